@@ -2,10 +2,14 @@
 """Refuses an include that climbs the engine's layers.
 
 Reads the layer order (cmake/layers.txt), maps every include of the C++
-sources under runtime/, platform/ and Classes/ (their tests too) that names a
-file of the tree, quoted or in angle brackets, to the module that holds that
-file, and fails when a module includes a module of its own layer or of a
-higher one. It also fails when a module's own code includes a module that its
+sources under runtime/, platform/ and Classes/ (their tests too, and the
+scanner and grammar sources the build turns into C++) that names a file of the
+tree, quoted or in angle brackets, to the module that holds that file, and
+fails when a module includes a module of its own layer or of a higher one.
+Includes are read as the compiler reads them: after line continuations are
+joined and comments removed, and through a macro that names the file (one the
+check cannot follow to a file name, when the tree defines it, is a fault:
+system headers' macros such as FreeType's are left alone). It also fails when a module's own code includes a module that its
 qorta_module(...) call does not reach through its lower neighbours, since the
 library would then not link what its code uses; a module's tests may use any
 lower module (their programs link what they use).
@@ -16,7 +20,8 @@ With --libraries it also reads the built module libraries
 (BUILD_DIR/<folder>/libqorta_<module>.a) and fails when one uses a symbol
 that only a module it does not link defines: a call that climbs without an
 include (a declaration written out by hand, a definition left in a higher
-module).
+module). A weak reference counts as a use: it calls up whenever the program
+links the higher module.
 
 Prints one line a fault and exits 1 when there are any; 0 and a summary
 otherwise.
@@ -29,8 +34,15 @@ import sys
 
 LAYERS_FILE = os.path.join("cmake", "layers.txt")
 CHECKED_TOPS = ("runtime", "platform", "Classes")
-SOURCE_ENDINGS = (".h", ".hpp", ".inl", ".c", ".cpp")
-INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
+# .inc: text included by C++ sources; .l and .y: the shader scanner and
+# grammar, whose C++ sections reach the compiler through flex and bison.
+SOURCE_ENDINGS = (".h", ".hpp", ".inl", ".inc", ".c", ".cpp", ".l", ".y")
+DIRECTIVE = re.compile(r"^\s*#\s*include\b\s*(.*)$")
+LITERAL = re.compile(r'^(["<])([^">]+)[">]')
+MACRO_USE = re.compile(r"^([A-Za-z_]\w*)")
+DEFINE = re.compile(r"^\s*#\s*define\s+([A-Za-z_]\w*)(\(?)\s*(.*)$")
+# How deep one macro may name another before the check gives up on it.
+MACRO_DEPTH = 8
 LAYER_LINE = re.compile(r"^([a-z0-9_]+):(.*)$")
 MODULE_NAME = re.compile(r"^[a-z0-9_]+$")
 # The core replaces the global allocation operators, which every library uses
@@ -143,33 +155,152 @@ def resolve(root, including, target, quoted=True):
     return None
 
 
+# What the scan of a file stops at: a line continuation or end, a comment's
+# start, a raw string's start, a quote.
+LEXICAL = re.compile(r'\\\n|\n|//|/\*|(?<![\w])(?:u8|u|U|L)?R"|["\']')
+RAW_DELIMITER = re.compile(r'([^\s()\\"]{0,16})\(')
+
+
+def logical_lines(text):
+    """(line number, text) of each line as the preprocessor sees it: line
+    continuations joined and comments replaced by a space, string and
+    character literals (raw ones too) kept as they are. A comment or a joined
+    line may carry a directive across lines; it is numbered by the line it
+    starts on. An unclosed quote ends with its line, as the compiler's error
+    would."""
+    text = text.replace("\r\n", "\n")
+    lines, out = [], []
+    start = number = 1
+    i, n = 0, len(text)
+    while i < n:
+        match = LEXICAL.search(text, i)
+        if match is None:
+            out.append(text[i:])
+            break
+        out.append(text[i:match.start()])
+        token, i = match.group(), match.end()
+        if token == "\\\n":
+            number += 1
+        elif token == "\n":
+            lines.append((start, "".join(out)))
+            out = []
+            number += 1
+            start = number
+        elif token == "//":
+            # A line comment runs on over a continuation, to the line's true end.
+            while True:
+                end = text.find("\n", i)
+                end = n if end < 0 else end
+                if end < n and text[end - 1] == "\\":
+                    number += 1
+                    i = end + 1
+                    continue
+                i = end
+                break
+            out.append(" ")
+        elif token == "/*":
+            end = text.find("*/", i)
+            end = n if end < 0 else end + 2
+            number += text.count("\n", i, end)
+            out.append(" ")
+            i = end
+        elif token.endswith('R"'):
+            delimiter = RAW_DELIMITER.match(text, i)
+            if delimiter is None:
+                out.append(token)
+                continue
+            close = text.find(")" + delimiter.group(1) + '"', delimiter.end())
+            end = n if close < 0 else close + len(delimiter.group(1)) + 2
+            number += text.count("\n", i, end)
+            out.append(token + text[i:end].replace("\n", " "))
+            i = end
+        else:
+            j = i
+            while j < n and text[j] != token and text[j] != "\n":
+                j += 2 if text[j] == "\\" and j + 1 < n and text[j + 1] != "\n" else 1
+            end = j + 1 if j < n and text[j] == token else j
+            out.append(token + text[i:end])
+            i = end
+    if out:
+        lines.append((start, "".join(out)))
+    return lines
+
+
+def read_defines(lines):
+    """The file's macros: name -> (the text it stands for, whether it takes arguments)."""
+    defines = {}
+    for _, line in lines:
+        match = DEFINE.match(line)
+        if match:
+            defines.setdefault(match.group(1), []).append((match.group(3).strip(), bool(match.group(2))))
+    return defines
+
+
+def expand(operand, own, tree, depth=0):
+    """The "file" or <file> operands an include's macro may stand for, and the
+    macros it meets that the check cannot follow to a file name."""
+    literal = LITERAL.match(operand)
+    if literal:
+        return [literal.groups()], []
+    use = MACRO_USE.match(operand)
+    if not use:
+        return [], [operand]
+    name = use.group(1)
+    definitions = own.get(name) or tree.get(name)
+    if not definitions:
+        return [], []  # not the tree's: a system header's macro (FT_FREETYPE_H)
+    found, unfollowed = [], []
+    for body, takes_arguments in definitions:
+        if takes_arguments or depth >= MACRO_DEPTH or operand[use.end():].strip():
+            unfollowed.append(name)
+            continue
+        more, lost = expand(body, own, tree, depth + 1)
+        found += more
+        unfollowed += lost or ([] if more else [name])
+    return found, unfollowed
+
+
 def check(root):
     modules = read_layers(root)
     by_name = {m.name: m for m in modules}
     faults = read_neighbours(root, modules)
     reaches = {m.name: reach(m, by_name) for m in modules if m.neighbours is not None}
     count = 0
+    files = {}
     for path in sources(root):
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            files[path] = logical_lines(f.read())
+    defines = {path: read_defines(lines) for path, lines in files.items()}
+    tree_defines = {}
+    for own in defines.values():
+        for name, definitions in own.items():
+            tree_defines.setdefault(name, []).extend(definitions)
+    for path, lines in files.items():
         source = module_of(path, modules)
         if source is None:
             continue
-        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-            lines = f.readlines()
-        for number, line in enumerate(lines, 1):
-            match = INCLUDE.match(line)
+        for number, line in lines:
+            match = DIRECTIVE.match(line)
             if not match:
                 continue
             count += 1
-            included = resolve(root, path, match.group(2), match.group(1) == '"')
-            target = module_of(included, modules) if included else None
-            if target is None or target is source:
-                continue
-            if target.layer >= source.layer:
-                faults.append(f"{path}:{number}: includes \"{match.group(2)}\": layer {source.layer_name} "
-                              f"({source.name}) may not include layer {target.layer_name} ({target.name})")
-            elif "/tests/" not in path and source.name in reaches and target.name not in reaches[source.name]:
-                faults.append(f"{path}:{number}: includes \"{match.group(2)}\" of module {target.name}, which "
-                              f"qorta_module({source.name}) does not reach through its neighbours")
+            operand = match.group(1).strip()
+            named, unfollowed = expand(operand, defines[path], tree_defines)
+            for name in sorted(set(unfollowed)):
+                faults.append(f"{path}:{number}: includes through {name}, which the layer check cannot follow "
+                              f"to a file name: name the file")
+            through = "" if LITERAL.match(operand) else f" (through {MACRO_USE.match(operand).group(1)})"
+            for quote, name in named:
+                included = resolve(root, path, name, quote == '"')
+                target = module_of(included, modules) if included else None
+                if target is None or target is source:
+                    continue
+                if target.layer >= source.layer:
+                    faults.append(f"{path}:{number}: includes \"{name}\"{through}: layer {source.layer_name} "
+                                  f"({source.name}) may not include layer {target.layer_name} ({target.name})")
+                elif "/tests/" not in path and source.name in reaches and target.name not in reaches[source.name]:
+                    faults.append(f"{path}:{number}: includes \"{name}\"{through} of module {target.name}, which "
+                                  f"qorta_module({source.name}) does not reach through its neighbours")
     return faults, count, len(modules)
 
 
@@ -181,10 +312,10 @@ def archive_symbols(path):
     defined, undefined = set(), set()
     for line in listing.splitlines():
         fields = line.split()
-        if len(fields) == 3 and fields[1] not in ("w", "v"):
+        if len(fields) == 3 and fields[1] not in ("w", "v", "U"):
             defined.add(fields[2])
-        elif len(fields) == 2 and fields[0] == "U":
-            undefined.add(fields[1])
+        elif fields and fields[-2:-1] and fields[-2] in ("U", "w", "v"):
+            undefined.add(fields[-1])
     return defined, undefined
 
 

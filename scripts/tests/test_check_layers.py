@@ -84,6 +84,47 @@ class CheckLayersTests(unittest.TestCase):
                 for text in expected:
                     self.assertIn(text, faults[0])
 
+    def test_includes_are_read_as_the_compiler_reads_them(self):
+        loop = '"runtime/player/Loop.h"'
+        cases = [
+            # (what changes, the text the one fault must hold)
+            ({"runtime/core/Macro.cpp": f"#define LOOP_HEADER {loop}\n#include LOOP_HEADER\n"},
+             ["runtime/core/Macro.cpp:2", '"runtime/player/Loop.h" (through LOOP_HEADER)', "layer player (player)"]),
+            ({"runtime/core/Names.h": "#pragma once\n#define LOOP_HEADER <runtime/player/Loop.h>\n"
+                                      "#define HEADER_OF_LOOP LOOP_HEADER\n",
+              "runtime/core/Other.cpp": '#include "runtime/core/Names.h"\n#include HEADER_OF_LOOP\n'},
+             ["runtime/core/Other.cpp:2", "(through HEADER_OF_LOOP)", "layer player (player)"]),
+            ({"runtime/core/Made.cpp": "#define NAMED(x) #x\n#include NAMED(runtime/player/Loop.h)\n"},
+             ["runtime/core/Made.cpp:2", "through NAMED, which the layer check cannot follow"]),
+            ({"runtime/core/Before.cpp": f"/* the loop */ #include {loop}\n"}, ["runtime/core/Before.cpp:1"]),
+            ({"runtime/core/Within.cpp": f"#include /* the\n loop */ {loop}\n"}, ["runtime/core/Within.cpp:1"]),
+            ({"runtime/core/Joined.cpp": f"int a;\n#include \\\n{loop}\n"}, ["runtime/core/Joined.cpp:2"]),
+            ({"runtime/core/Hash.cpp": f"#\\\ninclude {loop}\n"}, ["runtime/core/Hash.cpp:1"]),
+            ({"runtime/core/Table.inc": f"#include {loop}\n"}, ["runtime/core/Table.inc:1"]),
+            ({"runtime/core/Scanner.l": f"%{{\n#include {loop}\n%}}\n%%\n[a-z]+ {{ return 1; }}\n"},
+             ["runtime/core/Scanner.l:2"]),
+            ({"runtime/core/Grammar.y": f"%{{\n#include {loop}\n%}}\n%%\nitem: 'a';\n"},
+             ["runtime/core/Grammar.y:2"]),
+            # A comment or a string does not hide the include after it.
+            ({"runtime/core/After.cpp": f'const char* k = "/*"; // \'\n#include {loop}\n'},
+             ["runtime/core/After.cpp:2"]),
+        ]
+        for change, expected in cases:
+            with self.subTest(change=list(change)):
+                faults = self.check(change)
+                self.assertEqual(len(faults), 1, faults)
+                for text in expected:
+                    self.assertIn(text, faults[0])
+
+    def test_text_the_compiler_never_includes_is_no_fault(self):
+        loop = '"runtime/player/Loop.h"'
+        for change in [{"runtime/core/Old.cpp": f"/*\n#include {loop}\n*/\n"},
+                       {"runtime/core/Said.cpp": f"// see \\\n#include {loop}\n"},
+                       {"runtime/core/Text.cpp": f'const char* k = R"x(\n#include {loop}\n)x";\n'},
+                       {"runtime/core/Font.cpp": "#include <ft2build.h>\n#include FT_FREETYPE_H\n"}]:
+            with self.subTest(change=list(change)):
+                self.assertEqual(self.check(change), [])
+
     def test_tests_may_use_any_lower_module(self):
         self.assertEqual(self.check({"runtime/player/tests/ClipTests.cpp": '#include "runtime/audio/Clip.h"\n'}), [])
 
@@ -147,9 +188,12 @@ class CheckLayerLibrariesTests(unittest.TestCase):
         self.assertEqual(len(faults), 1, faults)
         self.assertIn("libqorta_platform_kit.a uses CoreValue(), defined only in core", faults[0])
 
-
-if __name__ == "__main__":
-    unittest.main()
+    def test_a_weak_call_up_is_refused(self):
+        faults = self.check("__attribute__((weak)) int PlayerValue();\n"
+                            "int CoreValue() { return PlayerValue ? PlayerValue() : 1; }\n",
+                            "int PlayerValue() { return 2; }\n")
+        self.assertEqual(len(faults), 1, faults)
+        self.assertIn("libqorta_core.a uses PlayerValue(), defined only in player", faults[0])
 
     def test_allocation_operators_may_come_from_any_module(self):
         faults = self.check("int* CoreMake() { return new int(1); }\nvoid CoreFree(int* p) { delete p; }\n",
@@ -158,3 +202,7 @@ if __name__ == "__main__":
                             "void operator delete(void* p) noexcept { std::free(p); }\n"
                             "void operator delete(void* p, std::size_t) noexcept { std::free(p); }\n")
         self.assertEqual(faults, [])
+
+
+if __name__ == "__main__":
+    unittest.main()
