@@ -1,6 +1,6 @@
 // The tables through which the object model reaches the modules above it: the
-// player loop's hooks that the modules below the player fill, and the list of
-// statically linked modules.
+// player loop's hooks that the modules below the player fill, the scripts'
+// execution order and the list of statically linked modules.
 #pragma once
 
 #include "runtime/core/utility/Registration.h"
@@ -40,6 +40,16 @@ typedef void (*PlayerLoopHook)();
 struct PlayerLoopHooks
 {
     PlayerLoopHook hooks[kPlayerLoopHookCount];
+};
+
+class Object;
+
+// A script behaviour's execution order (smaller runs first), which the
+// scripting bridge reads from the behaviour's script: the load queues awaken
+// behaviours by it (ScriptExecutionOrderOf).
+struct ScriptExecutionOrderSlots
+{
+    int (*executionOrderOf)(Object* behaviour);
 };
 
 // The seven static modules live above this module (the player's

@@ -13,7 +13,7 @@
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/transfer/LoadedObjectQueues.h"
+#include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/ManagedWrappers.h"
@@ -991,7 +991,7 @@ void MonoBehaviour::InitializeClass()
     RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     RegisterMonoBehaviourPropertyBinding();
     Registered<MonoBehaviourSlots>() = kBehaviourSlots;
-    SetScriptExecutionOrderCallback(ScriptOrderOf);
+    Registered<ScriptExecutionOrderSlots>().executionOrderOf = ScriptOrderOf;
     SetAdoptScriptForClone(AdoptScript);
     InstallMonoBehaviourComponentHooks();
     InstallCoroutines();
@@ -1003,7 +1003,7 @@ void MonoBehaviour::CleanupClass()
 {
     UnregisterMonoBehaviourPropertyBinding();
     Registered<MonoBehaviourSlots>() = {};
-    SetScriptExecutionOrderCallback(nullptr);
+    Registered<ScriptExecutionOrderSlots>() = {};
     SetAdoptScriptForClone(nullptr);
     RemoveMonoBehaviourComponentHooks();
     RemoveScriptFieldSerialization();

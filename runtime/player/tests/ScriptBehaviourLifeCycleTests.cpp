@@ -6,6 +6,7 @@
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -373,6 +374,21 @@ TEST_F(ScriptLifeCycle, DisabledBehaviourLoadedOnAnActiveObjectGetsAwakeOnly)
     RunFrame();
     EXPECT_EQ("", Messages());
     EXPECT_FALSE(behaviour->IsJoined());
+}
+
+// The load queues awaken behaviours in the order the scripting bridge answers:
+// the behaviour's script's execution order.
+TEST_F(ScriptLifeCycle, TheLoadQueuesTakeABehavioursOrderFromItsScript)
+{
+    MonoScript* script = static_cast<MonoScript*>(Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, 0));
+    script->Init(EngineString(), "Recorder", "BehaviourFixtures", "BehaviourFixture.dll", false);
+    script->SetExecutionOrder(-7);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassMonoBehaviour, 0, kMemBaseObject, 0));
+    NewObject("ordered")->AddComponentInternal(behaviour);
+    behaviour->SetScriptReference(script->GetInstanceID(), nullptr);
+    EXPECT_EQ(ScriptExecutionOrderOf(behaviour), -7);
+    DestroyObjectNoChecks(script);
+    EXPECT_EQ(ScriptExecutionOrderOf(behaviour), 0) << "a behaviour without its script";
 }
 
 TEST_F(ScriptLifeCycle, StartAsCoroutineRunsOnceBeforeTheFirstUpdate)
