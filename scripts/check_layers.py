@@ -7,9 +7,13 @@ scanner and grammar sources the build turns into C++) that names a file of the
 tree, quoted or in angle brackets, to the module that holds that file, and
 fails when a module includes a module of its own layer or of a higher one.
 Includes are read as the compiler reads them: after line continuations are
-joined and comments removed, and through a macro that names the file (one the
-check cannot follow to a file name, when the tree defines it, is a fault:
-system headers' macros such as FreeType's are left alone). It also fails when a module's own code includes a module that its
+joined and comments removed, in every spelling GCC takes (%: for #,
+#include_next, #import), in any file an include names whatever its ending, and
+through a macro that names the file, wherever in the repository it is defined
+(one the check cannot follow to a file name, when the repository defines it
+or its build files put it on the command line, is a fault: system headers'
+macros such as FreeType's are left alone). An include the preprocessor skips
+(#if 0) counts as made. It also fails when a module's own code includes a module that its
 qorta_module(...) call does not reach through its lower neighbours, since the
 library would then not link what its code uses; a module's tests may use any
 lower module (their programs link what they use).
@@ -37,10 +41,17 @@ CHECKED_TOPS = ("runtime", "platform", "Classes")
 # .inc: text included by C++ sources; .l and .y: the shader scanner and
 # grammar, whose C++ sections reach the compiler through flex and bison.
 SOURCE_ENDINGS = (".h", ".hpp", ".inl", ".inc", ".c", ".cpp", ".l", ".y")
-DIRECTIVE = re.compile(r"^\s*#\s*include\b\s*(.*)$")
+# GCC takes the digraph %: for #, and #include_next and #import include as
+# #include does (with a warning).
+DIRECTIVE = re.compile(r"^\s*(?:#|%:)\s*(?:include_next|include|import)\b\s*(.*)$")
 LITERAL = re.compile(r'^(["<])([^">]+)[">]')
 MACRO_USE = re.compile(r"^([A-Za-z_]\w*)")
-DEFINE = re.compile(r"^\s*#\s*define\s+([A-Za-z_]\w*)(\(?)\s*(.*)$")
+DEFINE = re.compile(r"^\s*(?:#|%:)\s*define\s+([A-Za-z_]\w*)(\(?)\s*(.*)$")
+IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
+# A macro the build files define for the compiler's command line
+# (target_compile_definitions(... NAME=value), -DNAME=value).
+BUILD_DEFINE = re.compile(r"(?<![\w$])(?:-D\s*)?([A-Za-z_]\w*)=")
+BUILD_FILES = ("CMakeLists.txt", ".cmake")
 # How deep one macro may name another before the check gives up on it.
 MACRO_DEPTH = 8
 LAYER_LINE = re.compile(r"^([a-z0-9_]+):(.*)$")
@@ -135,14 +146,29 @@ def module_of(path, modules):
     return best
 
 
+def walk(root, top, endings):
+    for folder, dirs, files in os.walk(os.path.join(root, top)):
+        # Hidden folders and build trees hold no source of the repository.
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".")
+                         and not os.path.exists(os.path.join(folder, d, "CMakeCache.txt")))
+        for name in sorted(files):
+            # A link that leads nowhere is no source.
+            if name.endswith(endings) and os.path.isfile(os.path.join(folder, name)):
+                yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
 def sources(root):
     for top in CHECKED_TOPS:
-        for folder, dirs, files in os.walk(os.path.join(root, top)):
-            dirs.sort()
-            for name in sorted(files):
-                # A link that leads nowhere is no source.
-                if name.endswith(SOURCE_ENDINGS) and os.path.isfile(os.path.join(folder, name)):
-                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+        yield from walk(root, top, SOURCE_ENDINGS)
+
+
+def build_defines(root):
+    """The names the build files define on the compiler's command line."""
+    names = set()
+    for path in walk(root, "", BUILD_FILES):
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            names.update(BUILD_DEFINE.findall(f.read()))
+    return names
 
 
 def resolve(root, including, target, quoted=True):
@@ -236,28 +262,45 @@ def read_defines(lines):
     return defines
 
 
-def expand(operand, own, tree, depth=0):
+def expand(operand, tree, build, depth=0):
     """The "file" or <file> operands an include's macro may stand for, and the
-    macros it meets that the check cannot follow to a file name."""
+    macros it meets that the check cannot follow to a file name. Every
+    definition of a name counts: which one the compiler sees depends on what
+    was included before."""
     literal = LITERAL.match(operand)
     if literal:
-        return [literal.groups()], []
+        quote, name = literal.groups()
+        if quote == "<" and depth:
+            # Out of a macro, <...> is tokens: the compiler expands the macros
+            # among them and drops the space before the '>'.
+            names = [word for word in IDENTIFIER.findall(name) if word in tree or word in build]
+            if names:
+                return [], names
+            name = name.rstrip()
+        return [(quote, name)], []
     use = MACRO_USE.match(operand)
     if not use:
         return [], [operand]
     name = use.group(1)
-    definitions = own.get(name) or tree.get(name)
+    definitions = tree.get(name)
+    if name in build:
+        return [], [name]
     if not definitions:
-        return [], []  # not the tree's: a system header's macro (FT_FREETYPE_H)
+        return [], []  # not the repository's: a system header's macro (FT_FREETYPE_H)
     found, unfollowed = [], []
     for body, takes_arguments in definitions:
         if takes_arguments or depth >= MACRO_DEPTH or operand[use.end():].strip():
             unfollowed.append(name)
             continue
-        more, lost = expand(body, own, tree, depth + 1)
+        more, lost = expand(body, tree, build, depth + 1)
         found += more
         unfollowed += lost or ([] if more else [name])
     return found, unfollowed
+
+
+def read_file(root, path):
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        return logical_lines(f.read())
 
 
 def check(root):
@@ -265,15 +308,27 @@ def check(root):
     by_name = {m.name: m for m in modules}
     faults = read_neighbours(root, modules)
     reaches = {m.name: reach(m, by_name) for m in modules if m.neighbours is not None}
-    count = 0
-    files = {}
-    for path in sources(root):
-        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-            files[path] = logical_lines(f.read())
-    defines = {path: read_defines(lines) for path, lines in files.items()}
+    build = build_defines(root)
+    files = {path: read_file(root, path) for path in sources(root)}
+    # Macros may come from any of the repository's sources (testing/, tools/ ...).
+    readable = {path: read_file(root, path) for path in walk(root, "", SOURCE_ENDINGS) if path not in files}
+    while True:
+        faults_now, count, reached = check_files(root, modules, reaches, files, readable, build)
+        # A file included whatever its ending is checked as its folder's code;
+        # what it defines may change what the others include: read again.
+        new = sorted(path for path in reached if path not in files and path not in readable)
+        if not new:
+            break
+        for path in new:
+            (files if module_of(path, modules) else readable)[path] = read_file(root, path)
+    return faults + faults_now, count, len(modules)
+
+
+def check_files(root, modules, reaches, files, readable, build):
+    faults, count, reached = [], 0, set()
     tree_defines = {}
-    for own in defines.values():
-        for name, definitions in own.items():
+    for lines in list(files.values()) + list(readable.values()):
+        for name, definitions in read_defines(lines).items():
             tree_defines.setdefault(name, []).extend(definitions)
     for path, lines in files.items():
         source = module_of(path, modules)
@@ -285,13 +340,16 @@ def check(root):
                 continue
             count += 1
             operand = match.group(1).strip()
-            named, unfollowed = expand(operand, defines[path], tree_defines)
+            named, unfollowed = expand(operand, tree_defines, build)
             for name in sorted(set(unfollowed)):
                 faults.append(f"{path}:{number}: includes through {name}, which the layer check cannot follow "
                               f"to a file name: name the file")
-            through = "" if LITERAL.match(operand) else f" (through {MACRO_USE.match(operand).group(1)})"
+            use = None if LITERAL.match(operand) else MACRO_USE.match(operand)
+            through = f" (through {use.group(1)})" if use else ""
             for quote, name in named:
                 included = resolve(root, path, name, quote == '"')
+                if included:
+                    reached.add(included)
                 target = module_of(included, modules) if included else None
                 if target is None or target is source:
                     continue
@@ -301,7 +359,7 @@ def check(root):
                 elif "/tests/" not in path and source.name in reaches and target.name not in reaches[source.name]:
                     faults.append(f"{path}:{number}: includes \"{name}\"{through} of module {target.name}, which "
                                   f"qorta_module({source.name}) does not reach through its neighbours")
-    return faults, count, len(modules)
+    return faults, count, reached
 
 
 def archive_symbols(path):

@@ -108,6 +108,37 @@ class CheckLayersTests(unittest.TestCase):
             # A comment or a string does not hide the include after it.
             ({"runtime/core/After.cpp": f'const char* k = "/*"; // \'\n#include {loop}\n'},
              ["runtime/core/After.cpp:2"]),
+            # The other spellings GCC takes.
+            ({"runtime/core/Digraph.cpp": f"%:define LOOP_HEADER {loop}\n  %:  include LOOP_HEADER\n"},
+             ["runtime/core/Digraph.cpp:2", "(through LOOP_HEADER)"]),
+            ({"runtime/core/Next.h": f"#include_next {loop}\n"}, ["runtime/core/Next.h:1"]),
+            ({"runtime/core/Imported.cpp": f"#import {loop}\n"}, ["runtime/core/Imported.cpp:1"]),
+            # Whichever definition the compiler sees, as it depends on what came before.
+            ({"runtime/core/Names.h": f"#define LOOP_HEADER {loop}\n",
+              "runtime/core/Guarded.cpp": '#include "runtime/core/Names.h"\n#ifndef LOOP_HEADER\n'
+                                          '#define LOOP_HEADER "runtime/core/Log.h"\n#endif\n#include LOOP_HEADER\n'},
+             ["runtime/core/Guarded.cpp:5", "(through LOOP_HEADER)"]),
+            # A macro of the repository outside the modules, or of the build's command line.
+            ({"testing/Names.h": f"#define LOOP_HEADER {loop}\n",
+              "runtime/core/tests/NamesTests.cpp": '#include "testing/Names.h"\n#include LOOP_HEADER\n'},
+             ["runtime/core/tests/NamesTests.cpp:2", "(through LOOP_HEADER)"]),
+            ({"runtime/core/CMakeLists.txt": "qorta_module(core platform_kit)\n"
+                                             f"target_compile_definitions(qorta_core PRIVATE LOOP_HEADER={loop})\n",
+              "runtime/core/Defined.cpp": "#include LOOP_HEADER\n"},
+             ["runtime/core/Defined.cpp:1", "through LOOP_HEADER, which the layer check cannot follow"]),
+            # Out of a macro, <...> is tokens: the compiler expands the macros
+            # among them and drops a space before the '>'.
+            ({"runtime/core/Spaced.cpp": "#define LOOP_HEADER <runtime/player/Loop.h >\n#include LOOP_HEADER\n"},
+             ["runtime/core/Spaced.cpp:2", "(through LOOP_HEADER)", "layer player (player)"]),
+            ({"runtime/core/Pieces.cpp": "#define WHERE player\n#define LOOP_HEADER <runtime/WHERE/Loop.h>\n"
+                                         "#include LOOP_HEADER\n"},
+             ["runtime/core/Pieces.cpp:3", "through WHERE, which the layer check cannot follow"]),
+            # A file included whatever its ending: its includes and its macros.
+            ({"runtime/core/Part.txt": f"#include {loop}\n", "runtime/core/Whole.cpp": '#include "Part.txt"\n'},
+             ["runtime/core/Part.txt:1", "layer player (player)"]),
+            ({"runtime/core/Names.def": f"#define LOOP_HEADER {loop}\n",
+              "runtime/core/Named.cpp": '#include "Names.def"\n#include LOOP_HEADER\n'},
+             ["runtime/core/Named.cpp:2", "(through LOOP_HEADER)"]),
         ]
         for change, expected in cases:
             with self.subTest(change=list(change)):
@@ -121,7 +152,8 @@ class CheckLayersTests(unittest.TestCase):
         for change in [{"runtime/core/Old.cpp": f"/*\n#include {loop}\n*/\n"},
                        {"runtime/core/Said.cpp": f"// see \\\n#include {loop}\n"},
                        {"runtime/core/Text.cpp": f'const char* k = R"x(\n#include {loop}\n)x";\n'},
-                       {"runtime/core/Font.cpp": "#include <ft2build.h>\n#include FT_FREETYPE_H\n"}]:
+                       {"runtime/core/Font.cpp": "#include <ft2build.h>\n#include FT_FREETYPE_H\n"},
+                       {"runtime/core/Asked.cpp": f"#if __has_include({loop})\n#endif\n"}]:
             with self.subTest(change=list(change)):
                 self.assertEqual(self.check(change), [])
 
