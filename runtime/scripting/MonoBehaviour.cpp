@@ -9,7 +9,6 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/StringUtility.h"
-#include "runtime/scene/clone/CloneObject.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -991,8 +990,7 @@ void MonoBehaviour::InitializeClass()
     RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     RegisterMonoBehaviourPropertyBinding();
     Registered<MonoBehaviourSlots>() = kBehaviourSlots;
-    Registered<ScriptExecutionOrderSlots>().executionOrderOf = ScriptOrderOf;
-    SetAdoptScriptForClone(AdoptScript);
+    Registered<ScriptBehaviourSlots>() = {ScriptOrderOf, AdoptScript};
     InstallMonoBehaviourComponentHooks();
     InstallCoroutines();
     InstallScriptFieldSerialization();
@@ -1003,8 +1001,7 @@ void MonoBehaviour::CleanupClass()
 {
     UnregisterMonoBehaviourPropertyBinding();
     Registered<MonoBehaviourSlots>() = {};
-    Registered<ScriptExecutionOrderSlots>() = {};
-    SetAdoptScriptForClone(nullptr);
+    Registered<ScriptBehaviourSlots>() = {};
     RemoveMonoBehaviourComponentHooks();
     RemoveScriptFieldSerialization();
     RemoveScriptUpdateDispatch();

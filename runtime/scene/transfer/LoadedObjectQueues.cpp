@@ -36,7 +36,7 @@ bool ByInstanceID(const LoadedObjectQueues::Entry& a, const LoadedObjectQueues::
 
 int ScriptExecutionOrderOf(Object* object)
 {
-    int (*executionOrderOf)(Object*) = Registered<ScriptExecutionOrderSlots>().executionOrderOf;
+    int (*executionOrderOf)(Object*) = Registered<ScriptBehaviourSlots>().executionOrderOf;
     if (object == nullptr || object->DynamicClassID() != kClassMonoBehaviour || executionOrderOf == nullptr)
         return 0;
     return executionOrderOf(object);

@@ -10,7 +10,7 @@
 class Object;
 
 // A behaviour's script execution order; smaller runs first. The scripting
-// bridge answers it (ScriptExecutionOrderSlots in SceneRegistrations.h); until
+// bridge answers it (ScriptBehaviourSlots in SceneRegistrations.h); until
 // it fills the slot, and for objects that are not script behaviours or have no
 // script, the order is 0.
 int ScriptExecutionOrderOf(Object* object);
