@@ -54,6 +54,15 @@ class CheckLayersTests(unittest.TestCase):
             faults, _, _ = check_layers.check(root)
         return faults
 
+    def assert_one_fault_each(self, cases):
+        """Each (what changes, the texts its one fault must hold) gives that fault."""
+        for change, expected in cases:
+            with self.subTest(change=list(change)):
+                faults = self.check(change)
+                self.assertEqual(len(faults), 1, faults)
+                for text in expected:
+                    self.assertIn(text, faults[0])
+
     def test_clean_tree_passes(self):
         self.assertEqual(self.check({}), [])
 
@@ -77,12 +86,7 @@ class CheckLayersTests(unittest.TestCase):
             ({"runtime/audio/CMakeLists.txt": "qorta_module(audio player)\n"},
              ["qorta_module(audio) names player", "not below layer media"]),
         ]
-        for change, expected in cases:
-            with self.subTest(change=list(change)):
-                faults = self.check(change)
-                self.assertEqual(len(faults), 1, faults)
-                for text in expected:
-                    self.assertIn(text, faults[0])
+        self.assert_one_fault_each(cases)
 
     def test_includes_are_read_as_the_compiler_reads_them(self):
         loop = '"runtime/player/Loop.h"'
@@ -130,22 +134,17 @@ class CheckLayersTests(unittest.TestCase):
             # among them and drops a space before the '>'.
             ({"runtime/core/Spaced.cpp": "#define LOOP_HEADER <runtime/player/Loop.h >\n#include LOOP_HEADER\n"},
              ["runtime/core/Spaced.cpp:2", "(through LOOP_HEADER)", "layer player (player)"]),
-            ({"runtime/core/Pieces.cpp": "#define WHERE player\n#define LOOP_HEADER <runtime/WHERE/Loop.h>\n"
+            ({"runtime/core/Spliced.cpp": "#define WHERE player\n#define LOOP_HEADER <runtime/WHERE/Loop.h>\n"
                                          "#include LOOP_HEADER\n"},
-             ["runtime/core/Pieces.cpp:3", "through WHERE, which the layer check cannot follow"]),
+             ["runtime/core/Spliced.cpp:3", "through WHERE, which the layer check cannot follow"]),
             # A file included whatever its ending: its includes and its macros.
-            ({"runtime/core/Part.txt": f"#include {loop}\n", "runtime/core/Whole.cpp": '#include "Part.txt"\n'},
-             ["runtime/core/Part.txt:1", "layer player (player)"]),
+            ({"runtime/core/Shared.txt": f"#include {loop}\n", "runtime/core/Whole.cpp": '#include "Shared.txt"\n'},
+             ["runtime/core/Shared.txt:1", "layer player (player)"]),
             ({"runtime/core/Names.def": f"#define LOOP_HEADER {loop}\n",
               "runtime/core/Named.cpp": '#include "Names.def"\n#include LOOP_HEADER\n'},
              ["runtime/core/Named.cpp:2", "(through LOOP_HEADER)"]),
         ]
-        for change, expected in cases:
-            with self.subTest(change=list(change)):
-                faults = self.check(change)
-                self.assertEqual(len(faults), 1, faults)
-                for text in expected:
-                    self.assertIn(text, faults[0])
+        self.assert_one_fault_each(cases)
 
     def test_text_the_compiler_never_includes_is_no_fault(self):
         loop = '"runtime/player/Loop.h"'

@@ -3,6 +3,7 @@
 // payloads, and a throwing Update.
 #include "runtime/core/log/Log.h"
 #include "runtime/player/tests/ScriptBehaviourTestFixture.h"
+#include "runtime/scene/clone/CloneObject.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
@@ -389,6 +390,21 @@ TEST_F(ScriptLifeCycle, TheLoadQueuesTakeABehavioursOrderFromItsScript)
     EXPECT_EQ(ScriptExecutionOrderOf(behaviour), -7);
     DestroyObjectNoChecks(script);
     EXPECT_EQ(ScriptExecutionOrderOf(behaviour), 0) << "a behaviour without its script";
+}
+
+// A cloned behaviour takes its source's script class before the data arrives
+// (the scripting bridge's clone adoption): without it the clone has no class
+// and no instance.
+TEST_F(ScriptLifeCycle, AClonedBehaviourRunsItsSourcesScript)
+{
+    MonoBehaviour* source = AddScript(NewObject("source"), "Recorder");
+    ASSERT_NE(source, nullptr);
+    Qorta::GameObject* clone = Qorta::AsGameObject(CloneObject(&source->GetGameObject()));
+    ASSERT_NE(clone, nullptr);
+    MonoBehaviour* cloned = AsMonoBehaviour(clone->FindComponentExactClass(kClassMonoBehaviour));
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_EQ(cloned->CachedScriptClass(), source->CachedScriptClass());
+    EXPECT_NE(cloned->GetInstance(), nullptr);
 }
 
 TEST_F(ScriptLifeCycle, StartAsCoroutineRunsOnceBeforeTheFirstUpdate)
