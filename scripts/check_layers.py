@@ -12,7 +12,10 @@ joined and comments removed, in every spelling GCC takes (%: for #,
 through a macro that names the file, wherever in the repository it is defined
 (one the check cannot follow to a file name, when the repository defines it
 or its build files put it on the command line, is a fault: system headers'
-macros such as FreeType's are left alone). An include the preprocessor skips
+macros such as FreeType's are left alone). Includes are looked up in the
+repository's folders the build files add to the search too, a link counts as
+the file it names, and a build file's forced includes and precompiled headers
+count as includes of its folder's module. An include the preprocessor skips
 (#if 0) counts as made. It also fails when a module's own code includes a module that its
 qorta_module(...) call does not reach through its lower neighbours, since the
 library would then not link what its code uses; a module's tests may use any
@@ -52,6 +55,13 @@ IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
 # (target_compile_definitions(... NAME=value), -DNAME=value).
 BUILD_DEFINE = re.compile(r"(?<![\w$])(?:-D\s*)?([A-Za-z_]\w*)=")
 BUILD_FILES = ("CMakeLists.txt", ".cmake")
+# What else the build files hand the compiler: folders to look up includes in,
+# and headers it includes before a file's first line.
+INCLUDE_FOLDERS = re.compile(r"\b((?:target_)?)include_directories\s*\(([^)]*)\)|(?:-I|-iquote|-isystem|-idirafter)\s*([^\s\")]+)")
+FORCED_INCLUDE = re.compile(r"-include\s+\"?([^\s\")]+)|\btarget_precompile_headers\s*\(\s*\S+((?:[^)]|\$<[^>]*>)*)\)")
+CMAKE_ROOTS = ("${CMAKE_SOURCE_DIR}", "${PROJECT_SOURCE_DIR}")
+CMAKE_HERE = ("${CMAKE_CURRENT_SOURCE_DIR}", "${CMAKE_CURRENT_LIST_DIR}")
+CMAKE_WORDS = {"SYSTEM", "BEFORE", "AFTER", "PUBLIC", "PRIVATE", "INTERFACE", "REUSE_FROM"}
 # How deep one macro may name another before the check gives up on it.
 MACRO_DEPTH = 8
 LAYER_LINE = re.compile(r"^([a-z0-9_]+):(.*)$")
@@ -162,22 +172,72 @@ def sources(root):
         yield from walk(root, top, SOURCE_ENDINGS)
 
 
-def build_defines(root):
-    """The names the build files define on the compiler's command line."""
-    names = set()
+def repository_path(root, folder, word):
+    """The repository path a build file's path names, or None when it names a
+    variable's value or a place outside the repository."""
+    word = word.strip('"')
+    if word.startswith("$<") and word.endswith(">"):
+        word = word[:-1].rsplit(":", 1)[-1]  # $<$<COMPILE_LANGUAGE:CXX>:file>
+    for name, base in [(name, "") for name in CMAKE_ROOTS] + [(name, folder) for name in CMAKE_HERE]:
+        if word.startswith(name):
+            word, folder = word[len(name):].lstrip("/") or ".", base
+    if not word or "$" in word or os.path.isabs(word):
+        return None
+    path = os.path.normpath(os.path.join(folder, word)).replace(os.sep, "/")
+    return None if path.startswith("..") else path
+
+
+def read_build(root):
+    """What the build files put on the compiler's command line: the macros they
+    define, the repository's folders they add to the include search, and the
+    headers they include before every file of a target (forced includes and
+    precompiled headers), as (build file, line, include directive)."""
+    names, folders, forced = set(), [], {}
     for path in walk(root, "", BUILD_FILES):
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-            names.update(BUILD_DEFINE.findall(f.read()))
-    return names
+            text = f.read()
+        names.update(BUILD_DEFINE.findall(text))
+        folder = os.path.dirname(path)
+        for match in INCLUDE_FOLDERS.finditer(text):
+            if match.group(2) is not None:
+                words = match.group(2).split()[1 if match.group(1) else 0:]  # a target's: after its name
+            else:
+                words = [match.group(3)]
+            for word in words:
+                named = None if word in CMAKE_WORDS else repository_path(root, folder, word)
+                if named and named != "." and os.path.isdir(os.path.join(root, named)) and named not in folders:
+                    folders.append(named)
+        for match in FORCED_INCLUDE.finditer(text):
+            number = text.count("\n", 0, match.start()) + 1
+            # -include looks in the compiler's folder, then as "..." does;
+            # a precompiled header's relative path is its build file's folder's.
+            words, base = ([match.group(1)], "") if match.group(1) else (match.group(2).split(), folder)
+            if "REUSE_FROM" in words:
+                continue  # another target's headers, named where that target is
+            for word in words:
+                if word in CMAKE_WORDS:
+                    continue
+                if word.startswith("<") or word.startswith('"<'):
+                    forced.setdefault(path, []).append((number, "#include " + word.strip('"')))
+                    continue
+                named = repository_path(root, base, word)
+                if named:
+                    forced.setdefault(path, []).append((number, f'#include "{named}"'))
+    return names, folders, forced
 
 
-def resolve(root, including, target, quoted=True):
-    """The repository path an include names; a <...> include is looked up from the root only."""
-    candidates = (os.path.join(os.path.dirname(including), target), target) if quoted else (target,)
+def resolve(root, including, target, quoted=True, folders=()):
+    """The repository path an include names; a <...> include is looked up from
+    the root and the folders the build adds only. A link is followed to the
+    file it names, when that is the repository's."""
+    candidates = (os.path.join(os.path.dirname(including), target),) if quoted else ()
+    candidates += (target,) + tuple(os.path.join(folder, target) for folder in folders)
     for candidate in candidates:
         candidate = os.path.normpath(candidate).replace(os.sep, "/")
-        if os.path.isfile(os.path.join(root, candidate)):
-            return candidate
+        full = os.path.join(root, candidate)
+        if os.path.isfile(full):
+            real = os.path.relpath(os.path.realpath(full), os.path.realpath(root)).replace(os.sep, "/")
+            return candidate if real.startswith("..") else real
     return None
 
 
@@ -308,12 +368,14 @@ def check(root):
     by_name = {m.name: m for m in modules}
     faults = read_neighbours(root, modules)
     reaches = {m.name: reach(m, by_name) for m in modules if m.neighbours is not None}
-    build = build_defines(root)
+    build, folders, forced = read_build(root)
     files = {path: read_file(root, path) for path in sources(root)}
+    # A build file's forced includes count as its folder's module's includes.
+    files.update(forced)
     # Macros may come from any of the repository's sources (testing/, tools/ ...).
     readable = {path: read_file(root, path) for path in walk(root, "", SOURCE_ENDINGS) if path not in files}
     while True:
-        faults_now, count, reached = check_files(root, modules, reaches, files, readable, build)
+        faults_now, count, reached = check_files(root, modules, reaches, files, readable, build, folders)
         # A file included whatever its ending is checked as its folder's code;
         # what it defines may change what the others include: read again.
         new = sorted(path for path in reached if path not in files and path not in readable)
@@ -324,7 +386,7 @@ def check(root):
     return faults + faults_now, count, len(modules)
 
 
-def check_files(root, modules, reaches, files, readable, build):
+def check_files(root, modules, reaches, files, readable, build, folders):
     faults, count, reached = [], 0, set()
     tree_defines = {}
     for lines in list(files.values()) + list(readable.values()):
@@ -347,7 +409,7 @@ def check_files(root, modules, reaches, files, readable, build):
             use = None if LITERAL.match(operand) else MACRO_USE.match(operand)
             through = f" (through {use.group(1)})" if use else ""
             for quote, name in named:
-                included = resolve(root, path, name, quote == '"')
+                included = resolve(root, path, name, quote == '"', folders)
                 if included:
                     reached.add(included)
                 target = module_of(included, modules) if included else None

@@ -143,6 +143,22 @@ class CheckLayersTests(unittest.TestCase):
             ({"runtime/core/Names.def": f"#define LOOP_HEADER {loop}\n",
               "runtime/core/Named.cpp": '#include "Names.def"\n#include LOOP_HEADER\n'},
              ["runtime/core/Named.cpp:2", "(through LOOP_HEADER)"]),
+            # What the build files add: folders to look includes up in, and
+            # headers included before every file.
+            ({"runtime/core/CMakeLists.txt": "qorta_module(core platform_kit)\n"
+                                             "target_include_directories(qorta_core PRIVATE ${CMAKE_SOURCE_DIR}/runtime/player)\n",
+              "runtime/core/Searched.cpp": '#include "Loop.h"\n'},
+             ["runtime/core/Searched.cpp:1", "layer player (player)"]),
+            ({"runtime/core/CMakeLists.txt": "qorta_module(core platform_kit)\n"
+                                             "target_compile_options(qorta_core PRIVATE -I${CMAKE_CURRENT_SOURCE_DIR}/../player)\n",
+              "runtime/core/Flagged.cpp": "#include <Loop.h>\n"},
+             ["runtime/core/Flagged.cpp:1", "layer player (player)"]),
+            ({"runtime/core/CMakeLists.txt": "qorta_module(core platform_kit)\n"
+                                             "target_compile_options(qorta_core PRIVATE -include runtime/player/Loop.h)\n"},
+             ["runtime/core/CMakeLists.txt:2", "layer player (player)"]),
+            ({"runtime/core/CMakeLists.txt": "qorta_module(core platform_kit)\n"
+                                             "target_precompile_headers(qorta_core PRIVATE <vector> ../player/Loop.h)\n"},
+             ["runtime/core/CMakeLists.txt:2", "layer player (player)"]),
         ]
         self.assert_one_fault_each(cases)
 
@@ -168,6 +184,15 @@ class CheckLayersTests(unittest.TestCase):
             faults, _, _ = check_layers.check(root)
         self.assertEqual(len(faults), 1, faults)
         self.assertIn("runtime/core/Latin.cpp:2", faults[0])
+
+    def test_a_link_is_the_file_it_names(self):
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, dict(CLEAN_TREE, **{"runtime/core/Linked.cpp": '#include "Loop.h"\n'}))
+            os.symlink(os.path.join("..", "player", "Loop.h"), os.path.join(root, "runtime/core/Loop.h"))
+            faults, _, _ = check_layers.check(root)
+        self.assertEqual(len(faults), 1, faults)
+        self.assertIn("runtime/core/Linked.cpp:1", faults[0])
+        self.assertIn("layer player (player)", faults[0])
 
     def test_malformed_layer_file_is_refused(self):
         for text, message in [("core: core\n", "is not <module>=<folder>"),
