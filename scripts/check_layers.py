@@ -245,6 +245,9 @@ def resolve(root, including, target, quoted=True, folders=()):
 # start, a raw string's start, a quote.
 LEXICAL = re.compile(r'\\\n|\n|//|/\*|(?<![\w])(?:u8|u|U|L)?R"|["\']')
 RAW_DELIMITER = re.compile(r'([^\s()\\"]{0,16})\(')
+# The number a quote follows, when it does: there the quote separates digits
+# (1'000) and opens no character literal.
+NUMBER_BEFORE = re.compile(r"(?<![\w.'])\.?[0-9][\w.']*$")
 
 
 def logical_lines(text):
@@ -300,6 +303,8 @@ def logical_lines(text):
             number += text.count("\n", i, end)
             out.append(token + text[i:end].replace("\n", " "))
             i = end
+        elif token == "'" and NUMBER_BEFORE.search(text, max(0, match.start() - 64), match.start()):
+            out.append(token)
         else:
             j = i
             while j < n and text[j] != token and text[j] != "\n":

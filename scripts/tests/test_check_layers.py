@@ -112,6 +112,9 @@ class CheckLayersTests(unittest.TestCase):
             # A comment or a string does not hide the include after it.
             ({"runtime/core/After.cpp": f'const char* k = "/*"; // \'\n#include {loop}\n'},
              ["runtime/core/After.cpp:2"]),
+            # A digit separator opens no character literal, so what follows is code.
+            ({"runtime/core/Digits.cpp": f'int n = 1\'000; const char* k = "\'/*";\n#include {loop}\n// */\n'},
+             ["runtime/core/Digits.cpp:2"]),
             # The other spellings GCC takes.
             ({"runtime/core/Digraph.cpp": f"%:define LOOP_HEADER {loop}\n  %:  include LOOP_HEADER\n"},
              ["runtime/core/Digraph.cpp:2", "(through LOOP_HEADER)"]),
