@@ -245,6 +245,9 @@ def resolve(root, including, target, quoted=True, folders=()):
 # start, a raw string's start, a quote.
 LEXICAL = re.compile(r'\\\n|\n|//|/\*|(?<![\w])(?:u8|u|U|L)?R"|["\']')
 RAW_DELIMITER = re.compile(r'([^\s()\\"]{0,16})\(')
+# A block comment's end, which a line splice may cut in two.
+COMMENT_END = re.compile(r"\*(?:\\\n)*/")
+SPACED_CONTINUATION = re.compile(r"\\[ \t\f\v]+\n")
 # The number a quote follows, when it does: there the quote separates digits
 # (1'000) and opens no character literal.
 NUMBER_BEFORE = re.compile(r"(?<![\w.'])\.?[0-9][\w.']*$")
@@ -257,7 +260,8 @@ def logical_lines(text):
     line may carry a directive across lines; it is numbered by the line it
     starts on. An unclosed quote ends with its line, as the compiler's error
     would."""
-    text = text.replace("\r\n", "\n")
+    # GCC splices a line whose backslash is followed by blanks too (with a warning).
+    text = SPACED_CONTINUATION.sub(lambda _: "\\\n", text.replace("\r\n", "\n"))
     lines, out = [], []
     start = number = 1
     i, n = 0, len(text)
@@ -288,8 +292,8 @@ def logical_lines(text):
                 break
             out.append(" ")
         elif token == "/*":
-            end = text.find("*/", i)
-            end = n if end < 0 else end + 2
+            close = COMMENT_END.search(text, i)
+            end = n if close is None else close.end()
             number += text.count("\n", i, end)
             out.append(" ")
             i = end

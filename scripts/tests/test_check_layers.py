@@ -104,6 +104,9 @@ class CheckLayersTests(unittest.TestCase):
             ({"runtime/core/Within.cpp": f"#include /* the\n loop */ {loop}\n"}, ["runtime/core/Within.cpp:1"]),
             ({"runtime/core/Joined.cpp": f"int a;\n#include \\\n{loop}\n"}, ["runtime/core/Joined.cpp:2"]),
             ({"runtime/core/Hash.cpp": f"#\\\ninclude {loop}\n"}, ["runtime/core/Hash.cpp:1"]),
+            # Blanks after the backslash: GCC splices the lines all the same.
+            ({"runtime/core/Blank.cpp": f"#\\  \ninclude {loop}\n"}, ["runtime/core/Blank.cpp:1"]),
+            ({"runtime/core/Closed.cpp": f"/* note *\\ \n/\n#include {loop}\n/* */\n"}, ["runtime/core/Closed.cpp:3"]),
             ({"runtime/core/Table.inc": f"#include {loop}\n"}, ["runtime/core/Table.inc:1"]),
             ({"runtime/core/Scanner.l": f"%{{\n#include {loop}\n%}}\n%%\n[a-z]+ {{ return 1; }}\n"},
              ["runtime/core/Scanner.l:2"]),
