@@ -310,11 +310,13 @@ def logical_lines(text):
         elif token == "'" and NUMBER_BEFORE.search(text, max(0, match.start() - 64), match.start()):
             out.append(token)
         else:
+            # A literal runs on over a line splice, to its closing quote.
             j = i
             while j < n and text[j] != token and text[j] != "\n":
-                j += 2 if text[j] == "\\" and j + 1 < n and text[j + 1] != "\n" else 1
+                j += 2 if text[j] == "\\" and j + 1 < n else 1
             end = j + 1 if j < n and text[j] == token else j
-            out.append(token + text[i:end])
+            number += text.count("\\\n", i, end)
+            out.append(token + text[i:end].replace("\\\n", ""))
             i = end
     if out:
         lines.append((start, "".join(out)))

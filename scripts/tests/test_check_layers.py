@@ -115,6 +115,8 @@ class CheckLayersTests(unittest.TestCase):
             # A comment or a string does not hide the include after it.
             ({"runtime/core/After.cpp": f'const char* k = "/*"; // \'\n#include {loop}\n'},
              ["runtime/core/After.cpp:2"]),
+            ({"runtime/core/Spliced.h": f'const char* k = "a\\\n/*";\n#include {loop}\n// */\n'},
+             ["runtime/core/Spliced.h:3"]),
             # A digit separator opens no character literal, so what follows is code.
             ({"runtime/core/Digits.cpp": f'int n = 1\'000; const char* k = "\'/*";\n#include {loop}\n// */\n'},
              ["runtime/core/Digits.cpp:2"]),
