@@ -259,7 +259,7 @@ void AddLevelToBuild(MonoString* name)
     if (PersistentManagerPointer() == nullptr)
         PathNamePersistentManager::Create();
     BuildSettings* build = &TestBuildSettings();
-    build->m_Levels = {"Assets/Main.unity", "Assets/" + levelName + ".unity"};
+    build->m_Levels = {"Assets/Scenes/Main.scene", "Assets/Scenes/" + levelName + ".scene"};
     build->AwakeAfterLoad(0);
 
     const EngineString rootName = levelName + " root";

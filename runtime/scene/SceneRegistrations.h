@@ -1,6 +1,7 @@
 // The tables through which the object model reaches the modules above it: the
-// player loop's hooks that the modules below the player fill, and the list of
-// statically linked modules.
+// player loop's hooks that the modules below the player fill, what the
+// scripting bridge answers for script behaviours, the watcher of destroyed game
+// objects and the list of statically linked modules.
 #pragma once
 
 #include "runtime/core/utility/Registration.h"
@@ -40,6 +41,31 @@ typedef void (*PlayerLoopHook)();
 struct PlayerLoopHooks
 {
     PlayerLoopHook hooks[kPlayerLoopHookCount];
+};
+
+class Object;
+namespace Qorta
+{
+class GameObject;
+}
+
+// What the scripting bridge does for script behaviours. While empty, every
+// behaviour's order is 0 and a cloned behaviour keeps the script it was made with.
+struct ScriptBehaviourSlots
+{
+    // The behaviour's execution order (smaller runs first), read from its
+    // script: the load queues awaken behaviours by it (ScriptExecutionOrderOf).
+    int (*executionOrderOf)(Object* behaviour);
+    // Gives a freshly made clone of a script behaviour the source's script,
+    // before the source's data is copied into it.
+    void (*adoptScriptForClone)(Object& clone, Object& source);
+};
+
+// Told of every game object about to be destroyed, before it is marked as
+// being destroyed (InvokeGameObjectDestroyCallback); skipped while empty.
+struct GameObjectDestroySlots
+{
+    void (*aboutToDestroy)(Qorta::GameObject& gameObject);
 };
 
 // The seven static modules live above this module (the player's

@@ -9,11 +9,10 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/StringUtility.h"
-#include "runtime/scene/clone/CloneObject.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/transfer/LoadedObjectQueues.h"
+#include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/ManagedWrappers.h"
@@ -991,8 +990,7 @@ void MonoBehaviour::InitializeClass()
     RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     RegisterMonoBehaviourPropertyBinding();
     Registered<MonoBehaviourSlots>() = kBehaviourSlots;
-    SetScriptExecutionOrderCallback(ScriptOrderOf);
-    SetAdoptScriptForClone(AdoptScript);
+    Registered<ScriptBehaviourSlots>() = {ScriptOrderOf, AdoptScript};
     InstallMonoBehaviourComponentHooks();
     InstallCoroutines();
     InstallScriptFieldSerialization();
@@ -1003,8 +1001,7 @@ void MonoBehaviour::CleanupClass()
 {
     UnregisterMonoBehaviourPropertyBinding();
     Registered<MonoBehaviourSlots>() = {};
-    SetScriptExecutionOrderCallback(nullptr);
-    SetAdoptScriptForClone(nullptr);
+    Registered<ScriptBehaviourSlots>() = {};
     RemoveMonoBehaviourComponentHooks();
     RemoveScriptFieldSerialization();
     RemoveScriptUpdateDispatch();

@@ -54,6 +54,15 @@ class CheckLayersTests(unittest.TestCase):
             faults, _, _ = check_layers.check(root)
         return faults
 
+    def assert_one_fault_each(self, cases):
+        """Each (what changes, the texts its one fault must hold) gives that fault."""
+        for change, expected in cases:
+            with self.subTest(change=list(change)):
+                faults = self.check(change)
+                self.assertEqual(len(faults), 1, faults)
+                for text in expected:
+                    self.assertIn(text, faults[0])
+
     def test_clean_tree_passes(self):
         self.assertEqual(self.check({}), [])
 
@@ -77,12 +86,99 @@ class CheckLayersTests(unittest.TestCase):
             ({"runtime/audio/CMakeLists.txt": "qorta_module(audio player)\n"},
              ["qorta_module(audio) names player", "not below layer media"]),
         ]
-        for change, expected in cases:
+        self.assert_one_fault_each(cases)
+
+    def test_includes_are_read_as_the_compiler_reads_them(self):
+        loop = '"runtime/player/Loop.h"'
+        cases = [
+            # (what changes, the text the one fault must hold)
+            ({"runtime/core/Macro.cpp": f"#define LOOP_HEADER {loop}\n#include LOOP_HEADER\n"},
+             ["runtime/core/Macro.cpp:2", '"runtime/player/Loop.h" (through LOOP_HEADER)', "layer player (player)"]),
+            ({"runtime/core/Names.h": "#pragma once\n#define LOOP_HEADER <runtime/player/Loop.h>\n"
+                                      "#define HEADER_OF_LOOP LOOP_HEADER\n",
+              "runtime/core/Other.cpp": '#include "runtime/core/Names.h"\n#include HEADER_OF_LOOP\n'},
+             ["runtime/core/Other.cpp:2", "(through HEADER_OF_LOOP)", "layer player (player)"]),
+            ({"runtime/core/Made.cpp": "#define NAMED(x) #x\n#include NAMED(runtime/player/Loop.h)\n"},
+             ["runtime/core/Made.cpp:2", "through NAMED, which the layer check cannot follow"]),
+            ({"runtime/core/Before.cpp": f"/* the loop */ #include {loop}\n"}, ["runtime/core/Before.cpp:1"]),
+            ({"runtime/core/Within.cpp": f"#include /* the\n loop */ {loop}\n"}, ["runtime/core/Within.cpp:1"]),
+            ({"runtime/core/Joined.cpp": f"int a;\n#include \\\n{loop}\n"}, ["runtime/core/Joined.cpp:2"]),
+            ({"runtime/core/Hash.cpp": f"#\\\ninclude {loop}\n"}, ["runtime/core/Hash.cpp:1"]),
+            # Blanks after the backslash: GCC splices the lines all the same.
+            ({"runtime/core/Blank.cpp": f"#\\  \ninclude {loop}\n"}, ["runtime/core/Blank.cpp:1"]),
+            ({"runtime/core/Closed.cpp": f"/* note *\\ \n/\n#include {loop}\n/* */\n"}, ["runtime/core/Closed.cpp:3"]),
+            ({"runtime/core/Table.inc": f"#include {loop}\n"}, ["runtime/core/Table.inc:1"]),
+            ({"runtime/core/Scanner.l": f"%{{\n#include {loop}\n%}}\n%%\n[a-z]+ {{ return 1; }}\n"},
+             ["runtime/core/Scanner.l:2"]),
+            ({"runtime/core/Grammar.y": f"%{{\n#include {loop}\n%}}\n%%\nitem: 'a';\n"},
+             ["runtime/core/Grammar.y:2"]),
+            # A comment or a string does not hide the include after it.
+            ({"runtime/core/After.cpp": f'const char* k = "/*"; // \'\n#include {loop}\n'},
+             ["runtime/core/After.cpp:2"]),
+            ({"runtime/core/Spliced.h": f'const char* k = "a\\\n/*";\n#include {loop}\n// */\n'},
+             ["runtime/core/Spliced.h:3"]),
+            # A digit separator opens no character literal, so what follows is code.
+            ({"runtime/core/Digits.cpp": f'int n = 1\'000; const char* k = "\'/*";\n#include {loop}\n// */\n'},
+             ["runtime/core/Digits.cpp:2"]),
+            # The other spellings GCC takes.
+            ({"runtime/core/Digraph.cpp": f"%:define LOOP_HEADER {loop}\n  %:  include LOOP_HEADER\n"},
+             ["runtime/core/Digraph.cpp:2", "(through LOOP_HEADER)"]),
+            ({"runtime/core/Next.h": f"#include_next {loop}\n"}, ["runtime/core/Next.h:1"]),
+            ({"runtime/core/Imported.cpp": f"#import {loop}\n"}, ["runtime/core/Imported.cpp:1"]),
+            # Whichever definition the compiler sees, as it depends on what came before.
+            ({"runtime/core/Names.h": f"#define LOOP_HEADER {loop}\n",
+              "runtime/core/Guarded.cpp": '#include "runtime/core/Names.h"\n#ifndef LOOP_HEADER\n'
+                                          '#define LOOP_HEADER "runtime/core/Log.h"\n#endif\n#include LOOP_HEADER\n'},
+             ["runtime/core/Guarded.cpp:5", "(through LOOP_HEADER)"]),
+            # A macro of the repository outside the modules, or of the build's command line.
+            ({"testing/Names.h": f"#define LOOP_HEADER {loop}\n",
+              "runtime/core/tests/NamesTests.cpp": '#include "testing/Names.h"\n#include LOOP_HEADER\n'},
+             ["runtime/core/tests/NamesTests.cpp:2", "(through LOOP_HEADER)"]),
+            ({"runtime/core/CMakeLists.txt": "qorta_module(core platform_kit)\n"
+                                             f"target_compile_definitions(qorta_core PRIVATE LOOP_HEADER={loop})\n",
+              "runtime/core/Defined.cpp": "#include LOOP_HEADER\n"},
+             ["runtime/core/Defined.cpp:1", "through LOOP_HEADER, which the layer check cannot follow"]),
+            # Out of a macro, <...> is tokens: the compiler expands the macros
+            # among them and drops a space before the '>'.
+            ({"runtime/core/Spaced.cpp": "#define LOOP_HEADER <runtime/player/Loop.h >\n#include LOOP_HEADER\n"},
+             ["runtime/core/Spaced.cpp:2", "(through LOOP_HEADER)", "layer player (player)"]),
+            ({"runtime/core/Spliced.cpp": "#define WHERE player\n#define LOOP_HEADER <runtime/WHERE/Loop.h>\n"
+                                         "#include LOOP_HEADER\n"},
+             ["runtime/core/Spliced.cpp:3", "through WHERE, which the layer check cannot follow"]),
+            # A file included whatever its ending: its includes and its macros.
+            ({"runtime/core/Shared.txt": f"#include {loop}\n", "runtime/core/Whole.cpp": '#include "Shared.txt"\n'},
+             ["runtime/core/Shared.txt:1", "layer player (player)"]),
+            ({"runtime/core/Names.def": f"#define LOOP_HEADER {loop}\n",
+              "runtime/core/Named.cpp": '#include "Names.def"\n#include LOOP_HEADER\n'},
+             ["runtime/core/Named.cpp:2", "(through LOOP_HEADER)"]),
+            # What the build files add: folders to look includes up in, and
+            # headers included before every file.
+            ({"runtime/core/CMakeLists.txt": "qorta_module(core platform_kit)\n"
+                                             "target_include_directories(qorta_core PRIVATE ${CMAKE_SOURCE_DIR}/runtime/player)\n",
+              "runtime/core/Searched.cpp": '#include "Loop.h"\n'},
+             ["runtime/core/Searched.cpp:1", "layer player (player)"]),
+            ({"runtime/core/CMakeLists.txt": "qorta_module(core platform_kit)\n"
+                                             "target_compile_options(qorta_core PRIVATE -I${CMAKE_CURRENT_SOURCE_DIR}/../player)\n",
+              "runtime/core/Flagged.cpp": "#include <Loop.h>\n"},
+             ["runtime/core/Flagged.cpp:1", "layer player (player)"]),
+            ({"runtime/core/CMakeLists.txt": "qorta_module(core platform_kit)\n"
+                                             "target_compile_options(qorta_core PRIVATE -include runtime/player/Loop.h)\n"},
+             ["runtime/core/CMakeLists.txt:2", "layer player (player)"]),
+            ({"runtime/core/CMakeLists.txt": "qorta_module(core platform_kit)\n"
+                                             "target_precompile_headers(qorta_core PRIVATE <vector> ../player/Loop.h)\n"},
+             ["runtime/core/CMakeLists.txt:2", "layer player (player)"]),
+        ]
+        self.assert_one_fault_each(cases)
+
+    def test_text_the_compiler_never_includes_is_no_fault(self):
+        loop = '"runtime/player/Loop.h"'
+        for change in [{"runtime/core/Old.cpp": f"/*\n#include {loop}\n*/\n"},
+                       {"runtime/core/Said.cpp": f"// see \\\n#include {loop}\n"},
+                       {"runtime/core/Text.cpp": f'const char* k = R"x(\n#include {loop}\n)x";\n'},
+                       {"runtime/core/Font.cpp": "#include <ft2build.h>\n#include FT_FREETYPE_H\n"},
+                       {"runtime/core/Asked.cpp": f"#if __has_include({loop})\n#endif\n"}]:
             with self.subTest(change=list(change)):
-                faults = self.check(change)
-                self.assertEqual(len(faults), 1, faults)
-                for text in expected:
-                    self.assertIn(text, faults[0])
+                self.assertEqual(self.check(change), [])
 
     def test_tests_may_use_any_lower_module(self):
         self.assertEqual(self.check({"runtime/player/tests/ClipTests.cpp": '#include "runtime/audio/Clip.h"\n'}), [])
@@ -96,6 +192,15 @@ class CheckLayersTests(unittest.TestCase):
             faults, _, _ = check_layers.check(root)
         self.assertEqual(len(faults), 1, faults)
         self.assertIn("runtime/core/Latin.cpp:2", faults[0])
+
+    def test_a_link_is_the_file_it_names(self):
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, dict(CLEAN_TREE, **{"runtime/core/Linked.cpp": '#include "Loop.h"\n'}))
+            os.symlink(os.path.join("..", "player", "Loop.h"), os.path.join(root, "runtime/core/Loop.h"))
+            faults, _, _ = check_layers.check(root)
+        self.assertEqual(len(faults), 1, faults)
+        self.assertIn("runtime/core/Linked.cpp:1", faults[0])
+        self.assertIn("layer player (player)", faults[0])
 
     def test_malformed_layer_file_is_refused(self):
         for text, message in [("core: core\n", "is not <module>=<folder>"),
@@ -147,9 +252,12 @@ class CheckLayerLibrariesTests(unittest.TestCase):
         self.assertEqual(len(faults), 1, faults)
         self.assertIn("libqorta_platform_kit.a uses CoreValue(), defined only in core", faults[0])
 
-
-if __name__ == "__main__":
-    unittest.main()
+    def test_a_weak_call_up_is_refused(self):
+        faults = self.check("__attribute__((weak)) int PlayerValue();\n"
+                            "int CoreValue() { return PlayerValue ? PlayerValue() : 1; }\n",
+                            "int PlayerValue() { return 2; }\n")
+        self.assertEqual(len(faults), 1, faults)
+        self.assertIn("libqorta_core.a uses PlayerValue(), defined only in player", faults[0])
 
     def test_allocation_operators_may_come_from_any_module(self):
         faults = self.check("int* CoreMake() { return new int(1); }\nvoid CoreFree(int* p) { delete p; }\n",
@@ -158,3 +266,7 @@ if __name__ == "__main__":
                             "void operator delete(void* p) noexcept { std::free(p); }\n"
                             "void operator delete(void* p, std::size_t) noexcept { std::free(p); }\n")
         self.assertEqual(faults, [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -3038,15 +3038,15 @@ std::string LegacySaveDefaultsStoredFields(const std::string& password)
 
 const std::vector<std::string>& DataFolderGameScenePaths()
 {
-    static const std::vector<std::string> kPaths = {"Assets/Scenes/Startup.unity",
-                                                    std::string("Assets/Scenes/") + DataFolderGameStartup::kPlayScene + ".unity"};
+    static const std::vector<std::string> kPaths = {"Assets/Scenes/Startup.scene",
+                                                    std::string("Assets/Scenes/") + DataFolderGameStartup::kPlayScene + ".scene"};
     return kPaths;
 }
 
 const std::vector<std::string>& DataFolderScenePaths()
 {
-    static const std::vector<std::string> kPaths = {"Assets/Scenes/Title.unity", "Assets/Scenes/Game.unity",
-                                                    "Assets/Scenes/Results.unity"};
+    static const std::vector<std::string> kPaths = {"Assets/Scenes/Title.scene", "Assets/Scenes/Game.scene",
+                                                    "Assets/Scenes/Results.scene"};
     return kPaths;
 }
 

@@ -5,6 +5,7 @@
 #include "runtime/animation/Animation.h"
 #include "runtime/animation/AnimationEvents.h"
 #include "runtime/animation/AnimationModule.h"
+#include "runtime/animation/tests/AnimationTestSupport.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/scene/object/ClassRegistry.h"

@@ -521,13 +521,17 @@ TEST_F(EngineLifecycleTest, TheSavePasswordsLandInTheStoredFieldsAndInNoOutput)
         EXPECT_TRUE(std::filesystem::is_regular_file(m_Bundle.Path() + "/Data/Managed/" + assembly)) << assembly;
 }
 
-// The stored mouse-events setting as the player reads it, and a frame that
-// sends the scripts' mouse messages when it is set.
-TEST(EngineLifecycleChild, DISABLED_ReadsTheMouseEventsSetting)
+// The stored build settings as the player reads them (the mouse-events
+// setting, each scene's path and the name it is loaded by), and a frame that
+// sends the scripts' mouse messages when the setting is on.
+TEST(EngineLifecycleChild, DISABLED_ReadsTheStoredBuildSettings)
 {
     StartPlayer();
     ASSERT_NE(BuildSettingsInstance(), nullptr);
     printf("usesOnMouseEvents %d\n", int(BuildSettingsInstance()->m_UsesOnMouseEvents));
+    const BuildSettings& build = *BuildSettingsInstance();
+    for (int level = 0; level < int(build.GetLevels().size()); ++level)
+        printf("level %d %s as %s\n", level, build.GetLevels()[size_t(level)].c_str(), build.LevelName(level).c_str());
     EngineUpdateInput();
     EXPECT_EQ(EngineRunFrame(), 0);
     EngineCleanup();
@@ -540,9 +544,26 @@ TEST_F(EngineLifecycleTest, TheBuildersMouseEventsSettingReachesThePlayer)
         DataFolderOptions options = DemoOptions();
         options.usesOnMouseEvents = uses;
         WriteBundle(options);
-        ChildTestResult child = RunChild("ReadsTheMouseEventsSetting");
+        ChildTestResult child = RunChild("ReadsTheStoredBuildSettings");
         EXPECT_TRUE(child.Passed()) << child.output;
         EXPECT_EQ(CountOf(child.output, std::string("usesOnMouseEvents ") + (uses ? "1" : "0") + "\n"), 1u)
             << child.output;
     }
+}
+
+// The builder stores each scene under the engine's own scene path, and the
+// player loads it by the bare name the scripts use.
+TEST_F(EngineLifecycleTest, TheBuiltScenesAreStoredUnderTheirScenePaths)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("ReadsTheStoredBuildSettings");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    const char* kScenes[] = {"Title", "Game", "Results"};
+    for (int level = 0; level < 3; ++level)
+    {
+        const std::string line = "level " + std::to_string(level) + " Assets/Scenes/" + kScenes[level] + ".scene as " +
+                                 kScenes[level] + "\n";
+        EXPECT_EQ(CountOf(child.output, line), 1u) << line << child.output;
+    }
+    EXPECT_EQ(CountOf(child.output, "level 3 "), 0u) << child.output;
 }

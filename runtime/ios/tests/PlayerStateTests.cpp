@@ -56,7 +56,7 @@ protected:
         GlobalManagerTable::SetupClassIDs();
 
         m_Build = NewManager<BuildSettings>(kBuildSettingsSlot);
-        m_Build->m_Levels = {"Assets/Title.unity", "Assets/Game.unity", "Assets/Results.unity"};
+        m_Build->m_Levels = {"Assets/Scenes/Title.scene", "Assets/Scenes/Game.scene", "Assets/Scenes/Results.scene"};
         m_Build->m_Version = "4.6.3f1";
         m_Build->AwakeAfterLoad(0);
         m_Player = NewManager<PlayerSettings>(kPlayerSettingsSlot);

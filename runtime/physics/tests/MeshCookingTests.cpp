@@ -11,6 +11,7 @@
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
 #include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"

@@ -1,6 +1,8 @@
 // Destroying the scene that a load replaces: what is kept, the two passes,
 // the scene managers, the hook and the timing line; unloading a file's objects.
 #include "runtime/player/tests/LevelTestFixture.h"
+#include "runtime/core/utility/Registration.h"
+#include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/modules/EngineEventHooks.h"
 #include "runtime/serialize/PersistentManager.h"
@@ -30,11 +32,11 @@ protected:
         gSceneUnloadedHooks = 0;
         gDestroyedNames.clear();
         EventHookList::Register(EngineEventHooksInstance().lists[kHookSceneUnloaded], CountSceneUnloaded);
-        SetGameObjectDestroyCallback(RecordDestroyed);
+        Registered<GameObjectDestroySlots>().aboutToDestroy = RecordDestroyed;
     }
     void TearDown() override
     {
-        SetGameObjectDestroyCallback(nullptr);
+        Registered<GameObjectDestroySlots>().aboutToDestroy = nullptr;
         EventHookList::Unregister(EngineEventHooksInstance().lists[kHookSceneUnloaded], CountSceneUnloaded);
         LevelTest::TearDown();
     }

@@ -3,9 +3,11 @@
 // payloads, and a throwing Update.
 #include "runtime/core/log/Log.h"
 #include "runtime/player/tests/ScriptBehaviourTestFixture.h"
+#include "runtime/scene/clone/CloneObject.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -373,6 +375,36 @@ TEST_F(ScriptLifeCycle, DisabledBehaviourLoadedOnAnActiveObjectGetsAwakeOnly)
     RunFrame();
     EXPECT_EQ("", Messages());
     EXPECT_FALSE(behaviour->IsJoined());
+}
+
+// The load queues awaken behaviours in the order the scripting bridge answers:
+// the behaviour's script's execution order.
+TEST_F(ScriptLifeCycle, TheLoadQueuesTakeABehavioursOrderFromItsScript)
+{
+    MonoScript* script = static_cast<MonoScript*>(Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, 0));
+    script->Init(EngineString(), "Recorder", "BehaviourFixtures", "BehaviourFixture.dll", false);
+    script->SetExecutionOrder(-7);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassMonoBehaviour, 0, kMemBaseObject, 0));
+    NewObject("ordered")->AddComponentInternal(behaviour);
+    behaviour->SetScriptReference(script->GetInstanceID(), nullptr);
+    EXPECT_EQ(ScriptExecutionOrderOf(behaviour), -7);
+    DestroyObjectNoChecks(script);
+    EXPECT_EQ(ScriptExecutionOrderOf(behaviour), 0) << "a behaviour without its script";
+}
+
+// A cloned behaviour takes its source's script class before the data arrives
+// (the scripting bridge's clone adoption): without it the clone has no class
+// and no instance.
+TEST_F(ScriptLifeCycle, AClonedBehaviourRunsItsSourcesScript)
+{
+    MonoBehaviour* source = AddScript(NewObject("source"), "Recorder");
+    ASSERT_NE(source, nullptr);
+    Qorta::GameObject* clone = Qorta::AsGameObject(CloneObject(&source->GetGameObject()));
+    ASSERT_NE(clone, nullptr);
+    MonoBehaviour* cloned = AsMonoBehaviour(clone->FindComponentExactClass(kClassMonoBehaviour));
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_EQ(cloned->CachedScriptClass(), source->CachedScriptClass());
+    EXPECT_NE(cloned->GetInstance(), nullptr);
 }
 
 TEST_F(ScriptLifeCycle, StartAsCoroutineRunsOnceBeforeTheFirstUpdate)

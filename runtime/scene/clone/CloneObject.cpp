@@ -1,6 +1,8 @@
 // The four phases of cloning: produce, link, copy through memory, awake.
 #include "runtime/scene/clone/CloneObject.h"
 
+#include "runtime/core/utility/Registration.h"
+#include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/HierarchyWalkStack.h"
 #include "runtime/scene/gameobject/Transform.h"
@@ -18,8 +20,6 @@ namespace
 {
 const char kCloneSuffix[] = "(Clone)";
 const size_t kReservedRemapPairs = 64;
-
-AdoptScriptForCloneFunction gAdoptScriptForClone = nullptr;
 
 void AppendCloneSuffix(Object& clone)
 {
@@ -64,13 +64,14 @@ void DestroyUnfinishedClones(TempRemapTable& table)
 }
 } // namespace
 
-void SetAdoptScriptForClone(AdoptScriptForCloneFunction adopt) { gAdoptScriptForClone = adopt; }
-
 Object* ProduceClone(Object& source)
 {
     Object* clone = Object::CreateByClassID(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
-    if (clone != nullptr && gAdoptScriptForClone != nullptr && source.IsDerivedFrom(kClassMonoBehaviour))
-        gAdoptScriptForClone(*clone, source);
+    // The scripting bridge gives a script behaviour's clone the source's script
+    // (ScriptBehaviourSlots); without it the clone keeps the one it was made with.
+    void (*adoptScript)(Object&, Object&) = Registered<ScriptBehaviourSlots>().adoptScriptForClone;
+    if (clone != nullptr && adoptScript != nullptr && source.IsDerivedFrom(kClassMonoBehaviour))
+        adoptScript(*clone, source);
     return clone;
 }
 

@@ -37,9 +37,3 @@ Transform* ProduceGameObjectHierarchyClone(Qorta::GameObject& gameObject, Transf
 // A new empty object of the source's class (null when the class cannot be created).
 Object* ProduceClone(Object& source);
 void AwakeAndActivateClones(const TempRemapTable& table);
-
-// What the scripting bridge does for a freshly made script component before
-// data is copied into it: give it the source's script. Null (the default)
-// leaves script components as they were made.
-typedef void (*AdoptScriptForCloneFunction)(Object& clone, Object& source);
-void SetAdoptScriptForClone(AdoptScriptForCloneFunction adopt);

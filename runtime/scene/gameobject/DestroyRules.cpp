@@ -3,6 +3,8 @@
 #include "runtime/scene/gameobject/DestroyRules.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/utility/Registration.h"
+#include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scene/gameobject/Component.h"
 #include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/gameobject/ComponentScriptHooks.h"
@@ -23,8 +25,6 @@ const ClassID kClassAssetBundle = 142;
 const char kDestroyedTwice[] =
     "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
 const char kGameObjectMidActivation[] = "Cannot destroy GameObject while it is being activated or deactivated.";
-
-GameObjectDestroyCallback gDestroyCallback = nullptr;
 
 bool IsAlive(const Object* object, int instanceID) { return Object::InstanceIDToObjectNoLock(instanceID) == object; }
 
@@ -393,12 +393,10 @@ void DestroyBatch::DestroyAll()
     m_Objects.clear();
 }
 
-void SetGameObjectDestroyCallback(GameObjectDestroyCallback callback) { gDestroyCallback = callback; }
-
 void InvokeGameObjectDestroyCallback(GameObject& gameObject)
 {
-    if (gDestroyCallback != nullptr)
-        gDestroyCallback(gameObject);
+    if (void (*aboutToDestroy)(GameObject&) = Registered<GameObjectDestroySlots>().aboutToDestroy)
+        aboutToDestroy(gameObject);
 }
 
 void ObjectDestroyStartupHook(void*) {}

@@ -39,9 +39,8 @@ private:
     std::vector<Object*> m_Objects;
 };
 
-// The optional callback told of every game object about to be destroyed.
-typedef void (*GameObjectDestroyCallback)(Qorta::GameObject& gameObject);
-void SetGameObjectDestroyCallback(GameObjectDestroyCallback callback);
+// Tells the watcher of destroyed game objects, when one fills its table
+// (GameObjectDestroySlots in SceneRegistrations.h).
 void InvokeGameObjectDestroyCallback(Qorta::GameObject& gameObject);
 
 void ObjectDestroyStartupHook(void* mainThread);

@@ -1,6 +1,8 @@
 // The class order of awakening loaded objects and the sorting within queues.
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 
+#include "runtime/core/utility/Registration.h"
+#include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scene/object/Object.h"
 
 #include <algorithm>
@@ -26,21 +28,18 @@ enum
     kScriptBehaviourQueue = 7,
 };
 
-ScriptExecutionOrderCallback gScriptExecutionOrder = nullptr;
-
 bool ByInstanceID(const LoadedObjectQueues::Entry& a, const LoadedObjectQueues::Entry& b)
 {
     return a.instanceID < b.instanceID;
 }
 }
 
-void SetScriptExecutionOrderCallback(ScriptExecutionOrderCallback callback) { gScriptExecutionOrder = callback; }
-
 int ScriptExecutionOrderOf(Object* object)
 {
-    if (object == nullptr || object->DynamicClassID() != kClassMonoBehaviour || gScriptExecutionOrder == nullptr)
+    int (*executionOrderOf)(Object*) = Registered<ScriptBehaviourSlots>().executionOrderOf;
+    if (object == nullptr || object->DynamicClassID() != kClassMonoBehaviour || executionOrderOf == nullptr)
         return 0;
-    return gScriptExecutionOrder(object);
+    return executionOrderOf(object);
 }
 
 LoadedObjectQueues::LoadedObjectQueues() { Init(kMemDynamicArray); }

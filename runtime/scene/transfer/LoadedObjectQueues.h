@@ -10,10 +10,9 @@
 class Object;
 
 // A behaviour's script execution order; smaller runs first. The scripting
-// bridge installs the answer; until then, and for objects that are not script
-// behaviours or have no script, the order is 0.
-typedef int (*ScriptExecutionOrderCallback)(Object* behaviour);
-void SetScriptExecutionOrderCallback(ScriptExecutionOrderCallback callback);
+// bridge answers it (ScriptBehaviourSlots in SceneRegistrations.h); until
+// it fills the slot, and for objects that are not script behaviours or have no
+// script, the order is 0.
 int ScriptExecutionOrderOf(Object* object);
 
 class LoadedObjectQueues

@@ -3,6 +3,8 @@
 // their names, hide flags, placement of instantiated clones, the script seam
 // and components whose class cannot be made.
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/core/utility/Registration.h"
+#include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scene/clone/CloneObject.h"
 #include "runtime/scene/object/NamedObject.h"
 #include "runtime/serialize/PersistentManager.h"
@@ -160,7 +162,7 @@ protected:
     }
     void TearDown() override
     {
-        SetAdoptScriptForClone(nullptr);
+        Registered<ScriptBehaviourSlots>().adoptScriptForClone = nullptr;
         gCloneLinkCreatable = true;
         gCloneLinkDestroysOnAwake = false;
         SceneTest::TearDown();
@@ -515,12 +517,12 @@ TEST_F(CloneTest, ScriptComponentsAdoptTheirScriptBeforeTheDataArrives)
 {
     static std::vector<std::pair<Object*, Object*>> adopted;
     adopted.clear();
-    SetAdoptScriptForClone([](Object& clone, Object& source) {
+    Registered<ScriptBehaviourSlots>().adoptScriptForClone = [](Object& clone, Object& source) {
         adopted.push_back({&clone, &source});
         CloneScript& script = static_cast<CloneScript&>(clone);
         script.m_AdoptedFrom = source.GetInstanceID();
         script.m_FieldWhenAdopted = script.m_Field;
-    });
+    };
     Qorta::GameObject* holder = NewObject("H");
     CloneScript* script = Add<CloneScript>(holder, kClassMonoBehaviour);
     ASSERT_NE(script, nullptr);

@@ -2,6 +2,8 @@
 // callbacks go with the rest, and components whose game object does not
 // list them (stored that way) neither outlive it pointing at freed objects
 // nor take others with them.
+#include "runtime/core/utility/Registration.h"
+#include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
@@ -51,7 +53,7 @@ class HierarchyDestroy : public SceneTest
 protected:
     void TearDown() override
     {
-        SetGameObjectDestroyCallback(nullptr);
+        Registered<GameObjectDestroySlots>().aboutToDestroy = nullptr;
         SceneTest::TearDown();
     }
 };
@@ -94,13 +96,13 @@ TEST_F(HierarchyDestroy, ComponentsAddedByDestroyCallbacksGoWithTheHierarchy)
                 gAddTarget = object;
         }
         ASSERT_NE(gAddTarget, nullptr);
-        SetGameObjectDestroyCallback([](GameObject& gameObject) {
+        Registered<GameObjectDestroySlots>().aboutToDestroy = [](GameObject& gameObject) {
             if (strcmp(gameObject.GetObjectName(), gToldOf) == 0)
                 AddComponentByClassID(*gAddTarget, kClassTestPlain, nullptr, nullptr);
-        });
+        };
 
         DestroyObjectWithChecks(root, 0);
-        SetGameObjectDestroyCallback(nullptr);
+        Registered<GameObjectDestroySlots>().aboutToDestroy = nullptr;
         EXPECT_TRUE(LiveObjects(kClassGameObject).empty());
         EXPECT_TRUE(LiveObjects(kClassComponent).empty()) << "the added component went too";
     }

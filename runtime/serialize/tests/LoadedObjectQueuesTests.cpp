@@ -2,6 +2,9 @@
 // and the script order of behaviours.
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 
+#include "runtime/core/utility/Registration.h"
+#include "runtime/scene/SceneRegistrations.h"
+
 #include "runtime/serialize/tests/PersistentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +51,7 @@ int OrderByTenThousands(Object* behaviour) { return -(behaviour->GetInstanceID()
 
 TEST_F(LoadedObjectQueuesTest, ScriptOrderedKeepsInsertionOrderExceptBehaviours)
 {
-    SetScriptExecutionOrderCallback(OrderByTenThousands);
+    Registered<ScriptBehaviourSlots>().executionOrderOf = OrderByTenThousands;
     LoadedObjectQueues queues;
     const struct { ClassID classID; int instanceID; } added[] = {
         {kClassTestAsset, 30}, {kClassTestAsset, 12}, {kClassMonoBehaviour, 10002}, {kClassMonoBehaviour, 10004},
@@ -60,7 +63,7 @@ TEST_F(LoadedObjectQueuesTest, ScriptOrderedKeepsInsertionOrderExceptBehaviours)
     queues.AwakeAllScriptOrdered(kInstantiateOrCreateFromCodeAwakeFromLoad);
     // Orders: 20002 → -2, 1000x → -1, 2 → 0; equal orders larger ID first.
     EXPECT_EQ(StoredLog().awakened, (std::vector<int>{30, 12, 44, 20002, 10004, 10002, 2}));
-    SetScriptExecutionOrderCallback(nullptr);
+    Registered<ScriptBehaviourSlots>().executionOrderOf = nullptr;
 }
 
 TEST_F(LoadedObjectQueuesTest, DestroyedEntriesAreSkipped)

@@ -18,7 +18,7 @@ struct DownloadReleaser
 };
 typedef std::unique_ptr<TestWWWBackend, DownloadReleaser> HeldDownload;
 
-HeldDownload NewDownload(const std::string& url = "http://user:secret@example.com/b.unity3d", uint32_t crc = 0)
+HeldDownload NewDownload(const std::string& url = "http://user:secret@example.com/b.bundle", uint32_t crc = 0)
 {
     return HeldDownload(new TestWWWBackend(url, false, 0, crc));
 }
@@ -85,13 +85,13 @@ TEST(WWWTest, PlainDownloadsStayPlain)
 TEST(WWWTest, StreamErrorNamesTheUrlWithoutUserInfo)
 {
     WebContainerWriter writer = TwoFileWriter(true, 5000, 3000);
-    HeldDownload download = NewDownload("http://user:secret@example.com/b.unity3d", 0x1234);
+    HeldDownload download = NewDownload("http://user:secret@example.com/b.bundle", 0x1234);
     download->DeliverNow(writer.Build(), 1);
     download->WaitForCompletion();
     ASSERT_NE(download->GetError(), nullptr);
     std::string error = download->GetError();
     EXPECT_EQ(error.find("CRC Mismatch. Provided 1234"), 0u) << error;
-    EXPECT_NE(error.find(" URL: http://example.com/b.unity3d"), std::string::npos) << error;
+    EXPECT_NE(error.find(" URL: http://example.com/b.bundle"), std::string::npos) << error;
     EXPECT_EQ(error.find("secret"), std::string::npos);
     EXPECT_TRUE(download->DownloadFinished());
 

@@ -191,7 +191,7 @@ TEST(UrlUserInfoTest, StripsUserAndPasswordOnly)
         const char* url;
         const char* expected;
     } cases[] = {
-        {"http://user:secret@example.com/a.unity3d", "http://example.com/a.unity3d"},
+        {"http://user:secret@example.com/a.bundle", "http://example.com/a.bundle"},
         {"https://user@example.com", "https://example.com"},
         {"http://us:p@ss@host:8080/x?y=@z", "http://host:8080/x?y=@z"},
         {"http://example.com/path@not-user", "http://example.com/path@not-user"},
