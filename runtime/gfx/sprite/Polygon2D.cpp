@@ -1,5 +1,5 @@
 // The 2D polygon outline.
-#include "runtime/core/geometry/Polygon2D.h"
+#include "runtime/gfx/sprite/Polygon2D.h"
 
 #include "runtime/core/log/Log.h"
 

@@ -1,6 +1,6 @@
 // The outline that 2D polygon colliders edit: a list of paths of 2D points.
 // Generating it from a sprite goes through the sprite outline generator,
-// which the sprites are to fill into Polygon2DSlots.
+// which the sprites fill into Polygon2DSlots.
 #pragma once
 
 #include "runtime/core/math/Vector2f.h"
