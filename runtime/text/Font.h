@@ -103,13 +103,32 @@ struct TextFormatEntry
 class TextFormatStack
 {
 public:
-    void Push(const TextFormatEntry& entry) { m_Entries.push_back(entry); }
+    void Push(const TextFormatEntry& entry)
+    {
+        if (m_Depth < kInlineDepth)
+            m_Inline[m_Depth] = entry;
+        else
+            m_Deeper.push_back(entry);
+        ++m_Depth;
+    }
     void ApplyTag(const RichTextTag& tag);
-    const TextFormatEntry& Top() const { return m_Entries.back(); }
-    size_t Depth() const { return m_Entries.size(); }
+    const TextFormatEntry& Top() const { return m_Depth <= kInlineDepth ? m_Inline[m_Depth - 1] : m_Deeper.back(); }
+    size_t Depth() const { return m_Depth; }
 
 private:
-    std::vector<TextFormatEntry> m_Entries;
+    void Pop()
+    {
+        if (m_Depth > kInlineDepth)
+            m_Deeper.pop_back();
+        --m_Depth;
+    }
+
+    // Rich text rarely nests deeper than this: those levels live here, so a
+    // character request or a text mesh build allocates nothing for them.
+    static constexpr size_t kInlineDepth = 8;
+    TextFormatEntry m_Inline[kInlineDepth];
+    size_t m_Depth = 0;
+    std::vector<TextFormatEntry> m_Deeper;
 };
 
 // The key of a font face: family name and style bits (1 bold, 2 italic).

@@ -41,11 +41,11 @@ void TextFormatStack::ApplyTag(const RichTextTag& tag)
     if ((tag.flags & 0x8000) != 0)
     {
         // The first entry stays: an unmatched closing tag cannot empty the stack.
-        if (m_Entries.size() > 1)
-            m_Entries.pop_back();
+        if (m_Depth > 1)
+            Pop();
         return;
     }
-    TextFormatEntry entry = m_Entries.back();
+    TextFormatEntry entry = Top();
     if ((tag.flags & 1) != 0)
         entry.style |= 1;
     if ((tag.flags & 2) != 0)
@@ -56,7 +56,7 @@ void TextFormatStack::ApplyTag(const RichTextTag& tag)
         entry.size = tag.size;
     if ((tag.flags & 16) != 0)
         entry.materialIndex = tag.materialIndex;
-    m_Entries.push_back(entry);
+    Push(entry);
 }
 
 void Font::ResetGlyphPacker()

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -24,6 +26,12 @@ typedef std::map<const void*, TrackedAllocation, std::less<const void*>,
     TrackedAllocationMap;
 
 TrackedAllocationMap* gTrackedAllocations = nullptr;
+// Nodes of unregistered entries, reused by later registrations: a buffer
+// whose storage is made again every frame then allocates nothing here.
+typedef std::vector<TrackedAllocationMap::node_type, StlAllocator<TrackedAllocationMap::node_type, kMemMemoryProfiler>>
+    SpareNodeList;
+SpareNodeList* gSpareNodes = nullptr;
+const size_t kMaxSpareNodes = 256;
 
 Mutex& TrackedAllocationMutex()
 {
@@ -42,6 +50,13 @@ void RegisterTrackedAllocation(const void* key, size_t size, const void* owner, 
             return;
         gTrackedAllocations = new (memory) TrackedAllocationMap();
     }
+    if (!gSpareNodes)
+    {
+        void* memory = LabelAllocAligned(sizeof(SpareNodeList), alignof(SpareNodeList), kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+        if (!memory)
+            return;
+        gSpareNodes = new (memory) SpareNodeList();
+    }
     auto found = gTrackedAllocations->find(key);
     if (found != gTrackedAllocations->end())
     {
@@ -51,7 +66,17 @@ void RegisterTrackedAllocation(const void* key, size_t size, const void* owner, 
         EmitLogMessage(text.c_str(), 0, "", 1151, kLogModeError, 0, 0);
         return;
     }
-    gTrackedAllocations->emplace(key, TrackedAllocation{size, owner ? owner : key, file, line});
+    const TrackedAllocation record{size, owner ? owner : key, file, line};
+    if (gSpareNodes->empty())
+    {
+        gTrackedAllocations->emplace(key, record);
+        return;
+    }
+    TrackedAllocationMap::node_type node = std::move(gSpareNodes->back());
+    gSpareNodes->pop_back();
+    node.key() = key;
+    node.mapped() = record;
+    gTrackedAllocations->insert(std::move(node));
 }
 
 void UnregisterTrackedAllocation(const void* key)
@@ -59,6 +84,13 @@ void UnregisterTrackedAllocation(const void* key)
     if (!key)
         return;
     Mutex::AutoLock lock(TrackedAllocationMutex());
-    if (gTrackedAllocations)
-        gTrackedAllocations->erase(key);
+    if (!gTrackedAllocations)
+        return;
+    auto found = gTrackedAllocations->find(key);
+    if (found == gTrackedAllocations->end())
+        return;
+    if (gSpareNodes && gSpareNodes->size() < kMaxSpareNodes)
+        gSpareNodes->push_back(gTrackedAllocations->extract(found));
+    else
+        gTrackedAllocations->erase(found);
 }

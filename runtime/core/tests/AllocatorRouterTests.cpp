@@ -309,7 +309,22 @@ TEST(AllocatorRouter, TrackedAllocationRegisteredTwiceWarnsAndKeepsTheFirst)
     testing::internal::CaptureStdout();
     RegisterTrackedAllocation(key, 64, nullptr, "third.cpp", 3);
     EXPECT_EQ("", testing::internal::GetCapturedStdout()) << "unregistered keys can be registered again";
+    // The entry registered again holds the new record, under another key too.
+    testing::internal::CaptureStdout();
+    RegisterTrackedAllocation(key, 32, nullptr, "fourth.cpp", 4);
+    warning = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, warning.find("already registered @ third.cpp:l3 size 64;")) << warning;
     UnregisterTrackedAllocation(key);
+    const void* other = reinterpret_cast<const void*>(uintptr_t(0xB0000000) << 32 | 9);
+    RegisterTrackedAllocation(other, 16, nullptr, "fifth.cpp", 5);
+    testing::internal::CaptureStdout();
+    RegisterTrackedAllocation(key, 8, nullptr, "sixth.cpp", 6);
+    RegisterTrackedAllocation(other, 16, nullptr, "seventh.cpp", 7);
+    warning = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, warning.find("already registered @ fifth.cpp:l5 size 16;")) << warning;
+    EXPECT_EQ(std::string::npos, warning.find("sixth.cpp:l6")) << "the freed key is free " << warning;
+    UnregisterTrackedAllocation(key);
+    UnregisterTrackedAllocation(other);
 }
 
 TEST(AllocatorRouterConcurrency, TemporaryMemoryOnADetachedThreadComesFromLabel0)

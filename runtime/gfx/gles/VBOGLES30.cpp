@@ -294,6 +294,7 @@ void GLES3VBO::DeleteBuffers()
             ReleaseBuffer(buffer);
         QORTA_FREE(kMemGfxDevice, stream.copy);
         stream.copy = nullptr;
+        stream.copyBytes = 0;
     }
 }
 
@@ -303,8 +304,6 @@ void GLES3VBO::UploadVertexData(const VertexBufferData& data)
     {
         for (DataBufferGLES30*& buffer : stream.buffers)
             ReleaseBuffer(buffer);
-        QORTA_FREE(kMemGfxDevice, stream.copy);
-        stream.copy = nullptr;
     }
     for (int s = 0; s < kVBOStreamCount; ++s)
     {
@@ -313,9 +312,17 @@ void GLES3VBO::UploadVertexData(const VertexBufferData& data)
         stream.channelMask = record.channelMask;
         stream.stride = record.stride;
         m_Streams[s] = VBOStream{record.channelMask, record.offset, record.stride};
+        const int32_t size = data.vertexCount * int32_t(record.stride);
+        const size_t copyBytes = size_t(std::max(size, 1));
+        // A mesh whose vertices change every frame keeps the size: its copy stays.
+        if (stream.copy != nullptr && (record.channelMask == 0 || stream.copyBytes != copyBytes))
+        {
+            QORTA_FREE(kMemGfxDevice, stream.copy);
+            stream.copy = nullptr;
+            stream.copyBytes = 0;
+        }
         if (record.channelMask == 0)
             continue;
-        const int32_t size = data.vertexCount * int32_t(record.stride);
         DataBufferGLES30* buffer = Pool().AcquireBuffer(size, StreamBinding(s));
         stream.buffers[stream.current] = buffer;
         const uint8_t* source = data.data != nullptr ? data.data + record.offset : nullptr;
@@ -323,7 +330,11 @@ void GLES3VBO::UploadVertexData(const VertexBufferData& data)
             buffer->RecreateStorage(size, source);
         else
             buffer->Allocate(size);
-        stream.copy = static_cast<uint8_t*>(QORTA_MALLOC_ALIGNED(kMemGfxDevice, size_t(std::max(size, 1)), 16));
+        if (stream.copy == nullptr)
+        {
+            stream.copy = static_cast<uint8_t*>(QORTA_MALLOC_ALIGNED(kMemGfxDevice, copyBytes, 16));
+            stream.copyBytes = copyBytes;
+        }
         if (source != nullptr)
             std::memcpy(stream.copy, source, size_t(size));
     }

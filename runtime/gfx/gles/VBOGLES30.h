@@ -60,6 +60,8 @@ struct GLES3VBOStream
     int32_t current = 0;
     DataBufferGLES30* buffers[3] = {};
     uint8_t* copy = nullptr;
+    // The copy's size: an upload of the same size writes over it.
+    size_t copyBytes = 0;
 };
 
 class GLES3VBO : public VBO

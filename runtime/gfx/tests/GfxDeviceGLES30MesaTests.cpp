@@ -704,6 +704,33 @@ TEST_F(GfxDeviceGLES30Test, MeshesDrawTheirColourBytesNormalisedAndQuadsAsTriang
     Device().ReleaseVBO(vbo);
 }
 
+// A mesh keeps a main-memory copy of its vertices, which a rebuild after a
+// lost context uploads again: an upload of the same size writes over the kept
+// copy, one of another size gets a copy of its size, and a rebuild always
+// shows the last upload.
+TEST_F(GfxDeviceGLES30Test, ARebuiltMeshShowsItsLastUploadWhateverItsSize)
+{
+    VBO* vbo = Device().MakeVBO();
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const struct
+    {
+        int quads;
+        uint8_t r, g, b;
+    } uploads[] = {{1, 255, 0, 0}, {1, 0, 0, 255}, {2, 0, 255, 0}, {1, 255, 255, 0}, {1, 0, 255, 255}};
+    for (const auto& upload : uploads)
+    {
+        const TestMesh mesh = ColoredQuads(upload.quads, upload.r, upload.g, upload.b);
+        vbo->UploadVertexData(mesh.data);
+        vbo->UploadIndexData(indices, 6);
+        vbo->RebuildBuffers();
+        Clear(0, 0, 0, 1);
+        vbo->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4 * upload.quads);
+        EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {upload.r, upload.g, upload.b, 255}, 1))
+            << int(upload.r) << " " << int(upload.g) << " " << int(upload.b) << ", " << upload.quads << " quads";
+    }
+    Device().ReleaseVBO(vbo);
+}
+
 // Two halves that follow one another in the uploaded indices, past a
 // leading triangle that is not part of the batch: drawn as one range from the
 // index buffer they fill the whole target; drawn from the wrong byte they

@@ -7,6 +7,7 @@
 #include "runtime/gfx/VBO.h"
 #include "runtime/render/BaseRenderer.h"
 #include "runtime/render/BatchRenderer.h"
+#include "runtime/render/KeptScratch.h"
 #include "runtime/render/shadows/ShadowCasterCulling.h"
 #include "runtime/render/shadows/ShadowCullData.h"
 #include "runtime/shaders/Material.h"
@@ -92,7 +93,11 @@ void DrawShadowCasters(int region, const ShadowCasterItem* items, int itemCount,
         std::sort(entries, entries + count, SortEntryLess);
         device.GetFrameStats().m_Counters.external[kStatShadowCasterDraws] += count;
 
-        BatchRenderer batch;
+        // Kept between shadow maps, so that a shadowed frame like the last
+        // allocates none; it starts with no run of an earlier map's channels.
+        KeptScratchLease<BatchRenderer> lease;
+        BatchRenderer& batch = *lease;
+        batch.Discard();
         const ShadowCasterDraw& first = draws[entries[0].draw];
         const ShaderChannelBinding* channels =
             first.material->SetShadowCasterPassWithShader(first.shader, first.subShaderIndex);

@@ -177,6 +177,36 @@ TEST_F(FontTextureTest, TagsSetSizeAndStyleAndClosingTagsPopThem)
     EXPECT_EQ(stack.Depth(), 1u) << "an unmatched closing tag keeps the first entry";
 }
 
+// Tags nested past the levels the stack keeps inline: each closing tag gives
+// back the level under it, across the boundary both ways.
+TEST(TextFormatStack, DeepNestingClosesBackToEachLevel)
+{
+    const int kLevels = 20;
+    TextFormatStack stack;
+    TextFormatEntry first;
+    first.size = 1;
+    stack.Push(first);
+    for (int level = 2; level <= kLevels; ++level)
+    {
+        RichTextTag sized;
+        sized.flags = 8;
+        sized.size = level;
+        stack.ApplyTag(sized);
+        ASSERT_EQ(stack.Depth(), size_t(level));
+        EXPECT_EQ(stack.Top().size, level);
+    }
+    RichTextTag closing;
+    closing.flags = 0x8000;
+    for (int level = kLevels - 1; level >= 1; --level)
+    {
+        stack.ApplyTag(closing);
+        ASSERT_EQ(stack.Depth(), size_t(level));
+        EXPECT_EQ(stack.Top().size, level);
+    }
+    stack.ApplyTag(closing);
+    EXPECT_EQ(stack.Top().size, 1) << "the first entry stays";
+}
+
 TEST_F(FontTextureTest, CharactersNoFaceHasArePackedOnce)
 {
     Font* font = NewDynamicFont(kDejaVuSans, 16);

@@ -1,0 +1,297 @@
+// The demo's title frame as the player draws it: the data builder writes the
+// demo's Data folder (every assembly the player ships and the demo's scripts,
+// OpenGL ES 3.0 allowed, as scripts/run-demo.sh writes it), and the shell
+// starts in this process as the player's main starts it (the application
+// controller launched and activated, the engine started on the next turn, on
+// the OpenGL ES 3.0 device over Mesa's surfaceless context); each measured
+// frame is one display-link tick and the run-loop turn after it. After the
+// warm-up frames it reports
+// - "render path allocations per frame": what the cameras' render passes
+//   allocate (culling, the render loops, shadow maps, particles, text and
+//   image effects of the render-texture cameras and the screen cameras),
+//   counted by wrapping the camera render driver's two slots that the player
+//   loop calls, less what the managed calls made inside them allocate (the
+//   cameras' script callbacks, such as a script rebuilding its mesh in
+//   OnPostRender; every call into managed code goes through the runtime's
+//   invoke, which the benchmark wraps too). Scripts' updates, audio and the
+//   rest of the frame stay out of it. Any allocation left fails the
+//   benchmark;
+// - "camera script callback allocations per frame": those left out above;
+// - "GUI repaint allocations per frame": the immediate-mode GUI pass after
+//   the cameras, whose OnGUI scripts allocate as they please;
+// - "allocations per frame": the whole tick, for comparison.
+// The title scene's tour loads the next scene after 30 frames: the warm-up and
+// the measured frames fit before that, and a frame that is no longer the
+// title scene's fails the benchmark. Allocations are counted by the shared
+// wrappers of the engine's allocation entry points (bench/support/
+// AllocationCount.h) on every thread; the GL driver and the managed runtime
+// are shared libraries whose own heap use is not the engine's and is not seen.
+#include "Classes/ProcessEntry.h"
+#include "Classes/QortaAppController.h"
+#include "Classes/ShellAnswers.h"
+#include "bench/support/AllocationCount.h"
+#include "bench/support/BenchmarkProcess.h"
+#include "platform/ios/DeviceApplicationHost.h"
+#include "platform/ios/DeviceContainer.h"
+#include "platform/ios/DeviceDisplayLink.h"
+#include "platform/ios/DeviceRunLoop.h"
+#include "runtime/bindings/InstallEngineRegistrations.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/player/PlayerRegistrations.h"
+#include "runtime/player/PlayerStartup.h"
+#include "runtime/render/RenderRegistrations.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/Object.h"
+#include "tools/databuilder/DataFolderBuilder.h"
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/object.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Frames of the title scene before the measured ones: the first frames load
+// shaders, fill the caches and pools and grow the kept lists. They are paced
+// over a few seconds, each no shorter than kWarmUpFrameSeconds (under the
+// time manager's longest step), so that the fountain reaches its steady count
+// (its lifetime's worth of particles) and the measured frames see a title
+// frame like the ones a player sees a few seconds in.
+const int kWarmUpFrames = 10;
+const double kWarmUpFrameSeconds = 0.3;
+// Measured frames; with the warm-up and the start's frames they stay under
+// the tour's 30.
+const int kMeasuredFrames = 12;
+
+std::string MakeFolder()
+{
+    char pattern[] = "/tmp/qorta-bench-title-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made != nullptr ? made : "";
+}
+
+// The allocations made inside the wrapped render slots and the GUI repaint,
+// and those of the managed calls the render slots make (the cameras' script
+// callbacks), which the render path's count leaves out.
+int gInRenderSlot = 0;
+thread_local int tManagedDepth = 0;
+uint64_t gCallbackAllocations = 0;
+uint64_t gRenderSlotAllocations = 0;
+uint64_t gRepaintAllocations = 0;
+void (*gRenderTextureTargetCameras)() = nullptr;
+void (*gRenderScreenCameras)() = nullptr;
+void (*gSendRepaint)() = nullptr;
+
+template<void (**Slot)(), uint64_t* Count>
+void CountedSlot()
+{
+    const uint64_t before = AllocationCount();
+    const bool render = Count == &gRenderSlotAllocations;
+    gInRenderSlot += render ? 1 : 0;
+    if (*Slot != nullptr)
+        (*Slot)();
+    gInRenderSlot -= render ? 1 : 0;
+    *Count += AllocationCount() - before;
+}
+} // namespace
+
+// Every call into managed code goes through the runtime's invoke (wrapped at
+// link time, bench/CMakeLists.txt): what one that a render slot makes
+// allocates, from its start to its return, is the script's.
+extern "C" MonoObject* __real_mono_runtime_invoke(MonoMethod* method, void* object, void** arguments,
+                                                  MonoObject** exception);
+extern "C" MonoObject* __wrap_mono_runtime_invoke(MonoMethod* method, void* object, void** arguments,
+                                                  MonoObject** exception)
+{
+    const bool counted = gInRenderSlot > 0 && tManagedDepth == 0;
+    const uint64_t before = AllocationCount();
+    ++tManagedDepth;
+    MonoObject* result = __real_mono_runtime_invoke(method, object, arguments, exception);
+    --tManagedDepth;
+    if (counted)
+        gCallbackAllocations += AllocationCount() - before;
+    return result;
+}
+
+namespace
+{
+
+struct TitleFrame
+{
+    std::string bundle, root;
+    QortaAppController* controller = nullptr;
+    std::string failure;
+
+    TitleFrame()
+    {
+        bundle = MakeFolder();
+        root = MakeFolder();
+        if (bundle.empty() || root.empty())
+        {
+            failure = "no temporary folder";
+            return;
+        }
+        setenv(DeviceContainer::kRootEnvironmentVariable, root.c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("QORTA_AUDIO_OUTPUT", "none", 1);
+        setenv("QORTA_REACHABILITY", "none", 1);
+        if (!WriteData())
+            return;
+
+        // main's order, over the bundle.
+        DeviceContainer::SetBundlePath(bundle);
+        PrepareProcess();
+        InstallEngineRegistrations();
+        static const char* argv[] = {"qorta-player", nullptr};
+        EngineParseCommandLine(1, argv);
+        RegisterModulesAndSymbols();
+        RegisterShellAnswers();
+        RegisterApplicationController();
+
+        controller = new QortaAppController();
+        DeviceApplicationHost::SetDelegate(controller);
+        DeviceApplicationHost::Launch();
+        DeviceRunLoop::RunOneTurn();
+        DeviceApplicationHost::BecomeActive();
+        DeviceRunLoop::RunOneTurn();
+        if (!IsShellStarted() || !HasCurrentGfxDevice() || CurrentGfxDevice().GetRenderer() == kGfxRendererNull)
+        {
+            failure = "the shell did not start on an OpenGL ES device";
+            return;
+        }
+
+        // Now that the engine filled them, the render slots count what they allocate.
+        CameraRenderDriverSlots& cameras = Registered<CameraRenderDriverSlots>();
+        gRenderTextureTargetCameras = cameras.RenderTextureTargetCameras;
+        gRenderScreenCameras = cameras.RenderScreenCameras;
+        cameras.RenderTextureTargetCameras = &CountedSlot<&gRenderTextureTargetCameras, &gRenderSlotAllocations>;
+        cameras.RenderScreenCameras = &CountedSlot<&gRenderScreenCameras, &gRenderSlotAllocations>;
+        GUISlots& gui = Registered<GUISlots>();
+        gSendRepaint = gui.SendRepaint;
+        gui.SendRepaint = &CountedSlot<&gSendRepaint, &gRepaintAllocations>;
+    }
+
+    // The demo's Data folder as scripts/run-demo.sh writes it.
+    bool WriteData()
+    {
+        CleanupAllClasses();
+        Object::CleanupRegistry();
+        RegisterClassesForDataBuilding();
+        DataFolderOptions options;
+        std::istringstream assemblies(QORTA_TITLE_FRAME_ASSEMBLIES);
+        std::getline(assemblies, options.engineAssembly, '|');
+        for (std::string path; std::getline(assemblies, path, '|');)
+            options.gameAssemblies.push_back(path);
+        options.targetIOSGraphics = 3;
+        std::string error;
+        const bool written = WriteDataFolder(bundle + "/Data", options, error);
+        for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+            SetGlobalManagerSlot(slot, nullptr);
+        UnregisterClassesForDataBuilding();
+        if (!written)
+            failure = "the data builder failed: " + error;
+        return written;
+    }
+
+    // One display-link tick and the run-loop turn after it.
+    static void Frame()
+    {
+        DeviceDisplayLink::FireAll();
+        DeviceRunLoop::RunOneTurn();
+    }
+
+    void End()
+    {
+        if (controller != nullptr)
+        {
+            DeviceApplicationHost::Terminate();
+            DeviceApplicationHost::SetDelegate(nullptr);
+            delete controller;
+            controller = nullptr;
+        }
+        std::error_code ignored;
+        for (const std::string& folder : {bundle, root})
+            if (!folder.empty())
+                std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+TitleFrame*& TheTitleFrame()
+{
+    static TitleFrame* frame = nullptr;
+    return frame;
+}
+
+void BM_TitleFrame(benchmark::State& state)
+{
+    TitleFrame*& frame = TheTitleFrame();
+    if (frame != nullptr)
+    {
+        state.SkipWithError("the title scene runs once a process");
+        return;
+    }
+    frame = new TitleFrame();
+    if (!frame->failure.empty())
+    {
+        state.SkipWithError(frame->failure.c_str());
+        return;
+    }
+    const auto warmUpStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < kWarmUpFrames; ++i)
+    {
+        std::this_thread::sleep_until(warmUpStart + std::chrono::duration<double>(kWarmUpFrameSeconds * i));
+        TitleFrame::Frame();
+    }
+    if (GetLoadedLevelIndex() != 0)
+    {
+        state.SkipWithError("the title scene is gone before the measured frames");
+        return;
+    }
+
+    gRenderSlotAllocations = 0;
+    gRepaintAllocations = 0;
+    gCallbackAllocations = 0;
+    const uint64_t before = AllocationCount();
+    for (auto _ : state)
+        TitleFrame::Frame();
+    const double frames = double(state.iterations());
+    const uint64_t all = AllocationCount() - before;
+    const uint64_t renderPath = gRenderSlotAllocations - gCallbackAllocations;
+    state.counters["allocations per frame"] = double(all) / frames;
+    state.counters["render path allocations per frame"] = double(renderPath) / frames;
+    state.counters["camera script callback allocations per frame"] = double(gCallbackAllocations) / frames;
+    state.counters["GUI repaint allocations per frame"] = double(gRepaintAllocations) / frames;
+    if (GetLoadedLevelIndex() != 0)
+        state.SkipWithError("the tour left the title scene during the measured frames");
+    else if (renderPath != 0)
+    {
+        const std::string error = "the render path still allocates after warm-up: " + std::to_string(renderPath) +
+                                  " allocations in " + std::to_string(state.iterations()) + " frames (" +
+                                  std::to_string(gCallbackAllocations) + " in the cameras' script callbacks, " +
+                                  std::to_string(all) + " in the whole frames)";
+        state.SkipWithError(error.c_str());
+    }
+}
+BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
+
+void EndTitleFrame()
+{
+    if (TitleFrame* frame = TheTitleFrame())
+        frame->End();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarkProcess(argc, argv, &EndTitleFrame);
+}
