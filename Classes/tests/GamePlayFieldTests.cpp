@@ -215,3 +215,30 @@ TEST(GamePlayField, EachCreatureShowsItsSpriteWhereTheSpawnerPutItAndTheLowerOne
     // Else the layout never put the depth rule to the test.
     EXPECT_GT(frontOfOthers, 0) << console;
 }
+
+TEST(GamePlayField, ACreatureTappedAgainDuringItsReleaseScoresOnce)
+{
+    DataFolderOptions::PlayFieldOptions field;
+    field.creatures = 1;
+    field.canRoam = false;
+    field.spawnMin = field.spawnMax = Vector3f(40.0f, 120.0f, 0.0f);
+    field.introduction = false;
+    TemporaryFolder bundle, root, script;
+    WriteGameDataFolder(bundle.Path() + "/Data", field);
+    if (HasFatalFailure())
+        return;
+    // The catch at 1 s, the dash at 2 s and, 0.1 s into the quarter second
+    // before the creature goes back to the pool, another tap on it.
+    const std::string touches = script.Path() + "/taps.txt";
+    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}, {126, field.spawnMin}});
+    if (HasFatalFailure())
+        return;
+    const std::string console =
+        RunGamePlayer(bundle.Path() + "/Data", root.Path(), "-frames 240 -frame-rate 60 -touch-script '" + touches + "'");
+    const std::string point = "GameDirector: stage 1, 1 of 10 points";
+    const size_t first = console.find(point);
+    ASSERT_NE(first, std::string::npos) << console;
+    EXPECT_EQ(console.find(point, first + 1), std::string::npos) << console;
+    for (const char* refused : {"GameDirector: stage 1, 2 of 10 points", "already in the pool"})
+        EXPECT_EQ(console.find(refused), std::string::npos) << refused << "\n" << console;
+}
