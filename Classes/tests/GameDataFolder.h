@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -44,12 +45,14 @@ inline void WriteGameDataFolder(const std::string& dataFolder, const DataFolderO
 const float kGamePointsWide = 320.0f, kGamePointsHigh = 568.0f, kGamePixelsPerPoint = 2.0f;
 
 // Runs the player offline on Mesa over the Data folder with the device
-// container root; returns its console.
-inline std::string RunGamePlayer(const std::string& dataFolder, const std::string& deviceRoot, const std::string& options)
+// container root; returns its console. The sound goes nowhere unless
+// audioOutput names the output.
+inline std::string RunGamePlayer(const std::string& dataFolder, const std::string& deviceRoot, const std::string& options,
+                                 const std::string& audioOutput = "none")
 {
-    const std::string command = "QORTA_DEVICE_ROOT='" + deviceRoot +
-                                "' QORTA_REACHABILITY=none QORTA_AUDIO_OUTPUT=none LIBGL_ALWAYS_SOFTWARE=1 '" +
-                                QORTA_PLAYER + "' '" + dataFolder + "' " + options + " 2>&1";
+    const std::string command = "QORTA_DEVICE_ROOT='" + deviceRoot + "' QORTA_REACHABILITY=none QORTA_AUDIO_OUTPUT='" +
+                                audioOutput + "' LIBGL_ALWAYS_SOFTWARE=1 '" + QORTA_PLAYER + "' '" + dataFolder + "' " +
+                                options + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     EXPECT_NE(pipe, nullptr);
     if (pipe == nullptr)
@@ -60,6 +63,15 @@ inline std::string RunGamePlayer(const std::string& dataFolder, const std::strin
         console.append(buffer, read);
     EXPECT_EQ(pclose(pipe), 0) << console;
     return console;
+}
+
+// The frame's pixel under a field point: the screen root's fixed virtual
+// height spans the frame's height, with its origin at the frame's centre.
+inline void FieldPixel(int width, int height, float x, float y, int& px, int& py)
+{
+    const float pixelsPerUnit = float(height) / float(DataFolderPlayField::kVirtualHeight);
+    px = int(std::floor(width / 2.0f + x * pixelsPerUnit));
+    py = int(std::floor(height / 2.0f - y * pixelsPerUnit));
 }
 
 // Writes a touch script of one-finger taps, each a touch at a field
