@@ -1044,9 +1044,72 @@ MonoBehaviour* AddScript(Qorta::GameObject& gameObject, MonoScript& script);
 
 // cameraScripts (the demo's DemoTriangle and DemoGlyphText) go on the first
 // scene's main camera.
+// The demo's "level0" view (DataFolderLevelView) on the scene's objects, with
+// "Level Light" added to them; the cube mesh goes into the scene's file.
+void AddLevelView(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& objects,
+                  std::vector<Object*>& assets, Qorta::Material* material)
+{
+    using V = DataFolderLevelView;
+    if (Object::FindClassRecord(kClassCamera) == nullptr || Object::FindClassRecord(kClassMeshRenderer) == nullptr ||
+        Object::FindClassRecord(kClassLight) == nullptr)
+        return;
+    Mesh* cube = NewDemoCubeMesh();
+    assets.push_back(cube);
+    writer.AddObject(++localID, *cube);
+    Qorta::GameObject* light = NewGameObjectWithComponents("Level Light", "Transform", "Light", nullptr);
+    objects.push_back(light);
+    if (auto* component = static_cast<Light*>(light->FindComponentExactClass(kClassLight)))
+    {
+        component->ResetToDefaults();
+        component->SetType(kLightDirectional);
+        component->SetColor(DataFolderDemoFrame::LightColor());
+        component->SetIntensity(DataFolderDemoFrame::kLightIntensity);
+        component->SetShadowType(0);
+        component->SetEnabledStored(true);
+        light->FindTransformComponent()->SetLocalRotation(DataFolderDemoFrame::LightRotation());
+    }
+    for (Qorta::GameObject* gameObject : objects)
+    {
+        const std::string name = gameObject->GetObjectName();
+        if (name == "Main Camera")
+        {
+            AddComponentsByNames(*gameObject, std::vector<const char*>{"Camera", nullptr}.data());
+            if (auto* camera = static_cast<Camera*>(gameObject->FindComponentExactClass(kClassCamera)))
+            {
+                camera->ResetToDefaults();
+                camera->SetClearFlags(kCameraClearSolidColor);
+                camera->SetBackgroundColor(V::Background());
+                camera->SetEnabledStored(true);
+            }
+            continue;
+        }
+        if (name != "Player" && name != "Ground")
+            continue;
+        AddComponentsByNames(*gameObject, std::vector<const char*>{"MeshFilter", "MeshRenderer", nullptr}.data());
+        Transform* transform = gameObject->FindTransformComponent();
+        transform->SetLocalPosition(name == "Player" ? V::PlayerPosition() : V::GroundPosition());
+        if (name == "Ground")
+            transform->SetLocalScale(V::GroundScale());
+        static_cast<MeshFilter*>(gameObject->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+        if (material != nullptr)
+        {
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(kClassMeshRenderer));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+        }
+    }
+}
+
+// levelView: the demo's "level0" gets its view (AddLevelView) from these.
+struct LevelViewAssets
+{
+    std::vector<Object*>* assets = nullptr;
+    Qorta::Material* material = nullptr;
+};
+
 void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const SceneObjects& scene,
                      std::vector<Qorta::GameObject*>& roots, AudioClip* tone, int cameraRenderingPath,
-                     const std::vector<MonoScript*>& cameraScripts)
+                     const std::vector<MonoScript*>& cameraScripts, const LevelViewAssets& levelView = {})
 {
     std::vector<Qorta::GameObject*> objects;
     for (const char* name : scene.roots)
@@ -1062,6 +1125,12 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
     }
     if (tone != nullptr)
         AddSceneSound(objects, tone);
+    if (levelView.assets != nullptr && std::string(scene.fileName) == "level0")
+    {
+        const size_t before = objects.size();
+        AddLevelView(writer, localID, objects, *levelView.assets, levelView.material);
+        roots.insert(roots.end(), objects.begin() + (std::ptrdiff_t)before, objects.end());
+    }
     AddSceneColliders(objects);
     AddSceneLights(objects);
     if (std::string(scene.fileName) == "mainData")
@@ -3618,7 +3687,27 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             for (const char* name : {"DemoTriangle", "DemoGlyphText"})
                 if (MonoScript* cameraScript = ScriptNamed(save, name))
                     cameraScripts.push_back(cameraScript);
-        AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts);
+        // The demo's second scene draws its own view, in the first scene's material.
+        LevelViewAssets levelView;
+        if (!game && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
+        {
+            const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+            writer.MapExternalObject(diffuseMaterial->GetInstanceID(), sharedFile, (int32_t)kDiffuseMaterialLocalID);
+            levelView.assets = &managers;
+            levelView.material = diffuseMaterial;
+            if (RenderSettings* renderSettings = static_cast<RenderSettings*>(
+                    Object::FindClassRecord(kClassRenderSettings) != nullptr
+                        ? Object::CreateByClassID(kClassRenderSettings, 0, kMemManager, kCreateObjectDefault)
+                        : nullptr))
+            {
+                renderSettings->ResetToDefaults();
+                const float ambient = DataFolderDemoFrame::kAmbient;
+                renderSettings->SetAmbientLight(ColorRGBAf(ambient, ambient, ambient, 1.0f));
+                writer.AddObject(++localID, *renderSettings);
+                managers.push_back(renderSettings);
+            }
+        }
+        AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts, levelView);
         if (demoScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (demoScene)

@@ -178,6 +178,23 @@ struct DataFolderDemoFrame
     static ColorRGBAf SkyFront() { return ColorRGBAf(0.4f, 0.6f, 0.9f, 1.0f); }
 };
 
+// The tour's second scene ("level0" of the demo): "Main Camera" (at the
+// origin looking along +z, 60 degrees vertical field of view) clears to
+// Background() and sees "Player", a cube of side 1 at PlayerPosition(),
+// standing on "Ground", the same mesh scaled to GroundScale() at
+// GroundPosition(), both in the white "Diffuse" material; "Level Light", a
+// directional light of the first scene's rotation, colour and intensity
+// (no shadows), and the scene's ambient of DataFolderDemoFrame::kAmbient
+// light them.
+struct DataFolderLevelView
+{
+    static ColorRGBAf Background() { return ColorRGBAf(0.12f, 0.14f, 0.22f, 1.0f); }
+    static Vector3f PlayerPosition() { return Vector3f(0.0f, -0.45f, 4.0f); }
+    static Vector3f GroundPosition() { return Vector3f(0.0f, -1.0f, 6.0f); }
+    static Vector3f GroundScale() { return Vector3f(8.0f, 0.1f, 10.0f); }
+    static float GroundTop() { return GroundPosition().y + GroundScale().y * 0.5f; }
+};
+
 // The first scene's second view of the cube: "Cube Camera" (at the origin,
 // looking along +z with kFieldOfView, depth -1) draws into the render texture
 // "Cube View" (kTextureSize square); "Cube View Quad", a square of side
