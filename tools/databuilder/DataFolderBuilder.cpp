@@ -2143,10 +2143,10 @@ void AddGameStartup(SerializedFileWriter& writer, int64_t& localID, std::vector<
                     const SaveObjects& save, const DataFolderOptions& options, int fontFile)
 {
     using G = DataFolderGameStartup;
-    // AppConfigHolder: activeConfigName, pageUrl, configs (none: the built-in
-    // text asset serves), configList, debugOnly.
+    // AppConfigHolder: activeConfigName, pageUrl (the configuration's web
+    // page), configs (none: the built-in text asset serves), configList, debugOnly.
     AddGameObject(writer, localID, roots, save, "Configuration", "AppConfigHolder",
-                  ScriptFieldBytes().Text(options.appConfig.name).Text("").Int(0).Int(0).Bool(false).Bytes());
+                  ScriptFieldBytes().Text(options.appConfig.name).Text(options.appConfig.webPageUrl).Int(0).Int(0).Bool(false).Bytes());
     // VariantSettingsTable: one variant (identifier, sceneName, creaturePrefix,
     // altCreaturePrefix, defaultLanguage, canRoam, artFacesRight).
     AddGameObject(writer, localID, roots, save, "Variants", "VariantSettingsTable",

@@ -563,6 +563,8 @@ struct DataFolderPlayFieldSounds
 
 // The configuration's name in a --game build unless the command line names it.
 constexpr const char* kGameConfigName = "demo";
+// Its web page (the menu's and the settings' button) unless the command line sets one.
+constexpr const char* kGameWebPageUrl = "https://qorta.example/game";
 
 // The scenes of a --game build in build order.
 const std::vector<std::string>& DataFolderGameScenePaths();
