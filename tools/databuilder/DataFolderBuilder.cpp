@@ -2253,11 +2253,13 @@ const std::vector<DataFolderPlayFieldScreens::Widget>& DataFolderPlayFieldScreen
         {"Stage Previous", "pager_previous", -100, -160, 60, 40, 3, 1},
         {"Stage Next", "pager_next", 0, -160, 60, 40, 3, 1},
         {"Stage Close", "pager_close", 100, -160, 60, 40, 3, 1},
-        {"Promo Root", "promo_panel", 0, 0, 380, 620, 1, 1},
+        // The promotion panel is a strip along the field's top (its cards at
+        // its centre), which stays shown once collapsed.
+        {"Promo Root", "promo_panel", 0, 305, 380, 100, 1, 1},
         {"Promo Tab Template", "promo_tab", 0, 0, 64, 32, 3, 1},
-        {"Promo Toggle", "promo_toggle", 150, 260, 48, 48, 3, 1},
-        {"Promo Previous", "promo_previous", -150, -260, 48, 48, 3, 1},
-        {"Promo Next", "promo_next", 150, -260, 48, 48, 3, 1},
+        {"Promo Toggle", "promo_toggle", 160, 0, 40, 40, 3, 1},
+        {"Promo Previous", "promo_previous", -150, -75, 40, 40, 3, 1},
+        {"Promo Next", "promo_next", 150, -75, 40, 40, 3, 1},
         {"Card Badge", "promo_badge", 20, 20, 16, 16, 4, 1},
         {"Story Page 1", "story_page_1", 0, 0, 380, 260, 1, 1},
         {"Story Page 2", "story_page_2", 0, 0, 380, 260, 1, 1},
@@ -2787,7 +2789,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     {
         const char* const kNames[3] = {"Promo Toggle", "Promo Previous", "Promo Next"};
         Qorta::GameObject* button = b.make(kNames[action], action == 0 ? promoRoot : gridPage);
-        AddTapBox(*button, 48.0f, 48.0f);
+        AddTapBox(*button, 40.0f, 40.0f);
         MonoBehaviour* frame = sprite(button);
         nav[action] = b.script(button, "PromoNavButton");
         // PromoNavButton: owner, frameWidget, iconWidget, action, enabledColor, disabledColor.
