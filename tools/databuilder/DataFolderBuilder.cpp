@@ -1064,7 +1064,6 @@ void AddLevelView(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
         component->SetType(kLightDirectional);
         component->SetColor(DataFolderDemoFrame::LightColor());
         component->SetIntensity(DataFolderDemoFrame::kLightIntensity);
-        component->SetShadowType(0);
         component->SetEnabledStored(true);
         light->FindTransformComponent()->SetLocalRotation(DataFolderDemoFrame::LightRotation());
     }
@@ -2569,7 +2568,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     panel = b.script(screens, "UIPanel");
 
     // The progress label over its bar (a value bar's stand-in until the kit has one).
-    Qorta::GameObject* progress = at(b.make(S::kProgressLabel, screens), -100.0f, -300.0f);
+    Qorta::GameObject* progress = at(b.make(S::kProgressLabel, screens), -100.0f, -285.0f);
     MonoBehaviour* progressText = label(progress, "");
     MonoBehaviour* progressLabel = b.script(progress, "ProgressCounterLabel");
     MonoBehaviour* progressBar = marker(at(b.make("Progress Bar", progress), 0.0f, -30.0f));

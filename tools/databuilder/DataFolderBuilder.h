@@ -184,8 +184,8 @@ struct DataFolderDemoFrame
 // standing on "Ground", the same mesh scaled to GroundScale() at
 // GroundPosition(), both in the white "Diffuse" material; "Level Light", a
 // directional light of the first scene's rotation, colour and intensity
-// (no shadows), and the scene's ambient of DataFolderDemoFrame::kAmbient
-// light them.
+// (the player's shadow falls to its right), and the scene's ambient of
+// DataFolderDemoFrame::kAmbient light them.
 struct DataFolderLevelView
 {
     static ColorRGBAf Background() { return ColorRGBAf(0.12f, 0.14f, 0.22f, 1.0f); }
