@@ -13,7 +13,7 @@ Usage: webutil_oracle.py MODE [ARGS]
   numtheory SEED COUNT   random cases of pow, gcd, pow(a, -1, m), Jacobi, isqrt
   numtheory-edges SEED COUNT
                          random cases past the common ones: pow(a, -1, m) of a
-                         negative a; pow under a modulus of 1089 to 1110 bits;
+                         negative a or of one that leaves 1; pow under a modulus of 1089 to 1110 bits;
                          a negative value (the first line the most negative
                          one) and its decimal text; a negative value to root
   json-numbers SEED COUNT
@@ -182,6 +182,9 @@ def numtheory_edges(seed, count):
     for n in range(count):
         m = max(rng.getrandbits(rng.randrange(2, 1024)) | 1, 3)
         a = -rng.getrandbits(rng.randrange(1, 1100)) or -1
+        if n % 4 == 1:
+            # One past a multiple of the modulus, either side of zero (1 itself first).
+            a = 1 if n == 1 else m * rng.randrange(-(1 << 64), 1 << 64) + 1
         inverse = pow(a, -1, m) if math.gcd(a, m) == 1 else None
         wide = rng.getrandbits(1110 - 1089) | (1 << rng.randrange(1088, 1110))
         base = rng.randrange(0, wide)

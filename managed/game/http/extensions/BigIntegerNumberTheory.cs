@@ -168,10 +168,14 @@ namespace QorExtensions
             BigInteger[] r = { 0, 0 };
             int step = 0;
             // The steps below hold for a value within the modulus only: a
-            // negative one is taken to its residue first.
+            // negative one is taken to its residue first. A residue of 1 is
+            // its own inverse, which the steps (that read the inverse off
+            // the second remainder from the end) never reach.
             BigInteger a = modulus, b = this % modulus;
             if (b.IsNegative)
                 b = b + modulus;
+            if (b.IsWord(1))
+                return b;
             while (!b.IsWord(0))
             {
                 BigInteger quotient, remainder;

@@ -86,7 +86,8 @@ namespace HTTP.Tests
             }
         }
 
-        // Negative values to invert and to print, moduli past the Barrett
+        // Negative values and values one past a multiple of the modulus to
+        // invert, negative values to print, moduli past the Barrett
         // constant's range and negative roots, against Python's integers.
         [Test]
         public void EdgeCasesAgreeWithPython()
