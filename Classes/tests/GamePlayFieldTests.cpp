@@ -18,13 +18,7 @@
 
 TEST(GamePlayField, ATappedCreatureIsCaughtDashedToAndItsPointIsKeptForTheNextRun)
 {
-    // One creature that spawns at a known place and stays there.
-    DataFolderOptions::PlayFieldOptions field;
-    field.creatures = 1;
-    field.canRoam = false;
-    field.spawnMin = field.spawnMax = Vector3f(40.0f, 120.0f, 0.0f);
-    // The introduction would hold every tap until it is read.
-    field.introduction = false;
+    const DataFolderOptions::PlayFieldOptions field = OneStandingCreature(Vector3f(40.0f, 120.0f, 0.0f));
     TemporaryFolder bundle, root, script;
     WriteGameDataFolder(bundle.Path() + "/Data", field);
     if (HasFatalFailure())
@@ -218,19 +212,25 @@ TEST(GamePlayField, EachCreatureShowsItsSpriteWhereTheSpawnerPutItAndTheLowerOne
 
 TEST(GamePlayField, ACreatureTappedAgainDuringItsReleaseScoresOnce)
 {
-    DataFolderOptions::PlayFieldOptions field;
-    field.creatures = 1;
-    field.canRoam = false;
-    field.spawnMin = field.spawnMax = Vector3f(40.0f, 120.0f, 0.0f);
-    field.introduction = false;
+    const DataFolderOptions::PlayFieldOptions field = OneStandingCreature(Vector3f(40.0f, 120.0f, 0.0f));
     TemporaryFolder bundle, root, script;
     WriteGameDataFolder(bundle.Path() + "/Data", field);
     if (HasFatalFailure())
         return;
-    // The catch at 1 s, the dash at 2 s and, 0.1 s into the quarter second
-    // before the creature goes back to the pool, another tap on it.
+    // The catch at 1 s, the dash at 2 s and, in the quarter second before the
+    // creature goes back to the pool, more taps on it: a second finger's a
+    // frame after the dash starts, which falls in that quarter second however
+    // slowly the frames come, and one 0.1 s in at the paced rate.
     const std::string touches = script.Path() + "/taps.txt";
-    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}, {126, field.spawnMin}});
+    const Vector3f at = field.spawnMin;
+    WriteGameTouches(touches, {{60, 0, "began", at},
+                               {62, 0, "ended", at},
+                               {120, 0, "began", at},
+                               {121, 1, "began", at},
+                               {122, 0, "ended", at},
+                               {123, 1, "ended", at},
+                               {126, 0, "began", at},
+                               {128, 0, "ended", at}});
     if (HasFatalFailure())
         return;
     const std::string console =

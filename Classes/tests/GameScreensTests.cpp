@@ -66,10 +66,7 @@ void ExpectProbes(const PlayerFrame& frame, const std::vector<Probe>& probes, co
 // widget's probe, and the catcher standing at its own point.
 DataFolderOptions::PlayFieldOptions StandingField(bool introduction)
 {
-    DataFolderOptions::PlayFieldOptions field;
-    field.creatures = 1;
-    field.canRoam = false;
-    field.spawnMin = field.spawnMax = Vector3f(-150.0f, 230.0f, 0.0f);
+    DataFolderOptions::PlayFieldOptions field = OneStandingCreature(Vector3f(-150.0f, 230.0f, 0.0f));
     field.catcherMin = field.catcherMax = Vector3f(150.0f, 150.0f, 0.0f);
     field.introduction = introduction;
     return field;
