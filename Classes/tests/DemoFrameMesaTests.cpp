@@ -1013,6 +1013,55 @@ TEST_P(DemoFrameMesaPrePassTest, TheCubeLitThroughThePrePassGetsTheForwardColour
     ExpectLitWall(frame, 5);
 }
 
+// The tour's second scene, from frame 30 on: its sky, the lit ground left of
+// the player's cube (the light's shadows fall to its right) and the cube's
+// front face, each in the colour the scene's light and ambient give it, in
+// every 30th frame of a run as long as the demo's.
+TEST(DemoLevelView, EveryLaterFrameShowsTheLitPlayerOnItsGround)
+{
+    using V = DataFolderLevelView;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 300 -frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
+    const ColorRGBAf light = DataFolderDemoFrame::LightColor();
+    const float ambient = DataFolderDemoFrame::kAmbient;
+    auto lit = [&](const Vector3f& normal) {
+        const float k = DataFolderDemoFrame::kLightIntensity * std::max(0.0f, Dot(normal, towardsLight));
+        return ColorRGBAf(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
+    };
+    const Vector3f player = V::PlayerPosition();
+    const struct
+    {
+        Vector3f point;
+        ColorRGBAf colour;
+        const char* what;
+    } samples[] = {
+        {Vector3f(-0.9f, V::GroundTop(), 3.2f), lit(Vector3f(0, 1, 0)), "ground left of the player"},
+        {Vector3f(-1.8f, V::GroundTop(), 8.0f), lit(Vector3f(0, 1, 0)), "ground further back"},
+        {player + Vector3f(0.0f, 0.0f, -0.5f), lit(Vector3f(0, 0, -1)), "the player's front face"},
+        {player + Vector3f(-0.3f, 0.3f, -0.5f), lit(Vector3f(0, 0, -1)), "the player's front face, upper left"},
+    };
+    for (int n = 30; n <= 300; n += 30)
+    {
+        Frame frame;
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", n);
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame)) << name;
+        const std::string at = " in frame " + std::to_string(n);
+        ExpectFramePixel(frame, frame.width / 2, 4, V::Background(), ("sky" + at).c_str());
+        for (const auto& sample : samples)
+        {
+            int x = 0, y = 0;
+            ProjectToPixel(frame, sample.point, x, y);
+            ASSERT_TRUE(x >= 0 && y >= 0 && x < frame.width && y < frame.height) << sample.what;
+            ExpectFramePixel(frame, x, y, sample.colour, (sample.what + at).c_str(), 3);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "Api" + std::to_string(info.param); });
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaPrePassTest, ::testing::Values(2, 3),

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -43,13 +44,27 @@ inline void WriteGameDataFolder(const std::string& dataFolder, const DataFolderO
 // The player's screen in the player tests: 320 x 568 points at 2 pixels a point.
 const float kGamePointsWide = 320.0f, kGamePointsHigh = 568.0f, kGamePixelsPerPoint = 2.0f;
 
-// Runs the player offline on Mesa over the Data folder with the device
-// container root; returns its console.
-inline std::string RunGamePlayer(const std::string& dataFolder, const std::string& deviceRoot, const std::string& options)
+// One creature that spawns at a point and stays there, on a field without
+// the introduction (which would hold every tap until it is read).
+inline DataFolderOptions::PlayFieldOptions OneStandingCreature(const Vector3f& at)
 {
-    const std::string command = "QORTA_DEVICE_ROOT='" + deviceRoot +
-                                "' QORTA_REACHABILITY=none QORTA_AUDIO_OUTPUT=none LIBGL_ALWAYS_SOFTWARE=1 '" +
-                                QORTA_PLAYER + "' '" + dataFolder + "' " + options + " 2>&1";
+    DataFolderOptions::PlayFieldOptions field;
+    field.creatures = 1;
+    field.canRoam = false;
+    field.spawnMin = field.spawnMax = at;
+    field.introduction = false;
+    return field;
+}
+
+// Runs the player offline on Mesa over the Data folder with the device
+// container root; returns its console. The sound goes nowhere unless
+// audioOutput names the output.
+inline std::string RunGamePlayer(const std::string& dataFolder, const std::string& deviceRoot, const std::string& options,
+                                 const std::string& audioOutput = "none")
+{
+    const std::string command = "QORTA_DEVICE_ROOT='" + deviceRoot + "' QORTA_REACHABILITY=none QORTA_AUDIO_OUTPUT='" +
+                                audioOutput + "' LIBGL_ALWAYS_SOFTWARE=1 '" + QORTA_PLAYER + "' '" + dataFolder + "' " +
+                                options + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     EXPECT_NE(pipe, nullptr);
     if (pipe == nullptr)
@@ -62,20 +77,50 @@ inline std::string RunGamePlayer(const std::string& dataFolder, const std::strin
     return console;
 }
 
-// Writes a touch script of one-finger taps, each a touch at a field
-// position that begins at its frame and ends two frames later. The screen
-// root's origin is the screen's centre, and a field unit is screen height /
-// virtual height pixels.
-inline void WriteGameTaps(const std::string& path, const std::vector<std::pair<int, Vector3f>>& taps)
+// The frame's pixel under a field point: the screen root's fixed virtual
+// height spans the frame's height, with its origin at the frame's centre.
+inline void FieldPixel(int width, int height, float x, float y, int& px, int& py)
+{
+    const float pixelsPerUnit = float(height) / float(DataFolderPlayField::kVirtualHeight);
+    px = int(std::floor(width / 2.0f + x * pixelsPerUnit));
+    py = int(std::floor(height / 2.0f - y * pixelsPerUnit));
+}
+
+// A step of a touch script at a field position. The screen root's origin is
+// the screen's centre, and a field unit is screen height / virtual height
+// pixels.
+struct GameTouch
+{
+    int frame;
+    int finger;
+    const char* phase; // "began" or "ended"
+    Vector3f at;
+};
+
+// Writes the steps, which come in frame order.
+inline void WriteGameTouches(const std::string& path, const std::vector<GameTouch>& touches)
 {
     FILE* file = fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
     const float pixelsPerUnit = kGamePointsHigh * kGamePixelsPerPoint / float(DataFolderPlayField::kVirtualHeight);
-    for (const std::pair<int, Vector3f>& tap : taps)
+    for (const GameTouch& touch : touches)
     {
-        const float x = (kGamePointsWide * kGamePixelsPerPoint / 2 + tap.second.x * pixelsPerUnit) / kGamePixelsPerPoint;
-        const float y = (kGamePointsHigh * kGamePixelsPerPoint / 2 - tap.second.y * pixelsPerUnit) / kGamePixelsPerPoint;
-        fprintf(file, "%d 0 began %g %g\n%d 0 ended %g %g\n", tap.first, x, y, tap.first + 2, x, y);
+        const float x = (kGamePointsWide * kGamePixelsPerPoint / 2 + touch.at.x * pixelsPerUnit) / kGamePixelsPerPoint;
+        const float y = (kGamePointsHigh * kGamePixelsPerPoint / 2 - touch.at.y * pixelsPerUnit) / kGamePixelsPerPoint;
+        fprintf(file, "%d %d %s %g %g\n", touch.frame, touch.finger, touch.phase, x, y);
     }
     fclose(file);
+}
+
+// Writes a touch script of one-finger taps, each a touch at a field
+// position that begins at its frame and ends two frames later.
+inline void WriteGameTaps(const std::string& path, const std::vector<std::pair<int, Vector3f>>& taps)
+{
+    std::vector<GameTouch> touches;
+    for (const std::pair<int, Vector3f>& tap : taps)
+    {
+        touches.push_back({tap.first, 0, "began", tap.second});
+        touches.push_back({tap.first + 2, 0, "ended", tap.second});
+    }
+    WriteGameTouches(path, touches);
 }

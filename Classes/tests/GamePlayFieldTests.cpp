@@ -18,13 +18,7 @@
 
 TEST(GamePlayField, ATappedCreatureIsCaughtDashedToAndItsPointIsKeptForTheNextRun)
 {
-    // One creature that spawns at a known place and stays there.
-    DataFolderOptions::PlayFieldOptions field;
-    field.creatures = 1;
-    field.canRoam = false;
-    field.spawnMin = field.spawnMax = Vector3f(40.0f, 120.0f, 0.0f);
-    // The introduction would hold every tap until it is read.
-    field.introduction = false;
+    const DataFolderOptions::PlayFieldOptions field = OneStandingCreature(Vector3f(40.0f, 120.0f, 0.0f));
     TemporaryFolder bundle, root, script;
     WriteGameDataFolder(bundle.Path() + "/Data", field);
     if (HasFatalFailure())
@@ -214,4 +208,37 @@ TEST(GamePlayField, EachCreatureShowsItsSpriteWhereTheSpawnerPutItAndTheLowerOne
     }
     // Else the layout never put the depth rule to the test.
     EXPECT_GT(frontOfOthers, 0) << console;
+}
+
+TEST(GamePlayField, ACreatureTappedAgainDuringItsReleaseScoresOnce)
+{
+    const DataFolderOptions::PlayFieldOptions field = OneStandingCreature(Vector3f(40.0f, 120.0f, 0.0f));
+    TemporaryFolder bundle, root, script;
+    WriteGameDataFolder(bundle.Path() + "/Data", field);
+    if (HasFatalFailure())
+        return;
+    // The catch at 1 s, the dash at 2 s and, in the quarter second before the
+    // creature goes back to the pool, more taps on it: a second finger's a
+    // frame after the dash starts, which falls in that quarter second however
+    // slowly the frames come, and one 0.1 s in at the paced rate.
+    const std::string touches = script.Path() + "/taps.txt";
+    const Vector3f at = field.spawnMin;
+    WriteGameTouches(touches, {{60, 0, "began", at},
+                               {62, 0, "ended", at},
+                               {120, 0, "began", at},
+                               {121, 1, "began", at},
+                               {122, 0, "ended", at},
+                               {123, 1, "ended", at},
+                               {126, 0, "began", at},
+                               {128, 0, "ended", at}});
+    if (HasFatalFailure())
+        return;
+    const std::string console =
+        RunGamePlayer(bundle.Path() + "/Data", root.Path(), "-frames 240 -frame-rate 60 -touch-script '" + touches + "'");
+    const std::string point = "GameDirector: stage 1, 1 of 10 points";
+    const size_t first = console.find(point);
+    ASSERT_NE(first, std::string::npos) << console;
+    EXPECT_EQ(console.find(point, first + 1), std::string::npos) << console;
+    for (const char* refused : {"GameDirector: stage 1, 2 of 10 points", "already in the pool"})
+        EXPECT_EQ(console.find(refused), std::string::npos) << refused << "\n" << console;
 }

@@ -11,6 +11,15 @@ Usage: webutil_oracle.py MODE [ARGS]
   bigint SEED COUNT      random pairs a b, then the results of + - * / % & | ^
                          << >> compare, unary - and ~ (X: outside 2240 bits)
   numtheory SEED COUNT   random cases of pow, gcd, pow(a, -1, m), Jacobi, isqrt
+  numtheory-edges SEED COUNT
+                         random cases past the common ones: pow(a, -1, m) of a
+                         negative a or of one that leaves 1; pow under a modulus of 1089 to 1110 bits;
+                         a negative value (the first line the most negative
+                         one) and its decimal text; a negative value to root
+  json-numbers SEED COUNT
+                         random numbers of each C# integer type and decimal,
+                         and the non-finite floats: type, value, JSON text
+                         (null where JSON has no number for the value)
   roundtrip KEY          stdin: two lines, the served body and our text (hex);
                          "equal"/"differ", the MD5 of our text and its RC4 bytes
 
@@ -19,6 +28,7 @@ Canonical trees: n null, t/f booleans, i<decimal> integers, d<8 hex digits> a
 objects with keys in UTF-16 order. Integers are hex two's complement of 2240
 bits where negative, plain hex otherwise.
 """
+import decimal
 import hashlib
 import json
 import math
@@ -167,6 +177,49 @@ def numtheory(seed, count):
                         str(jacobi(a, m)), big_hex(square), big_hex(math.isqrt(square))]))
 
 
+def numtheory_edges(seed, count):
+    rng = random.Random(seed)
+    for n in range(count):
+        m = max(rng.getrandbits(rng.randrange(2, 1024)) | 1, 3)
+        a = -rng.getrandbits(rng.randrange(1, 1100)) or -1
+        if n % 4 == 1:
+            # One past a multiple of the modulus, either side of zero (1 itself first).
+            a = 1 if n == 1 else m * rng.randrange(-(1 << 64), 1 << 64) + 1
+        inverse = pow(a, -1, m) if math.gcd(a, m) == 1 else None
+        wide = rng.getrandbits(1110 - 1089) | (1 << rng.randrange(1088, 1110))
+        base = rng.randrange(0, wide)
+        exponent = 0 if n % 5 == 0 else rng.getrandbits(rng.randrange(1, 64))
+        negative = LOW if n == 0 else -rng.getrandbits(rng.randrange(1, BITS - 1)) or -1
+        root = -rng.getrandbits(rng.randrange(1, BITS - 1)) or -1
+        print(" ".join([big_hex(m), big_hex(a), big_hex(inverse), big_hex(wide), big_hex(base), big_hex(exponent),
+                        big_hex(pow(base, exponent, wide)), big_hex(negative), str(negative), big_hex(root)]))
+
+
+INTEGER_TYPES = [("sbyte", 8, True), ("byte", 8, False), ("short", 16, True), ("ushort", 16, False),
+                 ("int", 32, True), ("uint", 32, False), ("long", 64, True), ("ulong", 64, False)]
+DECIMAL_MAX = (1 << 96) - 1
+
+
+def json_numbers(seed, count):
+    rng = random.Random(seed)
+    for name, bits, signed in INTEGER_TYPES:
+        low, high = (-(1 << (bits - 1)), (1 << (bits - 1)) - 1) if signed else (0, (1 << bits) - 1)
+        for value in [low, high, 0] + [rng.randint(low, high) for _ in range(count)]:
+            print("%s %d %s" % (name, value, json.dumps(value)))
+    for n in range(count + 2):
+        coefficient = DECIMAL_MAX if n == 0 else rng.randrange(1, DECIMAL_MAX >> rng.randrange(0, 96))
+        scale = 0 if n == 0 else rng.randrange(0, 7)
+        sign = -1 if n == 1 or rng.random() < 0.5 else 1
+        value = decimal.Decimal(sign * coefficient).scaleb(-scale, decimal.Context(prec=40))
+        # Plain notation, as the codec writes a decimal: never an exponent.
+        text = format(value, "f")
+        print("decimal %s %s" % (text, text))
+    for name in ("float", "double"):
+        for value in (math.nan, math.inf, -math.inf):
+            print("%s %s %s" % (name, {"nan": "NaN", "inf": "Infinity", "-inf": "-Infinity"}[repr(value)],
+                               json.dumps(value if math.isfinite(value) else None)))
+
+
 def rc4(data, key):
     s, j = list(range(256)), 0
     for i in range(256):
@@ -198,6 +251,10 @@ def main():
         bigint(int(sys.argv[2]), int(sys.argv[3]))
     elif mode == "numtheory":
         numtheory(int(sys.argv[2]), int(sys.argv[3]))
+    elif mode == "numtheory-edges":
+        numtheory_edges(int(sys.argv[2]), int(sys.argv[3]))
+    elif mode == "json-numbers":
+        json_numbers(int(sys.argv[2]), int(sys.argv[3]))
     elif mode == "roundtrip":
         roundtrip(sys.argv[2])
     else:

@@ -67,6 +67,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1043,9 +1045,72 @@ MonoBehaviour* AddScript(Qorta::GameObject& gameObject, MonoScript& script);
 
 // cameraScripts (the demo's DemoTriangle and DemoGlyphText) go on the first
 // scene's main camera.
+// The demo's "level0" view (DataFolderLevelView) on the scene's objects, with
+// "Level Light" added to them; the cube mesh goes into the scene's file.
+void AddLevelView(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& objects,
+                  std::vector<Object*>& assets, Qorta::Material* material)
+{
+    using V = DataFolderLevelView;
+    if (Object::FindClassRecord(kClassCamera) == nullptr || Object::FindClassRecord(kClassMeshRenderer) == nullptr ||
+        Object::FindClassRecord(kClassLight) == nullptr)
+        return;
+    Mesh* cube = NewDemoCubeMesh();
+    assets.push_back(cube);
+    writer.AddObject(++localID, *cube);
+    Qorta::GameObject* light = NewGameObjectWithComponents("Level Light", "Transform", "Light", nullptr);
+    objects.push_back(light);
+    if (auto* component = static_cast<Light*>(light->FindComponentExactClass(kClassLight)))
+    {
+        component->ResetToDefaults();
+        component->SetType(kLightDirectional);
+        component->SetColor(DataFolderDemoFrame::LightColor());
+        component->SetIntensity(DataFolderDemoFrame::kLightIntensity);
+        component->SetEnabledStored(true);
+        light->FindTransformComponent()->SetLocalRotation(DataFolderDemoFrame::LightRotation());
+    }
+    for (Qorta::GameObject* gameObject : objects)
+    {
+        const std::string name = gameObject->GetObjectName();
+        if (name == "Main Camera")
+        {
+            AddComponentsByNames(*gameObject, std::vector<const char*>{"Camera", nullptr}.data());
+            if (auto* camera = static_cast<Camera*>(gameObject->FindComponentExactClass(kClassCamera)))
+            {
+                camera->ResetToDefaults();
+                camera->SetClearFlags(kCameraClearSolidColor);
+                camera->SetBackgroundColor(V::Background());
+                camera->SetEnabledStored(true);
+            }
+            continue;
+        }
+        if (name != "Player" && name != "Ground")
+            continue;
+        AddComponentsByNames(*gameObject, std::vector<const char*>{"MeshFilter", "MeshRenderer", nullptr}.data());
+        Transform* transform = gameObject->FindTransformComponent();
+        transform->SetLocalPosition(name == "Player" ? V::PlayerPosition() : V::GroundPosition());
+        if (name == "Ground")
+            transform->SetLocalScale(V::GroundScale());
+        static_cast<MeshFilter*>(gameObject->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+        if (material != nullptr)
+        {
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(kClassMeshRenderer));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+        }
+    }
+}
+
+// levelView: the demo's "level0" gets its view (AddLevelView) from these.
+struct LevelViewAssets
+{
+    std::vector<Object*>* assets = nullptr;
+    Qorta::Material* material = nullptr;
+};
+
 void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const SceneObjects& scene,
                      std::vector<Qorta::GameObject*>& roots, AudioClip* tone, int cameraRenderingPath,
-                     const std::vector<MonoScript*>& cameraScripts, int lightShadowType)
+                     const std::vector<MonoScript*>& cameraScripts, int lightShadowType,
+                     const LevelViewAssets& levelView = {})
 {
     std::vector<Qorta::GameObject*> objects;
     for (const char* name : scene.roots)
@@ -1061,6 +1126,12 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
     }
     if (tone != nullptr)
         AddSceneSound(objects, tone);
+    if (levelView.assets != nullptr && std::string(scene.fileName) == "level0")
+    {
+        const size_t before = objects.size();
+        AddLevelView(writer, localID, objects, *levelView.assets, levelView.material);
+        roots.insert(roots.end(), objects.begin() + (std::ptrdiff_t)before, objects.end());
+    }
     AddSceneColliders(objects);
     AddSceneLights(objects, lightShadowType);
     if (std::string(scene.fileName) == "mainData")
@@ -1674,7 +1745,7 @@ const char* const kPlayFieldScripts[] = {"UIScreenRoot", "UICamera", "UIPanel", 
                                          "MessagePopup", "MessagePopupButton", "StageInfoController", "PagerButton",
                                          "CrossPromoController", "PromoAppCard", "PromoBusyIndicator",
                                          "PromoCategoryButton", "PromoNavButton", "StoryController", "StoryTapRelay",
-                                         "BonusModeController"};
+                                         "BonusModeController", "UIColorTween", "AudioController", "ClipLibrary"};
 
 struct SaveObjects
 {
@@ -2073,10 +2144,10 @@ void AddGameStartup(SerializedFileWriter& writer, int64_t& localID, std::vector<
                     const SaveObjects& save, const DataFolderOptions& options, int fontFile)
 {
     using G = DataFolderGameStartup;
-    // AppConfigHolder: activeConfigName, pageUrl, configs (none: the built-in
-    // text asset serves), configList, debugOnly.
+    // AppConfigHolder: activeConfigName, pageUrl (the configuration's web
+    // page), configs (none: the built-in text asset serves), configList, debugOnly.
     AddGameObject(writer, localID, roots, save, "Configuration", "AppConfigHolder",
-                  ScriptFieldBytes().Text(options.appConfig.name).Text("").Int(0).Int(0).Bool(false).Bytes());
+                  ScriptFieldBytes().Text(options.appConfig.name).Text(options.appConfig.webPageUrl).Int(0).Int(0).Bool(false).Bytes());
     // VariantSettingsTable: one variant (identifier, sceneName, creaturePrefix,
     // altCreaturePrefix, defaultLanguage, canRoam, artFacesRight).
     AddGameObject(writer, localID, roots, save, "Variants", "VariantSettingsTable",
@@ -2157,6 +2228,92 @@ void AddGameStartup(SerializedFileWriter& writer, int64_t& localID, std::vector<
     AddGameObject(writer, localID, roots, save, "Startup Loader", "StartupLoader", "");
 }
 
+} // namespace
+
+const std::vector<DataFolderPlayFieldScreens::Widget>& DataFolderPlayFieldScreens::Widgets()
+{
+    // Inside the field's width at the player's aspect (about 405 units at
+    // 640 x 1136), clear of the story's tap strip at the top.
+    static const std::vector<Widget> widgets = {
+        {"Bonus Gauge", "gauge_frame", 150, -270, 70, 70, 1, 1},
+        {"Gauge Pulse", "gauge_fill", 0, 0, 48, 48, 2, 1},
+        // The glow fades in while the bar grows.
+        {"Gauge Glow", "gauge_glow", 0, 0, 70, 70, 3, 0},
+        {"Menu Stage Info", "menu_stage", -160, -330, 40, 40, 1, 1},
+        {"Menu Screenshot", "menu_screenshot", -115, -330, 40, 40, 1, 1},
+        {"Menu Web Page", "menu_web", -70, -330, 40, 40, 1, 1},
+        {"Menu Bonus", "menu_bonus", -25, -330, 40, 40, 1, 1},
+        {"Sound Button", "sound_on", 110, -330, 40, 40, 1, 1},
+        {"Web Page Button", "settings_web", 155, -330, 40, 40, 1, 1},
+        {"Popup Window", "popup_window", 0, 0, 320, 220, 1, 1},
+        {"Popup Confirm", "popup_confirm", -60, -80, 80, 40, 3, 1},
+        {"Popup Close", "popup_close", 60, -80, 80, 40, 3, 1},
+        {"Stage Info Window", "stage_window", 0, 0, 360, 440, 1, 1},
+        {"Stage Picture", "meadow_1_info", 0, 170, 80, 80, 3, 1},
+        {"Stage Current", "stage_current", 150, 170, 24, 24, 3, 1},
+        {"Stage Previous", "pager_previous", -100, -160, 60, 40, 3, 1},
+        {"Stage Next", "pager_next", 0, -160, 60, 40, 3, 1},
+        {"Stage Close", "pager_close", 100, -160, 60, 40, 3, 1},
+        // The promotion panel is a strip along the field's top (its cards at
+        // its centre), which stays shown once collapsed.
+        {"Promo Root", "promo_panel", 0, 305, 380, 100, 1, 1},
+        {"Promo Tab Template", "promo_tab", 0, 0, 64, 32, 3, 1},
+        {"Promo Toggle", "promo_toggle", 160, 0, 40, 40, 3, 1},
+        {"Promo Previous", "promo_previous", -150, -75, 40, 40, 3, 1},
+        {"Promo Next", "promo_next", 150, -75, 40, 40, 3, 1},
+        {"Card Badge", "promo_badge", 20, 20, 16, 16, 4, 1},
+        {"Story Page 1", "story_page_1", 0, 0, 380, 260, 1, 1},
+        {"Story Page 2", "story_page_2", 0, 0, 380, 260, 1, 1},
+    };
+    return widgets;
+}
+
+const DataFolderPlayFieldScreens::Widget& DataFolderPlayFieldScreens::WidgetOf(const std::string& object)
+{
+    for (const Widget& widget : Widgets())
+        if (object == widget.object)
+            return widget;
+    // Every screen sprite is in the table: a missing one is the builder's own slip.
+    fprintf(stderr, "qorta-data-builder: no screen widget is named %s\n", object.c_str());
+    abort();
+}
+
+const std::vector<std::string>& DataFolderPlayFieldScreens::SpriteNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const Widget& widget : Widgets())
+            if (std::find(all.begin(), all.end(), widget.sprite) == all.end())
+                all.push_back(widget.sprite);
+        // What the scripts switch to: the sound switch's off icon and the
+        // stage panel's pictures of the later stages.
+        all.push_back("sound_off");
+        for (int stage = 2; stage <= DataFolderPlayField::kLooks; ++stage)
+            all.push_back(std::string(DataFolderGameStartup::kCreaturePrefix) + "_" + std::to_string(stage) + "_info");
+        return all;
+    }();
+    return names;
+}
+
+std::vector<float> DataFolderPlayFieldSounds::Samples(const Clip& clip)
+{
+    const size_t frames = size_t(clip.seconds * float(kSampleRate));
+    std::vector<float> samples = MakeSineTone(clip.frequency, kPeak, kSampleRate, 1, frames);
+    for (size_t i = 0; i < frames; ++i)
+        samples[i] *= 1.0f - float(i) / float(frames);
+    return samples;
+}
+
+int DataFolderPlayFieldScreens::SpriteIndex(const std::string& sprite)
+{
+    const std::vector<std::string>& names = SpriteNames();
+    const auto found = std::find(names.begin(), names.end(), sprite);
+    return found == names.end() ? -1 : int(found - names.begin());
+}
+
+namespace
+{
+
 // The play field's atlas: the texture of flat-coloured cells and the kit
 // material that draws it, stored in the play field's own shared assets.
 struct PlayFieldAtlas
@@ -2181,22 +2338,58 @@ PlayFieldAtlas MakePlayFieldAtlas(Shader* kitShader)
     atlas.texture->SetFilterMode(TextureSettings::kFilterNearest);
     atlas.texture->SetWrapMode(TextureSettings::kWrapClamp);
     // Cell look * (kStates + 1) + state, row by row from the top; the
-    // texture's first row is its bottom.
+    // texture's first row is its bottom. The screens' sprites follow below.
+    using S = DataFolderPlayFieldScreens;
+    const int screenSprites = (int)S::SpriteNames().size();
     if (uint8_t* texels = atlas.texture->GetRawImageData())
         for (int j = 0; j < F::kAtlasHeight; ++j)
             for (int i = 0; i < F::kAtlasWidth; ++i)
             {
-                const int cell = ((F::kAtlasHeight - 1 - j) / F::kCell) * F::kCellsPerRow + i / F::kCell;
+                const int fromTop = F::kAtlasHeight - 1 - j;
                 uint8_t* t = texels + ((size_t)j * F::kAtlasWidth + i) * 4;
-                if (cell < F::kLooks * (F::kStates + 1))
-                    F::Colour(cell / (F::kStates + 1), cell % (F::kStates + 1), t);
+                t[0] = t[1] = t[2] = t[3] = 0;
+                if (fromTop < F::kCreatureRows * F::kCell)
+                {
+                    const int cell = (fromTop / F::kCell) * F::kCellsPerRow + i / F::kCell;
+                    if (cell < F::kLooks * (F::kStates + 1))
+                        F::Colour(cell / (F::kStates + 1), cell % (F::kStates + 1), t);
+                    continue;
+                }
+                const int y = fromTop - F::kCreatureRows * F::kCell;
+                const int cell = (y / S::kSpriteCell) * S::kSpriteCellsPerRow + i / S::kSpriteCell;
+                if (i >= S::kSpriteCell * S::kSpriteCellsPerRow || cell >= screenSprites)
+                    continue;
+                const int u = i % S::kSpriteCell, v = y % S::kSpriteCell;
+                const bool edge = std::min(std::min(u, v), std::min(S::kSpriteCell - 1 - u, S::kSpriteCell - 1 - v)) < S::kOutline;
+                if (edge)
+                    S::OutlineColour(t);
                 else
-                    t[0] = t[1] = t[2] = t[3] = 0;
+                    S::SpriteColour(cell, t);
             }
     atlas.material->SetObjectName("Creature Atlas");
     atlas.material->SetShader(kitShader);
     atlas.material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(atlas.texture);
     return atlas;
+}
+
+// The play field's clips (DataFolderPlayFieldSounds), in table order; none
+// without the audio classes.
+std::vector<AudioClip*> MakePlayFieldClips()
+{
+    using Sounds = DataFolderPlayFieldSounds;
+    std::vector<AudioClip*> clips;
+    if (Object::FindClassRecord(kClassAudioClip) == nullptr || Object::FindClassRecord(kClassAudioListener) == nullptr)
+        return clips;
+    for (const Sounds::Clip& entry : Sounds::kClips)
+    {
+        const std::string wav = BuildWavFile(Sounds::Samples(entry), 1, Sounds::kSampleRate, WavSampleFormat::kPcm16);
+        AudioClip* clip =
+            static_cast<AudioClip*>(Object::CreateByClassID(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+        clip->SetObjectName(entry.name);
+        clip->SetStoredForm(0, kAudioTypeWAV, false, false, 0, reinterpret_cast<const uint8_t*>(wav.data()), wav.size());
+        clips.push_back(clip);
+    }
+    return clips;
 }
 
 // Local IDs in the order AddWithFields hands them out: each game object,
@@ -2222,6 +2415,8 @@ struct FieldBuild
     std::function<int32_t(const Object*)> ref;
     std::vector<std::pair<MonoBehaviour*, std::string>>* fields;
     std::vector<std::function<void()>> deferred;
+    // The field's atlas, which the screens' sprites draw from.
+    MonoBehaviour* atlas = nullptr;
     void Fields(MonoBehaviour* behaviour, std::function<std::string()> bytes)
     {
         deferred.push_back([this, behaviour, bytes] { fields->emplace_back(behaviour, bytes()); });
@@ -2237,12 +2432,14 @@ ScriptFieldBytes& RectFields(ScriptFieldBytes& bytes)
     return bytes.Int(1);
 }
 
-// A widget's stored fields: the rect's, then colour (white), pivot (centre),
-// width and height (100), depth, colliderFollowsSize, cullWhenOffView,
-// aspectLock, widthPerHeight, autoFill and drawnPart (all of it).
-ScriptFieldBytes& WidgetFields(ScriptFieldBytes& bytes, bool colliderFollowsSize)
+// A widget's stored fields: the rect's, then colour (white by default),
+// pivot (centre), width and height (100 by default), depth,
+// colliderFollowsSize, cullWhenOffView, aspectLock, widthPerHeight, autoFill
+// and drawnPart (all of it).
+ScriptFieldBytes& WidgetFields(ScriptFieldBytes& bytes, bool colliderFollowsSize, int depth = 0, int width = 100,
+                               int height = 100, const ColorRGBAf& colour = ColorRGBAf(1, 1, 1, 1))
 {
-    ColourFields(RectFields(bytes), ColorRGBAf(1, 1, 1, 1)).Int(4).Int(100).Int(100).Int(0);
+    ColourFields(RectFields(bytes), colour).Int(4).Int(width).Int(height).Int(depth);
     return bytes.Bool(colliderFollowsSize).Bool(false).Int(0).Float(1.0f).Bool(true)
         .Float(0.0f).Float(0.0f).Float(1.0f).Float(1.0f);
 }
@@ -2251,11 +2448,22 @@ ScriptFieldBytes& WidgetFields(ScriptFieldBytes& bytes, bool colliderFollowsSize
 // (full turn), revealAmount, revealReversed, mirror, the five region modes
 // (stretch), atlas and sprite name (none: the owner picks them),
 // legacyCentreFill.
-std::string SpriteWidgetFields(bool colliderFollowsSize)
+std::string SpriteWidgetFields(bool colliderFollowsSize, const ColorRGBAf& colour = ColorRGBAf(1, 1, 1, 1))
 {
     ScriptFieldBytes sprite;
-    WidgetFields(sprite, colliderFollowsSize).Int(0).Int(4).Float(1.0f).Bool(false).Int(0);
+    WidgetFields(sprite, colliderFollowsSize, 0, 100, 100, colour).Int(0).Int(4).Float(1.0f).Bool(false).Int(0);
     sprite.Int(1).Int(1).Int(1).Int(1).Int(1).Reference(0, 0).Text("").Bool(true);
+    return sprite.Bytes();
+}
+
+// A screen widget's sprite in the atlas (its local ID in this scene), at its
+// size, depth and alpha.
+std::string SpriteWidgetFields(const DataFolderPlayFieldScreens::Widget& widget, int32_t atlas)
+{
+    ScriptFieldBytes sprite;
+    WidgetFields(sprite, false, widget.depth, int(widget.width), int(widget.height), ColorRGBAf(1, 1, 1, widget.alpha))
+        .Int(0).Int(4).Float(1.0f).Bool(false).Int(0);
+    sprite.Int(1).Int(1).Int(1).Int(1).Int(1).Reference(0, atlas).Text(widget.sprite).Bool(true);
     return sprite.Bytes();
 }
 
@@ -2265,10 +2473,10 @@ std::string SpriteWidgetFields(bool colliderFollowsSize)
 // mEffectTint, mSymbolMode, mEffectOffset, mOverflowMode (2: grows with its
 // text), the gradient (off, upper, lower), mLetterGap, mLineGap, the legacy
 // fields (not used).
-std::string TextWidgetFields(int fontFile, const std::string& text, int size)
+std::string TextWidgetFields(int fontFile, const std::string& text, int size, int depth = 0)
 {
     ScriptFieldBytes label;
-    WidgetFields(label, false)
+    WidgetFields(label, false, depth)
         .Reference(fontFile, fontFile != 0 ? (int32_t)kBuiltinFontLocalID : 0)
         .Reference(0, 0)
         .Text(text)
@@ -2330,14 +2538,20 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         gameObject->SetActive(false);
         return gameObject;
     };
-    auto sprite = [&](Qorta::GameObject* gameObject) {
+    // A sprite widget placed and sized as the screens' table has it (by
+    // its object's name, or the table's key for objects that share a look).
+    auto sprite = [&](Qorta::GameObject* gameObject, const char* key = nullptr) {
+        const S::Widget& look = S::WidgetOf(key != nullptr ? key : gameObject->GetObjectName());
+        if (key == nullptr)
+            at(gameObject, look.x, look.y);
         MonoBehaviour* widget = b.script(gameObject, "UISpriteWidget");
-        b.Fields(widget, [] { return SpriteWidgetFields(false); });
+        const S::Widget* placed = &look;
+        b.Fields(widget, [&b, placed] { return SpriteWidgetFields(*placed, b.ref(b.atlas)); });
         return widget;
     };
     auto label = [&](Qorta::GameObject* gameObject, const std::string& text) {
         MonoBehaviour* widget = b.script(gameObject, "UITextWidget");
-        b.Fields(widget, [=] { return TextWidgetFields(fontFile, text, S::kLabelSize); });
+        b.Fields(widget, [=] { return TextWidgetFields(fontFile, text, S::kLabelSize, S::kLabelDepth); });
         return widget;
     };
     auto marker = [&](Qorta::GameObject* gameObject) { return b.script(gameObject, "MarkerBehaviour"); };
@@ -2356,7 +2570,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     panel = b.script(screens, "UIPanel");
 
     // The progress label over its bar (a value bar's stand-in until the kit has one).
-    Qorta::GameObject* progress = at(b.make(S::kProgressLabel, screens), -100.0f, -300.0f);
+    Qorta::GameObject* progress = at(b.make(S::kProgressLabel, screens), -100.0f, -285.0f);
     MonoBehaviour* progressText = label(progress, "");
     MonoBehaviour* progressLabel = b.script(progress, "ProgressCounterLabel");
     MonoBehaviour* progressBar = marker(at(b.make("Progress Bar", progress), 0.0f, -30.0f));
@@ -2365,8 +2579,8 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     });
 
     // The bonus gauge: the fill tween moves its own object, whose height is the fill.
-    Qorta::GameObject* gauge = at(b.make("Bonus Gauge", screens), 120.0f, -300.0f);
-    AddTapBox(*gauge, 80.0f, 80.0f);
+    Qorta::GameObject* gauge = b.make("Bonus Gauge", screens);
+    AddTapBox(*gauge, S::WidgetOf("Bonus Gauge").width, S::WidgetOf("Bonus Gauge").height);
     MonoBehaviour* gaugeTint = sprite(gauge);
     MonoBehaviour* gaugeButton = b.script(gauge, "BonusGaugeButton");
     MonoBehaviour* gaugeBar = marker(b.make("Gauge Bar", gauge));
@@ -2432,11 +2646,9 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         const char* name;
         int action;
     } kMenuButtons[] = {{"Menu Stage Info", 0}, {"Menu Screenshot", 1}, {"Menu Web Page", 3}, {"Menu Bonus", 5}};
-    float x = -160.0f;
     for (const auto& entry : kMenuButtons)
     {
-        Qorta::GameObject* button = at(b.make(entry.name, menuObject), x, -340.0f);
-        x += 45.0f;
+        Qorta::GameObject* button = b.make(entry.name, menuObject);
         AddTapBox(*button, 40.0f, 40.0f);
         sprite(button);
         MonoBehaviour* relay = b.script(button, "MenuActionButton");
@@ -2451,8 +2663,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     MonoBehaviour* soundButton = nullptr;
     for (int action : {0, 1})
     {
-        Qorta::GameObject* button = at(b.make(action == 0 ? "Sound Button" : "Web Page Button", settingsObject),
-                                       110.0f + 45.0f * action, -340.0f);
+        Qorta::GameObject* button = b.make(action == 0 ? "Sound Button" : "Web Page Button", settingsObject);
         AddTapBox(*button, 40.0f, 40.0f);
         MonoBehaviour* icon = sprite(button);
         MonoBehaviour* relay = b.script(button, "SettingsButton");
@@ -2472,7 +2683,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     MonoBehaviour* popupLabel = label(popupText, "");
     for (int index : {0, 1})
     {
-        Qorta::GameObject* button = at(b.make(index == 0 ? "Popup Confirm" : "Popup Close", popupWindow), index == 0 ? -60.0f : 60.0f, -80.0f);
+        Qorta::GameObject* button = b.make(index == 0 ? "Popup Confirm" : "Popup Close", popupWindow);
         AddTapBox(*button, 80.0f, 40.0f);
         sprite(button);
         MonoBehaviour* relay = b.script(button, "MessagePopupButton");
@@ -2491,12 +2702,13 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     const char* const kStageLabels[4] = {"Stage Title", "Stage Extra", "Stage Description", "Stage Counter"};
     for (int i = 0; i < 4; ++i)
         stageLabels[i] = label(at(b.make(kStageLabels[i], stageWindow), 0.0f, 120.0f - 40.0f * i), "");
+    sprite(stageWindow);
     MonoBehaviour* currentMarker = sprite(b.make("Stage Current", stageWindow));
     MonoBehaviour* pagers[3];
     for (int kind = 0; kind < 3; ++kind)
     {
         const char* const kNames[3] = {"Stage Previous", "Stage Next", "Stage Close"};
-        Qorta::GameObject* button = at(b.make(kNames[kind], stageWindow), -100.0f + 100.0f * kind, -160.0f);
+        Qorta::GameObject* button = b.make(kNames[kind], stageWindow);
         AddTapBox(*button, 60.0f, 40.0f);
         MonoBehaviour* face = sprite(button);
         pagers[kind] = b.script(button, "PagerButton");
@@ -2538,7 +2750,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         Qorta::GameObject* gameObject = b.make(name, parent);
         AddTapBox(*gameObject, 64.0f, 64.0f);
         MonoBehaviour* icon = marker(gameObject);
-        MonoBehaviour* badge = sprite(b.make((std::string(name) + " Badge").c_str(), gameObject));
+        MonoBehaviour* badge = sprite(b.make((std::string(name) + " Badge").c_str(), gameObject), "Card Badge");
         MonoBehaviour* busy = b.script(gameObject, "PromoBusyIndicator");
         b.Fields(busy, [] { return ScriptFieldBytes().Bool(false).Bytes(); });
         MonoBehaviour* behaviour = b.script(gameObject, "PromoAppCard");
@@ -2578,7 +2790,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     {
         const char* const kNames[3] = {"Promo Toggle", "Promo Previous", "Promo Next"};
         Qorta::GameObject* button = b.make(kNames[action], action == 0 ? promoRoot : gridPage);
-        AddTapBox(*button, 48.0f, 48.0f);
+        AddTapBox(*button, 40.0f, 40.0f);
         MonoBehaviour* frame = sprite(button);
         nav[action] = b.script(button, "PromoNavButton");
         // PromoNavButton: owner, frameWidget, iconWidget, action, enabledColor, disabledColor.
@@ -2631,6 +2843,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
             const std::string n = std::to_string(i + 1);
             Layout& layout = layouts[i];
             layout.root = hidden(b.make(S::kStoryPages[i], storiesObject));
+            sprite(layout.root);
             layout.picture = marker(b.make(("Story Picture " + n).c_str(), layout.root));
             layout.text = label(at(b.make(("Story Text " + n).c_str(), layout.root), 0.0f, 40.0f), "");
             layout.button = label(at(b.make(("Story Button " + n).c_str(), layout.root), 0.0f, -60.0f), "");
@@ -2666,10 +2879,11 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
 
 // The play field (DataFolderPlayField). atlasMaterial is the local ID of the
 // atlas material in the scene's external file materialFile; fontFile is the
-// default resources' file (0: no built-in font).
+// default resources' file (0: no built-in font); clipCount clips from local ID
+// firstClip in materialFile are the sounds' (DataFolderPlayFieldSounds).
 void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                   const SaveObjects& save, const DataFolderOptions::PlayFieldOptions& options, int materialFile,
-                  int32_t atlasMaterial, int fontFile)
+                  int32_t atlasMaterial, int fontFile, int32_t firstClip, int clipCount)
 {
     using F = DataFolderPlayField;
     for (const char* name : kPlayFieldScripts)
@@ -2722,6 +2936,8 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
     {
         Qorta::GameObject* object;
         MonoBehaviour *sprite, *tween, *behaviour, *relay;
+        // The catcher's: from its silhouette back to its lit colour.
+        MonoBehaviour* reveal = nullptr;
     };
     std::vector<Creature> creatures;
     for (int n = 0; n <= options.creatures; ++n)
@@ -2733,6 +2949,11 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
         c.tween = script(c.object, "UIPositionTween");
         // A tween plays once enabled: the creature starts its moves itself.
         c.tween->SetEnabledStored(false);
+        if (catcher)
+        {
+            c.reveal = script(c.object, "UIColorTween");
+            c.reveal->SetEnabledStored(false);
+        }
         c.behaviour = script(c.object, "CreaturesResponseController");
         if (!catcher)
         {
@@ -2757,7 +2978,33 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
     MonoBehaviour* spawner = script(make("Spawner", nullptr), "CreatureSpawnController");
     MonoBehaviour* celebration = script(make("Celebration", nullptr), "StageCelebration");
     MonoBehaviour* catching = script(make("Catching", nullptr), "CatchController");
-    FieldBuild screens{make, script, ref, &fields, {}};
+    MonoBehaviour* audio = nullptr;
+    MonoBehaviour* sounds = nullptr;
+    std::vector<AudioSource*> audioSources;
+    if (clipCount > 0)
+    {
+        // The controller lives on for the run with the listener beside its sources.
+        Qorta::GameObject* audioObject = make("Audio", nullptr);
+        AddComponentsByNames(*audioObject, std::vector<const char*>{"AudioListener", nullptr}.data());
+        if (auto* listener = static_cast<AudioListener*>(audioObject->FindComponentExactClass(kClassAudioListener)))
+            listener->SetEnabledStored(true);
+        audio = script(audioObject, "AudioController");
+        // Its two sources, which play only when asked (a source of its own
+        // making would start on waking, with no clip).
+        for (const char* name : {"Music Source", "Sound Source"})
+        {
+            Qorta::GameObject* holder = make(name, audioObject);
+            AddComponentsByNames(*holder, std::vector<const char*>{"AudioSource", nullptr}.data());
+            if (auto* source = static_cast<AudioSource*>(holder->FindComponentExactClass(kClassAudioSource)))
+            {
+                source->SetEnabledStored(true);
+                source->SetPlayOnAwake(false);
+                audioSources.push_back(source);
+            }
+        }
+        sounds = script(make("Sounds", nullptr), "ClipLibrary");
+    }
+    FieldBuild screens{make, script, ref, &fields, {}, atlas};
     MonoBehaviour* screensPanel = nullptr;
     AddPlayFieldScreens(screens, root, options, materialFile, atlasMaterial, fontFile, screensPanel);
 
@@ -2786,19 +3033,23 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
     // clipFeather, depth, sortingOrder, clipShift.
     {
         ScriptFieldBytes bytes;
-        RectFields(bytes).Bool(false).Bool(false).Bool(false).Bool(false).Bool(false).Bool(false).Int(0).Int(3000);
-        bytes.Float(1.0f).Int(0).Float(0.0f).Float(0.0f).Float(300.0f).Float(200.0f).Float(4.0f).Float(4.0f)
-            .Int(0).Int(0).Float(0.0f).Float(0.0f);
-        fields.emplace_back(panel, bytes.Bytes());
-        fields.emplace_back(screensPanel, bytes.Bytes());
+        // The screens' panel draws after the field's: its windows cover the creatures.
+        for (int depth : {0, 1})
+        {
+            ScriptFieldBytes bytes;
+            RectFields(bytes).Bool(false).Bool(false).Bool(false).Bool(false).Bool(false).Bool(false).Int(0).Int(3000);
+            bytes.Float(1.0f).Int(0).Float(0.0f).Float(0.0f).Float(300.0f).Float(200.0f).Float(4.0f).Float(4.0f)
+                .Int(depth).Int(0).Float(0.0f).Float(0.0f);
+            fields.emplace_back(depth == 0 ? panel : screensPanel, bytes.Bytes());
+        }
     }
     for (size_t n = 0; n < creatures.size(); ++n)
     {
         const Creature& c = creatures[n];
         const bool catcher = c.relay == nullptr;
         // The creature picks its atlas, sprite and size when it wakes; its
-        // collider follows the size.
-        fields.emplace_back(c.sprite, SpriteWidgetFields(true));
+        // collider follows the size. The catcher starts lit.
+        fields.emplace_back(c.sprite, SpriteWidgetFields(true, catcher ? F::LitColour() : ColorRGBAf(1, 1, 1, 1)));
         // UIPositionTween: easeCurve (keys (0, 0, 0, 1) and (1, 1, 1, 0),
         // clamped both ways), finishedHandlers (the creature wires its own),
         // finishTarget, finishMessage, easing, repeatMode, useRealTime,
@@ -2821,15 +3072,27 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
         const int kind = options.mixedLooks ? int(n % F::kLooks) : 0;
         for (int stage = 0; stage < F::kLooks; ++stage)
             behaviour.Bool(false).Int((std::max(0, stage - 1) + kind) % F::kLooks);
-        behaviour.Text(DataFolderGameStartup::kCreaturePrefix).Reference(0, 0).Reference(0, 0).Int(F::kLooks);
+        behaviour.Text(DataFolderGameStartup::kCreaturePrefix)
+            .Reference(0, c.reveal != nullptr ? ref(c.reveal) : 0)
+            .Reference(0, 0)
+            .Int(F::kLooks);
         for (int look = 0; look < F::kLooks; ++look)
             behaviour.Reference(0, ref(atlas));
         behaviour.Int(0).Int(catcher ? 1 : 0).Int(0).Int(0)
             .Vector(catcher ? options.catcherMin : F::FieldMin()).Vector(catcher ? options.catcherMax : F::FieldMax()).Bool(true)
             .Float(30.0f).Float(0.25f).Bool(false).Bool(false).Int(5).Float(0.01f);
-        ColourFields(behaviour, ColorRGBAf(1, 1, 1, 1));
-        ColourFields(behaviour, ColorRGBAf(0, 0, 0, 1)).Int(0);
+        ColourFields(behaviour, F::LitColour());
+        ColourFields(behaviour, F::ShadowColour()).Int(0);
         fields.emplace_back(c.behaviour, behaviour.Bytes());
+        // UIColorTween: the tween's fields, from, to.
+        if (c.reveal != nullptr)
+        {
+            ScriptFieldBytes reveal;
+            TweenFields(reveal, 0, "", F::kRevealSeconds);
+            ColourFields(reveal, F::ShadowColour());
+            ColourFields(reveal, F::LitColour());
+            fields.emplace_back(c.reveal, reveal.Bytes());
+        }
         if (!catcher)
             fields.emplace_back(c.relay, ScriptFieldBytes().Reference(0, ref(c.behaviour)).Bytes());
     }
@@ -2838,7 +3101,9 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
     // pixelSize, legacyCoordinates.
     {
         ScriptFieldBytes bytes;
-        bytes.Reference(materialFile, atlasMaterial).Int(F::kLooks * (F::kStates + 1));
+        using S = DataFolderPlayFieldScreens;
+        const std::vector<std::string>& screenSprites = S::SpriteNames();
+        bytes.Reference(materialFile, atlasMaterial).Int(F::kLooks * (F::kStates + 1) + (int32_t)screenSprites.size());
         const int inset = (F::kCell - F::kSpriteSize) / 2;
         for (int cell = 0; cell < F::kLooks * (F::kStates + 1); ++cell)
         {
@@ -2850,8 +3115,33 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
             for (int i = 0; i < 8; ++i)
                 bytes.Int(0);
         }
+        for (int cell = 0; cell < (int)screenSprites.size(); ++cell)
+        {
+            bytes.Text(screenSprites[(size_t)cell])
+                .Int(cell % S::kSpriteCellsPerRow * S::kSpriteCell)
+                .Int(F::kCreatureRows * F::kCell + cell / S::kSpriteCellsPerRow * S::kSpriteCell)
+                .Int(S::kSpriteCell)
+                .Int(S::kSpriteCell);
+            for (int i = 0; i < 8; ++i)
+                bytes.Int(0);
+        }
         bytes.Reference(0, 0).Int(0).Float(1.0f).Int(0);
         fields.emplace_back(atlas, bytes.Bytes());
+    }
+    // AudioController: musicSource, soundSource (none: it makes its own),
+    // musicClipList, soundClipList; ClipLibrary: clips (name, clip),
+    // firstMusic, secondMusic.
+    if (audio != nullptr)
+    {
+        ScriptFieldBytes controller;
+        for (size_t i = 0; i < 2; ++i)
+            controller.Reference(0, i < audioSources.size() ? ref(audioSources[i]) : 0);
+        fields.emplace_back(audio, controller.Int(0).Int(0).Bytes());
+        ScriptFieldBytes bytes;
+        bytes.Int(clipCount);
+        for (int i = 0; i < clipCount; ++i)
+            bytes.Text(DataFolderPlayFieldSounds::kClips[i].name).Reference(materialFile, firstClip + i);
+        fields.emplace_back(sounds, bytes.Reference(0, 0).Reference(0, 0).Bytes());
     }
     // SaveDataController: the record (ratedVersions, stage, points,
     // bonusPoints) before any load, and its file.
@@ -2860,7 +3150,7 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
     // normalSpawnInterval, bonusDuration, bonusPointsNeeded, firstRunAdDelay,
     // interstitialPushBack, videoPushBack, ratingPromptPending, adsStoppedForBonus.
     fields.emplace_back(director, ScriptFieldBytes()
-                                      .Ints({0, 10, 20, 30}).Int(1).Float(1.0f).Float(15.0f).Int(20).Int(2)
+                                      .Ints({0, 10, 20, 30}).Int(options.pointsPerPop).Float(1.0f).Float(15.0f).Int(20).Int(2)
                                       .Float(180.0f).Float(10.0f).Float(20.0f).Bool(false).Bool(false)
                                       .Bytes());
     // CreatureSpawnController: pool (every creature), active, wanderMin,
@@ -3237,6 +3527,9 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     for (Object* object : {(Object*)fieldAtlas.texture, (Object*)fieldAtlas.material})
         if (object != nullptr)
             managers.push_back(object);
+    const std::vector<AudioClip*> fieldClips = game ? MakePlayFieldClips() : std::vector<AudioClip*>();
+    for (AudioClip* clip : fieldClips)
+        managers.push_back(clip);
     for (size_t sceneIndex = 0; sceneIndex < scenes.size(); ++sceneIndex)
     {
         const SceneObjects& scene = scenes[sceneIndex];
@@ -3261,6 +3554,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                                               (int32_t)kUiKitShaderFirstLocalID);
                 levelShared.AddObject(kPreloadDataLocalID + 1, *fieldAtlas.texture);
                 levelShared.AddObject(kPreloadDataLocalID + 2, *fieldAtlas.material);
+                for (size_t i = 0; i < fieldClips.size(); ++i)
+                    levelShared.AddObject(kPreloadDataLocalID + 3 + (int64_t)i, *fieldClips[i]);
                 // The scene's scripts are the first scene's shared assets'.
                 const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
                 for (const std::pair<int, int64_t>& stored : save.sharedIDs)
@@ -3274,7 +3569,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                     writer.MapExternalObject(font->GetInstanceID(), resourcesFile, (int32_t)kBuiltinFontLocalID);
                 }
                 AddPlayField(writer, localID, sceneRoots, save, options.playField, levelFile, (int32_t)(kPreloadDataLocalID + 2),
-                             resourcesFile);
+                             resourcesFile, (int32_t)(kPreloadDataLocalID + 3), (int)fieldClips.size());
             }
             written = written && WriteFile(folder / levelSharedName, levelShared.Build(), error);
         }
@@ -3395,8 +3690,28 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             for (const char* name : {"DemoTriangle", "DemoGlyphText"})
                 if (MonoScript* cameraScript = ScriptNamed(save, name))
                     cameraScripts.push_back(cameraScript);
+        // The demo's second scene draws its own view, in the first scene's material.
+        LevelViewAssets levelView;
+        if (!game && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
+        {
+            const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+            writer.MapExternalObject(diffuseMaterial->GetInstanceID(), sharedFile, (int32_t)kDiffuseMaterialLocalID);
+            levelView.assets = &managers;
+            levelView.material = diffuseMaterial;
+            if (RenderSettings* renderSettings = static_cast<RenderSettings*>(
+                    Object::FindClassRecord(kClassRenderSettings) != nullptr
+                        ? Object::CreateByClassID(kClassRenderSettings, 0, kMemManager, kCreateObjectDefault)
+                        : nullptr))
+            {
+                renderSettings->ResetToDefaults();
+                const float ambient = DataFolderDemoFrame::kAmbient;
+                renderSettings->SetAmbientLight(ColorRGBAf(ambient, ambient, ambient, 1.0f));
+                writer.AddObject(++localID, *renderSettings);
+                managers.push_back(renderSettings);
+            }
+        }
         AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts,
-                        options.lightShadowType);
+                        options.lightShadowType, levelView);
         if (demoScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (demoScene)

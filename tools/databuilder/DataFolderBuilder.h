@@ -113,6 +113,8 @@ struct DataFolderOptions
         bool mixedLooks = false;
         Vector3f catcherMin{-150.0f, -250.0f, 0.0f};
         Vector3f catcherMax{150.0f, 250.0f, 0.0f};
+        // The director's points a pop (the stages need 10, 20 and 30).
+        int pointsPerPop = 1;
     } playField;
 };
 
@@ -176,6 +178,23 @@ struct DataFolderDemoFrame
     static constexpr float kLightIntensity = 0.6f;
     static constexpr float kAmbient = 0.2f;
     static ColorRGBAf SkyFront() { return ColorRGBAf(0.4f, 0.6f, 0.9f, 1.0f); }
+};
+
+// The tour's second scene ("level0" of the demo): "Main Camera" (at the
+// origin looking along +z, 60 degrees vertical field of view) clears to
+// Background() and sees "Player", a cube of side 1 at PlayerPosition(),
+// standing on "Ground", the same mesh scaled to GroundScale() at
+// GroundPosition(), both in the white "Diffuse" material; "Level Light", a
+// directional light of the first scene's rotation, colour and intensity
+// (the player's shadow falls to its right), and the scene's ambient of
+// DataFolderDemoFrame::kAmbient light them.
+struct DataFolderLevelView
+{
+    static ColorRGBAf Background() { return ColorRGBAf(0.12f, 0.14f, 0.22f, 1.0f); }
+    static Vector3f PlayerPosition() { return Vector3f(0.0f, -0.45f, 4.0f); }
+    static Vector3f GroundPosition() { return Vector3f(0.0f, -1.0f, 6.0f); }
+    static Vector3f GroundScale() { return Vector3f(8.0f, 0.1f, 10.0f); }
+    static float GroundTop() { return GroundPosition().y + GroundScale().y * 0.5f; }
 };
 
 // The first scene's second view of the cube: "Cube Camera" (at the origin,
@@ -426,11 +445,19 @@ struct DataFolderPlayField
     static constexpr int kCell = 64;
     static constexpr int kCellsPerRow = 8;
     static constexpr int kAtlasWidth = 512;
-    static constexpr int kAtlasHeight = 256;
+    // The creatures' cells fill the upper kCreatureRows * kCell rows; the
+    // screens' sprites (DataFolderPlayFieldScreens) sit below them.
+    static constexpr int kCreatureRows = 4;
+    static constexpr int kAtlasHeight = 512;
     static constexpr const char* kStateSuffixes[kStates] = {"idle", "walk", "run", "held", "pop"};
     static Vector3f FieldMin() { return Vector3f(-150.0f, -250.0f, 0.0f); }
     static Vector3f FieldMax() { return Vector3f(150.0f, 250.0f, 0.0f); }
     static ColorRGBAf Background() { return ColorRGBAf(0.1f, 0.3f, 0.15f, 1.0f); }
+    // The catcher's colours: its silhouette while a stage-up is celebrated,
+    // and the lit colour a tween of kRevealSeconds brings back after it.
+    static ColorRGBAf LitColour() { return ColorRGBAf(1.0f, 0.9f, 0.6f, 1.0f); }
+    static ColorRGBAf ShadowColour() { return ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f); }
+    static constexpr float kRevealSeconds = 0.5f;
     // "meadow_2_walk_1"; the still picture "meadow_2_still".
     static std::string SpriteName(int look, int state)
     {
@@ -456,11 +483,53 @@ struct DataFolderPlayField
 // pages, the toggle and paging buttons) and, unless the options leave it out,
 // "Stories": the introduction's two pages kStoryPages (layouts 1 and 2, texts
 // kStoryTextKeys) and "Story Tap Area", a bare collider over the strip above
-// the creatures' reach round StoryTapPoint(); then "Bonus Mode". The kit's
-// widgets store no size, depth, colour or sprite, so the screens' widgets keep
-// the kit's defaults; only the labels store their font, size and text.
+// the creatures' reach round StoryTapPoint(); then "Bonus Mode". Every
+// sprite widget of the screens shows its sprite from the field's atlas at the
+// place, size and depth Widgets() gives it; the labels store their font,
+// size and text and draw in front of the sprites. The panel draws after the
+// field's.
 struct DataFolderPlayFieldScreens
 {
+    // A widget's sprite and place: its object, the atlas sprite it shows
+    // (stretched to the widget's size, in field units), its local position,
+    // its depth in the screens' panel (labels draw at kLabelDepth, in front of
+    // every sprite) and its colour's alpha as stored.
+    struct Widget
+    {
+        const char* object;
+        const char* sprite;
+        float x, y, width, height;
+        int depth;
+        float alpha;
+    };
+    static constexpr int kLabelDepth = 10;
+    // Below the creatures' cells, kSpriteCell texels square each, kSpriteCellsPerRow
+    // a row; a sprite is its cell, filled with SpriteColour inside an outline
+    // of kOutline texels in OutlineColour.
+    static constexpr int kSpriteCell = 32;
+    static constexpr int kSpriteCellsPerRow = 16;
+    static constexpr int kOutline = 1;
+    // Every screen sprite by name, in cell order.
+    static const std::vector<std::string>& SpriteNames();
+    // The sprite's cell index, or -1.
+    static int SpriteIndex(const std::string& sprite);
+    static void SpriteColour(int index, uint8_t rgba[4])
+    {
+        rgba[0] = uint8_t(40 + (index * 67) % 200);
+        rgba[1] = uint8_t(40 + (index * 131 + 90) % 200);
+        rgba[2] = uint8_t(40 + (index * 29 + 170) % 200);
+        rgba[3] = 255;
+    }
+    static void OutlineColour(uint8_t rgba[4])
+    {
+        rgba[0] = rgba[1] = rgba[2] = 20;
+        rgba[3] = 255;
+    }
+    // Every widget of the screens that shows a sprite of its own (the
+    // promotion cards' badges share "promo_badge").
+    static const std::vector<Widget>& Widgets();
+    static const Widget& WidgetOf(const std::string& object);
+
     static constexpr const char* kProgressLabel = "Progress Label";
     static constexpr int kLabelSize = 32;
     static constexpr const char* kStoryPages[2] = {"Story Page 1", "Story Page 2"};
@@ -470,8 +539,34 @@ struct DataFolderPlayFieldScreens
     static Vector3f StoryTapPoint() { return Vector3f(0.0f, 320.0f, 0.0f); }
 };
 
+// The play field's sounds: "Audio" (a root object with the listener and the
+// audio controller, which gives itself its two sources) and "Sounds" (the
+// clip library), a clip by each name the game's scripts play, stored in
+// "sharedassets1.assets" as mono 16-bit WAV: a sine of its frequency at kPeak
+// falling linearly to silence over its length.
+struct DataFolderPlayFieldSounds
+{
+    struct Clip
+    {
+        const char* name;
+        double frequency;
+        float seconds;
+    };
+    static constexpr Clip kClips[] = {{"tap", 880.0, 0.12f},
+                                      {"progress", 660.0, 0.15f},
+                                      {"stage", 523.25, 0.6f},
+                                      {"stage_panel", 392.0, 0.2f},
+                                      {"stage_page", 587.33, 0.1f}};
+    static constexpr float kPeak = 0.5f;
+    static constexpr int kSampleRate = 44100;
+    // The clip's samples as the builder stores them (before 16-bit rounding).
+    static std::vector<float> Samples(const Clip& clip);
+};
+
 // The configuration's name in a --game build unless the command line names it.
 constexpr const char* kGameConfigName = "demo";
+// Its web page (the menu's and the settings' button) unless the command line sets one.
+constexpr const char* kGameWebPageUrl = "https://qorta.example/game";
 
 // The scenes of a --game build in build order.
 const std::vector<std::string>& DataFolderGameScenePaths();

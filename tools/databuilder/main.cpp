@@ -111,6 +111,8 @@ int main(int argc, char** argv)
 
     if (options.game && !configNamed)
         options.appConfig.name = kGameConfigName;
+    if (options.game && options.appConfig.webPageUrl.empty())
+        options.appConfig.webPageUrl = kGameWebPageUrl;
 
     RuntimeStartupOnce();
     RegisterClassesForDataBuilding();

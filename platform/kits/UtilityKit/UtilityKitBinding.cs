@@ -18,6 +18,9 @@ namespace UtilityKit
         public static string albumFolder = Path.Combine(Path.GetTempPath(), "utility-kit-album");
         public static int badgeCount;
         public static string[] alertButtons;
+        // When set, the screenshot routine writes these bytes as its file, as
+        // a capture on a device would.
+        public static byte[] screenshotBytes;
 
         // The index and text of the button pressed on the last alert.
         public static event Action<int, string> alertButtonPressed;
@@ -28,6 +31,7 @@ namespace UtilityKit
             openableSchemes.Clear();
             badgeCount = 0;
             alertButtons = null;
+            screenshotBytes = null;
         }
 
         static void Record(string call) { calls.Add(call); }
@@ -103,13 +107,17 @@ namespace UtilityKit
         public static int GetBadgeCount() { Record("GetBadgeCount"); return badgeCount; }
         public static void SetBadgeCount(int count) { Record("SetBadgeCount " + count); badgeCount = count; }
 
-        // The plug-in's screenshot routine. This host has no screen capture
-        // yet: the routine ends after a frame without a file, with a warning.
+        // The plug-in's screenshot routine, into the documents folder. This
+        // host has no screen capture yet: unless a test gave the bytes, the
+        // routine ends after a frame without a file, with a warning.
         public static IEnumerator TakeScreenshot(string fileName)
         {
             Record("TakeScreenshot " + fileName);
             yield return null;
-            Debug.LogWarning("Utility stand-in: no screen capture on this host; no screenshot was written");
+            if (screenshotBytes != null)
+                File.WriteAllBytes(Application.persistentDataPath + "/" + fileName, screenshotBytes);
+            else
+                Debug.LogWarning("Utility stand-in: no screen capture on this host; no screenshot was written");
         }
     }
 }

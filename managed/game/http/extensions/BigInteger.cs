@@ -136,6 +136,19 @@ namespace QorExtensions
 
         bool IsWord(uint value) { return dataLength == 1 && data[0] == value; }
 
+        bool IsMostNegative
+        {
+            get
+            {
+                if (data[kMaxLength - 1] != 0x80000000)
+                    return false;
+                for (int i = 0; i < kMaxLength - 1; ++i)
+                    if (data[i] != 0)
+                        return false;
+                return true;
+            }
+        }
+
         void Trim()
         {
             while (dataLength > 1 && data[dataLength - 1] == 0)
@@ -559,7 +572,9 @@ namespace QorExtensions
             if (radix < 2 || radix > 36)
                 throw new ArgumentException("Radix must lie from 2 to 36.");
             bool negative = IsNegative;
-            BigInteger value = negative ? -this : this;
+            // The most negative value has no negation, but its words read
+            // unsigned are its magnitude, which the division by words takes.
+            BigInteger value = negative ? (IsMostNegative ? new BigInteger(this) : -this) : this;
             if (value.IsWord(0))
                 return "0";
             StringBuilder digits = new StringBuilder();

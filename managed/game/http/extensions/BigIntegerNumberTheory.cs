@@ -41,6 +41,10 @@ namespace QorExtensions
             bool negative = IsNegative;
             BigInteger power = negative ? (-this) % modulus : this % modulus;
             BigInteger n = modulus.IsNegative ? -modulus : modulus;
+            // The Barrett constant needs twice the modulus's words: past half
+            // the capacity the powers are reduced by plain division.
+            if (n.dataLength << 1 >= kMaxLength)
+                return PlainModPow(exponent, n, power, negative);
             BigInteger mu = BarrettConstant(n);
             int bits = exponent.BitCount();
             int walked = 0;
@@ -58,6 +62,22 @@ namespace QorExtensions
                     if (++walked == bits)
                         break;
                 }
+            }
+            return negative && (exponent.data[0] & 1) != 0 ? -result : result;
+        }
+
+        // Square and multiply with the remainder operator; each product must
+        // still fit, so a modulus past half the capacity may overflow.
+        static BigInteger PlainModPow(BigInteger exponent, BigInteger n, BigInteger power, bool negative)
+        {
+            BigInteger result = 1;
+            int bits = exponent.BitCount();
+            for (int bit = 0; bit < bits; ++bit)
+            {
+                if ((exponent.data[bit >> 5] & (1u << (bit & 31))) != 0)
+                    result = result * power % n;
+                if (bit + 1 < bits)
+                    power = power * power % n;
             }
             return negative && (exponent.data[0] & 1) != 0 ? -result : result;
         }
@@ -147,7 +167,15 @@ namespace QorExtensions
             BigInteger[] q = new BigInteger[2];
             BigInteger[] r = { 0, 0 };
             int step = 0;
-            BigInteger a = modulus, b = this;
+            // The steps below hold for a value within the modulus only: a
+            // negative one is taken to its residue first. A residue of 1 is
+            // its own inverse, which the steps (that read the inverse off
+            // the second remainder from the end) never reach.
+            BigInteger a = modulus, b = this % modulus;
+            if (b.IsNegative)
+                b = b + modulus;
+            if (b.IsWord(1))
+                return b;
             while (!b.IsWord(0))
             {
                 BigInteger quotient, remainder;
@@ -227,6 +255,8 @@ namespace QorExtensions
         // Bit by bit from the top: a bit stays set while the square does not exceed this.
         public BigInteger Sqrt()
         {
+            if (IsNegative)
+                throw new ArgumentException("The square root of a negative value is not defined.");
             int bits = BitCount();
             bits = (bits & 1) != 0 ? (bits >> 1) + 1 : bits >> 1;
             int words = bits >> 5;

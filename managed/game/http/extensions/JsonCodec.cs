@@ -402,9 +402,13 @@ namespace QorExtensions
                 return WriteObject((Hashtable)value, builder, depth + 1);
             if (value is IEnumerable)
                 return WriteArray((IEnumerable)value, builder, depth + 1);
+            // JSON has no number for NaN or the infinities: they are written as null.
             if (value is float)
             {
-                builder.Append(((float)value).ToString("R", CultureInfo.InvariantCulture));
+                float single = (float)value;
+                builder.Append(float.IsNaN(single) || float.IsInfinity(single)
+                                   ? "null"
+                                   : single.ToString("R", CultureInfo.InvariantCulture));
                 return true;
             }
             if (value is int || value is long || value is uint)
@@ -414,7 +418,10 @@ namespace QorExtensions
             }
             if (value is double)
             {
-                builder.Append(((double)value).ToString("R", CultureInfo.InvariantCulture));
+                double wide = (double)value;
+                builder.Append(double.IsNaN(wide) || double.IsInfinity(wide)
+                                   ? "null"
+                                   : wide.ToString("R", CultureInfo.InvariantCulture));
                 return true;
             }
             if (value is bool)
@@ -435,6 +442,24 @@ namespace QorExtensions
             if (value is char)
             {
                 builder.Append(((int)(char)value).ToString(CultureInfo.InvariantCulture));
+                return true;
+            }
+            // The other numbers are numbers too, not objects of their members
+            // (whose constants lead back to their own type past the depth
+            // limit): integers in decimal, a decimal in plain notation.
+            if (value is sbyte || value is byte || value is short || value is ushort)
+            {
+                builder.Append(Convert.ToInt64(value).ToString(CultureInfo.InvariantCulture));
+                return true;
+            }
+            if (value is ulong)
+            {
+                builder.Append(((ulong)value).ToString(CultureInfo.InvariantCulture));
+                return true;
+            }
+            if (value is decimal)
+            {
+                builder.Append(((decimal)value).ToString(CultureInfo.InvariantCulture));
                 return true;
             }
             Hashtable members = new Hashtable();

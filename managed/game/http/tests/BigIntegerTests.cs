@@ -86,6 +86,26 @@ namespace HTTP.Tests
             }
         }
 
+        // Negative values and values one past a multiple of the modulus to
+        // invert, negative values to print, moduli past the Barrett
+        // constant's range and negative roots, against Python's integers.
+        [Test]
+        public void EdgeCasesAgreeWithPython()
+        {
+            foreach (string line in Oracle.Run("numtheory-edges 2027 60"))
+            {
+                string[] p = line.Split(' ');
+                BigInteger m = FromHex(p[0]), a = FromHex(p[1]);
+                if (p[2] == "X")
+                    Assert.Throws<ArithmeticException>(() => a.ModInverse(m), "ModInverse " + line);
+                else
+                    Assert.AreEqual(FromHex(p[2]), a.ModInverse(m), "ModInverse " + line);
+                Assert.AreEqual(FromHex(p[6]), FromHex(p[4]).ModPow(FromHex(p[5]), FromHex(p[3])), "ModPow " + line);
+                Assert.AreEqual(p[8], FromHex(p[7]).ToString(), "ToString " + line);
+                Assert.Throws<ArgumentException>(() => FromHex(p[9]).Sqrt(), "Sqrt " + line);
+            }
+        }
+
         static BigInteger PowerOfTwo(int bits)
         {
             BigInteger value = new BigInteger();

@@ -51,7 +51,8 @@ namespace HTTP.Tests
         {
             Assert.AreEqual(DataExtensions.Md5Hex(Encoding.UTF8.GetBytes("h\u00e9")), DataExtensions.Md5Hex("h\u00e9"));
             Assert.AreEqual("[" + Environment.NewLine + "    1" + Environment.NewLine + "]", DataExtensions.ToPrettyJson(new[] { 1 }));
-            Assert.IsNull(DataExtensions.ToPrettyJson((byte)1));
+            Assert.AreEqual("1", DataExtensions.ToPrettyJson((byte)1));
+            Assert.IsNull(DataExtensions.ToPrettyJson(new JsonCodecTests.EndlessMembers()));
         }
     }
 

@@ -168,13 +168,57 @@ namespace HTTP.Tests
             }
         }
 
-        // Public members that lead back to their own type (a byte's MaxValue)
-        // fail the encoding at the depth limit.
+        // Public members that lead back to their own type fail the encoding at
+        // the depth limit.
+        public class EndlessMembers
+        {
+            public EndlessMembers Next { get { return this; } }
+        }
+
         [Test]
         public void EncodingEndlessMembersFailsWithNull()
         {
-            Assert.IsNull(Json.Encode((byte)7));
-            Assert.IsNull(HttpJson.Encode(new ArrayList { 1m }));
+            Assert.IsNull(Json.Encode(new EndlessMembers()));
+            Assert.IsNull(HttpJson.Encode(new ArrayList { new EndlessMembers() }));
+        }
+
+        static object NumberOfType(string type, string text)
+        {
+            CultureInfo invariant = CultureInfo.InvariantCulture;
+            switch (type)
+            {
+                case "sbyte": return sbyte.Parse(text, invariant);
+                case "byte": return byte.Parse(text, invariant);
+                case "short": return short.Parse(text, invariant);
+                case "ushort": return ushort.Parse(text, invariant);
+                case "int": return int.Parse(text, invariant);
+                case "uint": return uint.Parse(text, invariant);
+                case "long": return long.Parse(text, invariant);
+                case "ulong": return ulong.Parse(text, invariant);
+                case "decimal": return decimal.Parse(text, NumberStyles.Number, invariant);
+                case "float": return float.Parse(text, invariant);
+                case "double": return double.Parse(text, invariant);
+            }
+            throw new ArgumentException(type);
+        }
+
+        // Every numeric type is written as the number Python's json writes for
+        // it, in an array and as a member; NaN and the infinities, which JSON
+        // has no number for, as null.
+        [Test]
+        public void EveryNumericTypeEncodesAsPythonWritesIt()
+        {
+            List<string> lines = Oracle.Run("json-numbers 31 20");
+            Assert.Greater(lines.Count, 100);
+            foreach (string line in lines)
+            {
+                string[] p = line.Split(' ');
+                object value = NumberOfType(p[0], p[1]);
+                Assert.AreEqual("[" + p[2] + "]", Json.Encode(new ArrayList { value }), line);
+                Hashtable member = new Hashtable();
+                member["v"] = value;
+                Assert.AreEqual("{\"v\":" + p[2] + "}", HttpJson.Encode(member), line);
+            }
         }
 
         [Test]

@@ -1,7 +1,9 @@
 // Turns taps into the catcher's moves: a tap on a free creature sends the
 // catcher to it and has it caught; a tap on a caught one queues it, and the
 // catcher dashes to the queued creatures one after another. A quarter second
-// into each dash the creature goes back to the spawner's pool.
+// into each dash the creature goes back to the spawner's pool; until then it
+// is still caught on the field, but a tap on it is not another catch (the
+// dash it already had scores it).
 using System.Collections;
 using System.Collections.Generic;
 using QortaEngine;
@@ -16,6 +18,7 @@ public class CatchController : MonoBehaviour
     public CreatureSpawnController spawner;
     public StageCelebration celebration;
     public List<CreaturesResponseController> queue = new List<CreaturesResponseController>();
+    readonly HashSet<CreaturesResponseController> releasing = new HashSet<CreaturesResponseController>();
 
     static CatchController s_Instance;
     public static CatchController Instance { get { return s_Instance; } }
@@ -86,6 +89,8 @@ public class CatchController : MonoBehaviour
             MoveCatcherTo(creature.transform.localPosition);
             return;
         }
+        if (releasing.Contains(creature))
+            return;
         if (!queue.Contains(creature))
             queue.Add(creature);
         ProcessQueue();
@@ -105,12 +110,14 @@ public class CatchController : MonoBehaviour
         if (next == null)
             return;
         catcher.DashTo(next.transform.localPosition);
+        releasing.Add(next);
         StartCoroutine(ReleaseAfterDash(next));
     }
 
     IEnumerator ReleaseAfterDash(CreaturesResponseController creature)
     {
         yield return new WaitForSeconds(kReleaseAfter);
+        releasing.Remove(creature);
         if (creature == null)
             yield break;
         creature.Despawn();

@@ -28,6 +28,7 @@ public class CrossPromoController : MonoBehaviour
     const string kDuplicate = "CrossPromoController: a second panel in the scene is removed.";
     const string kDuplicateCategory = "CrossPromoController: a second category with one key is ignored: ";
     const string kNotInstalled = "CrossPromoController: not installed, the store page opens for ";
+    public const string NoStorePageWarning = "CrossPromoController: no store page is set for ";
     const float kOpenSeconds = 1f;
     const float kSettleSeconds = 0.25f;
 
@@ -489,6 +490,15 @@ public class CrossPromoController : MonoBehaviour
         nextButton.SetInteractable(page < pageCount - 1);
     }
 
+    // An application without a store address warns instead of opening nothing.
+    static void OpenStorePage(QVUnitData unit)
+    {
+        if (string.IsNullOrEmpty(unit.storeUrl))
+            Debug.LogWarning(NoStorePageWarning + (unit.urlScheme ?? ""));
+        else
+            Application.OpenURL(unit.storeUrl);
+    }
+
     // Launched when the device has the application, else its store page.
     public void OpenApp(QVUnitData unit)
     {
@@ -499,7 +509,7 @@ public class CrossPromoController : MonoBehaviour
         IconDownloader icons = IconDownloader.Instance();
         if (scheme.Length == 0)
         {
-            Application.OpenURL(unit.storeUrl ?? "");
+            OpenStorePage(unit);
             AnalyticsController.LogEvent(PanelEvent, typeName, StorePrefix + scheme);
         }
         else if (icons.CanOpen(scheme))
@@ -511,7 +521,7 @@ public class CrossPromoController : MonoBehaviour
         {
             if (Debug.isDebugBuild)
                 Debug.Log(kNotInstalled + scheme);
-            Application.OpenURL(unit.storeUrl ?? "");
+            OpenStorePage(unit);
             AnalyticsController.LogEvent(PanelEvent, typeName, NotInstalledPrefix + scheme);
         }
         AnalyticsController.LogEvent(AppEvent, scheme, typeName);

@@ -17,6 +17,7 @@ public class MenuActionController : MonoBehaviour
     const string kSecondConfirmEvent = "Screenshot alt confirmed";
     const string kDuplicate = "MenuActionController: a second controller in the scene is removed.";
     const string kNoConfig = "MenuActionController: no active configuration; the web page stays closed.";
+    public const string NoPageWarning = "MenuActionController: no web page is set; the tap opens nothing.";
 
     public StageInfoController stageInfo;
     public MessagePopup messagePopup;
@@ -83,6 +84,12 @@ public class MenuActionController : MonoBehaviour
         if (config == null)
         {
             Debug.LogWarning(kNoConfig);
+            return;
+        }
+        // A tap must never vanish silently: an empty address is said so.
+        if (string.IsNullOrEmpty(config.webPageUrl))
+        {
+            Debug.LogWarning(NoPageWarning);
             return;
         }
         AnalyticsController.LogEvent(kWebPageEvent);

@@ -9,6 +9,7 @@ public class ScreenshotTaker : MonoBehaviour
     const string kSeparator = "/";
     const string kDuplicate = "ScreenshotTaker: a second taker in the scene is removed.";
     const string kNoFile = "ScreenshotTaker: there is no captured file ";
+    const string kNotWritten = "ScreenshotTaker: the capture wrote no file ";
 
     static ScreenshotTaker s_Instance;
 
@@ -35,11 +36,20 @@ public class ScreenshotTaker : MonoBehaviour
             s_Instance = null;
     }
 
+    // The capture is reported by what it left in the documents folder: a
+    // file from an earlier capture is removed first, so that only this one's
+    // counts.
     public IEnumerator Capture(string fileName)
     {
         Debug.Log("ScreenshotTaker: capturing " + fileName);
+        string path = Application.persistentDataPath + kSeparator + fileName;
+        if (File.Exists(path))
+            File.Delete(path);
         yield return StartCoroutine(UtilityPlugin.TakeScreenshotRoutine(this, fileName));
-        Debug.Log("ScreenshotTaker: captured " + fileName);
+        if (File.Exists(path))
+            Debug.Log("ScreenshotTaker: captured " + path);
+        else
+            Debug.LogWarning(kNotWritten + fileName);
         yield return null;
     }
 

@@ -5,6 +5,7 @@ using QortaEngine;
 public class SettingsMenu : MonoBehaviour
 {
     const string kDuplicate = "SettingsMenu: a second menu in the scene is removed.";
+    public const string NoPageWarning = "SettingsMenu: no web page is set; the tap opens nothing.";
 
     public SettingsButton soundButton;
 
@@ -41,7 +42,9 @@ public class SettingsMenu : MonoBehaviour
             break;
         case 1:
             AppConfigHolder holder = AppConfigHolder.Instance();
-            if (holder != null)
+            if (holder == null || string.IsNullOrEmpty(holder.pageUrl))
+                Debug.LogWarning(NoPageWarning);
+            else
                 UtilityPlugin.ShowWebPage(holder.pageUrl, true);
             break;
         }

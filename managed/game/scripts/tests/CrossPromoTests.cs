@@ -496,6 +496,29 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.AreEqual("tab-grid", m_Panel.categoriesByKey["grid"].spriteName);
         }
 
+        [TestCase("")]
+        [TestCase("missing")]
+        public void AnApplicationWithNoStorePageWarnsAndOpensNothing(string scheme)
+        {
+            QVUnitData unit = Unit("strip", QVType.Paged, scheme);
+            unit.storeUrl = "";
+            m_Panel.singleCard.unit = unit;
+            TestEngine.RecordOpenedUrls(true);
+            try
+            {
+                using (LogRecord log = new LogRecord())
+                {
+                    Tap(m_Panel.singleCard);
+                    Assert.IsTrue(log.Any(CrossPromoController.NoStorePageWarning + scheme));
+                }
+                Assert.AreEqual("", TestEngine.OpenedUrls());
+            }
+            finally
+            {
+                TestEngine.RecordOpenedUrls(false);
+            }
+        }
+
         // A tapped card: the scheme, whether the device has the application,
         // what opens and the outcome reported (none for the game's own scheme).
         [TestCase("", false, "https://store.example/", CrossPromoController.StorePrefix)]

@@ -129,6 +129,19 @@ namespace GameScripts.Tests
                 Object.DestroyImmediate(stories);
         }
 
+        [Test]
+        public void TheWebPageActionWithNoPageSetWarnsAndOpensNothing()
+        {
+            ScriptTestSetUp.Config().webPageUrl = "";
+            using (LogRecord log = new LogRecord())
+            {
+                Run(3);
+                Assert.IsTrue(log.Any(MenuActionController.NoPageWarning));
+            }
+            Assert.AreEqual("", TestEngine.OpenedUrls());
+            Assert.IsFalse(Logged("Web page opened"));
+        }
+
         [TestCase(false, true)]
         [TestCase(true, false)]
         public void TheWebPageOpensOnlyWhileNoAdIsOnScreen(bool adOnScreen, bool opens)
@@ -155,6 +168,32 @@ namespace GameScripts.Tests
             Assert.IsNotNull(first);
             Assert.AreSame(first, ScreenshotTaker.Instance);
             Assert.AreEqual(1, Object.FindObjectsOfType(typeof(ScreenshotTaker)).Length);
+        }
+
+        // A capture is reported only once its file is there; an earlier
+        // capture's file does not count for a later one that wrote nothing.
+        [TestCase(false)]
+        [TestCase(true)]
+        public void ACaptureReportsTheFileItWroteOrThatItWroteNone(bool writes)
+        {
+            string path = Application.persistentDataPath + "/" + MenuActionController.ScreenshotFileName;
+            File.WriteAllBytes(path, new byte[] { 9 });
+            UtilityKitBinding.screenshotBytes = writes ? new byte[] { 1, 2, 3 } : null;
+            try
+            {
+                using (LogRecord log = new LogRecord())
+                {
+                    Run(1);
+                    Assert.AreEqual(writes, log.Any("ScreenshotTaker: captured " + path));
+                    Assert.AreEqual(!writes, log.Any("the capture wrote no file " + MenuActionController.ScreenshotFileName));
+                }
+                Assert.AreEqual(writes, File.Exists(path));
+            }
+            finally
+            {
+                UtilityKitBinding.screenshotBytes = null;
+                File.Delete(path);
+            }
         }
 
         [TestCase(false)]

@@ -168,16 +168,18 @@ namespace GameScripts.Tests
             Assert.AreEqual(sprite, button.icon.spriteName);
         }
 
-        [TestCase(1, true)]
-        [TestCase(7, false)]
-        public void TheWebPageButtonOpensTheConfiguredPage(int action, bool opens)
+        // With no page set, the tap says so rather than vanishing.
+        [TestCase(1, "https://example.com/help", true, false)]
+        [TestCase(7, "https://example.com/help", false, false)]
+        [TestCase(1, "", false, true)]
+        public void TheWebPageButtonOpensTheConfiguredPage(int action, string page, bool opens, bool warns)
         {
             AppConfigHolder.Reset();
             GameObject go = Made("settings", false);
             AppConfigHolder holder = go.AddComponent<AppConfigHolder>();
             holder.configs = new[] { new AppConfig { name = "test", identifier = "com.test.game" } };
             holder.activeConfigName = "test";
-            holder.pageUrl = "https://example.com/help";
+            holder.pageUrl = page;
             SettingsMenu menu = go.AddComponent<SettingsMenu>();
             go.SetActive(true);
             SettingsButton button = go.AddComponent<SettingsButton>();
@@ -185,8 +187,13 @@ namespace GameScripts.Tests
             button.action = action;
             try
             {
-                button.OnUiClick();
+                using (LogRecord log = new LogRecord())
+                {
+                    button.OnUiClick();
+                    Assert.AreEqual(warns, log.Any(SettingsMenu.NoPageWarning));
+                }
                 Assert.AreEqual(opens, UtilityKitBinding.calls.Contains("ShowWebPage https://example.com/help True"));
+                Assert.AreEqual(opens, UtilityKitBinding.calls.Exists(c => c.StartsWith("ShowWebPage")));
             }
             finally
             {

@@ -1,0 +1,312 @@
+// What a player of the game sees and hears, through the player: each sprite
+// widget of the play field's screens in its atlas sprite in front of the
+// field (and of the creatures), the catcher back in its lit colour after a
+// stage-up, and the catch's sound in the mix the WAV output writes.
+#include "Classes/tests/GameDataFolder.h"
+#include "Classes/tests/PlayerFrame.h"
+#include "testing/FileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+using S = DataFolderPlayFieldScreens;
+
+// The sprite's texel colour times the widget's tint.
+ColorRGBAf Shown(const char* sprite, float tint = 1.0f)
+{
+    uint8_t rgba[4];
+    const int index = S::SpriteIndex(sprite);
+    EXPECT_GE(index, 0) << sprite;
+    S::SpriteColour(index, rgba);
+    return ColorRGBAf(rgba[0] / 255.0f * tint, rgba[1] / 255.0f * tint, rgba[2] / 255.0f * tint, 1.0f);
+}
+
+// A probe inside a widget of the table: its parent's place on the field
+// (the table gives the widget's own under it), an offset from the widget's
+// centre, and the sprite and tint seen there.
+struct Probe
+{
+    const char* widget;
+    float parentX, parentY;
+    float dx, dy;
+    const char* sprite;
+    float tint;
+};
+
+void ExpectProbes(const PlayerFrame& frame, const std::vector<Probe>& probes, const std::string& console)
+{
+    for (const Probe& probe : probes)
+    {
+        const S::Widget& widget = S::WidgetOf(probe.widget);
+        // Well inside the widget, away from its outline.
+        ASSERT_LT(std::fabs(probe.dx), widget.width / 2 - 4) << probe.widget;
+        ASSERT_LT(std::fabs(probe.dy), widget.height / 2 - 4) << probe.widget;
+        int px = 0, py = 0;
+        FieldPixel(frame.width, frame.height, probe.parentX + widget.x + probe.dx, probe.parentY + widget.y + probe.dy, px,
+                   py);
+        ASSERT_TRUE(px >= 0 && py >= 0 && px < frame.width && py < frame.height) << probe.widget;
+        ExpectFramePixel(frame, px, py, Shown(probe.sprite, probe.tint), probe.widget);
+    }
+    if (testing::Test::HasFailure())
+        ADD_FAILURE() << console;
+}
+
+// One creature standing in the top left corner, clear of every screen
+// widget's probe, and the catcher standing at its own point.
+DataFolderOptions::PlayFieldOptions StandingField(bool introduction)
+{
+    DataFolderOptions::PlayFieldOptions field = OneStandingCreature(Vector3f(-150.0f, 230.0f, 0.0f));
+    field.catcherMin = field.catcherMax = Vector3f(150.0f, 150.0f, 0.0f);
+    field.introduction = introduction;
+    return field;
+}
+
+std::string FramePath(const std::string& folder, int n)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "/frame%05d.png", n);
+    return folder + name;
+}
+} // namespace
+
+TEST(GameScreens, EveryWidgetShowsItsSpriteInFrontOfTheField)
+{
+    const S::Widget& gauge = S::WidgetOf("Bonus Gauge");
+    const S::Widget& stageWindow = S::WidgetOf("Stage Info Window");
+    // The field with its menu row, settings and gauge, under the first page
+    // of the introduction; the gauge stays idle (grey) until the bonus is
+    // unlocked, and its frame shows round its fill.
+    {
+        TemporaryFolder bundle, root, frames;
+        WriteGameDataFolder(bundle.Path() + "/Data", StandingField(true));
+        if (HasFatalFailure())
+            return;
+        const std::string console =
+            RunGamePlayer(bundle.Path() + "/Data", root.Path(), "-frames 120 -frame-rate 60 -write-frames '" + frames.Path() + "'");
+        ASSERT_NE(console.find("StoryController: the reader may go on"), std::string::npos) << console;
+        PlayerFrame frame;
+        ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), 120), frame)) << console;
+        const float ring = (gauge.width + S::WidgetOf("Gauge Pulse").width) / 4;
+        ExpectProbes(frame,
+                     {
+                         {"Menu Stage Info", 0, 0, 0, 0, "menu_stage", 1},
+                         {"Menu Screenshot", 0, 0, 0, 0, "menu_screenshot", 1},
+                         {"Menu Web Page", 0, 0, 0, 0, "menu_web", 1},
+                         {"Menu Bonus", 0, 0, 0, 0, "menu_bonus", 1},
+                         // The sound is on: the switch shows so.
+                         {"Sound Button", 0, 0, 0, 0, "sound_on", 1},
+                         {"Web Page Button", 0, 0, 0, 0, "settings_web", 1},
+                         {"Gauge Pulse", gauge.x, gauge.y, 0, 0, "gauge_fill", 1},
+                         {"Bonus Gauge", 0, 0, ring, 0, "gauge_frame", 0.5f},
+                         {"Bonus Gauge", 0, 0, -ring, 0, "gauge_frame", 0.5f},
+                         // Beside its text and its button's label.
+                         {"Story Page 1", 0, 0, -150, -100, "story_page_1", 1},
+                         {"Story Page 1", 0, 0, 150, 100, "story_page_1", 1},
+                     },
+                     console);
+    }
+    // The stage panel that the first menu button opens, over the catcher: its
+    // window, the first stage's picture and the pager, whose paging buttons
+    // are dim on the only stage reached.
+    {
+        TemporaryFolder bundle, root, frames, script;
+        WriteGameDataFolder(bundle.Path() + "/Data", StandingField(false));
+        if (HasFatalFailure())
+            return;
+        const std::string touches = script.Path() + "/taps.txt";
+        const S::Widget& menu = S::WidgetOf("Menu Stage Info");
+        WriteGameTaps(touches, {{60, Vector3f(menu.x, menu.y, 0.0f)}});
+        if (HasFatalFailure())
+            return;
+        const std::string console =
+            RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                          "-frames 120 -frame-rate 60 -touch-script '" + touches + "' -write-frames '" + frames.Path() + "'");
+        PlayerFrame frame;
+        ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), 120), frame)) << console;
+        const float catcherX = 150.0f, catcherY = 150.0f;
+        ExpectProbes(frame,
+                     {
+                         {"Stage Info Window", 0, 0, -150, -60, "stage_window", 1},
+                         {"Stage Info Window", 0, 0, catcherX - 20 - stageWindow.x, catcherY - 40 - stageWindow.y,
+                          "stage_window", 1},
+                         {"Stage Picture", stageWindow.x, stageWindow.y, 0, 0, "meadow_1_info", 1},
+                         {"Stage Previous", stageWindow.x, stageWindow.y, 0, 0, "pager_previous", 0.5f},
+                         {"Stage Next", stageWindow.x, stageWindow.y, 0, 0, "pager_next", 0.5f},
+                         {"Stage Close", stageWindow.x, stageWindow.y, 0, 0, "pager_close", 1},
+                     },
+                     console);
+    }
+}
+
+TEST(GameScreens, TheCatcherIsLitAgainAfterAStageUp)
+{
+    using F = DataFolderPlayField;
+    // One pop takes the first stage's ten points. The catcher's box is the
+    // field's centre, where a stage-up puts it too.
+    DataFolderOptions::PlayFieldOptions field = StandingField(false);
+    field.spawnMin = field.spawnMax = Vector3f(-100.0f, -100.0f, 0.0f);
+    field.catcherMin = field.catcherMax = Vector3f(0.0f, 0.0f, 0.0f);
+    field.pointsPerPop = 10;
+    TemporaryFolder bundle, root, frames, script;
+    WriteGameDataFolder(bundle.Path() + "/Data", field);
+    if (HasFatalFailure())
+        return;
+    const std::string touches = script.Path() + "/taps.txt";
+    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}});
+    if (HasFatalFailure())
+        return;
+    // The dash's pop 0.75 s after the second tap raises the stage: the
+    // catcher goes dark for the 3.5 s celebration, then its reveal brings
+    // back its lit colour within half a second. Frames come at most 60 a
+    // second, so the last one is more than 5.5 s after the second tap.
+    const int kFrame = 450;
+    const std::string console =
+        RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                      "-frames " + std::to_string(kFrame) + " -frame-rate 60 -touch-script '" + touches + "' -write-frames '" +
+                          frames.Path() + "'");
+    ASSERT_NE(console.find("GameDirector: stage 2"), std::string::npos) << console;
+    PlayerFrame frame;
+    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), kFrame), frame)) << console;
+    // The catcher takes the look of the stage's number, in whichever state
+    // it stands or walks, times its lit colour. (Its probes keep clear of
+    // the bonus hint's line of text across the centre.)
+    const ColorRGBAf lit = F::LitColour();
+    const float inside = F::kSpriteSize / 2 - 4.0f;
+    const float offsets[][2] = {{0, inside}, {0, -inside}, {inside, inside}, {-inside, inside}, {inside, -inside}, {-inside, -inside}};
+    for (const auto& offset : offsets)
+    {
+        int px = 0, py = 0;
+        FieldPixel(frame.width, frame.height, offset[0], offset[1], px, py);
+        const uint8_t* p = frame.At(px, py);
+        bool matched = false;
+        for (int state = 0; state <= F::kStill && !matched; ++state)
+        {
+            uint8_t rgba[4];
+            F::Colour(2, state, rgba);
+            const float want[3] = {rgba[0] * lit.r, rgba[1] * lit.g, rgba[2] * lit.b};
+            matched = true;
+            for (int c = 0; c < 3; ++c)
+                matched = matched && std::fabs(float(p[c]) - want[c]) <= 2.5f;
+        }
+        EXPECT_TRUE(matched) << "the catcher at " << px << "," << py << " shows " << int(p[0]) << " " << int(p[1]) << " "
+                             << int(p[2]);
+    }
+    if (HasFailure())
+        ADD_FAILURE() << console;
+}
+
+namespace
+{
+// A 16-bit PCM WAV file's samples as floats, interleaved.
+bool ReadPcm16Wav(const std::string& path, int& channels, int& rate, std::vector<float>& samples)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return false;
+    auto u16 = [&](size_t at) { return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+    int bits = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const uint32_t size = u32(at + 4);
+        const size_t body = at + 8, end = std::min(bytes.size(), body + size);
+        if (bytes.compare(at, 4, "fmt ") == 0 && size >= 16)
+        {
+            channels = u16(body + 2);
+            rate = int(u32(body + 4));
+            bits = u16(body + 14);
+        }
+        else if (bytes.compare(at, 4, "data") == 0)
+        {
+            if (bits != 16 || channels <= 0)
+                return false;
+            for (size_t i = body; i + 2 <= end; i += 2)
+                samples.push_back(int16_t(u16(i)) / 32768.0f);
+            return true;
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
+} // namespace
+
+TEST(GameScreens, TheCatchSoundIsInTheMix)
+{
+    using Sounds = DataFolderPlayFieldSounds;
+    DataFolderOptions::PlayFieldOptions field = StandingField(false);
+    field.spawnMin = field.spawnMax = Vector3f(40.0f, 120.0f, 0.0f);
+    TemporaryFolder bundle, root, script;
+    WriteGameDataFolder(bundle.Path() + "/Data", field);
+    if (HasFatalFailure())
+        return;
+    const std::string touches = script.Path() + "/taps.txt";
+    WriteGameTaps(touches, {{60, field.spawnMin}});
+    if (HasFatalFailure())
+        return;
+    const std::string wavPath = root.Path() + "/mix.wav";
+    const std::string console = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                                              "-frames 120 -frame-rate 60 -touch-script '" + touches + "'", "wav:" + wavPath);
+    int channels = 0, rate = 0;
+    std::vector<float> mix;
+    ASSERT_TRUE(ReadPcm16Wav(wavPath, channels, rate, mix)) << console;
+    ASSERT_GT(channels, 0);
+    ASSERT_GT(rate, 0);
+    const Sounds::Clip& tap = Sounds::kClips[0];
+    ASSERT_STREQ(tap.name, "tap");
+    const std::vector<float> clip = Sounds::Samples(tap);
+    // The clip as the mixer reads it at the output's rate, straight on.
+    const size_t frames = mix.size() / size_t(channels);
+    const size_t length = size_t(double(clip.size()) * rate / Sounds::kSampleRate) - 1;
+    std::vector<float> expected(length);
+    for (size_t i = 0; i < length; ++i)
+    {
+        const double at = double(i) * Sounds::kSampleRate / rate;
+        const size_t k = size_t(at);
+        const double f = at - double(k);
+        expected[i] = float(clip[k] * (1.0 - f) + (k + 1 < clip.size() ? clip[k + 1] : 0.0f) * f);
+    }
+    // The catch's tap is the run's first sound: it starts where the mix first
+    // leaves silence (its first samples are still near zero, so a few frames
+    // before that), at some gain of the mixer's own.
+    size_t onset = 0;
+    while (onset < frames && std::fabs(mix[onset * size_t(channels)]) < 0.02f)
+        ++onset;
+    ASSERT_LT(onset + length, frames) << "no sound in the mix\n" << console;
+    double bestResidual = 1e9, bestGain = 0;
+    for (size_t start = onset > 64 ? onset - 64 : 0; start <= onset; ++start)
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            double dot = 0, norm = 0;
+            for (size_t i = 0; i < length; ++i)
+            {
+                dot += double(mix[(start + i) * size_t(channels) + size_t(channel)]) * expected[i];
+                norm += double(expected[i]) * expected[i];
+            }
+            const double gain = dot / norm;
+            double residual = 0;
+            for (size_t i = 0; i < length; ++i)
+            {
+                const double d = mix[(start + i) * size_t(channels) + size_t(channel)] - gain * expected[i];
+                residual += d * d;
+            }
+            residual = std::sqrt(residual / double(length));
+            if (residual < bestResidual)
+                bestResidual = residual, bestGain = gain;
+        }
+    // Within a few 16-bit steps and the resampler's error of the clip.
+    EXPECT_LT(bestResidual, 0.005) << "gain " << bestGain;
+    EXPECT_GT(bestGain, 0.3);
+    EXPECT_LT(bestGain, 1.01);
+}
