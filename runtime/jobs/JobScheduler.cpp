@@ -311,15 +311,18 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor, 
 
     if (m_GroupCount > 0)
     {
-        m_Groups = static_cast<JobGroup*>(
-            QORTA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup) * m_GroupCount, alignof(JobGroup)));
+        // A constructor cannot report a failure: without its groups and
+        // workers the scheduler could not run a job, so the process ends.
+        m_Groups = static_cast<JobGroup*>(LabelAllocOrAbort(sizeof(JobGroup) * (size_t)m_GroupCount, kMemThread,
+                                                            alignof(JobGroup), __FILE__, __LINE__));
         for (int i = 0; i < m_GroupCount; ++i)
             new (&m_Groups[i]) JobGroup();
     }
 
     if (m_WorkerCount > 0)
     {
-        m_Workers = static_cast<Thread*>(QORTA_MALLOC(kMemThread, sizeof(Thread) * m_WorkerCount));
+        m_Workers = static_cast<Thread*>(
+            LabelAllocOrAbort(sizeof(Thread) * (size_t)m_WorkerCount, kMemThread, 16, __FILE__, __LINE__));
         for (int i = 0; i < m_WorkerCount; ++i)
         {
             Thread* worker = new (&m_Workers[i]) Thread();
