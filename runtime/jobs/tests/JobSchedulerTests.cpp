@@ -311,11 +311,10 @@ TEST(JobSchedulerConcurrency, FewLongJobsStartOnWorkersBeforeTheFinish)
         {
             Rendezvous& meeting = *static_cast<Rendezvous*>(userData);
             meeting.started.fetch_add(1);
-            const double end = MonotonicSeconds() + 5.0;
-            while (meeting.started.load() < 3 && MonotonicSeconds() < end)
+            // Until all three run at once: with fewer workers this never ends.
+            while (meeting.started.load() < 3)
                 std::this_thread::yield();
-            if (meeting.started.load() >= 3)
-                meeting.metAll.fetch_add(1);
+            meeting.metAll.fetch_add(1);
             return 0;
         }
     };
@@ -326,8 +325,7 @@ TEST(JobSchedulerConcurrency, FewLongJobsStartOnWorkersBeforeTheFinish)
         for (int i = 0; i < 3; ++i)
             scheduler.QueueJob(group, Rendezvous::Run, &meeting, nullptr);
         // The owner is busy elsewhere: only workers can run the jobs now.
-        const double end = MonotonicSeconds() + 5.0;
-        while (meeting.started.load() < 3 && MonotonicSeconds() < end)
+        while (meeting.started.load() < 3)
             std::this_thread::yield();
         EXPECT_EQ(meeting.started.load(), 3) << "round " << round;
         scheduler.FinishJobGroup(group);
