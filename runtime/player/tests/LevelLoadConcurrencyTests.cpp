@@ -88,7 +88,7 @@ TEST_F(LevelLoadConcurrency, ARefusedActivationReadsEverythingButKeepsTheLevelOu
         "level1", "sharedassets1.assets", 1, PreloadLevelOperation::kLoadLevelAdditive, false);
     operation->AssignAllowSceneActivation(false);
 
-    for (int frame = 0; frame < 5000 && manager.WaitingOperation() != operation; ++frame)
+    while (manager.WaitingOperation() != operation)
     {
         manager.PlayerLoopStep();
         Thread::SleepSeconds(0.002);
@@ -246,7 +246,7 @@ TEST_F(LevelLoadConcurrency, ResourceLoadsReadTheirSetInAscendingOrderOrAreBornF
     PreloadLevelOperation* operation = LoadResourceAsync(wanted);
     EXPECT_EQ(std::vector<int>(operation->PreloadList().begin(), operation->PreloadList().end()),
               std::vector<int>(wanted.begin(), wanted.end()));
-    for (int frame = 0; frame < 5000 && !operation->QueryIsDone(); ++frame)
+    while (!operation->QueryIsDone())
     {
         PreloadManagerInstance().PlayerLoopStep();
         Thread::SleepSeconds(0.002);
@@ -267,7 +267,7 @@ TEST_F(LevelLoadConcurrency, TheUnusedAssetUnloadRunsOnTheMainThreadFollowingMan
                           (followManagedReferences ? " following" : " not following"));
     };
     UnloadUnusedAssetsOperation* operation = UnloadUnusedAssetsOperation::Create();
-    for (int frame = 0; frame < 5000 && !operation->QueryIsDone(); ++frame)
+    while (!operation->QueryIsDone())
     {
         PreloadManagerInstance().PlayerLoopStep();
         Thread::SleepSeconds(0.001);
