@@ -557,7 +557,12 @@ bool JobScheduler::TakeJobs(JobGroup& group, ClaimKind kind, int& first, int& co
     }
 }
 
-void JobScheduler::RunJobs(JobGroup& group, int first, int count)
+void JobScheduler::MeasureJobsAs(double secondsPerJob)
+{
+    m_PicosecondsPerJobMeasured.store(secondsPerJob > 0.0 ? (int64_t)(secondsPerJob * 1e12) : 0);
+}
+
+void JobScheduler::RunJobs(JobGroup& group, int first, int count) const
 {
     const double begin = MonotonicSeconds();
     for (int index = first; index < first + count; ++index)
@@ -567,7 +572,9 @@ void JobScheduler::RunJobs(JobGroup& group, int first, int count)
         if (job.result != nullptr)
             *job.result = value;
     }
-    const int64_t nanoseconds = (int64_t)((MonotonicSeconds() - begin) * 1e9);
+    const int64_t fixedPicoseconds = m_PicosecondsPerJobMeasured.load(std::memory_order_relaxed);
+    const int64_t nanoseconds = fixedPicoseconds > 0 ? fixedPicoseconds * count / 1000
+                                                     : (int64_t)((MonotonicSeconds() - begin) * 1e9);
     const int64_t measured = group.measuredNanoseconds.fetch_add(nanoseconds, std::memory_order_relaxed) + nanoseconds;
     const int32_t jobs = group.measuredJobs.fetch_add(count, std::memory_order_relaxed) + count;
     // The average so far, so that one slow run of short jobs does not count;
@@ -709,7 +716,7 @@ int JobScheduler::WorkerLoop(void* userData)
         {
             if (busySince < 0.0)
                 busySince = MonotonicSeconds();
-            RunJobs(scheduler.m_Groups[currentGroup], first, count);
+            scheduler.RunJobs(scheduler.m_Groups[currentGroup], first, count);
             continue;
         }
         const double busySeconds = busySince < 0.0 ? 0.0 : MonotonicSeconds() - busySince;
