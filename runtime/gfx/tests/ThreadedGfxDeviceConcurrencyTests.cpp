@@ -353,7 +353,8 @@ TEST(GfxDeviceWorkerConcurrency, AFenceWaitSleepsUntilTheWorkerCountsTheFence)
     while ((id = waiterId.load(std::memory_order_acquire)) == 0)
         std::this_thread::yield();
     long call = -1;
-    while ((call = BlockingSystemCall(id)) == -1)
+    // A wait that returns without its fence ends the look too.
+    while (!passed.load(std::memory_order_acquire) && (call = BlockingSystemCall(id)) == -1)
         std::this_thread::yield();
     EXPECT_EQ(SYS_futex, call) << "blocked in system call " << call;
     EXPECT_FALSE(passed.load(std::memory_order_acquire));

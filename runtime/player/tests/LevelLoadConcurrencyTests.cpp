@@ -88,7 +88,8 @@ TEST_F(LevelLoadConcurrency, ARefusedActivationReadsEverythingButKeepsTheLevelOu
         "level1", "sharedassets1.assets", 1, PreloadLevelOperation::kLoadLevelAdditive, false);
     operation->AssignAllowSceneActivation(false);
 
-    while (manager.WaitingOperation() != operation)
+    // An activation wrongly let through ends the operation instead.
+    while (manager.WaitingOperation() != operation && !operation->QueryIsDone())
     {
         manager.PlayerLoopStep();
         Thread::SleepSeconds(0.002);

@@ -137,7 +137,7 @@ protected:
         {
             operation->AssignAllowSceneActivation(false);
             PreloadManager& manager = PreloadManagerInstance();
-            while (manager.WaitingOperation() != operation)
+            while (manager.WaitingOperation() != operation && !operation->QueryIsDone())
             {
                 RunFrame();
                 Thread::SleepSeconds(0.002);
