@@ -115,7 +115,7 @@ TEST(GameStartupSceneChild, DISABLED_StartsAndLoadsThePlayField)
     EngineLoadFirstScene();
     EngineSetFocus(true);
     // The play field is read on the loading thread.
-    for (int frame = 0; frame < 2000 && !SceneHolds(DataFolderGameStartup::kPlayFieldRoot); ++frame)
+    while (!SceneHolds(DataFolderGameStartup::kPlayFieldRoot))
     {
         EngineUpdateInput();
         EXPECT_EQ(EngineRunFrame(), 0);

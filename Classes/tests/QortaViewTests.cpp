@@ -360,7 +360,7 @@ TEST(CaptureAuthorizationConcurrency, ARequestsAnswerArrivesFromAnotherThread)
     RequestCaptureAuthorization(2);
     DeviceCaptureDevice::SetAnswersAuthorizationQueries(true);
     EXPECT_EQ(DeviceCaptureDevice::RequestCount(), 1) << "an unknown kind or an old system asks nothing";
-    for (int i = 0; i < 500 && s_Answers == 0; ++i)
+    while (s_Answers == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(s_Answers, 1);
     EXPECT_NE(s_AnswerThread, std::this_thread::get_id());

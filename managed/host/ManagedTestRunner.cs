@@ -120,7 +120,9 @@ namespace QortaEngine.Testing
             public void RunStarted(string name, int testCount) {}
             public void RunFinished(TestResult result) {}
             public void RunFinished(Exception exception) { Unhandled("the run ended", exception); }
-            public void TestStarted(TestName testName) {}
+            // Named as it starts: a test that hangs until the suite's time
+            // limit ends the host is the last one named.
+            public void TestStarted(TestName testName) { m_Output.WriteLine("RUN {0}", testName.FullName); }
             public void TestFinished(TestResult result) { ConsoleOf(result); }
             public void SuiteStarted(TestName testName) {}
             public void SuiteFinished(TestResult result) { ConsoleOf(result); }

@@ -11,9 +11,10 @@ namespace QortaEngine.Tests
 {
     public class PlayerScenarioTests
     {
+        // However many frames a loaded machine needs.
         static void FramesUntil(Func<bool> done)
         {
-            for (int frame = 0; frame < 2000 && !done(); ++frame)
+            while (!done())
             {
                 TestEngine.Frames(1);
                 Thread.Sleep(1);

@@ -1,5 +1,5 @@
 // EAGL-style contexts over EGL with Mesa's surfaceless platform: one display
-// for the process, opened on first use and kept to the end.
+// for the process, opened on first use and ended when the process exits.
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/EAGLLayer.h"
 #include "platform/gpu/PngFrameWriter.h"
@@ -11,9 +11,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <mutex>
 #include <unordered_map>
+#include <unistd.h>
 
 namespace
 {
@@ -30,6 +34,12 @@ std::unordered_map<const EAGLContext*, uint64_t> gLiveContexts;
 uint64_t gNextSerial = 1;
 thread_local EAGLContext* t_Current = nullptr;
 thread_local uint64_t t_CurrentSerial = 0;
+// Threads with a context current: while one has, the display must not end
+// under a draw it may still be making.
+std::atomic<int> gThreadsWithContext{0};
+// The process that opened the display: a forked child has none of the
+// driver's threads, and ending the display there would wait for them forever.
+pid_t gDisplayProcess = 0;
 
 // Indexed by API (2, 3); set by tests that play a device without that API.
 std::atomic<bool> gCreationRefused[4];
@@ -48,6 +58,35 @@ bool HasExtension(EGLDisplay display, const char* name)
     return extensions && strstr(extensions, name);
 }
 
+// The driver keeps a few blocks past its display's end; unloaded, its module
+// would leave them to the leak check as leaks of an unnamed module. It stays
+// mapped instead, and they stay reachable from its data.
+int KeepDriverMapped(dl_phdr_info* info, size_t, void*)
+{
+    const char* path = info->dlpi_name;
+    const size_t length = path != nullptr ? strlen(path) : 0;
+    if (length > 7 && strcmp(path + length - 7, "_dri.so") == 0)
+        dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+// The driver's threads (the rasterizer's, its work queues') would otherwise
+// outlive main and still run while the leak check at exit stops every thread
+// to scan it, which such threads can make crash. Ending the display joins
+// them. Registered after the driver's own exit handlers, so it runs first.
+void TerminateDisplayAtExit()
+{
+    const EGLDisplay display = gDisplay.load();
+    if (display == EGL_NO_DISPLAY || getpid() != gDisplayProcess)
+        return;
+    if (t_Current != nullptr)
+        SetCurrentEAGLContext(nullptr);
+    if (gThreadsWithContext.load() != 0)
+        return;
+    eglTerminate(display);
+    eglReleaseThread();
+}
+
 EGLDisplay GetDisplay()
 {
     std::call_once(gDisplayOnce, [] {
@@ -59,6 +98,9 @@ EGLDisplay GetDisplay()
         if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
             return;
         gDisplay = display;
+        gDisplayProcess = getpid();
+        dl_iterate_phdr(KeepDriverMapped, nullptr);
+        atexit(TerminateDisplayAtExit);
     });
     return gDisplay;
 }
@@ -233,12 +275,16 @@ bool SetCurrentEAGLContext(EAGLContext* context)
     {
         if (EGLDisplay display = gDisplay.load(); display != EGL_NO_DISPLAY)
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (t_Current != nullptr)
+            gThreadsWithContext.fetch_sub(1);
         t_Current = nullptr;
         t_CurrentSerial = 0;
         return true;
     }
     if (!eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context->GetNativeContext())))
         return false;
+    if (t_Current == nullptr)
+        gThreadsWithContext.fetch_add(1);
     t_Current = context;
     t_CurrentSerial = SerialOf(context);
     return true;

@@ -259,7 +259,12 @@ bool GetDXTPixels(const uint8_t* data, int width, TextureFormat format, int x, i
     uint8_t* heapScratch = nullptr;
     uint8_t* scratch = stackScratch;
     if (scratchBytes >= (size_t)kStackScratchBytes)
+    {
+        // A rectangle too big to decode at once is refused, as one outside the image is.
         scratch = heapScratch = static_cast<uint8_t*>(QORTA_MALLOC_ALIGNED(kMemTempAlloc, scratchBytes, 16));
+        if (heapScratch == nullptr)
+            return false;
+    }
 
     const int blockBytes = DXTBlockBytes(format);
     const int blocksPerRow = BlocksPerRow(width);

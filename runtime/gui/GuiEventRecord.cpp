@@ -13,7 +13,9 @@ char* CopyCommandText(const char* text)
     if (text == nullptr)
         return nullptr;
     const size_t length = strlen(text);
-    char* copy = static_cast<char*>(QORTA_MALLOC(kMemDefault, length + 1));
+    // A copy or assignment has no way to fail: a name it could not copy would
+    // be a different event, so the process ends with the memory report.
+    char* copy = static_cast<char*>(LabelAllocOrAbort(length + 1, kMemDefault, 16, __FILE__, __LINE__));
     memcpy(copy, text, length + 1);
     return copy;
 }

@@ -311,15 +311,18 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor, 
 
     if (m_GroupCount > 0)
     {
-        m_Groups = static_cast<JobGroup*>(
-            QORTA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup) * m_GroupCount, alignof(JobGroup)));
+        // A constructor cannot report a failure: without its groups and
+        // workers the scheduler could not run a job, so the process ends.
+        m_Groups = static_cast<JobGroup*>(LabelAllocOrAbort(sizeof(JobGroup) * (size_t)m_GroupCount, kMemThread,
+                                                            alignof(JobGroup), __FILE__, __LINE__));
         for (int i = 0; i < m_GroupCount; ++i)
             new (&m_Groups[i]) JobGroup();
     }
 
     if (m_WorkerCount > 0)
     {
-        m_Workers = static_cast<Thread*>(QORTA_MALLOC(kMemThread, sizeof(Thread) * m_WorkerCount));
+        m_Workers = static_cast<Thread*>(
+            LabelAllocOrAbort(sizeof(Thread) * (size_t)m_WorkerCount, kMemThread, 16, __FILE__, __LINE__));
         for (int i = 0; i < m_WorkerCount; ++i)
         {
             Thread* worker = new (&m_Workers[i]) Thread();
@@ -554,7 +557,12 @@ bool JobScheduler::TakeJobs(JobGroup& group, ClaimKind kind, int& first, int& co
     }
 }
 
-void JobScheduler::RunJobs(JobGroup& group, int first, int count)
+void JobScheduler::MeasureJobsAs(double secondsPerJob)
+{
+    m_PicosecondsPerJobMeasured.store(secondsPerJob > 0.0 ? (int64_t)(secondsPerJob * 1e12) : 0);
+}
+
+void JobScheduler::RunJobs(JobGroup& group, int first, int count) const
 {
     const double begin = MonotonicSeconds();
     for (int index = first; index < first + count; ++index)
@@ -564,7 +572,9 @@ void JobScheduler::RunJobs(JobGroup& group, int first, int count)
         if (job.result != nullptr)
             *job.result = value;
     }
-    const int64_t nanoseconds = (int64_t)((MonotonicSeconds() - begin) * 1e9);
+    const int64_t fixedPicoseconds = m_PicosecondsPerJobMeasured.load(std::memory_order_relaxed);
+    const int64_t nanoseconds = fixedPicoseconds > 0 ? fixedPicoseconds * count / 1000
+                                                     : (int64_t)((MonotonicSeconds() - begin) * 1e9);
     const int64_t measured = group.measuredNanoseconds.fetch_add(nanoseconds, std::memory_order_relaxed) + nanoseconds;
     const int32_t jobs = group.measuredJobs.fetch_add(count, std::memory_order_relaxed) + count;
     // The average so far, so that one slow run of short jobs does not count;
@@ -706,7 +716,7 @@ int JobScheduler::WorkerLoop(void* userData)
         {
             if (busySince < 0.0)
                 busySince = MonotonicSeconds();
-            RunJobs(scheduler.m_Groups[currentGroup], first, count);
+            scheduler.RunJobs(scheduler.m_Groups[currentGroup], first, count);
             continue;
         }
         const double busySeconds = busySince < 0.0 ? 0.0 : MonotonicSeconds() - busySince;

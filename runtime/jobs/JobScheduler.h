@@ -31,6 +31,10 @@ public:
     void FinishJobGroup(JobGroupID group);
 
     int GetWorkerCount() const { return m_WorkerCount; }
+    // Makes every run count this many seconds per job instead of what the
+    // clock shows (0: the clock again), so that a test sees the choices that
+    // rest on job lengths made the same way however loaded the machine is.
+    void MeasureJobsAs(double secondsPerJob);
     int GetGroupCount() const { return m_GroupCount; }
 
 private:
@@ -48,7 +52,7 @@ private:
     };
     // Claims the next run of untaken jobs of the group: [first, first + count).
     bool TakeJobs(JobGroup& group, ClaimKind kind, int& first, int& count) const;
-    static void RunJobs(JobGroup& group, int first, int count);
+    void RunJobs(JobGroup& group, int first, int count) const;
     void WakeWorkers(int count);
     // A worker's search under the lock; returns the group it now works on, or -1.
     // Exact looks at the counts the owners write for every job first, not
@@ -74,6 +78,7 @@ private:
     MemoryLabel m_JobArrayLabel;
     Thread* m_Workers = nullptr;
     std::atomic<uint8_t> m_Quit{0};
+    std::atomic<int64_t> m_PicosecondsPerJobMeasured{0}; // 0: the clock
     Semaphore m_IdleSemaphore;
     // Apart from what the queueing thread reads for every job.
     alignas(64) SemaphoreMutex m_Lock;

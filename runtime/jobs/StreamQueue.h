@@ -55,6 +55,9 @@ public:
     // Lap counts of the private records, for statistics and tests.
     int GetWriterLap() const { return m_Writer.lap; }
     int GetReaderLap() const { return m_Reader.lap; }
+    // The writer's next access and what the reader has been shown of it.
+    int GetWritePosition() const { return m_Writer.position; }
+    int GetPublishedWritePosition() const { return m_Writer.publishedPosition.load(std::memory_order_acquire); }
 
     // Writer side. Returns false (nothing reserved) for an access that can never fit.
     bool MakeRoomForWrite(int& start, int& end);

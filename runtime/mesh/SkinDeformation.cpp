@@ -223,7 +223,10 @@ void DeformSkinnedMesh(SkinRecord& record)
     const void* originalSource = record.source;
     if (record.blendCount > 0)
     {
-        blended = static_cast<uint8_t*>(QORTA_MALLOC_ALIGNED(kMemTempAlloc, bytes != 0 ? bytes : 16, 16));
+        // A job has no caller to tell: skinning without the blend shapes
+        // would draw another mesh, so a scratch that cannot be had ends the process.
+        blended =
+            static_cast<uint8_t*>(LabelAllocOrAbort(bytes != 0 ? bytes : 16, kMemTempAlloc, 16, __FILE__, __LINE__));
         ApplyBlendShapes(record, blended);
         if (record.boneCount > 0)
             record.source = blended;

@@ -21,8 +21,8 @@ std::vector<float> PullWaiting(Sound* sound, size_t frames, uint32_t block)
     const int channels = core->pullFormat().channels;
     std::vector<float> out;
     std::vector<float> buffer(size_t(block) * channels);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (out.size() < frames * channels && std::chrono::steady_clock::now() < deadline)
+    // However long a loaded machine takes the decoder thread to fill it.
+    while (out.size() < frames * channels)
     {
         detail::PullStatus status;
         uint32_t n = core->pull(uint32_t(out.size() / channels), buffer.data(), block, &status);

@@ -2,8 +2,11 @@
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/EAGLLayer.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -267,6 +270,63 @@ TEST_F(EAGLContextTest, ARefusedAPIOpensNoContextUntilTheRefusalIsLifted)
         EXPECT_NE(EAGLContext::Create(otherAPI), nullptr) << "only the refused API fails";
         EAGLContext::SetCreationRefused(api, false);
         EXPECT_NE(EAGLContext::Create(api), nullptr);
+    }
+}
+// Run after the display's own exit handler (registered before the display
+// opened): the process's exit status says whether the display was ended.
+void ExitWithDisplayState()
+{
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    _exit(eglQueryString(display, EGL_VENDOR) == nullptr ? 10 : 11);
+}
+
+// The display ends at exit, so the driver's threads are joined before the
+// leak check stops the world, even with the main thread's context left
+// current; while another thread still has a context current it stays.
+TEST_F(EAGLContextTest, TheDisplayEndsAtExitUnlessAnotherThreadHoldsAContext)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        const char* name;
+        bool otherThreadHolds;
+        int status;
+    } cases[] = {
+        {"the main thread's context left current", false, 10},
+        {"another thread's context still current", true, 11},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                atexit(ExitWithDisplayState);
+                EAGLContext* mine = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2).release();
+                if (mine == nullptr || !SetCurrentEAGLContext(mine))
+                    _exit(2);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glFinish();
+                // Not ended before the exit: the other thread still waits on them.
+                std::mutex mutex;
+                std::condition_variable changed;
+                bool current = false;
+                if (c.otherThreadHolds)
+                {
+                    EAGLContext* theirs = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2).release();
+                    std::thread([&] {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        current = SetCurrentEAGLContext(theirs);
+                        changed.notify_all();
+                        changed.wait(lock, [] { return false; }); // still drawing when the process ends
+                    }).detach();
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return current; });
+                }
+                exit(0);
+            },
+            ::testing::ExitedWithCode(c.status), "");
     }
 }
 } // namespace

@@ -58,6 +58,7 @@ DataBufferGLES30::DataBufferGLES30(DataBufferManagerGLES30& owner, int32_t size,
         m_Usage = GL_DYNAMIC_DRAW;
     }
     GL().glGenBuffers(1, &m_Name);
+    m_Owner->NoteBufferMade();
 }
 
 DataBufferGLES30::~DataBufferGLES30()
@@ -69,6 +70,8 @@ DataBufferGLES30::~DataBufferGLES30()
         ForgetVertexAttribBufferGLES30(m_Name);
         GL().glDeleteBuffers(1, &m_Name);
     }
+    // Last: a retired pool may free itself here.
+    m_Owner->NoteBufferGone();
 }
 
 void DataBufferGLES30::Unbind()
@@ -178,20 +181,78 @@ void DataBufferGLES30::MarkUsed()
     m_UsedFrame = m_Owner->GetFrame();
 }
 
+namespace
+{
+DataBufferManagerGLES30* gCurrentPool = nullptr;
+} // namespace
+
 DataBufferManagerGLES30& DataBufferManagerGLES30::Instance()
 {
+    if (gCurrentPool != nullptr)
+        return *gCurrentPool;
     // Lives until the process ends: buffers still held point back at it.
-    static DataBufferManagerGLES30* instance = QORTA_NEW(DataBufferManagerGLES30, kMemGfxDevice)();
-    return *instance;
+    static DataBufferManagerGLES30* deviceless = QORTA_NEW(DataBufferManagerGLES30, kMemGfxDevice)();
+    return *deviceless;
 }
 
 DataBufferManagerGLES30::~DataBufferManagerGLES30()
 {
+    DestroyHeld(true);
+}
+
+void DataBufferManagerGLES30::DestroyHeld(bool deleteNames)
+{
+    m_Destroying = true;
     for (DataBufferGLES30* buffer : m_InFlight)
+    {
+        if (!deleteNames)
+            buffer->ForgetName();
         DestroyBuffer(buffer);
+    }
+    m_InFlight.clear();
     for (auto& kind : m_FreeByKind)
+    {
         for (auto& entry : kind)
+        {
+            if (!deleteNames)
+                entry.second->ForgetName();
             DestroyBuffer(entry.second);
+        }
+        kind.clear();
+    }
+    m_Destroying = false;
+}
+
+void DataBufferManagerGLES30::BecomeCurrent()
+{
+    if (gCurrentPool == this)
+        return;
+    m_PreviousCurrent = gCurrentPool;
+    gCurrentPool = this;
+}
+
+void DataBufferManagerGLES30::Retire(bool contextCurrent)
+{
+    // Devices may end in any order: the pools made after this one skip it.
+    if (gCurrentPool == this)
+        gCurrentPool = m_PreviousCurrent;
+    for (DataBufferManagerGLES30* pool = gCurrentPool; pool != nullptr; pool = pool->m_PreviousCurrent)
+    {
+        if (pool->m_PreviousCurrent == this)
+            pool->m_PreviousCurrent = m_PreviousCurrent;
+    }
+    m_PreviousCurrent = nullptr;
+    DestroyHeld(contextCurrent);
+    m_Retired = true;
+    if (m_LiveBuffers == 0)
+        QORTA_DELETE(this, kMemGfxDevice);
+}
+
+void DataBufferManagerGLES30::NoteBufferGone()
+{
+    --m_LiveBuffers;
+    if (m_Retired && !m_Destroying && m_LiveBuffers == 0)
+        QORTA_DELETE(this, kMemGfxDevice);
 }
 
 void DataBufferManagerGLES30::DestroyBuffer(DataBufferGLES30* buffer)
@@ -248,6 +309,13 @@ void DataBufferManagerGLES30::InsertFree(DataBufferGLES30* buffer)
 
 void DataBufferManagerGLES30::ReturnBuffer(DataBufferGLES30* buffer)
 {
+    if (m_Retired)
+    {
+        // May free this pool: nothing of it is touched afterwards.
+        buffer->ForgetName();
+        DestroyBuffer(buffer);
+        return;
+    }
     if (buffer->IsInFlight())
         m_InFlight.push_back(buffer);
     else
@@ -301,19 +369,5 @@ void DataBufferManagerGLES30::PurgeIdle()
 
 void DataBufferManagerGLES30::ForgetAll()
 {
-    for (DataBufferGLES30* buffer : m_InFlight)
-    {
-        buffer->ForgetName();
-        DestroyBuffer(buffer);
-    }
-    m_InFlight.clear();
-    for (auto& kind : m_FreeByKind)
-    {
-        for (auto& entry : kind)
-        {
-            entry.second->ForgetName();
-            DestroyBuffer(entry.second);
-        }
-        kind.clear();
-    }
+    DestroyHeld(false);
 }

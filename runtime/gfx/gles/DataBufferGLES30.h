@@ -1,10 +1,11 @@
 // GL buffer objects of the OpenGL ES 3.0 back end (vertex, index,
-// transform-feedback and uniform data) and the one pool that hands them out
-// and takes them back. The pool recycles buffers by kind and size so that
+// transform-feedback and uniform data) and the pool that hands them out and
+// takes them back. The pool recycles buffers by kind and size so that
 // streaming data does not create GL buffers every frame, and keeps a buffer
 // that was drawn from in the current or the previous frame out of reuse until
-// two more frames have closed. Everything runs on the thread that owns the
-// context; nothing is locked.
+// two more frames have closed. Each device has a pool of its own, which ends
+// with it: its GL names belong to that device's context. Everything runs on
+// the thread that owns the context; nothing is locked.
 #pragma once
 
 #include <cstddef>
@@ -89,7 +90,8 @@ private:
 class DataBufferManagerGLES30
 {
 public:
-    // The process-wide pool, made on first use.
+    // The pool of the newest OpenGL ES 3.0 device still alive; with none, a
+    // process-wide one made on first use.
     static DataBufferManagerGLES30& Instance();
 
     DataBufferManagerGLES30() = default;
@@ -109,15 +111,38 @@ public:
     // After the context was lost: frees every pooled buffer without GL calls.
     void ForgetAll();
 
+    // Makes the pool the one Instance gives until it retires (its device's start).
+    void BecomeCurrent();
+    // Its device's end: the buffers the pool holds are deleted (their context
+    // is current) or forgotten (it is gone), and the pool frees itself as soon
+    // as no buffer it made is left. A buffer still held elsewhere is
+    // forgotten, not pooled, when it comes back: its name may belong to a
+    // context that no longer exists, or to another object of the next one.
+    void Retire(bool contextCurrent);
+    // Buffers made by the pool and not yet destroyed, pooled or held.
+    size_t LiveCount() const { return m_LiveBuffers; }
+
     uint32_t GetFrame() const { return m_Frame; }
     size_t InFlightCount() const { return m_InFlight.size(); }
     size_t FreeCount(DataBufferBinding binding) const { return m_FreeByKind[binding].size(); }
 
 private:
+    friend class DataBufferGLES30;
     void InsertFree(DataBufferGLES30* buffer);
     static void DestroyBuffer(DataBufferGLES30* buffer);
+    // Held buffers all destroyed, forgetting their names unless told to delete them.
+    void DestroyHeld(bool deleteNames);
+    void NoteBufferMade() { ++m_LiveBuffers; }
+    void NoteBufferGone();
 
     uint32_t m_Frame = 0;
+    size_t m_LiveBuffers = 0;
+    bool m_Retired = false;
+    // Set while the pool destroys what it holds: those buffers' ends must
+    // not free it in the middle.
+    bool m_Destroying = false;
+    // The pool that was current before this one became so.
+    DataBufferManagerGLES30* m_PreviousCurrent = nullptr;
     std::vector<DataBufferGLES30*> m_InFlight;
     // multimap keeps equal sizes in insertion order: first released, first reused.
     using FreeMap = std::multimap<int32_t, DataBufferGLES30*>;

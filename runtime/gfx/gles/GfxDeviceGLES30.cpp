@@ -56,6 +56,8 @@ const void* TextureTrackedKeyGLES30(int textureID)
 GfxDeviceGLES30::GfxDeviceGLES30() : GfxDeviceGLESCommon(kGfxRendererOpenGLES30)
 {
     m_CompareOff = GL_NEVER;
+    m_BufferPool = QORTA_NEW(DataBufferManagerGLES30, kMemGfxDevice)();
+    m_BufferPool->BecomeCurrent();
     PrintConsole("Creating OpenGL ES 3.0 graphics device\n");
     ResetBaseState();
     InvalidateState();
@@ -93,6 +95,10 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
     }
     ReleaseImmediateState();
     m_ImmediateVertices.shrink_to_fit();
+    // Last of the buffers' users: whatever the device and its objects gave
+    // back is deleted with this context, and no later device gets its names.
+    m_BufferPool->Retire(hasContext);
+    m_BufferPool = nullptr;
     SetGLExtensionStringSource(nullptr);
 }
 

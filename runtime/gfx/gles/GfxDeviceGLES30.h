@@ -13,6 +13,7 @@
 #include <vector>
 
 class DataBufferGLES30;
+class DataBufferManagerGLES30;
 class DynamicGLES3VBO;
 class FramebufferCacheGLES30;
 struct FramebufferGLES30;
@@ -107,6 +108,8 @@ public:
     FramebufferCacheGLES30& Framebuffers();
     FramebufferGLES30* ActiveFramebuffer() const { return m_ActiveFramebuffer; }
     DataBufferGLES30* ImmediateQuadIndexBuffer() const { return m_QuadIndexBuffer; }
+    // The device's own buffer pool (DataBufferManagerGLES30::Instance while it is the newest device).
+    DataBufferManagerGLES30& BufferPool() { return *m_BufferPool; }
 
 protected:
     void ResetBackEndState() override;
@@ -133,6 +136,7 @@ private:
     std::vector<ImmediateVertexGLES30> m_ImmediateVertices;
     ImmediateVertexGLES30 m_ImmediateCurrent{};
     DataBufferGLES30* m_QuadIndexBuffer = nullptr;
+    DataBufferManagerGLES30* m_BufferPool = nullptr;
 };
 
 // Attaches to the shell's OpenGL ES 3.0 context, fills the capability record

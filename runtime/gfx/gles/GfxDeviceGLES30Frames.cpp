@@ -420,7 +420,7 @@ void GfxDeviceGLES30::CloseFrame()
         const GLenum depth = GL_DEPTH_ATTACHMENT;
         GL().glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
     }
-    DataBufferManagerGLES30::Instance().AdvanceFrame();
+    m_BufferPool->AdvanceFrame();
     m_InsideFrame = false;
 }
 
@@ -471,7 +471,7 @@ void GfxDeviceGLES30::ReleaseImmediateState()
 
 void GfxDeviceGLES30::ResetAfterContextLoss()
 {
-    DataBufferManagerGLES30::Instance().ForgetAll();
+    m_BufferPool->ForgetAll();
     // The quad index buffer's name died with the context: it must not reach
     // the pool, which would later delete whatever buffer took the name.
     if (m_QuadIndexBuffer != nullptr)
@@ -503,7 +503,7 @@ void GfxDeviceGLES30::ImmModeEnd()
     uintptr_t base = uintptr_t(m_ImmediateVertices.data());
     if (bytes >= kImmediatePooledBytes)
     {
-        vertices = DataBufferManagerGLES30::Instance().AcquireBuffer(bytes, kDataBufferVertexDynamic);
+        vertices = m_BufferPool->AcquireBuffer(bytes, kDataBufferVertexDynamic);
         vertices->Upload(0, bytes, m_ImmediateVertices.data());
         base = 0;
     }
@@ -519,7 +519,7 @@ void GfxDeviceGLES30::ImmModeEnd()
             out[3] = uint16_t(v + 2), out[4] = uint16_t(v + 3), out[5] = v;
         }
         m_QuadIndexBuffer =
-            DataBufferManagerGLES30::Instance().AcquireBuffer(kImmediateQuadIndexBytes, kDataBufferIndexStatic);
+            m_BufferPool->AcquireBuffer(kImmediateQuadIndexBytes, kDataBufferIndexStatic);
         m_QuadIndexBuffer->RecreateStorage(kImmediateQuadIndexBytes, indices.data());
     }
 

@@ -18,7 +18,8 @@ const void* TrackedVBOStateKey(uint32_t name)
 
 VertexBuffersGLES20::VertexBuffersGLES20()
 {
-    quadIndices = static_cast<uint16_t*>(QORTA_MALLOC_ALIGNED(kMemGfxDevice, kImmediateQuads * 12, 16));
+    // Built with the device, which has no way to go on without them.
+    quadIndices = static_cast<uint16_t*>(LabelAllocOrAbort(kImmediateQuads * 12, kMemGfxDevice, 16, __FILE__, __LINE__));
     for (int q = 0; q < kImmediateQuads; ++q)
     {
         const uint16_t b = uint16_t(4 * q);

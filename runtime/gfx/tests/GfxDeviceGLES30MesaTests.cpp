@@ -19,6 +19,8 @@
 #include "runtime/gfx/tests/GLDrawRecorder.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 
+#include <EGL/egl.h>
+
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -83,8 +85,6 @@ class GfxDeviceGLES30Test : public GfxDeviceGLESFixture
 protected:
     void SetUp() override
     {
-        // Buffers pooled by earlier tests belong to their contexts.
-        DataBufferManagerGLES30::Instance().ForgetAll();
         SetUpDevice(kGfxRendererOpenGLES30);
         if (HasFatalFailure())
             return;
@@ -99,7 +99,6 @@ protected:
             Device().ReleaseSurface(surface);
         Registered<ScreenSlots>() = {};
         TearDownDevice();
-        DataBufferManagerGLES30::Instance().ForgetAll();
     }
     GfxDeviceGLES30& Device() { return static_cast<GfxDeviceGLES30&>(*m_Device); }
 
@@ -841,6 +840,52 @@ TEST_F(GfxDeviceGLES30Test, ArraysArePointedAgainOnlyWhenTheirBufferOrLayoutChan
     Device().ReleaseVBO(blue);
 }
 
+// Each device pools its own buffers: what it pooled is deleted with it while
+// its context is still current, the next device starts with an empty pool,
+// and a buffer held past the device's end is forgotten, not pooled, when it
+// comes back.
+bool IsBufferName(GLuint name)
+{
+    // The engine's GL table has no name query: straight from the driver.
+    static const auto isBuffer = reinterpret_cast<PFNGLISBUFFERPROC>(eglGetProcAddress("glIsBuffer"));
+    return isBuffer(name) == GL_TRUE;
+}
+
+TEST_F(GfxDeviceGLES30Test, ADeviceMadeAfterAnotherGetsNoneOfItsBuffers)
+{
+    const std::vector<uint8_t> bytes(1000, 7);
+    DataBufferManagerGLES30& first = Device().BufferPool();
+    ASSERT_EQ(&first, &DataBufferManagerGLES30::Instance());
+    DataBufferGLES30* pooled = first.AcquireBuffer(1000, kDataBufferVertexDynamic);
+    pooled->Upload(0, 1000, bytes.data());
+    const GLuint pooledName = pooled->GetName();
+    pooled->Release();
+    first.AdvanceFrame();
+    first.AdvanceFrame(); // past the frames a draw could still read it in
+    ASSERT_EQ(1u, first.FreeCount(kDataBufferVertexDynamic));
+    DataBufferGLES30* held = first.AcquireBuffer(500, kDataBufferIndexDynamic);
+    held->Upload(0, 500, bytes.data());
+    ASSERT_TRUE(IsBufferName(pooledName));
+
+    Registered<ScreenSlots>() = {};
+    DestroyGlesShellDevice(m_Kind, m_Device, m_ShellColor, m_ShellDepth);
+    EXPECT_FALSE(IsBufferName(pooledName)) << "deleted with its device";
+    CloseGlesTestContext(m_Context, m_Framebuffer, m_ColorTexture, m_DepthBuffer);
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+
+    DataBufferManagerGLES30& second = DataBufferManagerGLES30::Instance();
+    EXPECT_EQ(&Device().BufferPool(), &second);
+    EXPECT_EQ(0u, second.FreeCount(kDataBufferVertexDynamic));
+    DataBufferGLES30* fresh = second.AcquireBuffer(1000, kDataBufferVertexDynamic);
+    EXPECT_FALSE(fresh->IsAllocated()) << "a buffer of the first device came back";
+    fresh->Release();
+    const size_t live = second.LiveCount();
+    held->Release(); // its pool ends with it
+    EXPECT_EQ(live, second.LiveCount());
+    EXPECT_EQ(0u, second.FreeCount(kDataBufferIndexDynamic));
+}
+
 // Arrays are looked at only where the layout uses one or GL has one on: an
 // array the next layout leaves out is still turned off, and on again later.
 TEST_F(GfxDeviceGLES30Test, ArraysALayoutLeavesOutAreTurnedOffAndOnAgain)
@@ -1101,8 +1146,6 @@ TEST_F(GfxDeviceGLES30Test, SkippingTheApplyOfAnUnchangedLayoutMakesTheSameCalls
 // on both devices.
 TEST_P(GfxDeviceGLESTest, ReusingTheLastFixedFunctionProgramMakesTheSameCallsAsBuildingEveryKey)
 {
-    // Buffers pooled by earlier tests belong to their contexts.
-    DataBufferManagerGLES30::Instance().ForgetAll();
     FixedFunctionProgramCache& cache =
         IsES3() ? GetFixedFunctionProgramCacheGLES30() : GetFixedFunctionProgramCacheGLES20();
     const auto make = [this](uint8_t r, uint8_t g, uint8_t b) { return MakeQuadVBO(Device(), r, g, b); };
@@ -1216,7 +1259,6 @@ TEST_P(GfxDeviceGLESTest, ReusingTheLastFixedFunctionProgramMakesTheSameCallsAsB
         Device().ReleaseTextureCombiners(handle);
     for (VBO* vbo : meshes)
         Device().ReleaseVBO(vbo);
-    DataBufferManagerGLES30::Instance().ForgetAll();
 }
 
 // While another state record is the current one, glUseProgram goes through

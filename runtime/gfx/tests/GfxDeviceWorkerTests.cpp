@@ -171,6 +171,8 @@ TEST(GfxDeviceWorker, SkinningJobsBeyondTheAnnouncedCountAreRefused)
     EXPECT_FALSE(destination.locked);
 }
 
+// Making and releasing a buffer are each published at once: nothing else
+// need follow for the worker to make or free the real one.
 TEST(GfxDeviceWorker, ABufferReportsSizeZeroUntilTheWorkerMadeIt)
 {
     StreamClient stream;
@@ -178,15 +180,15 @@ TEST(GfxDeviceWorker, ABufferReportsSizeZeroUntilTheWorkerMadeIt)
     ThreadedVBO* threaded = static_cast<ThreadedVBO*>(vbo);
     EXPECT_EQ(0, vbo->ReadMemorySize());
     EXPECT_EQ(nullptr, threaded->GetHolder()->Get());
+    ASSERT_EQ(stream.ring.GetWritePosition(), stream.ring.GetPublishedWritePosition()) << "the make is published";
     LoggingGfxDevice device;
     GfxDeviceWorker reader(4, &stream.ring);
     reader.AdoptDevice(&device);
-    stream.ring.PublishWritePosition();
     reader.RunCommand(stream.ring);
     EXPECT_NE(nullptr, threaded->GetHolder()->Get());
     EXPECT_EQ("make vbo", device.log.back());
     stream.client->ReleaseVBO(vbo);
-    stream.ring.PublishWritePosition();
+    ASSERT_EQ(stream.ring.GetWritePosition(), stream.ring.GetPublishedWritePosition()) << "the release is published";
     reader.RunCommand(stream.ring);
     EXPECT_EQ("release vbo", device.log.back());
     reader.AdoptDevice(nullptr);

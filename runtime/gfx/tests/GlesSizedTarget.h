@@ -33,9 +33,6 @@
 inline bool OpenGlesTestContext(int kind, std::unique_ptr<GlesTestContext>& context)
 {
     const bool es3 = kind == kGfxRendererOpenGLES30;
-    // Buffers pooled by earlier users belong to their contexts.
-    if (es3)
-        DataBufferManagerGLES30::Instance().ForgetAll();
     ResetGlesCapsState();
     context = std::make_unique<GlesTestContext>(es3 ? kEAGLRenderingAPIOpenGLES3 : kEAGLRenderingAPIOpenGLES2);
     return context->IsOpen();
@@ -123,7 +120,6 @@ inline void DestroyGlesShellDevice(int kind, GfxDeviceGLESCommon*& device, Rende
 {
     if (kind == kGfxRendererOpenGLES30)
     {
-        DataBufferManagerGLES30::Instance().ForgetAll();
         if (device != nullptr)
         {
             FramebufferCacheGLES30& cache = static_cast<GfxDeviceGLES30*>(device)->Framebuffers();

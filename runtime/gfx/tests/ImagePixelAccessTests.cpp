@@ -285,6 +285,17 @@ ColorRGBA32 ExpectedDXTPixel(int width, int x, int y)
     return colors[((y / 4) * ((width + 3) / 4) + x / 4) % 4];
 }
 
+// A DXT rectangle whose decoded pixels cannot be held at once (4 TiB here)
+// is refused before a block is read, instead of decoding through a null block.
+TEST(ImagePixelAccessTest, ADXTRectangleTooBigToDecodeIsRefused)
+{
+    const int side = 1 << 20;
+    const std::vector<uint8_t> blocks = MakeDXTImage(kTexFormatDXT1, 4, 4);
+    ColorRGBAf out[1];
+    LogCapture log;
+    EXPECT_FALSE(GetImagePixels(blocks.data(), side, side, kTexFormatDXT1, 0, 0, side, side, out));
+}
+
 TEST(ImagePixelAccessTest, DXTReadsGiveDecodedPixels)
 {
     for (TextureFormat format : { kTexFormatDXT1, kTexFormatDXT3, kTexFormatDXT5 })

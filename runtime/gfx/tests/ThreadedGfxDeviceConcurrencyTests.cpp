@@ -20,8 +20,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -309,6 +312,61 @@ TEST(GfxDeviceWorkerConcurrency, TheRenderThreadTimeLeavesOutTheWaitForCommands)
     EXPECT_GE(renderTime, device.busySeconds - 1e-4);
     EXPECT_LT(renderTime, device.busySeconds + 0.002) << "only the work around the wait is counted";
     EXPECT_GT(interval - renderTime, 0.0019) << "the wait itself is left out";
+}
+
+// What a thread of this process is blocked in: its system call's number once
+// it sleeps in one (-1 while it runs, or when the kernel does not tell).
+long BlockingSystemCall(pid_t thread)
+{
+    const std::string task = "/proc/self/task/" + std::to_string(thread);
+    std::ifstream stat(task + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name = line.rfind(')');
+    if (name == std::string::npos || name + 2 >= line.size() || line[name + 2] != 'S')
+        return -1;
+    std::ifstream call(task + "/syscall");
+    long number = -1;
+    return (call >> number) ? number : -1;
+}
+
+// The thread waiting for a fence sleeps on the worker's signal (a futex, not
+// a sleep that polls the counter) and wakes when the worker counts the fence.
+TEST(GfxDeviceWorkerConcurrency, AFenceWaitSleepsUntilTheWorkerCountsTheFence)
+{
+    if (!std::ifstream("/proc/self/syscall"))
+        GTEST_SKIP() << "the kernel does not show a thread's system call";
+    StreamQueue ring;
+    ring.Create(StreamQueue::kModeThreaded, 1 << 16, kMemGfxThread);
+    LoggingGfxDevice device;
+    GfxDeviceWorker worker(4, &ring);
+    worker.AdoptDevice(&device);
+
+    std::atomic<pid_t> waiterId{0};
+    std::atomic<bool> passed{false};
+    std::thread waiter([&] {
+        waiterId.store(gettid(), std::memory_order_release);
+        worker.WaitForFence(1);
+        passed.store(true, std::memory_order_release);
+    });
+    pid_t id = 0;
+    while ((id = waiterId.load(std::memory_order_acquire)) == 0)
+        std::this_thread::yield();
+    long call = -1;
+    // A wait that returns without its fence ends the look too.
+    while (!passed.load(std::memory_order_acquire) && (call = BlockingSystemCall(id)) == -1)
+        std::this_thread::yield();
+    EXPECT_EQ(SYS_futex, call) << "blocked in system call " << call;
+    EXPECT_FALSE(passed.load(std::memory_order_acquire));
+
+    GfxStream::Write<int32_t>(ring, kGfxCmd_PlaceCommandFence);
+    ring.PublishWritePosition();
+    worker.RunCommand(worker.GetCurrentQueue());
+    waiter.join();
+    EXPECT_TRUE(passed.load(std::memory_order_acquire));
+    EXPECT_EQ(1u, worker.GetFenceCount());
+    worker.WaitForFence(1); // reached: returns at once
+    worker.AdoptDevice(nullptr);
 }
 
 // A client without a worker fetches the capabilities from the creator's reader at creation.

@@ -153,10 +153,31 @@ bool GfxDeviceWorker::WaitEvent(int index, double timeoutSeconds)
     return index == 0 && m_PresentSemaphore.WaitForSignal(timeoutSeconds);
 }
 
+namespace
+{
+bool FenceReached(uint32_t fence, const std::atomic<uint32_t>& count)
+{
+    return (int32_t)(fence - count.load(std::memory_order_seq_cst)) < 1;
+}
+} // namespace
+
+// The flag is raised before the count is looked at again: a fence the worker
+// counts after that look finds the flag and posts. When the second look
+// already sees the fence, the flag is taken back; if the worker took it
+// first, its post is consumed here, so the semaphore's count stays at 0.
 void GfxDeviceWorker::WaitForFence(uint32_t fence)
 {
-    while ((int32_t)(fence - m_FenceCount.load(std::memory_order_acquire)) >= 1)
-        Thread::SleepSeconds(0.001);
+    while (!FenceReached(fence, m_FenceCount))
+    {
+        m_FenceWaiting.store(true, std::memory_order_seq_cst);
+        if (FenceReached(fence, m_FenceCount))
+        {
+            if (!m_FenceWaiting.exchange(false, std::memory_order_seq_cst))
+                m_FenceSemaphore.WaitForSignal();
+            return;
+        }
+        m_FenceSemaphore.WaitForSignal();
+    }
 }
 
 void GfxDeviceWorker::CopyFrameStats(GfxDeviceStats& destination)
@@ -774,7 +795,9 @@ bool GfxDeviceWorker::Execute(int command, StreamQueue& queue)
         break;
     case kGfxCmd_PlaceCommandFence:
         queue.PublishReadPosition();
-        m_FenceCount.fetch_add(1, std::memory_order_release);
+        m_FenceCount.fetch_add(1, std::memory_order_seq_cst);
+        if (m_FenceWaiting.exchange(false, std::memory_order_seq_cst))
+            m_FenceSemaphore.Signal();
         break;
     case kGfxCmd_ImmModeVertex:
     {

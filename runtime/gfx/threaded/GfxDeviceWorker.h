@@ -52,6 +52,8 @@ public:
     bool WaitEvent(int index, double timeoutSeconds);
     void SignalDone() { m_DoneSemaphore.Signal(); }
     void WaitDone() { m_DoneSemaphore.WaitForSignal(); }
+    // Blocks until the worker has executed the fence; the worker wakes the
+    // waiter when it counts one, so the wait costs no polling.
     void WaitForFence(uint32_t fence);
     uint32_t GetFenceCount() const { return m_FenceCount.load(std::memory_order_acquire); }
     void CopyFrameStats(GfxDeviceStats& destination);
@@ -91,8 +93,12 @@ private:
     int m_SkinJobGroup = -1;
     Semaphore m_PresentSemaphore;
     Semaphore m_DoneSemaphore;
-    // Written by the worker after it published, polled by the main thread.
+    // Written by the worker after it published, read by the main thread.
     std::atomic<uint32_t> m_FenceCount{0};
+    // Set by the one waiting thread before it sleeps on the fence semaphore;
+    // the worker that takes it down after counting a fence posts the semaphore.
+    std::atomic<bool> m_FenceWaiting{false};
+    Semaphore m_FenceSemaphore;
     Mutex m_StatsMutex;
     GfxDeviceStats m_StatsCopy;
     double m_ReaderWaitAtTimerStart = 0.0;

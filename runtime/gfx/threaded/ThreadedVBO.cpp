@@ -42,6 +42,9 @@ ThreadedVBO::~ThreadedVBO()
         StreamQueue& queue = m_Client.GetCurrentQueue();
         Write<int32_t>(queue, kGfxCmd_ReleaseVBO);
         Write(queue, m_Holder);
+        // Published at once, as the make is: nothing else may follow to
+        // publish it, and until then the worker keeps the real buffer.
+        queue.PublishWritePosition();
     }
     else
     {

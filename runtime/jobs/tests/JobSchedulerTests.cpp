@@ -311,11 +311,10 @@ TEST(JobSchedulerConcurrency, FewLongJobsStartOnWorkersBeforeTheFinish)
         {
             Rendezvous& meeting = *static_cast<Rendezvous*>(userData);
             meeting.started.fetch_add(1);
-            const double end = MonotonicSeconds() + 5.0;
-            while (meeting.started.load() < 3 && MonotonicSeconds() < end)
+            // Until all three run at once: with fewer workers this never ends.
+            while (meeting.started.load() < 3)
                 std::this_thread::yield();
-            if (meeting.started.load() >= 3)
-                meeting.metAll.fetch_add(1);
+            meeting.metAll.fetch_add(1);
             return 0;
         }
     };
@@ -326,8 +325,7 @@ TEST(JobSchedulerConcurrency, FewLongJobsStartOnWorkersBeforeTheFinish)
         for (int i = 0; i < 3; ++i)
             scheduler.QueueJob(group, Rendezvous::Run, &meeting, nullptr);
         // The owner is busy elsewhere: only workers can run the jobs now.
-        const double end = MonotonicSeconds() + 5.0;
-        while (meeting.started.load() < 3 && MonotonicSeconds() < end)
+        while (meeting.started.load() < 3)
             std::this_thread::yield();
         EXPECT_EQ(meeting.started.load(), 3) << "round " << round;
         scheduler.FinishJobGroup(group);
@@ -337,7 +335,7 @@ TEST(JobSchedulerConcurrency, FewLongJobsStartOnWorkersBeforeTheFinish)
 
 namespace
 {
-// Records the thread that ran it; tiny, so its groups learn it is tiny.
+// Records the thread that ran it.
 std::atomic<std::thread::id> gRunOn[2048];
 
 int RecordThread(void* userData)
@@ -349,10 +347,13 @@ int RecordThread(void* userData)
 
 // A job function that ran tiny in its last group is kept by the owner from
 // the next group's first job on: no worker takes one while the owner is still
-// queueing, however slowly it queues.
+// queueing, however slowly it queues, nor at the finish, where so little work
+// is not worth sharing. The runs are counted as tiny whatever the clock says,
+// so a preempted run or a slow build does not change the choice.
 TEST(JobScheduler, TinyJobsOfAKnownFunctionStayWithTheQueueingOwner)
 {
     JobScheduler scheduler(3, 4, -1);
+    scheduler.MeasureJobsAs(5e-9);
     const int kJobs = 2048;
     auto runGroup = [&](bool slowly) {
         JobGroupID group = scheduler.OpenJobGroup(kJobs);
@@ -366,24 +367,10 @@ TEST(JobScheduler, TinyJobsOfAKnownFunctionStayWithTheQueueingOwner)
         }
         scheduler.FinishJobGroup(group);
     };
-    // A build that slows every memory access (a sanitizer) may not run it tiny.
-    const auto begin = std::chrono::steady_clock::now();
+    runGroup(false); // measures the function
+    runGroup(true);
+    int byOthers = 0;
     for (int i = 0; i < kJobs; ++i)
-        RecordThread((void*)(intptr_t)i);
-    const double perJob = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / kJobs;
-    if (perJob > 30e-9)
-        GTEST_SKIP() << "the job function does not run tiny in this build";
-    // The measuring group can see the function slow when its thread is
-    // preempted on a busy machine: a few tries, one of which must keep
-    // every job with the owner.
-    int byOthers = kJobs;
-    for (int attempt = 0; attempt < 3 && byOthers != 0; ++attempt)
-    {
-        runGroup(false); // measures the function
-        runGroup(true);
-        byOthers = 0;
-        for (int i = 0; i < kJobs; ++i)
-            byOthers += gRunOn[i].load() != std::this_thread::get_id() ? 1 : 0;
-    }
+        byOthers += gRunOn[i].load() != std::this_thread::get_id() ? 1 : 0;
     EXPECT_EQ(0, byOthers);
 }

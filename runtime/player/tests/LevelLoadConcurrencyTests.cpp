@@ -88,7 +88,8 @@ TEST_F(LevelLoadConcurrency, ARefusedActivationReadsEverythingButKeepsTheLevelOu
         "level1", "sharedassets1.assets", 1, PreloadLevelOperation::kLoadLevelAdditive, false);
     operation->AssignAllowSceneActivation(false);
 
-    for (int frame = 0; frame < 5000 && manager.WaitingOperation() != operation; ++frame)
+    // An activation wrongly let through ends the operation instead.
+    while (manager.WaitingOperation() != operation && !operation->QueryIsDone())
     {
         manager.PlayerLoopStep();
         Thread::SleepSeconds(0.002);
@@ -246,7 +247,7 @@ TEST_F(LevelLoadConcurrency, ResourceLoadsReadTheirSetInAscendingOrderOrAreBornF
     PreloadLevelOperation* operation = LoadResourceAsync(wanted);
     EXPECT_EQ(std::vector<int>(operation->PreloadList().begin(), operation->PreloadList().end()),
               std::vector<int>(wanted.begin(), wanted.end()));
-    for (int frame = 0; frame < 5000 && !operation->QueryIsDone(); ++frame)
+    while (!operation->QueryIsDone())
     {
         PreloadManagerInstance().PlayerLoopStep();
         Thread::SleepSeconds(0.002);
@@ -267,7 +268,7 @@ TEST_F(LevelLoadConcurrency, TheUnusedAssetUnloadRunsOnTheMainThreadFollowingMan
                           (followManagedReferences ? " following" : " not following"));
     };
     UnloadUnusedAssetsOperation* operation = UnloadUnusedAssetsOperation::Create();
-    for (int frame = 0; frame < 5000 && !operation->QueryIsDone(); ++frame)
+    while (!operation->QueryIsDone())
     {
         PreloadManagerInstance().PlayerLoopStep();
         Thread::SleepSeconds(0.001);

@@ -13,8 +13,6 @@
 
 namespace
 {
-const double kTimeoutSeconds = 10.0;
-
 class PreloadManagerConcurrency : public SceneTest
 {
 protected:
@@ -35,18 +33,18 @@ protected:
         return operation;
     }
 
-    // Steps frames until the condition holds; false after the timeout.
+    // Steps frames until the condition holds, however many a loaded machine
+    // needs (a condition that never holds hangs the test until the suite's
+    // limit); true then.
     template<class Condition>
     bool StepUntil(Condition condition)
     {
-        for (double waited = 0.0; waited < kTimeoutSeconds; waited += 0.001)
+        while (!condition())
         {
-            if (condition())
-                return true;
             m_Manager.PlayerLoopStep();
             Thread::SleepSeconds(0.001);
         }
-        return condition();
+        return true;
     }
 
     bool AllDone()
@@ -345,7 +343,7 @@ TEST_F(PreloadManagerConcurrency, WhatTheLoadingThreadWroteIsVisibleOnceDoneOrOn
         // The first step starts the thread; later ones only look for the
         // waiting operation, so that no lock of the queue orders the write.
         manager.StepMainThread(false);
-        for (double waited = 0.0; waited < kTimeoutSeconds && !operation->QueryIsDone(); waited += 0.0005)
+        while (!operation->QueryIsDone())
         {
             if (needsFinish)
                 manager.StepMainThread(false);

@@ -137,7 +137,7 @@ protected:
         {
             operation->AssignAllowSceneActivation(false);
             PreloadManager& manager = PreloadManagerInstance();
-            for (int frame = 0; frame < 5000 && manager.WaitingOperation() != operation; ++frame)
+            while (manager.WaitingOperation() != operation && !operation->QueryIsDone())
             {
                 RunFrame();
                 Thread::SleepSeconds(0.002);

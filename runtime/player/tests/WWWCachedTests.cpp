@@ -282,7 +282,7 @@ TEST_F(WWWCachedTest, TheBundleOfAnUnfinishedDownloadIsNullWithoutWaitingOrLoggi
         gStalled = nullptr;
         HeldWWWCached download = NewDownload();
         // A cache miss is found on the loading thread before the download starts.
-        for (int frame = 0; frame < 5000 && download->InnerDownload() == nullptr; ++frame)
+        while (download->InnerDownload() == nullptr)
         {
             PreloadManagerInstance().PlayerLoopStep();
             download->DownloadFinished();

@@ -3,6 +3,7 @@
 // bucket storage under one memory label.
 #pragma once
 
+#include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/core/memory/MemoryManager.h"
 
 #include <cstddef>
@@ -45,10 +46,13 @@ struct IntKeyHashMapAllocator
 
     // The hash map uses the block at once: a failed allocation aborts with the
     // out-of-memory report instead of returning null.
+    // A count whose bytes do not fit a size_t would wrap to a small block.
     pointer allocate(size_type count, const void* = nullptr)
     {
-        return static_cast<pointer>(
-            LabelAllocOrAbort(count * sizeof(T), Label, alignof(T) > 16 ? int(alignof(T)) : 16, __FILE__, __LINE__));
+        const int alignment = alignof(T) > 16 ? int(alignof(T)) : 16;
+        if (count > max_size())
+            AbortOutOfMemory(~size_t(0), alignment, Label, __LINE__, __FILE__);
+        return static_cast<pointer>(LabelAllocOrAbort(count * sizeof(T), Label, alignment, __FILE__, __LINE__));
     }
     void deallocate(pointer block, size_type) noexcept { LabelFree(block, Label); }
     size_type max_size() const noexcept { return size_type(-1) / sizeof(T); }

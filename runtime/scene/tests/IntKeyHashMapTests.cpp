@@ -113,16 +113,25 @@ TEST(IntKeyHashMap, AgreesWithTheStandardMapOverARandomSequence)
 }
 
 // The dense table writes into every block it is given: an allocation that
-// cannot be had ends the process with the out-of-memory report, not a null.
+// cannot be had ends the process with the out-of-memory report, not a null,
+// also when the count's bytes would wrap past a size_t to a small block.
 TEST(IntKeyHashMapDeathTest, AFailedBucketAllocationAbortsWithTheReport)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    static volatile size_t impossibleCount = ~size_t(0) / 2 / sizeof(std::pair<const int32_t, void*>) + 1;
-    IntKeyHashMapAllocator<std::pair<const int32_t, void*>, kMemSTL> allocator;
-    EXPECT_DEATH(
-        {
-            auto* buckets = allocator.allocate(impossibleCount);
-            fprintf(stderr, "got %p\n", static_cast<void*>(buckets));
-        },
-        "Could not allocate memory: System out of memory!\n.*MemoryLabel: STL\n");
+    typedef std::pair<const int32_t, void*> Bucket;
+    static volatile size_t counts[] = {
+        ~size_t(0) / 2 / sizeof(Bucket) + 1, // half the address space
+        ~size_t(0) / sizeof(Bucket) + 2,     // wraps to twice the bucket size
+    };
+    IntKeyHashMapAllocator<Bucket, kMemSTL> allocator;
+    for (size_t count : counts)
+    {
+        SCOPED_TRACE(count);
+        EXPECT_DEATH(
+            {
+                auto* buckets = allocator.allocate(count);
+                fprintf(stderr, "got %p\n", static_cast<void*>(buckets));
+            },
+            "Could not allocate memory: System out of memory!\n.*MemoryLabel: STL\n");
+    }
 }

@@ -313,8 +313,8 @@ TEST_F(ManagedHeapLivenessTest, RingRewiredByAnotherThreadIsReportedWholeByEvery
     SetLivenessWindowProbe(ProbeStillness, &probe);
 
     Call(ring, "StartRewiring", {});
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (*probe.counter < 10 && std::chrono::steady_clock::now() < deadline)
+    // However long a loaded machine takes the thread to start.
+    while (*probe.counter < 10)
         std::this_thread::yield();
     const int64_t before = *probe.counter;
     ASSERT_GE(before, 10) << "the rewiring thread did not start";

@@ -25,7 +25,7 @@ TEST(DiskCacheConcurrency, PiecesWrittenThroughWhileTheMainThreadUpdates)
         const std::string container = writer.Build();
         TestWWWBackend* download = new TestWWWBackend(url, true, 2);
         download->DeliverInPieces(container, RandomPieces(container.size(), 30000, compressed ? 3 : 4));
-        for (int i = 0; i < 20000 && !download->DownloadFinished(); ++i)
+        while (!download->DownloadFinished())
         {
             UpdateAllWebStreams();
             if (WebStream* stream = download->GetWebStream())
@@ -81,7 +81,7 @@ TEST(DiskCacheConcurrency, DownloadsAtOnceReserveTheirRoomBeforeWriting)
         // Every stream decides on its first bytes, before any has finished.
         for (HeldWebStream& stream : streams)
         {
-            for (int wait = 0; wait < 5000 && stream->PayloadBytesReceived() == 0 && !stream->HasError(); ++wait)
+            while (stream->PayloadBytesReceived() == 0 && !stream->HasError())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ASSERT_GT(stream->PayloadBytesReceived(), 0);
         }

@@ -333,8 +333,9 @@ TEST_F(DiskCacheTest, ADownloadInProgressKeepsItsFolderFromCleaning)
     HeldWebStream held(stream);
     // Two full blocks: the worker takes them and opens the download folder.
     stream->AddData(BytesOf(container), 2 * 131072, 0);
-    for (int i = 0; i < 5000 && stream->PayloadBytesReceived() == 0; ++i)
+    while (stream->PayloadBytesReceived() == 0 && !stream->HasError())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(stream->HasError()) << stream->GetError();
     ASSERT_EQ(TempFolders().size(), 1u);
     const std::string folder = TempFolders()[0];
     EXPECT_TRUE(IsPathLockedRecursive(folder));

@@ -20,7 +20,7 @@ TEST(WebStreamConcurrency, ProducerFeedsWhileTheMainThreadUpdates)
         std::string container = writer.Build();
         TestWWWBackend* download = new TestWWWBackend("http://example.com/c");
         download->DeliverInPieces(container, RandomPieces(container.size(), 30000, compressed ? 1 : 2));
-        for (int i = 0; i < 20000 && !download->DownloadFinished(); ++i)
+        while (!download->DownloadFinished())
         {
             UpdateAllWebStreams();
             if (WebStream* stream = download->GetWebStream())

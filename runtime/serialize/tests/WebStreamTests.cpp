@@ -186,8 +186,9 @@ TEST(WebStreamTest, HeaderErrors)
     {
         HeldWebStream stream = NewHeldWebStream();
         stream->AddData(BytesOf(c.bytes), c.bytes.size(), c.complete ? 1 : 0);
-        // The first full block is parsed while the download runs.
-        for (int i = 0; i < 500 && !stream->HasError(); ++i)
+        // The first full block is parsed while the download runs; a container
+        // wrongly taken whole ends its processing instead.
+        while (!stream->HasError() && !stream->IsProcessingFinished())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_EQ(stream->GetError(), "Invalid Qorta Web File (Can't parse header).") << c.name;
         EXPECT_EQ(stream->GetFileStream(), nullptr) << c.name;
@@ -261,11 +262,12 @@ TEST(WebStreamTest, FilesAppearOnlyOnceCompleteWhileStreaming)
     HeldWebStream stream = NewHeldWebStream();
     // Two full blocks: the first file and part of the second.
     stream->AddData(BytesOf(container), 2 * 131072, 0);
-    for (int i = 0; i < 1000 && stream->LevelsComplete() == 0; ++i)
+    while (stream->LevelsComplete() == 0 && !stream->HasError())
     {
         stream->Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    ASSERT_FALSE(stream->HasError()) << stream->GetError();
     EXPECT_EQ(stream->LevelsComplete(), 1);
     EXPECT_TRUE(stream->IsReady());
     ASSERT_EQ(EntriesOf(*stream).size(), 1u);
@@ -383,8 +385,9 @@ TEST(WebStreamTest, TwoStreamsWithEightMegabyteDictionariesShareOneBuffer)
     HeldWebStream second = NewHeldWebStream();
     // Header and LZMA header of both, but not the end: both decoders live.
     first->AddData(BytesOf(container), 2 * 131072, 0);
-    for (int i = 0; i < 1000 && first->PayloadBytesReceived() == 0; ++i)
+    while (first->PayloadBytesReceived() == 0 && !first->HasError())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(first->HasError()) << first->GetError();
     EXPECT_TRUE(LzmaSharedBufferInUse());
     second->AddData(BytesOf(container), container.size(), 1);
     second->WaitAndUpdate();
@@ -481,7 +484,7 @@ TEST(WebStreamTest, ThePlayerLoopSlotUpdatesTheListedStreams)
     std::string container = writer.Build();
     HeldWebStream stream = NewHeldWebStream();
     stream->AddData(BytesOf(container), container.size(), 1);
-    for (int i = 0; i < 1000 && !stream->IsProcessingFinished(); ++i)
+    while (!stream->IsProcessingFinished())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(stream->IsReady());
     Registered<WebStreamSlots>().UpdateAllWebStreams();

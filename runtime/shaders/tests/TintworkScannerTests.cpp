@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,31 @@ TEST(TintworkScanner, DirectivesReportAndScannerErrorsEndTheStream)
         EXPECT_EQ(scanned.tokens, c.tokens) << c.text;
         EXPECT_EQ(scanned.errors, c.errors) << c.text;
     }
+}
+
+// A text whose copy cannot be made is a parse error at line 1 and scans
+// nothing; only the length is looked at, so the text behind it is never read.
+TEST(TintworkScanner, ATextThatCannotBeCopiedIsAParseError)
+{
+    using namespace Tintwork;
+    const char text[] = "Shader";
+    for (size_t length : {size_t(INT_MAX), ~size_t(0) - 8})
+    {
+        SCOPED_TRACE(length);
+        ShaderErrors errors;
+        StackAllocator strings(32768, "ALLOC_TEMP_STRINGS");
+        ParseState::gStrings = &strings;
+        ParseState::gErrors = &errors;
+        EXPECT_FALSE(BeginScan(text, length));
+        EXPECT_EQ(nullptr, gScanBufferBegin);
+        EndScan();
+        ParseState::gStrings = nullptr;
+        ParseState::gErrors = nullptr;
+        ASSERT_EQ(1u, errors.size());
+        EXPECT_EQ(1, errors.begin()->line);
+        EXPECT_STREQ("Parse error: out of dynamic memory in yy_scan_bytes()", errors.begin()->message.c_str());
+    }
+    EXPECT_EQ(Texts{"IDENTIFIER x@1"}, Scan("x").tokens) << "the scanner works again";
 }
 
 TEST(TintworkScanner, ATokenLongerThanTheTextAllocatorStillScans)

@@ -213,8 +213,7 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
         // every parse, made the heap merge the previous tree's freed blocks.
         ParseScratch scratch;
         gScratch = &scratch;
-        BeginScan(text, length);
-        result = RunShaderParser();
+        result = BeginScan(text, length) ? RunShaderParser() : 1;
 
         // A failed parse may leave the slots of an unfinished pass filled.
         // Texts still held point into the scanner's buffer: they go (with

@@ -128,8 +128,10 @@ void FreeText(char* text);
 // BeginScan copies the text (with two NUL bytes behind it) and starts at line
 // 1 in the initial condition; NextToken returns 0 at the end of the input.
 // The texts of strings and brackets are ended in place in that copy and live
-// until EndScan; identifiers are copied into gStrings.
-void BeginScan(const char* text, size_t length);
+// until EndScan; identifiers are copied into gStrings. A text whose copy
+// cannot be had is reported as a parse error and nothing is scanned (false);
+// EndScan is still called.
+bool BeginScan(const char* text, size_t length);
 int NextToken();
 void EndScan();
 int CurrentLine();

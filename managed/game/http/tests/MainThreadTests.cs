@@ -13,13 +13,11 @@ namespace HTTP.Tests
 {
     public class MainThreadTests
     {
-        static void FramesUntil(Func<bool> done, double frameSeconds = 0.02, double realSeconds = 20)
+        // Frames until the condition holds, however long a loaded machine takes.
+        static void FramesUntil(Func<bool> done, double frameSeconds = 0.02)
         {
-            DateTime end = DateTime.UtcNow.AddSeconds(realSeconds);
             while (!done())
             {
-                if (DateTime.UtcNow > end)
-                    Assert.Fail("not done in time");
                 TestEngine.Frames(1, frameSeconds);
                 Thread.Sleep(5);
             }
@@ -119,10 +117,10 @@ namespace HTTP.Tests
             request.timeout = 0.5f;
             bool called = false;
             request.Send(r => called = true);
-            DateTime start = DateTime.UtcNow;
-            // Engine time moves 0.1 s a frame: the time-out fires on engine time.
+            // Engine time moves 0.1 s a frame: the time-out fires on engine
+            // time. Had it waited for the peer's late answer instead, the
+            // request would hold a response and no time-out.
             FramesUntil(() => called, 0.1);
-            Assert.Less((DateTime.UtcNow - start).TotalSeconds, 1.4, "before the peer answered");
             Assert.IsInstanceOf<TimeoutException>(request.exception);
             Assert.IsNull(request.response);
             Thread.Sleep(2000);

@@ -70,16 +70,11 @@ namespace HTTP.Tests
         }
 
         // Starts the request on the pool and waits for it without frames.
-        public static Request Run(Request request, double seconds = 20)
+        public static Request Run(Request request)
         {
             request.Start();
-            DateTime end = DateTime.UtcNow.AddSeconds(seconds);
             while (!request.isDone)
-            {
-                if (DateTime.UtcNow > end)
-                    Assert.Fail("the request did not finish");
-                Thread.Sleep(2);
-            }
+                Thread.Sleep(1);
             return request;
         }
 

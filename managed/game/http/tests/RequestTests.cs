@@ -286,7 +286,7 @@ namespace HTTP.Tests
             try
             {
                 DateTime start = DateTime.UtcNow;
-                Request request = Peer.Run(new Request("GET", scheme + "://127.0.0.1:" + port + "/"), 10);
+                Request request = Peer.Run(new Request("GET", scheme + "://127.0.0.1:" + port + "/"));
                 Assert.IsInstanceOf<IOException>(request.exception);
                 Assert.AreEqual(System.Net.Sockets.SocketError.TimedOut,
                                 ((System.Net.Sockets.SocketException)request.exception.InnerException).SocketErrorCode);

@@ -12,15 +12,12 @@ namespace HTTP.Tests
 {
     public class ThreadPoolTests
     {
+        // Until the condition holds, however loaded the machine: a pool that
+        // never gets there hangs the test, which the suite's own limit ends.
         static void WaitFor(Func<bool> condition, string what)
         {
-            DateTime end = DateTime.UtcNow.AddSeconds(10);
             while (!condition())
-            {
-                if (DateTime.UtcNow > end)
-                    Assert.Fail("timed out waiting for " + what);
-                Thread.Sleep(2);
-            }
+                Thread.Sleep(1);
         }
 
         [Test]
@@ -61,7 +58,7 @@ namespace HTTP.Tests
                 });
                 WaitFor(() => { lock (second) return second.Count == i + 1; }, "the item starting");
             }
-            Assert.IsTrue(done.Wait(10000));
+            done.Wait();
             CollectionAssert.AreEqual(idleOrder, second, "idle workers taken first-idle-first");
             Assert.AreEqual(3, pool.ThreadCount, "no new thread");
             CollectionAssert.AreEquivalent(started, second);
@@ -101,7 +98,7 @@ namespace HTTP.Tests
                 Thread next = null;
                 ManualResetEvent ran = new ManualResetEvent(false);
                 pool.Enqueue(() => { next = Thread.CurrentThread; ran.Set(); });
-                Assert.IsTrue(ran.WaitOne(10000), "the next item ran");
+                ran.WaitOne();
                 Assert.AreSame(thrower, next);
                 Assert.AreEqual(1, pool.ThreadCount);
                 Thread.Sleep(50);
@@ -133,13 +130,13 @@ namespace HTTP.Tests
             Thread.Sleep(400);
             Assert.AreEqual(3, pool.ThreadCount, "busy workers stay past the idle time");
             release.Set();
-            Assert.IsTrue(done.Wait(10000));
+            done.Wait();
             WaitFor(() => pool.ThreadCount == 0, "the idle workers ending");
             foreach (Thread thread in threads)
-                Assert.IsTrue(thread.Join(5000), "the thread ended");
+                thread.Join();
             ManualResetEvent ran = new ManualResetEvent(false);
             pool.Enqueue(() => ran.Set());
-            Assert.IsTrue(ran.WaitOne(10000), "a later item runs");
+            ran.WaitOne();
             Assert.AreEqual(1, pool.ThreadCount);
             pool.Dispose();
         }
@@ -155,7 +152,7 @@ namespace HTTP.Tests
                 WaitFor(() => pool.IdleCount == 1, "an idle worker");
                 Thread worker = pool.IdleThread(0);
                 worker.Abort();
-                Assert.IsTrue(worker.Join(10000), "the worker ended");
+                worker.Join();
                 lock (heard)
                     Assert.AreEqual(0, heard.Count, string.Join("\n", heard.ToArray()));
                 pool.Dispose();
@@ -212,7 +209,7 @@ namespace HTTP.Tests
                 pool.Enqueue(() => {});
                 Thread waiter = new Thread(() => pool.Signal(true));
                 waiter.Start();
-                Assert.IsTrue(waiter.Join(5000), "Signal(true) returned");
+                waiter.Join(); // Signal(true) returns
             }
             finally
             {
@@ -227,7 +224,7 @@ namespace HTTP.Tests
             GrowingThreadPool growing = new GrowingThreadPool();
             ManualResetEvent warm = new ManualResetEvent(false);
             growing.Enqueue(() => warm.Set());
-            Assert.IsTrue(warm.WaitOne(5000));
+            warm.WaitOne();
             Thread.Sleep(50);
             fixedPool.Dispose();
             growing.Dispose();

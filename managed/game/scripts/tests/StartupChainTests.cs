@@ -129,7 +129,7 @@ namespace GameScripts.Tests
                     CollectionAssert.AreEqual(new[] { 1, 1 }, ads.weights);
 
                     ads.FetchInterstitialAfter(0f, true);
-                    BackendPeer.Until(() => events.Count == 2, 5);
+                    BackendPeer.Until(() => events.Count == 2);
                     Assert.AreEqual(new[] { "shown", "hidden" }, events.ToArray());
                     Assert.IsTrue(ads.IsIdle());
                     int rotations = log.Lines.FindAll(l => l.Contains("AdController: network ")).Count;

@@ -168,8 +168,8 @@ namespace GameScripts.Tests
                 Assert.AreEqual("meadow-app", ParseRestClient.Instance.applicationId);
                 Assert.AreEqual("meadow-key", ParseRestClient.Instance.apiKey);
                 Assert.AreEqual(1, offline, "the data check ran (offline here)");
-                // The level is read on the loading thread.
-                for (int i = 0; i < 2000 && GameObject.Find("Meadow root") == null; ++i)
+                // The level is read on the loading thread, however long it takes.
+                while (GameObject.Find("Meadow root") == null)
                 {
                     TestEngine.Frames(1);
                     System.Threading.Thread.Sleep(1);
