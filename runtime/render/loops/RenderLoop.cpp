@@ -139,7 +139,7 @@ void RenderLoopState::ReleaseTempTextures()
 void SetObjectScaleAndLODFade(GfxDevice& device, float lodFade, float scale)
 {
     device.AssignScaleParam(scale);
-    device.GetBuiltinParamValues().SetInstanceLODFade(lodFade);
+    device.AssignLODFade(lodFade);
     ShaderKeywordSet& keywords = GlobalShaderKeywords();
     const int keyword = ShaderKeywordIndex("ENABLE_LOD_FADE");
     if (lodFade != 0.999f)
