@@ -19,7 +19,7 @@
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/IosRegistrations.h"
-#include "runtime/render/Camera.h"
+#include "runtime/render/RenderRegistrations.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -671,7 +671,7 @@ void RegisterDisplayManager()
 
     // Cameras aimed at a display that is not connected switch themselves off;
     // before the manager exists there is the main display alone.
-    GetCameraSlots().DisplayCount = [] { return std::max(GetDisplayCount(), 1); };
+    Registered<CameraSlots>().DisplayCount = [] { return std::max(GetDisplayCount(), 1); };
 
     Registered<ScreenSlots>().MainDisplayContext = &GetMainDisplayEAGLContext;
     Registered<EngineViewSlots>().InitRenderingGLES = &InitRenderingGLES;

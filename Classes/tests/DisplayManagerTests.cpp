@@ -24,7 +24,6 @@
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/ios/IosRegistrations.h"
-#include "runtime/render/Camera.h"
 #include "runtime/render/RenderRegistrations.h"
 #include "runtime/serialize/tests/SettingsTestSupport.h"
 #include "runtime/settings/PlayerSettings.h"
@@ -140,8 +139,8 @@ TEST_F(DisplayManagerTest, LaunchGivesTheMainScreenAHiddenEngineViewAndItsContex
 TEST_F(DisplayManagerTest, AScreenConnectedLaterGetsAConnectionAndASurfaceOnFirstQuery)
 {
     QORTA_REQUIRE_GL_OR_SKIP(Launch(), "no OpenGL ES 2.0 context");
-    ASSERT_NE(GetCameraSlots().DisplayCount, nullptr);
-    EXPECT_EQ(1, GetCameraSlots().DisplayCount()) << "what the cameras are told";
+    ASSERT_NE(Registered<CameraSlots>().DisplayCount, nullptr);
+    EXPECT_EQ(1, Registered<CameraSlots>().DisplayCount()) << "what the cameras are told";
     static int s_ListUpdates = 0;
     s_ListUpdates = 0;
     // The display list reads the screens through its slots when it is handed over.
@@ -156,7 +155,7 @@ TEST_F(DisplayManagerTest, AScreenConnectedLaterGetsAConnectionAndASurfaceOnFirs
     DisplayConnection* connection = DisplayManager::Instance()->display(external);
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(2, GetDisplayCount());
-    EXPECT_EQ(2, GetCameraSlots().DisplayCount()) << "a camera on display 1 stays on";
+    EXPECT_EQ(2, Registered<CameraSlots>().DisplayCount()) << "a camera on display 1 stays on";
     EXPECT_TRUE(IsDisplayAvailable(external));
     EXPECT_EQ(2, list.ScreenCount() - 0) << "both screens are listed";
     EXPECT_EQ(2, external->OverscanCompensation());

@@ -10,6 +10,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/lights/ActiveLights.h"
 #include "runtime/render/lights/Light.h"
@@ -225,8 +226,8 @@ void RunRenderLoop(RenderLoopState& state, int renderingPath, CameraCullOutput& 
 
     device.SetSRGBWrite(linear);
     if (state.camera != nullptr && state.camera->GetClearFlags() == kCameraClearSkybox &&
-        GetCameraSlots().RenderSkybox != nullptr)
-        GetCameraSlots().RenderSkybox(*state.camera);
+        Registered<CameraSlots>().RenderSkybox != nullptr)
+        Registered<CameraSlots>().RenderSkybox(*state.camera);
     device.SetSRGBWrite(false);
 
     if (!state.ApplyImageFilterStage(state.camera != nullptr ? state.camera->GetTargetTexture() : nullptr, true))

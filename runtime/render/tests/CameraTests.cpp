@@ -3,6 +3,7 @@
 // culling plane.
 #include "runtime/render/tests/CameraFixture.h"
 
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/transfer/FieldRenameTable.h"
 
@@ -76,7 +77,7 @@ TEST_F(CameraTest, ACameraOnAMissingDisplaySwitchesItselfOff)
     for (const auto& row : rows)
     {
         s_Displays = row.displays;
-        GetCameraSlots().DisplayCount = row.displays > 0 ? +[] { return s_Displays; } : nullptr;
+        Registered<CameraSlots>().DisplayCount = row.displays > 0 ? +[] { return s_Displays; } : nullptr;
         Qorta::GameObject* gameObject = NewObject("camera", false);
         Camera* camera = Add<Camera>(gameObject, kClassCamera);
         camera->ResetToDefaults();
@@ -85,7 +86,7 @@ TEST_F(CameraTest, ACameraOnAMissingDisplaySwitchesItselfOff)
         gameObject->Activate();
         EXPECT_EQ(camera->GetEnabled(), row.enabled) << row.displays << " displays, target " << row.target;
     }
-    GetCameraSlots().DisplayCount = nullptr;
+    Registered<CameraSlots>().DisplayCount = nullptr;
 }
 
 TEST_F(CameraTest, StoredFormAndTheOldOrthographicName)
