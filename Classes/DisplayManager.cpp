@@ -19,7 +19,9 @@
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/IosRegistrations.h"
+#include "runtime/render/RenderRegistrations.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -666,6 +668,10 @@ void RegisterDisplayManager()
     bindings.SurfaceSize = &GetDisplaySystemSize;
     bindings.RenderingBuffers = &GetDisplayRenderingBuffers;
     bindings.SetRenderingResolution = &SetDisplayRenderingResolution;
+
+    // Cameras aimed at a display that is not connected switch themselves off;
+    // before the manager exists there is the main display alone.
+    Registered<CameraSlots>().DisplayCount = [] { return std::max(GetDisplayCount(), 1); };
 
     Registered<ScreenSlots>().MainDisplayContext = &GetMainDisplayEAGLContext;
     Registered<EngineViewSlots>().InitRenderingGLES = &InitRenderingGLES;

@@ -41,6 +41,6 @@ rm -rf "$demo/Qorta.app/Data"
   --game-assembly "$build/managed/game/Durvan.dll" --game-assembly "$build/managed/game/http/QorHttp.dll" \
   --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
   --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll" \
-  --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics 3 "${builder_options[@]}"
+  --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics 3 --uses-on-mouse-events 1 "${builder_options[@]}"
 QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames" \
   "${player_options[@]}"

@@ -37,11 +37,12 @@ using Frame = PlayerFrame;
 
 // Writes the demo's Data folder with the given game assemblies, newest
 // graphics API (2 OpenGL ES 2.0, 3 OpenGL ES 3.0) and main camera rendering
-// path (-1 the player settings'), runs the player over it on Mesa with the
-// player options, writing its frames into the folder. The scene's lights
-// cast shadows of the given type.
+// path (-1 the player settings'), with or without the build's mouse messages,
+// runs the player over it on Mesa with the player options, writing its frames
+// into the folder. The scene's lights cast shadows of the given type.
 void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGraphics, int renderingPath,
-                   const std::string& playerOptions, const std::string& framesFolder, int lightShadowType = 1)
+                   const std::string& playerOptions, const std::string& framesFolder, int lightShadowType = 1,
+                   bool usesOnMouseEvents = false)
 {
     TemporaryFolder bundle, root;
     CleanupAllClasses();
@@ -53,6 +54,7 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     options.targetIOSGraphics = targetGraphics;
     options.mainCameraRenderingPath = renderingPath;
     options.lightShadowType = lightShadowType;
+    options.usesOnMouseEvents = usesOnMouseEvents;
     std::string error;
     ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
@@ -963,6 +965,42 @@ TEST_P(DemoFrameMesaTest, AScriptedTapPressesTheButtonAndGrowsTheOtherWidget)
     ExpectDemoSpriteSquare(after, button, B::kButtonSize, B::kIdleX, B::kIdleY, white, "released button");
     ExpectDemoSpriteSquare(after, B::GrowerPosition(), int(B::kGrowerSize * B::kGrowTo), B::kGrowerX, B::kGrowerY,
                            white, "grown grower");
+}
+
+// A scripted finger on the title scene's touch cube (DataFolderTouchCube)
+// with the build's mouse messages on: its unlit white face turns red through
+// its script's OnMouseDown. The main camera (at the origin, looking along +z,
+// field of view 60 over the 640 x 1136 frame) shows the cube's centre at
+// pixel ((1 + x / (z tan 30 a)) / 2 * 640, (1 - y / (z tan 30)) / 2 * 1136)
+// from the top, a = 640 / 1136; the finger goes there in points (half).
+TEST_P(DemoFrameMesaTest, AScriptedTouchTurnsTheTouchCubeRed)
+{
+    const Vector3f centre = DataFolderTouchCube::Position();
+    const double tangent = std::tan(30.0 * M_PI / 180.0), aspect = 640.0 / 1136.0;
+    const int px = int((1.0 + centre.x / (centre.z * tangent * aspect)) / 2.0 * 640.0);
+    const int py = int((1.0 - centre.y / (centre.z * tangent)) / 2.0 * 1136.0);
+    TemporaryFolder frames, script;
+    const std::string touches = script.Path() + "/touch.txt";
+    {
+        FILE* file = fopen(touches.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fprintf(file, "5 0 began %g %g\n8 0 ended %g %g\n", px / 2.0, py / 2.0, px / 2.0, py / 2.0);
+        fclose(file);
+    }
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 10 -touch-script '" + touches + "'", frames.Path(), 1, true);
+    if (HasFatalFailure())
+        return;
+    Frame before, after;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00003.png", before));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00010.png", after));
+    // The face covers more than 20 pixels either side of its centre.
+    for (int dx : {-20, 0, 20})
+        for (int dy : {-20, 0, 20})
+        {
+            ExpectFramePixel(before, px + dx, py + dy, ColorRGBAf(1, 1, 1, 1), "untouched cube");
+            ExpectFramePixel(after, px + dx, py + dy, ColorRGBAf(1, 0, 0, 1), "touched cube");
+        }
 }
 
 // With the demo's scripts the UI root also shows a bitmap-font label and a

@@ -139,6 +139,8 @@ TEST_F(DisplayManagerTest, LaunchGivesTheMainScreenAHiddenEngineViewAndItsContex
 TEST_F(DisplayManagerTest, AScreenConnectedLaterGetsAConnectionAndASurfaceOnFirstQuery)
 {
     QORTA_REQUIRE_GL_OR_SKIP(Launch(), "no OpenGL ES 2.0 context");
+    ASSERT_NE(Registered<CameraSlots>().DisplayCount, nullptr);
+    EXPECT_EQ(1, Registered<CameraSlots>().DisplayCount()) << "what the cameras are told";
     static int s_ListUpdates = 0;
     s_ListUpdates = 0;
     // The display list reads the screens through its slots when it is handed over.
@@ -153,6 +155,7 @@ TEST_F(DisplayManagerTest, AScreenConnectedLaterGetsAConnectionAndASurfaceOnFirs
     DisplayConnection* connection = DisplayManager::Instance()->display(external);
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(2, GetDisplayCount());
+    EXPECT_EQ(2, Registered<CameraSlots>().DisplayCount()) << "a camera on display 1 stays on";
     EXPECT_TRUE(IsDisplayAvailable(external));
     EXPECT_EQ(2, list.ScreenCount() - 0) << "both screens are listed";
     EXPECT_EQ(2, external->OverscanCompensation());

@@ -1,8 +1,8 @@
 // The three ways the mouse events find what lies under the pointer, reached
 // through slots until their owners call in directly: the GUI layer's hit
 // test, the 3D physics ray cast and the 2D ray intersection. An empty slot
-// leaves that kind of hit empty. The 2D one is filled here, as 2D physics is
-// part of this assembly.
+// leaves that kind of hit empty. The 3D and 2D ones are filled here, as both
+// physics APIs are part of this assembly; the GUI layer's waits for its owner.
 namespace QortaEngine
 {
     public static class MouseEventSlots
@@ -15,10 +15,24 @@ namespace QortaEngine
         public delegate int RayIntersector2D(Ray ray, RaycastHit2D[] results, float distance, int layerMask);
 
         public static GUILayerHitTester GUILayerHitTest;
-        public static PhysicsRaycaster PhysicsRaycast;
+        // The engine's own ray cast, recognised like the 2D one below.
+        internal static readonly PhysicsRaycaster EnginePhysicsRaycast = RaycastThroughPhysics;
+        public static PhysicsRaycaster PhysicsRaycast = EnginePhysicsRaycast;
         // The engine's own intersection, which the dispatcher recognises to
         // take its native camera pass.
         internal static readonly RayIntersector2D EngineRayIntersection2D = Physics2D.GetRayIntersectionNonAlloc;
         public static RayIntersector2D Physics2DRayIntersection = EngineRayIntersection2D;
+
+        static bool RaycastThroughPhysics(Ray ray, float distance, int layerMask, out GameObject hit)
+        {
+            RaycastHit found;
+            hit = null;
+            if (!Physics.Raycast(ray, out found, distance, layerMask))
+                return false;
+            Rigidbody body = found.rigidbody;
+            Collider collider = found.collider;
+            hit = body ? body.gameObject : collider ? collider.gameObject : null;
+            return true;
+        }
     }
 }

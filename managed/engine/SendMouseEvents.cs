@@ -3,9 +3,9 @@
 // collider), and each of the three kinds of hit runs its own state machine
 // of press, release, drag, enter, over and exit against the previous frame.
 // Steady frames allocate nothing: the camera array and the 2D result are reused.
-// With the slots as the engine ships them (no GUI-layer or 3D hit test, its
-// own 2D intersection) the camera pass runs natively in one internal call a
-// frame; any other slot takes the managed pass, which does the same.
+// With the slots as the engine ships them (no GUI-layer hit test, its own 3D
+// ray cast and 2D intersection) the camera pass runs natively in one internal
+// call a frame; any other slot takes the managed pass, which does the same.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -65,16 +65,17 @@ namespace QortaEngine
         static Camera[] cameras;
 
         // Mouse button 0 and, unless the GUI has the mouse, the camera pass
-        // for the 2D kind alone over the engine's own intersection: false
-        // without a hit; else the hit's object (null for a collider without
-        // one) and the camera that found it.
+        // for the 3D and 2D kinds over the engine's own ray casts: bit 0 set
+        // with a 3D hit, bit 1 with a 2D one; each with the hit's object (null
+        // for a collider without one) and the camera that found it.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern bool INTERNAL_CALL_ShippedPass(int mouseCaptured, int skipTextureCameras, out GameObject target, out Camera camera,
-            out bool pressed, out bool held);
+        static extern int INTERNAL_CALL_ShippedPass(int mouseCaptured, int skipTextureCameras, out GameObject target3D,
+            out Camera camera3D, out GameObject target2D, out Camera camera2D, out bool pressed, out bool held);
 
         static bool ShippedSlots()
         {
-            return MouseEventSlots.GUILayerHitTest == null && MouseEventSlots.PhysicsRaycast == null
+            return MouseEventSlots.GUILayerHitTest == null
+                && (object)MouseEventSlots.PhysicsRaycast == (object)MouseEventSlots.EnginePhysicsRaycast
                 && (object)MouseEventSlots.Physics2DRayIntersection == (object)MouseEventSlots.EngineRayIntersection2D;
         }
 
@@ -94,12 +95,19 @@ namespace QortaEngine
             bool pressed, held;
             if (ShippedSlots())
             {
-                GameObject target;
-                Camera camera;
-                if (INTERNAL_CALL_ShippedPass(mouseCaptured, skipTextureCameras, out target, out camera, out pressed, out held))
+                GameObject target3D, target2D;
+                Camera camera3D, camera2D;
+                int found = INTERNAL_CALL_ShippedPass(mouseCaptured, skipTextureCameras, out target3D, out camera3D,
+                    out target2D, out camera2D, out pressed, out held);
+                if ((found & 1) != 0)
                 {
-                    currentHit[kPhysics2DHit].target = target;
-                    currentHit[kPhysics2DHit].camera = camera;
+                    currentHit[kPhysicsHit].target = target3D;
+                    currentHit[kPhysicsHit].camera = camera3D;
+                }
+                if ((found & 2) != 0)
+                {
+                    currentHit[kPhysics2DHit].target = target2D;
+                    currentHit[kPhysics2DHit].camera = camera2D;
                 }
             }
             else

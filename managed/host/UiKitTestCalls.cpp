@@ -8,6 +8,7 @@
 #include "runtime/scene/object/Object.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/shaders/ScriptMapper.h"
+#include "runtime/gfx/GfxCaps.h"
 #include "runtime/shaders/Shader.h"
 #include "testing/UiKitShaderText.h"
 #include "tools/databuilder/DataFolderBuilder.h"
@@ -69,10 +70,23 @@ void MapUiKitShaderAs(MonoString* kitName, MonoString* name)
         if (kit.name == wanted)
             Mapper().AddShader(NewKitShader(kit), std::string(ScriptingStringToStdString(name).c_str()));
 }
+
+// A shader of the given text listed under its name, for tests that need one
+// Shader.Find can find; its passes may be fixed-function ones.
+void MapShaderText(MonoString* name, MonoString* text)
+{
+    Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
+    const uint8_t fixedFunction = GetGfxCaps().hasFixedFunction;
+    GetGfxCaps().hasFixedFunction = 1;
+    shader->AssignScript(EngineString(ScriptingStringToStdString(text).c_str()));
+    GetGfxCaps().hasFixedFunction = fixedFunction;
+    Mapper().AddShader(shader, std::string(ScriptingStringToStdString(name).c_str()));
+}
 } // namespace
 
 void RegisterUiKitTestCalls()
 {
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapUiKitShaders", (const void*)MapUiKitShaders);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapUiKitShaderAs", (const void*)MapUiKitShaderAs);
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::MapShaderText", (const void*)MapShaderText);
 }

@@ -50,6 +50,7 @@ namespace QortaEngine.Tests
         const float kPixelsPerUnit = 12.8f;
         readonly List<GameObject> m_Made = new List<GameObject>();
         MouseEventSlots.RayIntersector2D m_Saved2D;
+        MouseEventSlots.PhysicsRaycaster m_Saved3D;
 
         static readonly MethodInfo kDispatch =
             typeof(Camera).Assembly.GetType("QortaEngine.SendMouseEvents").GetMethod("DoSendMouseEvents", BindingFlags.NonPublic | BindingFlags.Static);
@@ -65,6 +66,7 @@ namespace QortaEngine.Tests
         public void Start()
         {
             m_Saved2D = MouseEventSlots.Physics2DRayIntersection;
+            m_Saved3D = MouseEventSlots.PhysicsRaycast;
             // The pixel numbers below are for a 128 x 128 screen; the cameras'
             // window follows the screen once a frame runs.
             TestEngine.SetScreenSize(128, 128, out m_OldScreenWidth, out m_OldScreenHeight);
@@ -80,7 +82,7 @@ namespace QortaEngine.Tests
                 Object.DestroyImmediate(made);
             m_Made.Clear();
             MouseEventSlots.Physics2DRayIntersection = m_Saved2D;
-            MouseEventSlots.PhysicsRaycast = null;
+            MouseEventSlots.PhysicsRaycast = m_Saved3D;
             MouseEventSlots.GUILayerHitTest = null;
             // Forget every hit, so the next test starts from nothing under the pointer.
             Frame(-1000f, -1000f, false);
@@ -390,6 +392,43 @@ namespace QortaEngine.Tests
             GameObject part = MakeBox("part", 0f);
             part.transform.parent = body.transform;
             Run("collider on a body", new[] { new Step(0f, true, "body down,body enter,body over"), new Step(0f, false, "body button,body up,body over") });
+        }
+
+        // The 3D kind as the engine ships it: a perspective camera at the
+        // origin looking down +z, a unit box collider 3 units ahead; the
+        // pointer at the centre of the screen is over it, near the corner not.
+        [Test]
+        public void ATouchOnABoxColliderAheadGivesItsMessages([Values(false, true)] bool managedPass)
+        {
+            if (managedPass)
+                MouseEventSlots.PhysicsRaycast = (Ray ray, float distance, int mask, out GameObject hit) =>
+                    m_Saved3D(ray, distance, mask, out hit);
+            Camera camera = MakeCamera("camera", 0f, CameraClearFlags.Skybox);
+            camera.orthographic = false;
+            camera.transform.position = Vector3.zero;
+            GameObject box = new GameObject("box");
+            m_Made.Add(box);
+            box.transform.position = new Vector3(0f, 0f, 3f);
+            box.AddComponent("BoxCollider");
+            box.AddComponent(typeof(MouseRecorder));
+            var rows = new[]
+            {
+                new { what = "over the box", x = kCentre, layer = 0, events = ~0, heard = new[] { "box down,box enter,box over", "box button,box up,box over" } },
+                new { what = "over empty space", x = 4f, layer = 0, events = ~0, heard = new[] { "", "" } },
+                new { what = "outside the event mask", x = kCentre, layer = 5, events = ~(1 << 5), heard = new[] { "", "" } },
+            };
+            foreach (var row in rows)
+            {
+                box.layer = row.layer;
+                camera.eventMask = row.events;
+                for (int frame = 0; frame < 2; ++frame)
+                {
+                    MouseRecorder.heard.Clear();
+                    Frame(row.x, kCentre, frame == 0);
+                    Assert.AreEqual(row.heard[frame], string.Join(",", MouseRecorder.heard.ToArray()), row.what + ", frame " + frame);
+                }
+                Frame(-1000f, -1000f, false);
+            }
         }
 
         [Test]

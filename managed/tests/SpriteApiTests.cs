@@ -134,5 +134,65 @@ namespace QortaEngine.Tests
             Object.DestroyImmediate(sprite);
             Assert.Throws<NullReferenceException>(() => renderer.color = Color.white);
         }
+
+        // A polygon collider added beside a sprite renderer takes the
+        // sprite's outline: a filled 8 x 8 square in the middle of a clear
+        // 16 x 16 texture at 16 pixels a unit is one path around (+-0.25,
+        // +-0.25), within what the outline adds (a pixel grown on each side
+        // and its simplification: 3 pixels); a clear sprite leaves the
+        // default pentagon.
+        [Test]
+        public void APolygonColliderBesideASpriteTakesItsOutline()
+        {
+            const float kOutlineSlack = 3f / 16f + 1e-4f;
+            var rows = new[]
+            {
+                new { what = "filled square", square = true, points = new[] { new Vector2(-0.25f, -0.25f), new Vector2(-0.25f, 0.25f), new Vector2(0.25f, 0.25f), new Vector2(0.25f, -0.25f) } },
+                new { what = "clear sprite", square = false, points = new[] { new Vector2(0f, 1f), new Vector2(0.9510565f, 0.309017f) } },
+            };
+            foreach (var row in rows)
+            {
+                Texture2D texture = new Texture2D(16, 16, TextureFormat.RGBA32, false);
+                Color32[] pixels = new Color32[16 * 16];
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x)
+                        pixels[y * 16 + x] = row.square && x >= 4 && x < 12 && y >= 4 && y < 12 ? new Color32(255, 255, 255, 255) : new Color32(0, 0, 0, 0);
+                texture.SetPixels32(pixels);
+                texture.Apply();
+                Sprite sprite = Sprite.Create(texture, new Rect(0, 0, 16, 16), new Vector2(0.5f, 0.5f), 16f);
+                GameObject holder = new GameObject(row.what);
+                try
+                {
+                    holder.AddComponent<SpriteRenderer>().sprite = sprite;
+                    PolygonCollider2D collider = holder.AddComponent<PolygonCollider2D>();
+                    Assert.AreEqual(1, collider.pathCount, row.what);
+                    Vector2[] path = collider.GetPath(0);
+                    if (row.square)
+                    {
+                        foreach (Vector2 corner in row.points)
+                        {
+                            float nearest = float.MaxValue;
+                            foreach (Vector2 point in path)
+                                nearest = Math.Min(nearest, Vector2.Distance(corner, point));
+                            Assert.Less(nearest, kOutlineSlack, row.what + ": corner " + corner + " of " + string.Join(" ", Array.ConvertAll(path, p => p.ToString("F4"))));
+                        }
+                        foreach (Vector2 point in path)
+                            Assert.IsTrue(Math.Abs(point.x) <= 0.25f + kOutlineSlack && Math.Abs(point.y) <= 0.25f + kOutlineSlack, row.what + ": " + point);
+                    }
+                    else
+                    {
+                        Assert.AreEqual(5, path.Length, row.what);
+                        for (int i = 0; i < row.points.Length; ++i)
+                            Assert.AreEqual(0f, Vector2.Distance(row.points[i], path[i]), 1e-5f, row.what + ": point " + i);
+                    }
+                }
+                finally
+                {
+                    Object.DestroyImmediate(holder);
+                    Object.DestroyImmediate(sprite);
+                    Object.DestroyImmediate(texture);
+                }
+            }
+        }
     }
 }

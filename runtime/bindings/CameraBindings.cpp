@@ -14,6 +14,9 @@
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/ScreenManager.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/PhysicsManager.h"
+#include "runtime/physics/RaycastHit.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/Physics2DQueries.h"
 #include "runtime/physics2d/Rigidbody2D.h"
@@ -237,24 +240,69 @@ bool NearlyEqual(float a, float b)
     return difference < (scaled > kFloor ? scaled : kFloor);
 }
 
-// The scripts' mouse events over the shipped configuration (no GUI-layer or
-// 3D slot, the engine's own 2D ray intersection) in one crossing a frame:
-// mouse button 0 as Input gives it (went down this frame, is held), and,
-// unless the GUI has the mouse, the camera pass, step for step as the managed
-// one over the pointer: each camera in render order that is not passed over
-// for its texture, holds the pointer in its pixel rectangle (left and bottom
-// edges in) and has an event mask casts the ray through the pointer into the
-// 2D world, as far as its clip planes (no limit along the screen plane) over
-// its culling and event masks without layer 2; a later camera's find replaces
-// an earlier one, and one that clears behind (sky, solid colour) and finds
-// nothing forgets it. Gives true with the found collider's object (its rigid
-// body's game object, else its own) and the camera, else false.
-MonoBoolean SendMouseEvents_INTERNAL_CALL_ShippedPass(int32_t mouseCaptured, int32_t skipTextureCameras,
-                                                      MonoObject** target, MonoObject** hitCamera, MonoBoolean* pressed,
-                                                      MonoBoolean* held)
+// The scripts' mouse events over the shipped configuration (no GUI-layer
+// slot, the engine's own 3D ray cast and 2D intersection) in one crossing a
+// frame: mouse button 0 as Input gives it (went down this frame, is held),
+// and, unless the GUI has the mouse, the camera pass, step for step as the
+// managed one over the pointer: each camera in render order that is not
+// passed over for its texture, holds the pointer in its pixel rectangle (left
+// and bottom edges in) and has an event mask casts the ray through the pointer
+// into the 3D world (one unit past its clip planes) and into the 2D world (as
+// far as its clip planes; no limit along the screen plane) over its culling
+// and event masks without layer 2; for each kind, a later camera's find
+// replaces an earlier one, and one that clears behind (sky, solid colour) and
+// finds nothing forgets it. Gives bit 0 with a 3D find, bit 1 with a 2D one,
+// each with the found collider's object (its rigid body's game object, else
+// its own) and the camera.
+struct MouseFind
 {
-    *target = nullptr;
-    *hitCamera = nullptr;
+    Qorta::GameObject* owner = nullptr;
+    Camera* camera = nullptr;
+
+    // Kept when found; forgotten when a camera that clears behind found nothing.
+    void Take(bool found, Qorta::GameObject* object, Camera* by, uint32_t clearFlags)
+    {
+        if (found)
+            owner = object, camera = by;
+        else if (clearFlags == 1 || clearFlags == 2)
+            owner = nullptr, camera = nullptr;
+    }
+
+    int Publish(MonoObject** target, MonoObject** hitCamera, int bit) const
+    {
+        if (camera == nullptr)
+            return 0;
+        *target = GetOrCreateManagedWrapper(owner);
+        *hitCamera = GetOrCreateManagedWrapper(camera);
+        return bit;
+    }
+};
+
+Qorta::GameObject* MouseTargetOf(Qorta::Component* body, Qorta::Component* collider)
+{
+    return body != nullptr ? body->GetGameObjectPtr() : collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
+}
+
+// The managed Physics.Raycast's rule: a direction too short finds nothing.
+bool RaycastForMouse(const Ray& ray, float distance, int32_t layerMask, Qorta::GameObject*& owner)
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    const Vector3f& d = ray.m_Direction;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    RaycastHit hit;
+    if (manager == nullptr || !(length > 0.00001f) ||
+        !manager->Raycast(Ray(ray.m_Origin, d / length), distance, hit, uint32_t(layerMask)))
+        return false;
+    Object* body = hit.collider != nullptr ? hit.collider->GetAttachedRigidbody() : nullptr;
+    owner = MouseTargetOf(dynamic_cast<Qorta::Component*>(body), hit.collider);
+    return true;
+}
+
+int32_t SendMouseEvents_INTERNAL_CALL_ShippedPass(int32_t mouseCaptured, int32_t skipTextureCameras,
+                                                  MonoObject** target3D, MonoObject** camera3D, MonoObject** target2D,
+                                                  MonoObject** camera2D, MonoBoolean* pressed, MonoBoolean* held)
+{
+    *target3D = *camera3D = *target2D = *camera2D = nullptr;
     const InputManager* input = InputManagerInstance();
     *pressed = input != nullptr && input->GetKeyDown(kFirstMouseButtonKeyCode) ? 1 : 0;
     *held = input != nullptr && input->GetKey(kFirstMouseButtonKeyCode) ? 1 : 0;
@@ -265,8 +313,7 @@ MonoBoolean SendMouseEvents_INTERNAL_CALL_ShippedPass(int32_t mouseCaptured, int
     const Vector2f origin(0.0f, 0.0f);
     const Vector2f* pointer = input != nullptr ? &input->GetMousePosition() : &origin;
     const int32_t kIgnoreRaycastLayerBit = 4;
-    Collider2D* found = nullptr;
-    Camera* foundBy = nullptr;
+    MouseFind found3D, found2D;
     for (const CameraRenderDriver::CameraList* list : {&driver->GetOffscreenCameras(), &driver->GetOnscreenCameras()})
         for (int id : *list)
         {
@@ -287,25 +334,16 @@ MonoBoolean SendMouseEvents_INTERNAL_CALL_ShippedPass(int32_t mouseCaptured, int
                                        : float(std::fabs((double(camera->GetFar()) - camera->GetNear()) / z));
             const int32_t layerMask = int32_t(camera->GetCullingMask()) & eventMask & ~kIgnoreRaycastLayerBit;
             const uint32_t clearFlags = camera->GetClearFlags();
+            Qorta::GameObject* owner3D = nullptr;
+            const bool hit3D = RaycastForMouse(ray, distance + 1.0f, layerMask, owner3D);
+            found3D.Take(hit3D, owner3D, camera, clearFlags);
             RaycastHit2D hit;
-            if (Physics2DQueries::GetRayIntersection(ray.m_Origin, ray.m_Direction, distance, layerMask, &hit, 1) == 1)
-            {
-                found = hit.collider;
-                foundBy = camera;
-            }
-            else if (clearFlags == 1 || clearFlags == 2)
-            {
-                found = nullptr;
-                foundBy = nullptr;
-            }
+            const bool hit2D =
+                Physics2DQueries::GetRayIntersection(ray.m_Origin, ray.m_Direction, distance, layerMask, &hit, 1) == 1;
+            Rigidbody2D* body = hit2D && hit.collider != nullptr ? hit.collider->GetAttachedRigidbody() : nullptr;
+            found2D.Take(hit2D, hit2D ? MouseTargetOf(body, hit.collider) : nullptr, camera, clearFlags);
         }
-    if (foundBy == nullptr)
-        return 0;
-    Rigidbody2D* body = found != nullptr ? found->GetAttachedRigidbody() : nullptr;
-    Qorta::GameObject* owner = body != nullptr ? body->GetGameObjectPtr() : found != nullptr ? found->GetGameObjectPtr() : nullptr;
-    *target = GetOrCreateManagedWrapper(owner);
-    *hitCamera = GetOrCreateManagedWrapper(foundBy);
-    return 1;
+    return found3D.Publish(target3D, camera3D, 1) | found2D.Publish(target2D, camera2D, 2);
 }
 
 // Screen size queries that do not depend on the camera.

@@ -143,6 +143,9 @@ struct GfxCaps
     uint8_t supportsComputeShaders = 0;
     uint8_t supportsInstancing = 0;
     uint8_t supportsDeferredLighting = 0;
+    // The fragment programs decode RGBM lightmaps: with a shader level of 30
+    // or more, lightmapped vertex-lit objects draw their "VERTEXLMRGBM" passes.
+    uint8_t supportsRGBMLightmaps = 0;
 
     // Read by the shader build and pass set-up.
     uint8_t hasFixedFunction = 0;    // passes without programs can run (emulated on OpenGL ES)

@@ -82,6 +82,8 @@ public:
     virtual void ReadProjectionMatrix(float outMatrix[16]) const = 0;
     virtual void ReadDeviceProjectionMatrix(float outMatrix[16]) const = 0;
     virtual void AssignScaleParam(float scale) { m_BuiltinParamValues.SetInstanceScale(scale); }
+    // The object's LOD fade, kept in the scale vector's z; set after the scale.
+    virtual void AssignLODFade(float fade) { m_BuiltinParamValues.SetInstanceLODFade(fade); }
     virtual void AssignNormalizationAndWinding(int normalization, bool mirrored) = 0;
     virtual void AssignFixedFunctionLighting(uint8_t on, uint8_t separateSpecular, int colorMaterial) = 0;
     virtual void ApplyMaterialColorsRecorded(const GfxMaterialParamsRef& params, const Tintwork::PropertySheet* sheet);

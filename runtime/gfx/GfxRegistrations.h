@@ -110,7 +110,8 @@ struct GraphicsResourceSlots
 
 // What render-target switching and the temporary render-texture pool ask of
 // the cameras above them, filled by the camera code. Empty, making the back
-// buffer current leaves the viewport as it is, and there is no current camera.
+// buffer current leaves the viewport as it is, there is no current camera and
+// the window starts at (0, 0).
 struct RenderTargetCameraSlots
 {
     // The camera render driver's current viewport, already turned to the back
@@ -119,6 +120,9 @@ struct RenderTargetCameraSlots
     // The current camera's viewport in whole pixels; false without a camera
     // rendering.
     bool (*CurrentCameraPixelRect)(int outRect[4]);
+    // The corner of the camera render driver's window rectangle, where a read
+    // of the back buffer starts; empty, (0, 0).
+    void (*WindowRectOrigin)(float& x, float& y);
 };
 
 // Textures first, then shaders, then render textures, each when its flag is set.

@@ -212,16 +212,6 @@ protected:
 // Hands the class's registration to the class-callback table.
 void RegisterClass_Texture2D();
 
-// What ReadPixels asks of the render textures and the camera driver, which
-// fill the slots when they join; empty, no render texture is active and the
-// window starts at (0, 0).
-struct Texture2DReadPixelsSlots
-{
-    bool (*IsRenderTextureActive)();
-    void (*WindowRectOrigin)(float& x, float& y);
-};
-Texture2DReadPixelsSlots& GetTexture2DReadPixelsSlots();
-
 // A new Texture2D object (not yet sized).
 Texture2D* NewTexture2D(MemoryLabel label, int creationMode);
 

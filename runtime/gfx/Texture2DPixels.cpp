@@ -2,27 +2,41 @@
 // 32-bit colour copies, read-back of the current render target, resizing,
 // apply, and PNG / JPEG encoding. The device copy changes only on Apply.
 #include "runtime/core/log/Log.h"
+#include "runtime/core/utility/Registration.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/ImagePixelAccess.h"
 #include "runtime/gfx/ImageSize.h"
+#include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/Texture2DInternal.h"
 #include "runtime/gfx/image/ImageEncoding.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace
 {
 const char kUnsupportedFormatMessage[] = "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8";
 const ColorRGBAf kOpaqueWhite(1.0f, 1.0f, 1.0f, 1.0f);
+
+// A pixel position moved by the window's corner, truncated; a sum past the
+// int range stops at its end (a float to int conversion out of range is
+// undefined), and a NaN corner moves nothing.
+int MovedPixel(int position, float by)
+{
+    const float moved = (float)position + by;
+    if (moved != moved)
+        return position;
+    if (moved >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    if (moved <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return (int)moved;
+}
 } // namespace
 
-Texture2DReadPixelsSlots& GetTexture2DReadPixelsSlots()
-{
-    static Texture2DReadPixelsSlots slots;
-    return slots;
-}
 
 bool Texture2D::CheckImageAccessible() const
 {
@@ -196,8 +210,7 @@ void Texture2D::ReadPixels(int imageIndex, int sourceX, int sourceY, int width, 
     if (!HasCurrentGfxDevice())
         return;
     GfxDevice& device = CurrentGfxDevice();
-    const Texture2DReadPixelsSlots& slots = GetTexture2DReadPixelsSlots();
-    const bool renderTextureActive = slots.IsRenderTextureActive != nullptr && slots.IsRenderTextureActive();
+    const bool renderTextureActive = ActiveRenderTexture() != nullptr;
     if (!device.HasOpenFrame() && !renderTextureActive)
         LogString(kLogModeError,
                   "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
@@ -222,12 +235,13 @@ void Texture2D::ReadPixels(int imageIndex, int sourceX, int sourceY, int width, 
         LogString(kLogModeError, "Unable to retrieve image reference");
         return;
     }
-    if (!renderTextureActive && slots.WindowRectOrigin != nullptr)
+    auto windowOrigin = Registered<RenderTargetCameraSlots>().WindowRectOrigin;
+    if (!renderTextureActive && windowOrigin != nullptr)
     {
         float x = 0.0f, y = 0.0f;
-        slots.WindowRectOrigin(x, y);
-        sourceX = (int)((float)sourceX + x);
-        sourceY = (int)((float)sourceY + y);
+        windowOrigin(x, y);
+        sourceX = MovedPixel(sourceX, x);
+        sourceY = MovedPixel(sourceY, y);
     }
     if (sourceX < 0)
         width += sourceX, sourceX = 0;
@@ -235,6 +249,12 @@ void Texture2D::ReadPixels(int imageIndex, int sourceX, int sourceY, int width, 
         height += sourceY, sourceY = 0;
     width = std::min(width, m_Width - destX);
     height = std::min(height, m_Height - destY);
+    // Only the part inside the current target is read (within the int range
+    // where the device does not know its size): the texels across from the
+    // rest keep what they held.
+    const int targetWidth = device.ReadActiveTargetWidth(), targetHeight = device.ReadActiveTargetHeight();
+    width = std::min(width, (targetWidth > 0 ? targetWidth : std::numeric_limits<int>::max()) - sourceX);
+    height = std::min(height, (targetHeight > 0 ? targetHeight : std::numeric_limits<int>::max()) - sourceY);
     // A rectangle clipped away entirely reads nothing.
     if (width <= 0 || height <= 0)
         return;

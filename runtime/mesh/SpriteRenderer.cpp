@@ -3,6 +3,7 @@
 // batches, and the animation binding of its sprite.
 #include "runtime/mesh/SpriteRenderer.h"
 
+#include "runtime/core/CoreRegistrations.h"
 #include "runtime/core/math/AABB.h"
 #include "runtime/core/math/simd/TransformVertices.h"
 #include "runtime/gfx/GfxDevice.h"
@@ -13,6 +14,7 @@
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/VertexData.h"
 #include "runtime/render/BatchRenderer.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/modules/EngineEventHooks.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/settings/QualitySettings.h"
@@ -135,6 +137,12 @@ void SpriteRenderer::InitializeClass()
         gSpriteBinding = new SpriteRendererAnimationBinding();
     AnimationBindingRegistryInstance().Register(kClassID, kBindingTypeSprite, gSpriteBinding);
     Registered<BatchRendererSlots>().SpriteRenderMultiple = RenderMultiple;
+    // A 2D polygon collider added beside the renderer is fitted to its sprite.
+    Registered<Polygon2DSlots>().ShownSprite = [](const Qorta::GameObject& gameObject) -> const Sprite* {
+        Qorta::Component* found = const_cast<Qorta::GameObject&>(gameObject).FindComponentExactClass(kClassID);
+        const SpriteRenderer* renderer = static_cast<const SpriteRenderer*>(found);
+        return renderer != nullptr ? renderer->GetSprite().Resolve() : nullptr;
+    };
 }
 
 void SpriteRenderer::CleanupClass()
@@ -145,6 +153,7 @@ void SpriteRenderer::CleanupClass()
     gSpriteBinding = nullptr;
     gDefaultSpriteMaterial = nullptr;
     Registered<BatchRendererSlots>().SpriteRenderMultiple = nullptr;
+    Registered<Polygon2DSlots>().ShownSprite = nullptr;
 }
 
 void SpriteRenderer::LoadDefaultMaterial()

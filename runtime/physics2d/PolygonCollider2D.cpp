@@ -3,6 +3,7 @@
 #include "runtime/physics2d/PolygonCollider2D.h"
 
 #include "platform/tess/Tessellator.h"
+#include "runtime/core/CoreRegistrations.h"
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/PolygonShapeValidation.h"
@@ -134,10 +135,17 @@ void PolygonCollider2D::ResetToDefaults()
     GeneratePrimitive(5, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
 }
 
-// The sprite renderer and the object bounds join later: until a sibling
-// sprite reaches the fitting (FitToSprite), a new collider keeps the default
-// pentagon.
-void PolygonCollider2D::ResetFromSiblings() { GeneratePrimitive(5, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f)); }
+// A new collider beside a sprite renderer takes its sprite's outline; with
+// no sprite, or one that traces to nothing, it keeps the default pentagon
+// (the object bounds join later).
+void PolygonCollider2D::ResetFromSiblings()
+{
+    const Polygon2DSlots& slots = Registered<Polygon2DSlots>();
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    if (slots.ShownSprite != nullptr && gameObject != nullptr && FitToSprite(slots.ShownSprite(*gameObject)))
+        return;
+    GeneratePrimitive(5, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+}
 
 bool PolygonCollider2D::FitToSprite(const Sprite* sprite)
 {

@@ -3,7 +3,7 @@
 // at most eight vertices, one polygon fixture each, all on the collider's body.
 #pragma once
 
-#include "runtime/gfx/sprite/Polygon2D.h"
+#include "runtime/core/geometry/Polygon2D.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/transfer/MathTransfer.h"
 

@@ -8,6 +8,7 @@
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/LODManager.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/RendererScene.h"
 #include "runtime/render/TargetClearing.h"
@@ -24,8 +25,6 @@
 
 namespace
 {
-CameraSlots gCameraSlots{};
-
 float LinearChannel(float c)
 {
     if (c <= 0.04045f)
@@ -38,8 +37,6 @@ float LinearChannel(float c)
 Vector3f Row3(const Matrix4x4f& m, int row) { return Vector3f(m.Get(row, 0), m.Get(row, 1), m.Get(row, 2)); }
 
 } // namespace
-
-CameraSlots& GetCameraSlots() { return gCameraSlots; }
 
 // A new camera is enabled, as the engine's other switchable components are:
 // one a script adds takes part in the camera loop at once.
@@ -194,7 +191,8 @@ void Camera::JoinUpdateLists()
     ResetAspectIfImplicit();
     m_LastPosition = GetPosition();
     m_Velocity = Vector3f(0, 0, 0);
-    const int displays = gCameraSlots.DisplayCount != nullptr ? gCameraSlots.DisplayCount() : 1;
+    const CameraSlots& slots = Registered<CameraSlots>();
+    const int displays = slots.DisplayCount != nullptr ? slots.DisplayCount() : 1;
     if (m_TargetDisplay >= uint32_t(std::max(displays, 0)))
         ChangeEnabled(false);
 }

@@ -44,30 +44,6 @@ struct RenderBufferRef
     RenderSurfaceBase* surface = nullptr;
 };
 
-// What the camera asks of neighbours built elsewhere. Empty slots: one
-// display, a camera render that draws nothing but its clear and sky, and no
-// flares, GUI layer, canvases, image filters or one-frame camera renderers.
-struct CameraSlots
-{
-    int (*DisplayCount)();
-    // Draws the culled scene with the camera's render loop.
-    void (*RenderScene)(class Camera& camera, CameraCullOutput& output);
-    // Draws the skybox material for the camera (clear flags 1).
-    void (*RenderSkybox)(class Camera& camera);
-    // Draws the visible objects with a replacement shader (the depth textures).
-    void (*RenderWithReplacement)(class Camera& camera, CameraCullOutput& output, Shader* shader, int tag,
-                                  bool hasTag);
-    // The final image filters into the camera's target (null: back buffer).
-    void (*RenderFinalImageFilters)(class Camera& camera, RenderTexture* target);
-    // Returns the temporary textures taken during the camera's frame.
-    void (*ReleaseTempTextures)(class Camera& camera);
-    void (*RenderFlares)(class Camera& camera);
-    void (*RenderGUILayer)(class Camera& camera);
-    void (*ClearIntermediateRenderers)(class Camera& camera);
-    // Before an on-demand render: the canvases prepare for the camera.
-    void (*PrepareCanvasesForCamera)(class Camera& camera);
-};
-
 // Render flags.
 enum : int
 {
@@ -472,7 +448,6 @@ extern const float kCameraFaceBasis[6][3][3];
 Camera* AsCamera(Object* object);
 // Fills what the render loops' depth textures ask of cameras (start-up).
 void InstallCameraDepthTextureSlots();
-CameraSlots& GetCameraSlots();
 void RegisterClass_Camera();
 
 template<class TransferFunction>

@@ -18,6 +18,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/loops/RenderLoop.h"
@@ -313,8 +314,8 @@ void Camera::RenderDepthTexture(CameraCullOutput& output, RenderTexture*& slot, 
     GfxDevice& device = CurrentGfxDevice();
     device.ClearTargets(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, color, 1.0f, 0);
     SetupRender(0);
-    if (GetCameraSlots().RenderWithReplacement != nullptr)
-        GetCameraSlots().RenderWithReplacement(*this, output, shader, ShaderTagIDForName(kDepthTextureReplacementTag),
+    if (Registered<CameraSlots>().RenderWithReplacement != nullptr)
+        Registered<CameraSlots>().RenderWithReplacement(*this, output, shader, ShaderTagIDForName(kDepthTextureReplacementTag),
                                                true);
     else
         RenderNodesWithReplacement(output.nodes.data(), output.nodes.size(), *shader, kDepthTextureReplacementTag);
@@ -361,8 +362,8 @@ void Camera::DoRender(CameraCullOutput& output, RenderCallback callback, int ren
     }
     if (callback != nullptr)
         callback(*this, output);
-    else if (GetCameraSlots().RenderScene != nullptr)
-        GetCameraSlots().RenderScene(*this, output);
+    else if (Registered<CameraSlots>().RenderScene != nullptr)
+        Registered<CameraSlots>().RenderScene(*this, output);
     else if (HasCurrentGfxDevice())
         RunRenderLoop(*m_RenderLoop, output.renderingPath, output, false);
     else
@@ -384,18 +385,18 @@ void Camera::DoRender(CameraCullOutput& output, RenderCallback callback, int ren
 
 void Camera::RenderSkybox()
 {
-    if (GetCameraSlots().RenderSkybox != nullptr)
-        GetCameraSlots().RenderSkybox(*this);
+    if (Registered<CameraSlots>().RenderSkybox != nullptr)
+        Registered<CameraSlots>().RenderSkybox(*this);
 }
 
 void Camera::RenderFlaresAndRenderObjects()
 {
     Qorta::GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && GetCameraSlots().RenderFlares != nullptr)
+    if (gameObject != nullptr && Registered<CameraSlots>().RenderFlares != nullptr)
     {
         Behaviour* flares = dynamic_cast<Behaviour*>(gameObject->FindComponentExactClass(kClassFlareLayer));
         if (flares != nullptr && flares->GetEnabled())
-            GetCameraSlots().RenderFlares(*this);
+            Registered<CameraSlots>().RenderFlares(*this);
     }
     if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
         driver->InvokeOnRenderObject();
@@ -404,11 +405,11 @@ void Camera::RenderFlaresAndRenderObjects()
 void Camera::RenderGUILayer()
 {
     Qorta::GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || GetCameraSlots().RenderGUILayer == nullptr)
+    if (gameObject == nullptr || Registered<CameraSlots>().RenderGUILayer == nullptr)
         return;
     Behaviour* layer = dynamic_cast<Behaviour*>(gameObject->FindComponentExactClass(kClassGUILayer));
     if (layer != nullptr && layer->GetEnabled())
-        GetCameraSlots().RenderGUILayer(*this);
+        Registered<CameraSlots>().RenderGUILayer(*this);
 }
 
 void Camera::Render(CameraCullOutput& output, int renderFlags)
@@ -440,8 +441,8 @@ void Camera::Render(CameraCullOutput& output, int renderFlags)
             RenderFlaresAndRenderObjects();
         if (!CameraIsStillThere(instanceID, this))
             return;
-        if (GetCameraSlots().RenderFinalImageFilters != nullptr)
-            GetCameraSlots().RenderFinalImageFilters(*this, GetTargetTexture());
+        if (Registered<CameraSlots>().RenderFinalImageFilters != nullptr)
+            Registered<CameraSlots>().RenderFinalImageFilters(*this, GetTargetTexture());
         else if (HasCurrentGfxDevice())
             m_RenderLoop->ApplyImageFilterStage(GetTargetTexture(), false);
         // A filter may have destroyed the camera.
@@ -457,11 +458,11 @@ void Camera::Render(CameraCullOutput& output, int renderFlags)
     if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
     {
         m_IntermediateRenderers.Clear(0);
-        if (GetCameraSlots().ClearIntermediateRenderers)
-            GetCameraSlots().ClearIntermediateRenderers(*this);
+        if (Registered<CameraSlots>().ClearIntermediateRenderers)
+            Registered<CameraSlots>().ClearIntermediateRenderers(*this);
     }
-    if (GetCameraSlots().ReleaseTempTextures != nullptr)
-        GetCameraSlots().ReleaseTempTextures(*this);
+    if (Registered<CameraSlots>().ReleaseTempTextures != nullptr)
+        Registered<CameraSlots>().ReleaseTempTextures(*this);
     else
         m_RenderLoop->ReleaseTempTextures();
     ReleaseDepthTextures();
@@ -506,8 +507,8 @@ void SavedCameraRenderState::Restore()
 void Camera::RenderImmediately(int renderFlags, Shader* replacementShader, const std::string& replacementTag)
 {
     PrepareSceneForRendering();
-    if (GetCameraSlots().PrepareCanvasesForCamera != nullptr)
-        GetCameraSlots().PrepareCanvasesForCamera(*this);
+    if (Registered<CameraSlots>().PrepareCanvasesForCamera != nullptr)
+        Registered<CameraSlots>().PrepareCanvasesForCamera(*this);
     const bool restore = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;
     SavedCameraRenderState saved;
     if (restore)

@@ -114,6 +114,20 @@ ImageFilter ScriptImageFilter(MonoBehaviour& behaviour, bool transformsToLDR, bo
 }
 } // namespace
 
+void InstallRenderTargetCameraSlots()
+{
+    RenderTargetCameraSlots& targets = Registered<RenderTargetCameraSlots>();
+    if (targets.CurrentCameraPixelRect == nullptr)
+        targets.CurrentCameraPixelRect = CurrentCameraPixelRect;
+    if (targets.BackBufferViewport == nullptr)
+        targets.BackBufferViewport = BackBufferViewport;
+    if (targets.WindowRectOrigin == nullptr)
+        targets.WindowRectOrigin = [](float& x, float& y) {
+            if (const CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+                x = driver->GetWindowRect().x, y = driver->GetWindowRect().y;
+        };
+}
+
 void InstallRenderServices()
 {
     static const bool kCreated = [] {
@@ -159,11 +173,7 @@ void InstallRenderServices()
                 camera->RemoveImageFilter(ScriptImageFilter(behaviour, false, false));
         };
     InitializeBlitStatics();
-    RenderTargetCameraSlots& targets = Registered<RenderTargetCameraSlots>();
-    if (targets.CurrentCameraPixelRect == nullptr)
-        targets.CurrentCameraPixelRect = CurrentCameraPixelRect;
-    if (targets.BackBufferViewport == nullptr)
-        targets.BackBufferViewport = BackBufferViewport;
+    InstallRenderTargetCameraSlots();
     Tintwork::GrabPassHooks& grabs = Tintwork::GetGrabPassHooks();
     if (grabs.currentCamera == nullptr)
         grabs.currentCamera = GrabPassCameraOf;

@@ -6,6 +6,7 @@
 #include "runtime/gfx/VBO.h"
 #include "runtime/gfx/VertexChannel.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/TargetClearing.h"
 #include "runtime/render/ViewportHelpers.h"
@@ -148,7 +149,7 @@ void Skybox::RegisterClass()
 
 void Skybox::InitializeClass()
 {
-    CameraSlots& slots = GetCameraSlots();
+    CameraSlots& slots = Registered<CameraSlots>();
     if (slots.RenderSkybox == nullptr)
         slots.RenderSkybox = [](Camera& camera) { Skybox::RenderSkybox(FindSkyboxMaterial(camera), camera); };
 }

@@ -1465,6 +1465,46 @@ void AddDemoMeshQuad(SerializedFileWriter& writer, int64_t& localID, std::vector
     WriteGameObject(writer, localID, *gameObject);
 }
 
+// The touch cube (DataFolderTouchCube), where its script was made.
+void AddDemoTouchCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                      std::vector<Object*>& assets, MonoScript* script)
+{
+    if (script == nullptr || Object::FindClassRecord(kClassMeshRenderer) == nullptr ||
+        Object::FindClassRecord(kClassBoxCollider) == nullptr)
+        return;
+    Shader* shader = NewShaderAsset(TintedTextureShaderText());
+    auto* material = static_cast<Qorta::Material*>(
+        Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    Texture2D* white = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    if (shader == nullptr || material == nullptr || white == nullptr)
+        return;
+    white->SetObjectName("Touch Cube");
+    white->ResetFormatAndSize(1, 1, kTexFormatRGBA32, 0, 1, 0);
+    if (uint8_t* texel = white->GetRawImageData())
+        texel[0] = texel[1] = texel[2] = texel[3] = 255;
+    material->SetObjectName("Touch Cube");
+    material->SetShader(shader);
+    material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(white);
+    Mesh* cube = NewDemoCubeMesh();
+    for (Object* asset : std::initializer_list<Object*>{shader, white, material, cube})
+    {
+        assets.push_back(asset);
+        writer.AddObject(++localID, *asset);
+    }
+    Qorta::GameObject* gameObject =
+        NewGameObjectWithComponents("Touch Cube", "Transform", "MeshFilter", "MeshRenderer", "BoxCollider", nullptr);
+    roots.push_back(gameObject);
+    const float size = DataFolderTouchCube::kSize;
+    gameObject->FindTransformComponent()->SetLocalPosition(DataFolderTouchCube::Position());
+    gameObject->FindTransformComponent()->SetLocalScale(Vector3f(size, size, size));
+    static_cast<MeshFilter*>(gameObject->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(kClassMeshRenderer));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    AddScript(*gameObject, *script);
+    WriteGameObject(writer, localID, *gameObject);
+}
+
 // The first scene's batches: twenty small copies of the cube sharing one
 // mesh and the diffuse material (one dynamic batch), and two sprite renderers
 // sharing the demo sprite (one sprite batch).
@@ -1794,12 +1834,13 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
-                             "DemoUiButton"})
+                             "DemoUiButton", "DemoTouchCube"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
                                 std::string(name) == "DemoMeshQuad" || std::string(name) == "DemoUiPanel" ||
-                                std::string(name) == "DemoUiLabels" || std::string(name) == "DemoUiButton";
+                                std::string(name) == "DemoUiLabels" || std::string(name) == "DemoUiButton" ||
+                                std::string(name) == "DemoTouchCube";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -3740,6 +3781,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoTurningCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (demoScene)
             AddDemoMeshQuad(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoMeshQuad"));
+        if (demoScene)
+            AddDemoTouchCube(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoTouchCube"));
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
         if (tone != nullptr)

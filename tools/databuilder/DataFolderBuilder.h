@@ -285,6 +285,17 @@ struct DataFolderMeshQuad
     static Vector3f Position() { return Vector3f(1.25f, 0.55f, 5.0f); }
 };
 
+// The first scene's touch cube (with the demo's scripts): "Touch Cube", the
+// demo cube's mesh scaled to kSize at Position(), in the upper left of the
+// main view, with a box collider and the demo's DemoTouchCube; its material
+// "Touch Cube" on "Unlit/Tinted Texture" over a white texel shows _Color,
+// white until a press on the cube (OnMouseDown) turns it red.
+struct DataFolderTouchCube
+{
+    static Vector3f Position() { return Vector3f(-1.3f, 2.6f, 6.0f); }
+    static constexpr float kSize = 0.5f;
+};
+
 // The first scene's UI (with the game's and the demo's scripts): "UI Root" on
 // kLayer at RootPosition(), behind the main camera, which leaves kLayer out.
 // Its UIScreenRoot (virtual height the screen's within 320..1536) scales it by

@@ -735,8 +735,8 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
     }
 
     // A UI camera that probes with physics rays hits the panel's colliders
-    // only through a kinematic body on the panel; the body is added here once
-    // the 3D simulation's rigid bodies exist.
+    // only through a kinematic body on the panel: one, gravity-free, added
+    // when the panel registers and has none.
     public bool NeedsHitBody()
     {
         Camera camera = layerCamera;
@@ -744,7 +744,14 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
         return probe && (probe.hitMode == UIHitMode.Scene3D || probe.hitMode == UIHitMode.Widgets3D);
     }
 
-    void AddHitBodyWhenProbedByPhysics() { }
+    void AddHitBodyWhenProbedByPhysics()
+    {
+        if (GetComponent<Rigidbody>() || !NeedsHitBody())
+            return;
+        Rigidbody body = gameObject.AddComponent<Rigidbody>();
+        body.isKinematic = true;
+        body.useGravity = false;
+    }
 
     public override void HandleEnable()
     {

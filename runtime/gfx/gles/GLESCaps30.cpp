@@ -82,6 +82,8 @@ void InitGles30Caps(GfxCaps& caps)
 
     caps.graphicsShaderLevel = 30;
     caps.maxLights = 4;
+    // Every OpenGL ES program decodes RGBM in medium precision (range 2^14).
+    caps.supportsRGBMLightmaps = 1;
 
     caps.hasAnisotropicFilter = Has("GL_EXT_texture_filter_anisotropic");
     if (caps.hasAnisotropicFilter)

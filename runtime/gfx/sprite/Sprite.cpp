@@ -3,6 +3,8 @@
 // waits for the render thread.
 #include "runtime/gfx/sprite/Sprite.h"
 
+#include "runtime/core/CoreRegistrations.h"
+#include "runtime/core/geometry/Polygon2D.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/PowerOfTwo.h"
 #include "runtime/gfx/GfxDevice.h"
@@ -198,7 +200,7 @@ Vector4f Sprite::GetPadding() const
 }
 
 void Sprite::GenerateOutlinePaths(float detail, int alphaTolerance, bool holeDetection,
-                                  std::vector<std::vector<Vector2f>>& paths, int extrude)
+                                  std::vector<std::vector<Vector2f>>& paths, int extrude) const
 {
     Texture2D* texture = ResolveTexture2D(m_RD.texture);
     if (texture == nullptr)
@@ -246,8 +248,29 @@ void Sprite::RegisterClass()
 
 namespace
 {
-void InitializeSpriteClass() { Registered<SpriteSlots>().MarkAllSpritesDirty = MarkAllSpritesDirty; }
-void CleanupSpriteClass() { Registered<SpriteSlots>().MarkAllSpritesDirty = nullptr; }
+// A 2D polygon collider's outline: the sprite's physics outline paths.
+void GenerateColliderOutline(const Sprite* sprite, float detail, uint8_t alphaTolerance, bool holeDetection,
+                             Polygon2D& out)
+{
+    if (sprite == nullptr)
+        return;
+    std::vector<std::vector<Vector2f>> paths;
+    sprite->GenerateOutlinePaths(detail, alphaTolerance, holeDetection, paths, -1);
+    out.SetPathCount((int)paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        out.SetPath((int)i, paths[i]);
+}
+
+void InitializeSpriteClass()
+{
+    Registered<SpriteSlots>().MarkAllSpritesDirty = MarkAllSpritesDirty;
+    Registered<Polygon2DSlots>().GenerateSpriteOutline = GenerateColliderOutline;
+}
+void CleanupSpriteClass()
+{
+    Registered<SpriteSlots>().MarkAllSpritesDirty = nullptr;
+    Registered<Polygon2DSlots>().GenerateSpriteOutline = nullptr;
+}
 } // namespace
 
 void RegisterClass_Sprite()

@@ -59,7 +59,7 @@ public:
     // Outline paths for a 2D polygon collider; a negative extrude takes the
     // sprite's own. Unreadable textures log and leave the paths alone.
     void GenerateOutlinePaths(float detail, int alphaTolerance, bool holeDetection,
-                              std::vector<std::vector<Vector2f>>& paths, int extrude);
+                              std::vector<std::vector<Vector2f>>& paths, int extrude) const;
 
     const Rectf& GetRect() const { return m_Rect; }
     const Vector2f& GetOffset() const { return m_Offset; }

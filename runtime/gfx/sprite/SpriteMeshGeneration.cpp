@@ -10,6 +10,7 @@
 namespace
 {
 const uint32_t kMaxOutlineExtrude = 32;
+const int kMaxAlphaTolerance = 254;
 } // namespace
 
 void SpriteRenderData::MakeQuadMesh(const Rectf& rect, const Vector2f& offset, float ppu)
@@ -52,8 +53,12 @@ void GenerateSpriteOutlineFromPixels(const uint8_t* rgba, int width, int height,
 
     const float tolerance = r.detail >= 0.0f ? 1.0f - std::clamp(r.detail, 0.0f, 1.0f) : r.detail;
     const int extrude = r.extrude == 0 ? 1 : (int)std::min(r.extrude, kMaxOutlineExtrude);
+    // A pixel is traced when its alpha is above the tolerance: at most 254,
+    // so an opaque pixel is always traced and a tolerance of 255 cannot turn
+    // a solid sprite into no outline.
+    const int alphaTolerance = std::clamp(r.alphaTolerance, 0, kMaxAlphaTolerance);
     SpriteOutlineSet set;
-    GenerateSpriteOutlines(set, block.data(), w, h, tolerance, r.alphaTolerance, r.holeDetection ? 1 : 0, extrude,
+    GenerateSpriteOutlines(set, block.data(), w, h, tolerance, alphaTolerance, r.holeDetection ? 1 : 0, extrude,
                            1.0f, r.tight ? kSpriteOutlineTight : kSpriteOutlinePlain);
 
     const float cx = r.offset.x + (float)w / 2 - (r.rect.x - (float)x0);

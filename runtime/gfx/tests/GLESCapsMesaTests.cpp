@@ -53,6 +53,7 @@ void ExpectMesaDriverFields(const GfxCaps& caps, const std::string& printed)
     EXPECT_EQ(1, caps.isPowerVR); // forced whatever the renderer says
     EXPECT_EQ(0, caps.isMali + caps.isAdreno + caps.isTegra + caps.isIntel);
     EXPECT_EQ(30, caps.graphicsShaderLevel);
+    EXPECT_EQ(1, caps.supportsRGBMLightmaps); // lightmapped vertex-lit objects take their RGBM passes
     EXPECT_EQ(32, caps.maxTextureUnits); // llvmpipe has more units than the engine tracks
     EXPECT_GE(caps.maxTextureSize, 2048);
     EXPECT_GT(caps.maxVaryingVectors, 0);

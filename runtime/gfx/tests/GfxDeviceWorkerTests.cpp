@@ -194,6 +194,25 @@ TEST(GfxDeviceWorker, ABufferReportsSizeZeroUntilTheWorkerMadeIt)
     reader.AdoptDevice(nullptr);
 }
 
+// An object's scale and its LOD fade both reach the real device's
+// "qorta_Scale" through the stream, as (0, 0, fade, scale).
+TEST(GfxDeviceWorker, TheScaleAndTheLODFadeReachTheRealDevice)
+{
+    StreamClient stream;
+    LoggingGfxDevice device;
+    GfxDeviceWorker reader(4, &stream.ring);
+    reader.AdoptDevice(&device);
+    stream.client->AssignScaleParam(2.0f);
+    stream.client->AssignLODFade(0.25f);
+    stream.ring.PublishWritePosition();
+    reader.RunCommand(stream.ring);
+    reader.RunCommand(stream.ring);
+    const Vector4f& scale = device.GetBuiltinParamValues().GetInstanceScale();
+    EXPECT_EQ(Vector4f(0.0f, 0.0f, 0.25f, 2.0f), scale);
+    EXPECT_EQ(scale, stream.client->GetBuiltinParamValues().GetInstanceScale()) << "the client's own copy agrees";
+    reader.AdoptDevice(nullptr);
+}
+
 TEST(GfxDeviceWorker, DynamicChunksAreDrawableOnlyWithWhatWasLocked)
 {
     struct Case

@@ -1,12 +1,17 @@
 // Render textures on both OpenGL ES devices under Mesa: a texture made
 // current, cleared, then sampled over the back buffer shows the clear colour;
 // a grab copies the back buffer into it.
+#include "runtime/core/tests/LogCapture.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/RenderTexture.h"
+#include "runtime/gfx/Texture2D.h"
+#include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/scene/object/ClassRegistry.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -82,6 +87,33 @@ TEST_P(RenderTextureMesaTest, AGrabCopiesTheBackBuffer)
     EXPECT_EQ(Device().GetRenderTextureCopyCount(), 1);
     SampleTextureOverBackBuffer();
     EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {255, 0, 0, 255}, 1));
+}
+
+// Outside a frame, with a render texture active, ReadPixels reads that
+// texture (no complaint about the system frame buffer) and not from the
+// window's corner, which only the back buffer has.
+TEST_P(RenderTextureMesaTest, ReadPixelsReadsTheActiveTexture)
+{
+    Texture2D::RegisterClass();
+    RegisterImageBlitter();
+    Registered<RenderTargetCameraSlots>().WindowRectOrigin = [](float& x, float& y) { x = 16.0f, y = 8.0f; };
+    Clear(1.0f, 0.0f, 0.0f, 1.0f);
+    ASSERT_TRUE(RenderTexture::SetActive(m_Texture));
+    Clear(0.2f, 0.4f, 0.6f, 1.0f);
+    Texture2D* read = static_cast<Texture2D*>(
+        Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+    ASSERT_TRUE(read->ResetFormatAndSize(8, 8, kTexFormatRGB24, 0, 1, 0));
+    memset(read->GetRawImageData(), 0, 8 * 8 * 3);
+    LogCapture log;
+    read->ReadPixels(0, 0, 0, 8, 8, 0, 0, false, false);
+    EXPECT_TRUE(log.Messages().empty()) << log.Messages()[0];
+    const int expected[3] = {Byte(0.2f), Byte(0.4f), Byte(0.6f)};
+    for (int i : {0, 7 * 8 + 7})
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(read->GetRawImageData()[i * 3 + channel], expected[channel], 1) << "pixel " << i;
+    Registered<RenderTargetCameraSlots>() = {};
+    Registered<ImageBlitterSlots>() = {};
+    DestroyObjectNoChecks(read);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDevices, RenderTextureMesaTest,

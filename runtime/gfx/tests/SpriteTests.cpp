@@ -215,6 +215,34 @@ TEST_F(SpriteTest, OutlinePathsExtrudeAndRefusals)
               std::string::npos);
 }
 
+// Requests past the ends of their ranges trace as the nearest one inside:
+// detail above 1 as 1, and an alpha tolerance of 255 as 254, which keeps the
+// opaque square instead of tracing nothing.
+TEST_F(SpriteTest, OutlineRequestsPastTheirRangesAreClamped)
+{
+    SetOpaque(16, 16, 48, 48);
+    Sprite* sprite = Make(Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f));
+    auto trace = [&](float detail, int alphaTolerance) {
+        std::vector<std::vector<Vector2f>> paths;
+        sprite->GenerateOutlinePaths(detail, alphaTolerance, true, paths, 1);
+        return paths;
+    };
+    const struct
+    {
+        float detail;
+        int alphaTolerance;
+        float sameAsDetail;
+        int sameAsTolerance;
+    } rows[] = {{5.0f, 0, 1.0f, 0}, {1.0f, 255, 1.0f, 254}, {1.0f, 1000, 1.0f, 254}, {0.5f, -7, 0.5f, 0}};
+    for (const auto& row : rows)
+    {
+        const auto paths = trace(row.detail, row.alphaTolerance);
+        ASSERT_EQ(paths.size(), 1u) << "detail " << row.detail << ", alpha tolerance " << row.alphaTolerance;
+        EXPECT_GE(paths[0].size(), 4u);
+        EXPECT_EQ(paths, trace(row.sameAsDetail, row.sameAsTolerance));
+    }
+}
+
 // A downloaded texture keeps no pixels but may claim any size: the outline
 // refuses it before making room for its pixels.
 TEST_F(SpriteTest, OutlinePathsOfAnUnreadableTextureOfAnyClaimedSize)

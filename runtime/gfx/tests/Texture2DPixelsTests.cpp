@@ -29,7 +29,11 @@ public:
                    (size_t)width * bpp);
         return true;
     }
+    int ReadActiveTargetWidth() const override { return targetWidth; }
+    int ReadActiveTargetHeight() const override { return targetHeight; }
     std::vector<ReadRequest> reads;
+    int targetWidth = 0;
+    int targetHeight = 0;
 };
 
 class Texture2DPixelsTest : public Texture2DFixture
@@ -266,6 +270,47 @@ TEST_F(Texture2DPixelsTest, ReadPixelsOutsideAFrameReadsAnywayAndFlips)
     EXPECT_EQ(data[1 * 4 + 1], 12);
     EXPECT_EQ(data[3 * 4 + 2], 10);
     EXPECT_EQ(data[1 * 4 + 0], 0);
+}
+
+// The back buffer is read from the window's corner on, and only as far as
+// the current target reaches: a source moved past the int range stops at its
+// end and reads nothing, the part of a rectangle past the target's edge is
+// left as it was.
+TEST_F(Texture2DPixelsTest, ReadPixelsStartsAtTheWindowCornerAndStaysInsideTheTarget)
+{
+    struct Case
+    {
+        const char* name;
+        float cornerX, cornerY;
+        int targetWidth, targetHeight;
+        int x, y, width, height;
+        std::vector<ReadRequest> expected;
+    };
+    const int kLate = 2147483647 - 4;
+    const Case cases[] = {
+        { "from the corner", 16, 8, 0, 0, 0, 0, 4, 4, { { 16, 8, 4, 4, 0, 0 } } },
+        { "past the int range", 16, 8, 0, 0, kLate, kLate, 4, 4, {} },
+        { "far past a known target", 0, 0, 64, 64, kLate, 0, 4, 4, {} },
+        { "across the target's edge", 16, 8, 24, 10, 4, 0, 8, 8, { { 20, 8, 4, 2, 0, 0 } } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        static float s_X, s_Y;
+        s_X = c.cornerX, s_Y = c.cornerY;
+        Registered<RenderTargetCameraSlots>().WindowRectOrigin = [](float& x, float& y) { x = s_X, y = s_Y; };
+        Texture2D* texture = Make();
+        ASSERT_TRUE(texture->ResetFormatAndSize(8, 8, kTexFormatRGB24, 0, 1, 0));
+        m_ReadDevice->reads.clear();
+        m_ReadDevice->targetWidth = c.targetWidth;
+        m_ReadDevice->targetHeight = c.targetHeight;
+        m_ReadDevice->OpenFrame();
+        texture->ReadPixels(0, c.x, c.y, c.width, c.height, 0, 0, false, false);
+        m_ReadDevice->CloseFrame();
+        EXPECT_EQ(m_ReadDevice->reads, c.expected);
+    }
+    Registered<RenderTargetCameraSlots>() = {};
+    m_ReadDevice->targetWidth = m_ReadDevice->targetHeight = 0;
 }
 
 TEST_F(Texture2DPixelsTest, ResizeRefusals)

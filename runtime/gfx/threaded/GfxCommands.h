@@ -143,4 +143,5 @@ enum GfxCommand
     kGfxCmd_UpdateGpuSkinBones = 10160,
     kGfxCmd_SelectStereoEye = 10162,
     kGfxCmd_SelectDisplayTarget = 10163,
+    kGfxCmd_AssignLODFade = 10164,
 };

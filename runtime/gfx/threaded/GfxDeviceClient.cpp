@@ -543,6 +543,15 @@ void GfxDeviceClient::AssignScaleParam(float scale)
         m_RealDevice->AssignScaleParam(scale);
 }
 
+void GfxDeviceClient::AssignLODFade(float fade)
+{
+    GfxDevice::AssignLODFade(fade);
+    if (m_Serialize)
+        BeginCommand(kGfxCmd_AssignLODFade), Write(*m_CurrentQueue, fade);
+    else
+        m_RealDevice->AssignLODFade(fade);
+}
+
 void GfxDeviceClient::AssignNormalizationAndWinding(int normalization, bool mirrored)
 {
     if (m_Serialize)

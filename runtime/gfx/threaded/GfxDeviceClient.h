@@ -73,6 +73,7 @@ public:
     void ReadProjectionMatrix(float outMatrix[16]) const override;
     void ReadDeviceProjectionMatrix(float outMatrix[16]) const override;
     void AssignScaleParam(float scale) override;
+    void AssignLODFade(float fade) override;
     void AssignNormalizationAndWinding(int normalization, bool mirrored) override;
     void AssignFixedFunctionLighting(uint8_t on, uint8_t separateSpecular, int colorMaterial) override;
     void ApplyMaterialColorsRecorded(const GfxMaterialParamsRef& params, const Tintwork::PropertySheet* sheet) override;

@@ -432,6 +432,7 @@ bool GfxDeviceWorker::Execute(int command, StreamQueue& queue)
     case kGfxCmd_AssignViewMatrix: device.AssignViewMatrix(ReadPiece<GfxMatrixPayload>(queue)->m); break;
     case kGfxCmd_AssignProjectionMatrix: device.AssignProjectionMatrix(ReadPiece<GfxMatrixPayload>(queue)->m); break;
     case kGfxCmd_AssignScaleParam: device.AssignScaleParam(Read<float>(queue)); break;
+    case kGfxCmd_AssignLODFade: device.AssignLODFade(Read<float>(queue)); break;
     case kGfxCmd_AssignNormalizationAndWinding:
     {
         int32_t normalization = Read<int32_t>(queue);

@@ -1,5 +1,6 @@
 // Polygon colliders: outlines cut into convex fixtures, the odd rule's holes,
 // the paths and pieces that are dropped, the stored form and the primitives.
+#include "runtime/core/CoreRegistrations.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/PolygonCollider2D.h"
 #include "runtime/physics2d/PolygonShapeValidation.h"

@@ -10,6 +10,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/lights/ActiveLights.h"
 #include "runtime/render/lights/Light.h"
@@ -145,7 +146,7 @@ void RenderLoopState::ReleaseTempTextures()
 void SetObjectScaleAndLODFade(GfxDevice& device, float lodFade, float scale)
 {
     device.AssignScaleParam(scale);
-    device.GetBuiltinParamValues().SetInstanceLODFade(lodFade);
+    device.AssignLODFade(lodFade);
     ShaderKeywordSet& keywords = GlobalShaderKeywords();
     const int keyword = ShaderKeywordIndex("ENABLE_LOD_FADE");
     if (lodFade != 0.999f)
@@ -231,8 +232,8 @@ void RunRenderLoop(RenderLoopState& state, int renderingPath, CameraCullOutput& 
 
     device.SetSRGBWrite(linear);
     if (state.camera != nullptr && state.camera->GetClearFlags() == kCameraClearSkybox &&
-        GetCameraSlots().RenderSkybox != nullptr)
-        GetCameraSlots().RenderSkybox(*state.camera);
+        Registered<CameraSlots>().RenderSkybox != nullptr)
+        Registered<CameraSlots>().RenderSkybox(*state.camera);
     device.SetSRGBWrite(false);
 
     if (!state.ApplyImageFilterStage(state.camera != nullptr ? state.camera->GetTargetTexture() : nullptr, true))

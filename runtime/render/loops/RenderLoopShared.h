@@ -3,6 +3,7 @@
 // the batch state of a draw.
 #pragma once
 
+#include "runtime/gfx/GfxCaps.h"
 #include "runtime/render/BaseRenderer.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/Renderer.h"
@@ -72,9 +73,13 @@ inline ForwardLightsRenderer NodeLightsRenderer(const CulledNode& node, BaseRend
     return lightsRenderer;
 }
 
-// The device reads RGBM-encoded lightmaps. No capability flag exists for
-// it: the OpenGL ES devices decode the plain encoding.
-inline bool DeviceUsesRGBMLightmaps() { return false; }
+// The device reads RGBM-encoded lightmaps: a shader level of 3.0 or more and
+// the capability.
+inline bool DeviceUsesRGBMLightmaps()
+{
+    const GfxCaps& caps = GetGfxCaps();
+    return caps.graphicsShaderLevel >= 30 && caps.supportsRGBMLightmaps != 0;
+}
 
 // The batch state of one pass of a queued object; a statically batched
 // object's vertices are already in lightmap space.

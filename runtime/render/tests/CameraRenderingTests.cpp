@@ -8,6 +8,7 @@
 #include "runtime/gfx/GfxDeviceNull.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/ShaderKeywords.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/tests/CameraFixture.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/settings/QualitySettings.h"
@@ -32,7 +33,7 @@ protected:
         CameraTest::SetUp();
         SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
         // The render loop has tests of its own; here a frame draws nothing.
-        GetCameraSlots().RenderScene = [](Camera&, CameraCullOutput&) {};
+        Registered<CameraSlots>().RenderScene = [](Camera&, CameraCullOutput&) {};
         m_Quality = static_cast<QualitySettings*>(
             Object::CreateByClassID(kClassQualitySettings, 0, kMemManager, kCreateObjectDefault));
         m_Quality->ResetToDefaults();
@@ -42,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        GetCameraSlots().RenderScene = nullptr;
+        Registered<CameraSlots>().RenderScene = nullptr;
         SetGlobalManagerSlot(kQualitySettingsSlot, nullptr);
         DestroyObjectNoChecks(m_Quality);
         SetCurrentGfxDevice(nullptr);

@@ -5,6 +5,7 @@
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/tests/RenderTargetTestDevice.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/loops/ImageFilters.h"
 #include "runtime/render/loops/RenderLoop.h"
 #include "runtime/render/tests/CameraFixture.h"
@@ -61,12 +62,12 @@ protected:
         m_Device = QORTA_NEW(CubeReadbackDevice, kMemGfxDevice)();
         SetCurrentGfxDevice(m_Device);
         CreateTempRenderTexturePool();
-        GetCameraSlots().RenderScene = [](Camera&, CameraCullOutput&) {};
+        Registered<CameraSlots>().RenderScene = [](Camera&, CameraCullOutput&) {};
     }
     void TearDown() override
     {
         RenderTexture::SetActive(nullptr);
-        GetCameraSlots().RenderScene = nullptr;
+        Registered<CameraSlots>().RenderScene = nullptr;
         for (Object* object : m_Textures)
             DestroyObjectNoChecks(object);
         m_Textures.clear();

@@ -4,6 +4,7 @@
 #include "runtime/render/tests/CameraFixture.h"
 
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/SceneCulling.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/transfer/FieldRenameTable.h"
@@ -62,6 +63,33 @@ TEST_F(CameraTest, DefaultsAndRepairs)
         EXPECT_NEAR(camera->GetFar(), c.expectFarAtLeast, 1e-5f);
         EXPECT_EQ(camera->GetRenderingPath(), c.expectPath);
     }
+}
+
+// A camera aimed at a display that does not exist switches itself off when
+// it joins the camera lists; the displays are the shell's to count (one
+// while nobody counts).
+TEST_F(CameraTest, ACameraOnAMissingDisplaySwitchesItselfOff)
+{
+    static int s_Displays;
+    const struct
+    {
+        int displays; // 0: nobody counts
+        uint32_t target;
+        bool enabled;
+    } rows[] = {{0, 0, true}, {0, 1, false}, {1, 1, false}, {2, 1, true}, {2, 2, false}};
+    for (const auto& row : rows)
+    {
+        s_Displays = row.displays;
+        Registered<CameraSlots>().DisplayCount = row.displays > 0 ? +[] { return s_Displays; } : nullptr;
+        Qorta::GameObject* gameObject = NewObject("camera", false);
+        Camera* camera = Add<Camera>(gameObject, kClassCamera);
+        camera->ResetToDefaults();
+        camera->SetTargetDisplay(row.target);
+        camera->SetEnabledStored(true);
+        gameObject->Activate();
+        EXPECT_EQ(camera->GetEnabled(), row.enabled) << row.displays << " displays, target " << row.target;
+    }
+    Registered<CameraSlots>().DisplayCount = nullptr;
 }
 
 TEST_F(CameraTest, StoredFormAndTheOldOrthographicName)

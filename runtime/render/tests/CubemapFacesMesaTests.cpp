@@ -6,6 +6,7 @@
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/tests/CameraFixture.h"
 
 #include <memory>
@@ -118,11 +119,11 @@ protected:
             return;
         gTarget = m_Target.get();
         CreateTempRenderTexturePool();
-        GetCameraSlots().RenderScene = DrawFaceQuads;
+        Registered<CameraSlots>().RenderScene = DrawFaceQuads;
     }
     void TearDown() override
     {
-        GetCameraSlots().RenderScene = nullptr;
+        Registered<CameraSlots>().RenderScene = nullptr;
         if (m_Cube != nullptr)
         {
             RenderTexture::SetActive(nullptr);
@@ -182,7 +183,7 @@ TEST_F(CubemapFacesMesaTest, EachFaceShowsTheQuadItFaces)
         ExpectFace(face, ToPixel(kFaceQuads[face].color), "the quad across");
 
     // Mask 62 draws every face but +X, which keeps its quad.
-    GetCameraSlots().RenderScene = [](Camera&, CameraCullOutput&) {
+    Registered<CameraSlots>().RenderScene = [](Camera&, CameraCullOutput&) {
         const float white[4] = {1, 1, 1, 1};
         gTarget->m_Device->ClearTargets(1, white, 1.0f, 0);
     };

@@ -3,6 +3,7 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDeviceNull.h"
 #include "runtime/render/IntermediateRenderers.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/tests/CameraFixture.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -52,7 +53,7 @@ protected:
         SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
         // Each render notes which one-frame renderers its camera saw.
         Seen().clear();
-        GetCameraSlots().RenderScene = [](Camera& camera, CameraCullOutput& output) {
+        Registered<CameraSlots>().RenderScene = [](Camera& camera, CameraCullOutput& output) {
             for (int list = 2; list <= 3; ++list)
                 for (int i = 0; i < output.visible[list].size; ++i)
                 {
@@ -71,7 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        GetCameraSlots().RenderScene = nullptr;
+        Registered<CameraSlots>().RenderScene = nullptr;
         SetGlobalManagerSlot(kQualitySettingsSlot, nullptr);
         DestroyObjectNoChecks(m_Quality);
         SetCurrentGfxDevice(nullptr);

@@ -6,6 +6,7 @@
 
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/loops/PrePassRendering.h"
 #include "runtime/render/loops/ReplacementRenderLoop.h"
 
@@ -47,13 +48,13 @@ protected:
         RenderLoopTest::SetUp();
         m_Camera = NewCamera("Main", 0.0f);
         gLoopLog = &Draws();
-        GetCameraSlots().RenderSkybox = [](Camera&) { gLoopLog->push_back("sky"); };
+        Registered<CameraSlots>().RenderSkybox = [](Camera&) { gLoopLog->push_back("sky"); };
         m_Camera->SetClearFlags(kCameraClearSkybox);
         m_State->camera = m_Camera;
     }
     void TearDown() override
     {
-        GetCameraSlots().RenderSkybox = nullptr;
+        Registered<CameraSlots>().RenderSkybox = nullptr;
         RenderLoopTest::TearDown();
     }
     Camera* m_Camera = nullptr;

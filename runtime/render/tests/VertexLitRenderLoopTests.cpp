@@ -18,6 +18,11 @@ const char kVertexLit[] = "Shader \"T/VertexLit\" { SubShader {"
                           " Pass { Tags { \"LightMode\" = \"Vertex\" } " QT_PASS_A " }"
                           " Pass { Tags { \"LightMode\" = \"VertexLM\" } " QT_PASS_B " } } }";
 
+const char kVertexLitRGBM[] = "Shader \"T/VertexLitRGBM\" { SubShader {"
+                              " Pass { Tags { \"LightMode\" = \"Vertex\" } " QT_PASS_A " }"
+                              " Pass { Tags { \"LightMode\" = \"VertexLM\" } " QT_PASS_B " }"
+                              " Pass { Tags { \"LightMode\" = \"VertexLMRGBM\" } " QT_PASS_C " } } }";
+
 class VertexLitLoopTest : public RenderLoopTest
 {
 protected:
@@ -65,6 +70,43 @@ TEST(VertexLitPassFilter, DrawsThePassOfTheLightmapState)
         EXPECT_EQ(VertexLitPassFilter(0, 0, c.mode, c.lightmapped, c.rgbm), c.drawn)
             << c.mode << " lightmapped " << c.lightmapped << " rgbm " << c.rgbm;
     EXPECT_FALSE(VertexLitPassFilter(0, 1, kPassLightModeAlways, false, false));
+}
+
+// With the capabilities the OpenGL ES devices give (shader level 30, RGBM
+// lightmaps), a lightmapped object draws the RGBM pass and not the plain one.
+TEST_F(VertexLitLoopTest, LightmappedObjectsDrawTheRGBMPassWhereTheDeviceDecodesIt)
+{
+    m_Lightmaps = static_cast<LightmapSettings*>(
+        Object::CreateByClassID(kClassLightmapSettings, 0, kMemManager, kCreateObjectDefault));
+    m_Lightmaps->ResetToDefaults();
+    m_Texture = static_cast<Texture2D*>(Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+    LightmapData lightmap;
+    lightmap.m_Lightmap = PPtr<Texture2D>(m_Texture);
+    m_Lightmaps->SetLightmaps({lightmap});
+    SetGlobalManagerSlot(kLightmapSettingsSlot, m_Lightmaps);
+    GfxCaps& caps = GetGfxCaps();
+    const int savedLevel = caps.graphicsShaderLevel;
+    const uint8_t savedRGBM = caps.supportsRGBMLightmaps;
+    const struct
+    {
+        int shaderLevel;
+        uint8_t rgbm;
+        const char* drawn;
+    } rows[] = {{30, 1, "lightmapped:C"}, {30, 0, "lightmapped:B"}, {20, 1, "lightmapped:B"}};
+    Qorta::Material* material = NewMaterial(kVertexLitRGBM);
+    TestRenderer* lightmapped = NewDrawable("lightmapped", Vector3f(0, 0, 6), {material});
+    lightmapped->SetLightmapIndex(0);
+    MakeVisible({lightmapped});
+    for (const auto& row : rows)
+    {
+        caps.graphicsShaderLevel = row.shaderLevel;
+        caps.supportsRGBMLightmaps = row.rgbm;
+        Draws().clear();
+        Render();
+        EXPECT_EQ(Draws(), (std::vector<std::string>{row.drawn})) << row.shaderLevel << " " << int(row.rgbm);
+    }
+    caps.graphicsShaderLevel = savedLevel;
+    caps.supportsRGBMLightmaps = savedRGBM;
 }
 
 TEST_F(VertexLitLoopTest, UnlitObjectsDrawVertexAndLightmappedOnesVertexLM)

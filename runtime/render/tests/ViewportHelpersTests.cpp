@@ -4,6 +4,9 @@
 // out-of-range values.
 #include "runtime/gfx/BuiltinShaderParamValues.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
+#include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/Texture2D.h"
+#include "runtime/render/RenderServices.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/tests/CameraFixture.h"
 #include "runtime/settings/SettingsRegistrations.h"
@@ -218,6 +221,38 @@ TEST_F(ViewportHelpersWithCameras, CameraRectangleOrTheWindow)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, GetCameraPixelRectOrWindow(c.camera)) << (c.camera != nullptr);
+}
+
+// A read of the back buffer starts at the camera render driver's window corner.
+TEST_F(ViewportHelpersWithCameras, ReadPixelsStartsAtTheWindowsCorner)
+{
+    struct ReadDevice : RecordingGfxDevice
+    {
+        ReadDevice() : RecordingGfxDevice(kGfxRendererOpenGLES20) {}
+        bool ReadPixelsIntoTexture(const PixelBufferView&, int x, int y, int, int, int, int) override
+        {
+            reads.push_back({x, y});
+            return true;
+        }
+        std::vector<std::pair<int, int>> reads;
+    };
+    // The current device is owned as such: setting another deletes it.
+    ReadDevice& device = *QORTA_NEW(ReadDevice, kMemGfxDevice)();
+    SetCurrentGfxDevice(&device);
+    InstallRenderTargetCameraSlots();
+    Driver().SetWindowRect(Rectf(16, 8, 64, 32));
+    Texture2D::RegisterClass();
+    auto* texture = static_cast<Texture2D*>(
+        Object::CreateByClassID(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Textures.push_back(texture);
+    ASSERT_TRUE(texture->ResetFormatAndSize(4, 4, kTexFormatRGB24, 0, 1, 0));
+    device.OpenFrame();
+    texture->ReadPixels(0, 1, 2, 4, 4, 0, 0, false, false);
+    device.CloseFrame();
+    Registered<RenderTargetCameraSlots>() = {};
+    const std::vector<std::pair<int, int>> reads = device.reads;
+    SetCurrentGfxDevice(nullptr);
+    EXPECT_EQ(reads, (std::vector<std::pair<int, int>>{{17, 10}}));
 }
 
 TEST_F(ViewportHelpersWithCameras, WindowPixelMatrixIsTheWindowsViewportAndProjection)

@@ -1,5 +1,6 @@
 // What the test host answers for the save tests: the platform the engine
-// reports, text assets and prefabs among the build's resources, and frames.
+// reports, text assets and prefabs among the build's resources, shaders by
+// name, and frames.
 using System;
 using System.Runtime.CompilerServices;
 using QortaEngine;
@@ -25,6 +26,10 @@ namespace QortaEngine.Tests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ClearResources();
+
+        // Lists a shader of the text for Shader.Find under the name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void MapShaderText(string name, string text);
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AdvanceClock(double seconds);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool RunFrame();

@@ -48,8 +48,10 @@ namespace SaveTests
             new object[] { typeof(Vector4), (byte)12, 0x1F575B0Au },
             new object[] { typeof(Texture2D), (byte)17, 0x03546057u },
             new object[] { typeof(Quaternion), (byte)14, 0x047171B3u },
+            new object[] { typeof(Mesh), (byte)15, 0x3EA8F262u },
             new object[] { typeof(Color), (byte)13, 0xE3333C11u },
             new object[] { typeof(Color32), (byte)26, 0xBC8746A0u },
+            new object[] { typeof(Material), (byte)27, 0x886B15BAu },
             new object[] { typeof(Rect), (byte)29, 0x3AAC286Cu },
             new object[] { typeof(Bounds), (byte)30, 0x361B069Fu },
             new object[] { typeof(Transform), (byte)16, 0xE3571DFFu },
@@ -69,7 +71,9 @@ namespace SaveTests
             new object[] { typeof(Enum), (byte)32, 0x84AE0090u },
             new object[] { typeof(Matrix4x4), (byte)32, 0xE8E169E6u },
             new object[] { typeof(BoneWeight), (byte)33, 0x431DC8BFu },
+            new object[] { typeof(SkinnedMeshRenderer), (byte)34, 0x973A78C7u },
             new object[] { typeof(sbyte), (byte)32, 0x2227761Au },
+            new object[] { typeof(Sprite), (byte)31, 0x69ACCCD8u },
         };
 
         [Test]
@@ -95,6 +99,8 @@ namespace SaveTests
         [TestCase((byte)32, typeof(Enum), typeof(Matrix4x4))]
         [TestCase((byte)32, typeof(Enum), typeof(sbyte))]
         [TestCase((byte)34, typeof(decimal), null)]
+        [TestCase((byte)34, typeof(decimal), typeof(SkinnedMeshRenderer))]
+        [TestCase((byte)31, typeof(Sprite), null)]
         [TestCase((byte)2, typeof(int), typeof(string))]
         [TestCase((byte)0, typeof(byte), null)]
         public void LegacyCodeFindsTheFirstRegistered(byte code, Type expected, Type foundBefore)
@@ -107,9 +113,7 @@ namespace SaveTests
             Assert.AreSame(handler, TolqTypeRegistry.GetType((TolqTypeCode)code), "the code enumeration forwards");
         }
 
-        // No handler takes 31 until the sprite's comes with the sprite class;
         // 18, 25 and 28 belong to no handler at all. A miss keeps the cache.
-        [TestCase((byte)31)]
         [TestCase((byte)18)]
         [TestCase((byte)25)]
         [TestCase((byte)28)]

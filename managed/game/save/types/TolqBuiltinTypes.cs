@@ -40,6 +40,13 @@ public sealed class TolqQuaternionType : TolqType
     public override object Read(TolqReader reader) { return reader.ReadQuaternion(); }
 }
 
+public sealed class TolqMeshType : TolqType
+{
+    public TolqMeshType() : base(typeof(Mesh)) { key = 15; }
+    public override void Write(object value, TolqWriter writer) { writer.Write(Check<Mesh>(value)); }
+    public override object Read(TolqReader reader) { return reader.ReadMesh(); }
+}
+
 public sealed class TolqColorType : TolqType
 {
     public TolqColorType() : base(typeof(Color)) { key = 13; }
@@ -52,6 +59,13 @@ public sealed class TolqColor32Type : TolqType
     public TolqColor32Type() : base(typeof(Color32)) { key = 26; }
     public override void Write(object value, TolqWriter writer) { writer.Write(Unbox<Color32>(value)); }
     public override object Read(TolqReader reader) { return reader.ReadColor32(); }
+}
+
+public sealed class TolqMaterialType : TolqType
+{
+    public TolqMaterialType() : base(typeof(Material)) { key = 27; }
+    public override void Write(object value, TolqWriter writer) { writer.Write(Check<Material>(value)); }
+    public override object Read(TolqReader reader) { return reader.ReadMaterial(); }
 }
 
 public sealed class TolqRectType : TolqType
@@ -205,6 +219,34 @@ public sealed class TolqBoneWeightType : TolqType
     public TolqBoneWeightType() : base(typeof(BoneWeight)) { key = 33; }
     public override void Write(object value, TolqWriter writer) { writer.Write(Unbox<BoneWeight>(value)); }
     public override object Read(TolqReader reader) { return reader.ReadBoneWeight(); }
+}
+
+public sealed class TolqSkinnedMeshRendererType : TolqType
+{
+    public TolqSkinnedMeshRendererType() : base(typeof(SkinnedMeshRenderer)) { key = 34; }
+    public override void Write(object value, TolqWriter writer) { writer.Write(Check<SkinnedMeshRenderer>(value)); }
+
+    // A renderer on a new game object, filled from the record; the caller
+    // owns it. One that could not be filled is not left in the scene.
+    public override object Read(TolqReader reader)
+    {
+        SkinnedMeshRenderer renderer = CreateComponent<SkinnedMeshRenderer>();
+        try
+        {
+            reader.ReadSkinnedMeshRenderer(renderer);
+        }
+        catch
+        {
+            QortaEngine.Object.DestroyImmediate(renderer.gameObject);
+            throw;
+        }
+        return renderer;
+    }
+
+    public override void ReadInto(TolqReader reader, object existing)
+    {
+        reader.ReadSkinnedMeshRenderer(Check<SkinnedMeshRenderer>(existing));
+    }
 }
 
 public sealed class TolqSByteType : TolqType

@@ -8,6 +8,9 @@ public partial class TolqReader
 {
     const int kTransformProperties = 4;
     const int kTextureProperties = 5;
+    const int kMaterialProperties = 2;
+    const int kSkinnedMeshRendererProperties = 1;
+    const string kMissingShader = "A saved material's shader is not here: ";
     const string kUndefinedTag = "A saved transform's tag is not defined here and was left unchanged: ";
 
     public Vector2 ReadVector2()
@@ -158,5 +161,125 @@ public partial class TolqReader
         if (!Enum.IsDefined(typeof(T), value))
             throw new TolqFormatException();
         return (T)Enum.ToObject(typeof(T), value);
+    }
+
+    // A new mesh from the stored flags (which become this reader's mesh
+    // flags), the vertices and triangles and each part the flags announce;
+    // without normals the engine computes them. A part stored empty leaves
+    // the mesh without it. A mesh that could not be filled is destroyed
+    // before the error goes on.
+    public Mesh ReadMesh()
+    {
+        byte[] flags = new byte[ReadByte()];
+        for (int i = 0; i < flags.Length; ++i)
+            flags[i] = ReadByte();
+        settings.SetMeshFlags(flags);
+        Mesh mesh = new Mesh();
+        try
+        {
+            TolqType vector3 = new TolqVector3Type(), int32 = new TolqInt32Type();
+            mesh.vertices = ReadArray<Vector3>(vector3);
+            mesh.triangles = ReadArray<int>(int32);
+            if (settings.saveSubmeshes)
+            {
+                int count = ReadInt32();
+                mesh.subMeshCount = count;
+                for (int i = 0; i < count; ++i)
+                    mesh.SetTriangles(ReadArray<int>(int32), i);
+            }
+            if (settings.saveSkinning)
+            {
+                Matrix4x4[] bindposes = ReadArray<Matrix4x4>();
+                BoneWeight[] weights = ReadArray<BoneWeight>();
+                if (bindposes.Length > 0)
+                    mesh.bindposes = bindposes;
+                if (weights.Length > 0)
+                    mesh.boneWeights = weights;
+            }
+            if (settings.saveNormals)
+            {
+                Vector3[] normals = ReadArray<Vector3>(vector3);
+                if (normals.Length > 0)
+                    mesh.normals = normals;
+            }
+            else
+            {
+                mesh.RecalculateNormals();
+            }
+            if (settings.saveUV)
+                SetIfAny(ReadArray<Vector2>(new TolqVector2Type()), a => mesh.uv = a);
+            if (settings.saveUV2)
+                SetIfAny(ReadArray<Vector2>(new TolqVector2Type()), a => mesh.uv2 = a);
+            if (settings.saveTangents)
+                SetIfAny(ReadArray<Vector4>(new TolqVector4Type()), a => mesh.tangents = a);
+            if (settings.saveColors)
+                SetIfAny(ReadArray<Color32>(new TolqColor32Type()), a => mesh.colors32 = a);
+        }
+        catch
+        {
+            QortaEngine.Object.DestroyImmediate(mesh);
+            throw;
+        }
+        return mesh;
+    }
+
+    static void SetIfAny<T>(T[] values, Action<T[]> set)
+    {
+        if (values.Length > 0)
+            set(values);
+    }
+
+    // A new material on the shader of the stored name, its main colour and
+    // its textures with their offsets and scales, as far as the record holds
+    // them.
+    public Material ReadMaterial()
+    {
+        string shaderName = ReadString();
+        Shader shader = Shader.Find(shaderName);
+        if (shader == null)
+            throw new InvalidOperationException(kMissingShader + shaderName);
+        Material material = new Material(shader);
+        try
+        {
+            int count = Math.Min((int)ReadByte(), kMaterialProperties);
+            if (count >= 1 && ReadBoolean())
+                material.SetColor(TolqWriter.MaterialColorName, ReadColor());
+            if (count >= 2)
+            {
+                int textures = ReadInt32();
+                for (int i = 0; i < textures; ++i)
+                {
+                    string name = ReadString();
+                    material.SetTexture(name, ReadTexture2D());
+                    material.SetTextureOffset(name, ReadVector2());
+                    material.SetTextureScale(name, ReadVector2());
+                }
+            }
+        }
+        catch
+        {
+            QortaEngine.Object.DestroyImmediate(material);
+            throw;
+        }
+        return material;
+    }
+
+    // Sets the bones, the local bounds, the quality, the shared mesh and the
+    // weight of each of that mesh's blend shapes; a record of no properties
+    // leaves the renderer as it was.
+    public void ReadSkinnedMeshRenderer(SkinnedMeshRenderer renderer)
+    {
+        if (renderer == null)
+            throw new NullReferenceException("A saved skinned mesh renderer needs a renderer to be read into.");
+        int count = Math.Min((int)ReadByte(), kSkinnedMeshRendererProperties);
+        if (count < 1)
+            return;
+        renderer.bones = ReadArray<Transform>();
+        renderer.localBounds = ReadBounds();
+        renderer.quality = Defined<SkinQuality>(ReadInt32());
+        Mesh mesh = ReadMesh();
+        renderer.sharedMesh = mesh;
+        for (int i = 0; i < mesh.blendShapeCount; ++i)
+            renderer.SetBlendShapeWeight(i, ReadSingle());
     }
 }

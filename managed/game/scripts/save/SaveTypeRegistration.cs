@@ -1,8 +1,8 @@
 // The game's table of save handlers, built once at start-up before anything
 // is saved or loaded. The order is part of the save format: handlers sharing a
 // legacy code are found by it in this order (32 is the enumerations', 34 the
-// decimal's). The mesh, material, collider, skinned-renderer and sprite handlers come
-// with their engine classes and take the places marked for them.
+// decimal's). The collider handlers come with their engine classes and take
+// the places marked for them.
 using System;
 
 public static class SaveTypeRegistration
@@ -18,10 +18,10 @@ public static class SaveTypeRegistration
         table.Add(new TolqVector4Type());
         table.Add(new TolqTexture2DType());
         table.Add(new TolqQuaternionType());
-        // 6: Mesh
+        table.Add(new TolqMeshType());
         table.Add(new TolqColorType());
         table.Add(new TolqColor32Type());
-        // 9: Material
+        table.Add(new TolqMaterialType());
         table.Add(new TolqRectType());
         table.Add(new TolqBoundsType());
         table.Add(new TolqTransformType());
@@ -43,8 +43,8 @@ public static class SaveTypeRegistration
         table.Add(new TolqEnumType());
         table.Add(new TolqMatrix4x4Type());
         table.Add(new TolqBoneWeightType());
-        // 33: SkinnedMeshRenderer
+        table.Add(new TolqSkinnedMeshRendererType());
         table.Add(new TolqSByteType());
-        // 35: Sprite (TolqSpriteType)
+        table.Add(new TolqSpriteType());
     }
 }

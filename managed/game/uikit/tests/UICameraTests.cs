@@ -268,6 +268,39 @@ namespace UiKit.Tests
             Assert.AreEqual(hits ? a : null, Probe(100f, 100f));
         }
 
+        // A panel under a camera that probes with 3D rays gets one kinematic,
+        // gravity-free body, kept when the panel registers again; a tap on a
+        // widget with a box collider in it reaches the widget. A camera that
+        // probes in 2D adds none.
+        [TestCase(UIHitMode.Scene3D, 1)]
+        [TestCase(UIHitMode.Widgets3D, 1)]
+        [TestCase(UIHitMode.Widgets2D, 0)]
+        public void APanelProbedByPhysicsGetsOneKinematicBody(UIHitMode mode, int bodies)
+        {
+            MakeCamera(0f, mode);
+            GameObject panelObject = new GameObject("Panel");
+            made.Add(panelObject);
+            UIPanel panel = panelObject.AddComponent<UIPanel>();
+            GameObject a = MakeWidget("A", 100f, 100f, 80f, 0, true, Solid(mode));
+            a.transform.parent = panelObject.transform;
+            TestEngine.Frames(1);
+            panel.enabled = false;
+            panel.enabled = true;
+            TestEngine.Frames(1);
+            Rigidbody[] found = panelObject.GetComponents<Rigidbody>();
+            Assert.AreEqual(bodies, found.Length);
+            if (bodies == 0)
+                return;
+            Assert.IsTrue(found[0].isKinematic);
+            Assert.IsFalse(found[0].useGravity);
+            UiEventLog.lines.Clear();
+            Touch(0, TouchPhase.Began, 100f, 100f);
+            TestEngine.InputFrame();
+            Touch(0, TouchPhase.Ended, 100f, 100f);
+            TestEngine.InputFrame();
+            CollectionAssert.Contains(UiEventLog.lines, "A OnUiClick");
+        }
+
         [Test]
         public void AHitThatItsClippingPanelHidesGivesWayToTheNext()
         {

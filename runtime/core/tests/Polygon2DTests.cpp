@@ -1,7 +1,8 @@
 // The 2D polygon outline: its square start, path editing and its bounds,
 // and an outline generated from a sprite moved by the offset.
+#include "runtime/core/CoreRegistrations.h"
+#include "runtime/core/geometry/Polygon2D.h"
 #include "runtime/core/tests/LogCapture.h"
-#include "runtime/gfx/sprite/Polygon2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The outline that 2D polygon colliders edit: a list of paths of 2D points.
-// Generating it from a sprite goes through the sprite outline generator,
-// which the sprites fill into Polygon2DSlots.
+// It lives in the core so that 2D physics need not link the graphics layer:
+// generating it from a sprite goes through the sprite outline generator,
+// which the sprites fill into Polygon2DSlots (CoreRegistrations.h).
 #pragma once
 
 #include "runtime/core/math/Vector2f.h"
-#include "runtime/core/utility/Registration.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,12 +35,4 @@ public:
 
 private:
     std::vector<Path> m_Paths;
-};
-
-// The sprites' outline generator, filled by the sprite code; empty, a sprite
-// gives no paths.
-struct Polygon2DSlots
-{
-    void (*GenerateSpriteOutline)(const Sprite* sprite, float detail, uint8_t alphaTolerance, bool holeDetection,
-                                  Polygon2D& out);
 };

@@ -1,6 +1,7 @@
 // The 2D polygon outline.
-#include "runtime/gfx/sprite/Polygon2D.h"
+#include "runtime/core/geometry/Polygon2D.h"
 
+#include "runtime/core/CoreRegistrations.h"
 #include "runtime/core/log/Log.h"
 
 void Polygon2D::Reset()
