@@ -623,7 +623,7 @@ void AnimationState_set_blendMode(MonoObject* self, int value)
     state->SetBlendMode(value);
 }
 
-#define ANIMATION_ROW(cls, member) {"QortaEngine." #cls "::" #member, (const void*)cls##_##member}
+#define ANIMATION_ROW(cls, member) INTERNAL_CALL_ROW("QortaEngine." #cls "::" #member, cls##_##member)
 
 // In the order the engine has always registered them: events, clips,
 // components, states (the curve calls are registered with the curve file).
@@ -632,8 +632,8 @@ const InternalCallRow kAnimationRows[] = {
     ANIMATION_ROW(AnimationEvent, Destroy),
     ANIMATION_ROW(AnimationEvent, get_data),
     ANIMATION_ROW(AnimationEvent, set_data),
-    {"QortaEngine.AnimationEvent::get_stringParameter", (const void*)AnimationEvent_get_data},
-    {"QortaEngine.AnimationEvent::set_stringParameter", (const void*)AnimationEvent_set_data},
+    INTERNAL_CALL_ROW("QortaEngine.AnimationEvent::get_stringParameter", AnimationEvent_get_data),
+    INTERNAL_CALL_ROW("QortaEngine.AnimationEvent::set_stringParameter", AnimationEvent_set_data),
     ANIMATION_ROW(AnimationEvent, get_floatParameter),
     ANIMATION_ROW(AnimationEvent, set_floatParameter),
     ANIMATION_ROW(AnimationEvent, get_intParameter),

@@ -160,18 +160,17 @@ void AssetBundle_Unload(MonoObject* self, bool unloadAllLoadedObjects)
 }
 
 const InternalCallRow kAssetBundleRows[] = {
-    {"QortaEngine.AssetBundleCreateRequest::get_assetBundle", (const void*)&AssetBundleCreateRequest_get_assetBundle},
-    {"QortaEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
-     (const void*)&AssetBundleCreateRequest_DisableCompatibilityChecks},
-    {"QortaEngine.AssetBundle::CreateFromMemory", (const void*)&AssetBundle_CreateFromMemory},
-    {"QortaEngine.AssetBundle::CreateFromMemoryImmediate", (const void*)&AssetBundle_CreateFromMemoryImmediate},
-    {"QortaEngine.AssetBundle::CreateFromFile", (const void*)&AssetBundle_CreateFromFile},
-    {"QortaEngine.AssetBundle::get_mainAsset", (const void*)&AssetBundle_get_mainAsset},
-    {"QortaEngine.AssetBundle::Contains", (const void*)&AssetBundle_Contains},
-    {"QortaEngine.AssetBundle::Load", (const void*)&AssetBundle_Load},
-    {"QortaEngine.AssetBundle::LoadAsync", (const void*)&AssetBundle_LoadAsync},
-    {"QortaEngine.AssetBundle::LoadAll", (const void*)&AssetBundle_LoadAll},
-    {"QortaEngine.AssetBundle::Unload", (const void*)&AssetBundle_Unload},
+    INTERNAL_CALL_ROW("QortaEngine.AssetBundleCreateRequest::get_assetBundle", &AssetBundleCreateRequest_get_assetBundle),
+    INTERNAL_CALL_ROW("QortaEngine.AssetBundleCreateRequest::DisableCompatibilityChecks", &AssetBundleCreateRequest_DisableCompatibilityChecks),
+    INTERNAL_CALL_ROW("QortaEngine.AssetBundle::CreateFromMemory", &AssetBundle_CreateFromMemory),
+    INTERNAL_CALL_ROW("QortaEngine.AssetBundle::CreateFromMemoryImmediate", &AssetBundle_CreateFromMemoryImmediate),
+    INTERNAL_CALL_ROW("QortaEngine.AssetBundle::CreateFromFile", &AssetBundle_CreateFromFile),
+    INTERNAL_CALL_ROW("QortaEngine.AssetBundle::get_mainAsset", &AssetBundle_get_mainAsset),
+    INTERNAL_CALL_ROW("QortaEngine.AssetBundle::Contains", &AssetBundle_Contains),
+    INTERNAL_CALL_ROW("QortaEngine.AssetBundle::Load", &AssetBundle_Load),
+    INTERNAL_CALL_ROW("QortaEngine.AssetBundle::LoadAsync", &AssetBundle_LoadAsync),
+    INTERNAL_CALL_ROW("QortaEngine.AssetBundle::LoadAll", &AssetBundle_LoadAll),
+    INTERNAL_CALL_ROW("QortaEngine.AssetBundle::Unload", &AssetBundle_Unload),
 };
 } // namespace
 

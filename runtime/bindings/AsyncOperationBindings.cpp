@@ -79,13 +79,13 @@ void AsyncOperation_Set_Custom_PropAllowSceneActivation(MonoObject* self, MonoBo
 }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.AsyncOperation::InternalDestroy", (const void*)&AsyncOperation_CUSTOM_InternalDestroy},
-    {"QortaEngine.AsyncOperation::get_isDone", (const void*)&AsyncOperation_Get_Custom_PropIsDone},
-    {"QortaEngine.AsyncOperation::get_progress", (const void*)&AsyncOperation_Get_Custom_PropProgress},
-    {"QortaEngine.AsyncOperation::get_priority", (const void*)&AsyncOperation_Get_Custom_PropPriority},
-    {"QortaEngine.AsyncOperation::set_priority", (const void*)&AsyncOperation_Set_Custom_PropPriority},
-    {"QortaEngine.AsyncOperation::get_allowSceneActivation", (const void*)&AsyncOperation_Get_Custom_PropAllowSceneActivation},
-    {"QortaEngine.AsyncOperation::set_allowSceneActivation", (const void*)&AsyncOperation_Set_Custom_PropAllowSceneActivation},
+    INTERNAL_CALL_ROW("QortaEngine.AsyncOperation::InternalDestroy", &AsyncOperation_CUSTOM_InternalDestroy),
+    INTERNAL_CALL_ROW("QortaEngine.AsyncOperation::get_isDone", &AsyncOperation_Get_Custom_PropIsDone),
+    INTERNAL_CALL_ROW("QortaEngine.AsyncOperation::get_progress", &AsyncOperation_Get_Custom_PropProgress),
+    INTERNAL_CALL_ROW("QortaEngine.AsyncOperation::get_priority", &AsyncOperation_Get_Custom_PropPriority),
+    INTERNAL_CALL_ROW("QortaEngine.AsyncOperation::set_priority", &AsyncOperation_Set_Custom_PropPriority),
+    INTERNAL_CALL_ROW("QortaEngine.AsyncOperation::get_allowSceneActivation", &AsyncOperation_Get_Custom_PropAllowSceneActivation),
+    INTERNAL_CALL_ROW("QortaEngine.AsyncOperation::set_allowSceneActivation", &AsyncOperation_Set_Custom_PropAllowSceneActivation),
 };
 
 MonoClass* HandleClass()

@@ -25,9 +25,9 @@ MonoBoolean Behaviour_Get_Custom_PropIsActiveAndEnabled(MonoObject* self)
 }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.Behaviour::get_enabled", (const void*)&Behaviour_Get_Custom_PropEnabled},
-    {"QortaEngine.Behaviour::set_enabled", (const void*)&Behaviour_Set_Custom_PropEnabled},
-    {"QortaEngine.Behaviour::get_isActiveAndEnabled", (const void*)&Behaviour_Get_Custom_PropIsActiveAndEnabled},
+    INTERNAL_CALL_ROW("QortaEngine.Behaviour::get_enabled", &Behaviour_Get_Custom_PropEnabled),
+    INTERNAL_CALL_ROW("QortaEngine.Behaviour::set_enabled", &Behaviour_Set_Custom_PropEnabled),
+    INTERNAL_CALL_ROW("QortaEngine.Behaviour::get_isActiveAndEnabled", &Behaviour_Get_Custom_PropIsActiveAndEnabled),
 };
 } // namespace
 

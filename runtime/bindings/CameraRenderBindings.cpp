@@ -105,11 +105,11 @@ void Camera_CopyFrom(MonoObject* self, MonoObject* other)
 }
 
 const InternalCallRow kCameraRenderRows[] = {
-    {"QortaEngine.Camera::SetTargetBuffersImpl", (const void*)&Camera_SetTargetBuffersImpl},
-    {"QortaEngine.Camera::SetTargetBuffersMRTImpl", (const void*)&Camera_SetTargetBuffersMRTImpl},
-    {"QortaEngine.Camera::RenderWithShader", (const void*)&Camera_RenderWithShader},
-    {"QortaEngine.Camera::SetReplacementShader", (const void*)&Camera_SetReplacementShader},
-    {"QortaEngine.Camera::CopyFrom", (const void*)&Camera_CopyFrom},
+    INTERNAL_CALL_ROW("QortaEngine.Camera::SetTargetBuffersImpl", &Camera_SetTargetBuffersImpl),
+    INTERNAL_CALL_ROW("QortaEngine.Camera::SetTargetBuffersMRTImpl", &Camera_SetTargetBuffersMRTImpl),
+    INTERNAL_CALL_ROW("QortaEngine.Camera::RenderWithShader", &Camera_RenderWithShader),
+    INTERNAL_CALL_ROW("QortaEngine.Camera::SetReplacementShader", &Camera_SetReplacementShader),
+    INTERNAL_CALL_ROW("QortaEngine.Camera::CopyFrom", &Camera_CopyFrom),
 };
 } // namespace
 

@@ -120,11 +120,11 @@ void Component_CUSTOM_BroadcastMessage(MonoObject* self, MonoString* methodName,
 }
 
 #define QORTA_SHORTCUT_ROW(property, shortcut)                                                                      \
-    {"QortaEngine.Component::get_" property, (const void*)&Component_Get_Custom_PropShortcut<shortcut>}
+    INTERNAL_CALL_ROW("QortaEngine.Component::get_" property, &Component_Get_Custom_PropShortcut<shortcut>)
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.Component::InternalGetTransform", (const void*)&Component_CUSTOM_InternalGetTransform},
-    {"QortaEngine.Component::InternalGetGameObject", (const void*)&Component_CUSTOM_InternalGetGameObject},
+    INTERNAL_CALL_ROW("QortaEngine.Component::InternalGetTransform", &Component_CUSTOM_InternalGetTransform),
+    INTERNAL_CALL_ROW("QortaEngine.Component::InternalGetGameObject", &Component_CUSTOM_InternalGetGameObject),
     QORTA_SHORTCUT_ROW("rigidbody", kShortcutRigidbody),
     QORTA_SHORTCUT_ROW("rigidbody2D", kShortcutRigidbody2D),
     QORTA_SHORTCUT_ROW("camera", kShortcutCamera),
@@ -142,19 +142,18 @@ const InternalCallRow kRows[] = {
     QORTA_SHORTCUT_ROW("hingeJoint", kShortcutHingeJoint),
     QORTA_SHORTCUT_ROW("particleEmitter", kShortcutParticleEmitter),
     QORTA_SHORTCUT_ROW("particleSystem", kShortcutParticleSystem),
-    {"QortaEngine.Component::GetComponent", (const void*)&Component_CUSTOM_GetComponent},
-    {"QortaEngine.Component::GetComponents", (const void*)&Component_CUSTOM_GetComponents},
-    {"QortaEngine.Component::GetComponentsWithCorrectReturnType",
-     (const void*)&Component_CUSTOM_GetComponentsWithCorrectReturnType},
-    {"QortaEngine.Component::GetComponentsForListInternal", (const void*)&Component_CUSTOM_GetComponentsForListInternal},
-    {"QortaEngine.Component::get_active", (const void*)&Component_Get_Custom_PropActive},
-    {"QortaEngine.Component::set_active", (const void*)&Component_Set_Custom_PropActive},
-    {"QortaEngine.Component::get_tag", (const void*)&Component_Get_Custom_PropTag},
-    {"QortaEngine.Component::set_tag", (const void*)&Component_Set_Custom_PropTag},
-    {"QortaEngine.Component::CompareTag", (const void*)&Component_CUSTOM_CompareTag},
-    {"QortaEngine.Component::SendMessageUpwards", (const void*)&Component_CUSTOM_SendMessageUpwards},
-    {"QortaEngine.Component::SendMessage", (const void*)&Component_CUSTOM_SendMessage},
-    {"QortaEngine.Component::BroadcastMessage", (const void*)&Component_CUSTOM_BroadcastMessage},
+    INTERNAL_CALL_ROW("QortaEngine.Component::GetComponent", &Component_CUSTOM_GetComponent),
+    INTERNAL_CALL_ROW("QortaEngine.Component::GetComponents", &Component_CUSTOM_GetComponents),
+    INTERNAL_CALL_ROW("QortaEngine.Component::GetComponentsWithCorrectReturnType", &Component_CUSTOM_GetComponentsWithCorrectReturnType),
+    INTERNAL_CALL_ROW("QortaEngine.Component::GetComponentsForListInternal", &Component_CUSTOM_GetComponentsForListInternal),
+    INTERNAL_CALL_ROW("QortaEngine.Component::get_active", &Component_Get_Custom_PropActive),
+    INTERNAL_CALL_ROW("QortaEngine.Component::set_active", &Component_Set_Custom_PropActive),
+    INTERNAL_CALL_ROW("QortaEngine.Component::get_tag", &Component_Get_Custom_PropTag),
+    INTERNAL_CALL_ROW("QortaEngine.Component::set_tag", &Component_Set_Custom_PropTag),
+    INTERNAL_CALL_ROW("QortaEngine.Component::CompareTag", &Component_CUSTOM_CompareTag),
+    INTERNAL_CALL_ROW("QortaEngine.Component::SendMessageUpwards", &Component_CUSTOM_SendMessageUpwards),
+    INTERNAL_CALL_ROW("QortaEngine.Component::SendMessage", &Component_CUSTOM_SendMessage),
+    INTERNAL_CALL_ROW("QortaEngine.Component::BroadcastMessage", &Component_CUSTOM_BroadcastMessage),
 };
 #undef QORTA_SHORTCUT_ROW
 } // namespace

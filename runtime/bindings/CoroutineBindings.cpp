@@ -12,7 +12,7 @@ void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self)
 }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.Coroutine::ReleaseCoroutine", (const void*)&Coroutine_CUSTOM_ReleaseCoroutine},
+    INTERNAL_CALL_ROW("QortaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine),
 };
 } // namespace
 

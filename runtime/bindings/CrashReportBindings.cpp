@@ -23,9 +23,9 @@ void CrashReport_GetReportData(MonoString* name, double* time, MonoObject** text
 bool CrashReport_RemoveReport(MonoString* name) { return CrashReportRemove(ScriptingStringToStdString(name)); }
 
 const InternalCallRow kCrashReportRows[] = {
-    {"QortaEngine.CrashReport::GetReports", (const void*)&CrashReport_GetReports},
-    {"QortaEngine.CrashReport::GetReportData", (const void*)&CrashReport_GetReportData},
-    {"QortaEngine.CrashReport::RemoveReport", (const void*)&CrashReport_RemoveReport},
+    INTERNAL_CALL_ROW("QortaEngine.CrashReport::GetReports", &CrashReport_GetReports),
+    INTERNAL_CALL_ROW("QortaEngine.CrashReport::GetReportData", &CrashReport_GetReportData),
+    INTERNAL_CALL_ROW("QortaEngine.CrashReport::RemoveReport", &CrashReport_RemoveReport),
 };
 } // namespace
 

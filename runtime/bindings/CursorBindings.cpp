@@ -17,7 +17,7 @@ void Cursor_INTERNAL_CALL_SetCursor(MonoObject* texture, const Vector2f* hotspot
 }
 
 const InternalCallRow kCursorRows[] = {
-    {"QortaEngine.Cursor::INTERNAL_CALL_SetCursor", (const void*)&Cursor_INTERNAL_CALL_SetCursor},
+    INTERNAL_CALL_ROW("QortaEngine.Cursor::INTERNAL_CALL_SetCursor", &Cursor_INTERNAL_CALL_SetCursor),
 };
 } // namespace
 

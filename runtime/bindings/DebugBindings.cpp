@@ -46,16 +46,16 @@ MonoBoolean Debug_Get_Custom_PropIsDebugBuild()
 void Debug_CUSTOM_OpenConsoleFile() { LogString(kLogModeError, "Opening Console File is not supported on this platform."); }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.Debug::Internal_Log", (const void*)&Debug_CUSTOM_Internal_Log},
-    {"QortaEngine.Debug::Internal_LogException", (const void*)&Debug_CUSTOM_Internal_LogException},
-    {"QortaEngine.Debug::INTERNAL_CALL_DrawLine", (const void*)&Debug_CUSTOM_Nothing},
-    {"QortaEngine.Debug::Break", (const void*)&Debug_CUSTOM_Nothing},
-    {"QortaEngine.Debug::DebugBreak", (const void*)&Debug_CUSTOM_Nothing},
-    {"QortaEngine.Debug::ClearDeveloperConsole", (const void*)&Debug_CUSTOM_Nothing},
-    {"QortaEngine.Debug::get_developerConsoleVisible", (const void*)&Debug_Get_Custom_PropDeveloperConsoleVisible},
-    {"QortaEngine.Debug::set_developerConsoleVisible", (const void*)&Debug_CUSTOM_Nothing},
-    {"QortaEngine.Debug::get_isDebugBuild", (const void*)&Debug_Get_Custom_PropIsDebugBuild},
-    {"QortaEngine.Debug::OpenConsoleFile", (const void*)&Debug_CUSTOM_OpenConsoleFile},
+    INTERNAL_CALL_ROW("QortaEngine.Debug::Internal_Log", &Debug_CUSTOM_Internal_Log),
+    INTERNAL_CALL_ROW("QortaEngine.Debug::Internal_LogException", &Debug_CUSTOM_Internal_LogException),
+    INTERNAL_CALL_ROW("QortaEngine.Debug::INTERNAL_CALL_DrawLine", &Debug_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Debug::Break", &Debug_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Debug::DebugBreak", &Debug_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Debug::ClearDeveloperConsole", &Debug_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Debug::get_developerConsoleVisible", &Debug_Get_Custom_PropDeveloperConsoleVisible),
+    INTERNAL_CALL_ROW("QortaEngine.Debug::set_developerConsoleVisible", &Debug_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Debug::get_isDebugBuild", &Debug_Get_Custom_PropIsDebugBuild),
+    INTERNAL_CALL_ROW("QortaEngine.Debug::OpenConsoleFile", &Debug_CUSTOM_OpenConsoleFile),
 };
 } // namespace
 

@@ -42,11 +42,11 @@ void Display_CUSTOM_SetRenderingResolutionImpl(void* display, int width, int hei
 void Display_CUSTOM_ActivateDisplayImpl(void*) {}
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.Display::GetSystemExtImpl", (const void*)&Display_CUSTOM_GetSystemExtImpl},
-    {"QortaEngine.Display::GetRenderingExtImpl", (const void*)&Display_CUSTOM_GetRenderingExtImpl},
-    {"QortaEngine.Display::GetRenderingBuffersImpl", (const void*)&Display_CUSTOM_GetRenderingBuffersImpl},
-    {"QortaEngine.Display::SetRenderingResolutionImpl", (const void*)&Display_CUSTOM_SetRenderingResolutionImpl},
-    {"QortaEngine.Display::ActivateDisplayImpl", (const void*)&Display_CUSTOM_ActivateDisplayImpl},
+    INTERNAL_CALL_ROW("QortaEngine.Display::GetSystemExtImpl", &Display_CUSTOM_GetSystemExtImpl),
+    INTERNAL_CALL_ROW("QortaEngine.Display::GetRenderingExtImpl", &Display_CUSTOM_GetRenderingExtImpl),
+    INTERNAL_CALL_ROW("QortaEngine.Display::GetRenderingBuffersImpl", &Display_CUSTOM_GetRenderingBuffersImpl),
+    INTERNAL_CALL_ROW("QortaEngine.Display::SetRenderingResolutionImpl", &Display_CUSTOM_SetRenderingResolutionImpl),
+    INTERNAL_CALL_ROW("QortaEngine.Display::ActivateDisplayImpl", &Display_CUSTOM_ActivateDisplayImpl),
 };
 } // namespace
 

@@ -145,7 +145,7 @@ int Event_GetEventCount() { return GuiEventQueueInstance().GetEventCount(); }
 
 #undef EVENT_OR_RAISE
 
-#define EVENT_ROW(NAME, FUNCTION) {"QortaEngine.Event::" NAME, (const void*)&FUNCTION}
+#define EVENT_ROW(NAME, FUNCTION) INTERNAL_CALL_ROW("QortaEngine.Event::" NAME, &FUNCTION)
 #define EVENT_PROPERTY_ROWS(NAME) EVENT_ROW("get_" #NAME, Event_get_##NAME), EVENT_ROW("set_" #NAME, Event_set_##NAME)
 
 const InternalCallRow kEventRows[] = {

@@ -393,8 +393,8 @@ MonoArray* TextGenerator_GetLinesArray(MonoObject* self)
 
 #undef TEXT_GENERATOR_RECORD_OR_RAISE
 
-#define FONT_ROW(NAME) {"QortaEngine.Font::" #NAME, (const void*)&Font_##NAME}
-#define GENERATOR_ROW(NAME) {"QortaEngine.TextGenerator::" #NAME, (const void*)&TextGenerator_##NAME}
+#define FONT_ROW(NAME) INTERNAL_CALL_ROW("QortaEngine.Font::" #NAME, &Font_##NAME)
+#define GENERATOR_ROW(NAME) INTERNAL_CALL_ROW("QortaEngine.TextGenerator::" #NAME, &TextGenerator_##NAME)
 
 const InternalCallRow kFontRows[] = {
     FONT_ROW(Internal_CreateFont),
@@ -411,7 +411,7 @@ const InternalCallRow kFontRows[] = {
     FONT_ROW(get_fontSize),
     GENERATOR_ROW(Init),
     GENERATOR_ROW(Dispose_cpp),
-    {"QortaEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", (const void*)&TextGenerator_Populate},
+    INTERNAL_CALL_ROW("QortaEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", &TextGenerator_Populate),
     GENERATOR_ROW(get_rectExtents),
     GENERATOR_ROW(get_vertexCount),
     GENERATOR_ROW(GetVerticesInternal),

@@ -260,9 +260,9 @@ MonoObject* GUIStyle_GetFontInternal(MonoObject* self)
 
 #undef RECORD_OR_RAISE
 
-#define STATE_ROW(NAME, FUNCTION) {"QortaEngine.GUIStyleState::" NAME, (const void*)&FUNCTION}
-#define OFFSET_ROW(NAME, FUNCTION) {"QortaEngine.RectOffset::" NAME, (const void*)&FUNCTION}
-#define STYLE_ROW(NAME, FUNCTION) {"QortaEngine.GUIStyle::" NAME, (const void*)&FUNCTION}
+#define STATE_ROW(NAME, FUNCTION) INTERNAL_CALL_ROW("QortaEngine.GUIStyleState::" NAME, &FUNCTION)
+#define OFFSET_ROW(NAME, FUNCTION) INTERNAL_CALL_ROW("QortaEngine.RectOffset::" NAME, &FUNCTION)
+#define STYLE_ROW(NAME, FUNCTION) INTERNAL_CALL_ROW("QortaEngine.GUIStyle::" NAME, &FUNCTION)
 #define OFFSET_PROPERTY_ROWS(NAME) OFFSET_ROW("get_" #NAME, RectOffset_get_##NAME), OFFSET_ROW("set_" #NAME, RectOffset_set_##NAME)
 #define STYLE_PROPERTY_ROWS(NAME) STYLE_ROW("get_" #NAME, GUIStyle_get_##NAME), STYLE_ROW("set_" #NAME, GUIStyle_set_##NAME)
 #define STYLE_VECTOR_ROWS(NAME)                                                                                \

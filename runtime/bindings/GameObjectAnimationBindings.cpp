@@ -20,7 +20,7 @@ void GameObject_SampleAnimation(MonoObject* self, MonoObject* clipReference, flo
 }
 
 const InternalCallRow kGameObjectAnimationRows[] = {
-    {"QortaEngine.GameObject::SampleAnimation", (const void*)&GameObject_SampleAnimation},
+    INTERNAL_CALL_ROW("QortaEngine.GameObject::SampleAnimation", &GameObject_SampleAnimation),
 };
 } // namespace
 

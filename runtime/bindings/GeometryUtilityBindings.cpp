@@ -40,8 +40,8 @@ MonoBoolean GeometryUtility_INTERNAL_CALL_TestPlanesAABB(MonoArray* planes, cons
 }
 
 const InternalCallRow kGeometryUtilityRows[] = {
-    {"QortaEngine.GeometryUtility::INTERNAL_CALL_Internal_ExtractPlanes", (const void*)&GeometryUtility_INTERNAL_CALL_Internal_ExtractPlanes},
-    {"QortaEngine.GeometryUtility::INTERNAL_CALL_TestPlanesAABB", (const void*)&GeometryUtility_INTERNAL_CALL_TestPlanesAABB},
+    INTERNAL_CALL_ROW("QortaEngine.GeometryUtility::INTERNAL_CALL_Internal_ExtractPlanes", &GeometryUtility_INTERNAL_CALL_Internal_ExtractPlanes),
+    INTERNAL_CALL_ROW("QortaEngine.GeometryUtility::INTERNAL_CALL_TestPlanesAABB", &GeometryUtility_INTERNAL_CALL_TestPlanesAABB),
 };
 } // namespace
 

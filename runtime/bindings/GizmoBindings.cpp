@@ -20,18 +20,18 @@ void Gizmos_CUSTOM_INTERNAL_get_matrix(float* matrix)
 }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawLine", (const void*)&Gizmos_CUSTOM_Nothing},
-    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawWireSphere", (const void*)&Gizmos_CUSTOM_Nothing},
-    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawSphere", (const void*)&Gizmos_CUSTOM_Nothing},
-    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawWireCube", (const void*)&Gizmos_CUSTOM_Nothing},
-    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawCube", (const void*)&Gizmos_CUSTOM_Nothing},
-    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawIcon", (const void*)&Gizmos_CUSTOM_Nothing},
-    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawGUITexture", (const void*)&Gizmos_CUSTOM_Nothing},
-    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawFrustum", (const void*)&Gizmos_CUSTOM_Nothing},
-    {"QortaEngine.Gizmos::INTERNAL_set_color", (const void*)&Gizmos_CUSTOM_Nothing},
-    {"QortaEngine.Gizmos::INTERNAL_set_matrix", (const void*)&Gizmos_CUSTOM_Nothing},
-    {"QortaEngine.Gizmos::INTERNAL_get_color", (const void*)&Gizmos_CUSTOM_INTERNAL_get_color},
-    {"QortaEngine.Gizmos::INTERNAL_get_matrix", (const void*)&Gizmos_CUSTOM_INTERNAL_get_matrix},
+    INTERNAL_CALL_ROW("QortaEngine.Gizmos::INTERNAL_CALL_DrawLine", &Gizmos_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Gizmos::INTERNAL_CALL_DrawWireSphere", &Gizmos_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Gizmos::INTERNAL_CALL_DrawSphere", &Gizmos_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Gizmos::INTERNAL_CALL_DrawWireCube", &Gizmos_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Gizmos::INTERNAL_CALL_DrawCube", &Gizmos_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Gizmos::INTERNAL_CALL_DrawIcon", &Gizmos_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Gizmos::INTERNAL_CALL_DrawGUITexture", &Gizmos_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Gizmos::INTERNAL_CALL_DrawFrustum", &Gizmos_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Gizmos::INTERNAL_set_color", &Gizmos_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Gizmos::INTERNAL_set_matrix", &Gizmos_CUSTOM_Nothing),
+    INTERNAL_CALL_ROW("QortaEngine.Gizmos::INTERNAL_get_color", &Gizmos_CUSTOM_INTERNAL_get_color),
+    INTERNAL_CALL_ROW("QortaEngine.Gizmos::INTERNAL_get_matrix", &Gizmos_CUSTOM_INTERNAL_get_matrix),
 };
 } // namespace
 

@@ -301,8 +301,8 @@ void Graphics_SetupVertexLights(MonoArray* lights)
         Graphics::SetupVertexLights(CurrentGfxDevice(), natives);
 }
 
-#define BLOCK_ROW(name) {"QortaEngine.MaterialPropertyBlock::" #name, (const void*)&MaterialPropertyBlock_##name}
-#define GRAPHICS_ROW(name) {"QortaEngine.Graphics::" #name, (const void*)&Graphics_##name}
+#define BLOCK_ROW(name) INTERNAL_CALL_ROW("QortaEngine.MaterialPropertyBlock::" #name, &MaterialPropertyBlock_##name)
+#define GRAPHICS_ROW(name) INTERNAL_CALL_ROW("QortaEngine.Graphics::" #name, &Graphics_##name)
 
 const InternalCallRow kGraphicsRows[] = {
     BLOCK_ROW(InitBlock),

@@ -112,7 +112,7 @@ void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* dest, MonoOb
     Graphics::BlitMultiTap(BlitSource(source), BlitDestination(dest), *native, count, taps);
 }
 
-#define DRAW_ROW(name) {"QortaEngine.Graphics::" #name, (const void*)&Graphics_##name}
+#define DRAW_ROW(name) INTERNAL_CALL_ROW("QortaEngine.Graphics::" #name, &Graphics_##name)
 
 const InternalCallRow kGraphicsDrawRows[] = {
     DRAW_ROW(Internal_DrawMeshTR),

@@ -52,20 +52,20 @@ MonoString* iPhone_get_advertisingIdentifier() { return ScriptStringNewUTF8(GetA
 bool iPhone_get_advertisingTrackingEnabled() { return GetAdvertisingTrackingEnabledEntry(); }
 
 const InternalCallRow kHandheldRows[] = {
-    {"QortaEngine.Handheld::Vibrate", (const void*)&Handheld_Vibrate},
-    {"QortaEngine.Handheld::get_use32BitDisplayBuffer", (const void*)&Handheld_get_use32BitDisplayBuffer},
-    {"QortaEngine.Handheld::set_use32BitDisplayBuffer", (const void*)&Handheld_set_use32BitDisplayBuffer},
-    {"QortaEngine.Handheld::SetActivityIndicatorStyleImpl", (const void*)&Handheld_SetActivityIndicatorStyleImpl},
-    {"QortaEngine.Handheld::GetActivityIndicatorStyle", (const void*)&Handheld_GetActivityIndicatorStyle},
-    {"QortaEngine.Handheld::StartActivityIndicator", (const void*)&Handheld_StartActivityIndicator},
-    {"QortaEngine.Handheld::StopActivityIndicator", (const void*)&Handheld_StopActivityIndicator},
-    {"QortaEngine.Handheld::ClearShaderCache", (const void*)&Handheld_ClearShaderCache},
-    {"QortaEngine.iPhone::get_generation", (const void*)&iPhone_get_generation},
-    {"QortaEngine.iPhone::SetNoBackupFlag", (const void*)&iPhone_SetNoBackupFlag},
-    {"QortaEngine.iPhone::ResetNoBackupFlag", (const void*)&iPhone_ResetNoBackupFlag},
-    {"QortaEngine.iPhone::get_vendorIdentifier", (const void*)&iPhone_get_vendorIdentifier},
-    {"QortaEngine.iPhone::get_advertisingIdentifier", (const void*)&iPhone_get_advertisingIdentifier},
-    {"QortaEngine.iPhone::get_advertisingTrackingEnabled", (const void*)&iPhone_get_advertisingTrackingEnabled},
+    INTERNAL_CALL_ROW("QortaEngine.Handheld::Vibrate", &Handheld_Vibrate),
+    INTERNAL_CALL_ROW("QortaEngine.Handheld::get_use32BitDisplayBuffer", &Handheld_get_use32BitDisplayBuffer),
+    INTERNAL_CALL_ROW("QortaEngine.Handheld::set_use32BitDisplayBuffer", &Handheld_set_use32BitDisplayBuffer),
+    INTERNAL_CALL_ROW("QortaEngine.Handheld::SetActivityIndicatorStyleImpl", &Handheld_SetActivityIndicatorStyleImpl),
+    INTERNAL_CALL_ROW("QortaEngine.Handheld::GetActivityIndicatorStyle", &Handheld_GetActivityIndicatorStyle),
+    INTERNAL_CALL_ROW("QortaEngine.Handheld::StartActivityIndicator", &Handheld_StartActivityIndicator),
+    INTERNAL_CALL_ROW("QortaEngine.Handheld::StopActivityIndicator", &Handheld_StopActivityIndicator),
+    INTERNAL_CALL_ROW("QortaEngine.Handheld::ClearShaderCache", &Handheld_ClearShaderCache),
+    INTERNAL_CALL_ROW("QortaEngine.iPhone::get_generation", &iPhone_get_generation),
+    INTERNAL_CALL_ROW("QortaEngine.iPhone::SetNoBackupFlag", &iPhone_SetNoBackupFlag),
+    INTERNAL_CALL_ROW("QortaEngine.iPhone::ResetNoBackupFlag", &iPhone_ResetNoBackupFlag),
+    INTERNAL_CALL_ROW("QortaEngine.iPhone::get_vendorIdentifier", &iPhone_get_vendorIdentifier),
+    INTERNAL_CALL_ROW("QortaEngine.iPhone::get_advertisingIdentifier", &iPhone_get_advertisingIdentifier),
+    INTERNAL_CALL_ROW("QortaEngine.iPhone::get_advertisingTrackingEnabled", &iPhone_get_advertisingTrackingEnabled),
 };
 } // namespace
 

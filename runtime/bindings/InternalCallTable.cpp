@@ -1,7 +1,6 @@
 // The list of binding files and the registration of their rows.
 #include "runtime/bindings/InternalCallTable.h"
 
-#include "runtime/bindings/MainThreadCallGate.h"
 #include "runtime/bindings/WWWBindings.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/scripting/ScriptingRuntime.h"
@@ -171,8 +170,10 @@ void RegisterGeneratedInternalCalls()
         for (int i = 0; i < group.count; ++i)
         {
             const InternalCallRow& row = group.rows[i];
-            const void* gate = RunsOnMainThreadOnly(row.name, file.rule) ? MainThreadGateFor(row.name, row.function) : nullptr;
-            RegisterInternalCall(row.name, gate != nullptr ? gate : row.function);
+            // A row written without INTERNAL_CALL_ROW has no checked pointer;
+            // the table's test names it.
+            const bool checked = RunsOnMainThreadOnly(row.name, file.rule) && row.mainThreadOnly != nullptr;
+            RegisterInternalCall(row.name, checked ? row.mainThreadOnly : row.function);
         }
     }
 }

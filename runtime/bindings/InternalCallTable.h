@@ -3,13 +3,23 @@
 // table registers them all with the runtime at start-up.
 #pragma once
 
+#include "runtime/bindings/MainThreadCallGate.h"
+
 #include <vector>
 
 struct InternalCallRow
 {
     const char* name; // "QortaEngine.Class::Method"
     const void* function;
+    // The function behind the main-thread check; what the table registers for
+    // a main-thread-only row.
+    const void* mainThreadOnly = nullptr;
 };
+
+// A row: INTERNAL_CALL_ROW("QortaEngine.Class::Method", Function) gives both
+// pointers (the function may be a template-id, commas and all).
+#define INTERNAL_CALL_ROW(name, ...)                                                                              \
+    InternalCallRow { name, (const void*)(__VA_ARGS__), (const void*)&MainThreadOnly<name, __VA_ARGS__>::Call }
 
 struct InternalCallGroup
 {
@@ -87,7 +97,7 @@ InternalCallGroup AnimationBindingRows();
 InternalCallGroup GameObjectAnimationBindingRows();
 InternalCallGroup AudioBindingRows();
 
-// Whether the row of that name is registered behind a main-thread gate
+// Whether the row of that name is registered through its main-thread check
 // (MainThreadCallGate.h); false for a name the table does not hold.
 bool InternalCallRunsOnMainThreadOnly(const char* name);
 // The names that take the other rule than their binding file's.

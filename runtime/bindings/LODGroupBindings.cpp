@@ -110,16 +110,16 @@ void LODGroup_ForceLOD(MonoObject* self, int index)
 }
 
 const InternalCallRow kLODGroupRows[] = {
-    {"QortaEngine.LODGroup::INTERNAL_get_localReferencePoint", (const void*)&LODGroup_INTERNAL_get_localReferencePoint},
-    {"QortaEngine.LODGroup::INTERNAL_set_localReferencePoint", (const void*)&LODGroup_INTERNAL_set_localReferencePoint},
-    {"QortaEngine.LODGroup::get_size", (const void*)&LODGroup_get_size},
-    {"QortaEngine.LODGroup::set_size", (const void*)&LODGroup_set_size},
-    {"QortaEngine.LODGroup::get_lodCount", (const void*)&LODGroup_get_lodCount},
-    {"QortaEngine.LODGroup::get_enabled", (const void*)&LODGroup_get_enabled},
-    {"QortaEngine.LODGroup::set_enabled", (const void*)&LODGroup_set_enabled},
-    {"QortaEngine.LODGroup::RecalculateBounds", (const void*)&LODGroup_RecalculateBounds},
-    {"QortaEngine.LODGroup::SetLODS", (const void*)&LODGroup_SetLODS},
-    {"QortaEngine.LODGroup::ForceLOD", (const void*)&LODGroup_ForceLOD},
+    INTERNAL_CALL_ROW("QortaEngine.LODGroup::INTERNAL_get_localReferencePoint", &LODGroup_INTERNAL_get_localReferencePoint),
+    INTERNAL_CALL_ROW("QortaEngine.LODGroup::INTERNAL_set_localReferencePoint", &LODGroup_INTERNAL_set_localReferencePoint),
+    INTERNAL_CALL_ROW("QortaEngine.LODGroup::get_size", &LODGroup_get_size),
+    INTERNAL_CALL_ROW("QortaEngine.LODGroup::set_size", &LODGroup_set_size),
+    INTERNAL_CALL_ROW("QortaEngine.LODGroup::get_lodCount", &LODGroup_get_lodCount),
+    INTERNAL_CALL_ROW("QortaEngine.LODGroup::get_enabled", &LODGroup_get_enabled),
+    INTERNAL_CALL_ROW("QortaEngine.LODGroup::set_enabled", &LODGroup_set_enabled),
+    INTERNAL_CALL_ROW("QortaEngine.LODGroup::RecalculateBounds", &LODGroup_RecalculateBounds),
+    INTERNAL_CALL_ROW("QortaEngine.LODGroup::SetLODS", &LODGroup_SetLODS),
+    INTERNAL_CALL_ROW("QortaEngine.LODGroup::ForceLOD", &LODGroup_ForceLOD),
 };
 } // namespace
 

@@ -15,8 +15,8 @@ MonoArray* LightProbeGroup_get_probePositions(MonoObject*)
 void LightProbeGroup_set_probePositions(MonoObject*, MonoArray*) {}
 
 const InternalCallRow kLightProbeGroupRows[] = {
-    {"QortaEngine.LightProbeGroup::get_probePositions", (const void*)&LightProbeGroup_get_probePositions},
-    {"QortaEngine.LightProbeGroup::set_probePositions", (const void*)&LightProbeGroup_set_probePositions},
+    INTERNAL_CALL_ROW("QortaEngine.LightProbeGroup::get_probePositions", &LightProbeGroup_get_probePositions),
+    INTERNAL_CALL_ROW("QortaEngine.LightProbeGroup::set_probePositions", &LightProbeGroup_set_probePositions),
 };
 } // namespace
 

@@ -174,20 +174,20 @@ void LightmapSettings_set_lightProbes(MonoObject* value)
 }
 
 const InternalCallRow kLightmapRows[] = {
-    {"QortaEngine.LightProbes::INTERNAL_CALL_GetInterpolatedLightProbe", (const void*)&LightProbes_INTERNAL_CALL_GetInterpolatedLightProbe},
-    {"QortaEngine.LightProbes::get_positions", (const void*)&LightProbes_get_positions},
-    {"QortaEngine.LightProbes::get_coefficients", (const void*)&LightProbes_get_coefficients},
-    {"QortaEngine.LightProbes::set_coefficients", (const void*)&LightProbes_set_coefficients},
-    {"QortaEngine.LightProbes::get_count", (const void*)&LightProbes_get_count},
-    {"QortaEngine.LightProbes::get_cellCount", (const void*)&LightProbes_get_cellCount},
-    {"QortaEngine.LightmapSettings::get_lightmaps", (const void*)&LightmapSettings_get_lightmaps},
-    {"QortaEngine.LightmapSettings::set_lightmaps", (const void*)&LightmapSettings_set_lightmaps},
-    {"QortaEngine.LightmapSettings::get_lightmapsMode", (const void*)&LightmapSettings_get_lightmapsMode},
-    {"QortaEngine.LightmapSettings::set_lightmapsMode", (const void*)&LightmapSettings_set_lightmapsMode},
-    {"QortaEngine.LightmapSettings::get_bakedColorSpace", (const void*)&LightmapSettings_get_bakedColorSpace},
-    {"QortaEngine.LightmapSettings::set_bakedColorSpace", (const void*)&LightmapSettings_set_bakedColorSpace},
-    {"QortaEngine.LightmapSettings::get_lightProbes", (const void*)&LightmapSettings_get_lightProbes},
-    {"QortaEngine.LightmapSettings::set_lightProbes", (const void*)&LightmapSettings_set_lightProbes},
+    INTERNAL_CALL_ROW("QortaEngine.LightProbes::INTERNAL_CALL_GetInterpolatedLightProbe", &LightProbes_INTERNAL_CALL_GetInterpolatedLightProbe),
+    INTERNAL_CALL_ROW("QortaEngine.LightProbes::get_positions", &LightProbes_get_positions),
+    INTERNAL_CALL_ROW("QortaEngine.LightProbes::get_coefficients", &LightProbes_get_coefficients),
+    INTERNAL_CALL_ROW("QortaEngine.LightProbes::set_coefficients", &LightProbes_set_coefficients),
+    INTERNAL_CALL_ROW("QortaEngine.LightProbes::get_count", &LightProbes_get_count),
+    INTERNAL_CALL_ROW("QortaEngine.LightProbes::get_cellCount", &LightProbes_get_cellCount),
+    INTERNAL_CALL_ROW("QortaEngine.LightmapSettings::get_lightmaps", &LightmapSettings_get_lightmaps),
+    INTERNAL_CALL_ROW("QortaEngine.LightmapSettings::set_lightmaps", &LightmapSettings_set_lightmaps),
+    INTERNAL_CALL_ROW("QortaEngine.LightmapSettings::get_lightmapsMode", &LightmapSettings_get_lightmapsMode),
+    INTERNAL_CALL_ROW("QortaEngine.LightmapSettings::set_lightmapsMode", &LightmapSettings_set_lightmapsMode),
+    INTERNAL_CALL_ROW("QortaEngine.LightmapSettings::get_bakedColorSpace", &LightmapSettings_get_bakedColorSpace),
+    INTERNAL_CALL_ROW("QortaEngine.LightmapSettings::set_bakedColorSpace", &LightmapSettings_set_bakedColorSpace),
+    INTERNAL_CALL_ROW("QortaEngine.LightmapSettings::get_lightProbes", &LightmapSettings_get_lightProbes),
+    INTERNAL_CALL_ROW("QortaEngine.LightmapSettings::set_lightProbes", &LightmapSettings_set_lightProbes),
 };
 } // namespace
 

@@ -17,7 +17,7 @@ void QortaLogWriter_CUSTOM_WriteStringToQortaLog(MonoString* text)
 }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.QortaLogWriter::WriteStringToQortaLog", (const void*)&QortaLogWriter_CUSTOM_WriteStringToQortaLog},
+    INTERNAL_CALL_ROW("QortaEngine.QortaLogWriter::WriteStringToQortaLog", &QortaLogWriter_CUSTOM_WriteStringToQortaLog),
 };
 } // namespace
 

@@ -548,14 +548,14 @@ void StaticBatchingUtility_InternalCombineIndices(MonoArray* subMeshes, MonoObje
     combined->AwakeAfterLoad(kDefaultAwakeFromLoad);
 }
 
-#define MESH_ROW(Name) {"QortaEngine.Mesh::" #Name, (const void*)&Mesh_##Name}
+#define MESH_ROW(Name) INTERNAL_CALL_ROW("QortaEngine.Mesh::" #Name, &Mesh_##Name)
 
 const InternalCallRow kMeshRows[] = {
-    {"QortaEngine.MeshFilter::get_mesh", (const void*)&MeshFilter_get_mesh},
-    {"QortaEngine.MeshFilter::set_mesh", (const void*)&MeshFilter_set_mesh},
-    {"QortaEngine.MeshFilter::get_sharedMesh", (const void*)&MeshFilter_get_sharedMesh},
-    {"QortaEngine.MeshFilter::set_sharedMesh", (const void*)&MeshFilter_set_sharedMesh},
-    {"QortaEngine.CombineInstance::InternalGetMesh", (const void*)&CombineInstance_InternalGetMesh},
+    INTERNAL_CALL_ROW("QortaEngine.MeshFilter::get_mesh", &MeshFilter_get_mesh),
+    INTERNAL_CALL_ROW("QortaEngine.MeshFilter::set_mesh", &MeshFilter_set_mesh),
+    INTERNAL_CALL_ROW("QortaEngine.MeshFilter::get_sharedMesh", &MeshFilter_get_sharedMesh),
+    INTERNAL_CALL_ROW("QortaEngine.MeshFilter::set_sharedMesh", &MeshFilter_set_sharedMesh),
+    INTERNAL_CALL_ROW("QortaEngine.CombineInstance::InternalGetMesh", &CombineInstance_InternalGetMesh),
     MESH_ROW(Internal_Create),
     MESH_ROW(Clear),
     MESH_ROW(get_isReadable),
@@ -570,8 +570,8 @@ const InternalCallRow kMeshRows[] = {
     MESH_ROW(set_uv),
     MESH_ROW(get_uv2),
     MESH_ROW(set_uv2),
-    {"QortaEngine.Mesh::INTERNAL_get_bounds", (const void*)&Mesh_get_bounds},
-    {"QortaEngine.Mesh::INTERNAL_set_bounds", (const void*)&Mesh_set_bounds},
+    INTERNAL_CALL_ROW("QortaEngine.Mesh::INTERNAL_get_bounds", &Mesh_get_bounds),
+    INTERNAL_CALL_ROW("QortaEngine.Mesh::INTERNAL_set_bounds", &Mesh_set_bounds),
     MESH_ROW(get_colors),
     MESH_ROW(set_colors),
     MESH_ROW(get_colors32),
@@ -601,8 +601,8 @@ const InternalCallRow kMeshRows[] = {
     MESH_ROW(get_blendShapeCount),
     MESH_ROW(GetBlendShapeName),
     MESH_ROW(GetBlendShapeIndex),
-    {"QortaEngine.StaticBatchingUtility::InternalCombineVertices", (const void*)&StaticBatchingUtility_InternalCombineVertices},
-    {"QortaEngine.StaticBatchingUtility::InternalCombineIndices", (const void*)&StaticBatchingUtility_InternalCombineIndices},
+    INTERNAL_CALL_ROW("QortaEngine.StaticBatchingUtility::InternalCombineVertices", &StaticBatchingUtility_InternalCombineVertices),
+    INTERNAL_CALL_ROW("QortaEngine.StaticBatchingUtility::InternalCombineIndices", &StaticBatchingUtility_InternalCombineIndices),
 };
 #undef MESH_ROW
 } // namespace

@@ -116,22 +116,21 @@ void MonoBehaviour_Set_Custom_PropUseGUILayout(MonoObject* self, MonoBoolean val
 }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.MonoBehaviour::.ctor", (const void*)&MonoBehaviour_CUSTOM_ctor},
-    {"QortaEngine.MonoBehaviour::Internal_CancelInvokeAll", (const void*)&MonoBehaviour_CUSTOM_Internal_CancelInvokeAll},
-    {"QortaEngine.MonoBehaviour::Internal_IsInvokingAll", (const void*)&MonoBehaviour_CUSTOM_Internal_IsInvokingAll},
-    {"QortaEngine.MonoBehaviour::Invoke", (const void*)&MonoBehaviour_CUSTOM_Invoke},
-    {"QortaEngine.MonoBehaviour::InvokeRepeating", (const void*)&MonoBehaviour_CUSTOM_InvokeRepeating},
-    {"QortaEngine.MonoBehaviour::CancelInvoke", (const void*)&MonoBehaviour_CUSTOM_CancelInvoke},
-    {"QortaEngine.MonoBehaviour::IsInvoking", (const void*)&MonoBehaviour_CUSTOM_IsInvoking},
-    {"QortaEngine.MonoBehaviour::StartCoroutine_Auto", (const void*)&MonoBehaviour_CUSTOM_StartCoroutine_Auto},
-    {"QortaEngine.MonoBehaviour::StartCoroutine", (const void*)&MonoBehaviour_CUSTOM_StartCoroutine},
-    {"QortaEngine.MonoBehaviour::StopCoroutine", (const void*)&MonoBehaviour_CUSTOM_StopCoroutine},
-    {"QortaEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto",
-     (const void*)&MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto},
-    {"QortaEngine.MonoBehaviour::StopCoroutine_Auto", (const void*)&MonoBehaviour_CUSTOM_StopCoroutine_Auto},
-    {"QortaEngine.MonoBehaviour::StopAllCoroutines", (const void*)&MonoBehaviour_CUSTOM_StopAllCoroutines},
-    {"QortaEngine.MonoBehaviour::get_useGUILayout", (const void*)&MonoBehaviour_Get_Custom_PropUseGUILayout},
-    {"QortaEngine.MonoBehaviour::set_useGUILayout", (const void*)&MonoBehaviour_Set_Custom_PropUseGUILayout},
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::.ctor", &MonoBehaviour_CUSTOM_ctor),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::Internal_CancelInvokeAll", &MonoBehaviour_CUSTOM_Internal_CancelInvokeAll),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::Internal_IsInvokingAll", &MonoBehaviour_CUSTOM_Internal_IsInvokingAll),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::Invoke", &MonoBehaviour_CUSTOM_Invoke),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_CUSTOM_InvokeRepeating),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::CancelInvoke", &MonoBehaviour_CUSTOM_CancelInvoke),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::IsInvoking", &MonoBehaviour_CUSTOM_IsInvoking),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::StartCoroutine_Auto", &MonoBehaviour_CUSTOM_StartCoroutine_Auto),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::StartCoroutine", &MonoBehaviour_CUSTOM_StartCoroutine),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::StopCoroutine", &MonoBehaviour_CUSTOM_StopCoroutine),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", &MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::StopCoroutine_Auto", &MonoBehaviour_CUSTOM_StopCoroutine_Auto),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::StopAllCoroutines", &MonoBehaviour_CUSTOM_StopAllCoroutines),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::get_useGUILayout", &MonoBehaviour_Get_Custom_PropUseGUILayout),
+    INTERNAL_CALL_ROW("QortaEngine.MonoBehaviour::set_useGUILayout", &MonoBehaviour_Set_Custom_PropUseGUILayout),
 };
 } // namespace
 

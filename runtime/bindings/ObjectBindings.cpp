@@ -103,22 +103,21 @@ MonoString* Object_CUSTOM_ToString(MonoObject* self)
 }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.Object::CompareBaseObjectsInternal", (const void*)&Object_CUSTOM_CompareBaseObjectsInternal},
-    {"QortaEngine.Object::Destroy", (const void*)&Object_CUSTOM_Destroy},
-    {"QortaEngine.Object::DestroyObject", (const void*)&Object_CUSTOM_DestroyObject},
-    {"QortaEngine.Object::DestroyImmediate", (const void*)&Object_CUSTOM_DestroyImmediate},
-    {"QortaEngine.Object::FindObjectsOfType", (const void*)&Object_CUSTOM_FindObjectsOfType},
-    {"QortaEngine.Object::FindSceneObjectsOfType", (const void*)&Object_CUSTOM_FindSceneObjectsOfType},
-    {"QortaEngine.Object::FindObjectsOfTypeIncludingAssets", (const void*)&Object_CUSTOM_FindObjectsOfTypeIncludingAssets},
-    {"QortaEngine.Object::get_name", (const void*)&Object_Get_Custom_PropName},
-    {"QortaEngine.Object::set_name", (const void*)&Object_Set_Custom_PropName},
-    {"QortaEngine.Object::Internal_CloneSingle", (const void*)&Object_CUSTOM_Internal_CloneSingle},
-    {"QortaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
-     (const void*)&Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle},
-    {"QortaEngine.Object::DontDestroyOnLoad", (const void*)&Object_CUSTOM_DontDestroyOnLoad},
-    {"QortaEngine.Object::get_hideFlags", (const void*)&Object_Get_Custom_PropHideFlags},
-    {"QortaEngine.Object::set_hideFlags", (const void*)&Object_Set_Custom_PropHideFlags},
-    {"QortaEngine.Object::ToString", (const void*)&Object_CUSTOM_ToString},
+    INTERNAL_CALL_ROW("QortaEngine.Object::CompareBaseObjectsInternal", &Object_CUSTOM_CompareBaseObjectsInternal),
+    INTERNAL_CALL_ROW("QortaEngine.Object::Destroy", &Object_CUSTOM_Destroy),
+    INTERNAL_CALL_ROW("QortaEngine.Object::DestroyObject", &Object_CUSTOM_DestroyObject),
+    INTERNAL_CALL_ROW("QortaEngine.Object::DestroyImmediate", &Object_CUSTOM_DestroyImmediate),
+    INTERNAL_CALL_ROW("QortaEngine.Object::FindObjectsOfType", &Object_CUSTOM_FindObjectsOfType),
+    INTERNAL_CALL_ROW("QortaEngine.Object::FindSceneObjectsOfType", &Object_CUSTOM_FindSceneObjectsOfType),
+    INTERNAL_CALL_ROW("QortaEngine.Object::FindObjectsOfTypeIncludingAssets", &Object_CUSTOM_FindObjectsOfTypeIncludingAssets),
+    INTERNAL_CALL_ROW("QortaEngine.Object::get_name", &Object_Get_Custom_PropName),
+    INTERNAL_CALL_ROW("QortaEngine.Object::set_name", &Object_Set_Custom_PropName),
+    INTERNAL_CALL_ROW("QortaEngine.Object::Internal_CloneSingle", &Object_CUSTOM_Internal_CloneSingle),
+    INTERNAL_CALL_ROW("QortaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", &Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle),
+    INTERNAL_CALL_ROW("QortaEngine.Object::DontDestroyOnLoad", &Object_CUSTOM_DontDestroyOnLoad),
+    INTERNAL_CALL_ROW("QortaEngine.Object::get_hideFlags", &Object_Get_Custom_PropHideFlags),
+    INTERNAL_CALL_ROW("QortaEngine.Object::set_hideFlags", &Object_Set_Custom_PropHideFlags),
+    INTERNAL_CALL_ROW("QortaEngine.Object::ToString", &Object_CUSTOM_ToString),
 };
 } // namespace
 

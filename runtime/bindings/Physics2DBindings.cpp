@@ -348,7 +348,7 @@ int32_t Physics2D_OverlapAreaNonAlloc(const Vector2f* a, const Vector2f* b, Mono
                                [&](Collider2DList& list) { return OverlapAreaAll(*a, *b, mask, minDepth, maxDepth, list); });
 }
 
-#define ROW(NAME, FUNCTION) {"QortaEngine.Physics2D::" NAME, (const void*)&FUNCTION}
+#define ROW(NAME, FUNCTION) INTERNAL_CALL_ROW("QortaEngine.Physics2D::" NAME, &FUNCTION)
 #define PROPERTY_ROWS(NAME) ROW("get_" #NAME, Physics2D_get_##NAME), ROW("set_" #NAME, Physics2D_set_##NAME)
 #define CAST_ROWS(KIND)                                                                              \
     ROW("INTERNAL_CALL_Internal_" #KIND, Physics2D_Internal_##KIND), ROW("INTERNAL_CALL_" #KIND "All", \

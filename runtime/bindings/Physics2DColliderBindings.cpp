@@ -294,7 +294,7 @@ void PhysicsMaterial2D_set_friction(MonoObject* self, float value)
         material->SetFriction(value);
 }
 
-#define ROW(CLASS, NAME, FUNCTION) {"QortaEngine." #CLASS "::" NAME, (const void*)&FUNCTION}
+#define ROW(CLASS, NAME, FUNCTION) INTERNAL_CALL_ROW("QortaEngine." #CLASS "::" NAME, &FUNCTION)
 const InternalCallRow kCollider2DRows[] = {
     ROW(Collider2D, "get_isTrigger", Collider2D_get_isTrigger),
     ROW(Collider2D, "set_isTrigger", Collider2D_set_isTrigger),

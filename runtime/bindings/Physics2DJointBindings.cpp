@@ -172,7 +172,7 @@ JOINT2D_QUERY(WheelJoint2D, get_jointTranslation, float, GetJointTranslation)
 JOINT2D_QUERY(WheelJoint2D, get_jointSpeed, float, GetJointSpeed)
 JOINT2D_STEP_QUERY(WheelJoint2D, GetMotorTorque, GetMotorTorque)
 
-#define ROW(CLASS, NAME, FUNCTION) {"QortaEngine." #CLASS "::" NAME, (const void*)&FUNCTION}
+#define ROW(CLASS, NAME, FUNCTION) INTERNAL_CALL_ROW("QortaEngine." #CLASS "::" NAME, &FUNCTION)
 #define PROPERTY_ROWS(CLASS, NAME) ROW(CLASS, "get_" #NAME, CLASS##_get_##NAME), ROW(CLASS, "set_" #NAME, CLASS##_set_##NAME)
 #define VALUE_ROWS(CLASS, NAME)                                  \
     ROW(CLASS, "INTERNAL_get_" #NAME, CLASS##_get_##NAME), ROW(CLASS, "INTERNAL_set_" #NAME, CLASS##_set_##NAME)

@@ -98,16 +98,16 @@ void PlayerPrefs_CUSTOM_DeleteAll() { PlayerPrefs::DeleteAll(); }
 void PlayerPrefs_CUSTOM_Save() { PlayerPrefs::Save(); }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.PlayerPrefs::TrySetInt", (const void*)&PlayerPrefs_CUSTOM_TrySetInt},
-    {"QortaEngine.PlayerPrefs::TrySetFloat", (const void*)&PlayerPrefs_CUSTOM_TrySetFloat},
-    {"QortaEngine.PlayerPrefs::TrySetSetString", (const void*)&PlayerPrefs_CUSTOM_TrySetSetString},
-    {"QortaEngine.PlayerPrefs::GetInt", (const void*)&PlayerPrefs_CUSTOM_GetInt},
-    {"QortaEngine.PlayerPrefs::GetFloat", (const void*)&PlayerPrefs_CUSTOM_GetFloat},
-    {"QortaEngine.PlayerPrefs::GetString", (const void*)&PlayerPrefs_CUSTOM_GetString},
-    {"QortaEngine.PlayerPrefs::HasKey", (const void*)&PlayerPrefs_CUSTOM_HasKey},
-    {"QortaEngine.PlayerPrefs::DeleteKey", (const void*)&PlayerPrefs_CUSTOM_DeleteKey},
-    {"QortaEngine.PlayerPrefs::DeleteAll", (const void*)&PlayerPrefs_CUSTOM_DeleteAll},
-    {"QortaEngine.PlayerPrefs::Save", (const void*)&PlayerPrefs_CUSTOM_Save},
+    INTERNAL_CALL_ROW("QortaEngine.PlayerPrefs::TrySetInt", &PlayerPrefs_CUSTOM_TrySetInt),
+    INTERNAL_CALL_ROW("QortaEngine.PlayerPrefs::TrySetFloat", &PlayerPrefs_CUSTOM_TrySetFloat),
+    INTERNAL_CALL_ROW("QortaEngine.PlayerPrefs::TrySetSetString", &PlayerPrefs_CUSTOM_TrySetSetString),
+    INTERNAL_CALL_ROW("QortaEngine.PlayerPrefs::GetInt", &PlayerPrefs_CUSTOM_GetInt),
+    INTERNAL_CALL_ROW("QortaEngine.PlayerPrefs::GetFloat", &PlayerPrefs_CUSTOM_GetFloat),
+    INTERNAL_CALL_ROW("QortaEngine.PlayerPrefs::GetString", &PlayerPrefs_CUSTOM_GetString),
+    INTERNAL_CALL_ROW("QortaEngine.PlayerPrefs::HasKey", &PlayerPrefs_CUSTOM_HasKey),
+    INTERNAL_CALL_ROW("QortaEngine.PlayerPrefs::DeleteKey", &PlayerPrefs_CUSTOM_DeleteKey),
+    INTERNAL_CALL_ROW("QortaEngine.PlayerPrefs::DeleteAll", &PlayerPrefs_CUSTOM_DeleteAll),
+    INTERNAL_CALL_ROW("QortaEngine.PlayerPrefs::Save", &PlayerPrefs_CUSTOM_Save),
 };
 } // namespace
 

@@ -34,16 +34,16 @@ QuaternionValue Random_Get_Custom_PropRotationUniform()
 }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.Random::get_seed", (const void*)&Random_Get_Custom_PropSeed},
-    {"QortaEngine.Random::set_seed", (const void*)&Random_Set_Custom_PropSeed},
-    {"QortaEngine.Random::get_value", (const void*)&Random_Get_Custom_PropValue},
-    {"QortaEngine.Random::Range", (const void*)&Random_CUSTOM_Range},
-    {"QortaEngine.Random::RandomRangeInt", (const void*)&Random_CUSTOM_RandomRangeInt},
-    {"QortaEngine.Random::GetRandomUnitCircle", (const void*)&Random_CUSTOM_GetRandomUnitCircle},
-    {"QortaEngine.Random::get_insideUnitSphere", (const void*)&Random_Get_Custom_PropInsideUnitSphere},
-    {"QortaEngine.Random::get_onUnitSphere", (const void*)&Random_Get_Custom_PropOnUnitSphere},
-    {"QortaEngine.Random::get_rotation", (const void*)&Random_Get_Custom_PropRotation},
-    {"QortaEngine.Random::get_rotationUniform", (const void*)&Random_Get_Custom_PropRotationUniform},
+    INTERNAL_CALL_ROW("QortaEngine.Random::get_seed", &Random_Get_Custom_PropSeed),
+    INTERNAL_CALL_ROW("QortaEngine.Random::set_seed", &Random_Set_Custom_PropSeed),
+    INTERNAL_CALL_ROW("QortaEngine.Random::get_value", &Random_Get_Custom_PropValue),
+    INTERNAL_CALL_ROW("QortaEngine.Random::Range", &Random_CUSTOM_Range),
+    INTERNAL_CALL_ROW("QortaEngine.Random::RandomRangeInt", &Random_CUSTOM_RandomRangeInt),
+    INTERNAL_CALL_ROW("QortaEngine.Random::GetRandomUnitCircle", &Random_CUSTOM_GetRandomUnitCircle),
+    INTERNAL_CALL_ROW("QortaEngine.Random::get_insideUnitSphere", &Random_Get_Custom_PropInsideUnitSphere),
+    INTERNAL_CALL_ROW("QortaEngine.Random::get_onUnitSphere", &Random_Get_Custom_PropOnUnitSphere),
+    INTERNAL_CALL_ROW("QortaEngine.Random::get_rotation", &Random_Get_Custom_PropRotation),
+    INTERNAL_CALL_ROW("QortaEngine.Random::get_rotationUniform", &Random_Get_Custom_PropRotationUniform),
 };
 } // namespace
 

@@ -431,8 +431,8 @@ void Skybox_set_material(MonoObject* self, MonoObject* material)
         skybox->SetMaterial(MaterialOrNull(material));
 }
 
-#define RENDERER_ROW(Name) {"QortaEngine.Renderer::" #Name, (const void*)&Renderer_##Name}
-#define SKIN_ROW(Name) {"QortaEngine.SkinnedMeshRenderer::" #Name, (const void*)&SkinnedMeshRenderer_##Name}
+#define RENDERER_ROW(Name) INTERNAL_CALL_ROW("QortaEngine.Renderer::" #Name, &Renderer_##Name)
+#define SKIN_ROW(Name) INTERNAL_CALL_ROW("QortaEngine.SkinnedMeshRenderer::" #Name, &SkinnedMeshRenderer_##Name)
 
 const InternalCallRow kRendererRows[] = {
     SKIN_ROW(get_bones),
@@ -445,8 +445,8 @@ const InternalCallRow kRendererRows[] = {
     SKIN_ROW(set_sharedMesh),
     SKIN_ROW(get_updateWhenOffscreen),
     SKIN_ROW(set_updateWhenOffscreen),
-    {"QortaEngine.SkinnedMeshRenderer::INTERNAL_get_localBounds", (const void*)&SkinnedMeshRenderer_get_localBounds},
-    {"QortaEngine.SkinnedMeshRenderer::INTERNAL_set_localBounds", (const void*)&SkinnedMeshRenderer_set_localBounds},
+    INTERNAL_CALL_ROW("QortaEngine.SkinnedMeshRenderer::INTERNAL_get_localBounds", &SkinnedMeshRenderer_get_localBounds),
+    INTERNAL_CALL_ROW("QortaEngine.SkinnedMeshRenderer::INTERNAL_set_localBounds", &SkinnedMeshRenderer_set_localBounds),
     SKIN_ROW(BakeMesh),
     SKIN_ROW(GetBlendShapeWeight),
     SKIN_ROW(SetBlendShapeWeight),
@@ -455,8 +455,8 @@ const InternalCallRow kRendererRows[] = {
     RENDERER_ROW(get_staticBatchIndex),
     RENDERER_ROW(SetSubsetIndex),
     RENDERER_ROW(get_isPartOfStaticBatch),
-    {"QortaEngine.Renderer::INTERNAL_get_worldToLocalMatrix", (const void*)&Renderer_get_worldToLocalMatrix},
-    {"QortaEngine.Renderer::INTERNAL_get_localToWorldMatrix", (const void*)&Renderer_get_localToWorldMatrix},
+    INTERNAL_CALL_ROW("QortaEngine.Renderer::INTERNAL_get_worldToLocalMatrix", &Renderer_get_worldToLocalMatrix),
+    INTERNAL_CALL_ROW("QortaEngine.Renderer::INTERNAL_get_localToWorldMatrix", &Renderer_get_localToWorldMatrix),
     RENDERER_ROW(get_enabled),
     RENDERER_ROW(set_enabled),
     RENDERER_ROW(get_castShadows),
@@ -466,16 +466,16 @@ const InternalCallRow kRendererRows[] = {
     RENDERER_ROW(get_material),
     RENDERER_ROW(set_material),
     RENDERER_ROW(get_sharedMaterial),
-    {"QortaEngine.Renderer::set_sharedMaterial", (const void*)&Renderer_set_material},
+    INTERNAL_CALL_ROW("QortaEngine.Renderer::set_sharedMaterial", &Renderer_set_material),
     RENDERER_ROW(get_sharedMaterials),
     RENDERER_ROW(set_sharedMaterials),
     RENDERER_ROW(get_materials),
-    {"QortaEngine.Renderer::set_materials", (const void*)&Renderer_set_sharedMaterials},
+    INTERNAL_CALL_ROW("QortaEngine.Renderer::set_materials", &Renderer_set_sharedMaterials),
     RENDERER_ROW(get_bounds),
     RENDERER_ROW(get_lightmapIndex),
     RENDERER_ROW(set_lightmapIndex),
-    {"QortaEngine.Renderer::INTERNAL_get_lightmapTilingOffset", (const void*)&Renderer_get_lightmapTilingOffset},
-    {"QortaEngine.Renderer::INTERNAL_set_lightmapTilingOffset", (const void*)&Renderer_set_lightmapTilingOffset},
+    INTERNAL_CALL_ROW("QortaEngine.Renderer::INTERNAL_get_lightmapTilingOffset", &Renderer_get_lightmapTilingOffset),
+    INTERNAL_CALL_ROW("QortaEngine.Renderer::INTERNAL_set_lightmapTilingOffset", &Renderer_set_lightmapTilingOffset),
     RENDERER_ROW(get_isVisible),
     RENDERER_ROW(get_useLightProbes),
     RENDERER_ROW(set_useLightProbes),
@@ -490,8 +490,8 @@ const InternalCallRow kRendererRows[] = {
     RENDERER_ROW(Render),
     RENDERER_ROW(SetPropertyBlock),
     RENDERER_ROW(GetPropertyBlock),
-    {"QortaEngine.Skybox::get_material", (const void*)&Skybox_get_material},
-    {"QortaEngine.Skybox::set_material", (const void*)&Skybox_set_material},
+    INTERNAL_CALL_ROW("QortaEngine.Skybox::get_material", &Skybox_get_material),
+    INTERNAL_CALL_ROW("QortaEngine.Skybox::set_material", &Skybox_set_material),
 };
 #undef RENDERER_ROW
 #undef SKIN_ROW

@@ -115,14 +115,14 @@ void Resources_CUSTOM_UnloadAsset(MonoObject* assetToUnload)
 MonoObject* Resources_CUSTOM_UnloadUnusedAssets() { return WrapAsyncOperation(UnloadUnusedAssetsOperation::Create()); }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.Resources::FindObjectsOfTypeAll", (const void*)&Resources_CUSTOM_FindObjectsOfTypeAll},
-    {"QortaEngine.Resources::Load", (const void*)&Resources_CUSTOM_Load},
-    {"QortaEngine.Resources::GetBuiltinResource", (const void*)&Resources_CUSTOM_GetBuiltinResource},
-    {"QortaEngine.Resources::LoadAll", (const void*)&Resources_CUSTOM_LoadAll},
-    {"QortaEngine.Resources::LoadAsync", (const void*)&Resources_CUSTOM_LoadAsync},
-    {"QortaEngine.Resources::LoadAssetAtPath", (const void*)&Resources_CUSTOM_LoadAssetAtPath},
-    {"QortaEngine.Resources::UnloadAsset", (const void*)&Resources_CUSTOM_UnloadAsset},
-    {"QortaEngine.Resources::UnloadUnusedAssets", (const void*)&Resources_CUSTOM_UnloadUnusedAssets},
+    INTERNAL_CALL_ROW("QortaEngine.Resources::FindObjectsOfTypeAll", &Resources_CUSTOM_FindObjectsOfTypeAll),
+    INTERNAL_CALL_ROW("QortaEngine.Resources::Load", &Resources_CUSTOM_Load),
+    INTERNAL_CALL_ROW("QortaEngine.Resources::GetBuiltinResource", &Resources_CUSTOM_GetBuiltinResource),
+    INTERNAL_CALL_ROW("QortaEngine.Resources::LoadAll", &Resources_CUSTOM_LoadAll),
+    INTERNAL_CALL_ROW("QortaEngine.Resources::LoadAsync", &Resources_CUSTOM_LoadAsync),
+    INTERNAL_CALL_ROW("QortaEngine.Resources::LoadAssetAtPath", &Resources_CUSTOM_LoadAssetAtPath),
+    INTERNAL_CALL_ROW("QortaEngine.Resources::UnloadAsset", &Resources_CUSTOM_UnloadAsset),
+    INTERNAL_CALL_ROW("QortaEngine.Resources::UnloadUnusedAssets", &Resources_CUSTOM_UnloadUnusedAssets),
 };
 } // namespace
 

@@ -187,7 +187,7 @@ void PhysicsMaterial2D_Internal_Create(MonoObject* self, MonoString* name)
     AttachManagedWrapper(self, material);
 }
 
-#define ROW(NAME, FUNCTION) {"QortaEngine.Rigidbody2D::" NAME, (const void*)&FUNCTION}
+#define ROW(NAME, FUNCTION) INTERNAL_CALL_ROW("QortaEngine.Rigidbody2D::" NAME, &FUNCTION)
 #define PROPERTY_ROWS(NAME) ROW("get_" #NAME, Rigidbody2D_get_##NAME), ROW("set_" #NAME, Rigidbody2D_set_##NAME)
 #define VECTOR_ROWS(NAME) ROW("INTERNAL_get_" #NAME, Rigidbody2D_get_##NAME), ROW("INTERNAL_set_" #NAME, Rigidbody2D_set_##NAME)
 #define CONVERSION_ROW(NAME) ROW("INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_" #NAME, Rigidbody2D_##NAME)
@@ -226,7 +226,7 @@ const InternalCallRow kRigidbody2DRows[] = {
     CONVERSION_ROW(GetRelativeVector),
     CONVERSION_ROW(GetPointVelocity),
     CONVERSION_ROW(GetRelativePointVelocity),
-    {"QortaEngine.PhysicsMaterial2D::Internal_Create", (const void*)&PhysicsMaterial2D_Internal_Create},
+    INTERNAL_CALL_ROW("QortaEngine.PhysicsMaterial2D::Internal_Create", &PhysicsMaterial2D_Internal_Create),
 };
 #undef ROW
 #undef PROPERTY_ROWS

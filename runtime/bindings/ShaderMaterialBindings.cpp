@@ -356,8 +356,8 @@ void Material_set_shaderKeywords(MonoObject* self, MonoArray* keywords)
     material->SetShaderKeywords(list);
 }
 
-#define SHADER_ROW(Name) {"QortaEngine.Shader::" #Name, (const void*)&Shader_##Name}
-#define MATERIAL_ROW(Name) {"QortaEngine.Material::" #Name, (const void*)&Material_##Name}
+#define SHADER_ROW(Name) INTERNAL_CALL_ROW("QortaEngine.Shader::" #Name, &Shader_##Name)
+#define MATERIAL_ROW(Name) INTERNAL_CALL_ROW("QortaEngine.Material::" #Name, &Material_##Name)
 
 const InternalCallRow kShaderMaterialRows[] = {
     SHADER_ROW(Find),
@@ -370,25 +370,25 @@ const InternalCallRow kShaderMaterialRows[] = {
     SHADER_ROW(get_globalMaximumLOD),
     SHADER_ROW(set_globalMaximumLOD),
     SHADER_ROW(get_renderQueue),
-    {"QortaEngine.Shader::INTERNAL_CALL_SetGlobalColor", (const void*)&Shader_SetGlobalColor},
+    INTERNAL_CALL_ROW("QortaEngine.Shader::INTERNAL_CALL_SetGlobalColor", &Shader_SetGlobalColor),
     SHADER_ROW(SetGlobalFloat),
     SHADER_ROW(SetGlobalTexture),
-    {"QortaEngine.Shader::INTERNAL_CALL_SetGlobalMatrix", (const void*)&Shader_SetGlobalMatrix},
+    INTERNAL_CALL_ROW("QortaEngine.Shader::INTERNAL_CALL_SetGlobalMatrix", &Shader_SetGlobalMatrix),
     SHADER_ROW(SetGlobalTexGenMode),
     SHADER_ROW(SetGlobalTextureMatrixName),
     SHADER_ROW(PropertyToID),
     SHADER_ROW(WarmupAllShaders),
     MATERIAL_ROW(get_shader),
     MATERIAL_ROW(set_shader),
-    {"QortaEngine.Material::INTERNAL_CALL_SetColor", (const void*)&Material_SetColor},
+    INTERNAL_CALL_ROW("QortaEngine.Material::INTERNAL_CALL_SetColor", &Material_SetColor),
     MATERIAL_ROW(GetColor),
     MATERIAL_ROW(SetTexture),
     MATERIAL_ROW(GetTexture),
     MATERIAL_ROW(Internal_GetTextureOffset),
     MATERIAL_ROW(Internal_GetTextureScale),
-    {"QortaEngine.Material::INTERNAL_CALL_SetTextureOffset", (const void*)&Material_SetTextureOffset},
-    {"QortaEngine.Material::INTERNAL_CALL_SetTextureScale", (const void*)&Material_SetTextureScale},
-    {"QortaEngine.Material::INTERNAL_CALL_SetMatrix", (const void*)&Material_SetMatrix},
+    INTERNAL_CALL_ROW("QortaEngine.Material::INTERNAL_CALL_SetTextureOffset", &Material_SetTextureOffset),
+    INTERNAL_CALL_ROW("QortaEngine.Material::INTERNAL_CALL_SetTextureScale", &Material_SetTextureScale),
+    INTERNAL_CALL_ROW("QortaEngine.Material::INTERNAL_CALL_SetMatrix", &Material_SetMatrix),
     MATERIAL_ROW(GetMatrix),
     MATERIAL_ROW(SetFloat),
     MATERIAL_ROW(GetFloat),

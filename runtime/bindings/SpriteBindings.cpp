@@ -188,11 +188,11 @@ void DataUtility_Internal_GetMinSize(MonoObject* spriteObject, Vector2f* out)
         *out = sprite->GetMinimumSize();
 }
 
-#define SPRITE_ROW(Name) {"QortaEngine.Sprite::" #Name, (const void*)&Sprite_##Name}
-#define UTILITY_ROW(Name) {"QortaEngine.Sprites.DataUtility::" #Name, (const void*)&DataUtility_##Name}
+#define SPRITE_ROW(Name) INTERNAL_CALL_ROW("QortaEngine.Sprite::" #Name, &Sprite_##Name)
+#define UTILITY_ROW(Name) INTERNAL_CALL_ROW("QortaEngine.Sprites.DataUtility::" #Name, &DataUtility_##Name)
 
 const InternalCallRow kSpriteRows[] = {
-    {"QortaEngine.Sprite::INTERNAL_CALL_Create", (const void*)&Sprite_Create},
+    INTERNAL_CALL_ROW("QortaEngine.Sprite::INTERNAL_CALL_Create", &Sprite_Create),
     SPRITE_ROW(get_bounds),
     SPRITE_ROW(get_rect),
     SPRITE_ROW(get_pixelsPerUnit),
@@ -203,10 +203,10 @@ const InternalCallRow kSpriteRows[] = {
     SPRITE_ROW(get_packingRotation),
     SPRITE_ROW(Internal_GetTextureRectOffset),
     SPRITE_ROW(get_border),
-    {"QortaEngine.SpriteRenderer::GetSprite_INTERNAL", (const void*)&SpriteRenderer_GetSprite_INTERNAL},
-    {"QortaEngine.SpriteRenderer::SetSprite_INTERNAL", (const void*)&SpriteRenderer_SetSprite_INTERNAL},
-    {"QortaEngine.SpriteRenderer::INTERNAL_get_color", (const void*)&SpriteRenderer_get_color},
-    {"QortaEngine.SpriteRenderer::INTERNAL_set_color", (const void*)&SpriteRenderer_set_color},
+    INTERNAL_CALL_ROW("QortaEngine.SpriteRenderer::GetSprite_INTERNAL", &SpriteRenderer_GetSprite_INTERNAL),
+    INTERNAL_CALL_ROW("QortaEngine.SpriteRenderer::SetSprite_INTERNAL", &SpriteRenderer_SetSprite_INTERNAL),
+    INTERNAL_CALL_ROW("QortaEngine.SpriteRenderer::INTERNAL_get_color", &SpriteRenderer_get_color),
+    INTERNAL_CALL_ROW("QortaEngine.SpriteRenderer::INTERNAL_set_color", &SpriteRenderer_set_color),
     UTILITY_ROW(GetInnerUV),
     UTILITY_ROW(GetOuterUV),
     UTILITY_ROW(GetPadding),

@@ -31,8 +31,8 @@ MonoArray* TextAsset_Get_Custom_PropBytes(MonoObject* self)
 }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.TextAsset::get_text", (const void*)&TextAsset_Get_Custom_PropText},
-    {"QortaEngine.TextAsset::get_bytes", (const void*)&TextAsset_Get_Custom_PropBytes},
+    INTERNAL_CALL_ROW("QortaEngine.TextAsset::get_text", &TextAsset_Get_Custom_PropText),
+    INTERNAL_CALL_ROW("QortaEngine.TextAsset::get_bytes", &TextAsset_Get_Custom_PropBytes),
 };
 } // namespace
 

@@ -824,7 +824,7 @@ MonoBoolean RenderTexture_SupportsStencil(MonoObject* rt)
     return RenderTexture::SupportsStencil(RenderTextureOrNull(rt)) ? 1 : 0;
 }
 
-#define TEXTURE_ROW(Class, Name) {"QortaEngine." #Class "::" #Name, (const void*)&Class##_##Name}
+#define TEXTURE_ROW(Class, Name) INTERNAL_CALL_ROW("QortaEngine." #Class "::" #Name, &Class##_##Name)
 
 const InternalCallRow kTextureRows[] = {
     TEXTURE_ROW(Texture, get_masterTextureLimit),

@@ -92,7 +92,7 @@ void WeakListenerBindings_CUSTOM_InvokeCallbacks(MonoObject* target, int methods
 }
 
 const InternalCallRow kRows[] = {
-    {"QortaEngine.WeakListenerBindings::InvokeCallbacks", (const void*)&WeakListenerBindings_CUSTOM_InvokeCallbacks},
+    INTERNAL_CALL_ROW("QortaEngine.WeakListenerBindings::InvokeCallbacks", &WeakListenerBindings_CUSTOM_InvokeCallbacks),
 };
 } // namespace
 

@@ -38,18 +38,18 @@ void WindZone_set_mode(MonoObject* self, int value)
 }
 
 const InternalCallRow kWindZoneRows[] = {
-    {"QortaEngine.WindZone::get_mode", (const void*)&WindZone_get_mode},
-    {"QortaEngine.WindZone::set_mode", (const void*)&WindZone_set_mode},
-    {"QortaEngine.WindZone::get_radius", (const void*)&WindZone_get_radius},
-    {"QortaEngine.WindZone::set_radius", (const void*)&WindZone_set_radius},
-    {"QortaEngine.WindZone::get_windMain", (const void*)&WindZone_get_windMain},
-    {"QortaEngine.WindZone::set_windMain", (const void*)&WindZone_set_windMain},
-    {"QortaEngine.WindZone::get_windTurbulence", (const void*)&WindZone_get_windTurbulence},
-    {"QortaEngine.WindZone::set_windTurbulence", (const void*)&WindZone_set_windTurbulence},
-    {"QortaEngine.WindZone::get_windPulseMagnitude", (const void*)&WindZone_get_windPulseMagnitude},
-    {"QortaEngine.WindZone::set_windPulseMagnitude", (const void*)&WindZone_set_windPulseMagnitude},
-    {"QortaEngine.WindZone::get_windPulseFrequency", (const void*)&WindZone_get_windPulseFrequency},
-    {"QortaEngine.WindZone::set_windPulseFrequency", (const void*)&WindZone_set_windPulseFrequency},
+    INTERNAL_CALL_ROW("QortaEngine.WindZone::get_mode", &WindZone_get_mode),
+    INTERNAL_CALL_ROW("QortaEngine.WindZone::set_mode", &WindZone_set_mode),
+    INTERNAL_CALL_ROW("QortaEngine.WindZone::get_radius", &WindZone_get_radius),
+    INTERNAL_CALL_ROW("QortaEngine.WindZone::set_radius", &WindZone_set_radius),
+    INTERNAL_CALL_ROW("QortaEngine.WindZone::get_windMain", &WindZone_get_windMain),
+    INTERNAL_CALL_ROW("QortaEngine.WindZone::set_windMain", &WindZone_set_windMain),
+    INTERNAL_CALL_ROW("QortaEngine.WindZone::get_windTurbulence", &WindZone_get_windTurbulence),
+    INTERNAL_CALL_ROW("QortaEngine.WindZone::set_windTurbulence", &WindZone_set_windTurbulence),
+    INTERNAL_CALL_ROW("QortaEngine.WindZone::get_windPulseMagnitude", &WindZone_get_windPulseMagnitude),
+    INTERNAL_CALL_ROW("QortaEngine.WindZone::set_windPulseMagnitude", &WindZone_set_windPulseMagnitude),
+    INTERNAL_CALL_ROW("QortaEngine.WindZone::get_windPulseFrequency", &WindZone_get_windPulseFrequency),
+    INTERNAL_CALL_ROW("QortaEngine.WindZone::set_windPulseFrequency", &WindZone_set_windPulseFrequency),
 };
 } // namespace
 

@@ -2,7 +2,6 @@
 // method has a row and every row a method; the names follow one pattern; the
 // runtime registered every row at start-up.
 #include "runtime/bindings/InternalCallTable.h"
-#include "runtime/bindings/MainThreadCallGate.h"
 #include "runtime/bindings/tests/BindingsTestSupport.h"
 #include "runtime/scripting/InternalCallRegistry.h"
 #include "runtime/scripting/ManagedImportCheck.h"
@@ -63,15 +62,15 @@ TEST_F(InternalCallTableTest, RowsAgainstTheirFileAreRowsAndEveryGatedRowHasAGat
             found = found || std::string(row.name) == name;
         EXPECT_TRUE(found) << name << " names no row";
     }
-    // The gates are handed out again for a name registered before, so asking
-    // for every gated row once more must not run out.
+    // Every row carries its call behind the main-thread check, so a row
+    // written in the bare {name, function} form is named here.
     int gated = 0;
     for (const InternalCallRow& row : GeneratedInternalCallRows())
-        if (InternalCallRunsOnMainThreadOnly(row.name))
-        {
-            ++gated;
-            EXPECT_NE(MainThreadGateFor(row.name, row.function), nullptr) << row.name;
-        }
+    {
+        EXPECT_NE(row.mainThreadOnly, nullptr) << row.name << " has no main-thread check";
+        EXPECT_NE(row.mainThreadOnly, row.function) << row.name;
+        gated += InternalCallRunsOnMainThreadOnly(row.name) ? 1 : 0;
+    }
     EXPECT_GT(gated, 0);
     EXPECT_TRUE(InternalCallRunsOnMainThreadOnly("QortaEngine.Resources::UnloadUnusedAssets"));
     EXPECT_FALSE(InternalCallRunsOnMainThreadOnly("QortaEngine.Mathf::PerlinNoise"));

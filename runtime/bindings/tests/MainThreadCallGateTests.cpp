@@ -1,7 +1,8 @@
-// A gate on the main thread hands its call exactly what the caller passed:
-// integer and float registers, arguments on the stack, a large result written
-// through the caller's hidden pointer, and the results in both register kinds.
-#include "runtime/bindings/MainThreadCallGate.h"
+// A call's main-thread check, on the main thread, hands the call exactly what
+// the caller passed: integer and float arguments, arguments past the
+// registers, a large result returned through the caller's hidden pointer, and
+// a result in two registers.
+#include "runtime/bindings/InternalCallTable.h"
 
 #include <gtest/gtest.h>
 
@@ -40,31 +41,37 @@ struct Pair
 
 Pair Both(int64_t low, int64_t high) { return {low, high}; }
 
+int gTouched = 0;
+void Touch(int by) { gTouched += by; }
+
+// Called the way the runtime calls a registered row: through a bare pointer.
 template<class F>
-F Gated(const char* name, F function)
+F Gated(const void* call)
 {
-    const void* gate = MainThreadGateFor(name, reinterpret_cast<const void*>(function));
-    EXPECT_NE(gate, nullptr) << name;
-    return reinterpret_cast<F>(const_cast<void*>(gate));
+    return reinterpret_cast<F>(const_cast<void*>(call));
 }
 } // namespace
 
 TEST(MainThreadCallGate, ForwardsEveryArgumentAndResultOnTheMainThread)
 {
-    auto integers = Gated("QortaEngine.GateProbe::Integers", &Integers);
+    auto integers = Gated<decltype(&Integers)>(INTERNAL_CALL_ROW("QortaEngine.GateProbe::Integers", Integers).mainThreadOnly);
     EXPECT_EQ(integers(1, 2, 3, 4, 5, 6, 7, 8), 87654321);
 
-    auto floats = Gated("QortaEngine.GateProbe::Floats", &Floats);
+    auto floats = Gated<decltype(&Floats)>(INTERNAL_CALL_ROW("QortaEngine.GateProbe::Floats", &Floats).mainThreadOnly);
     EXPECT_DOUBLE_EQ(floats(1, 1, 1, 1, 1, 1, 1, 1, 1, 1), 1023.0);
 
     const int64_t steps[5] = {0, 1, 2, 3, 4};
-    auto spread = Gated("QortaEngine.GateProbe::Spread", &Spread);
+    auto spread = Gated<decltype(&Spread)>(INTERNAL_CALL_ROW("QortaEngine.GateProbe::Spread", &Spread).mainThreadOnly);
     Wide wide = spread(40, steps);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(wide.values[i], 40 + i);
 
-    auto both = Gated("QortaEngine.GateProbe::Both", &Both);
+    auto both = Gated<decltype(&Both)>(INTERNAL_CALL_ROW("QortaEngine.GateProbe::Both", &Both).mainThreadOnly);
     Pair pair = both(-3, 1ll << 40);
     EXPECT_EQ(pair.low, -3);
     EXPECT_EQ(pair.high, 1ll << 40);
+
+    auto touch = Gated<void (*)(int)>(INTERNAL_CALL_ROW("QortaEngine.GateProbe::Touch", &Touch).mainThreadOnly);
+    touch(5);
+    EXPECT_EQ(gTouched, 5);
 }
