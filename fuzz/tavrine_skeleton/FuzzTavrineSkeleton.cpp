@@ -6,6 +6,7 @@
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/animation/tavrine/Blob.h"
+#include "runtime/animation/tavrine/Memory.h"
 #include "runtime/animation/tavrine/Skeleton.h"
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/scene/transfer/BinaryReadTransfer.h"
@@ -102,6 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             Skeleton::BuildIndexMap(map, skeleton, skeleton);
             SkeletonPose::CopyByIndexMap(pose, *global, skeleton.m_Count, map);
         }
+        SkeletonPose::LocalToGlobal(skeleton, pose, *global);
+        SkeletonPose::GlobalToLocal(skeleton, *global, pose);
+        const int32_t last = (int32_t)skeleton.m_Count - 1;
+        SkeletonPose::LocalToGlobalChain(skeleton, pose, *global, last, 0);
+        SkeletonPose::GlobalToLocalChainRotations(skeleton, *global, pose, last, last / 2);
     }
     Write(record);
     return 0;

@@ -111,6 +111,23 @@ struct SkeletonPose
     // destination[map[i]] = source[i] for i below count; entries of the map
     // outside the destination are passed over.
     static void CopyByIndexMap(const SkeletonPose& source, SkeletonPose& destination, uint32_t count, const int32_t* map);
+
+    // Space conversion. The whole-pose forms may run in place (same pose in
+    // and out); they visit nodes in index order (or reverse) and so rely on
+    // parents coming before their nodes. A node whose parent is −1 or not
+    // below it is taken as a root, so nothing reads outside the poses.
+    static void LocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global);
+    static void GlobalToLocal(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local);
+    // The node and its ancestors up to the stop node (or the root when the
+    // stop node is no ancestor), top-down.
+    static void LocalToGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                                   int32_t node, int32_t stop);
+    static void LocalToGlobalChainRotations(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                                            int32_t node, int32_t stop);
+    static void GlobalToLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
+                                   int32_t node, int32_t stop);
+    static void GlobalToLocalChainRotations(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
+                                            int32_t node, int32_t stop);
 };
 
 // What every operation on a skeleton read from stored bytes relies on: node 0
