@@ -64,6 +64,7 @@ struct Axes
 };
 
 struct SkeletonPose;
+struct DefaultAxes;
 
 struct Skeleton
 {
@@ -90,6 +91,20 @@ struct Skeleton
     // same identifier.
     static void CopyPoseByID(const Skeleton& sourceSkeleton, const SkeletonPose& source,
                              const Skeleton& destinationSkeleton, SkeletonPose& destination);
+
+    // Muscle space: per node up to three normalised joint angles (lanes x, y, z
+    // for the node's axes 0, 1, 2; 0 the reference orientation, −1 and 1 the
+    // limits), measured in the frame of the node's Axes.
+    static void RotationToMuscles(math::float4& result, const Skeleton& skeleton, const SkeletonPose& pose, int32_t node);
+    // Sets the node's local rotation from muscle values; translation and scale stay.
+    static void MusclesToRotation(const Skeleton& skeleton, SkeletonPose& pose, const math::float4& muscles, int32_t node);
+
+    // Writes the node's Axes from a default axes record and the global reference
+    // pose: mirror 1 uses the record as it is, 0 mirrors it (the right hand's
+    // fingers); a negative length factor measures towards a reference node on the
+    // far side. A node without axes is left alone.
+    static void SetupAxes(Skeleton& skeleton, const SkeletonPose& global, const DefaultAxes& record, int32_t node,
+                          int32_t referenceNode, int mirror, float lengthFactor);
 };
 
 struct SkeletonPose
@@ -129,6 +144,7 @@ struct SkeletonPose
     static void GlobalToLocalChainRotations(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
                                             int32_t node, int32_t stop);
 };
+
 
 // What every operation on a skeleton read from stored bytes relies on: node 0
 // the only root, every parent below its node, axes indices −1 or inside the
