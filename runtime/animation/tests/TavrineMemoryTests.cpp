@@ -182,7 +182,16 @@ TEST(TavrineBlob, CompactedSkeletonSurvivesACopyAnywhere)
 {
     TavrineAllocator heap;
     Skeleton* original = MakeSkeleton(heap);
-    // A far-linked target (separate heap blocks) resolves before compaction.
+    // Targets kept in the pointer word (as separate heap blocks beyond 32
+    // bits would be) resolve before compaction and come out as offsets.
+    auto far = [](auto& pointer) {
+        auto* target = pointer.Get();
+        pointer.offset = 0;
+        pointer.pointer = target;
+    };
+    far(original->m_Node);
+    far(original->m_ID);
+    far(original->m_AxesArray);
     ASSERT_EQ(original->m_Node.Get()[2].m_ParentId, 1);
 
     ChainedAllocator first(4096);
