@@ -173,8 +173,8 @@ void SkipRedirectedArray(BinaryReadTransfer& transfer, size_t elementSize, const
 
 // Compacts the graph below root into one block from the destination
 // allocator (alignment 16): the root at offset 0, every target after its
-// pointer field, depth-first in field order. Null when the graph is empty or
-// the allocator gives nothing.
+// pointer field, depth-first in field order; length is its size in bytes.
+// Null (length 0) when the allocator gives nothing.
 template<class T>
 T* CopyBlob(T& root, memory::Allocator& destination, size_t& length)
 {

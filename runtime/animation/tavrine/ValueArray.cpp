@@ -267,6 +267,49 @@ void ValueArray::CopyMasked(const ValueArray& source, ValueArray& destination, c
     copy(source.m_ScaleValues, destination.m_ScaleValues, mask.m_ScaleValues);
 }
 
+namespace
+{
+// The selected bytes of one mask group, resolved once per group.
+struct MaskBytes
+{
+    const uint8_t* bytes;
+    uint32_t count;
+    bool all;
+    MaskBytes(const ValueArrayMask* mask, const OffsetArray<uint8_t> ValueArrayMask::*group)
+        : bytes(mask != nullptr ? (mask->*group).begin() : nullptr)
+        , count(mask != nullptr ? (mask->*group).size() : 0)
+        , all(mask == nullptr)
+    {
+    }
+    bool operator[](uint32_t i) const { return all || (i < count && bytes[i] != 0); }
+};
+
+// out = Σ w_k × v_k (+ rest × default) over the selected entries, one input
+// at a time so every array is walked straight through.
+template<class T, class Add>
+void WeightedSum(OffsetArray<T>& output, const OffsetArray<T> ValueArray::*group, const ValueArray* defaults,
+                 const ValueArray* const* inputs, const float* weights, uint32_t inputCount, float rest,
+                 const MaskBytes& selected, const T& zero, Add&& add)
+{
+    T* out = output.begin();
+    const uint32_t count = output.size();
+    for (uint32_t i = 0; i < count; ++i)
+        if (selected[i])
+            out[i] = zero;
+    auto addArray = [&](const OffsetArray<T>& in, float weight) {
+        const T* values = in.begin();
+        const uint32_t n = std::min(count, in.size());
+        for (uint32_t i = 0; i < n; ++i)
+            if (selected[i])
+                add(out[i], values[i], weight);
+    };
+    for (uint32_t k = 0; k < inputCount; ++k)
+        addArray(inputs[k]->*group, weights[k]);
+    if (rest > 0.0f)
+        addArray(defaults->*group, rest);
+}
+} // namespace
+
 void ValueArray::BlendWeighted(const ValueArray* defaults, ValueArray& output, const ValueArray* const* inputs,
                                const float* weights, uint32_t inputCount, const ValueArrayMask* mask)
 {
@@ -276,71 +319,40 @@ void ValueArray::BlendWeighted(const ValueArray* defaults, ValueArray& output, c
         sum += weights[k];
     const float rest = defaults != nullptr && sum < 1.0f ? 1.0f - sum : 0.0f;
 
-    auto vectors = [&](OffsetArray<float4> ValueArray::*group, const OffsetArray<uint8_t> ValueArrayMask::*bytes) {
-        OffsetArray<float4>& out = output.*group;
-        for (uint32_t i = 0; i < out.size(); ++i)
-        {
-            if (!Selected(mask, bytes, i))
-                continue;
-            float4 acc = zero4();
-            for (uint32_t k = 0; k < inputCount; ++k)
-            {
-                const OffsetArray<float4>& in = inputs[k]->*group;
-                if (i < in.size())
-                    acc = acc + in[i] * weights[k];
-            }
-            if (rest > 0.0f && i < (defaults->*group).size())
-                acc = acc + (defaults->*group)[i] * rest;
-            out[i] = acc;
-        }
-    };
-    vectors(&ValueArray::m_PositionValues, &ValueArrayMask::m_PositionValues);
-    vectors(&ValueArray::m_ScaleValues, &ValueArrayMask::m_ScaleValues);
+    auto addVector = [](float4& acc, const float4& value, float weight) { acc = acc + value * weight; };
+    WeightedSum(output.m_PositionValues, &ValueArray::m_PositionValues, defaults, inputs, weights, inputCount, rest,
+                MaskBytes(mask, &ValueArrayMask::m_PositionValues), zero4(), addVector);
+    WeightedSum(output.m_ScaleValues, &ValueArray::m_ScaleValues, defaults, inputs, weights, inputCount, rest,
+                MaskBytes(mask, &ValueArrayMask::m_ScaleValues), zero4(), addVector);
+    WeightedSum(output.m_FloatValues, &ValueArray::m_FloatValues, defaults, inputs, weights, inputCount, rest,
+                MaskBytes(mask, &ValueArrayMask::m_FloatValues), 0.0f,
+                [](float& acc, float value, float weight) { acc += value * weight; });
+    // Each rotation joins the sum on the side of what is summed so far, so
+    // q and −q add up instead of cancelling.
+    const MaskBytes rotations(mask, &ValueArrayMask::m_QuaternionValues);
+    WeightedSum(output.m_QuaternionValues, &ValueArray::m_QuaternionValues, defaults, inputs, weights, inputCount, rest,
+                rotations, zero4(), [](float4& acc, float4 q, float weight) {
+                    if (dot4(acc, q) < 0.0f)
+                        q = -q;
+                    acc = acc + q * weight;
+                });
+    float4* quaternions = output.m_QuaternionValues.begin();
+    for (uint32_t i = 0; i < output.m_QuaternionValues.size(); ++i)
+        if (rotations[i])
+            quaternions[i] = normalizeQuat(quaternions[i]);
 
-    OffsetArray<float>& floats = output.m_FloatValues;
-    for (uint32_t i = 0; i < floats.size(); ++i)
+    // Ints take the value of the input with the largest weight (the first of equal ones).
+    const MaskBytes ints(mask, &ValueArrayMask::m_IntValues);
+    for (uint32_t i = 0; i < output.m_IntValues.size(); ++i)
     {
-        if (!Selected(mask, &ValueArrayMask::m_FloatValues, i))
-            continue;
-        float acc = 0.0f;
-        for (uint32_t k = 0; k < inputCount; ++k)
-            if (i < inputs[k]->m_FloatValues.size())
-                acc += inputs[k]->m_FloatValues[i] * weights[k];
-        if (rest > 0.0f && i < defaults->m_FloatValues.size())
-            acc += defaults->m_FloatValues[i] * rest;
-        floats[i] = acc;
-    }
-
-    OffsetArray<float4>& quaternions = output.m_QuaternionValues;
-    for (uint32_t i = 0; i < quaternions.size(); ++i)
-    {
-        if (!Selected(mask, &ValueArrayMask::m_QuaternionValues, i))
-            continue;
-        float4 acc = zero4();
-        auto add = [&acc](float4 q, float w) {
-            if (dot4(acc, q) < 0.0f)
-                q = -q;
-            acc = acc + q * w;
-        };
-        for (uint32_t k = 0; k < inputCount; ++k)
-            if (i < inputs[k]->m_QuaternionValues.size())
-                add(inputs[k]->m_QuaternionValues[i], weights[k]);
-        if (rest > 0.0f && i < defaults->m_QuaternionValues.size())
-            add(defaults->m_QuaternionValues[i], rest);
-        quaternions[i] = normalizeQuat(acc);
-    }
-
-    OffsetArray<int32_t>& ints = output.m_IntValues;
-    for (uint32_t i = 0; i < ints.size(); ++i)
-    {
-        if (!Selected(mask, &ValueArrayMask::m_IntValues, i))
+        if (!ints[i])
             continue;
         int best = -1;
         for (uint32_t k = 0; k < inputCount; ++k)
             if (i < inputs[k]->m_IntValues.size() && (best < 0 || weights[k] > weights[best]))
                 best = (int)k;
         if (best >= 0)
-            ints[i] = inputs[best]->m_IntValues[i];
+            output.m_IntValues[i] = inputs[best]->m_IntValues[i];
     }
 }
 
