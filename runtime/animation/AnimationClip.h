@@ -8,7 +8,7 @@
 #pragma once
 
 #include "runtime/animation/AnimationCurveRecords.h"
-#include "runtime/animation/ChainedAllocator.h"
+#include "runtime/animation/tavrine/Memory.h"
 #include "runtime/animation/Motion.h"
 #include "runtime/core/math/AABB.h"
 #include "runtime/scene/animation/AnimationBinding.h"

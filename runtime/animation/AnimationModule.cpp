@@ -1,14 +1,16 @@
 // The animation module's class list: the motion base, the clip, the legacy
-// Animation component.
+// Animation component; and the animation runtime's start-up items.
 #include "runtime/animation/AnimationModule.h"
 
 #include "runtime/animation/Animation.h"
 #include "runtime/animation/AnimationClip.h"
 #include "runtime/animation/Motion.h"
+#include "runtime/animation/tavrine/TavrineRuntime.h"
 
 void RegisterAnimationModuleClasses(void*)
 {
     RegisterClass_Motion();
     RegisterClass_AnimationClip();
     RegisterClass_Animation();
+    tavrine::RegisterTavrineRuntime();
 }

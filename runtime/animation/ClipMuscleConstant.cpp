@@ -1,20 +1,5 @@
-// The allocator scope of the clip constant's transfer.
+// The memory bound of the clip constant.
 #include "runtime/animation/ClipMuscleConstant.h"
-
-namespace
-{
-thread_local tavrine::memory::ChainedAllocator* tCurrentClipAllocator = nullptr;
-}
-
-ClipAllocatorScope::ClipAllocatorScope(tavrine::memory::ChainedAllocator* allocator)
-    : m_Previous(tCurrentClipAllocator)
-{
-    tCurrentClipAllocator = allocator;
-}
-
-ClipAllocatorScope::~ClipAllocatorScope() { tCurrentClipAllocator = m_Previous; }
-
-tavrine::memory::ChainedAllocator* ClipAllocatorScope::Current() { return tCurrentClipAllocator; }
 
 size_t ClipMuscleConstant::FixedMemoryBound()
 {

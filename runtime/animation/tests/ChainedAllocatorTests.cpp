@@ -1,7 +1,7 @@
 // The clip's block allocator: aligned bump allocation, a new block when the
 // last is full (at least the minimum size, more for a large request), one
 // block after a reserve, and everything freed at once.
-#include "runtime/animation/ChainedAllocator.h"
+#include "runtime/animation/tavrine/Memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// The chained block allocator: bump allocation in the newest block, a new
-// block when it is full.
-#include "runtime/animation/ChainedAllocator.h"
+// The runtime's allocators: aligned bump allocation in the newest block of a
+// chain, labelled forwarding, and carving of a fixed buffer.
+#include "runtime/animation/tavrine/Memory.h"
 
 #include "runtime/core/memory/MemoryManager.h"
 
@@ -13,8 +13,11 @@ namespace memory
 {
 namespace
 {
-const size_t kChainedBlockHeader = 32; // keeps the first allocation 16-byte aligned
-}
+// Three words rounded up to 16: a block's data start keeps the 16-byte
+// alignment of the block itself.
+const size_t kChainedBlockHeader = 32;
+const size_t kChainedDataAlignment = 16;
+} // namespace
 
 ChainedAllocator::Block* ChainedAllocator::AddBlock(size_t size, bool exact)
 {
@@ -23,7 +26,7 @@ ChainedAllocator::Block* ChainedAllocator::AddBlock(size_t size, bool exact)
     // A size the header would wrap round to a small number gets no block.
     if (size > SIZE_MAX - kChainedBlockHeader)
         return nullptr;
-    void* memory = LabelAlloc(kChainedBlockHeader + size, m_Label, 16, __FILE__, __LINE__);
+    void* memory = LabelAlloc(kChainedBlockHeader + size, m_Label, (int)kChainedDataAlignment, __FILE__, __LINE__);
     if (memory == nullptr)
         return nullptr;
     Block* block = static_cast<Block*>(memory);
@@ -36,14 +39,9 @@ ChainedAllocator::Block* ChainedAllocator::AddBlock(size_t size, bool exact)
 
 void ChainedAllocator::Reserve(size_t size)
 {
-    // A first block holds exactly what was reserved: a clip reserves the size
-    // its constant takes in all.
     if (size == 0)
         return;
-    if (m_Last == nullptr)
-        AddBlock(size, true);
-    else if (m_Last->size - m_Last->used < size)
-        AddBlock(size, false);
+    AddBlock(size, m_Last == nullptr);
 }
 
 void* ChainedAllocator::Allocate(size_t size, size_t alignment)
@@ -65,7 +63,11 @@ void* ChainedAllocator::Allocate(size_t size, size_t alignment)
                 return reinterpret_cast<void*>(start + padding);
             }
         }
-        if (attempt == 0 && (size > SIZE_MAX - alignment || AddBlock(size + alignment, false) == nullptr))
+        // The data start of a new block is 16-byte aligned, so only a wider
+        // alignment needs room for padding: a large request gets a block of
+        // exactly its size.
+        const size_t slack = alignment > kChainedDataAlignment ? alignment - kChainedDataAlignment : 0;
+        if (attempt == 0 && (size > SIZE_MAX - slack || AddBlock(size + slack, false) == nullptr))
             return nullptr;
     }
     return nullptr;
@@ -88,12 +90,36 @@ int ChainedAllocator::BlockCount() const
         ++count;
     return count;
 }
+
 size_t ChainedAllocator::TotalCapacity() const
 {
     size_t total = 0;
     for (const Block* block = m_Last; block != nullptr; block = block->previous)
         total += block->size;
     return total;
+}
+
+void* TavrineAllocator::Allocate(size_t size, size_t alignment)
+{
+    return LabelAlloc(size, m_Label, (int)alignment, __FILE__, __LINE__);
+}
+
+void TavrineAllocator::Deallocate(void* pointer)
+{
+    if (pointer != nullptr)
+        LabelFree(pointer, m_Label);
+}
+
+void* InPlaceAllocator::Allocate(size_t size, size_t alignment)
+{
+    alignment = std::max<size_t>(alignment, 1);
+    const uintptr_t position = reinterpret_cast<uintptr_t>(m_Position);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(m_Start) + m_Size;
+    const uintptr_t rounded = (position + alignment - 1) & ~(uintptr_t)(alignment - 1);
+    if (rounded < position || rounded > end || size > end - rounded)
+        return nullptr;
+    m_Position = reinterpret_cast<uint8_t*>(rounded + size);
+    return reinterpret_cast<void*>(rounded);
 }
 } // namespace memory
 } // namespace tavrine

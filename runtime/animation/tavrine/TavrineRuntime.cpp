@@ -1,0 +1,10 @@
+// The runtime's start-up: its tables are filled here, on the main thread,
+// before any loading thread can ask for them.
+#include "runtime/animation/tavrine/TavrineRuntime.h"
+
+#include "runtime/animation/tavrine/PlugNames.h"
+
+namespace tavrine
+{
+void RegisterTavrineRuntime() { InitPlugNameHashes(); }
+} // namespace tavrine
