@@ -105,6 +105,22 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void ScreenshotRequestsWaitUnderTheDocumentsFolderAndOddNamesAreRefused()
+        {
+            string folder = Application.persistentDataPath;
+            Application.CaptureScreenshot("shot.png");
+            Assert.AreEqual(folder + "/shot.png", TestEngine.PendingScreenshot());
+            Application.CaptureScreenshot("later.png", 4);
+            Assert.AreEqual(folder + "/later.png", TestEngine.PendingScreenshot(), "a new request replaces the old one");
+            foreach (string name in new[] { "../up.png", "a/b.png", "x\0y.png", "", null })
+            {
+                string log = Logged(() => Application.CaptureScreenshot(name, 1));
+                StringAssert.Contains("is not a plain file name", log, "'" + name + "'");
+                Assert.AreEqual(folder + "/later.png", TestEngine.PendingScreenshot(), "'" + name + "'");
+            }
+        }
+
+        [Test]
         public void PlatformAndAuthorizationFacts()
         {
             Assert.AreEqual(8, Application.platform);

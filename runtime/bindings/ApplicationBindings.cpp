@@ -15,6 +15,7 @@
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
+#include "runtime/player/ScreenshotCapture.h"
 #include "runtime/scene/authorization/UserAuthorization.h"
 #include "runtime/scene/input/InputManager.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
@@ -29,6 +30,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#include <mono/metadata/object.h>
 
 namespace
 {
@@ -168,6 +172,24 @@ void Application_CUSTOM_OpenURL(MonoString* url)
     Registered<ApplicationBindingSlots>().OpenURL(text.c_str());
 }
 
+// A NUL inside the script's text would end the file name early: it is kept,
+// so that the request is refused as a whole.
+void Application_CUSTOM_CaptureScreenshot(MonoString* filename, int superSize)
+{
+    EngineString name = ScriptStringToUTF8String(filename);
+    if (filename != nullptr && name.find('\0') == EngineString::npos)
+    {
+        const mono_unichar2* chars = mono_string_chars(filename);
+        for (int i = 0, length = mono_string_length(filename); i < length; ++i)
+            if (chars[i] == 0)
+            {
+                name.push_back('\0');
+                break;
+            }
+    }
+    QueueScreenshot(std::string_view(name.data(), name.size()), superSize);
+}
+
 MonoBoolean Application_CUSTOM_HasUserAuthorization(int mode) { return HasUserAuthorization(mode) ? 1 : 0; }
 
 void Application_CUSTOM_ReplyToUserAuthorizationRequest(MonoBoolean reply, MonoBoolean remember)
@@ -261,6 +283,7 @@ const InternalCallRow kRows[] = {
     {"QortaEngine.Application::get_internetReachability", (const void*)&Application_Get_Custom_PropInternetReachability},
     {"QortaEngine.Application::Internal_ExternalCall", (const void*)&Application_CUSTOM_Internal_ExternalCall},
     {"QortaEngine.Application::OpenURL", (const void*)&Application_CUSTOM_OpenURL},
+    {"QortaEngine.Application::CaptureScreenshot", (const void*)&Application_CUSTOM_CaptureScreenshot},
     {"QortaEngine.Application::HasUserAuthorization", (const void*)&Application_CUSTOM_HasUserAuthorization},
     {"QortaEngine.Application::ReplyToUserAuthorizationRequest", (const void*)&Application_CUSTOM_ReplyToUserAuthorizationRequest},
     {"QortaEngine.Application::GetUserAuthorizationRequestMode_Internal", (const void*)&Application_CUSTOM_GetUserAuthorizationRequestMode_Internal},

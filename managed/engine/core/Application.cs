@@ -111,6 +111,11 @@ namespace QortaEngine
         // 0 not reachable, 1 over the carrier's network, 2 over the local network.
         public static extern int internetReachability { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
+        // --- screenshots: the next frame, as a PNG in the documents folder;
+        // a superSize of 2 or more renders it that many times larger
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void CaptureScreenshot(string filename, int superSize);
+        public static void CaptureScreenshot(string filename) { CaptureScreenshot(filename, 0); }
+
         // --- user authorization (camera 1, microphone 2)
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool HasUserAuthorization(int mode);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
