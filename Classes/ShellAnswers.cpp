@@ -1,14 +1,17 @@
-// Fills the engine's slots for the shell's device identity, URL opening and
-// web connections, and the shell's own player-settings slot from the engine's
-// settings entry point.
+// Fills the engine's slots for the shell's device identity, URL opening, web
+// connections and capture authorization, and the shell's own player-settings
+// slot from the engine's settings entry point.
 #include "Classes/ShellAnswers.h"
 
 #include "Classes/DeviceIdentity.h"
 #include "Classes/Qorta/WWWConnection.h"
+#include "Classes/QortaView.h"
 #include "Classes/ShellRegistrations.h"
 #include "runtime/bindings/BindingsRegistrations.h"
 #include "runtime/device/DeviceRegistrations.h"
 #include "runtime/ios/EngineSettingsEntries.h"
+#include "runtime/ios/IosRegistrations.h"
+#include "runtime/ios/UserAuthorizationRequests.h"
 
 void RegisterShellAnswers()
 {
@@ -29,4 +32,8 @@ void RegisterShellAnswers()
     Registered<ApplicationBindingSlots>().OpenURL = OpenURL;
     // The engine's downloads run over the shell's connection delegate.
     RegisterWWWConnection();
+    // Scripts' camera and microphone requests ask the system through the view's
+    // capture authorization, whose answers come back on the answering thread.
+    Registered<CaptureAuthorizationSlots>() = {QueryCaptureAuthorization, RequestCaptureAuthorization};
+    Registered<ShellServiceSlots>().CaptureAccessAnswered = OnCaptureAccessAnswered;
 }

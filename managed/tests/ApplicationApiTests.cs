@@ -127,6 +127,8 @@ namespace QortaEngine.Tests
             Assert.IsTrue(Application.isMobilePlatform);
             Assert.IsFalse(Application.isConsolePlatform);
             Assert.IsTrue(Application.HasUserAuthorization(0), "asking for nothing is granted");
+            // Without a shell every kind reads as authorized: nothing is asked.
+            Assert.IsTrue(Application.RequestUserAuthorization(3).isDone);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "runtime/core/utility/VersionString.h"
 #include "runtime/device/ApplicationPaths.h"
 #include "runtime/device/DeviceInfo.h"
+#include "runtime/ios/UserAuthorizationRequests.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PreloadLevelOperation.h"
@@ -190,6 +191,13 @@ void Application_CUSTOM_CaptureScreenshot(MonoString* filename, int superSize)
     QueueScreenshot(std::string_view(name.data(), name.size()), superSize);
 }
 
+// While another request waits the handle holds no operation: its calls raise
+// the null-reference error of a disposed handle.
+MonoObject* Application_CUSTOM_RequestUserAuthorization(int mode)
+{
+    return WrapAsyncOperation(RequestUserAuthorization(mode));
+}
+
 MonoBoolean Application_CUSTOM_HasUserAuthorization(int mode) { return HasUserAuthorization(mode) ? 1 : 0; }
 
 void Application_CUSTOM_ReplyToUserAuthorizationRequest(MonoBoolean reply, MonoBoolean remember)
@@ -284,6 +292,7 @@ const InternalCallRow kRows[] = {
     {"QortaEngine.Application::Internal_ExternalCall", (const void*)&Application_CUSTOM_Internal_ExternalCall},
     {"QortaEngine.Application::OpenURL", (const void*)&Application_CUSTOM_OpenURL},
     {"QortaEngine.Application::CaptureScreenshot", (const void*)&Application_CUSTOM_CaptureScreenshot},
+    {"QortaEngine.Application::RequestUserAuthorization", (const void*)&Application_CUSTOM_RequestUserAuthorization},
     {"QortaEngine.Application::HasUserAuthorization", (const void*)&Application_CUSTOM_HasUserAuthorization},
     {"QortaEngine.Application::ReplyToUserAuthorizationRequest", (const void*)&Application_CUSTOM_ReplyToUserAuthorizationRequest},
     {"QortaEngine.Application::GetUserAuthorizationRequestMode_Internal", (const void*)&Application_CUSTOM_GetUserAuthorizationRequestMode_Internal},

@@ -4,6 +4,7 @@
 #include "runtime/bindings/EventBindings.h"
 #include "runtime/bindings/GUIStyleBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/ios/UserAuthorizationRequests.h"
 #include "runtime/player/StaticEngineModules.h"
 
 void InstallEngineRegistrations()
@@ -12,4 +13,5 @@ void InstallEngineRegistrations()
     InstallStaticEngineModules();
     InstallGuiEventQueueSlots();
     InstallGUIStyleFieldSlots();
+    InstallUserAuthorizationRequests();
 }

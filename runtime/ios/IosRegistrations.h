@@ -56,6 +56,17 @@ struct NotificationServicesSlots
     void (*DidFailToRegisterForRemoteNotifications)(const void* error);
 };
 
+// The shell's camera and microphone authorization, per kind (1 camera, 2
+// microphone): the status (0 not determined, 1 authorized, 2 denied or
+// unavailable) and the access request, whose arrival the shell reports
+// through OnCaptureAccessAnswered. Filled by the shell; while empty every kind
+// reads as authorized and nothing is asked.
+struct CaptureAuthorizationSlots
+{
+    int (*QueryCaptureAuthorization)(int kind);
+    void (*RequestCaptureAuthorization)(int kind);
+};
+
 // Calls from the engine's entry points back into the application shell.
 // Filled by the shell; an empty slot is skipped (a player without the full shell).
 struct ShellCallbackSlots

@@ -117,6 +117,9 @@ namespace QortaEngine
         public static void CaptureScreenshot(string filename) { CaptureScreenshot(filename, 0); }
 
         // --- user authorization (camera 1, microphone 2)
+        // Asks the system for the modes not yet answered; the operation is done
+        // once every answer came in (null operation while another request waits).
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern AsyncOperation RequestUserAuthorization(int mode);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool HasUserAuthorization(int mode);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int GetUserAuthorizationRequestMode_Internal();
