@@ -7,6 +7,7 @@
 #include "Classes/Qorta/WWWConnection.h"
 #include "Classes/QortaView.h"
 #include "Classes/ShellRegistrations.h"
+#include "Classes/UI/Keyboard.h"
 #include "runtime/bindings/BindingsRegistrations.h"
 #include "runtime/device/DeviceRegistrations.h"
 #include "runtime/ios/EngineSettingsEntries.h"
@@ -36,4 +37,6 @@ void RegisterShellAnswers()
     // capture authorization, whose answers come back on the answering thread.
     Registered<CaptureAuthorizationSlots>() = {QueryCaptureAuthorization, RequestCaptureAuthorization};
     Registered<ShellServiceSlots>().CaptureAccessAnswered = OnCaptureAccessAnswered;
+    // The scripts' on-screen keyboard and the controller's keyboard services.
+    RegisterKeyboard();
 }

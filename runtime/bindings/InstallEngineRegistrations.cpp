@@ -4,6 +4,7 @@
 #include "runtime/bindings/EventBindings.h"
 #include "runtime/bindings/GUIStyleBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/ios/KeyboardOnScreen.h"
 #include "runtime/ios/UserAuthorizationRequests.h"
 #include "runtime/player/StaticEngineModules.h"
 
@@ -14,4 +15,5 @@ void InstallEngineRegistrations()
     InstallGuiEventQueueSlots();
     InstallGUIStyleFieldSlots();
     InstallUserAuthorizationRequests();
+    InstallKeyboardOnScreen();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/core/math/Vector2f.h"
+#include "runtime/core/memory/StlAllocator.h"
 #include "runtime/core/utility/Registration.h"
 
 #include <cstddef>
@@ -65,6 +66,24 @@ struct CaptureAuthorizationSlots
 {
     int (*QueryCaptureAuthorization)(int kind);
     void (*RequestCaptureAuthorization)(int kind);
+};
+
+// The shell's on-screen keyboard, through its QortaKeyboard_ entry points.
+// Filled by the shell; while empty there is no keyboard: nothing shows and
+// every query answers false, empty or zero.
+struct OnScreenKeyboardSlots
+{
+    void (*Show)(int keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                 const char* placeholder);
+    void (*Hide)();
+    void (*SetText)(const char* text);
+    void (*GetText)(EngineString* text);
+    bool (*IsActive)();
+    bool (*IsDone)();
+    bool (*WasCanceled)();
+    void (*SetInputHidden)(bool hidden);
+    bool (*IsInputHidden)();
+    int (*GetRect)(float* x, float* y, float* width, float* height);
 };
 
 // Calls from the engine's entry points back into the application shell.
