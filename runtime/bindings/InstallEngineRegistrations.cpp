@@ -4,6 +4,7 @@
 #include "runtime/bindings/EventBindings.h"
 #include "runtime/bindings/GUIStyleBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/ios/HardwareStatsReport.h"
 #include "runtime/ios/KeyboardOnScreen.h"
 #include "runtime/ios/UserAuthorizationRequests.h"
 #include "runtime/player/StaticEngineModules.h"
@@ -16,4 +17,5 @@ void InstallEngineRegistrations()
     InstallGUIStyleFieldSlots();
     InstallUserAuthorizationRequests();
     InstallKeyboardOnScreen();
+    InstallHardwareStatsReport();
 }
