@@ -1,11 +1,27 @@
 // Payload records, the received list, the token and the registration error.
 #include "runtime/ios/RemoteNotifications.h"
 
+#include "platform/ios/DeviceRemoteNotifications.h"
+#include "runtime/core/log/Log.h"
 #include "runtime/ios/IosRegistrations.h"
 
 namespace
 {
 const char kUnknownError[] = "unknown error";
+const char kMismatchedTypes[] =
+    "Warning: NotificationServices.RegisterForLocalNotificationTypes() and "
+    "NotificationServices.RegisterForRemoteNotificationTypes() were requested with different notification types. "
+    "Registered types used in the last call will be used for both local and remote notifications.";
+
+// -1: no such registration was made.
+int gRegisteredLocalTypes = -1;
+int gRegisteredRemoteTypes = -1;
+
+void WarnOnMismatchedNotificationTypes(int types, int otherTypes)
+{
+    if (otherTypes != -1 && otherTypes != types)
+        EmitLogMessage(kMismatchedTypes, 0, "", 506, kLogModeWarning, 0, 0);
+}
 
 std::vector<std::unique_ptr<RemoteNotificationRecord>>& Received()
 {
@@ -126,6 +142,45 @@ void ForgetRemoteNotificationRegistration()
 {
     State().error.clear();
     StoreRemoteNotificationDeviceToken(nullptr);
+}
+
+void RegisterForLocalNotificationTypes(int types)
+{
+    if (!DeviceRemoteNotifications::AnswersRegisterForRemoteNotifications())
+        return;
+    WarnOnMismatchedNotificationTypes(types, gRegisteredRemoteTypes);
+    DeviceRemoteNotifications::RegisterUserNotificationSettings(types);
+    gRegisteredLocalTypes = types;
+}
+
+void RegisterForRemoteNotificationTypes(int types)
+{
+    ForgetRemoteNotificationRegistration();
+    if (!DeviceRemoteNotifications::AnswersRegisterForRemoteNotifications())
+    {
+        DeviceRemoteNotifications::RegisterForRemoteNotifications(types);
+        return;
+    }
+    WarnOnMismatchedNotificationTypes(types, gRegisteredLocalTypes);
+    DeviceRemoteNotifications::RegisterUserNotificationSettings(types);
+    gRegisteredRemoteTypes = types;
+    DeviceRemoteNotifications::RegisterForRemoteNotifications(-1);
+}
+
+void UnregisterForRemoteNotifications()
+{
+    ForgetRemoteNotificationRegistration();
+    DeviceRemoteNotifications::UnregisterForRemoteNotifications();
+    gRegisteredRemoteTypes = -1;
+}
+
+int GetEnabledRemoteNotificationTypes()
+{
+    if (!DeviceRemoteNotifications::AnswersRegisterForRemoteNotifications())
+        return DeviceRemoteNotifications::EnabledRemoteNotificationTypes();
+    if (!DeviceRemoteNotifications::IsRegisteredForRemoteNotifications())
+        return 0;
+    return DeviceRemoteNotifications::CurrentUserNotificationTypes();
 }
 
 void InstallRemoteNotifications()

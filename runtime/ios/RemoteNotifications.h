@@ -46,6 +46,15 @@ const EngineString& RemoteNotificationRegistrationError();
 // A registration request: the token and the error go until the system answers.
 void ForgetRemoteNotificationRegistration();
 
+// Registrations; notification types are the system's bit masks, unchanged.
+// Local types register the user-notification settings from iOS 8 on (nothing
+// before); a later local or remote registration with other types than the
+// other one's logs a warning and goes ahead.
+void RegisterForLocalNotificationTypes(int types);
+void RegisterForRemoteNotificationTypes(int types);
+void UnregisterForRemoteNotifications();
+int GetEnabledRemoteNotificationTypes();
+
 // Fills the shell's remote-notification entries of NotificationServicesSlots
 // (entries already filled stay).
 void InstallRemoteNotifications();

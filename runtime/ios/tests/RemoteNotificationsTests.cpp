@@ -1,6 +1,10 @@
 // Remote payloads turned into records, wrong types included; the received
 // list's copies and bounds; the token and the registration error.
+#include "platform/ios/DeviceApplicationHost.h"
+#include "platform/ios/DeviceRemoteNotifications.h"
+#include "platform/ios/DeviceRunLoop.h"
 #include "platform/ios/DeviceValue.h"
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/RemoteNotifications.h"
 
@@ -116,5 +120,93 @@ TEST(RemoteNotificationsTest, TheTokenAndTheErrorFollowTheSystemsAnswers)
     ForgetRemoteNotificationRegistration();
     EXPECT_EQ(nullptr, RemoteNotificationDeviceToken());
     EXPECT_TRUE(RemoteNotificationRegistrationError().empty());
+}
+// The application delegate's part: the system's answers go to the engine.
+class ForwardingDelegate : public DeviceApplicationDelegate
+{
+public:
+    bool DidFinishLaunchingWithOptions(const DeviceLaunchOptions&) override { return true; }
+    void DidRegisterForRemoteNotificationsWithDeviceToken(const void* token) override
+    {
+        Registered<NotificationServicesSlots>().DidRegisterForRemoteNotifications(token);
+    }
+    void DidFailToRegisterForRemoteNotificationsWithError(const void* error) override
+    {
+        Registered<NotificationServicesSlots>().DidFailToRegisterForRemoteNotifications(error);
+    }
+};
+
+class NotificationRegistrationTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallRemoteNotifications();
+        DeviceRemoteNotifications::Reset();
+        DeviceRunLoop::Reset();
+        DeviceApplicationHost::SetDelegate(&m_Delegate);
+        UnregisterForRemoteNotifications();
+    }
+    void TearDown() override
+    {
+        DeviceApplicationHost::SetDelegate(nullptr);
+        DeviceRemoteNotifications::Reset();
+        DeviceRunLoop::Reset();
+    }
+    ForwardingDelegate m_Delegate;
+};
+
+TEST_F(NotificationRegistrationTest, MismatchedTypesWarnFromIOS8AndLocalTypesNeedIt)
+{
+    struct Case
+    {
+        bool ios8;
+        int remote; // -1: unregistered before the local registration
+        int local;
+        bool warns;
+        int settings; // the user-notification types afterwards (none before iOS 8)
+    } const cases[] = {
+        {true, 7, 7, false, 7}, {true, 3, 7, true, 7}, {true, -1, 7, false, 7}, {false, 3, 7, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "iOS 8 " << c.ios8 << ", remote " << c.remote << ", local " << c.local);
+        DeviceRemoteNotifications::Reset();
+        DeviceRemoteNotifications::SetAnswersRegisterForRemoteNotifications(c.ios8);
+        UnregisterForRemoteNotifications();
+        if (c.remote != -1)
+            RegisterForRemoteNotificationTypes(c.remote);
+        LogCapture log;
+        RegisterForLocalNotificationTypes(c.local);
+        const auto messages = log.Messages();
+        EXPECT_EQ(c.warns ? 1u : 0u, messages.size());
+        if (c.warns && !messages.empty())
+            EXPECT_NE(std::string::npos, messages[0].find("were requested with different notification types"));
+        EXPECT_EQ(c.settings, DeviceRemoteNotifications::CurrentUserNotificationTypes());
+        DeviceRunLoop::RunOneTurn();
+    }
+}
+
+TEST_F(NotificationRegistrationTest, TheTokenIsNullUntilTheSystemAnswersOnALaterTurn)
+{
+    const V old = V::Data({1});
+    StoreRemoteNotificationDeviceToken(&old);
+    DeviceRemoteNotifications::SetAnswer({0xab, 0xcd});
+    RegisterForRemoteNotificationTypes(7);
+    EXPECT_EQ(nullptr, RemoteNotificationDeviceToken()) << "cleared by the request";
+    EXPECT_EQ(0, GetEnabledRemoteNotificationTypes());
+    DeviceRunLoop::RunOneTurn();
+    ASSERT_NE(nullptr, RemoteNotificationDeviceToken());
+    EXPECT_EQ((std::vector<uint8_t>{0xab, 0xcd}), *RemoteNotificationDeviceToken());
+    EXPECT_EQ(7, GetEnabledRemoteNotificationTypes());
+
+    DeviceRemoteNotifications::SetAnswer({}, "no network");
+    RegisterForRemoteNotificationTypes(7);
+    DeviceRunLoop::RunOneTurn();
+    EXPECT_EQ(nullptr, RemoteNotificationDeviceToken());
+    EXPECT_EQ("no network", std::string(RemoteNotificationRegistrationError().c_str()));
+    UnregisterForRemoteNotifications();
+    EXPECT_TRUE(RemoteNotificationRegistrationError().empty());
+    EXPECT_EQ(0, GetEnabledRemoteNotificationTypes());
 }
 } // namespace
