@@ -12,6 +12,8 @@
 #include "runtime/device/DeviceRegistrations.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/IosRegistrations.h"
+#include "runtime/ios/LocalNotifications.h"
+#include "runtime/ios/RemoteNotifications.h"
 #include "runtime/ios/UserAuthorizationRequests.h"
 
 void RegisterShellAnswers()
@@ -39,4 +41,7 @@ void RegisterShellAnswers()
     Registered<ShellServiceSlots>().CaptureAccessAnswered = OnCaptureAccessAnswered;
     // The scripts' on-screen keyboard and the controller's keyboard services.
     RegisterKeyboard();
+    // The device's notifications reach the engine as the shell's handles.
+    InstallLocalNotifications();
+    InstallRemoteNotifications();
 }

@@ -6,7 +6,6 @@
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/ios/HardwareStatsReport.h"
 #include "runtime/ios/KeyboardOnScreen.h"
-#include "runtime/ios/RemoteNotifications.h"
 #include "runtime/ios/UserAuthorizationRequests.h"
 #include "runtime/player/StaticEngineModules.h"
 
@@ -19,5 +18,4 @@ void InstallEngineRegistrations()
     InstallUserAuthorizationRequests();
     InstallKeyboardOnScreen();
     InstallHardwareStatsReport();
-    InstallRemoteNotifications();
 }

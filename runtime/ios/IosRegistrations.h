@@ -47,8 +47,9 @@ struct MotionSensorSlots
 };
 
 // The local and remote notification services, which join the engine later.
-// The shell hands over its notification objects as opaque handles; while a
-// slot is empty the call is dropped.
+// The shell hands over its notification objects as opaque handles (a
+// DeviceLocalNotification; the payload, token and error as DeviceValues);
+// while a slot is empty the call is dropped.
 struct NotificationServicesSlots
 {
     void (*AppendReceivedLocalNotification)(const void* notification);

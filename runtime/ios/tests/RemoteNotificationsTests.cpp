@@ -20,6 +20,20 @@ V Dict(V::Entries entries) { return V::Dictionary(std::move(entries)); }
 V Str(const char* text) { return V::String(text); }
 V Int(int value) { return V::Number(DeviceNumber::Integer('i', value)); }
 
+// The notification slots as the shell fills them, and as they were after.
+class RemoteNotificationsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Saved = Registered<NotificationServicesSlots>();
+        Registered<NotificationServicesSlots>() = {};
+        InstallRemoteNotifications();
+    }
+    void TearDown() override { Registered<NotificationServicesSlots>() = m_Saved; }
+    NotificationServicesSlots m_Saved{};
+};
+
 struct PayloadCase
 {
     const char* what;
@@ -31,7 +45,7 @@ struct PayloadCase
     size_t userInfoEntries; // 0: no user info
 };
 
-TEST(RemoteNotificationsTest, PayloadsBecomeRecordsAndEntriesOfTheWrongTypeAreSkipped)
+TEST_F(RemoteNotificationsTest, PayloadsBecomeRecordsAndEntriesOfTheWrongTypeAreSkipped)
 {
     const PayloadCase cases[] = {
         {"alert string", Dict({{Str("aps"), Dict({{Str("alert"), Str("Hi")}, {Str("badge"), Int(3)}})}}), "Hi", true, 3,
@@ -68,9 +82,8 @@ TEST(RemoteNotificationsTest, PayloadsBecomeRecordsAndEntriesOfTheWrongTypeAreSk
     }
 }
 
-TEST(RemoteNotificationsTest, ReceivedRecordsAreHandedOutAsIndependentCopies)
+TEST_F(RemoteNotificationsTest, ReceivedRecordsAreHandedOutAsIndependentCopies)
 {
-    InstallRemoteNotifications();
     ClearReceivedRemoteNotifications();
     const V payload = Dict({{Str("aps"), Dict({{Str("alert"), Str("one")}})}, {Str("level"), Int(2)}});
     Registered<NotificationServicesSlots>().AppendReceivedRemoteNotification(&payload);
@@ -89,9 +102,8 @@ TEST(RemoteNotificationsTest, ReceivedRecordsAreHandedOutAsIndependentCopies)
         EXPECT_EQ(nullptr, CopyReceivedRemoteNotification(index)) << index;
 }
 
-TEST(RemoteNotificationsTest, TheTokenAndTheErrorFollowTheSystemsAnswers)
+TEST_F(RemoteNotificationsTest, TheTokenAndTheErrorFollowTheSystemsAnswers)
 {
-    InstallRemoteNotifications();
     const NotificationServicesSlots& shell = Registered<NotificationServicesSlots>();
     ForgetRemoteNotificationRegistration();
     EXPECT_EQ(nullptr, RemoteNotificationDeviceToken()) << "none before the answer";
@@ -136,12 +148,12 @@ public:
     }
 };
 
-class NotificationRegistrationTest : public testing::Test
+class NotificationRegistrationTest : public RemoteNotificationsTest
 {
 protected:
     void SetUp() override
     {
-        InstallRemoteNotifications();
+        RemoteNotificationsTest::SetUp();
         DeviceRemoteNotifications::Reset();
         DeviceRunLoop::Reset();
         DeviceApplicationHost::SetDelegate(&m_Delegate);
@@ -152,6 +164,7 @@ protected:
         DeviceApplicationHost::SetDelegate(nullptr);
         DeviceRemoteNotifications::Reset();
         DeviceRunLoop::Reset();
+        RemoteNotificationsTest::TearDown();
     }
     ForwardingDelegate m_Delegate;
 };
