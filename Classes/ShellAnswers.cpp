@@ -1,14 +1,20 @@
-// Fills the engine's slots for the shell's device identity, URL opening and
-// web connections, and the shell's own player-settings slot from the engine's
-// settings entry point.
+// Fills the engine's slots for the shell's device identity, URL opening, web
+// connections and capture authorization, and the shell's own player-settings
+// slot from the engine's settings entry point.
 #include "Classes/ShellAnswers.h"
 
 #include "Classes/DeviceIdentity.h"
 #include "Classes/Qorta/WWWConnection.h"
+#include "Classes/QortaView.h"
 #include "Classes/ShellRegistrations.h"
+#include "Classes/UI/Keyboard.h"
 #include "runtime/bindings/BindingsRegistrations.h"
 #include "runtime/device/DeviceRegistrations.h"
 #include "runtime/ios/EngineSettingsEntries.h"
+#include "runtime/ios/IosRegistrations.h"
+#include "runtime/ios/LocalNotifications.h"
+#include "runtime/ios/RemoteNotifications.h"
+#include "runtime/ios/UserAuthorizationRequests.h"
 
 void RegisterShellAnswers()
 {
@@ -29,4 +35,13 @@ void RegisterShellAnswers()
     Registered<ApplicationBindingSlots>().OpenURL = OpenURL;
     // The engine's downloads run over the shell's connection delegate.
     RegisterWWWConnection();
+    // Scripts' camera and microphone requests ask the system through the view's
+    // capture authorization, whose answers come back on the answering thread.
+    Registered<CaptureAuthorizationSlots>() = {QueryCaptureAuthorization, RequestCaptureAuthorization};
+    Registered<ShellServiceSlots>().CaptureAccessAnswered = OnCaptureAccessAnswered;
+    // The scripts' on-screen keyboard and the controller's keyboard services.
+    RegisterKeyboard();
+    // The device's notifications reach the engine as the shell's handles.
+    InstallLocalNotifications();
+    InstallRemoteNotifications();
 }

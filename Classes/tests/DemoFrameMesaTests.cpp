@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,9 +43,10 @@ using Frame = PlayerFrame;
 // into the folder. The scene's lights cast shadows of the given type.
 void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGraphics, int renderingPath,
                    const std::string& playerOptions, const std::string& framesFolder, int lightShadowType = 1,
-                   bool usesOnMouseEvents = false)
+                   bool usesOnMouseEvents = false, const std::string& deviceRoot = std::string())
 {
-    TemporaryFolder bundle, root;
+    TemporaryFolder bundle, ownRoot;
+    const std::string rootPath = deviceRoot.empty() ? ownRoot.Path() : deviceRoot;
     CleanupAllClasses();
     Object::CleanupRegistry();
     RegisterClassesForDataBuilding();
@@ -61,7 +63,7 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
         SetGlobalManagerSlot(slot, nullptr);
     UnregisterClassesForDataBuilding();
 
-    const std::string command = "QORTA_DEVICE_ROOT='" + root.Path() +
+    const std::string command = "QORTA_DEVICE_ROOT='" + rootPath +
                                 "' QORTA_AUDIO_OUTPUT=none LIBGL_ALWAYS_SOFTWARE=1 '" + QORTA_PLAYER + "' '" +
                                 bundle.Path() + "/Data' " + playerOptions + " -write-frames '" + framesFolder + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -925,6 +927,32 @@ TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
     ExpectDemoGlyphText(frame);
     ExpectDemoMeshQuads(frame);
     ExpectDemoUiPanel(frame);
+}
+
+// The tour asks for a screenshot of the engine's frame 30, its last frame of
+// the title scene: the file in the documents folder holds the very pixels the
+// player wrote for that frame. The written frames are numbered from the first
+// present, and the engine's frame count runs two ahead of that number, so
+// frame 30 is "frame00028.png".
+TEST_P(DemoFrameMesaTest, TheTourCapturesFrame30AsTheFrameWrittenThere)
+{
+    TemporaryFolder frames, root;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 32", frames.Path(), 1, false, root.Path());
+    if (HasFatalFailure())
+        return;
+    Frame shot, written;
+    ASSERT_TRUE(ReadPlayerFrame(root.Path() + "/Documents/demo-frame30.png", shot));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", written));
+    ASSERT_EQ(written.width, shot.width);
+    ASSERT_EQ(written.height, shot.height);
+    int differing = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (memcmp(shot.At(x, y), written.At(x, y), 3) != 0)
+                ++differing;
+    EXPECT_EQ(0, differing) << "of " << shot.width * shot.height << " pixels";
+    ExpectFramePixel(shot, 4, 4, DataFolderDemoFrame::SkyFront(), "the title scene's sky");
 }
 
 // A scripted finger on the demo's push button (DataFolderUiButton) through the

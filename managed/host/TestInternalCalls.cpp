@@ -28,6 +28,7 @@
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
+#include "runtime/player/ScreenshotCapture.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -294,6 +295,8 @@ void RecordOpenedUrls(bool record)
 }
 
 MonoString* OpenedUrls() { return ScriptStringNewUTF8(gOpenedUrls.c_str()); }
+
+MonoString* PendingScreenshot() { return ScriptStringNewUTF8(PendingScreenshotPath()); }
 
 int DestructorRuns() { return gDestructorRuns; }
 
@@ -879,6 +882,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::AddLevelToBuild", (const void*)AddLevelToBuild},
     {"QortaEngine.Tests.TestEngine::RecordOpenedUrls", (const void*)RecordOpenedUrls},
     {"QortaEngine.Tests.TestEngine::OpenedUrls", (const void*)OpenedUrls},
+    {"QortaEngine.Tests.TestEngine::PendingScreenshot", (const void*)PendingScreenshot},
     {"QortaEngine.Tests.TestEngine::AdvanceClock", (const void*)AdvanceClock},
     {"QortaEngine.Tests.TestEngine::ClockSeconds", (const void*)TestClockSeconds},
     {"QortaEngine.Tests.TestEngine::RunFrame", (const void*)RunFrame},

@@ -105,12 +105,30 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void ScreenshotRequestsWaitUnderTheDocumentsFolderAndOddNamesAreRefused()
+        {
+            string folder = Application.persistentDataPath;
+            Application.CaptureScreenshot("shot.png");
+            Assert.AreEqual(folder + "/shot.png", TestEngine.PendingScreenshot());
+            Application.CaptureScreenshot("later.png", 4);
+            Assert.AreEqual(folder + "/later.png", TestEngine.PendingScreenshot(), "a new request replaces the old one");
+            foreach (string name in new[] { "../up.png", "a/b.png", "x\0y.png", "", null })
+            {
+                string log = Logged(() => Application.CaptureScreenshot(name, 1));
+                StringAssert.Contains("is not a plain file name", log, "'" + name + "'");
+                Assert.AreEqual(folder + "/later.png", TestEngine.PendingScreenshot(), "'" + name + "'");
+            }
+        }
+
+        [Test]
         public void PlatformAndAuthorizationFacts()
         {
             Assert.AreEqual(8, Application.platform);
             Assert.IsTrue(Application.isMobilePlatform);
             Assert.IsFalse(Application.isConsolePlatform);
             Assert.IsTrue(Application.HasUserAuthorization(0), "asking for nothing is granted");
+            // Without a shell every kind reads as authorized: nothing is asked.
+            Assert.IsTrue(Application.RequestUserAuthorization(3).isDone);
         }
     }
 }

@@ -64,6 +64,8 @@ namespace QortaEngine.Tests
         // The shell's URL opening: recorded while on, absent while off.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RecordOpenedUrls(bool record);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string OpenedUrls();
+        // The full path of the screenshot waiting for the next present; empty when none.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string PendingScreenshot();
         // Moves the device folders (and so the bundle cache) under root; empty
         // goes back to the default. Gives the root in use before.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string UseDeviceRoot(string root);

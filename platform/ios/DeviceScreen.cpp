@@ -26,6 +26,7 @@ std::set<DeviceWindow*> s_Windows;
 int s_StatusBarOrientation = 1;
 bool s_AnimationsEnabled = true;
 int s_AnimationDepth = 0;
+float s_StatusBarHeight = 0.0f;
 
 struct ControllerMethod
 {
@@ -375,6 +376,8 @@ void DeviceViewController::AttemptRotationToDeviceOrientation()
 
 int DeviceInterface::StatusBarOrientation() { return s_StatusBarOrientation; }
 void DeviceInterface::SetStatusBarOrientation(int orientation) { s_StatusBarOrientation = orientation; }
+float DeviceInterface::StatusBarHeight() { return s_StatusBarHeight; }
+void DeviceInterface::SetStatusBarHeight(float height) { s_StatusBarHeight = height; }
 bool DeviceInterface::AreAnimationsEnabled() { return s_AnimationsEnabled; }
 void DeviceInterface::SetAnimationsEnabled(bool enabled) { s_AnimationsEnabled = enabled; }
 void DeviceInterface::BeginAnimations() { ++s_AnimationDepth; }
@@ -387,4 +390,5 @@ void DeviceInterface::Reset()
     s_StatusBarOrientation = 1;
     s_AnimationsEnabled = true;
     s_AnimationDepth = 0;
+    s_StatusBarHeight = 0.0f;
 }

@@ -196,6 +196,9 @@ class DeviceInterface
 public:
     static int StatusBarOrientation();
     static void SetStatusBarOrientation(int orientation);
+    // The status bar frame's height in points; 0 (hidden) by default.
+    static float StatusBarHeight();
+    static void SetStatusBarHeight(float height);
     static bool AreAnimationsEnabled();
     static void SetAnimationsEnabled(bool enabled);
     // Animation transactions: nested begins and commits; the depth is kept so

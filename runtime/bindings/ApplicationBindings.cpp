@@ -11,10 +11,12 @@
 #include "runtime/core/utility/VersionString.h"
 #include "runtime/device/ApplicationPaths.h"
 #include "runtime/device/DeviceInfo.h"
+#include "runtime/ios/UserAuthorizationRequests.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
+#include "runtime/player/ScreenshotCapture.h"
 #include "runtime/scene/authorization/UserAuthorization.h"
 #include "runtime/scene/input/InputManager.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
@@ -29,6 +31,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#include <mono/metadata/object.h>
 
 namespace
 {
@@ -168,6 +173,31 @@ void Application_CUSTOM_OpenURL(MonoString* url)
     Registered<ApplicationBindingSlots>().OpenURL(text.c_str());
 }
 
+// A NUL inside the script's text would end the file name early: it is kept,
+// so that the request is refused as a whole.
+void Application_CUSTOM_CaptureScreenshot(MonoString* filename, int superSize)
+{
+    EngineString name = ScriptStringToUTF8String(filename);
+    if (filename != nullptr && name.find('\0') == EngineString::npos)
+    {
+        const mono_unichar2* chars = mono_string_chars(filename);
+        for (int i = 0, length = mono_string_length(filename); i < length; ++i)
+            if (chars[i] == 0)
+            {
+                name.push_back('\0');
+                break;
+            }
+    }
+    QueueScreenshot(std::string_view(name.data(), name.size()), superSize);
+}
+
+// While another request waits the handle holds no operation: its calls raise
+// the null-reference error of a disposed handle.
+MonoObject* Application_CUSTOM_RequestUserAuthorization(int mode)
+{
+    return WrapAsyncOperation(RequestUserAuthorization(mode));
+}
+
 MonoBoolean Application_CUSTOM_HasUserAuthorization(int mode) { return HasUserAuthorization(mode) ? 1 : 0; }
 
 void Application_CUSTOM_ReplyToUserAuthorizationRequest(MonoBoolean reply, MonoBoolean remember)
@@ -261,6 +291,8 @@ const InternalCallRow kRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.Application::get_internetReachability", &Application_Get_Custom_PropInternetReachability),
     INTERNAL_CALL_ROW("QortaEngine.Application::Internal_ExternalCall", &Application_CUSTOM_Internal_ExternalCall),
     INTERNAL_CALL_ROW("QortaEngine.Application::OpenURL", &Application_CUSTOM_OpenURL),
+    INTERNAL_CALL_ROW("QortaEngine.Application::CaptureScreenshot", &Application_CUSTOM_CaptureScreenshot),
+    INTERNAL_CALL_ROW("QortaEngine.Application::RequestUserAuthorization", &Application_CUSTOM_RequestUserAuthorization),
     INTERNAL_CALL_ROW("QortaEngine.Application::HasUserAuthorization", &Application_CUSTOM_HasUserAuthorization),
     INTERNAL_CALL_ROW("QortaEngine.Application::ReplyToUserAuthorizationRequest", &Application_CUSTOM_ReplyToUserAuthorizationRequest),
     INTERNAL_CALL_ROW("QortaEngine.Application::GetUserAuthorizationRequestMode_Internal", &Application_CUSTOM_GetUserAuthorizationRequestMode_Internal),

@@ -4,6 +4,9 @@
 #include "runtime/bindings/EventBindings.h"
 #include "runtime/bindings/GUIStyleBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/ios/HardwareStatsReport.h"
+#include "runtime/ios/KeyboardOnScreen.h"
+#include "runtime/ios/UserAuthorizationRequests.h"
 #include "runtime/player/StaticEngineModules.h"
 
 void InstallEngineRegistrations()
@@ -12,4 +15,7 @@ void InstallEngineRegistrations()
     InstallStaticEngineModules();
     InstallGuiEventQueueSlots();
     InstallGUIStyleFieldSlots();
+    InstallUserAuthorizationRequests();
+    InstallKeyboardOnScreen();
+    InstallHardwareStatsReport();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/core/math/Vector2f.h"
+#include "runtime/core/memory/StlAllocator.h"
 #include "runtime/core/utility/Registration.h"
 
 #include <cstddef>
@@ -46,14 +47,44 @@ struct MotionSensorSlots
 };
 
 // The local and remote notification services, which join the engine later.
-// The shell hands over its notification objects as opaque handles; while a
-// slot is empty the call is dropped.
+// The shell hands over its notification objects as opaque handles (a
+// DeviceLocalNotification; the payload, token and error as DeviceValues);
+// while a slot is empty the call is dropped.
 struct NotificationServicesSlots
 {
     void (*AppendReceivedLocalNotification)(const void* notification);
     void (*AppendReceivedRemoteNotification)(const void* payload);
     void (*DidRegisterForRemoteNotifications)(const void* deviceToken);
     void (*DidFailToRegisterForRemoteNotifications)(const void* error);
+};
+
+// The shell's camera and microphone authorization, per kind (1 camera, 2
+// microphone): the status (0 not determined, 1 authorized, 2 denied or
+// unavailable) and the access request, whose arrival the shell reports
+// through OnCaptureAccessAnswered. Filled by the shell; while empty every kind
+// reads as authorized and nothing is asked.
+struct CaptureAuthorizationSlots
+{
+    int (*QueryCaptureAuthorization)(int kind);
+    void (*RequestCaptureAuthorization)(int kind);
+};
+
+// The shell's on-screen keyboard, through its QortaKeyboard_ entry points.
+// Filled by the shell; while empty there is no keyboard: nothing shows and
+// every query answers false, empty or zero.
+struct OnScreenKeyboardSlots
+{
+    void (*Show)(int keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                 const char* placeholder);
+    void (*Hide)();
+    void (*SetText)(const char* text);
+    void (*GetText)(EngineString* text);
+    bool (*IsActive)();
+    bool (*IsDone)();
+    bool (*WasCanceled)();
+    void (*SetInputHidden)(bool hidden);
+    bool (*IsInputHidden)();
+    int (*GetRect)(float* x, float* y, float* width, float* height);
 };
 
 // Calls from the engine's entry points back into the application shell.

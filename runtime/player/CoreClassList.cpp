@@ -25,6 +25,7 @@
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PreloadData.h"
 #include "runtime/player/ResourceManager.h"
+#include "runtime/player/ScreenshotCapture.h"
 #include "runtime/player/StaticEngineModules.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/GraphicsSettings.h"
@@ -256,5 +257,6 @@ void RegisterCoreClassCallbacks()
     InstallMeshRegistrations();
     InstallLightRegistrations();
     InstallTextRegistrations();
+    InstallScreenshotRegistrations();
     RegisterModuleClasses(nullptr);
 }

@@ -111,7 +111,15 @@ namespace QortaEngine
         // 0 not reachable, 1 over the carrier's network, 2 over the local network.
         public static extern int internetReachability { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
+        // --- screenshots: the next frame, as a PNG in the documents folder;
+        // a superSize of 2 or more renders it that many times larger
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void CaptureScreenshot(string filename, int superSize);
+        public static void CaptureScreenshot(string filename) { CaptureScreenshot(filename, 0); }
+
         // --- user authorization (camera 1, microphone 2)
+        // Asks the system for the modes not yet answered; the operation is done
+        // once every answer came in (null operation while another request waits).
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern AsyncOperation RequestUserAuthorization(int mode);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool HasUserAuthorization(int mode);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int GetUserAuthorizationRequestMode_Internal();

@@ -1,7 +1,8 @@
 // Stand-in for the utility plug-in: system alerts with button events, the
 // in-app web page, rating prompts, image sizes, the photo album (a folder),
 // the badge number, the can-open-URL test (a table tests fill) and the
-// screenshot routine. Every call is recorded; tests press alert buttons.
+// screenshot routine over the engine's capture. Every call is recorded;
+// tests press alert buttons.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -107,17 +108,32 @@ namespace UtilityKit
         public static int GetBadgeCount() { Record("GetBadgeCount"); return badgeCount; }
         public static void SetBadgeCount(int count) { Record("SetBadgeCount " + count); badgeCount = count; }
 
-        // The plug-in's screenshot routine, into the documents folder. This
-        // host has no screen capture yet: unless a test gave the bytes, the
-        // routine ends after a frame without a file, with a warning.
+        // Frames the screenshot routine waits for the engine's file.
+        const int kScreenshotFrames = 3;
+
+        // The plug-in's screenshot routine: the engine captures the next
+        // presented frame into the documents folder and writes it on its own
+        // thread; the routine ends once the file is there, or warns after a few
+        // frames (a host without a present step captures nothing). A test may
+        // give the bytes the capture writes instead.
         public static IEnumerator TakeScreenshot(string fileName)
         {
             Record("TakeScreenshot " + fileName);
-            yield return null;
+            string path = Path.Combine(Application.persistentDataPath, fileName);
             if (screenshotBytes != null)
-                File.WriteAllBytes(Application.persistentDataPath + "/" + fileName, screenshotBytes);
-            else
-                Debug.LogWarning("Utility stand-in: no screen capture on this host; no screenshot was written");
+            {
+                yield return null;
+                File.WriteAllBytes(path, screenshotBytes);
+                yield break;
+            }
+            Application.CaptureScreenshot(fileName);
+            for (int frame = 0; frame < kScreenshotFrames; ++frame)
+            {
+                yield return null;
+                if (File.Exists(path))
+                    yield break;
+            }
+            Debug.LogWarning("Utility stand-in: no screenshot was written to " + fileName);
         }
     }
 }

@@ -1,0 +1,78 @@
+// Screenshot captures whose read-back fails: at the own size or in any tile of
+// a supersampled capture, the failure is logged, nothing is written and the
+// request is consumed.
+#include "platform/ios/DeviceContainer.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/tests/LogCapture.h"
+#include "runtime/gfx/GfxDeviceNull.h"
+#include "runtime/player/ScreenshotCapture.h"
+#include "runtime/render/CameraRenderDriver.h"
+#include "testing/FileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+// Reads answer grey pixels, except the one numbered failingRead (from 0).
+class FailingReadDevice : public GfxDeviceNull
+{
+public:
+    bool CaptureScreenPixels(int, int, int width, int height, uint8_t* rgba32) override
+    {
+        const int read = reads++;
+        if (read == failingRead)
+            return false;
+        memset(rgba32, 0x80, (size_t)width * height * 4);
+        return true;
+    }
+    int failingRead = -1;
+    int reads = 0;
+};
+
+TEST(ScreenshotCaptureTest, AnyFailedReadLogsAndWritesNoFile)
+{
+    struct Case
+    {
+        int superSize;
+        int failingRead;
+        bool written;
+    } const cases[] = {
+        {1, -1, true}, {1, 0, false}, {2, -1, true}, {2, 0, false}, {2, 3, false}, {3, 4, false},
+    };
+    TemporaryFolder root;
+    DeviceContainer::SetRoot(root.Path());
+    CreateCameraRenderDriver();
+    CameraRenderDriverInstance()->SetWindowRect(Rectf(0, 0, 8, 4));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "supersize " << c.superSize << ", failing read " << c.failingRead);
+        // The current device is owned (and deleted when replaced) by the device layer.
+        FailingReadDevice* device = QORTA_NEW(FailingReadDevice, kMemGfxDevice)();
+        device->failingRead = c.failingRead;
+        SetCurrentGfxDevice(device);
+        const std::string path = DeviceContainer::DocumentsPath() + "/shot.png";
+        std::remove(path.c_str());
+        {
+            LogCapture log;
+            QueueScreenshot("shot.png", c.superSize);
+            CapturePendingScreenshot();
+            WaitForScreenshotWriter();
+            const bool logged = !log.Messages().empty() &&
+                                log.Messages()[0].find("Failed to capture screen shot") != std::string::npos;
+            EXPECT_EQ(!c.written, logged);
+        }
+        EXPECT_FALSE(IsScreenshotPending());
+        FILE* file = fopen(path.c_str(), "rb");
+        EXPECT_EQ(c.written, file != nullptr);
+        if (file != nullptr)
+            fclose(file);
+    }
+    SetCurrentGfxDevice(nullptr);
+    DestroyCameraRenderDriver();
+    DeviceContainer::SetRoot("");
+}
+} // namespace
