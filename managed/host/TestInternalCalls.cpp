@@ -14,6 +14,10 @@
 #include "testing/WebContainerWriter.h"
 
 #include "platform/ios/DeviceContainer.h"
+#include "runtime/audio/AudioClassIDs.h"
+#include "runtime/audio/AudioClip.h"
+#include "runtime/audio/AudioSampleConversion.h"
+#include "platform/audio/AudioKitSound.h"
 #include "runtime/bindings/AsyncOperationBindings.h"
 #include "runtime/bindings/BindingsRegistrations.h"
 #include "runtime/bindings/WWWBindings.h"
@@ -58,11 +62,13 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <algorithm>
 #include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
@@ -680,6 +686,56 @@ void UseNetworkDownloads(bool on)
     SetWWWBackendFactory(iPhoneWWW::Create);
 }
 
+// The player's back end as above, without the loopback peer: for requests
+// that never leave the machine (local files). Off: no back end.
+void UseDeviceDownloads(bool on)
+{
+    ReleaseLastDownload();
+    if (!on)
+    {
+        SetWWWBackendFactory(nullptr);
+        Registered<WWWConnectionSlots>() = {};
+        return;
+    }
+    RegisterWWWConnection();
+    SetWWWBackendFactory(iPhoneWWW::Create);
+}
+
+// The clip's samples as the engine decoded them, channels interleaved; null
+// while the clip has no sound to read. Read from the kit's sample itself:
+// the clip's own sample access refuses every clip of a download.
+MonoArray* ClipSamples(MonoObject* clip)
+{
+    AudioClip* native = ScriptingObjectTo<AudioClip>(clip, kClassAudioClip);
+    if (native == nullptr || !native->IsReadyToPlay() || native->GetSound() == nullptr)
+        return nullptr;
+    qaudio::Sound* sound = native->GetSound();
+    qaudio::SoundType type;
+    qaudio::SoundFormat format;
+    int channels = 0, bits = 0;
+    if (sound->getFormat(&type, &format, &channels, &bits) != qaudio::OK || channels <= 0 || bits < 8)
+        return nullptr;
+    const size_t count = size_t(native->GetSampleCount()) * size_t(channels);
+    const unsigned int bytesPerSample = unsigned(bits) / 8;
+    std::vector<float> samples(count);
+    void *first = nullptr, *second = nullptr;
+    unsigned int firstLength = 0, secondLength = 0;
+    if (sound->lock(0, unsigned(count) * bytesPerSample, &first, &second, &firstLength, &secondLength) != qaudio::OK)
+        return nullptr;
+    const size_t firstCount = std::min<size_t>(firstLength / bytesPerSample, count);
+    bool converted = LoadFloatSamples(format, first, firstCount, samples.data());
+    if (converted && second != nullptr)
+        converted = LoadFloatSamples(format, second, std::min<size_t>(secondLength / bytesPerSample, count - firstCount),
+                                     samples.data() + firstCount);
+    sound->unlock(first, second, firstLength, secondLength);
+    if (!converted)
+        return nullptr;
+    MonoArray* array = ScriptArrayNew(mono_get_single_class(), (int)sizeof(float), (int)samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        *static_cast<float*>(ScriptArrayElementAddress(array, (int)i, sizeof(float))) = samples[i];
+    return array;
+}
+
 // "http://127.0.0.1:<port><pathAndQuery>" of the running peer.
 MonoString* PeerUrl(MonoString* pathAndQuery)
 {
@@ -924,6 +980,8 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::LastPostData", (const void*)LastPostData},
     {"QortaEngine.Tests.TestEngine::LiveDownloads", (const void*)LiveDownloads},
     {"QortaEngine.Tests.TestEngine::UseNetworkDownloads", (const void*)UseNetworkDownloads},
+    {"QortaEngine.Tests.TestEngine::UseDeviceDownloads", (const void*)UseDeviceDownloads},
+    {"QortaEngine.Tests.TestEngine::ClipSamples", (const void*)ClipSamples},
     {"QortaEngine.Tests.TestEngine::PeerUrl", (const void*)PeerUrl},
     {"QortaEngine.Tests.TestEngine::PeerSeen", (const void*)PeerSeen},
     {"QortaEngine.Tests.TestEngine::PeerScratchFolder", (const void*)PeerScratchFolder},

@@ -7,11 +7,77 @@
 #include "runtime/ios/WWWConnectionReports.h"
 #include "runtime/serialize/WebStream.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <mutex>
+#include <strings.h>
+#include <sys/stat.h>
 
 namespace
 {
 const char kNoConnectionError[] = "No web connection on this player";
+// What the device's URL loading says of a file it cannot read.
+const char kLocalFileNotFound[] = "The requested URL was not found on this server.";
+const char kFileScheme[] = "file://";
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The path of a "file://" URL on this machine (no host, or "localhost"),
+// read as a URL reader does: query and fragment cut off, escapes decoded.
+// False for every other URL, which goes to the connection.
+bool LocalFilePath(const std::string& url, std::string& path)
+{
+    const size_t schemeLength = sizeof(kFileScheme) - 1;
+    if (url.size() < schemeLength || strncasecmp(url.c_str(), kFileScheme, schemeLength) != 0)
+        return false;
+    std::string rest = url.substr(schemeLength);
+    if (strncasecmp(rest.c_str(), "localhost/", 10) == 0)
+        rest.erase(0, 9);
+    if (rest.empty() || rest[0] != '/')
+        return false;
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    path.clear();
+    for (size_t i = 0; i < rest.size(); ++i)
+    {
+        int high = -1, low = -1;
+        if (rest[i] == '%' && i + 2 < rest.size() && (high = HexDigit(rest[i + 1])) >= 0 &&
+            (low = HexDigit(rest[i + 2])) >= 0)
+        {
+            path += char(high * 16 + low);
+            i += 2;
+        }
+        else
+            path += rest[i];
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    bytes.clear();
+    char buffer[64 * 1024];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.append(buffer, count);
+    const bool failed = ferror(file) != 0;
+    fclose(file);
+    return !failed;
+}
 } // namespace
 
 // The connection reports here rather than to the download itself: the
@@ -43,6 +109,15 @@ iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, cons
 {
     const char* target = url != nullptr ? url : "";
     SetUrl(target);
+    // A local file is read here and now: the connection's reports come only
+    // when the main run loop turns, and scripts wait for a local file inside
+    // one call (the save kit's sound loading does).
+    std::string localPath;
+    if ((postData == nullptr || postLength < 1) && LocalFilePath(target, localPath))
+    {
+        ReadLocalFile(localPath);
+        return;
+    }
     const WWWConnectionSlots& slots = Registered<WWWConnectionSlots>();
     WWWHeaderFields fields = HeaderMapToDictionary(headers);
     // An empty body is no POST: the system would send it as a GET anyway.
@@ -58,6 +133,20 @@ iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, cons
         m_ErrorText = kNoConnectionError;
         m_Done.store(true, std::memory_order_release);
     }
+}
+
+void iPhoneWWW::ReadLocalFile(const std::string& path)
+{
+    m_Local = true;
+    if (!ReadWholeFile(path, m_LocalBytes))
+    {
+        m_LocalBytes.clear();
+        ReportFailure(kLocalFileNotFound);
+        return;
+    }
+    // As the connection answers a file: no HTTP headers, the file's length.
+    ReportResponse(200, m_LocalBytes.size() > UINT32_MAX ? 0 : uint32_t(m_LocalBytes.size()), nullptr);
+    ReportFinished();
 }
 
 iPhoneWWW::~iPhoneWWW()
@@ -82,6 +171,8 @@ iPhoneWWW::~iPhoneWWW()
 
 const uint8_t* iPhoneWWW::GetData()
 {
+    if (m_Local)
+        return reinterpret_cast<const uint8_t*>(m_LocalBytes.data());
     return m_Connection != nullptr ? Registered<WWWConnectionSlots>().GetData(m_Connection) : nullptr;
 }
 
@@ -92,6 +183,8 @@ uint8_t* iPhoneWWW::GetPartialData()
 
 size_t iPhoneWWW::GetSize()
 {
+    if (m_Local)
+        return m_LocalBytes.size();
     return m_Connection != nullptr ? Registered<WWWConnectionSlots>().GetDataLength(m_Connection) : 0;
 }
 

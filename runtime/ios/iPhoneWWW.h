@@ -53,6 +53,8 @@ public:
     struct Link;
 
 private:
+    void ReadLocalFile(const std::string& path);
+
     Link* m_Link; // what the connection reports to; outlives this object until the connection ends
     void* m_Connection;
     std::string m_ResponseHeader;
@@ -63,6 +65,8 @@ private:
     uint32_t m_ExpectedLength = 0;
     std::atomic<bool> m_Done{false};
     bool m_ResponseReceived = false;
+    bool m_Local = false;       // a "file://" URL, read whole at construction
+    std::string m_LocalBytes;   // its bytes, in place of the connection's
 };
 
 // Request headers in the map's key order, as the connection sends them.

@@ -6,6 +6,7 @@
 #include "runtime/ios/iPhoneWWW.h"
 #include "runtime/serialize/WebStream.h"
 #include "runtime/serialize/tests/WebStreamTestSupport.h"
+#include "testing/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -323,4 +324,69 @@ TEST_F(iPhoneWWWTest, AContainerCutShortByAFailureEndsWithTheFailure)
         EXPECT_STREQ(www->GetError(), "The network connection was lost.");
         www->DropReference();
     }
+}
+
+// Scripts wait for a local file inside one call, while the connection reports
+// only on the main run loop's turns: a file is read at once, with no
+// connection and no turn.
+TEST_F(iPhoneWWWTest, ALocalFileIsReadAtOnceWithoutAConnection)
+{
+    TemporaryFolder folder;
+    const std::string bytes("RIFF\0\x01\xffsound", 12);
+    folder.WriteFile("a b.wav", bytes);
+    folder.WriteFile("c%d.wav", "percent");
+    const std::string container = TwoFileWriter(true).Build();
+    folder.WriteFile("bundle.unity3d", container);
+    struct Case
+    {
+        std::string url;
+        const char* error; // null: read
+        std::string data;
+    } cases[] = {
+        {"file://" + folder.Path() + "/a b.wav", nullptr, bytes},
+        {"FILE://localhost" + folder.Path() + "/a%20b.wav?x#y", nullptr, bytes},
+        {"file://" + folder.Path() + "/c%d.wav", nullptr, "percent"},
+        {"file://" + folder.Path() + "/bundle.unity3d", nullptr, container},
+        {"file://" + folder.Path() + "/missing.wav", "The requested URL was not found on this server.", ""},
+        {"file://" + folder.Path(), "The requested URL was not found on this server.", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        iPhoneWWW* www = Start(c.url.c_str());
+        EXPECT_EQ(s_Last, nullptr) << "no connection is started";
+        ASSERT_TRUE(www->IsDone());
+        if (c.error != nullptr)
+            EXPECT_STREQ(www->GetError(), c.error);
+        else
+            EXPECT_EQ(www->GetError(), nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(www->GetData()), www->GetSize()), c.data);
+        EXPECT_EQ(www->GetProgress(), 1.0f);
+        EXPECT_STREQ(www->GetUrl(), c.url.c_str());
+        if (c.data == container)
+        {
+            // A streamed container is handed on whole, its last piece with it.
+            ASSERT_NE(www->GetWebStream(), nullptr);
+            EXPECT_TRUE(www->WaitForCompletion());
+            EXPECT_TRUE(www->GetWebStream()->IsDone());
+            EXPECT_EQ(www->GetWebStream()->GetError(), std::string());
+        }
+        www->DropReference();
+    }
+    // Other hosts, relative forms and posts stay the connection's.
+    for (std::string url : {"file://server" + folder.Path() + "/a b.wav", std::string("file:relative"),
+                            std::string("http://host/a.wav")})
+    {
+        SCOPED_TRACE(url);
+        s_Last = nullptr;
+        iPhoneWWW* www = Start(url.c_str());
+        EXPECT_NE(s_Last, nullptr);
+        EXPECT_FALSE(www->IsDone());
+        www->DropReference();
+    }
+    s_Last = nullptr;
+    iPhoneWWW* post = Start(("file://" + folder.Path() + "/a b.wav").c_str(), "x", 1);
+    ASSERT_NE(s_Last, nullptr);
+    EXPECT_EQ(s_Last->method, "POST");
+    post->DropReference();
 }

@@ -1,11 +1,12 @@
 // Images and sounds as whole files through the static API: a texture saved
 // as PNG and loaded back with its pixels, image bytes into a new texture, and
-// a WAV file loaded into a clip. Unsuitable file names are
+// a WAV file loaded into a clip that plays its samples. Unsuitable file names are
 // reported and the operation still goes on.
 using System;
 using System.IO;
 using NUnit.Framework;
 using QortaEngine;
+using QortaEngine.Tests;
 using static SaveTests.SaveFixture;
 
 namespace SaveTests
@@ -90,8 +91,11 @@ namespace SaveTests
             }
         }
 
-        // The managed clip has no sample members yet: the clip's presence is
-        // what a script can check.
+        // Under the player's web back end, whose connections report only when
+        // the main run loop turns: the save kit waits for the file inside one
+        // call, so a local file has to be done as soon as it is asked for.
+        // Checked on a request of its own first, so that a back end that
+        // waits for the run loop fails here instead of hanging the call.
         [Test]
         public void AWavFileLoadsIntoAClip()
         {
@@ -99,9 +103,58 @@ namespace SaveTests
             for (int i = 0; i < samples.Length; ++i)
                 samples[i] = (short)((i % 50) * 1000 - 25000);
             m_Saves.Write("beep.wav", Wav(samples));
-            AudioClip clip = Tolq.LoadAudio("beep.wav");
-            Assert.IsTrue(clip != null);
-            QortaEngine.Object.DestroyImmediate(clip);
+            AudioClip clip = null;
+            TestEngine.UseDeviceDownloads(true);
+            try
+            {
+                Assert.IsTrue(DeviceTestCalls.UseOfflineAudio(true));
+                WWW request = new WWW("file://" + m_Saves.PathOf("beep.wav"));
+                Assert.IsTrue(request.isDone, "a local file is read at once");
+                Assert.IsNull(request.error);
+                CollectionAssert.AreEqual(Wav(samples), request.bytes);
+                request.Dispose();
+
+                clip = Tolq.LoadAudio("beep.wav");
+                Assert.IsTrue(clip != null);
+                float[] played = TestEngine.ClipSamples(clip);
+                Assert.IsNotNull(played, "the clip has a sound");
+                Assert.AreEqual(samples.Length, played.Length);
+                for (int i = 0; i < samples.Length; ++i)
+                    Assert.AreEqual(samples[i] / 32768f, played[i], 1e-6f, "sample " + i);
+            }
+            finally
+            {
+                if (clip != null)
+                    QortaEngine.Object.DestroyImmediate(clip);
+                DeviceTestCalls.UseOfflineAudio(false);
+                TestEngine.UseDeviceDownloads(false);
+            }
+        }
+
+        [Test]
+        public void AMissingSoundFileEndsWithAnErrorInsteadOfWaiting()
+        {
+            TestEngine.UseDeviceDownloads(true);
+            try
+            {
+                Assert.IsTrue(DeviceTestCalls.UseOfflineAudio(true));
+                WWW request = new WWW("file://" + m_Saves.PathOf("missing.wav"));
+                Assert.IsTrue(request.isDone);
+                Assert.AreEqual("The requested URL was not found on this server.", request.error);
+                request.Dispose();
+
+                AudioClip clip = Tolq.LoadAudio("missing.wav");
+                if (clip != null)
+                {
+                    Assert.IsNull(TestEngine.ClipSamples(clip), "nothing to play");
+                    QortaEngine.Object.DestroyImmediate(clip);
+                }
+            }
+            finally
+            {
+                DeviceTestCalls.UseOfflineAudio(false);
+                TestEngine.UseDeviceDownloads(false);
+            }
         }
     }
 }

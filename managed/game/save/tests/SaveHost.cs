@@ -1,6 +1,6 @@
 // What the test host answers for the save tests: the platform the engine
 // reports, text assets and prefabs among the build's resources, shaders by
-// name, and frames.
+// name, the web back end, clips' samples and frames.
 using System;
 using System.Runtime.CompilerServices;
 using QortaEngine;
@@ -31,6 +31,12 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void MapShaderText(string name, string text);
 
+        // The player's web back end (on) or none (off).
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseDeviceDownloads(bool on);
+
+        // A clip's samples as the engine reads them back; null when it has no sound.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern float[] ClipSamples(AudioClip clip);
+
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AdvanceClock(double seconds);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool RunFrame();
 
@@ -51,5 +57,11 @@ namespace QortaEngine.Tests
         {
             return (T)AddScriptObject(name, typeof(T));
         }
+    }
+
+    static class DeviceTestCalls
+    {
+        // An audio manager whose kit renders nowhere (on), or none (off); true when the kit runs.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool UseOfflineAudio(bool on);
     }
 }
