@@ -1,11 +1,13 @@
 // Animation runtime skeletons from outside bytes, as a downloaded avatar
 // constant carries them: a stored skeleton and pose are read into a block
-// allocator, checked, compacted into one block and, when the check passes,
-// converted between local and global space. Only the readers' own checks may
-// refuse the data; nothing may read or write outside it.
+// allocator, checked, compacted into one block, converted between local and
+// global space and to and from muscle values (whatever the check said). Only
+// the readers' own checks may refuse the data; nothing may read or write
+// outside it.
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/animation/tavrine/Blob.h"
+#include "runtime/animation/tavrine/HumanTables.h"
 #include "runtime/animation/tavrine/Memory.h"
 #include "runtime/animation/tavrine/Skeleton.h"
 #include "runtime/core/memory/DynamicArray.h"
@@ -92,7 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     memory::ChainedAllocator compacted(4096);
     CopyBlob(skeleton, compacted, length);
     CopyBlob(pose, compacted, length);
-    if (!ValidateSkeleton(skeleton) || skeleton.m_Count == 0 || pose.m_Count < skeleton.m_Count)
+    // The conversions run whether or not the check passed: their own guards
+    // must keep a broken hierarchy or axes index inside the arrays.
+    ValidateSkeleton(skeleton);
+    if (skeleton.m_Count == 0)
         return 0;
     SkeletonPose* global = SkeletonPose::Create(skeleton, allocator);
     if (global != nullptr && global->m_Count == skeleton.m_Count)
@@ -108,6 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         const int32_t last = (int32_t)skeleton.m_Count - 1;
         SkeletonPose::LocalToGlobalChain(skeleton, pose, *global, last, 0);
         SkeletonPose::GlobalToLocalChainRotations(skeleton, *global, pose, last, last / 2);
+        for (int32_t node = 0; node <= last && node < 64; ++node)
+        {
+            math::float4 muscles;
+            Skeleton::RotationToMuscles(muscles, skeleton, pose, node);
+            Skeleton::MusclesToRotation(skeleton, pose, muscles, node);
+            Skeleton::SetupAxes(skeleton, *global, HumanBoneDefaultAxes(node % kBodyBoneCount), node, node / 2, node & 1,
+                                node % 3 == 0 ? -1.0f : 1.0f);
+        }
     }
     Write(record);
     return 0;

@@ -54,6 +54,21 @@ void VisitChainTopDown(const Node* nodes, int32_t node, int32_t stop, Visit&& vi
     for (int32_t k = depth - 1; k >= 0; --k)
         visit(chain[k], ParentOf(nodes, chain[k]));
 }
+
+// The node and its ancestors up to the stop node (inclusive) or to the root,
+// bottom-up: each is visited while its parent's value is still untouched.
+template<class Visit>
+void VisitChainBottomUp(const Node* nodes, int32_t node, int32_t stop, Visit&& visit)
+{
+    for (int32_t i = node;;)
+    {
+        const int32_t parent = ParentOf(nodes, i);
+        visit(i, parent);
+        if (parent < 0 || i == stop)
+            return;
+        i = parent;
+    }
+}
 } // namespace
 
 void SkeletonPose::LocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global)
@@ -117,22 +132,11 @@ void SkeletonPose::GlobalToLocalChain(const Skeleton& skeleton, const SkeletonPo
 {
     if (!InRange(node, NodeCount(skeleton, global, local)))
         return;
-    const Node* nodes = skeleton.m_Node.Get();
     const math::xform* in = global.m_X.Get();
     math::xform* out = local.m_X.Get();
-    for (int32_t i = node;;)
-    {
-        const int32_t parent = ParentOf(nodes, i);
-        if (parent < 0)
-        {
-            out[i] = in[i];
-            return;
-        }
-        out[i] = math::invMul(in[parent], in[i]);
-        if (i == stop)
-            return;
-        i = parent;
-    }
+    VisitChainBottomUp(skeleton.m_Node.Get(), node, stop, [&](int32_t i, int32_t parent) {
+        out[i] = parent < 0 ? in[i] : math::invMul(in[parent], in[i]);
+    });
 }
 
 void SkeletonPose::GlobalToLocalChainRotations(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
@@ -140,21 +144,10 @@ void SkeletonPose::GlobalToLocalChainRotations(const Skeleton& skeleton, const S
 {
     if (!InRange(node, NodeCount(skeleton, global, local)))
         return;
-    const Node* nodes = skeleton.m_Node.Get();
     const math::xform* in = global.m_X.Get();
     math::xform* out = local.m_X.Get();
-    for (int32_t i = node;;)
-    {
-        const int32_t parent = ParentOf(nodes, i);
-        if (parent < 0)
-        {
-            out[i].q = in[i].q;
-            return;
-        }
-        out[i].q = math::normalizeQuat(math::quatMul(math::quatConj(in[parent].q), in[i].q));
-        if (i == stop)
-            return;
-        i = parent;
-    }
+    VisitChainBottomUp(skeleton.m_Node.Get(), node, stop, [&](int32_t i, int32_t parent) {
+        out[i].q = parent < 0 ? in[i].q : math::normalizeQuat(math::quatMul(math::quatConj(in[parent].q), in[i].q));
+    });
 }
 } // namespace tavrine

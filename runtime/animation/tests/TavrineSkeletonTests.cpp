@@ -142,8 +142,10 @@ TEST(TavrineSkeleton, ValidationRefusesBrokenHierarchies)
         { "a node its own parent", { -1, 1, 0 }, { -1, -1, -1 }, false },
         { "an axes index past the array", { -1, 0, 0 }, { -1, 2, -1 }, false },
         { "an axes index below -1", { -1, 0, 0 }, { -2, -1, -1 }, false },
+        { "parents outside the skeleton", { -1, 9, -7 }, { -1, -1, -1 }, false },
     };
     memory::ChainedAllocator allocator(4096);
+    PoseRandom random;
     for (const Case& c : cases)
     {
         Skeleton* skeleton = Skeleton::Create(3, 2, allocator);
@@ -155,6 +157,29 @@ TEST(TavrineSkeleton, ValidationRefusesBrokenHierarchies)
         const char* fault = nullptr;
         EXPECT_EQ(ValidateSkeleton(*skeleton, &fault), c.valid) << c.name;
         EXPECT_EQ(fault == nullptr, c.valid) << c.name;
+
+        // Used unchecked all the same, the conversions take a node whose
+        // parent does not come before it as a root and read nothing else.
+        SkeletonPose* local = SkeletonPose::Create(*skeleton, allocator);
+        SkeletonPose* global = SkeletonPose::Create(*skeleton, allocator);
+        SkeletonPose* chain = SkeletonPose::Create(*skeleton, allocator);
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            local->m_X[i] = random.Xform();
+            global->m_X[i] = chain->m_X[i] = random.Xform();
+        }
+        SkeletonPose::LocalToGlobal(*skeleton, *local, *global);
+        SkeletonPose::LocalToGlobalChain(*skeleton, *local, *chain, 2, -1);
+        for (int i = 0; i < 3; ++i)
+        {
+            const int32_t parent = c.parents[i];
+            const xform expected = parent >= 0 && parent < i ? math::mul(global->m_X[parent], local->m_X[i]) : local->m_X[i];
+            ExpectXformNear(global->m_X[i], expected, std::string(c.name) + " global " + std::to_string(i));
+        }
+        ExpectXformNear(chain->m_X[2], global->m_X[2], std::string(c.name) + " chain");
+        SkeletonPose::GlobalToLocal(*skeleton, *global, *global);
+        for (int i = 0; i < 3; ++i)
+            ExpectXformNear(global->m_X[i], local->m_X[i], std::string(c.name) + " back " + std::to_string(i));
     }
     Skeleton missing;
     missing.m_Count = 4;
