@@ -19,6 +19,9 @@ namespace UtilityKit
         public static string albumFolder = Path.Combine(Path.GetTempPath(), "utility-kit-album");
         public static int badgeCount;
         public static string[] alertButtons;
+        // When set, the screenshot routine writes these bytes as its file, as
+        // a capture on a device would.
+        public static byte[] screenshotBytes;
 
         // The index and text of the button pressed on the last alert.
         public static event Action<int, string> alertButtonPressed;
@@ -29,6 +32,7 @@ namespace UtilityKit
             openableSchemes.Clear();
             badgeCount = 0;
             alertButtons = null;
+            screenshotBytes = null;
         }
 
         static void Record(string call) { calls.Add(call); }
@@ -104,25 +108,34 @@ namespace UtilityKit
         public static int GetBadgeCount() { Record("GetBadgeCount"); return badgeCount; }
         public static void SetBadgeCount(int count) { Record("SetBadgeCount " + count); badgeCount = count; }
 
-        // Frames the screenshot routine waits for the engine's file.
-        const int kScreenshotFrames = 3;
+        // The engine's screenshot states the routine waits through.
+        const int kScreenshotWaitingForFrame = 1;
+        const int kScreenshotWriting = 2;
+        const int kScreenshotWritten = 3;
 
         // The plug-in's screenshot routine: the engine captures the next
         // presented frame into the documents folder and writes it on its own
-        // thread; the routine ends once the file is there, or warns after a few
-        // frames (a host without a present step captures nothing).
+        // thread; the routine ends once the engine says the file is written,
+        // or warns when it failed or was never captured (a host without a
+        // present step captures nothing). A test may give the bytes the
+        // capture writes instead.
         public static IEnumerator TakeScreenshot(string fileName)
         {
             Record("TakeScreenshot " + fileName);
-            Application.CaptureScreenshot(fileName);
             string path = Path.Combine(Application.persistentDataPath, fileName);
-            for (int frame = 0; frame < kScreenshotFrames; ++frame)
+            if (screenshotBytes != null)
             {
                 yield return null;
-                if (File.Exists(path))
-                    yield break;
+                File.WriteAllBytes(path, screenshotBytes);
+                yield break;
             }
-            Debug.LogWarning("Utility stand-in: no screenshot was written to " + fileName);
+            Application.CaptureScreenshot(fileName);
+            int state;
+            while ((state = Application.GetScreenshotState_Internal(fileName)) == kScreenshotWaitingForFrame ||
+                   state == kScreenshotWriting)
+                yield return null;
+            if (state != kScreenshotWritten)
+                Debug.LogWarning("Utility stand-in: no screenshot was written to " + fileName);
         }
     }
 }
