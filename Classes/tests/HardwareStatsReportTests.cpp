@@ -178,8 +178,8 @@ TEST_F(HardwareStatsSendTest, TheReportIsPostedOnceAndMarkedDone)
 
 TEST_F(HardwareStatsSendTest, NothingIsSentWhenARuleSaysNo)
 {
-    enum Rule { kBatchMode, kSettingOff, kPlainHttpElsewhere, kShortText, kNoServer };
-    for (Rule rule : {kBatchMode, kSettingOff, kPlainHttpElsewhere, kShortText, kNoServer})
+    enum Rule { kBatchMode, kSettingOff, kPlainHttpElsewhere, kLoopbackAsUserName, kShortText, kNoServer };
+    for (Rule rule : {kBatchMode, kSettingOff, kPlainHttpElsewhere, kLoopbackAsUserName, kShortText, kNoServer})
     {
         SCOPED_TRACE(rule);
         static const char* const kBatch[] = {"test", "-batchmode"};
@@ -189,6 +189,8 @@ TEST_F(HardwareStatsSendTest, NothingIsSentWhenARuleSaysNo)
             UsePlayerSettings(false);
         if (rule == kPlainHttpElsewhere)
             DeviceBundle::SetInfoValue(kHardwareStatsServerKey, "http://stats.example.com/");
+        if (rule == kLoopbackAsUserName)
+            DeviceBundle::SetInfoValue(kHardwareStatsServerKey, "http://127.0.0.1:80@stats.example.com/");
         if (rule == kShortText)
             DeviceBundle::SetInfoValue(kHardwareStatsTextKey, "too short");
         if (rule == kNoServer)

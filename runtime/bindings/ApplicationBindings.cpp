@@ -175,7 +175,7 @@ void Application_CUSTOM_OpenURL(MonoString* url)
 
 // A NUL inside the script's text would end the file name early: it is kept,
 // so that the request is refused as a whole.
-void Application_CUSTOM_CaptureScreenshot(MonoString* filename, int superSize)
+EngineString ScreenshotFileName(MonoString* filename)
 {
     EngineString name = ScriptStringToUTF8String(filename);
     if (filename != nullptr && name.find('\0') == EngineString::npos)
@@ -188,7 +188,19 @@ void Application_CUSTOM_CaptureScreenshot(MonoString* filename, int superSize)
                 break;
             }
     }
+    return name;
+}
+
+void Application_CUSTOM_CaptureScreenshot(MonoString* filename, int superSize)
+{
+    const EngineString name = ScreenshotFileName(filename);
     QueueScreenshot(std::string_view(name.data(), name.size()), superSize);
+}
+
+int Application_CUSTOM_GetScreenshotState_Internal(MonoString* filename)
+{
+    const EngineString name = ScreenshotFileName(filename);
+    return QueryScreenshotState(std::string_view(name.data(), name.size()));
 }
 
 // While another request waits the handle holds no operation: its calls raise
@@ -292,6 +304,7 @@ const InternalCallRow kRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.Application::Internal_ExternalCall", &Application_CUSTOM_Internal_ExternalCall),
     INTERNAL_CALL_ROW("QortaEngine.Application::OpenURL", &Application_CUSTOM_OpenURL),
     INTERNAL_CALL_ROW("QortaEngine.Application::CaptureScreenshot", &Application_CUSTOM_CaptureScreenshot),
+    INTERNAL_CALL_ROW("QortaEngine.Application::GetScreenshotState_Internal", &Application_CUSTOM_GetScreenshotState_Internal),
     INTERNAL_CALL_ROW("QortaEngine.Application::RequestUserAuthorization", &Application_CUSTOM_RequestUserAuthorization),
     INTERNAL_CALL_ROW("QortaEngine.Application::HasUserAuthorization", &Application_CUSTOM_HasUserAuthorization),
     INTERNAL_CALL_ROW("QortaEngine.Application::ReplyToUserAuthorizationRequest", &Application_CUSTOM_ReplyToUserAuthorizationRequest),

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 const char kHardwareStatsServerKey[] = "QortaHardwareStatsServer";
 const char kHardwareStatsTextKey[] = "QortaHardwareStatsText";
@@ -43,14 +44,25 @@ EngineString Decimal(int value)
 
 // https, or plain http to this machine (the tests' peer): the report carries
 // the per-install identifier and must not cross a network in the clear.
+// The whole host part is checked: "http://localhost:80@elsewhere/" names
+// another host behind a user name.
 bool IsAcceptedServer(const std::string& server)
 {
     if (server.rfind("https://", 0) == 0)
         return server.size() > 8;
-    for (const char* loopback : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/"})
-        if (server.rfind(loopback, 0) == 0)
-            return true;
-    return false;
+    const std::string_view kHttp = "http://";
+    if (server.rfind(kHttp, 0) != 0)
+        return false;
+    std::string_view authority(server);
+    authority.remove_prefix(kHttp.size());
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    const std::string_view host = authority.substr(0, authority.find(':'));
+    if (host != "127.0.0.1" && host != "localhost")
+        return false;
+    for (char c : authority.substr(host.size() < authority.size() ? host.size() + 1 : authority.size()))
+        if (c < '0' || c > '9')
+            return false;
+    return true;
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/device/ApplicationFolders.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/PixelBufferView.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/gfx/TextureFormat.h"
@@ -22,6 +23,7 @@
 #include "runtime/scene/object/ClassID.h"
 #include "runtime/scene/object/Object.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -42,6 +44,20 @@ PendingScreenshot& Pending()
 {
     static PendingScreenshot pending;
     return pending;
+}
+
+// The latest capture handed on (or failed at its read): the path is the main
+// thread's, the state is finished by the writer thread.
+struct CapturedScreenshot
+{
+    EngineString path;
+    std::atomic<int> state{kScreenshotNotCaptured};
+};
+
+CapturedScreenshot& LastCaptured()
+{
+    static CapturedScreenshot captured;
+    return captured;
 }
 
 // One writer for the whole run; only one write runs at a time.
@@ -75,9 +91,11 @@ int WriteScreenshotJob(void* userData)
     }
     PixelBufferView view;
     PixelBufferView::Set(view, job->width, job->height, job->width * 3, kTexFormatRGB24, bytes);
-    if (view.data == nullptr || !WritePNGFile(view, job->path.c_str()))
+    const bool written = view.data != nullptr && WritePNGFile(view, job->path.c_str());
+    if (!written)
         LogString(kLogModeError, kStoreFailed);
     delete job;
+    LastCaptured().state.store(written ? kScreenshotWritten : kScreenshotFailed, std::memory_order_release);
     return 0;
 }
 
@@ -256,14 +274,19 @@ void CapturePendingScreenshot()
     PendingScreenshot& pending = Pending();
     if (!pending.pending)
         return;
-    if (ScreenshotWriteJob* job = CaptureImage(pending.superSize))
+    CapturedScreenshot& captured = LastCaptured();
+    ScreenshotWriteJob* job = CaptureImage(pending.superSize);
+    WriterThread().Join();
+    captured.path = pending.path;
+    if (job != nullptr)
     {
         job->path = pending.path;
-        WriterThread().Join();
+        captured.state.store(kScreenshotWriting, std::memory_order_release);
         WriterThread().Start(WriteScreenshotJob, job);
     }
     else
     {
+        captured.state.store(kScreenshotFailed, std::memory_order_release);
         LogString(kLogModeError, kCaptureFailed);
     }
     pending.pending = false;
@@ -271,6 +294,25 @@ void CapturePendingScreenshot()
 }
 
 void WaitForScreenshotWriter() { WriterThread().Join(); }
+
+ScreenshotState QueryScreenshotState(std::string_view fileName)
+{
+    if (!IsPlainFileName(fileName))
+        return kScreenshotNotCaptured;
+    const EngineString path = JoinPath(DocumentsFolderPath(), fileName);
+    const PendingScreenshot& pending = Pending();
+    if (pending.pending && pending.path == path)
+    {
+        // The present step is the only capturer: a host without one (no
+        // shell) never reads the frame back.
+        return Registered<GfxPresentRegistration>().PresentThroughShell != nullptr ? kScreenshotWaitingForFrame
+                                                                                   : kScreenshotNotCaptured;
+    }
+    const CapturedScreenshot& captured = LastCaptured();
+    if (captured.path == path)
+        return (ScreenshotState)captured.state.load(std::memory_order_acquire);
+    return kScreenshotNotCaptured;
+}
 
 void InstallScreenshotRegistrations()
 {

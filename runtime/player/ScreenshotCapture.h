@@ -23,5 +23,19 @@ void CapturePendingScreenshot();
 // Blocks until the screenshot being written is on disk.
 void WaitForScreenshotWriter();
 
+// Where the latest request for this file name stands, so that a script can
+// wait for its file instead of guessing from frames. A name never asked for,
+// refused, or replaced by another request before its capture reads as not
+// captured; so does a pending one where no present step will ever capture it.
+enum ScreenshotState
+{
+    kScreenshotNotCaptured = 0,
+    kScreenshotWaitingForFrame = 1,
+    kScreenshotWriting = 2,
+    kScreenshotWritten = 3,
+    kScreenshotFailed = 4,
+};
+ScreenshotState QueryScreenshotState(std::string_view fileName);
+
 // Fills the player's screenshot slots (a slot a test filled stays as it is).
 void InstallScreenshotRegistrations();

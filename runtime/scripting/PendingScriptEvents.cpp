@@ -10,6 +10,8 @@
 #include "runtime/scripting/ScriptingInvocation.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
 
+#include <atomic>
+
 namespace
 {
 PendingScriptEvents gPending = {};
@@ -46,7 +48,11 @@ void RaiseDisplaysUpdatedEvent() { gPending.displaysUpdated = 1; }
 void RaiseBannerClickedEvent() { gPending.bannerClicked = 1; }
 void RaiseBannerLoadedEvent() { gPending.bannerLoaded = 1; }
 void RaiseInterstitialLoadedEvent() { gPending.interstitialLoaded = 1; }
-void RaiseAuthorizationFinishedEvent() { gPending.authorizationFinished = 1; }
+// The system's access answers arrive on any thread.
+void RaiseAuthorizationFinishedEvent()
+{
+    std::atomic_ref<uint8_t>(gPending.authorizationFinished).store(1, std::memory_order_release);
+}
 
 const PendingScriptEvents& GetPendingScriptEvents() { return gPending; }
 
@@ -58,10 +64,7 @@ void DeliverPendingScriptEvents()
             CallEngineMethod(event.method);
         gPending.*event.flag = 0;
     }
-    if (gPending.authorizationFinished == 1)
-    {
-        if (Registered<UserAuthorizationSlots>().finishUserAuthorization != nullptr)
-            Registered<UserAuthorizationSlots>().finishUserAuthorization();
-        gPending.authorizationFinished = 0;
-    }
+    if (std::atomic_ref<uint8_t>(gPending.authorizationFinished).exchange(0, std::memory_order_acq_rel) == 1 &&
+        Registered<UserAuthorizationSlots>().finishUserAuthorization != nullptr)
+        Registered<UserAuthorizationSlots>().finishUserAuthorization();
 }

@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // The five flags, each 0 or 1. Raised and delivered on the main thread only,
-// so they need no lock.
+// so they need no lock, except the authorization flag, which is raised from
+// the system's answering threads and read atomically.
 struct PendingScriptEvents
 {
     uint8_t displaysUpdated;

@@ -115,6 +115,11 @@ namespace QortaEngine
         // a superSize of 2 or more renders it that many times larger
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void CaptureScreenshot(string filename, int superSize);
         public static void CaptureScreenshot(string filename) { CaptureScreenshot(filename, 0); }
+        // Where the latest request for the name stands, for the kits' screenshot
+        // routines: 0 not captured (never asked, refused, replaced, or no present
+        // step here to capture it), 1 waiting for the frame, 2 being written,
+        // 3 written, 4 failed.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetScreenshotState_Internal(string filename);
 
         // --- user authorization (camera 1, microphone 2)
         // Asks the system for the modes not yet answered; the operation is done

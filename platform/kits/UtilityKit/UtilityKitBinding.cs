@@ -108,14 +108,17 @@ namespace UtilityKit
         public static int GetBadgeCount() { Record("GetBadgeCount"); return badgeCount; }
         public static void SetBadgeCount(int count) { Record("SetBadgeCount " + count); badgeCount = count; }
 
-        // Frames the screenshot routine waits for the engine's file.
-        const int kScreenshotFrames = 3;
+        // The engine's screenshot states the routine waits through.
+        const int kScreenshotWaitingForFrame = 1;
+        const int kScreenshotWriting = 2;
+        const int kScreenshotWritten = 3;
 
         // The plug-in's screenshot routine: the engine captures the next
         // presented frame into the documents folder and writes it on its own
-        // thread; the routine ends once the file is there, or warns after a few
-        // frames (a host without a present step captures nothing). A test may
-        // give the bytes the capture writes instead.
+        // thread; the routine ends once the engine says the file is written,
+        // or warns when it failed or was never captured (a host without a
+        // present step captures nothing). A test may give the bytes the
+        // capture writes instead.
         public static IEnumerator TakeScreenshot(string fileName)
         {
             Record("TakeScreenshot " + fileName);
@@ -127,13 +130,12 @@ namespace UtilityKit
                 yield break;
             }
             Application.CaptureScreenshot(fileName);
-            for (int frame = 0; frame < kScreenshotFrames; ++frame)
-            {
+            int state;
+            while ((state = Application.GetScreenshotState_Internal(fileName)) == kScreenshotWaitingForFrame ||
+                   state == kScreenshotWriting)
                 yield return null;
-                if (File.Exists(path))
-                    yield break;
-            }
-            Debug.LogWarning("Utility stand-in: no screenshot was written to " + fileName);
+            if (state != kScreenshotWritten)
+                Debug.LogWarning("Utility stand-in: no screenshot was written to " + fileName);
         }
     }
 }

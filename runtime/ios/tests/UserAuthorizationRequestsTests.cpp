@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,5 +136,32 @@ TEST_F(UserAuthorizationRequestsTest, ASecondRequestWhileOneWaitsIsRefused)
     DeliverPendingScriptEvents();
     EXPECT_TRUE(first->QueryIsDone());
     first->DropReference();
+}
+// Run under the thread sanitizer: both answers come at once on their own
+// threads while the main thread keeps delivering events, as frames would.
+class UserAuthorizationConcurrency : public UserAuthorizationRequestsTest
+{
+};
+
+TEST_F(UserAuthorizationConcurrency, AnswersOnTwoThreadsAtOnceFinishTheRequest)
+{
+    gStatus[1] = gStatus[2] = 0;
+    AsyncOperation* operation = RequestUserAuthorization(3);
+    ASSERT_NE(nullptr, operation);
+    std::atomic<bool> go{false};
+    auto answer = [&go] {
+        while (!go.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        OnCaptureAccessAnswered();
+    };
+    std::thread camera(answer), microphone(answer);
+    go.store(true, std::memory_order_release);
+    while (!operation->QueryIsDone())
+        DeliverPendingScriptEvents();
+    camera.join();
+    microphone.join();
+    EXPECT_FALSE(IsUserAuthorizationPending());
+    EXPECT_EQ(1, operation->ReferenceCount());
+    operation->DropReference();
 }
 } // namespace

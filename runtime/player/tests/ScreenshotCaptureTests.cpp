@@ -5,6 +5,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxDeviceNull.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/player/ScreenshotCapture.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "testing/FileTestSupport.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -71,6 +73,59 @@ TEST(ScreenshotCaptureTest, AnyFailedReadLogsAndWritesNoFile)
         if (file != nullptr)
             fclose(file);
     }
+    SetCurrentGfxDevice(nullptr);
+    DestroyCameraRenderDriver();
+    DeviceContainer::SetRoot("");
+}
+
+// Scripts wait on these states rather than on frames: each request's state
+// ends as written only once the writer has finished its file.
+TEST(ScreenshotCaptureTest, StateFollowsTheLatestRequestToItsFile)
+{
+    TemporaryFolder root;
+    DeviceContainer::SetRoot(root.Path());
+    CreateCameraRenderDriver();
+    CameraRenderDriverInstance()->SetWindowRect(Rectf(0, 0, 8, 4));
+    FailingReadDevice* device = QORTA_NEW(FailingReadDevice, kMemGfxDevice)();
+    SetCurrentGfxDevice(device);
+    GfxPresentRegistration& present = Registered<GfxPresentRegistration>();
+    const GfxPresentRegistration saved = present;
+    present.PresentThroughShell = nullptr;
+    {
+        LogCapture log;
+        QueueScreenshot("lost.png", 1);
+        EXPECT_EQ(kScreenshotNotCaptured, QueryScreenshotState("lost.png")) << "no present step will capture it";
+        EXPECT_TRUE(IsScreenshotPending());
+
+        present.PresentThroughShell = [] {};
+        EXPECT_EQ(kScreenshotWaitingForFrame, QueryScreenshotState("lost.png"));
+        QueueScreenshot("shot.png", 1);
+        for (const char* other : {"lost.png", "other.png", "../shot.png", ""})
+            EXPECT_EQ(kScreenshotNotCaptured, QueryScreenshotState(other)) << other;
+        EXPECT_EQ(kScreenshotWaitingForFrame, QueryScreenshotState("shot.png"));
+        CapturePendingScreenshot();
+        const ScreenshotState writing = QueryScreenshotState("shot.png");
+        EXPECT_TRUE(writing == kScreenshotWriting || writing == kScreenshotWritten) << writing;
+        WaitForScreenshotWriter();
+        EXPECT_EQ(kScreenshotWritten, QueryScreenshotState("shot.png"));
+        EXPECT_TRUE(std::filesystem::file_size(DeviceContainer::DocumentsPath() + "/shot.png") > 0);
+
+        // A request for the same name waits again, however the earlier one ended.
+        QueueScreenshot("shot.png", 1);
+        EXPECT_EQ(kScreenshotWaitingForFrame, QueryScreenshotState("shot.png"));
+        device->failingRead = device->reads;
+        CapturePendingScreenshot();
+        EXPECT_EQ(kScreenshotFailed, QueryScreenshotState("shot.png")) << "the read failed";
+
+        // A folder in the file's place fails the write on the writer thread.
+        std::filesystem::create_directory(DeviceContainer::DocumentsPath() + "/folder.png");
+        QueueScreenshot("folder.png", 1);
+        CapturePendingScreenshot();
+        WaitForScreenshotWriter();
+        EXPECT_EQ(kScreenshotFailed, QueryScreenshotState("folder.png")) << "the write failed";
+        EXPECT_EQ(kScreenshotNotCaptured, QueryScreenshotState("shot.png")) << "a later capture took its place";
+    }
+    present = saved;
     SetCurrentGfxDevice(nullptr);
     DestroyCameraRenderDriver();
     DeviceContainer::SetRoot("");
