@@ -87,22 +87,8 @@ public sealed class TolqTransformType : TolqType
     public TolqTransformType() : base(typeof(Transform)) { key = 16; }
     public override void Write(object value, TolqWriter writer) { writer.Write(Check<Transform>(value)); }
 
-    // A new game object whose transform takes the stored pose; the caller
-    // owns it. One that could not be filled is not left in the scene.
-    public override object Read(TolqReader reader)
-    {
-        Transform transform = CreateComponent<Transform>();
-        try
-        {
-            reader.ReadTransform(transform);
-        }
-        catch
-        {
-            QortaEngine.Object.DestroyImmediate(transform.gameObject);
-            throw;
-        }
-        return transform;
-    }
+    // A new game object whose transform takes the stored pose.
+    public override object Read(TolqReader reader) { return ReadOnNewObject<Transform>(reader.ReadTransform); }
 
     public override void ReadInto(TolqReader reader, object existing) { reader.ReadTransform((Transform)existing); }
 }
@@ -226,21 +212,10 @@ public sealed class TolqSkinnedMeshRendererType : TolqType
     public TolqSkinnedMeshRendererType() : base(typeof(SkinnedMeshRenderer)) { key = 34; }
     public override void Write(object value, TolqWriter writer) { writer.Write(Check<SkinnedMeshRenderer>(value)); }
 
-    // A renderer on a new game object, filled from the record; the caller
-    // owns it. One that could not be filled is not left in the scene.
+    // A renderer on a new game object, filled from the record.
     public override object Read(TolqReader reader)
     {
-        SkinnedMeshRenderer renderer = CreateComponent<SkinnedMeshRenderer>();
-        try
-        {
-            reader.ReadSkinnedMeshRenderer(renderer);
-        }
-        catch
-        {
-            QortaEngine.Object.DestroyImmediate(renderer.gameObject);
-            throw;
-        }
-        return renderer;
+        return ReadOnNewObject<SkinnedMeshRenderer>(reader.ReadSkinnedMeshRenderer);
     }
 
     public override void ReadInto(TolqReader reader, object existing)

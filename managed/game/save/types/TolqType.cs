@@ -47,6 +47,23 @@ public abstract class TolqType
         return component;
     }
 
+    // A component of type T on a new game object, filled by read; the caller
+    // owns it. One that could not be filled is not left in the scene.
+    public static T ReadOnNewObject<T>(Action<T> read) where T : Component
+    {
+        T component = CreateComponent<T>();
+        try
+        {
+            read(component);
+        }
+        catch
+        {
+            QortaEngine.Object.DestroyImmediate(component.gameObject);
+            throw;
+        }
+        return component;
+    }
+
     // Paul Hsieh's SuperFastHash over the UTF-16 units of the full name, one
     // unit standing for one 16-bit word, seeded with the number of units.
     // Stored saves name their types with it: it must never change.
