@@ -58,6 +58,8 @@ xform Difference(const xform& a, const xform& b)
     const float4 inverse = math::quatConj(b.q);
     xform r;
     r.t = math::quatMulVec(inverse, a.t - b.t);
+    // The w lane carries no direction: it only subtracts.
+    r.t.w = a.t.w - b.t.w;
     r.q = math::normalizeQuat(math::quatMul(inverse, a.q));
     r.s = math::splat(1.0f);
     return r;
