@@ -9,7 +9,9 @@
 #include "runtime/animation/tavrine/Memory.h"
 #include "runtime/animation/tavrine/TavrineRuntime.h"
 #include "runtime/animation/tavrine/Xform.h"
+#include "runtime/animation/tests/AvatarConstantOracle.h"
 #include "runtime/animation/tests/HumanTPose.h"
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/scene/transfer/BinaryReadTransfer.h"
 #include "runtime/scene/transfer/BinaryWriteTransfer.h"
@@ -81,12 +83,22 @@ float4 Xyz(float4 v)
 
 bool Finite(const float4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
 
-std::string Describe(const TypeTree& node, int depth = 0)
+// The tree as "type name" lines indented two spaces a level, down to depth.
+std::string Describe(const TypeTree& node, int depth = 0, int limit = 64)
 {
     std::string text = std::string((size_t)depth * 2, ' ') + node.m_Type.c_str() + " " + node.m_Name.c_str() + "\n";
-    for (const TypeTree& child : node.m_Children)
-        text += Describe(child, depth + 1);
+    if (depth < limit)
+        for (const TypeTree& child : node.m_Children)
+            text += Describe(child, depth + 1, limit);
     return text;
+}
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
+    return bytes;
 }
 
 const TypeTree* Child(const TypeTree& node, const std::string& name)
@@ -263,32 +275,6 @@ TEST(TavrineHuman, AvatarConstantStoredForm)
     EXPECT_EQ(emptyBack.m_RootMotionBoneIndex, -1);
     EXPECT_TRUE(ValidateAvatarConstant(emptyBack));
 
-    // A stored 30-entry bone index keeps 24 and the masses after it read right.
-    Human human;
-    for (int i = 0; i < 24; ++i)
-        human.m_HumanBoneIndex[(size_t)i] = -1;
-    std::string humanBytes = Write(human);
-    // Find the bone index count (24 followed by 24 × −1) and widen it to 30.
-    std::string marker(4, '\0');
-    const int32_t twentyFour = 24;
-    std::memcpy(marker.data(), &twentyFour, 4);
-    const size_t at = humanBytes.find(marker + std::string(4, '\xff'));
-    ASSERT_NE(at, std::string::npos);
-    const int32_t thirty = 30;
-    humanBytes.replace(at, 4, std::string(reinterpret_cast<const char*>(&thirty), 4));
-    std::string extra;
-    for (int i = 0; i < 6; ++i)
-    {
-        const int32_t v = 77;
-        extra.append(reinterpret_cast<const char*>(&v), 4);
-    }
-    humanBytes.insert(at + 4 + 24 * 4, extra);
-    Human wide;
-    Read(humanBytes, wide);
-    EXPECT_EQ(wide.m_HumanBoneIndex[23], -1);
-    EXPECT_NEAR(wide.m_HumanBoneMass[0], 12.0f / 82.5f, 1e-6f);
-    EXPECT_NEAR(wide.m_ArmStretch, 0.05f, 0.0f);
-
     // The type tree: offset pointers, vectors, fixed arrays and xforms.
     TypeTree root;
     {
@@ -306,6 +292,44 @@ TEST(TavrineHuman, AvatarConstantStoredForm)
     EXPECT_NE(text.find("    float4 s\n"), std::string::npos);
     EXPECT_EQ(text.find("m_HumanSkeletonIndexCount"), std::string::npos);
     EXPECT_EQ(avatar->m_Version, 3);
+    // The fields in their stored order, and the human's, as their tables give them.
+    EXPECT_EQ(Describe(*avatar, 0, 1), "AvatarConstant m_Avatar\n"
+                                      "  OffsetPtr m_AvatarSkeleton\n"
+                                      "  OffsetPtr m_AvatarSkeletonPose\n"
+                                      "  OffsetPtr m_DefaultPose\n"
+                                      "  vector m_SkeletonNameIDArray\n"
+                                      "  OffsetPtr m_Human\n"
+                                      "  vector m_HumanSkeletonIndexArray\n"
+                                      "  vector m_HumanSkeletonReverseIndexArray\n"
+                                      "  int m_RootMotionBoneIndex\n"
+                                      "  xform m_RootMotionBoneX\n"
+                                      "  OffsetPtr m_RootMotionSkeleton\n"
+                                      "  OffsetPtr m_RootMotionSkeletonPose\n"
+                                      "  vector m_RootMotionSkeletonIndexArray\n");
+    const TypeTree* humanData = Child(*Child(*avatar, "m_Human"), "data");
+    EXPECT_EQ(Describe(*humanData, 0, 1), "Human data\n"
+                                         "  xform m_RootX\n"
+                                         "  OffsetPtr m_Skeleton\n"
+                                         "  OffsetPtr m_SkeletonPose\n"
+                                         "  OffsetPtr m_LeftHand\n"
+                                         "  OffsetPtr m_RightHand\n"
+                                         "  vector m_Handles\n"
+                                         "  vector m_ColliderArray\n"
+                                         "  staticvector m_HumanBoneIndex\n"
+                                         "  staticvector m_HumanBoneMass\n"
+                                         "  staticvector m_ColliderIndex\n"
+                                         "  float m_Scale\n"
+                                         "  float m_ArmTwist\n"
+                                         "  float m_ForeArmTwist\n"
+                                         "  float m_UpperLegTwist\n"
+                                         "  float m_LegTwist\n"
+                                         "  float m_ArmStretch\n"
+                                         "  float m_LegStretch\n"
+                                         "  float m_FeetSpacing\n"
+                                         "  bool m_HasLeftHand\n"
+                                         "  bool m_HasRightHand\n");
+    EXPECT_EQ(Describe(*Child(*humanData, "m_LeftHand")),
+              "OffsetPtr m_LeftHand\n  Hand data\n    staticvector m_HandBoneIndex\n      Array Array\n        int size\n        int data\n");
 
     // Older files' names for the first two fields.
     std::vector<const char*> earlier = EarlierFieldNames("AvatarConstant", "m_AvatarSkeleton");
@@ -314,6 +338,40 @@ TEST(TavrineHuman, AvatarConstantStoredForm)
     earlier = EarlierFieldNames("AvatarConstant", "m_AvatarSkeletonPose");
     ASSERT_EQ(earlier.size(), 1u);
     EXPECT_STREQ(earlier[0], "m_SkeletonPose");
+}
+
+TEST(TavrineHuman, AvatarConstantAgainstItsFieldTables)
+{
+    // Bytes laid out from the field tables by testing/oracles/avatar_constant_oracle.py.
+    const std::string stored = FromHex(avataroracle::kConstantHex);
+    memory::ChainedAllocator allocator(4096);
+    memory::TransferAllocatorScope scope(&allocator);
+    AvatarConstant constant;
+    Read(stored, constant);
+    ASSERT_TRUE(ValidateAvatarConstant(constant));
+    EXPECT_EQ(Write(constant), stored);
+    ASSERT_FALSE(constant.m_Human.IsNull());
+    EXPECT_EQ(constant.m_Human->m_HumanBoneIndex[0], 1);
+    EXPECT_EQ(constant.m_Human->m_Skeleton->m_AxesArray[0].m_Length, 0.5f);
+    EXPECT_EQ(constant.m_AvatarSkeletonPose->m_X[1].t.y, 1.0f);
+
+    // A 30-entry bone index keeps the first 24 and the stream stays in step.
+    AvatarConstant wide;
+    Read(FromHex(avataroracle::kWideBoneIndexHex), wide);
+    EXPECT_EQ(Write(wide), stored);
+
+    for (const avataroracle::Patch& patch : avataroracle::kRefusedPatches)
+    {
+        std::string damaged = stored;
+        std::memcpy(&damaged[patch.offset], &patch.value, 4);
+        AvatarConstant refused;
+        Read(damaged, refused);
+        LogCapture log;
+        EXPECT_FALSE(AcceptAvatarConstant(refused)) << patch.name;
+        const std::vector<std::string> messages = log.Messages();
+        ASSERT_EQ(messages.size(), 1u) << patch.name;
+        EXPECT_NE(messages[0].find("Avatar constant refused: "), std::string::npos) << messages[0];
+    }
 }
 
 TEST(TavrineHuman, AvatarConstantRefusesIndicesOutsideTheirSkeletons)
