@@ -10,7 +10,7 @@
 #include "runtime/animation/tavrine/TavrineRuntime.h"
 #include "runtime/animation/tavrine/Xform.h"
 #include "runtime/animation/tests/AvatarConstantOracle.h"
-#include "runtime/animation/tests/HumanTPose.h"
+#include "testing/HumanTPose.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/scene/transfer/BinaryReadTransfer.h"
