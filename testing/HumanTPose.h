@@ -2,7 +2,7 @@
 // seeds: a T-pose (y up, the character's right at +x, facing +z) with the 54
 // human bones, a root and the hips' parent, built into a human and an avatar
 // constant the way the avatar builder lays them out. Variants drop the
-// optional neck, chest and shoulders.
+// optional neck, chest and shoulders, or repeat a name.
 #pragma once
 
 #include "runtime/animation/animator/HumanTrait.h"
@@ -95,6 +95,15 @@ inline std::vector<Row> Without(std::vector<Row> rows, const std::vector<std::st
 inline std::vector<Row> TPoseWithoutNeckChestShoulders()
 {
     return Without(TPoseRows(), { "Neck", "Chest", "LeftShoulder", "RightShoulder" });
+}
+
+// The T-pose with a second node named like the hips' parent, a leaf under
+// the hips: two nodes then share one identifier.
+inline std::vector<Row> TPoseWithDuplicateName()
+{
+    std::vector<Row> rows = TPoseRows();
+    rows.insert(rows.begin() + 3, Row{ "Armature", "Hips", 0, 1.0f, -0.1f });
+    return rows;
 }
 
 inline uint32_t NameID(const std::string& name)

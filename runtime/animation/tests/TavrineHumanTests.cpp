@@ -340,6 +340,21 @@ TEST(TavrineHuman, AvatarConstantStoredForm)
     EXPECT_STREQ(earlier[0], "m_SkeletonPose");
 }
 
+TEST(TavrineHuman, DuplicateNodeNamesMapToTheFirstNode)
+{
+    // Both nodes named "Armature" map onto the first; the reverse map keeps
+    // the later one there and leaves the duplicate's own node unmapped.
+    memory::ChainedAllocator allocator(1 << 16);
+    humantest::Built built = humantest::Build(humantest::TPoseWithDuplicateName(), allocator);
+    const AvatarConstant& constant = *built.constant;
+    EXPECT_EQ(constant.m_HumanSkeletonIndexArray[1], 1);
+    EXPECT_EQ(constant.m_HumanSkeletonIndexArray[3], 1);
+    EXPECT_EQ(constant.m_HumanSkeletonReverseIndexArray[1], 3);
+    EXPECT_EQ(constant.m_HumanSkeletonReverseIndexArray[3], -1);
+    EXPECT_TRUE(ValidateAvatarConstant(constant));
+    ExpectSameRotation(built.human->m_RootX.q, math::quatIdentity(), 1e-6f, "body rotation");
+}
+
 TEST(TavrineHuman, AvatarConstantAgainstItsFieldTables)
 {
     // Bytes laid out from the field tables by testing/oracles/avatar_constant_oracle.py.
@@ -665,6 +680,19 @@ TEST(TavrineHuman, LookAtAndLimbIK)
     SolveHumanIK(f.human(), pose, *f.local, *f.global, *f.work);
     f.Refresh();
     ExpectNear4(f.global->m_X[hand].t, goal.m_X.t, 1e-4f, "hand at its goal");
+
+    // A rotation goal at weight 1 turns the hand's axes onto it; the lower
+    // arm takes the roll and the hand keeps the rotation it was given.
+    for (uint32_t i = 0; i < f.local->m_Count; ++i)
+        f.local->m_X[i] = start[i];
+    f.Refresh();
+    HumanPose turned;
+    turned.m_GoalArray[2].m_X.q = math::normalizeQuat({ 0.3f, -0.2f, 0.5f, 1 });
+    turned.m_GoalArray[2].m_WeightR = 2.0f; // acts as 1
+    SolveHumanIK(f.human(), turned, *f.local, *f.global, *f.work);
+    f.Refresh();
+    ExpectSameRotation(Human::ApplyPostRotation(f.human(), hand, f.global->m_X[hand].q), turned.m_GoalArray[2].m_X.q, 1e-5f,
+                       "hand goal rotation");
 
     // Weight 0 on the limb solver restores the rotations it started from.
     for (uint32_t i = 0; i < f.local->m_Count; ++i)
