@@ -4,8 +4,7 @@
 // four goals and the look-at, with the same quaternion sign alignment and
 // normalisation. Reports the ratio of the medians (to hold: at most 1.3) and
 // the heap allocations per call (to hold: 0).
-#include "bench/support/AllocationCount.h"
-#include "bench/support/BenchInTurn.h"
+#include "bench/support/RuntimeAgainstPlain.h"
 #include "runtime/animation/tavrine/HumanPose.h"
 #include "runtime/animation/tavrine/Xform.h"
 
@@ -118,26 +117,7 @@ void BM_HumanPoseBlend(benchmark::State& state)
         benchmark::DoNotOptimize(plainOut.muscles[kMuscles - 1]);
         benchmark::DoNotOptimize(plainOut.xforms[0].q);
     };
-    engine();
-    raw();
-    uint64_t allocations = 0;
-    uint64_t calls = 0;
-    BenchTurnTimes times = TimeInTurn<false>(
-        state,
-        [&] {
-            const uint64_t before = AllocationCount();
-            engine();
-            allocations += AllocationCount() - before;
-            ++calls;
-        },
-        raw);
-    if (times.first.empty())
-        return;
-    const double engineMedian = BenchMedian(times.first), plainMedian = BenchMedian(times.second);
-    state.counters["runtime us"] = engineMedian * 1e6;
-    state.counters["plain us"] = plainMedian * 1e6;
-    state.counters["runtime / plain"] = engineMedian / plainMedian;
-    state.counters["allocations_per_call"] = (double)allocations / (double)(calls > 0 ? calls : 1);
+    ReportInTurn(state, engine, raw);
 }
 BENCHMARK(BM_HumanPoseBlend);
 } // namespace

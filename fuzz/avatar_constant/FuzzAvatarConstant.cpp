@@ -14,40 +14,20 @@
 #include "runtime/animation/tavrine/Memory.h"
 #include "runtime/animation/tavrine/Skeleton.h"
 #include "testing/HumanTPose.h"
-#include "runtime/core/memory/DynamicArray.h"
-#include "runtime/scene/transfer/BinaryReadTransfer.h"
-#include "runtime/scene/transfer/BinaryWriteTransfer.h"
-#include "runtime/transfer/MemoryCacheReader.h"
-#include "runtime/transfer/MemoryCacheWriter.h"
+#include "testing/StoredFieldBytes.h"
 
 #include <string>
 
 using namespace tavrine;
 
-namespace
-{
-std::string Write(AvatarConstant& constant)
-{
-    DynamicArray<UInt8> data(kMemTempAlloc);
-    {
-        MemoryCacheWriter writer(data);
-        BinaryWriteTransfer transfer(0, -2, 0);
-        transfer.GetCursor().Begin(writer);
-        transfer.Transfer(constant, "data");
-        transfer.GetCursor().Finish();
-    }
-    return std::string(reinterpret_cast<const char*>(data.data()), data.size());
-}
-} // namespace
-
 void WriteFuzzSeeds()
 {
     memory::ChainedAllocator allocator(1 << 16);
-    FuzzSeeds::Add("tpose", Write(*humantest::Build(humantest::TPoseRows(), allocator).constant));
-    FuzzSeeds::Add("no_neck_chest_shoulders", Write(*humantest::Build(humantest::TPoseWithoutNeckChestShoulders(), allocator).constant));
+    FuzzSeeds::Add("tpose", storedfield::Write(*humantest::Build(humantest::TPoseRows(), allocator).constant));
+    FuzzSeeds::Add("no_neck_chest_shoulders", storedfield::Write(*humantest::Build(humantest::TPoseWithoutNeckChestShoulders(), allocator).constant));
     AvatarConstant generic;
     memory::TransferAllocatorScope scope(&allocator);
-    FuzzSeeds::Add("generic", Write(generic));
+    FuzzSeeds::Add("generic", storedfield::Write(generic));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
@@ -55,15 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     memory::ChainedAllocator allocator(4096);
     memory::TransferAllocatorScope scope(&allocator);
     AvatarConstant constant;
-    {
-        DynamicArray<UInt8> data(kMemTempAlloc);
-        data.assign(bytes, bytes + size);
-        MemoryCacheReader reader(data);
-        BinaryReadTransfer transfer(0);
-        transfer.GetCursor().Begin(reader, 0, data.size());
-        transfer.Transfer(constant, "data");
-        transfer.GetCursor().EndReading();
-    }
+    storedfield::Read(std::string(reinterpret_cast<const char*>(bytes), size), constant);
     if (!ValidateAvatarConstant(constant) || constant.m_Human.IsNull() || constant.m_Human->m_Skeleton.IsNull())
         return 0;
     Human& human = *constant.m_Human;
@@ -108,6 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     size_t length = 0;
     memory::ChainedAllocator compacted(4096);
     CopyBlob(constant, compacted, length);
-    Write(constant);
+    storedfield::Write(constant);
     return 0;
 }

@@ -281,12 +281,72 @@ void Human::InitializeAxes(Human& human, const SkeletonPose& global)
     }
 }
 
+namespace
+{
+// A collider measure: a factor of the bone's axes length (L), the shoulder
+// width (S) or the hip width (H); kKeep leaves a new collider's value.
+enum MeasureBase : uint8_t
+{
+    kKeep,
+    kBoneLength,
+    kShoulderWidth,
+    kHipWidth,
+};
+
+struct Measure
+{
+    float factor;
+    MeasureBase base;
+};
+
+struct ColliderRow
+{
+    uint32_t type;
+    Measure centreY, sizeX, sizeY, sizeZ;
+    uint32_t motion[3];
+    float limits[4]; // min x, max x, max y, max z (degrees)
+};
+
+constexpr Measure kNone = { 0.0f, kKeep };
+constexpr Measure L(float f) { return { f, kBoneLength }; }
+constexpr Measure S(float f) { return { f, kShoulderWidth }; }
+constexpr Measure H(float f) { return { f, kHipWidth }; }
+
+// Per body bone. Every collider's centre x is half the bone's length (the
+// hips' 0) and its size x the length, unless the row says otherwise.
+const ColliderRow kColliderRows[kBodyBoneCount] = {
+    { 1, kNone, L(1), H(1), H(1.5f), { 0, 0, 0 }, { 0, 0, 0, 0 } },                       // Hips
+    { 4, kNone, L(1), L(0.175f), L(0.175f), { 2, 2, 2 }, { -70, 10, 45, 60 } },           // LeftUpperLeg
+    { 4, kNone, L(1), L(0.175f), L(0.175f), { 2, 2, 2 }, { -70, 10, 45, 60 } },           // RightUpperLeg
+    { 4, kNone, L(1), L(0.175f), L(0.175f), { 2, 1, 2 }, { 0, 130, 0, 10 } },             // LeftLowerLeg
+    { 4, kNone, L(1), L(0.175f), L(0.175f), { 2, 1, 2 }, { 0, 130, 0, 10 } },             // RightLowerLeg
+    { 1, S(-0.2125f), L(1), S(0.85f), S(0.4f), { 2, 2, 2 }, { -45, 20, 30, 50 } },        // LeftFoot
+    { 1, S(-0.2125f), L(1), S(0.85f), S(0.4f), { 2, 2, 2 }, { -45, 20, 30, 50 } },        // RightFoot
+    { 2, kNone, L(1), H(0.8f), H(1.2f), { 2, 2, 2 }, { -7, 7, 7, 7 } },                   // Spine
+    { 1, kNone, L(1), S(0.6f), S(1), { 2, 2, 2 }, { -11, 11, 11, 11 } },                  // Chest
+    { 2, L(0.1f), L(1), L(0.33f), L(0.33f), { 2, 2, 2 }, { -10, 10, 20, 5 } },            // Neck
+    { 2, S(0.12f), S(0.6f), S(0.45f), S(0.4f), { 2, 2, 2 }, { -5, 8, 20, 10 } },          // Head
+    { 0, kNone, L(1), S(0.2f), S(0.1f), { 0, 0, 0 }, { 0, 0, 0, 0 } },                    // LeftShoulder
+    { 0, kNone, L(1), S(0.2f), S(0.1f), { 0, 0, 0 }, { 0, 0, 0, 0 } },                    // RightShoulder
+    { 4, kNone, L(1), L(0.25f), L(0.25f), { 2, 2, 2 }, { -100, 100, 20, 45 } },           // LeftUpperArm
+    { 4, kNone, L(1), L(0.25f), L(0.25f), { 2, 2, 2 }, { -100, 100, 20, 45 } },           // RightUpperArm
+    { 4, kNone, L(1), L(0.25f), L(0.25f), { 2, 1, 2 }, { -130, 0, 5, 20 } },              // LeftLowerArm
+    { 4, kNone, L(1), L(0.25f), L(0.25f), { 2, 1, 2 }, { 0, 130, 5, 20 } },               // RightLowerArm
+    { 1, kNone, L(1), L(0.2f), L(0.5f), { 2, 2, 2 }, { -30, 30, 40, 25 } },               // LeftHand
+    { 1, kNone, L(1), L(0.2f), L(0.5f), { 2, 2, 2 }, { -30, 30, 40, 25 } },               // RightHand
+    { 0, S(-0.1f), L(1), S(0.2f), S(0.4f), { 0, 0, 0 }, { 0, 0, 0, 0 } },                 // LeftToes
+    { 0, S(-0.1f), L(1), S(0.2f), S(0.4f), { 0, 0, 0 }, { 0, 0, 0, 0 } },                 // RightToes
+    { 0, kNone, L(1), kNone, kNone, { 0, 0, 0 }, { 0, 0, 0, 0 } },                        // LeftEye
+    { 0, kNone, L(1), kNone, kNone, { 0, 0, 0 }, { 0, 0, 0, 0 } },                        // RightEye
+    { 0, kNone, L(1), kNone, kNone, { 0, 0, 0 }, { 0, 0, 0, 0 } },                        // Jaw
+};
+} // namespace
+
 void Human::InitializeColliders(Human& human, const SkeletonPose& global)
 {
     const BonePositions p{ human, global };
     const float hipWidth = Distance4(p.At(kLeftUpperLeg), p.At(kRightUpperLeg));
     const float shoulderWidth = Distance4(p.At(kLeftUpperArm), p.At(kRightUpperArm));
-    const float H = hipWidth, S = shoulderWidth;
     uint32_t next = 0;
     for (int bone = 0; bone < kBodyBoneCount; ++bone)
     {
@@ -297,88 +357,26 @@ void Human::InitializeColliders(Human& human, const SkeletonPose& global)
         human.m_ColliderIndex[(size_t)bone] = (int32_t)next;
         Collider& c = human.m_ColliderArray[next++];
         c = Collider();
-        const float L = GetBoneAxes(human, bone).m_Length;
-        c.m_X.t.x = bone == kHips ? 0.0f : 0.5f * L;
-        c.m_X.s.x = L;
-        auto shape = [&](uint32_t type, float sizeY, float sizeZ, uint32_t mx, uint32_t my, uint32_t mz) {
-            c.m_Type = type;
-            c.m_X.s.y = sizeY;
-            c.m_X.s.z = sizeZ;
-            c.m_XMotionType = mx;
-            c.m_YMotionType = my;
-            c.m_ZMotionType = mz;
+        const float length = GetBoneAxes(human, bone).m_Length;
+        auto set = [&](float& lane, const Measure& measure) {
+            const float base[] = { 0.0f, length, shoulderWidth, hipWidth };
+            if (measure.base != kKeep)
+                lane = measure.factor * base[measure.base];
         };
-        auto limits = [&](float minX, float maxX, float maxY, float maxZ) {
-            c.m_MinLimitX = minX;
-            c.m_MaxLimitX = maxX;
-            c.m_MaxLimitY = maxY;
-            c.m_MaxLimitZ = maxZ;
-        };
-        switch (bone)
-        {
-        case kHips: shape(1, H, 1.5f * H, 0, 0, 0); break;
-        case kLeftUpperLeg:
-        case kRightUpperLeg:
-            shape(4, 0.175f * L, 0.175f * L, 2, 2, 2);
-            limits(-70, 10, 45, 60);
-            break;
-        case kLeftLowerLeg:
-        case kRightLowerLeg:
-            shape(4, 0.175f * L, 0.175f * L, 2, 1, 2);
-            limits(0, 130, 0, 10);
-            break;
-        case kLeftFoot:
-        case kRightFoot:
-            c.m_X.t.y = -0.2125f * S;
-            shape(1, 0.85f * S, 0.4f * S, 2, 2, 2);
-            limits(-45, 20, 30, 50);
-            break;
-        case kSpine:
-            shape(2, 0.8f * H, 1.2f * H, 2, 2, 2);
-            limits(-7, 7, 7, 7);
-            break;
-        case kChest:
-            shape(1, 0.6f * S, S, 2, 2, 2);
-            limits(-11, 11, 11, 11);
-            break;
-        case kNeck:
-            c.m_X.t.y = 0.1f * L;
-            shape(2, 0.33f * L, 0.33f * L, 2, 2, 2);
-            limits(-10, 10, 20, 5);
-            break;
-        case kHead:
-            c.m_X.t.y = 0.12f * S;
-            c.m_X.s.x = 0.6f * S;
-            shape(2, 0.45f * S, 0.4f * S, 2, 2, 2);
-            limits(-5, 8, 20, 10);
-            break;
-        case kLeftShoulder:
-        case kRightShoulder: shape(0, 0.2f * S, 0.1f * S, 0, 0, 0); break;
-        case kLeftUpperArm:
-        case kRightUpperArm:
-            shape(4, 0.25f * L, 0.25f * L, 2, 2, 2);
-            limits(-100, 100, 20, 45);
-            break;
-        case kLeftLowerArm:
-            shape(4, 0.25f * L, 0.25f * L, 2, 1, 2);
-            limits(-130, 0, 5, 20);
-            break;
-        case kRightLowerArm:
-            shape(4, 0.25f * L, 0.25f * L, 2, 1, 2);
-            limits(0, 130, 5, 20);
-            break;
-        case kLeftHand:
-        case kRightHand:
-            shape(1, 0.2f * L, 0.5f * L, 2, 2, 2);
-            limits(-30, 30, 40, 25);
-            break;
-        case kLeftToes:
-        case kRightToes:
-            c.m_X.t.y = -0.1f * S;
-            shape(0, 0.2f * S, 0.4f * S, 0, 0, 0);
-            break;
-        default: c.m_Type = 0; break; // eyes and jaw
-        }
+        const ColliderRow& row = kColliderRows[bone];
+        c.m_X.t.x = bone == kHips ? 0.0f : 0.5f * length;
+        set(c.m_X.t.y, row.centreY);
+        set(c.m_X.s.x, row.sizeX);
+        set(c.m_X.s.y, row.sizeY);
+        set(c.m_X.s.z, row.sizeZ);
+        c.m_Type = row.type;
+        c.m_XMotionType = row.motion[0];
+        c.m_YMotionType = row.motion[1];
+        c.m_ZMotionType = row.motion[2];
+        c.m_MinLimitX = row.limits[0];
+        c.m_MaxLimitX = row.limits[1];
+        c.m_MaxLimitY = row.limits[2];
+        c.m_MaxLimitZ = row.limits[3];
     }
 }
 

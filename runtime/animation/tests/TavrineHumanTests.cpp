@@ -11,14 +11,10 @@
 #include "runtime/animation/tavrine/Xform.h"
 #include "runtime/animation/tests/AvatarConstantOracle.h"
 #include "testing/HumanTPose.h"
+#include "testing/StoredFieldBytes.h"
 #include "runtime/core/tests/LogCapture.h"
-#include "runtime/core/memory/DynamicArray.h"
-#include "runtime/scene/transfer/BinaryReadTransfer.h"
-#include "runtime/scene/transfer/BinaryWriteTransfer.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/transfer/FieldRenameTable.h"
-#include "runtime/transfer/MemoryCacheReader.h"
-#include "runtime/transfer/MemoryCacheWriter.h"
 #include "runtime/transfer/TypeTree.h"
 
 #include <gtest/gtest.h>
@@ -36,32 +32,6 @@ using math::xform;
 
 namespace
 {
-template<class T>
-std::string Write(T& value)
-{
-    DynamicArray<UInt8> data(kMemTempAlloc);
-    {
-        MemoryCacheWriter writer(data);
-        BinaryWriteTransfer transfer(0, -2, 0);
-        transfer.GetCursor().Begin(writer);
-        transfer.Transfer(value, "data");
-        transfer.GetCursor().Finish();
-    }
-    return std::string(reinterpret_cast<const char*>(data.data()), data.size());
-}
-
-template<class T>
-void Read(const std::string& bytes, T& value)
-{
-    DynamicArray<UInt8> data(kMemTempAlloc);
-    data.assign(bytes.begin(), bytes.end());
-    MemoryCacheReader reader(data);
-    BinaryReadTransfer transfer(0);
-    transfer.GetCursor().Begin(reader, 0, data.size());
-    transfer.Transfer(value, "data");
-    transfer.GetCursor().EndReading();
-}
-
 void ExpectNear4(const float4& a, const float4& b, float tolerance, const std::string& what)
 {
     EXPECT_NEAR(a.x, b.x, tolerance) << what;
@@ -234,7 +204,9 @@ TEST(TavrineHuman, SetUpOnTheTPose)
     expected = 0;
     for (int b = 0; b < 24; ++b)
         if (h.m_ColliderIndex[(size_t)b] >= 0)
+        {
             EXPECT_EQ(h.m_ColliderIndex[(size_t)b], expected++);
+        }
     EXPECT_EQ(expected, 20);
     // Without neck and chest the head measures back to the spine.
     const float headToSpine = 1.6f - 1.1f;
@@ -247,14 +219,14 @@ TEST(TavrineHuman, AvatarConstantStoredForm)
     memory::ChainedAllocator allocator(1 << 16);
     humantest::Built built = humantest::Build(humantest::TPoseRows(), allocator);
     ASSERT_TRUE(ValidateAvatarConstant(*built.constant));
-    const std::string stored = Write(*built.constant);
+    const std::string stored = storedfield::Write(*built.constant);
 
     // read∘write and write∘read.
     memory::ChainedAllocator readAllocator(4096);
     memory::TransferAllocatorScope scope(&readAllocator);
     AvatarConstant back;
-    Read(stored, back);
-    EXPECT_EQ(Write(back), stored);
+    storedfield::Read(stored, back);
+    EXPECT_EQ(storedfield::Write(back), stored);
     ASSERT_FALSE(back.m_Human.IsNull());
     EXPECT_TRUE(ValidateAvatarConstant(back));
     EXPECT_EQ(back.m_Human->m_HumanBoneIndex[kHead], built.human->m_HumanBoneIndex[kHead]);
@@ -264,9 +236,9 @@ TEST(TavrineHuman, AvatarConstantStoredForm)
     // A null pointer writes a default record: an empty constant reads back
     // with an empty skeleton and a default human.
     AvatarConstant empty;
-    const std::string emptyStored = Write(empty);
+    const std::string emptyStored = storedfield::Write(empty);
     AvatarConstant emptyBack;
-    Read(emptyStored, emptyBack);
+    storedfield::Read(emptyStored, emptyBack);
     ASSERT_FALSE(emptyBack.m_Human.IsNull());
     EXPECT_EQ(emptyBack.m_Human->m_Skeleton->m_Count, 0u);
     EXPECT_EQ(emptyBack.m_Human->m_HumanBoneIndex[5], -1);
@@ -362,9 +334,9 @@ TEST(TavrineHuman, AvatarConstantAgainstItsFieldTables)
     memory::ChainedAllocator allocator(4096);
     memory::TransferAllocatorScope scope(&allocator);
     AvatarConstant constant;
-    Read(stored, constant);
+    storedfield::Read(stored, constant);
     ASSERT_TRUE(ValidateAvatarConstant(constant));
-    EXPECT_EQ(Write(constant), stored);
+    EXPECT_EQ(storedfield::Write(constant), stored);
     ASSERT_FALSE(constant.m_Human.IsNull());
     EXPECT_EQ(constant.m_Human->m_HumanBoneIndex[0], 1);
     EXPECT_EQ(constant.m_Human->m_Skeleton->m_AxesArray[0].m_Length, 0.5f);
@@ -372,15 +344,15 @@ TEST(TavrineHuman, AvatarConstantAgainstItsFieldTables)
 
     // A 30-entry bone index keeps the first 24 and the stream stays in step.
     AvatarConstant wide;
-    Read(FromHex(avataroracle::kWideBoneIndexHex), wide);
-    EXPECT_EQ(Write(wide), stored);
+    storedfield::Read(FromHex(avataroracle::kWideBoneIndexHex), wide);
+    EXPECT_EQ(storedfield::Write(wide), stored);
 
     for (const avataroracle::Patch& patch : avataroracle::kRefusedPatches)
     {
         std::string damaged = stored;
         std::memcpy(&damaged[patch.offset], &patch.value, 4);
         AvatarConstant refused;
-        Read(damaged, refused);
+        storedfield::Read(damaged, refused);
         LogCapture log;
         EXPECT_FALSE(AcceptAvatarConstant(refused)) << patch.name;
         const std::vector<std::string> messages = log.Messages();
@@ -410,18 +382,18 @@ TEST(TavrineHuman, AvatarConstantRefusesIndicesOutsideTheirSkeletons)
     };
     memory::ChainedAllocator allocator(1 << 16);
     humantest::Built built = humantest::Build(humantest::TPoseRows(), allocator);
-    const std::string stored = Write(*built.constant);
+    const std::string stored = storedfield::Write(*built.constant);
     for (const auto& c : cases)
     {
         memory::ChainedAllocator readAllocator(4096);
         memory::TransferAllocatorScope scope(&readAllocator);
         AvatarConstant constant;
-        Read(stored, constant);
+        storedfield::Read(stored, constant);
         ASSERT_TRUE(ValidateAvatarConstant(constant)) << c.what;
         c.damage(constant);
         // Refused as stored bytes too: the damage written and read again.
         AvatarConstant reread;
-        Read(Write(constant), reread);
+        storedfield::Read(storedfield::Write(constant), reread);
         const char* fault = nullptr;
         EXPECT_FALSE(ValidateAvatarConstant(reread, &fault)) << c.what;
         EXPECT_NE(fault, nullptr) << c.what;
