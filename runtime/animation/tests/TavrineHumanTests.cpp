@@ -642,6 +642,38 @@ TEST(TavrineHuman, LookAtAndLimbIK)
         f.local->m_X[i] = start[i];
     f.Refresh();
 
+    // Head weight 1 turns the head's look direction (−y of its axes) onto
+    // the target; with the clamp at 0.5 it turns no more than 90 degrees.
+    const int32_t head = f.Node(kHead);
+    auto lookDirection = [&] {
+        const float4 axes = Human::ApplyPostRotation(f.human(), head, f.global->m_X[head].q);
+        return math::normalize3(math::quatMulVec(axes, { 0, -1, 0, 0 }));
+    };
+    EXPECT_NEAR(lookDirection().z, 1.0f, 1e-5f) << "the T-pose looks along +z";
+    const float4 aside = f.global->m_X[head].t + float4{ 2.0f, 0.3f, 1.0f, 0 };
+    for (const auto& c : { std::pair<float, float>{ 0.0f, 0.999f }, { 0.9f, 0.0f } })
+    {
+        for (uint32_t i = 0; i < f.local->m_Count; ++i)
+            f.local->m_X[i] = start[i];
+        f.Refresh();
+        HumanPose look;
+        look.m_LookAtPosition = aside;
+        look.m_LookAtWeight = { c.first, 0, 1, 0 };
+        SolveHumanIK(f.human(), look, *f.local, *f.global, *f.work);
+        f.Refresh();
+        const float4 towards = math::normalize3(aside - f.global->m_X[head].t);
+        const float turned = math::dot3(lookDirection(), towards), before = towards.z;
+        EXPECT_GT(turned, before) << "clamp " << c.first;
+        if (c.second > 0.0f)
+            EXPECT_GT(turned, c.second) << "unclamped";
+        else
+            EXPECT_LT(turned, 0.999f) << "clamped short of the target";
+        unchangedExcept({ head, f.Node(kNeck) }, "head look-at");
+    }
+    for (uint32_t i = 0; i < f.local->m_Count; ++i)
+        f.local->m_X[i] = start[i];
+    f.Refresh();
+
     // A reachable hand goal at weight 1 is reached.
     pose.m_LookAtWeight = math::zero4();
     const int32_t hand = f.Node(kLeftHand), upper = f.Node(kLeftUpperArm);
