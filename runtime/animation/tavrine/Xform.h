@@ -58,14 +58,16 @@ inline float4 normalize3(const float4& v)
 }
 // Weighting a rotation by w: a partial turn from the identity.
 inline float4 quatWeight(const float4& q, float w) { return normalizeQuat({ q.x * w, q.y * w, q.z * w, q.w }); }
-// Rotates v (x, y, z; w follows lane-wise) by the unit quaternion q.
+// Rotates the x, y, z lanes of v; the w lane is carried unchanged, so a
+// translation's unused lane stays what it was through every rotation
+// (for a unit quaternion q).
 inline float4 quatMulVec(const float4& q, const float4& v)
 {
     const float d = 2.0f * (q.x * v.x + q.y * v.y + q.z * v.z);
     const float s = 2.0f * q.w * q.w - 1.0f;
     const float4 c = cross3(q, v);
     return { d * q.x + s * v.x + 2.0f * q.w * c.x, d * q.y + s * v.y + 2.0f * q.w * c.y,
-             d * q.z + s * v.z + 2.0f * q.w * c.z, d * q.w + s * v.w };
+             d * q.z + s * v.z + 2.0f * q.w * c.z, v.w };
 }
 
 // The rotation whose columns are the three axes (either sign).

@@ -765,3 +765,26 @@ TEST(TavrineHuman, LookAtAndLimbIK)
         EXPECT_TRUE(Finite(local->m_X[i].t)) << i;
     }
 }
+
+TEST(TavrineHuman, BentBodyKeepsTranslationsInThreeLanesAndReachesItsGoals)
+{
+    // A bent spine turns the body frame away from the identity: the hips are
+    // then placed through a real rotation, which must leave the unused lane
+    // of every translation at 0 so that the limb lengths stay true.
+    HumanFixture f;
+    HumanPose pose;
+    pose.m_DoFArray[0] = 0.6f;
+    pose.m_DoFArray[1] = 0.4f;
+    pose.m_DoFArray[3] = 0.6f;
+    pose.m_RootX.q = math::normalizeQuat({ 0, 0.4f, 0, 1 });
+    f.Pose(pose);
+    for (uint32_t i = 0; i < f.global->m_Count; ++i)
+        EXPECT_EQ(f.global->m_X[i].t.w, 0.0f) << "node " << i;
+    const int32_t hand = f.Node(kLeftHand), upper = f.Node(kLeftUpperArm);
+    HumanGoal& goal = pose.m_GoalArray[2];
+    goal.m_X.t = Xyz(f.global->m_X[upper].t + float4{ -0.25f, -0.2f, 0.2f, 0 });
+    goal.m_WeightT = 1.0f;
+    SolveHumanIK(f.human(), pose, *f.local, *f.global, *f.work);
+    f.Refresh();
+    ExpectNear4(f.global->m_X[hand].t, goal.m_X.t, 1e-4f, "hand at its goal");
+}
