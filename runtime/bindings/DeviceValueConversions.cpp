@@ -272,11 +272,7 @@ public:
         if (!m_Ok || depth > kMaxDeviceValueDepth)
             return Refuse();
         DeviceValue entries = DeviceValue::Dictionary();
-        MonoObject* enumerator = Call(m_Types.dictionaryEnumerator, dictionary, nullptr);
-        if (enumerator == nullptr)
-            return m_Ok ? Refuse() : false;
-        while (Unboxed<MonoBoolean>(Call(m_Types.moveNext, enumerator, nullptr)))
-        {
+        const bool walked = Enumerate(m_Types.dictionaryEnumerator, dictionary, [&](MonoObject* enumerator) {
             MonoObject* key = Call(m_Types.key, enumerator, nullptr);
             if (!m_Ok)
                 return false;
@@ -290,14 +286,29 @@ public:
                 const EngineString text = ScriptStringToUTF8String((MonoString*)key);
                 entries.Set(DeviceValue::String(std::string(text.data(), text.size())), std::move(*value));
             }
-        }
-        if (!m_Ok)
+            return true;
+        });
+        if (!walked)
             return false;
         result = std::move(entries);
         return true;
     }
 
 private:
+    // Walks the collection's enumerator (from getEnumerator) while each step
+    // answers true; false when a step or a call failed.
+    template<class Step>
+    bool Enumerate(MonoMethod* getEnumerator, MonoObject* collection, Step step)
+    {
+        MonoObject* enumerator = Call(getEnumerator, collection, nullptr);
+        if (enumerator == nullptr)
+            return m_Ok ? Refuse() : false;
+        while (Unboxed<MonoBoolean>(Call(m_Types.moveNext, enumerator, nullptr)))
+            if (!step(enumerator))
+                return false;
+        return m_Ok;
+    }
+
     bool Value(MonoObject* object, int depth, std::optional<DeviceValue>& result)
     {
         if (!m_Ok)
@@ -352,11 +363,7 @@ private:
         const bool data = head != nullptr && mono_object_get_class(head) == mono_get_byte_class();
         std::vector<uint8_t> bytes;
         std::vector<DeviceValue> elements;
-        MonoObject* enumerator = Call(m_Types.listEnumerator, list, nullptr);
-        if (enumerator == nullptr)
-            return m_Ok ? Refuse() : false;
-        while (Unboxed<MonoBoolean>(Call(m_Types.moveNext, enumerator, nullptr)))
-        {
+        const bool walked = Enumerate(m_Types.listEnumerator, list, [&](MonoObject* enumerator) {
             MonoObject* element = Call(m_Types.current, enumerator, nullptr);
             if (!m_Ok)
                 return false;
@@ -365,15 +372,16 @@ private:
                 if (element == nullptr || mono_object_get_class(element) != mono_get_byte_class())
                     return Refuse();
                 bytes.push_back(Unboxed<uint8_t>(element));
-                continue;
+                return true;
             }
             std::optional<DeviceValue> value;
             if (!Value(element, depth, value))
                 return false;
             if (value)
                 elements.push_back(std::move(*value));
-        }
-        if (!m_Ok)
+            return true;
+        });
+        if (!walked)
             return false;
         result = data ? DeviceValue::Data(std::move(bytes)) : DeviceValue::Array(std::move(elements));
         return true;

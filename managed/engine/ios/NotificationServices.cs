@@ -19,26 +19,21 @@ namespace QortaEngine
 
         public static LocalNotification[] localNotifications
         {
-            get
-            {
-                int count = localNotificationCount;
-                LocalNotification[] result = new LocalNotification[count];
-                for (int i = 0; i < count; ++i)
-                    result[i] = GetLocalNotification(i);
-                return result;
-            }
+            get { return Collect(localNotificationCount, GetLocalNotification); }
         }
 
         public static RemoteNotification[] remoteNotifications
         {
-            get
-            {
-                int count = remoteNotificationCount;
-                RemoteNotification[] result = new RemoteNotification[count];
-                for (int i = 0; i < count; ++i)
-                    result[i] = GetRemoteNotification(i);
-                return result;
-            }
+            get { return Collect(remoteNotificationCount, GetRemoteNotification); }
+        }
+
+        // The count is read once: one array of that length, element i the copy at i.
+        static T[] Collect<T>(int count, Func<int, T> get)
+        {
+            T[] result = new T[count];
+            for (int i = 0; i < count; ++i)
+                result[i] = get(i);
+            return result;
         }
 
         // A null notification throws NullReferenceException.
