@@ -241,7 +241,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual("hebrew|Europe/Paris", NotificationTestCalls.StoredCalendarAndZone(notification));
             notification.repeatCalendar = (CalendarIdentifier)11;
             Assert.AreEqual(CalendarIdentifier.HebrewCalendar, notification.repeatCalendar, "11 is past the table");
-            foreach (string unknown in new[] { "No/Such_Zone", "../../../etc/passwd", "Europe", "" })
+            foreach (string unknown in new[] { "No/Such_Zone", "../../../etc/passwd", "Europe", "", "UTC\0/../../etc/passwd" })
             {
                 notification.timeZone = "UTC";
                 notification.timeZone = unknown;

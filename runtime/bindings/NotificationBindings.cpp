@@ -12,6 +12,7 @@
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -106,13 +107,16 @@ void LocalNotification_set_timeZone(MonoObject* self, MonoString* name)
     LocalNotificationWrapper* cell = NotificationCell(self);
     if (cell == nullptr)
         return;
-    if (name == nullptr)
+    // A name holding a NUL names no zone; cut there it would pass for a
+    // shorter zone the script did not name.
+    const mono_unichar2* chars = name != nullptr ? mono_string_chars(name) : nullptr;
+    if (name == nullptr || std::find(chars, chars + mono_string_length(name), 0) != chars + mono_string_length(name))
     {
-        cell->SetTimeZone(nullptr);
+        cell->SetTimeZone(std::nullopt);
         return;
     }
     const EngineString text = ScriptStringToUTF8String(name);
-    cell->SetTimeZone(std::string(text.data(), text.size()).c_str());
+    cell->SetTimeZone(std::string(text.data(), text.size()));
 }
 
 int LocalNotification_get_repeatInterval(MonoObject* self)

@@ -54,12 +54,12 @@ const std::string* LocalNotificationWrapper::GetTimeZone() const
     return notification && notification->timeZone ? &*notification->timeZone : nullptr;
 }
 
-void LocalNotificationWrapper::SetTimeZone(const char* name)
+void LocalNotificationWrapper::SetTimeZone(const std::optional<std::string>& name)
 {
     if (!notification)
         return;
-    if (name != nullptr && DeviceTimeZone::IsKnownName(name))
-        notification->timeZone = std::string(name);
+    if (name && DeviceTimeZone::IsKnownName(*name))
+        notification->timeZone = *name;
     else
         notification->timeZone.reset();
 }

@@ -7,6 +7,7 @@
 #include "platform/ios/DeviceLocalNotification.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,10 @@ struct LocalNotificationWrapper
     std::unique_ptr<LocalNotificationWrapper> Copy() const;
     void Release() { notification.reset(); }
 
-    // Null when unset. A null or unknown name clears the zone (the fire date
-    // is then the device's wall-clock time).
+    // Null when unset. No name or an unknown one clears the zone (the fire
+    // date is then the device's wall-clock time).
     const std::string* GetTimeZone() const;
-    void SetTimeZone(const char* name);
+    void SetTimeZone(const std::optional<std::string>& name);
     // The repeat calendar's index; unset: the current calendar's. An index
     // outside the table leaves the calendar as it is.
     int GetRepeatCalendar() const;
