@@ -3,11 +3,11 @@
 // classes would store.
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include "platform/ios/DeviceBundle.h"
 #include "runtime/animation/Animation.h"
 #include "runtime/animation/AnimationClip.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioListener.h"
-#include "platform/ios/DeviceBundle.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/ios/HardwareStatsReport.h"
 #include "runtime/physics/PrimitiveColliders.h"
