@@ -73,6 +73,7 @@ InternalCallGroup CursorBindingRows();
 InternalCallGroup CrashReportBindingRows();
 InternalCallGroup HandheldBindingRows();
 InternalCallGroup iPhoneBindingRows();
+InternalCallGroup NotificationBindingRows();
 InternalCallGroup CameraRenderBindingRows();
 InternalCallGroup GraphicsDrawBindingRows();
 InternalCallGroup SystemInfoBindingRows();

@@ -3,11 +3,13 @@
 // classes would store.
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include "platform/ios/DeviceBundle.h"
 #include "runtime/animation/Animation.h"
 #include "runtime/animation/AnimationClip.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
+#include "runtime/ios/HardwareStatsReport.h"
 #include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Joint2DKinds.h"
@@ -3885,7 +3887,33 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         else
             written = WriteAssemblyDigest(copy.string(), error);
     }
+    // Always written, so that keys of an earlier build do not stay behind.
+    // The bundle is the Data folder's parent, as the player finds it.
+    std::filesystem::path bundle = std::filesystem::absolute(folder, code).lexically_normal();
+    if (!bundle.has_filename())
+        bundle = bundle.parent_path();
+    const std::filesystem::path info = bundle.parent_path() / DeviceBundle::kInfoFileName;
+    if (written)
+    {
+        std::ofstream file(info, std::ios::binary | std::ios::trunc);
+        file << BundleInfoText(options);
+        if (!file.good())
+        {
+            error = "could not write " + info.string();
+            written = false;
+        }
+    }
     return written;
+}
+
+std::string BundleInfoText(const DataFolderOptions& options)
+{
+    std::string text;
+    if (!options.hardwareStatsServer.empty())
+        text += std::string(kHardwareStatsServerKey) + "=" + options.hardwareStatsServer + "\n";
+    if (!options.hardwareStatsText.empty())
+        text += std::string(kHardwareStatsTextKey) + "=" + options.hardwareStatsText + "\n";
+    return text;
 }
 
 bool WriteAssemblyDigest(const std::string& assemblyPath, std::string& error)
