@@ -43,9 +43,16 @@ btCollisionShape* makeGeometry(ShapeType type, const Vec3& size)
         return bulletNew<btSphereShape>(size.x);
     case ShapeType::Capsule:
         return bulletNew<btCapsuleShape>(size.x, size.y);
+    case ShapeType::ConvexMesh:
+    case ShapeType::TriangleMesh:
+        break; // built from their kit meshes by the shape
     }
     return nullptr;
 }
+
+// Rays against a hull go through Bullet's convex cast, which adds the margin:
+// a thin one keeps hits close to the points.
+constexpr float kHullMargin = 0.005f;
 
 #define KIT_REFUSE(sdk, code, message)                                                                                 \
     do                                                                                                                 \
@@ -73,18 +80,46 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
     case ShapeType::Capsule:
         m_size = {static_cast<const CapsuleShapeDesc&>(desc).radius, static_cast<const CapsuleShapeDesc&>(desc).height,
                   0};
+        m_meshFlags = static_cast<const CapsuleShapeDesc&>(desc).flags;
+        break;
+    case ShapeType::ConvexMesh:
+        m_convexMesh = static_cast<const ConvexShapeDesc&>(desc).meshData;
+        m_meshFlags = static_cast<const ConvexShapeDesc&>(desc).meshFlags;
+        break;
+    case ShapeType::TriangleMesh:
+        m_triangleMesh = static_cast<const TriangleMeshShapeDesc&>(desc).meshData;
+        m_meshFlags = static_cast<const TriangleMeshShapeDesc&>(desc).meshFlags;
         break;
     }
-    m_geometry = makeGeometry(m_type, m_size);
+    m_geometry = makeOwnGeometry();
     m_geometry->setUserPointer(this);
 }
 
 Shape::~Shape() { bulletDelete(m_geometry); }
 
+btCollisionShape* Shape::makeOwnGeometry()
+{
+    if (m_type == ShapeType::TriangleMesh)
+    {
+        // A wrapper of unit scale: the tree is the mesh's, the user pointer
+        // this shape's.
+        m_triangleMesh->buildTree();
+        return bulletNew<btScaledBvhTriangleMeshShape>(m_triangleMesh->m_tree, btVector3(1, 1, 1));
+    }
+    if (m_type == ShapeType::ConvexMesh)
+    {
+        auto* hull = bulletNew<btConvexHullShape>(&m_convexMesh->points()[0].x, (int)m_convexMesh->points().size(),
+                                                  (int)sizeof(Vec3));
+        hull->setMargin(kHullMargin);
+        return hull;
+    }
+    return makeGeometry(m_type, m_size);
+}
+
 void Shape::rebuildGeometry()
 {
     btCollisionShape* old = m_geometry;
-    m_geometry = makeGeometry(m_type, m_size);
+    m_geometry = makeOwnGeometry();
     m_geometry->setUserPointer(this);
     m_actor.rebuildCollisionShape();
     bulletDelete(old);
@@ -287,9 +322,16 @@ void Actor::rebuildCollisionShape()
 
 Shape* Actor::createShape(const ShapeDesc& desc)
 {
-    if (!desc.valid() || (desc.ccdSkeleton && !m_scene.getSdk().ownsCCDSkeleton(desc.ccdSkeleton)))
+    if (!desc.valid() || (desc.ccdSkeleton && !m_scene.getSdk().ownsCCDSkeleton(desc.ccdSkeleton)) ||
+        !m_scene.getSdk().ownsMeshOf(desc))
     {
         m_scene.getSdk().report(kErrorInvalidParameter, "createShape: invalid descriptor", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (desc.type == ShapeType::TriangleMesh && m_dynamic && !isKinematic())
+    {
+        m_scene.getSdk().report(kErrorInvalidOperation, "createShape: triangle meshes go on static or kinematic actors",
+                                __FILE__, __LINE__);
         return nullptr;
     }
     auto* shape = new Shape(*this, desc);
@@ -748,8 +790,16 @@ bool Actor::updateMassFromShapes(float density, float totalMass)
         SphereShapeDesc sphere;
         CapsuleShapeDesc capsule;
         ShapeDesc* desc = &box;
+        Pose partPose = shape->m_localPose;
         if (shape->m_type == ShapeType::Box)
             box.dimensions = shape->m_size;
+        else if (shape->m_type == ShapeType::ConvexMesh)
+        {
+            // The hull weighs as the box around its points, at that box's centre.
+            Vec3 centre;
+            box.dimensions = convexMassBox(*shape->m_convexMesh, centre);
+            partPose = multiply(partPose, Pose{Quat{}, centre});
+        }
         else if (shape->m_type == ShapeType::Sphere)
             (sphere.radius = shape->m_size.x, desc = &sphere);
         else
@@ -759,7 +809,7 @@ bool Actor::updateMassFromShapes(float density, float totalMass)
         desc->unitInertia(unit);
         const double mass = shape->m_mass > 0 ? shape->m_mass : (density > 0 ? density : shape->m_density) * volume;
         const double perVolume = volume > 0 ? mass / volume : 0;
-        parts.push_back({mass, shape->m_localPose, {unit[0] * perVolume, unit[1] * perVolume, unit[2] * perVolume}});
+        parts.push_back({mass, partPose, {unit[0] * perVolume, unit[1] * perVolume, unit[2] * perVolume}});
     }
     double sum = 0;
     for (const auto& part : parts)

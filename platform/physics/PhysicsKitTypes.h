@@ -169,13 +169,29 @@ enum class ShapeType
 {
     Box,
     Sphere,
-    Capsule
+    Capsule,
+    ConvexMesh,  // the points' hull
+    TriangleMesh // static or kinematic actors only
+};
+
+// Flags of the mesh shapes, kept and read back.
+enum MeshShapeFlag : uint32_t
+{
+    kMeshSmoothSphereCollisions = 1
+};
+
+// Capsule flags: a swept capsule stands for a segment and adds no mass.
+enum CapsuleFlag : uint32_t
+{
+    kCapsuleSweptShape = 1
 };
 
 class Actor;
 class Shape;
 class Material;
 class CcdSkeleton;
+class TriangleMesh;
+class ConvexMesh;
 
 // The engine's allocator: every allocation of the kit and of Bullet goes here.
 class Allocator
@@ -326,8 +342,23 @@ struct CapsuleShapeDesc : ShapeDesc
 {
     float radius = 1.0f;
     float height = 1.0f; // between the cap centres, along local y
-    uint32_t flags = 0;
+    uint32_t flags = 0; // CapsuleFlag
     CapsuleShapeDesc() : ShapeDesc(ShapeType::Capsule) {}
+};
+
+struct ConvexShapeDesc : ShapeDesc
+{
+    ConvexMesh* meshData = nullptr;
+    uint32_t meshFlags = 0;
+    ConvexShapeDesc() : ShapeDesc(ShapeType::ConvexMesh) {}
+};
+
+struct TriangleMeshShapeDesc : ShapeDesc
+{
+    TriangleMesh* meshData = nullptr;
+    uint32_t meshFlags = 0;
+    uint32_t meshPagingMode = 0;
+    TriangleMeshShapeDesc() : ShapeDesc(ShapeType::TriangleMesh) {}
 };
 
 struct BodyDesc

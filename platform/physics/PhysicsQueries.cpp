@@ -162,8 +162,75 @@ bool rayCapsule(const btVector3& o, const btVector3& d, float r, float h, float&
     return hit;
 }
 
+// Keeps Bullet's closest hit with the triangle it lies on.
+struct ClosestMeshHit : btCollisionWorld::ClosestRayResultCallback
+{
+    ClosestMeshHit(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    int triangle = 0;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+
+// Rays against the mesh kinds go through Bullet's own ray tests, cut to the
+// reach of the shape's bounds; a triangle hit also gives its index and the
+// barycentric (u, v) of the point: point = (1 - u - v) a + u b + v c.
+bool rayMeshShape(const Shape& shape, const btVector3& from, const btVector3& dir, float maxDist, RaycastHit& hit)
+{
+    btCollisionShape* geometry = SceneWorld::geometry(shape);
+    const btTransform tf = toBt(shape.getGlobalPose());
+    btVector3 lo, hi;
+    geometry->getAabb(tf, lo, hi);
+    const float reach = std::min(maxDist, (from - 0.5f * (lo + hi)).length() + 0.5f * (hi - lo).length() + 1.0f);
+    if (!(reach > 0))
+        return false;
+    const btVector3 to = from + dir * reach;
+    btCollisionObject object;
+    object.setCollisionShape(geometry);
+    object.setWorldTransform(tf);
+    ClosestMeshHit result(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), &object, geometry, tf, result);
+    if (!result.hasHit())
+        return false;
+    const float t = result.m_closestHitFraction * reach;
+    if (t > maxDist)
+        return false;
+    hit.shape = const_cast<Shape*>(&shape);
+    hit.distance = t;
+    hit.worldImpact = fromBt(from + dir * t);
+    hit.worldNormal = fromBt(result.m_hitNormalWorld.normalized());
+    hit.faceID = hit.internalFaceID = 0;
+    hit.u = hit.v = 0;
+    if (const TriangleMesh* mesh = shape.getTriangleMesh())
+    {
+        const uint32_t tri = (uint32_t)result.triangle;
+        if (tri < mesh->getCount(true))
+        {
+            hit.faceID = hit.internalFaceID = tri;
+            const btVector3 p = tf.invXform(from + dir * t);
+            const btVector3 a = toBt(mesh->points()[mesh->indices()[tri * 3]]);
+            const btVector3 b = toBt(mesh->points()[mesh->indices()[tri * 3 + 1]]);
+            const btVector3 c = toBt(mesh->points()[mesh->indices()[tri * 3 + 2]]);
+            const btVector3 e1 = b - a, e2 = c - a, w = p - a;
+            const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), w1 = w.dot(e1), w2 = w.dot(e2);
+            const float den = d11 * d22 - d12 * d12;
+            if (den != 0)
+            {
+                hit.u = (d22 * w1 - d12 * w2) / den;
+                hit.v = (d11 * w2 - d12 * w1) / den;
+            }
+        }
+    }
+    return true;
+}
+
 bool rayShape(const Shape& shape, const btVector3& from, const btVector3& dir, float maxDist, RaycastHit& hit)
 {
+    if (shape.getType() == ShapeType::TriangleMesh || shape.getType() == ShapeType::ConvexMesh)
+        return rayMeshShape(shape, from, dir, maxDist, hit);
     const btTransform tf = toBt(shape.getGlobalPose());
     const btVector3 o = tf.invXform(from);
     const btVector3 d = tf.getBasis().transpose() * dir;
@@ -180,6 +247,9 @@ bool rayShape(const Shape& shape, const btVector3& from, const btVector3& dir, f
         break;
     case ShapeType::Capsule:
         found = rayCapsule(o, d, shape.getRadius(), shape.getHeight(), t, n);
+        break;
+    case ShapeType::ConvexMesh:
+    case ShapeType::TriangleMesh:
         break;
     }
     if (!found || t > maxDist)

@@ -614,11 +614,19 @@ Actor* Scene::createActor(const ActorDesc& desc)
         return nullptr;
     }
     for (const ShapeDesc* shape : desc.shapes)
-        if (shape->ccdSkeleton && !m_sdk.ownsCCDSkeleton(shape->ccdSkeleton))
+    {
+        if ((shape->ccdSkeleton && !m_sdk.ownsCCDSkeleton(shape->ccdSkeleton)) || !m_sdk.ownsMeshOf(*shape))
         {
-            m_sdk.report(kErrorInvalidParameter, "createActor: unknown CCD skeleton", __FILE__, __LINE__);
+            m_sdk.report(kErrorInvalidParameter, "createActor: unknown CCD skeleton or kit mesh", __FILE__, __LINE__);
             return nullptr;
         }
+        if (shape->type == ShapeType::TriangleMesh && desc.body != nullptr && (desc.body->flags & kBodyKinematic) == 0)
+        {
+            m_sdk.report(kErrorInvalidOperation, "createActor: triangle meshes go on static or kinematic actors",
+                         __FILE__, __LINE__);
+            return nullptr;
+        }
+    }
     auto* actor = new Actor(*this, desc);
     m_world->actors.push_back(actor);
     m_world->world->addRigidBody(actor->m_body);
