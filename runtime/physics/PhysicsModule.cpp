@@ -1,12 +1,15 @@
 // The 3D physics module's class list, in class-ID order of the module's
-// table: the rigid body, the manager, the collider base, the box collider,
-// the constant force, the material and the sphere and capsule colliders.
-// Joints, mesh, wheel and raycast colliders, the character controller,
-// cloth and the terrain collider take their places as they join.
+// table: the rigid body, the manager, the collider base, the mesh and box
+// colliders, the constant force, the material and the sphere and capsule
+// colliders. Joints, wheel and raycast colliders, the character controller,
+// cloth and the terrain collider take their places as they join. The meshes'
+// collision slots are filled here too.
 #include "runtime/physics/PhysicsModule.h"
 
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/ConstantForce.h"
+#include "runtime/physics/MeshCollider.h"
+#include "runtime/physics/MeshCollisionData.h"
 #include "runtime/physics/PhysicMaterial.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PrimitiveColliders.h"
@@ -19,6 +22,7 @@ void RegisterPhysicsClassCallbacks(void*)
     RegisterClass_Rigidbody();
     RegisterClass_PhysicsManager();
     RegisterClass_Collider();
+    RegisterClass_MeshCollider();
     RegisterClass_BoxCollider();
     RegisterClass_ConstantForce();
     RegisterClass_PhysicMaterial();
@@ -26,4 +30,6 @@ void RegisterPhysicsClassCallbacks(void*)
     RegisterClass_CapsuleCollider();
     // The 3D half of the script collision slots; the 2D module fills the other.
     Registered<ScriptPhysicsSlots>().collisionToScripting = BuildScriptCollision;
+    RegisterMeshCollisionSlots();
+    GetRaycastTexCoordSeams().meshCollider = MeshColliderTexCoord;
 }
