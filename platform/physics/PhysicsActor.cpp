@@ -43,6 +43,9 @@ btCollisionShape* makeGeometry(ShapeType type, const Vec3& size)
         return bulletNew<btSphereShape>(size.x);
     case ShapeType::Capsule:
         return bulletNew<btCapsuleShape>(size.x, size.y);
+    case ShapeType::Wheel:
+        // Only its bounds count: a wheel's shape pairs are never solid.
+        return bulletNew<btSphereShape>(size.x);
     case ShapeType::ConvexMesh:
     case ShapeType::TriangleMesh:
         break; // built from their kit meshes by the shape
@@ -90,6 +93,22 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
         m_triangleMesh = static_cast<const TriangleMeshShapeDesc&>(desc).meshData;
         m_meshFlags = static_cast<const TriangleMeshShapeDesc&>(desc).meshFlags;
         break;
+    case ShapeType::Wheel:
+    {
+        const auto& wheel = static_cast<const WheelShapeDesc&>(desc);
+        m_size = {wheel.radius, 0, 0};
+        m_wheel = std::make_unique<WheelState>();
+        m_wheel->suspensionTravel = wheel.suspensionTravel;
+        m_wheel->suspension = wheel.suspension;
+        m_wheel->longitudal = wheel.longitudalTireForceFunction;
+        m_wheel->lateral = wheel.lateralTireForceFunction;
+        m_wheel->inverseWheelMass = wheel.inverseWheelMass;
+        m_wheel->flags = wheel.wheelFlags;
+        m_wheel->motorTorque = wheel.motorTorque;
+        m_wheel->brakeTorque = wheel.brakeTorque;
+        m_wheel->steerAngle = wheel.steerAngle;
+        break;
+    }
     }
     m_geometry = makeOwnGeometry();
     m_geometry->setUserPointer(this);
@@ -197,7 +216,8 @@ void Shape::setDimensions(const Vec3& halfExtents)
 
 void Shape::setRadius(float radius)
 {
-    if (m_type == ShapeType::Box || !finite(radius) || radius <= 0)
+    if ((m_type != ShapeType::Sphere && m_type != ShapeType::Capsule && m_type != ShapeType::Wheel) ||
+        !finite(radius) || radius <= 0)
         KIT_REFUSE(m_actor.m_scene.getSdk(), kErrorInvalidParameter, "setRadius: not a round shape or bad radius");
     m_size.x = radius;
     rebuildGeometry();
@@ -209,6 +229,72 @@ void Shape::setHeight(float height)
         KIT_REFUSE(m_actor.m_scene.getSdk(), kErrorInvalidParameter, "setHeight: not a capsule or bad height");
     m_size.y = height;
     rebuildGeometry();
+}
+
+#define WHEEL_REFUSE_UNLESS(ok, what)                                                                          \
+    do                                                                                                         \
+    {                                                                                                          \
+        if (!m_wheel || !(ok))                                                                                 \
+            KIT_REFUSE(m_actor.m_scene.getSdk(), kErrorInvalidParameter, what ": not a wheel or a bad value"); \
+    } while (0)
+
+void Shape::setSuspensionTravel(float travel)
+{
+    WHEEL_REFUSE_UNLESS(finite(travel) && travel >= 0, "setSuspensionTravel");
+    m_wheel->suspensionTravel = travel;
+}
+
+void Shape::setSuspension(const SpringDesc& spring)
+{
+    WHEEL_REFUSE_UNLESS(finite(spring.spring) && spring.spring >= 0 && finite(spring.damper) && spring.damper >= 0 &&
+                            finite(spring.targetValue),
+                        "setSuspension");
+    m_wheel->suspension = spring;
+}
+
+void Shape::setLongitudalTireForceFunction(const TireFunctionDesc& function)
+{
+    WHEEL_REFUSE_UNLESS(function.valid(), "setLongitudalTireForceFunction");
+    m_wheel->longitudal = function;
+}
+
+void Shape::setLateralTireForceFunction(const TireFunctionDesc& function)
+{
+    WHEEL_REFUSE_UNLESS(function.valid(), "setLateralTireForceFunction");
+    m_wheel->lateral = function;
+}
+
+void Shape::setInverseWheelMass(float inverseMass)
+{
+    WHEEL_REFUSE_UNLESS(finite(inverseMass) && inverseMass > 0, "setInverseWheelMass");
+    m_wheel->inverseWheelMass = inverseMass;
+}
+
+void Shape::setMotorTorque(float torque)
+{
+    WHEEL_REFUSE_UNLESS(finite(torque), "setMotorTorque");
+    m_wheel->motorTorque = torque;
+}
+
+void Shape::setBrakeTorque(float torque)
+{
+    WHEEL_REFUSE_UNLESS(finite(torque) && torque >= 0, "setBrakeTorque");
+    m_wheel->brakeTorque = torque;
+}
+
+void Shape::setSteerAngle(float radians)
+{
+    WHEEL_REFUSE_UNLESS(finite(radians), "setSteerAngle");
+    m_wheel->steerAngle = radians;
+}
+
+Shape* Shape::getContact(WheelContactData& contact) const
+{
+    // The shape touched may have gone since the step.
+    if (!m_wheel || m_wheel->touched == nullptr || !m_actor.m_scene.ownsShape(m_wheel->touched))
+        return nullptr;
+    contact = m_wheel->contact;
+    return m_wheel->touched;
 }
 
 // ---- Actor ----
@@ -326,6 +412,11 @@ Shape* Actor::createShape(const ShapeDesc& desc)
         !m_scene.getSdk().ownsMeshOf(desc))
     {
         m_scene.getSdk().report(kErrorInvalidParameter, "createShape: invalid descriptor", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (desc.type == ShapeType::Wheel && !m_dynamic)
+    {
+        m_scene.getSdk().report(kErrorInvalidOperation, "createShape: wheels go on bodies", __FILE__, __LINE__);
         return nullptr;
     }
     if (desc.type == ShapeType::TriangleMesh && m_dynamic && !isKinematic())

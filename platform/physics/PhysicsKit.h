@@ -103,6 +103,20 @@ private:
     MaterialDesc m_desc;
 };
 
+// A wheel's settings and what each step leaves of it.
+struct WheelState
+{
+    float suspensionTravel = 0;
+    SpringDesc suspension;
+    TireFunctionDesc longitudal, lateral;
+    float inverseWheelMass = 1;
+    uint32_t flags = 0;
+    float motorTorque = 0, brakeTorque = 0, steerAngle = 0;
+    float axleSpeed = 0; // radians per second
+    Shape* touched = nullptr;
+    WheelContactData contact;
+};
+
 class Shape : public KitObject
 {
 public:
@@ -140,6 +154,27 @@ public:
     uint32_t getMeshFlags() const { return m_meshFlags; }
     uint32_t getCapsuleFlags() const { return m_type == ShapeType::Capsule ? m_meshFlags : 0; }
 
+    // Wheels (refused on other kinds). The radius is setRadius's.
+    void setSuspensionTravel(float travel);
+    float getSuspensionTravel() const { return m_wheel ? m_wheel->suspensionTravel : 0; }
+    void setSuspension(const SpringDesc& spring);
+    SpringDesc getSuspension() const { return m_wheel ? m_wheel->suspension : SpringDesc{}; }
+    void setLongitudalTireForceFunction(const TireFunctionDesc& function);
+    void setLateralTireForceFunction(const TireFunctionDesc& function);
+    TireFunctionDesc getLongitudalTireForceFunction() const { return m_wheel ? m_wheel->longitudal : TireFunctionDesc{}; }
+    TireFunctionDesc getLateralTireForceFunction() const { return m_wheel ? m_wheel->lateral : TireFunctionDesc{}; }
+    void setInverseWheelMass(float inverseMass);
+    float getInverseWheelMass() const { return m_wheel ? m_wheel->inverseWheelMass : 0; }
+    void setMotorTorque(float torque);
+    float getMotorTorque() const { return m_wheel ? m_wheel->motorTorque : 0; }
+    void setBrakeTorque(float torque);
+    float getBrakeTorque() const { return m_wheel ? m_wheel->brakeTorque : 0; }
+    void setSteerAngle(float radians);
+    float getSteerAngle() const { return m_wheel ? m_wheel->steerAngle : 0; }
+    float getAxleSpeed() const { return m_wheel ? m_wheel->axleSpeed : 0; }
+    // The shape under the wheel at the last step (none in the air) and the contact.
+    Shape* getContact(WheelContactData& contact) const;
+
     void* userData = nullptr;
 
 private:
@@ -153,7 +188,7 @@ private:
     btCollisionShape* makeOwnGeometry();
     bool contributesMass() const
     {
-        return !isTrigger() && m_type != ShapeType::TriangleMesh &&
+        return !isTrigger() && m_type != ShapeType::TriangleMesh && m_type != ShapeType::Wheel &&
                !(m_type == ShapeType::Capsule && (m_meshFlags & kCapsuleSweptShape) != 0);
     }
 
@@ -169,6 +204,7 @@ private:
     TriangleMesh* m_triangleMesh = nullptr;
     ConvexMesh* m_convexMesh = nullptr;
     uint32_t m_meshFlags = 0; // mesh shapes' mesh flags, a capsule's flags
+    std::unique_ptr<WheelState> m_wheel;
     btCollisionShape* m_geometry = nullptr;
     int m_child = -1; // index in the actor's compound, -1 when the body holds it alone
 };

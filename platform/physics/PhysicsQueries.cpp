@@ -250,6 +250,7 @@ bool rayShape(const Shape& shape, const btVector3& from, const btVector3& dir, f
         break;
     case ShapeType::ConvexMesh:
     case ShapeType::TriangleMesh:
+    case ShapeType::Wheel: // a wheel is a ray itself: rays pass it
         break;
     }
     if (!found || t > maxDist)

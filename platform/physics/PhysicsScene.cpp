@@ -173,7 +173,7 @@ bool SceneWorld::shapePairAllowed(const Shape& a, const Shape& b) const
 {
     const Actor& A = a.m_actor;
     const Actor& B = b.m_actor;
-    if (&A == &B || ((A.m_actorFlags | B.m_actorFlags) & kActorDisableCollision))
+    if (&A == &B || a.m_wheel || b.m_wheel || ((A.m_actorFlags | B.m_actorFlags) & kActorDisableCollision))
         return false;
     const bool ta = a.isTrigger(), tb = b.isTrigger();
     if (ta && tb)
@@ -853,6 +853,8 @@ bool Scene::fetchResults(bool)
     }
     if (w.anisotropy)
         w.applyAnisotropy();
+    if (dt > 0)
+        w.stepWheels(dt);
     w.world->getSolverInfo().m_numIterations = static_cast<int>(iterations);
     w.world->getSolverInfo().m_restitutionVelocityThreshold = -w.sdkParameter(kParamBounceThreshold);
     // The step's collision detection refreshes every proxy; only the CCD

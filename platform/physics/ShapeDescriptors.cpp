@@ -60,8 +60,45 @@ bool ShapeDesc::valid() const
         return static_cast<const ConvexShapeDesc*>(this)->meshData != nullptr;
     case ShapeType::TriangleMesh:
         return static_cast<const TriangleMeshShapeDesc*>(this)->meshData != nullptr;
+    case ShapeType::Wheel:
+    {
+        const auto* w = static_cast<const WheelShapeDesc*>(this);
+        return positiveFinite(w->radius) && finite(w->suspensionTravel) && w->suspensionTravel >= 0 &&
+               positiveFinite(w->inverseWheelMass) && finite(w->suspension.spring) && w->suspension.spring >= 0 &&
+               finite(w->suspension.damper) && w->suspension.damper >= 0 && finite(w->suspension.targetValue) &&
+               finite(w->motorTorque) && finite(w->steerAngle) && finite(w->brakeTorque) && w->brakeTorque >= 0 &&
+               w->longitudalTireForceFunction.valid() && w->lateralTireForceFunction.valid();
+    }
     }
     return false;
+}
+
+bool TireFunctionDesc::valid() const
+{
+    return finite(extremumSlip) && finite(asymptoteSlip) && finite(extremumValue) && finite(asymptoteValue) &&
+           finite(stiffnessFactor) && 0 < extremumSlip && extremumSlip < asymptoteSlip && extremumValue > 0 &&
+           asymptoteValue > 0 && stiffnessFactor >= 0;
+}
+
+float TireFunctionDesc::evaluate(float slip) const
+{
+    const float s = std::fabs(slip);
+    float value;
+    if (s < extremumSlip)
+    {
+        // A smooth rise with zero slope at the extremum.
+        const float t = s / extremumSlip;
+        value = extremumValue * t * (2.0f - t);
+    }
+    else if (s < asymptoteSlip)
+    {
+        const float t = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+        const float h = t * t * (3.0f - 2.0f * t);
+        value = extremumValue + (asymptoteValue - extremumValue) * h;
+    }
+    else
+        value = asymptoteValue;
+    return (slip < 0 ? -value : value) * stiffnessFactor;
 }
 
 double ShapeDesc::volume() const
@@ -90,6 +127,7 @@ double ShapeDesc::volume() const
         return 8.0 * d.x * d.y * d.z;
     }
     case ShapeType::TriangleMesh:
+    case ShapeType::Wheel:
         return 0;
     }
     return 0;
@@ -131,6 +169,7 @@ void ShapeDesc::unitInertia(double out[3]) const
         return;
     }
     case ShapeType::TriangleMesh:
+    case ShapeType::Wheel:
         break;
     }
     out[0] = out[1] = out[2] = 0;

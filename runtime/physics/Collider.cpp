@@ -27,8 +27,9 @@ namespace
 {
 const uint32_t kTriggerFlags = qphys::kShapeTriggerMask;
 const uint32_t kNoRaycastFlag = qphys::kShapeDisableRaycasting;
-// Raycast colliders carry no mass.
+// Raycast colliders carry no mass; wheels never touch their body's mass.
 const int kRaycastColliderClassID = 140;
+const int kWheelColliderClassID = 146;
 
 bool RaycastsHitTriggers()
 {
@@ -314,7 +315,7 @@ void Collider::CreateShapeAndActor(qphys::ShapeDesc& desc, bool applyMaterial, O
         }
         if (m_Shape == nullptr && desc.ccdSkeleton != nullptr)
             actor->getScene().getSdk().releaseCCDSkeleton(*desc.ccdSkeleton);
-        if (!m_IsTrigger && DynamicClassID() != kRaycastColliderClassID)
+        if (!m_IsTrigger && DynamicClassID() != kRaycastColliderClassID && DynamicClassID() != kWheelColliderClassID)
             actor->updateMassFromShapes(0.0f, actor->getMass());
         if (m_Shape != nullptr)
             if (PhysicsManager* manager = GetPhysicsManager())
