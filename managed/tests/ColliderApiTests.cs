@@ -159,3 +159,33 @@ namespace QortaEngine.Tests
         }
     }
 }
+
+namespace QortaEngine.Tests
+{
+    public class PrimitiveApiTests
+    {
+        [Test]
+        public void EachPrimitiveHasItsNameComponentsAndCollider()
+        {
+            string[] names = { "Sphere", "Capsule", "Cylinder", "Cube", "Plane", "Quad" };
+            string[] colliders = { "SphereCollider", "CapsuleCollider", "CapsuleCollider", "BoxCollider", "MeshCollider", "MeshCollider" };
+            for (int type = 0; type < 6; ++type)
+            {
+                GameObject primitive = GameObject.CreatePrimitive((PrimitiveType)type);
+                Assert.IsNotNull(primitive, names[type]);
+                Assert.AreEqual(names[type], primitive.name);
+                Component[] components = primitive.GetComponents(typeof(Component));
+                Assert.AreEqual(4, components.Length, names[type]);
+                Assert.AreEqual("Transform", components[0].GetType().Name);
+                Assert.AreEqual("MeshFilter", components[1].GetType().Name);
+                Assert.AreEqual(colliders[type], components[2].GetType().Name);
+                Assert.AreEqual("MeshRenderer", components[3].GetType().Name);
+                if (type == 1 || type == 2)
+                    Assert.AreEqual(2f, ((CapsuleCollider)components[2]).height, names[type]);
+                Object.Destroy(primitive);
+            }
+            Assert.IsNull(GameObject.CreatePrimitive((PrimitiveType)6));
+            TestEngine.Frames(1);
+        }
+    }
+}
