@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace qphys
 {
@@ -187,12 +188,12 @@ bool rayMeshShape(const Shape& shape, const btVector3& from, const btVector3& di
     if (!(reach > 0))
         return false;
     const btVector3 to = from + dir * reach;
-    btCollisionObject object;
-    object.setCollisionShape(geometry);
-    object.setWorldTransform(tf);
+    // Bullet reads the geometry and pose given here; the actor's body only
+    // names the object hit.
+    auto* object = const_cast<btRigidBody*>(SceneWorld::bodyOf(shape.getActor()));
     ClosestMeshHit result(from, to);
     btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                    btTransform(btQuaternion::getIdentity(), to), &object, geometry, tf, result);
+                                    btTransform(btQuaternion::getIdentity(), to), object, geometry, tf, result);
     if (!result.hasHit())
         return false;
     const float t = result.m_closestHitFraction * reach;
@@ -377,10 +378,41 @@ bool validRay(const Sdk& sdk, const Ray& ray, float maxDist)
 }
 
 // Walks the candidate shapes a ray may hit; visit answers false to stop.
+// Candidate lists are kept per thread and per depth of nested walks (a
+// report may cast again), so that a ray allocates nothing once warm.
+class CandidateList
+{
+public:
+    CandidateList()
+    {
+        if (pool().size() <= depth())
+            pool().emplace_back();
+        list = &pool()[depth()++];
+        list->clear();
+    }
+    ~CandidateList() { --depth(); }
+    CandidateList(const CandidateList&) = delete;
+    CandidateList& operator=(const CandidateList&) = delete;
+    std::vector<Actor*>* list;
+
+private:
+    static std::deque<std::vector<Actor*>>& pool()
+    {
+        thread_local std::deque<std::vector<Actor*>> lists;
+        return lists;
+    }
+    static size_t& depth()
+    {
+        thread_local size_t level = 0;
+        return level;
+    }
+};
+
 template <class Visit>
 void walkRay(SceneWorld& w, const Ray& ray, uint32_t shapeTypes, uint32_t groups, float maxDist, Visit visit)
 {
-    std::vector<Actor*> actors;
+    CandidateList candidates;
+    std::vector<Actor*>& actors = *candidates.list;
     rayCandidates(w, ray, maxDist, actors);
     const btVector3 from = toBt(ray.origin), dir = toBt(ray.dir);
     for (Actor* actor : actors)
