@@ -42,6 +42,7 @@ struct PhysicsScene
 {
     PhysicsManager* manager = nullptr;
     std::vector<RaycastSegment> segments;
+    std::vector<Qorta::GameObject*> widgets;
 
     PhysicsScene()
     {
@@ -67,6 +68,7 @@ struct PhysicsScene
             object->FindTransformComponent()->SetWorldPosition(WidgetAt(i));
             auto* box = static_cast<BoxCollider*>(AddComponentByClassID(*object, kClassBoxCollider, nullptr, nullptr));
             box->SetSize(Vector3f(1.6f, 0.8f, 0.1f));
+            widgets.push_back(object);
         }
         // Particles falling through the grid: short segments along -z and -y.
         for (int i = 0; i < kSegments; ++i)
@@ -164,7 +166,10 @@ struct TerrainScene
 
     TerrainScene()
     {
-        Scene();
+        // The terrain stands alone, as in the baseline's world: the widgets
+        // (whose benchmarks ran before) are switched off.
+        for (Qorta::GameObject* widget : Scene().widgets)
+            widget->Deactivate(0);
         for (int z = 0; z < kTerrainSide; ++z)
             for (int x = 0; x < kTerrainSide; ++x)
                 points.push_back(Vector3f(x - 50.0f, TerrainHeight(x, z), z - 50.0f));

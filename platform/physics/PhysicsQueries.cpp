@@ -19,6 +19,8 @@ namespace
 {
 // Candidates come from the broad phase over at most this length of a ray.
 constexpr float kCandidateReach = 1e6f;
+// Rays up to this long go to Bullet's mesh ray tests whole.
+constexpr float kMeshRayFullReach = 1e4f;
 
 struct AabbCandidates : btBroadphaseAabbCallback
 {
@@ -181,10 +183,19 @@ struct ClosestMeshHit : btCollisionWorld::ClosestRayResultCallback
 bool rayMeshShape(const Shape& shape, const btVector3& from, const btVector3& dir, float maxDist, RaycastHit& hit)
 {
     btCollisionShape* geometry = SceneWorld::geometry(shape);
-    const btTransform tf = toBt(shape.getGlobalPose());
-    btVector3 lo, hi;
-    geometry->getAabb(tf, lo, hi);
-    const float reach = std::min(maxDist, (from - 0.5f * (lo + hi)).length() + 0.5f * (hi - lo).length() + 1.0f);
+    // A static actor's lone shape is its body's own geometry, at the body's pose.
+    const Actor& actor = shape.getActor();
+    const btTransform tf = !actor.isDynamic() && actor.getNbShapes() == 1
+                               ? SceneWorld::bodyOf(actor)->getWorldTransform()
+                               : toBt(actor.getGlobalPose()) * toBt(shape.getLocalPose());
+    // A long ray is cut to the shape's reach, where a float keeps its precision.
+    float reach = maxDist;
+    if (maxDist > kMeshRayFullReach)
+    {
+        btVector3 lo, hi;
+        geometry->getAabb(tf, lo, hi);
+        reach = std::min(maxDist, (from - 0.5f * (lo + hi)).length() + 0.5f * (hi - lo).length() + 1.0f);
+    }
     if (!(reach > 0))
         return false;
     const btVector3 to = from + dir * reach;
@@ -202,7 +213,8 @@ bool rayMeshShape(const Shape& shape, const btVector3& from, const btVector3& di
     hit.shape = const_cast<Shape*>(&shape);
     hit.distance = t;
     hit.worldImpact = fromBt(from + dir * t);
-    hit.worldNormal = fromBt(result.m_hitNormalWorld.normalized());
+    // Bullet gives unit normals for triangles and hulls alike.
+    hit.worldNormal = fromBt(result.m_hitNormalWorld);
     hit.faceID = hit.internalFaceID = 0;
     hit.u = hit.v = 0;
     if (const TriangleMesh* mesh = shape.getTriangleMesh())

@@ -443,6 +443,30 @@ void Collider::ApplyTransformToShape(int mask, int massMask)
         UpdateAttachedBodyMass();
 }
 
+void Collider::PlaceShapeWhereItStands()
+{
+    if (m_Shape == nullptr)
+        return;
+    Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody());
+    Transform* own = GetTransformPtr();
+    Transform* bodyTransform =
+        body != nullptr && body->GetGameObjectPtr() != nullptr ? body->GetGameObject().FindTransformComponent() : nullptr;
+    if (body == nullptr || own == nullptr || bodyTransform == nullptr)
+    {
+        UpdateGlobalPose();
+        return;
+    }
+    Vector3f position;
+    Quaternionf rotation;
+    if (ComputeRelativeTransform(*own, *bodyTransform, position, rotation))
+    {
+        qphys::Pose pose;
+        pose.p = ToKit(position);
+        pose.q = ToKit(rotation);
+        m_Shape->setLocalPose(pose);
+    }
+}
+
 // A shape on the actor of the parent's body sits where it sits on the actor
 // however a rigid move of the root above carries the two along: the
 // transform need not announce such moves to this collider (nor can it,

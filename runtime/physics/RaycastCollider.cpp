@@ -114,24 +114,7 @@ void RaycastCollider::OnTransformFlags(int mask)
 {
     if (m_Shape == nullptr)
         return;
-    Object* body = GetAttachedRigidbody();
-    Transform* own = GetTransformPtr();
-    Qorta::GameObject* bodyObject = body != nullptr ? static_cast<Qorta::Component*>(body)->GetGameObjectPtr() : nullptr;
-    Transform* bodyTransform = bodyObject != nullptr ? bodyObject->FindTransformComponent() : nullptr;
-    if (body != nullptr && own != nullptr && bodyTransform != nullptr)
-    {
-        Vector3f position;
-        Quaternionf rotation;
-        if (ComputeRelativeTransform(*own, *bodyTransform, position, rotation))
-        {
-            qphys::Pose pose;
-            pose.p = ToKit(position);
-            pose.q = ToKit(rotation);
-            m_Shape->setLocalPose(pose);
-        }
-    }
-    else
-        UpdateGlobalPose();
+    PlaceShapeWhereItStands();
     if ((mask & kScaleChanged) != 0)
         ApplyScaleToShape();
 }

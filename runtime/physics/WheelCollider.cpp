@@ -244,24 +244,7 @@ void WheelCollider::OnTransformFlags(int mask)
 {
     if (m_Shape == nullptr)
         return;
-    Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody());
-    Transform* own = GetTransformPtr();
-    Transform* bodyTransform =
-        body != nullptr && body->GetGameObjectPtr() != nullptr ? body->GetGameObject().FindTransformComponent() : nullptr;
-    if (body != nullptr && own != nullptr && bodyTransform != nullptr)
-    {
-        Vector3f position;
-        Quaternionf rotation;
-        if (ComputeRelativeTransform(*own, *bodyTransform, position, rotation))
-        {
-            qphys::Pose pose;
-            pose.p = ToKit(position);
-            pose.q = ToKit(rotation);
-            m_Shape->setLocalPose(pose);
-        }
-    }
-    else
-        UpdateGlobalPose();
+    PlaceShapeWhereItStands();
     if ((mask & kScaleChanged) != 0)
         ApplyScaleToShape();
     Wake();
