@@ -40,8 +40,8 @@ Shape* SceneWorld::shapeOf(const btCollisionObject* object, int childIndex)
             return nullptr;
         geometry = compound->getChildShape(childIndex);
     }
-    else if (childIndex >= 0)
-        return nullptr;
+    // A lone geometry is the shape whatever the index says: against a
+    // triangle mesh Bullet gives the triangle's index there.
     return static_cast<Shape*>(geometry->getUserPointer());
 }
 

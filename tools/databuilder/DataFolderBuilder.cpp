@@ -1232,11 +1232,15 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
     // A copy that falls onto a floor under 3D physics.
     if (Object::FindClassRecord(kClassRigidbody) == nullptr)
         return;
-    // The floor collides with the demo's cube mesh, scaled to its size.
+    // The floor collides with the hull of the demo's cube mesh, scaled to its
+    // size: a box landing on the inner diagonal of a triangle face would be
+    // pushed aside by Bullet's one-point triangle contacts.
     Qorta::GameObject* floor = NewGameObjectWithComponents("Floor", "Transform", "MeshCollider", nullptr);
     floor->FindTransformComponent()->SetLocalPosition(DataFolderFallingCube::FloorPosition());
     floor->FindTransformComponent()->SetLocalScale(DataFolderFallingCube::FloorSize());
-    static_cast<MeshCollider*>(floor->FindComponentExactClass(kClassMeshCollider))->SetSharedMesh(PPtr<Mesh>(cube));
+    MeshCollider* floorCollider = static_cast<MeshCollider*>(floor->FindComponentExactClass(kClassMeshCollider));
+    floorCollider->SetConvex(true);
+    floorCollider->SetSharedMesh(PPtr<Mesh>(cube));
     Qorta::GameObject* falling = NewGameObjectWithComponents("Falling Cube", "Transform", "MeshFilter", "MeshRenderer",
                                                              "BoxCollider", "Rigidbody", nullptr);
     falling->FindTransformComponent()->SetLocalPosition(DataFolderFallingCube::Start());

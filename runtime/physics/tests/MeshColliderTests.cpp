@@ -263,3 +263,51 @@ TEST_F(MeshColliderTest, AHitsTextureCoordinateBlendsItsTrianglesCoordinates)
     EXPECT_EQ(past.x, 0.0f);
 }
 } // namespace
+
+namespace
+{
+// A box dropped onto a scaled mesh floor rests on the floor's top, as on a
+// box collider of the same size (its contacts name a triangle, not a
+// compound child).
+TEST_F(MeshColliderTest, ABoxRestsOnAScaledMeshFloor)
+{
+    Mesh* cube = Mesh::CreateForScript();
+    std::vector<Vector3f> positions;
+    std::vector<uint32_t> indices;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-0.5f, 0.5f})
+        {
+            const uint32_t base = (uint32_t)positions.size();
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                float p[3];
+                p[axis] = side;
+                p[(axis + 1) % 3] = (corner & 1) ? 0.5f : -0.5f;
+                p[(axis + 2) % 3] = (corner & 2) ? 0.5f : -0.5f;
+                positions.push_back(Vector3f(p[0], p[1], p[2]));
+            }
+            indices.insert(indices.end(), {base, base + 1, base + 3, base, base + 3, base + 2});
+        }
+    cube->SetVertices(positions.data(), (int)positions.size());
+    cube->SetTrianglesFromScript(indices.data(), (int)indices.size(), 0, kPrimitiveTriangles);
+    Qorta::GameObject* floor = NewObject("Floor", Vector3f(4, -1, 6));
+    TransformOf(floor)->SetLocalScale(Vector3f(4, 1, 4));
+    MeshCollider* collider = AddMeshCollider(floor, cube);
+    ASSERT_NE(collider->GetShape(), nullptr);
+    Qorta::GameObject* falling = NewObject("Falling", Vector3f(4, 2, 6));
+    AddBox(falling);
+    Rigidbody* body = AddBody(falling);
+    Step(150);
+    EXPECT_NEAR(body->GetPosition().y, 0.0f, 0.01f);
+
+    // As a hull the same floor holds it where it fell.
+    collider->SetConvex(true);
+    body->SetPosition(Vector3f(4, 2, 6));
+    body->SetRotation(Quaternionf::Identity());
+    body->SetAngularVelocity(Vector3f(0, 0, 0));
+    body->SetVelocity(Vector3f(0, 0, 0));
+    body->WakeUp();
+    Step(150);
+    EXPECT_VEC3_NEAR(body->GetPosition(), 4.0f, 0.0f, 6.0f, 0.01f);
+}
+} // namespace
