@@ -16,6 +16,7 @@
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace
