@@ -75,6 +75,8 @@ const BindingFile kBindingFiles[] = {
     {FontBindingRows, kMainThreadOnly},
     {GUIStyleBindingRows, kAnyThread},
     {EventBindingRows, kMainThreadOnly},
+    {GUIBindingRows, kMainThreadOnly},
+    {GUIUtilityBindingRows, kMainThreadOnly},
     {GLBindingRows, kMainThreadOnly},
     {QualitySettingsBindingRows, kMainThreadOnly},
     {ScreenBindingRows, kMainThreadOnly},

@@ -81,6 +81,8 @@ InternalCallGroup CameraBindingRows();
 InternalCallGroup FontBindingRows();
 InternalCallGroup GUIStyleBindingRows();
 InternalCallGroup EventBindingRows();
+InternalCallGroup GUIBindingRows();
+InternalCallGroup GUIUtilityBindingRows();
 InternalCallGroup GLBindingRows();
 InternalCallGroup QualitySettingsBindingRows();
 InternalCallGroup ScreenBindingRows();

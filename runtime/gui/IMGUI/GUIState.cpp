@@ -55,6 +55,8 @@ GUIState& GetActiveGUIState()
     return *g_ActiveGUIState;
 }
 
+GUIState* GetActiveGUIStateOrNull() { return g_ActiveGUIState; }
+
 void CreateActiveGUIState()
 {
     if (g_ActiveGUIState == nullptr)

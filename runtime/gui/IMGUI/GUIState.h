@@ -134,5 +134,7 @@ private:
 int FindNextKeyboardControl(GUIControlIDState* const* owners, int ownerCount, bool forward);
 
 GUIState& GetActiveGUIState();
+// Null before start-up and after shut-down; never makes one.
+GUIState* GetActiveGUIStateOrNull();
 void CreateActiveGUIState();
 void DestroyActiveGUIState();

@@ -1,0 +1,119 @@
+// The immediate-mode GUI's state, window, clip and event rows from scripts,
+// reached by reflection (their public faces come with the managed GUI).
+using System;
+using System.Reflection;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    public class ImmediateGuiBindingTests
+    {
+        const BindingFlags kAny = BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
+
+        static object Call(Type type, string name, params object[] arguments)
+        {
+            return Call(type, null, name, arguments);
+        }
+
+        static object Call(Type type, object self, string name, params object[] arguments)
+        {
+            MethodInfo method = type.GetMethod(name, kAny);
+            Assert.IsNotNull(method, type.Name + "." + name);
+            try
+            {
+                return method.Invoke(self, arguments);
+            }
+            catch (TargetInvocationException e)
+            {
+                throw e.InnerException;
+            }
+        }
+
+        [Test]
+        public void TooltipsReadBackAndAnEmptyOneIsNull()
+        {
+            Call(typeof(GUI), "Internal_SetTooltip", "a");
+            Assert.AreEqual("a", Call(typeof(GUI), "Internal_GetTooltip"));
+            Assert.AreEqual("a", Call(typeof(GUI), "Internal_GetMouseTooltip"));
+            Call(typeof(GUI), "Internal_SetTooltip", "");
+            Assert.IsNull(Call(typeof(GUI), "Internal_GetTooltip"));
+            Assert.IsNull(Call(typeof(GUI), "Internal_GetMouseTooltip"));
+        }
+
+        [Test]
+        public void FixedAnswersCountersAndTheCopyBuffer()
+        {
+            int first = (int)Call(typeof(GUIUtility), "GetPermanentControlID");
+            Assert.AreEqual(first + 1, (int)Call(typeof(GUIUtility), "GetPermanentControlID"));
+            Assert.AreEqual(2.0f, (float)Call(typeof(GUISettings), "Internal_GetCursorFlashSpeed"));
+            Assert.IsTrue((bool)Call(typeof(GUI), "get_usePageScrollbars"));
+            Call(typeof(GUIUtility), "set_systemCopyBuffer", "kept \u00e9");
+            Assert.AreEqual("kept \u00e9", Call(typeof(GUIUtility), "get_systemCopyBuffer"));
+            Call(typeof(GUI), "set_enabled", false);
+            Assert.IsFalse((bool)Call(typeof(GUI), "get_enabled"));
+            Call(typeof(GUI), "set_enabled", true);
+            Assert.IsFalse((bool)Call(typeof(GUIUtility), "get_hasModalWindow"));
+        }
+
+        [Test]
+        public void ColoursAndClipConversionsCopyWholeValues()
+        {
+            object[] colour = { new Color(0.25f, 0.5f, 0.75f, 1f) };
+            Call(typeof(GUI), "INTERNAL_set_color", colour);
+            object[] back = { Color.clear };
+            Call(typeof(GUI), "INTERNAL_get_color", back);
+            Assert.AreEqual(new Color(0.25f, 0.5f, 0.75f, 1f), back[0]);
+            Call(typeof(GUI), "INTERNAL_set_color", new object[] { Color.white });
+            // Outside a GUI pass the stack is empty: conversions give zeros.
+            object[] point = { new Vector2(3f, 4f) };
+            Call(typeof(GUIClip), "INTERNAL_CALL_Unclip_Vector2", point);
+            Assert.AreEqual(Vector2.zero, point[0]);
+        }
+
+        [Test]
+        public void WindowRectsOfUnknownWindowsAreZero()
+        {
+            Assert.AreEqual(new Rect(0f, 0f, 0f, 0f), Call(typeof(GUILayoutUtility), "Internal_GetWindowRect", 12345));
+            Call(typeof(GUI), "UnfocusWindow");
+        }
+
+        [Test]
+        public void OnlyEngineEventRecordsCanBeBorrowed()
+        {
+            Event owned = new Event();
+            owned.type = EventType.KeyDown;
+            IntPtr address = (IntPtr)typeof(Event).GetField("m_Ptr", kAny).GetValue(owned);
+            Event borrower = new Event();
+            IntPtr before = (IntPtr)typeof(Event).GetField("m_Ptr", kAny).GetValue(borrower);
+            foreach (IntPtr bad in new[] { IntPtr.Zero, new IntPtr(0x1234), address + 8 })
+            {
+                Assert.Throws<ArgumentException>(() => Call(typeof(Event), borrower, "InitPtr", bad), bad.ToString());
+                Assert.Throws<ArgumentException>(() => Call(typeof(Event), "Internal_SetNativeEvent", bad), bad.ToString());
+                Assert.AreEqual(before, typeof(Event).GetField("m_Ptr", kAny).GetValue(borrower));
+            }
+            Call(typeof(Event), "Internal_SetNativeEvent", address);
+            Event view = new Event();
+            IntPtr viewOwn = (IntPtr)typeof(Event).GetField("m_Ptr", kAny).GetValue(view);
+            Call(typeof(Event), view, "InitPtr", address);
+            Assert.AreEqual(EventType.KeyDown, view.rawType);
+            // Put the view's own record back so its finalizer frees what it made.
+            typeof(Event).GetField("m_Ptr", kAny).SetValue(view, viewOwn);
+        }
+
+        [Test]
+        public void TypesAsControlsSeeThem()
+        {
+            Event e = new Event();
+            e.type = EventType.Repaint;
+            Call(typeof(GUI), "set_enabled", false);
+            Assert.AreEqual(EventType.Repaint, Call(typeof(Event), e, "get_type"));
+            e.type = EventType.MouseDown;
+            Assert.AreEqual(EventType.Ignore, Call(typeof(Event), e, "get_type"));
+            Assert.AreEqual(EventType.Ignore, Call(typeof(Event), e, "GetTypeForControl", 3));
+            e.Use();
+            Assert.AreEqual(EventType.Used, Call(typeof(Event), e, "get_type"));
+            Call(typeof(GUI), "set_enabled", true);
+        }
+    }
+}
