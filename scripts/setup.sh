@@ -22,6 +22,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libmono-system-runtime-serialization4.0-cil libmono-system-xml4.0-cil
   libfreetype-dev fonts-dejavu-core
+  locales
 )
 
 missing=()

@@ -13,10 +13,10 @@ namespace QortaEngine.Tests
 
         static object Call(Type type, string name, params object[] arguments)
         {
-            return Call(type, null, name, arguments);
+            return CallOn(type, null, name, arguments);
         }
 
-        static object Call(Type type, object self, string name, params object[] arguments)
+        static object CallOn(Type type, object self, string name, params object[] arguments)
         {
             MethodInfo method = type.GetMethod(name, kAny);
             Assert.IsNotNull(method, type.Name + "." + name);
@@ -61,7 +61,7 @@ namespace QortaEngine.Tests
         {
             object[] colour = { new Color(0.25f, 0.5f, 0.75f, 1f) };
             Call(typeof(GUI), "INTERNAL_set_color", colour);
-            object[] back = { Color.clear };
+            object[] back = { new Color(0f, 0f, 0f, 0f) };
             Call(typeof(GUI), "INTERNAL_get_color", back);
             Assert.AreEqual(new Color(0.25f, 0.5f, 0.75f, 1f), back[0]);
             Call(typeof(GUI), "INTERNAL_set_color", new object[] { Color.white });
@@ -71,10 +71,21 @@ namespace QortaEngine.Tests
             Assert.AreEqual(Vector2.zero, point[0]);
         }
 
+        // Rows that answer a value type are called through a delegate, as the
+        // managed GUI calls them, not through reflection's invoke.
+        static T Bind<T>(Type type, string name) where T : class
+        {
+            MethodInfo method = type.GetMethod(name, kAny);
+            Assert.IsNotNull(method, type.Name + "." + name);
+            return Delegate.CreateDelegate(typeof(T), method) as T;
+        }
+
         [Test]
         public void WindowRectsOfUnknownWindowsAreZero()
         {
-            Assert.AreEqual(new Rect(0f, 0f, 0f, 0f), Call(typeof(GUILayoutUtility), "Internal_GetWindowRect", 12345));
+            Assert.AreEqual(new Rect(0f, 0f, 0f, 0f), Bind<Func<int, Rect>>(typeof(GUILayoutUtility), "Internal_GetWindowRect")(12345));
+            Assert.AreEqual(new Rect(0f, 0f, 0f, 0f), Bind<Func<Rect>>(typeof(GUILayoutUtility), "GetWindowsBounds")());
+            Assert.AreEqual(new Rect(0f, 0f, 0f, 0f), Bind<Func<Rect>>(typeof(GUIClip), "GetTopRect")());
             Call(typeof(GUI), "UnfocusWindow");
         }
 
@@ -88,14 +99,14 @@ namespace QortaEngine.Tests
             IntPtr before = (IntPtr)typeof(Event).GetField("m_Ptr", kAny).GetValue(borrower);
             foreach (IntPtr bad in new[] { IntPtr.Zero, new IntPtr(0x1234), address + 8 })
             {
-                Assert.Throws<ArgumentException>(() => Call(typeof(Event), borrower, "InitPtr", bad), bad.ToString());
+                Assert.Throws<ArgumentException>(() => CallOn(typeof(Event), borrower, "InitPtr", bad), bad.ToString());
                 Assert.Throws<ArgumentException>(() => Call(typeof(Event), "Internal_SetNativeEvent", bad), bad.ToString());
                 Assert.AreEqual(before, typeof(Event).GetField("m_Ptr", kAny).GetValue(borrower));
             }
             Call(typeof(Event), "Internal_SetNativeEvent", address);
             Event view = new Event();
             IntPtr viewOwn = (IntPtr)typeof(Event).GetField("m_Ptr", kAny).GetValue(view);
-            Call(typeof(Event), view, "InitPtr", address);
+            CallOn(typeof(Event), view, "InitPtr", address);
             Assert.AreEqual(EventType.KeyDown, view.rawType);
             // Put the view's own record back so its finalizer frees what it made.
             typeof(Event).GetField("m_Ptr", kAny).SetValue(view, viewOwn);
@@ -107,12 +118,12 @@ namespace QortaEngine.Tests
             Event e = new Event();
             e.type = EventType.Repaint;
             Call(typeof(GUI), "set_enabled", false);
-            Assert.AreEqual(EventType.Repaint, Call(typeof(Event), e, "get_type"));
+            Assert.AreEqual(EventType.Repaint, CallOn(typeof(Event), e, "get_type"));
             e.type = EventType.MouseDown;
-            Assert.AreEqual(EventType.Ignore, Call(typeof(Event), e, "get_type"));
-            Assert.AreEqual(EventType.Ignore, Call(typeof(Event), e, "GetTypeForControl", 3));
+            Assert.AreEqual(EventType.Ignore, CallOn(typeof(Event), e, "get_type"));
+            Assert.AreEqual(EventType.Ignore, CallOn(typeof(Event), e, "GetTypeForControl", 3));
             e.Use();
-            Assert.AreEqual(EventType.Used, Call(typeof(Event), e, "get_type"));
+            Assert.AreEqual(EventType.Used, CallOn(typeof(Event), e, "get_type"));
             Call(typeof(GUI), "set_enabled", true);
         }
     }
