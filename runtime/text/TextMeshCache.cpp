@@ -3,15 +3,23 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/UTF8Conversion.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/VBO.h"
+#include "runtime/gfx/VertexChannel.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/text/TextMeshGenerator.h"
 #include "runtime/text/TextRegistrations.h"
 
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace
 {
+const int kMaxCursorIndex = 16382;
 std::vector<CachedTextMesh*> gCache;
 
 void DestroyEntry(CachedTextMesh* entry)
@@ -56,6 +64,12 @@ void Generate(CachedTextMesh& entry, Font& font)
         colors[i] = ColorBytes{ uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24) };
         uv[i] = vertices[i].uv;
     }
+    entry.drawVertices.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i)
+        entry.drawVertices[i] = TextDrawVertex{vertices[i].position, vertices[i].color, vertices[i].uv};
+    entry.drawIndices.clear();
+    for (int m = 0; m < generator.GetMaterialCount(); ++m)
+        entry.drawIndices.insert(entry.drawIndices.end(), generator.GetIndices(m).begin(), generator.GetIndices(m).end());
     Mesh& mesh = *entry.mesh;
     mesh.SetVertices(positions.data(), (int)positions.size());
     mesh.SetColors32(colors.data(), (int)colors.size());
@@ -101,6 +115,22 @@ void TempUTF16String::Copy(const uint16_t* source, int count)
     owned = true;
 }
 
+void TempUTF16String::AssignManaged(MonoString* string)
+{
+    Release();
+    if (string == nullptr || mono_string_length(string) == 0)
+        return;
+    text = reinterpret_cast<uint16_t*>(mono_string_chars(string));
+    length = mono_string_length(string);
+}
+
+MonoString* TempUTF16String::ToScriptingString() const
+{
+    if (length <= 0)
+        return nullptr;
+    return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(text), length);
+}
+
 void TempUTF16String::Release()
 {
     if (owned)
@@ -140,6 +170,83 @@ Vector2f CachedTextMesh::GetAlignedOffset(const CachedTextMesh& entry, const Rec
         y = std::floor(y + 0.5f);
     }
     return Vector2f(x, y);
+}
+
+Vector2f CachedTextMesh::GetCursorPosition(const CachedTextMesh& entry, const Rectf& rect, int index)
+{
+    index = std::max(index, 0);
+    index = std::min(index, (int)entry.text.size());
+    // A text past the 16-bit index range was laid out only that far.
+    if (4 * index + 4 > 65535)
+        index = kMaxCursorIndex;
+    const Vector2f offset = GetAlignedOffset(entry, rect);
+    if (entry.cursorPositions.empty())
+        return offset;
+    index = std::min(index, (int)entry.cursorPositions.size() - 1);
+    return offset + entry.cursorPositions[(size_t)index];
+}
+
+int CachedTextMesh::GetCursorIndexAtPoint(const CachedTextMesh& entry, const Rectf& rect, const Vector2f& point)
+{
+    const std::vector<Vector2f>& positions = entry.cursorPositions;
+    if (positions.empty())
+        return 0;
+    const Vector2f offset = GetAlignedOffset(entry, rect);
+    const float px = point.x - offset.x, py = point.y - offset.y;
+    Font* font = GetFont(entry);
+    float lh = font != nullptr ? font->GetLineSpacingForSize(entry.fontSize) * entry.lineSpacing : 0.0f;
+    if (entry.pixelCorrect)
+        lh = std::floor(lh + 0.5f);
+    int lo = 0, hi = (int)positions.size() - 1;
+    while (lo <= hi)
+    {
+        const int mid = (lo + hi) / 2;
+        const Vector2f& m = positions[(size_t)mid];
+        if (m.y <= py - lh)
+            lo = mid + 1;
+        else if (m.y > py)
+            hi = mid - 1;
+        else
+        {
+            const int next = mid + 1 < (int)positions.size() ? mid + 1 : mid;
+            const int previous = mid > 0 ? mid - 1 : mid;
+            const float nx = positions[(size_t)next].y == m.y ? positions[(size_t)next].x : 10000.0f;
+            const float bx = positions[(size_t)previous].y == m.y ? positions[(size_t)previous].x : -10000.0f;
+            if ((m.x + nx) / 2 < px)
+                lo = mid + 1;
+            else if ((m.x + bx) / 2 > px)
+                hi = mid - 1;
+            else
+                return mid;
+        }
+    }
+    return std::max(hi, 0);
+}
+
+Font* CachedTextMesh::GetFont(const CachedTextMesh& entry)
+{
+    Object* object = entry.fontInstanceID != 0 ? Object::InstanceIDToObjectNoLock(entry.fontInstanceID) : nullptr;
+    if (object != nullptr && object->DynamicClassID() == kClassFont)
+        return static_cast<Font*>(object);
+    return GetDefaultTextFont();
+}
+
+void CachedTextMesh::Draw(CachedTextMesh& entry, const ChannelAssigns& channels)
+{
+    entry.lastUsedFrame = TextFrameCount();
+    if (entry.drawIndices.empty())
+        return;
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    DynamicVBO& buffer = CurrentGfxDevice().AccessDynamicVBO();
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    const int vertexCount = (int)entry.drawVertices.size(), indexCount = (int)entry.drawIndices.size();
+    if (!buffer.LockChunk(mask, vertexCount, indexCount, kChunkTriangles, vertices, indices))
+        return;
+    std::memcpy(vertices, entry.drawVertices.data(), sizeof(TextDrawVertex) * (size_t)vertexCount);
+    std::memcpy(indices, entry.drawIndices.data(), sizeof(uint16_t) * (size_t)indexCount);
+    buffer.UnlockChunk(vertexCount, indexCount);
+    buffer.DrawLastChunk(channels);
 }
 
 CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,

@@ -7,10 +7,22 @@
 #include "runtime/core/math/Vector2f.h"
 #include "runtime/text/Font.h"
 
+#include <mono/metadata/object.h>
+
 #include <cstdint>
 #include <vector>
 
+class ChannelAssigns;
 class Mesh;
+
+// A vertex as CachedTextMesh::Draw sends it: position, colour, uv0 (24 bytes).
+struct TextDrawVertex
+{
+    Vector3f position;
+    uint32_t color;
+    Vector2f uv;
+};
+static_assert(sizeof(TextDrawVertex) == 24);
 
 struct TempUTF16String
 {
@@ -21,7 +33,11 @@ struct TempUTF16String
     void FromUTF8(const char* utf8);
     void Copy(const uint16_t* source, int count);
     void Assign(const uint16_t* source, int count) { Copy(source, count); }
+    // Points at the managed string's characters without owning them (null or empty: an empty text).
+    void AssignManaged(MonoString* string);
     void Release();
+    // Null for an empty text.
+    MonoString* ToScriptingString() const;
     ~TempUTF16String() { Release(); }
 };
 
@@ -43,9 +59,18 @@ struct CachedTextMesh
     Mesh* mesh = nullptr;
     int meshInstanceID = 0;
     std::vector<Vector2f> cursorPositions;
+    // What Draw copies through the device's dynamic vertex buffer.
+    std::vector<TextDrawVertex> drawVertices;
+    std::vector<uint16_t> drawIndices;
     int lastUsedFrame = 0;
 
     static Vector2f GetAlignedOffset(const CachedTextMesh& entry, const Rectf& rect);
+    static Vector2f GetCursorPosition(const CachedTextMesh& entry, const Rectf& rect, int index);
+    static int GetCursorIndexAtPoint(const CachedTextMesh& entry, const Rectf& rect, const Vector2f& point);
+    // The entry's font, else the default font.
+    static Font* GetFont(const CachedTextMesh& entry);
+    // Draws the mesh with the caller's channel binding and marks the entry used.
+    static void Draw(CachedTextMesh& entry, const ChannelAssigns& channels);
 };
 
 // The default font: the built-in "Arial.ttf", looked up again when destroyed.

@@ -192,3 +192,27 @@ TEST_F(TextLayoutTest, AlignedOffsetsFollowTheAnchor)
         EXPECT_EQ(o.y, c.y);
     }
 }
+
+TEST_F(TextLayoutTest, CursorIndicesAndPositionsRoundTrip)
+{
+    Font* font = MakeGridFont(NewFont());
+    const std::vector<uint16_t> text = {'a', 'b', 'c', '\n', 'd', 'e'};
+    CachedTextMesh* mesh = GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, 0, 4, 1, false, true,
+                                             0xFFFFFFFF, 0, 0);
+    ASSERT_NE(mesh, nullptr);
+    const Rectf rect(10, 20, 200, 100);
+    for (int index = 0; index <= (int)text.size(); ++index)
+    {
+        SCOPED_TRACE(index);
+        const Vector2f p = CachedTextMesh::GetCursorPosition(*mesh, rect, index);
+        // A point a little right of and below the cursor's top-left finds it again.
+        EXPECT_EQ(CachedTextMesh::GetCursorIndexAtPoint(*mesh, rect, Vector2f(p.x + 1, p.y + 1)), index);
+    }
+    EXPECT_EQ(CachedTextMesh::GetCursorPosition(*mesh, rect, -5).x, 10.0f) << "a negative index counts as 0";
+    EXPECT_EQ(CachedTextMesh::GetCursorPosition(*mesh, rect, 99).x, CachedTextMesh::GetCursorPosition(*mesh, rect, 6).x);
+    EXPECT_EQ(CachedTextMesh::GetCursorPosition(*mesh, rect, 1).x, 18.0f);
+    EXPECT_EQ(CachedTextMesh::GetCursorPosition(*mesh, rect, 4).y, 32.0f) << "the second line is 12 below";
+    EXPECT_EQ(CachedTextMesh::GetFont(*mesh), font);
+    EXPECT_EQ(mesh->drawVertices.size(), 4 * text.size() + 4);
+    EXPECT_EQ(mesh->drawIndices.size(), 6u * 5);
+}
