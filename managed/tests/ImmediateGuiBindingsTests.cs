@@ -126,5 +126,20 @@ namespace QortaEngine.Tests
             Assert.AreEqual(EventType.Used, CallOn(typeof(Event), e, "get_type"));
             Call(typeof(GUI), "set_enabled", true);
         }
+
+        [Test]
+        public void StylesMeasureOnlyThroughTheirOwnRecords()
+        {
+            GUIStyle style = new GUIStyle();
+            IntPtr record = (IntPtr)typeof(GUIStyle).GetField("m_Ptr", kAny).GetValue(style);
+            foreach (IntPtr bad in new[] { IntPtr.Zero, new IntPtr(0x1234), record + 4 })
+                Assert.Throws<ArgumentException>(() => Call(typeof(GUIStyle), "Internal_GetLineHeight", bad), bad.ToString());
+            Assert.AreEqual(0, (int)Call(typeof(GUIStyle), "Internal_GetNumCharactersThatFitWithinWidth", record, "", 10f));
+            // A null content measures as empty, with the warning.
+            object[] size = { record, null, Vector2.zero };
+            Call(typeof(GUIStyle), "Internal_CalcSize", size);
+            Assert.IsNull(Call(typeof(GUIUtility), "Internal_GetBuiltinSkin", 7));
+            Assert.IsNull(Call(typeof(GUIUtility), "Internal_GetBuiltinSkin", -1));
+        }
     }
 }

@@ -77,6 +77,7 @@ const BindingFile kBindingFiles[] = {
     {EventBindingRows, kMainThreadOnly},
     {GUIBindingRows, kMainThreadOnly},
     {GUIUtilityBindingRows, kMainThreadOnly},
+    {GUIStyleMeasureBindingRows, kMainThreadOnly},
     {GLBindingRows, kMainThreadOnly},
     {QualitySettingsBindingRows, kMainThreadOnly},
     {ScreenBindingRows, kMainThreadOnly},

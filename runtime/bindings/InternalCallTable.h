@@ -83,6 +83,7 @@ InternalCallGroup GUIStyleBindingRows();
 InternalCallGroup EventBindingRows();
 InternalCallGroup GUIBindingRows();
 InternalCallGroup GUIUtilityBindingRows();
+InternalCallGroup GUIStyleMeasureBindingRows();
 InternalCallGroup GLBindingRows();
 InternalCallGroup QualitySettingsBindingRows();
 InternalCallGroup ScreenBindingRows();

@@ -20,5 +20,8 @@ namespace QortaEngine
         static extern bool mouseUsed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         static extern bool hasModalWindow { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         static extern bool textFieldInput { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // The skins' managed instances (object: the skin class comes with the managed GUI).
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern object Internal_GetDefaultSkin();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern object Internal_GetBuiltinSkin(int skin);
     }
 }
