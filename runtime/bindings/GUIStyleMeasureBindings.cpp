@@ -1,5 +1,6 @@
-// Internal calls of the managed GUIStyle that measure content against the
-// current GUI state, and the GUI's skins and default font. A style arrives
+// Internal calls of the managed GUIStyle that draw and measure content
+// against the current GUI state, the native label, button and toggle, the
+// GUI's materials, clip texture, skins and default font. A style arrives
 // as the address its managed object keeps: only live style records are
 // accepted, others raise ArgumentException.
 #include "runtime/bindings/GUIBindingSupport.h"
@@ -8,7 +9,11 @@
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/math/Rectf.h"
 #include "runtime/gui/GUIStyle.h"
+#include "runtime/gui/IMGUI/GUIControls.h"
 #include "runtime/gui/IMGUI/GUIResources.h"
+#include "runtime/gui/IMGUI/GUIState.h"
+#include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/shaders/Material.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/text/Font.h"
@@ -75,6 +80,87 @@ void GUIStyle_Internal_CalcMinMaxWidth(void* address, MonoObject* content, float
     style->CalcMinMaxWidth(GUIContentFromScripting(content), *minWidth, *maxWidth);
 }
 
+// The managed argument records, field for field.
+struct DrawArguments
+{
+    void* target;
+    Rectf position;
+    int32_t isHover, isActive, on, hasKeyboardFocus;
+};
+
+struct DrawWithTextSelectionArguments
+{
+    void* target;
+    Rectf position;
+    int32_t first, last;
+    ColorRGBAf cursorColor, selectionColor;
+    int32_t isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition;
+};
+
+void GUIStyle_Internal_Draw(MonoObject* content, const DrawArguments* arguments)
+{
+    void* address = arguments->target;
+    STYLE_OR_RAISE(style)
+    style->Draw(arguments->position, GUIContentFromScripting(content), arguments->isHover != 0,
+                arguments->isActive != 0, arguments->on != 0, arguments->hasKeyboardFocus != 0);
+}
+
+void GUIStyle_INTERNAL_CALL_Internal_Draw2(void* address, const Rectf* position, MonoObject* content, int controlID,
+                                           MonoBoolean on)
+{
+    STYLE_OR_RAISE(style)
+    style->DrawWithState(*position, GUIContentFromScripting(content), controlID, on != 0);
+}
+
+void GUIStyle_INTERNAL_CALL_Internal_DrawPrefixLabel(void* address, const Rectf* position, MonoObject* content,
+                                                     int controlID, MonoBoolean on)
+{
+    STYLE_OR_RAISE(style)
+    style->DrawWithState(*position, GUIContentFromScripting(content), controlID, on != 0);
+}
+
+void GUIStyle_INTERNAL_CALL_Internal_DrawCursor(void* address, const Rectf* position, MonoObject* content, int index,
+                                                const ColorRGBAf* cursorColor)
+{
+    STYLE_OR_RAISE(style)
+    style->DrawCursor(*position, GUIContentFromScripting(content), index, *cursorColor);
+}
+
+void GUIStyle_Internal_DrawWithTextSelection(MonoObject* content, const DrawWithTextSelectionArguments* arguments)
+{
+    void* address = arguments->target;
+    STYLE_OR_RAISE(style)
+    style->DrawWithTextSelection(arguments->position, GUIContentFromScripting(content), arguments->isHover != 0,
+                                 arguments->isActive != 0, arguments->on != 0, arguments->hasKeyboardFocus != 0,
+                                 arguments->drawSelectionAsComposition != 0, arguments->first, arguments->last,
+                                 arguments->cursorColor, arguments->selectionColor);
+}
+
+// --- the native controls and resources of the managed GUI
+
+void GUI_INTERNAL_CALL_DoLabel(const Rectf* position, MonoObject* content, void* address)
+{
+    STYLE_OR_RAISE(style)
+    GUI::DoLabel(GetActiveGUIState(), *position, GUIContentFromScripting(content), *style);
+}
+
+MonoBoolean GUI_INTERNAL_CALL_DoButton(const Rectf* position, MonoObject* content, void* address)
+{
+    STYLE_OR_RAISE(style, 0)
+    return GUI::DoButton(GetActiveGUIState(), *position, GUIContentFromScripting(content), *style);
+}
+
+MonoBoolean GUI_INTERNAL_CALL_DoToggle(const Rectf* position, int controlID, MonoBoolean value, MonoObject* content,
+                                       void* address)
+{
+    STYLE_OR_RAISE(style, value)
+    return GUI::DoToggle(GetActiveGUIState(), *position, controlID, value != 0, GUIContentFromScripting(content), *style);
+}
+
+void GUI_InitializeGUIClipTexture() { GUIClipTexture::Initialize(); }
+MonoObject* GUI_get_blendMaterial() { return GetOrCreateManagedWrapper(GUI::GetBlendMaterial()); }
+MonoObject* GUI_get_blitMaterial() { return GetOrCreateManagedWrapper(GUI::GetBlitMaterial()); }
+
 #undef STYLE_OR_RAISE
 
 // The skin's managed instance as it is; none is made here.
@@ -91,6 +177,11 @@ MonoObject* GUIUtility_Internal_GetBuiltinSkin(int index) { return SkinInstance(
 #define MEASURE_ROW(NAME) INTERNAL_CALL_ROW("QortaEngine.GUIStyle::" #NAME, &GUIStyle_##NAME)
 const InternalCallRow kGUIStyleMeasureRows[] = {
     MEASURE_ROW(Internal_GetLineHeight),
+    MEASURE_ROW(Internal_Draw),
+    MEASURE_ROW(INTERNAL_CALL_Internal_Draw2),
+    MEASURE_ROW(INTERNAL_CALL_Internal_DrawPrefixLabel),
+    MEASURE_ROW(INTERNAL_CALL_Internal_DrawCursor),
+    MEASURE_ROW(Internal_DrawWithTextSelection),
     MEASURE_ROW(Internal_GetCursorFlashOffset),
     MEASURE_ROW(SetDefaultFont),
     MEASURE_ROW(INTERNAL_CALL_Internal_GetCursorPixelPosition),
@@ -99,6 +190,12 @@ const InternalCallRow kGUIStyleMeasureRows[] = {
     MEASURE_ROW(Internal_CalcSize),
     MEASURE_ROW(Internal_CalcHeight),
     MEASURE_ROW(Internal_CalcMinMaxWidth),
+    INTERNAL_CALL_ROW("QortaEngine.GUI::INTERNAL_CALL_DoLabel", &GUI_INTERNAL_CALL_DoLabel),
+    INTERNAL_CALL_ROW("QortaEngine.GUI::INTERNAL_CALL_DoButton", &GUI_INTERNAL_CALL_DoButton),
+    INTERNAL_CALL_ROW("QortaEngine.GUI::INTERNAL_CALL_DoToggle", &GUI_INTERNAL_CALL_DoToggle),
+    INTERNAL_CALL_ROW("QortaEngine.GUI::InitializeGUIClipTexture", &GUI_InitializeGUIClipTexture),
+    INTERNAL_CALL_ROW("QortaEngine.GUI::get_blendMaterial", &GUI_get_blendMaterial),
+    INTERNAL_CALL_ROW("QortaEngine.GUI::get_blitMaterial", &GUI_get_blitMaterial),
     INTERNAL_CALL_ROW("QortaEngine.GUIUtility::Internal_GetDefaultSkin", &GUIUtility_Internal_GetDefaultSkin),
     INTERNAL_CALL_ROW("QortaEngine.GUIUtility::Internal_GetBuiltinSkin", &GUIUtility_Internal_GetBuiltinSkin),
 };

@@ -102,6 +102,18 @@ struct GUIStyle
     Font* GetFont() const;
     static float GetCursorFlashOffset();
 
+    // --- drawing on a repaint (runtime/gui/IMGUI/GUIStyleDraw.cpp)
+    void Draw(const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus) const;
+    void DrawWithState(const Rectf& rect, const GUIContent& content, int controlID, bool on) const;
+    void DrawWithTextSelection(const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on,
+                               bool hasKeyboardFocus, bool drawAsComposition, int first, int last,
+                               const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
+    void DrawCursor(const Rectf& rect, const GUIContent& content, int index, const ColorRGBAf& cursorColor) const;
+    void DrawBackground(const Rectf& rect, const GUIStyleState& chosen) const;
+    void DrawContent(const Rectf& rect, const GUIContent& content, const GUIStyleState& chosen) const;
+    void DrawTextMesh(const Rectf& textRect, CachedTextMesh& mesh) const;
+
     // --- the GUI's fonts (runtime/gui/IMGUI/GUIResources.cpp)
     // Null stores the built-in "Arial.ttf" (or none).
     static void SetDefaultFont(Font* font);

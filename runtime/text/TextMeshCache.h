@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-class ChannelAssigns;
+struct ChannelAssigns;
 class Mesh;
 
 // A vertex as CachedTextMesh::Draw sends it: position, colour, uv0 (24 bytes).

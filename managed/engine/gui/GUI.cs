@@ -37,5 +37,12 @@ namespace QortaEngine
         static extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         static extern int depth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         static extern bool usePageScrollbars { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_DoToggle(ref Rect position, int id, bool value, GUIContent content, IntPtr style);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void InitializeGUIClipTexture();
+        static extern Material blendMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        static extern Material blitMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 }

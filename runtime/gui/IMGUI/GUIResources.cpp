@@ -4,7 +4,13 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/Registration.h"
+#include "runtime/gfx/FastPropertyName.h"
+#include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/Texture2D.h"
+#include "runtime/gfx/TextureFormat.h"
 #include "runtime/gui/GUIStyle.h"
+#include "runtime/shaders/Material.h"
+#include "runtime/shaders/Shader.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/TextRegistrations.h"
 
@@ -65,3 +71,86 @@ Object* GUIUtility::GetBuiltinSkin(int index)
 }
 
 Object* GUIUtility::GetDefaultSkin() { return GetBuiltinSkin(0); }
+
+namespace
+{
+const int kHiddenResourceFlags = 13;
+int g_ClipTextureID = 0;
+
+void FillClipTexel(Texture2D&, uint8_t* pixel, int x, int y, int width, int height)
+{
+    *pixel = x != 0 && y != 0 && x != width - 1 && y != height - 1 ? 255 : 0;
+}
+
+Qorta::Material* MaterialFor(int& cachedID, const char* shaderName)
+{
+    Object* cached = cachedID != 0 ? Object::InstanceIDToObjectNoLock(cachedID) : nullptr;
+    if (cached != nullptr)
+        return static_cast<Qorta::Material*>(cached);
+    GUIClipTexture::Initialize();
+    Shader* (*find)(const char*) = GetShaderAssetHooks().findBuiltinShader;
+    Shader* shader = find != nullptr ? find(shaderName) : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    Qorta::Material* material = Qorta::Material::CreateWithShader(shader, kHiddenResourceFlags);
+    cachedID = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
+} // namespace
+
+Texture2D* CreateTextureWithPixels(int width, int height, int format, TexturePixelFill fill, bool mipmaps)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+    texture->ApplyHideFlags(kHiddenResourceFlags);
+    if (!texture->ResetFormatAndSize(width, height, (TextureFormat)format, mipmaps ? kTexture2DMipMaps : 0, 1, 0))
+        return texture;
+    uint8_t* pixel = texture->GetRawImageData();
+    const int bytes = BytesPerPixelForFormat((TextureFormat)format);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, pixel += bytes)
+            fill(*texture, pixel, x, y, width, height);
+    texture->Apply(mipmaps, false);
+    return texture;
+}
+
+void GUIClipTexture::Initialize()
+{
+    if (Get() != nullptr)
+        return;
+    Texture2D* texture = CreateTextureWithPixels(16, 16, kTexFormatAlpha8, FillClipTexel, false);
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(1);
+    g_ClipTextureID = texture->GetInstanceID();
+    // Shaders read it through the global sheet (absent in tools without shaders).
+    if (Tintwork::PropertySheet* global = Tintwork::GlobalPropertySheet())
+    {
+        Tintwork::PropertySheet::TextureProperty& property =
+            global->SetTextureProperty(FastPropertyName("_GUIClipTexture"), texture);
+        if (property.entry != nullptr)
+            property.entry->SetTexGenMode(3);
+    }
+}
+
+Texture2D* GUIClipTexture::Get()
+{
+    Object* object = g_ClipTextureID != 0 ? Object::InstanceIDToObjectNoLock(g_ClipTextureID) : nullptr;
+    return object != nullptr ? static_cast<Texture2D*>(object) : nullptr;
+}
+
+Qorta::Material* GUI::GetBlitMaterial()
+{
+    static int id = 0;
+    return MaterialFor(id, "Internal-GUITextureBlit.shader");
+}
+
+Qorta::Material* GUI::GetBlendMaterial()
+{
+    static int id = 0;
+    return MaterialFor(id, "Internal-GUITextureClip.shader");
+}
+
+Qorta::Material* GUI::GetClipTextMaterial()
+{
+    static int id = 0;
+    return MaterialFor(id, "Internal-GUITextureClipText.shader");
+}

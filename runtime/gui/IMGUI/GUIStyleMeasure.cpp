@@ -6,6 +6,7 @@
 #include "runtime/gui/IMGUI/GUIContent.h"
 #include "runtime/gui/IMGUI/GUIDispatcher.h"
 #include "runtime/gui/IMGUI/GUIState.h"
+#include "runtime/gui/IMGUI/GUIStyleSupport.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/TextMeshCache.h"
 
@@ -16,26 +17,16 @@ namespace
 {
 bool HasBackground(const GUIStyleState& state) { return state.m_Background.Resolve() != nullptr; }
 
-Texture* ImageOf(const GUIContent& content)
-{
-    return content.imageInstanceID != 0 ? dynamic_cast<Texture*>(PPtrResolve(content.imageInstanceID)) : nullptr;
-}
 
 Vector2f ImageSize(const GUIContent& content, int imagePosition)
 {
-    Texture* image = imagePosition != 3 ? ImageOf(content) : nullptr;
+    Texture* image = imagePosition != 3 ? GUIContentImage(content) : nullptr;
     return image != nullptr ? Vector2f((float)image->ReadDataWidth(), (float)image->ReadDataHeight()) : Vector2f(0, 0);
 }
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-uint32_t ColorBytes32(const ColorRGBAf& c)
-{
-    auto byte = [](float v) { return (uint32_t)(uint8_t)(Clamp01(v) * 255.0f + 0.5f); };
-    return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
-}
 
-ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b) { return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
 
 const uint16_t* TextOf(const GUIContent& content) { return reinterpret_cast<const uint16_t*>(content.text.data()); }
 } // namespace
@@ -154,13 +145,13 @@ CachedTextMesh* GUIStyle::GetTextMesh(const Rectf& rect, const GUIContent& conte
             wrap -= std::floor(image.x * Clamp01(std::min(r.height / image.y, r.width / image.x)) + 0.5f);
     }
     return GetCachedTextMesh(TextOf(content), (int)content.text.size(), GetFont(), m_Alignment, 3, wrap, 16.0f, 1.0f,
-                             m_RichText, true, ColorBytes32(color), m_FontSize, m_FontStyle);
+                             m_RichText, true, GUIColorBytes(color), m_FontSize, m_FontStyle);
 }
 
 CachedTextMesh* GUIStyle::GetTextMeshForLayout(const Rectf& rect, const GUIContent& content) const
 {
     const GUIState& state = GetActiveGUIState();
-    ColorRGBAf color = Multiply(Multiply(state.color, state.contentColor), m_Normal.m_TextColor);
+    ColorRGBAf color = MultiplyColors(MultiplyColors(state.color, state.contentColor), m_Normal.m_TextColor);
     if (state.enabled == 0)
         color.a *= 0.5f;
     return GetTextMesh(rect, content, color);

@@ -4,8 +4,11 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gui/IMGUI/GUIManagedCalls.h"
+#include "runtime/gui/IMGUI/GUIStyleSupport.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
+#include "runtime/gui/GUIStyle.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,7 +24,6 @@ const char kDragOutsideMessage[] = "Dragwindow can only be called within a windo
 Vector2f g_DragStartOffset{0.0f, 0.0f};
 Vector2f g_DragStartSize{0.0f, 0.0f};
 
-bool Contains(const Rectf& r, const Vector2f& p) { return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height; }
 
 uint32_t HandleFor(MonoObject* object) { return object != nullptr ? ScriptGCHandleNewPinned(object) : 0; }
 MonoObject* TargetOf(uint32_t handle) { return handle != 0 ? ScriptGCHandleTarget(handle) : nullptr; }
@@ -44,12 +46,12 @@ GUIWindow* FindWindowUnderMouse(GUIState& state)
 {
     GUIWindowList& list = *state.windows;
     GuiEventRecord copy = state.Event();
-    if (list.modalWindow != nullptr && Contains(list.modalWindow->rect, copy.mousePosition))
+    if (list.modalWindow != nullptr && GUIRectContains(list.modalWindow->rect, copy.mousePosition))
         return list.modalWindow;
     for (GUIWindow* window : list.windows)
     {
         GUIClipState::SetMatrix(state.clip, copy, window->matrix);
-        if (Contains(window->rect, copy.mousePosition))
+        if (GUIRectContains(window->rect, copy.mousePosition))
             return window;
     }
     return nullptr;
@@ -65,9 +67,14 @@ void CallWindowFunction(GUIWindow& window, GUIState& state)
     state.enabled = window.enabled;
     GUIClipState::SetMatrix(state.clip, event, window.matrix);
     list.currentWindow = &window;
-    if (event.type == kGuiEventRepaint && Contains(window.rect, event.mousePosition))
+    if (event.type == kGuiEventRepaint && GUIRectContains(window.rect, event.mousePosition))
         state.mouseUsed = 1;
     const int savedWindowFocus = state.windowFocus;
+    if (event.type == kGuiEventRepaint)
+        if (MonoObject* managedStyle = TargetOf(window.style))
+            if (const GUIStyle* style = static_cast<const GUIStyle*>(ScriptFields::NativeValueOf(managedStyle)))
+                style->Draw(window.rect, window.title, GUIRectContains(window.rect, event.mousePosition), false,
+                            list.focusedWindow == window.id, false);
     GUIClipState::Push(state.clip, event, window.rect, 0.0f, 0.0f, Vector2f(0.0f, 0.0f), false);
     GUIControlIDState* savedOwner = state.currentOwner;
     GUIState::BeginOwner(state, window.controlIDs);
@@ -346,7 +353,7 @@ void GUIWindows::DragWindow(GUIState& state, const Rectf& rect)
     switch (GuiEventRecord::GetTypeForControl(state, event, id))
     {
     case kGuiEventMouseDown:
-        if (Contains(rect, event.mousePosition))
+        if (GUIRectContains(rect, event.mousePosition))
         {
             hot.hotControl = id;
             event.type = kGuiEventUsed;
