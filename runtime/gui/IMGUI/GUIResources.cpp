@@ -75,25 +75,39 @@ Object* GUIUtility::GetDefaultSkin() { return GetBuiltinSkin(0); }
 namespace
 {
 const int kHiddenResourceFlags = 13;
-int g_ClipTextureID = 0;
+
+// An object kept by instance ID and address: a destroyed one, or an ID that a
+// later object took, reads as none.
+struct KeptObject
+{
+    int id = 0;
+    Object* object = nullptr;
+
+    Object* Get() const { return id != 0 && Object::InstanceIDToObjectNoLock(id) == object ? object : nullptr; }
+    void Keep(Object* kept)
+    {
+        object = kept;
+        id = kept != nullptr ? kept->GetInstanceID() : 0;
+    }
+};
+KeptObject g_ClipTexture;
 
 void FillClipTexel(Texture2D&, uint8_t* pixel, int x, int y, int width, int height)
 {
     *pixel = x != 0 && y != 0 && x != width - 1 && y != height - 1 ? 255 : 0;
 }
 
-Qorta::Material* MaterialFor(int& cachedID, const char* shaderName)
+Qorta::Material* MaterialFor(KeptObject& cached, const char* shaderName)
 {
-    Object* cached = cachedID != 0 ? Object::InstanceIDToObjectNoLock(cachedID) : nullptr;
-    if (cached != nullptr)
-        return static_cast<Qorta::Material*>(cached);
+    if (Object* kept = cached.Get())
+        return static_cast<Qorta::Material*>(kept);
     GUIClipTexture::Initialize();
     Shader* (*find)(const char*) = GetShaderAssetHooks().findBuiltinShader;
     Shader* shader = find != nullptr ? find(shaderName) : nullptr;
     if (shader == nullptr)
         return nullptr;
     Qorta::Material* material = Qorta::Material::CreateWithShader(shader, kHiddenResourceFlags);
-    cachedID = material != nullptr ? material->GetInstanceID() : 0;
+    cached.Keep(material);
     return material;
 }
 } // namespace
@@ -120,7 +134,7 @@ void GUIClipTexture::Initialize()
     Texture2D* texture = CreateTextureWithPixels(16, 16, kTexFormatAlpha8, FillClipTexel, false);
     texture->SetFilterMode(0);
     texture->SetWrapMode(1);
-    g_ClipTextureID = texture->GetInstanceID();
+    g_ClipTexture.Keep(texture);
     // Shaders read it through the global sheet (absent in tools without shaders).
     if (Tintwork::PropertySheet* global = Tintwork::GlobalPropertySheet())
     {
@@ -131,26 +145,22 @@ void GUIClipTexture::Initialize()
     }
 }
 
-Texture2D* GUIClipTexture::Get()
-{
-    Object* object = g_ClipTextureID != 0 ? Object::InstanceIDToObjectNoLock(g_ClipTextureID) : nullptr;
-    return object != nullptr ? static_cast<Texture2D*>(object) : nullptr;
-}
+Texture2D* GUIClipTexture::Get() { return static_cast<Texture2D*>(g_ClipTexture.Get()); }
 
 Qorta::Material* GUI::GetBlitMaterial()
 {
-    static int id = 0;
-    return MaterialFor(id, "Internal-GUITextureBlit.shader");
+    static KeptObject material;
+    return MaterialFor(material, "Internal-GUITextureBlit.shader");
 }
 
 Qorta::Material* GUI::GetBlendMaterial()
 {
-    static int id = 0;
-    return MaterialFor(id, "Internal-GUITextureClip.shader");
+    static KeptObject material;
+    return MaterialFor(material, "Internal-GUITextureClip.shader");
 }
 
 Qorta::Material* GUI::GetClipTextMaterial()
 {
-    static int id = 0;
-    return MaterialFor(id, "Internal-GUITextureClipText.shader");
+    static KeptObject material;
+    return MaterialFor(material, "Internal-GUITextureClipText.shader");
 }
