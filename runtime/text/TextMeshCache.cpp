@@ -16,11 +16,35 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace
 {
 const int kMaxCursorIndex = 16382;
 std::vector<CachedTextMesh*> gCache;
+// Entries by the hash of their text and font, so a frame of many labels finds
+// each without walking the list. Anchor and alignment stay out of the hash:
+// anchor 9 matches any.
+std::unordered_multimap<uint64_t, CachedTextMesh*> gCacheIndex;
+
+uint64_t LookupHash(const uint16_t* text, int length, int fontInstanceID)
+{
+    uint64_t hash = 1469598103934665603ull ^ (uint64_t)(uint32_t)fontInstanceID;
+    for (int i = 0; i < length; ++i)
+        hash = (hash ^ text[i]) * 1099511628211ull;
+    return hash;
+}
+
+void Unindex(CachedTextMesh* entry)
+{
+    auto range = gCacheIndex.equal_range(LookupHash(entry->text.data(), (int)entry->text.size(), entry->fontInstanceID));
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == entry)
+        {
+            gCacheIndex.erase(it);
+            return;
+        }
+}
 
 void DestroyEntry(CachedTextMesh* entry)
 {
@@ -264,8 +288,11 @@ CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, 
         alignment = anchor == 9 ? 0 : anchor % 3;
     const int frame = TextFrameCount();
     length = std::max(length, 0);
-    for (CachedTextMesh* entry : gCache)
+    const uint64_t hash = LookupHash(text, length, font->GetInstanceID());
+    auto candidates = gCacheIndex.equal_range(hash);
+    for (auto candidate = candidates.first; candidate != candidates.second; ++candidate)
     {
+        CachedTextMesh* entry = candidate->second;
         if (entry->fontInstanceID != font->GetInstanceID())
             continue;
         if (anchor != 9 && (entry->anchor != anchor || entry->alignment != alignment))
@@ -298,6 +325,7 @@ CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, 
     entry->lastUsedFrame = frame;
     Generate(*entry, *font);
     gCache.push_back(entry);
+    gCacheIndex.emplace(hash, entry);
     return entry;
 }
 
@@ -307,6 +335,7 @@ void PruneCachedTextMeshes()
     for (size_t i = gCache.size(); i-- > 0;)
         if (frame - gCache[i]->lastUsedFrame > 5)
         {
+            Unindex(gCache[i]);
             DestroyEntry(gCache[i]);
             gCache.erase(gCache.begin() + (ptrdiff_t)i);
         }
@@ -317,6 +346,7 @@ void ClearCachedTextMeshes()
     // Destroying an entry's mesh may reach text code: empty the list first.
     std::vector<CachedTextMesh*> entries;
     entries.swap(gCache);
+    gCacheIndex.clear();
     for (CachedTextMesh* entry : entries)
         DestroyEntry(entry);
 }

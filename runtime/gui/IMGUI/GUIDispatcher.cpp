@@ -51,7 +51,7 @@ GUIDispatcher::GUIDispatcher() : m_Calls(kScriptBehaviourCalls), m_DialogSource(
 
 GUIDispatcher::~GUIDispatcher()
 {
-    FreeCallList();
+    // The pool owns every node, spare or listed.
     delete m_CallPool;
     QORTA_DELETE(m_KeyboardState.windows, kMemDefault);
     QORTA_DELETE(m_KeyboardState.namedControls, kMemDefault);
@@ -146,11 +146,12 @@ void GUIDispatcher::MoveKeyboardStateOut(GUIState& state)
 
 void GUIDispatcher::FreeCallList()
 {
-    for (GUICallNode* node = m_CallsFirst; node != nullptr;)
+    // Freed nodes wait on a spare chain: the next event takes them back
+    // without asking the pool.
+    if (m_CallsLast != nullptr)
     {
-        GUICallNode* next = node->next;
-        m_CallPool->Deallocate(node);
-        node = next;
+        m_CallsLast->next = m_SpareCalls;
+        m_SpareCalls = m_CallsFirst;
     }
     m_CallsFirst = m_CallsLast = nullptr;
 }
@@ -159,7 +160,11 @@ void GUIDispatcher::AppendCall(BehaviourListNode& behaviour, int depth)
 {
     if (m_CallPool == nullptr)
         m_CallPool = new MemoryPool(false, "mempoolalloc", (int)sizeof(GUICallNode), 0x8000, kMemPoolAlloc);
-    GUICallNode* node = static_cast<GUICallNode*>(m_CallPool->Allocate());
+    GUICallNode* node = m_SpareCalls;
+    if (node != nullptr)
+        m_SpareCalls = node->next;
+    else
+        node = static_cast<GUICallNode*>(m_CallPool->Allocate());
     node->next = nullptr;
     node->previous = m_CallsLast;
     node->depth = depth;

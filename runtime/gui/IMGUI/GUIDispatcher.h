@@ -82,6 +82,7 @@ private:
     uint8_t m_WindowsAteLastEvent = 0;
     GUICallNode* m_CallsFirst = nullptr;
     GUICallNode* m_CallsLast = nullptr;
+    GUICallNode* m_SpareCalls = nullptr;
     MemoryPool* m_CallPool = nullptr;
     float m_LastInputTime = 0.0f;
     GuiEventRecord m_LastEvent;
