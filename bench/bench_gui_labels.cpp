@@ -21,6 +21,7 @@
 #include "runtime/text/Font.h"
 #include "runtime/text/TextMeshCache.h"
 #include "runtime/text/TextRegistrations.h"
+#include "testing/GridFont.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,18 +109,7 @@ bool StartWorld()
         Registered<TextSlots>().FrameCount = [] { return 1; };
         Font* font = static_cast<Font*>(Object::CreateByClassID(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
         font->ResetToDefaults();
-        font->SetLineSpacing(12);
-        Font::CharacterArray rects;
-        for (int c = 32; c < 127; ++c)
-        {
-            CharacterInfo e;
-            e.index = c;
-            e.width = 8;
-            e.vert = Rectf(0, 0, 8, -10);
-            e.uv = Rectf(float(c % 16) / 16, float(c / 16) / 8, 1.0f / 16, 1.0f / 8);
-            rects.push_back(e);
-        }
-        font->SetCharacterRects(rects);
+        FillGridFont(font);
         g_World.font = font;
         for (int i = 0; i < kLabels; ++i)
         {

@@ -14,11 +14,9 @@
 #include "runtime/gui/IMGUI/GUIDispatcher.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/Shader.h"
+#include "runtime/text/tests/FreeTypeOracle.h"
 #include "runtime/text/tests/TextTestFixture.h"
 #include "testing/GUIShaderText.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <array>
 #include <cmath>
@@ -29,41 +27,6 @@ namespace
 constexpr int kSize = 64;
 Shader* g_ClipShader = nullptr;
 Shader* g_ClipTextShader = nullptr;
-
-struct Glyph
-{
-    int left = 0, top = 0, width = 0, rows = 0;
-    std::vector<uint8_t> coverage;
-};
-
-std::vector<Glyph> RenderWithFreeType(const char* path, const char* text, int size)
-{
-    std::vector<Glyph> glyphs;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
-        return glyphs;
-    if (FT_New_Face(library, path, 0, &face) == 0 && FT_Set_Char_Size(face, 0, size * 64, 72, 72) == 0)
-        for (const char* c = text; *c != 0; ++c)
-        {
-            if (FT_Load_Char(face, (FT_ULong)(unsigned char)*c, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
-                break;
-            const FT_GlyphSlot slot = face->glyph;
-            Glyph glyph;
-            glyph.left = slot->bitmap_left;
-            glyph.top = slot->bitmap_top;
-            glyph.width = (int)slot->bitmap.width;
-            glyph.rows = (int)slot->bitmap.rows;
-            for (int r = 0; r < glyph.rows; ++r)
-                glyph.coverage.insert(glyph.coverage.end(), slot->bitmap.buffer + (ptrdiff_t)r * slot->bitmap.pitch,
-                                      slot->bitmap.buffer + (ptrdiff_t)r * slot->bitmap.pitch + glyph.width);
-            glyphs.push_back(glyph);
-        }
-    if (face != nullptr)
-        FT_Done_Face(face);
-    FT_Done_FreeType(library);
-    return glyphs;
-}
 
 int Byte(float value) { return (int)std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f); }
 
@@ -126,10 +89,27 @@ protected:
         GUIState::EndOwner(state);
         GUIClipState::EndEvent(state.clip, state.Event());
     }
-    // The pixel whose centre lies at GUI (x + 0.5, y + 0.5): GUI y runs down, the read rows up.
-    static const uint8_t* At(const std::vector<uint8_t>& pixels, int x, int guiY)
+    // Compares every pixel with expected(x, y) (GUI y runs down, the read rows
+    // up), within 1; the count of others, the first few described.
+    template<class Expected>
+    static int CountWrongPixels(const std::vector<uint8_t>& pixels, Expected expected, std::string& firstWrong)
     {
-        return &pixels[((size_t)(kSize - 1 - guiY) * kSize + x) * 4];
+        int wrong = 0;
+        std::ostringstream text;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const std::array<int, 3> e = expected(x, y);
+                const uint8_t* p = &pixels[((size_t)(kSize - 1 - y) * kSize + x) * 4];
+                bool near = true;
+                for (int k = 0; k < 3; ++k)
+                    near = near && std::abs((int)p[k] - e[k]) <= 1;
+                if (!near && ++wrong <= 5)
+                    text << " (" << x << ", " << y << "): (" << (int)p[0] << ", " << (int)p[1] << ", " << (int)p[2]
+                         << ") expected (" << e[0] << ", " << e[1] << ", " << e[2] << ")";
+            }
+        firstWrong = text.str();
+        return wrong;
     }
 
     GlesSizedTarget m_Target;
@@ -164,32 +144,22 @@ TEST_F(GUIMesaTest, ABorderedBackgroundKeepsItsFrameAndFillsItsMiddle)
     Repaint([&](GUIState&) { style.Draw(Rectf(8, 8, 48, 24), GUIContent(), false, false, false, false); });
     const std::vector<uint8_t> pixels = m_Target.ReadAll();
 
-    int wrong = 0;
-    std::ostringstream firstWrong;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-        {
-            const bool inside = x >= 8 && x < 56 && y >= 8 && y < 32;
-            const bool border = x < 12 || x >= 52 || y < 12 || y >= 28;
-            std::array<int, 3> expected = {Byte(clear[0]), Byte(clear[1]), Byte(clear[2])};
-            if (inside)
-                expected = border ? frame : middle;
-            const uint8_t* p = At(pixels, x, y);
-            bool near = true;
-            for (int k = 0; k < 3; ++k)
-                near = near && std::abs((int)p[k] - expected[k]) <= 1;
-            if (!near && ++wrong <= 5)
-                firstWrong << " (" << x << ", " << y << "): (" << (int)p[0] << ", " << (int)p[1] << ", " << (int)p[2]
-                           << ") expected (" << expected[0] << ", " << expected[1] << ", " << expected[2] << ")";
-        }
-    EXPECT_EQ(wrong, 0) << firstWrong.str();
+    std::string firstWrong;
+    const int wrong = CountWrongPixels(pixels, [&](int x, int y) {
+        const bool inside = x >= 8 && x < 56 && y >= 8 && y < 32;
+        const bool border = x < 12 || x >= 52 || y < 12 || y >= 28;
+        if (inside)
+            return border ? frame : middle;
+        return std::array<int, 3>{Byte(clear[0]), Byte(clear[1]), Byte(clear[2])};
+    }, firstWrong);
+    EXPECT_EQ(wrong, 0) << firstWrong;
 }
 
 TEST_F(GUIMesaTest, ALabelIsMaskedRightOfItsClip)
 {
     const char* kText = "QoQo";
     const int kFontSize = 16;
-    const std::vector<Glyph> glyphs = RenderWithFreeType(kDejaVuSans, kText, kFontSize);
+    const std::vector<FreeTypeOracleGlyph> glyphs = RenderWithFreeType(kDejaVuSans, kText, kFontSize);
     ASSERT_EQ(glyphs.size(), strlen(kText));
     Font* font = NewDynamicFont(kDejaVuSans, kFontSize);
     font->SetPixelScale(1.0f);
@@ -238,36 +208,28 @@ TEST_F(GUIMesaTest, ALabelIsMaskedRightOfItsClip)
     ASSERT_GT(origins.back()[0] + glyphs.back().width, 31) << "the text runs past the clip";
 
     const int color[3] = {255, 200, 40};
-    int covered = 0, masked = 0, wrong = 0;
-    std::ostringstream firstWrong;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    int covered = 0, masked = 0;
+    std::string firstWrong;
+    const int wrong = CountWrongPixels(pixels, [&](int x, int y) {
+        std::array<int, 3> expected = {Byte(clear[0]), Byte(clear[1]), Byte(clear[2])};
+        for (size_t i = 0; i < glyphs.size(); ++i)
         {
-            std::array<int, 3> expected = {Byte(clear[0]), Byte(clear[1]), Byte(clear[2])};
-            for (size_t i = 0; i < glyphs.size(); ++i)
+            const int column = x - origins[i][0], row = y - origins[i][1];
+            if (column < 0 || row < 0 || column >= glyphs[i].width || row >= glyphs[i].rows)
+                continue;
+            const int c = glyphs[i].At(column, row);
+            if (x >= 30)
             {
-                const int column = x - origins[i][0], row = y - origins[i][1];
-                if (column < 0 || row < 0 || column >= glyphs[i].width || row >= glyphs[i].rows)
-                    continue;
-                const int c = glyphs[i].coverage[(size_t)row * glyphs[i].width + column];
-                if (x >= 30)
-                {
-                    masked += c > 0 ? 1 : 0;
-                    continue;
-                }
-                for (int k = 0; k < 3; ++k)
-                    expected[k] = (int)std::lround((float)expected[k] + (float)(color[k] - expected[k]) * (float)c / 255.0f);
-                covered += c > 0 ? 1 : 0;
+                masked += c > 0 ? 1 : 0;
+                continue;
             }
-            const uint8_t* p = At(pixels, x, y);
-            bool near = true;
             for (int k = 0; k < 3; ++k)
-                near = near && std::abs((int)p[k] - expected[k]) <= 1;
-            if (!near && ++wrong <= 5)
-                firstWrong << " (" << x << ", " << y << "): (" << (int)p[0] << ", " << (int)p[1] << ", " << (int)p[2]
-                           << ") expected (" << expected[0] << ", " << expected[1] << ", " << expected[2] << ")";
+                expected[k] = (int)std::lround((float)expected[k] + (float)(color[k] - expected[k]) * (float)c / 255.0f);
+            covered += c > 0 ? 1 : 0;
         }
+        return expected;
+    }, firstWrong);
     EXPECT_GT(covered, 50);
     EXPECT_GT(masked, 50) << "glyph coverage lies right of the clip";
-    EXPECT_EQ(wrong, 0) << firstWrong.str();
+    EXPECT_EQ(wrong, 0) << firstWrong;
 }

@@ -6,26 +6,10 @@
 #include "runtime/gui/IMGUI/GUIDispatcher.h"
 #include "runtime/gui/IMGUI/GUIResources.h"
 #include "runtime/text/tests/TextTestFixture.h"
+#include "testing/GridFont.h"
 
 namespace
 {
-Font* MakeGridFont(Font* font, int zeroAdvanceCharacter = -1)
-{
-    font->SetLineSpacing(12);
-    Font::CharacterArray rects;
-    for (int c = 32; c < 127; ++c)
-    {
-        CharacterInfo e;
-        e.index = c;
-        e.width = c == zeroAdvanceCharacter ? 0 : 8;
-        e.vert = Rectf(0, 0, 8, -10);
-        e.uv = Rectf(0, 0, 1.0f / 16, 1.0f / 8);
-        rects.push_back(e);
-    }
-    font->SetCharacterRects(rects);
-    return font;
-}
-
 GUIContent Text(const char* text)
 {
     GUIContent content;
@@ -40,7 +24,7 @@ protected:
     {
         TextSceneTest::SetUp();
         GUIDispatcher::Create();
-        m_Font = MakeGridFont(NewFont());
+        m_Font = FillGridFont(NewFont());
         m_Style.m_Font.SetInstanceID(m_Font->GetInstanceID());
     }
     void TearDown() override
@@ -155,7 +139,7 @@ TEST_F(GUIStyleMeasureTest, SizesWidthsAndCharactersThatFit)
         EXPECT_EQ(m_Style.GetNumCharactersThatFitWithinWidth(text.data(), 4, c.width), c.expected) << c.width;
     EXPECT_EQ(m_Style.GetNumCharactersThatFitWithinWidth(text.data(), 0, 10), 0);
     GUIStyle zero;
-    zero.m_Font.SetInstanceID(MakeGridFont(NewFont(), 'c')->GetInstanceID());
+    zero.m_Font.SetInstanceID(FillGridFont(NewFont(), 'c')->GetInstanceID());
     EXPECT_EQ(zero.GetNumCharactersThatFitWithinWidth(text.data(), 4, 1000), -1) << "a zero advance";
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/text/RichTextParser.h"
 #include "runtime/text/TextMeshGenerator.h"
 #include "runtime/text/tests/TextTestFixture.h"
+#include "testing/GridFont.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -118,21 +119,9 @@ namespace
 {
 Font* MakeGridFont(Font* font)
 {
-    font->SetLineSpacing(12);
     font->SetFontSize(10);
     font->SetAscent(10);
-    Font::CharacterArray rects;
-    for (int c = 32; c < 127; ++c)
-    {
-        CharacterInfo e;
-        e.index = c;
-        e.width = 8;
-        e.vert = Rectf(0, 0, 8, -10);
-        e.uv = Rectf(float(c % 16) / 16, float(c / 16) / 8, 1.0f / 16, 1.0f / 8);
-        rects.push_back(e);
-    }
-    font->SetCharacterRects(rects);
-    return font;
+    return FillGridFont(font);
 }
 
 std::vector<TextVertex> LayRich(Font& font, const char* text)

@@ -2,25 +2,14 @@
 // characters are 8 units wide and 10 tall, with lines 12 apart.
 #include "runtime/text/TextMeshGenerator.h"
 #include "runtime/text/tests/TextTestFixture.h"
+#include "testing/GridFont.h"
 
 namespace
 {
 Font* MakeGridFont(Font* font)
 {
-    font->SetLineSpacing(12);
     font->SetPixelScale(0.1f);
-    Font::CharacterArray rects;
-    for (int c = 32; c < 127; ++c)
-    {
-        CharacterInfo e;
-        e.index = c;
-        e.width = 8;
-        e.vert = Rectf(0, 0, 8, -10);
-        e.uv = Rectf(float(c % 16) / 16, float(c / 16) / 8, 1.0f / 16, 1.0f / 8);
-        rects.push_back(e);
-    }
-    font->SetCharacterRects(rects);
-    return font;
+    return FillGridFont(font);
 }
 
 struct Layout
