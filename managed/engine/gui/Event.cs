@@ -22,10 +22,27 @@ namespace QortaEngine
         DragPerform = 10,
         Ignore = 11,
         Used = 12,
+        ValidateCommand = 13,
+        ExecuteCommand = 14,
+        DragExited = 15,
+    }
+
+    // The modifier bits of an event.
+    [Flags]
+    public enum EventModifiers
+    {
+        None = 0,
+        Shift = 1,
+        Control = 2,
+        Alt = 4,
+        Command = 8,
+        Numeric = 16,
+        CapsLock = 32,
+        FunctionKey = 64,
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Event
+    public sealed partial class Event
     {
         [NonSerialized] internal IntPtr m_Ptr;
 
