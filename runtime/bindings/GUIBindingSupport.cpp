@@ -4,6 +4,7 @@
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/object/ClassID.h"
+#include "runtime/scene/object/Object.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
