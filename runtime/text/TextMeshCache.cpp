@@ -26,6 +26,9 @@ std::vector<CachedTextMesh*> gCache;
 // each without walking the list. Anchor and alignment stay out of the hash:
 // anchor 9 matches any.
 std::unordered_multimap<uint64_t, CachedTextMesh*> gCacheIndex;
+// Creation order of the entries: the bucket order of the index is not the
+// list's, and anchor 9 may match several entries of which the oldest wins.
+uint64_t gNextCreation = 0;
 
 uint64_t LookupHash(const uint16_t* text, int length, int fontInstanceID)
 {
@@ -290,6 +293,7 @@ CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, 
     length = std::max(length, 0);
     const uint64_t hash = LookupHash(text, length, font->GetInstanceID());
     auto candidates = gCacheIndex.equal_range(hash);
+    CachedTextMesh* oldest = nullptr;
     for (auto candidate = candidates.first; candidate != candidates.second; ++candidate)
     {
         CachedTextMesh* entry = candidate->second;
@@ -304,8 +308,19 @@ CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, 
         if (entry->fontSize != fontSize || entry->fontStyle != fontStyle || entry->richText != richText ||
             entry->pixelCorrect != pixelCorrect || entry->color != color)
             continue;
-        entry->lastUsedFrame = frame;
-        return entry;
+        // Any other anchor matches one entry at most: a second would have been found instead of made.
+        if (anchor != 9)
+        {
+            entry->lastUsedFrame = frame;
+            return entry;
+        }
+        if (oldest == nullptr || entry->creation < oldest->creation)
+            oldest = entry;
+    }
+    if (oldest != nullptr)
+    {
+        oldest->lastUsedFrame = frame;
+        return oldest;
     }
     if (warn)
         LogString(kLogModeWarning, "Font size and style overrides are only supported for dynamic fonts.");
@@ -323,6 +338,7 @@ CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, 
     entry->pixelCorrect = pixelCorrect;
     entry->text.assign(text, text + length);
     entry->lastUsedFrame = frame;
+    entry->creation = gNextCreation++;
     Generate(*entry, *font);
     gCache.push_back(entry);
     gCacheIndex.emplace(hash, entry);

@@ -63,6 +63,8 @@ struct CachedTextMesh
     std::vector<TextDrawVertex> drawVertices;
     std::vector<uint16_t> drawIndices;
     int lastUsedFrame = 0;
+    // Rises with each entry made: the list's order without walking the list.
+    uint64_t creation = 0;
 
     static Vector2f GetAlignedOffset(const CachedTextMesh& entry, const Rectf& rect);
     static Vector2f GetCursorPosition(const CachedTextMesh& entry, const Rectf& rect, int index);

@@ -150,6 +150,26 @@ TEST_F(TextLayoutTest, CacheReusesEntriesAndForgetsIdleOnes)
     EXPECT_EQ(CachedTextMeshCount(), 0);
 }
 
+TEST_F(TextLayoutTest, AnchorNineTakesTheOldestOfSeveralMatches)
+{
+    Font* font = MakeGridFont(NewFont());
+    const std::vector<uint16_t> text = UTF16("any");
+    auto get = [&](int anchor) {
+        return GetCachedTextMesh(text.data(), (int)text.size(), font, anchor, 0, 0, 4, 1, false, false, 0xFFFFFFFF, 0, 0);
+    };
+    CachedTextMesh* lower = get(6);
+    CachedTextMesh* middle = get(4);
+    CachedTextMesh* upper = get(0);
+    ASSERT_TRUE(lower != middle && middle != upper);
+    EXPECT_EQ(get(9), lower) << "the first in list order, as a walk from the front finds it";
+    Frame() = 7;
+    get(4);
+    get(0);
+    PruneCachedTextMeshes();
+    EXPECT_EQ(get(9), middle);
+    EXPECT_EQ(CachedTextMeshCount(), 2);
+}
+
 TEST_F(TextLayoutTest, StaticFontSizeOverridesWarnOnlyForNewEntries)
 {
     Font* font = MakeGridFont(NewFont());
