@@ -14,37 +14,80 @@
 #include <mono/metadata/object.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 namespace
 {
 const int kMaxCursorIndex = 16382;
+const int kShortText = (int)(sizeof(CachedTextMesh::shortText) / sizeof(uint16_t));
 std::vector<CachedTextMesh*> gCache;
-// Entries by the hash of their text and font, so a frame of many labels finds
-// each without walking the list. Anchor and alignment stay out of the hash:
-// anchor 9 matches any.
-std::unordered_multimap<uint64_t, CachedTextMesh*> gCacheIndex;
+// Entries by the hash of their text and font, chained through the entries
+// themselves in power-of-two buckets, so a frame of many labels finds each
+// without walking the list and without allocating. Anchor and alignment stay
+// out of the hash: anchor 9 matches any.
+std::vector<CachedTextMesh*> gBuckets;
 // Creation order of the entries: the bucket order of the index is not the
 // list's, and anchor 9 may match several entries of which the oldest wins.
 uint64_t gNextCreation = 0;
 
+uint64_t Mix(uint64_t h)
+{
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
+}
+
+// Four code units a step: a label's hash costs a few multiplies.
 uint64_t LookupHash(const uint16_t* text, int length, int fontInstanceID)
 {
-    uint64_t hash = 1469598103934665603ull ^ (uint64_t)(uint32_t)fontInstanceID;
-    for (int i = 0; i < length; ++i)
-        hash = (hash ^ text[i]) * 1099511628211ull;
-    return hash;
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = ((uint64_t)(uint32_t)fontInstanceID << 32) ^ (uint64_t)(uint32_t)length;
+    int i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        hash = std::rotl((hash ^ word) * k, 29);
+    }
+    if (i < length)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, text + i, 2 * (size_t)(length - i));
+        hash = std::rotl((hash ^ word) * k, 29);
+    }
+    return Mix(hash);
+}
+
+CachedTextMesh*& BucketOf(uint64_t hash) { return gBuckets[(size_t)hash & (gBuckets.size() - 1)]; }
+
+void Index(CachedTextMesh* entry)
+{
+    if (gBuckets.size() < gCache.size())
+    {
+        // Rebuilt from the list (which already holds the entry) at twice the size.
+        gBuckets.assign(std::max<size_t>(64, 2 * gBuckets.size()), nullptr);
+        for (CachedTextMesh* listed : gCache)
+        {
+            CachedTextMesh*& head = BucketOf(listed->lookupHash);
+            listed->nextInBucket = head;
+            head = listed;
+        }
+        return;
+    }
+    CachedTextMesh*& head = BucketOf(entry->lookupHash);
+    entry->nextInBucket = head;
+    head = entry;
 }
 
 void Unindex(CachedTextMesh* entry)
 {
-    auto range = gCacheIndex.equal_range(LookupHash(entry->text.data(), (int)entry->text.size(), entry->fontInstanceID));
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == entry)
+    for (CachedTextMesh** link = &BucketOf(entry->lookupHash); *link != nullptr; link = &(*link)->nextInBucket)
+        if (*link == entry)
         {
-            gCacheIndex.erase(it);
+            *link = entry->nextInBucket;
+            entry->nextInBucket = nullptr;
             return;
         }
 }
@@ -276,6 +319,48 @@ void CachedTextMesh::Draw(CachedTextMesh& entry, const ChannelAssigns& channels)
     buffer.DrawLastChunk(channels);
 }
 
+namespace
+{
+// What a request asks for, after the font, size and alignment rules.
+struct LookupKey
+{
+    const uint16_t* text;
+    int length;
+    int fontInstanceID;
+    int anchor;
+    int alignment;
+    float wrapWidth, tabSize, lineSpacing;
+    bool richText, pixelCorrect;
+    uint32_t color;
+    int fontSize, fontStyle;
+};
+
+// Cheap comparisons first, the text last.
+bool Matches(const CachedTextMesh& entry, const LookupKey& key)
+{
+    return entry.fontInstanceID == key.fontInstanceID &&
+           (key.anchor == 9 || (entry.anchor == key.anchor && entry.alignment == key.alignment)) &&
+           entry.wrapWidth == key.wrapWidth && entry.tabSize == key.tabSize && entry.lineSpacing == key.lineSpacing &&
+           entry.fontSize == key.fontSize && entry.fontStyle == key.fontStyle && entry.richText == key.richText &&
+           entry.pixelCorrect == key.pixelCorrect && entry.color == key.color && (int)entry.text.size() == key.length &&
+           (key.length == 0 ||
+            memcmp(key.length <= kShortText ? entry.shortText : entry.text.data(), key.text, 2 * (size_t)key.length) == 0);
+}
+
+// The GUI asks for the same labels in the same order every frame: the entry
+// found after the last one found is tried before hashing the text.
+CachedTextMesh* gLastFound = nullptr;
+
+CachedTextMesh* Found(CachedTextMesh* entry, int frame)
+{
+    if (gLastFound != nullptr && gLastFound != entry)
+        gLastFound->foundNext = entry;
+    gLastFound = entry;
+    entry->lastUsedFrame = frame;
+    return entry;
+}
+} // namespace
+
 CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,
                                   float wrapWidth, float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
                                   uint32_t color, int fontSize, int fontStyle)
@@ -291,37 +376,25 @@ CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, 
         alignment = anchor == 9 ? 0 : anchor % 3;
     const int frame = TextFrameCount();
     length = std::max(length, 0);
-    const uint64_t hash = LookupHash(text, length, font->GetInstanceID());
-    auto candidates = gCacheIndex.equal_range(hash);
+    const LookupKey key{text,      length,      font->GetInstanceID(), anchor,   alignment, wrapWidth, tabSize,
+                        lineSpacing, richText, pixelCorrect,          color,    fontSize,  fontStyle};
+    // Any anchor but 9 matches one entry at most (a second would have been
+    // found instead of made), so the guess is the search's answer when it matches.
+    if (anchor != 9 && gLastFound != nullptr && gLastFound->foundNext != nullptr && Matches(*gLastFound->foundNext, key))
+        return Found(gLastFound->foundNext, frame);
+    const uint64_t hash = LookupHash(text, length, key.fontInstanceID);
     CachedTextMesh* oldest = nullptr;
-    for (auto candidate = candidates.first; candidate != candidates.second; ++candidate)
+    for (CachedTextMesh* entry = gBuckets.empty() ? nullptr : BucketOf(hash); entry != nullptr; entry = entry->nextInBucket)
     {
-        CachedTextMesh* entry = candidate->second;
-        if (entry->fontInstanceID != font->GetInstanceID())
+        if (entry->lookupHash != hash || !Matches(*entry, key))
             continue;
-        if (anchor != 9 && (entry->anchor != anchor || entry->alignment != alignment))
-            continue;
-        if (entry->wrapWidth != wrapWidth || entry->tabSize != tabSize || entry->lineSpacing != lineSpacing)
-            continue;
-        if ((int)entry->text.size() != length || (length > 0 && memcmp(entry->text.data(), text, 2 * (size_t)length) != 0))
-            continue;
-        if (entry->fontSize != fontSize || entry->fontStyle != fontStyle || entry->richText != richText ||
-            entry->pixelCorrect != pixelCorrect || entry->color != color)
-            continue;
-        // Any other anchor matches one entry at most: a second would have been found instead of made.
         if (anchor != 9)
-        {
-            entry->lastUsedFrame = frame;
-            return entry;
-        }
+            return Found(entry, frame);
         if (oldest == nullptr || entry->creation < oldest->creation)
             oldest = entry;
     }
     if (oldest != nullptr)
-    {
-        oldest->lastUsedFrame = frame;
-        return oldest;
-    }
+        return Found(oldest, frame);
     if (warn)
         LogString(kLogModeWarning, "Font size and style overrides are only supported for dynamic fonts.");
     CachedTextMesh* entry = new CachedTextMesh();
@@ -337,24 +410,41 @@ CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, 
     entry->color = color;
     entry->pixelCorrect = pixelCorrect;
     entry->text.assign(text, text + length);
+    if (length <= kShortText)
+        std::copy(text, text + length, entry->shortText);
     entry->lastUsedFrame = frame;
     entry->creation = gNextCreation++;
     Generate(*entry, *font);
+    entry->lookupHash = hash;
     gCache.push_back(entry);
-    gCacheIndex.emplace(hash, entry);
-    return entry;
+    Index(entry);
+    return Found(entry, frame);
 }
 
 void PruneCachedTextMeshes()
 {
     const int frame = TextFrameCount();
-    for (size_t i = gCache.size(); i-- > 0;)
-        if (frame - gCache[i]->lastUsedFrame > 5)
+    // Out of the list, the index and every guess first: destroying a mesh may reach text code.
+    std::vector<CachedTextMesh*> doomed;
+    size_t kept = 0;
+    for (CachedTextMesh* entry : gCache)
+    {
+        if (frame - entry->lastUsedFrame > 5)
         {
-            Unindex(gCache[i]);
-            DestroyEntry(gCache[i]);
-            gCache.erase(gCache.begin() + (ptrdiff_t)i);
+            Unindex(entry);
+            doomed.push_back(entry);
         }
+        else
+            gCache[kept++] = entry;
+    }
+    if (doomed.empty())
+        return;
+    gCache.resize(kept);
+    for (CachedTextMesh* entry : gCache)
+        entry->foundNext = nullptr;
+    gLastFound = nullptr;
+    for (CachedTextMesh* entry : doomed)
+        DestroyEntry(entry);
 }
 
 void ClearCachedTextMeshes()
@@ -362,7 +452,8 @@ void ClearCachedTextMeshes()
     // Destroying an entry's mesh may reach text code: empty the list first.
     std::vector<CachedTextMesh*> entries;
     entries.swap(gCache);
-    gCacheIndex.clear();
+    std::fill(gBuckets.begin(), gBuckets.end(), nullptr);
+    gLastFound = nullptr;
     for (CachedTextMesh* entry : entries)
         DestroyEntry(entry);
 }

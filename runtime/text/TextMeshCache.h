@@ -41,28 +41,39 @@ struct TempUTF16String
     ~TempUTF16String() { Release(); }
 };
 
-struct CachedTextMesh
+// Laid out for the lookup of a frame of labels: the hash, the links, the
+// compared settings and what Draw copies share one aligned 128-byte pair of
+// cache lines.
+struct alignas(128) CachedTextMesh
 {
+    // The cache's lookup hash of text and font, and the next entry of its bucket.
+    uint64_t lookupHash = 0;
+    CachedTextMesh* nextInBucket = nullptr;
+    // The entry found right after this one the last time: the cache's guess.
+    CachedTextMesh* foundNext = nullptr;
     float wrapWidth = 0;
     int anchor = 0;
     int alignment = 0;
     float lineSpacing = 1;
     float tabSize = 4;
     bool richText = false;
+    bool pixelCorrect = false;
     int fontInstanceID = 0;
     int fontSize = 0;
     int fontStyle = 0;
     uint32_t color = 0xFFFFFFFF;
-    bool pixelCorrect = false;
-    Rectf textRect;
-    std::vector<uint16_t> text;
-    Mesh* mesh = nullptr;
-    int meshInstanceID = 0;
-    std::vector<Vector2f> cursorPositions;
+    int lastUsedFrame = 0;
     // What Draw copies through the device's dynamic vertex buffer.
     std::vector<TextDrawVertex> drawVertices;
     std::vector<uint16_t> drawIndices;
-    int lastUsedFrame = 0;
+    std::vector<uint16_t> text;
+    // A short text's code units kept beside the settings, so a lookup compares
+    // without reading the text's own block.
+    uint16_t shortText[32] = {};
+    Rectf textRect;
+    Mesh* mesh = nullptr;
+    int meshInstanceID = 0;
+    std::vector<Vector2f> cursorPositions;
     // Rises with each entry made: the list's order without walking the list.
     uint64_t creation = 0;
 

@@ -170,6 +170,32 @@ TEST_F(TextLayoutTest, AnchorNineTakesTheOldestOfSeveralMatches)
     EXPECT_EQ(CachedTextMeshCount(), 2);
 }
 
+TEST_F(TextLayoutTest, LabelsAskedInTheSameOrderStillMatchEverySetting)
+{
+    Font* font = MakeGridFont(NewFont());
+    const std::vector<uint16_t> a = UTF16("first label"), b = UTF16("second label");
+    auto get = [&](const std::vector<uint16_t>& text, uint32_t color, float wrap = 0) {
+        return GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, wrap, 4, 1, false, false, color, 0, 0);
+    };
+    CachedTextMesh* first = get(a, 0xFFFFFFFF);
+    CachedTextMesh* second = get(b, 0xFFFFFFFF);
+    EXPECT_EQ(get(a, 0xFFFFFFFF), first);
+    EXPECT_EQ(get(b, 0xFFFFFFFF), second);
+    EXPECT_EQ(get(a, 0xFFFFFFFF), first);
+    CachedTextMesh* red = get(b, 0xFF0000FF);
+    EXPECT_NE(red, second) << "the label that followed last time differs in colour";
+    EXPECT_EQ(get(a, 0xFFFFFFFF), first);
+    EXPECT_NE(get(b, 0xFFFFFFFF, 100), second) << "and in wrap width";
+    Frame() = 7;
+    get(a, 0xFFFFFFFF);
+    PruneCachedTextMeshes();
+    EXPECT_EQ(CachedTextMeshCount(), 1);
+    EXPECT_EQ(get(a, 0xFFFFFFFF), first);
+    EXPECT_EQ(CachedTextMeshCount(), 1);
+    EXPECT_NE(get(b, 0xFFFFFFFF), nullptr) << "a pruned entry is never the guess";
+    EXPECT_EQ(CachedTextMeshCount(), 2);
+}
+
 TEST_F(TextLayoutTest, StaticFontSizeOverridesWarnOnlyForNewEntries)
 {
     Font* font = MakeGridFont(NewFont());
