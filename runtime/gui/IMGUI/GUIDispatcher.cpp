@@ -156,7 +156,16 @@ void GUIDispatcher::FreeCallList()
     m_CallsFirst = m_CallsLast = nullptr;
 }
 
-void GUIDispatcher::AppendCall(BehaviourListNode& behaviour, int depth)
+void GUIDispatcher::AddLayoutCaller(BehaviourListNode& node)
+{
+    m_LayoutCallers.push_back(&node);
+    const int index = (int)m_LayoutCallers.size();
+    m_CallerStates[(size_t)index] = 1;
+    node.dispatchStates = m_CallerStates.data();
+    node.dispatchIndex = index;
+}
+
+void GUIDispatcher::AppendCall(BehaviourListNode& behaviour, int depth, int callerIndex)
 {
     if (m_CallPool == nullptr)
         m_CallPool = new MemoryPool(false, "mempoolalloc", (int)sizeof(GUICallNode), 0x8000, kMemPoolAlloc);
@@ -168,6 +177,7 @@ void GUIDispatcher::AppendCall(BehaviourListNode& behaviour, int depth)
     node->next = nullptr;
     node->previous = m_CallsLast;
     node->depth = depth;
+    node->callerIndex = callerIndex;
     node->behaviour = &behaviour;
     if (m_CallsLast != nullptr)
         m_CallsLast->next = node;
@@ -229,8 +239,14 @@ void GUIDispatcher::DispatchEvent(GUIDispatcher& dispatcher, GuiEventRecord& rec
     std::vector<BehaviourListNode*>& layoutCallers = dispatcher.m_LayoutCallers;
     layoutCallers.clear();
     bool directUsed = false;
+    // Sized once before any caller points into it: only nodes of the list
+    // now (or the dialog) become callers.
+    size_t ringCount = 0;
+    for (BehaviourListLink* link = dispatcher.m_Behaviours.next; link != &dispatcher.m_Behaviours; link = link->next)
+        ++ringCount;
+    dispatcher.m_CallerStates.assign(ringCount + 2, 0);
     if (dialog != nullptr)
-        layoutCallers.push_back(dialog);
+        dispatcher.AddLayoutCaller(*dialog);
     else
     {
         // The whole list moves aside and each node moves back when visited,
@@ -250,7 +266,7 @@ void GUIDispatcher::DispatchEvent(GUIDispatcher& dispatcher, GuiEventRecord& rec
             BehaviourListNode& node = *static_cast<BehaviourListNode*>(side.next);
             node.AppendTo(dispatcher.m_Behaviours);
             if (calls.usesLayout(node))
-                layoutCallers.push_back(&node);
+                dispatcher.AddLayoutCaller(node);
             else if (!directUsed)
                 directUsed = calls.invoke(node, 0);
         }
@@ -263,10 +279,14 @@ void GUIDispatcher::DispatchEvent(GUIDispatcher& dispatcher, GuiEventRecord& rec
     {
         event.type = kGuiEventLayout;
         GUIWindows::BeginWindows(state, true, noModal);
-        for (BehaviourListNode* node : layoutCallers)
+        for (size_t k = 0; k < layoutCallers.size(); ++k)
         {
-            calls.invoke(*node, 1);
-            dispatcher.AppendCall(*node, state.depth);
+            const int index = (int)k + 1;
+            if (dispatcher.CallerLeft(index))
+                continue;
+            calls.invoke(*layoutCallers[k], 1);
+            if (!dispatcher.CallerLeft(index))
+                dispatcher.AppendCall(*layoutCallers[k], state.depth, index);
         }
         GUIClipState::BeginEvent(state.clip, event);
         GUIWindows::EndWindows(state, noModal);
@@ -297,11 +317,11 @@ void GUIDispatcher::DispatchEvent(GUIDispatcher& dispatcher, GuiEventRecord& rec
                 {
                     windowsDone = true;
                     GUIWindows::BeginWindows(state, true, noModal);
-                    if (!IsUsed(state))
+                    if (!IsUsed(state) && !dispatcher.CallerLeft(node->callerIndex))
                         calls.invoke(*node->behaviour, 1);
                     GUIWindows::EndWindows(state, noModal);
                 }
-                else
+                else if (!dispatcher.CallerLeft(node->callerIndex))
                     calls.invoke(*node->behaviour, 1);
             }
             if (!windowsDone && !IsUsed(state))
@@ -334,7 +354,8 @@ void GUIDispatcher::DispatchEvent(GUIDispatcher& dispatcher, GuiEventRecord& rec
         {
             if (!windowsDrawn && node->depth < 1)
                 drawWindows();
-            calls.invoke(*node->behaviour, 1);
+            if (!dispatcher.CallerLeft(node->callerIndex))
+                calls.invoke(*node->behaviour, 1);
         }
         if (!windowsDrawn)
             drawWindows();
@@ -354,11 +375,17 @@ void GUIDispatcher::DispatchEvent(GUIDispatcher& dispatcher, GuiEventRecord& rec
             owners.push_back(&focused->controlIDs);
         else
             for (GUICallNode* node = dispatcher.m_CallsFirst; node != nullptr; node = node->next)
-                if (GUIControlIDState* owner = calls.ownerRecord(*node->behaviour))
+                if (dispatcher.CallerLeft(node->callerIndex))
+                    continue;
+                else if (GUIControlIDState* owner = calls.ownerRecord(*node->behaviour))
                     owners.push_back(owner);
         GUIState::CycleKeyboardControl(state, owners.data(), (int)owners.size(), tabDirection > 0);
     }
 
+    // The callers still listed stop pointing at this event's states.
+    for (size_t k = 0; k < layoutCallers.size(); ++k)
+        if (!dispatcher.CallerLeft((int)k + 1))
+            layoutCallers[k]->dispatchStates = nullptr;
     GUIWindows::ReleaseWindowHandles(state.windows);
     dispatcher.MoveKeyboardStateOut(state);
     dispatcher.m_GUIUsedMouse = state.mouseUsed != 0 ? 1 : 0;

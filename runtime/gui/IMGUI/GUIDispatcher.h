@@ -39,6 +39,8 @@ struct GUICallNode
     GUICallNode* next;
     GUICallNode* previous;
     int depth;
+    // The behaviour's word in the dispatcher's caller states: 0 once it left.
+    int callerIndex;
     BehaviourListNode* behaviour;
 };
 
@@ -74,7 +76,9 @@ private:
     void MoveKeyboardStateIn(GUIState& state);
     void MoveKeyboardStateOut(GUIState& state);
     void FreeCallList();
-    void AppendCall(BehaviourListNode& node, int depth);
+    void AppendCall(BehaviourListNode& node, int depth, int callerIndex);
+    void AddLayoutCaller(BehaviourListNode& node);
+    bool CallerLeft(int callerIndex) const { return m_CallerStates[(size_t)callerIndex] == 0; }
     void SortCallList();
 
     BehaviourListLink m_Behaviours;
@@ -93,6 +97,10 @@ private:
     // stays, so steady dispatch allocates nothing.
     std::vector<BehaviourListNode*> m_LayoutCallers;
     std::vector<GUIControlIDState*> m_TabOwners;
+    // One word per layout caller of the event being dispatched (from 1): a
+    // behaviour that leaves the list meanwhile (disabled, destroyed by another
+    // GUI method) clears its word and is not called again, nor read.
+    std::vector<int32_t> m_CallerStates;
 
 };
 

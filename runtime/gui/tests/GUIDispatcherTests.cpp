@@ -91,6 +91,43 @@ TEST_F(GUIDispatch, QueuedEventsThatAreUsedLeaveTheQueueAndMovesAreNeverDispatch
     EXPECT_EQ(Dispatcher().LastEvent().keyCode, 4);
 }
 
+// A GUI method may destroy another behaviour (or disable it): the one gone is
+// not called again in that event, in any pass, nor read for tab focus.
+TEST_F(GUIDispatch, ABehaviourDestroyedByAnotherDuringAnEventIsNotCalledAgain)
+{
+    const struct
+    {
+        int destroyAt;
+        int type;
+        bool isInput;
+        int depthOfB; // b comes after a in the event pass
+        const char* calls;
+    } cases[] = {
+        {kGuiEventLayout, kGuiEventMouseDown, true, 2, "a a"},
+        {kGuiEventMouseDown, kGuiEventMouseDown, true, 2, "a b a"},
+        {kGuiEventRepaint, kGuiEventRepaint, false, 0, "a b a"},
+        {kGuiEventKeyDown, kGuiEventKeyDown, true, 2, "a b a"},
+    };
+    for (const auto& c : cases)
+    {
+        GUITestOwner& a = AddOwner("a");
+        GUITestOwner& b = AddOwner("b", c.depthOfB);
+        a.atCall = [&, destroyAt = c.destroyAt] {
+            if (GetActiveGUIState().Event().type == destroyAt)
+                DestroyOwner(b);
+        };
+        Log().clear();
+        GuiEventRecord event = Event(c.type);
+        event.character = 9;
+        GUIDispatcher::DispatchEvent(Dispatcher(), event, c.isInput);
+        std::string calls;
+        for (const GUICallRecord& record : Log())
+            calls += (calls.empty() ? "" : " ") + record.owner;
+        EXPECT_EQ(calls, c.calls) << c.destroyAt;
+        DestroyOwner(a);
+    }
+}
+
 TEST_F(GUIDispatch, WithNoBehaviourTheMouseIsNotUsed)
 {
     GuiEventRecord event = Event(kGuiEventMouseDown);

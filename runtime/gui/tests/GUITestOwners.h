@@ -7,7 +7,10 @@
 #include "runtime/gui/IMGUI/GUIDispatcher.h"
 #include "runtime/gui/IMGUI/GUIWindows.h"
 
+#include "runtime/scene/gameobject/BaseBehaviourManager.h"
+
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +35,8 @@ struct GUITestOwner : BehaviourListNode
     Rectf windowRect{0.0f, 0.0f, 100.0f, 100.0f};
     bool modal = false;
     std::vector<GUICallRecord>* log = nullptr;
+    // Run at each call before the owner records it, as a script's GUI method may.
+    std::function<void()> atCall;
 
     static GUITestOwner& Of(BehaviourListNode& node) { return static_cast<GUITestOwner&>(node); }
 
@@ -43,6 +48,8 @@ struct GUITestOwner : BehaviourListNode
         GUIClipState::BeginEvent(state.clip, state.Event());
         GUIState::BeginOwner(state, owner.ids);
         state.depth = owner.depth;
+        if (owner.atCall)
+            owner.atCall();
         const int type = state.Event().type;
         if (owner.log != nullptr)
             owner.log->push_back({owner.name, type, state.windows != nullptr ? state.windows->focusedWindow : -2,
@@ -93,6 +100,13 @@ public:
         return owner;
     }
     std::vector<GUICallRecord>& Log() { return m_Log; }
+    // Leaves the list and frees the owner, as destroying a behaviour does.
+    void DestroyOwner(GUITestOwner& owner)
+    {
+        for (auto& held : m_Owners)
+            if (held.get() == &owner)
+                held.reset();
+    }
     // The owners called with the given event type, in call order.
     std::string CallsOf(int type) const
     {
@@ -116,7 +130,7 @@ private:
     {
         void operator()(GUITestOwner* owner) const
         {
-            owner->node.Unlink();
+            BaseBehaviourManager::RemoveBehaviour(owner->node);
             delete owner;
         }
     };
