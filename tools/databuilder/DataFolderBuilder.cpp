@@ -62,6 +62,7 @@
 #include "testing/DemoCubeMesh.h"
 #include "testing/DemoTurningClip.h"
 #include "testing/FontShaderText.h"
+#include "testing/GUIShaderText.h"
 #include "testing/UiKitShaderText.h"
 #include "testing/LightVolumeMeshes.h"
 #include "testing/SerializedFileWriter.h"
@@ -96,6 +97,10 @@ const int64_t kPyramidMeshLocalID = 10213;
 const int64_t kSoftSpotCookieLocalID = 10001;
 const int64_t kSpritesDefaultShaderLocalID = 10753;
 const int64_t kSpritesDefaultMaterialLocalID = 10754;
+// The immediate-mode GUI's shaders: blend (clip), clipped text, blit.
+const int64_t kGUITextureClipShaderLocalID = 9000;
+const int64_t kGUITextureClipTextShaderLocalID = 9001;
+const int64_t kGUITextureBlitShaderLocalID = 9003;
 // The built-in font "Arial.ttf": DejaVu Sans's bytes under the name "Arial".
 const int64_t kFontMaterialLocalID = 10100;
 const int64_t kFontShaderLocalID = 10101;
@@ -3813,6 +3818,17 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             resources.AddObject(kPrePassCollectShadowsShaderLocalID, *collectShadows);
         if (combineDepthNormals != nullptr)
             resources.AddObject(kCombineDepthNormalsShaderLocalID, *combineDepthNormals);
+        // The immediate-mode GUI's materials are made from these at run time.
+        const std::pair<int64_t, std::string> guiShaders[] = {
+            {kGUITextureClipShaderLocalID, GUITextureClipShaderText()},
+            {kGUITextureClipTextShaderLocalID, GUITextureClipTextShaderText()},
+            {kGUITextureBlitShaderLocalID, GUITextureBlitShaderText()}};
+        for (const auto& [guiID, guiText] : guiShaders)
+            if (Shader* guiShader = NewShaderAsset(guiText))
+            {
+                resources.AddObject(guiID, *guiShader);
+                managers.push_back(guiShader);
+            }
         // The light volumes and the spot lights' default cookie.
         const std::pair<int64_t, Mesh*> volumes[] = {{kIcosphereMeshLocalID, NewIcosphereMesh()},
                                                      {kIcosahedronMeshLocalID, NewIcosahedronMesh()},
