@@ -11,10 +11,21 @@
 #include <mono/metadata/threads.h>
 
 #include <cstring>
+#include <pthread.h>
 
 // Exported by the runtime without a public declaration: the generic parameter
 // container of a generic method definition, null for any other method.
 extern "C" void* mono_method_get_generic_container(MonoMethod* method);
+
+// The runtime's collector, exported without a public header: its lock, its
+// table of known threads, and the thread's allocation lists, which it sets up
+// for every thread it registers.
+extern "C" {
+extern pthread_mutex_t GC_allocate_ml;
+extern __thread void* GC_thread_tls;
+void* GC_lookup_thread(pthread_t thread);
+void GC_delete_thread(pthread_t thread);
+}
 
 namespace
 {
@@ -153,7 +164,34 @@ bool ScriptCurrentThreadAttachedSlow()
     return gScriptThreadSeenAttached;
 }
 
-MonoThread* ScriptAttachCurrentThread(MonoDomain* domain) { return mono_thread_attach(domain); }
+namespace
+{
+// The runtime makes its own threads through its collector's pthread_create
+// but joins them with the plain pthread_join, so the collector keeps each
+// finished thread's record under its id. glibc hands a joined thread's cached
+// stack, and so its pthread_t, to the next thread made with a stack that
+// fits; attaching that thread, the collector finds the old record, answers
+// "already registered" and never sets up the thread's allocation lists, so
+// the first allocation of the attach dereferences null (and the thread's
+// stack would not be scanned). A thread the collector has not set up has no
+// record of its own: one found under its id is the dead thread's, and goes.
+void ForgetFinishedThreadUnderCurrentId()
+{
+    if (GC_thread_tls != nullptr)
+        return;
+    const pthread_t self = pthread_self();
+    pthread_mutex_lock(&GC_allocate_ml);
+    if (GC_lookup_thread(self) != nullptr)
+        GC_delete_thread(self);
+    pthread_mutex_unlock(&GC_allocate_ml);
+}
+} // namespace
+
+MonoThread* ScriptAttachCurrentThread(MonoDomain* domain)
+{
+    ForgetFinishedThreadUnderCurrentId();
+    return mono_thread_attach(domain);
+}
 
 void ScriptDetachThread(MonoThread* thread)
 {
