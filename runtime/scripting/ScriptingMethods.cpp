@@ -174,14 +174,16 @@ namespace
 // "already registered" and never sets up the thread's allocation lists, so
 // the first allocation of the attach dereferences null (and the thread's
 // stack would not be scanned). A thread the collector has not set up has no
-// record of its own: one found under its id is the dead thread's, and goes.
+// record of its own: every one found under its id is a dead thread's, and goes.
 void ForgetFinishedThreadUnderCurrentId()
 {
     if (GC_thread_tls != nullptr)
         return;
     const pthread_t self = pthread_self();
     pthread_mutex_lock(&GC_allocate_ml);
-    if (GC_lookup_thread(self) != nullptr)
+    // Runtime threads made one after another on the same cached stack leave
+    // one record each.
+    while (GC_lookup_thread(self) != nullptr)
         GC_delete_thread(self);
     pthread_mutex_unlock(&GC_allocate_ml);
 }

@@ -1,7 +1,7 @@
 // A thread attached to the runtime on the stack (and so under the thread id)
-// of a runtime thread that has finished and been joined. The runtime makes
+// of runtime threads that have finished and been joined. The runtime makes
 // its threads through its collector's pthread_create and joins them with the
-// plain pthread_join, so the collector keeps the finished thread's record;
+// plain pthread_join, so the collector keeps each finished thread's record;
 // glibc hands the joined thread's cached stack to the next thread of the same
 // stack size, which then shares the dead thread's pthread_t. The loading
 // thread met this now and then and crashed in its first allocation.
@@ -13,15 +13,29 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 #include <pthread.h>
 #include <string>
 
-// The collector's thread creation, which the runtime's own threads go through.
-extern "C" int GC_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+// The collector's thread creation, which the runtime's own threads go through,
+// and its table of known threads (read under its lock).
+extern "C" {
+int GC_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+extern pthread_mutex_t GC_allocate_ml;
+void* GC_lookup_thread(pthread_t thread);
+}
 
 namespace
 {
 const size_t kStackSize = 0x80000;
+
+void* CollectorRecordOf(pthread_t thread)
+{
+    pthread_mutex_lock(&GC_allocate_ml);
+    void* record = GC_lookup_thread(thread);
+    pthread_mutex_unlock(&GC_allocate_ml);
+    return record;
+}
 
 struct ReuseResult
 {
@@ -48,6 +62,25 @@ void* AttachAllocateAndDetach(void* argument)
     ScriptDetachThread(thread);
     return nullptr;
 }
+
+struct KnownRecords
+{
+    MonoDomain* domain = nullptr;
+    void* afterFirst = nullptr;
+    void* afterSecond = nullptr;
+};
+
+void* AttachDetachAndAttachAgain(void* argument)
+{
+    KnownRecords& records = *static_cast<KnownRecords*>(argument);
+    MonoThread* thread = ScriptAttachCurrentThread(records.domain);
+    records.afterFirst = CollectorRecordOf(pthread_self());
+    ScriptDetachThread(thread);
+    thread = ScriptAttachCurrentThread(records.domain);
+    records.afterSecond = CollectorRecordOf(pthread_self());
+    ScriptDetachThread(thread);
+    return nullptr;
+}
 } // namespace
 
 TEST(ScriptingThreadReuse, AThreadOnAJoinedRuntimeThreadsStackAttachesAndAllocates)
@@ -57,19 +90,46 @@ TEST(ScriptingThreadReuse, AThreadOnAJoinedRuntimeThreadsStackAttachesAndAllocat
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, kStackSize);
 
-    // As the runtime makes and joins its threads.
-    pthread_t runtimeThread;
-    ASSERT_EQ(0, GC_pthread_create(&runtimeThread, &attributes, Finish, nullptr));
-    ASSERT_EQ(0, pthread_join(runtimeThread, nullptr));
+    // One finished runtime thread, or two on the same stack: each leaves a
+    // record under the same id.
+    for (int finishedRuntimeThreads : {1, 2})
+    {
+        SCOPED_TRACE(finishedRuntimeThreads);
+        pthread_t runtimeThreads[2];
+        for (int i = 0; i < finishedRuntimeThreads; ++i)
+        {
+            ASSERT_EQ(0, GC_pthread_create(&runtimeThreads[i], &attributes, Finish, nullptr));
+            ASSERT_EQ(0, pthread_join(runtimeThreads[i], nullptr));
+        }
+        ReuseResult result;
+        result.domain = mono_get_root_domain();
+        pthread_t engineThread;
+        ASSERT_EQ(0, pthread_create(&engineThread, &attributes, AttachAllocateAndDetach, &result));
+        ASSERT_EQ(0, pthread_join(engineThread, nullptr));
 
-    ReuseResult result;
-    result.domain = mono_get_root_domain();
-    pthread_t engineThread;
-    ASSERT_EQ(0, pthread_create(&engineThread, &attributes, AttachAllocateAndDetach, &result));
-    ASSERT_EQ(0, pthread_join(engineThread, nullptr));
+        for (int i = 0; i < finishedRuntimeThreads; ++i)
+            EXPECT_TRUE(pthread_equal(runtimeThreads[i], result.self)) << "each thread took the joined one's stack";
+        EXPECT_TRUE(result.allocated);
+        EXPECT_TRUE(result.survivedCollection);
+    }
     pthread_attr_destroy(&attributes);
+}
 
-    EXPECT_TRUE(pthread_equal(runtimeThread, result.self)) << "the new thread took the joined thread's stack and id";
-    EXPECT_TRUE(result.allocated);
-    EXPECT_TRUE(result.survivedCollection);
+// The records of threads the collector already knows stay: the main thread's,
+// and a worker's that attaches again after a detach.
+TEST(ScriptingThreadReuse, AThreadTheCollectorKnowsKeepsItsRecord)
+{
+    ASSERT_TRUE(StartScriptingForTests());
+    void* mainRecord = CollectorRecordOf(pthread_self());
+    ASSERT_NE(nullptr, mainRecord);
+    ScriptAttachCurrentThread(mono_get_root_domain());
+    EXPECT_EQ(mainRecord, CollectorRecordOf(pthread_self()));
+
+    KnownRecords records;
+    records.domain = mono_get_root_domain();
+    pthread_t worker;
+    ASSERT_EQ(0, pthread_create(&worker, nullptr, AttachDetachAndAttachAgain, &records));
+    ASSERT_EQ(0, pthread_join(worker, nullptr));
+    EXPECT_NE(nullptr, records.afterFirst);
+    EXPECT_EQ(records.afterFirst, records.afterSecond);
 }
