@@ -11,17 +11,18 @@
 #include <mono/metadata/threads.h>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <pthread.h>
 
 // Exported by the runtime without a public declaration: the generic parameter
 // container of a generic method definition, null for any other method.
 extern "C" void* mono_method_get_generic_container(MonoMethod* method);
 
-// The runtime's collector, exported without a public header: its lock, its
-// table of known threads, and the thread's allocation lists, which it sets up
-// for every thread it registers.
+// The runtime's collector, exported without a public header: its table of
+// known threads, and the thread's allocation lists, which it sets up for every
+// thread it registers. Its lock is looked up (ScriptCollectorLock), never
+// named here.
 extern "C" {
-extern pthread_mutex_t GC_allocate_ml;
 extern __thread void* GC_thread_tls;
 void* GC_lookup_thread(pthread_t thread);
 void GC_delete_thread(pthread_t thread);
@@ -164,6 +165,25 @@ bool ScriptCurrentThreadAttachedSlow()
     return gScriptThreadSeenAttached;
 }
 
+pthread_mutex_t* ScriptCollectorLock()
+{
+    // The runtime's library binds its own symbols to itself: a reference to
+    // the lock from the program would get the program's copy of it (a copy
+    // relocation), which the collector never takes. The library is asked.
+    static pthread_mutex_t* const lock = []() -> pthread_mutex_t* {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&GC_lookup_thread), &info) == 0 || info.dli_fname == nullptr)
+            return nullptr;
+        void* library = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+        if (library == nullptr)
+            return nullptr;
+        void* symbol = dlsym(library, "GC_allocate_ml");
+        dlclose(library);
+        return static_cast<pthread_mutex_t*>(symbol);
+    }();
+    return lock;
+}
+
 namespace
 {
 // The runtime makes its own threads through its collector's pthread_create
@@ -179,13 +199,16 @@ void ForgetFinishedThreadUnderCurrentId()
 {
     if (GC_thread_tls != nullptr)
         return;
+    pthread_mutex_t* lock = ScriptCollectorLock();
+    if (lock == nullptr)
+        return;
     const pthread_t self = pthread_self();
-    pthread_mutex_lock(&GC_allocate_ml);
+    pthread_mutex_lock(lock);
     // Runtime threads made one after another on the same cached stack leave
     // one record each.
     while (GC_lookup_thread(self) != nullptr)
         GC_delete_thread(self);
-    pthread_mutex_unlock(&GC_allocate_ml);
+    pthread_mutex_unlock(lock);
 }
 } // namespace
 

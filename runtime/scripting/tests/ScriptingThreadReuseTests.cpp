@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <dlfcn.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
@@ -18,11 +20,11 @@
 #include <string>
 
 // The collector's thread creation, which the runtime's own threads go through,
-// and its table of known threads (read under its lock).
+// its table of known threads, and its own way of taking its lock.
 extern "C" {
 int GC_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-extern pthread_mutex_t GC_allocate_ml;
 void* GC_lookup_thread(pthread_t thread);
+void GC_lock(void);
 }
 
 namespace
@@ -31,9 +33,9 @@ const size_t kStackSize = 0x80000;
 
 void* CollectorRecordOf(pthread_t thread)
 {
-    pthread_mutex_lock(&GC_allocate_ml);
+    pthread_mutex_lock(ScriptCollectorLock());
     void* record = GC_lookup_thread(thread);
-    pthread_mutex_unlock(&GC_allocate_ml);
+    pthread_mutex_unlock(ScriptCollectorLock());
     return record;
 }
 
@@ -132,4 +134,19 @@ TEST(ScriptingThreadReuse, AThreadTheCollectorKnowsKeepsItsRecord)
     ASSERT_EQ(0, pthread_join(worker, nullptr));
     EXPECT_NE(nullptr, records.afterFirst);
     EXPECT_EQ(records.afterFirst, records.afterSecond);
+}
+
+// The lock is the one the collector itself takes, not the program's copy.
+TEST(ScriptingThreadReuse, TheCollectorsLockIsTheOneItTakes)
+{
+    ASSERT_TRUE(StartScriptingForTests());
+    pthread_mutex_t* lock = ScriptCollectorLock();
+    ASSERT_NE(nullptr, lock);
+    Dl_info lockIn{}, collectorIn{};
+    ASSERT_NE(0, dladdr(lock, &lockIn));
+    ASSERT_NE(0, dladdr(reinterpret_cast<void*>(&GC_lookup_thread), &collectorIn));
+    ASSERT_STREQ(collectorIn.dli_fname, lockIn.dli_fname);
+    GC_lock();
+    EXPECT_EQ(EBUSY, pthread_mutex_trylock(lock));
+    pthread_mutex_unlock(lock);
 }
