@@ -172,6 +172,8 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
     const float step = GetTimeStep(dt, fixed, fixedTimeStep);
     if (!(step >= 1e-5f)) // NaN too
         return;
+    if (rotation.GetEnabled() || rotationBySpeed.GetEnabled())
+        EnsureRotationalSpeedArrays();
     if (state.playing)
     {
         // The gravity query inverts the emitter's matrix in local space:
@@ -237,8 +239,29 @@ void ParticleSimulation::UpdateIncremental(size_t from, float step)
     }
 }
 
+bool ParticleSimulation::HasPreSimulationModules() const
+{
+    return rotation.GetEnabled() || velocity.GetEnabled() || force.GetEnabled() || clampVelocity.GetEnabled() ||
+           rotationBySpeed.GetEnabled();
+}
+
+void ParticleSimulation::EnsureRotationalSpeedArrays()
+{
+    for (ParticleBuffer* b : { &buffer, &staging })
+        if (!b->HasRotationalSpeed())
+            b->EnableRotationalSpeed();
+}
+
 void ParticleSimulation::UpdateParticles(size_t from, float dt)
 {
+    if (HasPreSimulationModules())
+    {
+        // The modules' passes one after another; the box is found afresh.
+        UpdateModulesPreSimulation(from, buffer.Count(), dt);
+        KillAndIntegrate(from, dt);
+        m_BoxKnown = false;
+        return;
+    }
     // With the initial module the only pre-simulation module, its step
     // (gravity, animated velocity cleared), aging, killing and integration
     // run as one pass. A killed particle takes the last one, which has not
@@ -408,6 +431,36 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
 void ParticleSimulation::UpdateModulesPreSimulation(size_t from, size_t to, float dt)
 {
     initial.Update(settings, state, buffer, from, to, dt);
+    UpdateModulesAfterInitial(buffer, from, to, dt);
+}
+
+void ParticleSimulation::UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt)
+{
+    if (rotation.GetEnabled())
+        rotation.Update(target, from, to);
+    if (velocity.GetEnabled())
+        velocity.Update(settings, state, target, from, to);
+    if (force.GetEnabled())
+        force.Update(settings, state, target, from, to, dt);
+    if (clampVelocity.GetEnabled())
+        clampVelocity.Update(settings, state, target, from, to);
+    if (rotationBySpeed.GetEnabled())
+        rotationBySpeed.Update(target, from, to);
+}
+
+void ParticleSimulation::UpdateRenderData(const ParticleBuffer& source, ColorRGBA32* colors, float* sizes, size_t from,
+                                          size_t to)
+{
+    std::copy(source.color.begin() + from, source.color.begin() + to, colors + from);
+    std::copy(source.size.begin() + from, source.size.begin() + to, sizes + from);
+    if (color.GetEnabled())
+        color.Update(source, colors, from, to);
+    if (colorBySpeed.GetEnabled())
+        colorBySpeed.Update(source, colors, from, to);
+    if (size.GetEnabled())
+        size.Update(source, sizes, from, to);
+    if (sizeBySpeed.GetEnabled())
+        sizeBySpeed.Update(source, sizes, from, to);
 }
 
 size_t ParticleSimulation::KillParticle(ParticleBuffer& target, size_t i, size_t count)
@@ -493,6 +546,7 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
         velocity[i] = velocity[i] * speed + inherited;
     }
     const Vector3f gravity = Gravity();
+    const bool modules = HasPreSimulationModules();
     const size_t spread = size_t(std::max(0, continuous));
     for (size_t i = first; i < count;)
     {
@@ -507,6 +561,12 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
         animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
         if (rotates)
             rotationalSpeed[i] = 0.0f;
+        if (modules)
+        {
+            UpdateModulesAfterInitial(target, i, i + 1, age);
+            // The modules may write the animated velocities through a fresh pointer.
+            animated = target.animatedVelocity.data();
+        }
         position[i] -= emitterMotion * ((frac + float(stepsAfter)) * dt);
         lifetime[i] -= age;
         if (lifetime[i] < 0.0f)

@@ -36,6 +36,14 @@ public:
     // Particles the update and the box step together.
     static constexpr size_t kUpdateBlock = 8;
     void UpdateModulesPreSimulation(size_t from, size_t to, float dt);
+    // Whether a module besides the initial one acts in the simulation step.
+    bool HasPreSimulationModules() const;
+    // Both buffers keep rotational speeds from now on.
+    void EnsureRotationalSpeedArrays();
+    // The render copies of [from, to): the particles' colours and sizes, as
+    // the enabled colour and size modules tint and scale them (the stored
+    // values never change). colors and sizes hold at least to entries.
+    void UpdateRenderData(const ParticleBuffer& source, ColorRGBA32* colors, float* sizes, size_t from, size_t to);
     void KillAndIntegrate(size_t from, float dt);
     void StartParticles(ParticleBuffer& target, float t, float dt, int continuous, int total, int stepsAfter);
     void MergeStaging();
@@ -62,7 +70,6 @@ public:
     InitialModule initial;
     ShapeModule shape;
     EmissionModule emission;
-    // Stored and kept in range; their per-particle work joins later.
     SizeModule size;
     RotationModule rotation;
     ColorModule color;
@@ -92,6 +99,8 @@ private:
                              const Vector3f& emitterVelocity, const Matrix4x4f& emitterMatrix, float t, float dt,
                              int continuous, int stepsAfter);
     size_t KillParticle(ParticleBuffer& target, size_t i, size_t count);
+    // The modules of the step after the initial module's, over [from, to) of target.
+    void UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt);
     // The bounds from the known box (m_BoxMin, m_BoxMax) or a fresh one.
     void UpdateBoundsFromBox(bool boxKnown, int renderMode, float velocityScale, float lengthScale);
     // The main buffer's particles from first on join the known box, which

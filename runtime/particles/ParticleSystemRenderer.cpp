@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -277,8 +278,19 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     const Matrix4x4f MV = Multiply(V, W);
     Matrix4x4f CW;
     Matrix4x4f::InvertAffinePart(V, CW);
-    // The buffer carries each particle's colour and size alongside it.
-    const ParticleRenderData data{ source->color.data(), source->size.data(), nullptr };
+    // Without colour or size modules the buffer's own colours and sizes are
+    // drawn; with them, tinted and scaled copies.
+    ParticleRenderData data{ source->color.data(), source->size.data(), nullptr };
+    std::vector<ColorRGBA32> renderColors;
+    std::vector<float> renderSizes;
+    if (sim.color.GetEnabled() || sim.colorBySpeed.GetEnabled() || sim.size.GetEnabled() || sim.sizeBySpeed.GetEnabled())
+    {
+        renderColors.resize(n);
+        renderSizes.resize(n);
+        sim.UpdateRenderData(*source, renderColors.data(), renderSizes.data(), 0, n);
+        data.colors = renderColors.data();
+        data.sizes = renderSizes.data();
+    }
     if (target != nullptr)
     {
         GenerateQuads(context, MV, CW, *source, data, target, 0, n);
