@@ -241,8 +241,8 @@ void ParticleSimulation::UpdateIncremental(size_t from, float step)
 
 bool ParticleSimulation::HasPreSimulationModules() const
 {
-    return rotation.GetEnabled() || velocity.GetEnabled() || force.GetEnabled() || clampVelocity.GetEnabled() ||
-           rotationBySpeed.GetEnabled();
+    return rotation.GetEnabled() || velocity.GetEnabled() || force.GetEnabled() || externalForces.GetEnabled() ||
+           clampVelocity.GetEnabled() || rotationBySpeed.GetEnabled();
 }
 
 void ParticleSimulation::EnsureRotationalSpeedArrays()
@@ -442,15 +442,24 @@ void ParticleSimulation::UpdateModulesAfterInitial(ParticleBuffer& target, size_
         velocity.Update(settings, state, target, from, to);
     if (force.GetEnabled())
         force.Update(settings, state, target, from, to, dt);
+    if (externalForces.GetEnabled())
+        externalForces.Update(settings, state, target, from, to, dt);
     if (clampVelocity.GetEnabled())
         clampVelocity.Update(settings, state, target, from, to);
     if (rotationBySpeed.GetEnabled())
         rotationBySpeed.Update(target, from, to);
 }
 
-void ParticleSimulation::UpdateRenderData(const ParticleBuffer& source, ColorRGBA32* colors, float* sizes, size_t from,
-                                          size_t to)
+void ParticleSimulation::UpdateRenderData(const ParticleBuffer& source, ColorRGBA32* colors, float* sizes, float* frames,
+                                          size_t from, size_t to)
 {
+    if (frames != nullptr)
+    {
+        if (uv.GetEnabled())
+            uv.Update(source, frames, from, to);
+        else
+            std::fill(frames + from, frames + to, 0.0f);
+    }
     std::copy(source.color.begin() + from, source.color.begin() + to, colors + from);
     std::copy(source.size.begin() + from, source.size.begin() + to, sizes + from);
     if (color.GetEnabled())

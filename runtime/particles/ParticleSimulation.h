@@ -42,8 +42,10 @@ public:
     void EnsureRotationalSpeedArrays();
     // The render copies of [from, to): the particles' colours and sizes, as
     // the enabled colour and size modules tint and scale them (the stored
-    // values never change). colors and sizes hold at least to entries.
-    void UpdateRenderData(const ParticleBuffer& source, ColorRGBA32* colors, float* sizes, size_t from, size_t to);
+    // values never change), and the sheet frames when frames is given (0
+    // while the sheet module is off). The arrays hold at least to entries.
+    void UpdateRenderData(const ParticleBuffer& source, ColorRGBA32* colors, float* sizes, float* frames, size_t from,
+                          size_t to);
     void KillAndIntegrate(size_t from, float dt);
     void StartParticles(ParticleBuffer& target, float t, float dt, int continuous, int total, int stepsAfter);
     void MergeStaging();

@@ -4,6 +4,7 @@
 
 #include "runtime/jobs/JobScheduler.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
+#include "runtime/render/WindZone.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageIdentifier.h"
@@ -284,6 +285,13 @@ void ParticleSystem::PrepareFrame(Qorta::GameObject& gameObject, float dt)
         m_Simulation.boundsLengthScale = renderer->m_LengthScale;
     }
     m_Simulation.PrepareUpdate(matrix, scale, dt);
+    // The jobs read the zones only through these records.
+    if (m_Simulation.externalForces.GetEnabled())
+    {
+        TimeManager* time = TimeManagerInstance();
+        ExternalForcesModule::PrepareWindZones(m_Simulation.state, GetActiveWindZones(),
+                                               time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0f);
+    }
 }
 
 int ParticleSystem::UpdateJob(void* userData)
@@ -296,6 +304,7 @@ int ParticleSystem::UpdateJob(void* userData)
 void ParticleSystem::PostUpdate()
 {
     m_Simulation.state.updatingOnJob = false;
+    ExternalForcesModule::ReleaseWindZones(m_Simulation.state);
     m_Simulation.MergeStaging();
     Qorta::GameObject* gameObject = GetGameObjectPtr();
     auto* renderer = gameObject != nullptr ? static_cast<ParticleSystemRenderer*>(

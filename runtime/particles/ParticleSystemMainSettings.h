@@ -48,8 +48,21 @@ struct EmissionState
     float accumulator = 0.0f;
 };
 
+// One active wind zone as the frame's steps see it.
+struct WindZoneRecord
+{
+    Vector3f position;
+    Vector3f direction; // the zone's forward axis, with its transform's scale
+    int32_t mode;       // 0 directional, 1 spherical
+    float radius;
+    float strength; // the pulsing strength of this frame
+    float unused;
+};
+
 struct ParticleSystemRunState
 {
+    // The frame's wind zones, taken before the steps and dropped after them.
+    std::vector<WindZoneRecord> windZones;
     float pendingTime = 0.0f;
     float delayRemaining = 0.0f;
     bool playing = false;

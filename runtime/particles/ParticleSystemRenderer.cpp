@@ -271,10 +271,11 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
             SortParticles(Multiply(V, W), sim.buffer, m_SortMode, nullptr, nullptr);
     }
     int tilesX = 1, tilesY = 1;
-    if (sim.uv.GetEnabled())
+    const bool sheet = sim.uv.GetEnabled();
+    if (sheet)
         sim.uv.GetTiles(tilesX, tilesY);
     ParticleQuadContext context;
-    PrepareQuadContext(context, CameraFromDevice(V), GetQuadSettings(), tilesX, tilesY, false);
+    PrepareQuadContext(context, CameraFromDevice(V), GetQuadSettings(), tilesX, tilesY, sheet);
     const Matrix4x4f MV = Multiply(V, W);
     Matrix4x4f CW;
     Matrix4x4f::InvertAffinePart(V, CW);
@@ -282,14 +283,19 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     // drawn; with them, tinted and scaled copies.
     ParticleRenderData data{ source->color.data(), source->size.data(), nullptr };
     std::vector<ColorRGBA32> renderColors;
-    std::vector<float> renderSizes;
-    if (sim.color.GetEnabled() || sim.colorBySpeed.GetEnabled() || sim.size.GetEnabled() || sim.sizeBySpeed.GetEnabled())
+    std::vector<float> renderSizes, renderFrames;
+    if (sheet || sim.color.GetEnabled() || sim.colorBySpeed.GetEnabled() || sim.size.GetEnabled() ||
+        sim.sizeBySpeed.GetEnabled())
     {
         renderColors.resize(n);
         renderSizes.resize(n);
-        sim.UpdateRenderData(*source, renderColors.data(), renderSizes.data(), 0, n);
+        if (sheet)
+            renderFrames.resize(n);
+        sim.UpdateRenderData(*source, renderColors.data(), renderSizes.data(), sheet ? renderFrames.data() : nullptr, 0,
+                             n);
         data.colors = renderColors.data();
         data.sizes = renderSizes.data();
+        data.frames = sheet ? renderFrames.data() : nullptr;
     }
     if (target != nullptr)
     {

@@ -284,3 +284,41 @@ void ColorBySpeedModule::Update(const ParticleBuffer& buffer, ColorRGBA32* color
 {
     TintColors(gradient, buffer, colors, first, end, kColorBySpeedSalt, SpeedTimeOf(buffer, range));
 }
+
+void UVModule::Update(const ParticleBuffer& buffer, float* frames, size_t first, size_t end)
+{
+    constexpr uint32_t kFrameSalt = 0x13740583u, kRowSalt = 0xAF502044u;
+    const uint32_t* seeds = buffer.randomSeed.data();
+    const AgeOf age(buffer);
+    // The fractional part of cycles passes through the curve's value.
+    auto position = [&](size_t i) {
+        const float g = cycles * frameOverTime.Evaluate(age(i), ParticleRandom(seeds[i], kFrameSalt));
+        return g - std::floor(g);
+    };
+    if (animationType == 0)
+    {
+        for (size_t i = first; i < end; ++i)
+            frames[i] = position(i);
+        return;
+    }
+    if (animationType != 1)
+        return;
+    const float rowSize = float(tilesX) * (1.0f / float(tilesX * tilesY));
+    if (randomRow)
+    {
+        for (size_t i = first; i < end; ++i)
+        {
+            const float frac = position(i);
+            const float start = rowSize * std::floor(float(tilesY) * ParticleRandom(seeds[i], kRowSalt));
+            frames[i] = (1.0f - frac) * start + frac * (rowSize + start);
+        }
+        return;
+    }
+    const float start = rowSize * std::floor(float(tilesY) * (rowSize * float(rowIndex)));
+    const float stop = rowSize + start;
+    for (size_t i = first; i < end; ++i)
+    {
+        const float frac = position(i);
+        frames[i] = stop * frac + start * (1.0f - frac);
+    }
+}

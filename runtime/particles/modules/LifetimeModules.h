@@ -16,6 +16,8 @@
 #include "runtime/particles/ParticleSystemModule.h"
 
 #include <cstddef>
+
+class ActiveWindZoneList;
 #include "runtime/transfer/MathTransfer.h"
 
 // One curve over the particle's normalised age.
@@ -145,6 +147,8 @@ public:
     }
     void CheckConsistency();
     void GetTiles(int& x, int& y) const { x = tilesX, y = tilesY; }
+    // The sheet frames (0 to 1 over the whole sheet) of [first, end).
+    void Update(const ParticleBuffer& buffer, float* frames, size_t first, size_t end);
 
     MinMaxCurve frameOverTime;
     int32_t tilesX = 1;
@@ -214,6 +218,17 @@ public:
         ParticleSystemModule::Transfer(transfer);
         transfer.Transfer(multiplier, "multiplier");
     }
+    // The frame's records of the active zones at time (seconds since the
+    // level was loaded); on the main thread before the steps.
+    static void PrepareWindZones(ParticleSystemRunState& state, const ActiveWindZoneList& zones, float time);
+    static void ReleaseWindZones(ParticleSystemRunState& state);
+    // Every record's push on the velocities of [first, end) over dt.
+    void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                ParticleBuffer& buffer, size_t first, size_t end, float dt) const;
+    static void ApplyDirectionalZone(ParticleBuffer& buffer, size_t first, size_t end, const Vector3f& direction,
+                                     float strength, float dt);
+    static void ApplySphericalZone(ParticleBuffer& buffer, size_t first, size_t end, const Vector3f& centre,
+                                   float radius, float strength, float dt);
     float multiplier = 1.0f;
 };
 

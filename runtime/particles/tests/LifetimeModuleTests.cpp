@@ -258,7 +258,7 @@ TEST(LifetimeModuleTests, SizeModulesScaleOnlyTheRenderCopies)
         SetConstant(sim.size.curve, test.factor);
         std::vector<ColorRGBA32> colors(3);
         std::vector<float> sizes(3);
-        sim.UpdateRenderData(sim.buffer, colors.data(), sizes.data(), 0, 3);
+        sim.UpdateRenderData(sim.buffer, colors.data(), sizes.data(), nullptr, 0, 3);
         EXPECT_EQ(sizes[2], test.expected) << test.factor;
         EXPECT_EQ(sim.buffer.size[2], 1.0f);
     }
@@ -269,8 +269,8 @@ TEST(LifetimeModuleTests, SizeModulesScaleOnlyTheRenderCopies)
     SetRandomConstants(random.size.curve, 1.0f, 3.0f);
     std::vector<ColorRGBA32> colors(8);
     std::vector<float> first(8), again(8);
-    random.UpdateRenderData(random.buffer, colors.data(), first.data(), 0, 8);
-    random.UpdateRenderData(random.buffer, colors.data(), again.data(), 0, 8);
+    random.UpdateRenderData(random.buffer, colors.data(), first.data(), nullptr, 0, 8);
+    random.UpdateRenderData(random.buffer, colors.data(), again.data(), nullptr, 0, 8);
     EXPECT_EQ(first, again);
     for (size_t i = 0; i < 8; ++i)
     {
@@ -287,7 +287,7 @@ TEST(LifetimeModuleTests, SizeModulesScaleOnlyTheRenderCopies)
     bySpeed.buffer.velocity[1] = Vector3f(3, 4, 0);
     bySpeed.buffer.velocity[2] = Vector3f(0, 0, 20);
     std::vector<float> sizes(3);
-    bySpeed.UpdateRenderData(bySpeed.buffer, colors.data(), sizes.data(), 0, 3);
+    bySpeed.UpdateRenderData(bySpeed.buffer, colors.data(), sizes.data(), nullptr, 0, 3);
     EXPECT_EQ(sizes[0], 0.0f);
     EXPECT_NEAR(sizes[1], 0.5f, 1e-5f);
     EXPECT_NEAR(sizes[2], 1.0f, 1e-5f);
@@ -306,7 +306,7 @@ TEST(LifetimeModuleTests, ColourModulesTintTheRenderCopies)
     plain.color.SetEnabled(true);
     std::vector<ColorRGBA32> colors(2);
     std::vector<float> sizes(2);
-    plain.UpdateRenderData(plain.buffer, colors.data(), sizes.data(), 0, 2);
+    plain.UpdateRenderData(plain.buffer, colors.data(), sizes.data(), nullptr, 0, 2);
     EXPECT_EQ(colors[1].GetUInt32(), ColorRGBA32(10, 20, 30, 40).GetUInt32());
 
     // Black to white at age 0.5: time 32768, factor 257, weight 128, grey 127.
@@ -320,7 +320,7 @@ TEST(LifetimeModuleTests, ColourModulesTintTheRenderCopies)
     {
         std::vector<ColorRGBA32> tinted(3);
         std::vector<float> scaled(3);
-        aged.UpdateRenderData(aged.buffer, tinted.data(), scaled.data(), 0, 3);
+        aged.UpdateRenderData(aged.buffer, tinted.data(), scaled.data(), nullptr, 0, 3);
         EXPECT_EQ(tinted[0].GetUInt32(), ColorRGBA32(127, 127, 127, 255).GetUInt32());
         EXPECT_EQ(tinted[1].GetUInt32(), ColorRGBA32(0, 0, 0, 255).GetUInt32());
         EXPECT_EQ(tinted[2].GetUInt32(), ColorRGBA32(255, 255, 255, 255).GetUInt32());
@@ -335,7 +335,7 @@ TEST(LifetimeModuleTests, ColourModulesTintTheRenderCopies)
     random.color.gradient.maxColor = ColorRGBA32(0, 0, 255, 255);
     std::vector<ColorRGBA32> tinted(4);
     std::vector<float> scaled(4);
-    random.UpdateRenderData(random.buffer, tinted.data(), scaled.data(), 0, 4);
+    random.UpdateRenderData(random.buffer, tinted.data(), scaled.data(), nullptr, 0, 4);
     for (size_t i = 0; i < 4; ++i)
     {
         const uint32_t byte = (MakeParticleGenerator(random.buffer.randomSeed[i], kColorSalt).NextWord() >> 15) & 0xFF;
@@ -352,7 +352,7 @@ TEST(LifetimeModuleTests, ColourModulesTintTheRenderCopies)
     SetBlackToWhite(bySpeed.colorBySpeed.gradient.maxGradient);
     bySpeed.buffer.velocity[0] = Vector3f(0, 5, 0);
     bySpeed.buffer.velocity[1] = Vector3f(0, 20, 0);
-    bySpeed.UpdateRenderData(bySpeed.buffer, tinted.data(), scaled.data(), 0, 2);
+    bySpeed.UpdateRenderData(bySpeed.buffer, tinted.data(), scaled.data(), nullptr, 0, 2);
     EXPECT_EQ(tinted[0].GetUInt32(), ColorRGBA32(127, 127, 127, 255).GetUInt32());
     EXPECT_EQ(tinted[1].GetUInt32(), ColorRGBA32(255, 255, 255, 255).GetUInt32());
 }
