@@ -534,6 +534,8 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
                                              float dt, int continuous, int stepsAfter)
 {
     initial.Start(settings, state, target, emitterMatrix, first, t);
+    if (shape.GetEnabled())
+        shape.Start(settings, state, target, emitterMatrix, first, t);
     const float x = t / settings.lengthInSec;
     size_t count = target.Count();
     // The inputs and arrays in locals: the particles' stores cannot then

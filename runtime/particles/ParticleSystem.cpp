@@ -72,6 +72,7 @@ void ParticleSystem::AwakeAfterLoad(int mode)
 {
     Qorta::Component::AwakeAfterLoad(mode);
     m_Simulation.initial.AwakeFromLoad(m_Simulation.settings);
+    m_Simulation.shape.AwakeFromLoad(m_Simulation.settings);
     if (mode == 0 || !GameObjectActive())
         return;
     if (Transform* transform = GetGameObject().FindTransformComponent())

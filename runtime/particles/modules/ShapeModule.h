@@ -1,9 +1,11 @@
-// The shape module's stored settings: the emission shape, its dimensions and
-// the mesh it emits from. Placing particles on the shapes joins later; until
-// then new particles start at the emitter.
+// The shape module: where a new particle starts and in which direction it
+// leaves, drawn from a sphere, hemisphere, cone, box or their shells (the
+// mesh shape leaves particles at the emitter), and the reach of the shape
+// in the closed-form bounds.
 #pragma once
 
 #include "runtime/mesh/Mesh.h"
+#include "runtime/particles/ParticleBuffer.h"
 #include "runtime/particles/ParticleRandom.h"
 #include "runtime/particles/ParticleSystemMainSettings.h"
 #include "runtime/particles/ParticleSystemModule.h"
@@ -38,7 +40,29 @@ public:
         random.Seed(settings.randomSeed != 0 ? settings.randomSeed : NextParticleSeed());
     }
 
-    int32_t type = 4;
+    void AwakeFromLoad(const ParticleSystemMainSettings& settings) { ResetSeed(settings); }
+    // Places the particles [first, count) of buffer (t is not used).
+    void Start(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state, ParticleBuffer& buffer,
+               const Matrix4x4f& emitterMatrix, size_t first, float t);
+    // Widens the closed-form bounds by the shape; the distances are the
+    // longest start lifetime times the smallest and largest start speed.
+    void CalculateProceduralBounds(Vector3f& boundsMin, Vector3f& boundsMax, const Vector3f& emitterScale,
+                                   float minDistance, float maxDistance) const;
+
+    enum Type
+    {
+        kSphere = 0,
+        kSphereShell = 1,
+        kHemisphere = 2,
+        kHemisphereShell = 3,
+        kCone = 4,
+        kBox = 5,
+        kMesh = 6,
+        kConeShell = 7,
+        kConeVolume = 8,
+        kConeVolumeShell = 9,
+    };
+    int32_t type = kCone;
     float radius = 1.0f;
     float angle = 25.0f;
     float length = 5.0f;
@@ -48,3 +72,8 @@ public:
     bool randomDirection = false;
     ParticleRandomGenerator random;
 };
+
+// Turns a shape point p and direction d (shape space) into particle i's
+// start position and velocity, keeping the speed the initial module gave.
+void ApplyShapeSample(const Matrix4x4f& emitterMatrix, const Vector3f& emitterScale, ParticleBuffer& buffer, size_t i,
+                      Vector3f p, Vector3f d, ParticleRandomGenerator& generator, bool randomDirection);

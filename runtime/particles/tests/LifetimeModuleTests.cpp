@@ -368,6 +368,7 @@ TEST(LifetimeModuleTests, ModulesActInTheFrameStep)
     sim.emission.rate.SetScalar(0.0f);
     sim.emission.count[0] = 5;
     sim.emission.m_BurstCount = 1;
+    sim.shape.SetEnabled(false); // all start at the emitter
     sim.velocity.SetEnabled(true);
     SetConstant(sim.velocity.x, 2.0f);
     SetConstant(sim.velocity.y, 0.0f);
