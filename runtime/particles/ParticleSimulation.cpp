@@ -254,11 +254,12 @@ void ParticleSimulation::EnsureRotationalSpeedArrays()
 
 void ParticleSimulation::UpdateParticles(size_t from, float dt)
 {
-    if (HasPreSimulationModules())
+    if (HasPreSimulationModules() || collision.GetEnabled())
     {
         // The modules' passes one after another; the box is found afresh.
         UpdateModulesPreSimulation(from, buffer.Count(), dt);
         KillAndIntegrate(from, dt);
+        UpdateModulesPostSimulation(from, dt);
         m_BoxKnown = false;
         return;
     }
@@ -470,6 +471,17 @@ void ParticleSimulation::UpdateRenderData(const ParticleBuffer& source, ColorRGB
         size.Update(source, sizes, from, to);
     if (sizeBySpeed.GetEnabled())
         sizeBySpeed.Update(source, sizes, from, to);
+}
+
+void ParticleSimulation::UpdateModulesPostSimulation(size_t from, float dt)
+{
+    if (!collision.GetEnabled())
+        return;
+    const ParticleKiller killer{ [](void* self, ParticleBuffer& target, size_t i, size_t count) {
+                                     return static_cast<ParticleSimulation*>(self)->KillParticle(target, i, count);
+                                 },
+                                 this };
+    collision.Update(settings, state, buffer, from, dt, killer);
 }
 
 size_t ParticleSimulation::KillParticle(ParticleBuffer& target, size_t i, size_t count)

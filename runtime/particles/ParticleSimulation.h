@@ -47,6 +47,8 @@ public:
     void UpdateRenderData(const ParticleBuffer& source, ColorRGBA32* colors, float* sizes, float* frames, size_t from,
                           size_t to);
     void KillAndIntegrate(size_t from, float dt);
+    // After integration: the collision module over [from, count).
+    void UpdateModulesPostSimulation(size_t from, float dt);
     void StartParticles(ParticleBuffer& target, float t, float dt, int continuous, int total, int stepsAfter);
     void MergeStaging();
     // The box of the positions, padded by the largest particle's reach.

@@ -286,7 +286,9 @@ void ParticleSystem::PrepareFrame(Qorta::GameObject& gameObject, float dt)
         m_Simulation.boundsLengthScale = renderer->m_LengthScale;
     }
     m_Simulation.PrepareUpdate(matrix, scale, dt);
-    // The jobs read the zones only through these records.
+    // The jobs read the planes and zones only through these records.
+    if (m_Simulation.collision.GetEnabled())
+        m_Simulation.collision.PrepareFrame(m_Simulation.settings, m_Simulation.state);
     if (m_Simulation.externalForces.GetEnabled())
     {
         TimeManager* time = TimeManagerInstance();
@@ -306,6 +308,7 @@ void ParticleSystem::PostUpdate()
 {
     m_Simulation.state.updatingOnJob = false;
     ExternalForcesModule::ReleaseWindZones(m_Simulation.state);
+    CollisionModule::ReleaseFrame(m_Simulation.state);
     m_Simulation.MergeStaging();
     Qorta::GameObject* gameObject = GetGameObjectPtr();
     auto* renderer = gameObject != nullptr ? static_cast<ParticleSystemRenderer*>(

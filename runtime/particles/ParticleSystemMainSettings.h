@@ -59,8 +59,18 @@ struct WindZoneRecord
     float unused;
 };
 
+// A collision plane: a point x lies at signed distance normal·x + distance.
+struct CollisionPlane
+{
+    Vector3f normal;
+    float distance;
+};
+
 struct ParticleSystemRunState
 {
+    // The frame's collision planes in the simulation's space, taken before
+    // the steps and dropped after them.
+    std::vector<CollisionPlane> collisionPlanes;
     // The frame's wind zones, taken before the steps and dropped after them.
     std::vector<WindZoneRecord> windZones;
     float pendingTime = 0.0f;
