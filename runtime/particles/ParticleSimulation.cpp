@@ -159,7 +159,7 @@ void ParticleSimulation::PrepareUpdate(const Matrix4x4f& emitterMatrix, const Ve
     MergeStaging();
 }
 
-void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
+void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep, bool procedural)
 {
     const bool inverseKnown = m_WorldToLocalPending;
     if (m_WorldToLocalPending)
@@ -191,7 +191,9 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
                               settings.lengthInSec);
             StartParticles(buffer, to, dt, continuous, total, 0);
         }
-        UpdateIncremental(0, step);
+        UpdateIncremental(0, step, procedural);
+        if (procedural)
+            ProceduralUpdate();
         m_UpdateGravityKnown = false;
     }
     // The last step's pass found the box on its way (nothing but this
@@ -202,7 +204,7 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
     m_BoxKnown = false;
 }
 
-void ParticleSimulation::UpdateIncremental(size_t from, float step)
+void ParticleSimulation::UpdateIncremental(size_t from, float step, bool procedural)
 {
     if (state.delayRemaining > 0.0f)
     {
@@ -225,17 +227,30 @@ void ParticleSimulation::UpdateIncremental(size_t from, float step)
         const float after = state.time;
         if (!settings.looping && after >= settings.lengthInSec)
             state.stopped = state.stopEmitting = true;
-        UpdateParticles(from, step);
+        if (procedural)
+            for (ProceduralEmission& record : state.proceduralEmissions)
+                record.age += step;
+        else
+            UpdateParticles(from, step);
         if (emission.m_Type != EmissionModule::kEmitOverDistance && !state.stopEmitting)
         {
             int total = 0, continuous = 0;
             if (emission.GetEnabled())
                 emission.Emit(state.emission, total, continuous, state.emitterVelocity, before, after, step,
                               settings.lengthInSec);
-            StartParticles(buffer, after, step, continuous, total, n - 1 - i);
+            if (procedural)
+                AddProceduralEmission(after, step, total, continuous);
+            else
+                StartParticles(buffer, after, step, continuous, total, n - 1 - i);
         }
         state.pendingTime -= step;
         MergeStaging();
+        // The wind's spherical zones test the bounds: they follow the steps.
+        if (!procedural && externalForces.GetEnabled() && state.pendingTime >= step)
+        {
+            UpdateBoundsFromBox(false, boundsRenderMode, boundsVelocityScale, boundsLengthScale);
+            m_BoxKnown = false;
+        }
     }
 }
 
@@ -605,6 +620,91 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
     target.Resize(count);
 }
 
+void ParticleSimulation::AddProceduralEmission(float t, float step, int total, int continuous)
+{
+    int64_t held = 0;
+    for (const ProceduralEmission& record : state.proceduralEmissions)
+        held += record.count;
+    const int64_t room = std::max<int64_t>(0, int64_t(initial.maxNumParticles) - held);
+    const int count = int(std::min<int64_t>(std::max(0, total), room));
+    if (count == 0)
+        return;
+    state.proceduralEmissions.push_back(ProceduralEmission{ t, 0.0f, state.emission.accumulator,
+                                                            step * state.emission.interval, count, continuous, 0 });
+}
+
+void ParticleSimulation::ProceduralUpdate()
+{
+    buffer.Resize(0);
+    const Matrix4x4f emitterMatrix = settings.moveWithTransform ? Matrix4x4f::Identity() : state.localToWorld;
+    const Vector3f g = Gravity();
+    std::vector<ProceduralEmission>& records = state.proceduralEmissions;
+    for (size_t r = 0; r < records.size();)
+    {
+        const ProceduralEmission record = records[r];
+        const size_t first = buffer.Count();
+        initial.StartClosedForm(settings, state, buffer, record);
+        if (buffer.Count() == first)
+        {
+            // Every particle of the record has died: it is dropped.
+            records[r] = records.back();
+            records.pop_back();
+            continue;
+        }
+        if (shape.GetEnabled())
+            shape.Start(settings, state, buffer, emitterMatrix, first, record.time);
+        const float x = record.time / settings.lengthInSec;
+        for (size_t i = first; i < buffer.Count(); ++i)
+        {
+            Vector3f& v = buffer.velocity[i];
+            v = v * initial.startSpeed.Evaluate(x, ParticleRandom(buffer.randomSeed[i], kStartSpeedSalt));
+            // The time since birth: the record's age plus the particle's
+            // place in the step's stream.
+            const float tau = buffer.startLifetime[i] - buffer.lifetime[i];
+            buffer.position[i] += v * tau + g * (0.5f * tau * tau);
+            v += g * tau;
+        }
+        ++r;
+    }
+    if (rotation.GetEnabled())
+        rotation.StepProcedural(buffer);
+    if (velocity.GetEnabled())
+        velocity.StepProcedural(settings, state, buffer);
+    if (force.GetEnabled())
+        force.StepProcedural(settings, state, buffer);
+    m_BoxKnown = false;
+}
+
+void ParticleSimulation::ProceduralBounds(Vector3f& lo, Vector3f& hi) const
+{
+    const float L = initial.startLifetime.ValueRange().max;
+    const FloatRange speed = initial.startSpeed.ValueRange();
+    const float near = L * speed.min, far = L * speed.max;
+    lo = hi = Vector3f(0.0f, 0.0f, 0.0f);
+    lo.z = std::min({ lo.z, near, far });
+    hi.z = std::max({ hi.z, near, far });
+    if (shape.GetEnabled())
+    {
+        shape.CalculateProceduralBounds(lo, hi, state.emitterScale, near, far);
+    }
+    const Vector3f fall = initial.GetGravity(settings, state) * (0.5f * L * L);
+    for (int c = 0; c < 3; ++c)
+        (fall[c] > 0.0f ? hi[c] : lo[c]) += fall[c];
+    const Matrix4x4f emitter = state.localToWorld;
+    for (int m = 0; m < 2; ++m)
+    {
+        Vector3f dLo, dHi;
+        if (m == 0 && velocity.GetEnabled())
+            velocity.EstimateDisplacementBounds(dLo, dHi, emitter, L);
+        else if (m == 1 && force.GetEnabled())
+            force.EstimateDisplacementBounds(dLo, dHi, emitter, L);
+        else
+            continue;
+        lo += dLo;
+        hi += dHi;
+    }
+}
+
 void ParticleSimulation::MergeStaging()
 {
     const size_t extra = staging.Count();
@@ -644,13 +744,16 @@ void ParticleSimulation::UpdateBoundsFromBox(bool boxKnown, int renderMode, floa
         return;
     }
     Vector3f lo = m_BoxMin, hi = m_BoxMax;
-    if (!boxKnown)
+    const bool closedForm = renderMode != 1 && state.proceduralSupported && !state.proceduralInvalidated;
+    if (closedForm)
+        ProceduralBounds(lo, hi);
+    else if (!boxKnown)
         PositionBox(buffer.position.data(), count, lo, hi);
     auto grow = [&lo, &hi](const Vector3f& p) {
         lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
         hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     };
-    for (size_t i = 0; renderMode == 1 && i < count; ++i)
+    for (size_t i = 0; !closedForm && renderMode == 1 && i < count; ++i)
     {
         const Vector3f& p = buffer.position[i];
         {
@@ -660,7 +763,12 @@ void ParticleSimulation::UpdateBoundsFromBox(bool boxKnown, int renderMode, floa
                 grow(p - buffer.velocity[i] * (velocityScale + lengthScale * buffer.size[i] / std::sqrt(speedSquared)));
         }
     }
-    const float pad = std::max(0.71f * initial.startSize.ValueRange().max, state.largestScriptParticleSize);
+    float largest = initial.startSize.ValueRange().max;
+    if (size.GetEnabled())
+        largest *= size.curve.ValueRange().max;
+    if (sizeBySpeed.GetEnabled())
+        largest *= sizeBySpeed.curve.ValueRange().max;
+    const float pad = std::max(0.71f * largest, state.largestScriptParticleSize);
     state.boundsMin = lo - Vector3f(pad, pad, pad);
     state.boundsMax = hi + Vector3f(pad, pad, pad);
 }
@@ -696,6 +804,7 @@ void ParticleSimulation::Pause()
 
 void ParticleSimulation::Clear()
 {
+    state.proceduralEmissions.clear();
     buffer.Resize(0);
     staging.Resize(0);
     if (state.stopEmitting)

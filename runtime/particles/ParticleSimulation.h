@@ -29,9 +29,22 @@ public:
     // The emitter's frame for this update: its matrix without scale, and its
     // velocity from the distance moved when particles live in world space.
     void PrepareUpdate(const Matrix4x4f& emitterMatrix, const Vector3f& emitterScale, float dt);
-    // One frame step of dt (before playback speed).
-    void Update(float dt, bool fixed, float fixedTimeStep);
-    void UpdateIncremental(size_t from, float step);
+    // One frame step of dt (before playback speed); procedural: in closed
+    // form, from emission records (fast-forwards only).
+    void Update(float dt, bool fixed, float fixedTimeStep, bool procedural = false);
+    void UpdateIncremental(size_t from, float step, bool procedural = false);
+    // Whether the closed form may stand in for the steps and the bounds:
+    // the configuration allows it, no script broke it and the renderer does
+    // not stretch particles along their velocity.
+    bool IsProceduralAllowed() const
+    {
+        return boundsRenderMode != 1 && state.proceduralSupported && !state.proceduralInvalidated;
+    }
+    // A closed-form step's emission, cut so that all records together never
+    // exceed the particle limit.
+    void AddProceduralEmission(float t, float step, int total, int continuous);
+    // Rebuilds the main buffer from the emission records.
+    void ProceduralUpdate();
     void UpdateParticles(size_t from, float dt);
     // Particles the update and the box step together.
     static constexpr size_t kUpdateBlock = 8;
@@ -51,8 +64,12 @@ public:
     void UpdateModulesPostSimulation(size_t from, float dt);
     void StartParticles(ParticleBuffer& target, float t, float dt, int continuous, int total, int stepsAfter);
     void MergeStaging();
-    // The box of the positions, padded by the largest particle's reach.
+    // The box of the positions (or its closed-form estimate), padded by the
+    // largest particle's reach.
     void UpdateBounds(int renderMode = 0, float velocityScale = 0.0f, float lengthScale = 0.0f);
+    // The closed-form box: start speeds, shape, gravity and the velocity and
+    // force modules over the longest life, unpadded.
+    void ProceduralBounds(Vector3f& outMin, Vector3f& outMax) const;
     // The unpadded box of the positions as a walk in particle order finds it
     // (NaN skipped); (inf, -inf) for none.
     static void PositionBox(const Vector3f* positions, size_t count, Vector3f& outMin, Vector3f& outMax);

@@ -124,13 +124,24 @@ float FixedTimeStep()
 }
 } // namespace
 
-void ParticleSystem::UpdateFullNow(float dt)
+bool ParticleSystem::IsProceduralAllowed() const
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    const auto* renderer = gameObject != nullptr ? static_cast<const ParticleSystemRenderer*>(
+                                                       gameObject->FindComponentExactClass(kClassParticleSystemRenderer))
+                                                 : nullptr;
+    if (renderer != nullptr && renderer->m_RenderMode == 1)
+        return false;
+    return m_Simulation.state.proceduralSupported && !m_Simulation.state.proceduralInvalidated;
+}
+
+void ParticleSystem::UpdateFullNow(float dt, bool procedural)
 {
     m_Simulation.state.updatingOnJob = false;
     if (Qorta::GameObject* gameObject = GetGameObjectPtr())
         PrepareFrame(*gameObject, dt);
     m_Simulation.state.updatingOnJob = false;
-    m_Simulation.Update(dt, true, FixedTimeStep());
+    m_Simulation.Update(dt, true, FixedTimeStep(), procedural);
     PostUpdate();
 }
 
@@ -168,7 +179,7 @@ void ParticleSystem::Simulate(float t, bool restart)
         m_Simulation.UpdateBounds();
         return;
     }
-    UpdateFullNow(simulated);
+    UpdateFullNow(simulated, IsProceduralAllowed());
     state.playing = false;
     state.stopped = false;
     RemoveFromActiveList();

@@ -59,6 +59,18 @@ struct WindZoneRecord
     float unused;
 };
 
+// The particles one closed-form step emitted, rebuilt from these alone.
+struct ProceduralEmission
+{
+    float time;    // system time at the end of the emitting step
+    float age;     // grows by each later step
+    float phase;   // the emission accumulator after the step
+    float spacing; // step times the emission interval
+    int32_t count;
+    int32_t continuous;
+    int32_t unused;
+};
+
 // A collision plane: a point x lies at signed distance normal·x + distance.
 struct CollisionPlane
 {
@@ -71,6 +83,8 @@ struct ParticleSystemRunState
     // The frame's collision planes in the simulation's space, taken before
     // the steps and dropped after them.
     std::vector<CollisionPlane> collisionPlanes;
+    // The closed-form emission records of the current fast-forward.
+    std::vector<ProceduralEmission> proceduralEmissions;
     // The frame's wind zones, taken before the steps and dropped after them.
     std::vector<WindZoneRecord> windZones;
     float pendingTime = 0.0f;

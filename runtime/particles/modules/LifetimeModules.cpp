@@ -2,6 +2,8 @@
 // force and the velocity limit in the simulation step, rotation by age and
 // by speed, and the size and colour tints of the render copies.
 #include "runtime/particles/modules/LifetimeModules.h"
+
+#include "runtime/core/math/AABB.h"
 #include "runtime/particles/modules/InitialModule.h"
 #include "runtime/particles/modules/ModuleEvaluation.h"
 
@@ -321,4 +323,98 @@ void UVModule::Update(const ParticleBuffer& buffer, float* frames, size_t first,
         const float frac = position(i);
         frames[i] = stop * frac + start * (1.0f - frac);
     }
+}
+
+namespace
+{
+bool AllTwoSegment(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z)
+{
+    return x.HasTwoSegmentForms() && y.HasTwoSegmentForms() && z.HasTwoSegmentForms();
+}
+
+// The displacement box of three axes' integral ranges times scale, brought
+// into the emitter's space (rotation only) when the values are world vectors.
+void DisplacementBox(Vector3f& outMin, Vector3f& outMax, const FloatRange ranges[3], float scale, bool inWorldSpace,
+                     const Matrix4x4f& emitter)
+{
+    outMin = Vector3f(ranges[0].min, ranges[1].min, ranges[2].min) * scale;
+    outMax = Vector3f(ranges[0].max, ranges[1].max, ranges[2].max) * scale;
+    if (!inWorldSpace)
+        return;
+    Matrix4x4f toLocal;
+    Matrix4x4f::InvertAffinePart(emitter, toLocal);
+    toLocal.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    AABB box((outMin + outMax) * 0.5f, (outMax - outMin) * 0.5f), local;
+    TransformAABBByCorners(box, toLocal, local);
+    outMin = local.m_Center - local.m_Extent;
+    outMax = local.m_Center + local.m_Extent;
+}
+} // namespace
+
+void RotationModule::StepProcedural(ParticleBuffer& buffer)
+{
+    const CurveIntegral integral(curve, curve.HasTwoSegmentForms(), false);
+    const AgeOf age(buffer);
+    for (size_t i = 0; i < buffer.Count(); ++i)
+        buffer.rotation[i] +=
+            buffer.startLifetime[i] * integral.Blend(age(i), ParticleRandom(buffer.randomSeed[i], kRotationSalt));
+}
+
+void VelocityModule::StepProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                                    ParticleBuffer& buffer)
+{
+    Matrix4x4f toSimulation, toModule;
+    const bool convert = ModuleFrames(toSimulation, toModule, settings, state, inWorldSpace);
+    const bool two = AllTwoSegment(x, y, z);
+    const CurveIntegral ix(x, two, false), iy(y, two, false), iz(z, two, false);
+    const AgeOf age(buffer);
+    Vector3f* animated = buffer.animatedVelocity.data();
+    for (size_t i = 0; i < buffer.Count(); ++i)
+    {
+        const float t = age(i);
+        const AxisDraws r(buffer.randomSeed[i], kVelocitySalt);
+        Vector3f moved = Vector3f(ix.Blend(t, r.r1), iy.Blend(t, r.r2), iz.Blend(t, r.r3)) * buffer.startLifetime[i];
+        Vector3f value(x.Evaluate(t, r.r1), y.Evaluate(t, r.r2), z.Evaluate(t, r.r3));
+        if (convert)
+            moved = toSimulation.MultiplyVector3(moved), value = toSimulation.MultiplyVector3(value);
+        buffer.position[i] += moved;
+        animated[i] += value;
+    }
+}
+
+void ForceModule::StepProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                                 ParticleBuffer& buffer)
+{
+    Matrix4x4f toSimulation, toModule;
+    const bool convert = ModuleFrames(toSimulation, toModule, settings, state, inWorldSpace);
+    const bool two = AllTwoSegment(x, y, z);
+    const CurveIntegral vx(x, two, false), vy(y, two, false), vz(z, two, false);
+    const CurveIntegral px(x, two, true), py(y, two, true), pz(z, two, true);
+    const AgeOf age(buffer);
+    for (size_t i = 0; i < buffer.Count(); ++i)
+    {
+        const float t = age(i);
+        const AxisDraws r(buffer.randomSeed[i], kForceSalt);
+        const float L = buffer.startLifetime[i];
+        Vector3f dv = Vector3f(vx.Blend(t, r.r1), vy.Blend(t, r.r2), vz.Blend(t, r.r3)) * L;
+        Vector3f dp = Vector3f(px.Blend(t, r.r1), py.Blend(t, r.r2), pz.Blend(t, r.r3)) * (L * L);
+        if (convert)
+            dv = toSimulation.MultiplyVector3(dv), dp = toSimulation.MultiplyVector3(dp);
+        buffer.velocity[i] += dv;
+        buffer.position[i] += dp;
+    }
+}
+
+void VelocityModule::EstimateDisplacementBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& emitter,
+                                                float L) const
+{
+    const FloatRange ranges[3] = { x.IntegralRange(), y.IntegralRange(), z.IntegralRange() };
+    DisplacementBox(outMin, outMax, ranges, L, inWorldSpace, emitter);
+}
+
+void ForceModule::EstimateDisplacementBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& emitter,
+                                             float L) const
+{
+    const FloatRange ranges[3] = { x.DoubleIntegralRange(), y.DoubleIntegralRange(), z.DoubleIntegralRange() };
+    DisplacementBox(outMin, outMax, ranges, L * L, inWorldSpace, emitter);
 }

@@ -71,6 +71,8 @@ class RotationModule : public SingleCurveModule<&kRotationModuleName>
 {
 public:
     void Update(ParticleBuffer& buffer, size_t first, size_t end);
+    // The rotation from birth to the present age, over every particle.
+    void StepProcedural(ParticleBuffer& buffer);
 };
 
 class SizeBySpeedModule : public BySpeedCurveModule<&kSizeBySpeedModuleName>
@@ -177,6 +179,12 @@ public:
     // Adds this step's velocity to the animated velocities of [first, end).
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
                 ParticleBuffer& buffer, size_t first, size_t end);
+    // The displacement from birth to the present age and the present
+    // velocity, over every particle.
+    void StepProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                        ParticleBuffer& buffer);
+    // The box of displacements over a life of L in the emitter's space.
+    void EstimateDisplacementBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& emitter, float L) const;
     MinMaxCurve x, y, z;
     bool inWorldSpace = false;
 };
@@ -200,6 +208,11 @@ public:
     // Accelerates the own velocities of [first, end) over dt.
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
                 ParticleBuffer& buffer, size_t first, size_t end, float dt);
+    // The velocity and position gained from birth to the present age, over
+    // every particle (always with the particles' own draws).
+    void StepProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                        ParticleBuffer& buffer);
+    void EstimateDisplacementBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& emitter, float L) const;
     MinMaxCurve x, y, z;
     bool inWorldSpace = false;
     bool randomizePerFrame = false;

@@ -127,6 +127,47 @@ struct AxisDraws
     }
 };
 
+// The integral (or double integral) over [0, t] of a curve's min and max
+// forms: the two-segment forms when told to use them, else the segmented
+// forms built from the curves.
+class CurveIntegral
+{
+public:
+    CurveIntegral(const MinMaxCurve& curve, bool useTwoSegment, bool twice)
+        : m_TwoSegment(useTwoSegment), m_Twice(twice)
+    {
+        if (useTwoSegment)
+        {
+            m_TwoMax = curve.GetMaxForm();
+            m_TwoMin = curve.GetMinForm();
+            if (twice)
+                m_TwoMax.DoubleIntegrate(), m_TwoMin.DoubleIntegrate();
+            else
+                m_TwoMax.Integrate(), m_TwoMin.Integrate();
+            return;
+        }
+        curve.BuildSegmentedForms(m_SegMax, m_SegMin);
+        if (twice)
+            m_SegMax.DoubleIntegrate(), m_SegMin.DoubleIntegrate();
+        else
+            m_SegMax.Integrate(), m_SegMin.Integrate();
+    }
+    // (1 - r) times the min form's integral plus r times the max form's.
+    float Blend(float t, float r) const { return (1.0f - r) * Of(m_TwoMin, m_SegMin, t) + r * Of(m_TwoMax, m_SegMax, t); }
+
+private:
+    float Of(const TwoSegmentCurve& two, const SegmentedCurve& segmented, float t) const
+    {
+        if (m_TwoSegment)
+            return m_Twice ? two.EvaluateDoubleIntegral(t) : two.EvaluateIntegral(t);
+        return m_Twice ? segmented.EvaluateDoubleIntegral(t) : segmented.EvaluateIntegral(t);
+    }
+
+    bool m_TwoSegment, m_Twice;
+    TwoSegmentCurve m_TwoMax, m_TwoMin;
+    SegmentedCurve m_SegMax, m_SegMin;
+};
+
 // When exactly one of a and b holds: out1 = m and out2 its affine inverse for
 // a, the other way round for b; true. Otherwise both the identity; false.
 bool EmitterFramePair(Matrix4x4f& out1, Matrix4x4f& out2, bool a, bool b, const Matrix4x4f& m);

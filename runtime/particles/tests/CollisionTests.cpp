@@ -13,7 +13,7 @@
 namespace
 {
 // One particle above the ground plane y = 0, moving by v; 10 s left of 10.
-ParticleSimulation Falling(const Vector3f& position, const Vector3f& v)
+ParticleSimulation FallingOnGround(const Vector3f& position, const Vector3f& v)
 {
     ParticleSimulation sim;
     sim.shape.SetEnabled(false);
@@ -41,7 +41,7 @@ TEST(CollisionTests, BounceAndDampenShapeTheReflection)
     };
     for (const Case& test : cases)
     {
-        ParticleSimulation sim = Falling(Vector3f(0, 0.05f, 0), test.velocity);
+        ParticleSimulation sim = FallingOnGround(Vector3f(0, 0.05f, 0), test.velocity);
         sim.collision.dampen = test.dampen;
         sim.collision.bounce = test.bounce;
         sim.UpdateParticles(0, 0.01f);
@@ -58,14 +58,14 @@ TEST(CollisionTests, KillSpeedEnergyLossAndRest)
     // minKillSpeed 3: 2.9 after the bounce dies, exactly 3 survives.
     for (float speed : { 2.9f, 3.0f })
     {
-        ParticleSimulation sim = Falling(Vector3f(0, 0.005f, 0), Vector3f(0, -speed, 0));
+        ParticleSimulation sim = FallingOnGround(Vector3f(0, 0.005f, 0), Vector3f(0, -speed, 0));
         sim.collision.minKillSpeed = 3.0f;
         sim.UpdateParticles(0, 0.01f);
         EXPECT_EQ(sim.buffer.Count(), speed < 3.0f ? 0u : 1u) << speed;
     }
 
     // A quarter of a start lifetime of 4 per collision; below 0 it dies.
-    ParticleSimulation sim = Falling(Vector3f(0, 0.005f, 0), Vector3f(0, -5, 0));
+    ParticleSimulation sim = FallingOnGround(Vector3f(0, 0.005f, 0), Vector3f(0, -5, 0));
     sim.buffer.lifetime[0] = 3.0f;
     sim.buffer.startLifetime[0] = 4.0f;
     sim.collision.energyLossOnCollision = 0.25f;
@@ -79,7 +79,7 @@ TEST(CollisionTests, KillSpeedEnergyLossAndRest)
     EXPECT_EQ(sim.buffer.Count(), 0u);
 
     // At rest inside the radius: never resolved, never killed by the plane.
-    ParticleSimulation resting = Falling(Vector3f(0, 0.0f, 0), Vector3f(0, 0, 0));
+    ParticleSimulation resting = FallingOnGround(Vector3f(0, 0.0f, 0), Vector3f(0, 0, 0));
     resting.collision.minKillSpeed = 1.0f;
     resting.UpdateParticles(0, 0.01f);
     EXPECT_EQ(resting.buffer.Count(), 1u);
@@ -87,7 +87,7 @@ TEST(CollisionTests, KillSpeedEnergyLossAndRest)
 
 TEST(CollisionTests, FirstTouchedPlaneCountsAndPlanesMakeNoEvents)
 {
-    ParticleSimulation sim = Falling(Vector3f(0, 0.0f, 0), Vector3f(0, -1, 0));
+    ParticleSimulation sim = FallingOnGround(Vector3f(0, 0.0f, 0), Vector3f(0, -1, 0));
     sim.state.collisionPlanes = { CollisionPlane{ Vector3f(1, 0, 0), 0.0f }, CollisionPlane{ Vector3f(0, 1, 0), 0.0f } };
     CollisionResults results;
     const CollisionParameters parameters{ 0, 0, 0, 0.01f, 1, 0, 0, 0.5f };

@@ -379,5 +379,10 @@ TEST(LifetimeModuleTests, ModulesActInTheFrameStep)
     const float x0 = sim.buffer.position[0].x;
     sim.Update(0.5f, true, 0.01f);
     EXPECT_NEAR(sim.buffer.position[0].x - x0, 1.0f, 1e-3f);
-    EXPECT_NEAR(sim.state.boundsMax.x - sim.state.boundsMin.x, 0.0f + 2.0f * 0.71f, 1e-3f);
+    // The closed-form box: 2 along x over the longest life of 10, padded.
+    EXPECT_NEAR(sim.state.boundsMin.x, -0.71f, 1e-4f);
+    EXPECT_NEAR(sim.state.boundsMax.x, 20.71f, 1e-4f);
+    sim.state.proceduralInvalidated = true;
+    sim.UpdateBounds();
+    EXPECT_NEAR(sim.state.boundsMax.x - sim.state.boundsMin.x, 2.0f * 0.71f, 1e-3f);
 }

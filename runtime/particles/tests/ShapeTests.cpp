@@ -12,7 +12,7 @@ constexpr size_t kCount = 200;
 
 // kCount particles started at the identity emitter with speed 3 along +z,
 // then placed by the shape.
-ParticleBuffer Place(ShapeModule& shape, const Vector3f& scale = Vector3f(1, 1, 1), bool axes = false)
+ParticleBuffer PlaceOnShape(ShapeModule& shape, const Vector3f& scale = Vector3f(1, 1, 1), bool axes = false)
 {
     ParticleBuffer buffer;
     if (axes)
@@ -37,7 +37,7 @@ float DegreesFromZ(const Vector3f& v) { return std::acos(v.z / Magnitude(v)) * 5
 TEST(ShapeTests, ConePlacesOnTheDiscAndAimsInsideTheAngle)
 {
     ShapeModule cone; // the defaults: cone of radius 1 and 25 degrees
-    const ParticleBuffer b = Place(cone);
+    const ParticleBuffer b = PlaceOnShape(cone);
     float widest = 0.0f;
     for (size_t i = 0; i < kCount; ++i)
     {
@@ -50,19 +50,19 @@ TEST(ShapeTests, ConePlacesOnTheDiscAndAimsInsideTheAngle)
     EXPECT_GT(widest, 20.0f);
 
     cone.angle = 0.0f;
-    const ParticleBuffer straight = Place(cone);
+    const ParticleBuffer straight = PlaceOnShape(cone);
     for (size_t i = 0; i < kCount; ++i)
         EXPECT_EQ(straight.velocity[i].x == 0.0f && straight.velocity[i].y == 0.0f && straight.velocity[i].z == 3.0f, true);
 
     cone.angle = 90.0f;
-    const ParticleBuffer flat = Place(cone);
+    const ParticleBuffer flat = PlaceOnShape(cone);
     for (size_t i = 0; i < kCount; ++i)
         EXPECT_NEAR(flat.velocity[i].z, 0.0f, 1e-3f); // cos(pi / 2) in floats is -4.371139e-8
 
     // A random direction stays inside the cone.
     cone.angle = 25.0f;
     cone.randomDirection = true;
-    const ParticleBuffer spread = Place(cone);
+    const ParticleBuffer spread = PlaceOnShape(cone);
     for (size_t i = 0; i < kCount; ++i)
         EXPECT_LE(DegreesFromZ(spread.velocity[i]), 25.0f + 1e-3f);
 }
@@ -84,7 +84,7 @@ TEST(ShapeTests, SpheresHemispheresAndBoxes)
         ShapeModule shape;
         shape.type = test.type;
         shape.radius = 2.0f;
-        const ParticleBuffer b = Place(shape);
+        const ParticleBuffer b = PlaceOnShape(shape);
         bool anyBelow = false, anyInside = false;
         for (size_t i = 0; i < kCount; ++i)
         {
@@ -106,7 +106,7 @@ TEST(ShapeTests, SpheresHemispheresAndBoxes)
     ShapeModule box;
     box.type = ShapeModule::kBox;
     box.boxX = 2.0f, box.boxY = 0.0f, box.boxZ = 2.0f;
-    const ParticleBuffer flat = Place(box);
+    const ParticleBuffer flat = PlaceOnShape(box);
     for (size_t i = 0; i < kCount; ++i)
     {
         EXPECT_EQ(flat.position[i].y, 0.0f);
@@ -114,7 +114,7 @@ TEST(ShapeTests, SpheresHemispheresAndBoxes)
         EXPECT_EQ(flat.velocity[i].z, 3.0f);
     }
     box.randomDirection = true;
-    const ParticleBuffer spread = Place(box);
+    const ParticleBuffer spread = PlaceOnShape(box);
     bool backwards = false;
     for (size_t i = 0; i < kCount; ++i)
         backwards |= spread.velocity[i].z < -1.0f;
@@ -125,7 +125,7 @@ TEST(ShapeTests, ScaleStretchesPositionsNotSpeedsAndAxesFallBack)
 {
     ShapeModule shell;
     shell.type = ShapeModule::kSphereShell;
-    const ParticleBuffer b = Place(shell, Vector3f(2, 1, 1));
+    const ParticleBuffer b = PlaceOnShape(shell, Vector3f(2, 1, 1));
     float widest = 0.0f;
     for (size_t i = 0; i < kCount; ++i)
     {
@@ -139,7 +139,7 @@ TEST(ShapeTests, ScaleStretchesPositionsNotSpeedsAndAxesFallBack)
     // centre it is (0, 1, 0).
     ShapeModule box;
     box.type = ShapeModule::kBox;
-    const ParticleBuffer placed = Place(box, Vector3f(1, 1, 1), true);
+    const ParticleBuffer placed = PlaceOnShape(box, Vector3f(1, 1, 1), true);
     for (size_t i = 0; i < kCount; ++i)
     {
         Vector3f a = Cross(Vector3f(0, 0, 1), placed.position[i]);
@@ -150,7 +150,7 @@ TEST(ShapeTests, ScaleStretchesPositionsNotSpeedsAndAxesFallBack)
         EXPECT_NEAR(placed.axisOfRotation[i].y, a.y, 1e-5f);
     }
     box.boxX = box.boxY = box.boxZ = 0.0f;
-    const ParticleBuffer centre = Place(box, Vector3f(1, 1, 1), true);
+    const ParticleBuffer centre = PlaceOnShape(box, Vector3f(1, 1, 1), true);
     EXPECT_EQ(centre.axisOfRotation[0].y, 1.0f);
 }
 

@@ -11,7 +11,7 @@
 namespace
 {
 // n particles at rest at the origin, halfway through a life of 2 s.
-ParticleSimulation MakeParticles(size_t n)
+ParticleSimulation SheetParticles(size_t n)
 {
     ParticleSimulation sim;
     sim.buffer.Resize(n);
@@ -25,7 +25,7 @@ ParticleSimulation MakeParticles(size_t n)
     return sim;
 }
 
-std::vector<float> Frames(ParticleSimulation& sim)
+std::vector<float> SheetFrames(ParticleSimulation& sim)
 {
     const size_t n = sim.buffer.Count();
     std::vector<ColorRGBA32> colors(n);
@@ -56,7 +56,7 @@ TEST(SheetAndWindTests, SheetFrames)
     };
     for (const Case& test : cases)
     {
-        ParticleSimulation sim = MakeParticles(3);
+        ParticleSimulation sim = SheetParticles(3);
         UVModule& uv = sim.uv;
         uv.SetEnabled(true);
         uv.tilesX = test.tilesX;
@@ -66,12 +66,12 @@ TEST(SheetAndWindTests, SheetFrames)
         uv.randomRow = false;
         uv.cycles = test.cycles;
         uv.frameOverTime.SetScalar(test.value);
-        for (float frame : Frames(sim))
+        for (float frame : SheetFrames(sim))
             EXPECT_NEAR(frame, test.expected, 1e-6f) << test.tilesX << "x" << test.tilesY << " " << test.value;
     }
 
     // A random row: each particle runs along the columns of its own row.
-    ParticleSimulation rows = MakeParticles(16);
+    ParticleSimulation rows = SheetParticles(16);
     rows.uv.SetEnabled(true);
     rows.uv.tilesX = 4;
     rows.uv.tilesY = 4;
@@ -80,12 +80,12 @@ TEST(SheetAndWindTests, SheetFrames)
     for (size_t i = 0; i < 16; ++i)
     {
         const float row = std::floor(4.0f * ParticleRandom(rows.buffer.randomSeed[i], 0xAF502044u));
-        EXPECT_FLOAT_EQ(Frames(rows)[i], 0.25f * row + 0.125f) << i;
+        EXPECT_FLOAT_EQ(SheetFrames(rows)[i], 0.25f * row + 0.125f) << i;
     }
 
     // Off: the frames are zero.
-    ParticleSimulation off = MakeParticles(2);
-    EXPECT_EQ(Frames(off), std::vector<float>(2, 0.0f));
+    ParticleSimulation off = SheetParticles(2);
+    EXPECT_EQ(SheetFrames(off), std::vector<float>(2, 0.0f));
 }
 
 TEST(SheetAndWindTests, StoredSheetSettingsAreKeptInRange)
@@ -105,7 +105,7 @@ TEST(SheetAndWindTests, StoredSheetSettingsAreKeptInRange)
 TEST(SheetAndWindTests, WindZonesPushVelocities)
 {
     // Directional, strength 2 at multiplier 0.5: 1 per second along the axis.
-    ParticleSimulation sim = MakeParticles(2);
+    ParticleSimulation sim = SheetParticles(2);
     sim.settings.moveWithTransform = false;
     sim.externalForces.SetEnabled(true);
     sim.externalForces.multiplier = 0.5f;
@@ -115,7 +115,7 @@ TEST(SheetAndWindTests, WindZonesPushVelocities)
 
     // Spherical, radius 10: the centre is not pushed, half the radius gets
     // 0.75 of the strength, the rim none.
-    ParticleSimulation sphere = MakeParticles(3);
+    ParticleSimulation sphere = SheetParticles(3);
     sphere.settings.moveWithTransform = false;
     sphere.externalForces.SetEnabled(true);
     sphere.buffer.position[1] = Vector3f(5, 0, 0);
@@ -136,7 +136,7 @@ TEST(SheetAndWindTests, WindZonesPushVelocities)
 
     // A local system turned 90 degrees about y feels a world push along x
     // on its local z.
-    ParticleSimulation local = MakeParticles(1);
+    ParticleSimulation local = SheetParticles(1);
     local.externalForces.SetEnabled(true);
     const float h = std::sqrt(0.5f);
     local.state.localToWorld = Matrix4x4f::FromRotationTranslation(Vector3f(7, 0, 0), Quaternionf(0, h, 0, h));
@@ -146,7 +146,7 @@ TEST(SheetAndWindTests, WindZonesPushVelocities)
     EXPECT_NEAR(local.buffer.velocity[0].z, 1.0f, 1e-6f);
 
     // No zones: nothing moves.
-    ParticleSimulation calm = MakeParticles(1);
+    ParticleSimulation calm = SheetParticles(1);
     calm.externalForces.SetEnabled(true);
     calm.UpdateModulesPreSimulation(0, 1, 1.0f);
     EXPECT_EQ(calm.buffer.velocity[0].x, 0.0f);
