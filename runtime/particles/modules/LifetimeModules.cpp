@@ -305,7 +305,8 @@ void UVModule::Update(const ParticleBuffer& buffer, float* frames, size_t first,
     }
     if (animationType != 1)
         return;
-    const float rowSize = float(tilesX) * (1.0f / float(tilesX * tilesY));
+    // In floats: stored tile counts may be any size, their int product overflow.
+    const float rowSize = float(tilesX) * (1.0f / (float(tilesX) * float(tilesY)));
     if (randomRow)
     {
         for (size_t i = first; i < end; ++i)

@@ -83,6 +83,18 @@ TEST(SheetAndWindTests, SheetFrames)
         EXPECT_FLOAT_EQ(SheetFrames(rows)[i], 0.25f * row + 0.125f) << i;
     }
 
+    // Stored tile counts whose product leaves the int range: the row size
+    // comes out in floats.
+    ParticleSimulation huge = SheetParticles(1);
+    huge.uv.SetEnabled(true);
+    huge.uv.tilesX = 65536;
+    huge.uv.tilesY = 65536;
+    huge.uv.animationType = 1;
+    huge.uv.randomRow = false;
+    huge.uv.rowIndex = 1;
+    huge.uv.frameOverTime.SetScalar(0.0f);
+    EXPECT_NEAR(SheetFrames(huge)[0], 1.0f / 65536.0f, 1e-9f);
+
     // Off: the frames are zero.
     ParticleSimulation off = SheetParticles(2);
     EXPECT_EQ(SheetFrames(off), std::vector<float>(2, 0.0f));
