@@ -14,6 +14,8 @@
 #include "runtime/physics2d/PolygonCollider2D.h"
 #include "runtime/physics/Rigidbody.h"
 
+#include "runtime/core/curves/AnimationCurve.h"
+#include "runtime/core/math/Gradient.h"
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/image/ImageBlitter.h"
@@ -906,7 +908,9 @@ Texture2D* MakeSoftSpotCookie()
 }
 
 // The first scene's fountain: a looping particle system (rate 50, speed 2,
-// lifetime 2) pointing up, drawn with the particle material.
+// lifetime 2) spraying up in a narrow cone, drawn with the particle
+// material; over its life each particle fades out and shrinks to half
+// (the colour and size modules act on what is drawn).
 void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                      Qorta::Material* material)
 {
@@ -928,6 +932,19 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
     sim.initial.startLifetime.SetScalar(2.0f);
     sim.initial.startSize.SetScalar(0.3f);
     sim.initial.gravityModifier = 0.3f;
+    sim.shape.angle = 10.0f;
+    sim.shape.radius = 0.1f;
+    sim.color.SetEnabled(true);
+    sim.color.gradient.minMaxState = 1;
+    const GradientColorKey white[2] = { { ColorRGBAf(1, 1, 1, 1), 0.0f }, { ColorRGBAf(1, 1, 1, 1), 1.0f } };
+    const GradientAlphaKey fade[2] = { { 1.0f, 0.0f }, { 0.0f, 1.0f } };
+    sim.color.gradient.maxGradient.SetKeys(white, 2, fade, 2);
+    sim.size.SetEnabled(true);
+    AnimationCurve& shrink = sim.size.curve.GetMaxCurve();
+    shrink.GetKeys().clear();
+    shrink.AddKey(Keyframe(0.0f, 1.0f, -0.5f, -0.5f));
+    shrink.AddKey(Keyframe(1.0f, 0.5f, -0.5f, -0.5f));
+    sim.size.curve.SetState(kMinMaxCurve);
     auto* renderer = static_cast<ParticleSystemRenderer*>(gameObject->FindComponentExactClass(kClassParticleSystemRenderer));
     if (material != nullptr)
     {
