@@ -50,8 +50,20 @@ void ParticleSystem::InitializeClass()
 {
     // The shape module's mesh caches are read by the update jobs: a mesh
     // change waits for them before anything is touched.
-    for (const MessageIdentifier* message : { &kDidModifyMesh, &kDidDeleteMesh })
-        RegisterMessageHandler(kClassID, *message, [](Object*, int, MessageData&) { WaitForUpdateJobs(); }, 0);
+    RegisterMessageHandler(
+        kClassID, kDidModifyMesh,
+        [](Object* self, int, MessageData&) {
+            WaitForUpdateJobs();
+            static_cast<ParticleSystem*>(self)->m_Simulation.shape.BuildMeshData();
+        },
+        0);
+    RegisterMessageHandler(
+        kClassID, kDidDeleteMesh,
+        [](Object* self, int, MessageData&) {
+            WaitForUpdateJobs();
+            static_cast<ParticleSystem*>(self)->m_Simulation.shape.DidDeleteMesh();
+        },
+        0);
 }
 
 void RegisterClass_ParticleSystem()
@@ -72,7 +84,7 @@ void ParticleSystem::AwakeAfterLoad(int mode)
 {
     Qorta::Component::AwakeAfterLoad(mode);
     m_Simulation.initial.AwakeFromLoad(m_Simulation.settings);
-    m_Simulation.shape.AwakeFromLoad(m_Simulation.settings);
+    m_Simulation.shape.AwakeFromLoad(this, m_Simulation.settings);
     if (mode == 0 || !GameObjectActive())
         return;
     if (Transform* transform = GetGameObject().FindTransformComponent())
