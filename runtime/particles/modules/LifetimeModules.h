@@ -9,6 +9,8 @@
 
 #include "runtime/core/math/Vector2f.h"
 #include "runtime/core/math/ColorRGBAf.h"
+#include "runtime/core/math/Gradient.h"
+#include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/particles/MinMaxCurve.h"
 #include "runtime/particles/ParticleBuffer.h"
 #include "runtime/particles/ParticleRandom.h"

@@ -2,6 +2,7 @@
 // reach in the closed-form bounds.
 #include "runtime/particles/modules/ShapeModule.h"
 
+#include "runtime/gfx/GfxDeviceTypes.h"
 #include "runtime/mesh/TriangleStrips.h"
 
 #include <algorithm>
