@@ -744,7 +744,7 @@ void ParticleSimulation::UpdateBoundsFromBox(bool boxKnown, int renderMode, floa
         return;
     }
     Vector3f lo = m_BoxMin, hi = m_BoxMax;
-    const bool closedForm = renderMode != 1 && state.proceduralSupported && !state.proceduralInvalidated;
+    const bool closedForm = renderMode != 1 && ClosedFormHolds();
     if (closedForm)
         ProceduralBounds(lo, hi);
     else if (!boxKnown)

@@ -36,9 +36,13 @@ public:
     // Whether the closed form may stand in for the steps and the bounds:
     // the configuration allows it, no script broke it and the renderer does
     // not stretch particles along their velocity.
-    bool IsProceduralAllowed() const
+    bool IsProceduralAllowed() const { return boundsRenderMode != 1 && ClosedFormHolds(); }
+    // The closed form works in the emitter's space: a system made in code
+    // and switched to world space before any read recomputed its support
+    // must not take it.
+    bool ClosedFormHolds() const
     {
-        return boundsRenderMode != 1 && state.proceduralSupported && !state.proceduralInvalidated;
+        return settings.moveWithTransform && state.proceduralSupported && !state.proceduralInvalidated;
     }
     // A closed-form step's emission, cut so that all records together never
     // exceed the particle limit.

@@ -144,7 +144,7 @@ bool ParticleSystem::IsProceduralAllowed() const
                                                  : nullptr;
     if (renderer != nullptr && renderer->m_RenderMode == 1)
         return false;
-    return m_Simulation.state.proceduralSupported && !m_Simulation.state.proceduralInvalidated;
+    return m_Simulation.ClosedFormHolds();
 }
 
 void ParticleSystem::UpdateFullNow(float dt, bool procedural)

@@ -126,9 +126,14 @@ TEST(ClosedFormTests, BoundsFromTheStartValues)
     EXPECT_FLOAT_EQ(stream.state.boundsMax.z, 5.0f + 0.71f);
     EXPECT_FLOAT_EQ(stream.state.boundsMin.z, -0.71f);
 
-    // Stretched particles cannot use it.
+    // Stretched particles cannot use it, nor particles in world space (a
+    // system made in code has not worked out its support yet).
     stream.UpdateBounds(1, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(stream.state.boundsMax.z, 0.71f);
+    stream.settings.moveWithTransform = false;
+    stream.buffer.position[0] = Vector3f(0, 0, 9);
+    stream.UpdateBounds();
+    EXPECT_FLOAT_EQ(stream.state.boundsMax.z, 9.71f);
 }
 
 TEST(ClosedFormTests, FastForwardMatchesTheSteps)
