@@ -46,24 +46,23 @@ void ParticleSystem::RegisterClass()
                           sizeof(ParticleSystem), Produce, false);
 }
 
+namespace
+{
+// A message of the shape module's mesh, applied once the jobs are done.
+template<void (ShapeModule::*Apply)()>
+void OnMeshMessage(Object* self, int, MessageData&)
+{
+    ParticleSystem::WaitForUpdateJobs();
+    (static_cast<ParticleSystem*>(self)->GetSimulation().shape.*Apply)();
+}
+} // namespace
+
 void ParticleSystem::InitializeClass()
 {
     // The shape module's mesh caches are read by the update jobs: a mesh
     // change waits for them before anything is touched.
-    RegisterMessageHandler(
-        kClassID, kDidModifyMesh,
-        [](Object* self, int, MessageData&) {
-            WaitForUpdateJobs();
-            static_cast<ParticleSystem*>(self)->m_Simulation.shape.BuildMeshData();
-        },
-        0);
-    RegisterMessageHandler(
-        kClassID, kDidDeleteMesh,
-        [](Object* self, int, MessageData&) {
-            WaitForUpdateJobs();
-            static_cast<ParticleSystem*>(self)->m_Simulation.shape.DidDeleteMesh();
-        },
-        0);
+    RegisterMessageHandler(kClassID, kDidModifyMesh, OnMeshMessage<&ShapeModule::BuildMeshData>, 0);
+    RegisterMessageHandler(kClassID, kDidDeleteMesh, OnMeshMessage<&ShapeModule::DidDeleteMesh>, 0);
 }
 
 void RegisterClass_ParticleSystem()
