@@ -76,7 +76,9 @@ void InitialModule::CheckConsistency()
     startLifetime.SetScalar(lifetime > 0.05f ? std::min(lifetime, 100000.0f) : 0.05f); // NaN too
     const float size = startSize.GetScalar();
     startSize.SetScalar(size > 0.0f ? size : 0.0f);
-    maxNumParticles = std::max(0, maxNumParticles);
+    // A stored count with no bound lets one frame's starts grow the buffers
+    // past any memory: a million particles per system at most.
+    maxNumParticles = std::clamp(maxNumParticles, 0, kMaxParticleLimit);
 }
 
 void InitialModule::ResetSeed(const ParticleSystemMainSettings& settings)

@@ -42,6 +42,7 @@ public:
     float gravityModifier = 0.0f;
     float inheritVelocity = 0.0f;
     int32_t maxNumParticles = 1000;
+    static constexpr int32_t kMaxParticleLimit = 1000000;
     ParticleRandomGenerator random;
 
 private:
