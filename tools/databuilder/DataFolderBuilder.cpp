@@ -908,9 +908,10 @@ Texture2D* MakeSoftSpotCookie()
 }
 
 // The first scene's fountain: a looping particle system (rate 50, speed 2,
-// lifetime 2) spraying up in a narrow cone, drawn with the particle
-// material; over its life each particle fades out and shrinks to half
-// (the colour and size modules act on what is drawn).
+// lifetime 2) spraying up in a 25-degree cone, drawn with the particle
+// material; over its life each particle turns from yellow to a transparent
+// red and shrinks to 0.3 of its size (the colour and size modules act on
+// what is drawn).
 void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                      Qorta::Material* material)
 {
@@ -932,18 +933,20 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
     sim.initial.startLifetime.SetScalar(2.0f);
     sim.initial.startSize.SetScalar(0.3f);
     sim.initial.gravityModifier = 0.3f;
-    sim.shape.angle = 10.0f;
+    // Unturned quads: the stored rotation's default is a whole radian.
+    sim.initial.startRotation.SetScalar(0.0f);
+    sim.shape.angle = 25.0f;
     sim.shape.radius = 0.1f;
     sim.color.SetEnabled(true);
     sim.color.gradient.minMaxState = 1;
-    const GradientColorKey white[2] = { { ColorRGBAf(1, 1, 1, 1), 0.0f }, { ColorRGBAf(1, 1, 1, 1), 1.0f } };
+    const GradientColorKey yellowToRed[2] = { { ColorRGBAf(1, 1, 0, 1), 0.0f }, { ColorRGBAf(1, 0, 0, 1), 1.0f } };
     const GradientAlphaKey fade[2] = { { 1.0f, 0.0f }, { 0.0f, 1.0f } };
-    sim.color.gradient.maxGradient.SetKeys(white, 2, fade, 2);
+    sim.color.gradient.maxGradient.SetKeys(yellowToRed, 2, fade, 2);
     sim.size.SetEnabled(true);
     AnimationCurve& shrink = sim.size.curve.GetMaxCurve();
     shrink.GetKeys().clear();
-    shrink.AddKey(Keyframe(0.0f, 1.0f, -0.5f, -0.5f));
-    shrink.AddKey(Keyframe(1.0f, 0.5f, -0.5f, -0.5f));
+    shrink.AddKey(Keyframe(0.0f, 1.0f, -0.7f, -0.7f));
+    shrink.AddKey(Keyframe(1.0f, 0.3f, -0.7f, -0.7f));
     sim.size.curve.SetState(kMinMaxCurve);
     auto* renderer = static_cast<ParticleSystemRenderer*>(gameObject->FindComponentExactClass(kClassParticleSystemRenderer));
     if (material != nullptr)
