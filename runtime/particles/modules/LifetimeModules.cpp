@@ -295,7 +295,10 @@ void UVModule::Update(const ParticleBuffer& buffer, float* frames, size_t first,
     // The fractional part of cycles passes through the curve's value.
     auto position = [&](size_t i) {
         const float g = cycles * frameOverTime.Evaluate(age(i), ParticleRandom(seeds[i], kFrameSalt));
-        return g - std::floor(g);
+        // A NaN curve value or an infinite cycle count has no place in the
+        // sheet, and a tiny negative value rounds up to 1: the first tile.
+        const float frac = g - std::floor(g);
+        return frac >= 0.0f && frac < 1.0f ? frac : 0.0f;
     };
     if (animationType == 0)
     {

@@ -53,6 +53,9 @@ TEST(SheetAndWindTests, SheetFrames)
         { 4, 2, 1, 1, 0.5f, 1.0f, 0.75f }, // row 1, tile 6
         { 4, 4, 0, 0, 1.0f, 1.0f, 0.0f },  // the end wraps to the first tile
         { 4, 4, 0, 0, 0.3f, 2.0f, 0.6f },
+        { 4, 4, 0, 0, std::nanf(""), 1.0f, 0.0f }, // stored NaN: the first tile
+        { 4, 2, 1, 1, 0.5f, INFINITY, 0.5f },      // row 1's start
+        { 4, 4, 0, 0, -1e-9f, 1.0f, 0.0f },        // rounds to 1: wraps
     };
     for (const Case& test : cases)
     {
