@@ -768,7 +768,9 @@ void ParticleSimulation::UpdateBoundsFromBox(bool boxKnown, int renderMode, floa
         largest *= size.curve.ValueRange().max;
     if (sizeBySpeed.GetEnabled())
         largest *= sizeBySpeed.curve.ValueRange().max;
-    const float pad = std::max(0.71f * largest, state.largestScriptParticleSize);
+    // A NaN size from stored curves leaves the pad to the script sizes.
+    const float sizePad = 0.71f * largest;
+    const float pad = sizePad > state.largestScriptParticleSize ? sizePad : state.largestScriptParticleSize;
     state.boundsMin = lo - Vector3f(pad, pad, pad);
     state.boundsMax = hi + Vector3f(pad, pad, pad);
 }

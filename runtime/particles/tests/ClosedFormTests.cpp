@@ -117,6 +117,11 @@ TEST(ClosedFormTests, BoundsFromTheStartValues)
     still.size.curve.SetScalar(2.0f);
     still.UpdateBounds();
     EXPECT_FLOAT_EQ(still.state.boundsMax.y, 1.42f);
+    // A size curve read as NaN pads by nothing rather than making the box NaN.
+    still.size.curve.SetScalar(std::nanf(""));
+    still.UpdateBounds();
+    EXPECT_FLOAT_EQ(still.state.boundsMax.y, 0.0f);
+    EXPECT_FLOAT_EQ(still.state.boundsMin.y, 0.0f);
 
     // A stream at speed 1 over a life of 5 reaches 5 along z.
     ParticleSimulation stream = RisingStream();
