@@ -911,7 +911,7 @@ Texture2D* MakeSoftSpotCookie()
 // lifetime 2) spraying up in a 25-degree cone, drawn with the particle
 // material; over its life each particle turns from yellow to a transparent
 // red and shrinks to 0.3 of its size (the colour and size modules act on
-// what is drawn).
+// what is drawn); the particles bounce at half speed on a floor plane.
 void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                      Qorta::Material* material)
 {
@@ -948,6 +948,14 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
     shrink.AddKey(Keyframe(0.0f, 1.0f, -0.7f, -0.7f));
     shrink.AddKey(Keyframe(1.0f, 0.3f, -0.7f, -0.7f));
     sim.size.curve.SetState(kMinMaxCurve);
+    // The floor the particles bounce on: a plane facing up 0.8 m below the
+    // emitter (a game object of its own, whose up axis is the plane's normal).
+    Qorta::GameObject* floor = NewGameObjectWithComponents("Fountain Floor", "Transform", nullptr);
+    roots.push_back(floor);
+    floor->FindTransformComponent()->SetLocalPosition(Vector3f(0.0f, -1.8f, 5.0f));
+    sim.collision.SetEnabled(true);
+    sim.collision.planes[0] = PPtr<Transform>(floor->FindTransformComponent());
+    sim.collision.bounce = 0.5f;
     auto* renderer = static_cast<ParticleSystemRenderer*>(gameObject->FindComponentExactClass(kClassParticleSystemRenderer));
     if (material != nullptr)
     {
@@ -955,6 +963,7 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
         renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
     }
     WriteGameObject(writer, localID, *gameObject);
+    WriteGameObject(writer, localID, *floor);
 }
 
 // The first scene's lightmap settings: one lightmap, the demo picture.
