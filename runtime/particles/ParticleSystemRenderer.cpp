@@ -216,8 +216,10 @@ void ParticleSystemRenderer::CountRenderedParticles(int& count, ParticleSystem& 
 namespace
 {
 // Appends the particles of system and its renderer-less children to target
-// in world space.
-void GatherParticles(size_t& offset, ParticleBuffer& target, ParticleSystem& system, bool isRoot)
+// in world space; each system colours, sizes and animates its own range
+// with its own modules.
+void GatherParticles(size_t& offset, ParticleBuffer& target, ColorRGBA32* colors, float* sizes, float* frames,
+                     ParticleSystem& system, bool isRoot)
 {
     if (!isRoot && RendererOf(system.GetGameObjectPtr()) != nullptr)
         return;
@@ -235,8 +237,10 @@ void GatherParticles(size_t& offset, ParticleBuffer& target, ParticleSystem& sys
             target.animatedVelocity[i] = M.MultiplyVector3(target.animatedVelocity[i]);
         }
     }
+    system.GetSimulation().UpdateRenderData(target, colors, sizes, frames, offset, offset + c);
     offset += c;
-    ForEachChildSystem(system, [&](ParticleSystem& child) { GatherParticles(offset, target, child, false); });
+    ForEachChildSystem(system,
+                       [&](ParticleSystem& child) { GatherParticles(offset, target, colors, sizes, frames, child, false); });
 }
 } // namespace
 
@@ -253,13 +257,28 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     ParticleBuffer temporary;
     const ParticleBuffer* source = &sim.buffer;
     Matrix4x4f W = Matrix4x4f::Identity();
+    const bool sheet = sim.uv.GetEnabled();
+    // Without colour, size or sheet modules a system's own colours and sizes
+    // are drawn; with them, and whenever children are gathered, copies.
+    std::vector<ColorRGBA32> renderColors;
+    std::vector<float> renderSizes, renderFrames;
+    auto useCopies = [&] {
+        renderColors.resize(n);
+        renderSizes.resize(n);
+        if (sheet)
+            renderFrames.resize(n);
+    };
+    float* const noFrames = nullptr;
     if (gathered)
     {
         temporary.Resize(n);
+        useCopies();
         size_t offset = 0;
-        GatherParticles(offset, temporary, system, true);
+        GatherParticles(offset, temporary, renderColors.data(), renderSizes.data(),
+                        sheet ? renderFrames.data() : noFrames, system, true);
         if (m_SortMode != 0)
-            SortParticles(V, temporary, m_SortMode, nullptr, nullptr);
+            SortParticles(V, temporary, m_SortMode, renderColors.data(), renderSizes.data(),
+                          sheet ? renderFrames.data() : noFrames);
         source = &temporary;
     }
     else
@@ -269,9 +288,15 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
                 W = transform->LocalToWorldMatrixNoScale();
         if (m_SortMode != 0)
             SortParticles(Multiply(V, W), sim.buffer, m_SortMode, nullptr, nullptr);
+        if (sheet || sim.color.GetEnabled() || sim.colorBySpeed.GetEnabled() || sim.size.GetEnabled() ||
+            sim.sizeBySpeed.GetEnabled())
+        {
+            useCopies();
+            sim.UpdateRenderData(*source, renderColors.data(), renderSizes.data(),
+                                 sheet ? renderFrames.data() : noFrames, 0, n);
+        }
     }
     int tilesX = 1, tilesY = 1;
-    const bool sheet = sim.uv.GetEnabled();
     if (sheet)
         sim.uv.GetTiles(tilesX, tilesY);
     ParticleQuadContext context;
@@ -279,20 +304,9 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     const Matrix4x4f MV = Multiply(V, W);
     Matrix4x4f CW;
     Matrix4x4f::InvertAffinePart(V, CW);
-    // Without colour or size modules the buffer's own colours and sizes are
-    // drawn; with them, tinted and scaled copies.
     ParticleRenderData data{ source->color.data(), source->size.data(), nullptr };
-    std::vector<ColorRGBA32> renderColors;
-    std::vector<float> renderSizes, renderFrames;
-    if (sheet || sim.color.GetEnabled() || sim.colorBySpeed.GetEnabled() || sim.size.GetEnabled() ||
-        sim.sizeBySpeed.GetEnabled())
+    if (!renderColors.empty())
     {
-        renderColors.resize(n);
-        renderSizes.resize(n);
-        if (sheet)
-            renderFrames.resize(n);
-        sim.UpdateRenderData(*source, renderColors.data(), renderSizes.data(), sheet ? renderFrames.data() : nullptr, 0,
-                             n);
         data.colors = renderColors.data();
         data.sizes = renderSizes.data();
         data.frames = sheet ? renderFrames.data() : nullptr;
@@ -427,7 +441,8 @@ std::vector<int> PlanMeshChunks(int particles, int verticesPerMesh, int indicesP
     return chunks;
 }
 
-void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& particles, int sortMode, ColorRGBA32* colors, float* sizes)
+void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& particles, int sortMode, ColorRGBA32* colors, float* sizes,
+                   float* frames)
 {
     struct Entry
     {
@@ -467,5 +482,7 @@ void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& particles, int sort
                 std::swap(colors[i], colors[a]);
             if (sizes != nullptr)
                 std::swap(sizes[i], sizes[a]);
+            if (frames != nullptr)
+                std::swap(frames[i], frames[a]);
         }
 }

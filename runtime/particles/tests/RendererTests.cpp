@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -201,5 +202,34 @@ TEST_F(ParticleSceneTest, QuadsTakeTheSheetTileAndTheTint)
     EXPECT_FLOAT_EQ(vMin, 0.25f);
     EXPECT_FLOAT_EQ(vMax, 0.5f);
     EXPECT_EQ(sim.buffer.color[0].GetUInt32(), ColorRGBA32(200, 100, 50, 255).GetUInt32());
+    SetCurrentGfxDevice(nullptr);
+}
+
+// A renderer-less child is drawn by its parent's renderer but coloured and
+// sized by its own modules, not by the parent's.
+TEST_F(ParticleSceneTest, GatheredChildrenTakeTheirOwnColourAndSize)
+{
+    RecordingGfxDevice& device = *QORTA_NEW(RecordingGfxDevice, kMemGfxDevice)();
+    SetCurrentGfxDevice(&device);
+    ParticleSystemRenderer* renderer = nullptr;
+    ParticleSystem* root = NewDrawnSystem("root", &renderer);
+    ParticleSystem* child = NewDrawnSystem("child", nullptr, TransformOf(&root->GetGameObject()));
+    AddParticle(*root, Vector3f(-1, 0, -5), 1.0f, ColorRGBA32(200, 100, 50, 255));
+    AddParticle(*child, Vector3f(1, 0, -5), 1.0f, ColorRGBA32(200, 100, 50, 255));
+    ParticleSimulation& sim = root->GetSimulation();
+    sim.color.SetEnabled(true);
+    sim.color.gradient.maxColor = ColorRGBA32(127, 127, 127, 255); // halves each channel
+    child->GetSimulation().size.SetEnabled(true);
+    child->GetSimulation().size.curve.SetScalar(0.5f);
+    BatchEntry entry;
+    entry.renderer = renderer;
+    ParticleSystemRenderer::RenderMultiple(&entry, 1, ChannelAssigns());
+    ASSERT_EQ(device.dynamicVBO.unlockedVertices, 8);
+    const auto* quad = reinterpret_cast<const ParticleQuadVertex*>(device.dynamicVBO.vertices.data());
+    EXPECT_EQ(quad[0].color.GetUInt32(), ColorRGBA32(100, 50, 25, 255).GetUInt32());
+    EXPECT_EQ(quad[4].color.GetUInt32(), ColorRGBA32(200, 100, 50, 255).GetUInt32());
+    const float rootWidth = std::fabs(quad[1].position.x - quad[0].position.x);
+    const float childWidth = std::fabs(quad[5].position.x - quad[4].position.x);
+    EXPECT_NEAR(childWidth, 0.5f * rootWidth, 1e-5f);
     SetCurrentGfxDevice(nullptr);
 }
