@@ -7,7 +7,10 @@
 // over lifetime and take the drawn colours and sizes each frame, against a
 // scalar loop doing the same per-particle work over the same arrays (a
 // cubic per curve, the 257-factor colour blend, the clamp, integration).
+#include "bench/support/BenchLoops.h"
 #include "bench/support/BenchScene.h"
+#include "runtime/core/curves/AnimationCurve.h"
+#include "runtime/core/math/Gradient.h"
 #include "runtime/jobs/JobScheduler.h"
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/scene/gameobject/AddComponent.h"
@@ -15,7 +18,6 @@
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
-#include "bench/support/BenchLoops.h"
 #include "testing/GravityOnlyPhysics.h"
 
 #include <benchmark/benchmark.h>
