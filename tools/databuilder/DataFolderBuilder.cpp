@@ -16,6 +16,8 @@
 #include "runtime/physics2d/PolygonCollider2D.h"
 #include "runtime/physics/Rigidbody.h"
 
+#include "runtime/core/curves/AnimationCurve.h"
+#include "runtime/core/math/Gradient.h"
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/image/ImageBlitter.h"
@@ -913,7 +915,10 @@ Texture2D* MakeSoftSpotCookie()
 }
 
 // The first scene's fountain: a looping particle system (rate 50, speed 2,
-// lifetime 2) pointing up, drawn with the particle material.
+// lifetime 2) spraying up in a 25-degree cone, drawn with the particle
+// material; over its life each particle turns from yellow to a transparent
+// red and shrinks to 0.3 of its size (the colour and size modules act on
+// what is drawn); the particles bounce at half speed on a floor plane.
 void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                      Qorta::Material* material)
 {
@@ -935,6 +940,29 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
     sim.initial.startLifetime.SetScalar(2.0f);
     sim.initial.startSize.SetScalar(0.3f);
     sim.initial.gravityModifier = 0.3f;
+    // Unturned quads: the stored rotation's default is a whole radian.
+    sim.initial.startRotation.SetScalar(0.0f);
+    sim.shape.angle = 25.0f;
+    sim.shape.radius = 0.1f;
+    sim.color.SetEnabled(true);
+    sim.color.gradient.minMaxState = 1;
+    const GradientColorKey yellowToRed[2] = { { ColorRGBAf(1, 1, 0, 1), 0.0f }, { ColorRGBAf(1, 0, 0, 1), 1.0f } };
+    const GradientAlphaKey fade[2] = { { 1.0f, 0.0f }, { 0.0f, 1.0f } };
+    sim.color.gradient.maxGradient.SetKeys(yellowToRed, 2, fade, 2);
+    sim.size.SetEnabled(true);
+    AnimationCurve& shrink = sim.size.curve.GetMaxCurve();
+    shrink.GetKeys().clear();
+    shrink.AddKey(Keyframe(0.0f, 1.0f, -0.7f, -0.7f));
+    shrink.AddKey(Keyframe(1.0f, 0.3f, -0.7f, -0.7f));
+    sim.size.curve.SetState(kMinMaxCurve);
+    // The floor the particles bounce on: a plane facing up 0.8 m below the
+    // emitter (a game object of its own, whose up axis is the plane's normal).
+    Qorta::GameObject* floor = NewGameObjectWithComponents("Fountain Floor", "Transform", nullptr);
+    roots.push_back(floor);
+    floor->FindTransformComponent()->SetLocalPosition(Vector3f(0.0f, -1.8f, 5.0f));
+    sim.collision.SetEnabled(true);
+    sim.collision.planes[0] = PPtr<Transform>(floor->FindTransformComponent());
+    sim.collision.bounce = 0.5f;
     auto* renderer = static_cast<ParticleSystemRenderer*>(gameObject->FindComponentExactClass(kClassParticleSystemRenderer));
     if (material != nullptr)
     {
@@ -942,6 +970,7 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
         renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
     }
     WriteGameObject(writer, localID, *gameObject);
+    WriteGameObject(writer, localID, *floor);
 }
 
 // The first scene's lightmap settings: one lightmap, the demo picture.
