@@ -8,8 +8,8 @@ using QortaEngine;
 public class ScrollBarControl : SliderControl
 {
     [SerializeField] protected float barSize = 1f;
-    [SerializeField] protected float legacyScrollValue;
-    [SerializeField] protected int legacyDirection = 2;
+    public float legacyScrollValue;
+    public int legacyDirection = 2;
 
     const int LegacyDone = 2;
 

@@ -86,6 +86,7 @@ public class ScrollableArea : MonoBehaviour
     public bool IsBeingDragged() { return held && dragBegun; }
 
     public Vector3 GetVelocity() { return velocity; }
+    public float GetWheelImpulse() { return wheelImpulse; }
 
     public void SetVelocity(Vector3 v)
     {

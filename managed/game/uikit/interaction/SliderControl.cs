@@ -5,10 +5,10 @@ using QortaEngine;
 
 public class SliderControl : ValueBar
 {
-    [SerializeField] protected Transform legacyThumbSource;
-    [SerializeField] protected float legacyRawValue = 1f;
-    [SerializeField] protected int legacyOrientation = 2;
-    [SerializeField] protected bool legacyReversed;
+    public Transform legacyThumbSource;
+    public float legacyRawValue = 1f;
+    public int legacyOrientation = 2;
+    public bool legacyReversed;
 
     public const int KeyUp = 273;
     public const int KeyDown = 274;
