@@ -25,8 +25,11 @@ public static class TextTable
 
     const int MaxLanguageNameLength = 32;
 
+    // No key has no text: the answer is the key itself, null.
     public static string TextLookupByKey(string key)
     {
+        if (key == null)
+            return null;
         EnsureLoaded();
         string variant = key + UiLiterals.VariantSuffix;
         string[] row;
@@ -51,6 +54,8 @@ public static class TextTable
 
     public static bool TextKeyExists(string key)
     {
+        if (key == null)
+            return false;
         EnsureLoaded();
         string variant = key + UiLiterals.VariantSuffix;
         return languageTable.ContainsKey(variant) || singleLanguageTable.ContainsKey(variant) ||
