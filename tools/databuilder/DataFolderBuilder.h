@@ -430,6 +430,25 @@ struct DataFolderGameStartup
     static constexpr const char* kFontLanguages[2] = {"English", "Russian"};
 };
 
+// The game's texts: "GameTexts", a UTF-8 CSV table (with a byte-order mark)
+// among the first scene's shared assets, which the variant record names. A
+// row a key the game looks up, a column a language (kLanguages).
+struct DataFolderGameTexts
+{
+    static constexpr const char* kAssetName = "GameTexts";
+    static constexpr const char* kLanguages[2] = {"English", "Russian"};
+    struct Row
+    {
+        const char* key;
+        const char* english;
+        const char* russian;
+    };
+    static const std::vector<Row>& Rows();
+    // The text of the key in the language's column (the key itself when the table has none).
+    static std::string TextOf(const std::string& key, int language);
+    static std::string Csv();
+};
+
 // The play field ("level0" of a --game build), in wake-up order: "Field Root"
 // (the screen root at a fixed virtual height of kVirtualHeight, so a field
 // unit is screen height / kVirtualHeight pixels) with "Field Camera" (its
@@ -542,6 +561,9 @@ struct DataFolderPlayFieldScreens
     static const Widget& WidgetOf(const std::string& object);
 
     static constexpr const char* kProgressLabel = "Progress Label";
+    // The progress label's place, and its value bar's above it (filling left to right).
+    static Vector3f ProgressAt() { return Vector3f(-100.0f, -285.0f, 0.0f); }
+    static Vector3f ProgressBarAt() { return Vector3f(0.0f, 30.0f, 0.0f); }
     static constexpr int kLabelSize = 32;
     static constexpr const char* kStoryPages[2] = {"Story Page 1", "Story Page 2"};
     static constexpr const char* kStoryTextKeys[2] = {"Intro1", "Intro2"};
