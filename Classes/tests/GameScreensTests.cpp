@@ -310,3 +310,43 @@ TEST(GameScreens, TheCatchSoundIsInTheMix)
     EXPECT_GT(bestGain, 0.3);
     EXPECT_LT(bestGain, 1.01);
 }
+
+// The progress bar after the first catch of ten: its fill covers the first
+// tenth of its track, as the value bar's draw region (0, 0, 0.1, 1) gives,
+// and the track shows beyond the fill's edge.
+TEST(GameScreens, TheProgressBarFillsTheTenthOfItsTrackAfterACatch)
+{
+    DataFolderOptions::PlayFieldOptions field = StandingField(false);
+    TemporaryFolder bundle, root, frames, script;
+    WriteGameDataFolder(bundle.Path() + "/Data", field);
+    if (HasFatalFailure())
+        return;
+    const std::string touches = script.Path() + "/taps.txt";
+    // As the play field's catch: the creature is caught a quarter second
+    // after the first tap, the dash after the second ends in the pop.
+    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}});
+    if (HasFatalFailure())
+        return;
+    const int kFrame = 240;
+    const std::string console =
+        RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                      "-frames " + std::to_string(kFrame) + " -frame-rate 60 -touch-script '" + touches + "' -write-frames '" +
+                          frames.Path() + "'");
+    ASSERT_NE(console.find("GameDirector: stage 1, 1 of 10 points"), std::string::npos) << console;
+    PlayerFrame frame;
+    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), kFrame), frame)) << console;
+    const Vector3f bar = S::ProgressAt() + S::ProgressBarAt();
+    const S::Widget& fill = S::WidgetOf("Progress Fill");
+    const float left = bar.x + fill.x - fill.width / 2, edge = left + fill.width * 0.1f, y = bar.y + fill.y;
+    int px = 0, py = 0, edgeX = 0;
+    FieldPixel(frame.width, frame.height, (left + edge) / 2, y, px, py);
+    ExpectFramePixel(frame, px, py, Shown("progress_fill"), "the fill");
+    FieldPixel(frame.width, frame.height, edge, y, edgeX, py);
+    // One pixel of the edge's rounding either way, and one more for the sprite's scaled outline.
+    ExpectFramePixel(frame, edgeX - 2, py, Shown("progress_fill"), "inside the fill's edge");
+    ExpectFramePixel(frame, edgeX + 2, py, Shown("progress_track"), "beyond the fill's edge");
+    FieldPixel(frame.width, frame.height, bar.x + fill.x + fill.width / 4, y, px, py);
+    ExpectFramePixel(frame, px, py, Shown("progress_track"), "the empty track");
+    if (HasFailure())
+        ADD_FAILURE() << console;
+}
