@@ -2730,7 +2730,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     AddTapBox(*gauge, S::WidgetOf("Bonus Gauge").width, S::WidgetOf("Bonus Gauge").height);
     MonoBehaviour* gaugeTint = sprite(gauge);
     MonoBehaviour* gaugeButton = b.script(gauge, "BonusGaugeButton");
-    MonoBehaviour* gaugeBar = valueBar(b.make("Gauge Bar", gauge), "Gauge Back", "Gauge Bar Fill");
+    MonoBehaviour* gaugeBar = valueBar(at(b.make("Gauge Bar", screens), S::WidgetOf("Bonus Gauge").x, S::WidgetOf("Bonus Gauge").y), "Gauge Back", "Gauge Bar Fill");
     MonoBehaviour* fillTween = b.script(b.make("Gauge Fill", gauge), "UIPositionTween");
     fillTween->SetEnabledStored(false);
     b.Fields(fillTween, [] {
