@@ -78,6 +78,28 @@ std::string FramePath(const std::string& folder, int n)
     snprintf(name, sizeof(name), "/frame%05d.png", n);
     return folder + name;
 }
+
+// Runs the field at 60 frames a second for `frames` frames with two taps on
+// its spawn point (at 1 s and 2 s: the creature is caught a quarter second
+// after the first, the dash after the second ends in the pop) and reads the
+// last frame; returns the console.
+std::string RunTwoTaps(const DataFolderOptions::PlayFieldOptions& field, int frames, PlayerFrame& frame)
+{
+    TemporaryFolder bundle, root, written, script;
+    WriteGameDataFolder(bundle.Path() + "/Data", field);
+    if (testing::Test::HasFatalFailure())
+        return "";
+    const std::string touches = script.Path() + "/taps.txt";
+    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}});
+    if (testing::Test::HasFatalFailure())
+        return "";
+    const std::string console =
+        RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                      "-frames " + std::to_string(frames) + " -frame-rate 60 -touch-script '" + touches + "' -write-frames '" +
+                          written.Path() + "'");
+    EXPECT_TRUE(ReadPlayerFrame(FramePath(written.Path(), frames), frame)) << console;
+    return console;
+}
 } // namespace
 
 TEST(GameScreens, EveryWidgetShowsItsSpriteInFrontOfTheField)
@@ -158,26 +180,15 @@ TEST(GameScreens, TheCatcherIsLitAgainAfterAStageUp)
     field.spawnMin = field.spawnMax = Vector3f(-100.0f, -100.0f, 0.0f);
     field.catcherMin = field.catcherMax = Vector3f(0.0f, 0.0f, 0.0f);
     field.pointsPerPop = 10;
-    TemporaryFolder bundle, root, frames, script;
-    WriteGameDataFolder(bundle.Path() + "/Data", field);
-    if (HasFatalFailure())
-        return;
-    const std::string touches = script.Path() + "/taps.txt";
-    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}});
-    if (HasFatalFailure())
-        return;
     // The dash's pop 0.75 s after the second tap raises the stage: the
     // catcher goes dark for the 3.5 s celebration, then its reveal brings
     // back its lit colour within half a second. Frames come at most 60 a
     // second, so the last one is more than 5.5 s after the second tap.
-    const int kFrame = 450;
-    const std::string console =
-        RunGamePlayer(bundle.Path() + "/Data", root.Path(),
-                      "-frames " + std::to_string(kFrame) + " -frame-rate 60 -touch-script '" + touches + "' -write-frames '" +
-                          frames.Path() + "'");
-    ASSERT_NE(console.find("GameDirector: stage 2"), std::string::npos) << console;
     PlayerFrame frame;
-    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), kFrame), frame)) << console;
+    const std::string console = RunTwoTaps(field, 450, frame);
+    if (HasFatalFailure() || HasFailure())
+        return;
+    ASSERT_NE(console.find("GameDirector: stage 2"), std::string::npos) << console;
     // The catcher takes the look of the stage's number, in whichever state
     // it stands or walks, times its lit colour. (Its probes keep clear of
     // the bonus hint's line of text across the centre.)
@@ -316,25 +327,11 @@ TEST(GameScreens, TheCatchSoundIsInTheMix)
 // and the track shows beyond the fill's edge.
 TEST(GameScreens, TheProgressBarFillsTheTenthOfItsTrackAfterACatch)
 {
-    DataFolderOptions::PlayFieldOptions field = StandingField(false);
-    TemporaryFolder bundle, root, frames, script;
-    WriteGameDataFolder(bundle.Path() + "/Data", field);
-    if (HasFatalFailure())
-        return;
-    const std::string touches = script.Path() + "/taps.txt";
-    // As the play field's catch: the creature is caught a quarter second
-    // after the first tap, the dash after the second ends in the pop.
-    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}});
-    if (HasFatalFailure())
-        return;
-    const int kFrame = 240;
-    const std::string console =
-        RunGamePlayer(bundle.Path() + "/Data", root.Path(),
-                      "-frames " + std::to_string(kFrame) + " -frame-rate 60 -touch-script '" + touches + "' -write-frames '" +
-                          frames.Path() + "'");
-    ASSERT_NE(console.find("GameDirector: stage 1, 1 of 10 points"), std::string::npos) << console;
     PlayerFrame frame;
-    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), kFrame), frame)) << console;
+    const std::string console = RunTwoTaps(StandingField(false), 240, frame);
+    if (HasFatalFailure() || HasFailure())
+        return;
+    ASSERT_NE(console.find("GameDirector: stage 1, 1 of 10 points"), std::string::npos) << console;
     const Vector3f bar = S::ProgressAt() + S::ProgressBarAt();
     const S::Widget& fill = S::WidgetOf("Progress Fill");
     const float left = bar.x + fill.x - fill.width / 2, edge = left + fill.width * 0.1f, y = bar.y + fill.y;

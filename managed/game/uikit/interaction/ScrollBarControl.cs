@@ -39,10 +39,8 @@ public class ScrollBarControl : SliderControl
         if (legacyDirection == LegacyDone)
             return;
         rawValue = legacyScrollValue;
-        if (legacyDirection == 0)
-            fillDirection = legacyReversed ? BarFillDirection.RightToLeft : BarFillDirection.LeftToRight;
-        else
-            fillDirection = legacyReversed ? BarFillDirection.BottomToTop : BarFillDirection.TopToBottom;
+        bool horizontal = legacyDirection == 0;
+        fillDirection = LegacyFill(horizontal, horizontal ? legacyReversed : !legacyReversed);
         legacyDirection = LegacyDone;
     }
 

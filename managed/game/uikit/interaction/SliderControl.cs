@@ -29,11 +29,16 @@ public class SliderControl : ValueBar
         rawValue = legacyRawValue;
         if (legacyThumbSource != null)
             foreground = legacyThumbSource.GetComponent<UIWidget>();
-        if (legacyOrientation == 0)
-            fillDirection = legacyReversed ? BarFillDirection.RightToLeft : BarFillDirection.LeftToRight;
-        else
-            fillDirection = legacyReversed ? BarFillDirection.TopToBottom : BarFillDirection.BottomToTop;
+        fillDirection = LegacyFill(legacyOrientation == 0, legacyReversed);
         legacyOrientation = LegacyConverted;
+    }
+
+    // An older bar's direction: inverted runs right to left, or top to bottom.
+    protected static BarFillDirection LegacyFill(bool horizontal, bool inverted)
+    {
+        if (horizontal)
+            return inverted ? BarFillDirection.RightToLeft : BarFillDirection.LeftToRight;
+        return inverted ? BarFillDirection.TopToBottom : BarFillDirection.BottomToTop;
     }
 
     public override void HookInput()

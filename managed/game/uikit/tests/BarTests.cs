@@ -8,8 +8,9 @@ using QortaEngine.Tests;
 
 namespace UiKit.Tests
 {
-    [TestFixture]
-    public class BarTests : KitObjects
+    // A 640 x 480 screen, a camera that looks at the kit objects from the
+    // front, and the UI camera's input as it was before each test.
+    public class ScreenFixture : KitObjects
     {
         int oldWidth, oldHeight;
 
@@ -23,8 +24,27 @@ namespace UiKit.Tests
             TestEngine.SetScreenSize(oldWidth, oldHeight, out w, out h);
             UICamera.inputMode = UIInputMode.MouseInput;
             UICamera.lastPointerScreenPos = Vector2.zero;
+            UICamera.activePointer = null;
+            UICamera.activePointerId = -1;
             UICamera.activeEngineCamera = null;
+            UICamera.lastHitWorldPos = Vector3.zero;
+            Time.timeScale = 1f;
         }
+
+        protected Camera Eye()
+        {
+            Camera c = Add<Camera>("Eye");
+            c.orthographic = true;
+            c.orthographicSize = 240f;
+            c.transform.position = new Vector3(0f, 0f, -10f);
+            UICamera.activeEngineCamera = c;
+            return c;
+        }
+    }
+
+    [TestFixture]
+    public class BarTests : ScreenFixture
+    {
 
         // A bar whose foreground is a bordered widget of the size about its centre.
         T Bar<T>(BarFillDirection direction, int width, int height, bool withThumb = false) where T : ValueBar
@@ -178,17 +198,6 @@ namespace UiKit.Tests
             Assert.AreEqual(after, slider.value, 1e-6f);
         }
 
-        // A camera looking at the bars from the front.
-        Camera ScreenCamera()
-        {
-            Camera c = Add<Camera>("Eye");
-            c.orthographic = true;
-            c.orthographicSize = 240f;
-            c.transform.position = new Vector3(0f, 0f, -10f);
-            UICamera.activeEngineCamera = c;
-            return c;
-        }
-
         static void PointAt(float x)
         {
             Vector3 s = UICamera.activeEngineCamera.WorldToScreenPoint(new Vector3(x, 0f, 0f));
@@ -199,7 +208,7 @@ namespace UiKit.Tests
         [Test]
         public void TheThumbKeepsWhereItWasGrabbed()
         {
-            ScreenCamera();
+            Eye();
             SliderControl slider = Bar<SliderControl>(BarFillDirection.LeftToRight, 200, 20);
             slider.ValueSetter(0.5f);
             PointAt(20f);
@@ -216,7 +225,7 @@ namespace UiKit.Tests
         [Test]
         public void UnderTheControllerSchemeTouchesChangeNothing()
         {
-            ScreenCamera();
+            Eye();
             SliderControl slider = Bar<SliderControl>(BarFillDirection.LeftToRight, 200, 20);
             slider.ValueSetter(0.5f);
             UICamera.inputMode = UIInputMode.PadInput;

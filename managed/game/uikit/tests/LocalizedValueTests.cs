@@ -1,7 +1,6 @@
 // The localised value component on labels and sprites (its first text as the
 // key, empty texts, a language change before start) and the label's handlers
 // that show the notifying bar's value.
-using System.Text;
 using NUnit.Framework;
 using QortaEngine;
 using QortaEngine.Tests;
@@ -9,30 +8,12 @@ using QortaEngine.Tests;
 namespace UiKit.Tests
 {
     [TestFixture]
-    public class LocalizedValueTests : KitObjects
+    public class LocalizedValueTests : TableFixture
     {
-        const string Csv = "KEY,English,Russian\nHello,Hello,Privet\nEmpty,,\nIcon,icon_en,icon_ru\n";
-        Transform root;
+        protected override string Csv { get { return "KEY,English,Russian\nHello,Hello,Privet\nEmpty,,\nIcon,icon_en,icon_ru\n"; } }
 
         [SetUp]
-        public void FreshTable()
-        {
-            PlayerPrefs.DeleteKey(UiLiterals.LanguageKey);
-            TextTable.Reset();
-            TextAsset table = TestEngine.AddTextResource("tables/labels", Encoding.UTF8.GetBytes(Csv));
-            TextTable.gameTableAsset = () => table;
-            TextTable.CurrentLanguage = "English";
-            root = Add<UIScreenRoot>("Root").transform;
-        }
-
-        [TearDown]
-        public void ForgetTable()
-        {
-            TextTable.gameTableAsset = VariantSettingsTable.ActiveTextTable;
-            TextTable.Reset();
-            PlayerPrefs.DeleteKey(UiLiterals.LanguageKey);
-            TestEngine.ClearResources();
-        }
+        public void ChooseEnglish() { TextTable.CurrentLanguage = "English"; }
 
         UILocalizedValue Localised(string text)
         {

@@ -9,25 +9,8 @@ using QortaEngine.Tests;
 
 namespace UiKit.Tests
 {
-    public class ScrollFixture : KitObjects
+    public class ScrollFixture : ScreenFixture
     {
-        int oldWidth, oldHeight;
-
-        [SetUp]
-        public void FixScreen() { TestEngine.SetScreenSize(640, 480, out oldWidth, out oldHeight); }
-
-        [TearDown]
-        public void RestoreInput()
-        {
-            int w, h;
-            TestEngine.SetScreenSize(oldWidth, oldHeight, out w, out h);
-            UICamera.activePointer = null;
-            UICamera.activePointerId = -1;
-            UICamera.activeEngineCamera = null;
-            UICamera.lastHitWorldPos = Vector3.zero;
-            Time.timeScale = 1f;
-        }
-
         // A 400 x 200 view without a soft edge; content of the size about the centre.
         protected ScrollableArea Area(ScrollAxes axes, int contentWidth, int contentHeight)
         {
@@ -52,16 +35,6 @@ namespace UiKit.Tests
             bar.SetForeground(handle);
             bar.SetFillDirection(direction);
             return bar;
-        }
-
-        protected Camera Eye()
-        {
-            Camera c = Add<Camera>("Eye");
-            c.orthographic = true;
-            c.orthographicSize = 240f;
-            c.transform.position = new Vector3(0f, 0f, -10f);
-            UICamera.activeEngineCamera = c;
-            return c;
         }
 
         protected static void PointAt(Vector3 world)

@@ -78,32 +78,21 @@ namespace UiKit.Tests
         void OnLanguageChanged() { ++heard; }
     }
 
-    [TestFixture]
-    public class TextTableTests : KitObjects
+    // The game's table as the test's CSV text, under a UI root that hears
+    // the table's broadcasts; no stored language before, none after.
+    public abstract class TableFixture : KitObjects
     {
-        // BOM, CR LF, a quoted comma, doubled quotes, a multi-line cell, a
-        // short row, a repeated key and a variant row.
-        const string Csv = "\uFEFFKEY,English,Russian\r\n" +
-                           "Hello,Hello,Privet\r\n" +
-                           "Quote,\"Say \"\"hi\"\", friend\",\"Skazhi\r\nprivet\"\r\n" +
-                           "Short,Only English\r\n" +
-                           "Hello,Second,Vtoroy\r\n" +
-                           "Title,Plain title,Prostoy\r\n" +
-                           "Title_Mobile,Phone title,Telefon\r\n" +
-                           "Menu,Menu,Menyu\r\n" +
-                           "Menu_Mobile,Phone menu\r\n";
-
-        TextAsset table;
-        LanguageEar ear;
+        protected Transform root;
+        protected abstract string Csv { get; }
 
         [SetUp]
         public void FreshTable()
         {
             PlayerPrefs.DeleteKey(UiLiterals.LanguageKey);
             TextTable.Reset();
-            table = TestEngine.AddTextResource("tables/game", Encoding.UTF8.GetBytes(Csv));
+            TextAsset table = TestEngine.AddTextResource("tables/game", Encoding.UTF8.GetBytes(Csv));
             TextTable.gameTableAsset = () => table;
-            ear = Add<LanguageEar>("Ear", Add<UIScreenRoot>("Root").transform);
+            root = Add<UIScreenRoot>("Root").transform;
         }
 
         [TearDown]
@@ -114,6 +103,29 @@ namespace UiKit.Tests
             PlayerPrefs.DeleteKey(UiLiterals.LanguageKey);
             TestEngine.ClearResources();
         }
+    }
+
+    [TestFixture]
+    public class TextTableTests : TableFixture
+    {
+        // BOM, CR LF, a quoted comma, doubled quotes, a multi-line cell, a
+        // short row, a repeated key and a variant row.
+        protected override string Csv { get { return Table; } }
+
+        const string Table = "\uFEFFKEY,English,Russian\r\n" +
+                           "Hello,Hello,Privet\r\n" +
+                           "Quote,\"Say \"\"hi\"\", friend\",\"Skazhi\r\nprivet\"\r\n" +
+                           "Short,Only English\r\n" +
+                           "Hello,Second,Vtoroy\r\n" +
+                           "Title,Plain title,Prostoy\r\n" +
+                           "Title_Mobile,Phone title,Telefon\r\n" +
+                           "Menu,Menu,Menyu\r\n" +
+                           "Menu_Mobile,Phone menu\r\n";
+
+        LanguageEar ear;
+
+        [SetUp]
+        public void AddEar() { ear = Add<LanguageEar>("Ear", root); }
 
         [Test]
         public void TheSecondColumnGivesEveryRowsSecondText()
