@@ -1836,12 +1836,13 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
-                             "DemoUiButton", "DemoTouchCube"})
+                             "DemoUiButton", "DemoUiScroll", "DemoTouchCube"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
                                 std::string(name) == "DemoMeshQuad" || std::string(name) == "DemoUiPanel" ||
                                 std::string(name) == "DemoUiLabels" || std::string(name) == "DemoUiButton" ||
+                                std::string(name) == "DemoUiScroll" ||
                                 std::string(name) == "DemoTouchCube";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
@@ -2001,6 +2002,56 @@ void AddDemoUiButton(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
     AddWithFields(writer, localID, *host, {{builder, &fields}});
 }
 
+// "UI Scroll" below the UI root (DataFolderUiScroll): DemoUiScroll builds the
+// scrolling view, its scroll bar and a value bar over the atlas material
+// stored under materialID.
+void AddDemoUiScroll(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& root, const SaveObjects& save,
+                     int64_t materialID)
+{
+    MonoScript* script = ScriptNamed(save, "DemoUiScroll");
+    if (script == nullptr)
+        return;
+    using U = DataFolderUiScroll;
+    Qorta::GameObject* host = NewGameObjectWithComponents("UI Scroll", "Transform", nullptr);
+    host->SetLayer(root.GetLayer());
+    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    MonoBehaviour* builder = AddScript(*host, *script);
+    std::vector<std::string> names;
+    std::vector<int32_t> records;
+    auto cell = [&](const std::string& name, int x, int y) {
+        names.push_back(name);
+        records.insert(records.end(), {x, y, U::kCell, U::kCell});
+    };
+    for (int i = 0; i < U::kRows; ++i)
+        cell("Row " + std::to_string(i), U::RowTexelX(i), U::kTexelY);
+    cell("Track", U::kTrackTexelX, U::kTexelY);
+    cell("Handle", U::kHandleTexelX, U::kTexelY);
+    cell("Value Track", U::kValueTrackTexelX, U::kValueTexelY);
+    cell("Value Fill", U::kValueFillTexelX, U::kValueTexelY);
+    // DemoUiScroll: atlasMaterial, spriteNames, spriteRecords, viewPosition,
+    // viewWidth, viewHeight, feather, rowHeight, scrollBarPosition,
+    // scrollBarWidth, valueBarPosition, valueBarWidth, valueBarHeight,
+    // valueBarSteps, valueBarValue.
+    const std::string fields = ScriptFieldBytes()
+                                   .Reference(0, (int32_t)materialID)
+                                   .Texts(names)
+                                   .Ints(records)
+                                   .Vector(U::ViewPosition())
+                                   .Int(U::kViewWidth)
+                                   .Int(U::kViewHeight)
+                                   .Float(U::kFeather)
+                                   .Int(U::kRowHeight)
+                                   .Vector(U::BarPosition())
+                                   .Int(U::kBarWidth)
+                                   .Vector(U::ValueBarPosition())
+                                   .Int(U::kValueWidth)
+                                   .Int(U::kValueHeight)
+                                   .Int(U::kValueSteps)
+                                   .Float(U::kValue)
+                                   .Bytes();
+    AddWithFields(writer, localID, *host, {{builder, &fields}});
+}
+
 // Names a kit material, draws it with the kit shader and its texture, and
 // writes both (texture first); returns the material's local ID.
 int64_t AddKitTextureMaterial(SerializedFileWriter& writer, int64_t& localID, std::vector<Object*>& assets,
@@ -2156,6 +2207,7 @@ void AddDemoUiPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<
         camera->SetEnabledStored(true);
     }
     AddDemoUiButton(writer, localID, *root, save, materialID);
+    AddDemoUiScroll(writer, localID, *root, save, materialID);
     roots.push_back(root);
     AddWithFields(writer, localID, *root, {{screenRoot, &rootFields}, {builder, &builderFields}});
     WriteGameObject(writer, localID, *viewer);

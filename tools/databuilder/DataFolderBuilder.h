@@ -363,6 +363,40 @@ struct DataFolderUiButton
     static constexpr int kGrowerX = 14, kGrowerY = 4;
 };
 
+// The first scene's scrolling panel below "UI Root" (DemoUiScroll builds
+// it at start, in root points, one a pixel): "UI Scroll", a soft-clipped view
+// of kViewWidth x kViewHeight at ViewPosition() (feather kFeather) whose
+// scrollable area (vertical only) holds kRows sprite rows of kRowHeight, the
+// first at the view's top; a vertical scroll bar (top to bottom) of
+// kBarWidth beside it, as high as the view, whose handle a finger drags; and
+// a value bar of kValueSteps steps at kValue (left to right). Every sprite is
+// a cell of the panel demo's atlas (DataFolderUiPanel::Texel), x and y from
+// the atlas's top: the rows' at (RowTexelX(i), kTexelY), the bar's track and
+// handle at kTexelY, the value bar's track and fill at kValueTexelY.
+struct DataFolderUiScroll
+{
+    static Vector3f ViewPosition() { return Vector3f(-265.0f, 108.0f, 0.0f); }
+    static constexpr int kViewWidth = 80;
+    static constexpr int kViewHeight = 100;
+    static constexpr float kFeather = 4.0f;
+    static constexpr int kRows = 6;
+    static constexpr int kRowHeight = 30;
+    static Vector3f BarPosition() { return Vector3f(-210.0f, 108.0f, 0.0f); }
+    static constexpr int kBarWidth = 20;
+    static Vector3f ValueBarPosition() { return Vector3f(-265.0f, -38.0f, 0.0f); }
+    static constexpr int kValueWidth = 80;
+    static constexpr int kValueHeight = 12;
+    static constexpr int kValueSteps = 5;
+    static constexpr float kValue = 0.6f;
+    // Sprites of kCell x kCell texels (an odd size would be drawn a texel short).
+    static constexpr int kCell = 2;
+    static constexpr int kTexelY = 6;
+    static constexpr int RowTexelX(int row) { return kCell * row; }
+    static constexpr int kTrackTexelX = 12, kHandleTexelX = 14;
+    static constexpr int kValueTexelY = 2;
+    static constexpr int kValueTrackTexelX = 12, kValueFillTexelX = 14;
+};
+
 // The UI root's labels (with the demo's scripts): "UI Labels", a child of "UI
 // Root" at the root's origin, whose DemoUiLabels makes at start an unclipped
 // panel on it and two labels, both in root units (one a screen pixel):

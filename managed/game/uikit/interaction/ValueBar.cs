@@ -162,8 +162,9 @@ public class ValueBar : InteractiveControlBase
         if (w.GetComponent<Collider>())
             return;
         Collider2D c2 = w.GetComponent<Collider2D>();
-        if (c2)
-            c2.enabled = w.alpha > ColliderAlpha;
+        bool touchable = w.alpha > ColliderAlpha;
+        if (c2 && c2.enabled != touchable)
+            c2.enabled = touchable;
     }
 
     public bool IsHorizontal() { return fillDirection == BarFillDirection.LeftToRight || fillDirection == BarFillDirection.RightToLeft; }
