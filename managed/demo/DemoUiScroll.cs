@@ -90,13 +90,7 @@ public class DemoUiScroll : MonoBehaviour
     static UISpriteWidget Sprite(string name, Transform parent, UISpriteAtlas atlas, string spriteName, Vector3 position,
                                  int width, int height, int depth)
     {
-        GameObject go = DemoUiPanel.Child(name, parent, parent.gameObject.layer);
-        go.transform.localPosition = position;
-        UISpriteWidget widget = go.AddComponent<UISpriteWidget>();
-        widget.atlas = atlas;
-        widget.spriteName = spriteName;
-        widget.width = width;
-        widget.height = height;
+        UISpriteWidget widget = DemoUiPanel.Sprite(name, parent, atlas, spriteName, position, width, height);
         widget.depth = depth;
         return widget;
     }
