@@ -47,6 +47,7 @@ public class TextBytesReader
         catch (IOException) { return null; }
         catch (System.UnauthorizedAccessException) { return null; }
         catch (System.ArgumentException) { return null; }
+        catch (System.NotSupportedException) { return null; }
         if (stream == null)
             return null;
         using (stream)

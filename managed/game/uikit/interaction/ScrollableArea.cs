@@ -421,6 +421,8 @@ public class ScrollableArea : MonoBehaviour
 
     public virtual void MoveBy(Vector3 offset)
     {
+        if (!clipPanel)
+            return;
         cachedTransform.localPosition += offset;
         Vector2 shift = clipPanel.clipShift;
         clipPanel.clipShift = new Vector2(shift.x - offset.x, shift.y - offset.y);
@@ -432,7 +434,8 @@ public class ScrollableArea : MonoBehaviour
         MoveBy(cachedTransform.WorldPointToLocal(offset) - cachedTransform.WorldPointToLocal(Vector3.zero));
     }
 
-    bool IsLive() { return enabled && UiTools.GameObjectIsActive(gameObject); }
+    // An area without its panel has nothing to move: its input and frames do nothing.
+    bool IsLive() { return clipPanel && enabled && UiTools.GameObjectIsActive(gameObject); }
 
     // Reached from the drag forwarder of the draggable children.
     public void ApplyPress(bool pressed)
@@ -559,7 +562,7 @@ public class ScrollableArea : MonoBehaviour
     // After the input of the frame: the UI camera delivers it in its Update.
     protected virtual void LateUpdate()
     {
-        if (!Application.isPlaying)
+        if (!Application.isPlaying || !clipPanel)
             return;
         float dt = UiRealTime.Delta();
         if (barVisibility != BarVisibility.AlwaysVisible && (horizontalBar || verticalBar))

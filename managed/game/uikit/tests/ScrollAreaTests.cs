@@ -192,6 +192,20 @@ namespace UiKit.Tests
             }
         }
 
+        [Test]
+        public void AnAreaWithoutItsPanelTakesInputAndFramesQuietly()
+        {
+            ScrollableArea area = Add<ScrollableArea>("No Panel");
+            area.ApplyPress(true);
+            area.ApplyDrag();
+            area.ApplyWheel(1f);
+            area.ApplyPress(false);
+            area.SetScrollFraction(1f, 1f, true);
+            area.SetVelocity(new Vector3(5f, 0f, 0f));
+            TestEngine.Frames(2);
+            Assert.AreEqual(Vector3.zero, area.transform.localPosition);
+        }
+
         float CoastFor(int frames, double seconds)
         {
             ScrollableArea area = Area(ScrollAxes.HorizontalOnly, 4000, 100);

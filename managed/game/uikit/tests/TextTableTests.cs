@@ -42,6 +42,23 @@ namespace UiKit.Tests
         }
 
         [Test]
+        public void AFileIsReadWholeAndAMissingOneGivesNoReader()
+        {
+            string path = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "qorta-reader-" + System.Guid.NewGuid().ToString("N"));
+            System.IO.File.WriteAllBytes(path, Bytes("one\ntwo"));
+            try
+            {
+                CollectionAssert.AreEqual(new[] { "one", "two" }, Lines(TextBytesReader.OpenFile(path), true));
+            }
+            finally
+            {
+                System.IO.File.Delete(path);
+            }
+            Assert.IsNull(TextBytesReader.OpenFile(path));
+            Assert.IsNull(TextBytesReader.OpenFile(""));
+        }
+
+        [Test]
         public void KeyValueLinesAreTrimmedAndSkipEmptyPartsAndComments()
         {
             var r = new TextBytesReader(Bytes("Title  =  Hello world \n=no key\nnovalue=\n// a = comment\nTwo=a\\nb\nTitle2=x"));
