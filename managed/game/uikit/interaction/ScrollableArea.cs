@@ -295,8 +295,8 @@ public class ScrollableArea : MonoBehaviour
         return half;
     }
 
-    // The fractions are normalised once, in both cases: a fitting content's
-    // empty margins over its size, as an overflowing one's hidden parts.
+    // The fractions are normalised once: the value from a fitting content's
+    // empty margins or an overflowing one's hidden parts, over its size.
     public void SyncBar(ValueBar bar, float contentMin, float contentMax, float contentSize, float viewSize, bool inverted)
     {
         if (!bar)
@@ -304,7 +304,9 @@ public class ScrollableArea : MonoBehaviour
         syncingBars = true;
         try
         {
-            float overhang;
+            // The handle's share of the track is the share of the content in
+            // view, so content that fits gets a full-length handle.
+            float hidden = Mathf.ClampZeroOne(contentMin / contentSize) + Mathf.ClampZeroOne(contentMax / contentSize);
             if (viewSize < contentSize)
             {
                 contentMin = Mathf.ClampZeroOne(contentMin / contentSize);
@@ -315,12 +317,12 @@ public class ScrollableArea : MonoBehaviour
                 contentMin = Mathf.ClampZeroOne(-contentMin / contentSize);
                 contentMax = Mathf.ClampZeroOne(-contentMax / contentSize);
             }
-            overhang = contentMin + contentMax;
+            float overhang = contentMin + contentMax;
             bar.ValueSetter(inverted ? (overhang > 0.001f ? 1f - contentMin / overhang : 0f)
                                      : (overhang > 0.001f ? contentMin / overhang : 1f));
             ScrollBarControl scrollBar = bar as ScrollBarControl;
             if (scrollBar != null)
-                scrollBar.SetBarSize(1f - overhang);
+                scrollBar.SetBarSize(1f - hidden);
         }
         finally
         {

@@ -75,16 +75,18 @@ namespace UiKit.Tests
             Assert.AreEqual(1f / 3f, ((ScrollBarControl)area.verticalBar).GetBarSize(), 1e-5f);
         }
 
-        // 300 in 400, centred: 50 empty on each side of 300, normalised once.
-        [Test]
-        public void ContentThatFitsGivesTheBarItsEmptyMargins()
+        // Centred in the 400 wide view: the value from the equal margins, the
+        // handle full length however wide the margins are.
+        [TestCase(300)]
+        [TestCase(200)]
+        public void ContentThatFitsGivesAFullHandle(int width)
         {
-            ScrollableArea area = Area(ScrollAxes.HorizontalOnly, 300, 100);
+            ScrollableArea area = Area(ScrollAxes.HorizontalOnly, width, 100);
             var bar = ScrollBar(BarFillDirection.LeftToRight);
             area.horizontalBar = bar;
             area.RefreshBars(true);
             Assert.AreEqual(0.5f, bar.value, 1e-5f);
-            Assert.AreEqual(2f / 3f, bar.GetBarSize(), 1e-5f);
+            Assert.AreEqual(1f, bar.GetBarSize(), 1e-5f);
         }
 
         [Test]
