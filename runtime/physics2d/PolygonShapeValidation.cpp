@@ -2,16 +2,14 @@
 // of them would trip the library's assertions or give it a degenerate mass.
 #include "runtime/physics2d/PolygonShapeValidation.h"
 
-#include <box2d/b2_common.h>
-
 #include <cmath>
 
 namespace
 {
-// The library's own weld: points nearer than half its linear slop are one.
-// A wider weld would drop small shapes it builds well, such as a widget's
-// box under a UI root that scales screen points to a few thousandths.
-constexpr float kWeldDistance = 0.5f * b2_linearSlop;
+// The library's own weld: points nearer than half its linear slop (0.005)
+// are one. A wider weld would drop small shapes it builds well, such as a
+// widget's box under a UI root that scales screen points to a few thousandths.
+constexpr float kWeldDistance = 0.0025f;
 constexpr float kWeldDistanceSquared = kWeldDistance * kWeldDistance;
 const float kEpsilon = 1.1920929e-7f;
 const float kMinEdgeLengthSquared = 1.4210855e-14f;
