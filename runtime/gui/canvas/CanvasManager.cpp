@@ -1,0 +1,243 @@
+// CanvasManager: the canvas list, the dirty renderers and the frame passes,
+// which it puts in the player loop's hooks and the camera's canvas slot.
+#include "runtime/gui/canvas/CanvasManager.h"
+
+#include "runtime/core/utility/Registration.h"
+#include "runtime/gfx/FastPropertyName.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/PropertySheet.h"
+#include "runtime/gui/canvas/Canvas.h"
+#include "runtime/gui/canvas/CanvasRenderer.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/RenderRegistrations.h"
+#include "runtime/render/ViewportHelpers.h"
+#include "runtime/scene/SceneRegistrations.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scripting/ManagedLookup.h"
+#include "runtime/scripting/ScriptingRuntime.h"
+#include "runtime/scripting/ScriptingInvocation.h"
+
+#include <algorithm>
+
+namespace UI
+{
+namespace
+{
+CanvasManager* gManager = nullptr;
+
+int ModeRank(int mode) { return mode == kRenderModeOverlay ? 0 : (mode == kRenderModeCamera ? 1 : 2); }
+} // namespace
+
+bool CanvasOrderLess(const Canvas* a, const Canvas* b)
+{
+    const int ma = a->GetRenderMode(), mb = b->GetRenderMode();
+    if (ma != mb)
+        return ModeRank(ma) < ModeRank(mb);
+    if (ma == kRenderModeOverlay)
+        return a->GetSortingOrder() < b->GetSortingOrder();
+    if (ma == kRenderModeCamera)
+        return a->GetPlaneDistance() > b->GetPlaneDistance();
+    return false;
+}
+
+void SetGUIZTestMode(float mode)
+{
+    if (Tintwork::PropertySheet* sheet = Tintwork::GlobalPropertySheet())
+        sheet->SetFloatProperty(FastPropertyName("qorta_GUIZTestMode"), mode);
+}
+
+void CanvasManager::AddCanvas(Canvas& canvas)
+{
+    if (canvas.GetRenderMode() == kRenderModeOverlay)
+    {
+        auto at = std::find_if(m_Canvases.begin(), m_Canvases.end(),
+                               [&](const Canvas* listed) { return listed->GetSortingOrder() > canvas.GetSortingOrder(); });
+        m_Canvases.insert(at, &canvas);
+        return;
+    }
+    m_Canvases.push_back(&canvas);
+}
+
+void CanvasManager::RemoveCanvas(Canvas& canvas)
+{
+    auto at = std::find(m_Canvases.begin(), m_Canvases.end(), &canvas);
+    if (at != m_Canvases.end())
+        m_Canvases.erase(at);
+    m_DirtyRenderers.erase(&canvas);
+}
+
+void CanvasManager::RemoveCanvasEverywhere(Canvas& canvas)
+{
+    m_Canvases.erase(std::remove(m_Canvases.begin(), m_Canvases.end(), &canvas), m_Canvases.end());
+    m_DirtyRenderers.erase(&canvas);
+}
+
+int CanvasManager::IndexOfCanvas(const Canvas& canvas) const
+{
+    auto at = std::find(m_Canvases.begin(), m_Canvases.end(), &canvas);
+    return (int)(at - m_Canvases.begin());
+}
+
+void CanvasManager::SortCanvases() { std::sort(m_Canvases.begin(), m_Canvases.end(), CanvasOrderLess); }
+
+void CanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer* renderer)
+{
+    if (canvas != nullptr)
+        m_DirtyRenderers[canvas].insert(renderer);
+}
+
+void CanvasManager::ForgetDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
+{
+    if (canvas == nullptr)
+        return;
+    auto found = m_DirtyRenderers.find(canvas);
+    if (found != m_DirtyRenderers.end())
+        found->second.erase(renderer);
+}
+
+bool CanvasManager::IsRendererDirty(Canvas* canvas, CanvasRenderer* renderer) const
+{
+    auto found = m_DirtyRenderers.find(canvas);
+    return found != m_DirtyRenderers.end() && found->second.count(renderer) != 0;
+}
+
+void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
+{
+    auto found = m_DirtyRenderers.find(&canvas);
+    if (found == m_DirtyRenderers.end())
+        return;
+    for (CanvasRenderer* renderer : found->second)
+        renderer->SyncElements();
+    found->second.clear();
+}
+
+void CanvasManager::UpdateCanvasRectTransforms()
+{
+    const std::vector<Canvas*> canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        canvas->UpdateCanvasRectTransform(false);
+}
+
+void CanvasManager::PlaceCameraSpaceCanvases()
+{
+    for (Canvas* canvas : m_Canvases)
+    {
+        if (canvas->GetRenderMode() != kRenderModeCamera)
+            continue;
+        const int mask = canvas->PlaceOnCameraPlane();
+        if (mask != 0)
+            if (Transform* transform = canvas->GetTransformPtr())
+                transform->SendTransformChanged(mask);
+    }
+}
+
+void CanvasManager::SendWillRenderCanvases()
+{
+    if (!IsScriptingRuntimeRunning())
+        return;
+    ScriptingMethod method = LookupManagedMethod("QortaEngine.dll", "QortaEngine", "Canvas", "SendWillRenderCanvases", 0);
+    if (method.IsNull())
+        return;
+    // A handler's exception is logged by the invocation and goes no further.
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.Call();
+}
+
+void CanvasManager::RenderOverlays()
+{
+    if (!HasCurrentGfxDevice())
+        return;
+    GfxDevice& device = CurrentGfxDevice();
+    if (const CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+    {
+        RectInt viewport = RoundRectToPixels(driver->GetWindowRect());
+        FlipRectYForBackBuffer(device, viewport);
+        device.AssignViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    }
+    SetGUIZTestMode(8.0f);
+    const std::vector<Canvas*> canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (canvas->GetRenderMode() == kRenderModeOverlay)
+            canvas->RenderOverlay();
+}
+
+void CanvasManager::RenderWorldSpaceCanvases()
+{
+    SetGUIZTestMode(4.0f);
+    uint16_t counter = 0;
+    const std::vector<Canvas*> canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (canvas->GetRenderMode() == kRenderModeWorldSpace)
+            canvas->RenderForCamera(nullptr, counter, false);
+}
+
+void CanvasManager::RenderCameraSpaceCanvases()
+{
+    SetGUIZTestMode(4.0f);
+    uint16_t counter = 0;
+    const std::vector<Canvas*> canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (canvas->GetRenderMode() == kRenderModeCamera)
+            canvas->RenderForCamera(canvas->GetCamera(), counter, false);
+}
+
+void CanvasManager::RenderCanvasesForCamera(Camera& camera)
+{
+    SetGUIZTestMode(4.0f);
+    uint16_t counter = 0;
+    const std::vector<Canvas*> canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+    {
+        const int mode = canvas->GetRenderMode();
+        if (mode == kRenderModeWorldSpace || (mode == kRenderModeCamera && canvas->GetCamera() == &camera))
+            canvas->RenderForCamera(&camera, counter, false);
+    }
+}
+
+namespace
+{
+template<void (CanvasManager::*Pass)()>
+void CallPass()
+{
+    if (gManager != nullptr)
+        (gManager->*Pass)();
+}
+
+void PrepareCanvasesForCamera(Camera& camera)
+{
+    if (gManager == nullptr)
+        return;
+    gManager->PlaceCameraSpaceCanvases();
+    gManager->SendWillRenderCanvases();
+    gManager->RenderCanvasesForCamera(camera);
+}
+} // namespace
+
+void CreateCanvasManager()
+{
+    if (gManager == nullptr)
+        gManager = new CanvasManager();
+    PlayerLoopHook* hooks = Registered<PlayerLoopHooks>().hooks;
+    hooks[kHookAfterTimeUpdate] = CallPass<&CanvasManager::UpdateCanvasRectTransforms>;
+    hooks[kHookAfterUpdateManager1] = CallPass<&CanvasManager::PlaceCameraSpaceCanvases>;
+    hooks[kHookAfterUpdateManager2] = CallPass<&CanvasManager::SendWillRenderCanvases>;
+    hooks[kHookAfterUpdateManager3] = CallPass<&CanvasManager::RenderWorldSpaceCanvases>;
+    hooks[kHookAfterUpdateManager4] = CallPass<&CanvasManager::RenderCameraSpaceCanvases>;
+    hooks[kHookAfterCameras] = CallPass<&CanvasManager::RenderOverlays>;
+    Registered<CameraSlots>().PrepareCanvasesForCamera = PrepareCanvasesForCamera;
+}
+
+void DestroyCanvasManager()
+{
+    PlayerLoopHook* hooks = Registered<PlayerLoopHooks>().hooks;
+    for (int slot : {kHookAfterTimeUpdate, kHookAfterUpdateManager1, kHookAfterUpdateManager2, kHookAfterUpdateManager3,
+                     kHookAfterUpdateManager4, kHookAfterCameras})
+        hooks[slot] = nullptr;
+    Registered<CameraSlots>().PrepareCanvasesForCamera = nullptr;
+    delete gManager;
+    gManager = nullptr;
+}
+
+CanvasManager* CanvasManagerInstance() { return gManager; }
+} // namespace UI
