@@ -290,6 +290,18 @@ struct DataFolderMeshQuad
 // main view, with a box collider and the demo's DemoTouchCube; its material
 // "Touch Cube" on "Unlit/Tinted Texture" over a white texel shows _Color,
 // white until a press on the cube (OnMouseDown) turns it red.
+// The first scene's overlay canvas "Demo Canvas" (with the demo's scripts),
+// drawn after every camera at kSortingOrder: its DemoCanvasQuads gives "Red
+// Quad", then "Green Quad" over it, and "Blue Quad" under "Faded" (a canvas
+// group of kFadedAlpha) their quads, on the default canvas material. The
+// quads' screen rectangles are the script's; they own the frame's x 10-95,
+// y 413-533 pixels from the top left (640 x 1136).
+struct DataFolderDemoCanvas
+{
+    static constexpr int16_t kSortingOrder = 10;
+    static constexpr float kFadedAlpha = 0.5f;
+};
+
 struct DataFolderTouchCube
 {
     static Vector3f Position() { return Vector3f(-1.3f, 2.6f, 6.0f); }
