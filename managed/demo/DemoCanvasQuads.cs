@@ -3,7 +3,8 @@
 // texture. "Red Quad" and "Green Quad" overlap (green later in the hierarchy,
 // so on top); "Blue Quad" sits under "Faded", whose canvas group has alpha
 // 0.5. Quads are (left, bottom) to (right, top) in canvas pixels from the
-// canvas's centre, which is the screen's centre.
+// canvas's centre, which is the screen's centre; the data builder's
+// DataFolderDemoCanvas holds the same numbers for the frame test.
 using QortaEngine;
 
 public class DemoCanvasQuads : MonoBehaviour
