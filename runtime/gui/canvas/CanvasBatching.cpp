@@ -101,6 +101,8 @@ void BuildBatchedMesh(const BatchRecord* batches, int n, const std::vector<const
     if (total > kMaxBatchedMeshVertices)
     {
         LogStringFormat(kLogModeError, 0, kTooManyVertices, kMaxBatchedMeshVertices);
+        if (mesh != nullptr)
+            mesh->Clear(true);
     }
     else if (mesh != nullptr)
     {
@@ -118,6 +120,9 @@ void BuildBatchedMesh(const BatchRecord* batches, int n, const std::vector<const
         s.uv0.resize((size_t)total);
         s.uv1.resize((size_t)total);
         s.tangents.resize((size_t)total);
+        // A mesh kept from the last batching: fewer vertices than its indices reach would be refused.
+        if (mesh->GetVertexCount() > (uint32_t)total)
+            mesh->Clear(true);
         mesh->SetSubMeshCount(n, false);
 
         int written = 0;
@@ -311,9 +316,20 @@ void ClearBatchedMeshes(BatchedMeshMap& map)
     }
 }
 
+// Meshes are kept from one batching to the next and rewritten in place: a
+// canvas whose colours change every frame would otherwise make and destroy a
+// mesh a frame. An entry the walk no longer reaches loses its mesh.
 void BuildBatches(const CanvasElement* elements, int count, float alpha, BatchedMeshMap& map)
 {
-    ClearBatchedMeshes(map);
+    for (auto& entry : map)
+    {
+        BatchedMeshRecord& record = entry.second;
+        for (MaterialPropertyBlock* block : record.propertyBlocks)
+            delete block;
+        record.propertyBlocks.clear();
+        record.materialIDs.clear();
+        record.placeholderFlags.clear();
+    }
     MeshScratch& s = Scratch();
     SortAndFormBatches(elements, count, s.sorted, s.batches);
     int meshIndex = 0;
@@ -330,7 +346,13 @@ void BuildBatches(const CanvasElement* elements, int count, float alpha, Batched
         }
         runningTotal += s.batches[b].vertexCount;
     }
-    if (cutStart < s.batches.size() || meshIndex == 0)
-        BuildBatchedMesh(s.batches.data() + cutStart, (int)(s.batches.size() - cutStart), s.sorted, map[meshIndex], alpha);
+    BuildBatchedMesh(s.batches.data() + cutStart, (int)(s.batches.size() - cutStart), s.sorted, map[meshIndex], alpha);
+    for (auto& entry : map)
+        if (entry.first > meshIndex)
+            if (Mesh* mesh = PPtr<Mesh>(entry.second.meshID).Resolve())
+            {
+                DestroyObjectNoChecks(mesh);
+                entry.second.meshID = 0;
+            }
 }
 } // namespace UI

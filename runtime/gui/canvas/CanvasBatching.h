@@ -25,7 +25,7 @@ void ComputeElementDepths(const CanvasElement* elements, int count, std::vector<
 // The drawing elements sorted and cut into batches.
 void SortAndFormBatches(const CanvasElement* elements, int count, std::vector<const CanvasElement*>& sorted,
                         std::vector<BatchRecord>& batches);
-// Rebuilds every mesh of the map from the elements; count 0 draws nothing.
+// Rewrites the map's meshes from the elements; count 0 draws nothing.
 void BuildBatches(const CanvasElement* elements, int count, float alpha, BatchedMeshMap& map);
 // Destroys each entry's mesh and property blocks; the entries stay.
 void ClearBatchedMeshes(BatchedMeshMap& map);

@@ -64,13 +64,25 @@ void CanvasManager::RemoveCanvas(Canvas& canvas)
     auto at = std::find(m_Canvases.begin(), m_Canvases.end(), &canvas);
     if (at != m_Canvases.end())
         m_Canvases.erase(at);
-    m_DirtyRenderers.erase(&canvas);
+    DropDirtyEntry(&canvas);
 }
+
+void CanvasManager::DropDirtyEntry(Canvas* canvas)
+{
+    auto found = m_DirtyRenderers.find(canvas);
+    if (found == m_DirtyRenderers.end())
+        return;
+    for (CanvasRenderer* renderer : found->second)
+        renderer->SetQueuedIn(nullptr);
+    m_DirtyRenderers.erase(found);
+}
+
+void CanvasManager::ForgetCanvasDirtyRenderers(Canvas& canvas) { DropDirtyEntry(&canvas); }
 
 void CanvasManager::RemoveCanvasEverywhere(Canvas& canvas)
 {
     m_Canvases.erase(std::remove(m_Canvases.begin(), m_Canvases.end(), &canvas), m_Canvases.end());
-    m_DirtyRenderers.erase(&canvas);
+    DropDirtyEntry(&canvas);
 }
 
 int CanvasManager::IndexOfCanvas(const Canvas& canvas) const
@@ -83,33 +95,47 @@ void CanvasManager::SortCanvases() { std::sort(m_Canvases.begin(), m_Canvases.en
 
 void CanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer* renderer)
 {
-    if (canvas != nullptr)
-        m_DirtyRenderers[canvas].insert(renderer);
+    if (canvas == nullptr || renderer->GetQueuedIn() == canvas)
+        return;
+    if (renderer->GetQueuedIn() != nullptr)
+        ForgetDirtyRenderer(renderer->GetQueuedIn(), renderer);
+    m_DirtyRenderers[canvas].push_back(renderer);
+    renderer->SetQueuedIn(canvas);
 }
 
 void CanvasManager::ForgetDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
 {
-    if (canvas == nullptr)
+    if (canvas == nullptr || renderer->GetQueuedIn() != canvas)
         return;
+    renderer->SetQueuedIn(nullptr);
     auto found = m_DirtyRenderers.find(canvas);
-    if (found != m_DirtyRenderers.end())
-        found->second.erase(renderer);
+    if (found == m_DirtyRenderers.end())
+        return;
+    std::vector<CanvasRenderer*>& list = found->second;
+    list.erase(std::remove(list.begin(), list.end(), renderer), list.end());
 }
 
 bool CanvasManager::IsRendererDirty(Canvas* canvas, CanvasRenderer* renderer) const
 {
-    auto found = m_DirtyRenderers.find(canvas);
-    return found != m_DirtyRenderers.end() && found->second.count(renderer) != 0;
+    return canvas != nullptr && renderer->GetQueuedIn() == canvas;
 }
 
 void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
 {
     auto found = m_DirtyRenderers.find(&canvas);
-    if (found == m_DirtyRenderers.end())
+    if (found == m_DirtyRenderers.end() || found->second.empty())
         return;
-    for (CanvasRenderer* renderer : found->second)
+    // The list is emptied first: a renderer changed while syncing queues anew.
+    m_Syncing.swap(found->second);
+    std::sort(m_Syncing.begin(), m_Syncing.end());
+    for (CanvasRenderer* renderer : m_Syncing)
+        renderer->SetQueuedIn(nullptr);
+    for (CanvasRenderer* renderer : m_Syncing)
         renderer->SyncElements();
-    found->second.clear();
+    m_Syncing.clear();
+    auto again = m_DirtyRenderers.find(&canvas);
+    if (again != m_DirtyRenderers.end() && again->second.empty())
+        again->second.swap(m_Syncing);
 }
 
 void CanvasManager::UpdateCanvasRectTransforms()

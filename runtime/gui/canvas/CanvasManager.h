@@ -5,7 +5,6 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <vector>
 
 class Camera;
@@ -24,7 +23,7 @@ public:
     void RemoveCanvas(Canvas& canvas);
     // Every occurrence and every trace of it (a canvas being destroyed).
     void RemoveCanvasEverywhere(Canvas& canvas);
-    void ForgetCanvasDirtyRenderers(Canvas& canvas) { m_DirtyRenderers.erase(&canvas); }
+    void ForgetCanvasDirtyRenderers(Canvas& canvas);
     // Position in the list; its length when absent.
     int IndexOfCanvas(const Canvas& canvas) const;
     void SortCanvases();
@@ -45,8 +44,14 @@ public:
     void RenderCanvasesForCamera(Camera& camera);
 
 private:
+    void DropDirtyEntry(Canvas* canvas);
+
     std::vector<Canvas*> m_Canvases;
-    std::map<Canvas*, std::set<CanvasRenderer*>> m_DirtyRenderers;
+    // Each canvas's renderers in the order of their addresses when synced;
+    // a renderer knows the canvas it is queued in, so a second change of the
+    // same frame costs nothing and the lists keep their memory.
+    std::map<Canvas*, std::vector<CanvasRenderer*>> m_DirtyRenderers;
+    std::vector<CanvasRenderer*> m_Syncing;
 };
 
 // Overlay canvases first, then camera ones (farther first), then world ones.

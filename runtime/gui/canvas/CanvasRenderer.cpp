@@ -45,7 +45,7 @@ int StencilShiftOf(Qorta::Material& material)
 CanvasRenderer::CanvasRenderer(MemoryLabel label, int creationMode)
     : Qorta::Component(label, creationMode), m_Color(1.0f, 1.0f, 1.0f, 1.0f), m_Vertices(nullptr), m_VertexCount(0),
       m_MaterialID(0), m_MaskMaterialID(0), m_UnmaskMaterialID(0), m_TextureID(0), m_DirtyFlags(0), m_IsMask(false),
-      m_Canvas(nullptr), m_CanvasID(0)
+      m_Canvas(nullptr), m_CanvasID(0), m_QueuedIn(nullptr)
 {
 }
 
@@ -66,7 +66,7 @@ CanvasRenderer::~CanvasRenderer()
     m_UnmaskSlot.Release();
     Clear();
     if (CanvasManager* manager = CanvasManagerInstance())
-        manager->ForgetDirtyRenderer(GetCanvas(), this);
+        manager->ForgetDirtyRenderer(m_QueuedIn, this);
     ReleaseStencilMaterials();
     FreeVertices();
 }

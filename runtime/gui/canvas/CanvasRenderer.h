@@ -77,6 +77,10 @@ public:
     int GetVertexCount() const { return m_VertexCount; }
     const ElementSlot& GetMainSlot() const { return m_MainSlot; }
 
+    // The canvas whose dirty list holds this renderer (the manager's mark).
+    Canvas* GetQueuedIn() const { return m_QueuedIn; }
+    void SetQueuedIn(Canvas* canvas) { m_QueuedIn = canvas; }
+
     // The nearest canvas on the game object or above it, active or not.
     Canvas* FindCanvas() const;
 
@@ -115,6 +119,7 @@ private:
     // stood in cannot reach back to every renderer that named it.
     Canvas* m_Canvas;
     int m_CanvasID;
+    Canvas* m_QueuedIn;
     ElementSlot m_MainSlot;
     ElementSlot m_UnmaskSlot;
 };
