@@ -95,12 +95,8 @@ namespace QortaEngine
             if (rect == null)
                 return;
             if (recursive)
-                for (int i = 0; i < rect.childCount; i++)
-                {
-                    RectTransform child = rect.GetChild(i) as RectTransform;
-                    if (child != null)
-                        MirrorLayoutOnAxis(child, axis, false, true);
-                }
+                foreach (RectTransform child in RectChildren(rect))
+                    MirrorLayoutOnAxis(child, axis, false, true);
             Vector2 pivot = rect.pivot;
             pivot[axis] = 1.0f - pivot[axis];
             rect.pivot = pivot;
@@ -123,12 +119,8 @@ namespace QortaEngine
             if (rect == null)
                 return;
             if (recursive)
-                for (int i = 0; i < rect.childCount; i++)
-                {
-                    RectTransform child = rect.GetChild(i) as RectTransform;
-                    if (child != null)
-                        SwapLayoutAxes(child, false, true);
-                }
+                foreach (RectTransform child in RectChildren(rect))
+                    SwapLayoutAxes(child, false, true);
             rect.pivot = SwapComponents(rect.pivot);
             rect.sizeDelta = SwapComponents(rect.sizeDelta);
             if (keepPositioning)
@@ -139,6 +131,17 @@ namespace QortaEngine
         }
 
         static Vector2 SwapComponents(Vector2 v) { return new Vector2(v.y, v.x); }
+
+        // The live rectangle-transform children, by index.
+        static System.Collections.Generic.IEnumerable<RectTransform> RectChildren(RectTransform rect)
+        {
+            for (int i = 0; i < rect.childCount; i++)
+            {
+                RectTransform child = rect.GetChild(i) as RectTransform;
+                if (child != null)
+                    yield return child;
+            }
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool INTERNAL_CALL_RectangleContainsScreenPoint(RectTransform rect, ref Vector2 screenPoint, Camera cam);

@@ -267,18 +267,8 @@ void Canvas::UpdateParentCanvas()
     if (found != nullptr)
         found->MarkBoundsDirtyUp();
 
+    LeaveCurrentPlace();
     CanvasManager* manager = CanvasManagerInstance();
-    if (m_ParentCanvas == nullptr || m_OverrideSorting)
-    {
-        if (manager != nullptr)
-            manager->RemoveCanvas(*this);
-    }
-    else
-    {
-        auto& nested = m_ParentCanvas->m_NestedCanvases;
-        nested.erase(std::remove(nested.begin(), nested.end(), this), nested.end());
-        m_ParentCanvas->MarkRebuild();
-    }
     if (found == nullptr || m_OverrideSorting)
     {
         if (manager != nullptr)
@@ -331,20 +321,23 @@ void Canvas::JoinUpdateLists()
     }
 }
 
+void Canvas::LeaveCurrentPlace()
+{
+    if (m_ParentCanvas == nullptr || m_OverrideSorting)
+    {
+        if (CanvasManager* manager = CanvasManagerInstance())
+            manager->RemoveCanvas(*this);
+        return;
+    }
+    auto& nested = m_ParentCanvas->m_NestedCanvases;
+    nested.erase(std::remove(nested.begin(), nested.end(), this), nested.end());
+    m_ParentCanvas->MarkRebuild();
+}
+
 void Canvas::LeaveUpdateLists()
 {
     CanvasManager* manager = CanvasManagerInstance();
-    if (m_ParentCanvas == nullptr || m_OverrideSorting)
-    {
-        if (manager != nullptr)
-            manager->RemoveCanvas(*this);
-    }
-    else
-    {
-        auto& nested = m_ParentCanvas->m_NestedCanvases;
-        nested.erase(std::remove(nested.begin(), nested.end(), this), nested.end());
-        m_ParentCanvas->MarkRebuild();
-    }
+    LeaveCurrentPlace();
     // Canvases below re-parent past this one, which no longer counts.
     SendToHierarchy(GetTransformPtr(), kOnCanvasHierarchyChanged);
     m_ParentCanvas = nullptr;

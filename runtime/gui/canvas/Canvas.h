@@ -121,7 +121,25 @@ public:
 private:
     void MarkRebuild() { m_BatchData.needsRebuild = true; }
     void MarkBoundsDirtyUp();
+    // Out of the canvas list (a root or a canvas overriding sorting) or out
+    // of its parent's nested list.
+    void LeaveCurrentPlace();
     void NumberTree(int& counter);
+    // The batches in mesh-index order: a placeholder batch hands the next
+    // nested canvas to nested (none left: nothing), any other batch goes to draw.
+    template<class Nested, class Draw>
+    void VisitBatches(Nested nested, Draw draw)
+    {
+        size_t cursor = 0;
+        for (const auto& entry : m_BatchedMeshes)
+            for (size_t i = 0; i < entry.second.materialIDs.size(); ++i)
+            {
+                if (entry.second.placeholderFlags[i] == 0)
+                    draw(entry.second, (int)i);
+                else if (cursor < m_NestedCanvases.size())
+                    nested(*m_NestedCanvases[cursor++]);
+            }
+    }
     void AddBatchRenderer(const BatchedMeshRecord& record, int index, Camera* camera, uint16_t counter, int layer);
     void ReleaseBatches();
     // Lets go of the renderers below that still name this canvas.

@@ -7,6 +7,7 @@
 #include "runtime/gfx/GfxDeviceTypes.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/mesh/Mesh.h"
+#include "runtime/render/lights/Light.h"
 #include "runtime/scene/transfer/PPtr.h"
 #include "runtime/settings/QualitySettings.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
@@ -218,15 +219,6 @@ void BuildBatchedMesh(const BatchRecord* batches, int n, const std::vector<const
     }
 }
 } // namespace
-
-float GammaToLinearChannel(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    return std::pow(c, 2.4f);
-}
 
 void ComputeElementDepths(const CanvasElement* elements, int count, std::vector<int>& depths)
 {

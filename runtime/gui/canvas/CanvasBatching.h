@@ -29,6 +29,4 @@ void SortAndFormBatches(const CanvasElement* elements, int count, std::vector<co
 void BuildBatches(const CanvasElement* elements, int count, float alpha, BatchedMeshMap& map);
 // Destroys each entry's mesh and property blocks; the entries stay.
 void ClearBatchedMeshes(BatchedMeshMap& map);
-// sRGB to linear light for one channel (alpha is never converted).
-float GammaToLinearChannel(float c);
 } // namespace UI

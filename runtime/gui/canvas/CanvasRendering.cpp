@@ -134,22 +134,11 @@ void Canvas::RenderOverlay()
     }
     else
     {
-        size_t cursor = 0;
-        for (const auto& entry : m_BatchedMeshes)
-        {
-            const BatchedMeshRecord& record = entry.second;
-            for (size_t i = 0; i < record.materialIDs.size(); ++i)
-            {
-                if (record.placeholderFlags[i] != 0)
-                {
-                    if (cursor < m_NestedCanvases.size())
-                        m_NestedCanvases[cursor++]->RenderOverlay();
-                    continue;
-                }
-                SetOverlayMatrices();
-                DrawBatch(record, (int)i);
-            }
-        }
+        VisitBatches([](Canvas& nested) { nested.RenderOverlay(); },
+                     [this](const BatchedMeshRecord& record, int i) {
+                         SetOverlayMatrices();
+                         DrawBatch(record, i);
+                     });
     }
     device.SetSRGBWrite(false);
 }
@@ -170,22 +159,11 @@ void Canvas::RenderForCamera(Camera* camera, uint16_t& counter, bool placeOnPlan
     }
     Qorta::GameObject* gameObject = GetGameObjectPtr();
     const int layer = gameObject != nullptr ? (int)gameObject->GetLayer() : 0;
-    size_t cursor = 0;
-    for (const auto& entry : m_BatchedMeshes)
-    {
-        const BatchedMeshRecord& record = entry.second;
-        for (size_t i = 0; i < record.materialIDs.size(); ++i)
-        {
-            if (record.placeholderFlags[i] != 0)
-            {
-                if (cursor < m_NestedCanvases.size())
-                    m_NestedCanvases[cursor++]->RenderForCamera(camera, counter, false);
-                continue;
-            }
-            ++counter;
-            AddBatchRenderer(record, (int)i, camera, counter, layer);
-        }
-    }
+    VisitBatches([&](Canvas& nested) { nested.RenderForCamera(camera, counter, false); },
+                 [&](const BatchedMeshRecord& record, int i) {
+                     ++counter;
+                     AddBatchRenderer(record, i, camera, counter, layer);
+                 });
 }
 
 void Canvas::AddBatchRenderer(const BatchedMeshRecord& record, int index, Camera* camera, uint16_t counter, int layer)

@@ -141,11 +141,4 @@ TEST_F(CanvasBatchingTest, ABatchOfSixVerticesDoesNotShiftTheQuadsOfTheNextBatch
     EXPECT_EQ(second, (std::vector<uint32_t>{6, 7, 8, 8, 9, 6}));
 }
 
-TEST_F(CanvasBatchingTest, SRGBToLinearFollowsTheThreePieces)
-{
-    struct Case { float in, out; };
-    const Case cases[] = {{0.04045f, 0.04045f / 12.92f}, {0.5f, std::pow((0.5f + 0.055f) / 1.055f, 2.4f)}, {2.0f, std::pow(2.0f, 2.4f)}};
-    for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(GammaToLinearChannel(c.in), c.out) << c.in;
-}
 } // namespace
