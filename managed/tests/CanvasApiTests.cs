@@ -129,6 +129,32 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void EachFrameRaisesTheWillRenderEventAndAThrowingHandlerIsOnlyLogged()
+        {
+            int heard = 0;
+            Canvas.CanvasesWillRenderHandler counting = () => heard++;
+            Canvas.CanvasesWillRenderHandler throwing = () => { throw new InvalidOperationException("handler broke"); };
+            var logged = new List<string>();
+            Canvas.canvasesWillRender += counting;
+            Application.RegisterLogCallback((message, stack, type) => logged.Add(message));
+            try
+            {
+                Assert.IsTrue(TestEngine.RunFrame());
+                Assert.AreEqual(1, heard, "the frame calls SendWillRenderCanvases once");
+                Canvas.canvasesWillRender += throwing;
+                Assert.IsTrue(TestEngine.RunFrame(), "the frame goes on");
+            }
+            finally
+            {
+                Canvas.canvasesWillRender -= counting;
+                Canvas.canvasesWillRender -= throwing;
+                Application.RegisterLogCallback(null);
+            }
+            Assert.AreEqual(2, heard);
+            Assert.IsTrue(logged.Exists(m => m.Contains("handler broke")), string.Join(" | ", logged.ToArray()));
+        }
+
+        [Test]
         public void CanvasRenderersAndGroupsKeepWhatScriptsSet()
         {
             Canvas canvas = NewCanvas("Host", null);
