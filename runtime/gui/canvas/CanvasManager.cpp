@@ -238,29 +238,44 @@ void PrepareCanvasesForCamera(Camera& camera)
     gManager->SendWillRenderCanvases();
     gManager->RenderCanvasesForCamera(camera);
 }
+
+struct CanvasHook
+{
+    int slot;
+    PlayerLoopHook pass;
+};
+const CanvasHook kCanvasHooks[] = {
+    {kHookAfterTimeUpdate, CallPass<&CanvasManager::UpdateCanvasRectTransforms>},
+    {kHookAfterUpdateManager1, CallPass<&CanvasManager::PlaceCameraSpaceCanvases>},
+    {kHookAfterUpdateManager2, CallPass<&CanvasManager::SendWillRenderCanvases>},
+    {kHookAfterUpdateManager3, CallPass<&CanvasManager::RenderWorldSpaceCanvases>},
+    {kHookAfterUpdateManager4, CallPass<&CanvasManager::RenderCameraSpaceCanvases>},
+    {kHookAfterCameras, CallPass<&CanvasManager::RenderOverlays>},
+};
 } // namespace
 
+// A hook or slot a test filled before start-up stays its own; clean-up
+// empties only the canvas's.
 void CreateCanvasManager()
 {
     if (gManager == nullptr)
         gManager = new CanvasManager();
     PlayerLoopHook* hooks = Registered<PlayerLoopHooks>().hooks;
-    hooks[kHookAfterTimeUpdate] = CallPass<&CanvasManager::UpdateCanvasRectTransforms>;
-    hooks[kHookAfterUpdateManager1] = CallPass<&CanvasManager::PlaceCameraSpaceCanvases>;
-    hooks[kHookAfterUpdateManager2] = CallPass<&CanvasManager::SendWillRenderCanvases>;
-    hooks[kHookAfterUpdateManager3] = CallPass<&CanvasManager::RenderWorldSpaceCanvases>;
-    hooks[kHookAfterUpdateManager4] = CallPass<&CanvasManager::RenderCameraSpaceCanvases>;
-    hooks[kHookAfterCameras] = CallPass<&CanvasManager::RenderOverlays>;
-    Registered<CameraSlots>().PrepareCanvasesForCamera = PrepareCanvasesForCamera;
+    for (const CanvasHook& hook : kCanvasHooks)
+        if (hooks[hook.slot] == nullptr)
+            hooks[hook.slot] = hook.pass;
+    if (Registered<CameraSlots>().PrepareCanvasesForCamera == nullptr)
+        Registered<CameraSlots>().PrepareCanvasesForCamera = PrepareCanvasesForCamera;
 }
 
 void DestroyCanvasManager()
 {
     PlayerLoopHook* hooks = Registered<PlayerLoopHooks>().hooks;
-    for (int slot : {kHookAfterTimeUpdate, kHookAfterUpdateManager1, kHookAfterUpdateManager2, kHookAfterUpdateManager3,
-                     kHookAfterUpdateManager4, kHookAfterCameras})
-        hooks[slot] = nullptr;
-    Registered<CameraSlots>().PrepareCanvasesForCamera = nullptr;
+    for (const CanvasHook& hook : kCanvasHooks)
+        if (hooks[hook.slot] == hook.pass)
+            hooks[hook.slot] = nullptr;
+    if (Registered<CameraSlots>().PrepareCanvasesForCamera == PrepareCanvasesForCamera)
+        Registered<CameraSlots>().PrepareCanvasesForCamera = nullptr;
     delete gManager;
     gManager = nullptr;
 }
