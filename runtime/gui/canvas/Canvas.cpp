@@ -529,10 +529,9 @@ void Canvas::UpdateCanvasRectTransform(bool placeOnPlane)
         if (mask != 0)
             rect->SendTransformChanged(mask);
     }
-    // A copy: the nested canvases' own updates may re-order the list.
-    const std::vector<Canvas*> nested = m_NestedCanvases;
-    for (Canvas* child : nested)
-        child->UpdateCanvasRectTransform(true);
+    // The nested canvases' own updates may re-order the list or, through a
+    // script's dimension handler, destroy canvases.
+    ForEachLiveCanvas(m_NestedCanvases, [](Canvas& child) { child.UpdateCanvasRectTransform(true); });
 }
 
 // --- default materials

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Camera;
@@ -168,6 +169,21 @@ private:
     Vector3f m_BoundsMax;
     bool m_BoundsDirty;
 };
+
+// Calls visit on each canvas of a copy of the list that still lives when its
+// turn comes: a script reached through one canvas (a dimension message, a
+// will-render handler) may destroy the next ones.
+template<class Visit>
+void ForEachLiveCanvas(const std::vector<Canvas*>& canvases, Visit visit)
+{
+    std::vector<std::pair<Canvas*, int>> snapshot;
+    snapshot.reserve(canvases.size());
+    for (Canvas* canvas : canvases)
+        snapshot.emplace_back(canvas, canvas->GetInstanceID());
+    for (const auto& entry : snapshot)
+        if (Object::InstanceIDToObjectNoLock(entry.second) == entry.first)
+            visit(*entry.first);
+}
 
 // Order of a nested-canvas list.
 bool NestedCanvasLess(const Canvas* a, const Canvas* b);

@@ -140,22 +140,19 @@ void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
 
 void CanvasManager::UpdateCanvasRectTransforms()
 {
-    const std::vector<Canvas*> canvases = m_Canvases;
-    for (Canvas* canvas : canvases)
-        canvas->UpdateCanvasRectTransform(false);
+    ForEachLiveCanvas(m_Canvases, [](Canvas& canvas) { canvas.UpdateCanvasRectTransform(false); });
 }
 
 void CanvasManager::PlaceCameraSpaceCanvases()
 {
-    for (Canvas* canvas : m_Canvases)
-    {
-        if (canvas->GetRenderMode() != kRenderModeCamera)
-            continue;
-        const int mask = canvas->PlaceOnCameraPlane();
+    ForEachLiveCanvas(m_Canvases, [](Canvas& canvas) {
+        if (canvas.GetRenderMode() != kRenderModeCamera)
+            return;
+        const int mask = canvas.PlaceOnCameraPlane();
         if (mask != 0)
-            if (Transform* transform = canvas->GetTransformPtr())
+            if (Transform* transform = canvas.GetTransformPtr())
                 transform->SendTransformChanged(mask);
-    }
+    });
 }
 
 void CanvasManager::SendWillRenderCanvases()
@@ -182,43 +179,41 @@ void CanvasManager::RenderOverlays()
         device.AssignViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     }
     SetGUIZTestMode(8.0f);
-    const std::vector<Canvas*> canvases = m_Canvases;
-    for (Canvas* canvas : canvases)
-        if (canvas->GetRenderMode() == kRenderModeOverlay)
-            canvas->RenderOverlay();
+    ForEachLiveCanvas(m_Canvases, [](Canvas& canvas) {
+        if (canvas.GetRenderMode() == kRenderModeOverlay)
+            canvas.RenderOverlay();
+    });
 }
 
 void CanvasManager::RenderWorldSpaceCanvases()
 {
     SetGUIZTestMode(4.0f);
     uint16_t counter = 0;
-    const std::vector<Canvas*> canvases = m_Canvases;
-    for (Canvas* canvas : canvases)
-        if (canvas->GetRenderMode() == kRenderModeWorldSpace)
-            canvas->RenderForCamera(nullptr, counter, false);
+    ForEachLiveCanvas(m_Canvases, [&](Canvas& canvas) {
+        if (canvas.GetRenderMode() == kRenderModeWorldSpace)
+            canvas.RenderForCamera(nullptr, counter, false);
+    });
 }
 
 void CanvasManager::RenderCameraSpaceCanvases()
 {
     SetGUIZTestMode(4.0f);
     uint16_t counter = 0;
-    const std::vector<Canvas*> canvases = m_Canvases;
-    for (Canvas* canvas : canvases)
-        if (canvas->GetRenderMode() == kRenderModeCamera)
-            canvas->RenderForCamera(canvas->GetCamera(), counter, false);
+    ForEachLiveCanvas(m_Canvases, [&](Canvas& canvas) {
+        if (canvas.GetRenderMode() == kRenderModeCamera)
+            canvas.RenderForCamera(canvas.GetCamera(), counter, false);
+    });
 }
 
 void CanvasManager::RenderCanvasesForCamera(Camera& camera)
 {
     SetGUIZTestMode(4.0f);
     uint16_t counter = 0;
-    const std::vector<Canvas*> canvases = m_Canvases;
-    for (Canvas* canvas : canvases)
-    {
-        const int mode = canvas->GetRenderMode();
-        if (mode == kRenderModeWorldSpace || (mode == kRenderModeCamera && canvas->GetCamera() == &camera))
-            canvas->RenderForCamera(&camera, counter, false);
-    }
+    ForEachLiveCanvas(m_Canvases, [&](Canvas& canvas) {
+        const int mode = canvas.GetRenderMode();
+        if (mode == kRenderModeWorldSpace || (mode == kRenderModeCamera && canvas.GetCamera() == &camera))
+            canvas.RenderForCamera(&camera, counter, false);
+    });
 }
 
 namespace

@@ -180,12 +180,10 @@ void Canvas::AddBatchRenderer(const BatchedMeshRecord& record, int index, Camera
         false, false, index, camera);
     if (renderer == nullptr)
         return;
-    if (MaterialPropertyBlock* block = record.propertyBlocks[(size_t)index])
-    {
-        // The block lives with the batch until the next batching, past this frame.
-        renderer->SetPropertyBlockPointer(block);
-        renderer->UpdatePropertyBlockHash();
-    }
+    // A copy: the batch's block goes at the next batching, which a script
+    // may cause before this frame's cameras have drawn the queued renderer.
+    if (const MaterialPropertyBlock* block = record.propertyBlocks[(size_t)index])
+        renderer->SetPropertyBlockCopy(block);
     const Canvas* sorting = this;
     while (sorting->GetParentCanvas() != nullptr && !sorting->GetOverrideSorting())
         sorting = sorting->GetParentCanvas();

@@ -2,9 +2,11 @@
 // plane and scaled to fill its view, a viewport without height, and the
 // batches a script's camera render queues into that camera's own list.
 #include "runtime/gui/tests/CanvasTestFixture.h"
+#include "runtime/gfx/Texture2D.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/RendererScene.h"
+#include "runtime/shaders/MaterialPropertyBlock.h"
 #include "runtime/shaders/Shader.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,8 @@ protected:
         RegisterClass_Camera();
         RegisterClass_Shader();
         RegisterClass_Material();
+        RegisterClass_Texture();
+        RegisterClass_Texture2D();
     }
     void SetUp() override
     {
@@ -97,5 +101,31 @@ TEST_F(CanvasCameraTest, AScriptsCameraRenderQueuesWorldCanvasesIntoThatCameraOn
     EXPECT_EQ(RendererSceneInstance()->GetIntermediateRenderers().Count(), sceneBefore);
     camera->GetIntermediateRenderers().Clear(0);
     DestroyObjectNoChecks(material);
+}
+
+// The queued draw outlives the batch it came from when a script changes the
+// canvas between two camera renders of one frame.
+TEST_F(CanvasCameraTest, AQueuedTexturedBatchKeepsItsTextureWhenTheCanvasBatchesAgain)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -10));
+    Canvas* world = NewCanvas("world", kRenderModeWorldSpace);
+    CanvasRenderer* renderer = NewRenderer("quad", T(world));
+    const std::vector<UIVertex> quad = Quad(0, 0, 1, 1);
+    renderer->SetVertices(quad.data(), 4);
+    auto* material = static_cast<Qorta::Material*>(
+        Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    auto* texture = static_cast<Texture2D*>(Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+    renderer->SetMaterial(material, texture);
+    CanvasManagerInstance()->RenderCanvasesForCamera(*camera);
+    ASSERT_EQ(camera->GetIntermediateRenderers().Count(), 1);
+    const BaseRenderer* queued = camera->GetIntermediateRenderers().LastRenderer();
+    renderer->SetColor(ColorRGBAf(1, 0, 0, 1));
+    world->PrepareForRender();
+    const MaterialPropertyBlock* block = queued->GetPropertyBlock();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetEntries().size(), 1u);
+    camera->GetIntermediateRenderers().Clear(0);
+    DestroyObjectNoChecks(material);
+    DestroyObjectNoChecks(texture);
 }
 } // namespace

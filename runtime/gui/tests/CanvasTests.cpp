@@ -5,12 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using namespace UI;
 
 class CanvasTest : public CanvasSceneTest
 {
+protected:
+    // What a script's dimension handler on a TestListener does.
+    static std::function<void()>& OnDimensions()
+    {
+        static std::function<void()> hook;
+        return hook;
+    }
+    void RegisterTestHandlers() override
+    {
+        OnDimensions() = nullptr;
+        RegisterMessageHandler(kClassTestListener, kOnRectTransformDimensionsChange,
+                               [](Object*, int, MessageData&) {
+                                   if (OnDimensions())
+                                       OnDimensions()();
+                               },
+                               0);
+    }
 };
 
 TEST_F(CanvasTest, AnOverlayRootFitsTheScreenAtItsScaleFactor)
@@ -153,5 +172,30 @@ TEST_F(CanvasTest, ACanvasGroupStoresItsAlphaAndThreeFlags)
     EXPECT_EQ(group->GetAlpha(), 3.0f);
     group->CheckConsistency();
     EXPECT_EQ(group->GetAlpha(), 1.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CanvasTest, AHandlerThatDestroysALaterCanvasDuringTheScreenFitLeavesItOut)
+{
+    Canvas* first = NewCanvas("first", kRenderModeOverlay);
+    Canvas* second = NewCanvas("second", kRenderModeOverlay);
+    second->SetSortingOrder(1);
+    Add<TestListener>(&first->GetGameObject(), kClassTestListener);
+    OnDimensions() = [&] {
+        if (second != nullptr)
+        {
+            Qorta::GameObject* doomed = &second->GetGameObject();
+            second = nullptr;
+            DestroyGameObjectHierarchy(*doomed);
+        }
+    };
+    ScreenManagerPointer()->SetScreenSize(640.0f, 480.0f);
+    CanvasManagerInstance()->UpdateCanvasRectTransforms();
+    OnDimensions() = nullptr;
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(first->GetRectTransform()->GetSizeDelta(), Vector2f(640, 480));
+    EXPECT_EQ(CanvasManagerInstance()->GetCanvases(), std::vector<Canvas*>{first});
 }
 } // namespace
