@@ -365,6 +365,7 @@ void Canvas::ForgetRenderers()
 void Canvas::ReleaseBatches()
 {
     ClearBatchedMeshes(m_BatchedMeshes);
+    m_BatchOrder.Forget();
     m_BatchData.Release();
 }
 

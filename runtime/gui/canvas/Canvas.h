@@ -8,6 +8,7 @@
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Rectf.h"
 #include "runtime/gui/canvas/CanvasBatchData.h"
+#include "runtime/gui/canvas/CanvasBatching.h"
 #include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/transfer/PPtr.h"
 
@@ -165,6 +166,7 @@ private:
     int16_t m_SortingLayerValue;
     CanvasBatchData m_BatchData;
     BatchedMeshMap m_BatchedMeshes;
+    BatchOrder m_BatchOrder;
     Vector3f m_BoundsMin;
     Vector3f m_BoundsMax;
     bool m_BoundsDirty;

@@ -93,6 +93,8 @@ public:
     std::vector<CanvasElement> elements;
     bool needsBatching = false;
     bool needsRebuild = false;
+    // A sync changed more than colours and alphas since the last batching.
+    bool orderChanged = false;
 };
 
 struct BatchedMeshRecord

@@ -20,6 +20,7 @@ namespace UI
 namespace
 {
 constexpr int kGroupSize = 16;
+constexpr int kPrefetchAhead = 4;
 constexpr int kBatchedMeshHideFlags = 13;
 const char* const kTooManyVertices = "Canvas element contains more than %d vertices. This is not supported";
 
@@ -92,6 +93,61 @@ Mesh* EnsureBatchedMesh(BatchedMeshRecord& record)
     return mesh;
 }
 
+// The batches' vertices into the scratch arrays: positions, normals and
+// tangents through each element's matrix, colours by the element's colour
+// and alphas. Apart per colour space so the gamma one converts nothing.
+template<bool Linear>
+void WriteVertices(const BatchRecord* batches, int n, const std::vector<const CanvasElement*>& sorted, float alpha,
+                   MeshScratch& s, Vector3f& meshMin, Vector3f& meshMax)
+{
+    auto convert = [](float c) { return Linear ? GammaToLinearChannel(c) : c; };
+    const float clamped = std::min(std::max(alpha, 0.0f), 1.0f);
+    const int a8 = (int)(clamped * 255.0f + 0.5f);
+    const float canvasRGB = convert(1.0f);
+    const float canvasA = (float)a8 / 255.0f;
+    size_t written = 0;
+    for (int b = 0; b < n; ++b)
+    {
+        const BatchRecord& batch = batches[b];
+        if (!batch.drawn)
+            continue;
+        for (int k = 0; k < batch.elementCount; ++k)
+        {
+            const CanvasElement& e = *sorted[(size_t)(batch.firstElement + k)];
+            // Each renderer holds its vertices in a block of its own: ask for
+            // a later element's block while this one is written.
+            if (k + kPrefetchAhead < batch.elementCount)
+                if (const UIVertex* ahead = sorted[(size_t)(batch.firstElement + k + kPrefetchAhead)]->vertices)
+                    for (int line = 0; line < 4; ++line)
+                        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64 * line);
+            if (e.vertices == nullptr || e.vertexCount == 0)
+                continue;
+            const float mr = canvasRGB * convert(e.color.r), mg = canvasRGB * convert(e.color.g),
+                        mb = canvasRGB * convert(e.color.b), ma = canvasA * e.color.a * e.groupAlpha;
+            const Matrix4x4f& m = e.matrix;
+            Vector3f column0(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
+            const float length = Magnitude(column0);
+            const float normalScale = length > 0.000001f ? 1.0f / length : 1.0f;
+            for (int v = 0; v < e.vertexCount; ++v)
+            {
+                const UIVertex& in = e.vertices[v];
+                const size_t o = written++;
+                const Vector3f position = m.MultiplyPoint3(in.position);
+                s.positions[o] = position;
+                s.normals[o] = m.MultiplyVector3(in.normal) * normalScale;
+                s.colors[o] = ColorBytes{ToByte(mr * convert(in.color[0] / 255.0f)), ToByte(mg * convert(in.color[1] / 255.0f)),
+                                         ToByte(mb * convert(in.color[2] / 255.0f)), ToByte(ma * (in.color[3] / 255.0f))};
+                s.uv0[o] = in.uv0;
+                s.uv1[o] = in.uv1;
+                const Vector3f t = m.MultiplyVector3(Vector3f(in.tangent.x, in.tangent.y, in.tangent.z)) * normalScale;
+                s.tangents[o] = Vector4f(t.x, t.y, t.z, in.tangent.w);
+                meshMin = Min(meshMin, position);
+                meshMax = Max(meshMax, position);
+            }
+        }
+    }
+}
+
 void BuildBatchedMesh(const BatchRecord* batches, int n, const std::vector<const CanvasElement*>& sorted,
                       BatchedMeshRecord& record, float alpha)
 {
@@ -107,13 +163,6 @@ void BuildBatchedMesh(const BatchRecord* batches, int n, const std::vector<const
     }
     else if (mesh != nullptr)
     {
-        const bool linear = ActiveColorSpaceOrNone() == 1;
-        auto convert = [linear](float c) { return linear ? GammaToLinearChannel(c) : c; };
-        const float clamped = std::min(std::max(alpha, 0.0f), 1.0f);
-        const int a8 = (int)(clamped * 255.0f + 0.5f);
-        const float canvasRGB = convert(1.0f);
-        const float canvasA = (float)a8 / 255.0f;
-
         MeshScratch& s = Scratch();
         s.positions.resize((size_t)total);
         s.normals.resize((size_t)total);
@@ -126,44 +175,11 @@ void BuildBatchedMesh(const BatchRecord* batches, int n, const std::vector<const
             mesh->Clear(true);
         mesh->SetSubMeshCount(n, false);
 
-        int written = 0;
         Vector3f meshMin(INFINITY, INFINITY, INFINITY), meshMax(-INFINITY, -INFINITY, -INFINITY);
-        for (int b = 0; b < n; ++b)
-        {
-            const BatchRecord& batch = batches[b];
-            const int first = written;
-            if (batch.drawn)
-                for (int k = 0; k < batch.elementCount; ++k)
-                {
-                    const CanvasElement& e = *sorted[(size_t)(batch.firstElement + k)];
-                    if (e.vertices == nullptr || e.vertexCount == 0)
-                        continue;
-                    const float mr = canvasRGB * convert(e.color.r), mg = canvasRGB * convert(e.color.g),
-                                mb = canvasRGB * convert(e.color.b), ma = canvasA * e.color.a * e.groupAlpha;
-                    const Matrix4x4f& m = e.matrix;
-                    Vector3f column0(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
-                    const float length = Magnitude(column0);
-                    const float normalScale = length > 0.000001f ? 1.0f / length : 1.0f;
-                    for (int v = 0; v < e.vertexCount; ++v)
-                    {
-                        const UIVertex& in = e.vertices[v];
-                        const size_t o = (size_t)written++;
-                        s.positions[o] = m.MultiplyPoint3(in.position);
-                        s.normals[o] = m.MultiplyVector3(in.normal) * normalScale;
-                        s.colors[o] = ColorBytes{ToByte(mr * convert(in.color[0] / 255.0f)),
-                                                 ToByte(mg * convert(in.color[1] / 255.0f)),
-                                                 ToByte(mb * convert(in.color[2] / 255.0f)),
-                                                 ToByte(ma * (in.color[3] / 255.0f))};
-                        s.uv0[o] = in.uv0;
-                        s.uv1[o] = in.uv1;
-                        const Vector3f t = m.MultiplyVector3(Vector3f(in.tangent.x, in.tangent.y, in.tangent.z)) * normalScale;
-                        s.tangents[o] = Vector4f(t.x, t.y, t.z, in.tangent.w);
-                        meshMin = Min(meshMin, s.positions[o]);
-                        meshMax = Max(meshMax, s.positions[o]);
-                    }
-                }
-            (void)first;
-        }
+        if (ActiveColorSpaceOrNone() == 1)
+            WriteVertices<true>(batches, n, sorted, alpha, s, meshMin, meshMax);
+        else
+            WriteVertices<false>(batches, n, sorted, alpha, s, meshMin, meshMax);
         mesh->SetVertices(s.positions.data(), total);
         mesh->SetNormals(s.normals.data(), total);
         mesh->SetColors32(s.colors.data(), total);
@@ -311,7 +327,8 @@ void ClearBatchedMeshes(BatchedMeshMap& map)
 // Meshes are kept from one batching to the next and rewritten in place: a
 // canvas whose colours change every frame would otherwise make and destroy a
 // mesh a frame. An entry the walk no longer reaches loses its mesh.
-void BuildBatches(const CanvasElement* elements, int count, float alpha, BatchedMeshMap& map)
+void BuildBatches(const CanvasElement* elements, int count, float alpha, BatchedMeshMap& map, BatchOrder* order,
+                  bool reorder)
 {
     for (auto& entry : map)
     {
@@ -323,22 +340,29 @@ void BuildBatches(const CanvasElement* elements, int count, float alpha, Batched
         record.placeholderFlags.clear();
     }
     MeshScratch& s = Scratch();
-    SortAndFormBatches(elements, count, s.sorted, s.batches);
+    std::vector<const CanvasElement*>& sorted = order != nullptr ? order->sorted : s.sorted;
+    std::vector<BatchRecord>& batches = order != nullptr ? order->batches : s.batches;
+    if (order == nullptr || reorder || order->count != count)
+    {
+        SortAndFormBatches(elements, count, sorted, batches);
+        if (order != nullptr)
+            order->count = count;
+    }
     int meshIndex = 0;
     int runningTotal = 0;
     size_t cutStart = 0;
-    for (size_t b = 0; b < s.batches.size(); ++b)
+    for (size_t b = 0; b < batches.size(); ++b)
     {
-        if (runningTotal + s.batches[b].vertexCount > kMaxBatchedMeshVertices)
+        if (runningTotal + batches[b].vertexCount > kMaxBatchedMeshVertices)
         {
-            BuildBatchedMesh(s.batches.data() + cutStart, (int)(b - cutStart), s.sorted, map[meshIndex], alpha);
+            BuildBatchedMesh(batches.data() + cutStart, (int)(b - cutStart), sorted, map[meshIndex], alpha);
             ++meshIndex;
             cutStart = b;
             runningTotal = 0;
         }
-        runningTotal += s.batches[b].vertexCount;
+        runningTotal += batches[b].vertexCount;
     }
-    BuildBatchedMesh(s.batches.data() + cutStart, (int)(s.batches.size() - cutStart), s.sorted, map[meshIndex], alpha);
+    BuildBatchedMesh(batches.data() + cutStart, (int)(batches.size() - cutStart), sorted, map[meshIndex], alpha);
     for (auto& entry : map)
         if (entry.first > meshIndex)
             if (Mesh* mesh = PPtr<Mesh>(entry.second.meshID).Resolve())

@@ -73,6 +73,10 @@ CanvasRenderer::~CanvasRenderer()
 
 void CanvasRenderer::Queue()
 {
+    // Queued already in the canvas it names, which therefore lives: a canvas
+    // going away or leaving its lists empties its queue first.
+    if (m_QueuedIn != nullptr && m_QueuedIn == m_Canvas)
+        return;
     if (CanvasManager* manager = CanvasManagerInstance())
         manager->MarkRendererDirty(GetCanvas(), this);
 }
@@ -251,9 +255,12 @@ void CanvasRenderer::SyncElements()
     Qorta::GameObject* gameObject = GetGameObjectPtr();
     if ((gameObject == nullptr || !gameObject->IsActiveInHierarchy()) && (m_DirtyFlags & kDirtyEvenInactive) == 0)
         return;
-    Transform* transform = gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
     const int flags = m_DirtyFlags;
-    Canvas* canvas = GetCanvas();
+    // Most frames change colours only: the transform and canvas lookups wait
+    // for the flags that read them.
+    const bool placed = (flags & (kDirtyMatrix | kDirtyGroupAlpha)) != 0;
+    Transform* transform = placed && gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+    Canvas* canvas = (flags & kDirtyGroupAlpha) != 0 ? GetCanvas() : nullptr;
     ElementSlot* slots[2] = {&m_MainSlot, &m_UnmaskSlot};
     for (int s = 0; s < 2; ++s)
     {
@@ -263,6 +270,8 @@ void CanvasRenderer::SyncElements()
         CanvasBatchData& data = *slot.owner;
         CanvasElement& e = data.elements[(size_t)slot.elementIndex];
         data.needsBatching = true;
+        if ((flags & ~(kDirtyColor | kDirtyGroupAlpha)) != 0)
+            data.orderChanged = true;
         if ((flags & kDirtyPrimaryIndex) != 0)
             e.primaryIndex = s == 0 ? slot.elementIndex : (m_MainSlot.IsAttached() ? m_MainSlot.elementIndex : -1);
         if ((flags & kDirtyMatrix) != 0 && transform != nullptr)

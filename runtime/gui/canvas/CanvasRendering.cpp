@@ -46,13 +46,18 @@ bool Canvas::PrepareForRender()
     const float alpha = ComputeInheritedAlpha();
     if (m_BatchData.needsRebuild)
         RebuildElements();
+    // Batching asked for before the sync (a rebuild, an element added or
+    // gone, a move) orders the elements anew; so does a sync of more than colours.
+    const bool askedBeforeSync = m_BatchData.needsBatching;
     if (CanvasManager* manager = CanvasManagerInstance())
         manager->SyncDirtyRenderers(*this);
     if (m_BatchData.needsBatching)
     {
         const int count = alpha > 0.0f ? (int)m_BatchData.elements.size() : 0;
-        BuildBatches(m_BatchData.elements.data(), count, alpha, m_BatchedMeshes);
+        BuildBatches(m_BatchData.elements.data(), count, alpha, m_BatchedMeshes, &m_BatchOrder,
+                     askedBeforeSync || m_BatchData.orderChanged);
         m_BatchData.needsBatching = false;
+        m_BatchData.orderChanged = false;
         MarkBoundsDirtyUp();
     }
     return BatchCount(m_BatchedMeshes) > 0;

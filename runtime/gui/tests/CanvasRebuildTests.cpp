@@ -2,6 +2,7 @@
 // placeholders in hierarchy order, absolute depths, the dirty flags a setter
 // raises, group alphas, and a canvas that goes away under its renderers.
 #include "runtime/gui/tests/CanvasTestFixture.h"
+#include "runtime/shaders/Shader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,12 @@ using namespace UI;
 class CanvasRebuildTest : public CanvasSceneTest
 {
 protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        CanvasSceneTest::AddStandIns(standIns);
+        RegisterClass_Shader();
+        RegisterClass_Material();
+    }
     // Kinds of the canvas's elements in order: N normal, M mask, U un-mask, P placeholder.
     static std::string Kinds(Canvas* canvas)
     {
@@ -127,5 +134,45 @@ TEST_F(CanvasRebuildTest, ADisabledCanvasLetsGoOfItsRenderersAndItsDirtyEntry)
     root->PrepareForRender();
     EXPECT_EQ(renderer->GetCanvas(), root);
     EXPECT_EQ(renderer->GetRelativeDepth(), 0);
+}
+} // namespace
+
+namespace
+{
+// Colour-only changes keep the canvas's sort and batches; any other change
+// orders the elements anew.
+TEST_F(CanvasRebuildTest, AColourChangeKeepsTheBatchOrderAndAMaterialChangeRedoesIt)
+{
+    Canvas* canvas = NewCanvas("canvas", kRenderModeOverlay);
+    CanvasRenderer* a = NewRenderer("a", T(canvas));
+    CanvasRenderer* b = NewRenderer("b", T(canvas));
+    const std::vector<UIVertex> quad = Quad(0, 0, 10, 10);
+    a->SetVertices(quad.data(), 4);
+    b->SetVertices(quad.data(), 4);
+    auto* m1 = static_cast<Qorta::Material*>(Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, 0));
+    auto* m2 = static_cast<Qorta::Material*>(Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, 0));
+    a->SetMaterial(m1, nullptr);
+    b->SetMaterial(m2, nullptr);
+    canvas->PrepareForRender();
+    auto batches = [&] { return canvas->GetBatchedMeshes().at(0).materialIDs; };
+    EXPECT_EQ(batches(), (std::vector<int>{m1->GetInstanceID(), m2->GetInstanceID()}));
+
+    b->SetColor(ColorRGBAf(1, 0, 0, 1));
+    canvas->PrepareForRender();
+    EXPECT_EQ(batches(), (std::vector<int>{m1->GetInstanceID(), m2->GetInstanceID()}));
+    Mesh* mesh = PPtr<Mesh>(canvas->GetBatchedMeshes().at(0).meshID).Resolve();
+    ASSERT_NE(mesh, nullptr);
+    std::vector<ColorBytes> colors;
+    mesh->GetColors32(colors);
+    ASSERT_EQ(colors.size(), 8u);
+    EXPECT_EQ(colors[4].g, 0);
+    EXPECT_EQ(colors[0].g, 255);
+
+    b->SetMaterial(m1, nullptr);
+    canvas->PrepareForRender();
+    EXPECT_EQ(batches(), (std::vector<int>{m1->GetInstanceID()}));
+    DestroyRootHierarchies();
+    DestroyObjectNoChecks(m1);
+    DestroyObjectNoChecks(m2);
 }
 } // namespace
