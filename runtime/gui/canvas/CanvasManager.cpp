@@ -229,8 +229,13 @@ void PrepareCanvasesForCamera(Camera& camera)
 {
     if (gManager == nullptr)
         return;
+    const int cameraID = camera.GetInstanceID();
     gManager->PlaceCameraSpaceCanvases();
     gManager->SendWillRenderCanvases();
+    // A script reached by placing or by the will-render event may have
+    // destroyed the camera being rendered (or the manager, at shutdown).
+    if (gManager == nullptr || Object::InstanceIDToObjectNoLock(cameraID) != &camera)
+        return;
     gManager->RenderCanvasesForCamera(camera);
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace
@@ -46,6 +47,22 @@ protected:
         DestroyRendererScene();
         DestroyCameraRenderDriver();
         CanvasSceneTest::TearDown();
+    }
+    // What a TestBehaviour does when its transform changes.
+    static std::function<void()>& OnMoved()
+    {
+        static std::function<void()> hook;
+        return hook;
+    }
+    void RegisterTestHandlers() override
+    {
+        OnMoved() = nullptr;
+        RegisterMessageHandler(kClassTestBehaviour, kTransformChanged,
+                               [](Object*, int, MessageData&) {
+                                   if (OnMoved())
+                                       OnMoved()();
+                               },
+                               kMessageParameterInt);
     }
     Camera* NewCamera(const Vector3f& position)
     {
@@ -127,5 +144,35 @@ TEST_F(CanvasCameraTest, AQueuedTexturedBatchKeepsItsTextureWhenTheCanvasBatches
     camera->GetIntermediateRenderers().Clear(0);
     DestroyObjectNoChecks(material);
     DestroyObjectNoChecks(texture);
+}
+
+// A script reached while a camera's canvases are prepared (here the placing
+// of a camera canvas on its plane) destroys that camera.
+TEST_F(CanvasCameraTest, AHandlerThatDestroysTheRenderingCameraEndsItsRender)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -10));
+    Canvas* onCamera = NewCanvas("on camera", kRenderModeCamera);
+    onCamera->SetCamera(camera->GetInstanceID());
+    Add<TestBehaviour>(&onCamera->GetGameObject(), kClassTestBehaviour);
+    Canvas* world = NewCanvas("world", kRenderModeWorldSpace);
+    CanvasRenderer* renderer = NewRenderer("quad", T(world));
+    const std::vector<UIVertex> quad = Quad(0, 0, 1, 1);
+    renderer->SetVertices(quad.data(), 4);
+    auto* material = static_cast<Qorta::Material*>(
+        Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    renderer->SetMaterial(material, nullptr);
+    Camera* doomed = camera;
+    OnMoved() = [&] {
+        if (camera != nullptr)
+        {
+            Qorta::GameObject* holder = &camera->GetGameObject();
+            camera = nullptr;
+            DestroyGameObjectHierarchy(*holder);
+        }
+    };
+    doomed->RenderImmediately(0, nullptr, "");
+    OnMoved() = nullptr;
+    EXPECT_EQ(camera, nullptr);
+    DestroyObjectNoChecks(material);
 }
 } // namespace
