@@ -9,7 +9,8 @@
 // and the scripted mesh quad and its drawn copy, texel by texel; and the UI
 // root's soft-clipped nine-slice sprite, pixel by pixel, and its bitmap-font
 // and dynamic-font labels, glyph by glyph against FreeType's coverage; and
-// the UI root's push button under a scripted finger, held and released.
+// the UI root's push button under a scripted finger, held and released; and
+// the overlay canvas's three quads.
 #include "Classes/tests/PlayerFrame.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
@@ -875,6 +876,36 @@ void ExpectDemoUiLabels(const Frame& frame)
 } // namespace
 
 // Each OpenGL ES device draws the same frame.
+// The demo canvas's quads over the sky: the red one where the green one
+// does not cover it, the green one where both lie, and the blue one under its
+// group, blended over the sky at the group alpha quantised to 128/255.
+void ExpectDemoCanvas(const Frame& frame)
+{
+    using Canvas = DataFolderDemoCanvas;
+    // Pixel (dx, dy) from the quad's top left, in the frame's top-down rows.
+    auto at = [&](const Canvas::Quad& q, int dx, int dy, int& x, int& y) {
+        x = frame.width / 2 + int(q.x) + dx;
+        y = frame.height / 2 - int(q.y + q.height) + dy;
+    };
+    auto colour = [](const Canvas::Quad& q) { return ColorRGBAf(q.r / 255.0f, q.g / 255.0f, q.b / 255.0f, 1.0f); };
+    int x = 0, y = 0;
+    at(Canvas::kRed, 5, 5, x, y);
+    ExpectFramePixel(frame, x, y, colour(Canvas::kRed), "red canvas quad");
+    at(Canvas::kGreen, 5, 5, x, y); // inside the red quad too
+    ExpectFramePixel(frame, x, y, colour(Canvas::kGreen), "green over red");
+    at(Canvas::kGreen, 45, 45, x, y);
+    ExpectFramePixel(frame, x, y, colour(Canvas::kGreen), "green alone");
+    const ColorRGBAf sky = DataFolderDemoFrame::SkyFront();
+    const float a = 128.0f / 255.0f;
+    const ColorRGBAf blue = colour(Canvas::kBlue);
+    at(Canvas::kBlue, 20, 15, x, y);
+    ExpectFramePixel(frame, x, y,
+                     ColorRGBAf(sky.r + (blue.r - sky.r) * a, sky.g + (blue.g - sky.g) * a, sky.b + (blue.b - sky.b) * a, 1.0f),
+                     "faded blue", 3);
+    at(Canvas::kBlue, 20, 35, x, y); // below it
+    ExpectFramePixel(frame, x, y, sky, "sky under the canvas quads");
+}
+
 class DemoFrameMesaTest : public ::testing::TestWithParam<int>
 {
 };
@@ -927,6 +958,7 @@ TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
     ExpectDemoGlyphText(frame);
     ExpectDemoMeshQuads(frame);
     ExpectDemoUiPanel(frame);
+    ExpectDemoCanvas(frame);
 }
 
 // The tour asks for a screenshot of the engine's frame 30, its last frame of

@@ -26,11 +26,7 @@ constexpr int kFuzzParticleLimit = 2000;
 
 std::string Stored(Object& object, uint8_t selector)
 {
-    DynamicArray<UInt8> bytes(kMemTempAlloc);
-    WriteObjectToMemory(object, bytes, kTransferInMemoryCopy);
-    std::string seed(1, (char)selector);
-    seed.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return seed;
+    return StoredObjectSeed(object, selector, kTransferInMemoryCopy);
 }
 
 struct FuzzSystem

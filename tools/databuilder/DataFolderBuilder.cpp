@@ -65,6 +65,9 @@
 #include "testing/DemoTurningClip.h"
 #include "testing/FontShaderText.h"
 #include "testing/GUIShaderText.h"
+#include "testing/UIShaderText.h"
+#include "runtime/gui/canvas/Canvas.h"
+#include "runtime/gui/canvas/CanvasGroup.h"
 #include "testing/UiKitShaderText.h"
 #include "testing/LightVolumeMeshes.h"
 #include "testing/SerializedFileWriter.h"
@@ -121,7 +124,7 @@ const int64_t kSpriteMaterialLocalID = 1008;
 const int64_t kSpriteShaderLocalID = 1009;
 const int64_t kLineMaterialLocalID = 1010;
 const int64_t kLineShaderLocalID = 1100;
-// The UI kit's shaders, one local id each from here.
+// The UI kit's shaders, then the canvas's two, one local id each from here.
 const int64_t kUiKitShaderFirstLocalID = 1200;
 // The built-in table's "Internal-BlitCopy.shader".
 const int64_t kBlitCopyShaderLocalID = 66;
@@ -1501,6 +1504,36 @@ void AddDemoMeshQuad(SerializedFileWriter& writer, int64_t& localID, std::vector
     WriteGameObject(writer, localID, *gameObject);
 }
 
+// The overlay canvas (DataFolderDemoCanvas), where its script was made: its
+// three renderers hold nothing until the script feeds them at start.
+void AddDemoCanvas(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots, MonoScript* script)
+{
+    if (script == nullptr || Object::FindClassRecord(UI::Canvas::kClassID) == nullptr)
+        return;
+    Qorta::GameObject* root = NewGameObjectWithComponents("Demo Canvas", "RectTransform", "Canvas", nullptr);
+    roots.push_back(root);
+    auto* canvas = static_cast<UI::Canvas*>(root->FindComponentExactClass(UI::Canvas::kClassID));
+    canvas->SetRenderMode(UI::kRenderModeOverlay);
+    canvas->SetSortingOrder(DataFolderDemoCanvas::kSortingOrder);
+    AddScript(*root, *script);
+    Transform* rootTransform = root->FindTransformComponent();
+    std::vector<Qorta::GameObject*> objects = {root};
+    auto child = [&](const char* name, Transform* parent, const char* component) {
+        Qorta::GameObject* object = NewGameObjectWithComponents(name, "RectTransform", component, nullptr);
+        object->FindTransformComponent()->SetParent(parent, 0);
+        objects.push_back(object);
+        return object;
+    };
+    child("Red Quad", rootTransform, "CanvasRenderer");
+    child("Green Quad", rootTransform, "CanvasRenderer");
+    Qorta::GameObject* faded = child("Faded", rootTransform, "CanvasGroup");
+    static_cast<UI::CanvasGroup*>(faded->FindComponentExactClass(UI::CanvasGroup::kClassID))
+        ->SetAlpha(DataFolderDemoCanvas::kFadedAlpha);
+    child("Blue Quad", faded->FindTransformComponent(), "CanvasRenderer");
+    for (Qorta::GameObject* object : objects)
+        WriteGameObject(writer, localID, *object);
+}
+
 // The touch cube (DataFolderTouchCube), where its script was made.
 void AddDemoTouchCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                       std::vector<Object*>& assets, MonoScript* script)
@@ -1872,14 +1905,14 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
-                             "DemoUiButton", "DemoUiScroll", "DemoTouchCube"})
+                             "DemoUiButton", "DemoUiScroll", "DemoTouchCube", "DemoCanvasQuads"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
                                 std::string(name) == "DemoMeshQuad" || std::string(name) == "DemoUiPanel" ||
                                 std::string(name) == "DemoUiLabels" || std::string(name) == "DemoUiButton" ||
                                 std::string(name) == "DemoUiScroll" ||
-                                std::string(name) == "DemoTouchCube";
+                                std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -3671,9 +3704,13 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         shared.AddObject(kLineMaterialLocalID, *lineMaterial);
     }
 
-    // The UI kit's batches find their shaders by name.
+    // The UI kit's batches and the canvas's default materials find their
+    // shaders by name (the kit's first: the play field draws with it).
     std::vector<std::pair<Shader*, std::string>> uiKitShaders;
-    for (const UiKitShader& kit : UiKitShaderTexts())
+    std::vector<UiKitShader> byName = UiKitShaderTexts();
+    byName.push_back({"UI/Default", UIDefaultShaderText()});
+    byName.push_back({"UI/Default Font", UIDefaultFontShaderText()});
+    for (const UiKitShader& kit : byName)
         if (Shader* shader = NewShaderAsset(kit.text))
         {
             managers.push_back(shader);
@@ -3979,6 +4016,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoMeshQuad(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoMeshQuad"));
         if (demoScene)
             AddDemoTouchCube(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoTouchCube"));
+        if (demoScene)
+            AddDemoCanvas(writer, localID, sceneRoots, ScriptNamed(save, "DemoCanvasQuads"));
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
         if (tone != nullptr)

@@ -301,6 +301,28 @@ struct DataFolderMeshQuad
 // main view, with a box collider and the demo's DemoTouchCube; its material
 // "Touch Cube" on "Unlit/Tinted Texture" over a white texel shows _Color,
 // white until a press on the cube (OnMouseDown) turns it red.
+// The first scene's overlay canvas "Demo Canvas" (with the demo's scripts),
+// drawn after every camera at kSortingOrder: its DemoCanvasQuads gives "Red
+// Quad", then "Green Quad" over it, and "Blue Quad" under "Faded" (a canvas
+// group of kFadedAlpha) one quad each, on the default canvas material and a
+// white texture. The quads (left, bottom, width, height) are in canvas pixels
+// from the canvas's centre, the screen's centre; the script holds the same
+// numbers. They own the frame's x 15-90, y 418-528 pixels from the top left
+// (640 x 1136).
+struct DataFolderDemoCanvas
+{
+    static constexpr int16_t kSortingOrder = 10;
+    static constexpr float kFadedAlpha = 0.5f;
+    struct Quad
+    {
+        float x, y, width, height;
+        uint8_t r, g, b;
+    };
+    static constexpr Quad kRed = {-305.0f, 100.0f, 50.0f, 50.0f, 220, 30, 40};
+    static constexpr Quad kGreen = {-280.0f, 75.0f, 50.0f, 50.0f, 40, 200, 60};
+    static constexpr Quad kBlue = {-305.0f, 40.0f, 50.0f, 30.0f, 30, 60, 230};
+};
+
 struct DataFolderTouchCube
 {
     static Vector3f Position() { return Vector3f(-1.3f, 2.6f, 6.0f); }
