@@ -23,6 +23,7 @@ PACKAGES=(
   libmono-system-runtime-serialization4.0-cil libmono-system-xml4.0-cil
   libfreetype-dev fonts-dejavu-core
   tzdata
+  locales
 )
 
 missing=()

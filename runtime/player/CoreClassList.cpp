@@ -258,6 +258,7 @@ void RegisterCoreClassCallbacks()
     InstallMeshRegistrations();
     InstallLightRegistrations();
     InstallTextRegistrations();
+    InstallGUIRegistrations();
     InstallScreenshotRegistrations();
     RegisterModuleClasses(nullptr);
 }
