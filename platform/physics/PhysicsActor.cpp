@@ -330,6 +330,8 @@ Actor::Actor(Scene& scene, const ActorDesc& desc)
     info.m_startWorldTransform = bodyFromPose(desc.globalPose);
     m_body = bulletNew<btRigidBody>(info);
     m_body->setUserPointer(this);
+    // Contacts against a triangle inside a compound name their child again.
+    m_body->setCollisionFlags(m_body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     if (const BodyDesc* body = desc.body)
     {
         m_body->setDamping(body->linearDamping, body->angularDamping);

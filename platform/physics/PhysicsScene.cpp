@@ -6,6 +6,8 @@
 #include "platform/physics/SceneWorld.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +111,25 @@ float combine(float a, float b, int mode)
     default:
         return 0.5f * (a + b);
     }
+}
+
+// Inside a compound Bullet writes a triangle's part and index over the
+// child's index; the triangle's wrapper still hangs under its child's, which
+// gives the child back, so the contact finds its shape. A lone mesh's
+// triangle hangs under the object's own wrapper and keeps its index.
+bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int part0, int,
+                     const btCollisionObjectWrapper* wrap1, int part1, int)
+{
+    auto child = [](const btCollisionObjectWrapper* wrap, int part, int& partOut, int& indexOut) {
+        if (part >= 0 && wrap && wrap->m_parent && wrap->m_parent->m_parent)
+        {
+            partOut = -1;
+            indexOut = wrap->m_parent->m_index;
+        }
+    };
+    child(wrap0, part0, point.m_partId0, point.m_index0);
+    child(wrap1, part1, point.m_partId1, point.m_index1);
+    return false;
 }
 
 // After Bullet's narrow phase for one pair of objects: points between shapes
@@ -557,6 +578,8 @@ Scene::Scene(Sdk& sdk, const SceneDesc& desc) : m_sdk(sdk), m_world(std::make_un
     w.config = bulletNew<btDefaultCollisionConfiguration>();
     auto* dispatcher = bulletNew<KitDispatcher>(w.config, w);
     dispatcher->setNearCallback(NearCallback);
+    // Bodies ask for it by their flag (see Actor's constructor).
+    gContactAddedCallback = KitContactAdded;
     w.dispatcher = dispatcher;
     w.broadphase = bulletNew<btDbvtBroadphase>();
     w.solver = bulletNew<btSequentialImpulseConstraintSolver>();

@@ -240,4 +240,34 @@ TEST_F(KitMeshShapeTest, AHullRestsOnAFloorAndWeighsAsItsBox)
     EXPECT_NEAR(hit.worldImpact.y, ball->getGlobalPose().p.y + 1.0f, 0.02f);
     EXPECT_NEAR(hit.worldNormal.y, 1.0f, 0.05f);
 }
+// In a compound Bullet names a triangle where the child index would be; the
+// contact must still find the mesh, whichever triangle is touched.
+TEST_F(KitMeshShapeTest, ABallRestsOnATriangleMeshThatSharesItsActorWithABox)
+{
+    qphys::TriangleMesh* mesh = cookTriangles();
+    ASSERT_NE(mesh, nullptr);
+    scene->setGravity({0, -9.81f, 0});
+    qphys::BoxShapeDesc side;
+    side.dimensions = {0.5f, 0.5f, 0.5f};
+    side.localPose = at(20, 0, 0);
+    qphys::TriangleMeshShapeDesc ground;
+    ground.meshData = mesh;
+    qphys::ActorDesc desc;
+    desc.globalPose = at(0, 0, 0);
+    desc.shapes = {&side, &ground};
+    ASSERT_NE(scene->createActor(desc), nullptr);
+
+    qphys::RaycastHit hit;
+    const qphys::Ray down{{0.3f, 5, 0.2f}, {0, -1, 0}};
+    ASSERT_NE(scene->raycastClosestShape(down, qphys::kStaticShapes, hit), nullptr);
+    ASSERT_GE(hit.faceID, 2u) << "a triangle whose index names no child";
+    const float top = hit.worldImpact.y;
+
+    qphys::BodyDesc body;
+    qphys::Actor* ball = sphere(at(0.3f, top + 0.5f, 0.2f), 0.2f, &body);
+    ASSERT_NE(ball, nullptr);
+    step(1.0f / 60.0f, 30);
+    EXPECT_GT(ball->getGlobalPose().p.y, top) << "the ball fell into the mesh";
+}
+
 } // namespace
