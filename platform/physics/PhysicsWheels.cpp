@@ -37,6 +37,15 @@ struct GroundReport : RaycastReport
 
 float clampMagnitude(float value, float limit) { return std::clamp(value, -std::fabs(limit), std::fabs(limit)); }
 
+// The largest finite torques on the lightest wheels would spin an axle past
+// a float within a step, and the opposite torque then meets infinity with
+// infinity. Far beyond any real wheel, the axle's speed stops here.
+constexpr float kMaxAxleSpeed = 1e6f;
+void driveAxle(WheelState& wheel, float dt)
+{
+    wheel.axleSpeed = clampMagnitude(wheel.axleSpeed + wheel.motorTorque * wheel.inverseWheelMass * dt, kMaxAxleSpeed);
+}
+
 struct GroundedWheel
 {
     Shape* shape;
@@ -83,7 +92,7 @@ void SceneWorld::stepWheels(float dt)
             if (report.found)
                 grounded.push_back({shape, report.best, frame});
             else
-                wheel->axleSpeed += wheel->motorTorque * wheel->inverseWheelMass * dt;
+                driveAxle(*wheel, dt);
         }
         if (!anyWheel || grounded.empty())
             continue;
@@ -120,7 +129,7 @@ void SceneWorld::stepWheels(float dt)
             const btVector3 lateral = normal.cross(forward);
 
             // Axle: motor, then the brake, which never turns it backwards.
-            wheel.axleSpeed += wheel.motorTorque * wheel.inverseWheelMass * dt;
+            driveAxle(wheel, dt);
             const float brake = wheel.brakeTorque * wheel.inverseWheelMass * dt;
             wheel.axleSpeed = std::fabs(wheel.axleSpeed) <= brake ? 0.0f
                                                                   : wheel.axleSpeed - std::copysign(brake, wheel.axleSpeed);

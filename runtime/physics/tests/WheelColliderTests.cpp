@@ -7,6 +7,7 @@
 #include "runtime/physics/tests/PhysicsTestFixture.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -136,4 +137,28 @@ TEST_F(WheelColliderTest, ABoxOnFourWheelsRestsOnItsSuspensionsAndTheMotorDrives
     EXPECT_GT(body->GetVelocity().z, 0.5f);
     EXPECT_GT(wheels[0]->GetRpm(), 0.0f);
 }
+// The largest torques on the lightest wheels, turned about, leave the car and
+// its wheels with numbers: no infinite axle speed meets its opposite.
+TEST_F(WheelColliderTest, HostileTorquesLeaveTheCarFinite)
+{
+    Qorta::GameObject* floor = NewObject("floor", Vector3f(0, -0.5f, 0));
+    AddBox(floor, Vector3f(200, 1, 200));
+    WheelCollider* wheels[4];
+    Rigidbody* body = Car(wheels);
+    Step(60);
+    for (float torque : {3e38f, -3e38f, 3e38f})
+    {
+        for (WheelCollider* wheel : wheels)
+        {
+            wheel->SetMass(0.0f);
+            wheel->SetMotorTorque(torque);
+        }
+        Step(5);
+    }
+    const Vector3f p = body->GetPosition();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    for (WheelCollider* wheel : wheels)
+        EXPECT_TRUE(std::isfinite(wheel->GetRpm()));
+}
+
 } // namespace
