@@ -14,6 +14,8 @@
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/object/NamedObject.h"
 
+#include <limits>
+
 namespace
 {
 class MeshColliderTest : public PhysicsTest
@@ -99,6 +101,36 @@ TEST_F(MeshColliderTest, AScaledColliderCooksPrivatelyAndRescalingReleasesTheOld
 }
 
 // The mended leak: a private kit mesh whose shape the kit refuses goes at once.
+// A storm of rescales (flat, not a number, mirrored, unscaled) holds at
+// most the mesh's shared kit mesh and one private one; a scale that cooks
+// nothing leaves no shape, and the next usable one builds again.
+TEST_F(MeshColliderTest, RescaleStormsHoldOnePrivateKitMeshAtATime)
+{
+    Mesh* mesh = Square();
+    Qorta::GameObject* object = NewObject("o");
+    MeshCollider* collider = AddMeshCollider(object, mesh);
+    ASSERT_EQ(KitTriangleMeshes(), 1u) << "the mesh's own, shared";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 40; ++i)
+    {
+        const float k = (i % 4 == 0) ? 0.0f : (i % 4 == 1) ? nan : (i % 4 == 2) ? -1.5f - i : 1.0f;
+        TransformOf(object)->SetLocalScale(Vector3f(k, 1, 2));
+        if (k != k)
+            EXPECT_EQ(collider->GetShape(), nullptr) << i;
+        else if (k != 0.0f)
+            EXPECT_NE(collider->GetShape(), nullptr) << i;
+        EXPECT_EQ(KitTriangleMeshes(), collider->GetShape() != nullptr ? 2u : 1u) << i;
+    }
+    TransformOf(object)->SetLocalScale(Vector3f(1, 1, 1));
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_TRUE(collider->IsKitMeshShared());
+    EXPECT_EQ(KitTriangleMeshes(), 1u);
+    EXPECT_EQ(HitDown(Vector3f(0.5f, 3, 0.5f)), collider);
+    DestroyObjectWithChecks(mesh, 0);
+    EXPECT_EQ(collider->GetShape(), nullptr);
+    EXPECT_EQ(KitTriangleMeshes(), 0u);
+}
+
 TEST_F(MeshColliderTest, APrivateKitMeshWhoseShapeIsRefusedIsReleased)
 {
     LogCapture log;
