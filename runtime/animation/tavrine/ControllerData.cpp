@@ -198,7 +198,9 @@ LeafBlendSlots* CreateLeafBlendSlots(uint32_t count, bool motion, bool human, me
     slots->m_Capacity = count;
     slots->m_Values = New<ValueArray*>(allocator, count);
     slots->m_Weights = New<float>(allocator, count);
-    bool complete = count == 0 || (slots->m_Values != nullptr && slots->m_Weights != nullptr);
+    slots->m_BlendInputs = New<const ValueArray*>(allocator, count);
+    bool complete =
+        count == 0 || (slots->m_Values != nullptr && slots->m_Weights != nullptr && slots->m_BlendInputs != nullptr);
     if (motion)
         complete &= count == 0 || (slots->m_Motions = New<MotionOutput*>(allocator, count)) != nullptr;
     if (human)
@@ -217,6 +219,7 @@ void DestroyLeafBlendSlots(LeafBlendSlots* slots, memory::Allocator& allocator)
         return;
     Free(allocator, slots->m_Values);
     Free(allocator, slots->m_Weights);
+    Free(allocator, slots->m_BlendInputs);
     Free(allocator, slots->m_Motions);
     Free(allocator, slots->m_Poses);
     allocator.Deallocate(slots);

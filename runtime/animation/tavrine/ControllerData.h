@@ -62,6 +62,9 @@ struct LeafBlendSlots
     MotionOutput** m_Motions = nullptr;
     HumanPose** m_Poses = nullptr;
     float* m_Weights = nullptr;
+    // Scratch for the value blend: the slots' arrays, the first one possibly
+    // the output it was written into.
+    const ValueArray** m_BlendInputs = nullptr;
 };
 
 struct ControllerWorkspace

@@ -1,0 +1,31 @@
+// One animator's controller evaluation for a frame: the state machines
+// advance (consumed triggers cleared once all have run), every layer blends
+// the leaves of its current and next state (and the snapshot of an
+// interrupted transition) into values, motion and pose, the layers blend by
+// override or additively under their masks into the output, the foot pivot
+// moves, and the frame's motion accumulates into the avatar's world xform.
+#pragma once
+
+#include "runtime/animation/tavrine/ControllerData.h"
+
+namespace tavrine
+{
+// Step 1. Does nothing without a controller.
+void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInput& input, AvatarMemory& memory,
+                           AvatarWorkspace& workspace, const AnimationSet* clipContext);
+// Step 2: fills the output values (and, for avatars with root motion or a
+// human, the motion; for human avatars the poses).
+void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarInput& input, AvatarOutput& output,
+                              AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& clips);
+// Step 3: the avatar's world xform takes the frame's motion.
+void AccumulateAvatarMotion(const AvatarConstant* avatar, const AvatarOutput& output, AvatarMemory& memory);
+
+// Steps 1 to 3 in order, as the animator's first pass runs them.
+void EvaluateController(const ControllerBindings& bindings, const AvatarInput& input, AvatarOutput& output,
+                        AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& clips);
+
+// The evaluated curves of one clip into a value array through the clip's
+// curve maps; values without a curve take the defaults and mask byte 0.
+void ValuesFromClip(const AnimationSetClip& clip, const ClipOutput& curves, const ValueArray& defaults,
+                    ValueArray& values, ValueArrayMask* mask);
+} // namespace tavrine
