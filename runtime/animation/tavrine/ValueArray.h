@@ -79,6 +79,9 @@ struct ValueArray
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_BoolValues, "m_BoolValues");
+        // The bools end on a four-byte boundary before the ints.
+        transfer.AlignTo4();
+        transfer.AlignTo4();
         transfer.Transfer(m_IntValues, "m_IntValues");
         transfer.Transfer(m_FloatValues, "m_FloatValues");
         transfer.Transfer(m_PositionValues, "m_PositionValues");
