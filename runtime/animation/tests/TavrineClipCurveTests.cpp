@@ -2,6 +2,7 @@
 // dense frames, constants, the closed-form clip builder and the check of
 // stored clip data.
 #include "runtime/animation/tavrine/ClipCurves.h"
+#include "runtime/animation/tavrine/ControllerLeafSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +154,29 @@ TEST(TavrineClipCurves, StoredClipDataIsChecked)
     const char* fault = nullptr;
     EXPECT_FALSE(ValidateClipMuscleConstant(constant, &fault));
     EXPECT_NE(fault, nullptr);
+}
+
+TEST(TavrineClipCurves, ClipTimesFromNormalizedTimes)
+{
+    struct Case
+    {
+        float t, offset;
+        bool loop, reverse;
+        float normalized, cycles, time;
+    };
+    const Case cases[] = {
+        { 2.3f, 0.0f, true, false, 0.3f, 2.0f, 1.6f },   // the fraction of a looping clip
+        { 2.3f, 0.0f, false, false, 1.0f, 2.0f, 3.0f },  // clamped, the offset ignored
+        { -0.25f, 0.0f, true, false, -0.25f, 0.0f, 0.5f }, // negative sums stay negative
+        { -0.25f, 0.0f, true, true, 1.25f, 0.0f, 3.5f },
+        { 0.5f, 0.75f, true, false, 0.25f, 1.0f, 1.5f },
+    };
+    for (const Case& c : cases)
+    {
+        float normalized = 0.0f, cycles = 0.0f;
+        const float time = ClipTimeFromNormalized(c.t, 1.0f, 3.0f, c.offset, c.loop, c.reverse, normalized, cycles);
+        EXPECT_NEAR(normalized, c.normalized, 1e-5f) << c.t << " loop " << c.loop << " reverse " << c.reverse;
+        EXPECT_EQ(cycles, c.cycles) << c.t;
+        EXPECT_NEAR(time, c.time, 1e-5f) << c.t;
+    }
 }
