@@ -155,6 +155,9 @@ struct ControllerBindings
     const ValueArrayConstant* m_ValuesConstant = nullptr;
     const ValueArray* m_DefaultValues = nullptr;
     const uint8_t* m_LayerMovesRootMotion = nullptr; // one per layer, or none
+    // Per avatar skeleton node, the position, quaternion and scale value
+    // indices that animate it (−1 for none); or none at all.
+    const int32_t* m_SkeletonBindings = nullptr;
     const AvatarConstant* m_Avatar = nullptr;
     const ControllerConstant* m_Controller = nullptr;
     const AnimationSet* m_AnimationSet = nullptr;

@@ -121,6 +121,10 @@ void EvaluateStateLeaves(LayerContext& c, const StateMotionOutput& state, uint32
             }
             else if (additive)
                 MotionOutputReset(*motion);
+            else
+                ApplyRootMotionToValues(c.bindings, c.avatarWorkspace, *motion, values,
+                                        loopBlend ? c.workspace.m_StartValues : nullptr,
+                                        loopBlend ? c.workspace.m_StopValues : nullptr);
             const int32_t gravity = set.m_GravityValueIndex;
             const ValueArrayMask& layerMask = *c.workspace.m_LayerMask;
             if (gravity >= 0 && (uint32_t)gravity < values.m_FloatValues.size() &&
@@ -400,6 +404,92 @@ void ValuesFromClip(const AnimationSetClip& clip, const ClipOutput& curves, cons
             values.m_IntValues[i] = defaults.m_IntValues[i];
         setMask(&ValueArrayMask::m_IntValues, i, c >= 0);
     }
+}
+
+namespace
+{
+// The chain's local pose from the values (the avatar's default pose where a
+// component is not animated), root first; and back.
+void RootMotionChainFromValues(const ControllerBindings& bindings, const ValueArray& values, SkeletonPose& chain)
+{
+    const AvatarConstant& avatar = *bindings.m_Avatar;
+    const SkeletonPose* defaults = avatar.m_DefaultPose.Get();
+    for (uint32_t i = 0; i < chain.m_Count; ++i)
+    {
+        const int32_t node = avatar.m_RootMotionSkeletonIndexArray[i];
+        math::xform x = defaults != nullptr && SkeletonPose::Holds(*defaults, node) ? defaults->m_X[node] : math::xform();
+        if (bindings.m_SkeletonBindings != nullptr && node >= 0)
+        {
+            const int32_t* triple = bindings.m_SkeletonBindings + 3 * node;
+            if (triple[0] >= 0 && (uint32_t)triple[0] < values.m_PositionValues.size())
+                x.t = values.m_PositionValues[triple[0]];
+            if (triple[1] >= 0 && (uint32_t)triple[1] < values.m_QuaternionValues.size())
+                x.q = values.m_QuaternionValues[triple[1]];
+            if (triple[2] >= 0 && (uint32_t)triple[2] < values.m_ScaleValues.size())
+                x.s = values.m_ScaleValues[triple[2]];
+        }
+        chain.m_X[i] = x;
+    }
+}
+
+void RootMotionChainToValues(const ControllerBindings& bindings, const SkeletonPose& chain, ValueArray& values)
+{
+    if (bindings.m_SkeletonBindings == nullptr)
+        return;
+    const AvatarConstant& avatar = *bindings.m_Avatar;
+    for (uint32_t i = 0; i < chain.m_Count; ++i)
+    {
+        const int32_t node = avatar.m_RootMotionSkeletonIndexArray[i];
+        if (node < 0)
+            continue;
+        const int32_t* triple = bindings.m_SkeletonBindings + 3 * node;
+        if (triple[0] >= 0 && (uint32_t)triple[0] < values.m_PositionValues.size())
+            values.m_PositionValues[triple[0]] = chain.m_X[i].t;
+        if (triple[1] >= 0 && (uint32_t)triple[1] < values.m_QuaternionValues.size())
+            values.m_QuaternionValues[triple[1]] = chain.m_X[i].q;
+        if (triple[2] >= 0 && (uint32_t)triple[2] < values.m_ScaleValues.size())
+            values.m_ScaleValues[triple[2]] = chain.m_X[i].s;
+    }
+}
+
+void RootMotionBoneValues(const ControllerBindings& bindings, AvatarWorkspace& workspace, const math::xform& motion,
+                          ValueArray& values)
+{
+    const AvatarConstant& avatar = *bindings.m_Avatar;
+    SkeletonPose* local = workspace.m_RootMotionSkeletonPoses[0];
+    SkeletonPose* global = workspace.m_RootMotionSkeletonPoses[1];
+    if (local == nullptr || global == nullptr || avatar.m_RootMotionSkeleton.IsNull() || local->m_Count == 0 ||
+        avatar.m_RootMotionSkeletonIndexCount < local->m_Count || global->m_Count < local->m_Count)
+        return;
+    const Skeleton& chain = *avatar.m_RootMotionSkeleton;
+    RootMotionChainFromValues(bindings, values, *local);
+    SkeletonPose::LocalToGlobal(chain, *local, *global);
+    const uint32_t bone = local->m_Count - 1;
+    local->m_X[0] = motion;
+    if (bone > 0)
+    {
+        const math::xform oldBone = global->m_X[bone];
+        math::xform parent = motion;
+        for (uint32_t k = 1; k < bone; ++k)
+            parent = math::mul(parent, local->m_X[k]);
+        local->m_X[bone] = math::invMul(parent, oldBone);
+    }
+    local->m_X[0] = math::xform();
+    RootMotionChainToValues(bindings, *local, values);
+}
+} // namespace
+
+void ApplyRootMotionToValues(const ControllerBindings& bindings, AvatarWorkspace& workspace,
+                             const MotionOutput& motion, ValueArray& values, ValueArray* startValues,
+                             ValueArray* stopValues)
+{
+    if (bindings.m_Avatar == nullptr || !AvatarHasRootMotion(bindings.m_Avatar))
+        return;
+    if (startValues != nullptr)
+        RootMotionBoneValues(bindings, workspace, motion.m_MotionStartX, *startValues);
+    if (stopValues != nullptr)
+        RootMotionBoneValues(bindings, workspace, motion.m_MotionStopX, *stopValues);
+    RootMotionBoneValues(bindings, workspace, motion.m_MotionX, values);
 }
 
 void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInput& input, AvatarMemory& memory,

@@ -28,4 +28,12 @@ void EvaluateController(const ControllerBindings& bindings, const AvatarInput& i
 // curve maps; values without a curve take the defaults and mask byte 0.
 void ValuesFromClip(const AnimationSetClip& clip, const ClipOutput& curves, const ValueArray& defaults,
                     ValueArray& values, ValueArrayMask* mask);
+
+// Generic avatars with a root-motion bone: each of the slot's motion frames
+// (start, stop, current) becomes the chain root's xform and the bone's local
+// xform is adjusted so the bone keeps its world place; the chain is then
+// written back into the matching value array with its root at identity.
+void ApplyRootMotionToValues(const ControllerBindings& bindings, AvatarWorkspace& workspace,
+                             const MotionOutput& motion, ValueArray& values, ValueArray* startValues,
+                             ValueArray* stopValues);
 } // namespace tavrine

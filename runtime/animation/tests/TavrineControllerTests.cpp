@@ -246,3 +246,38 @@ TEST(TavrineController, InterruptingATransitionKeepsTheOutputContinuous)
     EXPECT_TRUE(animator.ControllerState().m_StateMachineMemory[0]->m_InInterruptedTransition);
     EXPECT_EQ(animator.ControllerState().m_StateMachineMemory[0]->m_NextStateIndex, 2u);
 }
+
+TEST(TavrineController, RootMotionMovesTheChainRootAndKeepsTheBoneInPlace)
+{
+    // A chain root → bone; values: positions 0 (root) and 1 (bone), rotations 0 and 1.
+    memory::ChainedAllocator allocator(1 << 14);
+    Skeleton* chain = Skeleton::Create(2, 0, allocator);
+    chain->m_Node[0].m_ParentId = -1;
+    chain->m_Node[1].m_ParentId = 0;
+    AvatarConstant avatar;
+    avatar.m_RootMotionBoneIndex = 1;
+    avatar.m_RootMotionSkeleton.Set(chain);
+    int32_t indices[2] = { 0, 1 };
+    avatar.m_RootMotionSkeletonIndexCount = 2;
+    avatar.m_RootMotionSkeletonIndexArray.Set(indices);
+    const uint32_t types[] = { kPositionType, kPositionType, kQuaternionType, kQuaternionType, kScaleType, kScaleType };
+    ValueArrayConstant* constant = ValueArrayConstant::CreateFromTypes(types, 6, allocator);
+    ValueArray* values = ValueArrayConstant::InstantiateValueArray(*constant, allocator);
+    values->m_PositionValues[0] = { 1, 0, 0, 0 };
+    values->m_PositionValues[1] = { 0, 2, 0, 0 };
+    const int32_t triples[] = { 0, 0, 0, 1, 1, 1 };
+    ControllerBindings bindings;
+    bindings.m_Avatar = &avatar;
+    bindings.m_SkeletonBindings = triples;
+    AvatarWorkspace* workspace = CreateAvatarWorkspace(&avatar, allocator);
+    ASSERT_NE(workspace->m_RootMotionSkeletonPoses[0], nullptr);
+    MotionOutput motion;
+    motion.m_MotionX.t = { 5, 0, 0, 0 };
+    ApplyRootMotionToValues(bindings, *workspace, motion, *values, nullptr, nullptr);
+    // The root goes to identity; the bone, at (1, 2, 0) in the world before,
+    // now sits there relative to the motion frame at (5, 0, 0).
+    EXPECT_EQ(values->m_PositionValues[0].x, 0.0f);
+    EXPECT_NEAR(values->m_PositionValues[1].x, -4.0f, 1e-5f);
+    EXPECT_NEAR(values->m_PositionValues[1].y, 2.0f, 1e-5f);
+    EXPECT_NEAR(values->m_QuaternionValues[1].w, 1.0f, 1e-5f);
+}
