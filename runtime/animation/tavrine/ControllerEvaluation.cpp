@@ -360,20 +360,34 @@ void ValuesFromClip(const AnimationSetClip& clip, const ClipOutput& curves, cons
         const int32_t c = map[i];
         return c >= 0 && (uint32_t)c + width <= count ? c : -1;
     };
-    auto setMask = [&](OffsetArray<uint8_t> ValueArrayMask::*group, uint32_t i, bool bound) {
-        if (mask != nullptr && i < (mask->*group).size())
-            (mask->*group)[i] = bound ? 1 : 0;
+    // Mask bytes of one group, resolved once.
+    struct Bytes
+    {
+        uint8_t* data;
+        uint32_t count;
+        void Set(uint32_t i, bool bound) const
+        {
+            if (i < count)
+                data[i] = bound ? 1 : 0;
+        }
+    };
+    auto bytesOf = [&](OffsetArray<uint8_t> ValueArrayMask::*group) {
+        return mask != nullptr ? Bytes{ (mask->*group).begin(), (mask->*group).size() } : Bytes{ nullptr, 0 };
     };
     auto vectors = [&](OffsetArray<math::float4>& out, const OffsetArray<math::float4>& fallback, const int16_t* map,
                        uint32_t width, float w, OffsetArray<uint8_t> ValueArrayMask::*group) {
-        for (uint32_t i = 0; i < out.size(); ++i)
+        const Bytes bytes = bytesOf(group);
+        math::float4* to = out.begin();
+        const math::float4* defaultsIn = fallback.begin();
+        const uint32_t fallbackCount = fallback.size();
+        for (uint32_t i = 0, n = out.size(); i < n; ++i)
         {
             const int32_t c = curveAt(map, i, width);
             if (c >= 0)
-                out[i] = { o[c], o[c + 1], o[c + 2], width == 4 ? o[c + 3] : w };
-            else if (i < fallback.size())
-                out[i] = fallback[i];
-            setMask(group, i, c >= 0);
+                to[i] = { o[c], o[c + 1], o[c + 2], width == 4 ? o[c + 3] : w };
+            else if (i < fallbackCount)
+                to[i] = defaultsIn[i];
+            bytes.Set(i, c >= 0);
         }
     };
     vectors(values.m_PositionValues, defaults.m_PositionValues, clip.m_PositionCurves, 3, 0.0f,
@@ -381,14 +395,18 @@ void ValuesFromClip(const AnimationSetClip& clip, const ClipOutput& curves, cons
     vectors(values.m_QuaternionValues, defaults.m_QuaternionValues, clip.m_QuaternionCurves, 4, 0.0f,
             &ValueArrayMask::m_QuaternionValues);
     vectors(values.m_ScaleValues, defaults.m_ScaleValues, clip.m_ScaleCurves, 3, 1.0f, &ValueArrayMask::m_ScaleValues);
-    for (uint32_t i = 0; i < values.m_FloatValues.size(); ++i)
+    const Bytes floatBytes = bytesOf(&ValueArrayMask::m_FloatValues);
+    float* floats = values.m_FloatValues.begin();
+    const float* floatDefaults = defaults.m_FloatValues.begin();
+    const uint32_t floatDefaultCount = defaults.m_FloatValues.size();
+    for (uint32_t i = 0, n = values.m_FloatValues.size(); i < n; ++i)
     {
         const int32_t c = curveAt(clip.m_FloatCurves, i, 1);
         if (c >= 0)
-            values.m_FloatValues[i] = o[c];
-        else if (i < defaults.m_FloatValues.size())
-            values.m_FloatValues[i] = defaults.m_FloatValues[i];
-        setMask(&ValueArrayMask::m_FloatValues, i, c >= 0);
+            floats[i] = o[c];
+        else if (i < floatDefaultCount)
+            floats[i] = floatDefaults[i];
+        floatBytes.Set(i, c >= 0);
     }
     for (uint32_t i = 0; i < values.m_IntValues.size(); ++i)
     {
@@ -402,7 +420,7 @@ void ValuesFromClip(const AnimationSetClip& clip, const ClipOutput& curves, cons
         }
         else if (i < defaults.m_IntValues.size())
             values.m_IntValues[i] = defaults.m_IntValues[i];
-        setMask(&ValueArrayMask::m_IntValues, i, c >= 0);
+        bytesOf(&ValueArrayMask::m_IntValues).Set(i, c >= 0);
     }
 }
 

@@ -255,9 +255,12 @@ void ValueArray::CopyMasked(const ValueArray& source, ValueArray& destination, c
 {
     auto copy = [](const auto& in, auto& out, const OffsetArray<uint8_t>& bytes) {
         const uint32_t count = std::min({ in.size(), out.size(), bytes.size() });
+        const auto* from = in.begin();
+        auto* to = out.begin();
+        const uint8_t* selected = bytes.begin();
         for (uint32_t i = 0; i < count; ++i)
-            if (bytes[i] != 0)
-                out[i] = in[i];
+            if (selected[i] != 0)
+                to[i] = from[i];
     };
     copy(source.m_BoolValues, destination.m_BoolValues, mask.m_BoolValues);
     copy(source.m_IntValues, destination.m_IntValues, mask.m_IntValues);
@@ -363,16 +366,24 @@ void ValueArray::BlendLayer(const ValueArray& defaults, const ValueArray& layer,
     // The base is the output so far, or the default where nothing wrote it yet.
     auto blendGroup = [&](const auto& source, auto& out, const auto& fallback, const OffsetArray<uint8_t> ValueArrayMask::*bytes,
                           auto&& combine) {
-        const OffsetArray<uint8_t>* fresh = untouched != nullptr ? &(untouched->*bytes) : nullptr;
+        // Every array is resolved once: the loop runs over plain memory.
+        uint8_t* fresh = untouched != nullptr ? (untouched->*bytes).begin() : nullptr;
+        const uint32_t freshCount = untouched != nullptr ? (untouched->*bytes).size() : 0;
+        const uint8_t* selected = layerMask != nullptr ? (layerMask->*bytes).begin() : nullptr;
+        const uint32_t selectedCount = layerMask != nullptr ? (layerMask->*bytes).size() : 0;
         const uint32_t count = std::min(source.size(), out.size());
+        const uint32_t fallbackCount = fallback.size();
+        const auto* from = source.begin();
+        const auto* defaultsIn = fallback.begin();
+        auto* to = out.begin();
         for (uint32_t i = 0; i < count; ++i)
         {
-            if (!Selected(layerMask, bytes, i))
+            if (layerMask != nullptr && !(i < selectedCount && selected[i] != 0))
                 continue;
-            const bool useDefault = fresh != nullptr && i < fresh->size() && (*fresh)[i] != 0 && i < fallback.size();
-            out[i] = combine(useDefault ? fallback[i] : out[i], source[i]);
-            if (fresh != nullptr && i < fresh->size())
-                (*fresh)[i] = 0;
+            const bool useDefault = i < freshCount && fresh[i] != 0 && i < fallbackCount;
+            to[i] = combine(useDefault ? defaultsIn[i] : to[i], from[i]);
+            if (i < freshCount)
+                fresh[i] = 0;
         }
     };
     auto vector = [&](const float4& base, const float4& source) {
@@ -472,14 +483,16 @@ namespace
 template<class Operation>
 void ForEachMaskByte(ValueArrayMask& destination, const ValueArrayMask* source, Operation&& operation)
 {
+    // Each group's bytes are resolved once: the loops run over plain bytes.
     for (auto member : kMaskGroups)
     {
         OffsetArray<uint8_t>& out = destination.*member;
-        for (uint32_t i = 0; i < out.size(); ++i)
-        {
-            const uint8_t in = source != nullptr && i < (source->*member).size() ? (source->*member)[i] : 0;
-            out[i] = operation(out[i], in);
-        }
+        uint8_t* bytes = out.begin();
+        const uint32_t count = out.size();
+        const uint8_t* in = source != nullptr ? (source->*member).begin() : nullptr;
+        const uint32_t inCount = source != nullptr ? (source->*member).size() : 0;
+        for (uint32_t i = 0; i < count; ++i)
+            bytes[i] = operation(bytes[i], i < inCount ? in[i] : (uint8_t)0);
     }
 }
 } // namespace
