@@ -5,7 +5,8 @@
 // allocates nothing. Creation tests the avatar: it "has a human" when its
 // human's skeleton has a node, "has root motion" when its root-motion bone
 // index is not −1; motion records exist only for either, poses only for a
-// human.
+// human. The creators expect a controller constant that passed
+// ValidateControllerConstant.
 #pragma once
 
 #include "runtime/animation/tavrine/AnimationSet.h"
