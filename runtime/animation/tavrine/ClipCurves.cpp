@@ -108,7 +108,7 @@ float DenseValue(const DenseClip& dense, uint32_t curve, uint32_t first, uint32_
     return a + fraction * (b - a);
 }
 
-bool Fail(const char** fault, const char* what)
+bool ClipFault(const char** fault, const char* what)
 {
     if (fault != nullptr)
         *fault = what;
@@ -249,26 +249,26 @@ bool ValidateClip(const Clip& clip, const char** fault)
     while (position < bytes)
     {
         if (position + kBlockHeaderBytes > bytes)
-            return Fail(fault, "a streamed block header runs past the clip data");
+            return ClipFault(fault, "a streamed block header runs past the clip data");
         const uint32_t* block = words + position / 4;
         const uint64_t keyBytes = (uint64_t)block[1] * kKeyBytes;
         if (keyBytes > bytes - position - kBlockHeaderBytes)
-            return Fail(fault, "a streamed block's keys run past the clip data");
+            return ClipFault(fault, "a streamed block's keys run past the clip data");
         for (uint32_t k = 0; k < block[1]; ++k)
             if (block[2 + 5 * k] >= streamed.curveCount)
-                return Fail(fault, "a streamed key names a curve past the streamed curve count");
+                return ClipFault(fault, "a streamed key names a curve past the streamed curve count");
         position += kBlockHeaderBytes + keyBytes;
     }
     const DenseClip& dense = clip.m_DenseClip;
     if (dense.m_CurveCount != 0)
     {
         if (dense.m_FrameCount < 1)
-            return Fail(fault, "a dense clip has curves but no frame");
+            return ClipFault(fault, "a dense clip has curves but no frame");
         if ((uint64_t)dense.m_FrameCount * dense.m_CurveCount != dense.m_SampleArray.size())
-            return Fail(fault, "a dense clip does not hold frames times curves samples");
+            return ClipFault(fault, "a dense clip does not hold frames times curves samples");
     }
     else if (dense.m_SampleArray.size() != 0)
-        return Fail(fault, "a dense clip without curves holds samples");
+        return ClipFault(fault, "a dense clip without curves holds samples");
     return true;
 }
 
@@ -276,7 +276,7 @@ bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant, const char**
 {
     const Clip* clip = constant.m_Clip.Get();
     if (clip == nullptr)
-        return Fail(fault, "the clip constant has no clip");
+        return ClipFault(fault, "the clip constant has no clip");
     if (!ValidateClip(*clip, fault))
         return false;
     const int64_t curves = ClipCurveCount(*clip);
@@ -284,7 +284,7 @@ bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant, const char**
     {
         const int32_t index = constant.m_IndexArray[i];
         if (index < -1 || index >= curves)
-            return Fail(fault, "a value's curve index lies past the clip's curves");
+            return ClipFault(fault, "a value's curve index lies past the clip's curves");
     }
     return true;
 }
