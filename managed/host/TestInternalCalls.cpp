@@ -1020,6 +1020,7 @@ void RegisterTestInternalCalls()
     RegisterUiKitInputTestCalls();
     RegisterUiKitMesaTestCalls();
     RegisterGameStartupTestCalls();
+    RegisterNotificationTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

@@ -3,11 +3,13 @@
 // classes would store.
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include "platform/ios/DeviceBundle.h"
 #include "runtime/animation/Animation.h"
 #include "runtime/animation/AnimationClip.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
+#include "runtime/ios/HardwareStatsReport.h"
 #include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Joint2DKinds.h"
@@ -60,6 +62,7 @@
 #include "testing/DemoCubeMesh.h"
 #include "testing/DemoTurningClip.h"
 #include "testing/FontShaderText.h"
+#include "testing/GUIShaderText.h"
 #include "testing/UiKitShaderText.h"
 #include "testing/LightVolumeMeshes.h"
 #include "testing/SerializedFileWriter.h"
@@ -94,6 +97,10 @@ const int64_t kPyramidMeshLocalID = 10213;
 const int64_t kSoftSpotCookieLocalID = 10001;
 const int64_t kSpritesDefaultShaderLocalID = 10753;
 const int64_t kSpritesDefaultMaterialLocalID = 10754;
+// The immediate-mode GUI's shaders: blend (clip), clipped text, blit.
+const int64_t kGUITextureClipShaderLocalID = 9000;
+const int64_t kGUITextureClipTextShaderLocalID = 9001;
+const int64_t kGUITextureBlitShaderLocalID = 9003;
 // The built-in font "Arial.ttf": DejaVu Sans's bytes under the name "Arial".
 const int64_t kFontMaterialLocalID = 10100;
 const int64_t kFontShaderLocalID = 10101;
@@ -3811,6 +3818,17 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             resources.AddObject(kPrePassCollectShadowsShaderLocalID, *collectShadows);
         if (combineDepthNormals != nullptr)
             resources.AddObject(kCombineDepthNormalsShaderLocalID, *combineDepthNormals);
+        // The immediate-mode GUI's materials are made from these at run time.
+        const std::pair<int64_t, std::string> guiShaders[] = {
+            {kGUITextureClipShaderLocalID, GUITextureClipShaderText()},
+            {kGUITextureClipTextShaderLocalID, GUITextureClipTextShaderText()},
+            {kGUITextureBlitShaderLocalID, GUITextureBlitShaderText()}};
+        for (const auto& [guiID, guiText] : guiShaders)
+            if (Shader* guiShader = NewShaderAsset(guiText))
+            {
+                resources.AddObject(guiID, *guiShader);
+                managers.push_back(guiShader);
+            }
         // The light volumes and the spot lights' default cookie.
         const std::pair<int64_t, Mesh*> volumes[] = {{kIcosphereMeshLocalID, NewIcosphereMesh()},
                                                      {kIcosahedronMeshLocalID, NewIcosahedronMesh()},
@@ -3885,7 +3903,33 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         else
             written = WriteAssemblyDigest(copy.string(), error);
     }
+    // Always written, so that keys of an earlier build do not stay behind.
+    // The bundle is the Data folder's parent, as the player finds it.
+    std::filesystem::path bundle = std::filesystem::absolute(folder, code).lexically_normal();
+    if (!bundle.has_filename())
+        bundle = bundle.parent_path();
+    const std::filesystem::path info = bundle.parent_path() / DeviceBundle::kInfoFileName;
+    if (written)
+    {
+        std::ofstream file(info, std::ios::binary | std::ios::trunc);
+        file << BundleInfoText(options);
+        if (!file.good())
+        {
+            error = "could not write " + info.string();
+            written = false;
+        }
+    }
     return written;
+}
+
+std::string BundleInfoText(const DataFolderOptions& options)
+{
+    std::string text;
+    if (!options.hardwareStatsServer.empty())
+        text += std::string(kHardwareStatsServerKey) + "=" + options.hardwareStatsServer + "\n";
+    if (!options.hardwareStatsText.empty())
+        text += std::string(kHardwareStatsTextKey) + "=" + options.hardwareStatsText + "\n";
+    return text;
 }
 
 bool WriteAssemblyDigest(const std::string& assemblyPath, std::string& error)

@@ -90,6 +90,14 @@ struct DataFolderOptions
     } appConfig;
     std::string savePassword;
 
+    // The hardware report's deployment data (runtime/ios/HardwareStatsReport.h),
+    // written to the bundle's information file beside the Data folder: the
+    // server's base URL (the report goes to its "HWStats.cgi") and the
+    // 28-character signing text. Empty by default: the file then holds
+    // neither key, and the player sends nothing.
+    std::string hardwareStatsServer;
+    std::string hardwareStatsText;
+
     // With the game assemblies: the first scene is the game's start-up scene
     // (DataFolderGameStartup) in place of the demo's, and the build holds
     // DataFolderGameScenePaths(). The command line's --game sets it.
@@ -117,6 +125,9 @@ struct DataFolderOptions
         int pointsPerPop = 1;
     } playField;
 };
+
+// The bundle information file's text (DeviceBundle::kInfoFileName) for the options.
+std::string BundleInfoText(const DataFolderOptions& options);
 
 // The configuration keys by their option names ("identifier", "backendApiKey", ...);
 // false for a name that is no key.
