@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace tavrine
 {
@@ -94,8 +95,8 @@ void EvaluateStateLeaves(LayerContext& c, const StateMotionOutput& state, uint32
                                                       frame.m_Reverse != 0, normalized, cycles);
         ClipOutput& curves = *c.clips.m_ClipOutput;
         EvaluateClip(*clip.m_Clip, clipTime, *memory, curves);
-        ValuesFromClip(setClip, curves, *c.bindings.m_DefaultValues, values, c.workspace.m_LeafMask);
-        ValueArrayMask::Or(*c.workspace.m_LayerMask, *c.workspace.m_LeafMask);
+        ValuesFromClip(setClip, curves, *c.bindings.m_DefaultValues, values, c.workspace.m_LeafMask,
+                       c.workspace.m_LayerMask);
         const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
         if (additive || loopBlend)
             ClipStartStopValues(c, setClip, *memory);
@@ -154,29 +155,32 @@ bool OneFullSlot(const LeafBlendSlots& slots)
     return slots.m_Count == 1 && std::fabs(slots.m_Weights[0] - 1.0f) <= kUnitWeightTolerance;
 }
 
-// Returns true when the single leaf's values already sit in the output.
-bool BlendLeafValues(LayerContext& c)
+// The array holding the layer's values wherever the layer mask is set:
+// nothing is copied where a layer blend can read the defaults or a single
+// slot in place. `direct` tells that the result already sits in the output:
+// the single leaf of layer 0, or the leaf blend of an override layer 0, whose
+// weight 1 would make the layer blend a copy (outside the mask the output
+// takes the defaults at the end either way).
+const ValueArray& BlendLeafValues(LayerContext& c, bool& direct)
 {
     LeafBlendSlots& slots = *c.workspace.m_LeafSlots;
-    ValueArray& layerValues = *c.workspace.m_LayerValues;
     const ValueArrayMask& mask = *c.workspace.m_LayerMask;
+    direct = false;
     if (slots.m_Count == 0)
-    {
-        ValueArray::CopyMasked(*c.bindings.m_DefaultValues, layerValues, mask);
-        return false;
-    }
+        return *c.bindings.m_DefaultValues;
     if (OneFullSlot(slots))
     {
-        if (c.slot0InOutput)
-            return true;
-        ValueArray::CopyMasked(SlotValues(c, 0), layerValues, mask);
-        return false;
+        direct = c.slot0InOutput;
+        return SlotValues(c, 0);
     }
     for (uint32_t s = 0; s < slots.m_Count; ++s)
         slots.m_BlendInputs[s] = &SlotValues(c, s);
-    ValueArray::BlendWeighted(c.layer.IsAdditive() ? nullptr : c.bindings.m_DefaultValues, layerValues,
+    // Slot 0 of layer 0 may be the output itself: the blend runs in place.
+    direct = c.layerIndex == 0 && !c.layer.IsAdditive();
+    ValueArray& result = direct ? *c.output.m_DynamicValuesOutput : *c.workspace.m_LayerValues;
+    ValueArray::BlendWeighted(c.layer.IsAdditive() ? nullptr : c.bindings.m_DefaultValues, result,
                               slots.m_BlendInputs, slots.m_Weights, slots.m_Count, &mask);
-    return false;
+    return result;
 }
 
 void BlendLeafMotions(LayerContext& c, MotionOutput* snapshot)
@@ -226,7 +230,7 @@ void FootSpeeds(const math::xform& dx, const math::xform& goal, const math::xfor
     angular = angle > 0.0f ? angle / dt : 0.0f;
 }
 
-uint32_t EvaluateLayer(LayerContext& c, bool& direct)
+uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
 {
     ControllerWorkspace& w = c.workspace;
     ValueArrayMask::Fill(*w.m_LayerMask, 0);
@@ -260,11 +264,11 @@ uint32_t EvaluateLayer(LayerContext& c, bool& direct)
     if (nextHas)
         EvaluateStateLeaves(c, machineOutput.m_Next, set, !currentHas && !interrupted ? 1.0f : f);
 
-    direct = BlendLeafValues(c);
+    result = &BlendLeafValues(c, direct);
     const bool inTransition = machineMemory.m_InTransition;
     if (inTransition)
     {
-        ValueArray::Copy(direct ? *c.output.m_DynamicValuesOutput : *w.m_LayerValues, *snapshot.m_DynamicValuesBlending);
+        ValueArray::Copy(*result, *snapshot.m_DynamicValuesBlending);
         ValueArrayMask::Copy(*snapshot.m_DynamicValuesBlendingMask, *w.m_LayerMask);
         snapshot.m_BlendFactor = f;
     }
@@ -350,7 +354,7 @@ float HumanScale(const AvatarConstant* avatar)
 } // namespace
 
 void ValuesFromClip(const AnimationSetClip& clip, const ClipOutput& curves, const ValueArray& defaults,
-                    ValueArray& values, ValueArrayMask* mask)
+                    ValueArray& values, ValueArrayMask* mask, ValueArrayMask* bound)
 {
     const float* o = curves.m_Values;
     const uint32_t count = curves.m_Count;
@@ -365,14 +369,23 @@ void ValuesFromClip(const AnimationSetClip& clip, const ClipOutput& curves, cons
     {
         uint8_t* data;
         uint32_t count;
-        void Set(uint32_t i, bool bound) const
+        uint8_t* any;
+        uint32_t anyCount;
+        void Set(uint32_t i, bool isBound) const
         {
             if (i < count)
-                data[i] = bound ? 1 : 0;
+                data[i] = isBound ? 1 : 0;
+            if (isBound && i < anyCount)
+                any[i] = 1;
         }
     };
     auto bytesOf = [&](OffsetArray<uint8_t> ValueArrayMask::*group) {
-        return mask != nullptr ? Bytes{ (mask->*group).begin(), (mask->*group).size() } : Bytes{ nullptr, 0 };
+        Bytes bytes{ nullptr, 0, nullptr, 0 };
+        if (mask != nullptr)
+            bytes.data = (mask->*group).begin(), bytes.count = (mask->*group).size();
+        if (bound != nullptr)
+            bytes.any = (bound->*group).begin(), bytes.anyCount = (bound->*group).size();
+        return bytes;
     };
     auto vectors = [&](OffsetArray<math::float4>& out, const OffsetArray<math::float4>& fallback, const int16_t* map,
                        uint32_t width, float w, OffsetArray<uint8_t> ValueArrayMask::*group) {
@@ -399,15 +412,42 @@ void ValuesFromClip(const AnimationSetClip& clip, const ClipOutput& curves, cons
     float* floats = values.m_FloatValues.begin();
     const float* floatDefaults = defaults.m_FloatValues.begin();
     const uint32_t floatDefaultCount = defaults.m_FloatValues.size();
-    for (uint32_t i = 0, n = values.m_FloatValues.size(); i < n; ++i)
+    const uint32_t floatCount = values.m_FloatValues.size();
+    const int16_t* floatMap = clip.m_FloatCurves;
+    // The usual case, every array as long as the values: one straight pass
+    // without bounds tests or branches beside the curve test.
+    auto plainFloats = [&](auto withBound) {
+        uint8_t* bytes = floatBytes.data;
+        uint8_t* any = floatBytes.any;
+        for (uint32_t i = 0; i < floatCount; ++i)
+        {
+            const int32_t c = floatMap[i];
+            const bool isBound = c >= 0 && (uint32_t)c < count;
+            floats[i] = isBound ? o[c] : floatDefaults[i];
+            bytes[i] = isBound ? 1 : 0;
+            if constexpr (decltype(withBound)::value)
+                any[i] |= isBound ? 1 : 0;
+        }
+    };
+    if (floatMap != nullptr && floatDefaultCount >= floatCount && floatBytes.data != nullptr &&
+        floatBytes.count >= floatCount && (floatBytes.any == nullptr || floatBytes.anyCount >= floatCount))
     {
-        const int32_t c = curveAt(clip.m_FloatCurves, i, 1);
-        if (c >= 0)
-            floats[i] = o[c];
-        else if (i < floatDefaultCount)
-            floats[i] = floatDefaults[i];
-        floatBytes.Set(i, c >= 0);
+        if (floatBytes.any != nullptr)
+            plainFloats(std::true_type{});
+        else
+            plainFloats(std::false_type{});
     }
+    else
+        for (uint32_t i = 0; i < floatCount; ++i)
+        {
+            const int32_t c = curveAt(floatMap, i, 1);
+            if (c >= 0)
+                floats[i] = o[c];
+            else if (i < floatDefaultCount)
+                floats[i] = floatDefaults[i];
+            floatBytes.Set(i, c >= 0);
+        }
+    const Bytes intBytes = bytesOf(&ValueArrayMask::m_IntValues);
     for (uint32_t i = 0; i < values.m_IntValues.size(); ++i)
     {
         const int32_t c = curveAt(clip.m_IntCurves, i, 1);
@@ -420,7 +460,7 @@ void ValuesFromClip(const AnimationSetClip& clip, const ClipOutput& curves, cons
         }
         else if (i < defaults.m_IntValues.size())
             values.m_IntValues[i] = defaults.m_IntValues[i];
-        bytesOf(&ValueArrayMask::m_IntValues).Set(i, c >= 0);
+        intBytes.Set(i, c >= 0);
     }
 }
 
@@ -593,7 +633,8 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
         LayerContext c{ bindings, input, output, workspace, w, controllerMemory, clips, i, layer, human, rootMotion, motion,
                         i == 0 };
         bool direct = false;
-        const uint32_t produced = EvaluateLayer(c, direct);
+        const ValueArray* layerValues = nullptr;
+        const uint32_t produced = EvaluateLayer(c, direct, layerValues);
         if (bindings.m_AnimationSet->m_LayerMaskArray != nullptr && i < bindings.m_AnimationSet->m_LayerCount &&
             bindings.m_AnimationSet->m_LayerMaskArray[i] != nullptr)
             ValueArrayMask::And(*w.m_LayerMask, *bindings.m_AnimationSet->m_LayerMaskArray[i]);
@@ -603,7 +644,7 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
             ValueArrayMask::Invert(*w.m_UnwrittenMask);
         }
         else
-            ValueArray::BlendLayer(*bindings.m_DefaultValues, *w.m_LayerValues, w.m_LayerMask, weight, layer.IsAdditive(),
+            ValueArray::BlendLayer(*bindings.m_DefaultValues, *layerValues, w.m_LayerMask, weight, layer.IsAdditive(),
                                    values, w.m_UnwrittenMask);
         if (motion)
         {

@@ -26,8 +26,10 @@ void EvaluateController(const ControllerBindings& bindings, const AvatarInput& i
 
 // The evaluated curves of one clip into a value array through the clip's
 // curve maps; values without a curve take the defaults and mask byte 0.
+// Bound values also set their byte in `bound` when given (the layer's mask
+// gathers its leaves' masks this way in the same pass).
 void ValuesFromClip(const AnimationSetClip& clip, const ClipOutput& curves, const ValueArray& defaults,
-                    ValueArray& values, ValueArrayMask* mask);
+                    ValueArray& values, ValueArrayMask* mask, ValueArrayMask* bound = nullptr);
 
 // Generic avatars with a root-motion bone: each of the slot's motion frames
 // (start, stop, current) becomes the chain root's xform and the bone's local

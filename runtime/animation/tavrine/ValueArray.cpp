@@ -288,7 +288,9 @@ struct MaskBytes
 };
 
 // out = Σ w_k × v_k (+ rest × default) over the selected entries, one input
-// at a time so every array is walked straight through.
+// at a time so every array is walked straight through. The first input's
+// pass starts each sum from zero, reading an entry before writing it, so the
+// output may be the first input.
 template<class T, class Add>
 void WeightedSum(OffsetArray<T>& output, const OffsetArray<T> ValueArray::*group, const ValueArray* defaults,
                  const ValueArray* const* inputs, const float* weights, uint32_t inputCount, float rest,
@@ -296,9 +298,19 @@ void WeightedSum(OffsetArray<T>& output, const OffsetArray<T> ValueArray::*group
 {
     T* out = output.begin();
     const uint32_t count = output.size();
-    for (uint32_t i = 0; i < count; ++i)
-        if (selected[i])
-            out[i] = zero;
+    {
+        const T* first = inputCount != 0 ? (inputs[0]->*group).begin() : nullptr;
+        const uint32_t n = inputCount != 0 ? std::min(count, (inputs[0]->*group).size()) : 0;
+        const float weight = inputCount != 0 ? weights[0] : 0.0f;
+        for (uint32_t i = 0; i < count; ++i)
+            if (selected[i])
+            {
+                T sum = zero;
+                if (i < n)
+                    add(sum, first[i], weight);
+                out[i] = sum;
+            }
+    }
     auto addArray = [&](const OffsetArray<T>& in, float weight) {
         const T* values = in.begin();
         const uint32_t n = std::min(count, in.size());
@@ -306,7 +318,7 @@ void WeightedSum(OffsetArray<T>& output, const OffsetArray<T> ValueArray::*group
             if (selected[i])
                 add(out[i], values[i], weight);
     };
-    for (uint32_t k = 0; k < inputCount; ++k)
+    for (uint32_t k = 1; k < inputCount; ++k)
         addArray(inputs[k]->*group, weights[k]);
     if (rest > 0.0f)
         addArray(defaults->*group, rest);
