@@ -314,9 +314,17 @@ void WeightedSum(OffsetArray<T>& output, const OffsetArray<T> ValueArray::*group
     auto addArray = [&](const OffsetArray<T>& in, float weight) {
         const T* values = in.begin();
         const uint32_t n = std::min(count, in.size());
-        for (uint32_t i = 0; i < n; ++i)
-            if (selected[i])
+        if (selected.all)
+            for (uint32_t i = 0; i < n; ++i)
                 add(out[i], values[i], weight);
+        else
+        {
+            // Only the bytes the mask has are tested; past them nothing is selected.
+            const uint8_t* bytes = selected.bytes;
+            for (uint32_t i = 0, m = std::min(n, selected.count); i < m; ++i)
+                if (bytes[i] != 0)
+                    add(out[i], values[i], weight);
+        }
     };
     for (uint32_t k = 1; k < inputCount; ++k)
         addArray(inputs[k]->*group, weights[k]);
