@@ -549,7 +549,7 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
                 continue;
             }
             const uint32_t children = node->m_ChildIndices.size();
-            if (children == 0)
+            if (children == 0 || children > scratch.m_NodeCapacity)
                 continue;
             float* childWeights = scratch.m_ChildWeights;
             const bool twoD = node->m_BlendType != kBlendSimple1D;
@@ -595,6 +595,10 @@ bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char** fault
         if (node == nullptr)
             return fail("a blend tree node is missing");
         const uint32_t count = node->m_ChildIndices.size();
+        // Child weights are held per node: a node naming more children than
+        // there are nodes after it would write past them.
+        if (count > nodeCount - 1 - k)
+            return fail("a blend tree node names more children than there are nodes after it");
         for (uint32_t l = 0; l < count; ++l)
             if (node->m_ChildIndices[l] <= k || node->m_ChildIndices[l] >= nodeCount)
                 return fail("a blend tree child index does not name a later node");

@@ -89,11 +89,14 @@ void DenseFrames(const DenseClip& dense, float t, uint32_t& first, uint32_t& sec
     const float x = (t - dense.m_BeginTime) * dense.m_SampleRate;
     float whole = 0.0f;
     fraction = std::modf(x, &whole);
-    const float last = (float)(dense.m_FrameCount - 1);
+    // The last frame as a float may round up past it for very long clips:
+    // the frame is clamped again as an integer.
+    const uint32_t lastFrame = dense.m_FrameCount - 1;
+    const float last = (float)lastFrame;
     auto clampFrame = [&](float frame) {
         if (!(frame >= 0.0f))
             return 0u;
-        return frame > last ? (uint32_t)last : (uint32_t)frame;
+        return frame > last ? lastFrame : std::min((uint32_t)frame, lastFrame);
     };
     first = clampFrame(whole);
     second = clampFrame(whole + 1.0f);

@@ -630,7 +630,9 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
     // transition; a candidate that passed its exit time and lost adds nothing.
     float step = fired ? 0.0f : input.m_DeltaTime / (currentDuration != 0.0f ? currentDuration : 1.0f);
     step += firedOvershoot;
-    const float increment = memory.m_TransitionDuration == 0.0f ? 1.0f : step / memory.m_TransitionDuration;
+    // A duration that is not above 0 (a negative or NaN one from a stored
+    // controller or a request) completes at once like 0, rather than never.
+    const float increment = !(memory.m_TransitionDuration > 0.0f) ? 1.0f : step / memory.m_TransitionDuration;
     memory.m_TransitionTime += increment;
     output.m_BlendFactor = std::clamp(memory.m_TransitionTime, 0.0f, 1.0f);
     if (std::isnan(memory.m_TransitionTime))

@@ -180,6 +180,12 @@ TEST(TavrineBlendTree, StoredTreesAreChecked)
     const Case cases[] = {
         { "child names an earlier node", [](Tree& t) { t.tree->m_NodeArray[0]->m_ChildIndices[1] = 0; } },
         { "child past the nodes", [](Tree& t) { t.tree->m_NodeArray[0]->m_ChildIndices[0] = 9; } },
+        { "more children than later nodes",
+          [](Tree& t) {
+              t.tree->m_NodeArray.count = 2; // three children, all naming the one node left after the root
+              for (uint32_t l = 0; l < 3; ++l)
+                  t.tree->m_NodeArray[0]->m_ChildIndices[l] = 1;
+          } },
         { "thresholds short", [](Tree& t) { t.tree->m_NodeArray[0]->m_Blend1dData->m_ChildThresholdArray.count = 2; } },
         { "positions short", [](Tree& t) {
              t.tree->m_NodeArray[0]->m_BlendType = kBlendSimpleDirectional2D;

@@ -230,13 +230,17 @@ TEST(TavrineStateMachine, PriorityInterruptionAndGoto)
 
 TEST(TavrineStateMachine, CompletionTriggersAndMendedSteps)
 {
-    // A zero-duration transition completes in the update it fires.
-    Machine instant;
-    instant.AddState(1.0f);
-    instant.AddState(1.0f);
-    instant.From(0, { instant.Transition(1, { instant.If(kConditionGreater, kFloat, 0.5f) }, 0.0f) });
-    instant.Build();
-    RunRows(instant, "instant", { { 0.1f, 1, 0, 1, kNone, 0, 1 } });
+    // A zero-duration transition completes in the update it fires; so does
+    // a negative or NaN one instead of never.
+    for (float duration : { 0.0f, -0.5f, std::nanf("") })
+    {
+        Machine instant;
+        instant.AddState(1.0f);
+        instant.AddState(1.0f);
+        instant.From(0, { instant.Transition(1, { instant.If(kConditionGreater, kFloat, 0.5f) }, duration) });
+        instant.Build();
+        RunRows(instant, ("instant " + std::to_string(duration)).c_str(), { { 0.1f, 1, 0, 1, kNone, 0, 1 } });
+    }
 
     // The trigger of an if condition is flagged once its transition completes;
     // the if-not trigger of the way back never is.
