@@ -190,6 +190,15 @@ ValueArray* ValueArrayConstant::InstantiateValueArray(const ValueArrayConstant& 
     CreateGroup<math::float4>(array->m_PositionValues, counts[kPositionGroup], math::zero4(), allocator);
     CreateGroup<math::float4>(array->m_QuaternionValues, counts[kQuaternionGroup], math::quatIdentity(), allocator);
     CreateGroup<math::float4>(array->m_ScaleValues, counts[kScaleGroup], math::splat(1.0f), allocator);
+    // A group the allocator refused would leave a shorter array that passes
+    // for whole: nothing is given instead.
+    if (array->m_BoolValues.size() != counts[kBoolGroup] || array->m_IntValues.size() != counts[kIntGroup] ||
+        array->m_FloatValues.size() != counts[kFloatGroup] || array->m_PositionValues.size() != counts[kPositionGroup] ||
+        array->m_QuaternionValues.size() != counts[kQuaternionGroup] || array->m_ScaleValues.size() != counts[kScaleGroup])
+    {
+        ValueArray::Destroy(array, allocator);
+        return nullptr;
+    }
     return array;
 }
 
@@ -485,6 +494,13 @@ ValueArrayMask* ValueArrayMask::Create(const ValueArrayConstant& constant, memor
     CreateGroup<uint8_t>(mask->m_PositionValues, counts[kPositionGroup], 0, allocator);
     CreateGroup<uint8_t>(mask->m_QuaternionValues, counts[kQuaternionGroup], 0, allocator);
     CreateGroup<uint8_t>(mask->m_ScaleValues, counts[kScaleGroup], 0, allocator);
+    if (mask->m_IntValues.size() != counts[kIntGroup] || mask->m_FloatValues.size() != counts[kFloatGroup] ||
+        mask->m_PositionValues.size() != counts[kPositionGroup] ||
+        mask->m_QuaternionValues.size() != counts[kQuaternionGroup] || mask->m_ScaleValues.size() != counts[kScaleGroup])
+    {
+        ValueArrayMask::Destroy(mask, allocator);
+        return nullptr;
+    }
     return mask;
 }
 

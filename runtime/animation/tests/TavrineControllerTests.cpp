@@ -16,12 +16,19 @@ using namespace tavrine;
 
 namespace
 {
-// Counts the bytes it has handed out and not taken back.
+// Counts the bytes it has handed out and not taken back; can refuse the
+// n-th allocation.
 class CountingAllocator : public memory::Allocator
 {
 public:
+    explicit CountingAllocator(int failAt = -1) : m_FailAt(failAt) {}
     void* Allocate(size_t size, size_t alignment) override
     {
+        if (m_Allocations++ == m_FailAt)
+        {
+            ++m_Refused;
+            return nullptr;
+        }
         void* pointer = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
         m_Sizes[pointer] = size;
         m_Bytes += size;
@@ -38,14 +45,51 @@ public:
         std::free(pointer);
     }
     size_t Bytes() const { return m_Bytes; }
+    int Refused() const { return m_Refused; }
 
 private:
     std::map<void*, size_t> m_Sizes;
     size_t m_Bytes = 0;
+    int m_FailAt;
+    int m_Allocations = 0;
+    int m_Refused = 0;
 };
 
 float ValueAt(const controllertest::Animator& a, uint32_t v) { return a.values->m_FloatValues[v]; }
 } // namespace
+
+TEST(TavrineController, AFailedAllocationRefusesTheWholeRecord)
+{
+    memory::ChainedAllocator constants(1 << 16);
+    const controllertest::Controller controller = controllertest::Build({ 3, 4, 0 }, constants);
+    humantest::Built human = humantest::Build(humantest::TPoseRows(), constants);
+    // Each allocation in turn fails: every creator then gives nothing and
+    // keeps no byte, or a whole record.
+    for (const AvatarConstant* avatar : { (const AvatarConstant*)nullptr, (const AvatarConstant*)human.constant })
+        for (int failAt = 0;; ++failAt)
+        {
+            CountingAllocator allocator(failAt);
+            ValueArray* values = ValueArrayConstant::InstantiateValueArray(*controller.animated, allocator);
+            ValueArrayMask* mask = ValueArrayMask::Create(*controller.animated, allocator);
+            ControllerMemory* memory =
+                CreateControllerMemory(*controller.constant, avatar, *controller.set, *controller.animated, allocator);
+            ControllerWorkspace* workspace =
+                CreateControllerWorkspace(*controller.constant, avatar, *controller.set, *controller.animated, allocator);
+            if (values != nullptr)
+                EXPECT_EQ(values->m_FloatValues.size(), 4u) << failAt;
+            if (mask != nullptr)
+                EXPECT_EQ(mask->m_FloatValues.size(), 4u) << failAt;
+            const bool whole = values != nullptr && mask != nullptr && memory != nullptr && workspace != nullptr &&
+                               allocator.Refused() == 0;
+            DestroyControllerWorkspace(workspace, allocator);
+            DestroyControllerMemory(memory, allocator);
+            ValueArrayMask::Destroy(mask, allocator);
+            ValueArray::Destroy(values, allocator);
+            EXPECT_EQ(allocator.Bytes(), 0u) << failAt;
+            if (whole)
+                break;
+        }
+}
 
 TEST(TavrineController, RecordsComeAndGoThroughTheAllocator)
 {
