@@ -2,6 +2,7 @@
 // type tree against the field tables, the older names, and the refusal of
 // every index that could lead outside the constant.
 #include "runtime/animation/tavrine/ControllerConstant.h"
+#include "runtime/animation/tests/ControllerConstantOracle.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/transfer/FieldRenameTable.h"
 #include "runtime/transfer/TypeTree.h"
@@ -69,6 +70,43 @@ TEST(TavrineControllerConstant, WriteAndReadAreInverse)
     const std::string bytes = storedfield::Write(values);
     ASSERT_GE(bytes.size(), 16u);
     EXPECT_EQ(bytes.substr(8, 8), std::string("\x01\x00\x00\x00\x04\x03\x02\x01", 8));
+}
+
+TEST(TavrineControllerConstant, BytesLaidOutUnderEarlierNamesLoad)
+{
+    // The layers stored as "m_HumanLayerArray" and a state's path hash as
+    // "m_ID" land in the current fields; the bytes write back unchanged.
+    const std::string stored = storedfield::FromHex(controlleroracle::kConstantHex);
+    memory::ChainedAllocator allocator(4096);
+    memory::TransferAllocatorScope scope(&allocator);
+    ControllerConstant constant;
+    storedfield::Read(stored, constant);
+    const char* fault = nullptr;
+    ASSERT_TRUE(ValidateControllerConstant(constant, &fault)) << fault;
+    EXPECT_EQ(storedfield::Write(constant), stored);
+    ASSERT_EQ(constant.LayerCount(), 1u);
+    const LayerConstant& layer = constant.Layer(0);
+    EXPECT_EQ(layer.m_BodyMask.word0, 0x12345678u);
+    EXPECT_EQ(layer.m_SkeletonMask->m_Data[0].m_PathHash, 0xABCDu);
+    EXPECT_EQ(layer.m_Binding, 77u);
+    EXPECT_EQ(layer.m_LayerBlendingMode, kLayerBlendAdditive);
+    EXPECT_EQ(layer.m_DefaultWeight, 0.75f);
+    EXPECT_TRUE(layer.m_IKPass);
+    EXPECT_FALSE(layer.m_SyncedLayerAffectsTiming);
+    ASSERT_EQ(constant.StateMachineCount(), 1u);
+    const StateConstant& state = *constant.m_StateMachineArray[0]->m_StateConstantArray[0];
+    EXPECT_EQ(state.m_NameID, 21u);
+    EXPECT_EQ(state.m_PathID, 22u);
+    EXPECT_EQ(state.m_TagID, 23u);
+    EXPECT_EQ(state.m_Speed, 1.5f);
+    EXPECT_TRUE(state.m_Loop);
+    EXPECT_FALSE(state.m_Mirror);
+    const TransitionConstant& transition = *state.m_TransitionConstantArray[0];
+    EXPECT_EQ(transition.m_ID, 11u);
+    EXPECT_EQ(transition.m_ConditionConstantArray[0]->m_EventThreshold, 0.25f);
+    EXPECT_TRUE(transition.m_CanTransitionToSelf);
+    EXPECT_EQ(constant.m_Values->m_ValueArray[0].m_ID, 5u);
+    EXPECT_EQ(constant.m_DefaultValues->m_FloatValues[0], 0.5f);
 }
 
 TEST(TavrineControllerConstant, TypeTreeFollowsTheFieldTables)
