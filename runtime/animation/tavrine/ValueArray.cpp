@@ -267,9 +267,10 @@ void ValueArray::CopyMasked(const ValueArray& source, ValueArray& destination, c
         const auto* from = in.begin();
         auto* to = out.begin();
         const uint8_t* selected = bytes.begin();
+        // Every entry is written (with itself where not selected), so the
+        // loop carries no branch.
         for (uint32_t i = 0; i < count; ++i)
-            if (selected[i] != 0)
-                to[i] = from[i];
+            to[i] = selected[i] != 0 ? from[i] : to[i];
     };
     copy(source.m_BoolValues, destination.m_BoolValues, mask.m_BoolValues);
     copy(source.m_IntValues, destination.m_IntValues, mask.m_IntValues);
