@@ -280,10 +280,24 @@ bool Has2dData(const BlendTreeNodeConstant& node, uint32_t count, bool freeform)
            data.m_ChildPairAvgMagInvArray.size() == (uint64_t)count * count;
 }
 
+// True while the walk from the root meets no node twice (a node with two
+// parents would make the walks over the tree grow exponentially) and stays
+// within the depth limit.
+bool WalkIsTree(const BlendTreeConstant& tree, uint32_t index, uint32_t depth, uint32_t& visits)
+{
+    const BlendTreeNodeConstant* node = NodeAt(tree, index);
+    if (node == nullptr || ++visits > tree.m_NodeArray.size() || depth > kMaxBlendTreeDepth)
+        return false;
+    for (uint32_t l = 0; l < node->m_ChildIndices.size(); ++l)
+        if (!WalkIsTree(tree, node->m_ChildIndices[l], depth + 1, visits))
+            return false;
+    return true;
+}
+
 uint32_t MaxActiveLeaves(const BlendTreeConstant& tree, uint32_t index, uint32_t depth)
 {
     const BlendTreeNodeConstant* node = NodeAt(tree, index);
-    if (node == nullptr || depth > tree.m_NodeArray.size())
+    if (node == nullptr || depth > kMaxBlendTreeDepth)
         return 0;
     uint32_t count = node->IsLeaf() ? 1 : 0;
     const uint32_t children = node->m_ChildIndices.size();
@@ -628,6 +642,9 @@ bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char** fault
                 if (data.m_ChildNeighborListArray[i].m_NeighborArray[n] >= count)
                     return fail("a blend neighbour index does not name a child");
     }
+    uint32_t visits = 0;
+    if (nodeCount != 0 && !WalkIsTree(tree, 0, 0, visits))
+        return fail("a blend tree node has two parents or lies too deep");
     return true;
 }
 } // namespace tavrine

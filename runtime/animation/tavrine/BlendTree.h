@@ -27,6 +27,9 @@ enum BlendTreeType : uint32_t
 
 const uint32_t kNoBlendEvent = 0xFFFFFFFFu;
 const uint32_t kNoClipID = 0xFFFFFFFFu;
+// Stored trees nest at most this deep below their root (deeper ones are
+// refused, so the walks over them stay within a small stack).
+const uint32_t kMaxBlendTreeDepth = 64;
 
 // The one-dimensional data shares its stored type name with the 2D data.
 struct Blend1dDataConstant
@@ -213,6 +216,7 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
 
 // Stored trees come from outside: every child index must name a later node,
 // per-child data must have one entry per child, pair tables count² entries
-// and neighbours name children. False names the fault.
+// and neighbours name children; no node may have two parents nor lie more
+// than kMaxBlendTreeDepth below the root. False names the fault.
 bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char** fault);
 } // namespace tavrine

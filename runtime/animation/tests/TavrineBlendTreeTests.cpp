@@ -215,3 +215,37 @@ TEST(TavrineBlendTree, StoredTreesAreChecked)
         EXPECT_FALSE(ValidateBlendTreeConstant(*tree.tree, &fault)) << c.name;
     }
 }
+
+TEST(TavrineBlendTree, StoredTreesAreShallowTrees)
+{
+    memory::ChainedAllocator allocator(1 << 16);
+    // Node k has the children listed for it; the last node is a leaf.
+    auto build = [&](const std::vector<std::vector<uint32_t>>& children) {
+        std::vector<BlendTreeNodeConstant*> nodes;
+        for (size_t k = 0; k < children.size(); ++k)
+            nodes.push_back(CreateBlendTreeNodeConstant(allocator));
+        for (size_t k = 0; k < children.size(); ++k)
+            if (!children[k].empty())
+            {
+                const std::vector<float> thresholds(children[k].size(), 0.0f);
+                EXPECT_TRUE(SetBlendTreeChildren1D(*nodes[k], children[k].data(), thresholds.data(),
+                                                   (uint32_t)children[k].size(), kX, allocator));
+            }
+        nodes.back()->m_ClipID = 7;
+        return CreateBlendTreeConstant(nodes.data(), (uint32_t)nodes.size(), allocator);
+    };
+    auto chain = [&](uint32_t count) {
+        std::vector<std::vector<uint32_t>> children(count);
+        for (uint32_t k = 0; k + 1 < count; ++k)
+            children[k] = { k + 1 };
+        return build(children);
+    };
+    EXPECT_TRUE(ValidateBlendTreeConstant(*chain(kMaxBlendTreeDepth + 1), nullptr));
+    EXPECT_FALSE(ValidateBlendTreeConstant(*chain(kMaxBlendTreeDepth + 2), nullptr));
+    // Node 2 under both the root and node 1: with such sharing the walks over
+    // a stored tree would double at each level.
+    const char* fault = nullptr;
+    EXPECT_FALSE(ValidateBlendTreeConstant(*build({ { 1, 2 }, { 2 }, {} }), &fault));
+    EXPECT_NE(fault, nullptr);
+    EXPECT_TRUE(ValidateBlendTreeConstant(*build({ { 1, 2 }, {}, {} }), nullptr));
+}
