@@ -578,8 +578,12 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
                 value = values->m_FloatValues[slot];
                 return true;
             };
+            // A position that is not finite (a NaN or infinite parameter) has
+            // no direction or distance: like a missing parameter, the first
+            // child takes the weight, instead of NaN weights dropping them all.
             float x = 0.0f, y = 0.0f;
-            if (xIndex >= 0 && yIndex >= 0 && floatAt(xIndex, x) && (!twoD || floatAt(yIndex, y)))
+            if (xIndex >= 0 && yIndex >= 0 && floatAt(xIndex, x) && (!twoD || floatAt(yIndex, y)) &&
+                (twoD ? std::isfinite(x) && std::isfinite(y) : !std::isnan(x)))
                 ComputeBlendChildWeights(*node, scratch, childWeights, x, y);
             else
                 FirstChildOnly(childWeights, children);

@@ -111,6 +111,11 @@ TEST(TavrineBlendTree, ChildWeightsOfEveryBlendType)
           { kAny, kAny, kAny, kAny, kAny } },
         { "freeform cartesian on a child", kBlendFreeformCartesian2D, {}, grid, 1, 0, { 0, 1, 0, 0 } },
         { "freeform cartesian between", kBlendFreeformCartesian2D, {}, grid, 0.3f, 0.6f, { kAny, kAny, kAny, kAny } },
+        { "1D NaN", kBlendSimple1D, { 0, 1, 2 }, {}, std::nanf(""), 0, { 1, 0, 0 } },
+        { "simple directional NaN", kBlendSimpleDirectional2D, {}, { { 1, 0 }, { 0, 1 }, { 0, 0 } }, std::nanf(""),
+          0.3f, { 1, 0, 0 } },
+        { "freeform directional infinite", kBlendFreeformDirectional2D, {}, star, 0, INFINITY, { 1, 0, 0, 0, 0 } },
+        { "freeform cartesian NaN", kBlendFreeformCartesian2D, {}, grid, 0.3f, std::nanf(""), { 1, 0, 0, 0 } },
     };
     for (const Case& c : cases)
     {
