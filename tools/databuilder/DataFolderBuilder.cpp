@@ -10,6 +10,7 @@
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/ios/HardwareStatsReport.h"
+#include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Joint2DKinds.h"
@@ -1285,9 +1286,15 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
     // A copy that falls onto a floor under 3D physics.
     if (Object::FindClassRecord(kClassRigidbody) == nullptr)
         return;
-    Qorta::GameObject* floor = NewGameObjectWithComponents("Floor", "Transform", "BoxCollider", nullptr);
+    // The floor collides with the hull of the demo's cube mesh, scaled to its
+    // size: a box landing on the inner diagonal of a triangle face would be
+    // pushed aside by Bullet's one-point triangle contacts.
+    Qorta::GameObject* floor = NewGameObjectWithComponents("Floor", "Transform", "MeshCollider", nullptr);
     floor->FindTransformComponent()->SetLocalPosition(DataFolderFallingCube::FloorPosition());
-    static_cast<BoxCollider*>(floor->FindComponentExactClass(kClassBoxCollider))->SetSize(DataFolderFallingCube::FloorSize());
+    floor->FindTransformComponent()->SetLocalScale(DataFolderFallingCube::FloorSize());
+    MeshCollider* floorCollider = static_cast<MeshCollider*>(floor->FindComponentExactClass(kClassMeshCollider));
+    floorCollider->SetConvex(true);
+    floorCollider->SetSharedMesh(PPtr<Mesh>(cube));
     Qorta::GameObject* falling = NewGameObjectWithComponents("Falling Cube", "Transform", "MeshFilter", "MeshRenderer",
                                                              "BoxCollider", "Rigidbody", nullptr);
     falling->FindTransformComponent()->SetLocalPosition(DataFolderFallingCube::Start());

@@ -164,8 +164,8 @@ struct DataFolderButton
 };
 
 // The first scene's falling cube: a copy of the demo cube (size 1) with a
-// rigid body and a box collider, dropped from Start() onto "Floor", a box
-// collider of FloorSize() at FloorPosition(). It comes to rest with its
+// rigid body and a box collider, dropped from Start() onto "Floor", a convex
+// mesh collider on the demo cube mesh scaled to FloorSize() at FloorPosition(). It comes to rest with its
 // centre half its height above the floor's top.
 struct DataFolderFallingCube
 {
