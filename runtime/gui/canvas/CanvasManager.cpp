@@ -14,6 +14,7 @@
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/TaggedReference.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/scripting/ScriptingInvocation.h"
@@ -127,9 +128,16 @@ void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
         return;
     // The list is emptied first: a renderer changed while syncing queues anew.
     m_Syncing.swap(found->second);
-    std::sort(m_Syncing.begin(), m_Syncing.end());
+    // Each sync writes its own renderer's elements only, so the order of the
+    // list is free. The syncs read every renderer's game object, each a block
+    // of its own: they are asked for while the marks are taken off.
     for (CanvasRenderer* renderer : m_Syncing)
+    {
         renderer->SetQueuedIn(nullptr);
+        const TaggedReference& gameObject = renderer->GameObjectReference();
+        if (!gameObject.IsNull() && !gameObject.IsInstanceID())
+            __builtin_prefetch(reinterpret_cast<const void*>(gameObject.RawValue()));
+    }
     for (CanvasRenderer* renderer : m_Syncing)
         renderer->SyncElements();
     m_Syncing.clear();
