@@ -3,6 +3,7 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/AABB.h"
+#include "runtime/core/math/Vector3f.h"
 #include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxDeviceTypes.h"
 #include "runtime/gfx/Texture.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace UI
 {
@@ -21,6 +23,7 @@ namespace
 {
 constexpr int kGroupSize = 16;
 constexpr int kPrefetchAhead = 4;
+constexpr uintptr_t kPrefetchLines = 8;
 constexpr int kBatchedMeshHideFlags = 13;
 const char* const kTooManyVertices = "Canvas element contains more than %d vertices. This is not supported";
 
@@ -151,17 +154,32 @@ void WriteVertices(const BatchRecord* batches, int n, const std::vector<const Ca
             // Each renderer holds its vertices in a block of its own: ask for
             // a later element's block while this one is written.
             if (k + kPrefetchAhead < batch.elementCount)
-                if (const UIVertex* ahead = batchElements[k + kPrefetchAhead]->vertices)
-                    for (int line = 0; line < 4; ++line)
-                        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64 * line);
+            {
+                const CanvasElement& later = *batchElements[k + kPrefetchAhead];
+                if (later.vertices != nullptr)
+                {
+                    // Every cache line the block spans, its last one included.
+                    const uintptr_t first = reinterpret_cast<uintptr_t>(later.vertices) & ~(uintptr_t)63;
+                    const uintptr_t end = reinterpret_cast<uintptr_t>(later.vertices + later.vertexCount);
+                    for (uintptr_t line = first; line < end && line < first + 64 * kPrefetchLines; line += 64)
+                        __builtin_prefetch(reinterpret_cast<const void*>(line));
+                }
+            }
             if (e.vertices == nullptr || e.vertexCount == 0)
                 continue;
             const float mr = canvasRGB * convert(e.color.r), mg = canvasRGB * convert(e.color.g),
                         mb = canvasRGB * convert(e.color.b), ma = canvasA * e.color.a * e.groupAlpha;
             const Matrix4x4f& m = e.matrix;
             Vector3f column0(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
-            const float length = Magnitude(column0);
-            const float normalScale = length > 0.000001f ? 1.0f / length : 1.0f;
+            // Most elements are unscaled: a unit column skips the square root
+            // and division, whose results would be 1 exactly.
+            const float squared = SqrMagnitude(column0);
+            float normalScale = 1.0f;
+            if (squared != 1.0f)
+            {
+                const float length = Magnitude(column0);
+                normalScale = length > 0.000001f ? 1.0f / length : 1.0f;
+            }
             const UIVertex* in = e.vertices;
             for (int v = 0; v < e.vertexCount; ++v, ++written)
             {
