@@ -143,7 +143,7 @@ void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
     // Each sync writes its own renderer's elements and queues nothing, so
     // the list's order is free and a renderer's mark comes off just before
     // its sync. The renderers and their game objects are blocks of their
-    // own: both are asked for some renderers ahead.
+    // own: they and the element written are asked for some renderers ahead.
     const size_t count = m_Syncing.size();
     for (size_t i = 0; i < count; ++i)
     {
@@ -155,9 +155,14 @@ void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
         }
         if (i + kSyncAhead < count)
         {
-            const TaggedReference& gameObject = m_Syncing[i + kSyncAhead]->GameObjectReference();
+            CanvasRenderer* later = m_Syncing[i + kSyncAhead];
+            const TaggedReference& gameObject = later->GameObjectReference();
             if (!gameObject.IsNull() && !gameObject.IsInstanceID())
                 __builtin_prefetch(reinterpret_cast<const void*>(gameObject.RawValue()));
+            // And the element its sync writes.
+            const ElementSlot& slot = later->GetMainSlot();
+            if (slot.IsAttached() && slot.elementIndex >= 0 && (size_t)slot.elementIndex < slot.owner->elements.size())
+                __builtin_prefetch(&slot.owner->elements[(size_t)slot.elementIndex].color, 1);
         }
         CanvasRenderer* renderer = m_Syncing[i];
         renderer->SetQueuedIn(nullptr);
