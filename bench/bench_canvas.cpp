@@ -1,8 +1,9 @@
 // An overlay canvas of N four-vertex elements on one material whose colours
 // all change every frame, prepared through Canvas::PrepareForRender (sync,
-// batch, one mesh of six channels), against the same work done raw: 4N
-// vertices transformed, colour-multiplied and packed into one array each
-// channel, 6N quad indices, set into one Mesh through the same six setters.
+// batch, one mesh of six channels), against the same work done raw: N
+// element colours changed, 4N vertices transformed, multiplied by their
+// element's colour and packed into one array each channel, 6N quad indices,
+// set into one Mesh through the same six setters.
 // Reported for 1,000 and 10,000 elements apart, and 1,000 all over each
 // other; a static canvas reports its allocations per frame after warm-up
 // (must be 0).
@@ -119,9 +120,10 @@ void BM_CanvasPrepare(benchmark::State& state, bool overlapping)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The same vertices, transformed by the element matrix (here the identity of
-// the root), multiplied by the frame's colour and packed, then set into one
-// mesh through the six setters with the quads' indices.
+// The same work raw: every element's colour changed, its vertices
+// transformed by the element matrix (here the identity of the root),
+// multiplied by that colour and packed, then set into one mesh through the
+// six setters with the quads' indices.
 void BM_RawCanvasWork(benchmark::State& state)
 {
     RegisterOnce();
@@ -136,16 +138,20 @@ void BM_RawCanvasWork(benchmark::State& state)
     std::vector<Vector2f> uv0(n), uv1(n);
     std::vector<Vector4f> tangents(n);
     std::vector<uint16_t> indices((size_t)count * 6);
+    std::vector<ColorRGBAf> elementColors((size_t)count);
     Mesh* mesh = Mesh::CreateForEngine();
     const Matrix4x4f matrix;
     int frame = 0;
     for (auto _ : state)
     {
         const float v = (float)(++frame % 7) / 7.0f;
-        const ColorRGBAf multiplier(v, 1.0f - v, 0.5f, 1.0f);
+        for (ColorRGBAf& colour : elementColors)
+            colour = ColorRGBAf(v, 1.0f - v, 0.5f, 1.0f);
+        benchmark::ClobberMemory();
         for (size_t i = 0; i < n; ++i)
         {
             const UIVertex& in = source[i];
+            const ColorRGBAf& multiplier = elementColors[i / 4];
             positions[i] = matrix.MultiplyPoint3(in.position);
             normals[i] = matrix.MultiplyVector3(in.normal);
             colors[i] = ColorBytes{PackColorChannel(multiplier.r * in.color[0] / 255.0f),

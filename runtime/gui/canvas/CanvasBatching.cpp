@@ -3,6 +3,7 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/AABB.h"
+#include "runtime/core/math/Vector3f.h"
 #include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxDeviceTypes.h"
 #include "runtime/gfx/Texture.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace UI
 {
@@ -21,6 +23,7 @@ namespace
 {
 constexpr int kGroupSize = 16;
 constexpr int kPrefetchAhead = 4;
+constexpr uintptr_t kPrefetchLines = 8;
 constexpr int kBatchedMeshHideFlags = 13;
 const char* const kTooManyVertices = "Canvas element contains more than %d vertices. This is not supported";
 
@@ -93,63 +96,111 @@ Mesh* EnsureBatchedMesh(BatchedMeshRecord& record)
     return mesh;
 }
 
+// A vertex colour channel over 255, and that in linear space: the division
+// and the conversion once per byte value instead of once per vertex.
+struct ChannelTables
+{
+    float gamma[256];
+    float linear[256];
+};
+const ChannelTables& Channels()
+{
+    static const ChannelTables tables = [] {
+        ChannelTables t;
+        for (int i = 0; i < 256; ++i)
+        {
+            t.gamma[i] = (float)i / 255.0f;
+            t.linear[i] = GammaToLinearChannel(t.gamma[i]);
+        }
+        return t;
+    }();
+    return tables;
+}
+
 // The batches' vertices into the scratch arrays: positions, normals and
 // tangents through each element's matrix, colours by the element's colour
 // and alphas. Apart per colour space so the gamma one converts nothing.
 template<bool Linear>
 void WriteVertices(const BatchRecord* batches, int n, const std::vector<const CanvasElement*>& sorted, float alpha,
-                   MeshScratch& s, Vector3f& meshMin, Vector3f& meshMax)
+                   MeshScratch& s)
 {
     auto convert = [](float c) { return Linear ? GammaToLinearChannel(c) : c; };
+    const ChannelTables& tables = Channels();
+    const float* rgbChannel = Linear ? tables.linear : tables.gamma;
+    const float* alphaChannel = tables.gamma;
     const float clamped = std::min(std::max(alpha, 0.0f), 1.0f);
     const int a8 = (int)(clamped * 255.0f + 0.5f);
     const float canvasRGB = convert(1.0f);
     const float canvasA = (float)a8 / 255.0f;
+    // Plain pointers: stores through the vectors' own would reload their
+    // addresses on every vertex.
+    Vector3f* positions = s.positions.data();
+    Vector3f* normals = s.normals.data();
+    ColorBytes* colors = s.colors.data();
+    Vector2f* uv0 = s.uv0.data();
+    Vector2f* uv1 = s.uv1.data();
+    Vector4f* tangents = s.tangents.data();
+    const CanvasElement* const* elements = sorted.data();
     size_t written = 0;
     for (int b = 0; b < n; ++b)
     {
         const BatchRecord& batch = batches[b];
         if (!batch.drawn)
             continue;
+        const CanvasElement* const* batchElements = elements + batch.firstElement;
         for (int k = 0; k < batch.elementCount; ++k)
         {
-            const CanvasElement& e = *sorted[(size_t)(batch.firstElement + k)];
+            const CanvasElement& e = *batchElements[k];
             // Each renderer holds its vertices in a block of its own: ask for
             // a later element's block while this one is written.
             if (k + kPrefetchAhead < batch.elementCount)
-                if (const UIVertex* ahead = sorted[(size_t)(batch.firstElement + k + kPrefetchAhead)]->vertices)
-                    for (int line = 0; line < 4; ++line)
-                        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64 * line);
+            {
+                const CanvasElement& later = *batchElements[k + kPrefetchAhead];
+                if (later.vertices != nullptr)
+                {
+                    // Every cache line the block spans, its last one included.
+                    const uintptr_t first = reinterpret_cast<uintptr_t>(later.vertices) & ~(uintptr_t)63;
+                    const uintptr_t end = reinterpret_cast<uintptr_t>(later.vertices + later.vertexCount);
+                    for (uintptr_t line = first; line < end && line < first + 64 * kPrefetchLines; line += 64)
+                        __builtin_prefetch(reinterpret_cast<const void*>(line));
+                }
+            }
             if (e.vertices == nullptr || e.vertexCount == 0)
                 continue;
             const float mr = canvasRGB * convert(e.color.r), mg = canvasRGB * convert(e.color.g),
                         mb = canvasRGB * convert(e.color.b), ma = canvasA * e.color.a * e.groupAlpha;
             const Matrix4x4f& m = e.matrix;
             Vector3f column0(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
-            const float length = Magnitude(column0);
-            const float normalScale = length > 0.000001f ? 1.0f / length : 1.0f;
-            for (int v = 0; v < e.vertexCount; ++v)
+            // Most elements are unscaled: a unit column skips the square root
+            // and division, whose results would be 1 exactly.
+            const float squared = SqrMagnitude(column0);
+            float normalScale = 1.0f;
+            if (squared != 1.0f)
             {
-                const UIVertex& in = e.vertices[v];
-                const size_t o = written++;
-                const Vector3f position = m.MultiplyPoint3(in.position);
-                s.positions[o] = position;
-                s.normals[o] = m.MultiplyVector3(in.normal) * normalScale;
-                s.colors[o] = ColorBytes{ToByte(mr * convert(in.color[0] / 255.0f)), ToByte(mg * convert(in.color[1] / 255.0f)),
-                                         ToByte(mb * convert(in.color[2] / 255.0f)), ToByte(ma * (in.color[3] / 255.0f))};
-                s.uv0[o] = in.uv0;
-                s.uv1[o] = in.uv1;
-                const Vector3f t = m.MultiplyVector3(Vector3f(in.tangent.x, in.tangent.y, in.tangent.z)) * normalScale;
-                s.tangents[o] = Vector4f(t.x, t.y, t.z, in.tangent.w);
-                meshMin = Min(meshMin, position);
-                meshMax = Max(meshMax, position);
+                const float length = Magnitude(column0);
+                normalScale = length > 0.000001f ? 1.0f / length : 1.0f;
+            }
+            const UIVertex* in = e.vertices;
+            for (int v = 0; v < e.vertexCount; ++v, ++written)
+            {
+                const UIVertex& vertex = in[v];
+                positions[written] = m.MultiplyPoint3(vertex.position);
+                normals[written] = m.MultiplyVector3(vertex.normal) * normalScale;
+                colors[written] = ColorBytes{ToByte(mr * rgbChannel[vertex.color[0]]), ToByte(mg * rgbChannel[vertex.color[1]]),
+                                             ToByte(mb * rgbChannel[vertex.color[2]]), ToByte(ma * alphaChannel[vertex.color[3]])};
+                uv0[written] = vertex.uv0;
+                uv1[written] = vertex.uv1;
+                const Vector3f t = m.MultiplyVector3(Vector3f(vertex.tangent.x, vertex.tangent.y, vertex.tangent.z)) * normalScale;
+                tangents[written] = Vector4f(t.x, t.y, t.z, vertex.tangent.w);
             }
         }
     }
 }
 
+// Positions unchanged since the last batching (colours and alphas only) keep
+// the mesh's bounds; otherwise the mesh finds them from what it was set.
 void BuildBatchedMesh(const BatchRecord* batches, int n, const std::vector<const CanvasElement*>& sorted,
-                      BatchedMeshRecord& record, float alpha)
+                      BatchedMeshRecord& record, float alpha, bool positionsChanged)
 {
     Mesh* mesh = EnsureBatchedMesh(record);
     int total = 0;
@@ -174,12 +225,13 @@ void BuildBatchedMesh(const BatchRecord* batches, int n, const std::vector<const
         if (mesh->GetVertexCount() > (uint32_t)total)
             mesh->Clear(true);
         mesh->SetSubMeshCount(n, false);
+        // Setting a new vertex count has the mesh find its bounds.
+        const bool countChanged = mesh->GetVertexCount() != (uint32_t)total;
 
-        Vector3f meshMin(INFINITY, INFINITY, INFINITY), meshMax(-INFINITY, -INFINITY, -INFINITY);
         if (ActiveColorSpaceOrNone() == 1)
-            WriteVertices<true>(batches, n, sorted, alpha, s, meshMin, meshMax);
+            WriteVertices<true>(batches, n, sorted, alpha, s);
         else
-            WriteVertices<false>(batches, n, sorted, alpha, s, meshMin, meshMax);
+            WriteVertices<false>(batches, n, sorted, alpha, s);
         mesh->SetVertices(s.positions.data(), total);
         mesh->SetNormals(s.normals.data(), total);
         mesh->SetColors32(s.colors.data(), total);
@@ -207,10 +259,10 @@ void BuildBatchedMesh(const BatchRecord* batches, int n, const std::vector<const
             mesh->SetSubMeshIndices(s.indices.data(), quads * 6, b, kPrimitiveTriangles, kIndices16Bit);
             start += batches[b].vertexCount;
         }
-        if (total > 0)
-            mesh->SetBounds(AABB((meshMin + meshMax) * 0.5f, (meshMax - meshMin) * 0.5f));
-        else
+        if (total == 0)
             mesh->SetBounds(AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)));
+        else if (positionsChanged && !countChanged)
+            mesh->RecalculateBoundsAndNotify();
     }
 
     record.materialIDs.assign((size_t)n, 0);
@@ -342,7 +394,8 @@ void BuildBatches(const CanvasElement* elements, int count, float alpha, Batched
     MeshScratch& s = Scratch();
     std::vector<const CanvasElement*>& sorted = order != nullptr ? order->sorted : s.sorted;
     std::vector<BatchRecord>& batches = order != nullptr ? order->batches : s.batches;
-    if (order == nullptr || reorder || order->count != count)
+    const bool positionsChanged = order == nullptr || reorder || order->count != count;
+    if (positionsChanged)
     {
         SortAndFormBatches(elements, count, sorted, batches);
         if (order != nullptr)
@@ -355,14 +408,14 @@ void BuildBatches(const CanvasElement* elements, int count, float alpha, Batched
     {
         if (runningTotal + batches[b].vertexCount > kMaxBatchedMeshVertices)
         {
-            BuildBatchedMesh(batches.data() + cutStart, (int)(b - cutStart), sorted, map[meshIndex], alpha);
+            BuildBatchedMesh(batches.data() + cutStart, (int)(b - cutStart), sorted, map[meshIndex], alpha, positionsChanged);
             ++meshIndex;
             cutStart = b;
             runningTotal = 0;
         }
         runningTotal += batches[b].vertexCount;
     }
-    BuildBatchedMesh(batches.data() + cutStart, (int)(batches.size() - cutStart), sorted, map[meshIndex], alpha);
+    BuildBatchedMesh(batches.data() + cutStart, (int)(batches.size() - cutStart), sorted, map[meshIndex], alpha, positionsChanged);
     for (auto& entry : map)
         if (entry.first > meshIndex)
             if (Mesh* mesh = PPtr<Mesh>(entry.second.meshID).Resolve())

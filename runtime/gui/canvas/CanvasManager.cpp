@@ -14,6 +14,7 @@
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/TaggedReference.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/scripting/ScriptingInvocation.h"
@@ -25,6 +26,9 @@ namespace UI
 namespace
 {
 CanvasManager* gManager = nullptr;
+// How many renderers ahead of its sync a renderer's game object is asked for
+// (the renderer itself twice as far).
+constexpr size_t kSyncAhead = 8;
 
 int ModeRank(int mode) { return mode == kRenderModeOverlay ? 0 : (mode == kRenderModeCamera ? 1 : 2); }
 } // namespace
@@ -74,6 +78,8 @@ void CanvasManager::DropDirtyEntry(Canvas* canvas)
         return;
     for (CanvasRenderer* renderer : found->second)
         renderer->SetQueuedIn(nullptr);
+    if (m_LastDirtyCanvas == canvas)
+        m_LastDirtyCanvas = nullptr, m_LastDirtyList = nullptr;
     m_DirtyRenderers.erase(found);
 }
 
@@ -99,7 +105,14 @@ void CanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer* renderer)
         return;
     if (renderer->GetQueuedIn() != nullptr)
         ForgetDirtyRenderer(renderer->GetQueuedIn(), renderer);
-    m_DirtyRenderers[canvas].push_back(renderer);
+    // A frame's changes mostly name one canvas after another: its list is
+    // kept at hand (map nodes stay put until their entry is erased).
+    if (canvas != m_LastDirtyCanvas)
+    {
+        m_LastDirtyList = &m_DirtyRenderers[canvas];
+        m_LastDirtyCanvas = canvas;
+    }
+    m_LastDirtyList->push_back(renderer);
     renderer->SetQueuedIn(canvas);
 }
 
@@ -127,11 +140,34 @@ void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
         return;
     // The list is emptied first: a renderer changed while syncing queues anew.
     m_Syncing.swap(found->second);
-    std::sort(m_Syncing.begin(), m_Syncing.end());
-    for (CanvasRenderer* renderer : m_Syncing)
+    // Each sync writes its own renderer's elements and queues nothing, so
+    // the list's order is free and a renderer's mark comes off just before
+    // its sync. The renderers and their game objects are blocks of their
+    // own: they and the element written are asked for some renderers ahead.
+    const size_t count = m_Syncing.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + 2 * kSyncAhead < count)
+        {
+            const char* ahead = reinterpret_cast<const char*>(m_Syncing[i + 2 * kSyncAhead]);
+            for (int line = 0; line < 3; ++line)
+                __builtin_prefetch(ahead + 64 * line);
+        }
+        if (i + kSyncAhead < count)
+        {
+            CanvasRenderer* later = m_Syncing[i + kSyncAhead];
+            const TaggedReference& gameObject = later->GameObjectReference();
+            if (!gameObject.IsNull() && !gameObject.IsInstanceID())
+                __builtin_prefetch(reinterpret_cast<const void*>(gameObject.RawValue()));
+            // And the element its sync writes.
+            const ElementSlot& slot = later->GetMainSlot();
+            if (slot.IsAttached() && slot.elementIndex >= 0 && (size_t)slot.elementIndex < slot.owner->elements.size())
+                __builtin_prefetch(&slot.owner->elements[(size_t)slot.elementIndex].color, 1);
+        }
+        CanvasRenderer* renderer = m_Syncing[i];
         renderer->SetQueuedIn(nullptr);
-    for (CanvasRenderer* renderer : m_Syncing)
         renderer->SyncElements();
+    }
     m_Syncing.clear();
     auto again = m_DirtyRenderers.find(&canvas);
     if (again != m_DirtyRenderers.end() && again->second.empty())

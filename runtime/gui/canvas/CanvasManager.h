@@ -47,10 +47,13 @@ private:
     void DropDirtyEntry(Canvas* canvas);
 
     std::vector<Canvas*> m_Canvases;
-    // Each canvas's renderers in the order of their addresses when synced;
-    // a renderer knows the canvas it is queued in, so a second change of the
-    // same frame costs nothing and the lists keep their memory.
+    // Each canvas's renderers changed since its last sync; a renderer knows
+    // the canvas it is queued in, so a second change of the same frame costs
+    // nothing and the lists keep their memory.
     std::map<Canvas*, std::vector<CanvasRenderer*>> m_DirtyRenderers;
+    // The entry the last renderer was queued in.
+    Canvas* m_LastDirtyCanvas = nullptr;
+    std::vector<CanvasRenderer*>* m_LastDirtyList = nullptr;
     std::vector<CanvasRenderer*> m_Syncing;
 };
 
