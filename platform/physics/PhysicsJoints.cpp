@@ -492,7 +492,7 @@ void RevoluteJoint::apply()
 {
     auto* hinge = static_cast<btHingeConstraint*>(m_constraint);
     if (m_desc.flags & kRevoluteLimitEnabled)
-        hinge->setLimit(m_desc.limit.low.value, m_desc.limit.high.value);
+        hinge->setLimit(m_desc.limit.low.value, m_desc.limit.high.value, 1.0f, 0.3f, 1.0f);
     else
         hinge->setLimit(1, -1);
     const float dt = m_scene.m_world->stepDt > 0 ? m_scene.m_world->stepDt : 0.02f;

@@ -1,12 +1,14 @@
 // The 3D physics module's class list, in class-ID order of the module's
 // table: the rigid body, the manager, the collider base, the box collider,
-// the constant force, the material and the sphere and capsule colliders.
-// Joints, mesh, wheel and raycast colliders, the character controller,
+// the constant force, the material and the sphere and capsule colliders,
+// with the joints (base 57, hinge 59, fixed 138, character 144, spring 145,
+// configurable 153) after the rigid body. Mesh, wheel and raycast colliders, the character controller,
 // cloth and the terrain collider take their places as they join.
 #include "runtime/physics/PhysicsModule.h"
 
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/ConstantForce.h"
+#include "runtime/physics/Joint.h"
 #include "runtime/physics/PhysicMaterial.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PrimitiveColliders.h"
@@ -17,6 +19,7 @@
 void RegisterPhysicsClassCallbacks(void*)
 {
     RegisterClass_Rigidbody();
+    RegisterClass_Joints();
     RegisterClass_PhysicsManager();
     RegisterClass_Collider();
     RegisterClass_BoxCollider();
