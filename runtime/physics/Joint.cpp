@@ -321,6 +321,13 @@ void Joint::Create()
 {
     if (m_Joint != nullptr && m_Joint->getState() == qphys::kJointBroken)
         ReleaseKitJoint();
+    // Without a body of its own (the requirement table normally adds one) a
+    // joint makes nothing: it must not tie the connected body to the world.
+    if (OwnBody(*this) == nullptr)
+    {
+        ReleaseKitJoint();
+        return;
+    }
     KitJointDescs descs;
     qphys::JointDesc& desc = StartDesc(descs, m_Joint != nullptr && m_Joint->getState() == qphys::kJointSimulating);
     WriteKindValues(desc);

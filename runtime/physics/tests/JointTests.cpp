@@ -83,6 +83,10 @@ TEST_F(JointTest, TheBaseFramesAndCommonDescriptionFollowTheTransforms)
     hinge->GetKitJoint()->getBreakable(force, torque);
     EXPECT_EQ(force, qphys::kLargestFloat);
     EXPECT_TRUE(std::isinf(hinge->GetBreakForce()));
+    hinge->SetEnableCollision(true);
+    EXPECT_EQ(HingeOf(hinge).jointFlags, (uint32_t)(qphys::kJointCollisionEnabled | qphys::kJointVisualization));
+    hinge->SetEnableCollision(false);
+    EXPECT_EQ(HingeOf(hinge).jointFlags, (uint32_t)qphys::kJointVisualization);
     // The world slot: the connected anchor holds the anchor's world position.
     EXPECT_EQ(desc.actor[1], nullptr);
     EXPECT_EQ(desc.userData, hinge);
