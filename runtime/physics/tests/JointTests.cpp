@@ -10,6 +10,7 @@
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/transfer/TypeTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
