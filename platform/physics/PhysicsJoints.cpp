@@ -209,7 +209,8 @@ bool validKind(const JointDesc& desc)
         for (const JointLimitDesc* l : limits)
             if (!detail::finite(l->value) || !detail::finite(l->restitution) || !detail::finite(l->hardness))
                 return false;
-        return !std::isnan(r.motor.velTarget) && detail::finite(r.motor.maxForce) && r.motor.maxForce >= 0 &&
+        // An infinite motor force is a motor without a limit.
+        return !std::isnan(r.motor.velTarget) && !std::isnan(r.motor.maxForce) && r.motor.maxForce >= 0 &&
                detail::finite(r.spring.spring) && detail::finite(r.spring.damper) &&
                detail::finite(r.spring.targetValue);
     }
@@ -422,12 +423,12 @@ void D6Joint::apply()
         // and mixing over one step.
         const JointLimitSoftDesc& soft = *limits[i];
         c->setBounce(i, std::clamp(soft.restitution, 0.0f, 1.0f));
-        if (soft.spring > 0)
-        {
-            const float hk = dt * soft.spring;
-            c->setParam(BT_CONSTRAINT_STOP_ERP, hk / (hk + soft.damping), i);
-            c->setParam(BT_CONSTRAINT_STOP_CFM, 1.0f / (hk + soft.damping), i);
-        }
+        // A hard limit gets the world's own values back, so that a limit
+        // that was soft before does not stay soft.
+        const btContactSolverInfo& solver = m_scene.m_world->world->getSolverInfo();
+        const float hk = dt * soft.spring;
+        c->setParam(BT_CONSTRAINT_STOP_ERP, soft.spring > 0 ? hk / (hk + soft.damping) : solver.m_erp, i);
+        c->setParam(BT_CONSTRAINT_STOP_CFM, soft.spring > 0 ? 1.0f / (hk + soft.damping) : solver.m_globalCfm, i);
         const bool slerp = i >= 3 && (d.flags & kD6SlerpDrive);
         const JointDriveDesc* drives[6] = {&d.xDrive, &d.yDrive, &d.zDrive, &d.twistDrive, &d.swingDrive, &d.swingDrive};
         const JointDriveDesc& drive = slerp ? d.slerpDrive : *drives[i];
@@ -497,7 +498,7 @@ void RevoluteJoint::apply()
         hinge->setLimit(1, -1);
     const float dt = m_scene.m_world->stepDt > 0 ? m_scene.m_world->stepDt : 0.02f;
     hinge->enableAngularMotor((m_desc.flags & kRevoluteMotorEnabled) != 0, capped(m_desc.motor.velTarget),
-                              m_desc.motor.maxForce * dt);
+                              capped(m_desc.motor.maxForce) * dt);
 }
 
 void RevoluteJoint::beforeStep(float dt)
@@ -509,7 +510,7 @@ void RevoluteJoint::beforeStep(float dt)
         const float target = capped(m_desc.motor.velTarget);
         const float v = getVelocity();
         const bool coast = m_desc.motor.freeSpin != 0 && ((target >= 0 && v > target) || (target < 0 && v < target));
-        hinge->enableAngularMotor(!coast, target, m_desc.motor.maxForce * dt);
+        hinge->enableAngularMotor(!coast, target, capped(m_desc.motor.maxForce) * dt);
     }
     else if (m_desc.flags & kRevoluteSpringEnabled)
     {

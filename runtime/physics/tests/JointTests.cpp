@@ -264,6 +264,41 @@ TEST_F(JointTest, AHingedDoorUnderGravityStopsAtItsLimit)
     EXPECT_NEAR(TransformOf(door)->WorldPosition().x - pivot.x, 1.0f, 0.05f);
 }
 
+// An unbounded motor force (infinity) is a motor without a force limit: the
+// hinge is made, drives at its target and is made again after reactivation.
+TEST_F(JointTest, AnUnboundedMotorForceDrivesTheHinge)
+{
+    Qorta::GameObject* wheel = BoxBody("Wheel", Vector3f(0.0f, 5.0f, 0.0f));
+    static_cast<Rigidbody*>(wheel->FindComponentDerivedFrom(kClassRigidbody))->SetUseGravity(false);
+    HingeJoint* hinge = AddJoint<HingeJoint>(wheel, kClassHingeJoint);
+    hinge->SetAxis(Vector3f(0.0f, 0.0f, 1.0f));
+    hinge->SetMotor(JointMotor{90.0f, std::numeric_limits<float>::infinity(), 0});
+    hinge->SetUseMotor(true);
+    Step(5);
+    EXPECT_NEAR(hinge->GetVelocity(), 90.0f, 0.5f);
+    wheel->Deactivate(0);
+    wheel->Activate();
+    ASSERT_NE(hinge->GetKitJoint(), nullptr);
+    Step(5);
+    EXPECT_NEAR(hinge->GetVelocity(), 90.0f, 0.5f);
+}
+
+// A soft limit made hard again (spring 0) before any step holds at its
+// distance: the earlier limit's softness does not stay with the joint.
+TEST_F(JointTest, ASoftLimitMadeHardAgainHolds)
+{
+    Qorta::GameObject* box = BoxBody("Box", Vector3f(0.0f, 10.0f, 0.0f));
+    ConfigurableJoint* joint = AddJoint<ConfigurableJoint>(box, kClassConfigurableJoint);
+    for (int* motion : {&joint->m_XMotion, &joint->m_ZMotion, &joint->m_AngularXMotion, &joint->m_AngularYMotion,
+                        &joint->m_AngularZMotion})
+        joint->SetValue(*motion, 0);
+    joint->SetValue(joint->m_YMotion, 1);
+    joint->SetValue(joint->m_LinearLimit, SoftJointLimit{0.5f, 0, 10, 0});
+    joint->SetValue(joint->m_LinearLimit, SoftJointLimit{0.5f, 0, 0, 0});
+    Step(100);
+    EXPECT_LE(10.0f - TransformOf(box)->WorldPosition().y, 0.52f);
+}
+
 TEST_F(JointTest, CharacterLimitsDrivesAndTargetRotation)
 {
     Qorta::GameObject* arm = BoxBody("Arm", Vector3f(0.0f, 2.0f, 0.0f));
