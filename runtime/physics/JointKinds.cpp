@@ -346,8 +346,10 @@ void CharacterJoint::SetTargetRotation(const Quaternionf& rotation)
 {
     if (m_Joint == nullptr)
         return;
+    // A target that cannot be normalised (length 0, or not finite) is the
+    // identity: a NaN target would be refused by the kit and read back as NaN.
     const float length = Magnitude(rotation);
-    m_TargetRotation = length < 1e-5f ? Quaternionf::Identity()
+    m_TargetRotation = !(length >= 1e-5f) || !std::isfinite(length) ? Quaternionf::Identity()
                                       : Quaternionf(rotation.x / length, rotation.y / length, rotation.z / length,
                                                     rotation.w / length);
     const Quaternionf orientation =

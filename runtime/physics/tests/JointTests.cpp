@@ -331,8 +331,14 @@ TEST_F(JointTest, CharacterLimitsDrivesAndTargetRotation)
     EXPECT_EQ(D6Of(joint).slerpDrive.driveType, (uint32_t)qphys::kDrivePosition);
     EXPECT_EQ(D6Of(joint).twistDrive.spring, 50.0f);
 
-    joint->SetTargetRotation(Quaternionf(0, 0, 0, 0));
-    EXPECT_EQ(joint->GetTargetRotation(), Quaternionf::Identity());
+    // A target of length 0 or not finite is the identity.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const Quaternionf& q : {Quaternionf(0, 0, 0, 0), Quaternionf(nan, 0, 0, 1), Quaternionf(inf, 0, 0, 1)})
+    {
+        joint->SetTargetRotation(Quaternionf(0, 1, 0, 0));
+        joint->SetTargetRotation(q);
+        EXPECT_EQ(joint->GetTargetRotation(), Quaternionf::Identity());
+    }
     arm->Deactivate(0);
     joint->SetTargetRotation(Quaternionf(0, 1, 0, 0));
     EXPECT_EQ(joint->GetTargetRotation(), Quaternionf::Identity()) << "no kit joint: nothing changes";
