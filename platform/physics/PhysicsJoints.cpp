@@ -7,8 +7,9 @@
 // Approximations: the slerp drive is the three angular drives with the slerp
 // drive's values; the swing limits are per axis, not a cone; the revolute
 // spring is a torque toward the target added before each step; the
-// projection values are kept and read back only; breaking compares each
-// constraint row's impulse with the smaller limit times the step.
+// projection values are kept and read back only; Bullet breaks a joint on
+// one row's impulse past the force limit times the step, and the torque
+// limit is compared with the torque through the anchor after the step.
 #include "platform/physics/KitMath.h"
 #include "platform/physics/PhysicsKit.h"
 #include "platform/physics/SceneWorld.h"
@@ -307,20 +308,35 @@ void Joint::sendBreakThreshold()
     if (m_constraint == nullptr)
         return;
     const JointDesc& d = common();
-    const float limit = std::min(d.maxForce, d.maxTorque);
     const float dt = m_scene.m_world->stepDt > 0 ? m_scene.m_world->stepDt : m_scene.m_dt;
-    if (limit >= kLargestFloat || !(dt > 0))
+    if ((d.maxForce >= kLargestFloat && d.maxTorque >= kLargestFloat) || !(dt > 0))
     {
         m_constraint->setBreakingImpulseThreshold(SIMD_INFINITY);
         return;
     }
-    m_constraint->setBreakingImpulseThreshold(limit * dt);
+    // Bullet's threshold is the force limit; the torque limit is checked
+    // after the step (torqueAtAnchor), so that a joint that breaks only
+    // under torque still carries its bodies' weight.
+    m_constraint->setBreakingImpulseThreshold(d.maxForce >= kLargestFloat ? SIMD_INFINITY : d.maxForce * dt);
     if (m_constraint->getJointFeedback() == nullptr)
     {
         m_constraint->setJointFeedback(bulletNew<btJointFeedback>());
         m_constraint->enableFeedback(true);
     }
     m_thresholdDt = dt;
+}
+
+// The torque the step's constraint rows passed through the anchor: body A's
+// torque less the moment of its force about A's centre.
+float Joint::torqueAtAnchor() const
+{
+    const btJointFeedback* feedback = m_constraint != nullptr ? m_constraint->getJointFeedback() : nullptr;
+    if (feedback == nullptr)
+        return 0;
+    const btRigidBody& a = m_constraint->getRigidBodyA();
+    const btVector3 pivot = a.getCenterOfMassTransform() * frameIn(0).getOrigin();
+    const btVector3 arm = pivot - a.getCenterOfMassPosition();
+    return (feedback->m_appliedTorqueBodyA - arm.cross(feedback->m_appliedForceBodyA)).length();
 }
 
 void Joint::setBreakable(float maxForce, float maxTorque)
@@ -618,7 +634,7 @@ void DistanceJoint::beforeStep(float dt)
     const btVector3 ra = a - ba.getCenterOfMassPosition(), rb = b - bb.getCenterOfMassPosition();
     const btScalar rate = n.dot(bb.getVelocityInLocalPoint(rb) - ba.getVelocityInLocalPoint(ra));
     const btScalar force = m_desc.spring.spring * excess + m_desc.spring.damper * rate;
-    if (std::fabs(force) > std::min(m_desc.maxForce, m_desc.maxTorque))
+    if (std::fabs(force) > m_desc.maxForce)
     {
         // The spring itself breaks: as Bullet breaks a row.
         c->setEnabled(false);
@@ -734,13 +750,26 @@ void SceneWorld::jointsAfterStep()
     for (Joint* joint : joints)
     {
         btTypedConstraint* c = joint->m_constraint;
-        if (c == nullptr || c->isEnabled())
+        if (c == nullptr)
             continue;
-        float force = std::fabs(c->getAppliedImpulse()) / (stepDt > 0 ? stepDt : 1.0f);
-        if (const btJointFeedback* feedback = c->getJointFeedback())
+        float force = 0;
+        if (c->isEnabled())
         {
-            const float linear = feedback->m_appliedForceBodyA.length();
-            force = linear > 0 ? linear : std::max(force, feedback->m_appliedTorqueBodyA.length());
+            const float maxTorque = joint->common().maxTorque;
+            if (maxTorque >= kLargestFloat || c->getJointFeedback() == nullptr)
+                continue;
+            force = joint->torqueAtAnchor();
+            if (!(force > maxTorque))
+                continue;
+        }
+        else
+        {
+            force = std::fabs(c->getAppliedImpulse()) / (stepDt > 0 ? stepDt : 1.0f);
+            if (const btJointFeedback* feedback = c->getJointFeedback())
+            {
+                const float linear = feedback->m_appliedForceBodyA.length();
+                force = linear > 0 ? linear : std::max(force, feedback->m_appliedTorqueBodyA.length());
+            }
         }
         joint->detach();
         brokenJoints.emplace_back(joint, force);

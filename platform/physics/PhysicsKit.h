@@ -280,8 +280,8 @@ public:
     Scene& getScene() const { return m_scene; }
     int getState() const { return m_state; }
     // Force and torque limits; the largest float is unbreakable. Bullet
-    // breaks on the impulse of one constraint row: the kit gives it the
-    // smaller of the two limits times the step.
+    // breaks on the impulse of one constraint row past the force limit times
+    // the step; the torque through the anchor is compared after the step.
     void setBreakable(float maxForce, float maxTorque);
     void getBreakable(float& maxForce, float& maxTorque) const;
     void* userData() const { return common().userData; }
@@ -307,6 +307,7 @@ protected:
     void removeConstraint();
     void refreshFrames();
     void sendBreakThreshold();
+    float torqueAtAnchor() const;
     btRigidBody& bodyIn(int slot) const;
     btTransform frameIn(int slot) const;
 

@@ -474,6 +474,30 @@ TEST_F(JointTest, ABrokenJointIsHeardThenDestroyedAndAFreedBodyIsClean)
     EXPECT_EQ(PhysicsSceneInstance()->getNbJoints(), 0u);
 }
 
+// A hinge that breaks only under torque carries a heavy body hung at its
+// anchor (no torque through it), and breaks when the body hangs beside the
+// anchor off the hinge's axis (the weight's moment, 490 N m, passes 10).
+TEST_F(JointTest, ATorqueLimitBreaksUnderTorqueNotUnderWeight)
+{
+    struct Case
+    {
+        Vector3f anchor, axis;
+        bool breaks;
+    } cases[] = {{Vector3f(0, 0, 0), Vector3f(0, 0, 1), false}, {Vector3f(1, 0, 0), Vector3f(1, 0, 0), true}};
+    for (const Case& c : cases)
+    {
+        Qorta::GameObject* box = BoxBody("Box", Vector3f(0.0f, 5.0f, 0.0f), 50.0f);
+        HingeJoint* hinge = AddJoint<HingeJoint>(box, kClassHingeJoint);
+        hinge->SetAnchor(c.anchor);
+        hinge->SetAxis(c.axis);
+        hinge->SetBreakTorque(10.0f);
+        const int id = hinge->GetInstanceID();
+        Step(20);
+        EXPECT_EQ(PPtrResolve(id) == nullptr, c.breaks) << c.anchor.x;
+        DestroyObjectWithChecks(box, 0);
+    }
+}
+
 TEST_F(JointTest, StoredFormsFollowTheirLayouts)
 {
     using Layout = std::vector<std::pair<std::string, std::string>>;
