@@ -5,11 +5,18 @@
 // and 10,000 rays a frame onto a static mesh collider of a 20,000-triangle
 // terrain through the native path of Physics.Raycast, in turn with Bullet's
 // own rayTest on a tree of the same triangles (closest hit, every group).
+// Joints: a 100-link hinge chain and 50 two-body ragdolls on character
+// joints (100 D6 joints), one fixed step through the physics manager against
+// the same world in Bullet directly (same bodies and widgets, hinge and
+// 6-dof constraints, iterations, one stepSimulation(dt, 0), poses into an
+// array).
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchScene.h"
 #include "platform/physics/PhysicsKit.h"
 #include "runtime/mesh/Mesh.h"
+#include "runtime/physics/Joint.h"
 #include "runtime/physics/MeshCollider.h"
+#include "runtime/physics/Rigidbody.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PhysicsModule.h"
 #include "runtime/physics/PrimitiveColliders.h"
@@ -22,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <cmath>
 #include <thread>
@@ -139,6 +147,203 @@ void BM_BatchedSegments(benchmark::State& state)
     state.counters["segments_per_call"] = kSegments;
 }
 BENCHMARK(BM_BatchedSegments)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+const int kLinks = 100;
+const int kRagdolls = 50;
+const float kLinkHalf[3] = {0.25f, 0.05f, 0.05f};
+const float kLimbHalf[3] = {0.05f, 0.25f, 0.05f};
+Vector3f LinkAt(int i) { return Vector3f(1000.0f + i * 0.5f, 50.0f, 0.0f); }
+Vector3f UpperAt(int j) { return Vector3f(2000.0f + j * 2.0f, 50.0f, 0.0f); }
+Vector3f LowerAt(int j) { return UpperAt(j) - Vector3f(0.0f, 0.6f, 0.0f); }
+
+struct Pose
+{
+    float p[3], q[4];
+};
+
+Rigidbody* NewBody(const Vector3f& position, const float half[3])
+{
+    Qorta::GameObject* object = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, 0));
+    object->ResetToDefaults();
+    AddComponentByClassID(*object, kClassTransform, nullptr, nullptr);
+    object->Activate();
+    object->FindTransformComponent()->SetWorldPosition(position);
+    auto* box = static_cast<BoxCollider*>(AddComponentByClassID(*object, kClassBoxCollider, nullptr, nullptr));
+    box->SetSize(Vector3f(half[0] * 2, half[1] * 2, half[2] * 2));
+    return static_cast<Rigidbody*>(AddComponentByClassID(*object, kClassRigidbody, nullptr, nullptr));
+}
+
+// The joint world in the engine, on the widget scene.
+struct JointScene
+{
+    std::vector<Rigidbody*> bodies;
+    JointScene()
+    {
+        Scene();
+        Rigidbody* previous = nullptr;
+        for (int i = 0; i < kLinks; ++i)
+        {
+            Rigidbody* link = NewBody(LinkAt(i), kLinkHalf);
+            auto* hinge = static_cast<HingeJoint*>(AddComponentByClassID(link->GetGameObject(), kClassHingeJoint, nullptr, nullptr));
+            hinge->SetAxis(Vector3f(0.0f, 0.0f, 1.0f));
+            hinge->SetAnchor(Vector3f(-0.25f, 0.0f, 0.0f));
+            hinge->SetConnectedBody(PPtr<Rigidbody>(previous));
+            bodies.push_back(link);
+            previous = link;
+        }
+        for (int j = 0; j < kRagdolls; ++j)
+        {
+            Rigidbody* upper = NewBody(UpperAt(j), kLimbHalf);
+            Rigidbody* lower = NewBody(LowerAt(j), kLimbHalf);
+            auto* shoulder = static_cast<CharacterJoint*>(
+                AddComponentByClassID(upper->GetGameObject(), kClassCharacterJoint, nullptr, nullptr));
+            shoulder->SetAnchor(Vector3f(0.0f, 0.3f, 0.0f));
+            auto* elbow = static_cast<CharacterJoint*>(
+                AddComponentByClassID(lower->GetGameObject(), kClassCharacterJoint, nullptr, nullptr));
+            elbow->SetAnchor(Vector3f(0.0f, 0.3f, 0.0f));
+            elbow->SetConnectedBody(PPtr<Rigidbody>(upper));
+            bodies.push_back(upper);
+            bodies.push_back(lower);
+        }
+        // A push so that the ragdolls swing.
+        for (int j = 0; j < kRagdolls; ++j)
+            bodies[(size_t)(kLinks + 2 * j + 1)]->SetVelocity(Vector3f(0.0f, 0.0f, 1.0f));
+    }
+};
+
+void BM_JointStep_PhysicsManager(benchmark::State& state)
+{
+    static JointScene joints;
+    PhysicsManager& manager = *Scene().manager;
+    std::vector<Pose> poses(joints.bodies.size());
+    for (auto _ : state)
+    {
+        manager.FixedStep();
+        for (size_t i = 0; i < joints.bodies.size(); ++i)
+        {
+            const Vector3f p = joints.bodies[i]->GetPosition();
+            const Quaternionf q = joints.bodies[i]->GetRotation();
+            poses[i] = {{p.x, p.y, p.z}, {q.x, q.y, q.z, q.w}};
+        }
+        benchmark::DoNotOptimize(poses.data());
+    }
+    state.counters["joints"] = (double)PhysicsSceneInstance()->getNbJoints();
+}
+BENCHMARK(BM_JointStep_PhysicsManager);
+
+// The same world (with the widgets) in plain Bullet calls.
+struct BulletJointWorld
+{
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape widget{btVector3(0.8f, 0.4f, 0.05f)};
+    btBoxShape link{btVector3(kLinkHalf[0], kLinkHalf[1], kLinkHalf[2])};
+    btBoxShape limb{btVector3(kLimbHalf[0], kLimbHalf[1], kLimbHalf[2])};
+    std::vector<btRigidBody*> statics, bodies;
+    std::vector<btTypedConstraint*> constraints;
+
+    btRigidBody* Add(btCollisionShape& shape, float mass, const Vector3f& at, std::vector<btRigidBody*>& list)
+    {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0)
+            shape.calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape, inertia);
+        info.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
+        info.m_angularDamping = 0.05f;
+        auto* body = new btRigidBody(info);
+        PhysicsManager& manager = *Scene().manager;
+        body->setSleepingThresholds(manager.GetSleepVelocity(), manager.GetSleepAngularVelocity());
+        world.addRigidBody(body);
+        list.push_back(body);
+        return body;
+    }
+    void Join(btTypedConstraint* c)
+    {
+        world.addConstraint(c, false);
+        constraints.push_back(c);
+    }
+    BulletJointWorld()
+    {
+        PhysicsManager& manager = *Scene().manager;
+        world.setGravity(btVector3(0, manager.GetGravity().y, 0));
+        world.getSolverInfo().m_numIterations = manager.GetSolverIterationCount();
+        for (int i = 0; i < kColumns * kRows; ++i)
+            Add(widget, 0, WidgetAt(i), statics);
+        const btTransform left(btQuaternion::getIdentity(), btVector3(-0.25f, 0, 0));
+        const btTransform right(btQuaternion::getIdentity(), btVector3(0.25f, 0, 0));
+        btRigidBody* previous = nullptr;
+        for (int i = 0; i < kLinks; ++i)
+        {
+            btRigidBody* body = Add(link, 1, LinkAt(i), bodies);
+            if (previous == nullptr)
+                Join(new btHingeConstraint(*body, btTypedConstraint::getFixedBody(), left,
+                                           btTransform(btQuaternion::getIdentity(), btVector3(LinkAt(0).x - 0.25f, 50, 0))));
+            else
+                Join(new btHingeConstraint(*body, *previous, left, right));
+            previous = body;
+        }
+        const btTransform top(btQuaternion::getIdentity(), btVector3(0, 0.3f, 0));
+        const btTransform bottom(btQuaternion::getIdentity(), btVector3(0, -0.3f, 0));
+        const float toRadians = 3.1415927f / 180.0f;
+        for (int j = 0; j < kRagdolls; ++j)
+        {
+            btRigidBody* upper = Add(limb, 1, UpperAt(j), bodies);
+            btRigidBody* lower = Add(limb, 1, LowerAt(j), bodies);
+            const btTransform shoulder(btQuaternion::getIdentity(), btVector3(UpperAt(j).x, 50.3f, 0));
+            btGeneric6DofSpring2Constraint* pair[2] = {
+                new btGeneric6DofSpring2Constraint(*upper, btTypedConstraint::getFixedBody(), top, shoulder, RO_XYZ),
+                new btGeneric6DofSpring2Constraint(*lower, *upper, top, bottom, RO_XYZ)};
+            for (btGeneric6DofSpring2Constraint* c : pair)
+            {
+                for (int axis = 0; axis < 3; ++axis)
+                    c->setLimit(axis, 0, 0);
+                c->setLimit(3, -20 * toRadians, 70 * toRadians);
+                c->setLimit(4, -40 * toRadians, 40 * toRadians);
+                c->setLimit(5, 0, 0);
+                Join(c);
+            }
+            lower->setLinearVelocity(btVector3(0, 0, 1));
+        }
+    }
+    ~BulletJointWorld()
+    {
+        for (btTypedConstraint* c : constraints)
+        {
+            world.removeConstraint(c);
+            delete c;
+        }
+        for (auto* list : {&statics, &bodies})
+            for (btRigidBody* body : *list)
+            {
+                world.removeRigidBody(body);
+                delete body;
+            }
+    }
+};
+
+void BM_JointStep_BulletDirect(benchmark::State& state)
+{
+    Scene();
+    BulletJointWorld raw;
+    std::vector<Pose> poses(raw.bodies.size());
+    const float dt = 0.02f;
+    for (auto _ : state)
+    {
+        raw.world.stepSimulation(dt, 0, dt);
+        for (size_t i = 0; i < raw.bodies.size(); ++i)
+        {
+            const btTransform& t = raw.bodies[i]->getWorldTransform();
+            const btQuaternion q = t.getRotation();
+            poses[i] = {{t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z()}, {q.x(), q.y(), q.z(), q.w()}};
+        }
+        benchmark::DoNotOptimize(poses.data());
+    }
+    state.counters["joints"] = (double)raw.constraints.size();
+}
+BENCHMARK(BM_JointStep_BulletDirect);
 } // namespace
 
 namespace

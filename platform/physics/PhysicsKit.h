@@ -14,6 +14,7 @@ class btCollisionShape;
 class btRigidBody;
 class btTransform;
 class btTriangleIndexVertexArray;
+class btTypedConstraint;
 
 namespace qphys
 {
@@ -287,6 +288,10 @@ public:
 private:
     friend class Scene;
     friend class Shape;
+    friend class Joint;
+    friend class D6Joint;
+    friend class RevoluteJoint;
+    friend class DistanceJoint;
     friend struct SceneWorld;
     Actor(Scene& scene, const ActorDesc& desc);
     ~Actor();
@@ -322,9 +327,138 @@ private:
     Pose m_staticPose; // a static actor's pose as given, not read back through its body
 };
 
+// A joint links actor slot 0 to slot 1 (none: the world). The scene keeps
+// it until releaseJoint, even when the release of one of its actors
+// detaches it (state broken, no constraint left in the world); reading its
+// description back then gives none for that actor.
+class Joint : public KitObject
+{
+public:
+    JointType getType() const { return m_type; }
+    Scene& getScene() const { return m_scene; }
+    int getState() const { return m_state; }
+    // Force and torque limits; the largest float is unbreakable. Bullet
+    // breaks on the impulse of one constraint row past the force limit times
+    // the step; the torque through the anchor is compared after the step.
+    void setBreakable(float maxForce, float maxTorque);
+    void getBreakable(float& maxForce, float& maxTorque) const;
+    void* userData() const { return common().userData; }
+
+protected:
+    friend class Scene;
+    friend struct SceneWorld;
+    Joint(Scene& scene, JointType type) : m_scene(scene), m_type(type) {}
+    virtual ~Joint();
+    virtual JointDesc& common() = 0;
+    const JointDesc& common() const { return const_cast<Joint*>(this)->common(); }
+    // Makes the Bullet constraint from the description; false when Bullet
+    // has nothing to build (the description was checked before).
+    bool build();
+    virtual btTypedConstraint* makeConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                              const btTransform& frameB) = 0;
+    // The kind's values onto the built constraint.
+    virtual void apply() = 0;
+    // Before each step: what Bullet's constraint does not do itself.
+    virtual void beforeStep(float) {}
+    bool loadCommon(const JointDesc& desc);
+    void detach();
+    void removeConstraint();
+    void refreshFrames();
+    void sendBreakThreshold();
+    float torqueAtAnchor() const;
+    btRigidBody& bodyIn(int slot) const;
+    btTransform frameIn(int slot) const;
+
+    Scene& m_scene;
+    JointType m_type;
+    int m_state = kJointUnbound;
+    btTypedConstraint* m_constraint = nullptr;
+    bool m_reported = false;
+    Pose m_bodyFrames[2]; // the actors' body frames the constraint's frames were made with
+    float m_thresholdDt = 0; // the step the break threshold was computed with
+};
+
+class D6Joint : public Joint
+{
+public:
+    void saveToDesc(D6JointDesc& desc) const { desc = m_desc; }
+    // Refused (with a report, the joint left as it was) when the description
+    // fails its test or names other actors than the joint's.
+    bool loadFromDesc(const D6JointDesc& desc);
+    void setDrivePosition(const Vec3& position);
+    void setDriveOrientation(const Quat& orientation);
+    void setDriveLinearVelocity(const Vec3& velocity);
+    void setDriveAngularVelocity(const Vec3& velocity);
+
+private:
+    friend class Scene;
+    D6Joint(Scene& scene, const D6JointDesc& desc) : Joint(scene, JointType::D6), m_desc(desc) {}
+    JointDesc& common() override { return m_desc; }
+    btTypedConstraint* makeConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                      const btTransform& frameB) override;
+    void apply() override;
+    D6JointDesc m_desc;
+};
+
+class RevoluteJoint : public Joint
+{
+public:
+    void saveToDesc(RevoluteJointDesc& desc) const { desc = m_desc; }
+    bool loadFromDesc(const RevoluteJointDesc& desc);
+    void setLimits(const JointLimitPairDesc& limits);
+    JointLimitPairDesc getLimits() const { return m_desc.limit; }
+    void setMotor(const MotorDesc& motor);
+    MotorDesc getMotor() const { return m_desc.motor; }
+    void setSpring(const SpringDesc& spring);
+    SpringDesc getSpring() const { return m_desc.spring; }
+    void setFlags(uint32_t flags);
+    uint32_t getFlags() const { return m_desc.flags; }
+    // Slot 0's turn about the axis relative to slot 1, in radians, and its
+    // rate in radians per second; 0 without a constraint.
+    float getAngle() const;
+    float getVelocity() const;
+
+private:
+    friend class Scene;
+    RevoluteJoint(Scene& scene, const RevoluteJointDesc& desc) : Joint(scene, JointType::Revolute), m_desc(desc) {}
+    JointDesc& common() override { return m_desc; }
+    btTypedConstraint* makeConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                      const btTransform& frameB) override;
+    void apply() override;
+    void beforeStep(float dt) override;
+    RevoluteJointDesc m_desc;
+};
+
+class DistanceJoint : public Joint
+{
+public:
+    void saveToDesc(DistanceJointDesc& desc) const { desc = m_desc; }
+    bool loadFromDesc(const DistanceJointDesc& desc);
+    // The anchors' current distance; 0 without a constraint.
+    float getDistance() const;
+
+private:
+    friend class Scene;
+    DistanceJoint(Scene& scene, const DistanceJointDesc& desc) : Joint(scene, JointType::Distance), m_desc(desc) {}
+    JointDesc& common() override { return m_desc; }
+    btTypedConstraint* makeConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                      const btTransform& frameB) override;
+    void apply() override;
+    void beforeStep(float dt) override;
+    DistanceJointDesc m_desc;
+};
+
 class Scene : public KitObject
 {
 public:
+    // None (with a report) for a description that fails its test, names an
+    // actor of another scene, or links two actors of which none is dynamic.
+    Joint* createJoint(const JointDesc& desc);
+    // Refuses a joint it does not hold, so a joint it freed is never used.
+    void releaseJoint(Joint& joint);
+    uint32_t getNbJoints() const;
+    bool ownsJoint(const Joint* joint) const;
+
     Actor* createActor(const ActorDesc& desc);
     void releaseActor(Actor& actor);
     uint32_t getNbActors() const;
@@ -385,6 +519,10 @@ private:
     friend class Actor;
     friend class Shape;
     friend class Material;
+    friend class Joint;
+    friend class D6Joint;
+    friend class RevoluteJoint;
+    friend class DistanceJoint;
     friend struct SceneWorld;
     Scene(Sdk& sdk, const SceneDesc& desc);
     ~Scene();

@@ -188,6 +188,7 @@ enum CapsuleFlag : uint32_t
 };
 
 class Actor;
+class Joint;
 class Shape;
 class Material;
 class CcdSkeleton;
@@ -246,8 +247,9 @@ public:
     virtual void onTrigger(Shape& triggerShape, Shape& otherShape, uint32_t status) = 0;
 };
 
-// Joint breaks and sleep changes. The kit has no joints yet and sends none of
-// these so far.
+// Joint breaks and sleep changes. A joint break comes after the step that
+// broke it, once; the answer true lets the kit keep the broken joint until
+// the engine releases it. The kit sends no sleep changes.
 class Notify
 {
 public:
@@ -492,6 +494,157 @@ struct SceneDesc
     ContactReport* contactReport = nullptr;
     TriggerReport* triggerReport = nullptr;
     Notify* notify = nullptr;
+};
+
+// Joints. A null actor slot is the world, whose frame is in world space.
+// The frame of a slot is the actor's pose times (anchor; x = axis, y =
+// normal, z = axis x normal).
+enum class JointType
+{
+    D6,
+    Revolute,
+    Distance
+};
+
+enum JointState : int
+{
+    kJointUnbound = 0,
+    kJointSimulating = 1,
+    kJointBroken = 2 // broken, or detached by the release of one of its actors
+};
+
+enum JointFlag : uint32_t
+{
+    kJointCollisionEnabled = 1,
+    kJointVisualization = 2
+};
+
+enum D6Motion : int
+{
+    kMotionLocked = 0,
+    kMotionLimited = 1,
+    kMotionFree = 2
+};
+
+enum D6DriveType : uint32_t
+{
+    kDrivePosition = 1,
+    kDriveVelocity = 2
+};
+
+enum D6Flag : uint32_t
+{
+    kD6SlerpDrive = 1
+};
+
+enum RevoluteFlag : uint32_t
+{
+    kRevoluteLimitEnabled = 1,
+    kRevoluteMotorEnabled = 2,
+    kRevoluteSpringEnabled = 4
+};
+
+enum DistanceFlag : uint32_t
+{
+    kDistanceMaxEnabled = 1,
+    kDistanceMinEnabled = 2,
+    kDistanceSpringEnabled = 4
+};
+
+constexpr float kLargestFloat = 3.4028235e38f;
+
+struct JointDesc
+{
+    JointType type;
+    Actor* actor[2] = {};
+    Vec3 localNormal[2] = {{1, 0, 0}, {1, 0, 0}};
+    Vec3 localAxis[2] = {{0, 0, 1}, {0, 0, 1}};
+    Vec3 localAnchor[2];
+    float maxForce = kLargestFloat;
+    float maxTorque = kLargestFloat;
+    void* userData = nullptr;
+    uint32_t jointFlags = kJointVisualization;
+
+    // Finite frames with non-zero axes and normals, and at least one dynamic
+    // actor.
+    bool valid() const;
+
+protected:
+    explicit JointDesc(JointType t) : type(t) {}
+};
+
+struct JointLimitSoftDesc
+{
+    float value = 0, restitution = 0, spring = 0, damping = 0;
+};
+
+struct JointLimitSoftPairDesc
+{
+    JointLimitSoftDesc low, high;
+};
+
+struct JointDriveDesc
+{
+    uint32_t driveType = 0;
+    float spring = 0, damping = 0, forceLimit = kLargestFloat;
+};
+
+struct D6JointDesc : JointDesc
+{
+    int xMotion = kMotionFree, yMotion = kMotionFree, zMotion = kMotionFree;
+    int swing1Motion = kMotionFree, swing2Motion = kMotionFree, twistMotion = kMotionFree;
+    JointLimitSoftDesc linearLimit, swing1Limit, swing2Limit;
+    JointLimitSoftPairDesc twistLimit;
+    JointDriveDesc xDrive, yDrive, zDrive, swingDrive, twistDrive, slerpDrive;
+    Vec3 drivePosition;
+    Quat driveOrientation;
+    Vec3 driveLinearVelocity, driveAngularVelocity;
+    int projectionMode = 0;
+    float projectionDistance = 0.1f;
+    float projectionAngle = 0.0872665f;
+    uint32_t flags = 0;
+    D6JointDesc() : JointDesc(JointType::D6) {}
+};
+
+struct JointLimitDesc
+{
+    float value = 0, restitution = 0, hardness = 1;
+};
+
+struct JointLimitPairDesc
+{
+    JointLimitDesc low, high;
+};
+
+struct MotorDesc
+{
+    float velTarget = kLargestFloat, maxForce = 0;
+    int freeSpin = 0;
+};
+
+struct SpringDesc
+{
+    float spring = 0, damper = 0, targetValue = 0;
+};
+
+struct RevoluteJointDesc : JointDesc
+{
+    JointLimitPairDesc limit;
+    MotorDesc motor;
+    SpringDesc spring;
+    float projectionDistance = 1.0f;
+    float projectionAngle = 0.0872665f;
+    uint32_t flags = 0;
+    int projectionMode = 0;
+    RevoluteJointDesc() : JointDesc(JointType::Revolute) {}
+};
+
+struct DistanceJointDesc : JointDesc
+{
+    float maxDistance = 0, minDistance = 0;
+    SpringDesc spring;
+    uint32_t flags = 0;
+    DistanceJointDesc() : JointDesc(JointType::Distance) {}
 };
 
 // Mesh descriptions handed to cooking.

@@ -603,6 +603,8 @@ Scene::Scene(Sdk& sdk, const SceneDesc& desc) : m_sdk(sdk), m_world(std::make_un
 Scene::~Scene()
 {
     SceneWorld& w = *m_world;
+    while (!w.joints.empty())
+        releaseJoint(*w.joints.back());
     while (!w.actors.empty())
         releaseActor(*w.actors.back());
     for (Material* material : w.materials)
@@ -667,6 +669,7 @@ void Scene::releaseActor(Actor& actor)
         return;
     }
     m_world->forgetActor(&actor);
+    m_world->detachJoints(actor);
     if (actor.m_boundsStale)
         std::erase(m_world->staleBounds, &actor);
     m_world->actors.erase(it);
@@ -889,15 +892,21 @@ bool Scene::fetchResults(bool)
     else
         w.forgetStaleBounds();
     w.stepDt = dt;
+    if (dt > 0 && !w.joints.empty())
+        w.jointsBeforeStep(dt);
     w.stepping = true;
     if (dt > 0)
         w.world->stepSimulation(dt, 0, dt);
     else
         w.world->performDiscreteCollisionDetection();
     w.stepping = false;
+    if (!w.joints.empty())
+        w.jointsAfterStep();
     w.settleBodies(dt > 0);
     m_pending = false;
     w.sendReports();
+    if (!w.brokenJoints.empty())
+        w.sendJointBreaks();
     return true;
 }
 } // namespace qphys

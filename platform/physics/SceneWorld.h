@@ -84,6 +84,7 @@ struct SceneWorld
     btOverlapFilterCallback* filter = nullptr;
 
     std::vector<Actor*> actors;
+    std::vector<Joint*> joints; // in creation order
     std::set<const Shape*> shapes;
     std::vector<Material*> materials; // by index; 0 the default
     uint32_t groupCollision[32];
@@ -126,6 +127,14 @@ struct SceneWorld
     void forgetShape(const Shape* shape);
     void forgetActor(const Actor* actor);
     void sendReports();
+    // Joints: the release of an actor detaches the joints on it; before a
+    // step each joint does what its constraint does not; after it the
+    // joints Bullet broke are taken out and queued for the report.
+    void detachJoints(const Actor& actor);
+    void jointsBeforeStep(float dt);
+    void jointsAfterStep();
+    void sendJointBreaks();
+    std::vector<std::pair<Joint*, float>> brokenJoints;
     // After each fetch: a body Bullet took out of the simulation (its swept
     // bounds grew past 1e6) or whose pose or velocity is no longer finite is
     // reported and stopped where it was; with clampSpin the others have their

@@ -63,6 +63,7 @@ const BindingFile kBindingFiles[] = {
     {Joint2DBindingRows, kMainThreadOnly},
     {Physics2DBindingRows, kMainThreadOnly},
     {RigidbodyBindingRows, kMainThreadOnly},
+    {JointBindingRows, kMainThreadOnly},
     {Rigidbody2DBindingRows, kMainThreadOnly},
     {TextMeshLineTrailBindingRows, kMainThreadOnly},
     {LODGroupBindingRows, kMainThreadOnly},

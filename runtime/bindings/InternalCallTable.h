@@ -67,6 +67,7 @@ InternalCallGroup Collider2DBindingRows();
 InternalCallGroup Joint2DBindingRows();
 InternalCallGroup Physics2DBindingRows();
 InternalCallGroup RigidbodyBindingRows();
+InternalCallGroup JointBindingRows();
 InternalCallGroup Rigidbody2DBindingRows();
 InternalCallGroup TextMeshLineTrailBindingRows();
 InternalCallGroup LODGroupBindingRows();

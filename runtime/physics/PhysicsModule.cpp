@@ -1,15 +1,17 @@
 // The 3D physics module's class list, in class-ID order of the module's
 // table: the rigid body, the manager, the collider base, the mesh and box
 // colliders, the constant force, the material and the sphere and capsule
-// colliders, then the raycast and wheel colliders. Joints, the character controller,
-// cloth and the terrain collider take their places as they join. The meshes'
-// collision slots are filled here too.
+// colliders, then the raycast and wheel colliders, with the joints (base 57,
+// hinge 59, fixed 138, character 144, spring 145, configurable 153) after the
+// rigid body. The character controller, cloth and the terrain collider take
+// their places as they join. The meshes' collision slots are filled here too.
 #include "runtime/physics/PhysicsModule.h"
 
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/ConstantForce.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/MeshCollisionData.h"
+#include "runtime/physics/Joint.h"
 #include "runtime/physics/PhysicMaterial.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PrimitiveColliders.h"
@@ -22,6 +24,7 @@
 void RegisterPhysicsClassCallbacks(void*)
 {
     RegisterClass_Rigidbody();
+    RegisterClass_Joints();
     RegisterClass_PhysicsManager();
     RegisterClass_Collider();
     RegisterClass_MeshCollider();

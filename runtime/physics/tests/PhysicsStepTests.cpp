@@ -5,6 +5,8 @@
 #include "runtime/physics/PhysicsReports.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
+
+#include "runtime/physics/Joint.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 
@@ -249,7 +251,7 @@ TEST_F(PhysicsStepTest, JointBreaksAreDeliveredThenTheJointIsDestroyed)
         Qorta::GameObject* object = NewObject("Hinge");
         AddBody(object);
         AddRecorder(object);
-        Object* joint = AddComponentByClassID(*object, kClassTestJoint, nullptr, nullptr);
+        Object* joint = AddComponentByClassID(*object, kClassFixedJoint, nullptr, nullptr);
         const int jointID = joint->GetInstanceID();
         qphys::Notify* notify = CreateBrokenJointMessage(m_Manager->ReportQueues());
         EXPECT_TRUE(notify->onJointBreak(12.5f, joint));

@@ -47,8 +47,6 @@ void RegisterTestPhysicsClasses()
 {
     RegisterClassWithBase(kClassContactRecorder3D, kClassComponent, Qorta::Component::RegisterClass,
                           "ContactRecorder3D", sizeof(ContactRecorder3D), ProduceObject<ContactRecorder3D>, false);
-    RegisterClassWithBase(kClassTestJoint, kClassComponent, Qorta::Component::RegisterClass, "Joint",
-                          sizeof(TestJoint), ProduceObject<TestJoint>, false);
 }
 } // namespace
 

@@ -22,16 +22,7 @@ class Rigidbody;
 
 enum : ClassID
 {
-    kClassTestJoint = 57,            // stands in for the joint base in the break tests
     kClassContactRecorder3D = 228,
-};
-
-// Stands in for a joint component: the break report needs only a component.
-class TestJoint : public Qorta::Component
-{
-public:
-    TestJoint(MemoryLabel label, int mode) : Qorta::Component(label, mode) {}
-    int DynamicClassID() const override { return kClassTestJoint; }
 };
 
 // Records the physics messages its game object receives: "<object>

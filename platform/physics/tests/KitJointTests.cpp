@@ -1,0 +1,269 @@
+// Kit joints: refused descriptions, read-back and load in place, a hinge
+// against Bullet's own with the same frames, breaking and its single report,
+// and the release of an actor under a live joint.
+#include "platform/physics/tests/KitFixture.h"
+
+#include <btBulletDynamicsCommon.h>
+
+namespace
+{
+class BreakRecorder : public qphys::Notify
+{
+public:
+    bool onJointBreak(float force, void* joint) override
+    {
+        forces.push_back(force);
+        joints.push_back(joint);
+        return answer;
+    }
+    void onWake(qphys::Actor**, uint32_t) override {}
+    void onSleep(qphys::Actor**, uint32_t) override {}
+    std::vector<float> forces;
+    std::vector<void*> joints;
+    bool answer = true;
+};
+
+class KitJointTest : public KitTest
+{
+protected:
+    qphys::Actor* dynamicBox(const qphys::Pose& pose, float mass = 1.0f)
+    {
+        qphys::BodyDesc body;
+        body.mass = mass;
+        body.massSpaceInertia = {mass / 6.0f, mass / 6.0f, mass / 6.0f};
+        return box(pose, {0.5f, 0.5f, 0.5f}, &body);
+    }
+};
+} // namespace
+
+TEST_F(KitJointTest, DescriptionsWithoutADynamicActorOrWithBadValuesAreRefused)
+{
+    qphys::Actor* ground = box(at(0, 0, 0), {1, 1, 1});
+    qphys::Actor* wall = box(at(5, 0, 0), {1, 1, 1});
+    qphys::Actor* body = dynamicBox(at(0, 3, 0));
+    struct Case
+    {
+        const char* name;
+        qphys::Actor* a;
+        qphys::Actor* b;
+        float anchorX;
+        bool created;
+    };
+    const Case cases[] = {
+        {"two static actors", ground, wall, 0, false},
+        {"a static actor and the world", ground, nullptr, 0, false},
+        {"the world twice", nullptr, nullptr, 0, false},
+        {"a body with itself", body, body, 0, false},
+        {"a non-finite anchor", body, nullptr, NAN, false},
+        {"a body and the world", nullptr, body, 0, true},
+        {"a body and a static actor", body, ground, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        qphys::RevoluteJointDesc desc;
+        desc.actor[0] = c.a;
+        desc.actor[1] = c.b;
+        desc.localAnchor[0].x = c.anchorX;
+        qphys::Joint* joint = scene->createJoint(desc);
+        EXPECT_EQ(joint != nullptr, c.created) << c.name;
+        if (joint != nullptr)
+        {
+            EXPECT_EQ(joint->getState(), qphys::kJointSimulating) << c.name;
+            scene->releaseJoint(*joint);
+        }
+    }
+    EXPECT_EQ(scene->getNbJoints(), 0u);
+}
+
+TEST_F(KitJointTest, DescriptionsReadBackAndLoadInPlaceKeepingTheActors)
+{
+    qphys::Actor* body = dynamicBox(at(0, 3, 0));
+    qphys::Actor* other = dynamicBox(at(3, 3, 0));
+    qphys::D6JointDesc desc;
+    desc.actor[0] = body;
+    desc.twistMotion = qphys::kMotionLimited;
+    desc.twistLimit.low.value = -0.5f;
+    desc.projectionAngle = 0.25f;
+    desc.slerpDrive.driveType = qphys::kDrivePosition;
+    auto* joint = static_cast<qphys::D6Joint*>(scene->createJoint(desc));
+    ASSERT_NE(joint, nullptr);
+    qphys::D6JointDesc back;
+    joint->saveToDesc(back);
+    EXPECT_EQ(back.actor[0], body);
+    EXPECT_EQ(back.twistMotion, qphys::kMotionLimited);
+    EXPECT_FLOAT_EQ(back.twistLimit.low.value, -0.5f);
+    EXPECT_FLOAT_EQ(back.projectionAngle, 0.25f);
+    EXPECT_FLOAT_EQ(back.projectionDistance, 0.1f);
+    EXPECT_EQ(back.slerpDrive.driveType, qphys::kDrivePosition);
+
+    back.xMotion = qphys::kMotionLocked;
+    EXPECT_TRUE(joint->loadFromDesc(back));
+    back.actor[1] = other;
+    EXPECT_FALSE(joint->loadFromDesc(back)) << "a joint keeps its actors";
+    back.actor[1] = nullptr;
+    back.xMotion = 7;
+    EXPECT_FALSE(joint->loadFromDesc(back));
+    joint->saveToDesc(back);
+    EXPECT_EQ(back.xMotion, qphys::kMotionLocked);
+    EXPECT_EQ(back.actor[1], nullptr);
+}
+
+// The same pendulum in the kit and in a plain Bullet world: a unit box on a
+// hinge about z through a point 1 m above its centre.
+TEST_F(KitJointTest, AHingedPendulumSwingsAsBulletsOwnHinge)
+{
+    sdk->releaseScene(*scene);
+    qphys::SceneDesc sceneDesc;
+    sceneDesc.gravity = {0, -9.81f, 0};
+    scene = sdk->createScene(sceneDesc);
+    const qphys::Quat tilt{0, 0, std::sin(0.3f), std::cos(0.3f)};
+    qphys::BodyDesc bodyDesc;
+    bodyDesc.mass = 1;
+    bodyDesc.massSpaceInertia = {1.0f / 6, 1.0f / 6, 1.0f / 6};
+    bodyDesc.angularDamping = 0.05f;
+    qphys::Actor* bob = box({tilt, {0, 0, 0}}, {0.5f, 0.5f, 0.5f}, &bodyDesc);
+    qphys::RevoluteJointDesc desc;
+    desc.actor[0] = bob;
+    desc.localAnchor[0] = {0, 1, 0};
+    desc.localAxis[0] = {0, 0, 1};
+    desc.localNormal[0] = {1, 0, 0};
+    const btTransform bobPose(btQuaternion(tilt.x, tilt.y, tilt.z, tilt.w));
+    const btVector3 worldAnchor = bobPose * btVector3(0, 1, 0);
+    const btVector3 worldNormal = bobPose.getBasis() * btVector3(1, 0, 0);
+    desc.localAnchor[1] = {worldAnchor.x(), worldAnchor.y(), worldAnchor.z()};
+    desc.localAxis[1] = {0, 0, 1};
+    desc.localNormal[1] = {worldNormal.x(), worldNormal.y(), worldNormal.z()};
+    auto* hinge = static_cast<qphys::RevoluteJoint*>(scene->createJoint(desc));
+    ASSERT_NE(hinge, nullptr);
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.getSolverInfo().m_numIterations = 4;
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &shape, btVector3(1.0f / 6, 1.0f / 6, 1.0f / 6));
+    info.m_startWorldTransform = bobPose;
+    info.m_angularDamping = 0.05f;
+    btRigidBody raw(info);
+    world.addRigidBody(&raw);
+    // Hinge frames: z the axis, x the normal.
+    btTransform frameA(btMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), btVector3(0, 1, 0));
+    const btVector3 n = worldNormal, z(0, 0, 1), y = z.cross(n);
+    btTransform frameB(btMatrix3x3(n.x(), y.x(), 0, n.y(), y.y(), 0, n.z(), y.z(), 1), worldAnchor);
+    btHingeConstraint rawHinge(raw, btTypedConstraint::getFixedBody(), frameA, frameB, false);
+    world.addConstraint(&rawHinge, false);
+
+    EXPECT_NEAR(hinge->getAngle(), rawHinge.getHingeAngle(), 1e-6);
+    float largest = 0;
+    for (int i = 0; i < 100; ++i)
+    {
+        step(0.02f);
+        world.stepSimulation(0.02f, 0, 0.02f);
+        ASSERT_NEAR(hinge->getAngle(), rawHinge.getHingeAngle(), 1e-4) << "step " << i;
+        largest = std::max(largest, std::fabs(hinge->getAngle()));
+    }
+    EXPECT_GT(largest, 0.2f) << "the pendulum swings";
+    world.removeConstraint(&rawHinge);
+    world.removeRigidBody(&raw);
+}
+
+// Bullet breaks on one row's impulse: 10 kg hung on a joint of limit 50 N
+// carries 98.1 N, past 50 x dt in the first step; the report comes once.
+TEST_F(KitJointTest, ABrokenJointIsReportedOnceThenFreedOnTheEnginesAnswer)
+{
+    sdk->releaseScene(*scene);
+    BreakRecorder recorder;
+    qphys::SceneDesc sceneDesc;
+    sceneDesc.gravity = {0, -9.81f, 0};
+    sceneDesc.notify = &recorder;
+    scene = sdk->createScene(sceneDesc);
+    int tag = 0;
+    for (bool answer : {true, false})
+    {
+        recorder = BreakRecorder();
+        recorder.answer = answer;
+        qphys::Actor* body = dynamicBox(at(0, 3, 0), 10);
+        qphys::D6JointDesc desc;
+        desc.actor[0] = body;
+        desc.xMotion = desc.yMotion = desc.zMotion = qphys::kMotionLocked;
+        desc.localAnchor[1] = {0, 3, 0};
+        desc.userData = &tag;
+        qphys::Joint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        joint->setBreakable(1000, qphys::kLargestFloat);
+        step(0.02f, 3);
+        EXPECT_TRUE(recorder.forces.empty()) << "98 N holds under 1000";
+        joint->setBreakable(50, qphys::kLargestFloat);
+        step(0.02f, 3);
+        ASSERT_EQ(recorder.forces.size(), 1u) << answer;
+        EXPECT_EQ(recorder.joints[0], &tag);
+        // Bullet holds each row's impulse within the threshold: the report
+        // carries the force at the limit.
+        EXPECT_GE(recorder.forces[0], 49.99f);
+        EXPECT_EQ(scene->getNbJoints(), answer ? 0u : 1u);
+        if (!answer)
+        {
+            EXPECT_EQ(joint->getState(), qphys::kJointBroken);
+            scene->releaseJoint(*joint);
+        }
+        scene->releaseActor(*body);
+    }
+}
+
+TEST_F(KitJointTest, ReleasingAnActorDetachesItsJointsUntilTheEngineReleasesThem)
+{
+    qphys::Actor* a = dynamicBox(at(0, 3, 0));
+    qphys::Actor* b = dynamicBox(at(2, 3, 0));
+    qphys::DistanceJointDesc desc;
+    desc.actor[0] = a;
+    desc.actor[1] = b;
+    desc.maxDistance = 2;
+    desc.flags = qphys::kDistanceMaxEnabled;
+    auto* joint = static_cast<qphys::DistanceJoint*>(scene->createJoint(desc));
+    ASSERT_NE(joint, nullptr);
+    EXPECT_NEAR(joint->getDistance(), 2.0f, 1e-5);
+    scene->releaseActor(*b);
+    EXPECT_EQ(joint->getState(), qphys::kJointBroken);
+    qphys::DistanceJointDesc back;
+    joint->saveToDesc(back);
+    EXPECT_EQ(back.actor[0], a);
+    EXPECT_EQ(back.actor[1], nullptr) << "no pointer to the freed actor";
+    EXPECT_EQ(joint->getDistance(), 0.0f);
+    step(0.02f, 2);
+    EXPECT_TRUE(scene->ownsJoint(joint));
+    scene->releaseJoint(*joint);
+    EXPECT_FALSE(scene->ownsJoint(joint));
+    output.codes.clear();
+    scene->releaseJoint(*joint);
+    ASSERT_EQ(output.codes.size(), 1u) << "a freed joint is refused, never used";
+}
+
+TEST_F(KitJointTest, ADistanceJointHoldsItsRangeWithARowOrItsSpring)
+{
+    sdk->releaseScene(*scene);
+    qphys::SceneDesc sceneDesc;
+    sceneDesc.gravity = {0, -9.81f, 0};
+    scene = sdk->createScene(sceneDesc);
+    qphys::Actor* bob = dynamicBox(at(0, -1, 0));
+    qphys::DistanceJointDesc desc;
+    desc.actor[0] = bob;
+    desc.maxDistance = 1;
+    desc.flags = qphys::kDistanceMaxEnabled;
+    auto* joint = static_cast<qphys::DistanceJoint*>(scene->createJoint(desc));
+    ASSERT_NE(joint, nullptr);
+    step(0.02f, 50);
+    EXPECT_NEAR(joint->getDistance(), 1.0f, 0.02f) << "a rope of 1 m";
+    qphys::DistanceJointDesc back;
+    joint->saveToDesc(back);
+    back.flags |= qphys::kDistanceSpringEnabled;
+    back.spring.spring = 100;
+    ASSERT_TRUE(joint->loadFromDesc(back));
+    step(0.02f, 200);
+    // The spring's rest stretch is m g / k below the range.
+    const float lowest = 1.0f + 9.81f / 100.0f;
+    EXPECT_GT(joint->getDistance(), 1.01f);
+    EXPECT_LT(joint->getDistance(), 1.0f + 2 * (lowest - 1.0f) + 0.02f);
+}
