@@ -4,6 +4,8 @@
 #include "Classes/ShellAnswers.h"
 
 #include "Classes/DeviceIdentity.h"
+#include "Classes/LocationService.h"
+#include "Classes/MotionSensors.h"
 #include "Classes/Qorta/WWWConnection.h"
 #include "Classes/QortaView.h"
 #include "Classes/ShellRegistrations.h"
@@ -44,4 +46,7 @@ void RegisterShellAnswers()
     // The device's notifications reach the engine as the shell's handles.
     InstallLocalNotifications();
     InstallRemoteNotifications();
+    // The motion sensors, controllers, location and compass the scripts read.
+    RegisterMotionSensors();
+    RegisterLocationService();
 }

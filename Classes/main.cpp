@@ -12,6 +12,7 @@
 // status 1, and so does a frame that cannot be written (the run stops after
 // it); a script's quit ends it with status 0; a malformed command line, or a
 // touch script that cannot be read or parsed, with 2.
+#include "Classes/MotionSensors.h"
 #include "Classes/PlayerArguments.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/QortaAppController.h"
@@ -23,6 +24,7 @@
 #include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/bindings/ScriptRandom.h"
 #include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/core/utility/Registration.h"
 #include "runtime/ios/TouchScript.h"
 
 #include <chrono>
@@ -103,6 +105,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    Registered<ProcessPreparationSlots>().LoadGameControllerFramework = LoadGameControllerFramework;
     PrepareProcess();
     InstallEngineRegistrations();
     if (EngineParseCommandLine(argc, argv) != 1)

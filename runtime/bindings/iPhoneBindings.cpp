@@ -1,7 +1,8 @@
-// Internal calls of the iOS-only managed classes: iPhoneInput's touches and
-// orientation, iPhoneSettings' device answers and idle timer, iPhoneUtils'
-// vibration, and the end of the process on an unhandled managed exception.
+// Internal calls of the iOS-only managed classes: iPhoneInput's touches,
+// acceleration, orientation and last location, iPhoneSettings' device
+// answers, idle timer and location service, iPhoneUtils' vibration, and the end of the process on an unhandled managed exception.
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/SensorBindingCalls.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/device/DeviceIdentityForwarders.h"
 #include "runtime/device/DeviceInfo.h"
@@ -35,6 +36,10 @@ int iPhoneInput_get_touchCount() { return GetTouchCount(); }
 bool iPhoneInput_get_multiTouchEnabled() { return GetMultiTouchEnabled(); }
 void iPhoneInput_set_multiTouchEnabled(bool value) { SetMultiTouchEnabled(value); }
 int iPhoneInput_get_orientation() { return DeviceOrientationQuery(); }
+AccelerationEvent iPhoneInput_GetAccelerationEvent(int index) { return ScriptAccelerationEvent(index); }
+int iPhoneInput_get_accelerationEventCount() { return GetAccelerationEventCount(); }
+MotionVector iPhoneInput_get_acceleration() { return GetAcceleration(); }
+LocationRecord iPhoneInput_get_lastLocation() { return ScriptLastLocation(); }
 
 int iPhoneSettings_get_screenOrientation() { return ScreenManagerInstance().GetScreenOrientation(); }
 void iPhoneSettings_set_screenOrientation(int orientation) { ScreenManagerInstance().RequestOrientation(orientation); }
@@ -50,6 +55,13 @@ MonoString* iPhoneSettings_get_systemName() { return ScriptStringNewUTF8(SystemN
 MonoString* iPhoneSettings_get_systemVersion() { return ScriptStringNewUTF8(SystemVersionEntry()); }
 int iPhoneSettings_get_internetReachability() { return InternetReachability(); }
 int iPhoneSettings_get_generation() { return DeviceGenerationQuery(); }
+int iPhoneSettings_get_locationServiceStatus() { return ScriptLocationServiceStatus(); }
+bool iPhoneSettings_get_locationServiceEnabledByUser() { return ScriptLocationServiceEnabledByUser(); }
+void iPhoneSettings_StartLocationServiceUpdates(float desiredAccuracy, float updateDistance)
+{
+    ScriptStartLocationService(desiredAccuracy, updateDistance);
+}
+void iPhoneSettings_StopLocationServiceUpdates() { ScriptStopLocationService(); }
 
 void iPhoneUtils_Vibrate() { Vibrate(); }
 
@@ -66,7 +78,11 @@ const InternalCallRow kiPhoneRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.iPhoneInput::get_touchCount", &iPhoneInput_get_touchCount),
     INTERNAL_CALL_ROW("QortaEngine.iPhoneInput::get_multiTouchEnabled", &iPhoneInput_get_multiTouchEnabled),
     INTERNAL_CALL_ROW("QortaEngine.iPhoneInput::set_multiTouchEnabled", &iPhoneInput_set_multiTouchEnabled),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneInput::GetAccelerationEvent", &iPhoneInput_GetAccelerationEvent),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneInput::get_accelerationEventCount", &iPhoneInput_get_accelerationEventCount),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneInput::get_acceleration", &iPhoneInput_get_acceleration),
     INTERNAL_CALL_ROW("QortaEngine.iPhoneInput::get_orientation", &iPhoneInput_get_orientation),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneInput::get_lastLocation", &iPhoneInput_get_lastLocation),
     INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::get_screenOrientation", &iPhoneSettings_get_screenOrientation),
     INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::set_screenOrientation", &iPhoneSettings_set_screenOrientation),
     INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::get_verticalOrientation", &iPhoneSettings_get_verticalOrientation),
@@ -80,6 +96,10 @@ const InternalCallRow kiPhoneRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::get_systemVersion", &iPhoneSettings_get_systemVersion),
     INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::get_internetReachability", &iPhoneSettings_get_internetReachability),
     INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::get_generation", &iPhoneSettings_get_generation),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::get_locationServiceStatus", &iPhoneSettings_get_locationServiceStatus),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::get_locationServiceEnabledByUser", &iPhoneSettings_get_locationServiceEnabledByUser),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::StartLocationServiceUpdates", &iPhoneSettings_StartLocationServiceUpdates),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::StopLocationServiceUpdates", &iPhoneSettings_StopLocationServiceUpdates),
     INTERNAL_CALL_ROW("QortaEngine.iPhoneUtils::Vibrate", &iPhoneUtils_Vibrate),
     INTERNAL_CALL_ROW("QortaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler", &UnhandledExceptionHandler_NativeUnhandledExceptionHandler),
 };
