@@ -4,6 +4,7 @@
 #include "Classes/ShellAnswers.h"
 
 #include "Classes/DeviceIdentity.h"
+#include "Classes/FullScreenMovie.h"
 #include "Classes/LocationService.h"
 #include "Classes/MotionSensors.h"
 #include "Classes/Qorta/WWWConnection.h"
@@ -49,4 +50,6 @@ void RegisterShellAnswers()
     // The motion sensors, controllers, location and compass the scripts read.
     RegisterMotionSensors();
     RegisterLocationService();
+    // Scripts' full-screen movies, stopped when the application resigns.
+    RegisterFullScreenMovie();
 }

@@ -1,5 +1,6 @@
-// Internal calls through which the managed tests of the sensor bindings feed
-// the engine's sensor records and stand in for the shell's sensor services.
+// Internal calls through which the managed tests of the sensor, keyboard and
+// movie bindings feed the engine's sensor records and stand in for the
+// shell's sensor, keyboard and movie services.
 #include "managed/host/TestInternalCalls.h"
 
 #include "runtime/core/utility/Registration.h"
@@ -7,8 +8,10 @@
 #include "runtime/ios/LocationRecords.h"
 #include "runtime/ios/MotionSensors.h"
 #include "runtime/ios/TouchInput.h"
+#include "runtime/scripting/ScriptingGlue.h"
 
 #include <cstdio>
+#include <string>
 
 #include <mono/metadata/loader.h>
 
@@ -87,6 +90,90 @@ void StoreTestHeading(float magnetic, float trueHeading, double timestamp)
     StoreHeading(magnetic, trueHeading, 1.0f, 2.0f, 3.0f, timestamp);
 }
 
+struct KeyboardStandIn
+{
+    int shows = 0;
+    int type = -1;
+    bool flags[4] = {false, false, false, false};
+    std::string text, placeholder;
+    bool active = false;
+    bool hidden = false;
+};
+
+KeyboardStandIn s_Keyboard;
+
+struct MovieRequest
+{
+    std::string path;
+    uint8_t color[4] = {0, 0, 0, 0};
+    int controlMode = -1;
+    int scalingMode = -1;
+};
+
+MovieRequest s_Movie;
+
+void UseShellKeyboardAndMovies()
+{
+    s_Keyboard = KeyboardStandIn();
+    s_Movie = MovieRequest();
+    OnScreenKeyboardSlots& keyboard = Registered<OnScreenKeyboardSlots>();
+    keyboard.Show = [](int type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                       const char* placeholder) {
+        ++s_Keyboard.shows;
+        s_Keyboard.type = type;
+        s_Keyboard.flags[0] = autocorrection;
+        s_Keyboard.flags[1] = multiline;
+        s_Keyboard.flags[2] = secure;
+        s_Keyboard.flags[3] = alert;
+        s_Keyboard.text = text != nullptr ? text : "";
+        s_Keyboard.placeholder = placeholder != nullptr ? placeholder : "";
+        s_Keyboard.active = true;
+    };
+    keyboard.Hide = [] { s_Keyboard.active = false; };
+    keyboard.SetText = [](const char* text) { s_Keyboard.text = text; };
+    keyboard.GetText = [](EngineString* text) { *text = EngineString(s_Keyboard.text.c_str()); };
+    keyboard.IsActive = [] { return s_Keyboard.active; };
+    keyboard.IsDone = [] { return !s_Keyboard.active && s_Keyboard.shows > 0; };
+    keyboard.WasCanceled = [] { return false; };
+    keyboard.SetInputHidden = [](bool hidden) { s_Keyboard.hidden = hidden; };
+    keyboard.IsInputHidden = [] { return s_Keyboard.hidden; };
+    Registered<ShellMovieSlots>().PlayFullScreenMovie = [](const char* path, size_t length, const uint8_t color[4],
+                                                          int controlMode, int scalingMode) {
+        s_Movie.path.assign(path, length);
+        for (int i = 0; i < 4; ++i)
+            s_Movie.color[i] = color[i];
+        s_Movie.controlMode = controlMode;
+        s_Movie.scalingMode = scalingMode;
+        return true;
+    };
+}
+
+void DropShellKeyboardAndMovies()
+{
+    Registered<OnScreenKeyboardSlots>() = {};
+    Registered<ShellMovieSlots>() = {};
+}
+
+// "type autocorrection multiline secure alert [placeholder] shows".
+MonoString* LastKeyboardRequest()
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "%d %d%d%d%d [%s] %d", s_Keyboard.type, s_Keyboard.flags[0], s_Keyboard.flags[1],
+                  s_Keyboard.flags[2], s_Keyboard.flags[3], s_Keyboard.placeholder.c_str(), s_Keyboard.shows);
+    return ScriptStringNewUTF8(line);
+}
+
+void FinishKeyboard() { s_Keyboard.active = false; }
+
+// "path r g b a control scaling".
+MonoString* LastMovieRequest()
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "%s %d %d %d %d %d %d", s_Movie.path.c_str(), s_Movie.color[0], s_Movie.color[1],
+                  s_Movie.color[2], s_Movie.color[3], s_Movie.controlMode, s_Movie.scalingMode);
+    return ScriptStringNewUTF8(line);
+}
+
 struct SensorTestCall
 {
     const char* name;
@@ -103,6 +190,11 @@ const SensorTestCall kSensorTestCalls[] = {
     {"QortaEngine.Tests.SensorTestCalls::LastLocationRequest", (const void*)LastLocationRequest},
     {"QortaEngine.Tests.SensorTestCalls::StoreTestLocation", (const void*)StoreTestLocation},
     {"QortaEngine.Tests.SensorTestCalls::StoreTestHeading", (const void*)StoreTestHeading},
+    {"QortaEngine.Tests.SensorTestCalls::UseShellKeyboardAndMovies", (const void*)UseShellKeyboardAndMovies},
+    {"QortaEngine.Tests.SensorTestCalls::DropShellKeyboardAndMovies", (const void*)DropShellKeyboardAndMovies},
+    {"QortaEngine.Tests.SensorTestCalls::LastKeyboardRequest", (const void*)LastKeyboardRequest},
+    {"QortaEngine.Tests.SensorTestCalls::FinishKeyboard", (const void*)FinishKeyboard},
+    {"QortaEngine.Tests.SensorTestCalls::LastMovieRequest", (const void*)LastMovieRequest},
 };
 } // namespace
 

@@ -19,6 +19,11 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void LastLocationRequest(out float accuracy, out float distance, out int starts);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StoreTestLocation(double timestamp, float latitude, float longitude);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StoreTestHeading(float magnetic, float trueHeading, double timestamp);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseShellKeyboardAndMovies();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DropShellKeyboardAndMovies();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string LastKeyboardRequest();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FinishKeyboard();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string LastMovieRequest();
     }
 
     public class SensorApiTests
@@ -150,6 +155,69 @@ namespace QortaEngine.Tests
             Assert.AreEqual(0f, compass.headingAccuracy);
             Assert.AreEqual(new Vector3(1f, 2f, 3f), compass.rawVector);
             Assert.AreEqual(42.5, compass.timestamp);
+        }
+    }
+
+    // The keyboard classes and the movie requests over stand-ins for the
+    // shell's keyboard and movie player.
+    public class KeyboardMovieApiTests
+    {
+        [SetUp]
+        public void UseShell() { SensorTestCalls.UseShellKeyboardAndMovies(); }
+
+        [TearDown]
+        public void DropShell() { SensorTestCalls.DropShellKeyboardAndMovies(); }
+
+        [Test]
+        public void TheShortFormsOpenWithTheirDefaults()
+        {
+            TouchScreenKeyboard.Open("abc");
+            Assert.AreEqual("0 1000 [] 1", SensorTestCalls.LastKeyboardRequest());
+            TouchScreenKeyboard.Open("abc", TouchScreenKeyboardType.URL, false, true, true);
+            Assert.AreEqual("3 0110 [] 2", SensorTestCalls.LastKeyboardRequest());
+            iPhoneKeyboard.Open("abc", TouchScreenKeyboardType.NumberPad, true, false, false, true, "pin");
+            Assert.AreEqual("4 1001 [pin] 3", SensorTestCalls.LastKeyboardRequest());
+            iPhoneKeyboard.Open("abc");
+            Assert.AreEqual("0 1000 [] 4", SensorTestCalls.LastKeyboardRequest());
+            Assert.IsTrue(TouchScreenKeyboard.isSupported);
+        }
+
+        [Test]
+        public void AKeyboardReportsTheShellsStateUntilItIsDestroyed()
+        {
+            TouchScreenKeyboard keyboard = TouchScreenKeyboard.Open("hello", TouchScreenKeyboardType.Default, true, false, false, false, "name");
+            Assert.AreEqual("hello", keyboard.text);
+            Assert.IsTrue(keyboard.active);
+            keyboard.text = "world";
+            Assert.AreEqual("world", keyboard.text);
+            SensorTestCalls.FinishKeyboard();
+            Assert.IsTrue(keyboard.done);
+            Assert.IsFalse(keyboard.wasCanceled);
+            keyboard.active = true;
+            Assert.AreEqual("0 1000 [name] 2", SensorTestCalls.LastKeyboardRequest(), "shown again with its options");
+            TouchScreenKeyboard.hideInput = true;
+            Assert.IsTrue(TouchScreenKeyboard.hideInput);
+
+            iPhoneKeyboard old = iPhoneKeyboard.Open("x");
+            Assert.IsTrue(old.active);
+            old.active = false;
+            Assert.IsFalse(old.active);
+            Assert.IsTrue(old.done);
+        }
+
+        [Test]
+        public void MovieColoursBecomeBytesAndEveryRequestAnswersTrue()
+        {
+            Assert.IsTrue(Handheld.PlayFullScreenMovie("intro.mp4", new Color(2f, -1f, 0.5f, 1f), FullScreenMovieControlMode.CancelOnInput, FullScreenMovieScalingMode.Fill));
+            Assert.AreEqual("intro.mp4 255 0 128 255 2 3", SensorTestCalls.LastMovieRequest());
+            Assert.IsTrue(Handheld.PlayFullScreenMovie("intro.mp4"));
+            Assert.AreEqual("intro.mp4 0 0 0 255 0 1", SensorTestCalls.LastMovieRequest());
+            iPhoneUtils.PlayMovieURL("http://example.com/a.mp4", new Color(float.NaN, 1f, 0.25f, 1f), 1);
+            Assert.AreEqual("http://example.com/a.mp4 0 255 64 255 1 1", SensorTestCalls.LastMovieRequest());
+            iPhoneUtils.PlayMovie("b.mp4", new Color(0f, 0f, 0f, 1f));
+            Assert.AreEqual("b.mp4 0 0 0 255 0 1", SensorTestCalls.LastMovieRequest());
+            SensorTestCalls.DropShellKeyboardAndMovies();
+            Assert.IsTrue(Handheld.PlayFullScreenMovie("c.mp4"), "no shell: still true");
         }
     }
 }

@@ -69,6 +69,7 @@ const BindingFile kBindingFiles[] = {
     {CrashReportBindingRows, kMainThreadOnly},
     {HandheldBindingRows, kMainThreadOnly},
     {iPhoneBindingRows, kMainThreadOnly},
+    {KeyboardRecordBindingRows, kAnyThread},
     {SystemInfoBindingRows, kAnyThread},
     {AssetBundleBindingRows, kMainThreadOnly},
     {CameraBindingRows, kMainThreadOnly},

@@ -1,7 +1,10 @@
 // Internal calls of the iOS-only managed classes: iPhoneInput's touches,
 // acceleration, orientation and last location, iPhoneSettings' device
-// answers, idle timer and location service, iPhoneUtils' vibration, and the end of the process on an unhandled managed exception.
+// answers, idle timer and location service, iPhoneKeyboard's on-screen
+// keyboard, iPhoneUtils' movies and vibration, and the end of the process on an unhandled managed exception.
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/KeyboardBindingCalls.h"
+#include "runtime/bindings/MovieBindingCalls.h"
 #include "runtime/bindings/SensorBindingCalls.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/device/DeviceIdentityForwarders.h"
@@ -63,6 +66,30 @@ void iPhoneSettings_StartLocationServiceUpdates(float desiredAccuracy, float upd
 }
 void iPhoneSettings_StopLocationServiceUpdates() { ScriptStopLocationService(); }
 
+void iPhoneKeyboard_InternalConstructorHelper(MonoObject* self, MonoString* text, MonoString* placeholder,
+                                              int keyboardType, MonoBoolean autocorrection, MonoBoolean multiline,
+                                              MonoBoolean secure, MonoBoolean alert)
+{
+    KeyboardOpen(self, text, placeholder, keyboardType, autocorrection != 0, multiline != 0, secure != 0, alert != 0);
+}
+MonoString* iPhoneKeyboard_get_text(MonoObject* self) { return KeyboardGetText(self); }
+void iPhoneKeyboard_set_text(MonoObject* self, MonoString* text) { KeyboardSetText(self, text); }
+MonoBoolean iPhoneKeyboard_get_hideInput() { return KeyboardGetHideInput() ? 1 : 0; }
+void iPhoneKeyboard_set_hideInput(MonoBoolean hidden) { KeyboardSetHideInput(hidden != 0); }
+MonoBoolean iPhoneKeyboard_get_active(MonoObject* self) { return KeyboardGetActive(self) ? 1 : 0; }
+void iPhoneKeyboard_set_active(MonoObject* self, MonoBoolean active) { KeyboardSetActive(self, active != 0); }
+MonoBoolean iPhoneKeyboard_get_done(MonoObject* self) { return KeyboardGetDone(self) ? 1 : 0; }
+Rectf iPhoneKeyboard_get_area() { return KeyboardGetArea(); }
+MonoBoolean iPhoneKeyboard_get_visible() { return KeyboardGetVisible() ? 1 : 0; }
+
+void iPhoneUtils_INTERNAL_CALL_PlayMovie(MonoString* path, const ColorRGBAf* color, int controlMode, int scalingMode)
+{
+    ScriptPlayFullScreenMovie(path, color, controlMode, scalingMode);
+}
+void iPhoneUtils_INTERNAL_CALL_PlayMovieURL(MonoString* url, const ColorRGBAf* color, int controlMode, int scalingMode)
+{
+    ScriptPlayFullScreenMovie(url, color, controlMode, scalingMode);
+}
 void iPhoneUtils_Vibrate() { Vibrate(); }
 
 // A device game ends at once on an unhandled exception of its main thread;
@@ -100,6 +127,18 @@ const InternalCallRow kiPhoneRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::get_locationServiceEnabledByUser", &iPhoneSettings_get_locationServiceEnabledByUser),
     INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::StartLocationServiceUpdates", &iPhoneSettings_StartLocationServiceUpdates),
     INTERNAL_CALL_ROW("QortaEngine.iPhoneSettings::StopLocationServiceUpdates", &iPhoneSettings_StopLocationServiceUpdates),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneKeyboard::iPhoneKeyboard_InternalConstructorHelper", &iPhoneKeyboard_InternalConstructorHelper),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneKeyboard::get_text", &iPhoneKeyboard_get_text),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneKeyboard::set_text", &iPhoneKeyboard_set_text),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneKeyboard::get_hideInput", &iPhoneKeyboard_get_hideInput),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneKeyboard::set_hideInput", &iPhoneKeyboard_set_hideInput),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneKeyboard::get_active", &iPhoneKeyboard_get_active),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneKeyboard::set_active", &iPhoneKeyboard_set_active),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneKeyboard::get_done", &iPhoneKeyboard_get_done),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneKeyboard::get_area", &iPhoneKeyboard_get_area),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneKeyboard::get_visible", &iPhoneKeyboard_get_visible),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneUtils::INTERNAL_CALL_PlayMovie", &iPhoneUtils_INTERNAL_CALL_PlayMovie),
+    INTERNAL_CALL_ROW("QortaEngine.iPhoneUtils::INTERNAL_CALL_PlayMovieURL", &iPhoneUtils_INTERNAL_CALL_PlayMovieURL),
     INTERNAL_CALL_ROW("QortaEngine.iPhoneUtils::Vibrate", &iPhoneUtils_Vibrate),
     INTERNAL_CALL_ROW("QortaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler", &UnhandledExceptionHandler_NativeUnhandledExceptionHandler),
 };

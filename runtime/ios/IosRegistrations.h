@@ -69,6 +69,15 @@ struct ShellSensorSlots
     bool (*IsCompassEnabled)();
 };
 
+// The shell's full-screen movie player. The path or URL comes with its
+// length (a script's text may hold a NUL, which the shell refuses); the colour
+// is four bytes r, g, b, a. Filled by the shell; while empty nothing plays.
+struct ShellMovieSlots
+{
+    bool (*PlayFullScreenMovie)(const char* path, size_t length, const uint8_t color[4], int controlMode,
+                                int scalingMode);
+};
+
 // The local and remote notification services, which join the engine later.
 // The shell hands over its notification objects as opaque handles (a
 // DeviceLocalNotification; the payload, token and error as DeviceValues);
