@@ -35,7 +35,8 @@ struct MovieState
     std::vector<std::unique_ptr<MoviePlayerContext>> finished;
 };
 
-MovieState s_Movie;
+// Never destroyed: a movie may still play when the process ends.
+MovieState& s_Movie = *new MovieState;
 
 // Engine control modes 0 full, 1 minimal, 2 cancel on input, 3 hidden.
 int ControlStyleForMode(int mode)

@@ -31,7 +31,8 @@ struct LocationState
     float distanceFilter = 500.0f;
 };
 
-LocationState s_LocationService;
+// Never destroyed: the application ends without releasing the manager.
+LocationState& s_LocationService = *new LocationState;
 
 DeviceLocationManager& GetLocationManager()
 {

@@ -35,7 +35,8 @@ struct MotionShellState
     bool pause[4] = {false, false, false, false};
 };
 
-MotionShellState s_MotionShell;
+// Never destroyed: the application ends without tearing the sensors down.
+MotionShellState& s_MotionShell = *new MotionShellState;
 
 // Right-hand corrections of the attitude for orientations 1 to 4 (x, y, z, w).
 const float kAttitudeCorrections[4][4] = {

@@ -2,14 +2,13 @@
 // rules, the pause while a movie shows and the ways a movie ends.
 #include "Classes/FullScreenMovie.h"
 #include "Classes/QortaViewControllers.h"
+#include "Classes/tests/PauseStateFixture.h"
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceMoviePlayer.h"
 #include "platform/ios/DeviceRunLoop.h"
 #include "platform/ios/DeviceScreen.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/scene/time/PlayerPause.h"
-#include "runtime/serialize/BuildSettings.h"
-#include "runtime/serialize/tests/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,32 +19,22 @@ namespace
 {
 const uint8_t kRed[4] = {255, 0, 0, 255};
 
-// The pause state changes only once the build settings exist.
-class FullScreenMovieTest : public testing::Test, protected SettingsRegistryTest
+class FullScreenMovieTest : public PauseStateTest
 {
 protected:
     void SetUp() override
     {
-        SetUpRegistry({BuildSettings::RegisterClass});
-        m_Build = static_cast<BuildSettings*>(
-            Object::CreateByClassID(kClassBuildSettings, 0, kMemManager, kCreateObjectDefault));
-        SetGlobalManagerSlot(kBuildSettingsSlot, m_Build);
+        PauseStateTest::SetUp();
         m_Window.SetRootViewController(&m_Root);
         m_Window.MakeKeyAndVisible();
-        SetPlayerPause(0);
     }
     void TearDown() override
     {
         ResetFullScreenMovieForTests();
         DeviceMoviePlayerViewController::SetRefusesPlayers(false);
         DeviceRunLoop::Reset();
-        SetPlayerPause(0);
-        SetGlobalManagerSlot(kBuildSettingsSlot, nullptr);
-        DestroyObjectNoChecks(m_Build);
-        TearDownRegistry();
+        PauseStateTest::TearDown();
     }
-
-    BuildSettings* m_Build = nullptr;
 
     static bool Play(const std::string& path, int controlMode = 0)
     {

@@ -1,12 +1,11 @@
 // The in-game web view: showing a page, the escaped failure page, Close, and
 // the system URL opening's schemes.
 #include "Classes/UI/WebViewController.h"
+#include "Classes/tests/PauseStateFixture.h"
 #include "platform/ios/DeviceApplication.h"
 #include "platform/ios/DeviceScreen.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/scene/time/PlayerPause.h"
-#include "runtime/serialize/BuildSettings.h"
-#include "runtime/serialize/tests/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +14,7 @@
 
 namespace
 {
-// The pause state changes only once the build settings exist.
-class WebViewPauseTest : public testing::Test, protected SettingsRegistryTest
-{
-protected:
-    void SetUp() override
-    {
-        SetUpRegistry({BuildSettings::RegisterClass});
-        m_Build = static_cast<BuildSettings*>(
-            Object::CreateByClassID(kClassBuildSettings, 0, kMemManager, kCreateObjectDefault));
-        SetGlobalManagerSlot(kBuildSettingsSlot, m_Build);
-    }
-    void TearDown() override
-    {
-        SetPlayerPause(0);
-        SetGlobalManagerSlot(kBuildSettingsSlot, nullptr);
-        DestroyObjectNoChecks(m_Build);
-        TearDownRegistry();
-    }
-    BuildSettings* m_Build = nullptr;
-};
+typedef PauseStateTest WebViewPauseTest;
 
 TEST_F(WebViewPauseTest, APageShowsWithItsCloseButtonAndCloseResumesTheGame)
 {

@@ -16,7 +16,8 @@ struct LocationState
 };
 
 LocationState s_LocationState;
-std::vector<DeviceLocationManager*> s_LocationManagers;
+// Never destroyed: a manager may outlive static destruction at exit.
+std::vector<DeviceLocationManager*>& s_LocationManagers = *new std::vector<DeviceLocationManager*>;
 
 // A delegate may stop or destroy managers while it is told: each is looked up
 // again before it is told.

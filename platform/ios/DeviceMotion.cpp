@@ -65,7 +65,8 @@ struct SensorState
 };
 
 std::mutex s_SensorMutex;
-SensorState s_Sensors;
+// Never destroyed: a manager may outlive static destruction at exit.
+SensorState& s_Sensors = *new SensorState;
 } // namespace
 
 DeviceMotionManager::DeviceMotionManager()
