@@ -1,7 +1,6 @@
 // The motion manager, its sensor queue and the controllers' poll.
 #include "Classes/MotionSensors.h"
 
-#include "Classes/ProcessEntry.h"
 #include "Classes/QortaView.h"
 #include "Classes/ShellRegistrations.h"
 #include "platform/ios/DeviceFrameworks.h"

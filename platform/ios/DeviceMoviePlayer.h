@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 extern const char kDeviceMoviePlaybackDidFinish[];
 extern const char kDeviceMovieDidExitFullscreen[];
