@@ -3,6 +3,7 @@
 // slot from the engine's settings entry point.
 #include "Classes/ShellAnswers.h"
 
+#include "Classes/CameraCapture.h"
 #include "Classes/DeviceIdentity.h"
 #include "Classes/FullScreenMovie.h"
 #include "Classes/LocationService.h"
@@ -52,4 +53,6 @@ void RegisterShellAnswers()
     RegisterLocationService();
     // Scripts' full-screen movies, stopped when the application resigns.
     RegisterFullScreenMovie();
+    // Scripts' web-cam textures open the device's cameras.
+    RegisterCameraCapture();
 }

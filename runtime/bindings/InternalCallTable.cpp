@@ -93,6 +93,7 @@ const BindingFile kBindingFiles[] = {
     {AnimationBindingRows, kMainThreadOnly},
     {GameObjectAnimationBindingRows, kMainThreadOnly},
     {AudioBindingRows, kMainThreadOnly},
+    {WebCamTextureBindingRows, kMainThreadOnly},
 };
 
 // Rows that take the other file's rule. The loading thread constructs the

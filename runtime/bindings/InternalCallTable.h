@@ -97,6 +97,7 @@ InternalCallGroup TextureBindingRows();
 InternalCallGroup AnimationBindingRows();
 InternalCallGroup GameObjectAnimationBindingRows();
 InternalCallGroup AudioBindingRows();
+InternalCallGroup WebCamTextureBindingRows();
 
 // Whether the row of that name is registered through its main-thread check
 // (MainThreadCallGate.h); false for a name the table does not hold.
