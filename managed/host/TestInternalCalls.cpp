@@ -1008,6 +1008,7 @@ void RegisterTestInternalCalls()
         mono_add_internal_call(call.name, call.function);
     RegisterDeviceBindingTestCalls();
     RegisterSensorBindingTestCalls();
+    RegisterWebCamTestCalls();
     RegisterRenderBindingTestCalls();
     RegisterAssetLayerTestCalls();
     RegisterGraphicsApiTestCalls();
