@@ -25,7 +25,8 @@ struct VideoDevice
 {
     std::string name;
     int position = 1;
-    std::vector<DeviceCaptureDevice::FrameRateRange> ranges;
+    // A camera's usual active format: 2 to 30 frames per second.
+    std::vector<DeviceCaptureDevice::FrameRateRange> ranges = {{2.0, 30.0}};
     bool answersActiveFormat = true;
     bool refusesInput = false;
 };

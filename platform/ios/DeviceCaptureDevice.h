@@ -52,8 +52,8 @@ public:
     static int VideoDeviceCount();
     static std::string VideoDeviceName(int index);
     static int VideoDevicePosition(int index);
-    // The active format's ranges (minimum, maximum frames per second); none by
-    // default. Without an active format the camera does not answer it at all.
+    // The active format's ranges (minimum, maximum frames per second); 2-30
+    // by default. Without an active format the camera does not answer it at all.
     struct FrameRateRange
     {
         double minFrameRate;
