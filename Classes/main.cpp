@@ -141,6 +141,10 @@ int main(int argc, char** argv)
 
     Registered<ProcessPreparationSlots>().LoadGameControllerFramework = LoadGameControllerFramework;
     PrepareProcess();
+    // The process starts without gyroscope support; a sensor script that
+    // scripts the gyroscope or the attitude stands for a device that has it.
+    if (s_SensorScript && SensorScriptDrivesGyroscope(s_SensorScript->Steps()))
+        SetGyroscopeSupport(true);
     InstallEngineRegistrations();
     if (EngineParseCommandLine(argc, argv) != 1)
         return -1;

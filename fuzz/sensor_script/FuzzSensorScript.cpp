@@ -21,6 +21,9 @@ void WriteFuzzSeeds()
     location[2] = {9, DeviceSensorStep::kLocationError, {0, 0, 0, 0, 0}};
     FuzzSeeds::Add("motion", FormatDeviceSensorScript(motion));
     FuzzSeeds::Add("location", FormatDeviceSensorScript(location));
+    std::vector<DeviceSensorStep> camera(1);
+    camera[0] = {0, DeviceSensorStep::kCamera, {64, 48, 0, 0, 0}};
+    FuzzSeeds::Add("camera", FormatDeviceSensorScript(camera));
     FuzzSeeds::Add("comments", "# tilt\n\n0 accel 0 0 -1\r\n3 heading 90 90 0 0 1\n");
 }
 

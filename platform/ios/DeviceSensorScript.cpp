@@ -1,6 +1,7 @@
 // The sensor script's reader, writer and player.
 #include "platform/ios/DeviceSensorScript.h"
 
+#include "platform/ios/DeviceCaptureDevice.h"
 #include "platform/ios/DeviceLocationManager.h"
 #include "platform/ios/DeviceMotion.h"
 #include "platform/ios/DeviceScriptLines.h"
@@ -12,8 +13,9 @@
 
 namespace
 {
-const char* const kSensorKindNames[] = {"accel", "gyro", "attitude", "location", "heading", "locationerror"};
-const int kSensorValueCounts[] = {3, 3, 4, 5, 5, 0};
+const char* const kSensorKindNames[] = {"accel", "gyro", "attitude", "location", "heading", "locationerror", "camera"};
+const int kSensorValueCounts[] = {3, 3, 4, 5, 5, 0, 2};
+const int kLargestCameraSide = 4096;
 
 bool ParseSensorFrame(const std::string& word, long& value)
 {
@@ -46,7 +48,7 @@ bool ParseSensorStep(const std::string& line, DeviceSensorStep& step, std::strin
             step.kind = i;
     if (step.kind < 0)
     {
-        reason = "kind must be accel, gyro, attitude, location, heading or locationerror";
+        reason = "kind must be accel, gyro, attitude, location, heading, locationerror or camera";
         return false;
     }
     const int count = kSensorValueCounts[step.kind];
@@ -60,6 +62,13 @@ bool ParseSensorStep(const std::string& line, DeviceSensorStep& step, std::strin
             return false;
         }
     }
+    if (step.kind == DeviceSensorStep::kCamera)
+        for (int i = 0; i < 2; ++i)
+            if (step.values[i] != std::floor(step.values[i]) || step.values[i] < 1 || step.values[i] > kLargestCameraSide)
+            {
+                reason = "camera takes a width and a height of 1 to 4096";
+                return false;
+            }
     std::string extra;
     if (words >> extra)
     {
@@ -114,10 +123,38 @@ void DeliverSensorStep(const DeviceSensorStep& step)
         DeviceLocationManager::DeliverHeading(heading);
         break;
     }
-    default: DeviceLocationManager::DeliverError("The operation couldn't be completed."); break;
+    case DeviceSensorStep::kLocationError:
+        DeviceLocationManager::DeliverError("The operation couldn't be completed.");
+        break;
+    default: break; // the camera is fed by its player
     }
 }
 } // namespace
+
+std::shared_ptr<const DeviceCaptureDevice::Frame> MakeColorBarFrame(int width, int height, long frame)
+{
+    // Eight bars (white, yellow, cyan, green, magenta, red, blue, black) that
+    // move one column a frame, the bottom quarter dimmed to show the rows.
+    static const uint8_t kBars[8][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
+                                        {255, 0, 255},   {255, 0, 0},   {0, 0, 255},   {0, 0, 0}};
+    auto image = std::make_shared<DeviceCaptureDevice::Frame>();
+    image->width = width;
+    image->height = height;
+    image->rowBytes = width * 4;
+    image->bytes.resize((size_t)image->rowBytes * (size_t)height);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            const uint8_t* rgb = kBars[(size_t)(((column + frame) % width) * 8 / width)];
+            const int dim = row >= height * 3 / 4 ? 2 : 1;
+            uint8_t* p = &image->bytes[(size_t)row * image->rowBytes + (size_t)column * 4];
+            p[0] = (uint8_t)(rgb[2] / dim);
+            p[1] = (uint8_t)(rgb[1] / dim);
+            p[2] = (uint8_t)(rgb[0] / dim);
+            p[3] = 255;
+        }
+    return image;
+}
 
 int DeviceSensorValueCount(int kind)
 {
@@ -143,8 +180,33 @@ std::string FormatDeviceSensorScript(const std::vector<DeviceSensorStep>& steps)
     return text.str();
 }
 
+bool SensorScriptDrivesGyroscope(const std::vector<DeviceSensorStep>& steps)
+{
+    for (const DeviceSensorStep& step : steps)
+        if (step.kind == DeviceSensorStep::kGyro || step.kind == DeviceSensorStep::kAttitude)
+            return true;
+    return false;
+}
+
 void DeviceSensorScriptPlayer::FeedFrame(long frame)
 {
     while (m_Next < m_Steps.size() && m_Steps[m_Next].frame <= frame)
-        DeliverSensorStep(m_Steps[m_Next++]);
+    {
+        const DeviceSensorStep& step = m_Steps[m_Next++];
+        if (step.kind == DeviceSensorStep::kCamera)
+        {
+            if (m_Camera < 0)
+            {
+                m_Camera = DeviceCaptureDevice::VideoDeviceCount();
+                DeviceCaptureDevice::AddVideoDevice("Scripted Camera", 1);
+            }
+            m_CameraWidth = (int)step.values[0];
+            m_CameraHeight = (int)step.values[1];
+        }
+        else
+            DeliverSensorStep(step);
+    }
+    // The camera delivers a frame every frame to its running sessions.
+    if (m_Camera >= 0)
+        DeviceCaptureDevice::DeliverFrame(m_Camera, MakeColorBarFrame(m_CameraWidth, m_CameraHeight, frame));
 }

@@ -8,16 +8,22 @@
 //   location lat lon alt horizontalAccuracy verticalAccuracy
 //   heading magnetic true x y z
 //   locationerror            the location services fail
+//   camera width height      from this frame on the device has a back camera
+//                            "Scripted Camera" whose running sessions get a
+//                            frame of moving colour bars every frame
 // Main thread only.
 #pragma once
 
+#include "platform/ios/DeviceCaptureDevice.h"
+
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 struct DeviceSensorStep
 {
-    enum Kind { kAccel, kGyro, kAttitude, kLocation, kHeading, kLocationError, kKindCount };
+    enum Kind { kAccel, kGyro, kAttitude, kLocation, kHeading, kLocationError, kCamera, kKindCount };
     long frame = 0; // 0 is the first frame the player runs
     int kind = kAccel;
     double values[5] = {0, 0, 0, 0, 0};
@@ -32,14 +38,25 @@ bool ParseDeviceSensorScript(const std::string& text, std::vector<DeviceSensorSt
 // The text ParseDeviceSensorScript reads back as these steps.
 std::string FormatDeviceSensorScript(const std::vector<DeviceSensorStep>& steps);
 
+// Whether the steps script the gyroscope or the device motion: a player
+// given such a script runs with gyroscope support.
+bool SensorScriptDrivesGyroscope(const std::vector<DeviceSensorStep>& steps);
+// The scripted camera's frame: colour bars moved by the frame number, BGRA.
+std::shared_ptr<const DeviceCaptureDevice::Frame> MakeColorBarFrame(int width, int height, long frame);
+
 class DeviceSensorScriptPlayer
 {
 public:
     explicit DeviceSensorScriptPlayer(std::vector<DeviceSensorStep> steps) : m_Steps(std::move(steps)) {}
-    // Delivers the steps of this frame (and any skipped earlier ones).
+    // Delivers the steps of this frame (and any skipped earlier ones), then
+    // the scripted camera's frame.
     void FeedFrame(long frame);
+    const std::vector<DeviceSensorStep>& Steps() const { return m_Steps; }
 
 private:
     std::vector<DeviceSensorStep> m_Steps;
     size_t m_Next = 0;
+    int m_Camera = -1;
+    int m_CameraWidth = 0;
+    int m_CameraHeight = 0;
 };
