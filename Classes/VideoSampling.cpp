@@ -7,6 +7,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -44,6 +45,7 @@ void VideoSampling_Release(VideoSampling& sampling)
             SAMPLING_GL(glDeleteTextures(2, sampling.glTex));
         sampling.glTex[0] = sampling.glTex[1] = 0;
     }
+    sampling.lastUploaded = 0;
 }
 
 intptr_t VideoSampling_SampleBuffer(VideoSampling& sampling, std::shared_ptr<const DeviceCaptureDevice::Frame> frame,
@@ -75,6 +77,7 @@ intptr_t VideoSampling_SampleBuffer(VideoSampling& sampling, std::shared_ptr<con
     SAMPLING_GL(glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, w, h, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels));
     std::swap(sampling.glTex[0], sampling.glTex[1]);
     const uint32_t result = sampling.glTex[0];
+    sampling.lastUploaded = result;
 
     const int api = QortaSelectedRenderingAPI();
     if (api == 2 || api == 3)
@@ -91,5 +94,6 @@ intptr_t VideoSampling_SampleBuffer(VideoSampling& sampling, std::shared_ptr<con
 
 intptr_t VideoSampling_LastSampledTexture(const VideoSampling& sampling)
 {
-    return (intptr_t)sampling.textureCacheTexture;
+    return sampling.textureCacheTexture != nullptr ? (intptr_t)sampling.textureCacheTexture
+                                                   : (intptr_t)sampling.lastUploaded;
 }

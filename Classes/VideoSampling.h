@@ -16,6 +16,8 @@ struct VideoSampling
     // The last frame, kept until the next one.
     std::shared_ptr<const DeviceCaptureDevice::Frame> imageBuffer;
     uint32_t glTex[2] = { 0, 0 };
+    // The name the last frame went into, without a cache.
+    uint32_t lastUploaded = 0;
 };
 
 void VideoSampling_Initialize(VideoSampling& sampling);
@@ -24,5 +26,7 @@ void VideoSampling_Release(VideoSampling& sampling);
 // the frame's.
 intptr_t VideoSampling_SampleBuffer(VideoSampling& sampling, std::shared_ptr<const DeviceCaptureDevice::Frame> frame,
                                     int* width, int* height);
-// The cache texture's native name; 0 without a cache.
+// The last frame's texture: the cache texture's native name, or without a
+// cache the name the last frame was uploaded into (0 before the first), so
+// that a second read within one frame time gives the same texture.
 intptr_t VideoSampling_LastSampledTexture(const VideoSampling& sampling);

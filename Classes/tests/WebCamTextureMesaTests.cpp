@@ -4,6 +4,8 @@
 // bytes give (channels swizzled, rows in the frame's order), also after the
 // second frame has filled the other of the two GL names.
 #include "Classes/CameraCapture.h"
+#include "Classes/VideoPlayer.h"
+#include "platform/ios/DeviceAssetReader.h"
 #include "platform/ios/DeviceCaptureDevice.h"
 #include "runtime/audio/VideoTexture.h"
 #include "runtime/core/utility/Registration.h"
@@ -66,15 +68,7 @@ protected:
         Object::CleanupRegistry();
         GfxDeviceGLES20Test::TearDown();
     }
-    // The quad over the whole target, texture coordinates 0 to 1.
-    void DrawTexture(int textureID)
-    {
-        Clear(0, 0, 0, 1);
-        SampleUnit0(textureID);
-        const std::vector<float> white = SameColor(6, 1, 1, 1, 1);
-        const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
-        DrawTriangles(Quad(-1, -1, 1, 1), white.data(), uvs);
-    }
+    void DrawTexture(int textureID) { DrawTextureOverTarget(textureID, 0, 0, 0, 1); }
     // Target pixel (x, y) samples between frame columns 4x + 1 and 4x + 2
     // (block x) at texel row 3y + 1; GL's row 0 is the frame's first row.
     void ExpectFrame(const FrameColor& color)
@@ -112,5 +106,37 @@ TEST_F(WebCamTextureMesaTest, AQuadShowsTheCameraFrameAcrossBothNames)
     EXPECT_NE(second, first) << "the other name took the frame";
     DrawTexture(m_Texture->GetTextureID());
     ExpectFrame(next);
+}
+// The video player's texture path on the same device: successive frames
+// alternate between the two names, and a second read at the same player time
+// gives the same texture.
+TEST_F(WebCamTextureMesaTest, VideoFramesAlternateBetweenTwoNames)
+{
+    auto asset = std::make_shared<DeviceMediaAsset>();
+    asset->url = "file:///clip.mp4";
+    asset->duration = 1.0;
+    const FrameColor bars = [](int block, int row) { return Pixel{8 * block, 4 * row, 90, 255}; };
+    for (int i = 0; i < 3; ++i)
+        asset->frames.push_back({0.25 * i, MakeFrame(bars)});
+    DeviceMediaAssets::Add(asset);
+    VideoPlayer player;
+    ASSERT_TRUE(player.LoadVideo(asset->url));
+    ASSERT_TRUE(player.PlayToTexture());
+    player.Player()->SetCurrentTime(0.1);
+    const intptr_t first = player.CurFrameTexture();
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(player.CurFrameTexture(), first) << "same time, same texture";
+    player.Player()->SetCurrentTime(0.3);
+    const intptr_t second = player.CurFrameTexture();
+    EXPECT_NE(second, 0);
+    EXPECT_NE(second, first);
+    // The frame drawn under an engine texture ID shows its bytes.
+    const int textureID = Device().MakeTextureID();
+    Device().RegisterNativeTexture(textureID, second);
+    Device().ApplyTextureParams(textureID, 2, TextureSettings::kFilterBilinear, TextureSettings::kWrapClamp, 1, false, 0);
+    DrawTexture(textureID);
+    ExpectFrame(bars);
+    player.UnloadPlayer();
+    DeviceMediaAssets::Reset();
 }
 } // namespace webcam_texture_mesa_tests
