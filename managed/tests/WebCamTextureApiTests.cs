@@ -111,6 +111,10 @@ namespace QortaEngine.Tests
             Color[] block = texture.GetPixels(1, 0, 2, 2);
             Assert.AreEqual(new Color(2 / 255f, 1 / 255f, 6 / 255f, 1f), block[3]);
             Assert.AreEqual(0, texture.GetPixels(3, 0, 2, 1)[0].a, "out of bounds: zeros");
+            // Block sizes are checked in 64 bits before anything is made.
+            Assert.AreEqual(0, texture.GetPixels(0, 0, -1, 4).Length);
+            Assert.AreEqual(0, texture.GetPixels(0, 0, 1 << 20, 1 << 20).Length);
+            Assert.Contains("Width and height must be positive", m_Logged);
             WebCamTestCalls.NextVideoFrame();
             Assert.IsFalse(texture.didUpdateThisFrame);
 

@@ -11,6 +11,7 @@
 #include "runtime/scene/object/ClassRegistry.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>

@@ -7,6 +7,7 @@
 
 #include "runtime/audio/AudioClassIDs.h"
 #include "runtime/gfx/Texture.h"
+#include "runtime/gfx/TextureFormat.h"
 
 #include <cstdint>
 #include <string>
