@@ -5,7 +5,11 @@
 #include "runtime/audio/AudioClassIDs.h"
 #include "runtime/audio/VideoTexture.h"
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/utility/Registration.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/tests/RecordingGfxDevice.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/tests/ObjectTestClasses.h"
 
@@ -317,4 +321,43 @@ TEST_F(WebCamTextureTest, VideoMemoryPadsAndRefusesOverflow)
     LogCapture log;
     EXPECT_FALSE(texture->InitVideoMemory(1 << 30, 1 << 30));
     EXPECT_TRUE(Logged(log, "integer overflow in multiplication"));
+}
+
+TEST_F(WebCamTextureTest, EachNewFrameSetsItsSamplingUnlessMetalIsSelected)
+{
+    m_Shell.cameras = {{"Back", false}};
+    // The current device is the engine's to free when it is replaced.
+    RecordingGfxDevice& device = *QORTA_NEW(RecordingGfxDevice, kMemGfxDevice)();
+    SetCurrentGfxDevice(&device);
+    WebCamTexture* texture = NewTexture("Back");
+    texture->Play();
+    ASSERT_TRUE(texture->IsCaptureCreated());
+    struct Case
+    {
+        int api;
+        bool sampled;
+    } cases[] = {{2, true}, {3, true}, {4, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.api);
+        static int s_Api;
+        s_Api = c.api;
+        Registered<ShellInterfaceSlots>().SelectedRenderingApi = [] { return s_Api; };
+        device.log.clear();
+        Deliver(4, 4);
+        UpdateAllVideoTextures();
+        EXPECT_TRUE(texture->DidUpdateThisFrame());
+        bool bound = false, params = false;
+        for (const std::string& line : device.log)
+        {
+            bound = bound || line.rfind("bind texture stage 0", 0) == 0;
+            params = params || line.rfind("texture params id " + std::to_string(texture->GetTextureID()), 0) == 0;
+        }
+        EXPECT_EQ(bound, c.sampled);
+        EXPECT_EQ(params, c.sampled);
+    }
+    Registered<ShellInterfaceSlots>() = {};
+    Object::DestroyByInstanceID(texture->GetInstanceID());
+    m_Textures.clear();
+    SetCurrentGfxDevice(nullptr);
 }
