@@ -21,6 +21,7 @@
 #include "Classes/ShellAnswers.h"
 #include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceApplicationHost.h"
+#include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceSensorScript.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
@@ -132,6 +133,8 @@ int main(int argc, char** argv)
         return 2;
     }
     DeviceContainer::SetBundlePath(arguments.bundlePath);
+    // A bundle without its information file has no deployment keys.
+    DeviceBundle::LoadInfoFile(arguments.bundlePath + "/" + DeviceBundle::kInfoFileName);
     if (!SetPresentedFrameFolder(arguments.frameFolder))
     {
         // Better told now than after a run that wrote no frames.

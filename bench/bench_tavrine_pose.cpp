@@ -5,8 +5,7 @@
 // same weighted sums, sign alignment and normalisation. Each reports the
 // ratio of the medians (to hold: at most 1.2) and the heap allocations per
 // call (to hold: 0).
-#include "bench/support/AllocationCount.h"
-#include "bench/support/BenchInTurn.h"
+#include "bench/support/RuntimeAgainstPlain.h"
 #include "runtime/animation/tavrine/Memory.h"
 #include "runtime/animation/tavrine/Skeleton.h"
 #include "runtime/animation/tavrine/ValueArray.h"
@@ -29,31 +28,6 @@ constexpr int kFloats = 500;
 constexpr int kQuaternions = 60;
 
 float Wave(int i, float scale) { return scale * std::sin(0.37f * (float)i + 0.1f * scale); }
-
-template<class Engine, class Plain>
-void ReportInTurn(benchmark::State& state, Engine&& engine, Plain&& plain)
-{
-    engine();
-    plain();
-    uint64_t allocations = 0;
-    uint64_t calls = 0;
-    BenchTurnTimes times = TimeInTurn<false>(
-        state,
-        [&] {
-            const uint64_t before = AllocationCount();
-            engine();
-            allocations += AllocationCount() - before;
-            ++calls;
-        },
-        plain);
-    if (times.first.empty())
-        return;
-    const double engineMedian = BenchMedian(times.first), plainMedian = BenchMedian(times.second);
-    state.counters["runtime us"] = engineMedian * 1e6;
-    state.counters["plain us"] = plainMedian * 1e6;
-    state.counters["runtime / plain"] = engineMedian / plainMedian;
-    state.counters["allocations_per_call"] = (double)allocations / (double)(calls > 0 ? calls : 1);
-}
 
 void BM_SkeletonPoseLocalToGlobal(benchmark::State& state)
 {

@@ -70,7 +70,11 @@ MonoManager& StartManagedFuzzRuntime(const char* dataFolder, const char* assembl
     if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
         Fault("the managed runtime did not start", nullptr);
     manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
-    manager->SetAssemblyNames({"QortaEngine.dll", "", assembly});
+    // Without an assembly of its own a target runs over the engine's alone.
+    if (assembly != nullptr && assembly[0] != '\0')
+        manager->SetAssemblyNames({"QortaEngine.dll", "", assembly});
+    else
+        manager->SetAssemblyNames({"QortaEngine.dll", ""});
     if (manager->ReloadAssembly() != kReloadSucceeded)
         Fault("the target's assemblies did not load", nullptr);
     return *manager;

@@ -11,7 +11,8 @@
 class MonoManager;
 
 // Starts the runtime once over the Data folder with the engine assembly and
-// the target's assembly loaded; later calls answer the same manager.
+// the target's assembly (none when empty) loaded; later calls answer the same
+// manager.
 MonoManager& StartManagedFuzzRuntime(const char* dataFolder, const char* assembly);
 // Starts the runtime once and loads the harness; later calls answer at once.
 void StartManagedFuzzHarness(const char* dataFolder, const char* assembly, const char* harnessClass);

@@ -22,6 +22,8 @@ PACKAGES=(
   libcurl4-openssl-dev
   libmono-system-runtime-serialization4.0-cil libmono-system-xml4.0-cil
   libfreetype-dev fonts-dejavu-core
+  tzdata
+  locales
 )
 
 missing=()

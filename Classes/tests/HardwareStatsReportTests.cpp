@@ -12,11 +12,14 @@
 #include "runtime/serialize/WWW.h"
 #include "runtime/serialize/tests/SettingsTestSupport.h"
 #include "runtime/settings/PlayerSettings.h"
+#include "testing/FileTestSupport.h"
 #include "testing/PeerProcess.h"
+#include "tools/databuilder/DataFolderBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
 namespace
@@ -174,6 +177,37 @@ TEST_F(HardwareStatsSendTest, TheReportIsPostedOnceAndMarkedDone)
     ReleaseHardwareStatsReport();
     StartHardwareStatsReport();
     EXPECT_EQ(nullptr, HardwareStatsRequest()) << "sent once per installation";
+}
+
+// The data builder's two options are what switches the report on: their
+// lines in the bundle's information file, loaded as the player loads it,
+// send the report; a build without them gives a file without the keys.
+TEST_F(HardwareStatsSendTest, TheDataBuildersOptionsSwitchTheReportOn)
+{
+    for (bool given : {false, true})
+    {
+        SCOPED_TRACE(given);
+        DeviceBundle::RemoveInfoValue(kHardwareStatsServerKey);
+        DeviceBundle::RemoveInfoValue(kHardwareStatsTextKey);
+        DataFolderOptions options;
+        if (given)
+        {
+            options.hardwareStatsServer = PeerProcess::Shared().Url("http", "/stats/");
+            options.hardwareStatsText = kSigningText;
+        }
+        TemporaryFolder bundle;
+        const std::string path = bundle.Path() + "/" + DeviceBundle::kInfoFileName;
+        std::ofstream(path, std::ios::binary) << BundleInfoText(options);
+        ASSERT_TRUE(DeviceBundle::LoadInfoFile(path));
+        StartHardwareStatsReport();
+        WWW* www = HardwareStatsRequest();
+        ASSERT_EQ(given, www != nullptr);
+        if (!given)
+            continue;
+        ASSERT_TRUE(RunUntilDone(www));
+        const std::string echoed(reinterpret_cast<const char*>(www->GetData()), www->GetSize());
+        EXPECT_NE(std::string::npos, echoed.find("direct POST /stats/HWStats.cgi HTTP/1.1")) << echoed;
+    }
 }
 
 TEST_F(HardwareStatsSendTest, NothingIsSentWhenARuleSaysNo)

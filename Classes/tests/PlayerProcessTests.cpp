@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -81,6 +82,27 @@ protected:
     TemporaryFolder m_Root;
 };
 } // namespace
+
+// The bundle's information file beside the Data folder holds the hardware
+// report's keys only when the build was given them, and a later build
+// without them leaves none behind.
+TEST_F(PlayerProcessTest, TheBundleInformationFileHoldsTheReportKeysOnlyWhenGiven)
+{
+    const std::string info = m_Bundle.Path() + "/BundleInfo.txt";
+    const auto text = [&info] {
+        std::ifstream file(info, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    DataFolderOptions options;
+    options.hardwareStatsServer = "https://stats.example.com/";
+    options.hardwareStatsText = "abcdefghijklmnopqrstuvwxyz01";
+    WriteData(options);
+    EXPECT_EQ("QortaHardwareStatsServer=https://stats.example.com/\nQortaHardwareStatsText=abcdefghijklmnopqrstuvwxyz01\n",
+              text());
+    WriteData(DataFolderOptions());
+    EXPECT_TRUE(std::filesystem::exists(info));
+    EXPECT_EQ("", text());
+}
 
 // With every API allowed the shell passes over the APIs the engine cannot
 // draw and renders on OpenGL ES 3.0; each console line reaches the pipe once.

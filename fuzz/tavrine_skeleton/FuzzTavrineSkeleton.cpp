@@ -10,11 +10,7 @@
 #include "runtime/animation/tavrine/HumanTables.h"
 #include "runtime/animation/tavrine/Memory.h"
 #include "runtime/animation/tavrine/Skeleton.h"
-#include "runtime/core/memory/DynamicArray.h"
-#include "runtime/scene/transfer/BinaryReadTransfer.h"
-#include "runtime/scene/transfer/BinaryWriteTransfer.h"
-#include "runtime/transfer/MemoryCacheReader.h"
-#include "runtime/transfer/MemoryCacheWriter.h"
+#include "testing/StoredFieldBytes.h"
 
 #include <string>
 
@@ -34,18 +30,6 @@ struct StoredSkeleton
     }
 };
 
-std::string Write(StoredSkeleton& record)
-{
-    DynamicArray<UInt8> data(kMemTempAlloc);
-    {
-        MemoryCacheWriter writer(data);
-        BinaryWriteTransfer transfer(0, -2, 0);
-        transfer.GetCursor().Begin(writer);
-        transfer.Transfer(record, "data");
-        transfer.GetCursor().Finish();
-    }
-    return std::string(reinterpret_cast<const char*>(data.data()), data.size());
-}
 } // namespace
 
 void WriteFuzzSeeds()
@@ -66,7 +50,7 @@ void WriteFuzzSeeds()
         StoredSkeleton record;
         record.m_Skeleton.Set(skeleton);
         record.m_Pose.Set(pose);
-        FuzzSeeds::Add("skeleton" + std::to_string(count), Write(record));
+        FuzzSeeds::Add("skeleton" + std::to_string(count), storedfield::Write(record));
         SkeletonPose::Destroy(pose, heap);
         Skeleton::Destroy(skeleton, heap);
     }
@@ -77,15 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     memory::ChainedAllocator allocator(4096);
     memory::TransferAllocatorScope scope(&allocator);
     StoredSkeleton record;
-    {
-        DynamicArray<UInt8> data(kMemTempAlloc);
-        data.assign(bytes, bytes + size);
-        MemoryCacheReader reader(data);
-        BinaryReadTransfer transfer(0);
-        transfer.GetCursor().Begin(reader, 0, data.size());
-        transfer.Transfer(record, "data");
-        transfer.GetCursor().EndReading();
-    }
+    storedfield::Read(std::string(reinterpret_cast<const char*>(bytes), size), record);
     if (record.m_Skeleton.IsNull() || record.m_Pose.IsNull())
         return 0;
     Skeleton& skeleton = *record.m_Skeleton;
@@ -122,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                                 node % 3 == 0 ? -1.0f : 1.0f);
         }
     }
-    Write(record);
+    storedfield::Write(record);
     return 0;
 }

@@ -198,11 +198,11 @@ bool CallUnhandledExceptionHandlerOnWorker()
     Thread worker;
     worker.Start(
         [](void*) -> int {
-            MonoThread* thread = mono_thread_attach(mono_get_root_domain());
+            MonoThread* thread = ScriptAttachCurrentThread(mono_get_root_domain());
             MonoObject* exception = nullptr;
             mono_runtime_invoke(target, nullptr, nullptr, &exception);
             returned = exception == nullptr;
-            mono_thread_detach(thread);
+            ScriptDetachThread(thread);
             return 0;
         },
         nullptr);

@@ -1022,6 +1022,7 @@ void RegisterTestInternalCalls()
     RegisterUiKitInputTestCalls();
     RegisterUiKitMesaTestCalls();
     RegisterGameStartupTestCalls();
+    RegisterNotificationTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

@@ -36,6 +36,8 @@ void RegisterUiKitTextTestCalls();
 // The UI kit input tests' calls: touches by finger (UiKitInputTestCalls.cpp).
 void RegisterUiKitInputTestCalls();
 void RegisterUiKitStoredTestCalls(); // kit objects stored and loaded back (UiKitStoredTestCalls.cpp)
+// The notification tests' calls: payloads, registrations and stored values (NotificationTestCalls.cpp).
+void RegisterNotificationTestCalls();
 // The game start-up tests' calls: the debug-build flag and quit requests (GameStartupTestCalls.cpp).
 void RegisterGameStartupTestCalls();
 // The player's build settings, made on first use.

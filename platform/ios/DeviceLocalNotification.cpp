@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+const char kDeviceLocalNotificationDefaultSoundName[] = "UILocalNotificationDefaultSoundName";
+
 namespace
 {
 std::vector<DeviceLocalNotification>& ScheduledNotifications()

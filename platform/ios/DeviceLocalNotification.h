@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// The system's name for its default notification sound.
+extern const char kDeviceLocalNotificationDefaultSoundName[];
+
 struct DeviceLocalNotification
 {
     // Seconds since 2001-01-01 UTC; none while unset.

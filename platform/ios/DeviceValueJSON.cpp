@@ -163,6 +163,38 @@ private:
         return true;
     }
 
+    // A string's raw bytes must be well-formed UTF-8 (no overlong forms, no
+    // surrogates, nothing past U+10FFFF), as the system's decoder demands;
+    // the lead byte is already taken.
+    bool TakeUtf8Sequence(unsigned char lead, std::string& out)
+    {
+        size_t length = 0;
+        uint32_t code = 0, smallest = 0;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 1, code = lead & 0x1F, smallest = 0x80;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 2, code = lead & 0x0F, smallest = 0x800;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 3, code = lead & 0x07, smallest = 0x10000;
+        else
+            return Fail("damaged UTF-8 in a string");
+        if (m_At + length > m_Text.size())
+            return Fail("damaged UTF-8 in a string");
+        for (size_t i = 0; i < length; ++i)
+        {
+            const unsigned char c = (unsigned char)m_Text[m_At + i];
+            if ((c & 0xC0) != 0x80)
+                return Fail("damaged UTF-8 in a string");
+            code = (code << 6) | (c & 0x3F);
+        }
+        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+            return Fail("damaged UTF-8 in a string");
+        out += (char)lead;
+        out.append(m_Text.substr(m_At, length));
+        m_At += length;
+        return true;
+    }
+
     bool ReadString(std::string& out)
     {
         ++m_At; // the opening quote
@@ -173,6 +205,12 @@ private:
                 return true;
             if (c < 0x20)
                 return Fail("control character in a string");
+            if (c >= 0x80)
+            {
+                if (!TakeUtf8Sequence(c, out))
+                    return false;
+                continue;
+            }
             if (c != '\\')
             {
                 out += (char)c;

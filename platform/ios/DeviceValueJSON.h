@@ -1,8 +1,8 @@
 // The JSON text of a remote notification, as the system decodes it into a
 // DeviceValue: objects become dictionaries, integers 'q' numbers, other
 // numbers 'd', true and false 'c'. The text comes from the network: documents
-// nested deeper than kMaxDeviceValueDepth, with null, or that are not whole
-// JSON are refused.
+// nested deeper than kMaxDeviceValueDepth, with null, with strings that are
+// not well-formed UTF-8, or that are not whole JSON are refused.
 #pragma once
 
 #include "platform/ios/DeviceValue.h"

@@ -5,6 +5,7 @@
 #include "runtime/animation/Animation.h"
 #include "runtime/animation/AnimationClip.h"
 #include "runtime/animation/Motion.h"
+#include "runtime/animation/animator/HumanTrait.h"
 #include "runtime/animation/tavrine/TavrineRuntime.h"
 
 void RegisterAnimationModuleClasses(void*)
@@ -13,4 +14,5 @@ void RegisterAnimationModuleClasses(void*)
     RegisterClass_AnimationClip();
     RegisterClass_Animation();
     tavrine::RegisterTavrineRuntime();
+    HumanTrait::InitializeNames();
 }

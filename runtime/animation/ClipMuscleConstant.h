@@ -8,6 +8,7 @@
 #pragma once
 
 #include "runtime/animation/tavrine/Blob.h"
+#include "runtime/animation/tavrine/HumanPose.h"
 #include "runtime/animation/tavrine/ValueArray.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
@@ -19,6 +20,9 @@
 // Records made by the constant's transfer come from the allocator of the
 // enclosing scope.
 using ClipAllocatorScope = tavrine::memory::TransferAllocatorScope;
+using tavrine::HandPose;
+using tavrine::HumanGoal;
+using tavrine::HumanPose;
 using tavrine::ValueArrayConstant;
 using tavrine::ValueConstant;
 
@@ -65,56 +69,6 @@ struct Clip
     OffsetPtr<ValueArrayConstant> m_Binding;
 
     static const char* GetTypeString() { return "Clip"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct HumanGoal
-{
-    math::xform m_X;
-    float m_WeightT = 0.0f;
-    float m_WeightR = 0.0f;
-
-    static const char* GetTypeString() { return "HumanGoal"; }
-    static constexpr size_t kMinStoredSize = 56;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_X, "m_X");
-        transfer.Transfer(m_WeightT, "m_WeightT");
-        transfer.Transfer(m_WeightR, "m_WeightR");
-    }
-};
-
-struct HandPose
-{
-    math::xform m_GrabX;
-    StaticVector<float, 20> m_DoFArray{};
-    float m_Override = 0.0f;
-    float m_CloseOpen = 0.0f;
-    float m_InOut = 0.0f;
-    float m_Grab = 0.0f;
-
-    static const char* GetTypeString() { return "HandPose"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-// The default pose: identity root, no look-at, four identity goals of
-// weight 0, open hands and 52 zero muscle values.
-struct HumanPose
-{
-    math::xform m_RootX;
-    math::float4 m_LookAtPosition;
-    math::float4 m_LookAtWeight;
-    StaticVector<HumanGoal, 4> m_GoalArray{};
-    HandPose m_LeftHandPose;
-    HandPose m_RightHandPose;
-    StaticVector<float, 52> m_DoFArray{};
-
-    HumanPose() = default;
-
-    static const char* GetTypeString() { return "HumanPose"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
@@ -189,29 +143,6 @@ void Clip::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::kIsDescribingLayout)
         transfer.EndField();
     transfer.Transfer(m_Binding, "m_Binding");
-}
-
-template<class TransferFunction>
-void HandPose::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(m_GrabX, "m_GrabX");
-    transfer.Transfer(m_DoFArray, "m_DoFArray");
-    transfer.Transfer(m_Override, "m_Override");
-    transfer.Transfer(m_CloseOpen, "m_CloseOpen");
-    transfer.Transfer(m_InOut, "m_InOut");
-    transfer.Transfer(m_Grab, "m_Grab");
-}
-
-template<class TransferFunction>
-void HumanPose::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(m_RootX, "m_RootX");
-    transfer.Transfer(m_LookAtPosition, "m_LookAtPosition");
-    transfer.Transfer(m_LookAtWeight, "m_LookAtWeight");
-    transfer.Transfer(m_GoalArray, "m_GoalArray");
-    transfer.Transfer(m_LeftHandPose, "m_LeftHandPose");
-    transfer.Transfer(m_RightHandPose, "m_RightHandPose");
-    transfer.Transfer(m_DoFArray, "m_DoFArray");
 }
 
 template<class TransferFunction>

@@ -8,12 +8,16 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/utility/Registration.h"
 #include "runtime/gui/GuiEventQueue.h"
+#include "runtime/gui/IMGUI/GUIState.h"
 #include "runtime/ios/IosRegistrations.h"
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
 
 #include <mono/metadata/object.h>
+
+#include <mutex>
+#include <unordered_set>
 
 namespace
 {
@@ -27,12 +31,55 @@ GuiEventRecord* EventRecordOf(MonoObject* self)
     if (record == nullptr)                                                                                     \
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef") __VA_OPT__(, ) __VA_ARGS__);
 
-void Event_Init(MonoObject* self) { ScriptFields::SetNativeValueOf(self, QORTA_NEW(GuiEventRecord, kMemDefault)()); }
+// The records the engine made for managed events (Init, InitCopy). An address
+// from managed code is taken only when it is one of them or the GUI state's
+// own event; Init and Cleanup may run on the finalizer thread.
+std::mutex g_OwnedRecordsMutex;
+std::unordered_set<const GuiEventRecord*>& OwnedRecords()
+{
+    static std::unordered_set<const GuiEventRecord*> records;
+    return records;
+}
+
+GuiEventRecord* AdoptRecord(GuiEventRecord* record)
+{
+    std::lock_guard<std::mutex> lock(g_OwnedRecordsMutex);
+    OwnedRecords().insert(record);
+    return record;
+}
+
+bool IsKnownRecord(const void* address)
+{
+    if (address == nullptr)
+        return false;
+    if (address == &GetActiveGUIState().ownEvent)
+        return true;
+    std::lock_guard<std::mutex> lock(g_OwnedRecordsMutex);
+    return OwnedRecords().count(static_cast<const GuiEventRecord*>(address)) != 0;
+}
+
+void Event_Init(MonoObject* self)
+{
+    ScriptFields::SetNativeValueOf(self, AdoptRecord(QORTA_NEW(GuiEventRecord, kMemDefault)()));
+}
 
 void Event_Cleanup(MonoObject* self)
 {
+    GuiEventRecord* record = EventRecordOf(self);
+    if (record == nullptr)
+        return;
+    {
+        // A borrowed record (the GUI's own event) is never freed here.
+        std::lock_guard<std::mutex> lock(g_OwnedRecordsMutex);
+        if (OwnedRecords().erase(record) == 0)
+            return;
+    }
+    // The GUI must not go on reading a freed record.
+    GUIState* state = GetActiveGUIStateOrNull();
+    if (state != nullptr && state->event == record)
+        state->event = &state->ownEvent;
     // The record's destructor frees its command name; the managed side clears its field.
-    QORTA_DELETE(EventRecordOf(self), kMemDefault);
+    QORTA_DELETE(record, kMemDefault);
 }
 
 void Event_InitCopy(MonoObject* self, MonoObject* other)
@@ -40,13 +87,41 @@ void Event_InitCopy(MonoObject* self, MonoObject* other)
     GuiEventRecord* source = EventRecordOf(other);
     if (source == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
-    ScriptFields::SetNativeValueOf(self, QORTA_NEW(GuiEventRecord, kMemDefault)(*source));
+    ScriptFields::SetNativeValueOf(self, AdoptRecord(QORTA_NEW(GuiEventRecord, kMemDefault)(*source)));
+}
+
+void Event_InitPtr(MonoObject* self, void* address)
+{
+    if (self == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
+    if (!IsKnownRecord(address))
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("The address is no event record of the engine."));
+    ScriptFields::SetNativeValueOf(self, address);
+}
+
+void Event_Internal_SetNativeEvent(void* address)
+{
+    if (!IsKnownRecord(address))
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("The address is no event record of the engine."));
+    GetActiveGUIState().event = static_cast<GuiEventRecord*>(address);
 }
 
 int Event_get_rawType(MonoObject* self)
 {
     EVENT_OR_RAISE(record, 0)
     return record->type;
+}
+
+int Event_get_type(MonoObject* self)
+{
+    EVENT_OR_RAISE(record, 0)
+    return GuiEventRecord::GetType(GetActiveGUIState(), *record);
+}
+
+int Event_GetTypeForControl(MonoObject* self, int controlID)
+{
+    EVENT_OR_RAISE(record, 0)
+    return GuiEventRecord::GetTypeForControl(GetActiveGUIState(), *record, controlID);
 }
 
 void Event_set_type(MonoObject* self, int type)
@@ -152,7 +227,11 @@ const InternalCallRow kEventRows[] = {
     EVENT_ROW("Init", Event_Init),
     EVENT_ROW("Cleanup", Event_Cleanup),
     EVENT_ROW("InitCopy", Event_InitCopy),
+    EVENT_ROW("InitPtr", Event_InitPtr),
     EVENT_ROW("get_rawType", Event_get_rawType),
+    EVENT_ROW("get_type", Event_get_type),
+    EVENT_ROW("GetTypeForControl", Event_GetTypeForControl),
+    EVENT_ROW("Internal_SetNativeEvent", Event_Internal_SetNativeEvent),
     EVENT_ROW("set_type", Event_set_type),
     EVENT_ROW("INTERNAL_CALL_Internal_SetMousePosition", Event_SetMousePosition),
     EVENT_ROW("Internal_GetMousePosition", Event_GetMousePosition),

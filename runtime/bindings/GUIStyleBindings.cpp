@@ -23,6 +23,9 @@
 
 #include <mono/metadata/object.h>
 
+#include <mutex>
+#include <unordered_set>
+
 namespace
 {
 const ClassID kClassTexture2DID = 28;
@@ -134,12 +137,43 @@ Rectf RectOffset_INTERNAL_CALL_Remove(MonoObject* self, const Rectf* rect)
 
 // --- GUIStyle
 
+// The style records managed styles own: the drawing and measuring calls take
+// a style's address from managed code and accept only these. Init and
+// Cleanup may run on the finalizer thread.
+std::mutex g_LiveStylesMutex;
+std::unordered_set<const void*>& LiveStyles()
+{
+    static std::unordered_set<const void*> styles;
+    return styles;
+}
+
+GUIStyle* AdoptStyle(GUIStyle* style)
+{
+    std::lock_guard<std::mutex> lock(g_LiveStylesMutex);
+    LiveStyles().insert(style);
+    return style;
+}
+
+void GUIStyle_Init(MonoObject* self) { ScriptFields::SetNativeValueOf(self, AdoptStyle(QORTA_NEW(GUIStyle, kMemDefault)())); }
+
+void GUIStyle_Cleanup(MonoObject* self)
+{
+    GUIStyle* style = StyleRecordOf<GUIStyle>(self);
+    if (style == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_LiveStylesMutex);
+        LiveStyles().erase(style);
+    }
+    QORTA_DELETE(style, kMemDefault);
+}
+
 void GUIStyle_InitCopy(MonoObject* self, MonoObject* other)
 {
     GUIStyle* source = StyleRecordOf<GUIStyle>(other);
     if (source == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
-    ScriptFields::SetNativeValueOf(self, QORTA_NEW(GUIStyle, kMemDefault)(*source));
+    ScriptFields::SetNativeValueOf(self, AdoptStyle(QORTA_NEW(GUIStyle, kMemDefault)(*source)));
 }
 
 MonoString* GUIStyle_get_name(MonoObject* self)
@@ -286,9 +320,9 @@ const InternalCallRow kStyleRows[] = {
     OFFSET_ROW("get_vertical", RectOffset_get_vertical),
     OFFSET_ROW("INTERNAL_CALL_Add", RectOffset_INTERNAL_CALL_Add),
     OFFSET_ROW("INTERNAL_CALL_Remove", RectOffset_INTERNAL_CALL_Remove),
-    STYLE_ROW("Init", InitStyleRecord<GUIStyle>),
+    STYLE_ROW("Init", GUIStyle_Init),
     STYLE_ROW("InitCopy", GUIStyle_InitCopy),
-    STYLE_ROW("Cleanup", CleanupStyleRecord<GUIStyle>),
+    STYLE_ROW("Cleanup", GUIStyle_Cleanup),
     STYLE_PROPERTY_ROWS(name),
     STYLE_ROW("GetStyleStatePtr", GUIStyle_GetStyleStatePtr),
     STYLE_ROW("AssignStyleState", GUIStyle_AssignStyleState),
@@ -353,6 +387,12 @@ void SetFieldStyleReferences(void* style, const int32_t ids[9])
 } // namespace
 
 InternalCallGroup GUIStyleBindingRows() { return MakeInternalCallGroup(kStyleRows); }
+
+GUIStyle* LiveStyleRecord(void* address)
+{
+    std::lock_guard<std::mutex> lock(g_LiveStylesMutex);
+    return LiveStyles().count(address) != 0 ? static_cast<GUIStyle*>(address) : nullptr;
+}
 
 void InstallGUIStyleFieldSlots()
 {

@@ -16,6 +16,9 @@
 
 class Texture2D;
 class Font;
+struct GUIContent;
+struct CachedTextMesh;
+struct Rectf;
 
 struct GUIStyleState
 {
@@ -76,6 +79,47 @@ struct GUIStyle
     // null for an index outside that range.
     GUIStyleState* GetStyleState(int index);
     RectOffset* GetRectOffset(int index);
+
+    // --- measuring and state choice (runtime/gui/IMGUI/GUIStyleMeasure.cpp)
+    // The state drawn for the flags: one counts only when its background resolves.
+    const GUIStyleState& ChooseState(bool isHover, bool isActive, bool on, bool hasKeyboardFocus, bool guiEnabled) const;
+    // r less the padding.
+    Rectf ContentRect(const Rectf& rect) const;
+    static void LayoutContent(const Rectf& contentRect, float imageWidth, float imageHeight, float textWidth,
+                              float textHeight, int imagePosition, int alignment, const Vector2f& offset,
+                              Rectf& imageRect, Rectf& textRect, Vector2f& contentSize);
+    // The mesh a content's text lays out to in rect, in the given colour; null when none.
+    CachedTextMesh* GetTextMesh(const Rectf& rect, const GUIContent& content, const ColorRGBAf& color) const;
+    CachedTextMesh* GetTextMeshForLayout(const Rectf& rect, const GUIContent& content) const;
+    Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int index) const;
+    int GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& point) const;
+    int GetNumCharactersThatFitWithinWidth(const uint16_t* text, int length, float width) const;
+    Vector2f CalcSize(const GUIContent& content) const;
+    float CalcHeight(const GUIContent& content, float width) const;
+    void CalcMinMaxWidth(const GUIContent& content, float& minWidth, float& maxWidth) const;
+    float GetLineHeight() const;
+    // The style's font, else the default GUI font, else the built-in font.
+    Font* GetFont() const;
+    static float GetCursorFlashOffset();
+
+    // --- drawing on a repaint (runtime/gui/IMGUI/GUIStyleDraw.cpp)
+    void Draw(const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus) const;
+    void DrawWithState(const Rectf& rect, const GUIContent& content, int controlID, bool on) const;
+    void DrawWithTextSelection(const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on,
+                               bool hasKeyboardFocus, bool drawAsComposition, int first, int last,
+                               const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
+    void DrawCursor(const Rectf& rect, const GUIContent& content, int index, const ColorRGBAf& cursorColor) const;
+    void DrawBackground(const Rectf& rect, const GUIStyleState& chosen) const;
+    void DrawContent(const Rectf& rect, const GUIContent& content, const GUIStyleState& chosen) const;
+    void DrawTextMesh(const Rectf& textRect, CachedTextMesh& mesh) const;
+
+    // --- the GUI's fonts (runtime/gui/IMGUI/GUIResources.cpp)
+    // Null stores the built-in "Arial.ttf" (or none).
+    static void SetDefaultFont(Font* font);
+    static Font* GetDefaultFont();
+    // "Couldn't load default font or font material!" when there is none.
+    static Font* GetBuiltinFont();
 
     static const char* GetTypeString() { return "GUIStyle"; }
     template<class TransferFunction>

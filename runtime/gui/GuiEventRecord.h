@@ -12,10 +12,19 @@ enum GuiEventType
     kGuiEventMouseUp = 1,
     kGuiEventMouseMove = 2,
     kGuiEventMouseDrag = 3,
+    kGuiEventKeyDown = 4,
+    kGuiEventKeyUp = 5,
+    kGuiEventScrollWheel = 6,
     kGuiEventRepaint = 7,
+    kGuiEventLayout = 8,
+    kGuiEventDragUpdated = 9,
+    kGuiEventDragPerform = 10,
     kGuiEventIgnore = 11,
     kGuiEventUsed = 12,
+    kGuiEventDragExited = 15,
 };
+
+struct GUIState;
 
 struct GuiEventRecord
 {
@@ -40,4 +49,9 @@ struct GuiEventRecord
     const char* GetCommandName() const { return commandName != nullptr ? commandName : ""; }
     // Every field back to a new record's.
     void Reset();
+
+    // The type a control sees under the state: disabled GUI and a mouse
+    // outside the current clip hide the events meant for what is under it.
+    static int GetType(const GUIState& state, const GuiEventRecord& event);
+    static int GetTypeForControl(const GUIState& state, const GuiEventRecord& event, int controlID);
 };

@@ -28,7 +28,7 @@ namespace
 {
 const char kStatsDonePreference[] = "StatsDone";
 const char kReportPath[] = "HWStats.cgi";
-const size_t kSigningTextLength = 28;
+const size_t kSigningTextLength = kHardwareStatsTextLength;
 const char kEngineVersion[] = "4.6.3f1";
 const char kNoBuildVersion[] = "0.0.0";
 const char kFormSpecials[] = "@&;:<>=?\"'/\\!#%+";

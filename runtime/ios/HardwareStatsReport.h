@@ -15,6 +15,8 @@
 // host), to which "HWStats.cgi" is appended, and the signing text.
 extern const char kHardwareStatsServerKey[]; // "QortaHardwareStatsServer"
 extern const char kHardwareStatsTextKey[];   // "QortaHardwareStatsText"
+// The signing text's length; a text of another length sends nothing.
+constexpr size_t kHardwareStatsTextLength = 28;
 
 struct HardwareStatsValues
 {

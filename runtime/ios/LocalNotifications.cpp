@@ -1,10 +1,18 @@
 // Wrapper cells, the schedule through the device and the received list.
 #include "runtime/ios/LocalNotifications.h"
 
+#include "platform/ios/DeviceCalendar.h"
+#include "platform/ios/DeviceTimeZone.h"
 #include "runtime/ios/IosRegistrations.h"
 
 namespace
 {
+const char* const kCalendarIndexToIdentifier[kCalendarIndexCount] = {
+    kNSGregorianCalendar, kNSBuddhistCalendar, kNSChineseCalendar, kNSHebrewCalendar,
+    kNSIslamicCalendar, kNSIslamicCivilCalendar, kNSJapaneseCalendar, kNSRepublicOfChinaCalendar,
+    kNSPersianCalendar, kNSIndianCalendar, kNSISO8601Calendar,
+};
+
 std::vector<std::unique_ptr<LocalNotificationWrapper>>& ReceivedLocal()
 {
     static std::vector<std::unique_ptr<LocalNotificationWrapper>> received;
@@ -19,6 +27,19 @@ std::unique_ptr<LocalNotificationWrapper> CellWith(const DeviceLocalNotification
 }
 } // namespace
 
+const char* CalendarIndexToIdentifier(int index)
+{
+    return index >= 0 && index < kCalendarIndexCount ? kCalendarIndexToIdentifier[index] : nullptr;
+}
+
+int CalendarIdentifierToIndex(const std::string& identifier)
+{
+    for (int i = 0; i < kCalendarIndexCount; ++i)
+        if (identifier == kCalendarIndexToIdentifier[i])
+            return i;
+    return 0;
+}
+
 std::unique_ptr<LocalNotificationWrapper> LocalNotificationWrapper::Create() { return CellWith(DeviceLocalNotification()); }
 
 std::unique_ptr<LocalNotificationWrapper> LocalNotificationWrapper::Copy() const
@@ -26,6 +47,36 @@ std::unique_ptr<LocalNotificationWrapper> LocalNotificationWrapper::Copy() const
     if (!notification)
         return std::make_unique<LocalNotificationWrapper>();
     return CellWith(*notification);
+}
+
+const std::string* LocalNotificationWrapper::GetTimeZone() const
+{
+    return notification && notification->timeZone ? &*notification->timeZone : nullptr;
+}
+
+void LocalNotificationWrapper::SetTimeZone(const std::optional<std::string>& name)
+{
+    if (!notification)
+        return;
+    if (name && DeviceTimeZone::IsKnownName(*name))
+        notification->timeZone = *name;
+    else
+        notification->timeZone.reset();
+}
+
+int LocalNotificationWrapper::GetRepeatCalendar() const
+{
+    if (!notification)
+        return 0;
+    return CalendarIdentifierToIndex(notification->repeatCalendar ? *notification->repeatCalendar
+                                                                  : DeviceCalendar::CurrentCalendarIdentifier());
+}
+
+void LocalNotificationWrapper::SetRepeatCalendar(int index)
+{
+    const char* identifier = CalendarIndexToIdentifier(index);
+    if (notification && identifier != nullptr)
+        notification->repeatCalendar = std::string(identifier);
 }
 
 void ScheduleLocalNotification(const LocalNotificationWrapper& cell)

@@ -257,6 +257,7 @@ void RegisterCoreClassCallbacks()
     InstallMeshRegistrations();
     InstallLightRegistrations();
     InstallTextRegistrations();
+    InstallGUIRegistrations();
     InstallScreenshotRegistrations();
     RegisterModuleClasses(nullptr);
 }

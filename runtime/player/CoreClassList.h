@@ -19,5 +19,6 @@ void RegisterCoreClassCallbacks();
 // The renderers' and cameras' parts of the player's seams (RendererRegistrations.cpp).
 void InstallRendererRegistrations();
 void InstallTextRegistrations();
+void InstallGUIRegistrations();
 
 const CoreClassListEntry* CoreClassList(int* count);

@@ -769,8 +769,12 @@ bool MonoBehaviour::InvokeGUICallback(int layoutType, int skinMode)
         if (gui.endEvent != nullptr && IsAlive(instance))
             gui.endEvent(state, true);
         if (!handled)
+        {
             LogManagedException(exception, instanceID, "");
-        return false;
+            return false;
+        }
+        // The managed GUI ended the pass itself: the event may still count as used.
+        return gui.currentEventType != nullptr && gui.currentEventType() == kGUIEventUsed;
     }
     void* endArguments[] = {&layoutType};
     CallBuiltinStatic(kBuiltinEndGUI, endArguments, &exception);

@@ -73,6 +73,8 @@ public:
     bool IsDestroying() const { return m_IsDestroying != 0; }
     MonoArray* GetRequiredComponents() const;
     void* GUIControlIDStateForCalls();
+    // The behaviour's place in the GUI dispatcher's list.
+    BehaviourListNode& GUINode() { return m_GUINode; }
     // The running coroutines in start order (main thread).
     CoroutineList& Coroutines() { return m_Coroutines; }
 

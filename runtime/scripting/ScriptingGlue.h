@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <pthread.h>
 #include <type_traits>
 #include <vector>
 
@@ -195,6 +196,9 @@ inline bool ScriptCurrentThreadIsAttachedCached()
     return gScriptThreadSeenAttached || ScriptCurrentThreadAttachedSlow();
 }
 MonoThread* ScriptAttachCurrentThread(MonoDomain* domain);
+// The lock the runtime's collector takes around its table of threads (null
+// where the runtime does not export it).
+pthread_mutex_t* ScriptCollectorLock();
 void ScriptDetachThread(MonoThread* thread);
 uint32_t ScriptGCHandleNewPinned(MonoObject* object);
 // A handle that does not keep its target alive: its target reads null once collected.

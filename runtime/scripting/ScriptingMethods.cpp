@@ -11,10 +11,22 @@
 #include <mono/metadata/threads.h>
 
 #include <cstring>
+#include <dlfcn.h>
+#include <pthread.h>
 
 // Exported by the runtime without a public declaration: the generic parameter
 // container of a generic method definition, null for any other method.
 extern "C" void* mono_method_get_generic_container(MonoMethod* method);
+
+// The runtime's collector, exported without a public header: its table of
+// known threads, and the thread's allocation lists, which it sets up for every
+// thread it registers. Its lock is looked up (ScriptCollectorLock), never
+// named here.
+extern "C" {
+extern __thread void* GC_thread_tls;
+void* GC_lookup_thread(pthread_t thread);
+void GC_delete_thread(pthread_t thread);
+}
 
 namespace
 {
@@ -153,7 +165,58 @@ bool ScriptCurrentThreadAttachedSlow()
     return gScriptThreadSeenAttached;
 }
 
-MonoThread* ScriptAttachCurrentThread(MonoDomain* domain) { return mono_thread_attach(domain); }
+pthread_mutex_t* ScriptCollectorLock()
+{
+    // The runtime's library binds its own symbols to itself: a reference to
+    // the lock from the program would get the program's copy of it (a copy
+    // relocation), which the collector never takes. The library is asked.
+    static pthread_mutex_t* const lock = []() -> pthread_mutex_t* {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&GC_lookup_thread), &info) == 0 || info.dli_fname == nullptr)
+            return nullptr;
+        void* library = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+        if (library == nullptr)
+            return nullptr;
+        void* symbol = dlsym(library, "GC_allocate_ml");
+        dlclose(library);
+        return static_cast<pthread_mutex_t*>(symbol);
+    }();
+    return lock;
+}
+
+namespace
+{
+// The runtime makes its own threads through its collector's pthread_create
+// but joins them with the plain pthread_join, so the collector keeps each
+// finished thread's record under its id. glibc hands a joined thread's cached
+// stack, and so its pthread_t, to the next thread made with a stack that
+// fits; attaching that thread, the collector finds the old record, answers
+// "already registered" and never sets up the thread's allocation lists, so
+// the first allocation of the attach dereferences null (and the thread's
+// stack would not be scanned). A thread the collector has not set up has no
+// record of its own: every one found under its id is a dead thread's, and goes.
+void ForgetFinishedThreadUnderCurrentId()
+{
+    if (GC_thread_tls != nullptr)
+        return;
+    pthread_mutex_t* lock = ScriptCollectorLock();
+    if (lock == nullptr)
+        return;
+    const pthread_t self = pthread_self();
+    pthread_mutex_lock(lock);
+    // Runtime threads made one after another on the same cached stack leave
+    // one record each.
+    while (GC_lookup_thread(self) != nullptr)
+        GC_delete_thread(self);
+    pthread_mutex_unlock(lock);
+}
+} // namespace
+
+MonoThread* ScriptAttachCurrentThread(MonoDomain* domain)
+{
+    ForgetFinishedThreadUnderCurrentId();
+    return mono_thread_attach(domain);
+}
 
 void ScriptDetachThread(MonoThread* thread)
 {

@@ -86,6 +86,8 @@ struct RichTextTag
     uint32_t color = 0xFFFFFFFF;
     int size = 0;
     int materialIndex = 0;
+    // The image rectangle of a quad, in texture coordinates.
+    float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;
     // 1 bold, 2 italic, 4 colour, 8 size, 16 material, 32 quad; 0x8000 closing.
     int flags = 0;
 };

@@ -3,16 +3,94 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/UTF8Conversion.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/VBO.h"
+#include "runtime/gfx/VertexChannel.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/text/TextMeshGenerator.h"
 #include "runtime/text/TextRegistrations.h"
 
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
+
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace
 {
+const int kMaxCursorIndex = 16382;
+const int kShortText = (int)(sizeof(CachedTextMesh::shortText) / sizeof(uint16_t));
 std::vector<CachedTextMesh*> gCache;
+// Entries by the hash of their text and font, chained through the entries
+// themselves in power-of-two buckets, so a frame of many labels finds each
+// without walking the list and without allocating. Anchor and alignment stay
+// out of the hash: anchor 9 matches any.
+std::vector<CachedTextMesh*> gBuckets;
+// Creation order of the entries: the bucket order of the index is not the
+// list's, and anchor 9 may match several entries of which the oldest wins.
+uint64_t gNextCreation = 0;
+
+uint64_t Mix(uint64_t h)
+{
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
+}
+
+// Four code units a step: a label's hash costs a few multiplies.
+uint64_t LookupHash(const uint16_t* text, int length, int fontInstanceID)
+{
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = ((uint64_t)(uint32_t)fontInstanceID << 32) ^ (uint64_t)(uint32_t)length;
+    int i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        hash = std::rotl((hash ^ word) * k, 29);
+    }
+    if (i < length)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, text + i, 2 * (size_t)(length - i));
+        hash = std::rotl((hash ^ word) * k, 29);
+    }
+    return Mix(hash);
+}
+
+CachedTextMesh*& BucketOf(uint64_t hash) { return gBuckets[(size_t)hash & (gBuckets.size() - 1)]; }
+
+void Index(CachedTextMesh* entry)
+{
+    if (gBuckets.size() < gCache.size())
+    {
+        // Rebuilt from the list (which already holds the entry) at twice the size.
+        gBuckets.assign(std::max<size_t>(64, 2 * gBuckets.size()), nullptr);
+        for (CachedTextMesh* listed : gCache)
+        {
+            CachedTextMesh*& head = BucketOf(listed->lookupHash);
+            listed->nextInBucket = head;
+            head = listed;
+        }
+        return;
+    }
+    CachedTextMesh*& head = BucketOf(entry->lookupHash);
+    entry->nextInBucket = head;
+    head = entry;
+}
+
+void Unindex(CachedTextMesh* entry)
+{
+    for (CachedTextMesh** link = &BucketOf(entry->lookupHash); *link != nullptr; link = &(*link)->nextInBucket)
+        if (*link == entry)
+        {
+            *link = entry->nextInBucket;
+            entry->nextInBucket = nullptr;
+            return;
+        }
+}
 
 void DestroyEntry(CachedTextMesh* entry)
 {
@@ -56,6 +134,12 @@ void Generate(CachedTextMesh& entry, Font& font)
         colors[i] = ColorBytes{ uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24) };
         uv[i] = vertices[i].uv;
     }
+    entry.drawVertices.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i)
+        entry.drawVertices[i] = TextDrawVertex{vertices[i].position, vertices[i].color, vertices[i].uv};
+    entry.drawIndices.clear();
+    for (int m = 0; m < generator.GetMaterialCount(); ++m)
+        entry.drawIndices.insert(entry.drawIndices.end(), generator.GetIndices(m).begin(), generator.GetIndices(m).end());
     Mesh& mesh = *entry.mesh;
     mesh.SetVertices(positions.data(), (int)positions.size());
     mesh.SetColors32(colors.data(), (int)colors.size());
@@ -101,6 +185,22 @@ void TempUTF16String::Copy(const uint16_t* source, int count)
     owned = true;
 }
 
+void TempUTF16String::AssignManaged(MonoString* string)
+{
+    Release();
+    if (string == nullptr || mono_string_length(string) == 0)
+        return;
+    text = reinterpret_cast<uint16_t*>(mono_string_chars(string));
+    length = mono_string_length(string);
+}
+
+MonoString* TempUTF16String::ToScriptingString() const
+{
+    if (length <= 0)
+        return nullptr;
+    return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(text), length);
+}
+
 void TempUTF16String::Release()
 {
     if (owned)
@@ -142,6 +242,125 @@ Vector2f CachedTextMesh::GetAlignedOffset(const CachedTextMesh& entry, const Rec
     return Vector2f(x, y);
 }
 
+Vector2f CachedTextMesh::GetCursorPosition(const CachedTextMesh& entry, const Rectf& rect, int index)
+{
+    index = std::max(index, 0);
+    index = std::min(index, (int)entry.text.size());
+    // A text past the 16-bit index range was laid out only that far.
+    if (4 * index + 4 > 65535)
+        index = kMaxCursorIndex;
+    const Vector2f offset = GetAlignedOffset(entry, rect);
+    if (entry.cursorPositions.empty())
+        return offset;
+    index = std::min(index, (int)entry.cursorPositions.size() - 1);
+    return offset + entry.cursorPositions[(size_t)index];
+}
+
+int CachedTextMesh::GetCursorIndexAtPoint(const CachedTextMesh& entry, const Rectf& rect, const Vector2f& point)
+{
+    const std::vector<Vector2f>& positions = entry.cursorPositions;
+    if (positions.empty())
+        return 0;
+    const Vector2f offset = GetAlignedOffset(entry, rect);
+    const float px = point.x - offset.x, py = point.y - offset.y;
+    Font* font = GetFont(entry);
+    float lh = font != nullptr ? font->GetLineSpacingForSize(entry.fontSize) * entry.lineSpacing : 0.0f;
+    if (entry.pixelCorrect)
+        lh = std::floor(lh + 0.5f);
+    int lo = 0, hi = (int)positions.size() - 1;
+    while (lo <= hi)
+    {
+        const int mid = (lo + hi) / 2;
+        const Vector2f& m = positions[(size_t)mid];
+        if (m.y <= py - lh)
+            lo = mid + 1;
+        else if (m.y > py)
+            hi = mid - 1;
+        else
+        {
+            const int next = mid + 1 < (int)positions.size() ? mid + 1 : mid;
+            const int previous = mid > 0 ? mid - 1 : mid;
+            const float nx = positions[(size_t)next].y == m.y ? positions[(size_t)next].x : 10000.0f;
+            const float bx = positions[(size_t)previous].y == m.y ? positions[(size_t)previous].x : -10000.0f;
+            if ((m.x + nx) / 2 < px)
+                lo = mid + 1;
+            else if ((m.x + bx) / 2 > px)
+                hi = mid - 1;
+            else
+                return mid;
+        }
+    }
+    return std::max(hi, 0);
+}
+
+Font* CachedTextMesh::GetFont(const CachedTextMesh& entry)
+{
+    Object* object = entry.fontInstanceID != 0 ? Object::InstanceIDToObjectNoLock(entry.fontInstanceID) : nullptr;
+    if (object != nullptr && object->DynamicClassID() == kClassFont)
+        return static_cast<Font*>(object);
+    return GetDefaultTextFont();
+}
+
+void CachedTextMesh::Draw(CachedTextMesh& entry, const ChannelAssigns& channels)
+{
+    entry.lastUsedFrame = TextFrameCount();
+    if (entry.drawIndices.empty())
+        return;
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    DynamicVBO& buffer = CurrentGfxDevice().AccessDynamicVBO();
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    const int vertexCount = (int)entry.drawVertices.size(), indexCount = (int)entry.drawIndices.size();
+    if (!buffer.LockChunk(mask, vertexCount, indexCount, kChunkTriangles, vertices, indices))
+        return;
+    std::memcpy(vertices, entry.drawVertices.data(), sizeof(TextDrawVertex) * (size_t)vertexCount);
+    std::memcpy(indices, entry.drawIndices.data(), sizeof(uint16_t) * (size_t)indexCount);
+    buffer.UnlockChunk(vertexCount, indexCount);
+    buffer.DrawLastChunk(channels);
+}
+
+namespace
+{
+// What a request asks for, after the font, size and alignment rules.
+struct LookupKey
+{
+    const uint16_t* text;
+    int length;
+    int fontInstanceID;
+    int anchor;
+    int alignment;
+    float wrapWidth, tabSize, lineSpacing;
+    bool richText, pixelCorrect;
+    uint32_t color;
+    int fontSize, fontStyle;
+};
+
+// Cheap comparisons first, the text last.
+bool Matches(const CachedTextMesh& entry, const LookupKey& key)
+{
+    return entry.fontInstanceID == key.fontInstanceID &&
+           (key.anchor == 9 || (entry.anchor == key.anchor && entry.alignment == key.alignment)) &&
+           entry.wrapWidth == key.wrapWidth && entry.tabSize == key.tabSize && entry.lineSpacing == key.lineSpacing &&
+           entry.fontSize == key.fontSize && entry.fontStyle == key.fontStyle && entry.richText == key.richText &&
+           entry.pixelCorrect == key.pixelCorrect && entry.color == key.color && (int)entry.text.size() == key.length &&
+           (key.length == 0 ||
+            memcmp(key.length <= kShortText ? entry.shortText : entry.text.data(), key.text, 2 * (size_t)key.length) == 0);
+}
+
+// The GUI asks for the same labels in the same order every frame: the entry
+// found after the last one found is tried before hashing the text.
+CachedTextMesh* gLastFound = nullptr;
+
+CachedTextMesh* Found(CachedTextMesh* entry, int frame)
+{
+    if (gLastFound != nullptr && gLastFound != entry)
+        gLastFound->foundNext = entry;
+    gLastFound = entry;
+    entry->lastUsedFrame = frame;
+    return entry;
+}
+} // namespace
+
 CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,
                                   float wrapWidth, float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
                                   uint32_t color, int fontSize, int fontStyle)
@@ -157,22 +376,25 @@ CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, 
         alignment = anchor == 9 ? 0 : anchor % 3;
     const int frame = TextFrameCount();
     length = std::max(length, 0);
-    for (CachedTextMesh* entry : gCache)
+    const LookupKey key{text,      length,      font->GetInstanceID(), anchor,   alignment, wrapWidth, tabSize,
+                        lineSpacing, richText, pixelCorrect,          color,    fontSize,  fontStyle};
+    // Any anchor but 9 matches one entry at most (a second would have been
+    // found instead of made), so the guess is the search's answer when it matches.
+    if (anchor != 9 && gLastFound != nullptr && gLastFound->foundNext != nullptr && Matches(*gLastFound->foundNext, key))
+        return Found(gLastFound->foundNext, frame);
+    const uint64_t hash = LookupHash(text, length, key.fontInstanceID);
+    CachedTextMesh* oldest = nullptr;
+    for (CachedTextMesh* entry = gBuckets.empty() ? nullptr : BucketOf(hash); entry != nullptr; entry = entry->nextInBucket)
     {
-        if (entry->fontInstanceID != font->GetInstanceID())
+        if (entry->lookupHash != hash || !Matches(*entry, key))
             continue;
-        if (anchor != 9 && (entry->anchor != anchor || entry->alignment != alignment))
-            continue;
-        if (entry->wrapWidth != wrapWidth || entry->tabSize != tabSize || entry->lineSpacing != lineSpacing)
-            continue;
-        if ((int)entry->text.size() != length || (length > 0 && memcmp(entry->text.data(), text, 2 * (size_t)length) != 0))
-            continue;
-        if (entry->fontSize != fontSize || entry->fontStyle != fontStyle || entry->richText != richText ||
-            entry->pixelCorrect != pixelCorrect || entry->color != color)
-            continue;
-        entry->lastUsedFrame = frame;
-        return entry;
+        if (anchor != 9)
+            return Found(entry, frame);
+        if (oldest == nullptr || entry->creation < oldest->creation)
+            oldest = entry;
     }
+    if (oldest != nullptr)
+        return Found(oldest, frame);
     if (warn)
         LogString(kLogModeWarning, "Font size and style overrides are only supported for dynamic fonts.");
     CachedTextMesh* entry = new CachedTextMesh();
@@ -188,21 +410,41 @@ CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, 
     entry->color = color;
     entry->pixelCorrect = pixelCorrect;
     entry->text.assign(text, text + length);
+    if (length <= kShortText)
+        std::copy(text, text + length, entry->shortText);
     entry->lastUsedFrame = frame;
+    entry->creation = gNextCreation++;
     Generate(*entry, *font);
+    entry->lookupHash = hash;
     gCache.push_back(entry);
-    return entry;
+    Index(entry);
+    return Found(entry, frame);
 }
 
 void PruneCachedTextMeshes()
 {
     const int frame = TextFrameCount();
-    for (size_t i = gCache.size(); i-- > 0;)
-        if (frame - gCache[i]->lastUsedFrame > 5)
+    // Out of the list, the index and every guess first: destroying a mesh may reach text code.
+    std::vector<CachedTextMesh*> doomed;
+    size_t kept = 0;
+    for (CachedTextMesh* entry : gCache)
+    {
+        if (frame - entry->lastUsedFrame > 5)
         {
-            DestroyEntry(gCache[i]);
-            gCache.erase(gCache.begin() + (ptrdiff_t)i);
+            Unindex(entry);
+            doomed.push_back(entry);
         }
+        else
+            gCache[kept++] = entry;
+    }
+    if (doomed.empty())
+        return;
+    gCache.resize(kept);
+    for (CachedTextMesh* entry : gCache)
+        entry->foundNext = nullptr;
+    gLastFound = nullptr;
+    for (CachedTextMesh* entry : doomed)
+        DestroyEntry(entry);
 }
 
 void ClearCachedTextMeshes()
@@ -210,6 +452,8 @@ void ClearCachedTextMeshes()
     // Destroying an entry's mesh may reach text code: empty the list first.
     std::vector<CachedTextMesh*> entries;
     entries.swap(gCache);
+    std::fill(gBuckets.begin(), gBuckets.end(), nullptr);
+    gLastFound = nullptr;
     for (CachedTextMesh* entry : entries)
         DestroyEntry(entry);
 }

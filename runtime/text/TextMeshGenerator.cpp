@@ -1,7 +1,7 @@
 // The text layout engine.
 #include "runtime/text/TextMeshGenerator.h"
 
-#include "runtime/core/utility/Registration.h"
+#include "runtime/text/RichTextParser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,11 +24,11 @@ float TextMeshGenerator::Round(float v) const { return m_Settings.pixelCorrect ?
 
 bool TextMeshGenerator::Prepare()
 {
-    // Rich text needs the parser; without one no tag is found.
-    std::vector<RichTextTag> tags;
+    m_FormatChanges.clear();
+    m_NextFormatChange = 0;
     if (m_Settings.richText)
-        if (auto parse = Registered<RichTextParserSlots>().Parse)
-            parse(m_Text.data(), (int)m_Text.size(), m_Settings.scale, tags);
+        RichTextParser::Parse(m_Text.data(), (int)m_Text.size(), m_FormatChanges, m_Settings.scale);
+    const std::vector<RichTextTag>& tags = m_FormatChanges;
     const uint16_t space = ' ';
     m_Font.RequestCharacters(&space, 1, m_EffectiveSize, m_Settings.fontStyle, nullptr, 0);
     m_Font.RequestCharacters(m_Text.data(), (int)m_Text.size(), m_EffectiveSize, m_Settings.fontStyle, tags.data(),
@@ -117,10 +117,10 @@ void TextMeshGenerator::ResetLine(int i)
 
 bool TextMeshGenerator::Generate()
 {
-    const TextFormatEntry& top = m_Stack.Top();
     for (int i = 0; i <= m_Count; ++i)
     {
-        m_CharLineHeights.push_back(Round(m_Font.GetLineSpacingForSize(top.size) * m_Settings.lineSpacing));
+        ApplyDueFormatChanges(i);
+        m_CharLineHeights.push_back(Round(m_Font.GetLineSpacingForSize(m_Stack.Top().size) * m_Settings.lineSpacing));
         m_Positions[i] = Vector2f(m_PenX, m_PenY);
         const int ch = i < m_Count ? m_Text[i] : 10;
         if (ch == 9)
@@ -143,6 +143,57 @@ bool TextMeshGenerator::Generate()
             return false;
     }
     return m_Fits;
+}
+
+void TextMeshGenerator::ApplyDueFormatChanges(int& i)
+{
+    while (m_NextFormatChange < m_FormatChanges.size() && m_FormatChanges[m_NextFormatChange].position <= i)
+    {
+        const RichTextTag& change = m_FormatChanges[m_NextFormatChange++];
+        const int skip = std::min(std::max(change.length, 0), m_Count - i);
+        for (int k = 0; k < skip; ++k, ++i)
+        {
+            m_Positions[i] = Vector2f(m_PenX, m_PenY);
+            m_Widths[i] = 0;
+            EmptyQuad(i);
+            m_CharLineHeights.push_back(Round(m_Font.GetLineSpacingForSize(m_Stack.Top().size) * m_Settings.lineSpacing));
+        }
+        m_Stack.ApplyTag(change);
+        if ((change.flags & 0x8020) == 0x20 && i > 0)
+            ImageQuad(i - 1, change);
+    }
+}
+
+void TextMeshGenerator::ImageQuad(int slot, const RichTextTag& quad)
+{
+    const TextFormatEntry& top = m_Stack.Top();
+    const float ascent = m_Font.GetAscent();
+    const int fontSize = m_Font.GetFontSize();
+    float h = ascent;
+    if (fontSize != 0)
+        h = ascent * (float)(top.size != 0 ? top.size : fontSize) / (float)fontSize;
+    float w = quad.height != 0.0f ? h * (quad.width / quad.height) : 0.0f;
+    // The rectangle comes from the text: a size that is no number lays nothing.
+    if (!std::isfinite(w) || w < 0.0f)
+        w = 0.0f;
+    const Vector3f corners[4] = {{m_PenX, m_PenY + ascent - h, 0}, {m_PenX + w, m_PenY + ascent - h, 0},
+                                 {m_PenX + w, m_PenY + ascent, 0}, {m_PenX, m_PenY + ascent, 0}};
+    const Vector2f uvs[4] = {{quad.x, quad.y + quad.height}, {quad.x + quad.width, quad.y + quad.height},
+                             {quad.x + quad.width, quad.y}, {quad.x, quad.y}};
+    for (int k = 0; k < 4; ++k)
+    {
+        TextVertex& v = m_Vertices[4 * (size_t)slot + k];
+        v.position = corners[k];
+        v.uv = uvs[k];
+        v.color = top.color;
+    }
+    std::vector<uint16_t>& indices = m_Indices[std::clamp(top.materialIndex, 0, 7)];
+    const uint16_t base = (uint16_t)(4 * slot);
+    for (uint16_t offset : {1, 2, 0, 2, 3, 0})
+        indices.push_back((uint16_t)(base + offset));
+    m_PenX += Round(w);
+    m_LineWidth = m_PenX;
+    m_LineHeight = std::max(m_LineHeight, w);
 }
 
 bool TextMeshGenerator::CharacterStep(int i, int ch)

@@ -2,6 +2,8 @@
 // vertices and six indices a character), pen positions, advances and lines,
 // with wrapping at spaces, tab stops, kerning and per-line alignment. The
 // space is y-down: the pen starts at (0, 0) and each line moves it down.
+// With rich text on, the tag characters lay empty quads and change the
+// format (style, colour, size, material); a quad tag lays an image quad.
 #pragma once
 
 #include "runtime/core/math/Rectf.h"
@@ -17,13 +19,6 @@ struct TextVertex
     Vector3f position;
     uint32_t color = 0xFFFFFFFF;
     Vector2f uv;
-};
-
-// The rich-text parser's seam: it finds tags in the text. Until the GUI's
-// parser joins, no tags are found.
-struct RichTextParserSlots
-{
-    void (*Parse)(const uint16_t* text, int length, float scale, std::vector<RichTextTag>& out);
 };
 
 const int kMaxTextMeshCharacters = 16382;
@@ -76,12 +71,17 @@ private:
     void ShiftBaseline(int from, int to, float lineHeight, bool positionsToo);
     void MoveRun(int from, int to, float dx, float dy);
     void ResetLine(int i);
+    // Skips the tag characters due at i (advancing i) and applies their format changes.
+    void ApplyDueFormatChanges(int& i);
+    void ImageQuad(int slot, const RichTextTag& quad);
 
     std::vector<uint16_t> m_Text;
     Font& m_Font;
     TextMeshSettings m_Settings;
     int m_EffectiveSize = 0;
     TextFormatStack m_Stack;
+    std::vector<RichTextTag> m_FormatChanges;
+    size_t m_NextFormatChange = 0;
     std::vector<TextVertex> m_Vertices;
     std::vector<uint16_t> m_Indices[8];
     int m_MaterialCount = 1;

@@ -1,13 +1,16 @@
 // qorta-data-builder <Data folder> [--engine-assembly <QortaEngine.dll>]
 //     [--game-assembly <dll>]... [--legacy-save-password <16 characters>]
 //     [--save-password <25 characters>] [--app-config <key>=<value>]... [--target-ios-graphics <N>]
-//     [--uses-on-mouse-events <0|1>] [--game]
+//     [--uses-on-mouse-events <0|1>] [--hardware-stats-server <url>]
+//     [--hardware-stats-text <28 characters>] [--game]
 // Writes the demo's Data folder; the exit status is 0 when every file was written.
 // With --game the first scene is the game's start-up scene and the second its
 // play field; the configuration is named "demo" unless --app-config names it.
-// Passwords and configuration keys are deployment settings: they are stored in
-// the data and never printed.
+// Passwords, configuration keys and the hardware report's server and signing
+// text are deployment settings: they are stored in the data (the report's in
+// the bundle's information file beside the Data folder) and never printed.
 #include "runtime/core/utility/RuntimeStartup.h"
+#include "runtime/ios/HardwareStatsReport.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
 #include <cstdio>
@@ -21,7 +24,8 @@ int main(int argc, char** argv)
         fprintf(stderr,
                 "usage: %s <Data folder> [--engine-assembly <QortaEngine.dll>] [--game-assembly <dll>]... "
                 "[--legacy-save-password <16 characters>] [--save-password <25 characters>] "
-                "[--app-config <key>=<value>]... [--target-ios-graphics <N>] [--uses-on-mouse-events <0|1>] [--game]\n",
+                "[--app-config <key>=<value>]... [--target-ios-graphics <N>] [--uses-on-mouse-events <0|1>] "
+                "[--hardware-stats-server <url>] [--hardware-stats-text <28 characters>] [--game]\n",
                 argv[0]);
         return 2;
     }
@@ -43,7 +47,10 @@ int main(int argc, char** argv)
         const bool config = strcmp(argv[i], "--app-config") == 0;
         const bool graphics = strcmp(argv[i], "--target-ios-graphics") == 0;
         const bool mouseEvents = strcmp(argv[i], "--uses-on-mouse-events") == 0;
-        if (!engine && !game && !password && !savePassword && !config && !graphics && !mouseEvents)
+        const bool statsServer = strcmp(argv[i], "--hardware-stats-server") == 0;
+        const bool statsText = strcmp(argv[i], "--hardware-stats-text") == 0;
+        if (!engine && !game && !password && !savePassword && !config && !graphics && !mouseEvents && !statsServer &&
+            !statsText)
         {
             fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -54,7 +61,24 @@ int main(int argc, char** argv)
             fprintf(stderr, "%s needs a value\n", argv[i]);
             return 2;
         }
-        if (mouseEvents)
+        // One line of the information file each: a line break would start another key.
+        if ((statsServer || statsText) && strpbrk(argv[i + 1], "\r\n") != nullptr)
+        {
+            fprintf(stderr, "%s needs a value on one line\n", argv[i]);
+            return 2;
+        }
+        if (statsServer)
+            options.hardwareStatsServer = argv[i + 1];
+        else if (statsText)
+        {
+            if (strlen(argv[i + 1]) != kHardwareStatsTextLength)
+            {
+                fprintf(stderr, "--hardware-stats-text needs %zu characters\n", kHardwareStatsTextLength);
+                return 2;
+            }
+            options.hardwareStatsText = argv[i + 1];
+        }
+        else if (mouseEvents)
         {
             if (strcmp(argv[i + 1], "0") != 0 && strcmp(argv[i + 1], "1") != 0)
             {

@@ -1,6 +1,6 @@
 // A GUI event (a pointer press, move or release, a key, a command) held in a
 // native record that this object owns from its constructor to its finalizer.
-// The GUI's current event and its type filters come with the immediate-mode GUI.
+// The GUI's current event is set through Internal_SetNativeEvent.
 using System;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
@@ -22,10 +22,27 @@ namespace QortaEngine
         DragPerform = 10,
         Ignore = 11,
         Used = 12,
+        ValidateCommand = 13,
+        ExecuteCommand = 14,
+        DragExited = 15,
+    }
+
+    // The modifier bits of an event.
+    [Flags]
+    public enum EventModifiers
+    {
+        None = 0,
+        Shift = 1,
+        Control = 2,
+        Alt = 4,
+        Command = 8,
+        Numeric = 16,
+        CapsLock = 32,
+        FunctionKey = 64,
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Event
+    public sealed partial class Event
     {
         [NonSerialized] internal IntPtr m_Ptr;
 
@@ -55,8 +72,25 @@ namespace QortaEngine
 
         public extern EventType rawType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        // Stores the type; reading it through the GUI's filters comes with the GUI.
-        public extern EventType type { [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // Reading goes through the GUI's filters: the type as the current GUI state
+        // lets controls see it.
+        public extern EventType type
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] internal get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern EventType GetTypeForControl(int controlID);
+
+        // Borrows an event record of the engine's (the GUI's own event, or one an
+        // Event made); any other address raises ArgumentException.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void InitPtr(IntPtr address);
+
+        // Makes the record the GUI's current event; the same addresses as InitPtr.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void Internal_SetNativeEvent(IntPtr address);
 
         public Vector2 mousePosition
         {

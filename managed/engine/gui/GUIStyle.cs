@@ -8,6 +8,25 @@ using System.Runtime.InteropServices;
 
 namespace QortaEngine
 {
+    // The argument records of the native draws, field for field.
+    [StructLayout(LayoutKind.Sequential)]
+    internal struct Internal_DrawArguments
+    {
+        public IntPtr target;
+        public Rect position;
+        public int isHover, isActive, on, hasKeyboardFocus;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    internal struct Internal_DrawWithTextSelectionArguments
+    {
+        public IntPtr target;
+        public Rect position;
+        public int firstPos, lastPos;
+        public Color cursorColor, selectionColor;
+        public int isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition;
+    }
+
     [Serializable]
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyle
@@ -142,5 +161,27 @@ namespace QortaEngine
         }
 
         public override string ToString() { return string.Format("GUIStyle '{0}'", name); }
+
+        // Measuring against the current GUI state; the public face comes with the managed GUI.
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetLineHeight(IntPtr target);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetCursorFlashOffset();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetDefaultFont(Font dFont);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr target, ref Rect position, GUIContent content, int cursorStringIndex, out Vector2 ret);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr target, ref Rect position, GUIContent content, ref Vector2 cursorPixelPosition);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetNumCharactersThatFitWithinWidth(IntPtr target, string text, float width);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_CalcSize(IntPtr target, GUIContent content, out Vector2 ret);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_CalcHeight(IntPtr target, GUIContent content, float width);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_CalcMinMaxWidth(IntPtr target, GUIContent content, out float minWidth, out float maxWidth);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_Draw2(IntPtr style, ref Rect position, GUIContent content, int controlID, bool on);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_DrawPrefixLabel(IntPtr style, ref Rect position, GUIContent content, int controlID, bool on);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_DrawCursor(IntPtr target, ref Rect position, GUIContent content, int pos, ref Color cursorColor);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawWithTextSelection(GUIContent content, ref Internal_DrawWithTextSelectionArguments arguments);
     }
 }

@@ -12,18 +12,6 @@ namespace
 {
 using math::float4;
 
-const Axes* AxesOf(const Skeleton& skeleton, int32_t node)
-{
-    if (node < 0 || (uint32_t)node >= skeleton.m_Count || skeleton.m_Node.IsNull())
-        return nullptr;
-    const int32_t id = skeleton.m_Node[node].m_AxesId;
-    if (id < 0 || (uint32_t)id >= skeleton.m_AxesCount || skeleton.m_AxesArray.IsNull())
-        return nullptr;
-    return &skeleton.m_AxesArray[id];
-}
-
-bool PoseHolds(const SkeletonPose& pose, int32_t node) { return node >= 0 && (uint32_t)node < pose.m_Count && !pose.m_X.IsNull(); }
-
 float SignOf(float lane) { return std::signbit(lane) ? -1.0f : 1.0f; }
 
 // A zero scalar part stands in as 0.000001 so the half-angle tangents stay finite.
@@ -66,45 +54,25 @@ float4 AxisRotation(int axis, float angle)
     return q;
 }
 
-// The rotation whose columns are the three axes (either sign).
-float4 QuaternionOfFrame(const float4& x, const float4& y, const float4& z)
-{
-    const float m00 = x.x, m10 = x.y, m20 = x.z;
-    const float m01 = y.x, m11 = y.y, m21 = y.z;
-    const float m02 = z.x, m12 = z.y, m22 = z.z;
-    const float trace = m00 + m11 + m22;
-    float4 q;
-    if (trace > 0.0f)
-    {
-        const float s = std::sqrt(trace + 1.0f) * 2.0f;
-        q = { (m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s };
-    }
-    else if (m00 > m11 && m00 > m22)
-    {
-        const float s = std::sqrt(1.0f + m00 - m11 - m22) * 2.0f;
-        q = { 0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s };
-    }
-    else if (m11 > m22)
-    {
-        const float s = std::sqrt(1.0f + m11 - m00 - m22) * 2.0f;
-        q = { (m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s };
-    }
-    else
-    {
-        const float s = std::sqrt(1.0f + m22 - m00 - m11) * 2.0f;
-        q = { (m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s };
-    }
-    return math::normalizeQuat(q);
-}
 } // namespace
+
+const Axes* Skeleton::NodeAxes(const Skeleton& skeleton, int32_t node)
+{
+    if (node < 0 || (uint32_t)node >= skeleton.m_Count || skeleton.m_Node.IsNull())
+        return nullptr;
+    const int32_t id = skeleton.m_Node[node].m_AxesId;
+    if (id < 0 || (uint32_t)id >= skeleton.m_AxesCount || skeleton.m_AxesArray.IsNull())
+        return nullptr;
+    return &skeleton.m_AxesArray[id];
+}
 
 void Skeleton::RotationToMuscles(float4& result, const Skeleton& skeleton, const SkeletonPose& pose, int32_t node)
 {
     result = math::zero4();
-    if (!PoseHolds(pose, node))
+    if (!SkeletonPose::Holds(pose, node))
         return;
     const float4 q = pose.m_X[node].q;
-    const Axes* axes = AxesOf(skeleton, node);
+    const Axes* axes = Skeleton::NodeAxes(skeleton, node);
     if (axes == nullptr)
     {
         const float w = NonZeroW(q.w);
@@ -166,10 +134,10 @@ void Skeleton::RotationToMuscles(float4& result, const Skeleton& skeleton, const
 
 void Skeleton::MusclesToRotation(const Skeleton& skeleton, SkeletonPose& pose, const float4& m, int32_t node)
 {
-    if (!PoseHolds(pose, node))
+    if (!SkeletonPose::Holds(pose, node))
         return;
     float4& q = pose.m_X[node].q;
-    const Axes* axes = AxesOf(skeleton, node);
+    const Axes* axes = Skeleton::NodeAxes(skeleton, node);
     if (axes == nullptr)
     {
         q = math::normalizeQuat({ m.x, m.y, m.z, 1.0f });
@@ -198,10 +166,10 @@ void Skeleton::MusclesToRotation(const Skeleton& skeleton, SkeletonPose& pose, c
 void Skeleton::SetupAxes(Skeleton& skeleton, const SkeletonPose& global, const DefaultAxes& record, int32_t node,
                int32_t referenceNode, int mirror, float lengthFactor)
 {
-    Axes* axes = const_cast<Axes*>(AxesOf(skeleton, node));
-    if (axes == nullptr || !PoseHolds(global, node))
+    Axes* axes = const_cast<Axes*>(Skeleton::NodeAxes(skeleton, node));
+    if (axes == nullptr || !SkeletonPose::Holds(global, node))
         return;
-    const bool hasReference = referenceNode >= 0 && PoseHolds(global, referenceNode);
+    const bool hasReference = referenceNode >= 0 && SkeletonPose::Holds(global, referenceNode);
     const float toRadians = 0.0174532924f;
     axes->m_Limit.m_Min = { record.min[0] * toRadians, record.min[1] * toRadians, record.min[2] * toRadians, 0.0f };
     axes->m_Limit.m_Max = { record.max[0] * toRadians, record.max[1] * toRadians, record.max[2] * toRadians, 0.0f };
@@ -235,11 +203,11 @@ void Skeleton::SetupAxes(Skeleton& skeleton, const SkeletonPose& global, const D
         const float4 post = { record.postQ[0], record.postQ[1], record.postQ[2], 0.0f };
         const float4 y = math::normalize3(math::cross3(post, u));
         if (math::dot3(u, u) > 0.0f && math::dot3(y, y) > 0.0f)
-            frame = QuaternionOfFrame(u, y, math::cross3(u, y));
+            frame = math::quatFromAxes(u, y, math::cross3(u, y));
     }
     const float4 nodeRotation = global.m_X[node].q;
     const int32_t parent = skeleton.m_Node[node].m_ParentId;
-    const float4 parentRotation = parent >= 0 && parent < node && PoseHolds(global, parent) ? global.m_X[parent].q : math::quatIdentity();
+    const float4 parentRotation = parent >= 0 && parent < node && SkeletonPose::Holds(global, parent) ? global.m_X[parent].q : math::quatIdentity();
     float4 pre = { record.preQ[0], record.preQ[1], record.preQ[2], record.preQ[3] };
     if (mirror != 1)
         pre = math::quatConj(pre);

@@ -92,6 +92,9 @@ struct Skeleton
     static void CopyPoseByID(const Skeleton& sourceSkeleton, const SkeletonPose& source,
                              const Skeleton& destinationSkeleton, SkeletonPose& destination);
 
+    // The axes of a node, null when it has none (or the index leads nowhere).
+    static const Axes* NodeAxes(const Skeleton& skeleton, int32_t node);
+
     // Muscle space: per node up to three normalised joint angles (lanes x, y, z
     // for the node's axes 0, 1, 2; 0 the reference orientation, −1 and 1 the
     // limits), measured in the frame of the node's Axes.
@@ -105,6 +108,11 @@ struct Skeleton
     // far side. A node without axes is left alone.
     static void SetupAxes(Skeleton& skeleton, const SkeletonPose& global, const DefaultAxes& record, int32_t node,
                           int32_t referenceNode, int mirror, float lengthFactor);
+
+    // Turns b so that the x axis of b ⊗ m_PostQ points along the x axis of
+    // a ⊗ m_PostQ (the node's own bone axis); a node without axes, or axes
+    // shorter than 1e-5, leave b as it was.
+    static void AlignBoneAxis(const Skeleton& skeleton, const math::float4& a, math::float4& b, int32_t node);
 };
 
 struct SkeletonPose
@@ -118,6 +126,9 @@ struct SkeletonPose
     {
         TransferBlobArray(transfer, m_Count, m_X, "m_X");
     }
+
+    // The pose has an xform for the node.
+    static bool Holds(const SkeletonPose& pose, int32_t node) { return node >= 0 && (uint32_t)node < pose.m_Count && !pose.m_X.IsNull(); }
 
     static SkeletonPose* Create(const Skeleton& skeleton, memory::Allocator& allocator);
     static SkeletonPose* Create(uint32_t count, memory::Allocator& allocator);
@@ -143,6 +154,19 @@ struct SkeletonPose
                                    int32_t node, int32_t stop);
     static void GlobalToLocalChainRotations(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
                                             int32_t node, int32_t stop);
+
+    // Limb solvers over the chain top → middle → end (the middle node a child
+    // of top, the end a child of middle; not checked beyond the poses' range).
+    // StretchLimb lengthens the middle and end translations of the local pose
+    // by up to 1 + k as the goal nears and passes the limb's reach; the global
+    // pose is left for the caller to refresh.
+    static void StretchLimb(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t end, const math::float4& goal,
+                            const math::float4& stretch, SkeletonPose& local, SkeletonPose& global);
+    // Bends the middle joint to the goal's distance and aims the top joint at
+    // it, blended from the rotations before the call by the weight. Lengths or
+    // directions shorter than 1e-5 leave the rotation they would set as it was.
+    static void SolveTwoBoneIK(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t end, const math::float4& goal,
+                               float weight, SkeletonPose& local, SkeletonPose& global);
 };
 
 

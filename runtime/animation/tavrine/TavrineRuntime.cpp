@@ -2,9 +2,14 @@
 // before any loading thread can ask for them.
 #include "runtime/animation/tavrine/TavrineRuntime.h"
 
+#include "runtime/animation/tavrine/AvatarConstant.h"
 #include "runtime/animation/tavrine/PlugNames.h"
 
 namespace tavrine
 {
-void RegisterTavrineRuntime() { InitPlugNameHashes(); }
+void RegisterTavrineRuntime()
+{
+    InitPlugNameHashes();
+    RegisterAvatarConstantRenames();
+}
 } // namespace tavrine

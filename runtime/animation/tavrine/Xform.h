@@ -58,14 +58,47 @@ inline float4 normalize3(const float4& v)
 }
 // Weighting a rotation by w: a partial turn from the identity.
 inline float4 quatWeight(const float4& q, float w) { return normalizeQuat({ q.x * w, q.y * w, q.z * w, q.w }); }
-// Rotates v (x, y, z; w follows lane-wise) by the unit quaternion q.
+// Rotates the x, y, z lanes of v; the w lane is carried unchanged, so a
+// translation's unused lane stays what it was through every rotation
+// (for a unit quaternion q).
 inline float4 quatMulVec(const float4& q, const float4& v)
 {
     const float d = 2.0f * (q.x * v.x + q.y * v.y + q.z * v.z);
     const float s = 2.0f * q.w * q.w - 1.0f;
     const float4 c = cross3(q, v);
     return { d * q.x + s * v.x + 2.0f * q.w * c.x, d * q.y + s * v.y + 2.0f * q.w * c.y,
-             d * q.z + s * v.z + 2.0f * q.w * c.z, d * q.w + s * v.w };
+             d * q.z + s * v.z + 2.0f * q.w * c.z, v.w };
+}
+
+// The rotation whose columns are the three axes (either sign).
+inline float4 quatFromAxes(const float4& x, const float4& y, const float4& z)
+{
+    const float m00 = x.x, m10 = x.y, m20 = x.z;
+    const float m01 = y.x, m11 = y.y, m21 = y.z;
+    const float m02 = z.x, m12 = z.y, m22 = z.z;
+    const float trace = m00 + m11 + m22;
+    float4 q;
+    if (trace > 0.0f)
+    {
+        const float s = std::sqrt(trace + 1.0f) * 2.0f;
+        q = { (m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s };
+    }
+    else if (m00 > m11 && m00 > m22)
+    {
+        const float s = std::sqrt(1.0f + m00 - m11 - m22) * 2.0f;
+        q = { 0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s };
+    }
+    else if (m11 > m22)
+    {
+        const float s = std::sqrt(1.0f + m11 - m00 - m22) * 2.0f;
+        q = { (m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s };
+    }
+    else
+    {
+        const float s = std::sqrt(1.0f + m22 - m00 - m11) * 2.0f;
+        q = { (m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s };
+    }
+    return normalizeQuat(q);
 }
 
 // P·C: the global xform of a child C of P.

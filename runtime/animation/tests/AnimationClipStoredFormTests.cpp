@@ -18,6 +18,7 @@
 #include "runtime/transfer/MemoryCacheReader.h"
 #include "runtime/transfer/MemoryCacheWriter.h"
 #include "runtime/transfer/TypeTree.h"
+#include "testing/StoredFieldBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -41,27 +42,13 @@ std::string Hex(const std::string& bytes)
 template<class T>
 std::string WriteField(T& value)
 {
-    DynamicArray<UInt8> data(kMemTempAlloc);
-    {
-        MemoryCacheWriter writer(data);
-        BinaryWriteTransfer transfer(0, -2, 0);
-        transfer.GetCursor().Begin(writer);
-        transfer.Transfer(value, "data");
-        transfer.GetCursor().Finish();
-    }
-    return std::string(reinterpret_cast<const char*>(data.data()), data.size());
+    return storedfield::Write(value);
 }
 
 template<class T>
 void ReadField(const std::string& bytes, T& value)
 {
-    DynamicArray<UInt8> data(kMemTempAlloc);
-    data.assign(bytes.begin(), bytes.end());
-    MemoryCacheReader reader(data);
-    BinaryReadTransfer transfer(0);
-    transfer.GetCursor().Begin(reader, 0, data.size());
-    transfer.Transfer(value, "data");
-    transfer.GetCursor().EndReading();
+    storedfield::Read(bytes, value);
 }
 
 std::string WriteObject(Object& object)

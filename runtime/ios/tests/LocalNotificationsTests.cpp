@@ -2,6 +2,7 @@
 // and the listed copies; one presented now arrives through the application
 // delegate on the next turn and is kept, handed out as independent copies.
 #include "platform/ios/DeviceApplicationHost.h"
+#include "platform/ios/DeviceCalendar.h"
 #include "platform/ios/DeviceLocalNotification.h"
 #include "platform/ios/DeviceRunLoop.h"
 #include "runtime/ios/IosRegistrations.h"
@@ -97,3 +98,34 @@ TEST_F(LocalNotificationsTest, PresentedNotificationsArriveOnTheNextTurnAndAreKe
         EXPECT_EQ(nullptr, CopyReceivedLocalNotification(index)) << index;
 }
 } // namespace
+
+// An unset repeat calendar reads as the device's current one; an identifier
+// outside the table reads as 0; a released cell reads 0 and ignores settings.
+TEST(LocalNotificationCalendarTest, TheRepeatCalendarIsAnIndexOfTheTable)
+{
+    const struct
+    {
+        const char* current;
+        int unset;
+    } kCases[] = {{"", 0}, {kNSJapaneseCalendar, 6}, {kNSISO8601Calendar, 10}, {"coptic", 0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.current);
+        DeviceCalendar::SetCurrentCalendarIdentifier(c.current);
+        auto cell = LocalNotificationWrapper::Create();
+        EXPECT_EQ(c.unset, cell->GetRepeatCalendar());
+        cell->SetRepeatCalendar(kCalendarIndexCount);
+        cell->SetRepeatCalendar(-1);
+        EXPECT_EQ(c.unset, cell->GetRepeatCalendar()) << "outside the table: unchanged";
+        cell->SetRepeatCalendar(7);
+        EXPECT_EQ(kNSRepublicOfChinaCalendar, cell->notification->repeatCalendar.value_or(""));
+        EXPECT_EQ(7, cell->GetRepeatCalendar());
+    }
+    DeviceCalendar::SetCurrentCalendarIdentifier("");
+    auto released = LocalNotificationWrapper::Create();
+    released->Release();
+    released->SetRepeatCalendar(3);
+    released->SetTimeZone("UTC");
+    EXPECT_EQ(0, released->GetRepeatCalendar());
+    EXPECT_EQ(nullptr, released->GetTimeZone());
+}

@@ -2,25 +2,14 @@
 // characters are 8 units wide and 10 tall, with lines 12 apart.
 #include "runtime/text/TextMeshGenerator.h"
 #include "runtime/text/tests/TextTestFixture.h"
+#include "testing/GridFont.h"
 
 namespace
 {
 Font* MakeGridFont(Font* font)
 {
-    font->SetLineSpacing(12);
     font->SetPixelScale(0.1f);
-    Font::CharacterArray rects;
-    for (int c = 32; c < 127; ++c)
-    {
-        CharacterInfo e;
-        e.index = c;
-        e.width = 8;
-        e.vert = Rectf(0, 0, 8, -10);
-        e.uv = Rectf(float(c % 16) / 16, float(c / 16) / 8, 1.0f / 16, 1.0f / 8);
-        rects.push_back(e);
-    }
-    font->SetCharacterRects(rects);
-    return font;
+    return FillGridFont(font);
 }
 
 struct Layout
@@ -161,6 +150,52 @@ TEST_F(TextLayoutTest, CacheReusesEntriesAndForgetsIdleOnes)
     EXPECT_EQ(CachedTextMeshCount(), 0);
 }
 
+TEST_F(TextLayoutTest, AnchorNineTakesTheOldestOfSeveralMatches)
+{
+    Font* font = MakeGridFont(NewFont());
+    const std::vector<uint16_t> text = UTF16("any");
+    auto get = [&](int anchor) {
+        return GetCachedTextMesh(text.data(), (int)text.size(), font, anchor, 0, 0, 4, 1, false, false, 0xFFFFFFFF, 0, 0);
+    };
+    CachedTextMesh* lower = get(6);
+    CachedTextMesh* middle = get(4);
+    CachedTextMesh* upper = get(0);
+    ASSERT_TRUE(lower != middle && middle != upper);
+    EXPECT_EQ(get(9), lower) << "the first in list order, as a walk from the front finds it";
+    Frame() = 7;
+    get(4);
+    get(0);
+    PruneCachedTextMeshes();
+    EXPECT_EQ(get(9), middle);
+    EXPECT_EQ(CachedTextMeshCount(), 2);
+}
+
+TEST_F(TextLayoutTest, LabelsAskedInTheSameOrderStillMatchEverySetting)
+{
+    Font* font = MakeGridFont(NewFont());
+    const std::vector<uint16_t> a = UTF16("first label"), b = UTF16("second label");
+    auto get = [&](const std::vector<uint16_t>& text, uint32_t color, float wrap = 0) {
+        return GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, wrap, 4, 1, false, false, color, 0, 0);
+    };
+    CachedTextMesh* first = get(a, 0xFFFFFFFF);
+    CachedTextMesh* second = get(b, 0xFFFFFFFF);
+    EXPECT_EQ(get(a, 0xFFFFFFFF), first);
+    EXPECT_EQ(get(b, 0xFFFFFFFF), second);
+    EXPECT_EQ(get(a, 0xFFFFFFFF), first);
+    CachedTextMesh* red = get(b, 0xFF0000FF);
+    EXPECT_NE(red, second) << "the label that followed last time differs in colour";
+    EXPECT_EQ(get(a, 0xFFFFFFFF), first);
+    EXPECT_NE(get(b, 0xFFFFFFFF, 100), second) << "and in wrap width";
+    Frame() = 7;
+    get(a, 0xFFFFFFFF);
+    PruneCachedTextMeshes();
+    EXPECT_EQ(CachedTextMeshCount(), 1);
+    EXPECT_EQ(get(a, 0xFFFFFFFF), first);
+    EXPECT_EQ(CachedTextMeshCount(), 1);
+    EXPECT_NE(get(b, 0xFFFFFFFF), nullptr) << "a pruned entry is never the guess";
+    EXPECT_EQ(CachedTextMeshCount(), 2);
+}
+
 TEST_F(TextLayoutTest, StaticFontSizeOverridesWarnOnlyForNewEntries)
 {
     Font* font = MakeGridFont(NewFont());
@@ -191,4 +226,28 @@ TEST_F(TextLayoutTest, AlignedOffsetsFollowTheAnchor)
         EXPECT_EQ(o.x, c.x);
         EXPECT_EQ(o.y, c.y);
     }
+}
+
+TEST_F(TextLayoutTest, CursorIndicesAndPositionsRoundTrip)
+{
+    Font* font = MakeGridFont(NewFont());
+    const std::vector<uint16_t> text = {'a', 'b', 'c', '\n', 'd', 'e'};
+    CachedTextMesh* mesh = GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, 0, 4, 1, false, true,
+                                             0xFFFFFFFF, 0, 0);
+    ASSERT_NE(mesh, nullptr);
+    const Rectf rect(10, 20, 200, 100);
+    for (int index = 0; index <= (int)text.size(); ++index)
+    {
+        SCOPED_TRACE(index);
+        const Vector2f p = CachedTextMesh::GetCursorPosition(*mesh, rect, index);
+        // A point a little right of and below the cursor's top-left finds it again.
+        EXPECT_EQ(CachedTextMesh::GetCursorIndexAtPoint(*mesh, rect, Vector2f(p.x + 1, p.y + 1)), index);
+    }
+    EXPECT_EQ(CachedTextMesh::GetCursorPosition(*mesh, rect, -5).x, 10.0f) << "a negative index counts as 0";
+    EXPECT_EQ(CachedTextMesh::GetCursorPosition(*mesh, rect, 99).x, CachedTextMesh::GetCursorPosition(*mesh, rect, 6).x);
+    EXPECT_EQ(CachedTextMesh::GetCursorPosition(*mesh, rect, 1).x, 18.0f);
+    EXPECT_EQ(CachedTextMesh::GetCursorPosition(*mesh, rect, 4).y, 32.0f) << "the second line is 12 below";
+    EXPECT_EQ(CachedTextMesh::GetFont(*mesh), font);
+    EXPECT_EQ(mesh->drawVertices.size(), 4 * text.size() + 4);
+    EXPECT_EQ(mesh->drawIndices.size(), 6u * 5);
 }

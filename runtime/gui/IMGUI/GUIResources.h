@@ -1,0 +1,53 @@
+// The GUI's shared resources that live for the whole run: the default GUI
+// font, the built-in font and the built-in skins. The skin comes from the
+// player's built-in resources, asked through GUIResourceSlots.
+#pragma once
+
+#include <cstdint>
+
+class Object;
+
+// Filled by the player at start-up; an empty slot finds nothing.
+struct GUIResourceSlots
+{
+    // The built-in resource "GameSkin/GameSkin.guiskin" (a script object), or null.
+    Object* (*LoadBuiltinSkin)();
+};
+
+namespace GUIUtility
+{
+const int kBuiltinSkinCount = 3;
+// The skin object of entry index (only entry 0 is ever loaded); null outside 0..2.
+Object* GetBuiltinSkin(int index);
+Object* GetDefaultSkin();
+} // namespace GUIUtility
+
+class Texture2D;
+namespace Qorta
+{
+class Material;
+}
+
+// Calls fill for every pixel, rows y = 0..height-1, columns x = 0..width-1;
+// pixel points at that pixel's bytes.
+typedef void (*TexturePixelFill)(Texture2D& texture, uint8_t* pixel, int x, int y, int width, int height);
+// A new hidden Texture2D of one image filled by the callback and uploaded.
+Texture2D* CreateTextureWithPixels(int width, int height, int format, TexturePixelFill fill, bool mipmaps);
+
+namespace GUIClipTexture
+{
+// The 16 x 16 alpha texture, opaque inside a one-texel transparent border and
+// clamped, made once and set as the global "_GUIClipTexture".
+void Initialize();
+Texture2D* Get();
+} // namespace GUIClipTexture
+
+namespace GUI
+{
+// Materials of the built-in shaders "Internal-GUITextureBlit.shader",
+// "Internal-GUITextureClip.shader" and "Internal-GUITextureClipText.shader",
+// made once (hidden); null when the shader is missing.
+Qorta::Material* GetBlitMaterial();
+Qorta::Material* GetBlendMaterial();
+Qorta::Material* GetClipTextMaterial();
+} // namespace GUI
