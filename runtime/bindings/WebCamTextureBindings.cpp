@@ -32,7 +32,7 @@ struct ScriptWebCamDevice
     int32_t flags;
 };
 
-WebCamTexture* Self(MonoObject* self) { return ScriptingObjectToChecked<WebCamTexture>(self, kClassWebCamTexture); }
+WebCamTexture* WebCamSelf(MonoObject* self) { return ScriptingObjectToChecked<WebCamTexture>(self, kClassWebCamTexture); }
 
 std::string ToUTF8(MonoString* text)
 {
@@ -67,72 +67,72 @@ void WebCamTexture_Internal_CreateWebCamTexture(MonoObject* self, MonoString* de
 
 void WebCamTexture_INTERNAL_CALL_Play(MonoObject* self)
 {
-    if (WebCamTexture* texture = Self(self))
+    if (WebCamTexture* texture = WebCamSelf(self))
         texture->Play();
 }
 void WebCamTexture_INTERNAL_CALL_Pause(MonoObject* self)
 {
-    if (WebCamTexture* texture = Self(self))
+    if (WebCamTexture* texture = WebCamSelf(self))
         texture->Pause();
 }
 void WebCamTexture_INTERNAL_CALL_Stop(MonoObject* self)
 {
-    if (WebCamTexture* texture = Self(self))
+    if (WebCamTexture* texture = WebCamSelf(self))
         texture->Stop();
 }
 MonoBoolean WebCamTexture_get_isPlaying(MonoObject* self)
 {
-    WebCamTexture* texture = Self(self);
+    WebCamTexture* texture = WebCamSelf(self);
     return texture != nullptr && texture->IsPlaying() ? 1 : 0;
 }
 MonoString* WebCamTexture_get_deviceName(MonoObject* self)
 {
-    WebCamTexture* texture = Self(self);
+    WebCamTexture* texture = WebCamSelf(self);
     return texture != nullptr ? ScriptStringNewUTF8(GetWebCamDeviceNameOrDefault(*texture).c_str()) : nullptr;
 }
 void WebCamTexture_set_deviceName(MonoObject* self, MonoString* name)
 {
-    if (WebCamTexture* texture = Self(self))
+    if (WebCamTexture* texture = WebCamSelf(self))
         texture->SetDeviceName(ToUTF8(name));
 }
 float WebCamTexture_get_requestedFPS(MonoObject* self)
 {
-    WebCamTexture* texture = Self(self);
+    WebCamTexture* texture = WebCamSelf(self);
     return texture != nullptr ? texture->GetRequestedFPS() : 0.0f;
 }
 void WebCamTexture_set_requestedFPS(MonoObject* self, float fps)
 {
-    if (WebCamTexture* texture = Self(self))
+    if (WebCamTexture* texture = WebCamSelf(self))
         texture->SetRequestedFPS(fps);
 }
 int WebCamTexture_get_requestedWidth(MonoObject* self)
 {
-    WebCamTexture* texture = Self(self);
+    WebCamTexture* texture = WebCamSelf(self);
     return texture != nullptr ? texture->GetRequestedWidth() : 0;
 }
 void WebCamTexture_set_requestedWidth(MonoObject* self, int width)
 {
-    if (WebCamTexture* texture = Self(self))
+    if (WebCamTexture* texture = WebCamSelf(self))
         texture->SetRequestedWidth(width);
 }
 int WebCamTexture_get_requestedHeight(MonoObject* self)
 {
-    WebCamTexture* texture = Self(self);
+    WebCamTexture* texture = WebCamSelf(self);
     return texture != nullptr ? texture->GetRequestedHeight() : 0;
 }
 void WebCamTexture_set_requestedHeight(MonoObject* self, int height)
 {
-    if (WebCamTexture* texture = Self(self))
+    if (WebCamTexture* texture = WebCamSelf(self))
         texture->SetRequestedHeight(height);
 }
 MonoBoolean WebCamTexture_get_isReadable(MonoObject* self)
 {
-    WebCamTexture* texture = Self(self);
+    WebCamTexture* texture = WebCamSelf(self);
     return texture != nullptr && texture->IsReadable() ? 1 : 0;
 }
 void WebCamTexture_MarkNonReadable(MonoObject* self)
 {
-    if (WebCamTexture* texture = Self(self))
+    if (WebCamTexture* texture = WebCamSelf(self))
         texture->SetReadable(false);
 }
 MonoArray* WebCamTexture_get_devices()
@@ -154,7 +154,7 @@ MonoArray* WebCamTexture_get_devices()
 }
 ColorRGBAf WebCamTexture_GetPixel(MonoObject* self, int x, int y)
 {
-    WebCamTexture* texture = Self(self);
+    WebCamTexture* texture = WebCamSelf(self);
     if (texture == nullptr)
         return ColorRGBAf(0, 0, 0, 0);
     if (!texture->IsCaptureCreated())
@@ -173,7 +173,7 @@ ColorRGBAf WebCamTexture_GetPixel(MonoObject* self, int x, int y)
 }
 MonoArray* WebCamTexture_GetPixels(MonoObject* self, int x, int y, int blockWidth, int blockHeight)
 {
-    WebCamTexture* texture = Self(self);
+    WebCamTexture* texture = WebCamSelf(self);
     if (texture == nullptr)
         return nullptr;
     // Sizes are checked in 64 bits before anything is made.
@@ -201,7 +201,7 @@ MonoArray* WebCamTexture_GetPixels(MonoObject* self, int x, int y, int blockWidt
 }
 MonoArray* WebCamTexture_GetPixels32(MonoObject* self, MonoArray* colors)
 {
-    WebCamTexture* texture = Self(self);
+    WebCamTexture* texture = WebCamSelf(self);
     if (texture == nullptr)
         return nullptr;
     const int w = texture->ReadDataWidth(), h = texture->ReadDataHeight();
@@ -241,17 +241,17 @@ MonoArray* WebCamTexture_GetPixels32(MonoObject* self, MonoArray* colors)
 }
 int WebCamTexture_get_videoRotationAngle(MonoObject* self)
 {
-    WebCamTexture* texture = Self(self);
+    WebCamTexture* texture = WebCamSelf(self);
     return texture != nullptr ? texture->GetVideoRotationAngle() : 0;
 }
 MonoBoolean WebCamTexture_get_videoVerticallyMirrored(MonoObject* self)
 {
-    WebCamTexture* texture = Self(self);
+    WebCamTexture* texture = WebCamSelf(self);
     return texture != nullptr && texture->IsVideoVerticallyMirrored() ? 1 : 0;
 }
 MonoBoolean WebCamTexture_get_didUpdateThisFrame(MonoObject* self)
 {
-    WebCamTexture* texture = Self(self);
+    WebCamTexture* texture = WebCamSelf(self);
     return texture != nullptr && texture->DidUpdateThisFrame() ? 1 : 0;
 }
 

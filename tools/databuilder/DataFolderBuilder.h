@@ -329,19 +329,21 @@ struct DataFolderTouchCube
     static constexpr float kSize = 0.5f;
 };
 
-// The first scene's sensor objects (with the demo's scripts), in the sky at
-// the left below the touch cube (about x 20-110, y 420-500 and 615-680
-// pixels from the top left of 640 x 1136): "WebCam Quad", a flat box of QuadSize() at QuadPosition() whose
-// DemoWebCamQuad shows the first camera's WebCamTexture (the sensor script's
-// colour bars in scripts/run-demo.sh), and below it "Gyro Cube", a cube of
-// side kGyroCubeSize at GyroCubePosition() that DemoGyroCube turns to the
-// gyroscope's attitude. Both use "Unlit/Tinted Texture" over white.
+// The first scene's sensor objects (with the demo's scripts), each in sky of
+// its own (pixels from the top left of 640 x 1136): "WebCam Quad", a flat box
+// of QuadSize() at QuadPosition() (about x 531-609, y 295-355, right of the
+// "Qorta" text mesh), whose DemoWebCamQuad shows the first camera's
+// WebCamTexture (the sensor script's colour bars in scripts/run-demo.sh), and
+// "Gyro Cube", a cube of side kGyroCubeSize at GyroCubePosition() (about
+// x 205-290, y 10-100 as it turns, between the "Qorta GUI" label and the
+// turning cube) that DemoGyroCube turns to the gyroscope's attitude. Both use
+// "Unlit/Tinted Texture" over white.
 struct DataFolderSensorDemo
 {
-    static Vector3f QuadPosition() { return Vector3f(-1.55f, 0.65f, 6.0f); }
-    static Vector3f QuadSize() { return Vector3f(0.64f, 0.48f, 0.02f); }
-    static Vector3f GyroCubePosition() { return Vector3f(-1.55f, -0.5f, 6.0f); }
-    static constexpr float kGyroCubeSize = 0.4f;
+    static Vector3f QuadPosition() { return Vector3f(1.5126f, 1.482f, 6.0f); }
+    static Vector3f QuadSize() { return Vector3f(0.48f, 0.36f, 0.02f); }
+    static Vector3f GyroCubePosition() { return Vector3f(-0.4513f, 3.12f, 6.0f); }
+    static constexpr float kGyroCubeSize = 0.28f;
 };
 
 // The first scene's UI (with the game's and the demo's scripts): "UI Root" on
