@@ -14,15 +14,15 @@ public class DemoWebCamQuad : MonoBehaviour
         WebCamDevice[] devices = WebCamTexture.devices;
         if (devices.Length == 0)
             return;
-        m_Camera = new WebCamTexture(devices[0].WebCamDeviceName, 64, 48, 30);
+        m_Camera = new WebCamTexture(devices[0].name, 64, 48, 30);
         GetComponent<Renderer>().material.mainTexture = m_Camera;
-        m_Camera.WebCamTexturePlay();
+        m_Camera.Play();
         Debug.Log("DemoWebCamQuad plays " + m_Camera.deviceName + ": " + m_Camera.isPlaying);
     }
 
     void OnDestroy()
     {
         if (m_Camera != null)
-            m_Camera.WebCamTextureStop();
+            m_Camera.Stop();
     }
 }

@@ -63,10 +63,10 @@ namespace QortaEngine.Tests
 
             WebCamDevice[] devices = WebCamTexture.devices;
             Assert.AreEqual(2, devices.Length);
-            Assert.AreEqual("Back", devices[0].WebCamDeviceName);
-            Assert.AreEqual("Back 1", devices[1].WebCamDeviceName);
-            Assert.IsFalse(devices[0].WebCamDeviceIsFrontFacing);
-            Assert.IsTrue(devices[1].WebCamDeviceIsFrontFacing);
+            Assert.AreEqual("Back", devices[0].name);
+            Assert.AreEqual("Back 1", devices[1].name);
+            Assert.IsFalse(devices[0].isFrontFacing);
+            Assert.IsTrue(devices[1].isFrontFacing);
 
             WebCamTestCalls.UseTestCameras(null, null, false);
             Assert.AreEqual("no camera available.", Make(new WebCamTexture()).deviceName);
@@ -80,7 +80,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(new Color(0, 0, 0, 0), texture.GetPixel(1, 1));
             Color32[] given = new Color32[texture.width * texture.height];
             Assert.AreSame(given, texture.GetPixels32(given), "no camera: the array unchanged");
-            Assert.AreEqual(16 * 16, texture.WebCamTextureGetAllPixels32().Length);
+            Assert.AreEqual(16 * 16, texture.GetPixels32().Length);
             Assert.AreEqual(0, texture.GetPixels(0, 0, 0, 4).Length);
             Assert.AreEqual(3, m_Logged.FindAll(m => m == "Cannot get pixels when webcam is not running").Count, string.Join("|", m_Logged.ToArray()));
             Assert.IsNull(texture.GetPixels32(new Color32[texture.width * texture.height - 1]));
@@ -91,7 +91,7 @@ namespace QortaEngine.Tests
         public void PlayingReadsTheFrameBottomRowFirstAsRGBA()
         {
             WebCamTexture texture = Make(new WebCamTexture("Back"));
-            texture.WebCamTexturePlay();
+            texture.Play();
             Assert.IsTrue(texture.isPlaying);
             Assert.IsFalse(texture.isReadable);
             Assert.IsFalse(texture.didUpdateThisFrame);
@@ -99,8 +99,9 @@ namespace QortaEngine.Tests
             Assert.IsTrue(texture.didUpdateThisFrame);
             Assert.AreEqual(4, texture.width);
             Assert.AreEqual(180, texture.videoRotationAngle);
-            Color32[] pixels = texture.WebCamTextureGetAllPixels32();
+            Color32[] pixels = texture.GetPixels32();
             Assert.AreEqual(8, pixels.Length);
+            Assert.AreEqual(8, texture.GetPixels().Length);
             // BGRA (i, 1, 2, 255) reads as RGBA (2, 1, i, 255).
             for (int i = 0; i < 8; ++i)
                 Assert.AreEqual(new Color32(2, 1, (byte)i, 255), pixels[i], "pixel " + i);
@@ -120,7 +121,11 @@ namespace QortaEngine.Tests
 
             texture.MarkNonReadable();
             Assert.Contains("Can't change readable state while already playing.", m_Logged);
-            texture.WebCamTextureStop();
+            texture.Pause();
+            Assert.IsFalse(texture.isPlaying);
+            texture.Play();
+            Assert.IsTrue(texture.isPlaying);
+            texture.Stop();
             Assert.IsFalse(texture.isPlaying);
         }
 
@@ -129,10 +134,10 @@ namespace QortaEngine.Tests
         {
             WebCamTestCalls.UseTestCameras("Back", null, true);
             WebCamTexture texture = Make(new WebCamTexture());
-            texture.WebCamTexturePlay();
+            texture.Play();
             Assert.IsFalse(texture.isPlaying);
             WebCamTexture missing = Make(new WebCamTexture("Side"));
-            missing.WebCamTexturePlay();
+            missing.Play();
             Assert.Contains("Cannot find webcam device Side.", m_Logged);
         }
 
@@ -142,7 +147,7 @@ namespace QortaEngine.Tests
             WebCamTexture texture = new WebCamTexture();
             Object.DestroyImmediate(texture);
             var calls = new[] {
-                new { name = "Play", call = (Action)(() => texture.WebCamTexturePlay()) },
+                new { name = "Play", call = (Action)(() => texture.Play()) },
                 new { name = "isPlaying", call = (Action)(() => { bool b = texture.isPlaying; }) },
                 new { name = "deviceName", call = (Action)(() => texture.deviceName = "x") },
                 new { name = "requestedFPS", call = (Action)(() => { float f = texture.requestedFPS; }) },

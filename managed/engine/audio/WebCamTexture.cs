@@ -11,9 +11,9 @@ namespace QortaEngine
         internal string m_Name;
         internal int m_Flags;
 
-        public string WebCamDeviceName { get { return m_Name; } }
+        public string name { get { return m_Name; } }
         // Only bit 0 counts.
-        public bool WebCamDeviceIsFrontFacing { get { return (m_Flags & 1) == 1; } }
+        public bool isFrontFacing { get { return (m_Flags & 1) == 1; } }
     }
 
     public sealed class WebCamTexture : Texture
@@ -46,9 +46,9 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CreateWebCamTexture(WebCamTexture self, string scriptingDevice, int requestedWidth, int requestedHeight, int maxFramerate);
 
-        public void WebCamTexturePlay() { INTERNAL_CALL_Play(this); }
-        public void WebCamTexturePause() { INTERNAL_CALL_Pause(this); }
-        public void WebCamTextureStop() { INTERNAL_CALL_Stop(this); }
+        public void Play() { INTERNAL_CALL_Play(this); }
+        public void Pause() { INTERNAL_CALL_Pause(this); }
+        public void Stop() { INTERNAL_CALL_Stop(this); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Play(WebCamTexture self);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Pause(WebCamTexture self);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Stop(WebCamTexture self);
@@ -65,7 +65,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixel(int x, int y);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Color[] GetPixels(int x, int y, int blockWidth, int blockHeight);
         // The whole image; the width is read before the height.
-        public Color[] WebCamTextureGetAllPixels()
+        public Color[] GetPixels()
         {
             int w = width;
             int h = height;
@@ -74,7 +74,7 @@ namespace QortaEngine
         // Fills the given array (of width x height) or a new one; element 0
         // is the bottom-left pixel.
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Color32[] GetPixels32(Color32[] colors);
-        public Color32[] WebCamTextureGetAllPixels32() { return GetPixels32(null); }
+        public Color32[] GetPixels32() { return GetPixels32(null); }
 
         public extern int videoRotationAngle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool videoVerticallyMirrored { [MethodImpl(MethodImplOptions.InternalCall)] get; }
