@@ -318,9 +318,9 @@ struct DataFolderDemoCanvas
         float x, y, width, height;
         uint8_t r, g, b;
     };
-    static constexpr Quad kRed = {-305.0f, 100.0f, 50.0f, 50.0f, 220, 30, 40};
-    static constexpr Quad kGreen = {-280.0f, 75.0f, 50.0f, 50.0f, 40, 200, 60};
-    static constexpr Quad kBlue = {-305.0f, 40.0f, 50.0f, 30.0f, 30, 60, 230};
+    static constexpr Quad kRed = {-150.0f, -350.0f, 30.0f, 30.0f, 220, 30, 40};
+    static constexpr Quad kGreen = {-135.0f, -365.0f, 30.0f, 30.0f, 40, 200, 60};
+    static constexpr Quad kBlue = {-90.0f, -345.0f, 40.0f, 20.0f, 30, 60, 230};
 };
 
 struct DataFolderTouchCube
