@@ -10,7 +10,10 @@
 # drives the frames from the display link, drawing through the OpenGL ES 3.0
 # device (the Data folder allows ES 3.0 and 2.0): the main camera's frame
 # shows the lit demo cube before the sky; the exit
-# status is the player's (0 after termination).
+# status is the player's (0 after termination). Unless the options name a
+# -sensor-script, the player gets one that gives the device a 64 x 48 camera
+# of moving colour bars (the title scene's web-cam quad) and an attitude
+# turning once round the vertical every 120 frames (its gyroscope cube).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -42,5 +45,14 @@ rm -rf "$demo/Qorta.app/Data"
   --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
   --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll" \
   --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics 3 --uses-on-mouse-events 1 "${builder_options[@]}"
+if [[ " ${player_options[*]-} " != *" -sensor-script "* ]]; then
+  sensors="$demo/demo-sensors.txt"
+  {
+    echo "0 camera 64 48"
+    awk -v frames="$frames" 'BEGIN { for (f = 0; f < frames; ++f) { a = 3.14159265358979 * f / 120;
+      printf "%d attitude 0 %.6f 0 %.6f\n", f, sin(a), cos(a) } }'
+  } > "$sensors"
+  player_options+=(-sensor-script "$sensors")
+fi
 QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames" \
   "${player_options[@]}"

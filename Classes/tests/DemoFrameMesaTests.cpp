@@ -1188,6 +1188,95 @@ TEST_P(DemoFrameMesaTest, AScriptedTouchTurnsTheTouchCubeRed)
         }
 }
 
+// The sensor script's camera and attitude on the title scene's sensor objects
+// (DataFolderSensorDemo), each looked at only inside its own rectangle: the
+// web-cam quad shows the colour bars (each bar's colour, full or at half in
+// the dimmed quarter, unlit over white) and they move between frames; the
+// gyroscope cube stays white at its centre and, turned 3 degrees a frame
+// about the vertical, shows a white row whose width over 81 degrees of turn
+// runs from about the side (square on) to about the diagonal (at 45).
+TEST_P(DemoFrameMesaTest, TheSensorScriptDrivesTheWebCamQuadAndTheGyroCube)
+{
+    TemporaryFolder frames, script;
+    const std::string sensors = script.Path() + "/sensors.txt";
+    {
+        FILE* file = fopen(sensors.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fprintf(file, "0 camera 64 48\n");
+        for (int f = 0; f < 28; ++f)
+            fprintf(file, "%d attitude 0 %.6f 0 %.6f\n", f, std::sin(M_PI * f / 120.0), std::cos(M_PI * f / 120.0));
+        fclose(file);
+    }
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 28 -sensor-script '" + sensors + "'", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame early, late;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00004.png", early));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00016.png", late));
+
+    using Sensors = DataFolderSensorDemo;
+    const Vector3f quad = Sensors::QuadPosition(), size = Sensors::QuadSize();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ProjectToPixel(early, Vector3f(quad.x - size.x * 0.5f, quad.y + size.y * 0.5f, quad.z - size.z * 0.5f), left, top);
+    ProjectToPixel(early, Vector3f(quad.x + size.x * 0.5f, quad.y - size.y * 0.5f, quad.z - size.z * 0.5f), right, bottom);
+    static const int kBars[8][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
+                                    {255, 0, 255},   {255, 0, 0},   {0, 0, 255},   {0, 0, 0}};
+    auto barOf = [](const uint8_t* p) {
+        for (int bar = 0; bar < 8; ++bar)
+            for (int dim : {1, 2})
+                if (std::abs(int(p[0]) - kBars[bar][0] / dim) + std::abs(int(p[1]) - kBars[bar][1] / dim) +
+                        std::abs(int(p[2]) - kBars[bar][2] / dim) <= 9)
+                    return bar;
+        return -1;
+    };
+    int barPixels = 0, checked = 0, moved = 0;
+    bool seen[8] = {};
+    for (int y = top + 3; y < bottom - 3; ++y)
+        for (int x = left + 3; x < right - 3; ++x, ++checked)
+        {
+            const uint8_t* p = late.At(x, y);
+            const uint8_t* q = early.At(x, y);
+            moved += std::abs(int(p[0]) - int(q[0])) + std::abs(int(p[1]) - int(q[1])) + std::abs(int(p[2]) - int(q[2])) > 30;
+            if (const int bar = barOf(p); bar >= 0)
+            {
+                ++barPixels;
+                seen[bar] = true;
+            }
+        }
+    ASSERT_GT(checked, 2000) << "the quad's rectangle";
+    EXPECT_GT(barPixels, checked * 3 / 4) << "pixels in bar colours";
+    EXPECT_EQ(std::count(seen, seen + 8, true), 8) << "every bar shows";
+    EXPECT_GT(moved, checked / 4) << "the bars move";
+
+    const Vector3f cube = Sensors::GyroCubePosition();
+    int cx = 0, cy = 0;
+    ProjectToPixel(early, cube, cx, cy);
+    auto whiteRow = [&](const Frame& frame) {
+        int width = 0;
+        for (int x = cx - 60; x < cx + 60; ++x)
+        {
+            const uint8_t* p = frame.At(x, cy);
+            width += p[0] >= 250 && p[1] >= 250 && p[2] >= 250;
+        }
+        return width;
+    };
+    int narrowest = 1000, widest = 0;
+    for (int index = 1; index <= 28; index += 3)
+    {
+        Frame frame;
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", index);
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame));
+        ExpectFramePixel(frame, cx, cy, ColorRGBAf(1, 1, 1, 1), "gyro cube");
+        narrowest = std::min(narrowest, whiteRow(frame));
+        widest = std::max(widest, whiteRow(frame));
+    }
+    const float side = Sensors::kGyroCubeSize / cube.z / std::tan(30.0f * float(M_PI) / 180.0f) * 0.5f * 1136.0f;
+    EXPECT_NEAR(narrowest, side, 4.0f) << "square on";
+    EXPECT_NEAR(widest, side * std::sqrt(2.0f), 4.0f) << "at 45 degrees";
+}
+
 // With the demo's scripts the UI root also shows a bitmap-font label and a
 // wrapped dynamic-font label with a colour code.
 TEST_P(DemoFrameMesaTest, TheUiLabelsShowFreeTypesCoverage)

@@ -8,6 +8,8 @@ double TestClockSeconds();
 
 // The calls of the device, bundle and renderer binding tests (DeviceBindingTestCalls.cpp).
 void RegisterDeviceBindingTestCalls();
+void RegisterSensorBindingTestCalls();
+void RegisterWebCamTestCalls(); // stand-in cameras (WebCamTestCalls.cpp)
 void RegisterRenderBindingTestCalls();
 // The resource, layer, cursor and quality-level test calls (AssetLayerTestCalls.cpp).
 void RegisterAssetLayerTestCalls();

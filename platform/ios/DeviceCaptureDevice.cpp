@@ -1,6 +1,7 @@
 // The capture authorization state of the headless device.
 #include "platform/ios/DeviceCaptureDevice.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -19,6 +20,27 @@ std::map<std::string, int> s_Status;
 bool s_Granted = true;
 int s_Requests = 0;
 std::vector<std::thread> s_Answering;
+
+struct VideoDevice
+{
+    std::string name;
+    int position = 1;
+    // A camera's usual active format: 2 to 30 frames per second.
+    std::vector<DeviceCaptureDevice::FrameRateRange> ranges = {{2.0, 30.0}};
+    bool answersActiveFormat = true;
+    bool refusesInput = false;
+};
+std::vector<VideoDevice> s_VideoDevices;
+const std::vector<std::string> kDefaultPresets = {"AVCaptureSessionPreset352x288", "AVCaptureSessionPreset640x480",
+                                                  "AVCaptureSessionPreset1280x720", "AVCaptureSessionPreset1920x1080",
+                                                  "AVCaptureSessionPresetHigh"};
+std::vector<std::string> s_Presets = kDefaultPresets;
+std::vector<DeviceCaptureSession*> s_Sessions;
+
+VideoDevice* VideoDeviceAt(int index)
+{
+    return index >= 0 && index < (int)s_VideoDevices.size() ? &s_VideoDevices[(size_t)index] : nullptr;
+}
 
 const int kStatusDenied = 2;
 const int kStatusAuthorized = 3;
@@ -87,4 +109,121 @@ void DeviceCaptureDevice::Reset()
     s_Status.clear();
     s_Granted = true;
     s_Requests = 0;
+    s_VideoDevices.clear();
+    s_Presets = kDefaultPresets;
+}
+
+void DeviceCaptureDevice::AddVideoDevice(const std::string& localizedName, int position)
+{
+    VideoDevice device;
+    device.name = localizedName;
+    device.position = position;
+    s_VideoDevices.push_back(device);
+}
+
+int DeviceCaptureDevice::VideoDeviceCount() { return (int)s_VideoDevices.size(); }
+
+std::string DeviceCaptureDevice::VideoDeviceName(int index)
+{
+    const VideoDevice* device = VideoDeviceAt(index);
+    return device != nullptr ? device->name : std::string();
+}
+
+int DeviceCaptureDevice::VideoDevicePosition(int index)
+{
+    const VideoDevice* device = VideoDeviceAt(index);
+    return device != nullptr ? device->position : 0;
+}
+
+void DeviceCaptureDevice::SetFrameRateRanges(int index, const std::vector<FrameRateRange>& ranges)
+{
+    if (VideoDevice* device = VideoDeviceAt(index))
+        device->ranges = ranges;
+}
+
+const std::vector<DeviceCaptureDevice::FrameRateRange>& DeviceCaptureDevice::FrameRateRanges(int index)
+{
+    static const std::vector<FrameRateRange> kNone;
+    const VideoDevice* device = VideoDeviceAt(index);
+    return device != nullptr ? device->ranges : kNone;
+}
+
+void DeviceCaptureDevice::SetAnswersActiveFormat(int index, bool answers)
+{
+    if (VideoDevice* device = VideoDeviceAt(index))
+        device->answersActiveFormat = answers;
+}
+
+bool DeviceCaptureDevice::AnswersActiveFormat(int index)
+{
+    const VideoDevice* device = VideoDeviceAt(index);
+    return device != nullptr && device->answersActiveFormat;
+}
+
+void DeviceCaptureDevice::SetRefusesInput(int index, bool refuses)
+{
+    if (VideoDevice* device = VideoDeviceAt(index))
+        device->refusesInput = refuses;
+}
+
+bool DeviceCaptureDevice::RefusesInput(int index)
+{
+    const VideoDevice* device = VideoDeviceAt(index);
+    return device == nullptr || device->refusesInput;
+}
+
+void DeviceCaptureDevice::SetSupportedPresets(const std::vector<std::string>& presets) { s_Presets = presets; }
+
+bool DeviceCaptureDevice::CanSetSessionPreset(const std::string& preset)
+{
+    return std::find(s_Presets.begin(), s_Presets.end(), preset) != s_Presets.end();
+}
+
+bool DeviceCaptureDevice::DeliverFrame(int index, std::shared_ptr<const Frame> frame)
+{
+    // A handler may stop its own session: deliver over a copy of the list.
+    std::vector<DeviceCaptureSession*> sessions = s_Sessions;
+    bool delivered = false;
+    for (DeviceCaptureSession* session : sessions)
+    {
+        if (std::find(s_Sessions.begin(), s_Sessions.end(), session) == s_Sessions.end())
+            continue;
+        if (session->DeviceIndex() == index && session->IsRunning())
+        {
+            session->Deliver(frame);
+            delivered = true;
+        }
+    }
+    return delivered;
+}
+
+DeviceCaptureSession::DeviceCaptureSession(int deviceIndex) : m_DeviceIndex(deviceIndex)
+{
+    s_Sessions.push_back(this);
+}
+
+DeviceCaptureSession::~DeviceCaptureSession()
+{
+    s_Sessions.erase(std::remove(s_Sessions.begin(), s_Sessions.end(), this), s_Sessions.end());
+}
+
+void DeviceCaptureSession::SetActiveFrameRates(double minFrameRate, double maxFrameRate)
+{
+    m_MinFrameRate = minFrameRate;
+    m_MaxFrameRate = maxFrameRate;
+}
+
+void DeviceCaptureSession::SetFrameHandler(
+    std::function<void(std::shared_ptr<const DeviceCaptureDevice::Frame>)> handler)
+{
+    m_Handler = std::move(handler);
+}
+
+void DeviceCaptureSession::StartRunning() { m_Running = true; }
+void DeviceCaptureSession::StopRunning() { m_Running = false; }
+
+void DeviceCaptureSession::Deliver(const std::shared_ptr<const DeviceCaptureDevice::Frame>& frame)
+{
+    if (m_Running && m_Handler && frame != nullptr)
+        m_Handler(frame);
 }

@@ -6,6 +6,7 @@
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioManager.h"
 #include "runtime/audio/AudioSource.h"
+#include "runtime/audio/VideoTexture.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -45,10 +46,9 @@ public:
         if (AudioManager* manager = AudioManagerPointer())
             manager->Update();
     }
-    // Video textures have no engine side yet: their list is empty.
-    void StopVideoTextures() override {}
-    void UpdateVideoTextures() override {}
-    void PauseVideoTextures() override {}
+    void StopVideoTextures() override { StopAllVideoTextures(); }
+    void UpdateVideoTextures() override { UpdateAllVideoTextures(); }
+    void PauseVideoTextures() override { PauseAllVideoTextures(); }
 
     AudioClip* CreateAudioClipFromWWW(WWW* download, bool threeD, bool stream, bool compressed, int type) override
     {
@@ -109,8 +109,9 @@ void RegisterAudioClassCallbacks(void*)
     RegisterClass_AudioSource();
     RegisterClass_AudioClip();
     RegisterClass_AudioBehaviour();
-    // The filters, reverb zones and web-cam textures (164-170, 181, 158)
-    // register with their own parts of the module.
+    // The filters and reverb zones (164-170, 181) register with their own
+    // parts of the module.
+    RegisterClass_WebCamTexture();
 }
 
 void RegisterAudioInternalCalls() {}

@@ -75,6 +75,7 @@ const BindingFile kBindingFiles[] = {
     {CrashReportBindingRows, kMainThreadOnly},
     {HandheldBindingRows, kMainThreadOnly},
     {iPhoneBindingRows, kMainThreadOnly},
+    {KeyboardRecordBindingRows, kAnyThread},
     {NotificationBindingRows, kMainThreadOnly},
     {SystemInfoBindingRows, kAnyThread},
     {AssetBundleBindingRows, kMainThreadOnly},
@@ -102,6 +103,7 @@ const BindingFile kBindingFiles[] = {
     {AnimationBindingRows, kMainThreadOnly},
     {GameObjectAnimationBindingRows, kMainThreadOnly},
     {AudioBindingRows, kMainThreadOnly},
+    {WebCamTextureBindingRows, kMainThreadOnly},
 };
 
 // Rows that take the other file's rule. The loading thread constructs the

@@ -47,6 +47,7 @@ InternalCallGroup TransformBindingRows();
 InternalCallGroup MonoBehaviourBindingRows();
 InternalCallGroup CoroutineBindingRows();
 InternalCallGroup InputBindingRows();
+InternalCallGroup KeyboardRecordBindingRows();
 InternalCallGroup RandomBindingRows();
 InternalCallGroup PlayerPrefsBindingRows();
 InternalCallGroup ApplicationBindingRows();
@@ -106,6 +107,7 @@ InternalCallGroup TextureBindingRows();
 InternalCallGroup AnimationBindingRows();
 InternalCallGroup GameObjectAnimationBindingRows();
 InternalCallGroup AudioBindingRows();
+InternalCallGroup WebCamTextureBindingRows();
 
 // Whether the row of that name is registered through its main-thread check
 // (MainThreadCallGate.h); false for a name the table does not hold.

@@ -425,6 +425,9 @@ bool PlayerLoop()
     CallHook(kHookAfterUpdateManager2);
     CallHook(kHookAfterUpdateManager3);
     CallHook(kHookAfterUpdateManager4);
+    // Camera and video frames reach their textures before the frame is drawn.
+    if (IAudio* audio = IAudioInstance(); audio != nullptr && deviceCouldRender && DeviceUsable())
+        audio->UpdateVideoTextures();
 
     {
         // A present clears the record inside this timed step (the shell took

@@ -1558,12 +1558,15 @@ void AddDemoCanvas(SerializedFileWriter& writer, int64_t& localID, std::vector<Q
         WriteGameObject(writer, localID, *object);
 }
 
-// The touch cube (DataFolderTouchCube), where its script was made.
-void AddDemoTouchCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
-                      std::vector<Object*>& assets, MonoScript* script)
+// A scripted cube of the first scene in a white "Unlit/Tinted Texture"
+// material (its own texture and material, named as the object), with a box
+// collider when asked, where its script was made.
+void AddDemoScriptedCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                         std::vector<Object*>& assets, MonoScript* script, const char* name, const Vector3f& position,
+                         const Vector3f& scale, bool collider)
 {
     if (script == nullptr || Object::FindClassRecord(kClassMeshRenderer) == nullptr ||
-        Object::FindClassRecord(kClassBoxCollider) == nullptr)
+        (collider && Object::FindClassRecord(kClassBoxCollider) == nullptr))
         return;
     Shader* shader = NewShaderAsset(TintedTextureShaderText());
     auto* material = static_cast<Qorta::Material*>(
@@ -1571,11 +1574,11 @@ void AddDemoTouchCube(SerializedFileWriter& writer, int64_t& localID, std::vecto
     Texture2D* white = NewTexture2D(kMemTexture, kCreateObjectDefault);
     if (shader == nullptr || material == nullptr || white == nullptr)
         return;
-    white->SetObjectName("Touch Cube");
+    white->SetObjectName(name);
     white->ResetFormatAndSize(1, 1, kTexFormatRGBA32, 0, 1, 0);
     if (uint8_t* texel = white->GetRawImageData())
         texel[0] = texel[1] = texel[2] = texel[3] = 255;
-    material->SetObjectName("Touch Cube");
+    material->SetObjectName(name);
     material->SetShader(shader);
     material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(white);
     Mesh* cube = NewDemoCubeMesh();
@@ -1585,17 +1588,38 @@ void AddDemoTouchCube(SerializedFileWriter& writer, int64_t& localID, std::vecto
         writer.AddObject(++localID, *asset);
     }
     Qorta::GameObject* gameObject =
-        NewGameObjectWithComponents("Touch Cube", "Transform", "MeshFilter", "MeshRenderer", "BoxCollider", nullptr);
+        collider ? NewGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", "BoxCollider", nullptr)
+                 : NewGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
     roots.push_back(gameObject);
-    const float size = DataFolderTouchCube::kSize;
-    gameObject->FindTransformComponent()->SetLocalPosition(DataFolderTouchCube::Position());
-    gameObject->FindTransformComponent()->SetLocalScale(Vector3f(size, size, size));
+    gameObject->FindTransformComponent()->SetLocalPosition(position);
+    gameObject->FindTransformComponent()->SetLocalScale(scale);
     static_cast<MeshFilter*>(gameObject->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
     MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(kClassMeshRenderer));
     renderer->SetMaterialCount(1);
     renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
     AddScript(*gameObject, *script);
     WriteGameObject(writer, localID, *gameObject);
+}
+
+// The touch cube (DataFolderTouchCube).
+void AddDemoTouchCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                      std::vector<Object*>& assets, MonoScript* script)
+{
+    const float size = DataFolderTouchCube::kSize;
+    AddDemoScriptedCube(writer, localID, roots, assets, script, "Touch Cube", DataFolderTouchCube::Position(),
+                        Vector3f(size, size, size), true);
+}
+
+// The web-cam quad and the gyroscope cube (DataFolderSensorDemo).
+void AddDemoSensorObjects(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                          std::vector<Object*>& assets, MonoScript* webCamScript, MonoScript* gyroScript)
+{
+    const Vector3f quad = DataFolderSensorDemo::QuadSize();
+    AddDemoScriptedCube(writer, localID, roots, assets, webCamScript, "WebCam Quad", DataFolderSensorDemo::QuadPosition(),
+                        quad, false);
+    const float side = DataFolderSensorDemo::kGyroCubeSize;
+    AddDemoScriptedCube(writer, localID, roots, assets, gyroScript, "Gyro Cube", DataFolderSensorDemo::GyroCubePosition(),
+                        Vector3f(side, side, side), false);
 }
 
 // The first scene's batches: twenty small copies of the cube sharing one
@@ -1929,14 +1953,16 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
-                             "DemoUiButton", "DemoUiScroll", "DemoTouchCube", "DemoCanvasQuads"})
+                              "DemoUiButton", "DemoUiScroll", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
+                              "DemoGyroCube"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
                                 std::string(name) == "DemoMeshQuad" || std::string(name) == "DemoUiPanel" ||
                                 std::string(name) == "DemoUiLabels" || std::string(name) == "DemoUiButton" ||
-                                std::string(name) == "DemoUiScroll" ||
-                                std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads";
+                                 std::string(name) == "DemoUiScroll" ||
+                                 std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads" ||
+                                 std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -4038,6 +4064,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoTouchCube(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoTouchCube"));
         if (demoScene)
             AddDemoCanvas(writer, localID, sceneRoots, ScriptNamed(save, "DemoCanvasQuads"));
+            AddDemoSensorObjects(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoWebCamQuad"),
+                                 ScriptNamed(save, "DemoGyroCube"));
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
         if (tone != nullptr)

@@ -361,6 +361,23 @@ struct DataFolderTouchCube
     static constexpr float kSize = 0.5f;
 };
 
+// The first scene's sensor objects (with the demo's scripts), each in sky of
+// its own (pixels from the top left of 640 x 1136): "WebCam Quad", a flat box
+// of QuadSize() at QuadPosition() (about x 531-609, y 295-355, right of the
+// "Qorta" text mesh), whose DemoWebCamQuad shows the first camera's
+// WebCamTexture (the sensor script's colour bars in scripts/run-demo.sh), and
+// "Gyro Cube", a cube of side kGyroCubeSize at GyroCubePosition() (about
+// x 205-290, y 10-100 as it turns, between the "Qorta GUI" label and the
+// turning cube) that DemoGyroCube turns to the gyroscope's attitude. Both use
+// "Unlit/Tinted Texture" over white.
+struct DataFolderSensorDemo
+{
+    static Vector3f QuadPosition() { return Vector3f(1.5126f, 1.482f, 6.0f); }
+    static Vector3f QuadSize() { return Vector3f(0.48f, 0.36f, 0.02f); }
+    static Vector3f GyroCubePosition() { return Vector3f(-0.4513f, 3.12f, 6.0f); }
+    static constexpr float kGyroCubeSize = 0.28f;
+};
+
 // The first scene's UI (with the game's and the demo's scripts): "UI Root" on
 // kLayer at RootPosition(), behind the main camera, which leaves kLayer out.
 // Its UIScreenRoot (virtual height the screen's within 320..1536) scales it by

@@ -48,6 +48,7 @@ TEST_F(AudioModuleTest, EachClassRegistersOnceUnderItsBase)
         {kClassAudioSource, kClassAudioBehaviour, "AudioSource", false},
         {kClassAudioClip, kClassNamedObject, "AudioClip", false},
         {kClassAudioBehaviour, kClassBehaviour, "AudioBehaviour", true},
+        {kClassWebCamTexture, kClassTexture, "WebCamTexture", false},
     };
     for (const Case& c : cases)
     {

@@ -26,15 +26,7 @@ protected:
         Object::CleanupRegistry();
         GfxDeviceGLES20Test::TearDown();
     }
-    // Draws the texture (modulated by white) over the whole target.
-    void DrawTexture(int textureID)
-    {
-        Clear(0, 0, 1, 1);
-        SampleUnit0(textureID);
-        const std::vector<float> white = SameColor(6, 1, 1, 1, 1);
-        const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
-        DrawTriangles(Quad(-1, -1, 1, 1), white.data(), uvs);
-    }
+    void DrawTexture(int textureID) { DrawTextureOverTarget(textureID, 0, 0, 1, 1); }
 };
 
 TEST_F(BuiltinTexturesMesaTest, PlainTexturesDrawTheirTexels)

@@ -149,6 +149,16 @@ protected:
         const std::vector<float> colors = SameColor(6, r, g, b, a);
         DrawTriangles(Quad(x0, y0, x1, y1, z), colors.data());
     }
+    // Clears to the colour, then draws the texture (modulated by white) over
+    // the whole target, texture coordinates 0 to 1.
+    void DrawTextureOverTarget(int textureID, float r, float g, float b, float a)
+    {
+        Clear(r, g, b, a);
+        SampleUnit0(textureID);
+        const std::vector<float> white = SameColor(6, 1, 1, 1, 1);
+        const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+        DrawTriangles(Quad(-1, -1, 1, 1), white.data(), uvs);
+    }
 
     static Pixel ReadPixel(int x, int y)
     {

@@ -1,0 +1,14 @@
+// The title scene's gyroscope cube: turned every frame to the device's
+// attitude while the gyroscope runs.
+using QortaEngine;
+
+public class DemoGyroCube : MonoBehaviour
+{
+    void Start() { Input.gyro.enabled = true; }
+
+    void Update()
+    {
+        if (Input.gyro.enabled)
+            transform.localRotation = Input.gyro.attitude;
+    }
+}
