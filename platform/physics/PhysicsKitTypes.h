@@ -379,8 +379,9 @@ struct TireFunctionDesc
     float evaluate(float slip) const;
 };
 
-// The suspension spring: force = spring x (compression - targetValue x travel)
-// + damper x compression speed, never pulling.
+// A spring. A wheel's suspension: force = spring x (compression - targetValue
+// x travel) + damper x compression speed, never pulling; a joint's spring pulls
+// towards targetValue (an angle or a distance).
 struct SpringDesc
 {
     float spring = 0;
@@ -620,11 +621,6 @@ struct MotorDesc
 {
     float velTarget = kLargestFloat, maxForce = 0;
     int freeSpin = 0;
-};
-
-struct SpringDesc
-{
-    float spring = 0, damper = 0, targetValue = 0;
 };
 
 struct RevoluteJointDesc : JointDesc

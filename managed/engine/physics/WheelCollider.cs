@@ -1,19 +1,11 @@
-// The wheel collider and its records: the suspension spring, the two tire
-// friction curves and the ground contact. The records' layouts are the
-// engine's, copied whole.
+// The wheel collider and its records: the two tire friction curves and the
+// ground contact (its suspension spring is the joints' `JointSpring`). The
+// records' layouts are the engine's, copied whole.
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace QortaEngine
 {
-    [StructLayout(LayoutKind.Sequential)]
-    public struct JointSpring
-    {
-        public float spring;
-        public float damper;
-        public float targetPosition;
-    }
-
     [StructLayout(LayoutKind.Sequential)]
     public struct WheelFrictionCurve
     {
