@@ -7,6 +7,7 @@
 
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector3f.h"
+#include "runtime/physics/JointSpring.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/scene/gameobject/Component.h"
 #include "runtime/scene/transfer/PPtr.h"
@@ -43,13 +44,6 @@ struct JointMotor
     float targetVelocity = 0; // degrees per second
     float force = 0;
     int freeSpin = 0;
-};
-
-struct JointSpring
-{
-    float spring = 0;
-    float damper = 0;
-    float targetPosition = 0; // degrees
 };
 
 struct JointLimits

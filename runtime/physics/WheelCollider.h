@@ -7,6 +7,7 @@
 
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/physics/Collider.h"
+#include "runtime/physics/JointSpring.h"
 #include "runtime/transfer/MathTransfer.h"
 
 enum : ClassID
@@ -15,22 +16,6 @@ enum : ClassID
 };
 
 extern const char* const kWheelColliderNeedsRigidbody;
-
-struct JointSpring
-{
-    float spring = 0;
-    float damper = 0;
-    float targetPosition = 0;
-    static const char* GetTypeString() { return "JointSpring"; }
-    bool operator==(const JointSpring&) const = default;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(spring, "spring", kMetaFlag800);
-        transfer.Transfer(damper, "damper", kMetaFlag800);
-        transfer.Transfer(targetPosition, "targetPosition", kMetaFlag800);
-    }
-};
 
 struct WheelFrictionCurve
 {
