@@ -162,10 +162,23 @@ namespace QortaEngine
 
         public override string ToString() { return string.Format("GUIStyle '{0}'", name); }
 
+        // Draws the style for a control: hover, active and focus as the GUI state has them.
+        public void Draw(Rect position, GUIContent content, int controlID)
+        {
+            Draw(position, content, controlID, false);
+        }
+
+        public void Draw(Rect position, GUIContent content, int controlID, bool on)
+        {
+            if (content == null)
+                throw new ArgumentException("Style.Draw may not be called with a null GUIContent.");
+            INTERNAL_CALL_Internal_Draw2(m_Ptr, ref position, content, controlID, on);
+        }
+
         // Measuring against the current GUI state; the public face comes with the managed GUI.
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetLineHeight(IntPtr target);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetCursorFlashOffset();
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetDefaultFont(Font dFont);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void SetDefaultFont(Font dFont);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr target, ref Rect position, GUIContent content, int cursorStringIndex, out Vector2 ret);
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -176,7 +189,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_CalcMinMaxWidth(IntPtr target, GUIContent content, out float minWidth, out float maxWidth);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Internal_Draw2(IntPtr style, ref Rect position, GUIContent content, int controlID, bool on);
+        internal static extern void INTERNAL_CALL_Internal_Draw2(IntPtr style, ref Rect position, GUIContent content, int controlID, bool on);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Internal_DrawPrefixLabel(IntPtr style, ref Rect position, GUIContent content, int controlID, bool on);
         [MethodImpl(MethodImplOptions.InternalCall)]
