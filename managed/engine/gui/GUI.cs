@@ -63,7 +63,7 @@ namespace QortaEngine
             s_BeginGroupHash = "BeginGroup".GetHashCode();
             s_ScrollviewHash = "scrollView".GetHashCode();
             s_ScrollViewStates = new Stack<object>();
-            s_NextScrollStepTime = DateTime.Now;
+            s_NextScrollStepTime = SystemClock.now;
             // Code outside the GUI (the GUI scaler) reads and writes the matrix through these.
             GUIMatrixSlots.get = () => matrix;
             GUIMatrixSlots.set = value => matrix = value;
@@ -336,7 +336,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetNextControlName(string name);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string GetNameOfFocusedControl();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FocusControl(string name);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void InternalRepaintEditorWindow();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void InternalRepaintEditorWindow();
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Rect INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, Delegate func, GUIContent content,
                                                        GUIStyle style, object skin);
@@ -353,7 +353,7 @@ namespace QortaEngine
         public static extern bool changed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern int depth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        static extern bool usePageScrollbars { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal static extern bool usePageScrollbars { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
         [MethodImpl(MethodImplOptions.InternalCall)]

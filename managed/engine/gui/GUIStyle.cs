@@ -168,6 +168,20 @@ namespace QortaEngine
             Draw(position, content, controlID, false);
         }
 
+        public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            if (content == null)
+                throw new ArgumentException("Style.Draw may not be called with a null GUIContent.");
+            Internal_DrawArguments arguments = new Internal_DrawArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.isHover = isHover ? 1 : 0;
+            arguments.isActive = isActive ? 1 : 0;
+            arguments.on = on ? 1 : 0;
+            arguments.hasKeyboardFocus = hasKeyboardFocus ? 1 : 0;
+            Internal_Draw(content, ref arguments);
+        }
+
         public void Draw(Rect position, GUIContent content, int controlID, bool on)
         {
             if (content == null)
