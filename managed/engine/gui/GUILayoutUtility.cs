@@ -11,6 +11,8 @@ namespace QortaEngine
         internal static void BeginPass(int instanceID) {}
         internal static void RunLayout() {}
         internal static void RunLayoutFullScreen() {}
+        // A window's layout pass; a forced rectangle gives it an exact width and height.
+        internal static void BeginWindowPass(int windowID, GUIStyle style, bool forceRect, float width, float height) {}
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Rect Internal_GetWindowRect(int windowID);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);

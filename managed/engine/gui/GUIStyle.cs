@@ -39,7 +39,20 @@ namespace QortaEngine
         [NonSerialized] RectOffset m_Overflow;
         [NonSerialized] Font m_FontInternal;
 
+        static GUIStyle s_None;
+
         public GUIStyle() { Init(); }
+
+        // The style that draws nothing, shared.
+        public static GUIStyle none
+        {
+            get
+            {
+                if (s_None == null)
+                    s_None = new GUIStyle();
+                return s_None;
+            }
+        }
 
         public GUIStyle(GUIStyle other) { InitCopy(other); }
 
