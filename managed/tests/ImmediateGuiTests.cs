@@ -377,5 +377,66 @@ namespace QortaEngine.Tests
             owner.keyCode = 3;
             Assert.AreEqual(3, owner.keyCode);
         }
+
+        [Test]
+        public void StylesMeasureTheirOuterSizeAndKeepOneWrapperPerSlot()
+        {
+            GUIStyle style = new GUIStyle();
+            Assert.AreSame(style.hover, style.hover);
+            GUIStyleState loose = new GUIStyleState();
+            loose.textColor = Color.red;
+            GUIStyleState kept = style.hover;
+            style.hover = loose;
+            Assert.AreSame(kept, style.hover);
+            Assert.AreEqual(Color.red, style.hover.textColor);
+
+            RectOffset offset = new RectOffset(1, 2, 3, 4);
+            Assert.AreEqual(3, offset.horizontal);
+            Assert.AreEqual(7, offset.vertical);
+
+            style.padding = new RectOffset(1, 1, 2, 2);
+            Assert.AreEqual(new Vector2(13f, 9f), style.CalcScreenSize(new Vector2(10.2f, 5f)));
+            style.fixedWidth = 40f;
+            Assert.AreEqual(new Vector2(40f, 9f), style.CalcScreenSize(new Vector2(500f, 5f)));
+
+            var cases = new[]
+            {
+                new { wrap = true, fixedHeight = 0f, imagePosition = 0, depends = true },
+                new { wrap = false, fixedHeight = 0f, imagePosition = 0, depends = false },
+                new { wrap = true, fixedHeight = 10f, imagePosition = 0, depends = false },
+                new { wrap = true, fixedHeight = 0f, imagePosition = 2, depends = false },
+            };
+            foreach (var c in cases)
+            {
+                GUIStyle s = new GUIStyle();
+                s.wordWrap = c.wrap;
+                s.fixedHeight = c.fixedHeight;
+                s.imagePosition = c.imagePosition;
+                Assert.AreEqual(c.depends, s.isHeightDependantOnWidth, c.ToString());
+            }
+        }
+
+        [Test]
+        public void AStyleNamedWithoutACurrentSkinIsTheErrorStyle()
+        {
+            FieldInfo current = typeof(GUISkin).GetField("current", kAny);
+            object saved = current.GetValue(null);
+            current.SetValue(null, null);
+            try
+            {
+                GUIStyle named = "button";
+                Assert.IsNotNull(named);
+                Assert.IsTrue(named.stretchHeight);
+            }
+            finally
+            {
+                current.SetValue(null, saved);
+            }
+            InRepaint(() =>
+            {
+                GUIStyle named = "Button";
+                Assert.AreSame(GUI.skin.button, named);
+            });
+        }
     }
 }

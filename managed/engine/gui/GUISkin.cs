@@ -91,7 +91,11 @@ namespace QortaEngine
             get
             {
                 if (ms_Error == null)
+                {
                     ms_Error = new GUIStyle();
+                    ms_Error.stretchHeight = true;
+                    ms_Error.normal.textColor = Color.red;
+                }
                 return ms_Error;
             }
         }
