@@ -1031,6 +1031,59 @@ TEST_P(DemoFrameMesaTest, AScriptedTouchTurnsTheTouchCubeRed)
         }
 }
 
+// DemoGuiWindow's window (managed/demo/DemoGuiWindow.cs), in GUI pixels from
+// the top left: the window at (400, 880, 220, 240), inside it the button at
+// (10, 52, 95, 32), the toggle at (115, 52, 95, 32) and the scroll view at
+// (10, 96, 200, 128) over content 320 high with a 16-wide vertical bar. Every
+// face is a flat fill; the frame is the fill at half.
+const ColorRGBAf kGuiWindowFill(0.2f, 0.4f, 0.6f, 1.0f);
+const ColorRGBAf kGuiButtonFill(0.8f, 0.6f, 0.2f, 1.0f);
+const ColorRGBAf kGuiToggleOff(0.4f, 0.4f, 0.4f, 1.0f);
+const ColorRGBAf kGuiToggleOn(0.2f, 0.8f, 0.2f, 1.0f);
+const ColorRGBAf kGuiTrack(0.2f, 0.2f, 0.2f, 1.0f);
+const ColorRGBAf kGuiThumb(0.8f, 0.8f, 0.8f, 1.0f);
+
+TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
+{
+    const int wx = 400, wy = 880;
+    // The toggle's centre, in touch points (two pixels each).
+    const int tx = wx + 115 + 47, ty = wy + 52 + 16;
+    TemporaryFolder frames, script;
+    const std::string touches = script.Path() + "/touch.txt";
+    {
+        FILE* file = fopen(touches.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fprintf(file, "9 0 began %g %g\n10 0 ended %g %g\n", tx / 2.0, ty / 2.0, tx / 2.0, ty / 2.0);
+        fclose(file);
+    }
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 12 -touch-script '" + touches + "'", frames.Path(), 1, true);
+    if (HasFatalFailure())
+        return;
+    Frame before, after;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00008.png", before));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00012.png", after));
+    for (const Frame* frame : {&before, &after})
+    {
+        // The window's fill beside the controls and its darker frame.
+        ExpectFramePixel(*frame, wx + 5, wy + 150, kGuiWindowFill, "window fill");
+        ExpectFramePixel(*frame, wx + 2, wy + 230, kGuiWindowFill, "window fill near its corner");
+        ExpectFramePixel(*frame, wx, wy + 150, ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f), "window frame");
+        // The button's face, clear of its caption.
+        ExpectFramePixel(*frame, wx + 10 + 4, wy + 52 + 4, kGuiButtonFill, "button face");
+        ExpectFramePixel(*frame, wx + 10 + 90, wy + 52 + 28, kGuiButtonFill, "button face");
+        // The vertical bar: track 128 high, thumb of 128 x 128 / 320 at the top
+        // (the view shows 128 of 320; 16 wide, the bar beside the 184-wide clip).
+        const int bx = wx + 10 + 184, by = wy + 96;
+        ExpectFramePixel(*frame, bx + 8, by + 20, kGuiThumb, "scroll thumb");
+        ExpectFramePixel(*frame, bx + 8, by + 48, kGuiThumb, "scroll thumb's end");
+        ExpectFramePixel(*frame, bx + 8, by + 54, kGuiTrack, "scroll track below the thumb");
+        ExpectFramePixel(*frame, bx + 8, by + 120, kGuiTrack, "scroll track");
+    }
+    ExpectFramePixel(before, wx + 115 + 4, wy + 52 + 4, kGuiToggleOff, "toggle off");
+    ExpectFramePixel(after, wx + 115 + 4, wy + 52 + 4, kGuiToggleOn, "toggle on");
+}
+
 // With the demo's scripts the UI root also shows a bitmap-font label and a
 // wrapped dynamic-font label with a colour code.
 TEST_P(DemoFrameMesaTest, TheUiLabelsShowFreeTypesCoverage)
