@@ -79,6 +79,17 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     EXPECT_EQ(console.find("Shader Unsupported"), std::string::npos) << console;
 }
 
+// A touch script of one finger going down at frame `began` and up at frame
+// `ended` over the pixel (touch points are two pixels each).
+bool WriteTapScript(const std::string& path, int began, int ended, int px, int py)
+{
+    FILE* file = fopen(path.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    fprintf(file, "%d 0 began %g %g\n%d 0 ended %g %g\n", began, px / 2.0, py / 2.0, ended, px / 2.0, py / 2.0);
+    return fclose(file) == 0;
+}
+
 // Three frames of the demo, the third one read back.
 void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetGraphics, Frame& frame,
                      int renderingPath = -1, int lightShadowType = 1)
@@ -1009,12 +1020,7 @@ TEST_P(DemoFrameMesaTest, AScriptedTouchTurnsTheTouchCubeRed)
     const int py = int((1.0 - centre.y / (centre.z * tangent)) / 2.0 * 1136.0);
     TemporaryFolder frames, script;
     const std::string touches = script.Path() + "/touch.txt";
-    {
-        FILE* file = fopen(touches.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        fprintf(file, "5 0 began %g %g\n8 0 ended %g %g\n", px / 2.0, py / 2.0, px / 2.0, py / 2.0);
-        fclose(file);
-    }
+    ASSERT_TRUE(WriteTapScript(touches, 5, 8, px, py));
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
                   "-frames 10 -touch-script '" + touches + "'", frames.Path(), 1, true);
     if (HasFatalFailure())
@@ -1050,12 +1056,7 @@ TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
     const int tx = wx + 115 + 47, ty = wy + 52 + 16;
     TemporaryFolder frames, script;
     const std::string touches = script.Path() + "/touch.txt";
-    {
-        FILE* file = fopen(touches.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        fprintf(file, "9 0 began %g %g\n10 0 ended %g %g\n", tx / 2.0, ty / 2.0, tx / 2.0, ty / 2.0);
-        fclose(file);
-    }
+    ASSERT_TRUE(WriteTapScript(touches, 9, 10, tx, ty));
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
                   "-frames 12 -touch-script '" + touches + "'", frames.Path(), 1, true);
     if (HasFatalFailure())

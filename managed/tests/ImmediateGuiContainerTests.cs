@@ -9,46 +9,20 @@ using QortaEngine;
 
 namespace QortaEngine.Tests
 {
-    public class ImmediateGuiContainerTests
+    public class ImmediateGuiContainerTests : GuiProbeFixture
     {
-        const BindingFlags kAny = BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-        GuiProbe probe;
-        int oldWidth, oldHeight;
         GUISkin skin;
 
         [SetUp]
-        public void MakeProbe()
+        public void MakeSkin()
         {
-            TestEngine.SetScreenSize(320, 480, out oldWidth, out oldHeight);
-            probe = TestEngine.AddScript<GuiProbe>("gui probe");
             skin = ScriptableObject.CreateInstance<GUISkin>();
             skin.horizontalScrollbar.fixedHeight = 16f;
             skin.verticalScrollbar.fixedWidth = 16f;
         }
 
         [TearDown]
-        public void DropProbe()
-        {
-            Object.Destroy(probe);
-            Object.Destroy(skin);
-            TestEngine.Frames(1);
-            TestEngine.ResetTouches();
-            TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
-        }
-
-        void Frame()
-        {
-            TestEngine.Frames(1);
-            if (probe.failure != null)
-                throw probe.failure;
-        }
-
-        void Touch(float x, float y, int phase)
-        {
-            TestEngine.FeedTouch(phase, x, y, TestEngine.ClockSeconds(), 1);
-            TestEngine.AdvanceTouches();
-            Frame();
-        }
+        public void DropSkin() { Object.Destroy(skin); }
 
         // A row answering a rectangle is called through a delegate, never reflection's invoke.
         static readonly Func<Rect> TopClipRect =
@@ -58,21 +32,7 @@ namespace QortaEngine.Tests
 
         static Rect Field(object record, string name) { return (Rect)record.GetType().GetField(name, kAny).GetValue(record); }
 
-        void InRepaint(Action body)
-        {
-            bool ran = false;
-            probe.body = () =>
-            {
-                GUI.skin = skin;
-                if (Event.current.type != EventType.Repaint)
-                    return;
-                ran = true;
-                body();
-            };
-            Frame();
-            probe.body = null;
-            Assert.IsTrue(ran);
-        }
+        void InRepaint(Action body) { InRepaint(body, () => GUI.skin = skin); }
 
         [Test]
         public void AScrollViewClipsItsContentBesideTheBarsItNeeds()

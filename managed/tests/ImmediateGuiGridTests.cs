@@ -8,47 +8,20 @@ using QortaEngine;
 
 namespace QortaEngine.Tests
 {
-    public class ImmediateGuiGridTests
+    public class ImmediateGuiGridTests : GuiProbeFixture
     {
-        const BindingFlags kAny = BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-        GuiProbe probe;
-        int oldWidth, oldHeight;
         DateTime clock;
         FieldInfo clockSource = typeof(GUI).Assembly.GetType("QortaEngine.SystemClock").GetField("s_Source", kAny);
 
         [SetUp]
-        public void MakeProbe()
+        public void ScriptTheClock()
         {
-            TestEngine.SetScreenSize(320, 480, out oldWidth, out oldHeight);
-            probe = TestEngine.AddScript<GuiProbe>("gui probe");
             clock = new DateTime(2020, 1, 1);
             clockSource.SetValue(null, (Func<DateTime>)(() => clock));
         }
 
         [TearDown]
-        public void DropProbe()
-        {
-            Object.Destroy(probe);
-            TestEngine.Frames(1);
-            TestEngine.ResetTouches();
-            clockSource.SetValue(null, null);
-            TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
-        }
-
-        void Frame()
-        {
-            TestEngine.Frames(1);
-            if (probe.failure != null)
-                throw probe.failure;
-        }
-
-        // Touch points are GUI points on a screen the touch view's size.
-        void Touch(float x, float y, int phase)
-        {
-            TestEngine.FeedTouch(phase, x, y, TestEngine.ClockSeconds(), 1);
-            TestEngine.AdvanceTouches();
-            Frame();
-        }
+        public void FreeTheClock() { clockSource.SetValue(null, null); }
 
         static object Call(string name, params object[] arguments)
         {

@@ -8,95 +8,16 @@ using QortaEngine;
 
 namespace QortaEngine.Tests
 {
-    public class GuiProbe : MonoBehaviour
+    public class ImmediateGuiTests : GuiProbeFixture
     {
-        public List<EventType> seen = new List<EventType>();
-        public Action body;
-        public Exception failure;
-
-        void OnGUI()
-        {
-            seen.Add(Event.current.type);
-            if (body == null)
-                return;
-            try { body(); }
-            catch (GUIExitSignal) { throw; }
-            catch (Exception e) { failure = e; }
-        }
-    }
-
-    public class ImmediateGuiTests
-    {
-        const BindingFlags kAny = BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-        GuiProbe probe;
-
-        [SetUp]
-        public void MakeProbe()
-        {
-            TestEngine.SetScreenSize(320, 480, out oldWidth, out oldHeight);
-            probe = TestEngine.AddScript<GuiProbe>("gui probe");
-        }
-
-        int oldWidth, oldHeight;
-
-        [TearDown]
-        public void DropProbe()
-        {
-            Object.Destroy(probe);
-            TestEngine.Frames(1);
-            TestEngine.ResetTouches();
-            TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
-        }
-
-        // The screen is the touch view's size, so touch points are GUI points.
-        // A frame with nothing queued: layout and repaint.
-        void Frame()
-        {
-            TestEngine.Frames(1);
-            if (probe.failure != null)
-                throw probe.failure;
-        }
-
-        void Tap(float x, float y, int phase)
-        {
-            TestEngine.FeedTouch(phase, x, y, TestEngine.ClockSeconds(), 1);
-            TestEngine.AdvanceTouches();
-            Frame();
-        }
-
         static object Call(Type type, string name, params object[] arguments)
         {
-            MethodInfo method = type.GetMethod(name, kAny);
-            Assert.IsNotNull(method, type.Name + "." + name);
-            try
-            {
-                return method.Invoke(null, arguments);
-            }
-            catch (TargetInvocationException e)
-            {
-                throw e.InnerException;
-            }
+            return ImmediateGuiBindingTests.Call(type, name, arguments);
         }
 
         static GUIContent TempText(string text)
         {
             return (GUIContent)typeof(GUIContent).GetMethod("Temp", kAny, null, new[] { typeof(string) }, null).Invoke(null, new object[] { text });
-        }
-
-        // Runs the body in the next repaint and fails with what it threw.
-        void InRepaint(Action body)
-        {
-            bool ran = false;
-            probe.body = () =>
-            {
-                if (Event.current.type != EventType.Repaint)
-                    return;
-                ran = true;
-                body();
-            };
-            Frame();
-            probe.body = null;
-            Assert.IsTrue(ran, "no repaint reached the behaviour");
         }
 
         [Test]
@@ -136,12 +57,12 @@ namespace QortaEngine.Tests
                 results.Add(new KeyValuePair<EventType, bool>(type, held));
                 where.Add(type + "@" + Event.current.mousePosition);
             };
-            Tap(10f, 10f, 0);
+            Touch(10f, 10f, 0);
             Assert.Contains(new KeyValuePair<EventType, bool>(EventType.MouseDown, false), results);
             Assert.Contains(new KeyValuePair<EventType, bool>(EventType.Repaint, true), results, string.Join(" ", where.ToArray()));
             results.Clear();
-            Tap(100f, 100f, 1);
-            Tap(100f, 100f, 3);
+            Touch(100f, 100f, 1);
+            Touch(100f, 100f, 3);
             Assert.Contains(new KeyValuePair<EventType, bool>(EventType.MouseUp, false), results, string.Join(" ", where.ToArray()) + " h=" + Screen.height);
             Assert.IsFalse(results.Exists(r => r.Value), "a release outside is no click");
             Assert.AreEqual(0, GUIUtility.hotControl);

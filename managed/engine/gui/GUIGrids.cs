@@ -249,8 +249,7 @@ namespace QortaEngine
 
         public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
         {
-            return Scroller(position, value, size, leftValue, rightValue, style, s_Skin.GetStyle(style.name + kThumbSuffix),
-                            s_Skin.GetStyle(style.name + kLeftButtonSuffix), s_Skin.GetStyle(style.name + kRightButtonSuffix), true);
+            return ScrollerOfStyle(position, value, size, leftValue, rightValue, style, kLeftButtonSuffix, kRightButtonSuffix, true);
         }
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
@@ -261,8 +260,15 @@ namespace QortaEngine
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
         {
-            return Scroller(position, value, size, topValue, bottomValue, style, s_Skin.GetStyle(style.name + kThumbSuffix),
-                            s_Skin.GetStyle(style.name + kUpButtonSuffix), s_Skin.GetStyle(style.name + kDownButtonSuffix), false);
+            return ScrollerOfStyle(position, value, size, topValue, bottomValue, style, kUpButtonSuffix, kDownButtonSuffix, false);
+        }
+
+        // The thumb and end buttons are the skin's styles named after the track's.
+        static float ScrollerOfStyle(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style,
+                                     string firstSuffix, string secondSuffix, bool horiz)
+        {
+            return Scroller(position, value, size, leftValue, rightValue, style, s_Skin.GetStyle(style.name + kThumbSuffix),
+                            s_Skin.GetStyle(style.name + firstSuffix), s_Skin.GetStyle(style.name + secondSuffix), horiz);
         }
 
         internal static float Scroller(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle slider,
