@@ -4,6 +4,7 @@
 #include "Classes/ProcessEntry.h"
 
 #include "Classes/DeviceIdentity.h"
+#include "Classes/MotionSensors.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceLog.h"
@@ -152,6 +153,7 @@ void PrepareProcess()
     SetSystemVersionFlags();
     LogThroughSystemLogWhenConsoleCannotSeek();
     SetConfigurationHomeToDocuments();
+    SetGyroscopeSupport(false);
     if (Registered<ProcessPreparationSlots>().LoadGameControllerFramework != nullptr)
         Registered<ProcessPreparationSlots>().LoadGameControllerFramework();
 }

@@ -8,6 +8,7 @@
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellRegistrations.h"
 #include "platform/ios/DeviceTouch.h"
+#include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 
 namespace
@@ -146,7 +147,11 @@ QortaLandscapeRightOnlyViewController::QortaLandscapeRightOnlyViewController() :
 
 // --- QortaVideoViewController
 
-QortaVideoViewController::QortaVideoViewController() : DeviceViewController(kClassName) { Initialize(); }
+QortaVideoViewController::QortaVideoViewController(const std::string& contentURL)
+    : DeviceMoviePlayerViewController(kClassName, contentURL)
+{
+    Initialize();
+}
 
 void QortaVideoViewController::Initialize()
 {
@@ -168,4 +173,10 @@ void QortaVideoViewController::DidRotateFromInterfaceOrientation(int fromOrienta
         app->RootView()->LayoutSubviews();
     CallSlot(Registered<EngineViewSlots>().DidRotate);
     DeviceViewController::DidRotateFromInterfaceOrientation(fromOrientation);
+}
+
+void QortaVideoViewController::ViewDidDisappear(bool animated)
+{
+    DeviceMoviePlayerViewController::ViewDidDisappear(animated);
+    EngineSetPaused(false);
 }

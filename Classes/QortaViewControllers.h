@@ -6,7 +6,10 @@
 // Main thread only.
 #pragma once
 
+#include "platform/ios/DeviceMoviePlayer.h"
 #include "platform/ios/DeviceScreen.h"
+
+#include <string>
 
 class DeviceView;
 
@@ -81,20 +84,21 @@ public:
     QortaLandscapeRightOnlyViewController();
 };
 
-// The video player's controller, as far as rotation goes: the engine view
-// behind the movie turns with it.
-class QortaVideoViewController : public DeviceViewController
+// The full-screen movie's controller: the engine view behind the movie turns
+// with it, and the engine resumes once the movie's view has gone.
+class QortaVideoViewController : public DeviceMoviePlayerViewController
 {
 public:
     static const char* const kClassName; // "QortaVideoViewController"
 
-    QortaVideoViewController();
+    explicit QortaVideoViewController(const std::string& contentURL = std::string());
     // Adds the class's rotation methods; the constructor calls it, as the
     // runtime calls a class's initialiser before its first use.
     static void Initialize();
 
     void WillRotateToInterfaceOrientation(int orientation, double duration) override;
     void DidRotateFromInterfaceOrientation(int fromOrientation) override;
+    void ViewDidDisappear(bool animated) override;
 };
 
 extern "C"

@@ -4,6 +4,9 @@
 #include "Classes/ShellAnswers.h"
 
 #include "Classes/DeviceIdentity.h"
+#include "Classes/FullScreenMovie.h"
+#include "Classes/LocationService.h"
+#include "Classes/MotionSensors.h"
 #include "Classes/Qorta/WWWConnection.h"
 #include "Classes/QortaView.h"
 #include "Classes/ShellRegistrations.h"
@@ -44,4 +47,9 @@ void RegisterShellAnswers()
     // The device's notifications reach the engine as the shell's handles.
     InstallLocalNotifications();
     InstallRemoteNotifications();
+    // The motion sensors, controllers, location and compass the scripts read.
+    RegisterMotionSensors();
+    RegisterLocationService();
+    // Scripts' full-screen movies, stopped when the application resigns.
+    RegisterFullScreenMovie();
 }

@@ -1,17 +1,19 @@
-// qorta-player <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>] [-frame-rate N]
-// [-random-seed N]
+// qorta-player <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>]
+// [-sensor-script <file>] [-frame-rate N] [-random-seed N]
 // The headless player: the Data folder's parent is the application bundle.
 // main prepares the process, starts the engine's runtime with the command
 // line and hands over to the application main with the controller class
 // "QortaAppController", which launches the engine without graphics, starts it
 // with graphics on the first activation, runs N display-link frames (default
 // 1), feeding the touch script's steps to the engine view before the frames
-// they name (frames at most -frame-rate a second; the scripts' random
+// they name and the sensor script's readings to the device's sensors
+// (frames at most -frame-rate a second; the scripts' random
 // generator seeded with -random-seed), and terminates the
 // application. Start-up failures end the process with
 // status 1, and so does a frame that cannot be written (the run stops after
 // it); a script's quit ends it with status 0; a malformed command line, or a
-// touch script that cannot be read or parsed, with 2.
+// touch or sensor script that cannot be read or parsed, with 2.
+#include "Classes/MotionSensors.h"
 #include "Classes/PlayerArguments.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/QortaAppController.h"
@@ -21,9 +23,11 @@
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceContainer.h"
+#include "platform/ios/DeviceSensorScript.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/bindings/ScriptRandom.h"
 #include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/core/utility/Registration.h"
 #include "runtime/ios/TouchScript.h"
 
 #include <chrono>
@@ -37,6 +41,7 @@
 namespace
 {
 std::unique_ptr<TouchScriptPlayer> s_TouchScript;
+std::unique_ptr<DeviceSensorScriptPlayer> s_SensorScript;
 long s_FrameRate = 0;
 std::chrono::steady_clock::time_point s_FirstFrame;
 
@@ -55,21 +60,47 @@ void BeforeFrame(long frame)
         PaceFrame(frame);
     if (s_TouchScript)
         s_TouchScript->FeedFrame(frame, AppQortaView(), double(frame) / 60.0);
+    if (s_SensorScript)
+        s_SensorScript->FeedFrame(frame);
+}
+
+bool ReadScriptFile(const std::string& path, const char* what, std::string& text, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = std::string("cannot read the ") + what + " " + path;
+        return false;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    text = contents.str();
+    return true;
+}
+
+bool LoadSensorScript(const std::string& path, std::string& error)
+{
+    std::string text;
+    if (!ReadScriptFile(path, "sensor script", text, error))
+        return false;
+    std::vector<DeviceSensorStep> steps;
+    if (!ParseDeviceSensorScript(text, steps, error))
+    {
+        error = "sensor script " + path + ", " + error;
+        return false;
+    }
+    s_SensorScript = std::make_unique<DeviceSensorScriptPlayer>(std::move(steps));
+    return true;
 }
 
 
 bool LoadTouchScript(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        error = "cannot read the touch script " + path;
+    std::string text;
+    if (!ReadScriptFile(path, "touch script", text, error))
         return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
     std::vector<TouchScriptStep> steps;
-    if (!ParseTouchScript(text.str(), steps, error))
+    if (!ParseTouchScript(text, steps, error))
     {
         error = "touch script " + path + ", " + error;
         return false;
@@ -87,11 +118,16 @@ int main(int argc, char** argv)
     {
         fprintf(stderr,
                 "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>] "
-                "[-frame-rate N] [-random-seed N]\n",
+                "[-sensor-script <file>] [-frame-rate N] [-random-seed N]\n",
                 argv[0], error.c_str(), argv[0]);
         return 2;
     }
     if (!arguments.touchScript.empty() && !LoadTouchScript(arguments.touchScript, error))
+    {
+        fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 2;
+    }
+    if (!arguments.sensorScript.empty() && !LoadSensorScript(arguments.sensorScript, error))
     {
         fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 2;
@@ -106,6 +142,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    Registered<ProcessPreparationSlots>().LoadGameControllerFramework = LoadGameControllerFramework;
     PrepareProcess();
     InstallEngineRegistrations();
     if (EngineParseCommandLine(argc, argv) != 1)
@@ -125,7 +162,7 @@ int main(int argc, char** argv)
     // The script's steps as the system would deliver them: a frame lasts a
     // sixtieth of a second on the touches' clock.
     s_FrameRate = arguments.frameRate;
-    if (s_TouchScript || s_FrameRate > 0)
+    if (s_TouchScript || s_SensorScript || s_FrameRate > 0)
         run.beforeFrame = BeforeFrame;
     const int status = DeviceApplicationMain(QortaAppController::kClassName, run);
     if (status != 0)

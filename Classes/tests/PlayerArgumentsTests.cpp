@@ -140,19 +140,22 @@ TEST(PlayerArguments, FrameFolderForPresentedFrames)
                     &PlayerArguments::frameFolder, "-write-frames needs a folder");
 }
 
-TEST(PlayerArguments, TouchScriptFile)
+TEST(PlayerArguments, TouchAndSensorScriptFiles)
 {
     TemporaryFolder root;
     std::filesystem::create_directories(root.Path() + "/App/Data");
     const std::string data = root.Path() + "/App/Data";
-    CheckOption<std::string>({
-                        {{data}, true, ""},
-                        {{data, "-touch-script", "taps.txt"}, true, "taps.txt"},
-                        {{"-touch-script", "taps.txt", data, "-frames", "3"}, true, "taps.txt"},
-                        {{data, "-touch-script"}, false, ""},
-                        {{data, "-touch-script", ""}, false, ""},
-                    },
-                    &PlayerArguments::touchScript, "-touch-script needs a file");
+    struct Script { std::string flag; std::string PlayerArguments::*field; };
+    for (const Script& script : {Script{"-touch-script", &PlayerArguments::touchScript},
+                                 Script{"-sensor-script", &PlayerArguments::sensorScript}})
+        CheckOption<std::string>({
+                            {{data}, true, ""},
+                            {{data, script.flag, "steps.txt"}, true, "steps.txt"},
+                            {{script.flag, "steps.txt", data, "-frames", "3"}, true, "steps.txt"},
+                            {{data, script.flag}, false, ""},
+                            {{data, script.flag, ""}, false, ""},
+                        },
+                        script.field, (script.flag + " needs a file").c_str());
 }
 
 TEST(PlayerArguments, FrameRatePacesTheFrames)

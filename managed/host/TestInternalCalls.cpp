@@ -1007,6 +1007,7 @@ void RegisterTestInternalCalls()
     for (const InternalCall& call : kCalls)
         mono_add_internal_call(call.name, call.function);
     RegisterDeviceBindingTestCalls();
+    RegisterSensorBindingTestCalls();
     RegisterRenderBindingTestCalls();
     RegisterAssetLayerTestCalls();
     RegisterGraphicsApiTestCalls();

@@ -8,6 +8,7 @@ double TestClockSeconds();
 
 // The calls of the device, bundle and renderer binding tests (DeviceBindingTestCalls.cpp).
 void RegisterDeviceBindingTestCalls();
+void RegisterSensorBindingTestCalls();
 void RegisterRenderBindingTestCalls();
 // The resource, layer, cursor and quality-level test calls (AssetLayerTestCalls.cpp).
 void RegisterAssetLayerTestCalls();

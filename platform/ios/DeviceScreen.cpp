@@ -27,6 +27,7 @@ int s_StatusBarOrientation = 1;
 bool s_AnimationsEnabled = true;
 int s_AnimationDepth = 0;
 float s_StatusBarHeight = 0.0f;
+bool s_StatusBarHidden = false;
 
 struct ControllerMethod
 {
@@ -378,6 +379,8 @@ int DeviceInterface::StatusBarOrientation() { return s_StatusBarOrientation; }
 void DeviceInterface::SetStatusBarOrientation(int orientation) { s_StatusBarOrientation = orientation; }
 float DeviceInterface::StatusBarHeight() { return s_StatusBarHeight; }
 void DeviceInterface::SetStatusBarHeight(float height) { s_StatusBarHeight = height; }
+bool DeviceInterface::IsStatusBarHidden() { return s_StatusBarHidden; }
+void DeviceInterface::SetStatusBarHidden(bool hidden) { s_StatusBarHidden = hidden; }
 bool DeviceInterface::AreAnimationsEnabled() { return s_AnimationsEnabled; }
 void DeviceInterface::SetAnimationsEnabled(bool enabled) { s_AnimationsEnabled = enabled; }
 void DeviceInterface::BeginAnimations() { ++s_AnimationDepth; }
@@ -391,4 +394,5 @@ void DeviceInterface::Reset()
     s_AnimationsEnabled = true;
     s_AnimationDepth = 0;
     s_StatusBarHeight = 0.0f;
+    s_StatusBarHidden = false;
 }

@@ -199,6 +199,9 @@ public:
     // The status bar frame's height in points; 0 (hidden) by default.
     static float StatusBarHeight();
     static void SetStatusBarHeight(float height);
+    // Whether the status bar is hidden (shown by default).
+    static bool IsStatusBarHidden();
+    static void SetStatusBarHidden(bool hidden);
     static bool AreAnimationsEnabled();
     static void SetAnimationsEnabled(bool enabled);
     // Animation transactions: nested begins and commits; the depth is kept so

@@ -1,6 +1,14 @@
-// Internal calls of the managed Input class: keys, buttons and axes from the
-// input manager, touches and orientation from the touch layer.
+// Internal calls of the managed Input, Gyroscope, LocationService and Compass
+// classes: keys, buttons and axes from the input manager, touches and
+// orientation from the touch layer, acceleration and device motion from the
+// motion-sensor records, and the shell's compensation, controllers, location
+// service and compass.
+#include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/SensorBindingCalls.h"
+#include "runtime/core/utility/Registration.h"
+#include "runtime/ios/EngineInputEntries.h"
+#include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/scene/input/InputManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -181,6 +189,72 @@ MonoBoolean Input_Get_Custom_PropMultiTouchEnabled() { return GetMultiTouchEnabl
 void Input_Set_Custom_PropMultiTouchEnabled(MonoBoolean value) { SetMultiTouchEnabled(value != 0); }
 int Input_Get_Custom_PropDeviceOrientation() { return DeviceOrientationQuery(); }
 
+MonoBoolean Input_Get_Custom_PropCompensateSensors()
+{
+    const ShellSensorSlots& shell = Registered<ShellSensorSlots>();
+    return shell.GetCompensateSensors != nullptr && shell.GetCompensateSensors() ? 1 : 0;
+}
+void Input_Set_Custom_PropCompensateSensors(MonoBoolean value)
+{
+    CallSlot(Registered<ShellSensorSlots>().SetCompensateSensors, value != 0);
+}
+MonoBoolean Input_Get_Custom_PropIsGyroAvailable() { return IsGyroAvailableEntry() ? 1 : 0; }
+int Input_CUSTOM_mainGyroIndex_Internal() { return GetMainGyroIndex(); }
+
+MonoArray* Input_CUSTOM_GetJoystickNames()
+{
+    std::vector<std::string> names;
+    CollectJoystickNames(names);
+    std::vector<EngineString> texts;
+    texts.reserve(names.size());
+    for (const std::string& name : names)
+        texts.emplace_back(name.data(), name.size());
+    return StringVectorToScriptArray(texts);
+}
+
+MotionVector Input_Get_Custom_PropAcceleration() { return GetAcceleration(); }
+int Input_Get_Custom_PropAccelerationEventCount() { return GetAccelerationEventCount(); }
+AccelerationEvent Input_CUSTOM_GetAccelerationEvent(int index) { return ScriptAccelerationEvent(index); }
+
+// The gyroscope's index comes first; there is one gyroscope.
+MotionVector Gyroscope_CUSTOM_rotationRate_Internal(int) { return GetMotionRotationRate(); }
+MotionVector Gyroscope_CUSTOM_rotationRateUnbiased_Internal(int) { return GetMotionRotationRateUnbiased(); }
+MotionVector Gyroscope_CUSTOM_gravity_Internal(int) { return GetMotionGravity(); }
+MotionVector Gyroscope_CUSTOM_userAcceleration_Internal(int) { return GetMotionUserAcceleration(); }
+MotionQuaternion Gyroscope_CUSTOM_attitude_Internal(int) { return GetMotionAttitude(); }
+MonoBoolean Gyroscope_CUSTOM_getEnabled_Internal(int) { return IsGyroEnabledEntry() ? 1 : 0; }
+void Gyroscope_CUSTOM_setEnabled_Internal(int, MonoBoolean enabled) { SetGyroEnabled(enabled != 0); }
+float Gyroscope_CUSTOM_getUpdateInterval_Internal(int) { return GetGyroUpdateIntervalEntry(); }
+void Gyroscope_CUSTOM_setUpdateInterval_Internal(int, float seconds) { SetGyroUpdateIntervalEntry(seconds); }
+
+MonoBoolean LocationService_Get_Custom_PropIsEnabledByUser(MonoObject*) { return ScriptLocationServiceEnabledByUser() ? 1 : 0; }
+int LocationService_Get_Custom_PropStatus(MonoObject*) { return ScriptLocationServiceStatus(); }
+LocationRecord LocationService_Get_Custom_PropLastData(MonoObject*) { return ScriptLastLocation(); }
+void LocationService_CUSTOM_Start(MonoObject*, float desiredAccuracy, float updateDistance)
+{
+    ScriptStartLocationService(desiredAccuracy, updateDistance);
+}
+void LocationService_CUSTOM_Stop(MonoObject*) { ScriptStopLocationService(); }
+
+float Compass_Get_Custom_PropMagneticHeading(MonoObject*) { return GetHeadingRecord().magneticHeading; }
+float Compass_Get_Custom_PropTrueHeading(MonoObject*) { return GetHeadingRecord().trueHeading; }
+float Compass_Get_Custom_PropHeadingAccuracy(MonoObject*) { return GetHeadingRecord().headingAccuracy; }
+MotionVector Compass_Get_Custom_PropRawVector(MonoObject*)
+{
+    const HeadingRecord heading = GetHeadingRecord();
+    return MotionVector{heading.rawX, heading.rawY, heading.rawZ};
+}
+double Compass_Get_Custom_PropTimestamp(MonoObject*) { return GetHeadingRecord().timestamp; }
+MonoBoolean Compass_Get_Custom_PropEnabled(MonoObject*)
+{
+    const ShellSensorSlots& shell = Registered<ShellSensorSlots>();
+    return shell.IsCompassEnabled != nullptr && shell.IsCompassEnabled() ? 1 : 0;
+}
+void Compass_Set_Custom_PropEnabled(MonoObject*, MonoBoolean enabled)
+{
+    CallSlot(Registered<ShellSensorSlots>().SetCompassEnabled, enabled != 0);
+}
+
 const InternalCallRow kRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.Input::GetKeyInt", &ReadKey<&InputManager::GetKey>),
     INTERNAL_CALL_ROW("QortaEngine.Input::GetKeyString", &ReadKeyByName<&InputManager::GetKey>),
@@ -217,6 +291,35 @@ const InternalCallRow kRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.Input::get_multiTouchEnabled", &Input_Get_Custom_PropMultiTouchEnabled),
     INTERNAL_CALL_ROW("QortaEngine.Input::set_multiTouchEnabled", &Input_Set_Custom_PropMultiTouchEnabled),
     INTERNAL_CALL_ROW("QortaEngine.Input::get_deviceOrientation", &Input_Get_Custom_PropDeviceOrientation),
+    INTERNAL_CALL_ROW("QortaEngine.Input::get_compensateSensors", &Input_Get_Custom_PropCompensateSensors),
+    INTERNAL_CALL_ROW("QortaEngine.Input::set_compensateSensors", &Input_Set_Custom_PropCompensateSensors),
+    INTERNAL_CALL_ROW("QortaEngine.Input::get_isGyroAvailable", &Input_Get_Custom_PropIsGyroAvailable),
+    INTERNAL_CALL_ROW("QortaEngine.Input::mainGyroIndex_Internal", &Input_CUSTOM_mainGyroIndex_Internal),
+    INTERNAL_CALL_ROW("QortaEngine.Input::GetJoystickNames", &Input_CUSTOM_GetJoystickNames),
+    INTERNAL_CALL_ROW("QortaEngine.Input::get_acceleration", &Input_Get_Custom_PropAcceleration),
+    INTERNAL_CALL_ROW("QortaEngine.Input::get_accelerationEventCount", &Input_Get_Custom_PropAccelerationEventCount),
+    INTERNAL_CALL_ROW("QortaEngine.Input::GetAccelerationEvent", &Input_CUSTOM_GetAccelerationEvent),
+    INTERNAL_CALL_ROW("QortaEngine.Gyroscope::rotationRate_Internal", &Gyroscope_CUSTOM_rotationRate_Internal),
+    INTERNAL_CALL_ROW("QortaEngine.Gyroscope::rotationRateUnbiased_Internal", &Gyroscope_CUSTOM_rotationRateUnbiased_Internal),
+    INTERNAL_CALL_ROW("QortaEngine.Gyroscope::gravity_Internal", &Gyroscope_CUSTOM_gravity_Internal),
+    INTERNAL_CALL_ROW("QortaEngine.Gyroscope::userAcceleration_Internal", &Gyroscope_CUSTOM_userAcceleration_Internal),
+    INTERNAL_CALL_ROW("QortaEngine.Gyroscope::attitude_Internal", &Gyroscope_CUSTOM_attitude_Internal),
+    INTERNAL_CALL_ROW("QortaEngine.Gyroscope::getEnabled_Internal", &Gyroscope_CUSTOM_getEnabled_Internal),
+    INTERNAL_CALL_ROW("QortaEngine.Gyroscope::setEnabled_Internal", &Gyroscope_CUSTOM_setEnabled_Internal),
+    INTERNAL_CALL_ROW("QortaEngine.Gyroscope::getUpdateInterval_Internal", &Gyroscope_CUSTOM_getUpdateInterval_Internal),
+    INTERNAL_CALL_ROW("QortaEngine.Gyroscope::setUpdateInterval_Internal", &Gyroscope_CUSTOM_setUpdateInterval_Internal),
+    INTERNAL_CALL_ROW("QortaEngine.LocationService::get_isEnabledByUser", &LocationService_Get_Custom_PropIsEnabledByUser),
+    INTERNAL_CALL_ROW("QortaEngine.LocationService::get_status", &LocationService_Get_Custom_PropStatus),
+    INTERNAL_CALL_ROW("QortaEngine.LocationService::get_lastData", &LocationService_Get_Custom_PropLastData),
+    INTERNAL_CALL_ROW("QortaEngine.LocationService::Start", &LocationService_CUSTOM_Start),
+    INTERNAL_CALL_ROW("QortaEngine.LocationService::Stop", &LocationService_CUSTOM_Stop),
+    INTERNAL_CALL_ROW("QortaEngine.Compass::get_magneticHeading", &Compass_Get_Custom_PropMagneticHeading),
+    INTERNAL_CALL_ROW("QortaEngine.Compass::get_trueHeading", &Compass_Get_Custom_PropTrueHeading),
+    INTERNAL_CALL_ROW("QortaEngine.Compass::get_headingAccuracy", &Compass_Get_Custom_PropHeadingAccuracy),
+    INTERNAL_CALL_ROW("QortaEngine.Compass::get_rawVector", &Compass_Get_Custom_PropRawVector),
+    INTERNAL_CALL_ROW("QortaEngine.Compass::get_timestamp", &Compass_Get_Custom_PropTimestamp),
+    INTERNAL_CALL_ROW("QortaEngine.Compass::get_enabled", &Compass_Get_Custom_PropEnabled),
+    INTERNAL_CALL_ROW("QortaEngine.Compass::set_enabled", &Compass_Set_Custom_PropEnabled),
 };
 } // namespace
 

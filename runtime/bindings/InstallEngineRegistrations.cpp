@@ -6,6 +6,7 @@
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/ios/HardwareStatsReport.h"
 #include "runtime/ios/KeyboardOnScreen.h"
+#include "runtime/ios/MotionSensors.h"
 #include "runtime/ios/UserAuthorizationRequests.h"
 #include "runtime/player/StaticEngineModules.h"
 
@@ -18,4 +19,5 @@ void InstallEngineRegistrations()
     InstallUserAuthorizationRequests();
     InstallKeyboardOnScreen();
     InstallHardwareStatsReport();
+    InstallMotionSensors();
 }

@@ -70,6 +70,7 @@ const BindingFile kBindingFiles[] = {
     {HandheldBindingRows, kMainThreadOnly},
     {iPhoneBindingRows, kMainThreadOnly},
     {NotificationBindingRows, kMainThreadOnly},
+    {KeyboardRecordBindingRows, kAnyThread},
     {SystemInfoBindingRows, kAnyThread},
     {AssetBundleBindingRows, kMainThreadOnly},
     {CameraBindingRows, kMainThreadOnly},

@@ -47,6 +47,7 @@ InternalCallGroup TransformBindingRows();
 InternalCallGroup MonoBehaviourBindingRows();
 InternalCallGroup CoroutineBindingRows();
 InternalCallGroup InputBindingRows();
+InternalCallGroup KeyboardRecordBindingRows();
 InternalCallGroup RandomBindingRows();
 InternalCallGroup PlayerPrefsBindingRows();
 InternalCallGroup ApplicationBindingRows();

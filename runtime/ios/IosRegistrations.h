@@ -46,6 +46,38 @@ struct MotionSensorSlots
     void (*StopGyroUpdates)();
 };
 
+// The shell's sensor services the script API reads beside the stored values:
+// sensor compensation, the game controllers, and the location service and
+// compass (status 0 stopped, 1 initializing, 2 running, 3 failed). Filled by
+// the shell; while empty compensation reads off, there are no controllers,
+// location services read as switched off and stopped, and starting does
+// nothing.
+struct ShellSensorSlots
+{
+    bool (*GetCompensateSensors)();
+    void (*SetCompensateSensors)(bool compensate);
+    int (*JoystickCount)();
+    // Writes at most size bytes, terminated.
+    void (*JoystickName)(int index, char* buffer, int size);
+    bool (*IsLocationServiceEnabledByUser)();
+    int (*GetLocationServiceStatus)();
+    void (*SetLocationDesiredAccuracy)(float metres);
+    void (*SetLocationDistanceFilter)(float metres);
+    void (*StartLocationService)();
+    void (*StopLocationService)();
+    void (*SetCompassEnabled)(bool enabled);
+    bool (*IsCompassEnabled)();
+};
+
+// The shell's full-screen movie player. The path or URL comes with its
+// length (a script's text may hold a NUL, which the shell refuses); the colour
+// is four bytes r, g, b, a. Filled by the shell; while empty nothing plays.
+struct ShellMovieSlots
+{
+    bool (*PlayFullScreenMovie)(const char* path, size_t length, const uint8_t color[4], int controlMode,
+                                int scalingMode);
+};
+
 // The local and remote notification services, which join the engine later.
 // The shell hands over its notification objects as opaque handles (a
 // DeviceLocalNotification; the payload, token and error as DeviceValues);

@@ -12,6 +12,7 @@
 #include "runtime/scene/input/InputManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -35,7 +36,8 @@ struct TouchTable
 
 TouchTable s_Table;
 TouchTable s_Published;
-uint32_t s_InputFrame = 0;
+// The sensor queue's thread reads it for the acceleration events' frame.
+std::atomic<uint32_t> s_InputFrame{0};
 // Bumped whenever the published table changes.
 uint32_t s_PublishedVersion = 0;
 

@@ -1,5 +1,6 @@
 #include "runtime/ios/TouchScript.h"
 
+#include "platform/ios/DeviceScriptLines.h"
 #include "runtime/ios/TouchInput.h"
 
 #include <cerrno>
@@ -77,31 +78,7 @@ bool IsEnd(int phase) { return phase == kDeviceTouchEnded || phase == kDeviceTou
 
 bool ParseTouchScript(const std::string& text, std::vector<TouchScriptStep>& steps, std::string& error)
 {
-    steps.clear();
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number)
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#')
-            continue;
-        TouchScriptStep step;
-        std::string reason;
-        if (!ParseStep(line, step, reason))
-        {
-            error = "line " + std::to_string(number) + ": " + reason;
-            return false;
-        }
-        if (!steps.empty() && step.frame < steps.back().frame)
-        {
-            error = "line " + std::to_string(number) + ": frames must not go back";
-            return false;
-        }
-        steps.push_back(step);
-    }
-    return true;
+    return ReadFrameOrderedScript(text, steps, ParseStep, error);
 }
 
 std::string FormatTouchScript(const std::vector<TouchScriptStep>& steps)

@@ -1,5 +1,6 @@
 // Keys, mouse, the configured axes and buttons, typed text and input-method
-// state, and the touches of the current frame. The state lives in the
+// state, the touches and acceleration events of the current frame, the
+// connected controllers, and the gyroscope, location service and compass. The state lives in the
 // engine's input manager and touch table; key codes are the engine's (1 to
 // 569, mouse button n is 323 + n).
 using System.Runtime.CompilerServices;
@@ -86,6 +87,67 @@ namespace QortaEngine
                 Touch[] result = new Touch[count];
                 for (int i = 0; i < count; ++i)
                     result[i] = GetTouch(i);
+                return result;
+            }
+        }
+
+        static Gyroscope m_MainGyro;
+        static LocationService m_Location;
+        static Compass m_Compass;
+
+        public static extern bool compensateSensors
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public static extern bool isGyroAvailable { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int mainGyroIndex_Internal();
+
+        public static Gyroscope gyro
+        {
+            get
+            {
+                if (m_MainGyro == null)
+                    m_MainGyro = new Gyroscope(mainGyroIndex_Internal());
+                return m_MainGyro;
+            }
+        }
+        public static LocationService location
+        {
+            get
+            {
+                if (m_Location == null)
+                    m_Location = new LocationService();
+                return m_Location;
+            }
+        }
+        public static Compass compass
+        {
+            get
+            {
+                if (m_Compass == null)
+                    m_Compass = new Compass();
+                return m_Compass;
+            }
+        }
+
+        // "[extended,wired] joystick 1 by Vendor" and the like, one per controller.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string[] GetJoystickNames();
+
+        public static extern Vector3 acceleration { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern int accelerationEventCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // An index outside 0..accelerationEventCount-1 throws QortaException "Index out of bounds.".
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern AccelerationEvent GetAccelerationEvent(int index);
+
+        // A new array on every call.
+        public static AccelerationEvent[] accelerationEvents
+        {
+            get
+            {
+                int count = accelerationEventCount;
+                AccelerationEvent[] result = new AccelerationEvent[count];
+                for (int i = 0; i < count; ++i)
+                    result[i] = GetAccelerationEvent(i);
                 return result;
             }
         }

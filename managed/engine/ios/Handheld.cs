@@ -1,13 +1,43 @@
-// Services of hand-held devices: vibration, the display buffer's depth, the
-// activity indicator shown while loading and the compiled-shader cache.
+// Services of hand-held devices: full-screen movies, vibration, the display
+// buffer's depth, the activity indicator shown while loading and the
+// compiled-shader cache.
 using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
     public enum iOSActivityIndicatorStyle { DontShow = -1, WhiteLarge = 0, White = 1, Gray = 2 }
 
+    // Full = the player's controls, Minimal = embedded controls, CancelOnInput =
+    // no controls and any touch ends the movie, Hidden = no controls.
+    public enum FullScreenMovieControlMode { Full = 0, Minimal = 1, CancelOnInput = 2, Hidden = 3 }
+    public enum FullScreenMovieScalingMode { None = 0, AspectFit = 1, AspectFill = 2, Fill = 3 }
+
     public sealed class Handheld
     {
+        // A file name plays from the bundle's "Data/Raw/" folder, a path
+        // starting with "/" from the bundle's top, a text with "://" is a URL.
+        // The game pauses while the movie shows; a request while one shows is
+        // dropped. Always true.
+        public static bool PlayFullScreenMovie(string path, Color bgColor, FullScreenMovieControlMode controlMode, FullScreenMovieScalingMode scalingMode)
+        {
+            return INTERNAL_CALL_PlayFullScreenMovie(path, ref bgColor, (int)controlMode, (int)scalingMode);
+        }
+        public static bool PlayFullScreenMovie(string path, Color bgColor, FullScreenMovieControlMode controlMode)
+        {
+            return PlayFullScreenMovie(path, bgColor, controlMode, FullScreenMovieScalingMode.AspectFit);
+        }
+        public static bool PlayFullScreenMovie(string path, Color bgColor)
+        {
+            return PlayFullScreenMovie(path, bgColor, FullScreenMovieControlMode.Full, FullScreenMovieScalingMode.AspectFit);
+        }
+        public static bool PlayFullScreenMovie(string path)
+        {
+            return PlayFullScreenMovie(path, new Color(0f, 0f, 0f, 1f), FullScreenMovieControlMode.Full, FullScreenMovieScalingMode.AspectFit);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_PlayFullScreenMovie(string path, ref Color bgColor, int controlMode, int scalingMode);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Vibrate();
 

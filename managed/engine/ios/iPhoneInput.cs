@@ -1,4 +1,5 @@
-// The device's touches and orientation, under their iOS names.
+// The device's touches, acceleration, orientation and last location, under
+// their iOS names.
 using System.Runtime.CompilerServices;
 
 namespace QortaEngine
@@ -18,6 +19,25 @@ namespace QortaEngine
         }
 
         public static extern int orientation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // An index outside 0..accelerationEventCount-1 throws QortaException "Index out of bounds.".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern iPhoneAccelerationEvent GetAccelerationEvent(int index);
+        public static extern int accelerationEventCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern Vector3 acceleration { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern LocationInfo lastLocation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public static iPhoneAccelerationEvent[] accelerationEvents
+        {
+            get
+            {
+                int count = accelerationEventCount;
+                iPhoneAccelerationEvent[] result = new iPhoneAccelerationEvent[count];
+                for (int i = 0; i < count; ++i)
+                    result[i] = GetAccelerationEvent(i);
+                return result;
+            }
+        }
 
         public static Touch[] touches
         {

@@ -1,4 +1,5 @@
-// The device's answers about itself, the screen orientation and the idle timer.
+// The device's answers about itself, the screen orientation, the idle timer
+// and the location service.
 using System.Runtime.CompilerServices;
 
 namespace QortaEngine
@@ -33,5 +34,17 @@ namespace QortaEngine
         // 0 not reachable, 1 over the carrier's network, 2 over the local network.
         public static extern int internetReachability { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern int generation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // 0 stopped, 1 initializing, 2 running, 3 failed.
+        public static extern int locationServiceStatus { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern bool locationServiceEnabledByUser { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StartLocationServiceUpdates(float desiredAccuracyInMeters, float updateDistanceInMeters);
+        public static void StartLocationServiceUpdates(float desiredAccuracyInMeters)
+        {
+            StartLocationServiceUpdates(desiredAccuracyInMeters, 10f);
+        }
+        public static void StartLocationServiceUpdates() { StartLocationServiceUpdates(10f, 10f); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StopLocationServiceUpdates();
     }
 }
