@@ -1038,7 +1038,7 @@ TEST_P(DemoFrameMesaTest, AScriptedTouchTurnsTheTouchCubeRed)
 }
 
 // DemoGuiWindow's window (managed/demo/DemoGuiWindow.cs), in GUI pixels from
-// the top left: the window at (400, 880, 220, 240), inside it the button at
+// the top left: the window at (400, 892, 220, 240), inside it the button at
 // (10, 52, 95, 32), the toggle at (115, 52, 95, 32) and the scroll view at
 // (10, 96, 200, 128) over content 320 high with a 16-wide vertical bar. Every
 // face is a flat fill; the frame is the fill at half.
@@ -1051,7 +1051,7 @@ const ColorRGBAf kGuiThumb(0.8f, 0.8f, 0.8f, 1.0f);
 
 TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
 {
-    const int wx = 400, wy = 880;
+    const int wx = 400, wy = 892;
     // The toggle's centre, in touch points (two pixels each).
     const int tx = wx + 115 + 47, ty = wy + 52 + 16;
     TemporaryFolder frames, script;

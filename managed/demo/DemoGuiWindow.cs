@@ -8,7 +8,7 @@ using QortaEngine;
 public class DemoGuiWindow : MonoBehaviour
 {
     // GUI coordinates (pixels from the top left).
-    public static readonly Rect WindowRect = new Rect(400f, 880f, 220f, 240f);
+    public static readonly Rect WindowRect = new Rect(400f, 892f, 220f, 240f);
     public static readonly Rect LabelRect = new Rect(10f, 24f, 200f, 24f);
     public static readonly Rect ButtonRect = new Rect(10f, 52f, 95f, 32f);
     public static readonly Rect ToggleRect = new Rect(115f, 52f, 95f, 32f);
