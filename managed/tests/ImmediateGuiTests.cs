@@ -91,6 +91,9 @@ namespace QortaEngine.Tests
             Assert.Throws<ArgumentException>(() => { GUISkin skin = GUI.skin; });
             Assert.Throws<ArgumentException>(() => GUI.Box(new Rect(0f, 0f, 1f, 1f), "b"));
             Assert.Throws<ArgumentException>(() => GUI.RepeatButton(new Rect(0f, 0f, 1f, 1f), "r"));
+            // A default-style form reads the skin, which only a pass has.
+            Assert.Throws<ArgumentException>(() => GUI.Label(new Rect(0f, 0f, 1f, 1f), "l"));
+            Assert.Throws<ArgumentException>(() => GUI.TextField(new Rect(0f, 0f, 1f, 1f), "t"));
         }
 
         [Test]

@@ -16,9 +16,9 @@ namespace QortaEngine
         const string kUpButtonSuffix = "upbutton";
         const string kDownButtonSuffix = "downbutton";
 
-        public static int Toolbar(Rect position, int selected, string[] texts) { return Toolbar(position, selected, GUIContent.Temp(texts), s_Skin.button); }
-        public static int Toolbar(Rect position, int selected, Texture[] images) { return Toolbar(position, selected, GUIContent.Temp(images), s_Skin.button); }
-        public static int Toolbar(Rect position, int selected, GUIContent[] content) { return Toolbar(position, selected, content, s_Skin.button); }
+        public static int Toolbar(Rect position, int selected, string[] texts) { return Toolbar(position, selected, GUIContent.Temp(texts), skin.button); }
+        public static int Toolbar(Rect position, int selected, Texture[] images) { return Toolbar(position, selected, GUIContent.Temp(images), skin.button); }
+        public static int Toolbar(Rect position, int selected, GUIContent[] content) { return Toolbar(position, selected, content, skin.button); }
         public static int Toolbar(Rect position, int selected, string[] texts, GUIStyle style) { return Toolbar(position, selected, GUIContent.Temp(texts), style); }
         public static int Toolbar(Rect position, int selected, Texture[] images, GUIStyle style) { return Toolbar(position, selected, GUIContent.Temp(images), style); }
 
@@ -38,7 +38,7 @@ namespace QortaEngine
         public static int SelectionGrid(Rect position, int selected, GUIContent[] contents, int xCount, GUIStyle style)
         {
             if (style == null)
-                style = s_Skin.button;
+                style = skin.button;
             return DoButtonGrid(position, selected, contents, xCount, style, style, style, style);
         }
 
@@ -47,11 +47,11 @@ namespace QortaEngine
                                         string first0, string middle0, string last0)
         {
             if (style == null)
-                style = s_Skin.button;
+                style = skin.button;
             string name = style.name;
-            middle = s_Skin.FindStyle(name + middle0) ?? style;
-            first = s_Skin.FindStyle(name + first0) ?? middle;
-            last = s_Skin.FindStyle(name + last0) ?? middle;
+            middle = skin.FindStyle(name + middle0) ?? style;
+            first = skin.FindStyle(name + first0) ?? middle;
+            last = skin.FindStyle(name + last0) ?? middle;
         }
 
         internal static int CalcTotalHorizSpacing(int xCount, GUIStyle style, GUIStyle first, GUIStyle middle, GUIStyle last)
@@ -216,7 +216,7 @@ namespace QortaEngine
 
         public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue)
         {
-            return HorizontalSlider(position, value, leftValue, rightValue, s_Skin.horizontalSlider, s_Skin.horizontalSliderThumb);
+            return HorizontalSlider(position, value, leftValue, rightValue, skin.horizontalSlider, skin.horizontalSliderThumb);
         }
 
         public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb)
@@ -226,7 +226,7 @@ namespace QortaEngine
 
         public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue)
         {
-            return VerticalSlider(position, value, topValue, bottomValue, s_Skin.verticalSlider, s_Skin.verticalSliderThumb);
+            return VerticalSlider(position, value, topValue, bottomValue, skin.verticalSlider, skin.verticalSliderThumb);
         }
 
         public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue, GUIStyle slider, GUIStyle thumb)
@@ -243,8 +243,8 @@ namespace QortaEngine
 
         public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue)
         {
-            return Scroller(position, value, size, leftValue, rightValue, s_Skin.horizontalScrollbar, s_Skin.horizontalScrollbarThumb,
-                            s_Skin.horizontalScrollbarLeftButton, s_Skin.horizontalScrollbarRightButton, true);
+            return Scroller(position, value, size, leftValue, rightValue, skin.horizontalScrollbar, skin.horizontalScrollbarThumb,
+                            skin.horizontalScrollbarLeftButton, skin.horizontalScrollbarRightButton, true);
         }
 
         public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
@@ -254,8 +254,8 @@ namespace QortaEngine
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
         {
-            return Scroller(position, value, size, topValue, bottomValue, s_Skin.verticalScrollbar, s_Skin.verticalScrollbarThumb,
-                            s_Skin.verticalScrollbarUpButton, s_Skin.verticalScrollbarDownButton, false);
+            return Scroller(position, value, size, topValue, bottomValue, skin.verticalScrollbar, skin.verticalScrollbarThumb,
+                            skin.verticalScrollbarUpButton, skin.verticalScrollbarDownButton, false);
         }
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
@@ -267,8 +267,8 @@ namespace QortaEngine
         static float ScrollerOfStyle(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style,
                                      string firstSuffix, string secondSuffix, bool horiz)
         {
-            return Scroller(position, value, size, leftValue, rightValue, style, s_Skin.GetStyle(style.name + kThumbSuffix),
-                            s_Skin.GetStyle(style.name + firstSuffix), s_Skin.GetStyle(style.name + secondSuffix), horiz);
+            return Scroller(position, value, size, leftValue, rightValue, style, skin.GetStyle(style.name + kThumbSuffix),
+                            skin.GetStyle(style.name + firstSuffix), skin.GetStyle(style.name + secondSuffix), horiz);
         }
 
         internal static float Scroller(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle slider,
