@@ -193,5 +193,31 @@ namespace QortaEngine.Tests
                 TestEngine.ResetTouches();
             }
         }
+
+        [Test]
+        public void APressBesideTheThumbPagesByNineTenthsOfItThenRepeatsWhileHeld()
+        {
+            GUIStyle track = new GUIStyle(), thumb = new GUIStyle(), first = new GUIStyle(), second = new GUIStyle();
+            first.fixedWidth = 10f;
+            second.fixedWidth = 10f;
+            float value = 0f;
+            probe.body = () =>
+            {
+                value = (float)Call("Scroller", new Rect(0f, 0f, 120f, 20f), value, 10f, 0f, 100f, track, thumb, first, second, true);
+            };
+            // The track (10, 0, 100, 20) shows one pixel a value: the thumb covers 10-20.
+            Touch(80f, 10f, 0);
+            Assert.AreEqual(9f, value, 1e-4f);
+            var steps = new[] { new { ms = 100, value = 9f }, new { ms = 150, value = 18f }, new { ms = 20, value = 18f },
+                                new { ms = 10, value = 27f } };
+            foreach (var s in steps)
+            {
+                clock = clock.AddMilliseconds(s.ms);
+                Touch(80f, 10f, 2);
+                Assert.AreEqual(s.value, value, 1e-4f, "after " + s.ms + " ms more");
+            }
+            Touch(80f, 10f, 3);
+            probe.body = null;
+        }
     }
 }
