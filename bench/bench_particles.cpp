@@ -2,8 +2,15 @@
 // (steady emission, one sub-step a frame, gravity) through UpdateAll and
 // WaitForUpdateJobs with the calling thread alone and with 1 and 3 workers,
 // against a plain scalar loop doing the same integration (age, kill,
-// gravity, position += v·dt) over the same 100,000 particles.
+// gravity, position += v·dt) over the same 100,000 particles. The module
+// rows enable velocity, force, velocity limit, colour, size and rotation
+// over lifetime and take the drawn colours and sizes each frame, against a
+// scalar loop doing the same per-particle work over the same arrays (a
+// cubic per curve, the 257-factor colour blend, the clamp, integration).
+#include "bench/support/BenchLoops.h"
 #include "bench/support/BenchScene.h"
+#include "runtime/core/curves/AnimationCurve.h"
+#include "runtime/core/math/Gradient.h"
 #include "runtime/jobs/JobScheduler.h"
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/scene/gameobject/AddComponent.h"
@@ -15,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -25,10 +34,45 @@ constexpr int kParticlesPerSystem = 1000;
 constexpr float kFrame = 0.02f; // one sub-step
 constexpr float kLifetime = 1.0f;
 
+// A curve from a to b over the particle's life (two keys: one cubic).
+void SetRamp(MinMaxCurve& curve, float a, float b)
+{
+    AnimationCurve& keys = curve.GetMaxCurve();
+    keys.GetKeys().clear();
+    keys.AddKey(Keyframe(0.0f, a, b - a, b - a));
+    keys.AddKey(Keyframe(1.0f, b, b - a, b - a));
+    curve.SetScalar(1.0f);
+    curve.SetState(kMinMaxCurve);
+}
+
+void SetModules(ParticleSimulation& sim, bool on)
+{
+    sim.velocity.SetEnabled(on);
+    SetRamp(sim.velocity.x, 0.0f, 1.0f), SetRamp(sim.velocity.y, 0.5f, 0.0f), SetRamp(sim.velocity.z, 0.0f, -1.0f);
+    sim.force.SetEnabled(on);
+    SetRamp(sim.force.x, 1.0f, 0.0f), SetRamp(sim.force.y, 0.0f, 2.0f), SetRamp(sim.force.z, 0.5f, 0.5f);
+    sim.clampVelocity.SetEnabled(on);
+    sim.clampVelocity.dampen = 0.5f;
+    SetRamp(sim.clampVelocity.magnitude, 4.0f, 2.0f);
+    sim.rotation.SetEnabled(on);
+    SetRamp(sim.rotation.curve, 1.0f, 3.0f);
+    sim.size.SetEnabled(on);
+    SetRamp(sim.size.curve, 1.0f, 0.3f);
+    sim.color.SetEnabled(on);
+    sim.color.gradient.minMaxState = 1;
+    const GradientColorKey colours[2] = { { ColorRGBAf(1, 1, 0, 1), 0.0f }, { ColorRGBAf(1, 0, 0, 1), 1.0f } };
+    const GradientAlphaKey alphas[2] = { { 1.0f, 0.0f }, { 0.0f, 1.0f } };
+    sim.color.gradient.maxGradient.SetKeys(colours, 2, alphas, 2);
+}
+
 struct ParticleScene
 {
     GravityOnlyPhysics physics;
     std::vector<ParticleSystem*> systems;
+    bool modules = false;
+    // The drawn copies the module rows fill each frame.
+    std::vector<ColorRGBA32> colors;
+    std::vector<float> sizes;
 
     ParticleScene()
     {
@@ -40,6 +84,8 @@ struct ParticleScene
         BuildMessageHandlerTable();
         BuildComponentRequirementTable();
         SetIPhysicsInstance(&physics);
+        colors.resize(2 * kParticlesPerSystem);
+        sizes.resize(2 * kParticlesPerSystem);
         for (int i = 0; i < kSystems; ++i)
         {
             Qorta::GameObject* object = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, 0));
@@ -62,10 +108,29 @@ struct ParticleScene
         for (int frame = 0; frame < 80; ++frame)
             Frame();
     }
-    static void Frame()
+    // The module rows switch the modules on; the plain rows off.
+    void UseModules(bool on)
+    {
+        if (on == modules)
+            return;
+        modules = on;
+        for (ParticleSystem* system : systems)
+            SetModules(system->GetSimulation(), on);
+        for (int frame = 0; frame < 10; ++frame)
+            Frame();
+    }
+    void Frame()
     {
         ParticleSystem::UpdateAllWithDeltaTime(kFrame);
         ParticleSystem::WaitForUpdateJobs();
+        if (!modules)
+            return;
+        for (ParticleSystem* system : systems)
+        {
+            ParticleSimulation& sim = system->GetSimulation();
+            sim.UpdateRenderData(sim.buffer, colors.data(), sizes.data(), nullptr, 0,
+                                 std::min(sim.buffer.Count(), colors.size()));
+        }
     }
 };
 
@@ -78,18 +143,23 @@ ParticleScene& Scene()
 void BM_ParticleUpdateAll(benchmark::State& state)
 {
     ParticleScene& scene = Scene();
+    scene.UseModules(state.range(1) != 0);
     const int workers = int(state.range(0));
     std::unique_ptr<JobScheduler> scheduler = std::make_unique<JobScheduler>(workers, 4, -1);
     ParticleSystem::SetUpdateScheduler(scheduler.get());
-    for (auto _ : state)
-        ParticleScene::Frame();
+    BenchWarmUp([&] { scene.Frame(); });
+    BenchTimedRunsCountingAllocations(state, 1, "allocations/frame", 1, [&] { scene.Frame(); });
     ParticleSystem::SetUpdateScheduler(nullptr);
     size_t live = 0;
     for (ParticleSystem* system : scene.systems)
         live += system->GetParticleCount();
     state.counters["particles"] = double(live);
 }
-BENCHMARK(BM_ParticleUpdateAll)->Arg(0)->Arg(1)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// Arguments: workers, modules.
+BENCHMARK(BM_ParticleUpdateAll)
+    ->Args({ 0, 0 })->Args({ 1, 0 })->Args({ 3, 0 })
+    ->Args({ 0, 1 })->Args({ 1, 1 })->Args({ 3, 1 })
+    ->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The raw baseline: the same per-particle work as one flat scalar loop.
 void BM_ScalarParticleLoop(benchmark::State& state)
@@ -122,4 +192,69 @@ void BM_ScalarParticleLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScalarParticleLoop)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// The module rows' raw baseline: per particle the age, a cubic per curve
+// (three velocity axes, three force axes, the limit, rotation, size and the
+// gradient's two channels), the limit's clamp with dampen, integration and
+// the drawn colour's 257-factor blend, over the same 100,000 particles.
+struct Cubic
+{
+    float a, b, c, d;
+    float operator()(float t) const { return ((a * t + b) * t + c) * t + d; }
+};
+
+void BM_ScalarModuleLoop(benchmark::State& state)
+{
+    const size_t n = size_t(kSystems) * kParticlesPerSystem;
+    std::vector<float> px(n), py(n), pz(n), vx(n, 0.0f), vy(n, 3.0f), vz(n, 0.0f), ax(n), ay(n), az(n), life(n),
+        rotation(n), spin(n), size(n, 1.0f), drawnSize(n);
+    std::vector<ColorRGBA32> color(n, ColorRGBA32(255, 255, 255, 255)), drawn(n);
+    for (size_t i = 0; i < n; ++i)
+        life[i] = kLifetime * float(i % kParticlesPerSystem) / kParticlesPerSystem;
+    const Cubic velocity[3] = { { 0, 0, 1, 0 }, { 0, 0, -0.5f, 0.5f }, { 0, 0, -1, 0 } };
+    const Cubic force[3] = { { 0, 0, -1, 1 }, { 0, 0, 2, 0 }, { 0, 0, 0, 0.5f } };
+    const Cubic limit{ 0, 0, -2, 4 }, spinCurve{ 0, 0, 2, 1 }, sizeCurve{ 0, 0, -0.7f, 1 };
+    const float gy = -9.81f * kFrame, dampen = 0.5f;
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            life[i] -= kFrame;
+            if (life[i] < 0.0f)
+            {
+                life[i] += kLifetime;
+                px[i] = py[i] = pz[i] = 0.0f;
+                vx[i] = 0.0f, vy[i] = 3.0f, vz[i] = 0.0f;
+                rotation[i] = 0.0f;
+            }
+            const float t = (kLifetime - life[i]) / kLifetime;
+            vy[i] += gy;
+            ax[i] = velocity[0](t), ay[i] = velocity[1](t), az[i] = velocity[2](t);
+            vx[i] += force[0](t) * kFrame, vy[i] += force[1](t) * kFrame, vz[i] += force[2](t) * kFrame;
+            spin[i] = spinCurve(t);
+            const float tx = vx[i] + ax[i], ty = vy[i] + ay[i], tz = vz[i] + az[i];
+            const float speed = std::sqrt(tx * tx + ty * ty + tz * tz), l = limit(t);
+            if (speed > l && speed > 0.00001f)
+            {
+                const float k = (speed - (speed - l) * dampen) / speed;
+                vx[i] = tx * k - ax[i], vy[i] = ty * k - ay[i], vz[i] = tz * k - az[i];
+            }
+            px[i] += (vx[i] + ax[i]) * kFrame;
+            py[i] += (vy[i] + ay[i]) * kFrame;
+            pz[i] += (vz[i] + az[i]) * kFrame;
+            rotation[i] += spin[i] * kFrame;
+            drawnSize[i] = size[i] * sizeCurve(t);
+            const uint32_t w = uint32_t(std::min(t, 1.0f) * 256.0f);
+            const uint32_t g = (255u * (256u - w)) >> 8, a = (255u * (256u - w)) >> 8;
+            const ColorRGBA32 c = color[i];
+            drawn[i] = ColorRGBA32(uint8_t((c.r * 256u) >> 8), uint8_t((c.g * (g + 1u)) >> 8), 0,
+                                   uint8_t((c.a * (a + 1u)) >> 8));
+        }
+        benchmark::DoNotOptimize(px.data());
+        benchmark::DoNotOptimize(drawn.data());
+        benchmark::DoNotOptimize(drawnSize.data());
+        benchmark::DoNotOptimize(rotation.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScalarModuleLoop)->UseRealTime()->Unit(benchmark::kMicrosecond);
 } // namespace

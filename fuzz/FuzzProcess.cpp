@@ -16,6 +16,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/serialize/ObjectMemoryCopy.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -164,4 +165,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         }
     }
     return 0;
+}
+
+std::string StoredObjectSeed(Object& object, uint8_t selector, uint32_t transferFlags)
+{
+    DynamicArray<UInt8> bytes(kMemTempAlloc);
+    WriteObjectToMemory(object, bytes, transferFlags);
+    std::string seed(1, (char)selector);
+    seed.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return seed;
 }

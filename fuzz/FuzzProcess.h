@@ -27,6 +27,11 @@ void Add(const std::string& name, const std::string& bytes);
 std::string WriteScratchFile(const std::string& name, const void* data, size_t size);
 const std::string& ScratchFolder();
 
+class Object;
+// A seed for targets that read one stored object after a selector byte: the
+// byte, then the object as its write pass stores it with the transfer flags.
+std::string StoredObjectSeed(Object& object, uint8_t selector, uint32_t transferFlags);
+
 // Destroys every live object as the engine would: hierarchies from their
 // roots through the destroy rules, then whatever is left.
 void DestroyAllObjects();

@@ -9,7 +9,8 @@
 // and the scripted mesh quad and its drawn copy, texel by texel; and the UI
 // root's soft-clipped nine-slice sprite, pixel by pixel, and its bitmap-font
 // and dynamic-font labels, glyph by glyph against FreeType's coverage; and
-// the UI root's push button under a scripted finger, held and released.
+// the UI root's push button under a scripted finger, held and released; and
+// the overlay canvas's three quads.
 #include "Classes/tests/PlayerFrame.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
@@ -886,6 +887,36 @@ void ExpectDemoUiLabels(const Frame& frame)
 } // namespace
 
 // Each OpenGL ES device draws the same frame.
+// The demo canvas's quads over the sky: the red one where the green one
+// does not cover it, the green one where both lie, and the blue one under its
+// group, blended over the sky at the group alpha quantised to 128/255.
+void ExpectDemoCanvas(const Frame& frame)
+{
+    using Canvas = DataFolderDemoCanvas;
+    // Pixel (dx, dy) from the quad's top left, in the frame's top-down rows.
+    auto at = [&](const Canvas::Quad& q, int dx, int dy, int& x, int& y) {
+        x = frame.width / 2 + int(q.x) + dx;
+        y = frame.height / 2 - int(q.y + q.height) + dy;
+    };
+    auto colour = [](const Canvas::Quad& q) { return ColorRGBAf(q.r / 255.0f, q.g / 255.0f, q.b / 255.0f, 1.0f); };
+    int x = 0, y = 0;
+    at(Canvas::kRed, 5, 5, x, y);
+    ExpectFramePixel(frame, x, y, colour(Canvas::kRed), "red canvas quad");
+    at(Canvas::kGreen, 5, 5, x, y); // inside the red quad too
+    ExpectFramePixel(frame, x, y, colour(Canvas::kGreen), "green over red");
+    at(Canvas::kGreen, int(Canvas::kGreen.width) - 5, int(Canvas::kGreen.height) - 5, x, y);
+    ExpectFramePixel(frame, x, y, colour(Canvas::kGreen), "green alone");
+    const ColorRGBAf sky = DataFolderDemoFrame::SkyFront();
+    const float a = 128.0f / 255.0f;
+    const ColorRGBAf blue = colour(Canvas::kBlue);
+    at(Canvas::kBlue, int(Canvas::kBlue.width) / 2, int(Canvas::kBlue.height) / 2, x, y);
+    ExpectFramePixel(frame, x, y,
+                     ColorRGBAf(sky.r + (blue.r - sky.r) * a, sky.g + (blue.g - sky.g) * a, sky.b + (blue.b - sky.b) * a, 1.0f),
+                     "faded blue", 3);
+    at(Canvas::kBlue, int(Canvas::kBlue.width) / 2, int(Canvas::kBlue.height) + 10, x, y); // below it
+    ExpectFramePixel(frame, x, y, sky, "sky under the canvas quads");
+}
+
 class DemoFrameMesaTest : public ::testing::TestWithParam<int>
 {
 };
@@ -938,6 +969,7 @@ TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
     ExpectDemoGlyphText(frame);
     ExpectDemoMeshQuads(frame);
     ExpectDemoUiPanel(frame);
+    ExpectDemoCanvas(frame);
 }
 
 // The tour asks for a screenshot of the engine's frame 30, its last frame of
@@ -1004,6 +1036,131 @@ TEST_P(DemoFrameMesaTest, AScriptedTapPressesTheButtonAndGrowsTheOtherWidget)
     ExpectDemoSpriteSquare(after, button, B::kButtonSize, B::kIdleX, B::kIdleY, white, "released button");
     ExpectDemoSpriteSquare(after, B::GrowerPosition(), int(B::kGrowerSize * B::kGrowTo), B::kGrowerX, B::kGrowerY,
                            white, "grown grower");
+}
+
+// The pixel of root point (x, y) (the corner of frame pixel (width / 2 + x,
+// height / 2 - y)) in a demo sprite drawn over rect (x0, y0, x1, y1): its
+// atlas cell of DataFolderUiScroll::kCell texels a side at (cellX, cellY) from
+// the atlas's top, stretched over the rect and sampled nearest.
+void ExpectCellAt(const Frame& frame, int x, int y, const float rect[4], int cellX, int cellY, const char* what)
+{
+    using UI = DataFolderUiPanel;
+    const int n = DataFolderUiScroll::kCell;
+    const float rx = float(x) + 0.5f, ry = float(y) + 0.5f;
+    const int column = cellX + int(std::floor((rx - rect[0]) * n / (rect[2] - rect[0])));
+    const int rowFromTop = int(std::floor((rect[3] - ry) * n / (rect[3] - rect[1])));
+    uint8_t texel[4];
+    UI::Texel(column, UI::kAtlasHeight - 1 - (cellY + rowFromTop), texel);
+    const std::string where = std::string(what) + " at root " + std::to_string(x) + "," + std::to_string(y);
+    ExpectFramePixel(frame, frame.width / 2 + x, frame.height / 2 - y - 1,
+                     ColorRGBAf(texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, 1.0f), where.c_str(), 1);
+}
+
+// The demo's scrolling view (DataFolderUiScroll) at scroll fraction f, its
+// scroll bar's value: the fraction 0 puts the content's top at the view's top
+// plus the feather (the soft edge may show content), so the rows sit kFeather
+// lower than they were built, the fraction 1 its bottom at the view's bottom
+// minus the feather, the shift in between linear in f. The bar's size is the
+// inner view's share of the content, (height - 2 feather) / (rows x row
+// height); its handle covers that share of the track, its top f x (1 - size)
+// of the track below the track's top.
+void ExpectScrollViewAt(const Frame& frame, float f)
+{
+    using U = DataFolderUiScroll;
+    const Vector3f view = U::ViewPosition();
+    const float top = view.y + U::kViewHeight / 2.0f, bottom = view.y - U::kViewHeight / 2.0f;
+    const float left = view.x - U::kViewWidth / 2.0f, right = view.x + U::kViewWidth / 2.0f;
+    const float shift = -U::kFeather + f * (U::kRows * U::kRowHeight - U::kViewHeight + 2 * U::kFeather);
+    for (int i = 0; i < U::kRows; ++i)
+    {
+        const float rowTop = top + shift - U::kRowHeight * i, rowBottom = rowTop - U::kRowHeight;
+        const float rect[4] = {left, rowBottom, right, rowTop};
+        const float centre = (rowTop + rowBottom) / 2;
+        // Inside the soft edge only, two units either side of the row's middle (where its texel rows meet).
+        for (float dy : {-2.0f, 2.0f})
+            for (float rx : {left + U::kFeather + 6, right - U::kFeather - 6})
+            {
+                const float ry = centre + dy;
+                if (ry < bottom + U::kFeather + 1 || ry > top - U::kFeather - 1)
+                    continue;
+                ExpectCellAt(frame, int(std::floor(rx)), int(std::floor(ry)), rect, U::RowTexelX(i), U::kTexelY, "row");
+            }
+    }
+
+    const float barSize = (U::kViewHeight - 2 * U::kFeather) / float(U::kRows * U::kRowHeight);
+    const Vector3f bar = U::BarPosition();
+    const float barLeft = bar.x - U::kBarWidth / 2.0f, barRight = bar.x + U::kBarWidth / 2.0f;
+    const float barTop = bar.y + U::kViewHeight / 2.0f, barBottom = bar.y - U::kViewHeight / 2.0f;
+    const float handleTop = barTop - f * (1 - barSize) * U::kViewHeight;
+    const float handleBottom = handleTop - barSize * U::kViewHeight;
+    const float handle[4] = {barLeft, handleBottom, barRight, handleTop};
+    const float track[4] = {barLeft, barBottom, barRight, barTop};
+    const int bx = int(std::floor(bar.x)) - 3;
+    ExpectCellAt(frame, bx, int(std::floor(handleTop)) - 2, handle, U::kHandleTexelX, U::kTexelY, "handle's top");
+    ExpectCellAt(frame, bx, int(std::floor(handleBottom)) + 2, handle, U::kHandleTexelX, U::kTexelY, "handle's bottom");
+    if (handleTop < barTop - 3)
+        ExpectCellAt(frame, bx, int(std::floor(handleTop)) + 2, track, U::kTrackTexelX, U::kTexelY, "track above");
+    if (handleBottom > barBottom + 3)
+        ExpectCellAt(frame, bx, int(std::floor(handleBottom)) - 2, track, U::kTrackTexelX, U::kTexelY, "track below");
+}
+
+// The scrolling view as its scrollable area leaves it at rest on its anchor
+// (the top left): fraction 0, the bar's value 0; the value bar's 0.6 at 5
+// steps reads 0.5, its fill covering the track's left half.
+TEST_P(DemoFrameMesaTest, TheScrollViewShowsItsRowsAtTheTopAndItsBarsInStep)
+{
+    using U = DataFolderUiScroll;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1, "-frames 28",
+                  frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", frame));
+    ExpectScrollViewAt(frame, 0.0f);
+
+    // The value bar's fill edge at half its width, one pixel either way.
+    const Vector3f value = U::ValueBarPosition();
+    const float valueLeft = value.x - U::kValueWidth / 2.0f, valueRight = value.x + U::kValueWidth / 2.0f;
+    const float valueBottom = value.y - U::kValueHeight / 2.0f, valueTop = value.y + U::kValueHeight / 2.0f;
+    const float shown = std::round(U::kValue * (U::kValueSteps - 1)) / (U::kValueSteps - 1);
+    const float edge = valueLeft + shown * U::kValueWidth;
+    const float fill[4] = {valueLeft, valueBottom, edge, valueTop};
+    const float valueTrack[4] = {valueLeft, valueBottom, valueRight, valueTop};
+    const int vy = int(std::floor(value.y)) + 2;
+    ExpectCellAt(frame, int(edge) - 2, vy, fill, U::kValueFillTexelX, U::kValueTexelY, "fill");
+    ExpectCellAt(frame, int(edge) + 1, vy, valueTrack, U::kValueTrackTexelX, U::kValueTexelY, "track beyond the fill");
+    ExpectCellAt(frame, int(valueLeft) + 3, vy, fill, U::kValueFillTexelX, U::kValueTexelY, "fill's start");
+}
+
+// A scripted finger drags the scroll bar's handle from its middle 60 root
+// units down, past the end of its travel: the bar's value clamps at 1 and
+// the rows follow to the scroll fraction 1. Points as in the button's tap.
+TEST_P(DemoFrameMesaTest, DraggingTheScrollHandleToItsEndScrollsTheRowsToTheirEnd)
+{
+    using U = DataFolderUiScroll;
+    const float kPointsWide = 320.0f, kPointsHigh = 568.0f, kScale = 2.0f;
+    const float barSize = (U::kViewHeight - 2 * U::kFeather) / float(U::kRows * U::kRowHeight);
+    const Vector3f bar = U::BarPosition();
+    const float grabY = bar.y + U::kViewHeight / 2.0f - barSize * U::kViewHeight / 2;
+    const float vx = (bar.x + kPointsWide * kScale / 2) / kScale;
+    const float vy = (kPointsHigh * kScale / 2 - grabY) / kScale;
+    TemporaryFolder frames, script;
+    const std::string touches = script.Path() + "/drag.txt";
+    {
+        FILE* file = fopen(touches.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fprintf(file, "5 0 began %g %g\n8 0 moved %g %g\n11 0 moved %g %g\n14 0 ended %g %g\n", vx, vy, vx,
+                vy + 10, vx, vy + 30, vx, vy + 30);
+        fclose(file);
+    }
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 28 -touch-script '" + touches + "'", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", frame));
+    ExpectScrollViewAt(frame, 1.0f);
 }
 
 // A scripted finger on the title scene's touch cube (DataFolderTouchCube)

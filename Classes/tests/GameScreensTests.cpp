@@ -6,12 +6,15 @@
 #include "Classes/tests/PlayerFrame.h"
 #include "testing/FileTestSupport.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -77,6 +80,70 @@ std::string FramePath(const std::string& folder, int n)
     char name[32];
     snprintf(name, sizeof(name), "/frame%05d.png", n);
     return folder + name;
+}
+
+// Runs the field at 60 frames a second for `frames` frames with two taps on
+// its spawn point (at 1 s and 2 s: the creature is caught a quarter second
+// after the first, the dash after the second ends in the pop) and reads the
+// last frame; returns the console.
+std::string RunTwoTaps(const DataFolderOptions::PlayFieldOptions& field, int frames, PlayerFrame& frame)
+{
+    TemporaryFolder bundle, root, written, script;
+    WriteGameDataFolder(bundle.Path() + "/Data", field);
+    if (testing::Test::HasFatalFailure())
+        return "";
+    const std::string touches = script.Path() + "/taps.txt";
+    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}});
+    if (testing::Test::HasFatalFailure())
+        return "";
+    const std::string console =
+        RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                      "-frames " + std::to_string(frames) + " -frame-rate 60 -touch-script '" + touches + "' -write-frames '" +
+                          written.Path() + "'");
+    EXPECT_TRUE(ReadPlayerFrame(FramePath(written.Path(), frames), frame)) << console;
+    return console;
+}
+
+// FreeType's coverage of the UTF-8 text's glyphs in the built-in font at the
+// pixel size, summed over every glyph (255 a fully covered pixel); -1 when a
+// glyph does not render.
+double CoverageSum(const std::string& utf8, int pixels)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    double sum = -1;
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, DataFolderBuiltinFont::kSource, 0, &face) == 0 &&
+        FT_Set_Char_Size(face, 0, pixels * 64, 72, 72) == 0)
+    {
+        sum = 0;
+        for (size_t i = 0; i < utf8.size() && sum >= 0;)
+        {
+            // One- and two-byte sequences: Latin and Cyrillic.
+            const unsigned char lead = (unsigned char)utf8[i];
+            FT_ULong code = lead;
+            if (lead >= 0xC0 && i + 1 < utf8.size())
+            {
+                code = FT_ULong(((lead & 0x1F) << 6) | ((unsigned char)utf8[i + 1] & 0x3F));
+                i += 2;
+            }
+            else
+                ++i;
+            if (FT_Load_Char(face, code, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0)
+            {
+                sum = -1;
+                break;
+            }
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            for (unsigned r = 0; r < bitmap.rows; ++r)
+                for (unsigned c = 0; c < bitmap.width; ++c)
+                    sum += bitmap.buffer[r * unsigned(bitmap.pitch) + c];
+        }
+    }
+    if (face != nullptr)
+        FT_Done_Face(face);
+    if (library != nullptr)
+        FT_Done_FreeType(library);
+    return sum;
 }
 } // namespace
 
@@ -158,26 +225,15 @@ TEST(GameScreens, TheCatcherIsLitAgainAfterAStageUp)
     field.spawnMin = field.spawnMax = Vector3f(-100.0f, -100.0f, 0.0f);
     field.catcherMin = field.catcherMax = Vector3f(0.0f, 0.0f, 0.0f);
     field.pointsPerPop = 10;
-    TemporaryFolder bundle, root, frames, script;
-    WriteGameDataFolder(bundle.Path() + "/Data", field);
-    if (HasFatalFailure())
-        return;
-    const std::string touches = script.Path() + "/taps.txt";
-    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}});
-    if (HasFatalFailure())
-        return;
     // The dash's pop 0.75 s after the second tap raises the stage: the
     // catcher goes dark for the 3.5 s celebration, then its reveal brings
     // back its lit colour within half a second. Frames come at most 60 a
     // second, so the last one is more than 5.5 s after the second tap.
-    const int kFrame = 450;
-    const std::string console =
-        RunGamePlayer(bundle.Path() + "/Data", root.Path(),
-                      "-frames " + std::to_string(kFrame) + " -frame-rate 60 -touch-script '" + touches + "' -write-frames '" +
-                          frames.Path() + "'");
-    ASSERT_NE(console.find("GameDirector: stage 2"), std::string::npos) << console;
     PlayerFrame frame;
-    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), kFrame), frame)) << console;
+    const std::string console = RunTwoTaps(field, 450, frame);
+    if (HasFatalFailure() || HasFailure())
+        return;
+    ASSERT_NE(console.find("GameDirector: stage 2"), std::string::npos) << console;
     // The catcher takes the look of the stage's number, in whichever state
     // it stands or walks, times its lit colour. (Its probes keep clear of
     // the bonus hint's line of text across the centre.)
@@ -309,4 +365,89 @@ TEST(GameScreens, TheCatchSoundIsInTheMix)
     EXPECT_LT(bestResidual, 0.005) << "gain " << bestGain;
     EXPECT_GT(bestGain, 0.3);
     EXPECT_LT(bestGain, 1.01);
+}
+
+// The progress bar after the first catch of ten: its fill covers the first
+// tenth of its track, as the value bar's draw region (0, 0, 0.1, 1) gives,
+// and the track shows beyond the fill's edge.
+TEST(GameScreens, TheProgressBarFillsTheTenthOfItsTrackAfterACatch)
+{
+    PlayerFrame frame;
+    const std::string console = RunTwoTaps(StandingField(false), 240, frame);
+    if (HasFatalFailure() || HasFailure())
+        return;
+    ASSERT_NE(console.find("GameDirector: stage 1, 1 of 10 points"), std::string::npos) << console;
+    const Vector3f bar = S::ProgressAt() + S::ProgressBarAt();
+    const S::Widget& fill = S::WidgetOf("Progress Fill");
+    const float left = bar.x + fill.x - fill.width / 2, edge = left + fill.width * 0.1f, y = bar.y + fill.y;
+    int px = 0, py = 0, edgeX = 0;
+    FieldPixel(frame.width, frame.height, (left + edge) / 2, y, px, py);
+    ExpectFramePixel(frame, px, py, Shown("progress_fill"), "the fill");
+    FieldPixel(frame.width, frame.height, edge, y, edgeX, py);
+    // One pixel of the edge's rounding either way, and one more for the sprite's scaled outline.
+    ExpectFramePixel(frame, edgeX - 2, py, Shown("progress_fill"), "inside the fill's edge");
+    ExpectFramePixel(frame, edgeX + 2, py, Shown("progress_track"), "beyond the fill's edge");
+    FieldPixel(frame.width, frame.height, bar.x + fill.x + fill.width / 4, y, px, py);
+    ExpectFramePixel(frame, px, py, Shown("progress_track"), "the empty track");
+    if (HasFailure())
+        ADD_FAILURE() << console;
+}
+
+// The introduction's first page in the system's language (English, or
+// Russian with LANGUAGE=ru): the story label shows the table's text, not its
+// key. The kit draws a sharp dynamic label from glyphs rendered at its size
+// times the screen's pixels per field unit, one texel a pixel, so the white
+// ink over the page's fill (each pixel's share of the way from fill to white)
+// sums to FreeType's coverage of the text at that pixel size, within the
+// blending's rounding and the glyphs' sub-pixel placement. The key "Intro1"
+// would give a third of it.
+TEST(GameScreens, TheStoryLabelShowsTheTablesTextInFreeTypesCoverage)
+{
+    const DataFolderGameTexts::Row* intro = nullptr;
+    for (const DataFolderGameTexts::Row& row : DataFolderGameTexts::Rows())
+        if (std::string(row.key) == S::kStoryTextKeys[0])
+            intro = &row;
+    ASSERT_NE(intro, nullptr);
+    const char* old = getenv("LANGUAGE");
+    const std::string kept = old != nullptr ? old : "";
+    for (const char* language : {"en", "ru"})
+    {
+        SCOPED_TRACE(language);
+        const std::string text = std::string(language) == "ru" ? intro->russian : intro->english;
+        setenv("LANGUAGE", language, 1);
+        TemporaryFolder bundle, root, written;
+        WriteGameDataFolder(bundle.Path() + "/Data", StandingField(true));
+        if (HasFatalFailure())
+            break;
+        // The page is up before 1 s and its text typed out at twenty characters a second.
+        const int kFrame = 120;
+        const std::string console = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                                                  "-frames " + std::to_string(kFrame) + " -frame-rate 60 -write-frames '" +
+                                                      written.Path() + "'");
+        PlayerFrame frame;
+        ASSERT_TRUE(ReadPlayerFrame(FramePath(written.Path(), kFrame), frame)) << console;
+        const int pixels =
+            int(std::lround(S::kLabelSize * float(frame.height) / float(DataFolderPlayField::kVirtualHeight)));
+        const double expected = CoverageSum(text, pixels) / 255.0;
+        ASSERT_GT(expected, 0.0);
+
+        // The label's line, 40 units above the page's centre, clear of the page's outline and of the button's label.
+        const ColorRGBAf fill = Shown("story_page_1");
+        const float bg[3] = {fill.r * 255, fill.g * 255, fill.b * 255};
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        FieldPixel(frame.width, frame.height, -170.0f, 40.0f + 30.0f, x0, y0);
+        FieldPixel(frame.width, frame.height, 170.0f, 40.0f - 30.0f, x1, y1);
+        double ink = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+            {
+                const uint8_t* p = frame.At(x, y);
+                ink += ((p[0] - bg[0]) + (p[1] - bg[1]) + (p[2] - bg[2])) / (3 * 255.0 - bg[0] - bg[1] - bg[2]);
+            }
+        EXPECT_NEAR(ink, expected, expected * 0.02) << pixels << " pixels\n" << console;
+    }
+    if (old != nullptr)
+        setenv("LANGUAGE", kept.c_str(), 1);
+    else
+        unsetenv("LANGUAGE");
 }

@@ -15,6 +15,8 @@
 #include "runtime/serialize/ObjectMemoryCopy.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 namespace
 {
@@ -24,11 +26,7 @@ constexpr int kFuzzParticleLimit = 2000;
 
 std::string Stored(Object& object, uint8_t selector)
 {
-    DynamicArray<UInt8> bytes(kMemTempAlloc);
-    WriteObjectToMemory(object, bytes, kTransferInMemoryCopy);
-    std::string seed(1, (char)selector);
-    seed.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return seed;
+    return StoredObjectSeed(object, selector, kTransferInMemoryCopy);
 }
 
 struct FuzzSystem
@@ -64,6 +62,16 @@ void WriteFuzzSeeds()
     sim.uv.SetEnabled(true);
     sim.uv.tilesX = 4;
     FuzzSeeds::Add("particle-system", Stored(*fountain.system, 0));
+    // Every step and render module on, with planes to bounce off.
+    for (ParticleSystemModule* module :
+         std::initializer_list<ParticleSystemModule*>{ &sim.velocity, &sim.force, &sim.clampVelocity, &sim.rotation,
+                                                       &sim.rotationBySpeed, &sim.color, &sim.colorBySpeed,
+                                                       &sim.sizeBySpeed, &sim.externalForces, &sim.collision })
+        module->SetEnabled(true);
+    sim.uv.animationType = 1;
+    sim.shape.type = ShapeModule::kSphere;
+    sim.collision.planes[0] = PPtr<Transform>(fountain.system->GetGameObject().FindTransformComponent());
+    FuzzSeeds::Add("particle-system-modules", Stored(*fountain.system, 0));
     fountain.renderer->m_RenderMode = 1;
     fountain.renderer->m_SortMode = 2;
     FuzzSeeds::Add("particle-system-renderer", Stored(*fountain.renderer, 1));
@@ -91,6 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ParticleSystem::UpdateAllWithDeltaTime(0.05f);
         ParticleSystem::FinishUpdateAll();
     }
+    // The render copies: the colour, size and sheet modules on the stored values.
+    ParticleSystem::WaitForUpdateJobs();
+    const size_t n = sim.buffer.Count();
+    std::vector<ColorRGBA32> colors(n);
+    std::vector<float> sizes(n), frames(n);
+    sim.UpdateRenderData(sim.buffer, colors.data(), sizes.data(), frames.data(), 0, n);
     target.system->Simulate(0.3f, true);
     target.system->Stop();
     DestroyAllObjects();

@@ -56,13 +56,6 @@ public class DemoUiButton : MonoBehaviour
 
     static UISpriteWidget Sprite(string name, Transform parent, UISpriteAtlas atlas, string spriteName, Vector3 position, int size)
     {
-        GameObject go = DemoUiPanel.Child(name, parent, parent.gameObject.layer);
-        go.transform.localPosition = position;
-        UISpriteWidget widget = go.AddComponent<UISpriteWidget>();
-        widget.atlas = atlas;
-        widget.spriteName = spriteName;
-        widget.width = size;
-        widget.height = size;
-        return widget;
+        return DemoUiPanel.Sprite(name, parent, atlas, spriteName, position, size, size);
     }
 }

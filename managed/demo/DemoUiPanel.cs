@@ -64,6 +64,20 @@ public class DemoUiPanel : MonoBehaviour
         return atlas;
     }
 
+    // A sprite widget below parent at the local position, of the size.
+    internal static UISpriteWidget Sprite(string name, Transform parent, UISpriteAtlas atlas, string spriteName,
+                                          Vector3 position, int width, int height)
+    {
+        GameObject go = Child(name, parent, parent.gameObject.layer);
+        go.transform.localPosition = position;
+        UISpriteWidget widget = go.AddComponent<UISpriteWidget>();
+        widget.atlas = atlas;
+        widget.spriteName = spriteName;
+        widget.width = width;
+        widget.height = height;
+        return widget;
+    }
+
     internal static GameObject Child(string name, Transform parent, int layer)
     {
         var go = new GameObject(name);

@@ -2,6 +2,7 @@
 // object (its characters, names and dynamic glyphs); a text generator owns a
 // native record through the pointer field right after its header, made by
 // Init and freed by Dispose_cpp, and a missing record raises "GetRef".
+#include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/math/Rectf.h"
@@ -291,34 +292,6 @@ int TextGenerator_get_fontSizeUsedForBestFit(MonoObject* self)
 {
     TEXT_GENERATOR_RECORD_OR_RAISE(record, 0)
     return record->fontSizeUsedForBestFit;
-}
-
-// The core library's List<T>: its items array, size and version, found by
-// field name (their offsets differ between runtimes and word sizes).
-struct ListFields
-{
-    MonoClassField* items;
-    MonoClassField* size;
-    MonoClassField* version;
-};
-
-// The entries are copied byte for byte into the items array, so the list must
-// be the core library's List of exactly the entry type: a list of another
-// type, or another class with fields of those names, is refused.
-bool FindListFields(MonoObject* list, MonoClass* entryClass, ListFields& fields)
-{
-    MonoClass* klass = mono_object_get_class(list);
-    fields.items = mono_class_get_field_from_name(klass, "_items");
-    fields.size = mono_class_get_field_from_name(klass, "_size");
-    fields.version = mono_class_get_field_from_name(klass, "_version");
-    if (entryClass == nullptr || fields.items == nullptr || fields.size == nullptr || fields.version == nullptr)
-        return false;
-    MonoClass* owner = mono_field_get_parent(fields.items);
-    if (mono_class_get_image(owner) != mono_get_corlib() || strcmp(mono_class_get_name(owner), "List`1") != 0 ||
-        strcmp(mono_class_get_namespace(owner), "System.Collections.Generic") != 0)
-        return false;
-    MonoClass* itemsClass = mono_class_from_mono_type(mono_field_get_type(fields.items));
-    return itemsClass != nullptr && mono_class_get_rank(itemsClass) == 1 && mono_class_get_element_class(itemsClass) == entryClass;
 }
 
 // Fills the list with a copy of the record's entries (valid or not). A

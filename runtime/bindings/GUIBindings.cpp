@@ -11,73 +11,71 @@
 
 namespace
 {
-GUIState& State() { return GetActiveGUIState(); }
-
-void GUI_INTERNAL_get_color(ColorRGBAf* value) { *value = State().color; }
-void GUI_INTERNAL_set_color(const ColorRGBAf* value) { State().color = *value; }
-void GUI_INTERNAL_get_backgroundColor(ColorRGBAf* value) { *value = State().backgroundColor; }
-void GUI_INTERNAL_set_backgroundColor(const ColorRGBAf* value) { State().backgroundColor = *value; }
-void GUI_INTERNAL_get_contentColor(ColorRGBAf* value) { *value = State().contentColor; }
-void GUI_INTERNAL_set_contentColor(const ColorRGBAf* value) { State().contentColor = *value; }
-MonoBoolean GUI_get_changed() { return State().changed != 0; }
-void GUI_set_changed(MonoBoolean value) { State().changed = value ? 1 : 0; }
-MonoBoolean GUI_get_enabled() { return State().enabled != 0; }
-void GUI_set_enabled(MonoBoolean value) { State().enabled = value ? 1 : 0; }
-int GUI_get_depth() { return State().depth; }
-void GUI_set_depth(int value) { State().depth = value; }
+void GUI_INTERNAL_get_color(ColorRGBAf* value) { *value = GetActiveGUIState().color; }
+void GUI_INTERNAL_set_color(const ColorRGBAf* value) { GetActiveGUIState().color = *value; }
+void GUI_INTERNAL_get_backgroundColor(ColorRGBAf* value) { *value = GetActiveGUIState().backgroundColor; }
+void GUI_INTERNAL_set_backgroundColor(const ColorRGBAf* value) { GetActiveGUIState().backgroundColor = *value; }
+void GUI_INTERNAL_get_contentColor(ColorRGBAf* value) { *value = GetActiveGUIState().contentColor; }
+void GUI_INTERNAL_set_contentColor(const ColorRGBAf* value) { GetActiveGUIState().contentColor = *value; }
+MonoBoolean GUI_get_changed() { return GetActiveGUIState().changed != 0; }
+void GUI_set_changed(MonoBoolean value) { GetActiveGUIState().changed = value ? 1 : 0; }
+MonoBoolean GUI_get_enabled() { return GetActiveGUIState().enabled != 0; }
+void GUI_set_enabled(MonoBoolean value) { GetActiveGUIState().enabled = value ? 1 : 0; }
+int GUI_get_depth() { return GetActiveGUIState().depth; }
+void GUI_set_depth(int value) { GetActiveGUIState().depth = value; }
 
 MonoString* GUI_Internal_GetTooltip()
 {
-    const GUIState& state = State();
+    const GUIState& state = GetActiveGUIState();
     return UTF16ToManagedStringOrNull(!state.mouseTooltip.empty() ? state.mouseTooltip : state.keyboardTooltip);
 }
 
 void GUI_Internal_SetTooltip(MonoString* text)
 {
     const std::u16string tooltip = ManagedStringToUTF16(text);
-    GUIState::SetKeyboardTooltip(State(), tooltip);
-    GUIState::SetTooltip(State(), tooltip);
+    GUIState::SetKeyboardTooltip(GetActiveGUIState(), tooltip);
+    GUIState::SetTooltip(GetActiveGUIState(), tooltip);
 }
 
-MonoString* GUI_Internal_GetMouseTooltip() { return UTF16ToManagedStringOrNull(State().mouseTooltip); }
+MonoString* GUI_Internal_GetMouseTooltip() { return UTF16ToManagedStringOrNull(GetActiveGUIState().mouseTooltip); }
 
 void GUI_SetNextControlName(MonoString* name)
 {
-    GUIState::SetNextControlName(State(), ScriptStringToUTF8String(name).c_str());
+    GUIState::SetNextControlName(GetActiveGUIState(), ScriptStringToUTF8String(name).c_str());
 }
 
-MonoString* GUI_GetNameOfFocusedControl() { return ScriptStringNewUTF8(GUIState::GetNameOfFocusedControl(State()).c_str()); }
-void GUI_FocusControl(MonoString* name) { GUIState::FocusControl(State(), ScriptStringToUTF8String(name).c_str()); }
+MonoString* GUI_GetNameOfFocusedControl() { return ScriptStringNewUTF8(GUIState::GetNameOfFocusedControl(GetActiveGUIState()).c_str()); }
+void GUI_FocusControl(MonoString* name) { GUIState::FocusControl(GetActiveGUIState(), ScriptStringToUTF8String(name).c_str()); }
 MonoBoolean GUI_get_usePageScrollbars() { return 1; }
 void GUI_InternalRepaintEditorWindow() {}
 
 Rectf GUI_INTERNAL_CALL_DoModalWindow(int id, const Rectf* clientRect, MonoObject* function, MonoObject* content,
                                       MonoObject* style, MonoObject* skin)
 {
-    return GUIWindows::DoWindow(State(), id, *clientRect, function, GUIContentFromScripting(content), style, skin, true,
+    return GUIWindows::DoWindow(GetActiveGUIState(), id, *clientRect, function, GUIContentFromScripting(content), style, skin, true,
                                 true);
 }
 
 Rectf GUI_INTERNAL_CALL_DoWindow(int id, const Rectf* clientRect, MonoObject* function, MonoObject* title,
                                  MonoObject* style, MonoObject* skin, MonoBoolean forceRectOnLayout)
 {
-    return GUIWindows::DoWindow(State(), id, *clientRect, function, GUIContentFromScripting(title), style, skin,
+    return GUIWindows::DoWindow(GetActiveGUIState(), id, *clientRect, function, GUIContentFromScripting(title), style, skin,
                                 forceRectOnLayout != 0, false);
 }
 
-void GUI_INTERNAL_CALL_DragWindow(const Rectf* position) { GUIWindows::DragWindow(State(), *position); }
-void GUI_BringWindowToFront(int id) { GUIWindows::BringWindowToFront(State(), id); }
-void GUI_BringWindowToBack(int id) { GUIWindows::BringWindowToBack(State(), id); }
-void GUI_FocusWindow(int id) { GUIWindows::FocusWindow(State(), id); }
-void GUI_UnfocusWindow() { GUIWindows::FocusWindow(State(), -1); }
-void GUI_Internal_BeginWindows() { GUIWindows::BeginWindows(State(), false, true); }
-void GUI_Internal_EndWindows() { GUIWindows::EndWindows(State(), true); }
+void GUI_INTERNAL_CALL_DragWindow(const Rectf* position) { GUIWindows::DragWindow(GetActiveGUIState(), *position); }
+void GUI_BringWindowToFront(int id) { GUIWindows::BringWindowToFront(GetActiveGUIState(), id); }
+void GUI_BringWindowToBack(int id) { GUIWindows::BringWindowToBack(GetActiveGUIState(), id); }
+void GUI_FocusWindow(int id) { GUIWindows::FocusWindow(GetActiveGUIState(), id); }
+void GUI_UnfocusWindow() { GUIWindows::FocusWindow(GetActiveGUIState(), -1); }
+void GUI_Internal_BeginWindows() { GUIWindows::BeginWindows(GetActiveGUIState(), false, true); }
+void GUI_Internal_EndWindows() { GUIWindows::EndWindows(GetActiveGUIState(), true); }
 
 // --- GUILayoutUtility
 
-Rectf GUILayoutUtility_Internal_GetWindowRect(int id) { return GUIWindows::GetWindowRect(State(), id); }
-void GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow(int id, const Rectf* rect) { GUIWindows::MoveWindow(State(), id, *rect); }
-Rectf GUILayoutUtility_GetWindowsBounds() { return GUIWindows::GetWindowsBounds(State()); }
+Rectf GUILayoutUtility_Internal_GetWindowRect(int id) { return GUIWindows::GetWindowRect(GetActiveGUIState(), id); }
+void GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow(int id, const Rectf* rect) { GUIWindows::MoveWindow(GetActiveGUIState(), id, *rect); }
+Rectf GUILayoutUtility_GetWindowsBounds() { return GUIWindows::GetWindowsBounds(GetActiveGUIState()); }
 
 // --- GUISettings
 

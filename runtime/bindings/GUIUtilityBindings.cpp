@@ -13,8 +13,6 @@
 
 namespace
 {
-GUIState& UtilityState() { return GetActiveGUIState(); }
-
 // The copy buffer lives inside the process; the system pasteboard is not used.
 std::string& SystemCopyBuffer()
 {
@@ -22,26 +20,26 @@ std::string& SystemCopyBuffer()
     return buffer;
 }
 
-int GUIUtility_GetControlID(int hint, int focusType) { return GUIState::GetControlID(UtilityState(), hint, focusType); }
+int GUIUtility_GetControlID(int hint, int focusType) { return GUIState::GetControlID(GetActiveGUIState(), hint, focusType); }
 int GUIUtility_INTERNAL_CALL_Internal_GetNextControlID2(int hint, int focusType, const Rectf* rect)
 {
-    return GUIState::GetNextControlID(UtilityState(), hint, focusType, *rect);
+    return GUIState::GetNextControlID(GetActiveGUIState(), hint, focusType, *rect);
 }
 int GUIUtility_GetPermanentControlID() { return GUIState::GetPermanentControlID(); }
 int GUIUtility_Internal_GetHotControl() { return GUIHotControlStateInstance().hotControl; }
 void GUIUtility_Internal_SetHotControl(int id) { GUIHotControlStateInstance().hotControl = id; }
 void GUIUtility_UpdateUndoName() {}
-int GUIUtility_get_keyboardControl() { return UtilityState().keyboardControl; }
-void GUIUtility_set_keyboardControl(int id) { UtilityState().keyboardControl = id; }
+int GUIUtility_get_keyboardControl() { return GetActiveGUIState().keyboardControl; }
+void GUIUtility_set_keyboardControl(int id) { GetActiveGUIState().keyboardControl = id; }
 void GUIUtility_SetDidGUIWindowsEatLastEvent(MonoBoolean flag) { GUIDispatcher::SetWindowsAteLastEvent(flag != 0); }
 MonoString* GUIUtility_get_systemCopyBuffer() { return ScriptStringNewUTF8(SystemCopyBuffer().c_str()); }
 void GUIUtility_set_systemCopyBuffer(MonoString* text) { SystemCopyBuffer() = ScriptStringToUTF8String(text).c_str(); }
 // The managed side ends the GUI pass itself.
 void GUIUtility_Internal_ExitGUI() {}
-int GUIUtility_Internal_GetGUIDepth() { return UtilityState().nestingCount; }
-MonoBoolean GUIUtility_get_mouseUsed() { return UtilityState().mouseUsed != 0; }
-void GUIUtility_set_mouseUsed(MonoBoolean value) { UtilityState().mouseUsed = value ? 1 : 0; }
-MonoBoolean GUIUtility_get_hasModalWindow() { return GUIState::HasModalWindow(UtilityState()); }
+int GUIUtility_Internal_GetGUIDepth() { return GetActiveGUIState().nestingCount; }
+MonoBoolean GUIUtility_get_mouseUsed() { return GetActiveGUIState().mouseUsed != 0; }
+void GUIUtility_set_mouseUsed(MonoBoolean value) { GetActiveGUIState().mouseUsed = value ? 1 : 0; }
+MonoBoolean GUIUtility_get_hasModalWindow() { return GUIState::HasModalWindow(GetActiveGUIState()); }
 
 MonoBoolean GUIUtility_get_textFieldInput()
 {
@@ -57,14 +55,14 @@ void GUIUtility_set_textFieldInput(MonoBoolean value)
 
 // --- GUIClip
 
-GUIClipState& Clip() { return UtilityState().clip; }
+GUIClipState& Clip() { return GetActiveGUIState().clip; }
 
 void GUIClip_INTERNAL_CALL_Push(const Rectf* rect, const Vector2f* scrollOffset, const Vector2f* renderOffset,
                                 MonoBoolean resetOffset)
 {
-    GUIClipState::Push(Clip(), UtilityState().Event(), *rect, scrollOffset->x, scrollOffset->y, *renderOffset, resetOffset != 0);
+    GUIClipState::Push(Clip(), GetActiveGUIState().Event(), *rect, scrollOffset->x, scrollOffset->y, *renderOffset, resetOffset != 0);
 }
-void GUIClip_Pop() { GUIClipState::Pop(Clip(), UtilityState().Event()); }
+void GUIClip_Pop() { GUIClipState::Pop(Clip(), GetActiveGUIState().Event()); }
 Rectf GUIClip_GetTopRect() { return GUIClipState::GetTopRect(Clip()); }
 MonoBoolean GUIClip_get_enabled() { return Clip().mouseInsideClip != 0; }
 Rectf GUIClip_get_topmostRect() { return GUIClipState::GetTopmostRect(Clip()); }
@@ -74,9 +72,9 @@ void GUIClip_INTERNAL_CALL_Unclip_Vector2(Vector2f* point) { *point = GUIClipSta
 void GUIClip_INTERNAL_CALL_Unclip_Rect(Rectf* rect) { *rect = GUIClipState::UnclipRect(Clip(), Rectf(*rect)); }
 void GUIClip_INTERNAL_CALL_Clip_Vector2(Vector2f* point) { *point = GUIClipState::ClipPoint(Clip(), Vector2f(*point)); }
 void GUIClip_INTERNAL_CALL_Internal_Clip_Rect(Rectf* rect) { *rect = GUIClipState::ClipRect(Clip(), Rectf(*rect)); }
-void GUIClip_Reapply() { GUIClipState::Reapply(Clip(), UtilityState().Event()); }
+void GUIClip_Reapply() { GUIClipState::Reapply(Clip(), GetActiveGUIState().Event()); }
 Matrix4x4f GUIClip_GetMatrix() { return Clip().matrix; }
-void GUIClip_INTERNAL_CALL_SetMatrix(const Matrix4x4f* matrix) { GUIClipState::SetMatrix(Clip(), UtilityState().Event(), Matrix4x4f(*matrix)); }
+void GUIClip_INTERNAL_CALL_SetMatrix(const Matrix4x4f* matrix) { GUIClipState::SetMatrix(Clip(), GetActiveGUIState().Event(), Matrix4x4f(*matrix)); }
 void GUIClip_Internal_GetAbsoluteMousePosition(Vector2f* position) { *position = Clip().absoluteMousePosition; }
 
 #define UTILITY_ROW(NAME) INTERNAL_CALL_ROW("QortaEngine.GUIUtility::" #NAME, &GUIUtility_##NAME)

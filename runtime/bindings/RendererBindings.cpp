@@ -14,9 +14,11 @@
 #include "runtime/gfx/VBO.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/SkinnedMeshRenderer.h"
+#include "runtime/particles/modules/ObjectBounds.h"
 #include "runtime/render/DeviceWorldMatrix.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/Skybox.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/scene/transfer/PPtr.h"
@@ -181,11 +183,14 @@ void Renderer_set_sharedMaterials(MonoObject* self, MonoArray* materials)
         renderer->SetMaterialSlot(i, PPtr<Qorta::Material>(material != nullptr ? material->GetInstanceID() : 0));
     }
 }
+// The object's bounds: a disabled renderer's object still has its mesh's
+// or sprite's.
 AABB Renderer_get_bounds(MonoObject* self)
 {
-    AABB bounds;
+    AABB bounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     if (Renderer* renderer = RendererSelf(self))
-        renderer->GetWorldAABB(bounds);
+        if (Qorta::GameObject* gameObject = renderer->GetGameObjectPtr())
+            GameObjectWorldAABB(*gameObject, bounds);
     return bounds;
 }
 int Renderer_get_lightmapIndex(MonoObject* self)

@@ -14,6 +14,7 @@
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/VertexData.h"
 #include "runtime/render/BatchRenderer.h"
+#include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/modules/EngineEventHooks.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -137,6 +138,17 @@ void SpriteRenderer::InitializeClass()
         gSpriteBinding = new SpriteRendererAnimationBinding();
     AnimationBindingRegistryInstance().Register(kClassID, kBindingTypeSprite, gSpriteBinding);
     Registered<BatchRendererSlots>().SpriteRenderMultiple = RenderMultiple;
+    // A rectangle transform added beside the renderer takes its sprite's size and pivot.
+    Registered<RectTransformSlots>().SpriteFit = [](Qorta::Component& component, Vector2f& size, Vector2f& boundsMin) {
+        const Sprite* sprite = static_cast<SpriteRenderer&>(component).GetSprite().Resolve();
+        if (sprite == nullptr)
+            return false;
+        size = Vector2f(sprite->GetRect().width / sprite->GetPixelsToUnits(),
+                        sprite->GetRect().height / sprite->GetPixelsToUnits());
+        const AABB bounds = sprite->ComputeLocalBounds(0.0f, 0.0f);
+        boundsMin = Vector2f(bounds.m_Center.x - bounds.m_Extent.x, bounds.m_Center.y - bounds.m_Extent.y);
+        return true;
+    };
     // A 2D polygon collider added beside the renderer is fitted to its sprite.
     Registered<Polygon2DSlots>().ShownSprite = [](const Qorta::GameObject& gameObject) -> const Sprite* {
         Qorta::Component* found = const_cast<Qorta::GameObject&>(gameObject).FindComponentExactClass(kClassID);

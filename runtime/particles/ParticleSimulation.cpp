@@ -159,7 +159,7 @@ void ParticleSimulation::PrepareUpdate(const Matrix4x4f& emitterMatrix, const Ve
     MergeStaging();
 }
 
-void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
+void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep, bool procedural)
 {
     const bool inverseKnown = m_WorldToLocalPending;
     if (m_WorldToLocalPending)
@@ -172,6 +172,8 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
     const float step = GetTimeStep(dt, fixed, fixedTimeStep);
     if (!(step >= 1e-5f)) // NaN too
         return;
+    if (rotation.GetEnabled() || rotationBySpeed.GetEnabled())
+        EnsureRotationalSpeedArrays();
     if (state.playing)
     {
         // The gravity query inverts the emitter's matrix in local space:
@@ -189,7 +191,9 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
                               settings.lengthInSec);
             StartParticles(buffer, to, dt, continuous, total, 0);
         }
-        UpdateIncremental(0, step);
+        UpdateIncremental(0, step, procedural);
+        if (procedural)
+            ProceduralUpdate();
         m_UpdateGravityKnown = false;
     }
     // The last step's pass found the box on its way (nothing but this
@@ -200,7 +204,7 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
     m_BoxKnown = false;
 }
 
-void ParticleSimulation::UpdateIncremental(size_t from, float step)
+void ParticleSimulation::UpdateIncremental(size_t from, float step, bool procedural)
 {
     if (state.delayRemaining > 0.0f)
     {
@@ -223,22 +227,57 @@ void ParticleSimulation::UpdateIncremental(size_t from, float step)
         const float after = state.time;
         if (!settings.looping && after >= settings.lengthInSec)
             state.stopped = state.stopEmitting = true;
-        UpdateParticles(from, step);
+        if (procedural)
+            for (ProceduralEmission& record : state.proceduralEmissions)
+                record.age += step;
+        else
+            UpdateParticles(from, step);
         if (emission.m_Type != EmissionModule::kEmitOverDistance && !state.stopEmitting)
         {
             int total = 0, continuous = 0;
             if (emission.GetEnabled())
                 emission.Emit(state.emission, total, continuous, state.emitterVelocity, before, after, step,
                               settings.lengthInSec);
-            StartParticles(buffer, after, step, continuous, total, n - 1 - i);
+            if (procedural)
+                AddProceduralEmission(after, step, total, continuous);
+            else
+                StartParticles(buffer, after, step, continuous, total, n - 1 - i);
         }
         state.pendingTime -= step;
         MergeStaging();
+        // The wind's spherical zones test the bounds: they follow the steps.
+        if (!procedural && externalForces.GetEnabled() && state.pendingTime >= step)
+        {
+            UpdateBoundsFromBox(false, boundsRenderMode, boundsVelocityScale, boundsLengthScale);
+            m_BoxKnown = false;
+        }
     }
+}
+
+bool ParticleSimulation::HasPreSimulationModules() const
+{
+    return rotation.GetEnabled() || velocity.GetEnabled() || force.GetEnabled() || externalForces.GetEnabled() ||
+           clampVelocity.GetEnabled() || rotationBySpeed.GetEnabled();
+}
+
+void ParticleSimulation::EnsureRotationalSpeedArrays()
+{
+    for (ParticleBuffer* b : { &buffer, &staging })
+        if (!b->HasRotationalSpeed())
+            b->EnableRotationalSpeed();
 }
 
 void ParticleSimulation::UpdateParticles(size_t from, float dt)
 {
+    if (HasPreSimulationModules() || collision.GetEnabled())
+    {
+        // The modules' passes one after another; the box is found afresh.
+        UpdateModulesPreSimulation(from, buffer.Count(), dt);
+        KillAndIntegrate(from, dt);
+        UpdateModulesPostSimulation(from, dt);
+        m_BoxKnown = false;
+        return;
+    }
     // With the initial module the only pre-simulation module, its step
     // (gravity, animated velocity cleared), aging, killing and integration
     // run as one pass. A killed particle takes the last one, which has not
@@ -408,6 +447,56 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
 void ParticleSimulation::UpdateModulesPreSimulation(size_t from, size_t to, float dt)
 {
     initial.Update(settings, state, buffer, from, to, dt);
+    UpdateModulesAfterInitial(buffer, from, to, dt);
+}
+
+void ParticleSimulation::UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt)
+{
+    if (rotation.GetEnabled())
+        rotation.Update(target, from, to);
+    if (velocity.GetEnabled())
+        velocity.Update(settings, state, target, from, to);
+    if (force.GetEnabled())
+        force.Update(settings, state, target, from, to, dt);
+    if (externalForces.GetEnabled())
+        externalForces.Update(settings, state, target, from, to, dt);
+    if (clampVelocity.GetEnabled())
+        clampVelocity.Update(settings, state, target, from, to);
+    if (rotationBySpeed.GetEnabled())
+        rotationBySpeed.Update(target, from, to);
+}
+
+void ParticleSimulation::UpdateRenderData(const ParticleBuffer& source, ColorRGBA32* colors, float* sizes, float* frames,
+                                          size_t from, size_t to)
+{
+    if (frames != nullptr)
+    {
+        if (uv.GetEnabled())
+            uv.Update(source, frames, from, to);
+        else
+            std::fill(frames + from, frames + to, 0.0f);
+    }
+    std::copy(source.color.begin() + from, source.color.begin() + to, colors + from);
+    std::copy(source.size.begin() + from, source.size.begin() + to, sizes + from);
+    if (color.GetEnabled())
+        color.Update(source, colors, from, to);
+    if (colorBySpeed.GetEnabled())
+        colorBySpeed.Update(source, colors, from, to);
+    if (size.GetEnabled())
+        size.Update(source, sizes, from, to);
+    if (sizeBySpeed.GetEnabled())
+        sizeBySpeed.Update(source, sizes, from, to);
+}
+
+void ParticleSimulation::UpdateModulesPostSimulation(size_t from, float dt)
+{
+    if (!collision.GetEnabled())
+        return;
+    const ParticleKiller killer{ [](void* self, ParticleBuffer& target, size_t i, size_t count) {
+                                     return static_cast<ParticleSimulation*>(self)->KillParticle(target, i, count);
+                                 },
+                                 this };
+    collision.Update(settings, state, buffer, from, dt, killer);
 }
 
 size_t ParticleSimulation::KillParticle(ParticleBuffer& target, size_t i, size_t count)
@@ -472,6 +561,8 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
                                              float dt, int continuous, int stepsAfter)
 {
     initial.Start(settings, state, target, emitterMatrix, first, t);
+    if (shape.GetEnabled())
+        shape.Start(settings, state, target, emitterMatrix, first, t);
     const float x = t / settings.lengthInSec;
     size_t count = target.Count();
     // The inputs and arrays in locals: the particles' stores cannot then
@@ -493,6 +584,7 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
         velocity[i] = velocity[i] * speed + inherited;
     }
     const Vector3f gravity = Gravity();
+    const bool modules = HasPreSimulationModules();
     const size_t spread = size_t(std::max(0, continuous));
     for (size_t i = first; i < count;)
     {
@@ -507,6 +599,12 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
         animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
         if (rotates)
             rotationalSpeed[i] = 0.0f;
+        if (modules)
+        {
+            UpdateModulesAfterInitial(target, i, i + 1, age);
+            // The modules may write the animated velocities through a fresh pointer.
+            animated = target.animatedVelocity.data();
+        }
         position[i] -= emitterMotion * ((frac + float(stepsAfter)) * dt);
         lifetime[i] -= age;
         if (lifetime[i] < 0.0f)
@@ -520,6 +618,91 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
         ++i;
     }
     target.Resize(count);
+}
+
+void ParticleSimulation::AddProceduralEmission(float t, float step, int total, int continuous)
+{
+    int64_t held = 0;
+    for (const ProceduralEmission& record : state.proceduralEmissions)
+        held += record.count;
+    const int64_t room = std::max<int64_t>(0, int64_t(initial.maxNumParticles) - held);
+    const int count = int(std::min<int64_t>(std::max(0, total), room));
+    if (count == 0)
+        return;
+    state.proceduralEmissions.push_back(ProceduralEmission{ t, 0.0f, state.emission.accumulator,
+                                                            step * state.emission.interval, count, continuous, 0 });
+}
+
+void ParticleSimulation::ProceduralUpdate()
+{
+    buffer.Resize(0);
+    const Matrix4x4f emitterMatrix = settings.moveWithTransform ? Matrix4x4f::Identity() : state.localToWorld;
+    const Vector3f g = Gravity();
+    std::vector<ProceduralEmission>& records = state.proceduralEmissions;
+    for (size_t r = 0; r < records.size();)
+    {
+        const ProceduralEmission record = records[r];
+        const size_t first = buffer.Count();
+        initial.StartClosedForm(settings, state, buffer, record);
+        if (buffer.Count() == first)
+        {
+            // Every particle of the record has died: it is dropped.
+            records[r] = records.back();
+            records.pop_back();
+            continue;
+        }
+        if (shape.GetEnabled())
+            shape.Start(settings, state, buffer, emitterMatrix, first, record.time);
+        const float x = record.time / settings.lengthInSec;
+        for (size_t i = first; i < buffer.Count(); ++i)
+        {
+            Vector3f& v = buffer.velocity[i];
+            v = v * initial.startSpeed.Evaluate(x, ParticleRandom(buffer.randomSeed[i], kStartSpeedSalt));
+            // The time since birth: the record's age plus the particle's
+            // place in the step's stream.
+            const float tau = buffer.startLifetime[i] - buffer.lifetime[i];
+            buffer.position[i] += v * tau + g * (0.5f * tau * tau);
+            v += g * tau;
+        }
+        ++r;
+    }
+    if (rotation.GetEnabled())
+        rotation.StepProcedural(buffer);
+    if (velocity.GetEnabled())
+        velocity.StepProcedural(settings, state, buffer);
+    if (force.GetEnabled())
+        force.StepProcedural(settings, state, buffer);
+    m_BoxKnown = false;
+}
+
+void ParticleSimulation::ProceduralBounds(Vector3f& lo, Vector3f& hi) const
+{
+    const float L = initial.startLifetime.ValueRange().max;
+    const FloatRange speed = initial.startSpeed.ValueRange();
+    const float near = L * speed.min, far = L * speed.max;
+    lo = hi = Vector3f(0.0f, 0.0f, 0.0f);
+    lo.z = std::min({ lo.z, near, far });
+    hi.z = std::max({ hi.z, near, far });
+    if (shape.GetEnabled())
+    {
+        shape.CalculateProceduralBounds(lo, hi, state.emitterScale, near, far);
+    }
+    const Vector3f fall = initial.GetGravity(settings, state) * (0.5f * L * L);
+    for (int c = 0; c < 3; ++c)
+        (fall[c] > 0.0f ? hi[c] : lo[c]) += fall[c];
+    const Matrix4x4f emitter = state.localToWorld;
+    for (int m = 0; m < 2; ++m)
+    {
+        Vector3f dLo, dHi;
+        if (m == 0 && velocity.GetEnabled())
+            velocity.EstimateDisplacementBounds(dLo, dHi, emitter, L);
+        else if (m == 1 && force.GetEnabled())
+            force.EstimateDisplacementBounds(dLo, dHi, emitter, L);
+        else
+            continue;
+        lo += dLo;
+        hi += dHi;
+    }
 }
 
 void ParticleSimulation::MergeStaging()
@@ -561,13 +744,16 @@ void ParticleSimulation::UpdateBoundsFromBox(bool boxKnown, int renderMode, floa
         return;
     }
     Vector3f lo = m_BoxMin, hi = m_BoxMax;
-    if (!boxKnown)
+    const bool closedForm = renderMode != 1 && ClosedFormHolds();
+    if (closedForm)
+        ProceduralBounds(lo, hi);
+    else if (!boxKnown)
         PositionBox(buffer.position.data(), count, lo, hi);
     auto grow = [&lo, &hi](const Vector3f& p) {
         lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
         hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     };
-    for (size_t i = 0; renderMode == 1 && i < count; ++i)
+    for (size_t i = 0; !closedForm && renderMode == 1 && i < count; ++i)
     {
         const Vector3f& p = buffer.position[i];
         {
@@ -577,7 +763,14 @@ void ParticleSimulation::UpdateBoundsFromBox(bool boxKnown, int renderMode, floa
                 grow(p - buffer.velocity[i] * (velocityScale + lengthScale * buffer.size[i] / std::sqrt(speedSquared)));
         }
     }
-    const float pad = std::max(0.71f * initial.startSize.ValueRange().max, state.largestScriptParticleSize);
+    float largest = initial.startSize.ValueRange().max;
+    if (size.GetEnabled())
+        largest *= size.curve.ValueRange().max;
+    if (sizeBySpeed.GetEnabled())
+        largest *= sizeBySpeed.curve.ValueRange().max;
+    // A NaN size from stored curves leaves the pad to the script sizes.
+    const float sizePad = 0.71f * largest;
+    const float pad = sizePad > state.largestScriptParticleSize ? sizePad : state.largestScriptParticleSize;
     state.boundsMin = lo - Vector3f(pad, pad, pad);
     state.boundsMax = hi + Vector3f(pad, pad, pad);
 }
@@ -613,6 +806,7 @@ void ParticleSimulation::Pause()
 
 void ParticleSimulation::Clear()
 {
+    state.proceduralEmissions.clear();
     buffer.Resize(0);
     staging.Resize(0);
     if (state.stopEmitting)

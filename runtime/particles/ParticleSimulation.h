@@ -29,18 +29,51 @@ public:
     // The emitter's frame for this update: its matrix without scale, and its
     // velocity from the distance moved when particles live in world space.
     void PrepareUpdate(const Matrix4x4f& emitterMatrix, const Vector3f& emitterScale, float dt);
-    // One frame step of dt (before playback speed).
-    void Update(float dt, bool fixed, float fixedTimeStep);
-    void UpdateIncremental(size_t from, float step);
+    // One frame step of dt (before playback speed); procedural: in closed
+    // form, from emission records (fast-forwards only).
+    void Update(float dt, bool fixed, float fixedTimeStep, bool procedural = false);
+    void UpdateIncremental(size_t from, float step, bool procedural = false);
+    // Whether the closed form may stand in for the steps and the bounds:
+    // the configuration allows it, no script broke it and the renderer does
+    // not stretch particles along their velocity.
+    bool IsProceduralAllowed() const { return boundsRenderMode != 1 && ClosedFormHolds(); }
+    // The closed form works in the emitter's space: a system made in code
+    // and switched to world space before any read recomputed its support
+    // must not take it.
+    bool ClosedFormHolds() const
+    {
+        return settings.moveWithTransform && state.proceduralSupported && !state.proceduralInvalidated;
+    }
+    // A closed-form step's emission, cut so that all records together never
+    // exceed the particle limit.
+    void AddProceduralEmission(float t, float step, int total, int continuous);
+    // Rebuilds the main buffer from the emission records.
+    void ProceduralUpdate();
     void UpdateParticles(size_t from, float dt);
     // Particles the update and the box step together.
     static constexpr size_t kUpdateBlock = 8;
     void UpdateModulesPreSimulation(size_t from, size_t to, float dt);
+    // Whether a module besides the initial one acts in the simulation step.
+    bool HasPreSimulationModules() const;
+    // Both buffers keep rotational speeds from now on.
+    void EnsureRotationalSpeedArrays();
+    // The render copies of [from, to): the particles' colours and sizes, as
+    // the enabled colour and size modules tint and scale them (the stored
+    // values never change), and the sheet frames when frames is given (0
+    // while the sheet module is off). The arrays hold at least to entries.
+    void UpdateRenderData(const ParticleBuffer& source, ColorRGBA32* colors, float* sizes, float* frames, size_t from,
+                          size_t to);
     void KillAndIntegrate(size_t from, float dt);
+    // After integration: the collision module over [from, count).
+    void UpdateModulesPostSimulation(size_t from, float dt);
     void StartParticles(ParticleBuffer& target, float t, float dt, int continuous, int total, int stepsAfter);
     void MergeStaging();
-    // The box of the positions, padded by the largest particle's reach.
+    // The box of the positions (or its closed-form estimate), padded by the
+    // largest particle's reach.
     void UpdateBounds(int renderMode = 0, float velocityScale = 0.0f, float lengthScale = 0.0f);
+    // The closed-form box: start speeds, shape, gravity and the velocity and
+    // force modules over the longest life, unpadded.
+    void ProceduralBounds(Vector3f& outMin, Vector3f& outMax) const;
     // The unpadded box of the positions as a walk in particle order finds it
     // (NaN skipped); (inf, -inf) for none.
     static void PositionBox(const Vector3f* positions, size_t count, Vector3f& outMin, Vector3f& outMax);
@@ -62,7 +95,6 @@ public:
     InitialModule initial;
     ShapeModule shape;
     EmissionModule emission;
-    // Stored and kept in range; their per-particle work joins later.
     SizeModule size;
     RotationModule rotation;
     ColorModule color;
@@ -92,6 +124,8 @@ private:
                              const Vector3f& emitterVelocity, const Matrix4x4f& emitterMatrix, float t, float dt,
                              int continuous, int stepsAfter);
     size_t KillParticle(ParticleBuffer& target, size_t i, size_t count);
+    // The modules of the step after the initial module's, over [from, to) of target.
+    void UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt);
     // The bounds from the known box (m_BoxMin, m_BoxMax) or a fresh one.
     void UpdateBoundsFromBox(bool boxKnown, int renderMode, float velocityScale, float lengthScale);
     // The main buffer's particles from first on join the known box, which

@@ -4,6 +4,7 @@
 
 #include "runtime/jobs/JobScheduler.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
+#include "runtime/render/WindZone.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageIdentifier.h"
@@ -45,12 +46,23 @@ void ParticleSystem::RegisterClass()
                           sizeof(ParticleSystem), Produce, false);
 }
 
+namespace
+{
+// A message of the shape module's mesh, applied once the jobs are done.
+template<void (ShapeModule::*Apply)()>
+void OnMeshMessage(Object* self, int, MessageData&)
+{
+    ParticleSystem::WaitForUpdateJobs();
+    (static_cast<ParticleSystem*>(self)->GetSimulation().shape.*Apply)();
+}
+} // namespace
+
 void ParticleSystem::InitializeClass()
 {
     // The shape module's mesh caches are read by the update jobs: a mesh
     // change waits for them before anything is touched.
-    for (const MessageIdentifier* message : { &kDidModifyMesh, &kDidDeleteMesh })
-        RegisterMessageHandler(kClassID, *message, [](Object*, int, MessageData&) { WaitForUpdateJobs(); }, 0);
+    RegisterMessageHandler(kClassID, kDidModifyMesh, OnMeshMessage<&ShapeModule::BuildMeshData>, 0);
+    RegisterMessageHandler(kClassID, kDidDeleteMesh, OnMeshMessage<&ShapeModule::DidDeleteMesh>, 0);
 }
 
 void RegisterClass_ParticleSystem()
@@ -71,6 +83,7 @@ void ParticleSystem::AwakeAfterLoad(int mode)
 {
     Qorta::Component::AwakeAfterLoad(mode);
     m_Simulation.initial.AwakeFromLoad(m_Simulation.settings);
+    m_Simulation.shape.AwakeFromLoad(this, m_Simulation.settings);
     if (mode == 0 || !GameObjectActive())
         return;
     if (Transform* transform = GetGameObject().FindTransformComponent())
@@ -122,13 +135,24 @@ float FixedTimeStep()
 }
 } // namespace
 
-void ParticleSystem::UpdateFullNow(float dt)
+bool ParticleSystem::IsProceduralAllowed() const
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    const auto* renderer = gameObject != nullptr ? static_cast<const ParticleSystemRenderer*>(
+                                                       gameObject->FindComponentExactClass(kClassParticleSystemRenderer))
+                                                 : nullptr;
+    if (renderer != nullptr && renderer->m_RenderMode == 1)
+        return false;
+    return m_Simulation.ClosedFormHolds();
+}
+
+void ParticleSystem::UpdateFullNow(float dt, bool procedural)
 {
     m_Simulation.state.updatingOnJob = false;
     if (Qorta::GameObject* gameObject = GetGameObjectPtr())
         PrepareFrame(*gameObject, dt);
     m_Simulation.state.updatingOnJob = false;
-    m_Simulation.Update(dt, true, FixedTimeStep());
+    m_Simulation.Update(dt, true, FixedTimeStep(), procedural);
     PostUpdate();
 }
 
@@ -166,7 +190,7 @@ void ParticleSystem::Simulate(float t, bool restart)
         m_Simulation.UpdateBounds();
         return;
     }
-    UpdateFullNow(simulated);
+    UpdateFullNow(simulated, IsProceduralAllowed());
     state.playing = false;
     state.stopped = false;
     RemoveFromActiveList();
@@ -284,6 +308,15 @@ void ParticleSystem::PrepareFrame(Qorta::GameObject& gameObject, float dt)
         m_Simulation.boundsLengthScale = renderer->m_LengthScale;
     }
     m_Simulation.PrepareUpdate(matrix, scale, dt);
+    // The jobs read the planes and zones only through these records.
+    if (m_Simulation.collision.GetEnabled())
+        m_Simulation.collision.PrepareFrame(m_Simulation.settings, m_Simulation.state);
+    if (m_Simulation.externalForces.GetEnabled())
+    {
+        TimeManager* time = TimeManagerInstance();
+        ExternalForcesModule::PrepareWindZones(m_Simulation.state, GetActiveWindZones(),
+                                               time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0f);
+    }
 }
 
 int ParticleSystem::UpdateJob(void* userData)
@@ -296,6 +329,8 @@ int ParticleSystem::UpdateJob(void* userData)
 void ParticleSystem::PostUpdate()
 {
     m_Simulation.state.updatingOnJob = false;
+    ExternalForcesModule::ReleaseWindZones(m_Simulation.state);
+    CollisionModule::ReleaseFrame(m_Simulation.state);
     m_Simulation.MergeStaging();
     Qorta::GameObject* gameObject = GetGameObjectPtr();
     auto* renderer = gameObject != nullptr ? static_cast<ParticleSystemRenderer*>(

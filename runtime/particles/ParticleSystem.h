@@ -54,8 +54,9 @@ public:
     // already on the walk is not visited again (stored data may hold cycles).
     float MaxSubEmitterLifetime(float base) const;
     bool ComputeProceduralSupport() const;
-    // The closed form is not built: frame and direct updates always step.
-    bool IsProceduralAllowed() const { return false; }
+    // The closed form stands in for the steps of a fast-forward (Simulate
+    // with restart) and for every update's bounds.
+    bool IsProceduralAllowed() const;
 
     // The frame: prepare every active system on the main thread and queue one
     // job each; the first WaitForUpdateJobs collects them; FinishUpdateAll
@@ -78,7 +79,7 @@ private:
     static int UpdateJob(void* userData);
     // Waits for the frame's jobs without the post-updates.
     static void FinishUpdateJobGroup();
-    void UpdateFullNow(float dt);
+    void UpdateFullNow(float dt, bool procedural = false);
     float MaxSubEmitterLifetimeWalk(float base, std::vector<const ParticleSystem*>& walk) const;
 
     ParticleSimulation m_Simulation;

@@ -48,8 +48,45 @@ struct EmissionState
     float accumulator = 0.0f;
 };
 
+// One active wind zone as the frame's steps see it.
+struct WindZoneRecord
+{
+    Vector3f position;
+    Vector3f direction; // the zone's forward axis, with its transform's scale
+    int32_t mode;       // 0 directional, 1 spherical
+    float radius;
+    float strength; // the pulsing strength of this frame
+    float unused;
+};
+
+// The particles one closed-form step emitted, rebuilt from these alone.
+struct ProceduralEmission
+{
+    float time;    // system time at the end of the emitting step
+    float age;     // grows by each later step
+    float phase;   // the emission accumulator after the step
+    float spacing; // step times the emission interval
+    int32_t count;
+    int32_t continuous;
+    int32_t unused;
+};
+
+// A collision plane: a point x lies at signed distance normal·x + distance.
+struct CollisionPlane
+{
+    Vector3f normal;
+    float distance;
+};
+
 struct ParticleSystemRunState
 {
+    // The frame's collision planes in the simulation's space, taken before
+    // the steps and dropped after them.
+    std::vector<CollisionPlane> collisionPlanes;
+    // The closed-form emission records of the current fast-forward.
+    std::vector<ProceduralEmission> proceduralEmissions;
+    // The frame's wind zones, taken before the steps and dropped after them.
+    std::vector<WindZoneRecord> windZones;
     float pendingTime = 0.0f;
     float delayRemaining = 0.0f;
     bool playing = false;

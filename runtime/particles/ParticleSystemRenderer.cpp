@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -215,8 +216,10 @@ void ParticleSystemRenderer::CountRenderedParticles(int& count, ParticleSystem& 
 namespace
 {
 // Appends the particles of system and its renderer-less children to target
-// in world space.
-void GatherParticles(size_t& offset, ParticleBuffer& target, ParticleSystem& system, bool isRoot)
+// in world space; each system colours, sizes and animates its own range
+// with its own modules.
+void GatherParticles(size_t& offset, ParticleBuffer& target, ColorRGBA32* colors, float* sizes, float* frames,
+                     ParticleSystem& system, bool isRoot)
 {
     if (!isRoot && RendererOf(system.GetGameObjectPtr()) != nullptr)
         return;
@@ -234,8 +237,10 @@ void GatherParticles(size_t& offset, ParticleBuffer& target, ParticleSystem& sys
             target.animatedVelocity[i] = M.MultiplyVector3(target.animatedVelocity[i]);
         }
     }
+    system.GetSimulation().UpdateRenderData(target, colors, sizes, frames, offset, offset + c);
     offset += c;
-    ForEachChildSystem(system, [&](ParticleSystem& child) { GatherParticles(offset, target, child, false); });
+    ForEachChildSystem(system,
+                       [&](ParticleSystem& child) { GatherParticles(offset, target, colors, sizes, frames, child, false); });
 }
 } // namespace
 
@@ -252,13 +257,28 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     ParticleBuffer temporary;
     const ParticleBuffer* source = &sim.buffer;
     Matrix4x4f W = Matrix4x4f::Identity();
+    const bool sheet = sim.uv.GetEnabled();
+    // Without colour, size or sheet modules a system's own colours and sizes
+    // are drawn; with them, and whenever children are gathered, copies.
+    std::vector<ColorRGBA32> renderColors;
+    std::vector<float> renderSizes, renderFrames;
+    auto useCopies = [&] {
+        renderColors.resize(n);
+        renderSizes.resize(n);
+        if (sheet)
+            renderFrames.resize(n);
+    };
+    float* const noFrames = nullptr;
     if (gathered)
     {
         temporary.Resize(n);
+        useCopies();
         size_t offset = 0;
-        GatherParticles(offset, temporary, system, true);
+        GatherParticles(offset, temporary, renderColors.data(), renderSizes.data(),
+                        sheet ? renderFrames.data() : noFrames, system, true);
         if (m_SortMode != 0)
-            SortParticles(V, temporary, m_SortMode, nullptr, nullptr);
+            SortParticles(V, temporary, m_SortMode, renderColors.data(), renderSizes.data(),
+                          sheet ? renderFrames.data() : noFrames);
         source = &temporary;
     }
     else
@@ -268,17 +288,29 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
                 W = transform->LocalToWorldMatrixNoScale();
         if (m_SortMode != 0)
             SortParticles(Multiply(V, W), sim.buffer, m_SortMode, nullptr, nullptr);
+        if (sheet || sim.color.GetEnabled() || sim.colorBySpeed.GetEnabled() || sim.size.GetEnabled() ||
+            sim.sizeBySpeed.GetEnabled())
+        {
+            useCopies();
+            sim.UpdateRenderData(*source, renderColors.data(), renderSizes.data(),
+                                 sheet ? renderFrames.data() : noFrames, 0, n);
+        }
     }
     int tilesX = 1, tilesY = 1;
-    if (sim.uv.GetEnabled())
+    if (sheet)
         sim.uv.GetTiles(tilesX, tilesY);
     ParticleQuadContext context;
-    PrepareQuadContext(context, CameraFromDevice(V), GetQuadSettings(), tilesX, tilesY, false);
+    PrepareQuadContext(context, CameraFromDevice(V), GetQuadSettings(), tilesX, tilesY, sheet);
     const Matrix4x4f MV = Multiply(V, W);
     Matrix4x4f CW;
     Matrix4x4f::InvertAffinePart(V, CW);
-    // The buffer carries each particle's colour and size alongside it.
-    const ParticleRenderData data{ source->color.data(), source->size.data(), nullptr };
+    ParticleRenderData data{ source->color.data(), source->size.data(), nullptr };
+    if (!renderColors.empty())
+    {
+        data.colors = renderColors.data();
+        data.sizes = renderSizes.data();
+        data.frames = sheet ? renderFrames.data() : nullptr;
+    }
     if (target != nullptr)
     {
         GenerateQuads(context, MV, CW, *source, data, target, 0, n);
@@ -409,7 +441,8 @@ std::vector<int> PlanMeshChunks(int particles, int verticesPerMesh, int indicesP
     return chunks;
 }
 
-void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& particles, int sortMode, ColorRGBA32* colors, float* sizes)
+void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& particles, int sortMode, ColorRGBA32* colors, float* sizes,
+                   float* frames)
 {
     struct Entry
     {
@@ -449,5 +482,7 @@ void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& particles, int sort
                 std::swap(colors[i], colors[a]);
             if (sizes != nullptr)
                 std::swap(sizes[i], sizes[a]);
+            if (frames != nullptr)
+                std::swap(frames[i], frames[a]);
         }
 }

@@ -94,7 +94,7 @@ std::vector<int> PlanMeshChunks(int particles, int verticesPerMesh, int indicesP
 // Reorders particles (and render data) by sort mode 1 (distance along the
 // matrix's z row), 2 (youngest first) or 3 (oldest first).
 void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& particles, int sortMode, ColorRGBA32* colors,
-                   float* sizes);
+                   float* sizes, float* frames = nullptr);
 
 template<class TransferFunction>
 void ParticleSystemRenderer::Transfer(TransferFunction& transfer)

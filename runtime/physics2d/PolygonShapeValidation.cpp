@@ -6,7 +6,11 @@
 
 namespace
 {
-const float kWeldDistanceSquared = 0.0025f;
+// The library's own weld: points nearer than half its linear slop (0.005)
+// are one. A wider weld would drop small shapes it builds well, such as a
+// widget's box under a UI root that scales screen points to a few thousandths.
+constexpr float kWeldDistance = 0.0025f;
+constexpr float kWeldDistanceSquared = kWeldDistance * kWeldDistance;
 const float kEpsilon = 1.1920929e-7f;
 const float kMinEdgeLengthSquared = 1.4210855e-14f;
 

@@ -20,6 +20,7 @@
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraRenderDriver.h"
+#include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scene/object/ClassID.h"
 #include "runtime/scene/object/Object.h"
 
@@ -191,6 +192,9 @@ bool CaptureSupersampled(GfxDevice& device, CameraRenderDriver& driver, int x, i
             }
             driver.RenderOffscreenCameras();
             driver.RenderCameras();
+            // The overlay canvases, as after the cameras of a frame.
+            if (PlayerLoopHook overlays = Registered<PlayerLoopHooks>().hooks[kHookAfterCameras])
+                overlays();
             CallSlot(Registered<GUISlots>().SendRepaint);
             if (!device.CaptureScreenPixels(x, y, width, height, tile.data()))
             {

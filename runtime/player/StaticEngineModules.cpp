@@ -8,17 +8,10 @@
 
 #include "runtime/animation/AnimationModule.h"
 #include "runtime/audio/AudioModule.h"
+#include "runtime/gui/canvas/UIModule.h"
 #include "runtime/physics/PhysicsModule.h"
 #include "runtime/physics2d/Physics2DModule.h"
-#include "runtime/scene/gameobject/RectTransform.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
-
-namespace
-{
-// The UI module's classes that exist so far: the rectangle transform that
-// game objects and transforms already deal with.
-void RegisterUIModuleClasses(void*) { RegisterClass_RectTransform(); }
-} // namespace
 
 void RegisterNavigationModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterAnimationModule() { RegisterEngineModule(EngineModuleRecord{RegisterAnimationModuleClasses, nullptr}); }
@@ -35,7 +28,8 @@ void RegisterAudioModule()
     RegisterEngineModule(EngineModuleRecord{RegisterAudioClassCallbacks, RegisterAudioInternalCalls});
     SetIAudioInstance(audioModule);
 }
-void RegisterUIModule() { RegisterEngineModule(EngineModuleRecord{RegisterUIModuleClasses, nullptr}); }
+// The canvas internal calls are registered with all others at start-up.
+void RegisterUIModule() { RegisterEngineModule(EngineModuleRecord{RegisterUIClassCallbacks, nullptr}); }
 
 void RegisterStaticEngineModules()
 {

@@ -507,15 +507,20 @@ void SavedCameraRenderState::Restore()
 void Camera::RenderImmediately(int renderFlags, Shader* replacementShader, const std::string& replacementTag)
 {
     PrepareSceneForRendering();
+    const int instanceID = GetInstanceID();
+    // The canvases' preparation runs scripts, which may destroy this camera.
     if (Registered<CameraSlots>().PrepareCanvasesForCamera != nullptr)
+    {
         Registered<CameraSlots>().PrepareCanvasesForCamera(*this);
+        if (!CameraIsStillThere(instanceID, this))
+            return;
+    }
     const bool restore = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;
     SavedCameraRenderState saved;
     if (restore)
         saved.Capture();
     MakeCurrent(this);
     ResetAspectIfImplicit();
-    const int instanceID = GetInstanceID();
     CameraCullOutput output;
     CullWithOptions(replacementShader, replacementTag, output);
     if (!CameraIsStillThere(instanceID, this))

@@ -44,10 +44,24 @@ struct PlayerLoopHooks
 };
 
 class Object;
+class RectTransform;
+struct Vector2f;
 namespace Qorta
 {
+class Component;
 class GameObject;
 }
+
+// What a rectangle transform asks of the modules above it. Empty: nothing is
+// re-applied, and a sprite renderer beside it counts as one without a sprite.
+struct RectTransformSlots
+{
+    // Asks scripts to re-apply the properties they drive on it.
+    void (*SendReapplyDrivenProperties)(RectTransform& rect);
+    // The sprite of a sprite renderer: false without one; else its size in
+    // units and the lower corner of its local bounds.
+    bool (*SpriteFit)(Qorta::Component& spriteRenderer, Vector2f& size, Vector2f& boundsMin);
+};
 
 // What the scripting bridge does for script behaviours. While empty, every
 // behaviour's order is 0 and a cloned behaviour keeps the script it was made with.

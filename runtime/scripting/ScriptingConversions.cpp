@@ -3,6 +3,8 @@
 
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <cstring>
+
 MonoClass* ScriptingClassFromSystemType(MonoObject* systemType) { return ScriptTypeObjectGetClass(systemType); }
 
 bool ScriptingObjectIsNull(MonoObject* const* reference) { return reference == nullptr || *reference == nullptr; }
@@ -19,3 +21,21 @@ EngineString ScriptingStringToStdString(MonoString* string)
 {
     return string != nullptr ? ScriptStringToUTF8String(string) : EngineString();
 }
+
+EngineString ScriptingStringToStdStringCall(MonoString* string) { return ScriptingStringToStdString(string); }
+
+MonoClass* ScriptingClassOfObject(MonoObject* object) { return ScriptObjectGetClass(object); }
+
+// The header: the vtable and the monitor word.
+constexpr size_t kObjectHeaderSize = 2 * sizeof(void*);
+
+void* ScriptingObjectGetCachedPtr(MonoObject* object)
+{
+    void* first;
+    std::memcpy(&first, reinterpret_cast<const char*>(object) + kObjectHeaderSize, sizeof(first));
+    return first;
+}
+
+int ScriptMethodGetParamCountCall(MonoMethod* method) { return ScriptMethodGetParamCount(method); }
+
+MonoType* ScriptMethodGetParamTypeCall(MonoMethod* method, int index) { return ScriptMethodGetParamType(method, index); }

@@ -13,3 +13,11 @@ MonoObject* ScriptingObjectRefGet(MonoObject* const* variable);
 void ScriptingObjectRefSet(MonoObject** variable, MonoObject* reference);
 // Null gives the empty string.
 EngineString ScriptingStringToStdString(MonoString* string);
+EngineString ScriptingStringToStdStringCall(MonoString* string);
+MonoClass* ScriptingClassOfObject(MonoObject* object);
+// The object's first field, read past the runtime's object header (16 bytes
+// on this host): for engine wrappers whose first field is the native pointer,
+// that pointer.
+void* ScriptingObjectGetCachedPtr(MonoObject* object);
+int ScriptMethodGetParamCountCall(MonoMethod* method);
+MonoType* ScriptMethodGetParamTypeCall(MonoMethod* method, int index);

@@ -16,6 +16,8 @@
 #include "runtime/physics2d/PolygonCollider2D.h"
 #include "runtime/physics/Rigidbody.h"
 
+#include "runtime/core/curves/AnimationCurve.h"
+#include "runtime/core/math/Gradient.h"
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/image/ImageBlitter.h"
@@ -63,6 +65,9 @@
 #include "testing/DemoTurningClip.h"
 #include "testing/FontShaderText.h"
 #include "testing/GUIShaderText.h"
+#include "testing/UIShaderText.h"
+#include "runtime/gui/canvas/Canvas.h"
+#include "runtime/gui/canvas/CanvasGroup.h"
 #include "testing/UiKitShaderText.h"
 #include "testing/LightVolumeMeshes.h"
 #include "testing/SerializedFileWriter.h"
@@ -119,7 +124,7 @@ const int64_t kSpriteMaterialLocalID = 1008;
 const int64_t kSpriteShaderLocalID = 1009;
 const int64_t kLineMaterialLocalID = 1010;
 const int64_t kLineShaderLocalID = 1100;
-// The UI kit's shaders, one local id each from here.
+// The UI kit's shaders, then the canvas's two, one local id each from here.
 const int64_t kUiKitShaderFirstLocalID = 1200;
 // The built-in table's "Internal-BlitCopy.shader".
 const int64_t kBlitCopyShaderLocalID = 66;
@@ -913,7 +918,10 @@ Texture2D* MakeSoftSpotCookie()
 }
 
 // The first scene's fountain: a looping particle system (rate 50, speed 2,
-// lifetime 2) pointing up, drawn with the particle material.
+// lifetime 2) spraying up in a 25-degree cone, drawn with the particle
+// material; over its life each particle turns from yellow to a transparent
+// red and shrinks to 0.3 of its size (the colour and size modules act on
+// what is drawn); the particles bounce at half speed on a floor plane.
 void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                      Qorta::Material* material)
 {
@@ -935,6 +943,29 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
     sim.initial.startLifetime.SetScalar(2.0f);
     sim.initial.startSize.SetScalar(0.3f);
     sim.initial.gravityModifier = 0.3f;
+    // Unturned quads: the stored rotation's default is a whole radian.
+    sim.initial.startRotation.SetScalar(0.0f);
+    sim.shape.angle = 25.0f;
+    sim.shape.radius = 0.1f;
+    sim.color.SetEnabled(true);
+    sim.color.gradient.minMaxState = 1;
+    const GradientColorKey yellowToRed[2] = { { ColorRGBAf(1, 1, 0, 1), 0.0f }, { ColorRGBAf(1, 0, 0, 1), 1.0f } };
+    const GradientAlphaKey fade[2] = { { 1.0f, 0.0f }, { 0.0f, 1.0f } };
+    sim.color.gradient.maxGradient.SetKeys(yellowToRed, 2, fade, 2);
+    sim.size.SetEnabled(true);
+    AnimationCurve& shrink = sim.size.curve.GetMaxCurve();
+    shrink.GetKeys().clear();
+    shrink.AddKey(Keyframe(0.0f, 1.0f, -0.7f, -0.7f));
+    shrink.AddKey(Keyframe(1.0f, 0.3f, -0.7f, -0.7f));
+    sim.size.curve.SetState(kMinMaxCurve);
+    // The floor the particles bounce on: a plane facing up 0.8 m below the
+    // emitter (a game object of its own, whose up axis is the plane's normal).
+    Qorta::GameObject* floor = NewGameObjectWithComponents("Fountain Floor", "Transform", nullptr);
+    roots.push_back(floor);
+    floor->FindTransformComponent()->SetLocalPosition(Vector3f(0.0f, -1.8f, 5.0f));
+    sim.collision.SetEnabled(true);
+    sim.collision.planes[0] = PPtr<Transform>(floor->FindTransformComponent());
+    sim.collision.bounce = 0.5f;
     auto* renderer = static_cast<ParticleSystemRenderer*>(gameObject->FindComponentExactClass(kClassParticleSystemRenderer));
     if (material != nullptr)
     {
@@ -942,6 +973,7 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
         renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
     }
     WriteGameObject(writer, localID, *gameObject);
+    WriteGameObject(writer, localID, *floor);
 }
 
 // The first scene's lightmap settings: one lightmap, the demo picture.
@@ -1472,6 +1504,36 @@ void AddDemoMeshQuad(SerializedFileWriter& writer, int64_t& localID, std::vector
     WriteGameObject(writer, localID, *gameObject);
 }
 
+// The overlay canvas (DataFolderDemoCanvas), where its script was made: its
+// three renderers hold nothing until the script feeds them at start.
+void AddDemoCanvas(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots, MonoScript* script)
+{
+    if (script == nullptr || Object::FindClassRecord(UI::Canvas::kClassID) == nullptr)
+        return;
+    Qorta::GameObject* root = NewGameObjectWithComponents("Demo Canvas", "RectTransform", "Canvas", nullptr);
+    roots.push_back(root);
+    auto* canvas = static_cast<UI::Canvas*>(root->FindComponentExactClass(UI::Canvas::kClassID));
+    canvas->SetRenderMode(UI::kRenderModeOverlay);
+    canvas->SetSortingOrder(DataFolderDemoCanvas::kSortingOrder);
+    AddScript(*root, *script);
+    Transform* rootTransform = root->FindTransformComponent();
+    std::vector<Qorta::GameObject*> objects = {root};
+    auto child = [&](const char* name, Transform* parent, const char* component) {
+        Qorta::GameObject* object = NewGameObjectWithComponents(name, "RectTransform", component, nullptr);
+        object->FindTransformComponent()->SetParent(parent, 0);
+        objects.push_back(object);
+        return object;
+    };
+    child("Red Quad", rootTransform, "CanvasRenderer");
+    child("Green Quad", rootTransform, "CanvasRenderer");
+    Qorta::GameObject* faded = child("Faded", rootTransform, "CanvasGroup");
+    static_cast<UI::CanvasGroup*>(faded->FindComponentExactClass(UI::CanvasGroup::kClassID))
+        ->SetAlpha(DataFolderDemoCanvas::kFadedAlpha);
+    child("Blue Quad", faded->FindTransformComponent(), "CanvasRenderer");
+    for (Qorta::GameObject* object : objects)
+        WriteGameObject(writer, localID, *object);
+}
+
 // The touch cube (DataFolderTouchCube), where its script was made.
 void AddDemoTouchCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                       std::vector<Object*>& assets, MonoScript* script)
@@ -1787,7 +1849,7 @@ const char* const kPlayFieldScripts[] = {"UIScreenRoot", "UICamera", "UIPanel", 
                                          "UISpriteAtlas", "CreaturesResponseController", "CreatureTapRelay",
                                          "GameDirector", "CreatureSpawnController", "StageCelebration",
                                          "CatchController", "UITextWidget", "UIAlphaTween", "UIScaleTween",
-                                         "MarkerBehaviour", "ProgressCounterLabel", "BonusGaugeButton", "AdNoticeOverlay",
+                                         "MarkerBehaviour", "ValueBar", "UILocalizedValue", "ProgressCounterLabel", "BonusGaugeButton", "AdNoticeOverlay",
                                          "MenuActionController", "MenuActionButton", "SettingsMenu", "SettingsButton",
                                          "MessagePopup", "MessagePopupButton", "StageInfoController", "PagerButton",
                                          "CrossPromoController", "PromoAppCard", "PromoBusyIndicator",
@@ -1798,7 +1860,8 @@ struct SaveObjects
 {
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
-    // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoTouchCube, DemoGuiWindow][, kGameStartupScripts]
+    // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoUiScroll, DemoTouchCube, DemoCanvasQuads,
+    // DemoGuiWindow][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -1809,6 +1872,8 @@ struct SaveObjects
     std::string legacyDefaultsFields;
     // The built-in text assets with their resource keys.
     std::vector<std::pair<std::string, TextAsset*>> texts;
+    // A game build's text table, which the variant record names (null otherwise).
+    TextAsset* gameTexts = nullptr;
     // Instance ID and local ID in the shared assets of what the first scene refers to.
     std::vector<std::pair<int, int64_t>> sharedIDs;
 };
@@ -1841,13 +1906,15 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
-                             "DemoUiButton", "DemoTouchCube", "DemoGuiWindow"})
+                             "DemoUiButton", "DemoUiScroll", "DemoTouchCube", "DemoCanvasQuads", "DemoGuiWindow"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
                                 std::string(name) == "DemoMeshQuad" || std::string(name) == "DemoUiPanel" ||
                                 std::string(name) == "DemoUiLabels" || std::string(name) == "DemoUiButton" ||
-                                std::string(name) == "DemoTouchCube" || std::string(name) == "DemoGuiWindow";
+                                std::string(name) == "DemoUiScroll" ||
+                                std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads" ||
+                                std::string(name) == "DemoGuiWindow";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -1908,6 +1975,11 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     addText("GameData/" + options.appConfig.identifier, DefaultGameDataXml());
     if (!options.savePassword.empty())
         addText("GameConfig/SavePassword", options.savePassword);
+    if (options.game)
+    {
+        addText(DataFolderGameTexts::kAssetName, DataFolderGameTexts::Csv());
+        save.gameTexts = save.texts.back().second;
+    }
     return true;
 }
 
@@ -2010,6 +2082,56 @@ void AddDemoUiButton(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
                                    .Int(B::kGrowerSize)
                                    .Float(B::kGrowTo)
                                    .Float(B::kGrowSeconds)
+                                   .Bytes();
+    AddWithFields(writer, localID, *host, {{builder, &fields}});
+}
+
+// "UI Scroll" below the UI root (DataFolderUiScroll): DemoUiScroll builds the
+// scrolling view, its scroll bar and a value bar over the atlas material
+// stored under materialID.
+void AddDemoUiScroll(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& root, const SaveObjects& save,
+                     int64_t materialID)
+{
+    MonoScript* script = ScriptNamed(save, "DemoUiScroll");
+    if (script == nullptr)
+        return;
+    using U = DataFolderUiScroll;
+    Qorta::GameObject* host = NewGameObjectWithComponents("UI Scroll", "Transform", nullptr);
+    host->SetLayer(root.GetLayer());
+    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    MonoBehaviour* builder = AddScript(*host, *script);
+    std::vector<std::string> names;
+    std::vector<int32_t> records;
+    auto cell = [&](const std::string& name, int x, int y) {
+        names.push_back(name);
+        records.insert(records.end(), {x, y, U::kCell, U::kCell});
+    };
+    for (int i = 0; i < U::kRows; ++i)
+        cell("Row " + std::to_string(i), U::RowTexelX(i), U::kTexelY);
+    cell("Track", U::kTrackTexelX, U::kTexelY);
+    cell("Handle", U::kHandleTexelX, U::kTexelY);
+    cell("Value Track", U::kValueTrackTexelX, U::kValueTexelY);
+    cell("Value Fill", U::kValueFillTexelX, U::kValueTexelY);
+    // DemoUiScroll: atlasMaterial, spriteNames, spriteRecords, viewPosition,
+    // viewWidth, viewHeight, feather, rowHeight, scrollBarPosition,
+    // scrollBarWidth, valueBarPosition, valueBarWidth, valueBarHeight,
+    // valueBarSteps, valueBarValue.
+    const std::string fields = ScriptFieldBytes()
+                                   .Reference(0, (int32_t)materialID)
+                                   .Texts(names)
+                                   .Ints(records)
+                                   .Vector(U::ViewPosition())
+                                   .Int(U::kViewWidth)
+                                   .Int(U::kViewHeight)
+                                   .Float(U::kFeather)
+                                   .Int(U::kRowHeight)
+                                   .Vector(U::BarPosition())
+                                   .Int(U::kBarWidth)
+                                   .Vector(U::ValueBarPosition())
+                                   .Int(U::kValueWidth)
+                                   .Int(U::kValueHeight)
+                                   .Int(U::kValueSteps)
+                                   .Float(U::kValue)
                                    .Bytes();
     AddWithFields(writer, localID, *host, {{builder, &fields}});
 }
@@ -2169,6 +2291,7 @@ void AddDemoUiPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<
         camera->SetEnabledStored(true);
     }
     AddDemoUiButton(writer, localID, *root, save, materialID);
+    AddDemoUiScroll(writer, localID, *root, save, materialID);
     roots.push_back(root);
     AddWithFields(writer, localID, *root, {{screenRoot, &rootFields}, {builder, &builderFields}});
     WriteGameObject(writer, localID, *viewer);
@@ -2202,7 +2325,7 @@ ScriptFieldBytes& AdKindStateFields(ScriptFieldBytes& bytes)
 // them, the fonts after it, the loader last. fontFile is the default
 // resources' file in this scene (0: no built-in font).
 void AddGameStartup(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
-                    const SaveObjects& save, const DataFolderOptions& options, int fontFile)
+                    const SaveObjects& save, const DataFolderOptions& options, int fontFile, int sharedFile)
 {
     using G = DataFolderGameStartup;
     // AppConfigHolder: activeConfigName, pageUrl (the configuration's web
@@ -2210,7 +2333,12 @@ void AddGameStartup(SerializedFileWriter& writer, int64_t& localID, std::vector<
     AddGameObject(writer, localID, roots, save, "Configuration", "AppConfigHolder",
                   ScriptFieldBytes().Text(options.appConfig.name).Text(options.appConfig.webPageUrl).Int(0).Int(0).Bool(false).Bytes());
     // VariantSettingsTable: one variant (identifier, sceneName, creaturePrefix,
-    // altCreaturePrefix, defaultLanguage, canRoam, artFacesRight).
+    // altCreaturePrefix, defaultLanguage, canRoam, artFacesRight, textTable:
+    // the game's texts among the first scene's shared assets).
+    int32_t textsID = 0;
+    for (const std::pair<int, int64_t>& stored : save.sharedIDs)
+        if (save.gameTexts != nullptr && stored.first == save.gameTexts->GetInstanceID())
+            textsID = (int32_t)stored.second;
     AddGameObject(writer, localID, roots, save, "Variants", "VariantSettingsTable",
                   ScriptFieldBytes()
                       .Int(1)
@@ -2221,6 +2349,7 @@ void AddGameStartup(SerializedFileWriter& writer, int64_t& localID, std::vector<
                       .Text("")
                       .Bool(options.playField.canRoam)
                       .Int(0)
+                      .Reference(textsID != 0 ? sharedFile : 0, textsID)
                       .Bytes());
     // LanguageController: debugLanguage, language, useDebugLanguage.
     AddGameObject(writer, localID, roots, save, "Language", "LanguageController",
@@ -2291,6 +2420,72 @@ void AddGameStartup(SerializedFileWriter& writer, int64_t& localID, std::vector<
 
 } // namespace
 
+const std::vector<DataFolderGameTexts::Row>& DataFolderGameTexts::Rows()
+{
+    // Short story pages: the introduction's reading time follows its length.
+    static const std::vector<Row> rows = {
+        {"Intro1", "Meadow friends!", "Друзья луга!"},
+        {"Intro2", "Tap to play.", "Нажми, играй."},
+        {"StoryNext", "Next", "Далее"},
+        {"StoryEnd", "Play", "Играть"},
+        {"StoryEndAlt", "Play", "Играть"},
+        {"BonusHint", "Charge the bonus", "Заряди бонус"},
+        {"Bonus", "Bonus!", "Бонус!"},
+        {"AdLoading", "Loading...", "Загрузка..."},
+        {"AdFailed", "No video now", "Видео нет"},
+        {"MenuScreenshotText", "Screenshot saved", "Снимок сохранён"},
+        {"MenuScreenshotAlt", "Screenshot taken", "Снимок сделан"},
+        {"RateTitle", "Rate the game", "Оцените игру"},
+        {"RateMessage", "Do you like it? Rate it, please.", "Нравится? Оцените, пожалуйста."},
+        {"RateButton", "Rate", "Оценить"},
+        {"RateLater", "Later", "Позже"},
+        {"END", "Quit", "Выход"},
+        {"WelcomeTitle", "Welcome", "Привет"},
+        {"WelcomeMessage", "Catch the creatures, \"fill\" the gauge.", "Лови зверей, \"заряжай\" шкалу."},
+        {"Stage0Title", "Meadow", "Луг"},
+        {"Stage0Description", "The first meadow", "Первый луг"},
+        {"Stage0Extra", "", ""},
+        {"Stage1Title", "Stage 1", "Этап 1"},
+        {"Stage1Description", "Ten to catch", "Поймай десять"},
+        {"Stage1Extra", "", ""},
+        {"Stage2Title", "Stage 2", "Этап 2"},
+        {"Stage2Description", "Twenty to catch", "Поймай двадцать"},
+        {"Stage2Extra", "", ""},
+        {"Stage3Title", "Stage 3", "Этап 3"},
+        {"Stage3Description", "Thirty to catch", "Поймай тридцать"},
+        {"Stage3Extra", "", ""},
+    };
+    return rows;
+}
+
+std::string DataFolderGameTexts::TextOf(const std::string& key, int language)
+{
+    for (const Row& row : Rows())
+        if (key == row.key)
+            return language == 0 ? row.english : row.russian;
+    return key;
+}
+
+std::string DataFolderGameTexts::Csv()
+{
+    // A cell with a comma or a quote mark is quoted, its quote marks doubled.
+    auto cell = [](const std::string& text) {
+        if (text.find_first_of(",\"") == std::string::npos)
+            return text;
+        std::string quoted = "\"";
+        for (char c : text)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return quoted + "\"";
+    };
+    std::string csv = "\xEF\xBB\xBFKEY";
+    for (const char* language : kLanguages)
+        csv += std::string(",") + language;
+    csv += "\r\n";
+    for (const Row& row : Rows())
+        csv += cell(row.key) + "," + cell(row.english) + "," + cell(row.russian) + "\r\n";
+    return csv;
+}
+
 const std::vector<DataFolderPlayFieldScreens::Widget>& DataFolderPlayFieldScreens::Widgets()
 {
     // Inside the field's width at the player's aspect (about 405 units at
@@ -2300,6 +2495,11 @@ const std::vector<DataFolderPlayFieldScreens::Widget>& DataFolderPlayFieldScreen
         {"Gauge Pulse", "gauge_fill", 0, 0, 48, 48, 2, 1},
         // The glow fades in while the bar grows.
         {"Gauge Glow", "gauge_glow", 0, 0, 70, 70, 3, 0},
+        // The gauge's and the progress label's bars: a track and its fill.
+        {"Gauge Back", "gauge_track", 0, 45, 70, 10, 1, 1},
+        {"Gauge Bar Fill", "gauge_bar", 0, 45, 70, 10, 2, 1},
+        {"Progress Back", "progress_track", 0, 0, 200, 16, 1, 1},
+        {"Progress Fill", "progress_fill", 0, 0, 200, 16, 2, 1},
         {"Menu Stage Info", "menu_stage", -160, -330, 40, 40, 1, 1},
         {"Menu Screenshot", "menu_screenshot", -115, -330, 40, 40, 1, 1},
         {"Menu Web Page", "menu_web", -70, -330, 40, 40, 1, 1},
@@ -2616,6 +2816,27 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         return widget;
     };
     auto marker = [&](Qorta::GameObject* gameObject) { return b.script(gameObject, "MarkerBehaviour"); };
+    // A label that shows the text table's text for its key (its stored text).
+    auto localised = [&](Qorta::GameObject* gameObject, const std::string& key) {
+        MonoBehaviour* widget = label(gameObject, key);
+        MonoBehaviour* value = b.script(gameObject, "UILocalizedValue");
+        // UILocalizedValue: localizationKey (empty: the label's text).
+        b.Fields(value, [] { return ScriptFieldBytes().Text("").Bytes(); });
+        return widget;
+    };
+    // A value bar filling left to right over its track, empty at the start:
+    // its background and foreground are sprite widgets of the table's names.
+    auto valueBar = [&](Qorta::GameObject* gameObject, const char* back, const char* fill) {
+        MonoBehaviour* track = sprite(b.make(back, gameObject));
+        MonoBehaviour* filled = sprite(b.make(fill, gameObject));
+        MonoBehaviour* bar = b.script(gameObject, "ValueBar");
+        // ValueBar: thumb, background, foreground, onChange, rawValue, fillDirection, stepCount.
+        b.Fields(bar, [=, &b] {
+            return ScriptFieldBytes().Reference(0, 0).Reference(0, b.ref(track)).Reference(0, b.ref(filled)).Int(0)
+                .Float(0.0f).Int(0).Int(0).Bytes();
+        });
+        return bar;
+    };
     // An alpha tween (stored off: it plays once enabled) from 0 to 1.
     auto fade = [&](Qorta::GameObject* gameObject, MonoBehaviour* target, const char* method, float seconds) {
         MonoBehaviour* tween = b.script(gameObject, "UIAlphaTween");
@@ -2630,11 +2851,12 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     Qorta::GameObject* screens = b.make("Screens", root);
     panel = b.script(screens, "UIPanel");
 
-    // The progress label over its bar (a value bar's stand-in until the kit has one).
-    Qorta::GameObject* progress = at(b.make(S::kProgressLabel, screens), -100.0f, -285.0f);
+    // The progress label under its bar.
+    Qorta::GameObject* progress = at(b.make(S::kProgressLabel, screens), S::ProgressAt().x, S::ProgressAt().y);
     MonoBehaviour* progressText = label(progress, "");
     MonoBehaviour* progressLabel = b.script(progress, "ProgressCounterLabel");
-    MonoBehaviour* progressBar = marker(at(b.make("Progress Bar", progress), 0.0f, -30.0f));
+    MonoBehaviour* progressBar =
+        valueBar(at(b.make("Progress Bar", progress), S::ProgressBarAt().x, S::ProgressBarAt().y), "Progress Back", "Progress Fill");
     b.Fields(progressLabel, [=, &b] {
         return ScriptFieldBytes().Reference(0, b.ref(progressText)).Reference(0, b.ref(progressBar)).Bytes();
     });
@@ -2644,7 +2866,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     AddTapBox(*gauge, S::WidgetOf("Bonus Gauge").width, S::WidgetOf("Bonus Gauge").height);
     MonoBehaviour* gaugeTint = sprite(gauge);
     MonoBehaviour* gaugeButton = b.script(gauge, "BonusGaugeButton");
-    MonoBehaviour* gaugeBar = marker(b.make("Gauge Bar", gauge));
+    MonoBehaviour* gaugeBar = valueBar(at(b.make("Gauge Bar", screens), S::WidgetOf("Bonus Gauge").x, S::WidgetOf("Bonus Gauge").y), "Gauge Back", "Gauge Bar Fill");
     MonoBehaviour* fillTween = b.script(b.make("Gauge Fill", gauge), "UIPositionTween");
     fillTween->SetEnabledStored(false);
     b.Fields(fillTween, [] {
@@ -2664,9 +2886,9 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     sprite(glowObject);
     MonoBehaviour* glow = fade(glowObject, nullptr, "", 0.5f);
     Qorta::GameObject* hint = hidden(b.make("Gauge Hint", gauge));
-    label(hint, "BonusHint");
+    localised(hint, "BonusHint");
     Qorta::GameObject* bonusMarker = hidden(b.make("Bonus Active", gauge));
-    label(bonusMarker, "Bonus");
+    localised(bonusMarker, "Bonus");
     // BonusGaugeButton: bar, tint, pulseTween, fillTween, hint, glowTween,
     // bonusActiveMarker, particles (none until the particle API), fillDuration,
     // readyColor, idleColor, adsReady, animating, targetFill.
@@ -2685,10 +2907,10 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     Qorta::GameObject* notice = b.make("Ad Notice", screens);
     MonoBehaviour* overlay = b.script(notice, "AdNoticeOverlay");
     Qorta::GameObject* loading = hidden(b.make("Ad Loading", notice));
-    label(loading, "AdLoading");
+    localised(loading, "AdLoading");
     MonoBehaviour* loadingFade = fade(loading, overlay, "OnLoadingTweenFinished", 0.3f);
     Qorta::GameObject* failed = hidden(b.make("Ad Failed", notice));
-    label(failed, "AdFailed");
+    localised(failed, "AdFailed");
     // AdNoticeOverlay: loadingRoot, failedRoot, loadingTween, loadingTime, failedTime, fadeStepSeen.
     b.Fields(overlay, [=, &b] {
         return ScriptFieldBytes().Reference(0, b.ref(loading)).Reference(0, b.ref(failed)).Reference(0, b.ref(loadingFade))
@@ -3497,9 +3719,13 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         shared.AddObject(kLineMaterialLocalID, *lineMaterial);
     }
 
-    // The UI kit's batches find their shaders by name.
+    // The UI kit's batches and the canvas's default materials find their
+    // shaders by name (the kit's first: the play field draws with it).
     std::vector<std::pair<Shader*, std::string>> uiKitShaders;
-    for (const UiKitShader& kit : UiKitShaderTexts())
+    std::vector<UiKitShader> byName = UiKitShaderTexts();
+    byName.push_back({"UI/Default", UIDefaultShaderText()});
+    byName.push_back({"UI/Default Font", UIDefaultFontShaderText()});
+    for (const UiKitShader& kit : byName)
         if (Shader* shader = NewShaderAsset(kit.text))
         {
             managers.push_back(shader);
@@ -3637,9 +3863,11 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         // The demo's pieces, which a game build's start-up scene leaves out.
         const bool demoScene = firstScene && !game;
         int resourcesFile = 0;
+        int firstSharedFile = 0;
         if (firstScene && (scripted || diffuse != nullptr || demo.texture != nullptr || particleMaterial != nullptr))
         {
             int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+            firstSharedFile = sharedFile;
             for (const std::pair<int, int64_t>& stored : save.sharedIDs)
                 writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
             if (diffuse != nullptr)
@@ -3792,7 +4020,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         if (firstScene && save.tour != nullptr)
             AddDemoGuiWindow(writer, localID, sceneRoots, save);
         if (firstScene && game)
-            AddGameStartup(writer, localID, sceneRoots, save, options, builtinFont ? resourcesFile : 0);
+            AddGameStartup(writer, localID, sceneRoots, save, options, builtinFont ? resourcesFile : 0, firstSharedFile);
         if (demoScene)
             AddDemoBentStrip(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (demoScene)
@@ -3805,6 +4033,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoMeshQuad(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoMeshQuad"));
         if (demoScene)
             AddDemoTouchCube(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoTouchCube"));
+        if (demoScene)
+            AddDemoCanvas(writer, localID, sceneRoots, ScriptNamed(save, "DemoCanvasQuads"));
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
         if (tone != nullptr)

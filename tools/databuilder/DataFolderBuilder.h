@@ -301,6 +301,28 @@ struct DataFolderMeshQuad
 // main view, with a box collider and the demo's DemoTouchCube; its material
 // "Touch Cube" on "Unlit/Tinted Texture" over a white texel shows _Color,
 // white until a press on the cube (OnMouseDown) turns it red.
+// The first scene's overlay canvas "Demo Canvas" (with the demo's scripts),
+// drawn after every camera at kSortingOrder: its DemoCanvasQuads gives "Red
+// Quad", then "Green Quad" over it, and "Blue Quad" under "Faded" (a canvas
+// group of kFadedAlpha) one quad each, on the default canvas material and a
+// white texture. The quads (left, bottom, width, height) are in canvas pixels
+// from the canvas's centre, the screen's centre; the script holds the same
+// numbers. They own the frame's x 15-90, y 418-528 pixels from the top left
+// (640 x 1136).
+struct DataFolderDemoCanvas
+{
+    static constexpr int16_t kSortingOrder = 10;
+    static constexpr float kFadedAlpha = 0.5f;
+    struct Quad
+    {
+        float x, y, width, height;
+        uint8_t r, g, b;
+    };
+    static constexpr Quad kRed = {-150.0f, -350.0f, 30.0f, 30.0f, 220, 30, 40};
+    static constexpr Quad kGreen = {-135.0f, -365.0f, 30.0f, 30.0f, 40, 200, 60};
+    static constexpr Quad kBlue = {-90.0f, -345.0f, 40.0f, 20.0f, 30, 60, 230};
+};
+
 struct DataFolderTouchCube
 {
     static Vector3f Position() { return Vector3f(-1.3f, 2.6f, 6.0f); }
@@ -374,6 +396,40 @@ struct DataFolderUiButton
     static constexpr int kGrowerX = 14, kGrowerY = 4;
 };
 
+// The first scene's scrolling panel below "UI Root" (DemoUiScroll builds
+// it at start, in root points, one a pixel): "UI Scroll", a soft-clipped view
+// of kViewWidth x kViewHeight at ViewPosition() (feather kFeather) whose
+// scrollable area (vertical only) holds kRows sprite rows of kRowHeight, the
+// first at the view's top; a vertical scroll bar (top to bottom) of
+// kBarWidth beside it, as high as the view, whose handle a finger drags; and
+// a value bar of kValueSteps steps at kValue (left to right). Every sprite is
+// a cell of the panel demo's atlas (DataFolderUiPanel::Texel), x and y from
+// the atlas's top: the rows' at (RowTexelX(i), kTexelY), the bar's track and
+// handle at kTexelY, the value bar's track and fill at kValueTexelY.
+struct DataFolderUiScroll
+{
+    static Vector3f ViewPosition() { return Vector3f(-265.0f, 108.0f, 0.0f); }
+    static constexpr int kViewWidth = 80;
+    static constexpr int kViewHeight = 100;
+    static constexpr float kFeather = 4.0f;
+    static constexpr int kRows = 6;
+    static constexpr int kRowHeight = 30;
+    static Vector3f BarPosition() { return Vector3f(-210.0f, 108.0f, 0.0f); }
+    static constexpr int kBarWidth = 20;
+    static Vector3f ValueBarPosition() { return Vector3f(-265.0f, -38.0f, 0.0f); }
+    static constexpr int kValueWidth = 80;
+    static constexpr int kValueHeight = 12;
+    static constexpr int kValueSteps = 5;
+    static constexpr float kValue = 0.6f;
+    // Sprites of kCell x kCell texels (an odd size would be drawn a texel short).
+    static constexpr int kCell = 2;
+    static constexpr int kTexelY = 6;
+    static constexpr int RowTexelX(int row) { return kCell * row; }
+    static constexpr int kTrackTexelX = 12, kHandleTexelX = 14;
+    static constexpr int kValueTexelY = 2;
+    static constexpr int kValueTrackTexelX = 12, kValueFillTexelX = 14;
+};
+
 // The UI root's labels (with the demo's scripts): "UI Labels", a child of "UI
 // Root" at the root's origin, whose DemoUiLabels makes at start an unclipped
 // panel on it and two labels, both in root units (one a screen pixel):
@@ -439,6 +495,25 @@ struct DataFolderGameStartup
     static constexpr const char* kLatinFont = "Latin Font";
     static constexpr const char* kCyrillicFont = "Cyrillic Font";
     static constexpr const char* kFontLanguages[2] = {"English", "Russian"};
+};
+
+// The game's texts: "GameTexts", a UTF-8 CSV table (with a byte-order mark)
+// among the first scene's shared assets, which the variant record names. A
+// row a key the game looks up, a column a language (kLanguages).
+struct DataFolderGameTexts
+{
+    static constexpr const char* kAssetName = "GameTexts";
+    static constexpr const char* kLanguages[2] = {"English", "Russian"};
+    struct Row
+    {
+        const char* key;
+        const char* english;
+        const char* russian;
+    };
+    static const std::vector<Row>& Rows();
+    // The text of the key in the language's column (the key itself when the table has none).
+    static std::string TextOf(const std::string& key, int language);
+    static std::string Csv();
 };
 
 // The play field ("level0" of a --game build), in wake-up order: "Field Root"
@@ -553,6 +628,9 @@ struct DataFolderPlayFieldScreens
     static const Widget& WidgetOf(const std::string& object);
 
     static constexpr const char* kProgressLabel = "Progress Label";
+    // The progress label's place, and its value bar's above it (filling left to right).
+    static Vector3f ProgressAt() { return Vector3f(-100.0f, -285.0f, 0.0f); }
+    static Vector3f ProgressBarAt() { return Vector3f(0.0f, 30.0f, 0.0f); }
     static constexpr int kLabelSize = 32;
     static constexpr const char* kStoryPages[2] = {"Story Page 1", "Story Page 2"};
     static constexpr const char* kStoryTextKeys[2] = {"Intro1", "Intro2"};

@@ -281,7 +281,9 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
         PauseCulling();
         mClipRect = new Vector4(x, y, w, h);
         viewCacheFrame = -1;
-        // The scroll area's re-sync from its bars joins here once scroll areas exist.
+        ScrollableArea area = GetComponent<ScrollableArea>();
+        if (area != null)
+            area.ApplyBarValues();
         if (onClipChanged != null)
             onClipChanged(this);
     }

@@ -88,9 +88,13 @@ public partial class UIPanel
                 }
             }
         }
-        // The scroll area's bar refresh after added widgets joins here once
-        // scroll areas exist.
-        widgetsAdded = false;
+        if (widgetsAdded)
+        {
+            widgetsAdded = false;
+            ScrollableArea area = GetComponent<ScrollableArea>();
+            if (area != null)
+                area.RefreshBars(true);
+        }
     }
 
     public void SyncLayer()

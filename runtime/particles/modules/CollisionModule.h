@@ -1,9 +1,14 @@
-// The collision module's stored settings: planes or the physics world, the
-// response (dampen, bounce, energy loss, kill speed) and the world query's
-// quality. The collision response joins later.
+// The collision module: particles bounce off up to six planes (or, stored
+// for later, the physics world) with dampen, bounce, energy loss and a kill
+// speed, and record collision events. World detection finds nothing yet.
 #pragma once
 
+#include "runtime/particles/ParticleBuffer.h"
+#include "runtime/particles/ParticleSystemMainSettings.h"
 #include "runtime/particles/ParticleSystemModule.h"
+
+#include <cstddef>
+#include <vector>
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/transfer/PPtr.h"
 
@@ -20,9 +25,55 @@ struct ParticleLayerMask
     }
 };
 
+// One particle's surface found by a detection; distance kNoHit for none.
+struct CollisionHit
+{
+    static constexpr float kNoHit = 3.4028235e38f;
+    Vector3f normal;
+    float distance = kNoHit;
+    bool exact = false;
+    int32_t colliderID = 0;
+    int32_t bodyID = 0;
+};
+
+struct CollisionResults
+{
+    int raycastCount = 0;
+    int cachedCount = 0;
+    int planeHitCount = 0;
+    std::vector<CollisionHit> hits;
+};
+
+// The response's settings, built at the start of every update.
+struct CollisionParameters
+{
+    float oneMinusBounce;
+    float energyLoss;
+    float minKillSpeedSquared;
+    float radius;
+    float oneMinusDampen;
+    int raycastBudget;
+    int firstRaycast;
+    float voxelSize;
+};
+
+// Removes particle i of a buffer holding count particles (the last one
+// takes its slot); returns the new count. The system's own kill, which also
+// feeds its death sub-emitters.
+struct ParticleKiller
+{
+    size_t (*kill)(void* context, ParticleBuffer& buffer, size_t i, size_t count);
+    void* context;
+};
+
 class CollisionModule : public ParticleSystemModule
 {
 public:
+    enum Type
+    {
+        kPlanes = 0,
+        kWorld = 1,
+    };
     static constexpr int kMaxPlanes = 6;
     CollisionModule() : ParticleSystemModule(false) {}
     static const char* GetTypeString() { return "CollisionModule"; }
@@ -48,7 +99,25 @@ public:
     }
     void CheckConsistency();
 
-    int32_t type = 0;
+    // The frame's planes from the live plane transforms, in the emitter's
+    // space when particles move with it; main thread, before the steps.
+    void PrepareFrame(const ParticleSystemMainSettings& settings, ParticleSystemRunState& state) const;
+    static void ReleaseFrame(ParticleSystemRunState& state);
+    // The post-simulation step over [from, count).
+    void Update(const ParticleSystemMainSettings& settings, ParticleSystemRunState& state, ParticleBuffer& buffer,
+                size_t from, float dt, const ParticleKiller& killer) const;
+    static void DetectPlaneCollisions(CollisionResults& results, const ParticleSystemRunState& state,
+                                      const ParticleBuffer& buffer, const CollisionParameters& parameters, size_t from);
+    void ResolveCollisions(bool isWorld, const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                           ParticleBuffer& buffer, const CollisionParameters& parameters, CollisionResults& results,
+                           size_t from, float dt, const ParticleKiller& killer) const;
+    // Moves particle i back to the contact c and reflects what is left of its step.
+    static void ApplyCollisionResponse(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                                       ParticleBuffer& buffer, size_t i, const CollisionParameters& parameters,
+                                       const Vector3f& position, const Vector3f& velocity, const Vector3f& contact,
+                                       const CollisionHit& hit);
+
+    int32_t type = kPlanes;
     float dampen = 0.0f;
     float bounce = 1.0f;
     float energyLossOnCollision = 0.0f;

@@ -76,12 +76,76 @@ void InitialModule::CheckConsistency()
     startLifetime.SetScalar(lifetime > 0.05f ? std::min(lifetime, 100000.0f) : 0.05f); // NaN too
     const float size = startSize.GetScalar();
     startSize.SetScalar(size > 0.0f ? size : 0.0f);
-    maxNumParticles = std::max(0, maxNumParticles);
+    // A stored count with no bound lets one frame's starts grow the buffers
+    // past any memory: a million particles per system at most.
+    maxNumParticles = std::clamp(maxNumParticles, 0, kMaxParticleLimit);
 }
 
 void InitialModule::ResetSeed(const ParticleSystemMainSettings& settings)
 {
     random.Seed(settings.randomSeed != 0 ? settings.randomSeed : NextParticleSeed());
+}
+
+void InitialModule::DrawStartValues(uint32_t word, float x, uint32_t time16, ColorRGBA32& color, float& size,
+                                    float& lifetime, float& rotation)
+{
+    const float r = ParticleRandomGenerator::ToFloat(word & 0x7FFFFFu);
+    const uint32_t b = ParticleRandomGenerator::ToByte(word);
+    switch (startColor.minMaxState)
+    {
+    case 0:
+        color = startColor.maxColor;
+        break;
+    case 1:
+        color = EvaluateGradientKeys(startColor.maxGradient, time16);
+        break;
+    case 2:
+        color = BlendParticleColor(startColor.minColor, startColor.maxColor, b);
+        break;
+    default:
+        color = BlendParticleColor(EvaluateGradientKeys(startColor.minGradient, time16),
+                                   EvaluateGradientKeys(startColor.maxGradient, time16), b);
+        break;
+    }
+    size = std::max(0.0f, startSize.Evaluate(x, r));
+    lifetime = std::max(0.0f, startLifetime.Evaluate(x, r));
+    rotation = startRotation.Evaluate(x, r);
+}
+
+void InitialModule::StartClosedForm(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                                    ParticleBuffer& buffer, const ProceduralEmission& record)
+{
+    const Matrix4x4f emitterMatrix = settings.moveWithTransform ? Matrix4x4f::Identity() : state.localToWorld;
+    const float x = record.time / settings.lengthInSec;
+    const uint32_t time16 = ParticleTime16(x);
+    for (int k = 0; k < record.count; ++k)
+    {
+        ColorRGBA32 color;
+        float size, lifetime, rotation;
+        DrawStartValues(random.NextWord(), x, time16, color, size, lifetime, rotation);
+        const float offset = k < record.continuous ? (float(k) + record.phase) * record.spacing : 0.0f;
+        const float remaining = lifetime - record.age - offset;
+        // A particle that would have died by now is never made (nor its seed drawn).
+        if (remaining < 0.0f)
+            continue;
+        const size_t i = buffer.Count();
+        buffer.Resize(i + 1);
+        buffer.position[i] = emitterMatrix.GetPosition();
+        buffer.velocity[i] = emitterMatrix.GetAxis(2);
+        buffer.animatedVelocity.DataForZeros()[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        buffer.lifetime[i] = remaining;
+        buffer.startLifetime[i] = lifetime;
+        buffer.size[i] = size;
+        buffer.rotation[i] = rotation;
+        buffer.color[i] = color;
+        buffer.randomSeed[i] = random.NextWord();
+        if (buffer.HasRotationalSpeed())
+            buffer.rotationalSpeed[i] = 0.0f;
+        if (buffer.HasAxisOfRotation())
+            buffer.axisOfRotation[i] = Vector3f(0.0f, 0.0f, 1.0f);
+        for (int a = 0; a < buffer.GetEmitAccumulatorCount(); ++a)
+            buffer.emitAccumulator[a][i] = 0.0f;
+    }
 }
 
 void InitialModule::Start(const ParticleSystemMainSettings& settings, const ParticleSystemRunState&,
@@ -106,29 +170,9 @@ void InitialModule::Start(const ParticleSystemMainSettings& settings, const Part
     uint32_t* seeds = buffer.randomSeed.data();
     for (size_t i = first; i < count; ++i)
     {
-        const uint32_t word = draw.NextWord();
-        const float r = ParticleRandomGenerator::ToFloat(word & 0x7FFFFFu);
-        const uint32_t b = ParticleRandomGenerator::ToByte(word);
         ColorRGBA32 color;
-        switch (startColor.minMaxState)
-        {
-        case 0:
-            color = startColor.maxColor;
-            break;
-        case 1:
-            color = EvaluateGradientKeys(startColor.maxGradient, time16);
-            break;
-        case 2:
-            color = BlendParticleColor(startColor.minColor, startColor.maxColor, b);
-            break;
-        default:
-            color = BlendParticleColor(EvaluateGradientKeys(startColor.minGradient, time16),
-                                       EvaluateGradientKeys(startColor.maxGradient, time16), b);
-            break;
-        }
-        const float size = std::max(0.0f, startSize.Evaluate(x, r));
-        const float lifetime = std::max(0.0f, startLifetime.Evaluate(x, r));
-        const float rotation = startRotation.Evaluate(x, r);
+        float size, lifetime, rotation;
+        DrawStartValues(draw.NextWord(), x, time16, color, size, lifetime, rotation);
         position[i] = origin;
         velocity[i] = direction;
         animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);

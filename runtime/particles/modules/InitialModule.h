@@ -30,6 +30,9 @@ public:
                         const Matrix4x4f* worldToLocal = nullptr) const;
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state, ParticleBuffer& buffer,
                 size_t first, size_t end, float dt) const;
+    // Appends the particles of one closed-form emission record still alive.
+    void StartClosedForm(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                         ParticleBuffer& buffer, const ProceduralEmission& record);
 
     MinMaxCurve startLifetime;
     MinMaxCurve startSpeed;
@@ -39,7 +42,13 @@ public:
     float gravityModifier = 0.0f;
     float inheritVelocity = 0.0f;
     int32_t maxNumParticles = 1000;
+    static constexpr int32_t kMaxParticleLimit = 1000000;
     ParticleRandomGenerator random;
+
+private:
+    // One draw's colour, size, lifetime and rotation at system time x.
+    void DrawStartValues(uint32_t word, float x, uint32_t time16, ColorRGBA32& color, float& size, float& lifetime,
+                         float& rotation);
 };
 
 // The 16-bit time of a normalized time: 0 for x <= 0 or NaN, 65535 above 1.

@@ -2,12 +2,24 @@
 // or by their speed (size, rotation, colour, sheet animation, velocity,
 // force, external forces, velocity limit and the by-speed modules), each a
 // module base followed by its curves, with the consistency rules that keep
-// loaded values in range. Their per-particle updates join later.
+// loaded values in range, and their per-particle updates: the rotation,
+// velocity, force and limit modules in the simulation step, the size and
+// colour modules on the render copies of sizes and colours.
 #pragma once
 
 #include "runtime/core/math/Vector2f.h"
+#include "runtime/core/math/ColorRGBAf.h"
+#include "runtime/core/math/Gradient.h"
+#include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/particles/MinMaxCurve.h"
+#include "runtime/particles/ParticleBuffer.h"
+#include "runtime/particles/ParticleRandom.h"
+#include "runtime/particles/ParticleSystemMainSettings.h"
 #include "runtime/particles/ParticleSystemModule.h"
+
+#include <cstddef>
+
+class ActiveWindZoneList;
 #include "runtime/transfer/MathTransfer.h"
 
 // One curve over the particle's normalised age.
@@ -49,14 +61,28 @@ extern const char* const kRotationModuleName;
 extern const char* const kSizeBySpeedModuleName;
 extern const char* const kRotationBySpeedModuleName;
 
-typedef SingleCurveModule<&kSizeModuleName> SizeModule;
-typedef SingleCurveModule<&kRotationModuleName> RotationModule;
+// Scales the render sizes by a curve over the particles' age.
+class SizeModule : public SingleCurveModule<&kSizeModuleName>
+{
+public:
+    void Update(const ParticleBuffer& buffer, float* sizes, size_t first, size_t end);
+};
+
+// Adds an angular velocity (radians per second) that follows the particles' age.
+class RotationModule : public SingleCurveModule<&kRotationModuleName>
+{
+public:
+    void Update(ParticleBuffer& buffer, size_t first, size_t end);
+    // The rotation from birth to the present age, over every particle.
+    void StepProcedural(ParticleBuffer& buffer);
+};
 
 class SizeBySpeedModule : public BySpeedCurveModule<&kSizeBySpeedModuleName>
 {
 public:
     // range.x stays below range.y.
     void CheckConsistency();
+    void Update(const ParticleBuffer& buffer, float* sizes, size_t first, size_t end);
 };
 
 class RotationBySpeedModule : public BySpeedCurveModule<&kRotationBySpeedModuleName>
@@ -64,7 +90,13 @@ class RotationBySpeedModule : public BySpeedCurveModule<&kRotationBySpeedModuleN
 public:
     // range.y stays above range.x.
     void CheckConsistency();
+    void Update(ParticleBuffer& buffer, size_t first, size_t end);
 };
+
+// Multiplies packed colours channel by channel: ((g + 1) * c) >> 8.
+ColorRGBA32 TintParticleColor(ColorRGBA32 color, ColorRGBA32 tint);
+// The colour of a merged-key table at a 16-bit time (opaque white below two keys).
+ColorRGBA32 LookupGradientTable(const OptimizedGradient& table, uint32_t time16);
 
 class ColorModule : public ParticleSystemModule
 {
@@ -77,6 +109,7 @@ public:
         ParticleSystemModule::Transfer(transfer);
         transfer.Transfer(gradient, "gradient");
     }
+    void Update(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t first, size_t end) const;
     MinMaxGradient gradient;
 };
 
@@ -93,6 +126,7 @@ public:
         transfer.Transfer(range, "range");
     }
     void CheckConsistency();
+    void Update(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t first, size_t end) const;
     MinMaxGradient gradient;
     Vector2f range{ 0.0f, 1.0f };
 };
@@ -117,6 +151,8 @@ public:
     }
     void CheckConsistency();
     void GetTiles(int& x, int& y) const { x = tilesX, y = tilesY; }
+    // The sheet frames (0 to 1 over the whole sheet) of [first, end).
+    void Update(const ParticleBuffer& buffer, float* frames, size_t first, size_t end);
 
     MinMaxCurve frameOverTime;
     int32_t tilesX = 1;
@@ -142,6 +178,15 @@ public:
         transfer.Transfer(inWorldSpace, "inWorldSpace");
         transfer.AlignTo4();
     }
+    // Adds this step's velocity to the animated velocities of [first, end).
+    void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                ParticleBuffer& buffer, size_t first, size_t end);
+    // The displacement from birth to the present age and the present
+    // velocity, over every particle.
+    void StepProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                        ParticleBuffer& buffer);
+    // The box of displacements over a life of L in the emitter's space.
+    void EstimateDisplacementBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& emitter, float L) const;
     MinMaxCurve x, y, z;
     bool inWorldSpace = false;
 };
@@ -162,9 +207,19 @@ public:
         transfer.Transfer(randomizePerFrame, "randomizePerFrame");
         transfer.AlignTo4();
     }
+    // Accelerates the own velocities of [first, end) over dt.
+    void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                ParticleBuffer& buffer, size_t first, size_t end, float dt);
+    // The velocity and position gained from birth to the present age, over
+    // every particle (always with the particles' own draws).
+    void StepProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                        ParticleBuffer& buffer);
+    void EstimateDisplacementBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& emitter, float L) const;
     MinMaxCurve x, y, z;
     bool inWorldSpace = false;
     bool randomizePerFrame = false;
+    // Per-frame random forces draw from it; it is never reseeded.
+    ParticleRandomGenerator random;
 };
 
 class ExternalForcesModule : public ParticleSystemModule
@@ -178,6 +233,17 @@ public:
         ParticleSystemModule::Transfer(transfer);
         transfer.Transfer(multiplier, "multiplier");
     }
+    // The frame's records of the active zones at time (seconds since the
+    // level was loaded); on the main thread before the steps.
+    static void PrepareWindZones(ParticleSystemRunState& state, const ActiveWindZoneList& zones, float time);
+    static void ReleaseWindZones(ParticleSystemRunState& state);
+    // Every record's push on the velocities of [first, end) over dt.
+    void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                ParticleBuffer& buffer, size_t first, size_t end, float dt) const;
+    static void ApplyDirectionalZone(ParticleBuffer& buffer, size_t first, size_t end, const Vector3f& direction,
+                                     float strength, float dt);
+    static void ApplySphericalZone(ParticleBuffer& buffer, size_t first, size_t end, const Vector3f& centre,
+                                   float radius, float strength, float dt);
     float multiplier = 1.0f;
 };
 
@@ -200,6 +266,9 @@ public:
         transfer.Transfer(dampen, "dampen");
     }
     void CheckConsistency();
+    // Limits the total velocities of [first, end), correcting the own velocity.
+    void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                ParticleBuffer& buffer, size_t first, size_t end);
     MinMaxCurve x, y, z, magnitude;
     bool separateAxis = false;
     bool inWorldSpace = false;

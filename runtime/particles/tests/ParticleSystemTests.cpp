@@ -149,6 +149,24 @@ TEST_F(ParticleSystemTest, ModuleValuesAreKeptInRangeAtLoad)
     EXPECT_FALSE(l.state.proceduralSupported); // a sub-emitter module rules out the closed form
 }
 
+// A system with rate 1e9 and no bound on its count would start tens of
+// millions of particles in one frame: it loads capped and stays within it.
+TEST_F(ParticleSystemTest, HugeStoredCountLoadsAsAMillionAndAFrameStaysWithinIt)
+{
+    ParticleSystem* system = NewSystem("system", 1e9f);
+    ParticleSimulation& sim = system->GetSimulation();
+    for (const int stored : { 1000000, std::numeric_limits<int>::max() })
+    {
+        sim.initial.maxNumParticles = stored;
+        ReadBytes(*system, WriteBytes(*system));
+        EXPECT_EQ(sim.initial.maxNumParticles, 1000000) << stored;
+    }
+    system->Play();
+    system->Simulate(1.0f / 30.0f, false);
+    EXPECT_EQ(sim.buffer.Count(), 1000000u);
+    EXPECT_LE(sim.buffer.position.capacity(), 1000000u);
+}
+
 TEST_F(ParticleSystemTest, SimulateWithRestartWaitsOutTheDelay)
 {
     ParticleSystem* system = NewSystem("delayed", 50.0f);

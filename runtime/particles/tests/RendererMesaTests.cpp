@@ -8,7 +8,9 @@
 #include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/particles/tests/ParticleSceneFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace
@@ -45,12 +47,18 @@ protected:
 
     // Draws one particle at P (clip units: the projection maps x and y in
     // [-1, 1] to the target) and checks every pixel against inside(cx, cy).
+    // setup may enable modules; drawn is the colour the pixels show.
     template<class Inside>
-    void DrawAndCheck(const Vector3f& P, float size, float rotation, ColorRGBA32 color, Inside inside)
+    void DrawAndCheck(const Vector3f& P, float size, float rotation, ColorRGBA32 color, Inside inside,
+                      const std::function<void(ParticleSimulation&)>& setup = {}, const ColorRGBA32* drawn = nullptr)
     {
         ParticleSystemRenderer* renderer = nullptr;
         ParticleSystem* system = NewDrawnSystem("particles", &renderer);
         AddParticle(*system, P, size, color, rotation);
+        if (setup)
+            setup(system->GetSimulation());
+        if (drawn != nullptr)
+            color = *drawn;
         GfxDeviceGLES20& device = m_Target->Device();
         Matrix4x4f projection;
         projection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 100.0f);
@@ -98,4 +106,27 @@ TEST_F(ParticleRendererMesaTest, TurnedParticleIsADiamond)
                      const float d = std::fabs(dx) + std::fabs(dy);
                      return d < reach - m ? 1 : (d > reach + m ? -1 : 0);
                  });
+}
+
+// The colour and size modules change what is drawn, not the particle: a
+// constant tint multiplies each channel by (g + 1) / 256 (rounded down) and
+// a size factor of 0.5 halves the square.
+TEST_F(ParticleRendererMesaTest, ColourAndSizeModulesTintAndScaleTheSquare)
+{
+    const ColorRGBA32 base(200, 100, 50, 255), tint(128, 255, 64, 255);
+    const ColorRGBA32 drawn(uint8_t(129 * 200 >> 8), uint8_t(256 * 100 >> 8), uint8_t(65 * 50 >> 8), 255);
+    const float s = 1.5f, h = s * 0.5f / 2.0f;
+    DrawAndCheck(
+        Vector3f(0.25f, -0.125f, -5.0f), s, 0.0f, base,
+        [h](float dx, float dy, float m) {
+            const float d = std::max(std::fabs(dx), std::fabs(dy));
+            return d < h - m ? 1 : (d > h + m ? -1 : 0);
+        },
+        [tint](ParticleSimulation& sim) {
+            sim.color.SetEnabled(true);
+            sim.color.gradient.maxColor = tint;
+            sim.size.SetEnabled(true);
+            sim.size.curve.SetScalar(0.5f);
+        },
+        &drawn);
 }

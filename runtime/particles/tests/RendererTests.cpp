@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 std::string WriteRendererBytes(Object& object)
@@ -161,5 +164,72 @@ TEST_F(ParticleSceneTest, SystemsShareChunksAndLargeOnesDrawAlone)
     ParticleSystemRenderer::RenderMultiple(entries, 1, channels);
     EXPECT_EQ(vbo.draws, 4);
     EXPECT_EQ(vbo.unlockedVertices, 4 * 667);
+    SetCurrentGfxDevice(nullptr);
+}
+
+// The quads carry what the render modules made of the particle: the sheet
+// frame's tile in the texture coordinates and the tinted colour, while the
+// particle itself keeps its own colour.
+TEST_F(ParticleSceneTest, QuadsTakeTheSheetTileAndTheTint)
+{
+    RecordingGfxDevice& device = *QORTA_NEW(RecordingGfxDevice, kMemGfxDevice)();
+    SetCurrentGfxDevice(&device);
+    ParticleSystemRenderer* renderer = nullptr;
+    ParticleSystem* system = NewDrawnSystem("sheet", &renderer);
+    AddParticle(*system, Vector3f(0, 0, -5), 1.0f, ColorRGBA32(200, 100, 50, 255));
+    ParticleSimulation& sim = system->GetSimulation();
+    sim.uv.SetEnabled(true);
+    sim.uv.tilesX = 4;
+    sim.uv.tilesY = 4;
+    sim.uv.frameOverTime.SetScalar(0.5f); // tile 8: column 0, row 2 from the top
+    sim.color.SetEnabled(true);
+    sim.color.gradient.maxColor = ColorRGBA32(255, 127, 0, 255);
+    BatchEntry entry;
+    entry.renderer = renderer;
+    ParticleSystemRenderer::RenderMultiple(&entry, 1, ChannelAssigns());
+    ASSERT_EQ(device.dynamicVBO.unlockedVertices, 4);
+    const auto* quad = reinterpret_cast<const ParticleQuadVertex*>(device.dynamicVBO.vertices.data());
+    float uMin = 1, uMax = 0, vMin = 1, vMax = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const ParticleQuadVertex& corner = quad[k];
+        uMin = std::min(uMin, corner.uv.x), uMax = std::max(uMax, corner.uv.x);
+        vMin = std::min(vMin, corner.uv.y), vMax = std::max(vMax, corner.uv.y);
+        EXPECT_EQ(corner.color.GetUInt32(), ColorRGBA32(200, 128 * 100 >> 8, 0, 255).GetUInt32());
+    }
+    EXPECT_FLOAT_EQ(uMin, 0.0f);
+    EXPECT_FLOAT_EQ(uMax, 0.25f);
+    EXPECT_FLOAT_EQ(vMin, 0.25f);
+    EXPECT_FLOAT_EQ(vMax, 0.5f);
+    EXPECT_EQ(sim.buffer.color[0].GetUInt32(), ColorRGBA32(200, 100, 50, 255).GetUInt32());
+    SetCurrentGfxDevice(nullptr);
+}
+
+// A renderer-less child is drawn by its parent's renderer but coloured and
+// sized by its own modules, not by the parent's.
+TEST_F(ParticleSceneTest, GatheredChildrenTakeTheirOwnColourAndSize)
+{
+    RecordingGfxDevice& device = *QORTA_NEW(RecordingGfxDevice, kMemGfxDevice)();
+    SetCurrentGfxDevice(&device);
+    ParticleSystemRenderer* renderer = nullptr;
+    ParticleSystem* root = NewDrawnSystem("root", &renderer);
+    ParticleSystem* child = NewDrawnSystem("child", nullptr, TransformOf(&root->GetGameObject()));
+    AddParticle(*root, Vector3f(-1, 0, -5), 1.0f, ColorRGBA32(200, 100, 50, 255));
+    AddParticle(*child, Vector3f(1, 0, -5), 1.0f, ColorRGBA32(200, 100, 50, 255));
+    ParticleSimulation& sim = root->GetSimulation();
+    sim.color.SetEnabled(true);
+    sim.color.gradient.maxColor = ColorRGBA32(127, 127, 127, 255); // halves each channel
+    child->GetSimulation().size.SetEnabled(true);
+    child->GetSimulation().size.curve.SetScalar(0.5f);
+    BatchEntry entry;
+    entry.renderer = renderer;
+    ParticleSystemRenderer::RenderMultiple(&entry, 1, ChannelAssigns());
+    ASSERT_EQ(device.dynamicVBO.unlockedVertices, 8);
+    const auto* quad = reinterpret_cast<const ParticleQuadVertex*>(device.dynamicVBO.vertices.data());
+    EXPECT_EQ(quad[0].color.GetUInt32(), ColorRGBA32(100, 50, 25, 255).GetUInt32());
+    EXPECT_EQ(quad[4].color.GetUInt32(), ColorRGBA32(200, 100, 50, 255).GetUInt32());
+    const float rootWidth = std::fabs(quad[1].position.x - quad[0].position.x);
+    const float childWidth = std::fabs(quad[5].position.x - quad[4].position.x);
+    EXPECT_NEAR(childWidth, 0.5f * rootWidth, 1e-5f);
     SetCurrentGfxDevice(nullptr);
 }

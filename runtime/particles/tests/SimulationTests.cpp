@@ -240,6 +240,8 @@ TEST(SimulationTests, BoundsArePaddedBySize)
     sim.UpdateBounds();
     EXPECT_EQ(sim.state.boundsMin.x, 0.0f);
     EXPECT_EQ(sim.state.boundsMax.x, 0.0f);
+    // Particles placed by hand: the closed form cannot follow them.
+    sim.state.proceduralInvalidated = true;
     sim.buffer.Resize(1);
     sim.buffer.position[0] = Vector3f(1, 2, 3);
     sim.buffer.velocity[0] = Vector3f(0, 0, 2);

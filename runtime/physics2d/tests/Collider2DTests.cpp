@@ -77,6 +77,7 @@ TEST_F(ColliderSceneTest, BoundsAreTheShapesOwn)
     const Case cases[] = {
         {"box", 0, {1, 2, 3}, {1, 1, 1}, {1, 2}, {1, 0.5f}},
         {"box scaled", 0, {0, 0, 0}, {2, 3, 1}, {0, 0}, {2, 1.5f}},
+        {"box at a UI root's scale", 0, {0, 0, 0}, {0.02f, 0.1f, 1}, {0, 0}, {0.02f, 0.05f}},
         {"circle under (-3, 1)", 1, {0, 0, 0}, {-3, 1, 1}, {0, 0}, {1.5f, 1.5f}},
         {"edge as a chain: no skin", 2, {0, 1, 0}, {1, 1, 1}, {1, 1}, {1, 0}},
     };

@@ -245,6 +245,13 @@ void Transform::Transfer(TransferFunction& transfer)
 
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(Transform)
 
+// RectTransform's stored form starts with this one from its own file: an
+// optimizer that inlines every use here would leave that file nothing to link.
+template void Transform::Transfer(BinaryWriteTransfer&);
+template void Transform::Transfer(BinaryReadTransfer&);
+template void Transform::Transfer(ReferenceRemapTransfer&);
+template void Transform::Transfer(LayoutTransfer&);
+
 // --- scale kinds
 
 int Transform::ClassifyScaleKind(const Vector3f& s)

@@ -89,6 +89,22 @@ public:
     void SetLocalRotationDeferred(const Quaternionf& rotation);
     void SetLocalScaleDeferred(const Vector3f& scale);
     void FlushPendingChanges();
+    // Exact writes for transforms laid out by the UI (a rectangle transform's
+    // anchors, a canvas fitting the screen): the value is stored as given and
+    // only marked pending; the caller announces the change with its own mask.
+    void WriteLocalPositionPending(const Vector3f& position)
+    {
+        m_LocalPosition = position;
+        CountUnannouncedPoseWrite();
+        m_PendingChangeMask |= kPositionChanged;
+    }
+    void WriteLocalScalePending(const Vector3f& scale)
+    {
+        m_LocalScale = scale;
+        CountUnannouncedPoseWrite();
+        m_PendingChangeMask |= kScaleChanged;
+        RecomputeScaleKind();
+    }
 
     // --- world queries
     Vector3f WorldPosition() const;
@@ -291,6 +307,11 @@ public:
     static void RegisterClass();
 
     QORTA_DECLARE_OBJECT_SERIALIZE(Transform)
+
+protected:
+    // A rectangle transform hears "OnTransformChanged" whatever its game
+    // object's components want.
+    void SetWantsTransformChanged() { m_WantsTransformChanged = (uint8_t)kTransformChangedInterest; }
 
 private:
     Transform* ResolveChildAt(int index) const;

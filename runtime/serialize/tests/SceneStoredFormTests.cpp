@@ -283,7 +283,7 @@ TEST_F(StoredForms, LayoutsNameEveryFieldWithItsTypeAndFlags)
 
     struct Root { Object* object; const char* type; int version; size_t fields; } roots[] = {
         {gameObject, "GameObject", 4, 5},        {behaviour, "TestBehaviour", 1, 2},
-        {TransformOf(gameObject), "Transform", 1, 6}, {rectTransform, "RectTransform", 1, 6},
+        {TransformOf(gameObject), "Transform", 1, 6}, {rectTransform, "RectTransform", 1, 11},
         {timeManager, "GlobalGameManager", 1, 0}, {renderSettings, "LevelGameManager", 1, 0},
     };
     for (const Root& r : roots)

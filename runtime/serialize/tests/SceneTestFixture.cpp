@@ -198,6 +198,7 @@ void SceneTest::SetUp()
                            [](Object* r, int, MessageData&) { Listener(r).beforeParentChanged++; }, 0);
     RegisterMessageHandler(kClassTestListener, kLayersChanged,
                            [](Object* r, int, MessageData&) { Listener(r).Note("layers changed"); }, 0);
+    RegisterMoreHandlers();
     BuildMessageHandlerTable();
     BuildComponentRequirementTable();
     GlobalManagerTable::SetupClassIDs();

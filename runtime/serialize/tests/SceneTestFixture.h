@@ -88,6 +88,9 @@ protected:
     void TearDown() override;
     // Registers more stand-in classes (before the scene classes are built).
     virtual void AddStandIns(std::vector<StandInClass>&) {}
+    // Registers more message handlers (before the table is built, which
+    // takes every handler registered until then).
+    virtual void RegisterMoreHandlers() {}
 
     // A game object with a Transform (activated unless told otherwise).
     Qorta::GameObject* NewObject(const char* name, bool active = true);

@@ -397,8 +397,8 @@ public class GameDirector : MonoBehaviour
                 Debug.Log("GameDirector: this version is rated already");
                 return;
             }
-            UtilityPlugin.ShowAlert(GameKitSlots.TextByKey(RateTitleKey), GameKitSlots.TextByKey(RateMessageKey),
-                new[] { GameKitSlots.TextByKey(RateButtonKey), GameKitSlots.TextByKey(LaterButtonKey) });
+            UtilityPlugin.ShowAlert(TextTable.TextLookupByKey(RateTitleKey), TextTable.TextLookupByKey(RateMessageKey),
+                new[] { TextTable.TextLookupByKey(RateButtonKey), TextTable.TextLookupByKey(LaterButtonKey) });
             return;
         }
         ratingPromptPending = true;
@@ -417,17 +417,17 @@ public class GameDirector : MonoBehaviour
 
     public void OnAlertButton(string title)
     {
-        if (title == GameKitSlots.TextByKey(RateButtonKey))
+        if (title == TextTable.TextLookupByKey(RateButtonKey))
         {
             AnalyticsController.LogEvent(RateEvent);
             Application.OpenURL(StoreReviewPrefix + AppConfigHolder.ActiveConfig().storeAppId);
             MarkVersionRated();
         }
-        else if (title == GameKitSlots.TextByKey(LaterButtonKey))
+        else if (title == TextTable.TextLookupByKey(LaterButtonKey))
         {
             AnalyticsController.LogEvent(LaterEvent);
         }
-        else if (title == GameKitSlots.TextByKey(QuitButtonKey))
+        else if (title == TextTable.TextLookupByKey(QuitButtonKey))
         {
             Debug.Log("GameDirector: the player quits");
             Application.Quit();
@@ -452,7 +452,7 @@ public class GameDirector : MonoBehaviour
 
     public void ShowWelcome()
     {
-        string title = GameKitSlots.TextByKey(WelcomeTitleKey), message = GameKitSlots.TextByKey(WelcomeMessageKey);
+        string title = TextTable.TextLookupByKey(WelcomeTitleKey), message = TextTable.TextLookupByKey(WelcomeMessageKey);
         if (!string.IsNullOrEmpty(title) && !string.IsNullOrEmpty(message))
             UtilityPlugin.ShowAlert(title, message, WelcomeButton);
     }

@@ -8,7 +8,7 @@ using QortaEngine;
 public class LanguageController : MonoBehaviour
 {
     // The column names of the text table.
-    public const string English = GameKitSlots.DefaultLanguage;
+    public const string English = UiLiterals.DefaultLanguage;
     public const string French = "French";
     public const string German = "German";
     public const string Portuguese = "Portuguese";
@@ -72,10 +72,10 @@ public class LanguageController : MonoBehaviour
 
     public void ApplyLanguage()
     {
-        List<string> known = new List<string>(GameKitSlots.KnownLanguages());
+        List<string> known = new List<string>(TextTable.KnownLanguages ?? new string[0]);
         if (!known.Contains(language))
             language = VariantSettingsTable.GetDefaultLanguage();
         Debug.Log(kApplied + language);
-        GameKitSlots.Language = language;
+        TextTable.CurrentLanguage = language;
     }
 }

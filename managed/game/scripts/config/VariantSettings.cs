@@ -2,6 +2,7 @@
 // the language its texts fall back to. Filled in the start-up scene, one
 // record per variant, keyed by the identifier of the variant's configuration.
 using System;
+using QortaEngine;
 
 [Serializable]
 public class VariantSettings
@@ -16,4 +17,7 @@ public class VariantSettings
     public bool canRoam = true;
     // A flag kept as a number, as the scenes store it.
     public int artFacesRight;
+    // The game's texts, a column a language; none: the text table reads a
+    // key=value resource named after the language.
+    public TextAsset textTable;
 }

@@ -62,6 +62,17 @@ public class VariantSettingsTable : MonoBehaviour
         return string.IsNullOrEmpty(language) ? LanguageController.English : language;
     }
 
+    // The running variant's text table; null without a configuration, a
+    // record for it or a table in the record.
+    public static TextAsset ActiveTextTable()
+    {
+        AppConfig config = AppConfigHolder.ActiveConfig();
+        VariantSettings settings;
+        if (config == null || !settingsByIdentifier.TryGetValue(config.identifier ?? "", out settings) || settings == null)
+            return null;
+        return settings.textTable;
+    }
+
     static string ActiveIdentifier()
     {
         AppConfig config = AppConfigHolder.ActiveConfig();

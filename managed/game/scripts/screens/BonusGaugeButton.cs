@@ -24,7 +24,7 @@ public class BonusGaugeButton : MonoBehaviour
     const string kActive = "BonusGaugeButton: the bonus mode runs";
     const string kInactive = "BonusGaugeButton: the bonus mode is over";
 
-    public MonoBehaviour bar;
+    public ValueBar bar;
     public UIWidget tint;
     public UITweenBase pulseTween;
     public UIPositionTween fillTween;
@@ -164,10 +164,19 @@ public class BonusGaugeButton : MonoBehaviour
     {
         if (!animating)
             return;
-        GameKitSlots.BarValue(bar, fillTween.transform.localPosition.y);
-        if (GameKitSlots.BarValueOf(bar) == targetFill)
+        ShowFill(fillTween.transform.localPosition.y);
+        if (ShownFill() == targetFill)
             animating = false;
     }
+
+    // A gauge the scene left without a bar shows nothing and reads empty.
+    void ShowFill(float fraction)
+    {
+        if (bar != null)
+            bar.ValueSetter(fraction);
+    }
+
+    float ShownFill() { return bar != null ? bar.value : 0f; }
 
     public void Refresh()
     {
@@ -175,7 +184,7 @@ public class BonusGaugeButton : MonoBehaviour
             return;
         SetReadyTint(adsReady);
         targetFill = FillFraction.Of(BonusPoints, PointsNeeded);
-        float shown = GameKitSlots.BarValueOf(bar);
+        float shown = ShownFill();
         if (shown == targetFill)
             return;
         Debug.Log(kFilling + targetFill);
@@ -251,7 +260,7 @@ public class BonusGaugeButton : MonoBehaviour
     public void OnFillFinished()
     {
         animating = false;
-        GameKitSlots.BarValue(bar, targetFill);
+        ShowFill(targetFill);
         SetSparkles(0f);
         if (glowTween != null)
         {

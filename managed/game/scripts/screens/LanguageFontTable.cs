@@ -58,7 +58,7 @@ public class LanguageFontTable : MonoBehaviour
     public void SelectFont()
     {
         LanguageController chooser = LanguageController.Instance;
-        string language = chooser != null ? chooser.language : GameKitSlots.Language;
+        string language = chooser != null ? chooser.language : TextTable.CurrentLanguage;
         if (!fontsByLanguage.TryGetValue(language ?? "", out currentFont))
         {
             currentFont = null;

@@ -100,7 +100,7 @@ public class MenuActionController : MonoBehaviour
     void ShowMessage(string key)
     {
         if (messagePopup != null)
-            messagePopup.Show(GameKitSlots.TextByKey(key));
+            messagePopup.Show(TextTable.TextLookupByKey(key));
     }
 
     public IEnumerator TakeScreenshot()

@@ -10,7 +10,7 @@ public class ProgressCounterLabel : MonoBehaviour
     public const string StageSound = "stage";
 
     public UITextWidget label;
-    public MonoBehaviour bar;
+    public ValueBar bar;
 
     void OnEnable()
     {
@@ -41,5 +41,9 @@ public class ProgressCounterLabel : MonoBehaviour
         SetFill(FillFraction.Of(points, needed));
     }
 
-    public void SetFill(float fraction) { GameKitSlots.BarValue(bar, fraction); }
+    public void SetFill(float fraction)
+    {
+        if (bar != null)
+            bar.ValueSetter(fraction);
+    }
 }

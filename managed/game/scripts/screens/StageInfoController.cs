@@ -131,11 +131,11 @@ public class StageInfoController : MonoBehaviour
             Debug.LogWarning(kNoTexts + number);
             texts = s_NoTexts;
         }
-        titleLabel.sourceText = GameKitSlots.TextByKey(texts.titleKey ?? "");
+        titleLabel.sourceText = TextTable.TextLookupByKey(texts.titleKey ?? "");
         if (descriptionLabel != null)
-            descriptionLabel.sourceText = GameKitSlots.TextByKey(texts.descriptionKey ?? "");
+            descriptionLabel.sourceText = TextTable.TextLookupByKey(texts.descriptionKey ?? "");
         if (extraLabel != null)
-            extraLabel.sourceText = GameKitSlots.TextByKey(texts.extraKey ?? "");
+            extraLabel.sourceText = TextTable.TextLookupByKey(texts.extraKey ?? "");
         currentMarker.enabled = index == SavedStage();
         counterLabel.sourceText = CounterOpen + number + CounterSeparator +
                                   StageCount().ToString(CultureInfo.InvariantCulture) + CounterClose;

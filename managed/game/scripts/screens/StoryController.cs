@@ -204,7 +204,7 @@ public class StoryController : MonoBehaviour
     string PageText()
     {
         StoryPageEntry page = CurrentPage();
-        return (page != null ? GameKitSlots.TextByKey(page.textKey) : null) ?? "";
+        return (page != null ? TextTable.TextLookupByKey(page.textKey) : null) ?? "";
     }
 
     public void FillPage(bool animated)
@@ -257,11 +257,11 @@ public class StoryController : MonoBehaviour
         if (label == null)
             return;
         if (pageIndex < currentPages.Count - 1)
-            label.sourceText = GameKitSlots.TextByKey(kNextKey);
+            label.sourceText = TextTable.TextLookupByKey(kNextKey);
         else if (currentStory.hasEndLabel)
-            label.sourceText = GameKitSlots.TextByKey(kEndKey);
+            label.sourceText = TextTable.TextLookupByKey(kEndKey);
         else if (currentStory.hasAltEndLabel)
-            label.sourceText = GameKitSlots.TextByKey(kAltEndKey);
+            label.sourceText = TextTable.TextLookupByKey(kAltEndKey);
         label.enabled = visible;
     }
 
@@ -316,8 +316,8 @@ public class StoryController : MonoBehaviour
     // show the button.
     public int CharsPerSecond()
     {
-        string language = GameKitSlots.Language;
-        bool english = language == GameKitSlots.DefaultLanguage || Array.IndexOf(kShortEnglishNames, language) >= 0;
+        string language = TextTable.CurrentLanguage;
+        bool english = language == UiLiterals.DefaultLanguage || Array.IndexOf(kShortEnglishNames, language) >= 0;
         return Math.Max(1, english ? charsPerSecond : charsPerSecond / 2);
     }
 

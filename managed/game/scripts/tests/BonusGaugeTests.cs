@@ -42,8 +42,6 @@ namespace GameScripts.Tests
         [SetUp]
         public void Start()
         {
-            BarProbe.Install();
-            GameKitSlots.barValueOf = b => ((BarProbe)b).value;
             GameKitSlots.particleRate = (p, rate) => ((SparkleProbe)p).rate = rate;
             AdController.Initialized = false;
             AnalyticsAgent.Clear();
@@ -61,8 +59,6 @@ namespace GameScripts.Tests
             gaugeObject = null;
             ads = null;
             scene = null;
-            BarProbe.Remove();
-            GameKitSlots.barValueOf = null;
             GameKitSlots.particleRate = null;
             AdController.Initialized = false;
             TestEngine.SetReachabilityFlags(2);

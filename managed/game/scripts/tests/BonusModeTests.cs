@@ -69,22 +69,16 @@ namespace GameScripts.Tests
         }
     }
 
-    // A value bar as the kit's will be: it keeps what it is given, clamped to
-    // 0..1, and counts the writes. Install puts it behind the game's bar slot.
-    public class BarProbe : MonoBehaviour
+    // The kit's value bar, starting empty, counting the changes it reports.
+    public class BarProbe : ValueBar
     {
-        public float value;
         public int writes;
 
-        static Action<MonoBehaviour, float> s_Before;
-
-        public static void Install()
+        void Awake()
         {
-            s_Before = GameKitSlots.barValue;
-            GameKitSlots.barValue = (bar, v) => { BarProbe probe = (BarProbe)bar; probe.value = Mathf.ClampZeroOne(v); ++probe.writes; };
+            rawValue = 0f;
+            EventHandlerRef.AddCallback(onChange, () => ++writes);
         }
-
-        public static void Remove() { GameKitSlots.barValue = s_Before; }
     }
 
     // Counts an event's raises while it lives.

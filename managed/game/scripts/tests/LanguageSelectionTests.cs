@@ -130,7 +130,7 @@ namespace GameScripts.Tests
                 Assert.IsTrue(log.Any("Error: VariantSettingsTable: no settings for variant \"com.unknown\""));
             }
             Assert.IsTrue(TestEngine.TakeQuitRequest());
-            Assert.AreEqual("stored", StartupFixture.tableLanguage, "nothing is applied");
+            Assert.IsFalse(PlayerPrefs.HasKey(UiLiterals.LanguageKey), "nothing is applied");
         }
     }
 }

@@ -1,6 +1,7 @@
 // The menu actions over a scene built in code: the screenshot actions and
 // their popup, what keeps an action from running, the web page and ads, and
 // the screenshot taker made on first use.
+using System.Collections.Generic;
 using System.IO;
 using AnalyticsKit;
 using NUnit.Framework;
@@ -25,7 +26,8 @@ namespace GameScripts.Tests
             ScriptTestSetUp.UseTestSettings();
             ScriptTestSetUp.Config().webPageUrl = WebPage;
             UtilityKitBinding.Clear();
-            GameKitSlots.textByKey = key => "text of " + key;
+            TestTexts.Single(LanguageController.English, new Dictionary<string, string> {
+                { "MenuScreenshotText", "text of MenuScreenshotText" }, { "MenuScreenshotAlt", "text of MenuScreenshotAlt" } });
             TestEngine.RecordOpenedUrls(true);
             TestEngine.OpenedUrls();
 
@@ -48,7 +50,7 @@ namespace GameScripts.Tests
             Object.DestroyImmediate(scene);
             foreach (Object taker in Object.FindObjectsOfType(typeof(ScreenshotTaker)))
                 Object.DestroyImmediate(((ScreenshotTaker)taker).gameObject);
-            GameKitSlots.textByKey = null;
+            TestTexts.Restore();
             TestEngine.RecordOpenedUrls(false);
             AppConfigHolder.Reset();
         }

@@ -17,7 +17,6 @@ namespace GameScripts.Tests
         [SetUp]
         public void Make()
         {
-            BarProbe.Install();
             go = new GameObject("progress");
             counter = go.AddComponent<ProgressCounterLabel>();
             counter.label = go.AddComponent<UITextWidget>();
@@ -28,7 +27,6 @@ namespace GameScripts.Tests
         public void Drop()
         {
             QortaEngine.Object.DestroyImmediate(go);
-            BarProbe.Remove();
         }
 
         // A count of nothing needed shows a full bar.

@@ -30,7 +30,6 @@ namespace GameScripts.Tests
         readonly Dictionary<string, string> texts = new Dictionary<string, string>();
         readonly List<GameObject> made = new List<GameObject>();
         readonly List<int> finished = new List<int>();
-        string language;
         StoryController controller;
 
         [SetUp]
@@ -44,9 +43,7 @@ namespace GameScripts.Tests
             texts["StoryNext"] = "Next";
             texts["StoryEnd"] = "The end";
             texts["StoryEndAlt"] = "Play";
-            language = "English";
-            GameKitSlots.textByKey = key => key != null && texts.ContainsKey(key) ? texts[key] : key;
-            GameKitSlots.getLanguage = () => language;
+            TestTexts.Single("English", texts);
             GameKitSlots.typewriterOf = go => go.GetComponent<StoryTypewriterProbe>();
             GameKitSlots.addTypewriter = go => go.AddComponent<StoryTypewriterProbe>();
             GameKitSlots.typewriterRate = (t, rate) => ((StoryTypewriterProbe)t).rate = rate;
@@ -64,8 +61,7 @@ namespace GameScripts.Tests
                     Object.DestroyImmediate(go);
             made.Clear();
             controller = null;
-            GameKitSlots.textByKey = null;
-            GameKitSlots.getLanguage = null;
+            TestTexts.Restore();
             GameKitSlots.typewriterOf = null;
             GameKitSlots.addTypewriter = null;
             GameKitSlots.typewriterRate = null;
@@ -140,7 +136,7 @@ namespace GameScripts.Tests
         [TestCase("French", 1, 122.0, 1)]
         public void TheIntroductionTypesAndShowsTheButtonAfterTheReadingTime(string lang, int speed, double seconds, int rate)
         {
-            language = lang;
+            TestTexts.Single(lang, texts);
             GameObject go = Made("stories");
             go.SetActive(false);
             controller = go.AddComponent<StoryController>();

@@ -20,31 +20,26 @@ namespace QortaEngine.Tests
 
 namespace GameScripts.Tests
 {
-    // The start-up scene's pieces made in code, and the text table's slots
-    // answered by a table of the test's languages.
+    // The start-up scene's pieces made in code, and a text table whose
+    // columns are the test's languages.
     static class StartupFixture
     {
         public static string[] knownLanguages = { LanguageController.English };
-        public static string tableLanguage;
+        public static string tableLanguage { get { return TextTable.CurrentLanguage; } }
 
         public static void Clean()
         {
             AppConfigHolder.Reset();
             VariantSettingsTable.Reset();
             knownLanguages = new[] { LanguageController.English };
-            tableLanguage = "stored";
-            GameKitSlots.knownLanguages = () => knownLanguages;
-            GameKitSlots.getLanguage = () => tableLanguage;
-            GameKitSlots.setLanguage = name => tableLanguage = name;
+            TestTexts.Columns(() => knownLanguages);
             TestEngine.SetDebugBuild(true);
             TestEngine.TakeQuitRequest();
         }
 
         public static void Restore()
         {
-            GameKitSlots.knownLanguages = null;
-            GameKitSlots.getLanguage = null;
-            GameKitSlots.setLanguage = null;
+            TestTexts.Restore();
             TestEngine.TakeQuitRequest();
             VariantSettingsTable.Reset();
             foreach (string name in new[] { "variants", "languages", "fonts", "label", "loader", "remote data" })

@@ -1,8 +1,7 @@
-// The game's reach into kit pieces that are not part of this build yet: the
-// text table, sprite flipbooks, value bars, grids, the typewriter, the texture
-// widget and particles. Each piece, when it lands, fills its slots; until then
-// a text lookup answers the key, the language list is English alone, a
-// component look-up finds none, and every other call does nothing. The game
+// The game's reach into kit pieces that are not part of this build yet:
+// sprite flipbooks, grids, the typewriter, the texture widget and particles.
+// Each piece, when it lands, fills its slots; until then a component look-up
+// finds none, and every other call does nothing. The game
 // keeps such components in plain MonoBehaviour fields so its scenes load
 // either way.
 using System;
@@ -10,14 +9,6 @@ using QortaEngine;
 
 public static class GameKitSlots
 {
-    public const string DefaultLanguage = "English";
-
-    // Text table.
-    public static Func<string, string> textByKey;
-    public static Func<string[]> knownLanguages;
-    public static Func<string> getLanguage;
-    public static Action<string> setLanguage;
-
     // Sprite flipbook.
     public static Action<MonoBehaviour> flipbookReset;
     public static Action<MonoBehaviour, string> flipbookPrefix;
@@ -26,9 +17,7 @@ public static class GameKitSlots
     public static Func<MonoBehaviour, bool> flipbookLooping;
     public static Func<GameObject, MonoBehaviour> flipbookOf;
 
-    // Value bar, grid, typewriter.
-    public static Action<MonoBehaviour, float> barValue;
-    public static Func<MonoBehaviour, float> barValueOf;
+    // Grid, typewriter.
     public static Action<MonoBehaviour> gridReposition;
     public static Action<MonoBehaviour, int> typewriterRate;
     public static Action<MonoBehaviour, bool> typewriterEnable;
@@ -45,29 +34,10 @@ public static class GameKitSlots
     public static Action<Component, bool> particleEmission;
     public static Action<Component, float> particleRate;
 
-    public static string TextByKey(string key)
-    {
-        Func<string, string> lookup = textByKey;
-        return lookup != null ? lookup(key) : key;
-    }
-
-    public static string[] KnownLanguages()
-    {
-        Func<string[]> languages = knownLanguages;
-        return languages != null ? languages() : new[] { DefaultLanguage };
-    }
-
-    public static string Language
-    {
-        get { Func<string> get = getLanguage; return get != null ? get() : DefaultLanguage; }
-        set { Action<string> set = setLanguage; if (set != null) set(value); }
-    }
-
     public static void FlipbookReset(MonoBehaviour flipbook) { Call(flipbookReset, flipbook); }
     public static void FlipbookPrefix(MonoBehaviour flipbook, string prefix) { Call(flipbookPrefix, flipbook, prefix); }
     public static void FlipbookRate(MonoBehaviour flipbook, int framesPerSecond) { Call(flipbookRate, flipbook, framesPerSecond); }
     public static void FlipbookLoop(MonoBehaviour flipbook, bool loop) { Call(flipbookLoop, flipbook, loop); }
-    public static void BarValue(MonoBehaviour bar, float value) { Call(barValue, bar, value); }
     public static void GridReposition(MonoBehaviour grid) { Call(gridReposition, grid); }
     public static void TypewriterRate(MonoBehaviour typewriter, int charactersPerSecond) { Call(typewriterRate, typewriter, charactersPerSecond); }
     public static void TypewriterEnable(MonoBehaviour typewriter, bool on) { Call(typewriterEnable, typewriter, on); }
@@ -76,13 +46,6 @@ public static class GameKitSlots
     public static void ParticlePlay(Component particles) { Call(particlePlay, particles); }
     public static void ParticleEmission(Component particles, bool on) { Call(particleEmission, particles, on); }
     public static void ParticleRate(Component particles, float perSecond) { Call(particleRate, particles, perSecond); }
-
-    // A bar nobody draws yet reads empty.
-    public static float BarValueOf(MonoBehaviour bar)
-    {
-        Func<MonoBehaviour, float> get = barValueOf;
-        return get != null && bar != null ? get(bar) : 0f;
-    }
 
     public static bool FlipbookLooping(MonoBehaviour flipbook) { return Ask(flipbookLooping, flipbook); }
     public static MonoBehaviour FlipbookOf(GameObject owner) { return Ask(flipbookOf, owner); }

@@ -1,0 +1,199 @@
+// An overlay canvas of N four-vertex elements on one material whose colours
+// all change every frame, prepared through Canvas::PrepareForRender (sync,
+// batch, one mesh of six channels), against the same work done raw: 4N
+// vertices transformed, colour-multiplied and packed into one array each
+// channel, 6N quad indices, set into one Mesh through the same six setters.
+// Reported for 1,000 and 10,000 elements apart, and 1,000 all over each
+// other; a static canvas reports its allocations per frame after warm-up
+// (must be 0).
+#include "bench/support/AllocationCount.h"
+#include "bench/support/BenchScene.h"
+#include "runtime/gfx/GfxDeviceTypes.h"
+#include "runtime/gui/canvas/Canvas.h"
+#include "runtime/gui/canvas/CanvasGroup.h"
+#include "runtime/gui/canvas/CanvasManager.h"
+#include "runtime/gui/canvas/CanvasRenderer.h"
+#include "runtime/mesh/Mesh.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/ComponentRequirements.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/RectTransform.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/shaders/Material.h"
+#include "runtime/shaders/Shader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+using namespace UI;
+
+void RegisterOnce()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Object::InitializeRegistry();
+    RegisterSceneClasses();
+    RegisterClass_NamedObject();
+    RegisterClass_Mesh();
+    RegisterClass_Shader();
+    RegisterClass_Material();
+    RegisterClass_RectTransform();
+    RegisterClass_CanvasRenderer();
+    RegisterClass_CanvasGroup();
+    RegisterClass_Canvas();
+    RegisterAllClasses();
+    CreateMessageHandlerTable();
+    InitializeAllClasses();
+    BuildMessageHandlerTable();
+    BuildComponentRequirementTable();
+}
+
+std::vector<UIVertex> QuadAt(float x, float y)
+{
+    std::vector<UIVertex> quad(4);
+    const Vector3f corners[4] = {{x, y, 0}, {x, y + 8, 0}, {x + 8, y + 8, 0}, {x + 8, y, 0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        quad[(size_t)i] = UIVertex();
+        quad[(size_t)i].position = corners[i];
+        quad[(size_t)i].normal = Vector3f(0, 0, -1);
+        for (uint8_t& c : quad[(size_t)i].color)
+            c = 255;
+        quad[(size_t)i].tangent = Vector4f(1, 0, 0, -1);
+    }
+    return quad;
+}
+
+struct CanvasScene
+{
+    Canvas* canvas = nullptr;
+    std::vector<CanvasRenderer*> renderers;
+    std::vector<std::vector<UIVertex>> quads;
+
+    CanvasScene(int count, bool overlapping)
+    {
+        RegisterOnce();
+        Qorta::Material* material =
+            static_cast<Qorta::Material*>(Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, 0));
+        Qorta::GameObject* root = NewGameObjectWithComponents("Canvas", "RectTransform", "Canvas", nullptr);
+        canvas = static_cast<Canvas*>(root->FindComponentExactClass(Canvas::kClassID));
+        canvas->SetRenderMode(kRenderModeOverlay);
+        root->Activate();
+        for (int i = 0; i < count; ++i)
+        {
+            Qorta::GameObject* element = NewGameObjectWithComponents("E", "RectTransform", "CanvasRenderer", nullptr);
+            element->FindTransformComponent()->SetParent(root->FindTransformComponent(), 0);
+            element->Activate();
+            auto* renderer = static_cast<CanvasRenderer*>(element->FindComponentExactClass(CanvasRenderer::kClassID));
+            const float x = overlapping ? 0.0f : 10.0f * (float)(i % 100);
+            const float y = overlapping ? 0.0f : 10.0f * (float)(i / 100);
+            quads.push_back(QuadAt(x, y));
+            renderer->SetVertices(quads.back().data(), 4);
+            renderer->SetMaterial(material, nullptr);
+            renderers.push_back(renderer);
+        }
+        canvas->PrepareForRender();
+    }
+    void Recolour(int frame)
+    {
+        const float v = (float)(frame % 7) / 7.0f;
+        for (CanvasRenderer* renderer : renderers)
+            renderer->SetColor(ColorRGBAf(v, 1.0f - v, 0.5f, 1.0f));
+    }
+};
+
+void BM_CanvasPrepare(benchmark::State& state, bool overlapping)
+{
+    CanvasScene scene((int)state.range(0), overlapping);
+    int frame = 0;
+    for (auto _ : state)
+    {
+        scene.Recolour(++frame);
+        benchmark::DoNotOptimize(scene.canvas->PrepareForRender());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same vertices, transformed by the element matrix (here the identity of
+// the root), multiplied by the frame's colour and packed, then set into one
+// mesh through the six setters with the quads' indices.
+void BM_RawCanvasWork(benchmark::State& state)
+{
+    RegisterOnce();
+    const int count = (int)state.range(0);
+    std::vector<UIVertex> source;
+    for (int i = 0; i < count; ++i)
+        for (const UIVertex& v : QuadAt(10.0f * (float)(i % 100), 10.0f * (float)(i / 100)))
+            source.push_back(v);
+    const size_t n = source.size();
+    std::vector<Vector3f> positions(n), normals(n);
+    std::vector<ColorBytes> colors(n);
+    std::vector<Vector2f> uv0(n), uv1(n);
+    std::vector<Vector4f> tangents(n);
+    std::vector<uint16_t> indices((size_t)count * 6);
+    Mesh* mesh = Mesh::CreateForEngine();
+    const Matrix4x4f matrix;
+    int frame = 0;
+    for (auto _ : state)
+    {
+        const float v = (float)(++frame % 7) / 7.0f;
+        const ColorRGBAf multiplier(v, 1.0f - v, 0.5f, 1.0f);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const UIVertex& in = source[i];
+            positions[i] = matrix.MultiplyPoint3(in.position);
+            normals[i] = matrix.MultiplyVector3(in.normal);
+            colors[i] = ColorBytes{PackColorChannel(multiplier.r * in.color[0] / 255.0f),
+                                   PackColorChannel(multiplier.g * in.color[1] / 255.0f),
+                                   PackColorChannel(multiplier.b * in.color[2] / 255.0f),
+                                   PackColorChannel(multiplier.a * in.color[3] / 255.0f)};
+            uv0[i] = in.uv0;
+            uv1[i] = in.uv1;
+            const Vector3f t = matrix.MultiplyVector3(Vector3f(in.tangent.x, in.tangent.y, in.tangent.z));
+            tangents[i] = Vector4f(t.x, t.y, t.z, in.tangent.w);
+        }
+        for (int q = 0; q < count; ++q)
+        {
+            const uint16_t b = (uint16_t)(4 * q);
+            uint16_t* out = &indices[(size_t)q * 6];
+            out[0] = b, out[1] = (uint16_t)(b + 1), out[2] = (uint16_t)(b + 2);
+            out[3] = (uint16_t)(b + 2), out[4] = (uint16_t)(b + 3), out[5] = b;
+        }
+        mesh->SetVertices(positions.data(), (int)n);
+        mesh->SetNormals(normals.data(), (int)n);
+        mesh->SetColors32(colors.data(), (int)n);
+        mesh->SetUV(0, uv0.data(), (int)n);
+        mesh->SetUV(1, uv1.data(), (int)n);
+        mesh->SetTangents(tangents.data(), (int)n);
+        mesh->SetSubMeshCount(1, false);
+        mesh->SetSubMeshIndices(indices.data(), (int)indices.size(), 0, kPrimitiveTriangles, kIndices16Bit);
+        benchmark::DoNotOptimize(mesh);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// Nothing changed since the last frame: preparing batches nothing again.
+void BM_StaticCanvasFrame(benchmark::State& state)
+{
+    CanvasScene scene(1000, false);
+    scene.canvas->PrepareForRender();
+    uint64_t allocations = 0;
+    for (auto _ : state)
+    {
+        const uint64_t before = AllocationCount();
+        benchmark::DoNotOptimize(scene.canvas->PrepareForRender());
+        allocations += AllocationCount() - before;
+    }
+    state.counters["allocations per frame"] = double(allocations) / double(state.iterations());
+}
+} // namespace
+
+BENCHMARK_CAPTURE(BM_CanvasPrepare, apart, false)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawCanvasWork)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CanvasPrepare, overlapping, true)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StaticCanvasFrame)->Unit(benchmark::kMicrosecond);

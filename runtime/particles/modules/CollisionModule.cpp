@@ -1,0 +1,177 @@
+// The collision module's frame planes, detection and response.
+#include "runtime/particles/modules/CollisionModule.h"
+
+#include "runtime/core/math/Quaternionf.h"
+#include "runtime/core/math/RotationHelpers.h"
+
+#include <utility>
+
+void CollisionModule::PrepareFrame(const ParticleSystemMainSettings& settings, ParticleSystemRunState& state) const
+{
+    state.collisionPlanes.clear();
+    // The run state's inverse is worked out on the update's job: this
+    // frame's is not there yet.
+    Matrix4x4f worldToLocal;
+    if (settings.moveWithTransform)
+        Matrix4x4f::InvertAffinePart(state.localToWorld, worldToLocal);
+    for (const PPtr<Transform>& reference : planes)
+    {
+        Transform* transform = reference.Resolve();
+        if (transform == nullptr)
+            continue;
+        Vector3f p = transform->WorldPosition();
+        Vector3f n = Matrix4x4f::FromRotationTranslation(Vector3f(0.0f, 0.0f, 0.0f), transform->WorldRotation()).GetAxis(1);
+        if (settings.moveWithTransform)
+        {
+            p = worldToLocal.MultiplyPoint3(p);
+            n = worldToLocal.MultiplyVector3(n);
+        }
+        float d = -Dot(n, p);
+        float inverseLength = 0.0f;
+        n = NormalizeRobustWithInverseLength(n, inverseLength);
+        // A normal too small to normalise gives the plane y = 0.
+        d = inverseLength != 0.0f ? d * inverseLength : 0.0f;
+        state.collisionPlanes.push_back(CollisionPlane{ n, d });
+    }
+}
+
+void CollisionModule::ReleaseFrame(ParticleSystemRunState& state)
+{
+    // The capacity stays for the next frame's planes.
+    state.collisionPlanes.clear();
+}
+
+void CollisionModule::Update(const ParticleSystemMainSettings& settings, ParticleSystemRunState& state,
+                             ParticleBuffer& buffer, size_t from, float dt, const ParticleKiller& killer) const
+{
+    if (from == buffer.Count())
+        return;
+    buffer.SetCollisionEventsEnabled(collisionMessages);
+    const CollisionParameters parameters{ 1.0f - bounce,        energyLossOnCollision, minKillSpeed * minKillSpeed,
+                                          particleRadius,       1.0f - dampen,         state.raycastBudget,
+                                          state.nextRaycastIndex, voxelSize };
+    CollisionResults results;
+    // World detection comes with the physics world's raycasts; until then
+    // it finds nothing and changes no particle.
+    if (type == kPlanes)
+        DetectPlaneCollisions(results, state, buffer, parameters, from);
+    if (results.raycastCount == 0 && results.cachedCount == 0 && results.planeHitCount == 0)
+        return;
+    ResolveCollisions(type != kPlanes, settings, state, buffer, parameters, results, from, dt, killer);
+    if (buffer.GetCollisionEventsEnabled())
+        buffer.collisionEvents.SortCurrent();
+}
+
+void CollisionModule::DetectPlaneCollisions(CollisionResults& results, const ParticleSystemRunState& state,
+                                            const ParticleBuffer& buffer, const CollisionParameters& parameters,
+                                            size_t from)
+{
+    const size_t count = buffer.Count();
+    results.hits.resize(count);
+    for (size_t i = from; i < count; ++i)
+    {
+        CollisionHit& hit = results.hits[i];
+        hit = CollisionHit();
+        // Only the first plane the particle touches counts.
+        for (const CollisionPlane& plane : state.collisionPlanes)
+            if (Dot(plane.normal, buffer.position[i]) + plane.distance <= parameters.radius)
+            {
+                hit.normal = plane.normal;
+                hit.distance = plane.distance;
+                ++results.planeHitCount;
+                break;
+            }
+    }
+}
+
+void CollisionModule::ResolveCollisions(bool isWorld, const ParticleSystemMainSettings& settings,
+                                        const ParticleSystemRunState& state, ParticleBuffer& buffer,
+                                        const CollisionParameters& parameters, CollisionResults& results, size_t from,
+                                        float dt, const ParticleKiller& killer) const
+{
+    const float e = isWorld ? 1e-5f : parameters.radius;
+    size_t count = buffer.Count();
+    for (size_t i = from; i < count;)
+    {
+        const CollisionHit hit = results.hits[i];
+        if (hit.distance == CollisionHit::kNoHit)
+        {
+            ++i;
+            continue;
+        }
+        const Vector3f v = buffer.velocity[i] + std::as_const(buffer.animatedVelocity)[i];
+        const Vector3f s = v * dt;
+        const Vector3f x = buffer.position[i];
+        const Vector3f& n = hit.normal;
+        const float d = hit.distance;
+        Vector3f contact;
+        if (isWorld)
+        {
+            const float h = Dot(n, s);
+            const Vector3f p0 = x - s;
+            const float f = -(d + Dot(n, p0)) / h;
+            // A cached surface the particle moves away from, or one its step
+            // does not cross, is not touched.
+            if (!hit.exact && (h >= 0.0f || f < 0.0f || f > 1.0f))
+            {
+                ++i;
+                continue;
+            }
+            contact = p0 + s * f + n * e;
+        }
+        else
+        {
+            const float g = Dot(n, x) + d;
+            const float k = Dot(n, v);
+            // Farther than the radius, or resting on the plane.
+            if (g > e || k == 0.0f)
+            {
+                ++i;
+                continue;
+            }
+            contact = x + v * (-(g - e) / k);
+        }
+        ApplyCollisionResponse(settings, state, buffer, i, parameters, x, v, contact, hit);
+        const Vector3f after = buffer.velocity[i] + std::as_const(buffer.animatedVelocity)[i];
+        if (buffer.lifetime[i] < 0.0f || parameters.minKillSpeedSquared > SqrMagnitude(after))
+        {
+            results.hits[i] = results.hits[count - 1];
+            count = killer.kill(killer.context, buffer, i, count);
+            continue;
+        }
+        ++i;
+    }
+    buffer.Resize(count);
+}
+
+void CollisionModule::ApplyCollisionResponse(const ParticleSystemMainSettings& settings,
+                                             const ParticleSystemRunState& state, ParticleBuffer& buffer, size_t i,
+                                             const CollisionParameters& parameters, const Vector3f& x,
+                                             const Vector3f& v, const Vector3f& c, const CollisionHit& hit)
+{
+    const Vector3f& n = hit.normal;
+    const float b = parameters.oneMinusBounce, q = parameters.oneMinusDampen;
+    Vector3f r = x - c;
+    r = r - n * (2.0f * Dot(r, n));
+    r = r * q;
+    r = r - n * (b * Dot(r, n));
+    buffer.position[i] = c + r;
+    Vector3f w = v - n * (2.0f * Dot(v, n));
+    w = w * q;
+    w = w - n * (b * Dot(w, n));
+    buffer.velocity[i] = w - std::as_const(buffer.animatedVelocity)[i];
+    buffer.lifetime[i] -= parameters.energyLoss * buffer.startLifetime[i];
+    // Plane contacts carry no collider and make no event.
+    if (buffer.GetCollisionEventsEnabled() && hit.colliderID != 0)
+    {
+        Vector3f point = c, normal = n, velocity = v;
+        if (settings.moveWithTransform)
+        {
+            point = state.localToWorld.MultiplyPoint3(point);
+            normal = state.localToWorld.MultiplyVector3(normal);
+            velocity = state.localToWorld.MultiplyVector3(velocity);
+        }
+        buffer.collisionEvents.Add(
+            CollisionEventStore::MakeEvent(point, normal, velocity, hit.colliderID, hit.bodyID));
+    }
+}
