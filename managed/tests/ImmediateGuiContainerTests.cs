@@ -131,6 +131,53 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void AGuiMethodLeftInsideItsScrollViewLeavesNoViewOpenForTheNextPass()
+        {
+            probe.body = () =>
+            {
+                GUI.skin = skin;
+                GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 80f, 300f));
+                GUIUtility.ExitGUI();
+            };
+            Frame();
+            InRepaint(() =>
+            {
+                Assert.IsNull(TopView(), "a view the earlier passes left open");
+                Assert.IsFalse(GUI.ScrollTowards(new Rect(0f, 130f, 10f, 10f), 5f));
+            });
+        }
+
+        // A behaviour gone mid-pass, from its own GUI method or from its
+        // window's function: the engine goes on with the next frames.
+        [Test]
+        public void ABehaviourDestroyedFromItsOwnGuiOrItsWindowLeavesTheGuiWorking()
+        {
+            foreach (bool fromWindow in new[] { false, true })
+            {
+                GuiProbe doomed = TestEngine.AddScript<GuiProbe>("doomed probe");
+                doomed.body = () =>
+                {
+                    GUI.skin = skin;
+                    GUI.BeginGroup(new Rect(0f, 0f, 50f, 50f));
+                    if (fromWindow)
+                        GUI.Window(3, new Rect(10f, 10f, 60f, 60f), id => Object.DestroyImmediate(doomed), "w");
+                    else
+                        Object.DestroyImmediate(doomed);
+                    GUI.EndGroup();
+                };
+                Frame();
+                Assert.IsNull(doomed.failure, fromWindow ? "from its window" : "from its GUI method");
+                Assert.IsTrue(doomed == null, fromWindow ? "from its window" : "from its GUI method");
+                Assert.Throws<ArgumentException>(() => { GUISkin outside = GUI.skin; }, "the pass is over");
+                InRepaint(() =>
+                {
+                    Assert.AreEqual(new Vector2(5f, 5f), GUIClip.Unclip(new Vector2(5f, 5f)), "no clip left pushed");
+                    GUI.Button(new Rect(0f, 0f, 10f, 10f), "b");
+                });
+            }
+        }
+
+        [Test]
         public void AGroupMakesItsCornerTheOrigin()
         {
             InRepaint(() =>

@@ -67,6 +67,9 @@ namespace QortaEngine
             s_SkinMode = skinMode;
             s_OriginalID = instanceID;
             GUI.skin = null;
+            // A pass that threw or exited inside a scroll view never ended it;
+            // no view is open as a pass begins.
+            GUI.s_ScrollViewStates.Clear();
             if (useGUILayout != 0)
             {
                 GUILayoutUtility.SelectCacheForId(instanceID, false);
