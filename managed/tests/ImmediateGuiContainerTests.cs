@@ -178,6 +178,22 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void AWindowFunctionThrowingInsideAGroupLeavesNoClipForTheNextFrame()
+        {
+            probe.body = () =>
+            {
+                GUI.skin = skin;
+                GUI.Window(4, new Rect(30f, 40f, 60f, 60f), id =>
+                {
+                    GUI.BeginGroup(new Rect(5f, 5f, 20f, 20f));
+                    throw new InvalidOperationException("window function failed mid-group");
+                }, "w");
+            };
+            Frame();
+            InRepaint(() => Assert.AreEqual(new Vector2(5f, 5f), GUIClip.Unclip(new Vector2(5f, 5f)), "no clip left pushed"));
+        }
+
+        [Test]
         public void AGroupMakesItsCornerTheOrigin()
         {
             InRepaint(() =>
