@@ -80,6 +80,17 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     EXPECT_EQ(console.find("Shader Unsupported"), std::string::npos) << console;
 }
 
+// A touch script of one finger going down at frame `began` and up at frame
+// `ended` over the pixel (touch points are two pixels each).
+bool WriteTapScript(const std::string& path, int began, int ended, int px, int py)
+{
+    FILE* file = fopen(path.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    fprintf(file, "%d 0 began %g %g\n%d 0 ended %g %g\n", began, px / 2.0, py / 2.0, ended, px / 2.0, py / 2.0);
+    return fclose(file) == 0;
+}
+
 // Three frames of the demo, the third one read back.
 void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetGraphics, Frame& frame,
                      int renderingPath = -1, int lightShadowType = 1)
@@ -1166,12 +1177,7 @@ TEST_P(DemoFrameMesaTest, AScriptedTouchTurnsTheTouchCubeRed)
     const int py = int((1.0 - centre.y / (centre.z * tangent)) / 2.0 * 1136.0);
     TemporaryFolder frames, script;
     const std::string touches = script.Path() + "/touch.txt";
-    {
-        FILE* file = fopen(touches.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        fprintf(file, "5 0 began %g %g\n8 0 ended %g %g\n", px / 2.0, py / 2.0, px / 2.0, py / 2.0);
-        fclose(file);
-    }
+    ASSERT_TRUE(WriteTapScript(touches, 5, 8, px, py));
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
                   "-frames 10 -touch-script '" + touches + "'", frames.Path(), 1, true);
     if (HasFatalFailure())
@@ -1275,6 +1281,52 @@ TEST_P(DemoFrameMesaTest, TheSensorScriptDrivesTheWebCamQuadAndTheGyroCube)
     const float side = Sensors::kGyroCubeSize / cube.z / std::tan(30.0f * float(M_PI) / 180.0f) * 0.5f * 1136.0f;
     EXPECT_NEAR(narrowest, side, 4.0f) << "square on";
     EXPECT_NEAR(widest, side * std::sqrt(2.0f), 4.0f) << "at 45 degrees";
+// DemoGuiWindow's window (managed/demo/DemoGuiWindow.cs), in GUI pixels from
+// the top left: the window at (400, 892, 220, 240), inside it the button at
+// (10, 52, 95, 32), the toggle at (115, 52, 95, 32) and the scroll view at
+// (10, 96, 200, 128) over content 320 high with a 16-wide vertical bar. Every
+// face is a flat fill; the frame is the fill at half.
+const ColorRGBAf kGuiWindowFill(0.2f, 0.4f, 0.6f, 1.0f);
+const ColorRGBAf kGuiButtonFill(0.8f, 0.6f, 0.2f, 1.0f);
+const ColorRGBAf kGuiToggleOff(0.4f, 0.4f, 0.4f, 1.0f);
+const ColorRGBAf kGuiToggleOn(0.2f, 0.8f, 0.2f, 1.0f);
+const ColorRGBAf kGuiTrack(0.2f, 0.2f, 0.2f, 1.0f);
+const ColorRGBAf kGuiThumb(0.8f, 0.8f, 0.8f, 1.0f);
+
+TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
+{
+    const int wx = 400, wy = 892;
+    // The toggle's centre, in touch points (two pixels each).
+    const int tx = wx + 115 + 47, ty = wy + 52 + 16;
+    TemporaryFolder frames, script;
+    const std::string touches = script.Path() + "/touch.txt";
+    ASSERT_TRUE(WriteTapScript(touches, 9, 10, tx, ty));
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 12 -touch-script '" + touches + "'", frames.Path(), 1, true);
+    if (HasFatalFailure())
+        return;
+    Frame before, after;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00008.png", before));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00012.png", after));
+    for (const Frame* frame : {&before, &after})
+    {
+        // The window's fill beside the controls and its darker frame.
+        ExpectFramePixel(*frame, wx + 5, wy + 150, kGuiWindowFill, "window fill");
+        ExpectFramePixel(*frame, wx + 2, wy + 230, kGuiWindowFill, "window fill near its corner");
+        ExpectFramePixel(*frame, wx, wy + 150, ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f), "window frame");
+        // The button's face, clear of its caption.
+        ExpectFramePixel(*frame, wx + 10 + 4, wy + 52 + 4, kGuiButtonFill, "button face");
+        ExpectFramePixel(*frame, wx + 10 + 90, wy + 52 + 28, kGuiButtonFill, "button face");
+        // The vertical bar: track 128 high, thumb of 128 x 128 / 320 at the top
+        // (the view shows 128 of 320; 16 wide, the bar beside the 184-wide clip).
+        const int bx = wx + 10 + 184, by = wy + 96;
+        ExpectFramePixel(*frame, bx + 8, by + 20, kGuiThumb, "scroll thumb");
+        ExpectFramePixel(*frame, bx + 8, by + 48, kGuiThumb, "scroll thumb's end");
+        ExpectFramePixel(*frame, bx + 8, by + 54, kGuiTrack, "scroll track below the thumb");
+        ExpectFramePixel(*frame, bx + 8, by + 120, kGuiTrack, "scroll track");
+    }
+    ExpectFramePixel(before, wx + 115 + 4, wy + 52 + 4, kGuiToggleOff, "toggle off");
+    ExpectFramePixel(after, wx + 115 + 4, wy + 52 + 4, kGuiToggleOn, "toggle on");
 }
 
 // With the demo's scripts the UI root also shows a bitmap-font label and a

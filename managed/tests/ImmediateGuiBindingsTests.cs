@@ -11,7 +11,7 @@ namespace QortaEngine.Tests
     {
         const BindingFlags kAny = BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
 
-        static object Call(Type type, string name, params object[] arguments)
+        internal static object Call(Type type, string name, params object[] arguments)
         {
             return CallOn(type, null, name, arguments);
         }

@@ -10,10 +10,13 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Quaternionf.h"
+#include "runtime/core/math/Rectf.h"
+#include "runtime/core/math/ColorRGBAf.h"
 #include "runtime/core/math/Vector2f.h"
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/Texture.h"
+#include "runtime/gui/elements/DrawGUITexture.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/MeshIntermediateRenderer.h"
 #include "runtime/render/Camera.h"
@@ -37,6 +40,19 @@ struct ScriptDrawMeshTRArguments
 };
 static_assert(sizeof(ScriptDrawMeshTRArguments) == 44, "laid out as the managed record");
 
+// The managed argument record of a GUI texture draw (GUIDrawTextureArgs).
+struct ScriptGUIDrawTextureArguments
+{
+    Rectf screenRect;
+    MonoObject* texture;
+    Rectf sourceRect;
+    int leftBorder;
+    int rightBorder;
+    int topBorder;
+    int bottomBorder;
+    ColorRGBA32 color;
+    MonoObject* material;
+};
 
 namespace
 {
@@ -112,6 +128,15 @@ void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* dest, MonoOb
     Graphics::BlitMultiTap(BlitSource(source), BlitDestination(dest), *native, count, taps);
 }
 
+// A texture drawn at once in GUI pixel space; a null texture is reported there.
+void Graphics_DrawTexture(const ScriptGUIDrawTextureArguments* arguments)
+{
+    DrawGUITexture(arguments->screenRect, ScriptingObjectTo<Texture>(arguments->texture, kClassTexture),
+                   arguments->sourceRect, arguments->leftBorder, arguments->rightBorder, arguments->topBorder,
+                   arguments->bottomBorder, arguments->color.GetUInt32(),
+                   ScriptingObjectTo<Qorta::Material>(arguments->material, Qorta::Material::kClassID));
+}
+
 #define DRAW_ROW(name) INTERNAL_CALL_ROW("QortaEngine.Graphics::" #name, &Graphics_##name)
 
 const InternalCallRow kGraphicsDrawRows[] = {
@@ -121,6 +146,7 @@ const InternalCallRow kGraphicsDrawRows[] = {
     DRAW_ROW(Blit),
     DRAW_ROW(Internal_BlitMaterial),
     DRAW_ROW(Internal_BlitMultiTap),
+    DRAW_ROW(DrawTexture),
 };
 #undef DRAW_ROW
 } // namespace

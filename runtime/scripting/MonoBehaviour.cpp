@@ -766,8 +766,10 @@ bool MonoBehaviour::InvokeGUICallback(int layoutType, int skinMode)
             MonoObject* thrown = nullptr;
             handled = ScriptObjectIsBoxedTrue(ScriptMethodInvokeArgs(endFromException.method, nullptr, arguments, &thrown));
         }
-        if (gui.endEvent != nullptr && IsAlive(instance))
-            gui.endEvent(state, true);
+        // The pass ends even when the GUI method destroyed its behaviour (its
+        // state is gone then): otherwise the GUI depth and clips stay raised.
+        if (gui.endEvent != nullptr)
+            gui.endEvent(IsAlive(instance) ? state : nullptr, true);
         if (!handled)
         {
             LogManagedException(exception, instanceID, "");
@@ -778,8 +780,8 @@ bool MonoBehaviour::InvokeGUICallback(int layoutType, int skinMode)
     }
     void* endArguments[] = {&layoutType};
     CallBuiltinStatic(kBuiltinEndGUI, endArguments, &exception);
-    if (gui.endEvent != nullptr && IsAlive(instance))
-        gui.endEvent(state, false);
+    if (gui.endEvent != nullptr)
+        gui.endEvent(IsAlive(instance) ? state : nullptr, false);
     return gui.currentEventType != nullptr && gui.currentEventType() == kGUIEventUsed;
 }
 

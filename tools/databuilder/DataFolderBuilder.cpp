@@ -1908,7 +1908,8 @@ struct SaveObjects
 {
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
-    // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton][, kGameStartupScripts]
+    // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoUiScroll, DemoTouchCube, DemoCanvasQuads,
+    // DemoGuiWindow][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -1954,7 +1955,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
-                              "DemoGyroCube"})
+                              "DemoGyroCube", "DemoGuiWindow"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -1962,7 +1963,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                 std::string(name) == "DemoUiLabels" || std::string(name) == "DemoUiButton" ||
                                  std::string(name) == "DemoUiScroll" ||
                                  std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads" ||
-                                 std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube";
+                                 std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
+                                 std::string(name) == "DemoGuiWindow";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -2087,6 +2089,19 @@ void AddDemoMouseTarget(SerializedFileWriter& writer, int64_t& localID, std::vec
     AddScript(*target, *script);
     roots.push_back(target);
     WriteGameObject(writer, localID, *target);
+}
+
+// The immediate-mode window: "GUI Window" with DemoGuiWindow, which draws it from OnGUI.
+void AddDemoGuiWindow(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                      const SaveObjects& save)
+{
+    MonoScript* script = ScriptNamed(save, "DemoGuiWindow");
+    if (script == nullptr)
+        return;
+    Qorta::GameObject* window = NewGameObjectWithComponents("GUI Window", "Transform", nullptr);
+    AddScript(*window, *script);
+    roots.push_back(window);
+    WriteGameObject(writer, localID, *window);
 }
 
 // The push button (DataFolderUiButton): "UI Buttons" below the root with the
@@ -4048,6 +4063,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddWithScriptFields(writer, localID, *save.tour, save);
         if (firstScene && save.tour != nullptr)
             AddDemoMouseTarget(writer, localID, sceneRoots, save);
+        if (firstScene && save.tour != nullptr)
+            AddDemoGuiWindow(writer, localID, sceneRoots, save);
         if (firstScene && game)
             AddGameStartup(writer, localID, sceneRoots, save, options, builtinFont ? resourcesFile : 0, firstSharedFile);
         if (demoScene)

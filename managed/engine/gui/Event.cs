@@ -1,5 +1,6 @@
 // A GUI event (a pointer press, move or release, a key, a command) held in a
-// native record that this object owns from its constructor to its finalizer.
+// native record: one this object made (its constructors) and frees in its
+// finalizer, or one it borrows (the GUI's own event) and never frees.
 // The GUI's current event is set through Internal_SetNativeEvent.
 using System;
 using System.Runtime.CompilerServices;
@@ -45,20 +46,106 @@ namespace QortaEngine
     public sealed partial class Event
     {
         [NonSerialized] internal IntPtr m_Ptr;
+        // Whether m_Ptr is a record this object made; a borrowed one stays its owner's.
+        [NonSerialized] bool m_OwnsRecord;
 
-        public Event() { Init(); }
+        static Event s_Current;
+        static Event s_MasterEvent;
+
+        public Event() { Init(); m_OwnsRecord = true; }
 
         public Event(Event other)
         {
             if (other == null)
                 throw new ArgumentException("Event to copy from is null.");
             InitCopy(other);
+            m_OwnsRecord = true;
         }
+
+        // A wrapper of an event record of the engine's; it does not own the record.
+        internal Event(IntPtr address) { Borrow(address); }
 
         ~Event()
         {
-            Cleanup();
+            if (m_OwnsRecord)
+                Cleanup();
             m_Ptr = IntPtr.Zero;
+        }
+
+        // Points this event at a record it does not own. A record it made
+        // itself is freed once the new address was accepted (an address the
+        // engine refuses changes nothing); borrowing its own record keeps it.
+        internal void Borrow(IntPtr address)
+        {
+            IntPtr previous = m_Ptr;
+            InitPtr(address);
+            if (!m_OwnsRecord || previous == address)
+                return;
+            IntPtr borrowed = m_Ptr;
+            m_Ptr = previous;
+            Cleanup();
+            m_Ptr = borrowed;
+            m_OwnsRecord = false;
+        }
+
+        // The event the GUI is handling; null outside event handling.
+        public static Event current
+        {
+            get { return s_Current; }
+            set
+            {
+                s_Current = value ?? MasterEvent();
+                Internal_SetNativeEvent(s_Current.m_Ptr);
+            }
+        }
+
+        static Event MasterEvent()
+        {
+            if (s_MasterEvent == null)
+                s_MasterEvent = new Event();
+            return s_MasterEvent;
+        }
+
+        // The engine calls this by name before it hands events to scripts: the
+        // master event becomes current, and the engine fills it for every event.
+        static void Internal_MakeMasterEventCurrent()
+        {
+            s_Current = MasterEvent();
+            Internal_SetNativeEvent(s_Current.m_Ptr);
+        }
+
+        // Events carry no ray here: it is always straight up from (0, 1, 0).
+        public Ray mouseRay
+        {
+            get { return new Ray(Vector3.axisY, Vector3.axisY); }
+            set { }
+        }
+
+        bool ModifierBit(EventModifiers bit) { return ((EventModifiers)modifiers & bit) != 0; }
+
+        void SetModifierBit(EventModifiers bit, bool on)
+        {
+            int bits = modifiers;
+            modifiers = on ? bits | (int)bit : bits & ~(int)bit;
+        }
+
+        public bool shift { get { return ModifierBit(EventModifiers.Shift); } set { SetModifierBit(EventModifiers.Shift, value); } }
+        public bool control { get { return ModifierBit(EventModifiers.Control); } set { SetModifierBit(EventModifiers.Control, value); } }
+        public bool alt { get { return ModifierBit(EventModifiers.Alt); } set { SetModifierBit(EventModifiers.Alt, value); } }
+        public bool command { get { return ModifierBit(EventModifiers.Command); } set { SetModifierBit(EventModifiers.Command, value); } }
+        public bool capsLock { get { return ModifierBit(EventModifiers.CapsLock); } set { SetModifierBit(EventModifiers.CapsLock, value); } }
+        public bool numeric { get { return ModifierBit(EventModifiers.Numeric); } set { SetModifierBit(EventModifiers.Numeric, value); } }
+        // The function-key bit is the engine's to set.
+        public bool functionKey { get { return ModifierBit(EventModifiers.FunctionKey); } }
+
+        public bool isKey
+        {
+            get { EventType t = type; return t == EventType.KeyDown || t == EventType.KeyUp; }
+        }
+
+        public bool isMouse
+        {
+            get { EventType t = type; return t == EventType.MouseDown || t == EventType.MouseUp || t == EventType.MouseMove || t == EventType.MouseDrag; }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -76,15 +163,17 @@ namespace QortaEngine
         // lets controls see it.
         public extern EventType type
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] internal get;
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // The type as the control sees it: Ignore when the event is not meant for it.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal extern EventType GetTypeForControl(int controlID);
+        public extern EventType GetTypeForControl(int controlID);
 
-        // Borrows an event record of the engine's (the GUI's own event, or one an
-        // Event made); any other address raises ArgumentException.
+        // Points the event at a record of the engine's (the GUI's own event, or
+        // one an Event made); any other address raises ArgumentException.
+        // Only Borrow calls it, which keeps the ownership flag true.
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern void InitPtr(IntPtr address);
 

@@ -1,12 +1,329 @@
-// The internal calls of the immediate-mode GUI's state and windows. The
-// public GUI sits on these.
+// The static class scripts draw immediate-mode controls with, from their GUI
+// methods, at explicit rectangles: the GUI's colours, flags, matrix, tooltip
+// and skin, and the simple controls (label, box, button, repeat button,
+// toggle, textures). Labels, buttons and toggles are native; the rest is
+// built here on styles, events and control IDs.
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace QortaEngine
 {
+    // How a texture fills a rectangle of another aspect.
+    public enum GUIImageScaleMode
+    {
+        StretchToRect = 0,
+        CropToAspect = 1,
+        FitInsideRect = 2,
+    }
+
+    // The argument record of Graphics.DrawTexture, field for field.
+    [StructLayout(LayoutKind.Sequential)]
+    internal struct GUIDrawTextureArgs
+    {
+        public Rect screenRect;
+        public Texture texture;
+        public Rect sourceRect;
+        public int leftBorder;
+        public int rightBorder;
+        public int topBorder;
+        public int bottomBorder;
+        public Color32 color;
+        public Material mat;
+    }
+
     public partial class GUI
     {
+        static float s_ScrollStepSize;
+        static int s_HotTextField;
+        static readonly int s_BoxHash;
+        static readonly int s_RepeatButtonHash;
+        static readonly int s_ToggleHash;
+        static readonly int s_ButtonGridHash;
+        static readonly int s_SliderHash;
+        static readonly int s_BeginGroupHash;
+        static readonly int s_ScrollviewHash;
+        internal static int s_ScrollControlId;
+        internal static Stack<object> s_ScrollViewStates;
+        static DateTime s_NextScrollStepTime;
+        static int s_ScrollSide;
+        static GUISkin s_Skin;
+        internal static Rect s_ToolTipRect;
+
+        static GUI()
+        {
+            s_ScrollStepSize = 10f;
+            s_HotTextField = -1;
+            s_BoxHash = "Box".GetHashCode();
+            s_RepeatButtonHash = "repeatButton".GetHashCode();
+            s_ToggleHash = "Toggle".GetHashCode();
+            s_ButtonGridHash = "ButtonGrid".GetHashCode();
+            s_SliderHash = "Slider".GetHashCode();
+            s_BeginGroupHash = "BeginGroup".GetHashCode();
+            s_ScrollviewHash = "scrollView".GetHashCode();
+            s_ScrollViewStates = new Stack<object>();
+            s_NextScrollStepTime = SystemClock.now;
+            // Code outside the GUI (the GUI scaler) reads and writes the matrix through these.
+            GUIMatrixSlots.get = () => matrix;
+            GUIMatrixSlots.set = value => matrix = value;
+        }
+
+        internal static float scrollStepSize { get { return s_ScrollStepSize; } set { s_ScrollStepSize = value; } }
+        internal static int hotTextField { get { return s_HotTextField; } set { s_HotTextField = value; } }
+        internal static DateTime nextScrollStepTime { get { return s_NextScrollStepTime; } set { s_NextScrollStepTime = value; } }
+        internal static int scrollTroughSide { get { return s_ScrollSide; } set { s_ScrollSide = value; } }
+        internal static int toggleHash { get { return s_ToggleHash; } }
+        internal static int buttonGridHash { get { return s_ButtonGridHash; } }
+        internal static int sliderHash { get { return s_SliderHash; } }
+        internal static int beginGroupHash { get { return s_BeginGroupHash; } }
+        internal static int scrollviewHash { get { return s_ScrollviewHash; } }
+
+        public static Color color
+        {
+            get { Color value; INTERNAL_get_color(out value); return value; }
+            set { INTERNAL_set_color(ref value); }
+        }
+
+        public static Color backgroundColor
+        {
+            get { Color value; INTERNAL_get_backgroundColor(out value); return value; }
+            set { INTERNAL_set_backgroundColor(ref value); }
+        }
+
+        public static Color contentColor
+        {
+            get { Color value; INTERNAL_get_contentColor(out value); return value; }
+            set { INTERNAL_set_contentColor(ref value); }
+        }
+
+        public static Matrix4x4 matrix
+        {
+            get { return GUIClip.GetMatrix(); }
+            set { GUIClip.SetMatrix(value); }
+        }
+
+        // Never null: no tooltip reads as the empty string.
+        public static string tooltip
+        {
+            get { return Internal_GetTooltip() ?? string.Empty; }
+            set { Internal_SetTooltip(value); }
+        }
+
+        protected static string mouseTooltip { get { return Internal_GetMouseTooltip(); } }
+
+        // Only inside a GUI pass; null (or a destroyed skin) puts the default skin back.
+        public static GUISkin skin
+        {
+            get
+            {
+                GUIUtility.CheckOnGUI();
+                return s_Skin;
+            }
+            set
+            {
+                GUIUtility.CheckOnGUI();
+                if (value == null)
+                    value = DefaultSkin();
+                s_Skin = value;
+                value.MakeCurrent();
+            }
+        }
+
+        // The engine's default skin; when it has none loaded, one made in
+        // memory with plain styles, so controls still work.
+        static GUISkin s_FallbackSkin;
+
+        static GUISkin DefaultSkin()
+        {
+            GUISkin skin = GUIUtility.GetDefaultSkin();
+            if (skin != null)
+                return skin;
+            if (s_FallbackSkin == null)
+            {
+                s_FallbackSkin = ScriptableObject.CreateInstance<GUISkin>();
+                s_FallbackSkin.hideFlags = HideFlags.HideAndDontSave;
+                s_FallbackSkin.Apply();
+            }
+            return s_FallbackSkin;
+        }
+
+        public static void Label(Rect position, string text) { Label(position, GUIContent.Temp(text), skin.label); }
+        public static void Label(Rect position, Texture image) { Label(position, GUIContent.Temp(image), skin.label); }
+        public static void Label(Rect position, GUIContent content) { Label(position, content, skin.label); }
+        public static void Label(Rect position, string text, GUIStyle style) { Label(position, GUIContent.Temp(text), style); }
+        public static void Label(Rect position, Texture image, GUIStyle style) { Label(position, GUIContent.Temp(image), style); }
+        public static void Label(Rect position, GUIContent content, GUIStyle style) { DoLabel(position, content, style.m_Ptr); }
+
+        static void DoLabel(Rect position, GUIContent content, IntPtr style) { INTERNAL_CALL_DoLabel(ref position, content, style); }
+
+        public static void Box(Rect position, string text) { Box(position, GUIContent.Temp(text), skin.box); }
+        public static void Box(Rect position, Texture image) { Box(position, GUIContent.Temp(image), skin.box); }
+        public static void Box(Rect position, GUIContent content) { Box(position, content, skin.box); }
+        public static void Box(Rect position, string text, GUIStyle style) { Box(position, GUIContent.Temp(text), style); }
+        public static void Box(Rect position, Texture image, GUIStyle style) { Box(position, GUIContent.Temp(image), style); }
+
+        public static void Box(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            int id = GUIUtility.GetControlID(s_BoxHash, GUIFocusMode.Unfocusable);
+            if (Event.current.type == EventType.Repaint)
+                style.Draw(position, content, id);
+        }
+
+        public static bool Button(Rect position, string text) { return Button(position, GUIContent.Temp(text), skin.button); }
+        public static bool Button(Rect position, Texture image) { return Button(position, GUIContent.Temp(image), skin.button); }
+        public static bool Button(Rect position, GUIContent content) { return Button(position, content, skin.button); }
+        public static bool Button(Rect position, string text, GUIStyle style) { return Button(position, GUIContent.Temp(text), style); }
+        public static bool Button(Rect position, Texture image, GUIStyle style) { return Button(position, GUIContent.Temp(image), style); }
+        public static bool Button(Rect position, GUIContent content, GUIStyle style) { return DoButton(position, content, style.m_Ptr); }
+
+        static bool DoButton(Rect position, GUIContent content, IntPtr style) { return INTERNAL_CALL_DoButton(ref position, content, style); }
+
+        public static bool RepeatButton(Rect position, string text) { return DoRepeatButton(position, GUIContent.Temp(text), skin.button, GUIFocusMode.Ordinary); }
+        public static bool RepeatButton(Rect position, Texture image) { return DoRepeatButton(position, GUIContent.Temp(image), skin.button, GUIFocusMode.Ordinary); }
+        public static bool RepeatButton(Rect position, GUIContent content) { return DoRepeatButton(position, content, skin.button, GUIFocusMode.Ordinary); }
+        public static bool RepeatButton(Rect position, string text, GUIStyle style) { return DoRepeatButton(position, GUIContent.Temp(text), style, GUIFocusMode.Ordinary); }
+        public static bool RepeatButton(Rect position, Texture image, GUIStyle style) { return DoRepeatButton(position, GUIContent.Temp(image), style, GUIFocusMode.Ordinary); }
+        public static bool RepeatButton(Rect position, GUIContent content, GUIStyle style) { return DoRepeatButton(position, content, style, GUIFocusMode.Ordinary); }
+
+        // True on every repaint while held with the pointer inside; a release
+        // outside the rectangle is no click.
+        static bool DoRepeatButton(Rect position, GUIContent content, GUIStyle style, GUIFocusMode focusType)
+        {
+            GUIUtility.CheckOnGUI();
+            int id = GUIUtility.GetControlID(s_RepeatButtonHash, focusType, position);
+            Event e = Event.current;
+            switch (e.GetTypeForControl(id))
+            {
+                case EventType.MouseDown:
+                    if (position.ContainsPoint(e.mousePosition))
+                    {
+                        GUIUtility.hotControl = id;
+                        e.Use();
+                    }
+                    return false;
+                case EventType.MouseUp:
+                    if (GUIUtility.hotControl != id)
+                        return false;
+                    GUIUtility.hotControl = 0;
+                    e.Use();
+                    return position.ContainsPoint(e.mousePosition);
+                case EventType.Repaint:
+                    style.Draw(position, content, id);
+                    return id == GUIUtility.hotControl && position.ContainsPoint(e.mousePosition);
+                default:
+                    return false;
+            }
+        }
+
+        public static bool Toggle(Rect position, bool value, string text) { return Toggle(position, value, GUIContent.Temp(text), skin.toggle); }
+        public static bool Toggle(Rect position, bool value, Texture image) { return Toggle(position, value, GUIContent.Temp(image), skin.toggle); }
+        public static bool Toggle(Rect position, bool value, GUIContent content) { return Toggle(position, value, content, skin.toggle); }
+        public static bool Toggle(Rect position, bool value, string text, GUIStyle style) { return Toggle(position, value, GUIContent.Temp(text), style); }
+        public static bool Toggle(Rect position, bool value, Texture image, GUIStyle style) { return Toggle(position, value, GUIContent.Temp(image), style); }
+
+        public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
+        {
+            return Toggle(position, GUIUtility.GetControlID(s_ToggleHash, GUIFocusMode.Ordinary, position), value, content, style);
+        }
+
+        internal static bool Toggle(Rect position, int id, bool value, GUIContent content, GUIStyle style)
+        {
+            return DoToggle(position, id, value, content, style.m_Ptr);
+        }
+
+        static bool DoToggle(Rect position, int id, bool value, GUIContent content, IntPtr style)
+        {
+            return INTERNAL_CALL_DoToggle(ref position, id, value, content, style);
+        }
+
+        public static void DrawTexture(Rect position, Texture image) { DrawTexture(position, image, GUIImageScaleMode.StretchToRect, true, 0f); }
+        public static void DrawTexture(Rect position, Texture image, GUIImageScaleMode scaleMode) { DrawTexture(position, image, scaleMode, true, 0f); }
+        public static void DrawTexture(Rect position, Texture image, GUIImageScaleMode scaleMode, bool alphaBlend) { DrawTexture(position, image, scaleMode, alphaBlend, 0f); }
+
+        // Aspect 0 takes the texture's own; a mode outside the three draws nothing.
+        public static void DrawTexture(Rect position, Texture image, GUIImageScaleMode scaleMode, bool alphaBlend, float imageAspect)
+        {
+            if (Event.current.type != EventType.Repaint)
+                return;
+            if (image == null)
+            {
+                Debug.LogWarning("GUI.DrawTexture: the texture is null.");
+                return;
+            }
+            if (imageAspect == 0f)
+                imageAspect = (float)image.width / (float)image.height;
+            GUIDrawTextureArgs arguments = new GUIDrawTextureArgs();
+            arguments.texture = image;
+            arguments.color = color;
+            arguments.mat = alphaBlend ? blendMaterial : blitMaterial;
+            if (!CalculateScaledTextureRects(position, scaleMode, imageAspect, ref arguments.screenRect, ref arguments.sourceRect))
+                return;
+            Graphics.DrawTexture(ref arguments);
+        }
+
+        // The screen and source rectangles of a scaled texture; false (both
+        // unchanged) for a mode outside the three. A comparison with a value
+        // that is not a number takes the second branch.
+        internal static bool CalculateScaledTextureRects(Rect position, GUIImageScaleMode scaleMode, float imageAspect,
+                                                         ref Rect outScreenRect, ref Rect outSourceRect)
+        {
+            float destAspect = position.width / position.height;
+            switch (scaleMode)
+            {
+                case GUIImageScaleMode.StretchToRect:
+                    outScreenRect = position;
+                    outSourceRect = new Rect(0f, 0f, 1f, 1f);
+                    return true;
+                case GUIImageScaleMode.CropToAspect:
+                    outScreenRect = position;
+                    if (destAspect > imageAspect)
+                    {
+                        float s = imageAspect / destAspect;
+                        outSourceRect = new Rect(0f, (1f - s) * 0.5f, 1f, s);
+                    }
+                    else
+                    {
+                        float s = destAspect / imageAspect;
+                        outSourceRect = new Rect(0.5f - s * 0.5f, 0f, s, 1f);
+                    }
+                    return true;
+                case GUIImageScaleMode.FitInsideRect:
+                    outSourceRect = new Rect(0f, 0f, 1f, 1f);
+                    if (destAspect > imageAspect)
+                    {
+                        float s = imageAspect / destAspect;
+                        outScreenRect = new Rect(position.x + position.width * (1f - s) * 0.5f, position.y, s * position.width, position.height);
+                    }
+                    else
+                    {
+                        float s = destAspect / imageAspect;
+                        outScreenRect = new Rect(position.x, position.y + position.height * (1f - s) * 0.5f, position.width, s * position.height);
+                    }
+                    return true;
+                default:
+                    return false;
+            }
+        }
+
+        public static void DrawTextureWithTexCoords(Rect position, Texture image, Rect texCoords) { DrawTextureWithTexCoords(position, image, texCoords, true); }
+
+        // The texture goes to the engine unchecked (it reports a null one).
+        public static void DrawTextureWithTexCoords(Rect position, Texture image, Rect texCoords, bool alphaBlend)
+        {
+            if (Event.current.type != EventType.Repaint)
+                return;
+            GUIDrawTextureArgs arguments = new GUIDrawTextureArgs();
+            arguments.screenRect = position;
+            arguments.texture = image;
+            arguments.sourceRect = texCoords;
+            arguments.color = color;
+            arguments.mat = alphaBlend ? blendMaterial : blitMaterial;
+            Graphics.DrawTexture(ref arguments);
+        }
+
+
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_color(out Color value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_set_color(ref Color value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_backgroundColor(out Color value);
@@ -16,10 +333,10 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string Internal_GetTooltip();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetTooltip(string value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string Internal_GetMouseTooltip();
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetNextControlName(string name);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern string GetNameOfFocusedControl();
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void FocusControl(string name);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void InternalRepaintEditorWindow();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetNextControlName(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string GetNameOfFocusedControl();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FocusControl(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void InternalRepaintEditorWindow();
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Rect INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, Delegate func, GUIContent content,
                                                        GUIStyle style, object skin);
@@ -31,18 +348,18 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void BringWindowToBack(int windowID);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void FocusWindow(int windowID);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void UnfocusWindow();
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_BeginWindows();
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_EndWindows();
-        static extern bool changed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        static extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        static extern int depth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        static extern bool usePageScrollbars { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_BeginWindows();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_EndWindows();
+        public static extern bool changed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern int depth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        internal static extern bool usePageScrollbars { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool INTERNAL_CALL_DoToggle(ref Rect position, int id, bool value, GUIContent content, IntPtr style);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void InitializeGUIClipTexture();
-        static extern Material blendMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        static extern Material blitMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal static extern Material blendMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal static extern Material blitMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 }

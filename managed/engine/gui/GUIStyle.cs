@@ -39,7 +39,20 @@ namespace QortaEngine
         [NonSerialized] RectOffset m_Overflow;
         [NonSerialized] Font m_FontInternal;
 
+        static GUIStyle s_None;
+
         public GUIStyle() { Init(); }
+
+        // The style that draws nothing, shared.
+        public static GUIStyle none
+        {
+            get
+            {
+                if (s_None == null)
+                    s_None = new GUIStyle();
+                return s_None;
+            }
+        }
 
         public GUIStyle(GUIStyle other) { InitCopy(other); }
 
@@ -162,10 +175,157 @@ namespace QortaEngine
 
         public override string ToString() { return string.Format("GUIStyle '{0}'", name); }
 
+        // Whether text selections draw the keyboard focus.
+        internal static bool showKeyboardFocus = true;
+
+        public float lineHeight { get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); } }
+
+        public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.none, isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void Draw(Rect position, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.Temp(text), isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void Draw(Rect position, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.Temp(image), isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        // The content goes to the engine unchecked (it measures a null one as empty).
+        public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_DrawArguments arguments = new Internal_DrawArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.isHover = isHover ? 1 : 0;
+            arguments.isActive = isActive ? 1 : 0;
+            arguments.on = on ? 1 : 0;
+            arguments.hasKeyboardFocus = hasKeyboardFocus ? 1 : 0;
+            Internal_Draw(content, ref arguments);
+        }
+
+        // Hover, active and focus as the GUI state has them for the control.
+        public void Draw(Rect position, GUIContent content, int controlID) { Draw(position, content, controlID, false); }
+
+        public void Draw(Rect position, GUIContent content, int controlID, bool on)
+        {
+            if (content == null)
+            {
+                Debug.LogError("A GUI style may not be drawn with a null GUIContent.");
+                return;
+            }
+            INTERNAL_CALL_Internal_Draw2(m_Ptr, ref position, content, controlID, on);
+        }
+
+        internal void DrawPrefixLabel(Rect position, GUIContent content, int controlID)
+        {
+            if (content == null)
+            {
+                Debug.LogError("A GUI style may not be drawn with a null GUIContent.");
+                return;
+            }
+            INTERNAL_CALL_Internal_DrawPrefixLabel(m_Ptr, ref position, content, controlID, false);
+        }
+
+        // Shown in the first half of each flash cycle after the flash offset; always at speed 0.
+        static Color CursorColor()
+        {
+            GUISettings settings = GUISkin.current != null ? GUISkin.current.settings : new GUISettings();
+            float speed = settings.cursorFlashSpeed;
+            float phase = ((Time.realtimeSinceStartup - Internal_GetCursorFlashOffset()) % speed) / speed;
+            return speed == 0f || phase < 0.5f ? settings.cursorColor : new Color(0f, 0f, 0f, 0f);
+        }
+
+        public void DrawCursor(Rect position, GUIContent content, int controlID, int Character)
+        {
+            if (Event.current.type != EventType.Repaint)
+                return;
+            Color cursorColor = CursorColor();
+            INTERNAL_CALL_Internal_DrawCursor(m_Ptr, ref position, content, Character, ref cursorColor);
+        }
+
+        internal void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
+                                            int lastSelectedCharacter, bool drawSelectionAsComposition)
+        {
+            Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.firstPos = firstSelectedCharacter;
+            arguments.lastPos = lastSelectedCharacter;
+            arguments.cursorColor = CursorColor();
+            arguments.selectionColor = GUISkin.current != null ? GUISkin.current.settings.selectionColor : new GUISettings().selectionColor;
+            arguments.isHover = position.ContainsPoint(Event.current.mousePosition) ? 1 : 0;
+            arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
+            arguments.on = 0;
+            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl && showKeyboardFocus ? 1 : 0;
+            arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
+            Internal_DrawWithTextSelection(content, ref arguments);
+        }
+
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter)
+        {
+            DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+        }
+
+        public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
+        {
+            Vector2 ret;
+            INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Ptr, ref position, content, cursorStringIndex, out ret);
+            return ret;
+        }
+
+        public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
+        {
+            return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, content, ref cursorPixelPosition);
+        }
+
+        internal int GetNumCharactersThatFitWithinWidth(string text, float width)
+        {
+            return Internal_GetNumCharactersThatFitWithinWidth(m_Ptr, text, width);
+        }
+
+        public Vector2 CalcSize(GUIContent content)
+        {
+            Vector2 ret;
+            Internal_CalcSize(m_Ptr, content, out ret);
+            return ret;
+        }
+
+        // The outer size of a content size: fixed sizes win, else the padding is added and rounded up.
+        public Vector2 CalcScreenSize(Vector2 contentSize)
+        {
+            return new Vector2(fixedWidth != 0f ? fixedWidth : Mathf.Ceil(contentSize.x + padding.left + padding.right),
+                               fixedHeight != 0f ? fixedHeight : Mathf.Ceil(contentSize.y + padding.top + padding.bottom));
+        }
+
+        public float CalcHeight(GUIContent content, float width) { return Internal_CalcHeight(m_Ptr, content, width); }
+
+        public bool isHeightDependantOnWidth { get { return fixedHeight == 0f && wordWrap && imagePosition != 2; } }
+
+        public void CalcMinMaxWidth(GUIContent content, out float minWidth, out float maxWidth)
+        {
+            Internal_CalcMinMaxWidth(m_Ptr, content, out minWidth, out maxWidth);
+        }
+
+        // A style by name from the current skin; without one, the error style.
+        public static implicit operator GUIStyle(string str)
+        {
+            if (GUISkin.current == null)
+            {
+                Debug.LogError("A GUI style can be named only while a skin is current (inside OnGUI).");
+                return GUISkin.error;
+            }
+            return GUISkin.current.GetStyle(str);
+        }
+
         // Measuring against the current GUI state; the public face comes with the managed GUI.
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetLineHeight(IntPtr target);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetCursorFlashOffset();
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetDefaultFont(Font dFont);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void SetDefaultFont(Font dFont);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr target, ref Rect position, GUIContent content, int cursorStringIndex, out Vector2 ret);
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -176,7 +336,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_CalcMinMaxWidth(IntPtr target, GUIContent content, out float minWidth, out float maxWidth);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Internal_Draw2(IntPtr style, ref Rect position, GUIContent content, int controlID, bool on);
+        internal static extern void INTERNAL_CALL_Internal_Draw2(IntPtr style, ref Rect position, GUIContent content, int controlID, bool on);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Internal_DrawPrefixLabel(IntPtr style, ref Rect position, GUIContent content, int controlID, bool on);
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -35,7 +35,8 @@ namespace QortaEngine
         // The native keyboard record; zero once destroyed.
         internal IntPtr m_Ptr;
 
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Destroy();
+        // The GUI frees a keyboard it detaches at once: the record holds the typed text.
+        [MethodImpl(MethodImplOptions.InternalCall)] internal extern void Destroy();
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void TouchScreenKeyboard_InternalConstructorHelper(ref TouchScreenKeyboard_InternalConstructorHelperArguments arguments, string text, string textPlaceholder);
 

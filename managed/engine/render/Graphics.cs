@@ -32,6 +32,10 @@ namespace QortaEngine
 
     public sealed class Graphics
     {
+        // A texture drawn at once in GUI pixel space (the GUI's texture draws).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void DrawTexture(ref GUIDrawTextureArgs arguments);
+
         // Queued for every camera of this frame (or only the given one); the
         // block's values are copied at the call.
         // The short position form fills a record of its thread rather than a

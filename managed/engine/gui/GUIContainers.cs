@@ -1,0 +1,250 @@
+// Groups (clip to a rectangle that becomes the origin), scroll views (a part
+// of a larger content with scrollbars as needed) and windows, whose functions
+// the engine's window pass calls back through CallWindowDelegate.
+using System;
+
+namespace QortaEngine
+{
+    public delegate void GUIWindowFunction(int id);
+
+    public partial class GUI
+    {
+        public static void BeginGroup(Rect position) { BeginGroup(position, GUIContent.none, GUIStyle.none); }
+        public static void BeginGroup(Rect position, string text) { BeginGroup(position, GUIContent.Temp(text), GUIStyle.none); }
+        public static void BeginGroup(Rect position, Texture image) { BeginGroup(position, GUIContent.Temp(image), GUIStyle.none); }
+        public static void BeginGroup(Rect position, GUIContent content) { BeginGroup(position, content, GUIStyle.none); }
+        public static void BeginGroup(Rect position, GUIStyle style) { BeginGroup(position, GUIContent.none, style); }
+        public static void BeginGroup(Rect position, string text, GUIStyle style) { BeginGroup(position, GUIContent.Temp(text), style); }
+        public static void BeginGroup(Rect position, Texture image, GUIStyle style) { BeginGroup(position, GUIContent.Temp(image), style); }
+
+        // Until EndGroup, everything is clipped to the rectangle and placed from its corner.
+        public static void BeginGroup(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            int id = GUIUtility.GetControlID(s_BeginGroupHash, GUIFocusMode.Unfocusable);
+            if (content != GUIContent.none || style != GUIStyle.none)
+            {
+                if (Event.current.type == EventType.Repaint)
+                    style.Draw(position, content, id);
+                else if (position.ContainsPoint(Event.current.mousePosition))
+                    GUIUtility.mouseUsed = true;
+            }
+            GUIClip.Push(position, Vector2.zero, Vector2.zero, false);
+        }
+
+        public static void EndGroup() { GUIClip.Pop(); }
+
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, false, false, skin.horizontalScrollbar, skin.verticalScrollbar, skin.scrollView);
+        }
+
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, skin.horizontalScrollbar, skin.verticalScrollbar, skin.scrollView);
+        }
+
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, false, false, horizontalScrollbar, verticalScrollbar, skin.scrollView);
+        }
+
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                              GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar, null);
+        }
+
+        // The visible rectangle adds the bar's margin where the clip rectangle subtracts it.
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                              GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar, GUIStyle background)
+        {
+            GUIUtility.CheckOnGUI();
+            int id = GUIUtility.GetControlID(s_ScrollviewHash, GUIFocusMode.Unfocusable);
+            GUIScrollViewRecord state = (GUIScrollViewRecord)GUIUtility.GetStateObject(typeof(GUIScrollViewRecord), id);
+            if (state.apply)
+            {
+                scrollPosition = state.scrollPosition;
+                state.apply = false;
+            }
+            state.position = position;
+            state.scrollPosition = scrollPosition;
+            state.visibleRect = new Rect(viewRect.x, viewRect.y, position.width, position.height);
+            state.viewRect = viewRect;
+            s_ScrollViewStates.Push(state);
+            Rect clipRect = position;
+            Event e = Event.current;
+            switch (e.type)
+            {
+                case EventType.Layout:
+                    // The IDs the two scrollbars would take, whatever the content.
+                    GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Unfocusable);
+                    GUIUtility.GetControlID(s_RepeatButtonHash, GUIFocusMode.Unfocusable);
+                    GUIUtility.GetControlID(s_RepeatButtonHash, GUIFocusMode.Unfocusable);
+                    GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Unfocusable);
+                    GUIUtility.GetControlID(s_RepeatButtonHash, GUIFocusMode.Unfocusable);
+                    GUIUtility.GetControlID(s_RepeatButtonHash, GUIFocusMode.Unfocusable);
+                    break;
+                case EventType.Used:
+                    break;
+                default:
+                {
+                    bool needHorizontal = alwaysShowHorizontal;
+                    bool needVertical = alwaysShowVertical;
+                    if (needHorizontal || viewRect.width > clipRect.width)
+                    {
+                        state.visibleRect.height = position.height - horizontalScrollbar.fixedHeight + horizontalScrollbar.margin.top;
+                        clipRect.height -= horizontalScrollbar.fixedHeight + horizontalScrollbar.margin.top;
+                        needHorizontal = true;
+                    }
+                    if (needVertical || viewRect.height > clipRect.height)
+                    {
+                        state.visibleRect.width = position.width - verticalScrollbar.fixedWidth + verticalScrollbar.margin.left;
+                        clipRect.width -= verticalScrollbar.fixedWidth + verticalScrollbar.margin.left;
+                        needVertical = true;
+                        if (!needHorizontal && viewRect.width > clipRect.width)
+                        {
+                            state.visibleRect.height = position.height - horizontalScrollbar.fixedHeight + horizontalScrollbar.margin.top;
+                            clipRect.height -= horizontalScrollbar.fixedHeight + horizontalScrollbar.margin.top;
+                            needHorizontal = true;
+                        }
+                    }
+                    if (e.type == EventType.Repaint && background != null && background != GUIStyle.none)
+                        background.Draw(position, GUIContent.none, position.ContainsPoint(e.mousePosition), false, needHorizontal && needVertical, false);
+                    if (needHorizontal && horizontalScrollbar != GUIStyle.none)
+                    {
+                        scrollPosition.x = HorizontalScrollbar(
+                            new Rect(position.x, position.y + position.height - horizontalScrollbar.fixedHeight, clipRect.width, horizontalScrollbar.fixedHeight),
+                            scrollPosition.x, clipRect.width, 0f, viewRect.width, horizontalScrollbar);
+                    }
+                    else
+                    {
+                        UnusedScrollbarIDs();
+                        scrollPosition.x = horizontalScrollbar != GUIStyle.none ? 0f
+                                           : Mathf.Clamp(scrollPosition.x, 0f, Math.Max(viewRect.width - position.width, 0f));
+                    }
+                    if (needVertical && verticalScrollbar != GUIStyle.none)
+                    {
+                        scrollPosition.y = VerticalScrollbar(
+                            new Rect(clipRect.x + clipRect.width + verticalScrollbar.margin.left, clipRect.y, verticalScrollbar.fixedWidth, clipRect.height),
+                            scrollPosition.y, clipRect.height, 0f, viewRect.height, verticalScrollbar);
+                    }
+                    else
+                    {
+                        UnusedScrollbarIDs();
+                        scrollPosition.y = verticalScrollbar != GUIStyle.none ? 0f
+                                           : Mathf.Clamp(scrollPosition.y, 0f, Math.Max(viewRect.height - position.height, 0f));
+                    }
+                    break;
+                }
+            }
+            GUIClip.Push(clipRect, new Vector2(Mathf.Round(-scrollPosition.x - viewRect.x), Mathf.Round(-scrollPosition.y - viewRect.y)),
+                         Vector2.zero, false);
+            return scrollPosition;
+        }
+
+        static void UnusedScrollbarIDs()
+        {
+            GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Unfocusable);
+            GUIUtility.GetControlID(s_RepeatButtonHash, GUIFocusMode.Unfocusable);
+            GUIUtility.GetControlID(s_RepeatButtonHash, GUIFocusMode.Unfocusable);
+        }
+
+        public static void EndScrollView() { EndScrollView(true); }
+
+        // A wheel step over the view scrolls 20 points a unit, from the view's
+        // next begin; content smaller than the view does not scroll (nor below 0).
+        public static void EndScrollView(bool handleScrollWheel)
+        {
+            GUIScrollViewRecord state = (GUIScrollViewRecord)s_ScrollViewStates.Peek();
+            GUIUtility.CheckOnGUI();
+            GUIClip.Pop();
+            s_ScrollViewStates.Pop();
+            Event e = Event.current;
+            if (handleScrollWheel && e.type == EventType.ScrollWheel && state.position.ContainsPoint(e.mousePosition))
+            {
+                state.scrollPosition.x = Mathf.Clamp(state.scrollPosition.x + e.delta.x * 20f, 0f, Math.Max(state.viewRect.width - state.visibleRect.width, 0f));
+                state.scrollPosition.y = Mathf.Clamp(state.scrollPosition.y + e.delta.y * 20f, 0f, Math.Max(state.viewRect.height - state.visibleRect.height, 0f));
+                state.apply = true;
+                e.Use();
+            }
+        }
+
+        internal static GUIScrollViewRecord GetTopScrollView()
+        {
+            return s_ScrollViewStates.Count != 0 ? (GUIScrollViewRecord)s_ScrollViewStates.Peek() : null;
+        }
+
+        public static void ScrollTo(Rect position)
+        {
+            GUIScrollViewRecord top = GetTopScrollView();
+            if (top != null)
+                top.ScrollTo(position);
+        }
+
+        public static bool ScrollTowards(Rect position, float maxDelta)
+        {
+            GUIScrollViewRecord top = GetTopScrollView();
+            return top != null && top.ScrollTowards(position, maxDelta);
+        }
+
+        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), skin.window, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), skin.window, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, GUIContent content) { return DoWindow(id, clientRect, func, content, skin.window, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, string text, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), style, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, Texture image, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), style, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, GUIContent title, GUIStyle style) { return DoWindow(id, clientRect, func, title, style, s_Skin, true); }
+
+        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), skin.window, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), skin.window, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, GUIContent content) { return DoModalWindow(id, clientRect, func, content, skin.window, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, string text, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), style, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, Texture image, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), style, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, GUIContent content, GUIStyle style) { return DoModalWindow(id, clientRect, func, content, style, s_Skin); }
+
+        static Rect DoWindow(int id, Rect clientRect, GUIWindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
+        {
+            return INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout);
+        }
+
+        static Rect DoModalWindow(int id, Rect clientRect, GUIWindowFunction func, GUIContent content, GUIStyle style, GUISkin skin)
+        {
+            return INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, content, style, skin);
+        }
+
+        // The rectangle, in the window's coordinates, by which the window is dragged.
+        public static void DragWindow(Rect position) { INTERNAL_CALL_DragWindow(ref position); }
+
+        public static void DragWindow() { DragWindow(new Rect(0f, 0f, 10000f, 10000f)); }
+
+        // The engine's window pass runs each window's function through this,
+        // in the window's skin; the caller's skin comes back afterwards.
+        static void CallWindowDelegate(GUIWindowFunction func, int id, GUISkin _skin, int forceRect, float width, float height, GUIStyle style)
+        {
+            GUILayoutUtility.SelectCacheForId(id, true);
+            GUISkin saved = skin;
+            if (Event.current.type == EventType.Layout)
+                GUILayoutUtility.BeginWindowPass(id, style, forceRect != 0, width, height);
+            skin = _skin;
+            try
+            {
+                func(id);
+                if (Event.current.type == EventType.Layout)
+                    GUILayoutUtility.RunLayout();
+            }
+            finally
+            {
+                skin = saved;
+            }
+        }
+
+        internal static void BeginWindows(int skinMode, int editorWindowInstanceID)
+        {
+            Matrix4x4 saved = matrix;
+            Internal_BeginWindows();
+            matrix = saved;
+        }
+
+        internal static void EndWindows() { Internal_EndWindows(); }
+    }
+}

@@ -1,0 +1,332 @@
+// Toolbars and selection grids (one button-grid behaviour), sliders and
+// scrollbars (a slider track between two stepping end buttons).
+using System;
+
+namespace QortaEngine
+{
+    public partial class GUI
+    {
+        // The suffixes the skins' part styles follow.
+        const string kFirstSegment = "left";
+        const string kMiddleSegment = "mid";
+        const string kLastSegment = "right";
+        const string kThumbSuffix = "thumb";
+        const string kLeftButtonSuffix = "leftbutton";
+        const string kRightButtonSuffix = "rightbutton";
+        const string kUpButtonSuffix = "upbutton";
+        const string kDownButtonSuffix = "downbutton";
+
+        public static int Toolbar(Rect position, int selected, string[] texts) { return Toolbar(position, selected, GUIContent.Temp(texts), skin.button); }
+        public static int Toolbar(Rect position, int selected, Texture[] images) { return Toolbar(position, selected, GUIContent.Temp(images), skin.button); }
+        public static int Toolbar(Rect position, int selected, GUIContent[] content) { return Toolbar(position, selected, content, skin.button); }
+        public static int Toolbar(Rect position, int selected, string[] texts, GUIStyle style) { return Toolbar(position, selected, GUIContent.Temp(texts), style); }
+        public static int Toolbar(Rect position, int selected, Texture[] images, GUIStyle style) { return Toolbar(position, selected, GUIContent.Temp(images), style); }
+
+        public static int Toolbar(Rect position, int selected, GUIContent[] contents, GUIStyle style)
+        {
+            GUIStyle first, middle, last;
+            FindStyles(ref style, out first, out middle, out last, kFirstSegment, kMiddleSegment, kLastSegment);
+            return DoButtonGrid(position, selected, contents, contents.Length, style, first, middle, last);
+        }
+
+        public static int SelectionGrid(Rect position, int selected, string[] texts, int xCount) { return SelectionGrid(position, selected, GUIContent.Temp(texts), xCount, null); }
+        public static int SelectionGrid(Rect position, int selected, Texture[] images, int xCount) { return SelectionGrid(position, selected, GUIContent.Temp(images), xCount, null); }
+        public static int SelectionGrid(Rect position, int selected, GUIContent[] content, int xCount) { return SelectionGrid(position, selected, content, xCount, null); }
+        public static int SelectionGrid(Rect position, int selected, string[] texts, int xCount, GUIStyle style) { return SelectionGrid(position, selected, GUIContent.Temp(texts), xCount, style); }
+        public static int SelectionGrid(Rect position, int selected, Texture[] images, int xCount, GUIStyle style) { return SelectionGrid(position, selected, GUIContent.Temp(images), xCount, style); }
+
+        public static int SelectionGrid(Rect position, int selected, GUIContent[] contents, int xCount, GUIStyle style)
+        {
+            if (style == null)
+                style = skin.button;
+            return DoButtonGrid(position, selected, contents, xCount, style, style, style, style);
+        }
+
+        // The segment styles named after the style; a missing one falls back to the middle one.
+        internal static void FindStyles(ref GUIStyle style, out GUIStyle first, out GUIStyle middle, out GUIStyle last,
+                                        string first0, string middle0, string last0)
+        {
+            if (style == null)
+                style = skin.button;
+            string name = style.name;
+            middle = skin.FindStyle(name + middle0) ?? style;
+            first = skin.FindStyle(name + first0) ?? middle;
+            last = skin.FindStyle(name + last0) ?? middle;
+        }
+
+        internal static int CalcTotalHorizSpacing(int xCount, GUIStyle style, GUIStyle first, GUIStyle middle, GUIStyle last)
+        {
+            if (xCount < 2)
+                return 0;
+            if (xCount == 2)
+                return Math.Max(first.margin.right, last.margin.left);
+            int inner = Math.Max(middle.margin.left, middle.margin.right);
+            return Math.Max(first.margin.right, middle.margin.left) + Math.Max(middle.margin.right, last.margin.left) +
+                   inner * (xCount - 3);
+        }
+
+        static int DoButtonGrid(Rect position, int selected, GUIContent[] contents, int xCount, GUIStyle style,
+                                GUIStyle first, GUIStyle middle, GUIStyle last)
+        {
+            GUIUtility.CheckOnGUI();
+            int count = contents.Length;
+            if (count == 0)
+                return selected;
+            if (xCount <= 0)
+            {
+                Debug.LogWarning("A selection grid needs a positive number of elements per row.");
+                return selected;
+            }
+            int id = GUIUtility.GetControlID(s_ButtonGridHash, GUIFocusMode.Ordinary, position);
+            int rows = count / xCount + (count % xCount != 0 ? 1 : 0);
+            float horizontalSpacing = CalcTotalHorizSpacing(xCount, style, first, middle, last);
+            float verticalSpacing = Math.Max(style.margin.top, style.margin.bottom) * (rows - 1);
+            float elementWidth = (position.width - horizontalSpacing) / xCount;
+            float elementHeight = (position.height - verticalSpacing) / rows;
+            if (style.fixedWidth != 0f)
+                elementWidth = style.fixedWidth;
+            if (style.fixedHeight != 0f)
+                elementHeight = style.fixedHeight;
+            Event e = Event.current;
+            switch (e.GetTypeForControl(id))
+            {
+                case EventType.MouseDown:
+                    if (position.ContainsPoint(e.mousePosition))
+                    {
+                        Rect[] rects = CalcMouseRects(position, count, xCount, elementWidth, elementHeight, style, first, middle, last, false);
+                        if (GetButtonGridMouseSelection(rects, e.mousePosition, true) != -1)
+                        {
+                            GUIUtility.hotControl = id;
+                            e.Use();
+                        }
+                    }
+                    return selected;
+                case EventType.MouseDrag:
+                    if (GUIUtility.hotControl == id)
+                        e.Use();
+                    return selected;
+                case EventType.MouseUp:
+                    if (GUIUtility.hotControl != id)
+                        return selected;
+                    GUIUtility.hotControl = 0;
+                    e.Use();
+                    {
+                        Rect[] rects = CalcMouseRects(position, count, xCount, elementWidth, elementHeight, style, first, middle, last, false);
+                        int hit = GetButtonGridMouseSelection(rects, e.mousePosition, true);
+                        changed = true;
+                        return hit;
+                    }
+                case EventType.Repaint:
+                    DrawButtonGrid(position, selected, contents, count, xCount, elementWidth, elementHeight, style, first, middle, last, id);
+                    return selected;
+                default:
+                    return selected;
+            }
+        }
+
+        static void DrawButtonGrid(Rect position, int selected, GUIContent[] contents, int count, int xCount,
+                                   float elementWidth, float elementHeight, GUIStyle style, GUIStyle first,
+                                   GUIStyle middle, GUIStyle last, int id)
+        {
+            Event e = Event.current;
+            // The mouse is read in the grid's own space.
+            GUIClip.Push(position, Vector2.zero, Vector2.zero, false);
+            position = new Rect(0f, 0f, position.width, position.height);
+            Rect[] rects = CalcMouseRects(position, count, xCount, elementWidth, elementHeight, style, first, middle, last, false);
+            bool isHot = GUIUtility.hotControl == id;
+            int over = GetButtonGridMouseSelection(rects, e.mousePosition, isHot);
+            GUIUtility.mouseUsed = GUIUtility.mouseUsed || position.ContainsPoint(e.mousePosition);
+            GUIStyle selectedStyle = null;
+            for (int i = 0; i < count; ++i)
+            {
+                GUIStyle s = i == 0 ? first : middle;
+                if (i == count - 1)
+                    s = last;
+                if (count == 1)
+                    s = style;
+                bool hover = i == over && (enabled || isHot) && (isHot || GUIUtility.hotControl == 0);
+                if (i != selected)
+                    s.Draw(rects[i], contents[i], hover, isHot && enabled, false, false);
+                else
+                    selectedStyle = s;
+            }
+            if (selected >= 0 && selected < count)
+            {
+                bool hover = selected == over && (enabled || isHot) && (isHot || GUIUtility.hotControl == 0);
+                selectedStyle.Draw(rects[selected], contents[selected], hover, isHot, true, false);
+            }
+            if (over >= 0)
+                tooltip = contents[over].tooltip;
+            GUIClip.Pop();
+        }
+
+        internal static Rect[] CalcMouseRects(Rect position, int count, int xCount, float elementWidth, float elementHeight,
+                                              GUIStyle style, GUIStyle first, GUIStyle middle, GUIStyle last, bool addBorders)
+        {
+            Rect[] rects = new Rect[count];
+            int column = 0;
+            float x = position.x;
+            float y = position.y;
+            GUIStyle current = count > 1 ? first : style;
+            for (int i = 0; i < count; ++i)
+            {
+                Rect r = new Rect(x, y, elementWidth, elementHeight);
+                if (addBorders)
+                    r = current.margin.Add(r);
+                r.width = Mathf.Round(r.x + r.width) - Mathf.Round(r.x);
+                r.x = Mathf.Round(r.x);
+                rects[i] = r;
+                GUIStyle next = i == count - 2 ? last : middle;
+                x += elementWidth + Math.Max(current.margin.right, next.margin.left);
+                if (++column >= xCount)
+                {
+                    column = 0;
+                    y += elementHeight + Math.Max(style.margin.top, style.margin.bottom);
+                    x = position.x;
+                }
+            }
+            return rects;
+        }
+
+        // The first rectangle holding the point; else the nearest (a tie keeps the lower index) or -1.
+        internal static int GetButtonGridMouseSelection(Rect[] buttonRects, Vector2 mousePos, bool findNearest)
+        {
+            for (int i = 0; i < buttonRects.Length; ++i)
+                if (buttonRects[i].ContainsPoint(mousePos))
+                    return i;
+            if (!findNearest)
+                return -1;
+            float best = 10000000f;
+            int result = -1;
+            for (int i = 0; i < buttonRects.Length; ++i)
+            {
+                Rect r = buttonRects[i];
+                Vector2 closest = new Vector2(Mathf.Clamp(mousePos.x, r.x, r.x + r.width), Mathf.Clamp(mousePos.y, r.y, r.y + r.height));
+                float dx = mousePos.x - closest.x;
+                float dy = mousePos.y - closest.y;
+                float distance = dx * dx + dy * dy;
+                if (distance < best)
+                {
+                    result = i;
+                    best = distance;
+                }
+            }
+            return result;
+        }
+
+        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue)
+        {
+            return HorizontalSlider(position, value, leftValue, rightValue, skin.horizontalSlider, skin.horizontalSliderThumb);
+        }
+
+        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb)
+        {
+            return Slider(position, value, 0f, leftValue, rightValue, slider, thumb, true, GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Ordinary, position));
+        }
+
+        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue)
+        {
+            return VerticalSlider(position, value, topValue, bottomValue, skin.verticalSlider, skin.verticalSliderThumb);
+        }
+
+        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue, GUIStyle slider, GUIStyle thumb)
+        {
+            return Slider(position, value, 0f, topValue, bottomValue, slider, thumb, false, GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Ordinary, position));
+        }
+
+        public static float Slider(Rect position, float value, float size, float start, float end, GUIStyle slider,
+                                   GUIStyle thumb, bool horiz, int id)
+        {
+            GUIUtility.CheckOnGUI();
+            return new SliderHandler(position, value, size, start, end, slider, thumb, horiz, id).Handle();
+        }
+
+        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue)
+        {
+            return Scroller(position, value, size, leftValue, rightValue, skin.horizontalScrollbar, skin.horizontalScrollbarThumb,
+                            skin.horizontalScrollbarLeftButton, skin.horizontalScrollbarRightButton, true);
+        }
+
+        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
+        {
+            return ScrollerOfStyle(position, value, size, leftValue, rightValue, style, kLeftButtonSuffix, kRightButtonSuffix, true);
+        }
+
+        public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
+        {
+            return Scroller(position, value, size, topValue, bottomValue, skin.verticalScrollbar, skin.verticalScrollbarThumb,
+                            skin.verticalScrollbarUpButton, skin.verticalScrollbarDownButton, false);
+        }
+
+        public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
+        {
+            return ScrollerOfStyle(position, value, size, topValue, bottomValue, style, kUpButtonSuffix, kDownButtonSuffix, false);
+        }
+
+        // The thumb and end buttons are the skin's styles named after the track's.
+        static float ScrollerOfStyle(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style,
+                                     string firstSuffix, string secondSuffix, bool horiz)
+        {
+            return Scroller(position, value, size, leftValue, rightValue, style, skin.GetStyle(style.name + kThumbSuffix),
+                            skin.GetStyle(style.name + firstSuffix), skin.GetStyle(style.name + secondSuffix), horiz);
+        }
+
+        internal static float Scroller(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle slider,
+                                       GUIStyle thumb, GUIStyle leftButton, GUIStyle rightButton, bool horiz)
+        {
+            GUIUtility.CheckOnGUI();
+            int id = GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Unfocusable, position);
+            Rect track, first, second;
+            if (horiz)
+            {
+                track = new Rect(position.x + leftButton.fixedWidth, position.y,
+                                 position.width - leftButton.fixedWidth - rightButton.fixedWidth, position.height);
+                first = new Rect(position.x, position.y, leftButton.fixedWidth, position.height);
+                second = new Rect(position.x + position.width - rightButton.fixedWidth, position.y, rightButton.fixedWidth, position.height);
+            }
+            else
+            {
+                track = new Rect(position.x, position.y + leftButton.fixedHeight, position.width,
+                                 position.height - leftButton.fixedHeight - rightButton.fixedHeight);
+                first = new Rect(position.x, position.y, position.width, leftButton.fixedHeight);
+                second = new Rect(position.x, position.y + position.height - rightButton.fixedHeight, position.width, rightButton.fixedHeight);
+            }
+            value = Slider(track, value, size, leftValue, rightValue, slider, thumb, horiz, id);
+            bool wasMouseUp = Event.current.type == EventType.MouseUp;
+            float direction = leftValue < rightValue ? 1f : -1f;
+            if (ScrollerRepeatButton(id, first, leftButton))
+                value -= s_ScrollStepSize * direction;
+            if (ScrollerRepeatButton(id, second, rightButton))
+                value += s_ScrollStepSize * direction;
+            if (wasMouseUp && Event.current.type == EventType.Used)
+                s_ScrollControlId = 0;
+            if (leftValue < rightValue)
+                return Mathf.Clamp(value, leftValue, rightValue - size);
+            return Mathf.Clamp(value, rightValue, leftValue - size);
+        }
+
+        // Steps once at the press, then after 250 ms, then every 30 ms while held.
+        internal static bool ScrollerRepeatButton(int scrollerID, Rect rect, GUIStyle style)
+        {
+            if (!DoRepeatButton(rect, GUIContent.none, style, GUIFocusMode.Unfocusable))
+                return false;
+            bool firstStep = s_ScrollControlId != scrollerID;
+            s_ScrollControlId = scrollerID;
+            bool result = false;
+            DateTime now = SystemClock.now;
+            if (firstStep)
+            {
+                result = true;
+                s_NextScrollStepTime = now.AddMilliseconds(250.0);
+            }
+            else if (now >= s_NextScrollStepTime)
+            {
+                result = true;
+                s_NextScrollStepTime = now.AddMilliseconds(30.0);
+            }
+            if (Event.current.type == EventType.Repaint)
+                InternalRepaintEditorWindow();
+            return result;
+        }
+    }
+}

@@ -1,0 +1,149 @@
+// Text fields, text areas and password fields. Text is typed on the
+// system's on-screen keyboard: a touch on a text control opens one for it,
+// and every repaint copies the keyboard's text into the control until the
+// keyboard is done. A password never reaches the shared content or the
+// control's editor in clear: both only ever hold its mask.
+using System;
+
+namespace QortaEngine
+{
+    public partial class GUI
+    {
+        public static string TextField(Rect position, string text) { return DoTextEntry(position, text, false, -1, skin.textField); }
+        public static string TextField(Rect position, string text, int maxLength) { return DoTextEntry(position, text, false, maxLength, skin.textField); }
+        public static string TextField(Rect position, string text, GUIStyle style) { return DoTextEntry(position, text, false, -1, style); }
+        public static string TextField(Rect position, string text, int maxLength, GUIStyle style) { return DoTextEntry(position, text, false, maxLength, style); }
+
+        public static string TextArea(Rect position, string text) { return DoTextEntry(position, text, true, -1, skin.textArea); }
+        public static string TextArea(Rect position, string text, int maxLength) { return DoTextEntry(position, text, true, maxLength, skin.textArea); }
+        public static string TextArea(Rect position, string text, GUIStyle style) { return DoTextEntry(position, text, true, -1, style); }
+        public static string TextArea(Rect position, string text, int maxLength, GUIStyle style) { return DoTextEntry(position, text, true, maxLength, style); }
+
+        static string DoTextEntry(Rect position, string text, bool multiline, int maxLength, GUIStyle style)
+        {
+            GUIContent content = GUIContent.Temp(text);
+            int id = GUIUtility.GetControlID(GUIFocusMode.KeyboardFocusable, position);
+            DoTextField(position, id, content, multiline, maxLength, style, null, '\0');
+            return content.text;
+        }
+
+        internal static string TextArea(Rect position, GUIContent content, int maxLength, GUIStyle style)
+        {
+            GUIContent shared = GUIContent.Temp(content.text, content.image);
+            int id = GUIUtility.GetControlID(GUIFocusMode.KeyboardFocusable, position);
+            DoTextField(position, id, shared, true, maxLength, style, null, '\0');
+            return shared.text;
+        }
+
+        public static string PasswordField(Rect position, string password, char maskChar) { return PasswordField(position, password, maskChar, -1, skin.textField); }
+        public static string PasswordField(Rect position, string password, char maskChar, int maxLength) { return PasswordField(position, password, maskChar, maxLength, skin.textField); }
+        public static string PasswordField(Rect position, string password, char maskChar, GUIStyle style) { return PasswordField(position, password, maskChar, -1, style); }
+
+        // The password itself, unless the keyboard changed it in this call.
+        public static string PasswordField(Rect position, string password, char maskChar, int maxLength, GUIStyle style)
+        {
+            password = password ?? string.Empty;
+            GUIContent shown = GUIContent.Temp(PasswordFieldGetStrToShow(password, maskChar));
+            bool oldChanged = changed;
+            changed = false;
+            string typed = DoTextField(position, GUIUtility.GetControlID(GUIFocusMode.KeyboardFocusable), shown, false, maxLength,
+                                       style, password, maskChar);
+            string result = changed ? typed : password;
+            changed = changed || oldChanged;
+            shown.text = null;
+            return result;
+        }
+
+        internal static string PasswordFieldGetStrToShow(string password, char maskChar)
+        {
+            return string.Empty.PadRight(password.Length, maskChar);
+        }
+
+        static string Cut(string text, int maxLength)
+        {
+            return maxLength >= 0 && text != null && text.Length > maxLength ? text.Substring(0, maxLength) : text;
+        }
+
+        // The clear text: the content's for a plain control, the secure text
+        // (or what the keyboard typed) for a password, whose content shows the mask.
+        internal static string DoTextField(Rect position, int id, GUIContent content, bool multiline, int maxLength,
+                                           GUIStyle style, string secureText, char maskChar)
+        {
+            content.text = Cut(content.text, maxLength);
+            string clear = secureText != null ? Cut(secureText, maxLength) : content.text;
+            if (secureText != null)
+                content.text = PasswordFieldGetStrToShow(clear, maskChar);
+            GUIUtility.CheckOnGUI();
+            TextEditor editor = (TextEditor)GUIUtility.GetStateObject(typeof(TextEditor), id);
+            editor.content = content.text;
+            editor.SaveBackup();
+            editor.rect = position;
+            editor.style = style;
+            editor.isMultiline = multiline;
+            editor.controlId = id;
+            editor.isPassword = secureText != null;
+            editor.ClampPos();
+            Event e = Event.current;
+            if (GUIUtility.keyboardControl == id && e.type != EventType.Layout)
+                editor.UpdateScrollOffset();
+            switch (e.type)
+            {
+                case EventType.MouseDown:
+                    if (!position.ContainsPoint(e.mousePosition))
+                        break;
+                    GUIUtility.hotControl = id;
+                    if (s_HotTextField != -1 && s_HotTextField != id)
+                    {
+                        // The other control's keyboard is closed at once, not left to its finaliser.
+                        TextEditor previous = (TextEditor)GUIUtility.QueryStateObject(typeof(TextEditor), s_HotTextField);
+                        if (previous != null)
+                            CloseKeyboard(previous);
+                    }
+                    s_HotTextField = id;
+                    if (GUIUtility.keyboardControl != id)
+                        GUIUtility.keyboardControl = id;
+                    CloseKeyboard(editor);
+                    editor.touchKeyboard = TouchScreenKeyboard.Open(secureText != null ? clear : content.text,
+                                                                    TouchScreenKeyboardType.Default, true, multiline,
+                                                                    secureText != null, false);
+                    e.Use();
+                    break;
+                case EventType.Repaint:
+                {
+                    TouchScreenKeyboard keyboard = editor.touchKeyboard as TouchScreenKeyboard;
+                    if (keyboard != null)
+                    {
+                        clear = Cut(keyboard.text, maxLength);
+                        if (secureText == null)
+                            content.text = clear;
+                        if (keyboard.done)
+                        {
+                            CloseKeyboard(editor);
+                            changed = true;
+                        }
+                    }
+                    if (secureText != null)
+                        content.text = PasswordFieldGetStrToShow(clear, maskChar);
+                    style.Draw(position, content, id, false);
+                    if (secureText == null)
+                        content.text = clear;
+                    break;
+                }
+            }
+            return clear;
+        }
+
+        // Hides and frees the editor's keyboard.
+        static void CloseKeyboard(TextEditor editor)
+        {
+            TouchScreenKeyboard keyboard = editor.touchKeyboard as TouchScreenKeyboard;
+            editor.touchKeyboard = null;
+            if (keyboard == null)
+                return;
+            if (keyboard.active)
+                keyboard.active = false;
+            // Its record holds the typed text (a password in clear): freed now, not by the finaliser.
+            keyboard.Destroy();
+        }
+    }
+}

@@ -1,0 +1,266 @@
+// Groups, scroll views and windows from a script's GUI method: clip
+// rectangles, wheel scrolling, the IDs a view takes and a window's function
+// run by the engine's window pass.
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    public class ImmediateGuiContainerTests : GuiProbeFixture
+    {
+        GUISkin skin;
+
+        [SetUp]
+        public void MakeSkin()
+        {
+            skin = ScriptableObject.CreateInstance<GUISkin>();
+            skin.horizontalScrollbar.fixedHeight = 16f;
+            skin.verticalScrollbar.fixedWidth = 16f;
+        }
+
+        [TearDown]
+        public void DropSkin() { Object.Destroy(skin); }
+
+        // A row answering a rectangle is called through a delegate, never reflection's invoke.
+        static readonly Func<Rect> TopClipRect =
+            (Func<Rect>)Delegate.CreateDelegate(typeof(Func<Rect>), typeof(GUIClip).GetMethod("GetTopRect", kAny));
+
+        static object TopView() { return typeof(GUI).GetMethod("GetTopScrollView", kAny).Invoke(null, null); }
+
+        static Rect Field(object record, string name) { return (Rect)record.GetType().GetField(name, kAny).GetValue(record); }
+
+        void InRepaint(Action body) { InRepaint(body, () => GUI.skin = skin); }
+
+        [Test]
+        public void AScrollViewClipsItsContentBesideTheBarsItNeeds()
+        {
+            var cases = new[]
+            {
+                new { view = new Rect(0f, 0f, 80f, 300f), clip = new Rect(0f, 0f, 84f, 100f), visibleWidth = 84f },
+                new { view = new Rect(0f, 0f, 90f, 300f), clip = new Rect(0f, 0f, 84f, 84f), visibleWidth = 84f },
+                new { view = new Rect(0f, 0f, 100f, 300f), clip = new Rect(0f, 0f, 84f, 84f), visibleWidth = 84f },
+                new { view = new Rect(0f, 0f, 50f, 50f), clip = new Rect(0f, 0f, 100f, 100f), visibleWidth = 100f },
+            };
+            foreach (var c in cases)
+                InRepaint(() =>
+                {
+                    GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), Vector2.zero, c.view);
+                    Assert.AreEqual(c.clip, TopClipRect(), "view " + c.view);
+                    Assert.AreEqual(c.visibleWidth, Field(TopView(), "visibleRect").width, "view " + c.view);
+                    GUI.EndScrollView();
+                    Assert.IsNull(TopView());
+                    Assert.IsFalse(GUI.ScrollTowards(new Rect(0f, 0f, 1f, 1f), 5f), "no open view");
+                });
+        }
+
+        [Test]
+        public void AnEmptyBarStyleClampsTheScrollAndAnUnneededRealOneResetsIt()
+        {
+            var cases = new[]
+            {
+                new { view = new Rect(0f, 0f, 150f, 80f), empty = true, x = 30f, after = 30f },
+                new { view = new Rect(0f, 0f, 150f, 80f), empty = true, x = 70f, after = 50f },
+                new { view = new Rect(0f, 0f, 80f, 80f), empty = false, x = 30f, after = 0f },
+            };
+            foreach (var c in cases)
+                InRepaint(() =>
+                {
+                    GUIStyle bar = c.empty ? GUIStyle.none : skin.horizontalScrollbar;
+                    Vector2 now = GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), new Vector2(c.x, 0f), c.view, bar, skin.verticalScrollbar);
+                    GUI.EndScrollView();
+                    Assert.AreEqual(c.after, now.x, "from " + c.x + (c.empty ? " with no bar style" : ""));
+                });
+        }
+
+        [Test]
+        public void AWheelStepScrollsTheViewFromItsNextBegin()
+        {
+            var returned = new List<Vector2>();
+            bool wheel = false;
+            probe.body = () =>
+            {
+                GUI.skin = skin;
+                Event wheelEvent = null;
+                if (wheel && Event.current.type == EventType.Repaint)
+                {
+                    wheel = false;
+                    wheelEvent = new Event();
+                    wheelEvent.type = EventType.ScrollWheel;
+                    wheelEvent.mousePosition = new Vector2(50f, 50f);
+                    wheelEvent.delta = new Vector2(0f, 3f);
+                    Event.current = wheelEvent;
+                }
+                returned.Add(GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 80f, 300f)));
+                GUI.EndScrollView();
+                if (wheelEvent != null)
+                {
+                    Assert.AreEqual(EventType.Used, wheelEvent.type);
+                    Event.current = null;
+                }
+            };
+            Frame();
+            wheel = true;
+            Frame();
+            returned.Clear();
+            Frame();
+            probe.body = null;
+            Assert.AreEqual(new Vector2(0f, 60f), returned[0]);
+        }
+
+        [Test]
+        public void AScrollViewTakesTheSameIDsInLayoutAsLater()
+        {
+            var after = new Dictionary<EventType, int>();
+            var before = new Dictionary<EventType, int>();
+            probe.body = () =>
+            {
+                GUI.skin = skin;
+                EventType type = Event.current.type;
+                before[type] = GUIUtility.GetControlID(GUIFocusMode.Unfocusable);
+                GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 50f, 50f));
+                GUI.EndScrollView();
+                after[type] = GUIUtility.GetControlID(GUIFocusMode.Unfocusable);
+            };
+            Frame();
+            probe.body = null;
+            Assert.AreEqual(after[EventType.Layout] - before[EventType.Layout], after[EventType.Repaint] - before[EventType.Repaint]);
+            Assert.AreEqual(8, after[EventType.Layout] - before[EventType.Layout]);
+        }
+
+        [Test]
+        public void AGuiMethodLeftInsideItsScrollViewLeavesNoViewOpenForTheNextPass()
+        {
+            probe.body = () =>
+            {
+                GUI.skin = skin;
+                GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 80f, 300f));
+                GUIUtility.ExitGUI();
+            };
+            Frame();
+            InRepaint(() =>
+            {
+                Assert.IsNull(TopView(), "a view the earlier passes left open");
+                Assert.IsFalse(GUI.ScrollTowards(new Rect(0f, 130f, 10f, 10f), 5f));
+            });
+        }
+
+        // A behaviour gone mid-pass, from its own GUI method or from its
+        // window's function: the engine goes on with the next frames.
+        [Test]
+        public void ABehaviourDestroyedFromItsOwnGuiOrItsWindowLeavesTheGuiWorking()
+        {
+            foreach (bool fromWindow in new[] { false, true })
+            {
+                GuiProbe doomed = TestEngine.AddScript<GuiProbe>("doomed probe");
+                doomed.body = () =>
+                {
+                    GUI.skin = skin;
+                    GUI.BeginGroup(new Rect(0f, 0f, 50f, 50f));
+                    if (fromWindow)
+                        GUI.Window(3, new Rect(10f, 10f, 60f, 60f), id => Object.DestroyImmediate(doomed), "w");
+                    else
+                        Object.DestroyImmediate(doomed);
+                    GUI.EndGroup();
+                };
+                Frame();
+                Assert.IsNull(doomed.failure, fromWindow ? "from its window" : "from its GUI method");
+                Assert.IsTrue(doomed == null, fromWindow ? "from its window" : "from its GUI method");
+                Assert.Throws<ArgumentException>(() => { GUISkin outside = GUI.skin; }, "the pass is over");
+                InRepaint(() =>
+                {
+                    Assert.AreEqual(new Vector2(5f, 5f), GUIClip.Unclip(new Vector2(5f, 5f)), "no clip left pushed");
+                    GUI.Button(new Rect(0f, 0f, 10f, 10f), "b");
+                });
+            }
+        }
+
+        [Test]
+        public void AWindowFunctionThrowingInsideAGroupLeavesNoClipForTheNextFrame()
+        {
+            probe.body = () =>
+            {
+                GUI.skin = skin;
+                GUI.Window(4, new Rect(30f, 40f, 60f, 60f), id =>
+                {
+                    GUI.BeginGroup(new Rect(5f, 5f, 20f, 20f));
+                    throw new InvalidOperationException("window function failed mid-group");
+                }, "w");
+            };
+            Frame();
+            InRepaint(() => Assert.AreEqual(new Vector2(5f, 5f), GUIClip.Unclip(new Vector2(5f, 5f)), "no clip left pushed"));
+        }
+
+        [Test]
+        public void AGroupMakesItsCornerTheOrigin()
+        {
+            InRepaint(() =>
+            {
+                GUI.BeginGroup(new Rect(10f, 20f, 50f, 50f));
+                Assert.AreEqual(new Vector2(15f, 25f), GUIClip.Unclip(new Vector2(5f, 5f)));
+                GUI.EndGroup();
+                Assert.AreEqual(new Vector2(5f, 5f), GUIClip.Unclip(new Vector2(5f, 5f)));
+            });
+        }
+
+        [Test]
+        public void ARevealScrollsTheLeastThatShowsTheTarget()
+        {
+            Type type = typeof(GUI).Assembly.GetType("QortaEngine.GUIScrollViewRecord");
+            var cases = new[]
+            {
+                new { target = new Rect(10f, 10f, 5f, 5f), step = float.PositiveInfinity, moved = Vector2.zero, more = false },
+                new { target = new Rect(0f, 130f, 10f, 10f), step = float.PositiveInfinity, moved = new Vector2(0f, 40f), more = true },
+                new { target = new Rect(0f, 130f, 10f, 10f), step = 5f, moved = new Vector2(0f, 5f), more = true },
+                new { target = new Rect(0f, 130f, 10f, 10f), step = 0f, moved = Vector2.zero, more = true },
+                // Beyond the content's end: only up to it (300 - 100).
+                new { target = new Rect(0f, 900f, 10f, 10f), step = float.PositiveInfinity, moved = new Vector2(0f, 200f), more = true },
+                // Wider than the view: its middle 100 is shown.
+                new { target = new Rect(0f, 0f, 140f, 10f), step = float.PositiveInfinity, moved = new Vector2(20f, 0f), more = true },
+            };
+            foreach (var c in cases)
+            {
+                object record = Activator.CreateInstance(type, true);
+                type.GetField("visibleRect").SetValue(record, new Rect(0f, 0f, 100f, 100f));
+                type.GetField("viewRect").SetValue(record, new Rect(0f, 0f, 200f, 300f));
+                bool more = (bool)type.GetMethod("ScrollTowards").Invoke(record, new object[] { c.target, c.step });
+                Assert.AreEqual(c.more, more, c.target + " by " + c.step);
+                Assert.AreEqual(c.moved, type.GetField("scrollPosition").GetValue(record), c.target + " by " + c.step);
+                Assert.AreEqual(c.moved != Vector2.zero, type.GetField("apply").GetValue(record));
+            }
+        }
+
+        [Test]
+        public void AWindowRunsItsFunctionInItsSkinAndDragsByItsArea()
+        {
+            GUISkin windowSkin = ScriptableObject.CreateInstance<GUISkin>();
+            Rect window = new Rect(20f, 20f, 100f, 80f);
+            var seenSkins = new List<GUISkin>();
+            int calls = 0;
+            probe.body = () =>
+            {
+                GUI.skin = windowSkin;
+                window = GUI.Window(7, window, id =>
+                {
+                    ++calls;
+                    Assert.AreEqual(7, id);
+                    seenSkins.Add(GUI.skin);
+                    GUI.DragWindow();
+                }, "w");
+                GUI.skin = skin;
+            };
+            Frame();
+            Assert.Greater(calls, 0);
+            Assert.IsTrue(seenSkins.TrueForAll(s => s == windowSkin));
+            Touch(30f, 30f, 0);
+            Touch(40f, 45f, 1);
+            Touch(40f, 45f, 3);
+            Frame();
+            probe.body = null;
+            Object.Destroy(windowSkin);
+            Assert.AreEqual(new Rect(30f, 35f, 100f, 80f), window);
+        }
+    }
+}
