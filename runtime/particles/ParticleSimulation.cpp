@@ -4,6 +4,7 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/simd/Float4.h"
+#include "runtime/particles/modules/ModuleEvaluation.h"
 
 #include <emmintrin.h>
 
@@ -450,18 +451,40 @@ void ParticleSimulation::UpdateModulesPreSimulation(size_t from, size_t to, floa
     UpdateModulesAfterInitial(buffer, from, to, dt);
 }
 
+const float* ParticleSimulation::SharedAges(const ParticleBuffer& source, size_t from, size_t to, int readers,
+                                           std::vector<float>& scratch)
+{
+    // A start's single particle is not worth the pass.
+    constexpr size_t kFewest = 16;
+    if (readers < 2 || to - from < kFewest)
+        return nullptr;
+    if (scratch.size() < to)
+        scratch.resize(to);
+    const float* lifetimes = source.lifetime.data();
+    const float* startLifetimes = source.startLifetime.data();
+    float* ages = scratch.data();
+    for (size_t i = from; i < to; ++i)
+        ages[i] = NormalizedAge(startLifetimes[i], lifetimes[i]);
+    return ages;
+}
+
 void ParticleSimulation::UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt)
 {
+    // No module of the step changes a lifetime: the ages hold for all of them.
+    const int ageReaders = int(rotation.GetEnabled()) + int(velocity.GetEnabled()) +
+                           int(force.GetEnabled() && !force.randomizePerFrame) +
+                           int(clampVelocity.GetEnabled() && !clampVelocity.separateAxis);
+    const float* ages = SharedAges(target, from, to, ageReaders, m_StepAges);
     if (rotation.GetEnabled())
-        rotation.Update(target, from, to);
+        rotation.Update(target, from, to, ages);
     if (velocity.GetEnabled())
-        velocity.Update(settings, state, target, from, to);
+        velocity.Update(settings, state, target, from, to, ages);
     if (force.GetEnabled())
-        force.Update(settings, state, target, from, to, dt);
+        force.Update(settings, state, target, from, to, dt, ages);
     if (externalForces.GetEnabled())
         externalForces.Update(settings, state, target, from, to, dt);
     if (clampVelocity.GetEnabled())
-        clampVelocity.Update(settings, state, target, from, to);
+        clampVelocity.Update(settings, state, target, from, to, ages);
     if (rotationBySpeed.GetEnabled())
         rotationBySpeed.Update(target, from, to);
 }
@@ -478,12 +501,14 @@ void ParticleSimulation::UpdateRenderData(const ParticleBuffer& source, ColorRGB
     }
     std::copy(source.color.begin() + from, source.color.begin() + to, colors + from);
     std::copy(source.size.begin() + from, source.size.begin() + to, sizes + from);
+    const float* ages =
+        SharedAges(source, from, to, int(color.GetEnabled()) + int(size.GetEnabled()), m_RenderAges);
     if (color.GetEnabled())
-        color.Update(source, colors, from, to);
+        color.Update(source, colors, from, to, ages);
     if (colorBySpeed.GetEnabled())
         colorBySpeed.Update(source, colors, from, to);
     if (size.GetEnabled())
-        size.Update(source, sizes, from, to);
+        size.Update(source, sizes, from, to, ages);
     if (sizeBySpeed.GetEnabled())
         sizeBySpeed.Update(source, sizes, from, to);
 }
@@ -508,20 +533,32 @@ size_t ParticleSimulation::KillParticle(ParticleBuffer& target, size_t i, size_t
 void ParticleSimulation::KillAndIntegrate(size_t from, float dt)
 {
     size_t count = buffer.Count();
+    float* lifetime = buffer.lifetime.data(); // a kill copies, never moves the arrays
     for (size_t i = from; i < count;)
     {
-        buffer.lifetime[i] -= dt;
-        if (buffer.lifetime[i] < 0.0f)
+        lifetime[i] -= dt;
+        if (lifetime[i] < 0.0f)
             count = KillParticle(buffer, i, count);
         else
             ++i;
     }
     buffer.Resize(count);
-    for (size_t i = from; i < count; ++i)
-        buffer.position[i] += (buffer.velocity[i] + std::as_const(buffer.animatedVelocity)[i]) * dt;
+    if (count <= from)
+        return;
+    // Component by component over plain floats, the same sums per
+    // component as the vectors' (v + a) · dt, so the loop runs in SIMD lanes.
+    float* position = &buffer.position.data()->x;
+    const float* velocity = &buffer.velocity.data()->x;
+    const float* animated = &std::as_const(buffer.animatedVelocity).data()->x;
+    for (size_t k = 3 * from; k < 3 * count; ++k)
+        position[k] += (velocity[k] + animated[k]) * dt;
     if (buffer.HasRotationalSpeed())
+    {
+        float* rotationAngle = buffer.rotation.data();
+        const float* spin = buffer.rotationalSpeed.data();
         for (size_t i = from; i < count; ++i)
-            buffer.rotation[i] += dt * buffer.rotationalSpeed[i];
+            rotationAngle[i] += dt * spin[i];
+    }
 }
 
 void ParticleSimulation::StartParticles(ParticleBuffer& target, float t, float dt, int continuous, int total,

@@ -126,6 +126,11 @@ private:
     size_t KillParticle(ParticleBuffer& target, size_t i, size_t count);
     // The modules of the step after the initial module's, over [from, to) of target.
     void UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt);
+    // The normalized ages of [from, to) of source in scratch (indexed like
+    // source) when at least two modules of a pass read them, else null: the
+    // division is then made once per particle, not once per module.
+    static const float* SharedAges(const ParticleBuffer& source, size_t from, size_t to, int readers,
+                                   std::vector<float>& scratch);
     // The bounds from the known box (m_BoxMin, m_BoxMax) or a fresh one.
     void UpdateBoundsFromBox(bool boxKnown, int renderMode, float velocityScale, float lengthScale);
     // The main buffer's particles from first on join the known box, which
@@ -142,6 +147,9 @@ private:
     // either sign); unknown outside an update.
     Vector3f m_BoxMin = Vector3f(0.0f, 0.0f, 0.0f), m_BoxMax = Vector3f(0.0f, 0.0f, 0.0f);
     bool m_BoxKnown = false;
+    // SharedAges' scratch for the step's modules and for the render copies;
+    // they keep their size, so a steady frame allocates nothing.
+    std::vector<float> m_StepAges, m_RenderAges;
 };
 
 // One system's say in the frame's world-collision raycasts.

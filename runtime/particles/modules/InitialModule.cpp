@@ -11,21 +11,6 @@ namespace
 }
 
 
-uint32_t ParticleTime16(float x)
-{
-    if (!(x > 0.0f))
-        return 0;
-    if (x > 1.0f)
-        return 65535;
-    return uint32_t(x * 65535.0f + 0.5f);
-}
-
-ColorRGBA32 BlendParticleColor(ColorRGBA32 a, ColorRGBA32 b, uint32_t weight)
-{
-    auto mix = [weight](uint8_t x, uint8_t y) { return uint8_t(int(x) + ((int(y) - int(x)) * int(weight) >> 8)); };
-    return ColorRGBA32(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
-}
-
 namespace
 {
 // Index k of the first key from 1 whose time is at least t, and the weight

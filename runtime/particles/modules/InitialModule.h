@@ -52,9 +52,21 @@ private:
 };
 
 // The 16-bit time of a normalized time: 0 for x <= 0 or NaN, 65535 above 1.
-uint32_t ParticleTime16(float x);
+// Inline: the colour loops call it once per particle.
+inline uint32_t ParticleTime16(float x)
+{
+    if (!(x > 0.0f))
+        return 0;
+    if (x > 1.0f)
+        return 65535;
+    return uint32_t(x * 65535.0f + 0.5f);
+}
 // a + (b - a) · weight / 256 per channel, weight 0 to 255.
-ColorRGBA32 BlendParticleColor(ColorRGBA32 a, ColorRGBA32 b, uint32_t weight);
+inline ColorRGBA32 BlendParticleColor(ColorRGBA32 a, ColorRGBA32 b, uint32_t weight)
+{
+    auto mix = [weight](uint8_t x, uint8_t y) { return uint8_t(int(x) + ((int(y) - int(x)) * int(weight) >> 8)); };
+    return ColorRGBA32(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
+}
 // A gradient's colour at a 16-bit time from its own keys.
 ColorRGBA32 EvaluateGradientKeys(const Gradient& gradient, uint32_t time16);
 

@@ -54,27 +54,28 @@ void ForEachCurveValue(MinMaxCurve& curve, const ParticleBuffer& buffer, size_t 
 {
     const uint32_t* seeds = buffer.randomSeed.data();
     WithCurveForm(SelectCurveForm(curve), [&](auto form) {
+        const FormValues<decltype(form)::value> value(curve);
         for (size_t i = first; i < end; ++i)
-            each(i, EvaluateForm<decltype(form)::value>(curve, time(i), ParticleRandom(seeds[i], salt)));
+            each(i, value(time(i), ParticleRandom(seeds[i], salt)));
     });
 }
 
-// The three axes' value per particle at its age, through the loop the three
-// curves select; each(i, v) takes the vector in the module's space.
-template<class Each>
+// The three axes' value per particle at the time time(i) (its age), through
+// the loop the three curves select; each(i, v) takes the vector in the
+// module's space.
+template<class Time, class Each>
 void ForEachAxisValue(MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z, const ParticleBuffer& buffer, size_t first,
-                      size_t end, uint32_t salt, Each each)
+                      size_t end, uint32_t salt, Time time, Each each)
 {
     const uint32_t* seeds = buffer.randomSeed.data();
-    const float* lifetimes = buffer.lifetime.data();
-    const float* startLifetimes = buffer.startLifetime.data();
     WithCurveForm(SelectAxisForm(x, y, z), [&](auto form) {
         constexpr CurveForm F = decltype(form)::value;
+        const FormValues<F> vx(x), vy(y), vz(z);
         for (size_t i = first; i < end; ++i)
         {
-            const float t = NormalizedAge(startLifetimes[i], lifetimes[i]);
+            const float t = time(i);
             const AxisDraws r(seeds[i], salt);
-            each(i, Vector3f(EvaluateForm<F>(x, t, r.r1), EvaluateForm<F>(y, t, r.r2), EvaluateForm<F>(z, t, r.r3)));
+            each(i, Vector3f(vx(t, r.r1), vy(t, r.r2), vz(t, r.r3)));
         }
     });
 }
@@ -122,6 +123,23 @@ void TintColors(const MinMaxGradient& gradient, const ParticleBuffer& buffer, Co
         }
         break;
     case 1:
+        if (std::min<uint32_t>(maxTable.m_Count, OptimizedGradient::kMaxEntries) == 2)
+        {
+            // One blend from the first entry to the second (a two-key ramp,
+            // the usual fade): LookupGradientTable's steps with the keys
+            // and the weight's factor held in registers.
+            const uint32_t t0 = maxTable.m_Times[0], t1 = maxTable.m_Times[1], m = maxTable.m_Multipliers[1];
+            const ColorRGBA32 a = ColorRGBA32::FromUInt32(maxTable.m_Colors[0]);
+            const ColorRGBA32 b = ColorRGBA32::FromUInt32(maxTable.m_Colors[1]);
+            for (size_t i = first; i < end; ++i)
+            {
+                const uint32_t w = (m * (std::clamp(ParticleTime16(time(i)), t0, t1) - t0)) >> 16;
+                auto mix = [w](uint8_t x, uint8_t y) { return uint8_t(int(x) + ((int(y) - int(x)) * int(w) >> 8)); };
+                colors[i] = TintParticleColor(colors[i], ColorRGBA32(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b),
+                                                                     mix(a.a, b.a)));
+            }
+            break;
+        }
         for (size_t i = first; i < end; ++i)
             colors[i] = TintParticleColor(colors[i], LookupGradientTable(maxTable, ParticleTime16(time(i))));
         break;
@@ -146,6 +164,23 @@ struct AgeOf
     float operator()(size_t i) const { return NormalizedAge(startLifetimes[i], lifetimes[i]); }
 };
 
+// Ages the caller worked out once for every module of the step.
+struct KnownAges
+{
+    const float* ages;
+    float operator()(size_t i) const { return ages[i]; }
+};
+
+// Calls body with the ages given, or with the buffer's when none are.
+template<class Body>
+void WithAges(const ParticleBuffer& buffer, const float* ages, Body&& body)
+{
+    if (ages != nullptr)
+        body(KnownAges{ ages });
+    else
+        body(AgeOf(buffer));
+}
+
 struct SpeedTimeOf
 {
     const Vector3f* velocity;
@@ -159,42 +194,27 @@ struct SpeedTimeOf
 };
 } // namespace
 
-ColorRGBA32 TintParticleColor(ColorRGBA32 color, ColorRGBA32 tint)
-{
-    auto mul = [](uint8_t c, uint8_t g) { return uint8_t(((uint32_t(g) + 1u) * c) >> 8); };
-    return ColorRGBA32(mul(color.r, tint.r), mul(color.g, tint.g), mul(color.b, tint.b), mul(color.a, tint.a));
-}
-
-ColorRGBA32 LookupGradientTable(const OptimizedGradient& table, uint32_t time16)
-{
-    const uint32_t n = std::min<uint32_t>(table.m_Count, OptimizedGradient::kMaxEntries);
-    if (n < 2)
-        return ColorRGBA32(255, 255, 255, 255);
-    const uint32_t t = std::clamp(time16, table.m_Times[0], table.m_Times[n - 1]);
-    uint32_t k = 1;
-    while (k < n - 1 && table.m_Times[k] < t)
-        ++k;
-    const uint32_t w = (table.m_Multipliers[k] * (t - table.m_Times[k - 1])) >> 16;
-    const ColorRGBA32 a = ColorRGBA32::FromUInt32(table.m_Colors[k - 1]);
-    const ColorRGBA32 b = ColorRGBA32::FromUInt32(table.m_Colors[k]);
-    // The weight reaches 256 at a key: the blend then gives that key.
-    auto mix = [w](uint8_t x, uint8_t y) { return uint8_t(int(x) + ((int(y) - int(x)) * int(w) >> 8)); };
-    return ColorRGBA32(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
-}
-
 void VelocityModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
-                            ParticleBuffer& buffer, size_t first, size_t end)
+                            ParticleBuffer& buffer, size_t first, size_t end, const float* ages)
 {
     Matrix4x4f toSimulation, toModule;
     const bool convert = ModuleFrames(toSimulation, toModule, settings, state, inWorldSpace);
     Vector3f* animated = buffer.animatedVelocity.data();
-    ForEachAxisValue(x, y, z, buffer, first, end, kVelocitySalt, [&](size_t i, const Vector3f& v) {
-        animated[i] += convert ? toSimulation.MultiplyVector3(v) : v;
+    // The conversion is chosen once per call, not tested per particle.
+    WithAges(buffer, ages, [&](auto age) {
+        if (convert)
+            ForEachAxisValue(x, y, z, buffer, first, end, kVelocitySalt, age,
+                             [animated, m = toSimulation](size_t i, const Vector3f& v) {
+                                 animated[i] += m.MultiplyVector3(v);
+                             });
+        else
+            ForEachAxisValue(x, y, z, buffer, first, end, kVelocitySalt, age,
+                             [animated](size_t i, const Vector3f& v) { animated[i] += v; });
     });
 }
 
 void ForceModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
-                         ParticleBuffer& buffer, size_t first, size_t end, float dt)
+                         ParticleBuffer& buffer, size_t first, size_t end, float dt, const float* ages)
 {
     Matrix4x4f toSimulation, toModule;
     const bool convert = ModuleFrames(toSimulation, toModule, settings, state, inWorldSpace);
@@ -204,7 +224,16 @@ void ForceModule::Update(const ParticleSystemMainSettings& settings, const Parti
     };
     if (!randomizePerFrame)
     {
-        ForEachAxisValue(x, y, z, buffer, first, end, kForceSalt, add);
+        WithAges(buffer, ages, [&](auto age) {
+            if (convert)
+                ForEachAxisValue(x, y, z, buffer, first, end, kForceSalt, age,
+                                 [velocity, dt, m = toSimulation](size_t i, const Vector3f& v) {
+                                     velocity[i] += m.MultiplyVector3(v) * dt;
+                                 });
+            else
+                ForEachAxisValue(x, y, z, buffer, first, end, kForceSalt, age,
+                                 [velocity, dt](size_t i, const Vector3f& v) { velocity[i] += v * dt; });
+        });
         return;
     }
     // Fresh draws for every particle and step from the module's own sequence,
@@ -219,7 +248,7 @@ void ForceModule::Update(const ParticleSystemMainSettings& settings, const Parti
 }
 
 void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
-                                 ParticleBuffer& buffer, size_t first, size_t end)
+                                 ParticleBuffer& buffer, size_t first, size_t end, const float* ages)
 {
     Vector3f* velocity = buffer.velocity.data();
     const Vector3f* animated = std::as_const(buffer.animatedVelocity).data();
@@ -247,19 +276,21 @@ void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, con
         }
         return;
     }
-    ForEachCurveValue(magnitude, buffer, first, end, kClampVelocitySalt, AgeOf(buffer), [&](size_t i, float l) {
-        const Vector3f total = velocity[i] + animated[i];
-        const float s = Magnitude(total);
-        // A total no longer than this ends the step at rest.
-        constexpr float kStill = 0.00001f;
-        const Vector3f direction = s > kStill ? total / s : Vector3f(0.0f, 0.0f, 0.0f);
-        velocity[i] = direction * LimitAmount(s, l, d) - animated[i];
+    WithAges(buffer, ages, [&](auto age) {
+        ForEachCurveValue(magnitude, buffer, first, end, kClampVelocitySalt, age, [&](size_t i, float l) {
+            const Vector3f total = velocity[i] + animated[i];
+            const float s = Magnitude(total);
+            // A total no longer than this ends the step at rest.
+            constexpr float kStill = 0.00001f;
+            const Vector3f direction = s > kStill ? total / s : Vector3f(0.0f, 0.0f, 0.0f);
+            velocity[i] = direction * LimitAmount(s, l, d) - animated[i];
+        });
     });
 }
 
-void RotationModule::Update(ParticleBuffer& buffer, size_t first, size_t end)
+void RotationModule::Update(ParticleBuffer& buffer, size_t first, size_t end, const float* ages)
 {
-    AddRotationalSpeed(curve, buffer, first, end, kRotationSalt, AgeOf(buffer));
+    WithAges(buffer, ages, [&](auto age) { AddRotationalSpeed(curve, buffer, first, end, kRotationSalt, age); });
 }
 
 void RotationBySpeedModule::Update(ParticleBuffer& buffer, size_t first, size_t end)
@@ -267,9 +298,9 @@ void RotationBySpeedModule::Update(ParticleBuffer& buffer, size_t first, size_t 
     AddRotationalSpeed(curve, buffer, first, end, kRotationBySpeedSalt, SpeedTimeOf(buffer, range));
 }
 
-void SizeModule::Update(const ParticleBuffer& buffer, float* sizes, size_t first, size_t end)
+void SizeModule::Update(const ParticleBuffer& buffer, float* sizes, size_t first, size_t end, const float* ages)
 {
-    ScaleSizes(curve, buffer, sizes, first, end, kSizeSalt, AgeOf(buffer));
+    WithAges(buffer, ages, [&](auto age) { ScaleSizes(curve, buffer, sizes, first, end, kSizeSalt, age); });
 }
 
 void SizeBySpeedModule::Update(const ParticleBuffer& buffer, float* sizes, size_t first, size_t end)
@@ -277,9 +308,10 @@ void SizeBySpeedModule::Update(const ParticleBuffer& buffer, float* sizes, size_
     ScaleSizes(curve, buffer, sizes, first, end, kSizeBySpeedSalt, SpeedTimeOf(buffer, range));
 }
 
-void ColorModule::Update(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t first, size_t end) const
+void ColorModule::Update(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t first, size_t end,
+                         const float* ages) const
 {
-    TintColors(gradient, buffer, colors, first, end, kColorSalt, AgeOf(buffer));
+    WithAges(buffer, ages, [&](auto age) { TintColors(gradient, buffer, colors, first, end, kColorSalt, age); });
 }
 
 void ColorBySpeedModule::Update(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t first, size_t end) const

@@ -17,7 +17,9 @@
 #include "runtime/particles/ParticleSystemMainSettings.h"
 #include "runtime/particles/ParticleSystemModule.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 class ActiveWindZoneList;
 #include "runtime/transfer/MathTransfer.h"
@@ -65,14 +67,17 @@ extern const char* const kRotationBySpeedModuleName;
 class SizeModule : public SingleCurveModule<&kSizeModuleName>
 {
 public:
-    void Update(const ParticleBuffer& buffer, float* sizes, size_t first, size_t end);
+    // ages: the particles' normalized ages indexed like the buffer, when the
+    // caller has them for several modules; null to take them from the buffer.
+    void Update(const ParticleBuffer& buffer, float* sizes, size_t first, size_t end, const float* ages = nullptr);
 };
 
 // Adds an angular velocity (radians per second) that follows the particles' age.
 class RotationModule : public SingleCurveModule<&kRotationModuleName>
 {
 public:
-    void Update(ParticleBuffer& buffer, size_t first, size_t end);
+    // ages as for SizeModule::Update.
+    void Update(ParticleBuffer& buffer, size_t first, size_t end, const float* ages = nullptr);
     // The rotation from birth to the present age, over every particle.
     void StepProcedural(ParticleBuffer& buffer);
 };
@@ -94,9 +99,29 @@ public:
 };
 
 // Multiplies packed colours channel by channel: ((g + 1) * c) >> 8.
-ColorRGBA32 TintParticleColor(ColorRGBA32 color, ColorRGBA32 tint);
+// Inline, as the next: the colour loops call them once per particle.
+inline ColorRGBA32 TintParticleColor(ColorRGBA32 color, ColorRGBA32 tint)
+{
+    auto mul = [](uint8_t c, uint8_t g) { return uint8_t(((uint32_t(g) + 1u) * c) >> 8); };
+    return ColorRGBA32(mul(color.r, tint.r), mul(color.g, tint.g), mul(color.b, tint.b), mul(color.a, tint.a));
+}
 // The colour of a merged-key table at a 16-bit time (opaque white below two keys).
-ColorRGBA32 LookupGradientTable(const OptimizedGradient& table, uint32_t time16);
+inline ColorRGBA32 LookupGradientTable(const OptimizedGradient& table, uint32_t time16)
+{
+    const uint32_t n = std::min<uint32_t>(table.m_Count, OptimizedGradient::kMaxEntries);
+    if (n < 2)
+        return ColorRGBA32(255, 255, 255, 255);
+    const uint32_t t = std::clamp(time16, table.m_Times[0], table.m_Times[n - 1]);
+    uint32_t k = 1;
+    while (k < n - 1 && table.m_Times[k] < t)
+        ++k;
+    const uint32_t w = (table.m_Multipliers[k] * (t - table.m_Times[k - 1])) >> 16;
+    const ColorRGBA32 a = ColorRGBA32::FromUInt32(table.m_Colors[k - 1]);
+    const ColorRGBA32 b = ColorRGBA32::FromUInt32(table.m_Colors[k]);
+    // The weight reaches 256 at a key: the blend then gives that key.
+    auto mix = [w](uint8_t x, uint8_t y) { return uint8_t(int(x) + ((int(y) - int(x)) * int(w) >> 8)); };
+    return ColorRGBA32(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
+}
 
 class ColorModule : public ParticleSystemModule
 {
@@ -109,7 +134,9 @@ public:
         ParticleSystemModule::Transfer(transfer);
         transfer.Transfer(gradient, "gradient");
     }
-    void Update(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t first, size_t end) const;
+    // ages as for SizeModule::Update.
+    void Update(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t first, size_t end,
+                const float* ages = nullptr) const;
     MinMaxGradient gradient;
 };
 
@@ -178,9 +205,10 @@ public:
         transfer.Transfer(inWorldSpace, "inWorldSpace");
         transfer.AlignTo4();
     }
-    // Adds this step's velocity to the animated velocities of [first, end).
+    // Adds this step's velocity to the animated velocities of [first, end);
+    // ages as for SizeModule::Update.
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
-                ParticleBuffer& buffer, size_t first, size_t end);
+                ParticleBuffer& buffer, size_t first, size_t end, const float* ages = nullptr);
     // The displacement from birth to the present age and the present
     // velocity, over every particle.
     void StepProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
@@ -207,9 +235,10 @@ public:
         transfer.Transfer(randomizePerFrame, "randomizePerFrame");
         transfer.AlignTo4();
     }
-    // Accelerates the own velocities of [first, end) over dt.
+    // Accelerates the own velocities of [first, end) over dt; ages as for
+    // SizeModule::Update.
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
-                ParticleBuffer& buffer, size_t first, size_t end, float dt);
+                ParticleBuffer& buffer, size_t first, size_t end, float dt, const float* ages = nullptr);
     // The velocity and position gained from birth to the present age, over
     // every particle (always with the particles' own draws).
     void StepProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
@@ -266,9 +295,10 @@ public:
         transfer.Transfer(dampen, "dampen");
     }
     void CheckConsistency();
-    // Limits the total velocities of [first, end), correcting the own velocity.
+    // Limits the total velocities of [first, end), correcting the own
+    // velocity; ages as for SizeModule::Update.
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
-                ParticleBuffer& buffer, size_t first, size_t end);
+                ParticleBuffer& buffer, size_t first, size_t end, const float* ages = nullptr);
     MinMaxCurve x, y, z, magnitude;
     bool separateAxis = false;
     bool inWorldSpace = false;

@@ -74,23 +74,41 @@ inline CurveForm SelectAxisForm(const MinMaxCurve& x, const MinMaxCurve& y, cons
     return CurveForm::kMax;
 }
 
+// One curve's evaluation in a form, for one particle loop: the scalar,
+// state and two-segment forms are copied out of the curve, so the loop's
+// float stores (which might alias the module's fields, as far as the
+// compiler knows) do not make it read them again for every particle.
 template<CurveForm Form>
-inline float EvaluateForm(MinMaxCurve& c, float t, float r)
+class FormValues
 {
-    if constexpr (Form == CurveForm::kConstant)
-        return c.GetScalar();
-    else if constexpr (Form == CurveForm::kCurve)
+public:
+    explicit FormValues(MinMaxCurve& c)
+        : m_Curve(&c), m_Scalar(c.GetScalar()), m_State(c.GetState()), m_Max(c.GetMaxForm()), m_Min(c.GetMinForm())
     {
-        float v = c.GetMaxCurve().Evaluate(t) * c.GetScalar();
-        if (c.GetState() == kMinMaxRandomBetweenCurves)
-            v = r * v + (1.0f - r) * c.GetMinCurve().Evaluate(t) * c.GetScalar();
-        return v;
     }
-    else if constexpr (Form == CurveForm::kRandom)
-        return (1.0f - r) * c.GetMinForm().Evaluate(t) + r * c.GetMaxForm().Evaluate(t);
-    else
-        return c.GetMaxForm().Evaluate(t);
-}
+    float operator()(float t, float r) const
+    {
+        if constexpr (Form == CurveForm::kConstant)
+            return m_Scalar;
+        else if constexpr (Form == CurveForm::kCurve)
+        {
+            float v = m_Curve->GetMaxCurve().Evaluate(t) * m_Scalar;
+            if (m_State == kMinMaxRandomBetweenCurves)
+                v = r * v + (1.0f - r) * m_Curve->GetMinCurve().Evaluate(t) * m_Scalar;
+            return v;
+        }
+        else if constexpr (Form == CurveForm::kRandom)
+            return (1.0f - r) * m_Min.Evaluate(t) + r * m_Max.Evaluate(t);
+        else
+            return m_Max.Evaluate(t);
+    }
+
+private:
+    MinMaxCurve* m_Curve;
+    float m_Scalar;
+    int16_t m_State;
+    TwoSegmentCurve m_Max, m_Min;
+};
 
 // Calls body(std::integral_constant<CurveForm, form>) with the form as a
 // compile-time value, so the particle loop inside is built once per form.
