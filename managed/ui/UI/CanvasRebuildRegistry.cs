@@ -14,8 +14,10 @@ namespace QortaEngine.UI
         bool m_RunningGraphics;
 
         static CanvasRebuildRegistry s_Instance;
-        static readonly Comparison<ICanvasElement> s_ByDepth = CompareDepth;
         static Predicate<ICanvasElement> s_IsGone;
+        // Depth keys of the layout queue, reused from frame to frame.
+        int[] m_DepthKeys = new int[0];
+        ICanvasElement[] m_DepthOrder = new ICanvasElement[0];
 
         protected CanvasRebuildRegistry()
         {
@@ -104,7 +106,7 @@ namespace QortaEngine.UI
             m_GraphicQueue.RemoveAll(s_IsGone);
 
             m_RunningLayout = true;
-            m_LayoutQueue.Sort(s_ByDepth);
+            SortLayoutQueueByDepth();
             for (int stage = (int)RebuildStage.PrelayoutStage; stage <= (int)RebuildStage.PostLayoutStage; ++stage)
                 RunStage(m_LayoutQueue, (RebuildStage)stage);
             m_LayoutQueue.Clear();
@@ -115,6 +117,21 @@ namespace QortaEngine.UI
                 RunStage(m_GraphicQueue, (RebuildStage)stage);
             m_GraphicQueue.Clear();
             m_RunningGraphics = false;
+        }
+
+        // The order CompareDepth gives, with each element's depth counted once
+        // instead of once a comparison.
+        void SortLayoutQueueByDepth()
+        {
+            int count = m_LayoutQueue.Count;
+            if (m_DepthKeys.Length < count)
+            {
+                m_DepthKeys = new int[Math.Max(count, m_DepthKeys.Length * 2)];
+                m_DepthOrder = new ICanvasElement[m_DepthKeys.Length];
+            }
+            for (int i = 0; i < count; ++i)
+                m_DepthKeys[i] = ParentCount(m_LayoutQueue[i].transform);
+            m_LayoutQueue.SortByKeys(m_DepthKeys, m_DepthOrder);
         }
 
         static void RunStage(IndexedList<ICanvasElement> queue, RebuildStage stage)

@@ -96,6 +96,21 @@ namespace QortaEngine.UI
                 m_Index[m_Items[i]] = i;
         }
 
+        // Orders the items by the keys given for their current places (an
+        // unstable sort) and remaps them; keys holds at least Count entries.
+        public void SortByKeys(int[] keys, T[] scratch)
+        {
+            int count = m_Items.Count;
+            m_Items.CopyTo(scratch, 0);
+            Array.Sort(keys, scratch, 0, count);
+            for (int i = 0; i < count; ++i)
+            {
+                m_Items[i] = scratch[i];
+                m_Index[scratch[i]] = i;
+                scratch[i] = default(T);
+            }
+        }
+
         public void Insert(int index, T item)
         {
             throw new NotSupportedException("An indexed list only appends: use AddIfAbsent.");
