@@ -91,13 +91,150 @@ namespace UiEventsBench
 
         public static int MarkHeap(int unused)
         {
-            s_HeapMark = GC.GetTotalMemory(false);
+            s_HeapMark = GC.GetTotalMemory(true);
             return 1;
         }
 
         public static int BytesSinceMark(int frames)
         {
             return (int)((GC.GetTotalMemory(false) - s_HeapMark) / Math.Max(frames, 1));
+        }
+    }
+}
+
+namespace UiEventsBench
+{
+    using QortaEngine.EventSystems;
+
+    // Counts the events it receives; enter, exit and the drag family.
+    public class Target : MonoBehaviour, IPointerEnterHandler, IPointerExitHandler, IInitializePotentialDragHandler,
+                          IBeginDragHandler, IDragHandler, IEndDragHandler
+    {
+        public static int events;
+        public void HandlePointerEnter(PointerEventData d) { ++events; }
+        public void HandlePointerExit(PointerEventData d) { ++events; }
+        public void HandleInitializePotentialDrag(PointerEventData d) { ++events; }
+        public void HandleBeginDrag(PointerEventData d) { ++events; }
+        public void HandleDrag(PointerEventData d) { ++events; }
+        public void HandleEndDrag(PointerEventData d) { ++events; }
+    }
+
+    // A grid of 200 objects two cells wide over a 320 x 480 screen: each
+    // point hits two of them.
+    public class GridRaycaster : RaycasterBase
+    {
+        public GameObject[] targets;
+        const int kColumns = 10, kRows = 20;
+        const float kCell = 32f, kRow = 24f;
+
+        public override Camera viewCamera { get { return null; } }
+
+        public override void CastRay(PointerEventData eventData, List<RaycastResult> results)
+        {
+            Vector2 p = eventData.screenPoint;
+            int column = Mathf.ClampInt((int)(p.x / kCell), 0, kColumns - 1);
+            int row = Mathf.ClampInt((int)(p.y / kRow), 0, kRows - 1);
+            Add(row * kColumns + column, results, 1f);
+            Add(row * kColumns + (column + kColumns - 1) % kColumns, results, 2f);
+        }
+
+        void Add(int index, List<RaycastResult> results, float distance)
+        {
+            RaycastResult hit = new RaycastResult();
+            hit.hitObject = targets[index];
+            hit.raycaster = this;
+            hit.hitDistance = distance;
+            hit.hitIndex = results.Count;
+            results.Add(hit);
+        }
+    }
+
+    public static class TouchFixture
+    {
+        static TouchScreenInputModule s_Module;
+        static GridRaycaster s_Raycaster;
+        static readonly List<RaycastResult> s_Hits = new List<RaycastResult>();
+        static readonly List<Component> s_Components = new List<Component>();
+        static readonly GameObject[] s_Hover = new GameObject[5];
+        static readonly PointerEventData[] s_Records = new PointerEventData[5];
+        static readonly Comparison<RaycastResult> s_Order = UIEventSystem.CompareResults;
+
+        public static int Prepare(int count)
+        {
+            GameObject system = new GameObject("Event System");
+            system.AddComponent<UIEventSystem>();
+            s_Module = system.AddComponent<TouchScreenInputModule>();
+            s_Raycaster = system.AddComponent<GridRaycaster>();
+            s_Raycaster.targets = new GameObject[count];
+            for (int i = 0; i < count; ++i)
+            {
+                s_Raycaster.targets[i] = new GameObject("Target");
+                s_Raycaster.targets[i].AddComponent<Target>();
+            }
+            for (int i = 0; i < s_Records.Length; ++i)
+                s_Records[i] = new PointerEventData(system.GetComponent<UIEventSystem>());
+            return s_Module.system != null && RaycasterRegistry.all.Count == 1 ? 1 : 0;
+        }
+
+        // The module's frame over the touches the table holds.
+        public static int ModuleFrame(int unused)
+        {
+            s_Module.ProcessFrame();
+            return Target.events;
+        }
+
+        // The same raycasts, sort and handler calls written out: each finger's
+        // first hit, exit and enter when it changed, drag on what it moves over.
+        public static int DirectFrame(int unused)
+        {
+            int touches = Input.touchCount;
+            for (int i = 0; i < touches && i < s_Records.Length; ++i)
+            {
+                Touch touch = Input.GetTouch(i);
+                PointerEventData record = s_Records[i];
+                record.screenPoint = touch.position;
+                s_Hits.Clear();
+                s_Raycaster.CastRay(record, s_Hits);
+                s_Hits.Sort(s_Order);
+                GameObject over = s_Hits.Count > 0 ? s_Hits[0].hitObject : null;
+                if (over != s_Hover[i])
+                {
+                    CallHandlers(s_Hover[i], record, 0);
+                    CallHandlers(over, record, 1);
+                    s_Hover[i] = over;
+                }
+                CallHandlers(over, record, 2);
+            }
+            return Target.events;
+        }
+
+        static void CallHandlers(GameObject target, PointerEventData record, int kind)
+        {
+            if (target == null)
+                return;
+            target.GetComponents(typeof(Component), s_Components);
+            for (int i = 0; i < s_Components.Count; ++i)
+            {
+                if (kind == 0)
+                {
+                    IPointerExitHandler exit = s_Components[i] as IPointerExitHandler;
+                    if (exit != null)
+                        exit.HandlePointerExit(record);
+                }
+                else if (kind == 1)
+                {
+                    IPointerEnterHandler enter = s_Components[i] as IPointerEnterHandler;
+                    if (enter != null)
+                        enter.HandlePointerEnter(record);
+                }
+                else
+                {
+                    IDragHandler drag = s_Components[i] as IDragHandler;
+                    if (drag != null)
+                        drag.HandleDrag(record);
+                }
+            }
+            s_Components.Clear();
         }
     }
 }
