@@ -29,10 +29,8 @@ namespace QortaEngine.EventSystems
 
         public override string ToString()
         {
-            if (!IsLive())
-                return "";
             bool live = raycaster != null;
-            return "hit object: " + m_HitObject.name + "\n" +
+            return "hit object: " + (m_HitObject != null ? m_HitObject.name : "") + "\n" +
                    "camera: " + (live ? raycaster.GetComponent<Camera>() : null) + "\n" +
                    "hit distance: " + hitDistance + "\n" +
                    "hit index: " + hitIndex + "\n" +

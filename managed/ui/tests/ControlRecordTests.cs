@@ -9,6 +9,7 @@ namespace QortaEngine.UI.Tests
     {
         public FontSettings settings = FontSettings.defaultSettings;
         public ColorBlock colors = ColorBlock.defaultBlock;
+        public StateTriggerNames triggers = new StateTriggerNames();
     }
 
     public class TrackedLabel : IFontTrackedLabel
@@ -60,6 +61,7 @@ namespace QortaEngine.UI.Tests
             ColorBlock colors = holder.colors;
             colors.fadeSeconds = 0.25f;
             holder.colors = colors;
+            holder.triggers.heldTrigger = "Pressed";
             Assert.AreEqual(500, holder.settings.fontSize, "set at run time: kept");
 
             GameObject loaded = TestEngine.StoredAndLoaded(go, new Object[0], new Object[0]);
@@ -71,6 +73,8 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(1f, back.settings.lineSpacing);
             Assert.AreEqual(0.25f, back.colors.fadeSeconds);
             Assert.AreEqual(128f / 255f, back.colors.unavailableColor.a, 1e-7f);
+            Assert.AreEqual("Pressed", back.triggers.heldTrigger);
+            Assert.AreEqual("Idle", back.triggers.idleTrigger);
         }
 
         [Test]

@@ -112,6 +112,8 @@ namespace QortaEngine.UI.Tests
                 new { name = "distance, nearer first", lhs = Hit(one, hit, 1, 3, 4, 2f, 0f), rhs = Hit(one, hit, 1, 3, 4, 3f, 1f), lhsCamera = far, rhsCamera = far, lhsSort = 0, rhsSort = 0, sign = -1 },
                 new { name = "index", lhs = Hit(one, hit, 1, 3, 4, 2f, 4f), rhs = Hit(one, hit, 1, 3, 4, 2f, 1f), lhsCamera = far, rhsCamera = far, lhsSort = 0, rhsSort = 0, sign = 1 },
             };
+            StringAssert.Contains("sorting layer: 9", cases[0].lhs.ToString());
+            Assert.IsNotNull(new RaycastResult().ToString(), "a text form for an empty result too");
             foreach (var c in cases)
             {
                 one.viewFrom = c.lhsCamera != null ? c.lhsCamera.GetComponent<Camera>() : null;
