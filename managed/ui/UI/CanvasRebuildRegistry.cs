@@ -34,12 +34,19 @@ namespace QortaEngine.UI
             }
         }
 
-        public static void QueueLayoutRebuild(ICanvasElement element) { instance.m_LayoutQueue.AddIfAbsent(element); }
+        // A missing element has nothing to rebuild and no place in the queues' maps.
+        public static void QueueLayoutRebuild(ICanvasElement element)
+        {
+            if (element != null)
+                instance.m_LayoutQueue.AddIfAbsent(element);
+        }
 
         // Graphic work queued while the graphic stages run would never be drawn this frame.
         public static void QueueGraphicRebuild(ICanvasElement element)
         {
             CanvasRebuildRegistry registry = instance;
+            if (element == null)
+                return;
             if (registry.m_RunningGraphics)
             {
                 Debug.LogError(string.Format("{0} asked for a graphic rebuild while the graphic rebuilds run; it was not queued.", element));
@@ -51,6 +58,8 @@ namespace QortaEngine.UI
         public static void CancelRebuild(ICanvasElement element)
         {
             CanvasRebuildRegistry registry = instance;
+            if (element == null)
+                return;
             if (registry.m_RunningLayout)
                 LogRefusedRemoval(element);
             else

@@ -63,6 +63,8 @@ namespace QortaEngine.UI.Tests
             CanvasRebuildRegistry.QueueLayoutRebuild(deep);
             CanvasRebuildRegistry.QueueGraphicRebuild(top);
             CanvasRebuildRegistry.QueueGraphicRebuild(top);
+            CanvasRebuildRegistry.QueueLayoutRebuild(null);
+            CanvasRebuildRegistry.QueueGraphicRebuild(null);
             Canvas.RefreshCanvasesNow();
             Assert.AreEqual("Root 0, Middle 0, Deep 0, Root 1, Middle 1, Deep 1, Root 2, Middle 2, Deep 2, Root 3, Root 4", EventLog.Joined());
             EventLog.lines.Clear();
