@@ -37,4 +37,13 @@ void Read(const std::string& bytes, T& value)
     transfer.Transfer(value, "data");
     transfer.GetCursor().EndReading();
 }
+
+// Bytes from the hex text the stored-form oracles print.
+inline std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
+    return bytes;
+}
 } // namespace storedfield

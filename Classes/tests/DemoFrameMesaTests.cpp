@@ -893,16 +893,16 @@ void ExpectDemoCanvas(const Frame& frame)
     ExpectFramePixel(frame, x, y, colour(Canvas::kRed), "red canvas quad");
     at(Canvas::kGreen, 5, 5, x, y); // inside the red quad too
     ExpectFramePixel(frame, x, y, colour(Canvas::kGreen), "green over red");
-    at(Canvas::kGreen, 45, 45, x, y);
+    at(Canvas::kGreen, int(Canvas::kGreen.width) - 5, int(Canvas::kGreen.height) - 5, x, y);
     ExpectFramePixel(frame, x, y, colour(Canvas::kGreen), "green alone");
     const ColorRGBAf sky = DataFolderDemoFrame::SkyFront();
     const float a = 128.0f / 255.0f;
     const ColorRGBAf blue = colour(Canvas::kBlue);
-    at(Canvas::kBlue, 20, 15, x, y);
+    at(Canvas::kBlue, int(Canvas::kBlue.width) / 2, int(Canvas::kBlue.height) / 2, x, y);
     ExpectFramePixel(frame, x, y,
                      ColorRGBAf(sky.r + (blue.r - sky.r) * a, sky.g + (blue.g - sky.g) * a, sky.b + (blue.b - sky.b) * a, 1.0f),
                      "faded blue", 3);
-    at(Canvas::kBlue, 20, 35, x, y); // below it
+    at(Canvas::kBlue, int(Canvas::kBlue.width) / 2, int(Canvas::kBlue.height) + 10, x, y); // below it
     ExpectFramePixel(frame, x, y, sky, "sky under the canvas quads");
 }
 

@@ -9,9 +9,9 @@ using QortaEngine;
 
 public class DemoCanvasQuads : MonoBehaviour
 {
-    public static readonly Rect RedRect = new Rect(-305f, 100f, 50f, 50f);
-    public static readonly Rect GreenRect = new Rect(-280f, 75f, 50f, 50f);
-    public static readonly Rect BlueRect = new Rect(-305f, 40f, 50f, 30f);
+    public static readonly Rect RedRect = new Rect(-150f, -350f, 30f, 30f);
+    public static readonly Rect GreenRect = new Rect(-135f, -365f, 30f, 30f);
+    public static readonly Rect BlueRect = new Rect(-90f, -345f, 40f, 20f);
     public static readonly Color32 Red = new Color32(220, 30, 40, 255);
     public static readonly Color32 Green = new Color32(40, 200, 60, 255);
     public static readonly Color32 Blue = new Color32(30, 60, 230, 255);

@@ -150,6 +150,26 @@ struct OffsetArray
     T& operator[](size_t i) const { return data.Get()[i]; }
 };
 
+namespace tavrine
+{
+// Gives a blob array count value-initialised elements (none for 0); false,
+// with the array left empty, when the allocator gives nothing.
+template<class T>
+bool CreateBlobArray(OffsetArray<T>& array, uint32_t count, memory::Allocator& allocator)
+{
+    array.count = 0;
+    array.data.Set(nullptr);
+    if (count == 0)
+        return true;
+    T* elements = CreateRecords<T>(allocator, count);
+    if (elements == nullptr)
+        return false;
+    array.count = count;
+    array.data.Set(elements);
+    return true;
+}
+} // namespace tavrine
+
 // A fixed-capacity array held inside its record: stored with its capacity as
 // the count.
 template<class T, int N>

@@ -3,7 +3,9 @@
 #include "runtime/animation/tavrine/TavrineRuntime.h"
 
 #include "runtime/animation/tavrine/AvatarConstant.h"
+#include "runtime/animation/tavrine/ControllerConstant.h"
 #include "runtime/animation/tavrine/PlugNames.h"
+#include "runtime/animation/tavrine/StateMachine.h"
 
 namespace tavrine
 {
@@ -11,5 +13,7 @@ void RegisterTavrineRuntime()
 {
     InitPlugNameHashes();
     RegisterAvatarConstantRenames();
+    RegisterControllerConstantFieldRenames();
+    RegisterStateConstantFieldRenames();
 }
 } // namespace tavrine

@@ -190,6 +190,15 @@ ValueArray* ValueArrayConstant::InstantiateValueArray(const ValueArrayConstant& 
     CreateGroup<math::float4>(array->m_PositionValues, counts[kPositionGroup], math::zero4(), allocator);
     CreateGroup<math::float4>(array->m_QuaternionValues, counts[kQuaternionGroup], math::quatIdentity(), allocator);
     CreateGroup<math::float4>(array->m_ScaleValues, counts[kScaleGroup], math::splat(1.0f), allocator);
+    // A group the allocator refused would leave a shorter array that passes
+    // for whole: nothing is given instead.
+    if (array->m_BoolValues.size() != counts[kBoolGroup] || array->m_IntValues.size() != counts[kIntGroup] ||
+        array->m_FloatValues.size() != counts[kFloatGroup] || array->m_PositionValues.size() != counts[kPositionGroup] ||
+        array->m_QuaternionValues.size() != counts[kQuaternionGroup] || array->m_ScaleValues.size() != counts[kScaleGroup])
+    {
+        ValueArray::Destroy(array, allocator);
+        return nullptr;
+    }
     return array;
 }
 
@@ -255,9 +264,13 @@ void ValueArray::CopyMasked(const ValueArray& source, ValueArray& destination, c
 {
     auto copy = [](const auto& in, auto& out, const OffsetArray<uint8_t>& bytes) {
         const uint32_t count = std::min({ in.size(), out.size(), bytes.size() });
+        const auto* from = in.begin();
+        auto* to = out.begin();
+        const uint8_t* selected = bytes.begin();
+        // Every entry is written (with itself where not selected), so the
+        // loop carries no branch.
         for (uint32_t i = 0; i < count; ++i)
-            if (bytes[i] != 0)
-                out[i] = in[i];
+            to[i] = selected[i] != 0 ? from[i] : to[i];
     };
     copy(source.m_BoolValues, destination.m_BoolValues, mask.m_BoolValues);
     copy(source.m_IntValues, destination.m_IntValues, mask.m_IntValues);
@@ -285,7 +298,9 @@ struct MaskBytes
 };
 
 // out = Σ w_k × v_k (+ rest × default) over the selected entries, one input
-// at a time so every array is walked straight through.
+// at a time so every array is walked straight through. The first input's
+// pass starts each sum from zero, reading an entry before writing it, so the
+// output may be the first input.
 template<class T, class Add>
 void WeightedSum(OffsetArray<T>& output, const OffsetArray<T> ValueArray::*group, const ValueArray* defaults,
                  const ValueArray* const* inputs, const float* weights, uint32_t inputCount, float rest,
@@ -293,17 +308,35 @@ void WeightedSum(OffsetArray<T>& output, const OffsetArray<T> ValueArray::*group
 {
     T* out = output.begin();
     const uint32_t count = output.size();
-    for (uint32_t i = 0; i < count; ++i)
-        if (selected[i])
-            out[i] = zero;
+    {
+        const T* first = inputCount != 0 ? (inputs[0]->*group).begin() : nullptr;
+        const uint32_t n = inputCount != 0 ? std::min(count, (inputs[0]->*group).size()) : 0;
+        const float weight = inputCount != 0 ? weights[0] : 0.0f;
+        for (uint32_t i = 0; i < count; ++i)
+            if (selected[i])
+            {
+                T sum = zero;
+                if (i < n)
+                    add(sum, first[i], weight);
+                out[i] = sum;
+            }
+    }
     auto addArray = [&](const OffsetArray<T>& in, float weight) {
         const T* values = in.begin();
         const uint32_t n = std::min(count, in.size());
-        for (uint32_t i = 0; i < n; ++i)
-            if (selected[i])
+        if (selected.all)
+            for (uint32_t i = 0; i < n; ++i)
                 add(out[i], values[i], weight);
+        else
+        {
+            // Only the bytes the mask has are tested; past them nothing is selected.
+            const uint8_t* bytes = selected.bytes;
+            for (uint32_t i = 0, m = std::min(n, selected.count); i < m; ++i)
+                if (bytes[i] != 0)
+                    add(out[i], values[i], weight);
+        }
     };
-    for (uint32_t k = 0; k < inputCount; ++k)
+    for (uint32_t k = 1; k < inputCount; ++k)
         addArray(inputs[k]->*group, weights[k]);
     if (rest > 0.0f)
         addArray(defaults->*group, rest);
@@ -363,16 +396,24 @@ void ValueArray::BlendLayer(const ValueArray& defaults, const ValueArray& layer,
     // The base is the output so far, or the default where nothing wrote it yet.
     auto blendGroup = [&](const auto& source, auto& out, const auto& fallback, const OffsetArray<uint8_t> ValueArrayMask::*bytes,
                           auto&& combine) {
-        const OffsetArray<uint8_t>* fresh = untouched != nullptr ? &(untouched->*bytes) : nullptr;
+        // Every array is resolved once: the loop runs over plain memory.
+        uint8_t* fresh = untouched != nullptr ? (untouched->*bytes).begin() : nullptr;
+        const uint32_t freshCount = untouched != nullptr ? (untouched->*bytes).size() : 0;
+        const uint8_t* selected = layerMask != nullptr ? (layerMask->*bytes).begin() : nullptr;
+        const uint32_t selectedCount = layerMask != nullptr ? (layerMask->*bytes).size() : 0;
         const uint32_t count = std::min(source.size(), out.size());
+        const uint32_t fallbackCount = fallback.size();
+        const auto* from = source.begin();
+        const auto* defaultsIn = fallback.begin();
+        auto* to = out.begin();
         for (uint32_t i = 0; i < count; ++i)
         {
-            if (!Selected(layerMask, bytes, i))
+            if (layerMask != nullptr && !(i < selectedCount && selected[i] != 0))
                 continue;
-            const bool useDefault = fresh != nullptr && i < fresh->size() && (*fresh)[i] != 0 && i < fallback.size();
-            out[i] = combine(useDefault ? fallback[i] : out[i], source[i]);
-            if (fresh != nullptr && i < fresh->size())
-                (*fresh)[i] = 0;
+            const bool useDefault = i < freshCount && fresh[i] != 0 && i < fallbackCount;
+            to[i] = combine(useDefault ? defaultsIn[i] : to[i], from[i]);
+            if (i < freshCount)
+                fresh[i] = 0;
         }
     };
     auto vector = [&](const float4& base, const float4& source) {
@@ -454,6 +495,13 @@ ValueArrayMask* ValueArrayMask::Create(const ValueArrayConstant& constant, memor
     CreateGroup<uint8_t>(mask->m_PositionValues, counts[kPositionGroup], 0, allocator);
     CreateGroup<uint8_t>(mask->m_QuaternionValues, counts[kQuaternionGroup], 0, allocator);
     CreateGroup<uint8_t>(mask->m_ScaleValues, counts[kScaleGroup], 0, allocator);
+    if (mask->m_IntValues.size() != counts[kIntGroup] || mask->m_FloatValues.size() != counts[kFloatGroup] ||
+        mask->m_PositionValues.size() != counts[kPositionGroup] ||
+        mask->m_QuaternionValues.size() != counts[kQuaternionGroup] || mask->m_ScaleValues.size() != counts[kScaleGroup])
+    {
+        ValueArrayMask::Destroy(mask, allocator);
+        return nullptr;
+    }
     return mask;
 }
 
@@ -472,14 +520,16 @@ namespace
 template<class Operation>
 void ForEachMaskByte(ValueArrayMask& destination, const ValueArrayMask* source, Operation&& operation)
 {
+    // Each group's bytes are resolved once: the loops run over plain bytes.
     for (auto member : kMaskGroups)
     {
         OffsetArray<uint8_t>& out = destination.*member;
-        for (uint32_t i = 0; i < out.size(); ++i)
-        {
-            const uint8_t in = source != nullptr && i < (source->*member).size() ? (source->*member)[i] : 0;
-            out[i] = operation(out[i], in);
-        }
+        uint8_t* bytes = out.begin();
+        const uint32_t count = out.size();
+        const uint8_t* in = source != nullptr ? (source->*member).begin() : nullptr;
+        const uint32_t inCount = source != nullptr ? (source->*member).size() : 0;
+        for (uint32_t i = 0; i < count; ++i)
+            bytes[i] = operation(bytes[i], i < inCount ? in[i] : (uint8_t)0);
     }
 }
 } // namespace

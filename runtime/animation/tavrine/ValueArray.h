@@ -79,6 +79,9 @@ struct ValueArray
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_BoolValues, "m_BoolValues");
+        // The bools end on a four-byte boundary before the ints.
+        transfer.AlignTo4();
+        transfer.AlignTo4();
         transfer.Transfer(m_IntValues, "m_IntValues");
         transfer.Transfer(m_FloatValues, "m_FloatValues");
         transfer.Transfer(m_PositionValues, "m_PositionValues");
@@ -100,7 +103,8 @@ struct ValueArray
                                       const int32_t* map);
     static void CopyMasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask);
 
-    // A null mask selects every value (bools are never blended).
+    // A null mask selects every value (bools are never blended). The output
+    // may be inputs[0] (the blend then runs in place), never a later input.
     static void BlendWeighted(const ValueArray* defaults, ValueArray& output, const ValueArray* const* inputs,
                               const float* weights, uint32_t inputCount, const ValueArrayMask* mask);
     static void BlendLayer(const ValueArray& defaults, const ValueArray& layer, const ValueArrayMask* layerMask,

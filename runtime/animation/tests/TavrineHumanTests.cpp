@@ -63,14 +63,6 @@ std::string Describe(const TypeTree& node, int depth = 0, int limit = 64)
     return text;
 }
 
-std::string FromHex(const std::string& hex)
-{
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
-    return bytes;
-}
-
 const TypeTree* Child(const TypeTree& node, const std::string& name)
 {
     for (const TypeTree& child : node.m_Children)
@@ -330,7 +322,7 @@ TEST(TavrineHuman, DuplicateNodeNamesMapToTheFirstNode)
 TEST(TavrineHuman, AvatarConstantAgainstItsFieldTables)
 {
     // Bytes laid out from the field tables by testing/oracles/avatar_constant_oracle.py.
-    const std::string stored = FromHex(avataroracle::kConstantHex);
+    const std::string stored = storedfield::FromHex(avataroracle::kConstantHex);
     memory::ChainedAllocator allocator(4096);
     memory::TransferAllocatorScope scope(&allocator);
     AvatarConstant constant;
@@ -344,7 +336,7 @@ TEST(TavrineHuman, AvatarConstantAgainstItsFieldTables)
 
     // A 30-entry bone index keeps the first 24 and the stream stays in step.
     AvatarConstant wide;
-    storedfield::Read(FromHex(avataroracle::kWideBoneIndexHex), wide);
+    storedfield::Read(storedfield::FromHex(avataroracle::kWideBoneIndexHex), wide);
     EXPECT_EQ(storedfield::Write(wide), stored);
 
     for (const avataroracle::Patch& patch : avataroracle::kRefusedPatches)

@@ -58,7 +58,7 @@ void ExpectMuscles(const float4& got, const float4& expected, const std::string&
     EXPECT_EQ(got.w, 0.0f) << what;
 }
 
-bool Finite(const float4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
+bool FiniteLanes(const float4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
 } // namespace
 
 TEST(TavrineMuscleSpace, RotationsRoundTripThroughMuscles)
@@ -144,10 +144,10 @@ TEST(TavrineMuscleSpace, KnownValues)
     zero.Rotation() = { 0, 0, 0, 0 };
     float4 muscles;
     Skeleton::RotationToMuscles(muscles, *zero.skeleton, *zero.pose, 1);
-    EXPECT_TRUE(Finite(muscles));
+    EXPECT_TRUE(FiniteLanes(muscles));
     zero.axes.m_Type = 1;
     Skeleton::MusclesToRotation(*zero.skeleton, *zero.pose, { 9, -9, 9, 0 }, 1);
-    EXPECT_TRUE(Finite(zero.Rotation()));
+    EXPECT_TRUE(FiniteLanes(zero.Rotation()));
 }
 
 TEST(TavrineJointAxes, SetupFromDefaultRecords)
@@ -219,11 +219,11 @@ TEST(TavrineJointAxes, SetupFromDefaultRecords)
     global->m_X[2].t = global->m_X[1].t;
     record.axisCode = 0;
     Skeleton::SetupAxes(*skeleton, *global, record, 1, 2, 1, 1.0f);
-    EXPECT_TRUE(Finite(skeleton->m_AxesArray[1].m_PostQ) && Finite(skeleton->m_AxesArray[1].m_PreQ));
+    EXPECT_TRUE(FiniteLanes(skeleton->m_AxesArray[1].m_PostQ) && FiniteLanes(skeleton->m_AxesArray[1].m_PreQ));
     record.axisCode = 1;
     record.postQ[0] = 2.0f, record.postQ[1] = 0.0f, record.postQ[2] = 0.0f;
     Skeleton::SetupAxes(*skeleton, *global, record, 1, -1, 1, 1.0f);
-    EXPECT_TRUE(Finite(skeleton->m_AxesArray[1].m_PostQ) && Finite(skeleton->m_AxesArray[1].m_PreQ));
+    EXPECT_TRUE(FiniteLanes(skeleton->m_AxesArray[1].m_PostQ) && FiniteLanes(skeleton->m_AxesArray[1].m_PreQ));
 
     // A node without axes is left alone.
     skeleton->m_Node[2].m_AxesId = -1;

@@ -159,6 +159,19 @@ TEST(TavrineValueArray, Blends)
               EXPECT_FLOAT_EQ(out.m_PositionValues[0].x, 0.0f);
               EXPECT_EQ(out.m_IntValues[0], 3);
           } },
+        { "the output may be the first input",
+          [&](Arrays& a, ValueArray& out) {
+              ValueArray::Copy(*a.With(1, 2.0f, { 2, 0, 0, 0 }, q, { 1, 1, 1, 1 }), out);
+              const ValueArray* inputs[] = { &out, a.With(3, 6.0f, { 6, 0, 0, 0 }, -q, { 1, 1, 1, 1 }) };
+              const float weights[] = { 0.75f, 0.25f };
+              ValueArray::BlendWeighted(nullptr, out, inputs, weights, 2, nullptr);
+          },
+          [&](const ValueArray& out) {
+              EXPECT_FLOAT_EQ(out.m_FloatValues[0], 0.75f * 2.0f + 0.25f * 6.0f);
+              EXPECT_FLOAT_EQ(out.m_PositionValues[0].x, 0.75f * 2.0f + 0.25f * 6.0f);
+              EXPECT_EQ(out.m_IntValues[0], 1);
+              ExpectNear4(out.m_QuaternionValues[0], q, "rotation");
+          } },
         { "int layer weight 0.5 keeps the base",
           [&](Arrays& a, ValueArray& out) {
               out.m_IntValues[0] = 1;

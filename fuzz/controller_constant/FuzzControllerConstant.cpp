@@ -1,0 +1,86 @@
+// Controller constants from outside bytes, as downloaded bundles carry them:
+// the stored constant is read into a block allocator and checked; one the
+// check accepts gets an animation set of ramp clips for its leaves and one
+// animator's records, evaluates a frame with a trigger set and a goto
+// request pending, and is written back. Only the check may refuse the data;
+// nothing may read or write outside it.
+#include "fuzz/FuzzProcess.h"
+
+#include "runtime/animation/tavrine/ControllerConstant.h"
+#include "runtime/animation/tavrine/ControllerEvaluation.h"
+#include "runtime/animation/tavrine/Memory.h"
+#include "testing/StoredFieldBytes.h"
+#include "testing/TavrineControllerFixture.h"
+
+#include <string>
+
+using namespace tavrine;
+
+void WriteFuzzSeeds()
+{
+    struct Seed
+    {
+        const char* name;
+        controllertest::Options options;
+    };
+    const Seed seeds[] = {
+        { "single_clip", { 1, 4, -1 } },
+        { "tree_of_three", { 3, 6, -1 } },
+        { "override_layer", { 2, 4, kLayerBlendOverride } },
+        { "additive_layer", { 1, 4, kLayerBlendAdditive, true, 1.0f } },
+    };
+    for (const Seed& seed : seeds)
+    {
+        memory::ChainedAllocator allocator(1 << 16);
+        controllertest::Controller controller = controllertest::Build(seed.options, allocator);
+        FuzzSeeds::Add(seed.name, storedfield::Write(*controller.constant));
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    memory::ChainedAllocator allocator(4096);
+    memory::TransferAllocatorScope scope(&allocator);
+    ControllerConstant constant;
+    storedfield::Read(std::string(reinterpret_cast<const char*>(bytes), size), constant);
+    if (!ValidateControllerConstant(constant))
+        return 0;
+    // Clip lists beyond what a frame can afford to build are left alone.
+    const uint32_t clips = constant.LeafCount();
+    if (clips > 64)
+        return 0;
+    controllertest::Controller controller;
+    controller.constant = &constant;
+    const uint32_t values = 4;
+    std::vector<uint32_t> floats(values, kFloatType);
+    controller.animated = ValueArrayConstant::CreateFromTypes(floats.data(), values, allocator);
+    controller.animatedDefaults = ValueArrayConstant::InstantiateValueArray(*controller.animated, allocator);
+    controller.set = CreateAnimationSet(constant, clips, allocator);
+    if (controller.animated == nullptr || controller.animatedDefaults == nullptr || controller.set == nullptr)
+        return 0;
+    for (uint32_t k = 0; k < clips; ++k)
+    {
+        AnimationSetClip& clip = controller.set->m_ClipArray[k];
+        clip.m_Clip = controllertest::RampClip(k, values, k % 2 == 1, allocator);
+        clip.m_BoundCurveCount = values;
+        clip.m_FloatCurves = CreateRecords<int16_t>(allocator, values);
+        for (uint32_t v = 0; v < values; ++v)
+            clip.m_FloatCurves[v] = (int16_t)v;
+    }
+    controllertest::Animator animator;
+    if (constant.LayerCount() <= 4 && animator.Create(controller, nullptr, allocator))
+    {
+        ValueArray& parameters = *animator.ControllerState().m_Values;
+        for (uint32_t b = 0; b < parameters.m_BoolValues.size(); ++b)
+            parameters.m_BoolValues[b] = 1;
+        for (uint32_t f = 0; f < parameters.m_FloatValues.size(); ++f)
+            parameters.m_FloatValues[f] = 0.7f * (float)(f + 1);
+        animator.requests[0] = GotoStateInfo{ 600, 0.25f, 0.5f, 0.0f, 0.0f };
+        if (animator.ControllerState().m_StateMachineCount != 0)
+            animator.ControllerState().m_StateMachineMemory[0]->m_ActiveGotoState = true;
+        animator.Frame(0.4f);
+        animator.Frame(0.4f);
+    }
+    storedfield::Write(constant);
+    return 0;
+}

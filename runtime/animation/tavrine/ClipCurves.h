@@ -1,0 +1,101 @@
+// Evaluation of a clip's curves at a time: streamed cubic keys (walked
+// forward through a per-instance cache, so forward play reads each block
+// once), dense evenly spaced frames and constant values. Curves are numbered
+// streamed first, then dense, then constant. The builder turns sampled
+// curves (value and slope per sample) into that data, for the tools and
+// tests that make clips from closed forms.
+#pragma once
+
+#include "runtime/animation/ClipMuscleConstant.h"
+#include "runtime/animation/tavrine/Memory.h"
+#include "runtime/core/memory/DynamicArray.h"
+
+#include <cstdint>
+
+namespace tavrine
+{
+// The key that currently applies to one streamed curve.
+struct StreamedCurveKey
+{
+    float m_Time = 0.0f;
+    float m_Coefficients[4] = {};
+};
+
+struct StreamedClipCache
+{
+    StreamedCurveKey* m_Keys = nullptr;
+    uint32_t m_CurveCount = 0;
+    float m_Time = 0.0f;
+    uint32_t m_ReadPosition = 0; // bytes into the streamed data
+    uint32_t m_BlocksRead = 0;   // blocks consumed since creation
+};
+
+struct ClipMemory
+{
+    StreamedClipCache m_StreamedCache;
+    uint32_t m_ConstantCount = 0;
+};
+
+struct ClipOutput
+{
+    float* m_Values = nullptr;
+    uint32_t m_Count = 0;
+};
+
+// The streamed cache starts before every key. Null for an invalid clip
+// (refused with a logged fault) or when memory runs out.
+ClipMemory* CreateClipMemory(const Clip& clip, uint32_t totalValueCount, memory::Allocator& allocator);
+void DestroyClipMemory(ClipMemory* memory, memory::Allocator& allocator);
+ClipOutput* CreateClipOutput(uint32_t count, memory::Allocator& allocator);
+void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator);
+
+// Writes the streamed, then dense, then constant values (no further than
+// the output holds).
+void EvaluateClip(const Clip& clip, float time, ClipMemory& memory, ClipOutput& output);
+// One curve by its number; 0 for a number past the clip's curves.
+float EvaluateClipCurve(const Clip& clip, float time, ClipMemory& memory, uint32_t index);
+
+uint32_t ClipCurveCount(const Clip& clip);
+
+// Clips arrive in downloaded bundles: every key's curve index below the
+// streamed curve count, every block inside the data, dense frames at least
+// 1 with frames × curves samples. False names the fault.
+bool ValidateClip(const Clip& clip, const char** fault);
+// The clip and its value table: every m_IndexArray entry −1 or below the
+// clip's curve count.
+bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant, const char** fault);
+// The check as a refusal: a failed check is logged with its fault.
+bool AcceptClipMuscleConstant(const ClipMuscleConstant& constant);
+
+// Builds clip data from sampled curves: a streamed curve becomes cubic
+// Hermite segments between its samples (held after the last one), a dense
+// curve one value per frame.
+class ClipDataBuilder
+{
+public:
+    ClipDataBuilder();
+    // count samples of (time, value, slope), times ascending.
+    void AddStreamedCurve(const float* times, const float* values, const float* slopes, uint32_t count);
+    // frameCount values; every dense curve must give the same count.
+    void AddDenseCurve(const float* frames, uint32_t frameCount, float sampleRate, float beginTime);
+    void AddConstant(float value);
+    // Fills the clip's streamed, dense and constant parts from the allocator.
+    bool Build(Clip& clip, memory::Allocator& allocator) const;
+
+private:
+    struct Key
+    {
+        float time;
+        uint32_t curve;
+        float k[4];
+    };
+    DynamicArray<Key> m_Keys;
+    uint32_t m_StreamedCount = 0;
+    DynamicArray<float> m_Dense; // curve after curve while building
+    uint32_t m_DenseCount = 0;
+    int32_t m_FrameCount = 0;
+    float m_SampleRate = 0.0f;
+    float m_BeginTime = 0.0f;
+    DynamicArray<float> m_Constants;
+};
+} // namespace tavrine

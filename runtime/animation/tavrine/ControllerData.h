@@ -1,0 +1,197 @@
+// The records one animator's evaluation reads and writes: the persistent
+// controller and avatar memories, the scratch workspaces, the input and the
+// output, the leaf blend slots and the per-animator clip memories. All are
+// created once through an allocator and reused every frame; evaluating
+// allocates nothing. Creation tests the avatar: it "has a human" when its
+// human's skeleton has a node, "has root motion" when its root-motion bone
+// index is not −1; motion records exist only for either, poses only for a
+// human. The creators expect a controller constant that passed
+// ValidateControllerConstant.
+#pragma once
+
+#include "runtime/animation/tavrine/AnimationSet.h"
+#include "runtime/animation/tavrine/AvatarConstant.h"
+#include "runtime/animation/tavrine/ClipCurves.h"
+#include "runtime/animation/tavrine/ControllerConstant.h"
+#include "runtime/animation/tavrine/HumanPose.h"
+#include "runtime/animation/tavrine/MotionOutput.h"
+#include "runtime/animation/tavrine/Skeleton.h"
+
+#include <cstdint>
+
+namespace tavrine
+{
+bool AvatarHasHuman(const AvatarConstant* avatar);
+bool AvatarHasRootMotion(const AvatarConstant* avatar);
+
+// The snapshot of a layer's interrupted transition.
+struct BlendingState
+{
+    OffsetPtr<ValueArray> m_DynamicValuesBlending;
+    OffsetPtr<ValueArrayMask> m_DynamicValuesBlendingMask;
+    OffsetPtr<MotionOutput> m_MotionBlending;
+    OffsetPtr<HumanPose> m_HumanPoseBlending;
+    float m_BlendFactor = 0.0f;
+};
+
+// Stored by the animator under these field names (the misspelt one too).
+struct ControllerMemory
+{
+    uint32_t m_StateMachineCount = 0;
+    OffsetPtr<OffsetPtr<StateMachineMemory>> m_StateMachineMemory;
+    uint32_t m_LayerCount = 0;
+    OffsetPtr<BlendingState> m_InteruptedTransitionsBlendingStateArray;
+    OffsetPtr<float> m_LayerWeights;
+    OffsetPtr<ValueArray> m_Values;
+};
+
+struct ClipInfo
+{
+    int32_t m_ClipIndex = -1;
+    int32_t m_LayerIndex = -1;
+    float m_Weight = 0.0f;
+    float m_NormalizedTime = 0.0f;
+    float m_ClipTime = 0.0f;
+    uint8_t m_Reverse = 0;
+};
+
+struct LeafBlendSlots
+{
+    uint32_t m_Capacity = 0;
+    uint32_t m_Count = 0;
+    ValueArray** m_Values = nullptr;
+    MotionOutput** m_Motions = nullptr;
+    HumanPose** m_Poses = nullptr;
+    float* m_Weights = nullptr;
+    // Scratch for the value blend: the slots' arrays, the first one possibly
+    // the output it was written into.
+    const ValueArray** m_BlendInputs = nullptr;
+};
+
+struct ControllerWorkspace
+{
+    StateMachineWorkspace** m_StateMachineWorkspaces = nullptr;
+    StateMachineOutput** m_StateMachineOutputs = nullptr;
+    uint32_t m_StateMachineCount = 0;
+    float* m_MotionSetTimingWeights = nullptr;
+    uint32_t m_MotionSetCount = 0;
+    LeafBlendSlots* m_LeafSlots = nullptr;
+    ValueArray* m_LayerValues = nullptr;
+    MotionOutput* m_LayerMotion = nullptr;
+    HumanPose* m_LayerPose = nullptr;
+    uint32_t m_ClipInfoCount = 0;
+    uint32_t m_ClipInfoCapacity = 0;
+    ClipInfo* m_ClipInfos = nullptr;
+    ValueArray* m_StartValues = nullptr;
+    ValueArray* m_StopValues = nullptr;
+    ValueArrayMask* m_LeafMask = nullptr;
+    ValueArrayMask* m_LayerMask = nullptr;
+    ValueArrayMask* m_UnwrittenMask = nullptr;
+    // One byte per bool or trigger parameter; none without such parameters.
+    uint8_t* m_TriggerConsumed = nullptr;
+    uint32_t m_TriggerCount = 0;
+};
+
+// Target index: −1 none, 0 root, 1 body, 2..5 the feet and hands.
+struct AvatarInput
+{
+    GotoStateInfo* m_GotoStateInfos = nullptr; // one per layer, or none
+    float m_DeltaTime = 0.0f;
+    int32_t m_TargetIndex = -1;
+    float m_TargetNormalizedTime = 1.0f;
+    float m_FeetPivotActive = 1.0f;
+    bool m_StabilizeFeet = false;
+    bool m_LayersAffectMassCenter = false;
+};
+
+struct alignas(16) AvatarMemory
+{
+    OffsetPtr<ControllerMemory> m_ControllerMemory;
+    math::xform m_AvatarX;
+    math::xform m_LeftFootX;
+    math::xform m_RightFootX;
+    math::float4 m_Pivot;
+    float m_PivotWeight = 0.5f;
+    bool m_FirstEval = true;
+    bool m_SkeletonPoseOutputReady = false;
+};
+
+struct alignas(16) AvatarWorkspace
+{
+    SkeletonPose* m_BodySkeletonPoses[3] = {};
+    SkeletonPose* m_RootMotionSkeletonPoses[2] = {};
+    HumanPose* m_HumanPose = nullptr;
+    ControllerWorkspace* m_ControllerWorkspace = nullptr;
+    math::xform m_AvatarX;
+    float m_LeftFootSpeedT = 0.0f;
+    float m_LeftFootSpeedQ = 0.0f;
+    float m_RightFootSpeedT = 0.0f;
+    float m_RightFootSpeedQ = 0.0f;
+    uint8_t m_IKOnFeet = 0;
+};
+
+struct AvatarOutput
+{
+    ValueArray* m_DynamicValuesOutput = nullptr; // supplied by the animator
+    SkeletonPose* m_SkeletonPoseOutput = nullptr;
+    MotionOutput* m_MotionOutput = nullptr;
+    HumanPose* m_HumanPoseBaseOutput = nullptr;
+    HumanPose* m_HumanPoseOutput = nullptr;
+};
+
+// Per animator: a clip memory per clip that has one, and one output buffer
+// for the largest curve count.
+struct AnimationSetMemory
+{
+    uint32_t m_ClipCount = 0;
+    ClipMemory** m_ClipMemories = nullptr;
+    ClipOutput* m_ClipOutput = nullptr;
+};
+
+// What the clip-binding builder made for one controller and avatar: the
+// animated values with their defaults, per layer whether it moves the
+// root-motion bone, and the constants they were bound from.
+struct ControllerBindings
+{
+    const ValueArrayConstant* m_ValuesConstant = nullptr;
+    const ValueArray* m_DefaultValues = nullptr;
+    const uint8_t* m_LayerMovesRootMotion = nullptr; // one per layer, or none
+    // Per avatar skeleton node, the position, quaternion and scale value
+    // indices that animate it (−1 for none); or none at all.
+    const int32_t* m_SkeletonBindings = nullptr;
+    const AvatarConstant* m_Avatar = nullptr;
+    const ControllerConstant* m_Controller = nullptr;
+    const AnimationSet* m_AnimationSet = nullptr;
+};
+
+// ---- creation ---------------------------------------------------------------------
+
+// An empty set of clipCount clips with the controller's slot count (twice
+// its largest active leaf count, at least 2).
+AnimationSet* CreateAnimationSet(const ControllerConstant& controller, uint32_t clipCount, memory::Allocator& allocator);
+void DestroyAnimationSet(AnimationSet* set, memory::Allocator& allocator);
+// Mode 1 sizes each clip's output by its bound curves, any other mode by all.
+AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet& set, int32_t mode, memory::Allocator& allocator);
+void DestroyAnimationSetMemory(AnimationSetMemory* memory, memory::Allocator& allocator);
+
+AvatarInput* CreateAvatarInput(memory::Allocator& allocator);
+void DestroyAvatarInput(AvatarInput* input, memory::Allocator& allocator);
+AvatarMemory* CreateAvatarMemory(memory::Allocator& allocator);
+void DestroyAvatarMemory(AvatarMemory* memory, memory::Allocator& allocator);
+AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant* avatar, memory::Allocator& allocator);
+void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::Allocator& allocator);
+AvatarOutput* CreateAvatarOutput(const AvatarConstant* avatar, bool hasTransformHierarchy, memory::Allocator& allocator);
+void DestroyAvatarOutput(AvatarOutput* output, memory::Allocator& allocator);
+
+LeafBlendSlots* CreateLeafBlendSlots(uint32_t count, bool motion, bool human, memory::Allocator& allocator);
+void DestroyLeafBlendSlots(LeafBlendSlots* slots, memory::Allocator& allocator);
+
+ControllerMemory* CreateControllerMemory(const ControllerConstant& controller, const AvatarConstant* avatar,
+                                         const AnimationSet& set, const ValueArrayConstant& animatedValues,
+                                         memory::Allocator& allocator);
+void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& allocator);
+ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& controller, const AvatarConstant* avatar,
+                                               const AnimationSet& set, const ValueArrayConstant& animatedValues,
+                                               memory::Allocator& allocator);
+void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& allocator);
+} // namespace tavrine

@@ -1,0 +1,710 @@
+// The controller evaluation pipeline: state machines, layers, leaf and layer
+// blends, the foot pivot and motion accumulation.
+#include "runtime/animation/tavrine/ControllerEvaluation.h"
+
+#include "runtime/animation/tavrine/ControllerLeafSlots.h"
+#include "runtime/animation/tavrine/Human.h"
+#include "runtime/animation/tavrine/Xform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+namespace tavrine
+{
+namespace
+{
+const float kUnitWeightTolerance = 1e-6f;
+
+// What one layer's evaluation reads and writes.
+struct LayerContext
+{
+    const ControllerBindings& bindings;
+    const AvatarInput& input;
+    AvatarOutput& output;
+    AvatarWorkspace& avatarWorkspace;
+    ControllerWorkspace& workspace;
+    ControllerMemory& memory;
+    AnimationSetMemory& clips;
+    uint32_t layerIndex;
+    const LayerConstant& layer;
+    bool human;
+    bool rootMotion;
+    bool motion;
+    bool slot0InOutput;
+};
+
+int32_t Flag(bool value) { return value ? 1 : 0; }
+
+ValueArray& SlotValues(LayerContext& c, uint32_t slot)
+{
+    return c.slot0InOutput && slot == 0 ? *c.output.m_DynamicValuesOutput : *c.workspace.m_LeafSlots->m_Values[slot];
+}
+
+// Start and stop values of a clip, for additive references and loop poses.
+void ClipStartStopValues(LayerContext& c, const AnimationSetClip& setClip, ClipMemory& memory)
+{
+    const ClipMuscleConstant& clip = *setClip.m_Clip;
+    ClipOutput& curves = *c.clips.m_ClipOutput;
+    EvaluateClip(*clip.m_Clip, clip.m_StartTime, memory, curves);
+    ValuesFromClip(setClip, curves, *c.bindings.m_DefaultValues, *c.workspace.m_StartValues, nullptr);
+    EvaluateClip(*clip.m_Clip, clip.m_StopTime, memory, curves);
+    ValuesFromClip(setClip, curves, *c.bindings.m_DefaultValues, *c.workspace.m_StopValues, nullptr);
+}
+
+void EvaluateStateLeaves(LayerContext& c, const StateMotionOutput& state, uint32_t motionSet, float stateWeight)
+{
+    const AnimationSet& set = *c.bindings.m_AnimationSet;
+    LeafBlendSlots& slots = *c.workspace.m_LeafSlots;
+    const MotionSetBlending& blending = state.m_MotionSetArray[motionSet];
+    const bool additive = c.layer.IsAdditive();
+    for (uint32_t n = 0; n < blending.m_Count; ++n)
+    {
+        const int32_t clipIndex = blending.m_ClipIndexArray[n];
+        if (clipIndex < 0 || (uint32_t)clipIndex >= set.m_ClipCount || (uint32_t)clipIndex >= c.clips.m_ClipCount)
+            continue;
+        const AnimationSetClip& setClip = set.m_ClipArray[clipIndex];
+        ClipMemory* memory = c.clips.m_ClipMemories[clipIndex];
+        if (setClip.m_Clip == nullptr || setClip.m_Clip->m_Clip.IsNull() || memory == nullptr)
+            continue;
+        const uint32_t slot = slots.m_Count;
+        if (slot >= slots.m_Capacity)
+            break;
+        const ClipMuscleConstant& clip = *setClip.m_Clip;
+        ValueArray& values = SlotValues(c, slot);
+        ClipFrameInput frame;
+        frame.m_Time = state.m_NormalizedTime;
+        frame.m_PreviousTime = state.m_PreviousNormalizedTime;
+        frame.m_Reverse = blending.m_ReverseArray[n];
+        frame.m_Mirror = blending.m_MirrorArray[n];
+        frame.m_CycleOffset = blending.m_CycleOffsetArray[n];
+        frame.m_TargetIndex = std::clamp(c.input.m_TargetIndex, 0, 5);
+        frame.m_TargetTime = c.input.m_TargetNormalizedTime;
+        MotionOutput* motion = c.motion ? slots.m_Motions[slot] : nullptr;
+        if (motion != nullptr)
+        {
+            if (c.human)
+                SampleClipPreviousFrames(clip, frame, *motion, *memory);
+            else
+                ComputeGenericClipMotion(clip, frame, *memory, *motion);
+        }
+        float normalized = 0.0f, cycles = 0.0f;
+        const float clipTime = ClipTimeFromNormalized(state.m_NormalizedTime, clip.m_StartTime, clip.m_StopTime,
+                                                      clip.m_CycleOffset + frame.m_CycleOffset, clip.m_LoopTime,
+                                                      frame.m_Reverse != 0, normalized, cycles);
+        ClipOutput& curves = *c.clips.m_ClipOutput;
+        EvaluateClip(*clip.m_Clip, clipTime, *memory, curves);
+        ValuesFromClip(setClip, curves, *c.bindings.m_DefaultValues, values, c.workspace.m_LeafMask,
+                       c.workspace.m_LayerMask);
+        const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
+        if (additive || loopBlend)
+            ClipStartStopValues(c, setClip, *memory);
+        if (motion != nullptr)
+        {
+            if (c.human)
+            {
+                HumanPose& pose = *slots.m_Poses[slot];
+                const Human* human = c.bindings.m_Avatar->m_Human.Get();
+                ComputeClipMotionAndPose(clip, frame, curves, *memory, human, *motion, pose);
+                if (additive && c.avatarWorkspace.m_HumanPose != nullptr)
+                {
+                    HumanPose& start = *c.avatarWorkspace.m_HumanPose;
+                    HumanPose::Init(start);
+                    HumanPoseFromClipStartValues(clip, start);
+                    if (clip.m_Mirror)
+                        HumanPoseMirror(start);
+                    HumanPoseSub(pose, pose, start);
+                    for (int g = 0; g < kIKGoalCount; ++g)
+                        pose.m_GoalArray[(size_t)g].m_X = math::xform();
+                    MotionOutputReset(*motion);
+                }
+            }
+            else if (additive)
+                MotionOutputReset(*motion);
+            else
+                ApplyRootMotionToValues(c.bindings, c.avatarWorkspace, *motion, values,
+                                        loopBlend ? c.workspace.m_StartValues : nullptr,
+                                        loopBlend ? c.workspace.m_StopValues : nullptr);
+            const int32_t gravity = set.m_GravityValueIndex;
+            const ValueArrayMask& layerMask = *c.workspace.m_LayerMask;
+            if (gravity >= 0 && (uint32_t)gravity < values.m_FloatValues.size() &&
+                (uint32_t)gravity < layerMask.m_FloatValues.size() && layerMask.m_FloatValues[gravity] != 0)
+                motion->m_GravityWeight = values.m_FloatValues[gravity];
+            else
+                motion->m_GravityWeight = 1.0f;
+        }
+        if (additive)
+            ValueArray::SubtractReference(*c.workspace.m_StartValues, values, c.workspace.m_LeafMask);
+        else if (loopBlend)
+            ValueArray::AddWeightedDelta(*c.workspace.m_StartValues, *c.workspace.m_StopValues, values, cycles,
+                                         c.workspace.m_LeafMask);
+        const float weight = blending.m_WeightArray[n] * stateWeight;
+        slots.m_Weights[slot] = weight;
+        if (c.workspace.m_ClipInfoCount < c.workspace.m_ClipInfoCapacity)
+        {
+            ClipInfo& info = c.workspace.m_ClipInfos[c.workspace.m_ClipInfoCount++];
+            info = ClipInfo{ clipIndex, (int32_t)c.layerIndex, weight, normalized, clipTime, frame.m_Reverse };
+        }
+        ++slots.m_Count;
+    }
+}
+
+bool OneFullSlot(const LeafBlendSlots& slots)
+{
+    return slots.m_Count == 1 && std::fabs(slots.m_Weights[0] - 1.0f) <= kUnitWeightTolerance;
+}
+
+// The array holding the layer's values wherever the layer mask is set:
+// nothing is copied where a layer blend can read the defaults or a single
+// slot in place. `direct` tells that the result already sits in the output:
+// the single leaf of layer 0, or the leaf blend of an override layer 0, whose
+// weight 1 would make the layer blend a copy (outside the mask the output
+// takes the defaults at the end either way).
+const ValueArray& BlendLeafValues(LayerContext& c, bool& direct)
+{
+    LeafBlendSlots& slots = *c.workspace.m_LeafSlots;
+    const ValueArrayMask& mask = *c.workspace.m_LayerMask;
+    direct = false;
+    if (slots.m_Count == 0)
+        return *c.bindings.m_DefaultValues;
+    if (OneFullSlot(slots))
+    {
+        direct = c.slot0InOutput;
+        return SlotValues(c, 0);
+    }
+    for (uint32_t s = 0; s < slots.m_Count; ++s)
+        slots.m_BlendInputs[s] = &SlotValues(c, s);
+    // Slot 0 of layer 0 may be the output itself: the blend runs in place.
+    direct = c.layerIndex == 0 && !c.layer.IsAdditive();
+    ValueArray& result = direct ? *c.output.m_DynamicValuesOutput : *c.workspace.m_LayerValues;
+    ValueArray::BlendWeighted(c.layer.IsAdditive() ? nullptr : c.bindings.m_DefaultValues, result,
+                              slots.m_BlendInputs, slots.m_Weights, slots.m_Count, &mask);
+    return result;
+}
+
+void BlendLeafMotions(LayerContext& c, MotionOutput* snapshot)
+{
+    LeafBlendSlots& slots = *c.workspace.m_LeafSlots;
+    MotionOutput& layerMotion = *c.workspace.m_LayerMotion;
+    const HumanPoseMask all = HumanPoseMask::InitBoolMaskAllTrue();
+    const int32_t rootMotion = Flag(c.rootMotion), human = Flag(c.human);
+    if (slots.m_Count == 0)
+        return;
+    if (OneFullSlot(slots))
+        MotionOutputCopyMasked(layerMotion, *slots.m_Motions[0], rootMotion, human, all);
+    else
+        MotionOutputBlend(layerMotion, slots.m_Motions, slots.m_Weights, (int32_t)slots.m_Count, rootMotion, human, all);
+    if (snapshot != nullptr)
+        MotionOutputCopyMasked(*snapshot, layerMotion, rootMotion, human, all);
+}
+
+void BlendLeafHumanPoses(LayerContext& c, HumanPose* snapshot)
+{
+    LeafBlendSlots& slots = *c.workspace.m_LeafSlots;
+    HumanPose& layerPose = *c.workspace.m_LayerPose;
+    if (slots.m_Count == 0)
+        return;
+    if (OneFullSlot(slots))
+        HumanPose::Copy(layerPose, *slots.m_Poses[0]);
+    else
+        HumanPoseBlend(layerPose, slots.m_Poses, slots.m_Weights, slots.m_Count);
+    if (snapshot != nullptr)
+        HumanPose::Copy(*snapshot, layerPose);
+}
+
+// Moved foot G' = DX · goal; previous foot F. Positional and angular speed.
+void FootSpeeds(const math::xform& dx, const math::xform& goal, const math::xform& previous, float dt, float& positional,
+                float& angular)
+{
+    const math::xform moved = math::mul(dx, goal);
+    math::float4 d = moved.t - previous.t;
+    d = math::quatMulVec(math::quatConj(previous.q), d);
+    d = { d.x / previous.s.x, d.y / previous.s.y, d.z / previous.s.z, d.w / previous.s.w };
+    const float length = std::sqrt(math::dot4(d, d));
+    positional = length > 0.0f ? length / dt : 0.0f;
+    const math::float4 r = math::normalizeQuat(math::quatMul(math::quatConj(previous.q), moved.q));
+    const float w = r.w != 0.0f ? r.w : 1e-6f;
+    const float ax = 2.0f * std::atan(r.x / w), ay = 2.0f * std::atan(r.y / w), az = 2.0f * std::atan(r.z / w);
+    const float angle = std::sqrt(ax * ax + ay * ay + az * az);
+    angular = angle > 0.0f ? angle / dt : 0.0f;
+}
+
+uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
+{
+    ControllerWorkspace& w = c.workspace;
+    ValueArrayMask::Fill(*w.m_LayerMask, 0);
+    const uint32_t machineIndex = c.layer.m_StateMachineIndex;
+    const uint32_t set = c.layer.m_StateMachineMotionSetIndex;
+    BlendingState& snapshot = c.memory.m_InteruptedTransitionsBlendingStateArray[c.layerIndex];
+    const StateMachineOutput& machineOutput = *w.m_StateMachineOutputs[machineIndex];
+    const StateMachineMemory& machineMemory = *c.memory.m_StateMachineMemory[machineIndex];
+    LeafBlendSlots& slots = *w.m_LeafSlots;
+    const float f = machineOutput.m_BlendFactor;
+    slots.m_Count = 0;
+    const bool interrupted = machineMemory.m_InInterruptedTransition;
+    const bool nextHas = machineOutput.m_Next.m_MotionSetArray[set].m_Count != 0;
+    const bool currentHas = machineOutput.m_Current.m_MotionSetArray[set].m_Count != 0;
+    if (interrupted && slots.m_Capacity != 0)
+    {
+        c.slot0InOutput = false;
+        slots.m_Weights[0] = 1.0f - f;
+        ValueArray::Copy(*snapshot.m_DynamicValuesBlending, *slots.m_Values[0]);
+        ValueArrayMask::Copy(*w.m_LeafMask, *snapshot.m_DynamicValuesBlendingMask);
+        ValueArrayMask::Or(*w.m_LayerMask, *w.m_LeafMask);
+        if (c.motion)
+            MotionOutputCopyMasked(*slots.m_Motions[0], *snapshot.m_MotionBlending, Flag(c.rootMotion), Flag(c.human),
+                                   HumanPoseMask::InitBoolMaskAllTrue());
+        if (c.human)
+            HumanPose::Copy(*slots.m_Poses[0], *snapshot.m_HumanPoseBlending);
+        slots.m_Count = 1;
+    }
+    else
+        EvaluateStateLeaves(c, machineOutput.m_Current, set, nextHas ? 1.0f - f : 1.0f);
+    if (nextHas)
+        EvaluateStateLeaves(c, machineOutput.m_Next, set, !currentHas && !interrupted ? 1.0f : f);
+
+    result = &BlendLeafValues(c, direct);
+    const bool inTransition = machineMemory.m_InTransition;
+    if (inTransition)
+    {
+        ValueArray::Copy(*result, *snapshot.m_DynamicValuesBlending);
+        ValueArrayMask::Copy(*snapshot.m_DynamicValuesBlendingMask, *w.m_LayerMask);
+        snapshot.m_BlendFactor = f;
+    }
+    if (c.motion)
+        BlendLeafMotions(c, inTransition ? snapshot.m_MotionBlending.Get() : nullptr);
+    if (c.human)
+    {
+        BlendLeafHumanPoses(c, inTransition ? snapshot.m_HumanPoseBlending.Get() : nullptr);
+        const float dt = c.input.m_DeltaTime;
+        if (dt != 0.0f)
+            for (uint32_t s = 0; s < slots.m_Count; ++s)
+            {
+                const HumanPose& pose = *slots.m_Poses[s];
+                const MotionOutput& motion = *slots.m_Motions[s];
+                float t, q;
+                FootSpeeds(motion.m_DX, pose.m_GoalArray[0].m_X, motion.m_PrevLeftFootX, dt, t, q);
+                c.avatarWorkspace.m_LeftFootSpeedT = std::max(c.avatarWorkspace.m_LeftFootSpeedT, t);
+                c.avatarWorkspace.m_LeftFootSpeedQ = std::max(c.avatarWorkspace.m_LeftFootSpeedQ, q);
+                FootSpeeds(motion.m_DX, pose.m_GoalArray[1].m_X, motion.m_PrevRightFootX, dt, t, q);
+                c.avatarWorkspace.m_RightFootSpeedT = std::max(c.avatarWorkspace.m_RightFootSpeedT, t);
+                c.avatarWorkspace.m_RightFootSpeedQ = std::max(c.avatarWorkspace.m_RightFootSpeedQ, q);
+            }
+    }
+    return slots.m_Count;
+}
+
+void BlendLayerMotion(LayerContext& c, float weight, bool layerRootMotion)
+{
+    MotionOutput& output = *c.output.m_MotionOutput;
+    const MotionOutput& layer = *c.workspace.m_LayerMotion;
+    if (c.layerIndex == 0)
+    {
+        output = layer;
+        return;
+    }
+    if (!(weight > 0.0f))
+        return;
+    if (c.layer.IsAdditive())
+        MotionOutputBlendAdditive(output, layer, weight, Flag(layerRootMotion), Flag(c.human), c.layer.m_BodyMask);
+    else
+        MotionOutputBlendOverride(output, layer, weight, Flag(layerRootMotion), Flag(c.human), c.layer.m_BodyMask);
+}
+
+void BlendLayerHumanPose(LayerContext& c, float weight)
+{
+    const HumanPose& layer = *c.workspace.m_LayerPose;
+    HumanPose& output = *c.output.m_HumanPoseOutput;
+    HumanPose& base = *c.output.m_HumanPoseBaseOutput;
+    if (c.layerIndex == 0)
+    {
+        HumanPose::CopyMasked(output, layer, c.layer.m_BodyMask);
+        HumanPose::CopyMasked(base, layer, c.layer.m_BodyMask);
+        return;
+    }
+    if (!(weight > 0.0f))
+        return;
+    HumanPoseMask mask = c.layer.m_BodyMask;
+    const Human& human = *c.bindings.m_Avatar->m_Human;
+    if (!human.m_HasLeftHand)
+        mask.Set(HumanPoseMask::kLeftHandBit, false);
+    if (!human.m_HasRightHand)
+        mask.Set(HumanPoseMask::kRightHandBit, false);
+    auto blend = c.layer.IsAdditive() ? HumanPoseBlendAdditive : HumanPoseBlendOverride;
+    blend(output, layer, weight, mask);
+    if (mask.Test(HumanPoseMask::kRootBit))
+        blend(base, layer, weight, mask);
+}
+
+math::xform ComposeAvatar(const math::xform& avatar, math::xform delta, float scale)
+{
+    delta.t = delta.t * scale;
+    math::xform result;
+    result.t = avatar.t + math::quatMulVec(avatar.q, avatar.s * delta.t);
+    result.q = math::normalizeQuat(math::quatMul(avatar.q, delta.q));
+    result.s = avatar.s * delta.s;
+    return result;
+}
+
+float HumanScale(const AvatarConstant* avatar)
+{
+    return AvatarHasHuman(avatar) ? avatar->m_Human->m_Scale : 1.0f;
+}
+} // namespace
+
+void ValuesFromClip(const AnimationSetClip& clip, const ClipOutput& curves, const ValueArray& defaults,
+                    ValueArray& values, ValueArrayMask* mask, ValueArrayMask* bound)
+{
+    const float* o = curves.m_Values;
+    const uint32_t count = curves.m_Count;
+    auto curveAt = [&](const int16_t* map, uint32_t i, uint32_t width) -> int32_t {
+        if (map == nullptr)
+            return -1;
+        const int32_t c = map[i];
+        return c >= 0 && (uint32_t)c + width <= count ? c : -1;
+    };
+    // Mask bytes of one group, resolved once.
+    struct Bytes
+    {
+        uint8_t* data;
+        uint32_t count;
+        uint8_t* any;
+        uint32_t anyCount;
+        void Set(uint32_t i, bool isBound) const
+        {
+            if (i < count)
+                data[i] = isBound ? 1 : 0;
+            if (isBound && i < anyCount)
+                any[i] = 1;
+        }
+    };
+    auto bytesOf = [&](OffsetArray<uint8_t> ValueArrayMask::*group) {
+        Bytes bytes{ nullptr, 0, nullptr, 0 };
+        if (mask != nullptr)
+            bytes.data = (mask->*group).begin(), bytes.count = (mask->*group).size();
+        if (bound != nullptr)
+            bytes.any = (bound->*group).begin(), bytes.anyCount = (bound->*group).size();
+        return bytes;
+    };
+    auto vectors = [&](OffsetArray<math::float4>& out, const OffsetArray<math::float4>& fallback, const int16_t* map,
+                       uint32_t width, float w, OffsetArray<uint8_t> ValueArrayMask::*group) {
+        const Bytes bytes = bytesOf(group);
+        math::float4* to = out.begin();
+        const math::float4* defaultsIn = fallback.begin();
+        const uint32_t fallbackCount = fallback.size();
+        for (uint32_t i = 0, n = out.size(); i < n; ++i)
+        {
+            const int32_t c = curveAt(map, i, width);
+            if (c >= 0)
+                to[i] = { o[c], o[c + 1], o[c + 2], width == 4 ? o[c + 3] : w };
+            else if (i < fallbackCount)
+                to[i] = defaultsIn[i];
+            bytes.Set(i, c >= 0);
+        }
+    };
+    vectors(values.m_PositionValues, defaults.m_PositionValues, clip.m_PositionCurves, 3, 0.0f,
+            &ValueArrayMask::m_PositionValues);
+    vectors(values.m_QuaternionValues, defaults.m_QuaternionValues, clip.m_QuaternionCurves, 4, 0.0f,
+            &ValueArrayMask::m_QuaternionValues);
+    vectors(values.m_ScaleValues, defaults.m_ScaleValues, clip.m_ScaleCurves, 3, 1.0f, &ValueArrayMask::m_ScaleValues);
+    const Bytes floatBytes = bytesOf(&ValueArrayMask::m_FloatValues);
+    float* floats = values.m_FloatValues.begin();
+    const float* floatDefaults = defaults.m_FloatValues.begin();
+    const uint32_t floatDefaultCount = defaults.m_FloatValues.size();
+    const uint32_t floatCount = values.m_FloatValues.size();
+    const int16_t* floatMap = clip.m_FloatCurves;
+    // The usual case, every array as long as the values: one straight pass
+    // without bounds tests or branches beside the curve test.
+    auto plainFloats = [&](auto withBound) {
+        uint8_t* bytes = floatBytes.data;
+        uint8_t* any = floatBytes.any;
+        for (uint32_t i = 0; i < floatCount; ++i)
+        {
+            const int32_t c = floatMap[i];
+            const bool isBound = c >= 0 && (uint32_t)c < count;
+            floats[i] = isBound ? o[c] : floatDefaults[i];
+            bytes[i] = isBound ? 1 : 0;
+            if constexpr (decltype(withBound)::value)
+                any[i] |= isBound ? 1 : 0;
+        }
+    };
+    if (floatMap != nullptr && floatDefaultCount >= floatCount && floatBytes.data != nullptr &&
+        floatBytes.count >= floatCount && (floatBytes.any == nullptr || floatBytes.anyCount >= floatCount))
+    {
+        if (floatBytes.any != nullptr)
+            plainFloats(std::true_type{});
+        else
+            plainFloats(std::false_type{});
+    }
+    else
+        for (uint32_t i = 0; i < floatCount; ++i)
+        {
+            const int32_t c = curveAt(floatMap, i, 1);
+            if (c >= 0)
+                floats[i] = o[c];
+            else if (i < floatDefaultCount)
+                floats[i] = floatDefaults[i];
+            floatBytes.Set(i, c >= 0);
+        }
+    const Bytes intBytes = bytesOf(&ValueArrayMask::m_IntValues);
+    for (uint32_t i = 0; i < values.m_IntValues.size(); ++i)
+    {
+        const int32_t c = curveAt(clip.m_IntCurves, i, 1);
+        if (c >= 0)
+        {
+            const float index = o[c];
+            values.m_IntValues[i] = index >= 0.0f && index < (float)clip.m_IntegerTableCount && clip.m_IntegerTable != nullptr
+                                        ? clip.m_IntegerTable[(uint32_t)index]
+                                        : 0;
+        }
+        else if (i < defaults.m_IntValues.size())
+            values.m_IntValues[i] = defaults.m_IntValues[i];
+        intBytes.Set(i, c >= 0);
+    }
+}
+
+namespace
+{
+// The chain's local pose from the values (the avatar's default pose where a
+// component is not animated), root first; and back.
+void RootMotionChainFromValues(const ControllerBindings& bindings, const ValueArray& values, SkeletonPose& chain)
+{
+    const AvatarConstant& avatar = *bindings.m_Avatar;
+    const SkeletonPose* defaults = avatar.m_DefaultPose.Get();
+    for (uint32_t i = 0; i < chain.m_Count; ++i)
+    {
+        const int32_t node = avatar.m_RootMotionSkeletonIndexArray[i];
+        math::xform x = defaults != nullptr && SkeletonPose::Holds(*defaults, node) ? defaults->m_X[node] : math::xform();
+        if (bindings.m_SkeletonBindings != nullptr && node >= 0)
+        {
+            const int32_t* triple = bindings.m_SkeletonBindings + 3 * node;
+            if (triple[0] >= 0 && (uint32_t)triple[0] < values.m_PositionValues.size())
+                x.t = values.m_PositionValues[triple[0]];
+            if (triple[1] >= 0 && (uint32_t)triple[1] < values.m_QuaternionValues.size())
+                x.q = values.m_QuaternionValues[triple[1]];
+            if (triple[2] >= 0 && (uint32_t)triple[2] < values.m_ScaleValues.size())
+                x.s = values.m_ScaleValues[triple[2]];
+        }
+        chain.m_X[i] = x;
+    }
+}
+
+void RootMotionChainToValues(const ControllerBindings& bindings, const SkeletonPose& chain, ValueArray& values)
+{
+    if (bindings.m_SkeletonBindings == nullptr)
+        return;
+    const AvatarConstant& avatar = *bindings.m_Avatar;
+    for (uint32_t i = 0; i < chain.m_Count; ++i)
+    {
+        const int32_t node = avatar.m_RootMotionSkeletonIndexArray[i];
+        if (node < 0)
+            continue;
+        const int32_t* triple = bindings.m_SkeletonBindings + 3 * node;
+        if (triple[0] >= 0 && (uint32_t)triple[0] < values.m_PositionValues.size())
+            values.m_PositionValues[triple[0]] = chain.m_X[i].t;
+        if (triple[1] >= 0 && (uint32_t)triple[1] < values.m_QuaternionValues.size())
+            values.m_QuaternionValues[triple[1]] = chain.m_X[i].q;
+        if (triple[2] >= 0 && (uint32_t)triple[2] < values.m_ScaleValues.size())
+            values.m_ScaleValues[triple[2]] = chain.m_X[i].s;
+    }
+}
+
+void RootMotionBoneValues(const ControllerBindings& bindings, AvatarWorkspace& workspace, const math::xform& motion,
+                          ValueArray& values)
+{
+    const AvatarConstant& avatar = *bindings.m_Avatar;
+    SkeletonPose* local = workspace.m_RootMotionSkeletonPoses[0];
+    SkeletonPose* global = workspace.m_RootMotionSkeletonPoses[1];
+    if (local == nullptr || global == nullptr || avatar.m_RootMotionSkeleton.IsNull() || local->m_Count == 0 ||
+        avatar.m_RootMotionSkeletonIndexCount < local->m_Count || global->m_Count < local->m_Count)
+        return;
+    const Skeleton& chain = *avatar.m_RootMotionSkeleton;
+    RootMotionChainFromValues(bindings, values, *local);
+    SkeletonPose::LocalToGlobal(chain, *local, *global);
+    const uint32_t bone = local->m_Count - 1;
+    local->m_X[0] = motion;
+    if (bone > 0)
+    {
+        const math::xform oldBone = global->m_X[bone];
+        math::xform parent = motion;
+        for (uint32_t k = 1; k < bone; ++k)
+            parent = math::mul(parent, local->m_X[k]);
+        local->m_X[bone] = math::invMul(parent, oldBone);
+    }
+    local->m_X[0] = math::xform();
+    RootMotionChainToValues(bindings, *local, values);
+}
+} // namespace
+
+void ApplyRootMotionToValues(const ControllerBindings& bindings, AvatarWorkspace& workspace,
+                             const MotionOutput& motion, ValueArray& values, ValueArray* startValues,
+                             ValueArray* stopValues)
+{
+    if (bindings.m_Avatar == nullptr || !AvatarHasRootMotion(bindings.m_Avatar))
+        return;
+    if (startValues != nullptr)
+        RootMotionBoneValues(bindings, workspace, motion.m_MotionStartX, *startValues);
+    if (stopValues != nullptr)
+        RootMotionBoneValues(bindings, workspace, motion.m_MotionStopX, *stopValues);
+    RootMotionBoneValues(bindings, workspace, motion.m_MotionX, values);
+}
+
+void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInput& input, AvatarMemory& memory,
+                           AvatarWorkspace& workspace, const AnimationSet* clipContext)
+{
+    if (controller == nullptr || memory.m_ControllerMemory.IsNull() || workspace.m_ControllerWorkspace == nullptr)
+        return;
+    ControllerMemory& controllerMemory = *memory.m_ControllerMemory;
+    ControllerWorkspace& w = *workspace.m_ControllerWorkspace;
+    if (w.m_TriggerConsumed != nullptr)
+        std::memset(w.m_TriggerConsumed, 0, w.m_TriggerCount);
+    workspace.m_IKOnFeet = 0;
+    ValueArray* parameters = controllerMemory.m_Values.Get();
+    for (uint32_t i = 0; i < controller->StateMachineCount() && i < w.m_StateMachineCount; ++i)
+    {
+        StateMachineInput machineInput;
+        for (uint32_t m = 0; m < w.m_MotionSetCount; ++m)
+            w.m_MotionSetTimingWeights[m] = 0.0f;
+        for (uint32_t j = 0; j < controller->LayerCount(); ++j)
+        {
+            const LayerConstant& layer = controller->Layer(j);
+            const uint32_t set = layer.m_StateMachineMotionSetIndex;
+            if (layer.m_StateMachineIndex != i || set >= w.m_MotionSetCount)
+                continue;
+            if (set == 0)
+            {
+                w.m_MotionSetTimingWeights[0] = 1.0f;
+                machineInput.m_GotoStateInfo = input.m_GotoStateInfos != nullptr ? &input.m_GotoStateInfos[j] : nullptr;
+            }
+            else
+                w.m_MotionSetTimingWeights[set] =
+                    layer.m_SyncedLayerAffectsTiming ? controllerMemory.m_LayerWeights[j] : 0.0f;
+        }
+        machineInput.m_DeltaTime = input.m_DeltaTime;
+        machineInput.m_Values = parameters;
+        machineInput.m_MotionSetTimingWeightArray = w.m_MotionSetTimingWeights;
+        StateMachineOutput& output = *w.m_StateMachineOutputs[i];
+        StateMachineMemory& machineMemory = *controllerMemory.m_StateMachineMemory[i];
+        EvaluateStateMachine(*controller->m_StateMachineArray[i], machineInput, output, machineMemory,
+                             *w.m_StateMachineWorkspaces[i], clipContext);
+        workspace.m_IKOnFeet |= output.m_Current.m_IKOnFeet ? 1 : 0;
+        if (machineMemory.m_InTransition || output.m_BlendFactor > 0.0f)
+            workspace.m_IKOnFeet |= output.m_Next.m_IKOnFeet ? 1 : 0;
+    }
+    // Triggers are consumed once, after every state machine saw them.
+    if (parameters != nullptr)
+        for (uint32_t b = 0; b < w.m_TriggerCount && b < parameters->m_BoolValues.size(); ++b)
+            if (w.m_TriggerConsumed[b] != 0)
+                parameters->m_BoolValues[b] = 0;
+}
+
+void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarInput& input, AvatarOutput& output,
+                              AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& clips)
+{
+    const ControllerConstant* controller = bindings.m_Controller;
+    if (controller == nullptr || memory.m_ControllerMemory.IsNull() || workspace.m_ControllerWorkspace == nullptr ||
+        bindings.m_AnimationSet == nullptr || bindings.m_DefaultValues == nullptr ||
+        output.m_DynamicValuesOutput == nullptr)
+        return;
+    ControllerMemory& controllerMemory = *memory.m_ControllerMemory;
+    ControllerWorkspace& w = *workspace.m_ControllerWorkspace;
+    const AvatarConstant* avatar = bindings.m_Avatar;
+    const bool human = AvatarHasHuman(avatar) && output.m_HumanPoseOutput != nullptr;
+    const bool rootMotion = AvatarHasRootMotion(avatar);
+    const bool motion = (human || rootMotion) && output.m_MotionOutput != nullptr;
+    ValueArrayMask::Fill(*w.m_UnwrittenMask, 1);
+    w.m_ClipInfoCount = 0;
+    if (motion)
+        MotionOutputReset(*output.m_MotionOutput);
+    if (human)
+        workspace.m_LeftFootSpeedT = workspace.m_LeftFootSpeedQ = workspace.m_RightFootSpeedT =
+            workspace.m_RightFootSpeedQ = 0.0f;
+    ValueArray& values = *output.m_DynamicValuesOutput;
+    for (uint32_t i = 0; i < controller->LayerCount(); ++i)
+    {
+        const LayerConstant& layer = controller->Layer(i);
+        if (controller->StateMachineOf(layer) == nullptr || layer.m_StateMachineIndex >= w.m_StateMachineCount)
+            continue;
+        const StateMachineMemory& machineMemory = *controllerMemory.m_StateMachineMemory[layer.m_StateMachineIndex];
+        const float weight = i == 0 ? 1.0f
+                                    : controllerMemory.m_LayerWeights[i] *
+                                          machineMemory.m_MotionSetAutoWeightArray[layer.m_StateMachineMotionSetIndex];
+        LayerContext c{ bindings, input, output, workspace, w, controllerMemory, clips, i, layer, human, rootMotion, motion,
+                        i == 0 };
+        bool direct = false;
+        const ValueArray* layerValues = nullptr;
+        const uint32_t produced = EvaluateLayer(c, direct, layerValues);
+        if (bindings.m_AnimationSet->m_LayerMaskArray != nullptr && i < bindings.m_AnimationSet->m_LayerCount &&
+            bindings.m_AnimationSet->m_LayerMaskArray[i] != nullptr)
+            ValueArrayMask::And(*w.m_LayerMask, *bindings.m_AnimationSet->m_LayerMaskArray[i]);
+        if (direct)
+        {
+            ValueArrayMask::Copy(*w.m_UnwrittenMask, *w.m_LayerMask);
+            ValueArrayMask::Invert(*w.m_UnwrittenMask);
+        }
+        else
+            ValueArray::BlendLayer(*bindings.m_DefaultValues, *layerValues, w.m_LayerMask, weight, layer.IsAdditive(),
+                                   values, w.m_UnwrittenMask);
+        if (motion)
+        {
+            if (i == 0 && produced == 0)
+                MotionOutputReset(*output.m_MotionOutput);
+            else
+            {
+                const bool layerRootMotion = rootMotion && bindings.m_LayerMovesRootMotion != nullptr &&
+                                             bindings.m_LayerMovesRootMotion[i] != 0;
+                BlendLayerMotion(c, weight, layerRootMotion);
+            }
+        }
+        if (human)
+        {
+            if (i == 0 && produced == 0)
+            {
+                HumanPose::Clear(*output.m_HumanPoseOutput);
+                HumanPose::Clear(*output.m_HumanPoseBaseOutput);
+            }
+            else
+                BlendLayerHumanPose(c, weight);
+        }
+    }
+    ValueArray::CopyMasked(*bindings.m_DefaultValues, values, *w.m_UnwrittenMask);
+    const AnimationSet& set = *bindings.m_AnimationSet;
+    if (set.m_ControllerValueMap != nullptr && set.m_ValuesConstant != nullptr && !controller->m_Values.IsNull() &&
+        !controllerMemory.m_Values.IsNull() && bindings.m_ValuesConstant != nullptr)
+        ValueArray::CopyByReverseIndexMap(*controller->m_Values, *controllerMemory.m_Values, *bindings.m_ValuesConstant,
+                                          values, set.m_ControllerValueMap);
+    if (!human)
+        return;
+    MotionOutput& motionOutput = *output.m_MotionOutput;
+    const HumanPose& pose = *output.m_HumanPoseOutput;
+    if (!memory.m_FirstEval)
+    {
+        const math::float4 p = math::lerp4(motionOutput.m_PrevLeftFootX.t, motionOutput.m_PrevRightFootX.t,
+                                           math::splat(memory.m_PivotWeight));
+        math::float4 d = memory.m_Pivot - p;
+        d.y = 0.0f;
+        d = d * input.m_FeetPivotActive;
+        motionOutput.m_DX.t = motionOutput.m_DX.t + math::quatMulVec(motionOutput.m_DX.q, d * motionOutput.m_DX.s);
+    }
+    const float left = workspace.m_LeftFootSpeedT, right = workspace.m_RightFootSpeedT;
+    memory.m_PivotWeight = std::clamp((left + 0.25f) / (left + right + 0.5f), 0.0f, 1.0f);
+    memory.m_Pivot = math::lerp4(pose.m_GoalArray[0].m_X.t, pose.m_GoalArray[1].m_X.t, math::splat(memory.m_PivotWeight));
+    workspace.m_AvatarX = ComposeAvatar(memory.m_AvatarX, motionOutput.m_DX, HumanScale(avatar));
+}
+
+void AccumulateAvatarMotion(const AvatarConstant* avatar, const AvatarOutput& output, AvatarMemory& memory)
+{
+    if ((!AvatarHasHuman(avatar) && !AvatarHasRootMotion(avatar)) || output.m_MotionOutput == nullptr)
+        return;
+    memory.m_AvatarX = ComposeAvatar(memory.m_AvatarX, output.m_MotionOutput->m_DX, HumanScale(avatar));
+}
+
+void EvaluateController(const ControllerBindings& bindings, const AvatarInput& input, AvatarOutput& output,
+                        AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& clips)
+{
+    EvaluateStateMachines(bindings.m_Controller, input, memory, workspace, bindings.m_AnimationSet);
+    EvaluateControllerLayers(bindings, input, output, memory, workspace, clips);
+    AccumulateAvatarMotion(bindings.m_Avatar, output, memory);
+}
+} // namespace tavrine

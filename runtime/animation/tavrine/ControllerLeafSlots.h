@@ -1,0 +1,45 @@
+// The per-leaf motion steps of the layer evaluation, behind one seam: the
+// previous root and feet of a humanoid clip, a humanoid clip's motion and
+// pose, a generic clip's root motion, and a humanoid clip's start pose. As
+// built here a leaf gives its values only: the motion is reset and the pose
+// left as it was; the clip-motion passes fill these in.
+#pragma once
+
+#include "runtime/animation/ClipMuscleConstant.h"
+#include "runtime/animation/tavrine/ClipCurves.h"
+#include "runtime/animation/tavrine/MotionOutput.h"
+
+#include <cstdint>
+
+namespace tavrine
+{
+struct Human;
+
+// Times are normalized (1 = one cycle). Target index 0..5 as the avatar
+// input names them.
+struct ClipFrameInput
+{
+    float m_Time = 0.0f;
+    float m_PreviousTime = 0.0f;
+    uint8_t m_Reverse = 0;
+    uint8_t m_Mirror = 0;
+    float m_CycleOffset = 0.0f;
+    int32_t m_TargetIndex = 0;
+    float m_TargetTime = 1.0f;
+};
+
+// The clip time of normalized time t: looping clips take the fraction of
+// t + cycleOffset (truncated toward zero, so negative sums stay negative),
+// others t clamped to [0, 1]; reverse plays it backwards. Writes the
+// normalized time inside the cycle and the whole cycles of t + cycleOffset.
+float ClipTimeFromNormalized(float t, float startTime, float stopTime, float cycleOffset, bool loop, bool reverse,
+                             float& normalizedTime, float& cycles);
+
+void SampleClipPreviousFrames(const ClipMuscleConstant& clip, const ClipFrameInput& input, MotionOutput& motion,
+                              ClipMemory& memory);
+void ComputeClipMotionAndPose(const ClipMuscleConstant& clip, const ClipFrameInput& input, const ClipOutput& curves,
+                              ClipMemory& memory, const Human* human, MotionOutput& motion, HumanPose& pose);
+void ComputeGenericClipMotion(const ClipMuscleConstant& clip, const ClipFrameInput& input, ClipMemory& memory,
+                              MotionOutput& motion);
+void HumanPoseFromClipStartValues(const ClipMuscleConstant& clip, HumanPose& pose);
+} // namespace tavrine

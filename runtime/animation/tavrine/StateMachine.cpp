@@ -1,0 +1,733 @@
+// State machine creation, the per-update step with its transition search,
+// and the check of stored machines.
+#include "runtime/animation/tavrine/StateMachine.h"
+
+#include "runtime/transfer/FieldRenameTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrine
+{
+namespace
+{
+template<class T>
+bool ReferenceAll(OffsetArray<OffsetPtr<T>>& array, T* const* items, uint32_t count, memory::Allocator& allocator)
+{
+    if (!CreateBlobArray(array, count, allocator))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        array[i].Set(items[i]);
+    return true;
+}
+
+const StateConstant* StateAt(const StateMachineConstant& machine, uint32_t index)
+{
+    if (index >= machine.m_StateConstantArray.size() || machine.m_StateConstantArray[index].IsNull())
+        return nullptr;
+    return machine.m_StateConstantArray[index].Get();
+}
+
+const TransitionConstant* TransitionAt(const OffsetArray<OffsetPtr<TransitionConstant>>& array, uint32_t index)
+{
+    if (index >= array.size() || array[index].IsNull())
+        return nullptr;
+    return array[index].Get();
+}
+
+float TimingWeight(const StateMachineInput& input, uint32_t set)
+{
+    if (input.m_MotionSetTimingWeightArray != nullptr)
+        return input.m_MotionSetTimingWeightArray[set];
+    return set == 0 ? 1.0f : 0.0f;
+}
+
+// A parameter's value as the condition modes read it; false when it cannot
+// be read.
+bool ReadNumber(const ValueConstant& value, const ValueArray& values, float& number)
+{
+    if (value.m_Type == kFloatType && value.m_Index < values.m_FloatValues.size())
+    {
+        number = values.m_FloatValues[value.m_Index];
+        return true;
+    }
+    if (value.m_Type == kIntType && value.m_Index < values.m_IntValues.size())
+    {
+        number = (float)values.m_IntValues[value.m_Index];
+        return true;
+    }
+    return false;
+}
+
+bool EvaluateCondition(const ConditionConstant& condition, const TransitionInput& input, TransitionOutput& output,
+                       const ValueArrayConstant* parameters)
+{
+    const uint32_t mode = condition.m_ConditionMode;
+    if (mode == kConditionExitTime)
+    {
+        const float p = input.m_PreviousTime;
+        const float c = input.m_CurrentTime;
+        const float e = condition.m_ExitTime;
+        if (e > 1.0f)
+        {
+            output.m_Overshoot = c - e;
+            return p < e && c >= e;
+        }
+        const float fp = std::fmod(p, 1.0f);
+        const float fc = std::fmod(c, 1.0f);
+        float fpWrapped = fp, fcWrapped = fc;
+        if (fp > fc)
+        {
+            fpWrapped = fp - 1.0f;
+            fcWrapped = fc + 1.0f;
+        }
+        if (fpWrapped < e && fc >= e)
+        {
+            output.m_Overshoot = fc - e;
+            return true;
+        }
+        if (fp < e && fcWrapped >= e)
+        {
+            output.m_Overshoot = fcWrapped - e;
+            return true;
+        }
+        return false;
+    }
+    if (mode < kConditionIf || mode > kConditionNotEqual)
+        return false;
+    const int32_t index = ValueArrayConstant::IndexOfValueID(parameters, condition.m_EventID);
+    if (index < 0 || input.m_Values == nullptr)
+        return false;
+    const ValueConstant& value = parameters->m_ValueArray[index];
+    const ValueArray& values = *input.m_Values;
+    switch (mode)
+    {
+        case kConditionIf:
+        case kConditionIfNot:
+        {
+            if (value.m_Index >= values.m_BoolValues.size())
+                return false;
+            const bool set = values.m_BoolValues[value.m_Index] != 0;
+            return mode == kConditionIf ? set : !set;
+        }
+        case kConditionGreater:
+        case kConditionLess:
+        {
+            float number = 0.0f;
+            if (!ReadNumber(value, values, number))
+                return false;
+            return mode == kConditionGreater ? number > condition.m_EventThreshold : number < condition.m_EventThreshold;
+        }
+        default:
+        {
+            // Equality reads the int group; a float parameter is compared as
+            // it is, so a NaN never equals and always differs.
+            float number = 0.0f;
+            if (!ReadNumber(value, values, number))
+                return false;
+            return mode == kConditionEquals ? number == condition.m_EventThreshold
+                                            : number != condition.m_EventThreshold;
+        }
+    }
+}
+
+float EvaluateStateMotions(const StateConstant& state, StateMotionOutput& result, StateMachineWorkspace& workspace,
+                           const StateMachineInput& input, float weight, uint32_t motionSetCount,
+                           const AnimationSet* clipContext)
+{
+    const uint32_t sets = std::min(state.m_BlendTreeConstantIndexArray.size(), motionSetCount);
+    float duration = 0.0f;
+    for (uint32_t i = 0; i < sets; ++i)
+    {
+        const BlendTreeConstant* tree = state.BlendTreeOf(i);
+        if (tree == nullptr || i >= state.m_LeafInfoArray.size() || workspace.m_BlendTreeWorkspaces == nullptr)
+            continue;
+        const LeafInfoConstant& info = state.m_LeafInfoArray[i];
+        BlendTreeWorkspace& treeWorkspace = workspace.m_BlendTreeWorkspaces[i];
+        treeWorkspace.m_Input.m_ValuesConstant = workspace.m_ValuesConstant;
+        treeWorkspace.m_Input.m_Values = input.m_Values;
+        EvaluateBlendTree(*tree, treeWorkspace.m_Input, treeWorkspace.m_Output, treeWorkspace.m_Scratch, clipContext,
+                          info.m_IndexOffset);
+        MotionSetBlending& blending = result.m_MotionSetArray[i];
+        uint32_t scan = 0;
+        for (uint32_t e = 0; e < treeWorkspace.m_Output.m_Capacity; ++e)
+        {
+            const BlendTreeLeafOutput& leaf = treeWorkspace.m_Output.m_Leaves[e];
+            if (leaf.m_ClipID == -1)
+                break;
+            uint32_t position = scan;
+            while (position < info.m_IDArray.size() && info.m_IDArray[position] != (uint32_t)leaf.m_ClipID)
+                ++position;
+            if (position >= info.m_IDArray.size())
+                break;
+            scan = position + 1;
+            if (blending.m_Count >= blending.m_Capacity)
+                continue;
+            const uint32_t n = blending.m_Count++;
+            blending.m_WeightArray[n] = leaf.m_Weight * weight;
+            blending.m_ReverseArray[n] = leaf.m_Reverse != (state.m_Speed < 0.0f);
+            blending.m_MirrorArray[n] = state.m_Mirror != leaf.m_Mirror;
+            blending.m_CycleOffsetArray[n] = leaf.m_CycleOffset + state.m_CycleOffset;
+            blending.m_ClipIndexArray[n] = (int32_t)(info.m_IndexOffset + position);
+        }
+        float g = 1.0f;
+        for (uint32_t f = i + 1; f < sets; ++f)
+            if (state.BlendTreeOf(f) != nullptr)
+                g *= 1.0f - TimingWeight(input, f);
+        duration += g * (treeWorkspace.m_Output.m_Duration * TimingWeight(input, i));
+    }
+    return duration;
+}
+
+// Fills the state's record and returns its duration in seconds. A state of
+// speed 0 stays where it is; a duration that is not finite keeps the last one
+// that was.
+float EvaluateState(const StateConstant& state, const StateMachineInput& input, StateMachineMemory& memory,
+                    StateMotionOutput& result, StateMachineWorkspace& workspace, bool current,
+                    uint32_t motionSetCount, const AnimationSet* clipContext)
+{
+    for (uint32_t i = 0; i < motionSetCount; ++i)
+        result.m_MotionSetArray[i].m_Count = 0;
+    result.m_IKOnFeet = state.m_IKOnFeet;
+    const float motion = EvaluateStateMotions(state, result, workspace, input, 1.0f, motionSetCount, clipContext);
+    const float speed = state.m_Speed;
+    float& storedDuration = current ? memory.m_CurrentStateDuration : memory.m_NextStateDuration;
+    float duration = speed != 0.0f ? motion / std::fabs(speed) : motion;
+    if (!std::isfinite(duration))
+        duration = std::isfinite(storedDuration) ? storedDuration : 0.0f;
+    const float divisor = duration != 0.0f ? duration : 1.0f;
+    const float step = speed != 0.0f ? input.m_DeltaTime / divisor : 0.0f;
+    float previous, time;
+    GotoStateInfo* request = input.m_GotoStateInfo;
+    if (memory.m_ActiveGotoState && request != nullptr && request->m_StateID == 0)
+    {
+        time = request->m_NormalizedTime + request->m_DenormalizedTimeOffset / divisor;
+        previous = time - step;
+        memory.m_ActiveGotoState = false;
+        request->m_DenormalizedTimeOffset = 0.0f;
+    }
+    else
+    {
+        previous = current ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime;
+        time = previous + step;
+    }
+    result.m_NormalizedTime = time;
+    result.m_PreviousNormalizedTime = previous;
+    (current ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime) = time;
+    storedDuration = duration;
+    return duration;
+}
+
+bool HasEntries(const StateMotionOutput& output, uint32_t set) { return output.m_MotionSetArray[set].m_Count != 0; }
+
+void ClearTransition(StateMachineMemory& memory)
+{
+    memory.m_InTransition = false;
+    memory.m_InInterruptedTransition = false;
+    memory.m_TransitionTime = 0.0f;
+    memory.m_TransitionId = 0;
+    memory.m_TransitionDuration = 0.0f;
+    memory.m_TransitionOffset = 0.0f;
+}
+
+bool AllocateBlending(MotionSetBlending& blending, uint32_t capacity, memory::Allocator& allocator)
+{
+    blending.m_Capacity = capacity;
+    if (capacity == 0)
+        return true;
+    blending.m_ClipIndexArray = CreateRecords<int32_t>(allocator, capacity);
+    blending.m_WeightArray = CreateRecords<float>(allocator, capacity);
+    blending.m_ReverseArray = CreateRecords<bool>(allocator, capacity);
+    blending.m_MirrorArray = CreateRecords<bool>(allocator, capacity);
+    blending.m_CycleOffsetArray = CreateRecords<float>(allocator, capacity);
+    return blending.m_ClipIndexArray != nullptr && blending.m_WeightArray != nullptr &&
+           blending.m_ReverseArray != nullptr && blending.m_MirrorArray != nullptr &&
+           blending.m_CycleOffsetArray != nullptr;
+}
+
+void FreeBlending(MotionSetBlending& blending, memory::Allocator& allocator)
+{
+    allocator.Deallocate(blending.m_ClipIndexArray);
+    allocator.Deallocate(blending.m_WeightArray);
+    allocator.Deallocate(blending.m_ReverseArray);
+    allocator.Deallocate(blending.m_MirrorArray);
+    allocator.Deallocate(blending.m_CycleOffsetArray);
+}
+
+void FreeMotionOutput(StateMotionOutput& output, uint32_t sets, memory::Allocator& allocator)
+{
+    if (output.m_MotionSetArray == nullptr)
+        return;
+    for (uint32_t i = 0; i < sets; ++i)
+        FreeBlending(output.m_MotionSetArray[i], allocator);
+    allocator.Deallocate(output.m_MotionSetArray);
+    output.m_MotionSetArray = nullptr;
+}
+
+bool AllocateMotionOutput(StateMotionOutput& output, uint32_t sets, uint32_t capacity, memory::Allocator& allocator)
+{
+    if (sets == 0)
+        return true;
+    output.m_MotionSetArray = CreateRecords<MotionSetBlending>(allocator, sets);
+    if (output.m_MotionSetArray == nullptr)
+        return false;
+    for (uint32_t i = 0; i < sets; ++i)
+        if (!AllocateBlending(output.m_MotionSetArray[i], capacity, allocator))
+            return false;
+    return true;
+}
+} // namespace
+
+const BlendTreeConstant* StateConstant::BlendTreeOf(uint32_t motionSet) const
+{
+    if (motionSet >= m_BlendTreeConstantIndexArray.size())
+        return nullptr;
+    const int32_t index = m_BlendTreeConstantIndexArray[motionSet];
+    if (index < 0 || (uint32_t)index >= m_BlendTreeConstantArray.size() || m_BlendTreeConstantArray[index].IsNull())
+        return nullptr;
+    return m_BlendTreeConstantArray[index].Get();
+}
+
+int32_t StateMachineConstant::IndexOfState(const StateMachineConstant& machine, uint32_t id)
+{
+    for (uint32_t i = 0; i < machine.m_StateConstantArray.size(); ++i)
+    {
+        const StateConstant* state = StateAt(machine, i);
+        if (state != nullptr && (state->m_PathID == id || state->m_NameID == id))
+            return (int32_t)i;
+    }
+    return -1;
+}
+
+const TransitionConstant* StateMachineConstant::GetTransitionConstant(const StateMachineConstant& machine,
+                                                                      const StateConstant& state, uint32_t transitionId)
+{
+    if (transitionId < kAnyStateTransitionBase)
+        return TransitionAt(state.m_TransitionConstantArray, transitionId);
+    if (transitionId < kGotoTransitionId)
+        return TransitionAt(machine.m_AnyStateTransitionConstantArray, transitionId - kAnyStateTransitionBase);
+    return nullptr;
+}
+
+uint32_t StateMachineConstant::LargestNodeCount(const StateMachineConstant& machine)
+{
+    uint32_t largest = 0;
+    for (uint32_t s = 0; s < machine.m_StateConstantArray.size(); ++s)
+        if (const StateConstant* state = StateAt(machine, s))
+            for (uint32_t t = 0; t < state->m_BlendTreeConstantArray.size(); ++t)
+                if (!state->m_BlendTreeConstantArray[t].IsNull())
+                    largest = std::max(largest, BlendTreeNodeCount(*state->m_BlendTreeConstantArray[t]));
+    return largest;
+}
+
+uint32_t StateMachineMaxActiveLeaves(const StateMachineConstant& machine)
+{
+    uint32_t largest = 0;
+    for (uint32_t s = 0; s < machine.m_StateConstantArray.size(); ++s)
+        if (const StateConstant* state = StateAt(machine, s))
+            for (uint32_t t = 0; t < state->m_BlendTreeConstantArray.size(); ++t)
+                if (!state->m_BlendTreeConstantArray[t].IsNull())
+                    largest = std::max(largest, CountMaxActiveLeaves(*state->m_BlendTreeConstantArray[t]));
+    return largest;
+}
+
+ConditionConstant* CreateConditionConstant(uint32_t mode, uint32_t eventID, float threshold, float exitTime,
+                                           memory::Allocator& allocator)
+{
+    ConditionConstant* condition = CreateRecords<ConditionConstant>(allocator, 1);
+    if (condition != nullptr)
+        *condition = ConditionConstant{ mode, eventID, threshold, exitTime };
+    return condition;
+}
+
+TransitionConstant* CreateTransitionConstant(ConditionConstant* const* conditions, uint32_t conditionCount,
+                                             uint32_t destinationState, float duration, float offset, bool atomic,
+                                             memory::Allocator& allocator)
+{
+    TransitionConstant* transition = CreateRecords<TransitionConstant>(allocator, 1);
+    if (transition == nullptr ||
+        !ReferenceAll(transition->m_ConditionConstantArray, conditions, conditionCount, allocator))
+        return nullptr;
+    transition->m_DestinationState = destinationState;
+    transition->m_TransitionDuration = duration;
+    transition->m_TransitionOffset = offset;
+    transition->m_Atomic = atomic;
+    return transition;
+}
+
+StateConstant* CreateStateConstant(TransitionConstant* const* transitions, uint32_t transitionCount, float speed,
+                                   bool ikOnFeet, bool mirror, float cycleOffset, BlendTreeConstant* const* trees,
+                                   uint32_t treeCount, uint32_t nameID, uint32_t pathID, uint32_t tagID, bool loop,
+                                   memory::Allocator& allocator)
+{
+    StateConstant* state = CreateRecords<StateConstant>(allocator, 1);
+    if (state == nullptr || !ReferenceAll(state->m_TransitionConstantArray, transitions, transitionCount, allocator) ||
+        !CreateBlobArray(state->m_BlendTreeConstantIndexArray, treeCount, allocator) ||
+        !CreateBlobArray(state->m_LeafInfoArray, treeCount, allocator))
+        return nullptr;
+    uint32_t present = 0;
+    for (uint32_t i = 0; i < treeCount; ++i)
+        if (trees[i] != nullptr)
+            ++present;
+    if (!CreateBlobArray(state->m_BlendTreeConstantArray, present, allocator))
+        return nullptr;
+    present = 0;
+    for (uint32_t i = 0; i < treeCount; ++i)
+    {
+        if (trees[i] == nullptr)
+        {
+            state->m_BlendTreeConstantIndexArray[i] = -1;
+            continue;
+        }
+        state->m_BlendTreeConstantIndexArray[i] = (int32_t)present;
+        state->m_BlendTreeConstantArray[present++].Set(trees[i]);
+        LeafInfoConstant& info = state->m_LeafInfoArray[i];
+        if (!CreateBlobArray(info.m_IDArray, CountBlendTreeLeaves(*trees[i]), allocator))
+            return nullptr;
+        CollectBlendTreeLeafIDs(*trees[i], info.m_IDArray.begin(), info.m_IDArray.size());
+    }
+    state->m_Speed = speed;
+    state->m_IKOnFeet = ikOnFeet;
+    state->m_Mirror = mirror;
+    state->m_CycleOffset = cycleOffset;
+    state->m_NameID = nameID;
+    state->m_PathID = pathID;
+    state->m_TagID = tagID;
+    state->m_Loop = loop;
+    return state;
+}
+
+StateMachineConstant* CreateStateMachineConstant(StateConstant* const* states, uint32_t stateCount,
+                                                 uint32_t defaultState, TransitionConstant* const* anyState,
+                                                 uint32_t anyStateCount, uint32_t motionSetCount,
+                                                 memory::Allocator& allocator)
+{
+    StateMachineConstant* machine = CreateRecords<StateMachineConstant>(allocator, 1);
+    if (machine == nullptr || !ReferenceAll(machine->m_StateConstantArray, states, stateCount, allocator) ||
+        !ReferenceAll(machine->m_AnyStateTransitionConstantArray, anyState, anyStateCount, allocator))
+        return nullptr;
+    machine->m_DefaultState = defaultState;
+    machine->m_MotionSetCount = motionSetCount;
+    return machine;
+}
+
+StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& machine, memory::Allocator& allocator)
+{
+    StateMachineMemory* memory = CreateRecords<StateMachineMemory>(allocator, 1);
+    if (memory == nullptr)
+        return nullptr;
+    memory->m_CurrentStateIndex = machine.m_DefaultState;
+    memory->m_MotionSetCount = machine.m_MotionSetCount;
+    if (machine.m_MotionSetCount != 0)
+    {
+        float* weights = CreateRecords<float>(allocator, machine.m_MotionSetCount);
+        if (weights == nullptr)
+        {
+            allocator.Deallocate(memory);
+            return nullptr;
+        }
+        memory->m_MotionSetAutoWeightArray.Set(weights);
+    }
+    return memory;
+}
+
+void DestroyStateMachineMemory(StateMachineMemory* memory, memory::Allocator& allocator)
+{
+    if (memory == nullptr)
+        return;
+    allocator.Deallocate(memory->m_MotionSetAutoWeightArray.Get());
+    allocator.Deallocate(memory);
+}
+
+StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& machine, uint32_t leafCapacity,
+                                                   memory::Allocator& allocator)
+{
+    StateMachineWorkspace* workspace = CreateRecords<StateMachineWorkspace>(allocator, 1);
+    if (workspace == nullptr)
+        return nullptr;
+    workspace->m_MotionSetCount = machine.m_MotionSetCount;
+    if (machine.m_MotionSetCount != 0)
+    {
+        workspace->m_BlendTreeWorkspaces = CreateBlendTreeWorkspaces(
+            machine.m_MotionSetCount, StateMachineConstant::LargestNodeCount(machine), leafCapacity, allocator);
+        if (workspace->m_BlendTreeWorkspaces == nullptr)
+        {
+            allocator.Deallocate(workspace);
+            return nullptr;
+        }
+    }
+    return workspace;
+}
+
+void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, memory::Allocator& allocator)
+{
+    if (workspace == nullptr)
+        return;
+    DestroyBlendTreeWorkspaces(workspace->m_BlendTreeWorkspaces, workspace->m_MotionSetCount, allocator);
+    allocator.Deallocate(workspace);
+}
+
+StateMachineOutput* CreateStateMachineOutput(const StateMachineConstant& machine, uint32_t leafCapacity,
+                                             memory::Allocator& allocator)
+{
+    StateMachineOutput* output = CreateRecords<StateMachineOutput>(allocator, 1);
+    if (output == nullptr)
+        return nullptr;
+    output->m_MotionSetCount = machine.m_MotionSetCount;
+    if (!AllocateMotionOutput(output->m_Current, machine.m_MotionSetCount, leafCapacity, allocator) ||
+        !AllocateMotionOutput(output->m_Next, machine.m_MotionSetCount, leafCapacity, allocator))
+    {
+        DestroyStateMachineOutput(output, allocator);
+        return nullptr;
+    }
+    return output;
+}
+
+void DestroyStateMachineOutput(StateMachineOutput* output, memory::Allocator& allocator)
+{
+    if (output == nullptr)
+        return;
+    FreeMotionOutput(output->m_Current, output->m_MotionSetCount, allocator);
+    FreeMotionOutput(output->m_Next, output->m_MotionSetCount, allocator);
+    allocator.Deallocate(output);
+}
+
+void EvaluateTransition(const TransitionConstant& transition, const TransitionInput& input, TransitionOutput& output,
+                        const ValueArrayConstant* parameters)
+{
+    const uint32_t count = transition.m_ConditionConstantArray.size();
+    output.m_Passed = count != 0;
+    output.m_Overshoot = 0.0f;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        output.m_Passed = false;
+        const OffsetPtr<ConditionConstant>& condition = transition.m_ConditionConstantArray[i];
+        if (condition.IsNull() || !EvaluateCondition(*condition, input, output, parameters))
+            return;
+        output.m_Passed = true;
+    }
+}
+
+void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachineInput& input,
+                          StateMachineOutput& output, StateMachineMemory& memory, StateMachineWorkspace& workspace,
+                          const AnimationSet* clipContext)
+{
+    const uint32_t sets = std::min({ output.m_MotionSetCount, memory.m_MotionSetCount, workspace.m_MotionSetCount });
+    float* autoWeights = memory.m_MotionSetAutoWeightArray.Get();
+    output.m_BlendFactor = 0.0f;
+    for (uint32_t i = 0; i < sets; ++i)
+    {
+        output.m_Current.m_MotionSetArray[i].m_Count = 0;
+        output.m_Next.m_MotionSetArray[i].m_Count = 0;
+    }
+    const uint32_t stateCount = machine.m_StateConstantArray.size();
+    if (stateCount == 0)
+    {
+        for (uint32_t i = 0; i < memory.m_MotionSetCount && autoWeights != nullptr; ++i)
+            autoWeights[i] = 0.0f;
+        return;
+    }
+    // A memory read from outside may name a state the machine lacks.
+    if (StateAt(machine, memory.m_CurrentStateIndex) == nullptr)
+    {
+        memory.m_CurrentStateIndex = StateAt(machine, machine.m_DefaultState) != nullptr ? machine.m_DefaultState : 0;
+        ClearTransition(memory);
+    }
+    if (memory.m_InTransition && StateAt(machine, memory.m_NextStateIndex) == nullptr)
+        ClearTransition(memory);
+    const StateConstant* current = StateAt(machine, memory.m_CurrentStateIndex);
+    if (current == nullptr)
+        return;
+    const bool wasInTransition = memory.m_InTransition;
+    const ValueArrayConstant* parameters = workspace.m_ValuesConstant;
+
+    const float currentDuration = EvaluateState(*current, input, memory, output.m_Current, workspace, true, sets,
+                                                clipContext);
+    for (uint32_t i = 0; i < sets && autoWeights != nullptr; ++i)
+        autoWeights[i] = HasEntries(output.m_Current, i) ? 1.0f : 0.0f;
+
+    const TransitionConstant* running =
+        wasInTransition ? StateMachineConstant::GetTransitionConstant(machine, *current, memory.m_TransitionId) : nullptr;
+
+    GotoStateInfo fallback;
+    GotoStateInfo& request = input.m_GotoStateInfo != nullptr ? *input.m_GotoStateInfo : fallback;
+    StateMachineInput nextInput = input;
+    nextInput.m_GotoStateInfo = &request;
+
+    bool fired = false;
+    float firedOvershoot = 0.0f;
+    bool skipSearch = false;
+    if (memory.m_ActiveGotoState && request.m_StateID != 0)
+    {
+        const int32_t found = StateMachineConstant::IndexOfState(machine, request.m_StateID);
+        if (found >= 0)
+        {
+            memory.m_ActiveGotoState = false;
+            memory.m_InTransition = true;
+            memory.m_NextStateIndex = (uint32_t)found;
+            memory.m_TransitionId = kGotoTransitionId;
+            memory.m_TransitionDuration = request.m_TransitionDuration;
+            memory.m_TransitionOffset = request.m_NormalizedTime;
+            memory.m_TransitionTime = request.m_TransitionTime;
+            memory.m_NextStatePreviousTime = request.m_NormalizedTime + request.m_TransitionTime;
+            memory.m_InInterruptedTransition = wasInTransition;
+            skipSearch = true;
+        }
+    }
+
+    if (!skipSearch && memory.m_TransitionId != kGotoTransitionId && !(running != nullptr && running->m_Atomic))
+    {
+        TransitionInput transitionInput{ input.m_Values, output.m_Current.m_NormalizedTime,
+                                         output.m_Current.m_PreviousNormalizedTime };
+        const uint32_t runningId = wasInTransition ? memory.m_TransitionId : 0;
+        for (int pass = 0; pass < 2 && !fired; ++pass)
+        {
+            const OffsetArray<OffsetPtr<TransitionConstant>>& candidates =
+                pass == 0 ? machine.m_AnyStateTransitionConstantArray : current->m_TransitionConstantArray;
+            uint32_t limit = candidates.size();
+            if (wasInTransition)
+            {
+                const bool runningIsAnyState = runningId >= kAnyStateTransitionBase && runningId < kGotoTransitionId;
+                if (pass == 0 && runningIsAnyState)
+                    limit = std::min(limit, runningId - kAnyStateTransitionBase);
+                else if (pass == 1)
+                    limit = runningIsAnyState ? 0 : std::min(limit, runningId);
+            }
+            for (uint32_t k = 0; k < limit; ++k)
+            {
+                const TransitionConstant* candidate = TransitionAt(candidates, k);
+                if (candidate == nullptr)
+                    continue;
+                TransitionOutput result;
+                EvaluateTransition(*candidate, transitionInput, result, parameters);
+                if (!result.m_Passed)
+                    continue;
+                if (!candidate->m_CanTransitionToSelf && candidate->m_DestinationState == memory.m_CurrentStateIndex)
+                    continue;
+                if (StateAt(machine, candidate->m_DestinationState) == nullptr)
+                    continue;
+                fired = true;
+                firedOvershoot = result.m_Overshoot;
+                memory.m_InTransition = true;
+                memory.m_NextStateIndex = candidate->m_DestinationState;
+                memory.m_TransitionId = pass == 1 ? k : kAnyStateTransitionBase + k;
+                memory.m_TransitionDuration = candidate->m_TransitionDuration;
+                memory.m_TransitionOffset = candidate->m_TransitionOffset;
+                memory.m_TransitionTime = 0.0f;
+                memory.m_InInterruptedTransition = wasInTransition;
+                memory.m_ActiveGotoState = true;
+                request.m_StateID = 0;
+                request.m_NormalizedTime = memory.m_TransitionOffset;
+                request.m_DenormalizedTimeOffset = memory.m_CurrentStateDuration * firedOvershoot;
+                break;
+            }
+        }
+    }
+
+    if (!memory.m_InTransition)
+        return;
+    // Only the overshoot of the transition that fired carries into the
+    // transition; a candidate that passed its exit time and lost adds nothing.
+    float step = fired ? 0.0f : input.m_DeltaTime / (currentDuration != 0.0f ? currentDuration : 1.0f);
+    step += firedOvershoot;
+    // A duration that is not above 0 (a negative or NaN one from a stored
+    // controller or a request) completes at once like 0, rather than never.
+    const float increment = !(memory.m_TransitionDuration > 0.0f) ? 1.0f : step / memory.m_TransitionDuration;
+    memory.m_TransitionTime += increment;
+    output.m_BlendFactor = std::clamp(memory.m_TransitionTime, 0.0f, 1.0f);
+    if (std::isnan(memory.m_TransitionTime))
+        output.m_BlendFactor = 0.0f;
+
+    const StateConstant* next = StateAt(machine, memory.m_NextStateIndex);
+    EvaluateState(*next, nextInput, memory, output.m_Next, workspace, false, sets, clipContext);
+    for (uint32_t i = 0; i < sets && autoWeights != nullptr; ++i)
+    {
+        const bool currentHas = HasEntries(output.m_Current, i);
+        const bool nextHas = HasEntries(output.m_Next, i);
+        if (currentHas && !nextHas)
+            autoWeights[i] = 1.0f - output.m_BlendFactor;
+        else if (nextHas && !currentHas)
+            autoWeights[i] = output.m_BlendFactor;
+    }
+
+    if (!(memory.m_TransitionTime >= 1.0f))
+        return;
+    if (const TransitionConstant* completed =
+            StateMachineConstant::GetTransitionConstant(machine, *current, memory.m_TransitionId))
+    {
+        for (uint32_t i = 0; i < completed->m_ConditionConstantArray.size(); ++i)
+        {
+            const OffsetPtr<ConditionConstant>& condition = completed->m_ConditionConstantArray[i];
+            if (condition.IsNull() || condition->m_ConditionMode != kConditionIf)
+                continue;
+            const int32_t index = ValueArrayConstant::IndexOfValueID(parameters, condition->m_EventID);
+            if (index < 0)
+                continue;
+            const ValueConstant& value = parameters->m_ValueArray[index];
+            if (value.m_Type == kTriggerType && value.m_Index < workspace.m_TriggerResetCount &&
+                workspace.m_TriggerResetFlags != nullptr)
+                workspace.m_TriggerResetFlags[value.m_Index] = 1;
+        }
+    }
+    ClearTransition(memory);
+    memory.m_CurrentStateIndex = memory.m_NextStateIndex;
+    memory.m_CurrentStatePreviousTime = memory.m_NextStatePreviousTime;
+    memory.m_CurrentStateDuration = memory.m_NextStateDuration;
+    output.m_BlendFactor = 1.0f;
+}
+
+bool ValidateStateMachineConstant(const StateMachineConstant& machine, const char** fault)
+{
+    auto fail = [&](const char* what) {
+        if (fault != nullptr)
+            *fault = what;
+        return false;
+    };
+    const uint32_t stateCount = machine.m_StateConstantArray.size();
+    if (machine.m_MotionSetCount == 0 || machine.m_MotionSetCount > 0xFFFF)
+        return fail("a state machine's motion set count is out of range");
+    if (stateCount != 0 && machine.m_DefaultState >= stateCount)
+        return fail("a state machine's default state does not exist");
+    auto transitionsSound = [&](const OffsetArray<OffsetPtr<TransitionConstant>>& transitions) {
+        for (uint32_t t = 0; t < transitions.size(); ++t)
+        {
+            const TransitionConstant* transition = TransitionAt(transitions, t);
+            if (transition == nullptr || transition->m_DestinationState >= stateCount)
+                return false;
+            for (uint32_t c = 0; c < transition->m_ConditionConstantArray.size(); ++c)
+                if (transition->m_ConditionConstantArray[c].IsNull())
+                    return false;
+        }
+        return transitions.size() < kAnyStateTransitionBase;
+    };
+    if (!transitionsSound(machine.m_AnyStateTransitionConstantArray))
+        return fail("an any-state transition names a state that does not exist");
+    for (uint32_t s = 0; s < stateCount; ++s)
+    {
+        const StateConstant* state = StateAt(machine, s);
+        if (state == nullptr)
+            return fail("a state is missing");
+        if (!transitionsSound(state->m_TransitionConstantArray))
+            return fail("a transition names a state that does not exist");
+        const uint32_t sets = state->m_BlendTreeConstantIndexArray.size();
+        if (sets > machine.m_MotionSetCount || state->m_LeafInfoArray.size() != sets)
+            return fail("a state has not one blend tree index and leaf info per motion set");
+        for (uint32_t i = 0; i < sets; ++i)
+        {
+            const int32_t index = state->m_BlendTreeConstantIndexArray[i];
+            if (index < -1 || (index >= 0 && (uint32_t)index >= state->m_BlendTreeConstantArray.size()))
+                return fail("a state's blend tree index does not name one of its trees");
+        }
+        for (uint32_t t = 0; t < state->m_BlendTreeConstantArray.size(); ++t)
+        {
+            if (state->m_BlendTreeConstantArray[t].IsNull())
+                return fail("a state's blend tree is missing");
+            if (!ValidateBlendTreeConstant(*state->m_BlendTreeConstantArray[t], fault))
+                return false;
+        }
+    }
+    return true;
+}
+
+void RegisterStateConstantFieldRenames() { RegisterFieldRename("StateConstant", "m_ID", "m_PathID"); }
+} // namespace tavrine

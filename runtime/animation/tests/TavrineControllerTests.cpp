@@ -1,0 +1,327 @@
+// Controller evaluation over small controllers of closed-form clips: the
+// records and their sizes, one frame's layers, masks, additive and override
+// blends, triggers, empty layers, the pivot weight and continuity across an
+// interruption.
+#include "runtime/animation/tavrine/ControllerEvaluation.h"
+#include "testing/HumanTPose.h"
+#include "testing/TavrineControllerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+using namespace tavrine;
+
+namespace
+{
+// Counts the bytes it has handed out and not taken back; can refuse the
+// n-th allocation.
+class CountingAllocator : public memory::Allocator
+{
+public:
+    explicit CountingAllocator(int failAt = -1) : m_FailAt(failAt) {}
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        if (m_Allocations++ == m_FailAt)
+        {
+            ++m_Refused;
+            return nullptr;
+        }
+        void* pointer = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+        m_Sizes[pointer] = size;
+        m_Bytes += size;
+        return pointer;
+    }
+    void Deallocate(void* pointer) override
+    {
+        if (pointer == nullptr)
+            return;
+        auto found = m_Sizes.find(pointer);
+        ASSERT_NE(found, m_Sizes.end());
+        m_Bytes -= found->second;
+        m_Sizes.erase(found);
+        std::free(pointer);
+    }
+    size_t Bytes() const { return m_Bytes; }
+    int Refused() const { return m_Refused; }
+
+private:
+    std::map<void*, size_t> m_Sizes;
+    size_t m_Bytes = 0;
+    int m_FailAt;
+    int m_Allocations = 0;
+    int m_Refused = 0;
+};
+
+float ValueAt(const controllertest::Animator& a, uint32_t v) { return a.values->m_FloatValues[v]; }
+} // namespace
+
+TEST(TavrineController, AFailedAllocationRefusesTheWholeRecord)
+{
+    memory::ChainedAllocator constants(1 << 16);
+    const controllertest::Controller controller = controllertest::Build({ 3, 4, 0 }, constants);
+    humantest::Built human = humantest::Build(humantest::TPoseRows(), constants);
+    // Each allocation in turn fails: every creator then gives nothing and
+    // keeps no byte, or a whole record.
+    for (const AvatarConstant* avatar : { (const AvatarConstant*)nullptr, (const AvatarConstant*)human.constant })
+        for (int failAt = 0;; ++failAt)
+        {
+            CountingAllocator allocator(failAt);
+            ValueArray* values = ValueArrayConstant::InstantiateValueArray(*controller.animated, allocator);
+            ValueArrayMask* mask = ValueArrayMask::Create(*controller.animated, allocator);
+            ControllerMemory* memory =
+                CreateControllerMemory(*controller.constant, avatar, *controller.set, *controller.animated, allocator);
+            ControllerWorkspace* workspace =
+                CreateControllerWorkspace(*controller.constant, avatar, *controller.set, *controller.animated, allocator);
+            if (values != nullptr)
+                EXPECT_EQ(values->m_FloatValues.size(), 4u) << failAt;
+            if (mask != nullptr)
+                EXPECT_EQ(mask->m_FloatValues.size(), 4u) << failAt;
+            const bool whole = values != nullptr && mask != nullptr && memory != nullptr && workspace != nullptr &&
+                               allocator.Refused() == 0;
+            DestroyControllerWorkspace(workspace, allocator);
+            DestroyControllerMemory(memory, allocator);
+            ValueArrayMask::Destroy(mask, allocator);
+            ValueArray::Destroy(values, allocator);
+            EXPECT_EQ(allocator.Bytes(), 0u) << failAt;
+            if (whole)
+                break;
+        }
+}
+
+TEST(TavrineController, RecordsComeAndGoThroughTheAllocator)
+{
+    memory::ChainedAllocator constants(1 << 16);
+    const controllertest::Controller controller = controllertest::Build({ 3, 4, 0 }, constants);
+    EXPECT_GE(controller.set->m_MaxSlotCount, 2u);
+    EXPECT_TRUE(ValidateControllerConstant(*controller.constant));
+
+    humantest::Built human = humantest::Build(humantest::TPoseRows(), constants);
+    AvatarConstant rootMotion;
+    rootMotion.m_RootMotionBoneIndex = 0;
+    const AvatarConstant* avatars[] = { nullptr, &rootMotion, human.constant };
+    for (const AvatarConstant* avatar : avatars)
+    {
+        CountingAllocator allocator;
+        controllertest::Animator animator;
+        ASSERT_TRUE(animator.Create(controller, avatar, allocator));
+        const bool motion = avatar != nullptr;
+        EXPECT_EQ(animator.output->m_MotionOutput != nullptr, motion);
+        EXPECT_EQ(animator.output->m_HumanPoseOutput != nullptr, avatar == human.constant);
+        EXPECT_EQ(animator.ControllerState().m_InteruptedTransitionsBlendingStateArray[0].m_MotionBlending.IsNull(), !motion);
+        EXPECT_EQ(animator.workspace->m_ControllerWorkspace->m_TriggerCount, 1u);
+        animator.Frame(0.1f);
+        animator.Destroy(allocator);
+        EXPECT_EQ(allocator.Bytes(), 0u);
+    }
+
+    // Without bool or trigger parameters there are no trigger bytes; a tree
+    // of no leaves still gives two slots.
+    memory::ChainedAllocator allocator(1 << 14);
+    ValueArrayConstant* none = ValueArrayConstant::Create(kFloatType, 1, allocator);
+    ValueArray* defaults = ValueArrayConstant::InstantiateValueArray(*none, allocator);
+    BlendTreeConstant* empty = CreateBlendTreeConstant(nullptr, 0, allocator);
+    StateConstant* state = controllertest::OneState(empty, allocator);
+    StateMachineConstant* machine = CreateStateMachineConstant(&state, 1, 0, nullptr, 0, 1, allocator);
+    LayerConstant* layer = LayerConstant::CreateFor(0, 0, allocator);
+    ControllerConstant* plain = CreateControllerConstant(&layer, 1, &machine, 1, none, defaults, allocator);
+    AnimationSet* set = CreateAnimationSet(*plain, 0, allocator);
+    EXPECT_EQ(set->m_MaxSlotCount, 2u);
+    ControllerWorkspace* workspace = CreateControllerWorkspace(*plain, nullptr, *set, *none, allocator);
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_EQ(workspace->m_TriggerCount, 0u);
+    EXPECT_EQ(workspace->m_TriggerConsumed, nullptr);
+}
+
+TEST(TavrineController, LayersBlendUnderMasks)
+{
+    struct Case
+    {
+        const char* name;
+        controllertest::Options options;
+        // Expected value v after one frame of 0.25 s.
+        float (*expected)(uint32_t v);
+    };
+    const Case cases[] = {
+        // One layer, one clip at full weight: the clip's values exactly.
+        { "one clip", { 1, 4, -1 }, [](uint32_t v) { return v + 0.25f; } },
+        // Layer 1 (clip 1) over layer 0 by override at 0.5 on the first half only.
+        { "override 0.5 under a mask", { 1, 4, kLayerBlendOverride },
+          [](uint32_t v) { return v < 2 ? v + 0.25f + 5.0f : v + 0.25f; } },
+        // An additive layer whose clip stays at its start values adds nothing.
+        { "additive at its start values", { 1, 4, kLayerBlendAdditive, true, 1.0f },
+          [](uint32_t v) { return v + 0.25f; } },
+        // A 1D tree at parameter 0 plays its first clip alone.
+        { "tree of three", { 3, 4, -1 }, [](uint32_t v) { return v + 0.25f; } },
+    };
+    for (const Case& c : cases)
+    {
+        memory::ChainedAllocator allocator(1 << 16);
+        const controllertest::Controller controller = controllertest::Build(c.options, allocator);
+        controllertest::Animator animator;
+        ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+        animator.Frame(0.25f);
+        for (uint32_t v = 0; v < 4; ++v)
+            EXPECT_NEAR(ValueAt(animator, v), c.expected(v), 1e-5f) << c.name << " value " << v;
+    }
+    // Between thresholds 1 and 2 at 1.5 the tree blends clips 1 and 2 halfway.
+    memory::ChainedAllocator allocator(1 << 16);
+    const controllertest::Controller controller = controllertest::Build({ 3, 4, -1 }, allocator);
+    controllertest::Animator animator;
+    ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+    animator.ControllerState().m_Values->m_FloatValues[0] = 1.5f;
+    animator.Frame(0.25f);
+    EXPECT_NEAR(ValueAt(animator, 1), 15.0f + 1 + 0.25f, 1e-4f);
+    EXPECT_EQ(animator.workspace->m_ControllerWorkspace->m_ClipInfoCount, 2u);
+}
+
+TEST(TavrineController, TriggersEmptyLayersAndThePivot)
+{
+    // Two machines whose states leave on the same trigger: both see it, and
+    // it is false once both ran.
+    {
+        memory::ChainedAllocator allocator(1 << 16);
+        controllertest::Controller controller = controllertest::Build({ 1, 4, kLayerBlendOverride }, allocator);
+        for (uint32_t m = 0; m < 2; ++m)
+        {
+            StateMachineConstant& machine = *controller.constant->m_StateMachineArray[m];
+            StateConstant* states[2] = { machine.m_StateConstantArray[0].Get(),
+                                         controllertest::OneState(CreateSingleClipBlendTree(m == 0 ? 0 : 100, allocator),
+                                                                  allocator) };
+            states[1]->m_LeafInfoArray[0].m_IndexOffset = m;
+            ConditionConstant* condition = CreateConditionConstant(kConditionIf, controllertest::kTriggerParameter, 0, 0, allocator);
+            TransitionConstant* transition = CreateTransitionConstant(&condition, 1, 1, 0.0f, 0.0f, false, allocator);
+            CreateBlobArray(states[0]->m_TransitionConstantArray, 1, allocator);
+            states[0]->m_TransitionConstantArray[0].Set(transition);
+            CreateBlobArray(machine.m_StateConstantArray, 2, allocator);
+            machine.m_StateConstantArray[0].Set(states[0]);
+            machine.m_StateConstantArray[1].Set(states[1]);
+        }
+        ASSERT_TRUE(ValidateControllerConstant(*controller.constant));
+        controllertest::Animator animator;
+        ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+        animator.ControllerState().m_Values->m_BoolValues[0] = 1;
+        animator.Frame(0.1f);
+        EXPECT_EQ(animator.ControllerState().m_StateMachineMemory[0]->m_CurrentStateIndex, 1u);
+        EXPECT_EQ(animator.ControllerState().m_StateMachineMemory[1]->m_CurrentStateIndex, 1u);
+        EXPECT_EQ(animator.ControllerState().m_Values->m_BoolValues[0], 0);
+    }
+    // Layer 0 producing nothing gives the defaults and resets the motion.
+    {
+        memory::ChainedAllocator allocator(1 << 16);
+        controllertest::Controller controller = controllertest::Build({ 1, 4, -1 }, allocator);
+        controller.set->m_ClipArray[0].m_Clip = nullptr;
+        controller.animatedDefaults->m_FloatValues[2] = 7.0f;
+        AvatarConstant rootMotion;
+        rootMotion.m_RootMotionBoneIndex = 0;
+        controllertest::Animator animator;
+        ASSERT_TRUE(animator.Create(controller, &rootMotion, allocator));
+        animator.output->m_MotionOutput->m_DX.t = { 3, 3, 3, 0 };
+        animator.values->m_FloatValues[2] = -1.0f;
+        animator.Frame(0.1f);
+        EXPECT_EQ(ValueAt(animator, 2), 7.0f);
+        EXPECT_EQ(animator.output->m_MotionOutput->m_DX.t.x, 0.0f);
+    }
+    // A human avatar's first frame with dt = 0: no foot moved, pivot weight 0.5.
+    {
+        memory::ChainedAllocator allocator(1 << 18);
+        const controllertest::Controller controller = controllertest::Build({ 1, 4, -1 }, allocator);
+        humantest::Built human = humantest::Build(humantest::TPoseRows(), allocator);
+        controllertest::Animator animator;
+        ASSERT_TRUE(animator.Create(controller, human.constant, allocator));
+        animator.memory->m_PivotWeight = 0.9f;
+        animator.Frame(0.0f);
+        EXPECT_FLOAT_EQ(animator.memory->m_PivotWeight, 0.5f);
+        EXPECT_EQ(animator.workspace->m_LeftFootSpeedT, 0.0f);
+    }
+}
+
+TEST(TavrineController, InterruptingATransitionKeepsTheOutputContinuous)
+{
+    // States 0, 1, 2 play clips 0, 1, 2 (values 10 apart); 0 → 1 on the
+    // float above 0.5 over one cycle, interrupted by 0 → 2 on the float above 2.
+    memory::ChainedAllocator allocator(1 << 16);
+    controllertest::Controller controller = controllertest::Build({ 1, 4, -1 }, allocator);
+    StateMachineConstant& machine = *controller.constant->m_StateMachineArray[0];
+    StateConstant* states[3] = { machine.m_StateConstantArray[0].Get() };
+    for (uint32_t s = 1; s < 3; ++s)
+    {
+        states[s] = controllertest::OneState(CreateSingleClipBlendTree(s, allocator), allocator);
+        states[s]->m_LeafInfoArray[0].m_IndexOffset = s;
+    }
+    CreateBlobArray(machine.m_StateConstantArray, 3, allocator);
+    for (uint32_t s = 0; s < 3; ++s)
+        machine.m_StateConstantArray[s].Set(states[s]);
+    ConditionConstant* high = CreateConditionConstant(kConditionGreater, controllertest::kFloatParameter, 2.0f, 0, allocator);
+    ConditionConstant* low = CreateConditionConstant(kConditionGreater, controllertest::kFloatParameter, 0.5f, 0, allocator);
+    CreateBlobArray(states[0]->m_TransitionConstantArray, 2, allocator);
+    states[0]->m_TransitionConstantArray[0].Set(CreateTransitionConstant(&high, 1, 2, 1.0f, 0.0f, false, allocator));
+    states[0]->m_TransitionConstantArray[1].Set(CreateTransitionConstant(&low, 1, 1, 1.0f, 0.0f, false, allocator));
+    for (uint32_t k = 1; k < 3; ++k)
+        controller.clips.push_back(controllertest::RampClip(k, 4, false, allocator));
+    AnimationSet* set = CreateAnimationSet(*controller.constant, 3, allocator);
+    for (uint32_t k = 0; k < 3; ++k)
+    {
+        set->m_ClipArray[k] = controller.set->m_ClipArray[0];
+        set->m_ClipArray[k].m_Clip = controller.clips[k];
+    }
+    set->m_LayerMaskArray[0] = controller.set->m_LayerMaskArray[0];
+    controller.set = set;
+    ASSERT_TRUE(ValidateControllerConstant(*controller.constant));
+    controllertest::Animator animator;
+    ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+    float& parameter = animator.ControllerState().m_Values->m_FloatValues[1];
+    parameter = 1.0f;
+    float previous = 0.0f;
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        if (frame == 6)
+            parameter = 3.0f;
+        animator.Frame(0.05f);
+        const float value = ValueAt(animator, 0);
+        // Around the interruption the output moves by no more than the
+        // clips do in a frame plus a twentieth of their spread.
+        if (frame > 0 && frame <= 7)
+            EXPECT_LT(std::fabs(value - previous), 1.5f) << "frame " << frame;
+        previous = value;
+    }
+    EXPECT_TRUE(animator.ControllerState().m_StateMachineMemory[0]->m_InInterruptedTransition);
+    EXPECT_EQ(animator.ControllerState().m_StateMachineMemory[0]->m_NextStateIndex, 2u);
+}
+
+TEST(TavrineController, RootMotionMovesTheChainRootAndKeepsTheBoneInPlace)
+{
+    // A chain root → bone; values: positions 0 (root) and 1 (bone), rotations 0 and 1.
+    memory::ChainedAllocator allocator(1 << 14);
+    Skeleton* chain = Skeleton::Create(2, 0, allocator);
+    chain->m_Node[0].m_ParentId = -1;
+    chain->m_Node[1].m_ParentId = 0;
+    AvatarConstant avatar;
+    avatar.m_RootMotionBoneIndex = 1;
+    avatar.m_RootMotionSkeleton.Set(chain);
+    int32_t indices[2] = { 0, 1 };
+    avatar.m_RootMotionSkeletonIndexCount = 2;
+    avatar.m_RootMotionSkeletonIndexArray.Set(indices);
+    const uint32_t types[] = { kPositionType, kPositionType, kQuaternionType, kQuaternionType, kScaleType, kScaleType };
+    ValueArrayConstant* constant = ValueArrayConstant::CreateFromTypes(types, 6, allocator);
+    ValueArray* values = ValueArrayConstant::InstantiateValueArray(*constant, allocator);
+    values->m_PositionValues[0] = { 1, 0, 0, 0 };
+    values->m_PositionValues[1] = { 0, 2, 0, 0 };
+    const int32_t triples[] = { 0, 0, 0, 1, 1, 1 };
+    ControllerBindings bindings;
+    bindings.m_Avatar = &avatar;
+    bindings.m_SkeletonBindings = triples;
+    AvatarWorkspace* workspace = CreateAvatarWorkspace(&avatar, allocator);
+    ASSERT_NE(workspace->m_RootMotionSkeletonPoses[0], nullptr);
+    MotionOutput motion;
+    motion.m_MotionX.t = { 5, 0, 0, 0 };
+    ApplyRootMotionToValues(bindings, *workspace, motion, *values, nullptr, nullptr);
+    // The root goes to identity; the bone, at (1, 2, 0) in the world before,
+    // now sits there relative to the motion frame at (5, 0, 0).
+    EXPECT_EQ(values->m_PositionValues[0].x, 0.0f);
+    EXPECT_NEAR(values->m_PositionValues[1].x, -4.0f, 1e-5f);
+    EXPECT_NEAR(values->m_PositionValues[1].y, 2.0f, 1e-5f);
+    EXPECT_NEAR(values->m_QuaternionValues[1].w, 1.0f, 1e-5f);
+}
