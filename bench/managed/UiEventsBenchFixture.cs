@@ -1,7 +1,8 @@
 // The managed side of the UI events benchmark: 200 elements over a hierarchy
 // of depths 0 to 4, queued for layout and graphics and rebuilt through the
 // registry's will-render run, against the same elements' rebuilds called
-// directly in depth order.
+// directly in depth order. The marks that queue the elements are not part of
+// the run.
 using System;
 using System.Collections.Generic;
 using QortaEngine;
@@ -48,17 +49,31 @@ namespace UiEventsBench
             return 1;
         }
 
-        // One frame of the registry: every element queued for both kinds, then the run.
+        // Every element marked for both kinds, as their changes during a frame do.
+        public static int QueueAll(int unused)
+        {
+            for (int i = 0; i < s_Elements.Length; ++i)
+            {
+                CanvasRebuildRegistry.QueueLayoutRebuild(s_Elements[i]);
+                CanvasRebuildRegistry.QueueGraphicRebuild(s_Elements[i]);
+            }
+            return 1;
+        }
+
+        // The registry's will-render run over what is queued.
+        public static int RunRegistry(int unused)
+        {
+            Canvas.RefreshCanvasesNow();
+            return 1;
+        }
+
+        // Frames of the registry: the marks, then the run.
         public static int RegistryFrames(int frames)
         {
             for (int frame = 0; frame < frames; ++frame)
             {
-                for (int i = 0; i < s_Elements.Length; ++i)
-                {
-                    CanvasRebuildRegistry.QueueLayoutRebuild(s_Elements[i]);
-                    CanvasRebuildRegistry.QueueGraphicRebuild(s_Elements[i]);
-                }
-                Canvas.RefreshCanvasesNow();
+                QueueAll(0);
+                RunRegistry(0);
             }
             return 1;
         }

@@ -45,7 +45,9 @@ namespace QortaEngine.EventSystems
 
         public void ProcessTouches()
         {
-            for (int i = 0; i < Input.touchCount; ++i)
+            // Touches are polled once a frame: handlers cannot change the count.
+            int count = Input.touchCount;
+            for (int i = 0; i < count; ++i)
             {
                 bool pressed, released;
                 PointerEventData data = TouchPointerData(Input.GetTouch(i), out pressed, out released);

@@ -13,10 +13,18 @@ namespace QortaEngine.EventSystems
         protected virtual void OnDisable() {}
         protected virtual void OnDestroy() {}
 
+        // A component never changes its game object; the wrapper is asked for
+        // once instead of on every raycast of every pointer.
+        GameObject m_OwnGameObject;
+
         // Overrides may only add conditions.
         public virtual bool IsActive()
         {
-            return enabled && isActiveAndEnabled && gameObject.activeInHierarchy;
+            if (!enabled || !isActiveAndEnabled)
+                return false;
+            if ((object)m_OwnGameObject == null)
+                m_OwnGameObject = gameObject;
+            return m_OwnGameObject.activeInHierarchy;
         }
 
         protected virtual void OnRectTransformDimensionsChange() {}

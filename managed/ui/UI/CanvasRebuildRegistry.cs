@@ -3,6 +3,8 @@
 // the layout queue (parents first) and then the graphic stages over the
 // graphic queue. A failing element is logged and the others go on.
 using System;
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 
 namespace QortaEngine.UI
 {
@@ -93,6 +95,7 @@ namespace QortaEngine.UI
             return count;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool IsUsable(ICanvasElement element)
         {
             if (element == null)
@@ -143,11 +146,14 @@ namespace QortaEngine.UI
             m_LayoutQueue.SortByKeys(m_DepthKeys, m_DepthOrder);
         }
 
+        // Read through the queue's list: an element queued by a rebuild is
+        // appended there and reached later in the same walk.
         static void RunStage(IndexedList<ICanvasElement> queue, RebuildStage stage)
         {
-            for (int i = 0; i < queue.Count; ++i)
+            List<ICanvasElement> items = queue.items;
+            for (int i = 0; i < items.Count; ++i)
             {
-                ICanvasElement element = queue[i];
+                ICanvasElement element = items[i];
                 if (!IsUsable(element))
                     continue;
                 try

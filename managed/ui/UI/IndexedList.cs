@@ -11,6 +11,23 @@ namespace QortaEngine.UI
     {
         readonly List<T> m_Items = new List<T>();
         readonly Dictionary<T, int> m_Index = new Dictionary<T, int>();
+        // After SortByKeys the map still answers membership, but its indices
+        // are brought up to date only when one is asked for: the rebuild
+        // registry sorts its queue every frame and empties it right after.
+        bool m_IndicesStale;
+
+        // The items in order, for walks that read each place once and must see
+        // what is appended while they run.
+        internal List<T> items { get { return m_Items; } }
+
+        void RefreshIndices()
+        {
+            if (!m_IndicesStale)
+                return;
+            for (int i = 0; i < m_Items.Count; ++i)
+                m_Index[m_Items[i]] = i;
+            m_IndicesStale = false;
+        }
 
         public bool AddIfAbsent(T item)
         {
@@ -25,6 +42,7 @@ namespace QortaEngine.UI
 
         public bool Remove(T item)
         {
+            RefreshIndices();
             int index;
             if (!m_Index.TryGetValue(item, out index))
                 return false;
@@ -36,6 +54,7 @@ namespace QortaEngine.UI
 
         public int IndexOf(T item)
         {
+            RefreshIndices();
             int index;
             return m_Index.TryGetValue(item, out index) ? index : -1;
         }
@@ -47,6 +66,7 @@ namespace QortaEngine.UI
         {
             m_Items.Clear();
             m_Index.Clear();
+            m_IndicesStale = false;
         }
 
         public void CopyTo(T[] array, int arrayIndex) { m_Items.CopyTo(array, arrayIndex); }
@@ -94,6 +114,7 @@ namespace QortaEngine.UI
             m_Items.Sort(comparison);
             for (int i = 0; i < m_Items.Count; ++i)
                 m_Index[m_Items[i]] = i;
+            m_IndicesStale = false;
         }
 
         // Orders the items by the keys given for their current places (an
@@ -106,9 +127,9 @@ namespace QortaEngine.UI
             for (int i = 0; i < count; ++i)
             {
                 m_Items[i] = scratch[i];
-                m_Index[scratch[i]] = i;
                 scratch[i] = default(T);
             }
+            m_IndicesStale = count > 1;
         }
 
         public void Insert(int index, T item)

@@ -45,6 +45,16 @@ namespace QortaEngine.UI.Tests
             list = ListOf("d", "a", "c", "b");
             list.Sort(string.CompareOrdinal);
             Assert.AreEqual("a b c d", Described(list));
+            Assert.AreEqual(3, list.IndexOf("d"));
+
+            // Sorted by keys, the places asked for afterwards are the new ones.
+            list = ListOf("d", "a", "c", "b");
+            list.SortByKeys(new[] { 4, 1, 3, 2 }, new string[4]);
+            Assert.AreEqual("a b c d", Described(list));
+            Assert.AreEqual(0, list.IndexOf("a"));
+            Assert.IsTrue(list.Remove("b"));
+            Assert.AreEqual("a d c", Described(list), "the last item fills the new place of the removed one");
+            Assert.AreEqual(1, list.IndexOf("d"));
 
             list = ListOf("a", "b");
             list[1] = "d";
