@@ -97,19 +97,28 @@ namespace QortaEngine.EventSystems
             if (newTarget == pointerData.hoverTarget)
                 return;
             GameObject root = CommonAncestor(pointerData.hoverTarget, newTarget);
+            // Each step's parent is read before its handlers run: a handler
+            // that destroys its own object must not end the walk with an error.
+            Transform rootTransform = root != null ? root.transform : null;
             if (pointerData.hoverTarget != null)
             {
-                for (Transform t = pointerData.hoverTarget.transform; t != null; t = t.parent)
+                Transform t = pointerData.hoverTarget.transform;
+                while (t != null && !ReferenceEquals(t, rootTransform))
                 {
-                    if (root != null && root.transform == t)
-                        break;
+                    Transform next = t.parent;
                     EventExecutor.Execute(t.gameObject, pointerData, EventExecutor.pointerExitCall);
+                    t = next;
                 }
             }
             if (newTarget != null)
             {
-                for (Transform t = newTarget.transform; t != null && t.gameObject != root; t = t.parent)
+                Transform t = newTarget.transform;
+                while (t != null && !ReferenceEquals(t, rootTransform))
+                {
+                    Transform next = t.parent;
                     EventExecutor.Execute(t.gameObject, pointerData, EventExecutor.pointerEnterCall);
+                    t = next;
+                }
             }
             pointerData.hoverTarget = newTarget;
         }

@@ -7,6 +7,15 @@ using QortaEngine.Tests;
 
 namespace QortaEngine.UI.Tests
 {
+    public class DestroyedOnExit : MonoBehaviour, IPointerExitHandler
+    {
+        public void HandlePointerExit(PointerEventData d)
+        {
+            EventLog.Add(this, "exit");
+            Object.DestroyImmediate(gameObject);
+        }
+    }
+
     [TestFixture]
     public class InputModuleTests
     {
@@ -85,6 +94,22 @@ namespace QortaEngine.UI.Tests
             EventLog.lines.Clear();
             Mouse(200f, 300f);
             Assert.AreEqual("", EventLog.Joined(), "no mouse activity: nothing");
+        }
+
+        [Test]
+        public void AnObjectThatDestroysItselfOnExitStillLetsItsParentHearTheExit()
+        {
+            Desktop();
+            GameObject p = scene.MakeTarget("P");
+            GameObject a = scene.Make("A", p);
+            a.AddComponent<DestroyedOnExit>();
+            scene.raycaster.Add(0f, 0f, 160f, 240f, a);
+            Mouse(50f, 100f);
+            Assert.AreEqual("P enter", EventLog.Joined());
+            EventLog.lines.Clear();
+            Mouse(200f, 300f);
+            Assert.AreEqual("A exit, P exit", EventLog.Joined());
+            Assert.IsFalse(a, "destroyed");
         }
 
         [Test]
