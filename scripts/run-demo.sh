@@ -34,13 +34,13 @@ export CCACHE_NOHASHDIR=1
 
 build="${QORTA_BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine GameAssembly QortaDemo
+cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine QortaEngineUI GameAssembly QortaDemo
 
 # The bundle and the device's sandbox folders live under the build folder.
 demo="$build/demo"
 rm -rf "$demo/Qorta.app/Data"
 "$build/tools/qorta-data-builder" "$demo/Qorta.app/Data" --engine-assembly "$build/managed/engine/QortaEngine.dll" \
-  --game-assembly "$build/managed/game/Assembly-CSharp.dll" --game-assembly "$build/managed/game/BrenwickSecurity.dll" \
+  --game-assembly "$build/managed/ui/QortaEngine.UI.dll" --game-assembly "$build/managed/game/Assembly-CSharp.dll" --game-assembly "$build/managed/game/BrenwickSecurity.dll" \
   --game-assembly "$build/managed/game/Durvan.dll" --game-assembly "$build/managed/game/http/QorHttp.dll" \
   --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
   --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll" \

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include <mono/metadata/image.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
 
 namespace
@@ -32,10 +34,10 @@ constexpr int kMissingLocalIDs = 1000;
 // lists only the test assembly, and the stored fields of a script class hold
 // nested records only of classes from listed assemblies. Loading an
 // assembly already in the domain hands back the loaded one.
-void ListScriptAssemblyOf(MonoManager& manager, MonoClass* klass)
+void ListImageOf(MonoManager& manager, MonoClass* klass)
 {
     MonoImage* image = mono_class_get_image(klass);
-    if (manager.ImageIndex(image) != -1)
+    if (image == mono_get_corlib() || manager.ImageIndex(image) != -1)
         return;
     std::vector<EngineString> names;
     for (int i = 0; i < manager.AssemblyNameCount(); ++i)
@@ -43,6 +45,17 @@ void ListScriptAssemblyOf(MonoManager& manager, MonoClass* klass)
     names.push_back(EngineString(mono_image_get_name(image)) + ".dll");
     manager.SetAssemblyNames(names);
     manager.LoadAssemblies(manager.CollectAssembliesToLoad());
+}
+
+// The behaviour's own assembly and those of its fields' classes (a record of
+// the engine's UI assembly held by a test's behaviour).
+void ListScriptAssemblyOf(MonoManager& manager, MonoClass* klass)
+{
+    ListImageOf(manager, klass);
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+        if (MonoClass* fieldClass = mono_class_from_mono_type(mono_field_get_type(field)))
+            ListImageOf(manager, fieldClass);
 }
 
 // The script asset of the behaviour's class, known to the scripting manager

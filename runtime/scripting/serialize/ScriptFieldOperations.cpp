@@ -824,9 +824,11 @@ void CallbackOp(const SerializationCommand& command, CommandRunContext& context)
         call = command.before;
     else if constexpr (std::is_same_v<T, ReferenceRemapTransfer>)
         call = command.before || TransferOf<T>(context).StoresBack();
-    // A structure inside another object has no object to call on.
-    if (!call || !context.view.boxed || context.view.address == nullptr)
+    if (!call || context.view.address == nullptr)
         return;
+    // A structure held inline (a record in a behaviour's field) is called in
+    // place: a value type's own method takes the address of its data as its
+    // object, so what the callback changes (a clamp after loading) stays.
     ScriptingInvocationNoArgs invocation(command.callback, true);
     invocation.target = reinterpret_cast<MonoObject*>(context.view.address);
     invocation.Call();

@@ -1,0 +1,184 @@
+// Delivers one event to the handler components of one game object, or of
+// the nearest object up its hierarchy that wants it. Handlers that throw are
+// logged and never stop the others or reach the sender.
+using System;
+using System.Collections.Generic;
+using QortaEngine.UI;
+
+namespace QortaEngine.EventSystems
+{
+    public static class EventExecutor
+    {
+        public delegate void HandlerCall<T>(T handler, BaseEventData eventData);
+
+        static readonly HandlerCall<IPointerEnterHandler> s_PointerEnterCall = CallPointerEnter;
+        static readonly HandlerCall<IPointerExitHandler> s_PointerExitCall = CallPointerExit;
+        static readonly HandlerCall<IPointerDownHandler> s_PointerDownCall = CallPointerDown;
+        static readonly HandlerCall<IPointerUpHandler> s_PointerUpCall = CallPointerUp;
+        static readonly HandlerCall<IPointerClickHandler> s_PointerClickCall = CallPointerClick;
+        static readonly HandlerCall<IInitializePotentialDragHandler> s_InitializePotentialDragCall = CallInitializePotentialDrag;
+        static readonly HandlerCall<IBeginDragHandler> s_BeginDragCall = CallBeginDrag;
+        static readonly HandlerCall<IDragHandler> s_DragCall = CallDrag;
+        static readonly HandlerCall<IEndDragHandler> s_EndDragCall = CallEndDrag;
+        static readonly HandlerCall<IDropHandler> s_DropCall = CallDrop;
+        static readonly HandlerCall<IScrollHandler> s_ScrollCall = CallScroll;
+        static readonly HandlerCall<IUpdateSelectedHandler> s_UpdateSelectedCall = CallUpdateSelected;
+        static readonly HandlerCall<ISelectHandler> s_SelectCall = CallSelect;
+        static readonly HandlerCall<IDeselectHandler> s_DeselectCall = CallDeselect;
+        static readonly HandlerCall<IMoveHandler> s_MoveCall = CallMove;
+        static readonly HandlerCall<ISubmitHandler> s_SubmitCall = CallSubmit;
+        static readonly HandlerCall<ICancelHandler> s_CancelCall = CallCancel;
+        static readonly RecyclePool<List<IEventSystemHandler>> s_HandlerListPool =
+            new RecyclePool<List<IEventSystemHandler>>(null, ClearHandlerList);
+
+        static void ClearHandlerList(List<IEventSystemHandler> list) { list.Clear(); }
+
+        public static HandlerCall<IPointerEnterHandler> pointerEnterCall { get { return s_PointerEnterCall; } }
+        public static HandlerCall<IPointerExitHandler> pointerExitCall { get { return s_PointerExitCall; } }
+        public static HandlerCall<IPointerDownHandler> pointerDownCall { get { return s_PointerDownCall; } }
+        public static HandlerCall<IPointerUpHandler> pointerUpCall { get { return s_PointerUpCall; } }
+        public static HandlerCall<IPointerClickHandler> pointerClickCall { get { return s_PointerClickCall; } }
+        public static HandlerCall<IInitializePotentialDragHandler> initializePotentialDragCall { get { return s_InitializePotentialDragCall; } }
+        public static HandlerCall<IBeginDragHandler> beginDragCall { get { return s_BeginDragCall; } }
+        public static HandlerCall<IDragHandler> dragCall { get { return s_DragCall; } }
+        public static HandlerCall<IEndDragHandler> endDragCall { get { return s_EndDragCall; } }
+        public static HandlerCall<IDropHandler> dropCall { get { return s_DropCall; } }
+        public static HandlerCall<IScrollHandler> scrollCall { get { return s_ScrollCall; } }
+        public static HandlerCall<IUpdateSelectedHandler> updateSelectedCall { get { return s_UpdateSelectedCall; } }
+        public static HandlerCall<ISelectHandler> selectCall { get { return s_SelectCall; } }
+        public static HandlerCall<IDeselectHandler> deselectCall { get { return s_DeselectCall; } }
+        public static HandlerCall<IMoveHandler> moveCall { get { return s_MoveCall; } }
+        public static HandlerCall<ISubmitHandler> submitCall { get { return s_SubmitCall; } }
+        public static HandlerCall<ICancelHandler> cancelCall { get { return s_CancelCall; } }
+
+        static void CallPointerEnter(IPointerEnterHandler h, BaseEventData d) { h.HandlePointerEnter(CheckEventData<PointerEventData>(d)); }
+        static void CallPointerExit(IPointerExitHandler h, BaseEventData d) { h.HandlePointerExit(CheckEventData<PointerEventData>(d)); }
+        static void CallPointerDown(IPointerDownHandler h, BaseEventData d) { h.HandlePointerDown(CheckEventData<PointerEventData>(d)); }
+        static void CallPointerUp(IPointerUpHandler h, BaseEventData d) { h.HandlePointerUp(CheckEventData<PointerEventData>(d)); }
+        static void CallPointerClick(IPointerClickHandler h, BaseEventData d) { h.HandlePointerClick(CheckEventData<PointerEventData>(d)); }
+        static void CallInitializePotentialDrag(IInitializePotentialDragHandler h, BaseEventData d) { h.HandleInitializePotentialDrag(CheckEventData<PointerEventData>(d)); }
+        static void CallBeginDrag(IBeginDragHandler h, BaseEventData d) { h.HandleBeginDrag(CheckEventData<PointerEventData>(d)); }
+        static void CallDrag(IDragHandler h, BaseEventData d) { h.HandleDrag(CheckEventData<PointerEventData>(d)); }
+        static void CallEndDrag(IEndDragHandler h, BaseEventData d) { h.HandleEndDrag(CheckEventData<PointerEventData>(d)); }
+        static void CallDrop(IDropHandler h, BaseEventData d) { h.HandleDrop(CheckEventData<PointerEventData>(d)); }
+        static void CallScroll(IScrollHandler h, BaseEventData d) { h.HandleScroll(CheckEventData<PointerEventData>(d)); }
+        static void CallUpdateSelected(IUpdateSelectedHandler h, BaseEventData d) { h.HandleUpdateSelected(d); }
+        static void CallSelect(ISelectHandler h, BaseEventData d) { h.HandleSelect(d); }
+        static void CallDeselect(IDeselectHandler h, BaseEventData d) { h.HandleDeselect(d); }
+        static void CallMove(IMoveHandler h, BaseEventData d) { h.HandleMove(CheckEventData<MoveEventData>(d)); }
+        static void CallSubmit(ISubmitHandler h, BaseEventData d) { h.HandleSubmit(d); }
+        static void CallCancel(ICancelHandler h, BaseEventData d) { h.HandleCancel(d); }
+
+        public static T CheckEventData<T>(BaseEventData data) where T : class
+        {
+            T typed = data as T;
+            if (typed == null)
+                throw new ArgumentException(string.Format("The event record is a {0}, the handler expects a {1}.",
+                                                          data == null ? "null" : data.GetType().Name, typeof(T).Name));
+            return typed;
+        }
+
+        public static bool Execute<T>(GameObject target, BaseEventData data, HandlerCall<T> call) where T : IEventSystemHandler
+        {
+            List<IEventSystemHandler> handlers = s_HandlerListPool.Take();
+            CollectHandlers<T>(target, handlers);
+            for (int i = 0; i < handlers.Count; ++i)
+            {
+                T handler;
+                try
+                {
+                    handler = (T)handlers[i];
+                }
+                catch (Exception e)
+                {
+                    Debug.LogException(new Exception(string.Format("A handler of {0} could not be called as one: it is a {1}.",
+                                                                   typeof(T).Name, handlers[i].GetType().Name), e));
+                    continue;
+                }
+                try
+                {
+                    call(handler, data);
+                }
+                catch (Exception e)
+                {
+                    Debug.LogException(e);
+                }
+            }
+            int count = handlers.Count;
+            s_HandlerListPool.Give(handlers);
+            return count > 0;
+        }
+
+        // Each walk holds its own chain: a handler that walks again while an
+        // outer walk runs must not replace the outer walk's objects.
+        public static GameObject ExecuteUpward<T>(GameObject root, BaseEventData data, HandlerCall<T> call) where T : IEventSystemHandler
+        {
+            List<Transform> chain = SharedListPool<Transform>.Take();
+            CollectChain(root, chain);
+            GameObject handled = null;
+            for (int i = 0; i < chain.Count; ++i)
+            {
+                GameObject candidate = chain[i].gameObject;
+                if (Execute<T>(candidate, data, call))
+                {
+                    handled = candidate;
+                    break;
+                }
+            }
+            SharedListPool<Transform>.Give(chain);
+            return handled;
+        }
+
+        public static GameObject FindHandler<T>(GameObject root) where T : IEventSystemHandler
+        {
+            if (root == null)
+                return null;
+            for (Transform t = root.transform; t != null; t = t.parent)
+                if (CanHandle<T>(t.gameObject))
+                    return t.gameObject;
+            return null;
+        }
+
+        public static bool CanHandle<T>(GameObject target) where T : IEventSystemHandler
+        {
+            List<IEventSystemHandler> handlers = s_HandlerListPool.Take();
+            CollectHandlers<T>(target, handlers);
+            int count = handlers.Count;
+            s_HandlerListPool.Give(handlers);
+            return count != 0;
+        }
+
+        public static void CollectHandlers<T>(GameObject target, IList<IEventSystemHandler> results) where T : IEventSystemHandler
+        {
+            if (results == null)
+                throw new ArgumentException("A list to collect the handlers into is needed.", "results");
+            if (target == null || !target.activeInHierarchy)
+                return;
+            List<Component> components = SharedListPool<Component>.Take();
+            target.GetComponents(typeof(Component), components);
+            for (int i = 0; i < components.Count; ++i)
+                if (ComponentAcceptsEvent<T>(components[i]))
+                    results.Add(components[i] as IEventSystemHandler);
+            SharedListPool<Component>.Give(components);
+        }
+
+        public static bool ComponentAcceptsEvent<T>(Component component) where T : IEventSystemHandler
+        {
+            if (!(component is T))
+                return false;
+            Behaviour behaviour = component as Behaviour;
+            if (behaviour != null)
+                return behaviour.enabled && behaviour.isActiveAndEnabled;
+            return true;
+        }
+
+        public static void CollectChain(GameObject root, IList<Transform> chain)
+        {
+            chain.Clear();
+            if (root == null)
+                return;
+            for (Transform t = root.transform; t != null; t = t.parent)
+                chain.Add(t);
+        }
+    }
+}

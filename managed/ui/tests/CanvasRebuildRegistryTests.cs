@@ -1,0 +1,108 @@
+// The rebuild registry, run through the canvases' will-render event: stage
+// order, depth order, single rebuilds, destroyed elements, refused requeues
+// and failing elements.
+using System;
+using System.Collections.Generic;
+using NUnit.Framework;
+using QortaEngine.Tests;
+using Object = QortaEngine.Object;
+
+namespace QortaEngine.UI.Tests
+{
+    // An element over a game object, logging "<name> <stage>".
+    public class LoggedElement : ICanvasElement
+    {
+        readonly GameObject m_Object;
+        public RebuildStage? requeueAt;
+        public RebuildStage? throwAt;
+
+        public LoggedElement(GameObject go) { m_Object = go; }
+
+        public Transform transform { get { return m_Object.transform; } }
+        public bool IsElementDestroyed() { return m_Object == null; }
+
+        public void RebuildForStage(RebuildStage stage)
+        {
+            EventLog.lines.Add(m_Object.name + " " + (int)stage);
+            if (requeueAt == stage)
+                CanvasRebuildRegistry.QueueGraphicRebuild(this);
+            if (throwAt == stage)
+                throw new InvalidOperationException("rebuild fault");
+        }
+    }
+
+    // An element that is itself an engine object.
+    public class ComponentElement : MonoBehaviour, ICanvasElement
+    {
+        public void RebuildForStage(RebuildStage stage) { EventLog.lines.Add(name + " " + (int)stage); }
+        public bool IsElementDestroyed() { return this == null; }
+    }
+
+    [TestFixture]
+    public class CanvasRebuildRegistryTests
+    {
+        UiEventScene scene;
+
+        [SetUp]
+        public void Make() { scene = new UiEventScene(); }
+
+        [TearDown]
+        public void Clear() { scene.TearDown(); }
+
+        [Test]
+        public void LayoutRunsParentsFirstThenGraphicsEachElementOnce()
+        {
+            GameObject root = scene.Make("Root");
+            GameObject middle = scene.Make("Middle", root);
+            LoggedElement deep = new LoggedElement(scene.Make("Deep", middle));
+            LoggedElement top = new LoggedElement(root);
+            LoggedElement mid = new LoggedElement(middle);
+            CanvasRebuildRegistry.QueueLayoutRebuild(deep);
+            CanvasRebuildRegistry.QueueLayoutRebuild(top);
+            CanvasRebuildRegistry.QueueLayoutRebuild(mid);
+            CanvasRebuildRegistry.QueueLayoutRebuild(deep);
+            CanvasRebuildRegistry.QueueGraphicRebuild(top);
+            CanvasRebuildRegistry.QueueGraphicRebuild(top);
+            CanvasRebuildRegistry.QueueLayoutRebuild(null);
+            CanvasRebuildRegistry.QueueGraphicRebuild(null);
+            Canvas.RefreshCanvasesNow();
+            Assert.AreEqual("Root 0, Middle 0, Deep 0, Root 1, Middle 1, Deep 1, Root 2, Middle 2, Deep 2, Root 3, Root 4", EventLog.Joined());
+            EventLog.lines.Clear();
+            Canvas.RefreshCanvasesNow();
+            Assert.AreEqual("", EventLog.Joined(), "both queues are empty after a run");
+        }
+
+        [Test]
+        public void DestroyedElementsAreNeverCalled()
+        {
+            GameObject gone = scene.Make("Gone");
+            ComponentElement element = gone.AddComponent<ComponentElement>();
+            ComponentElement kept = scene.Make("Kept").AddComponent<ComponentElement>();
+            CanvasRebuildRegistry.QueueLayoutRebuild(element);
+            CanvasRebuildRegistry.QueueGraphicRebuild(element);
+            CanvasRebuildRegistry.QueueGraphicRebuild(kept);
+            Object.DestroyImmediate(gone);
+            Canvas.RefreshCanvasesNow();
+            Assert.AreEqual("Kept 3, Kept 4", EventLog.Joined());
+        }
+
+        [Test]
+        public void ARequeueFromTheGraphicStagesIsRefusedAndAThrowStopsNothing()
+        {
+            LoggedElement requeuer = new LoggedElement(scene.Make("Requeuer")) { requeueAt = RebuildStage.PreRenderStage };
+            LoggedElement thrower = new LoggedElement(scene.Make("Thrower")) { throwAt = RebuildStage.PrelayoutStage };
+            CanvasRebuildRegistry.QueueGraphicRebuild(requeuer);
+            CanvasRebuildRegistry.QueueLayoutRebuild(thrower);
+            NativeCalls.StartLogCapture();
+            Canvas.RefreshCanvasesNow();
+            string log = NativeCalls.StopLogCapture();
+            Assert.AreEqual("Thrower 0, Thrower 1, Thrower 2, Requeuer 3, Requeuer 4", EventLog.Joined());
+            StringAssert.Contains("rebuild fault", log);
+            StringAssert.Contains("was not queued", log);
+            Assert.IsFalse(CanvasRebuildRegistry.IsRebuildingGraphics());
+            EventLog.lines.Clear();
+            Canvas.RefreshCanvasesNow();
+            Assert.AreEqual("", EventLog.Joined(), "the refused request left nothing queued");
+        }
+    }
+}
