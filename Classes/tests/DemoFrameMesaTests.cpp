@@ -1281,6 +1281,8 @@ TEST_P(DemoFrameMesaTest, TheSensorScriptDrivesTheWebCamQuadAndTheGyroCube)
     const float side = Sensors::kGyroCubeSize / cube.z / std::tan(30.0f * float(M_PI) / 180.0f) * 0.5f * 1136.0f;
     EXPECT_NEAR(narrowest, side, 4.0f) << "square on";
     EXPECT_NEAR(widest, side * std::sqrt(2.0f), 4.0f) << "at 45 degrees";
+}
+
 // DemoGuiWindow's window (managed/demo/DemoGuiWindow.cs), in GUI pixels from
 // the top left: the window at (400, 892, 220, 240), inside it the button at
 // (10, 52, 95, 32), the toggle at (115, 52, 95, 32) and the scroll view at
