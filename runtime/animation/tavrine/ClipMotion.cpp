@@ -137,6 +137,38 @@ xform MirrorFoot(const xform& x)
     return r;
 }
 
+// The motion of a clip whose root drives it: it turns about y only and
+// drops what the loop-blend flags bake into the pose.
+xform VerticalMotion(const ClipMuscleConstant& clip, xform d)
+{
+    float4 tangent = Tangent(d.q);
+    tangent.x = tangent.z = 0.0f;
+    if (clip.m_LoopBlendPositionY)
+        d.t.y = 0.0f;
+    if (clip.m_LoopBlendPositionXZ)
+        d.t.x = d.t.z = 0.0f;
+    if (clip.m_LoopBlendOrientation)
+        tangent = math::zero4();
+    d.q = FromTangent(tangent);
+    d.s = math::splat(1.0f);
+    return d;
+}
+
+// The loop-blend flags take the adjusted start's rotation, height or ground
+// position into a frame.
+void BakeLoopBlend(const ClipMuscleConstant& clip, const xform& start, xform& frame)
+{
+    if (clip.m_LoopBlendOrientation)
+        frame.q = start.q;
+    if (clip.m_LoopBlendPositionY)
+        frame.t.y = start.t.y;
+    if (clip.m_LoopBlendPositionXZ)
+    {
+        frame.t.x = start.t.x;
+        frame.t.z = start.t.z;
+    }
+}
+
 float MinY(float own, const xform& root, const xform& left, const xform& right)
 {
     const float l = math::mul(root, left).t.y;
@@ -179,32 +211,11 @@ void ComputeGenericClipMotion(const ClipMuscleConstant& clip, const ClipFrameInp
         }
     }
     for (xform* frame : { &prev, &cur, &stop })
-    {
-        if (clip.m_LoopBlendOrientation)
-            frame->q = start.q;
-        if (clip.m_LoopBlendPositionY)
-            frame->t.y = start.t.y;
-        if (clip.m_LoopBlendPositionXZ)
-        {
-            frame->t.x = start.t.x;
-            frame->t.z = start.t.z;
-        }
-    }
+        BakeLoopBlend(clip, start, *frame);
     motion.m_MotionStartX = start;
     motion.m_MotionStopX = stop;
 
-    xform d = MotionDelta(clip, input, p.n, c.n, prev, cur, start, stop);
-    float4 tangent = Tangent(d.q);
-    tangent.x = tangent.z = 0.0f;
-    if (clip.m_LoopBlendPositionY)
-        d.t.y = 0.0f;
-    if (clip.m_LoopBlendPositionXZ)
-        d.t.x = d.t.z = 0.0f;
-    if (clip.m_LoopBlendOrientation)
-        tangent = math::zero4();
-    motion.m_DX.t = d.t;
-    motion.m_DX.q = FromTangent(tangent);
-    motion.m_DX.s = math::splat(1.0f);
+    motion.m_DX = VerticalMotion(clip, MotionDelta(clip, input, p.n, c.n, prev, cur, start, stop));
     motion.m_MotionX = cur;
     motion.m_MotionX.s = math::splat(1.0f);
 }
@@ -311,17 +322,7 @@ void ComputeClipMotionAndPose(const ClipMuscleConstant& clip, const ClipFrameInp
             frame->q = math::normalizeQuat(math::quatMul(offsetQ, frame->q));
         }
         for (xform* frame : { &cur, &prev, &stop, &targetMotion })
-        {
-            if (clip.m_LoopBlendOrientation)
-                frame->q = start.q;
-            if (clip.m_LoopBlendPositionY)
-                frame->t.y = start.t.y;
-            if (clip.m_LoopBlendPositionXZ)
-            {
-                frame->t.x = start.t.x;
-                frame->t.z = start.t.z;
-            }
-        }
+            BakeLoopBlend(clip, start, *frame);
     }
 
     // The body root relative to the motion.
@@ -380,22 +381,15 @@ void ComputeClipMotionAndPose(const ClipMuscleConstant& clip, const ClipFrameInp
     }
 
     // The motion of this frame.
-    motion.m_DX = Identity();
-    motion.m_MotionX = Identity();
-    xform d = MotionDelta(clip, input, p.n, c.n, prev, cur, start, stop);
-    float4 tangent = Tangent(d.q);
-    if (!hasMotionCurves)
+    const xform d = MotionDelta(clip, input, p.n, c.n, prev, cur, start, stop);
+    if (hasMotionCurves)
     {
-        tangent.x = tangent.z = 0.0f;
-        if (clip.m_LoopBlendPositionY)
-            d.t.y = 0.0f;
-        if (clip.m_LoopBlendPositionXZ)
-            d.t.x = d.t.z = 0.0f;
-        if (clip.m_LoopBlendOrientation)
-            tangent = math::zero4();
+        motion.m_DX = Identity();
+        motion.m_DX.t = d.t;
+        motion.m_DX.q = FromTangent(Tangent(d.q));
     }
-    motion.m_DX.t = d.t;
-    motion.m_DX.q = FromTangent(tangent);
+    else
+        motion.m_DX = VerticalMotion(clip, d);
 
     // Match target and mirroring.
     motion.m_TargetX = Rel(cur, targetMotion);
