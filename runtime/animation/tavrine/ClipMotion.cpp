@@ -228,7 +228,7 @@ void ComputeClipMotionAndPose(const ClipMuscleConstant& clip, const ClipFrameInp
     const NormalizedTime p = MapTime(clip, input, input.m_PreviousTime);
     const NormalizedTime c = MapTime(clip, input, input.m_Time);
     const bool hasMotionCurves = ClipUsesMotionCurves(clip);
-    HumanPoseFromClipValues(clip, curves.m_Values, pose);
+    HumanPoseFromClipValues(clip, curves, pose);
     const bool mirror = clip.m_Mirror != (input.m_Mirror != 0);
     const xform stopRoot = math::mul(clip.m_StartX, Inverse(clip.m_DeltaPose.m_RootX));
     const xform poseRoot = pose.m_RootX;

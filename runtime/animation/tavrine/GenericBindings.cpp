@@ -92,13 +92,13 @@ namespace genericbindings
 {
 void SampleFrame(math::xform& out, const ClipMuscleConstant& clip, ClipMemory& memory, float clipTime, int base)
 {
-    const Clip& data = *clip.m_Clip;
+    const Clip* data = clip.m_Clip.Get();
     float c[7] = { 0, 0, 0, 0, 0, 0, 1 };
-    for (int k = 0; k < 7; ++k)
+    for (int k = 0; k < 7 && data != nullptr; ++k)
     {
         const int32_t curve = clip.m_IndexArray[(size_t)(base + k)];
         if (curve != -1)
-            c[k] = EvaluateClipCurve(data, clipTime, memory, (uint32_t)curve);
+            c[k] = EvaluateClipCurve(*data, clipTime, memory, (uint32_t)curve);
     }
     out.t = { c[0], c[1], c[2], 0.0f };
     out.q = math::normalizeQuat({ c[3], c[4], c[5], c[6] });
@@ -184,6 +184,12 @@ void HumanPoseFromClipValues(const ClipMuscleConstant& clip, const float* values
 {
     using namespace genericbindings;
     PoseFromValues(clip, pose, [&](uint32_t curve) { return values[curve]; });
+}
+
+void HumanPoseFromClipValues(const ClipMuscleConstant& clip, const ClipOutput& values, HumanPose& pose)
+{
+    using namespace genericbindings;
+    PoseFromValues(clip, pose, [&](uint32_t curve) { return curve < values.m_Count ? values.m_Values[curve] : 0.0f; });
 }
 
 void HumanPoseFromClipStartValues(const ClipMuscleConstant& clip, const ValueDelta* deltas, HumanPose& pose)

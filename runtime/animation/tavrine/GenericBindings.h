@@ -64,6 +64,9 @@ uint32_t TotalClipCurveCount(const ClipMuscleConstant& clip);
 // root, the goal frames (not their weights or scales), the body muscles and
 // both hands' finger muscles; nothing else of the pose.
 void HumanPoseFromClipValues(const ClipMuscleConstant& clip, const float* values, HumanPose& pose);
+// The same over an evaluated output: curves past what it holds read 0 (an
+// output sized for fewer curves than the clip's value table names).
+void HumanPoseFromClipValues(const ClipMuscleConstant& clip, const ClipOutput& values, HumanPose& pose);
 // The same from each curve's start value.
 void HumanPoseFromClipStartValues(const ClipMuscleConstant& clip, const ValueDelta* deltas, HumanPose& pose);
 void HumanPoseFromClipStartValues(const ClipMuscleConstant& clip, HumanPose& pose);

@@ -138,7 +138,9 @@ TEST(TavrineAvatarPasses, IKPassStoresFeetAndClearsWeights)
         const SkeletonPose& out = *run.output->m_SkeletonPoseOutput;
         const int32_t c = run.human.constant->m_HumanSkeletonIndexArray[0];
         if (c == 0)
+        {
             EXPECT_EQ(out.m_X[0].t.x, 1.0f);
+        }
         for (uint32_t n = 0; n < out.m_Count; ++n)
             ASSERT_TRUE(Finite(out.m_X[n].t) && Finite(out.m_X[n].q)) << n;
     }

@@ -171,7 +171,9 @@ TEST(TavrineGenericBindings, NamesHashesAndTheSortedTable)
         EXPECT_EQ(e.m_Hash, ~Crc32Update(0xFFFFFFFFu, names.m_Names[e.m_ValueIndex],
                                          std::strlen(names.m_Names[e.m_ValueIndex])));
         if (i > 0)
+        {
             EXPECT_FALSE(BindingHashLess(e, names.m_Table[i - 1])) << i;
+        }
     }
     EXPECT_EQ(indices.size(), (size_t)kGenericBindingCount);
 }
@@ -213,6 +215,12 @@ TEST(TavrineGenericBindings, ClipHelpersAndUnguardedRotations)
     EXPECT_EQ(pose.m_LeftHandPose.m_DoFArray[19], 0.0f);
     EXPECT_EQ(pose.m_LookAtWeight.x, 1.0f);
     EXPECT_EQ(pose.m_GoalArray[1].m_WeightT, 0.7f);
+
+    // An output holding fewer curves than the table names reads 0 past its end.
+    ClipOutput shortOutput{ run.output->m_Values, 2 };
+    HumanPoseFromClipValues(*run.clip, shortOutput, pose);
+    EXPECT_EQ(pose.m_DoFArray[3], 0.0f);
+    EXPECT_EQ(pose.m_RightHandPose.m_DoFArray[19], 0.0f);
 
     // Start values read each curve's m_Start.
     CreateBlobArray(run.clip->m_ValueArrayDelta, 7, run.allocator);
