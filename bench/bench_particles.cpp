@@ -6,7 +6,9 @@
 // rows enable velocity, force, velocity limit, colour, size and rotation
 // over lifetime and take the drawn colours and sizes each frame, against a
 // scalar loop doing the same per-particle work over the same arrays (a
-// cubic per curve, the 257-factor colour blend, the clamp, integration).
+// cubic per curve, the 257-factor colour blend, the clamp, integration); the
+// module rows with workers beside the same loop shared out over as many raw
+// threads, each pinned to a processor.
 #include "bench/support/BenchLoops.h"
 #include "bench/support/BenchScene.h"
 #include "runtime/core/curves/AnimationCurve.h"
@@ -22,9 +24,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -202,21 +210,30 @@ struct Cubic
     float operator()(float t) const { return ((a * t + b) * t + c) * t + d; }
 };
 
-void BM_ScalarModuleLoop(benchmark::State& state)
+// The module loop's arrays over the 100,000 particles; Step runs the loop
+// over the particles [begin, end).
+struct ScalarModuleArrays
 {
-    const size_t n = size_t(kSystems) * kParticlesPerSystem;
-    std::vector<float> px(n), py(n), pz(n), vx(n, 0.0f), vy(n, 3.0f), vz(n, 0.0f), ax(n), ay(n), az(n), life(n),
-        rotation(n), spin(n), size(n, 1.0f), drawnSize(n);
-    std::vector<ColorRGBA32> color(n, ColorRGBA32(255, 255, 255, 255)), drawn(n);
-    for (size_t i = 0; i < n; ++i)
-        life[i] = kLifetime * float(i % kParticlesPerSystem) / kParticlesPerSystem;
-    const Cubic velocity[3] = { { 0, 0, 1, 0 }, { 0, 0, -0.5f, 0.5f }, { 0, 0, -1, 0 } };
-    const Cubic force[3] = { { 0, 0, -1, 1 }, { 0, 0, 2, 0 }, { 0, 0, 0, 0.5f } };
-    const Cubic limit{ 0, 0, -2, 4 }, spinCurve{ 0, 0, 2, 1 }, sizeCurve{ 0, 0, -0.7f, 1 };
-    const float gy = -9.81f * kFrame, dampen = 0.5f;
-    for (auto _ : state)
+    static constexpr size_t kCount = size_t(kSystems) * kParticlesPerSystem;
+    std::vector<float> px, py, pz, vx, vy, vz, ax, ay, az, life, rotation, spin, size, drawnSize;
+    std::vector<ColorRGBA32> color, drawn;
+
+    ScalarModuleArrays()
+        : px(kCount), py(kCount), pz(kCount), vx(kCount, 0.0f), vy(kCount, 3.0f), vz(kCount, 0.0f), ax(kCount),
+          ay(kCount), az(kCount), life(kCount), rotation(kCount), spin(kCount), size(kCount, 1.0f),
+          drawnSize(kCount), color(kCount, ColorRGBA32(255, 255, 255, 255)), drawn(kCount)
     {
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < kCount; ++i)
+            life[i] = kLifetime * float(i % kParticlesPerSystem) / kParticlesPerSystem;
+    }
+
+    void Step(size_t begin, size_t end)
+    {
+        static constexpr Cubic velocity[3] = { { 0, 0, 1, 0 }, { 0, 0, -0.5f, 0.5f }, { 0, 0, -1, 0 } };
+        static constexpr Cubic force[3] = { { 0, 0, -1, 1 }, { 0, 0, 2, 0 }, { 0, 0, 0, 0.5f } };
+        static constexpr Cubic limit{ 0, 0, -2, 4 }, spinCurve{ 0, 0, 2, 1 }, sizeCurve{ 0, 0, -0.7f, 1 };
+        const float gy = -9.81f * kFrame, dampen = 0.5f;
+        for (size_t i = begin; i < end; ++i)
         {
             life[i] -= kFrame;
             if (life[i] < 0.0f)
@@ -249,12 +266,99 @@ void BM_ScalarModuleLoop(benchmark::State& state)
             drawn[i] = ColorRGBA32(uint8_t((c.r * 256u) >> 8), uint8_t((c.g * (g + 1u)) >> 8), 0,
                                    uint8_t((c.a * (a + 1u)) >> 8));
         }
+    }
+    void Publish()
+    {
         benchmark::DoNotOptimize(px.data());
         benchmark::DoNotOptimize(drawn.data());
         benchmark::DoNotOptimize(drawnSize.data());
         benchmark::DoNotOptimize(rotation.data());
         benchmark::ClobberMemory();
     }
+};
+
+void BM_ScalarModuleLoop(benchmark::State& state)
+{
+    ScalarModuleArrays arrays;
+    for (auto _ : state)
+    {
+        arrays.Step(0, ScalarModuleArrays::kCount);
+        arrays.Publish();
+    }
 }
 BENCHMARK(BM_ScalarModuleLoop)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The worker rows' raw baseline: the same module loop over the same arrays on
+// plain threads, each pinned to a processor of its own and given a whole
+// share of the systems; the calling thread starts a frame and waits until
+// every thread has finished its share.
+class PinnedThreads
+{
+public:
+    PinnedThreads(int count, ScalarModuleArrays& arrays) : m_Arrays(arrays)
+    {
+        const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+        for (int t = 0; t < count; ++t)
+        {
+            const size_t begin = size_t(kSystems * t / count) * kParticlesPerSystem;
+            const size_t end = size_t(kSystems * (t + 1) / count) * kParticlesPerSystem;
+            m_Threads.emplace_back([this, begin, end] { Run(begin, end); });
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET((unsigned(t) + 1u) % processors, &set);
+            pthread_setaffinity_np(m_Threads.back().native_handle(), sizeof(set), &set);
+        }
+    }
+    ~PinnedThreads()
+    {
+        m_Stop.store(true);
+        m_Generation.fetch_add(1);
+        m_Generation.notify_all();
+        for (std::thread& thread : m_Threads)
+            thread.join();
+    }
+    // One frame: every thread steps its share once.
+    void Frame()
+    {
+        m_Remaining.store(int(m_Threads.size()));
+        m_Generation.fetch_add(1);
+        m_Generation.notify_all();
+        for (int left = m_Remaining.load(); left != 0; left = m_Remaining.load())
+            m_Remaining.wait(left);
+    }
+
+private:
+    void Run(size_t begin, size_t end)
+    {
+        for (uint32_t seen = 0;;)
+        {
+            m_Generation.wait(seen);
+            seen = m_Generation.load();
+            if (m_Stop.load())
+                return;
+            m_Arrays.Step(begin, end);
+            if (m_Remaining.fetch_sub(1) == 1)
+                m_Remaining.notify_one();
+        }
+    }
+
+    ScalarModuleArrays& m_Arrays;
+    std::vector<std::thread> m_Threads;
+    std::atomic<uint32_t> m_Generation{ 0 };
+    std::atomic<int> m_Remaining{ 0 };
+    std::atomic<bool> m_Stop{ false };
+};
+
+void BM_ScalarModuleLoopPinnedThreads(benchmark::State& state)
+{
+    ScalarModuleArrays arrays;
+    PinnedThreads threads(int(state.range(0)), arrays);
+    for (auto _ : state)
+    {
+        threads.Frame();
+        arrays.Publish();
+    }
+}
+// Argument: threads (the module rows' worker counts).
+BENCHMARK(BM_ScalarModuleLoopPinnedThreads)->Arg(1)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond);
 } // namespace

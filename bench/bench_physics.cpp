@@ -1,9 +1,15 @@
 // 3D physics queries among 300 box colliders (the widgets of a UI screen):
 // one touch ray through PhysicsManager::Raycast with its hit record, against
 // the kit layer's own closest-shape raycast on the same scene; and 1,000
-// batched segments of the raycast service from 4 threads at once against 1.
+// batched segments of the raycast service from 4 threads at once against 1;
+// and 10,000 rays a frame onto a static mesh collider of a 20,000-triangle
+// terrain through the native path of Physics.Raycast, in turn with Bullet's
+// own rayTest on a tree of the same triangles (closest hit, every group).
+#include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchScene.h"
 #include "platform/physics/PhysicsKit.h"
+#include "runtime/mesh/Mesh.h"
+#include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PhysicsModule.h"
 #include "runtime/physics/PrimitiveColliders.h"
@@ -15,6 +21,7 @@
 #include "runtime/scene/object/MessageHandlerTable.h"
 
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <thread>
@@ -35,12 +42,15 @@ struct PhysicsScene
 {
     PhysicsManager* manager = nullptr;
     std::vector<RaycastSegment> segments;
+    std::vector<Qorta::GameObject*> widgets;
 
     PhysicsScene()
     {
         RegisterSceneClasses();
         RegisterGlobalGameManagerClassCallbacks();
         RegisterPhysicsClassCallbacks(nullptr);
+        RegisterClass_NamedObject();
+        RegisterClass_Mesh();
         CreateMessageHandlerTable();
         RegisterAllClasses();
         InitializeAllClasses();
@@ -58,6 +68,7 @@ struct PhysicsScene
             object->FindTransformComponent()->SetWorldPosition(WidgetAt(i));
             auto* box = static_cast<BoxCollider*>(AddComponentByClassID(*object, kClassBoxCollider, nullptr, nullptr));
             box->SetSize(Vector3f(1.6f, 0.8f, 0.1f));
+            widgets.push_back(object);
         }
         // Particles falling through the grid: short segments along -z and -y.
         for (int i = 0; i < kSegments; ++i)
@@ -128,4 +139,121 @@ void BM_BatchedSegments(benchmark::State& state)
     state.counters["segments_per_call"] = kSegments;
 }
 BENCHMARK(BM_BatchedSegments)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+// 101 x 101 points 1 apart, rolling heights: 20,000 triangles.
+const int kTerrainSide = 101;
+const int kTerrainRays = 10000;
+
+float TerrainHeight(int x, int z) { return 2.0f * std::sin(0.21f * x) * std::cos(0.17f * z) + 0.5f * std::sin(0.9f * x + 0.4f * z); }
+
+struct TerrainScene
+{
+    std::vector<Vector3f> points;
+    std::vector<uint32_t> triangles;
+    std::vector<Ray> rays;
+    // The baseline: Bullet alone over the same triangles.
+    std::vector<int> indices;
+    btTriangleIndexVertexArray* arrays = nullptr;
+    btBvhTriangleMeshShape* tree = nullptr;
+    btDefaultCollisionConfiguration* config = nullptr;
+    btCollisionDispatcher* dispatcher = nullptr;
+    btDbvtBroadphase* broadphase = nullptr;
+    btCollisionWorld* world = nullptr;
+    btCollisionObject* object = nullptr;
+
+    TerrainScene()
+    {
+        // The terrain stands alone, as in the baseline's world: the widgets
+        // (whose benchmarks ran before) are switched off.
+        for (Qorta::GameObject* widget : Scene().widgets)
+            widget->Deactivate(0);
+        for (int z = 0; z < kTerrainSide; ++z)
+            for (int x = 0; x < kTerrainSide; ++x)
+                points.push_back(Vector3f(x - 50.0f, TerrainHeight(x, z), z - 50.0f));
+        for (int z = 0; z + 1 < kTerrainSide; ++z)
+            for (int x = 0; x + 1 < kTerrainSide; ++x)
+            {
+                const uint32_t a = (uint32_t)(z * kTerrainSide + x), b = a + 1, c = a + kTerrainSide, d = c + 1;
+                triangles.insert(triangles.end(), {a, c, b, b, c, d});
+            }
+        Mesh* mesh = Mesh::CreateForScript();
+        mesh->SetVertices(points.data(), (int)points.size());
+        mesh->SetTrianglesFromScript(triangles.data(), (int)triangles.size(), 0, kPrimitiveTriangles);
+        Qorta::GameObject* ground = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, 0));
+        ground->ResetToDefaults();
+        AddComponentByClassID(*ground, kClassTransform, nullptr, nullptr);
+        ground->Activate();
+        // Away from the widgets: the rays meet the terrain alone.
+        ground->FindTransformComponent()->SetWorldPosition(Vector3f(0.0f, -100.0f, 0.0f));
+        auto* collider = static_cast<MeshCollider*>(AddComponentByClassID(*ground, kClassMeshCollider, nullptr, nullptr));
+        collider->SetSharedMesh(PPtr<Mesh>(mesh));
+        for (int i = 0; i < kTerrainRays; ++i)
+        {
+            const float x = -49.0f + 98.0f * (float)((i * 7919) % 10007) / 10007.0f;
+            const float z = -49.0f + 98.0f * (float)((i * 104729) % 10009) / 10009.0f;
+            rays.push_back(Ray(Vector3f(x, -80.0f, z), Vector3f(0.0f, -1.0f, 0.0f)));
+        }
+
+        indices.assign(triangles.begin(), triangles.end());
+        arrays = new btTriangleIndexVertexArray((int)indices.size() / 3, indices.data(), 12, (int)points.size(),
+                                                &points[0].x, (int)sizeof(Vector3f));
+        tree = new btBvhTriangleMeshShape(arrays, true);
+        config = new btDefaultCollisionConfiguration();
+        dispatcher = new btCollisionDispatcher(config);
+        broadphase = new btDbvtBroadphase();
+        world = new btCollisionWorld(dispatcher, broadphase, config);
+        object = new btCollisionObject();
+        object->setCollisionShape(tree);
+        object->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, -100.0f, 0.0f)));
+        world->addCollisionObject(object);
+    }
+};
+
+TerrainScene& Terrain()
+{
+    static TerrainScene scene;
+    return scene;
+}
+
+// The engine's rays against Bullet's: "engine / bullet" is the ratio to hold.
+void BM_TerrainRays_PhysicsRaycastAgainstBulletRayTest(benchmark::State& state)
+{
+    TerrainScene& terrain = Terrain();
+    PhysicsManager& manager = *Scene().manager;
+    int engineHits = 0, bulletHits = 0;
+    float engineSum = 0, bulletSum = 0;
+    BenchTurnTimes times = TimeInTurn<false>(
+        state,
+        [&] {
+            engineHits = 0;
+            engineSum = 0;
+            RaycastHit hit;
+            for (const Ray& ray : terrain.rays)
+                if (manager.Raycast(ray, 100.0f, hit, 0xFFFFFFFFu))
+                    (++engineHits, engineSum += hit.distance);
+        },
+        [&] {
+            bulletHits = 0;
+            bulletSum = 0;
+            for (const Ray& ray : terrain.rays)
+            {
+                const btVector3 from(ray.m_Origin.x, ray.m_Origin.y, ray.m_Origin.z);
+                const btVector3 to = from + btVector3(ray.m_Direction.x, ray.m_Direction.y, ray.m_Direction.z) * 100.0f;
+                btCollisionWorld::ClosestRayResultCallback result(from, to);
+                terrain.world->rayTest(from, to, result);
+                if (result.hasHit())
+                    (++bulletHits, bulletSum += result.m_closestHitFraction * 100.0f);
+            }
+        });
+    if (engineHits != kTerrainRays || bulletHits != kTerrainRays || std::fabs(engineSum - bulletSum) > 1e-2f * kTerrainRays)
+        state.SkipWithError("the two ray walks disagree");
+    const double engine = BenchMedian(times.first), bullet = BenchMedian(times.second);
+    state.counters["engine ms"] = engine * 1e3;
+    state.counters["bullet ms"] = bullet * 1e3;
+    state.counters["engine / bullet"] = engine / bullet;
+}
+BENCHMARK(BM_TerrainRays_PhysicsRaycastAgainstBulletRayTest)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -1,6 +1,7 @@
 // Cooked collision meshes as stored meshes carry them: the kit makes a
-// triangle or convex mesh from the bytes (or refuses them), reads it back and
-// releases it.
+// triangle or convex mesh from the bytes (or refuses them), reads it back,
+// puts it in the scene as a static shape, casts a ray through its first point
+// and releases it.
 //
 // Input: a selector byte (bit 0: convex), then the cooked bytes.
 #include "fuzz/FuzzProcess.h"
@@ -37,6 +38,26 @@ void AddCookedSeed(const char* name, Mesh& mesh, int convex)
     std::string seed(1, (char)(convex == 1 ? 1 : 0));
     seed.append(reinterpret_cast<const char*>(stream.GetData()), stream.GetSize());
     FuzzSeeds::Add(name, seed);
+}
+
+// A static shape on the mesh and one ray down through its first point.
+template<class Desc, class KitMesh>
+void RayThrough(KitMesh* mesh, const std::vector<qphys::Vec3>& points)
+{
+    qphys::Scene* scene = PhysicsSceneInstance();
+    if (scene == nullptr || points.empty())
+        return;
+    Desc shape;
+    shape.meshData = mesh;
+    qphys::ActorDesc desc;
+    desc.shapes.push_back(&shape);
+    qphys::Actor* actor = scene->createActor(desc);
+    if (actor == nullptr)
+        return;
+    qphys::RaycastHit hit;
+    const qphys::Ray ray{{points[0].x, points[0].y + 1.0f, points[0].z}, {0.0f, -1.0f, 0.0f}};
+    scene->raycastClosestShape(ray, qphys::kAllShapes, hit, 0xFFFFFFFFu, 10.0f);
+    scene->releaseActor(*actor);
 }
 
 float Sum(const std::vector<qphys::Vec3>& points)
@@ -94,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (auto* mesh = static_cast<qphys::ConvexMesh*>(CreateKitMeshFromStream(1, stream)))
         {
             sink = Sum(mesh->points());
+            RayThrough<qphys::ConvexShapeDesc>(mesh, mesh->points());
             ReleaseKitConvexMesh(mesh);
         }
     }
@@ -101,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         for (uint32_t index : mesh->indices())
             sink = sink + mesh->points()[index].x;
+        RayThrough<qphys::TriangleMeshShapeDesc>(mesh, mesh->points());
         ReleaseKitTriangleMesh(mesh);
     }
     (void)sink;

@@ -46,3 +46,10 @@ struct MassFrame
 };
 MassFrame combineMass(const MassPart* parts, size_t count);
 } // namespace qphys::detail
+
+namespace qphys
+{
+class ConvexMesh;
+// The box a hull's mass is taken from: half extents and centre of its points' bounds.
+Vec3 convexMassBox(const ConvexMesh& mesh, Vec3& centre);
+} // namespace qphys

@@ -9,6 +9,10 @@
 // exists.
 #include "platform/physics/KitMath.h"
 #include "platform/physics/PhysicsKit.h"
+#include "platform/physics/SceneWorld.h"
+
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include <LinearMath/btConvexHullComputer.h>
 
@@ -234,6 +238,44 @@ ConvexMesh* Sdk::createConvexMesh(Stream& stream)
     mesh->m_points = std::move(points);
     m_convexMeshes.push_back(mesh);
     return mesh;
+}
+
+TriangleMesh::~TriangleMesh()
+{
+    bulletDelete(m_tree);
+    bulletDelete(m_arrays);
+}
+
+void TriangleMesh::buildTree()
+{
+    if (m_tree != nullptr)
+        return;
+    btIndexedMesh part;
+    part.m_numTriangles = (int)(m_indices.size() / 3);
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(m_indices.data());
+    part.m_triangleIndexStride = 3 * (int)sizeof(uint32_t);
+    part.m_numVertices = (int)m_points.size();
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(m_points.data());
+    part.m_vertexStride = (int)sizeof(Vec3);
+    part.m_indexType = PHY_INTEGER;
+    m_arrays = bulletNew<btTriangleIndexVertexArray>();
+    m_arrays->addIndexedMesh(part, PHY_INTEGER);
+    m_tree = bulletNew<btBvhTriangleMeshShape>(m_arrays, true);
+}
+
+bool Sdk::ownsMeshOf(const ShapeDesc& desc) const
+{
+    if (desc.type == ShapeType::TriangleMesh)
+    {
+        const TriangleMesh* mesh = static_cast<const TriangleMeshShapeDesc&>(desc).meshData;
+        return std::find(m_triangleMeshes.begin(), m_triangleMeshes.end(), mesh) != m_triangleMeshes.end();
+    }
+    if (desc.type == ShapeType::ConvexMesh)
+    {
+        const ConvexMesh* mesh = static_cast<const ConvexShapeDesc&>(desc).meshData;
+        return std::find(m_convexMeshes.begin(), m_convexMeshes.end(), mesh) != m_convexMeshes.end();
+    }
+    return true;
 }
 
 void Sdk::releaseTriangleMesh(TriangleMesh& mesh)

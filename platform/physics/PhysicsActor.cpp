@@ -43,9 +43,19 @@ btCollisionShape* makeGeometry(ShapeType type, const Vec3& size)
         return bulletNew<btSphereShape>(size.x);
     case ShapeType::Capsule:
         return bulletNew<btCapsuleShape>(size.x, size.y);
+    case ShapeType::Wheel:
+        // Only its bounds count: a wheel's shape pairs are never solid.
+        return bulletNew<btSphereShape>(size.x);
+    case ShapeType::ConvexMesh:
+    case ShapeType::TriangleMesh:
+        break; // built from their kit meshes by the shape
     }
     return nullptr;
 }
+
+// Rays against a hull go through Bullet's convex cast, which adds the margin:
+// a thin one keeps hits close to the points.
+constexpr float kHullMargin = 0.005f;
 
 #define KIT_REFUSE(sdk, code, message)                                                                                 \
     do                                                                                                                 \
@@ -73,18 +83,62 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
     case ShapeType::Capsule:
         m_size = {static_cast<const CapsuleShapeDesc&>(desc).radius, static_cast<const CapsuleShapeDesc&>(desc).height,
                   0};
+        m_meshFlags = static_cast<const CapsuleShapeDesc&>(desc).flags;
+        break;
+    case ShapeType::ConvexMesh:
+        m_convexMesh = static_cast<const ConvexShapeDesc&>(desc).meshData;
+        m_meshFlags = static_cast<const ConvexShapeDesc&>(desc).meshFlags;
+        break;
+    case ShapeType::TriangleMesh:
+        m_triangleMesh = static_cast<const TriangleMeshShapeDesc&>(desc).meshData;
+        m_meshFlags = static_cast<const TriangleMeshShapeDesc&>(desc).meshFlags;
+        break;
+    case ShapeType::Wheel:
+    {
+        const auto& wheel = static_cast<const WheelShapeDesc&>(desc);
+        m_size = {wheel.radius, 0, 0};
+        m_wheel = std::make_unique<WheelState>();
+        m_wheel->suspensionTravel = wheel.suspensionTravel;
+        m_wheel->suspension = wheel.suspension;
+        m_wheel->longitudal = wheel.longitudalTireForceFunction;
+        m_wheel->lateral = wheel.lateralTireForceFunction;
+        m_wheel->inverseWheelMass = wheel.inverseWheelMass;
+        m_wheel->flags = wheel.wheelFlags;
+        m_wheel->motorTorque = wheel.motorTorque;
+        m_wheel->brakeTorque = wheel.brakeTorque;
+        m_wheel->steerAngle = wheel.steerAngle;
         break;
     }
-    m_geometry = makeGeometry(m_type, m_size);
+    }
+    m_geometry = makeOwnGeometry();
     m_geometry->setUserPointer(this);
 }
 
 Shape::~Shape() { bulletDelete(m_geometry); }
 
+btCollisionShape* Shape::makeOwnGeometry()
+{
+    if (m_type == ShapeType::TriangleMesh)
+    {
+        // A wrapper of unit scale: the tree is the mesh's, the user pointer
+        // this shape's.
+        m_triangleMesh->buildTree();
+        return bulletNew<btScaledBvhTriangleMeshShape>(m_triangleMesh->m_tree, btVector3(1, 1, 1));
+    }
+    if (m_type == ShapeType::ConvexMesh)
+    {
+        auto* hull = bulletNew<btConvexHullShape>(&m_convexMesh->points()[0].x, (int)m_convexMesh->points().size(),
+                                                  (int)sizeof(Vec3));
+        hull->setMargin(kHullMargin);
+        return hull;
+    }
+    return makeGeometry(m_type, m_size);
+}
+
 void Shape::rebuildGeometry()
 {
     btCollisionShape* old = m_geometry;
-    m_geometry = makeGeometry(m_type, m_size);
+    m_geometry = makeOwnGeometry();
     m_geometry->setUserPointer(this);
     m_actor.rebuildCollisionShape();
     bulletDelete(old);
@@ -162,7 +216,8 @@ void Shape::setDimensions(const Vec3& halfExtents)
 
 void Shape::setRadius(float radius)
 {
-    if (m_type == ShapeType::Box || !finite(radius) || radius <= 0)
+    if ((m_type != ShapeType::Sphere && m_type != ShapeType::Capsule && m_type != ShapeType::Wheel) ||
+        !finite(radius) || radius <= 0)
         KIT_REFUSE(m_actor.m_scene.getSdk(), kErrorInvalidParameter, "setRadius: not a round shape or bad radius");
     m_size.x = radius;
     rebuildGeometry();
@@ -174,6 +229,72 @@ void Shape::setHeight(float height)
         KIT_REFUSE(m_actor.m_scene.getSdk(), kErrorInvalidParameter, "setHeight: not a capsule or bad height");
     m_size.y = height;
     rebuildGeometry();
+}
+
+#define WHEEL_REFUSE_UNLESS(ok, what)                                                                          \
+    do                                                                                                         \
+    {                                                                                                          \
+        if (!m_wheel || !(ok))                                                                                 \
+            KIT_REFUSE(m_actor.m_scene.getSdk(), kErrorInvalidParameter, what ": not a wheel or a bad value"); \
+    } while (0)
+
+void Shape::setSuspensionTravel(float travel)
+{
+    WHEEL_REFUSE_UNLESS(finite(travel) && travel >= 0, "setSuspensionTravel");
+    m_wheel->suspensionTravel = travel;
+}
+
+void Shape::setSuspension(const SpringDesc& spring)
+{
+    WHEEL_REFUSE_UNLESS(finite(spring.spring) && spring.spring >= 0 && finite(spring.damper) && spring.damper >= 0 &&
+                            finite(spring.targetValue),
+                        "setSuspension");
+    m_wheel->suspension = spring;
+}
+
+void Shape::setLongitudalTireForceFunction(const TireFunctionDesc& function)
+{
+    WHEEL_REFUSE_UNLESS(function.valid(), "setLongitudalTireForceFunction");
+    m_wheel->longitudal = function;
+}
+
+void Shape::setLateralTireForceFunction(const TireFunctionDesc& function)
+{
+    WHEEL_REFUSE_UNLESS(function.valid(), "setLateralTireForceFunction");
+    m_wheel->lateral = function;
+}
+
+void Shape::setInverseWheelMass(float inverseMass)
+{
+    WHEEL_REFUSE_UNLESS(finite(inverseMass) && inverseMass > 0, "setInverseWheelMass");
+    m_wheel->inverseWheelMass = inverseMass;
+}
+
+void Shape::setMotorTorque(float torque)
+{
+    WHEEL_REFUSE_UNLESS(finite(torque), "setMotorTorque");
+    m_wheel->motorTorque = torque;
+}
+
+void Shape::setBrakeTorque(float torque)
+{
+    WHEEL_REFUSE_UNLESS(finite(torque) && torque >= 0, "setBrakeTorque");
+    m_wheel->brakeTorque = torque;
+}
+
+void Shape::setSteerAngle(float radians)
+{
+    WHEEL_REFUSE_UNLESS(finite(radians), "setSteerAngle");
+    m_wheel->steerAngle = radians;
+}
+
+Shape* Shape::getContact(WheelContactData& contact) const
+{
+    // The shape touched may have gone since the step.
+    if (!m_wheel || m_wheel->touched == nullptr || !m_actor.m_scene.ownsShape(m_wheel->touched))
+        return nullptr;
+    contact = m_wheel->contact;
+    return m_wheel->touched;
 }
 
 // ---- Actor ----
@@ -209,6 +330,8 @@ Actor::Actor(Scene& scene, const ActorDesc& desc)
     info.m_startWorldTransform = bodyFromPose(desc.globalPose);
     m_body = bulletNew<btRigidBody>(info);
     m_body->setUserPointer(this);
+    // Contacts against a triangle inside a compound name their child again.
+    m_body->setCollisionFlags(m_body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     if (const BodyDesc* body = desc.body)
     {
         m_body->setDamping(body->linearDamping, body->angularDamping);
@@ -287,9 +410,21 @@ void Actor::rebuildCollisionShape()
 
 Shape* Actor::createShape(const ShapeDesc& desc)
 {
-    if (!desc.valid() || (desc.ccdSkeleton && !m_scene.getSdk().ownsCCDSkeleton(desc.ccdSkeleton)))
+    if (!desc.valid() || (desc.ccdSkeleton && !m_scene.getSdk().ownsCCDSkeleton(desc.ccdSkeleton)) ||
+        !m_scene.getSdk().ownsMeshOf(desc))
     {
         m_scene.getSdk().report(kErrorInvalidParameter, "createShape: invalid descriptor", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (desc.type == ShapeType::Wheel && !m_dynamic)
+    {
+        m_scene.getSdk().report(kErrorInvalidOperation, "createShape: wheels go on bodies", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (desc.type == ShapeType::TriangleMesh && m_dynamic && !isKinematic())
+    {
+        m_scene.getSdk().report(kErrorInvalidOperation, "createShape: triangle meshes go on static or kinematic actors",
+                                __FILE__, __LINE__);
         return nullptr;
     }
     auto* shape = new Shape(*this, desc);
@@ -748,8 +883,16 @@ bool Actor::updateMassFromShapes(float density, float totalMass)
         SphereShapeDesc sphere;
         CapsuleShapeDesc capsule;
         ShapeDesc* desc = &box;
+        Pose partPose = shape->m_localPose;
         if (shape->m_type == ShapeType::Box)
             box.dimensions = shape->m_size;
+        else if (shape->m_type == ShapeType::ConvexMesh)
+        {
+            // The hull weighs as the box around its points, at that box's centre.
+            Vec3 centre;
+            box.dimensions = convexMassBox(*shape->m_convexMesh, centre);
+            partPose = multiply(partPose, Pose{Quat{}, centre});
+        }
         else if (shape->m_type == ShapeType::Sphere)
             (sphere.radius = shape->m_size.x, desc = &sphere);
         else
@@ -759,7 +902,7 @@ bool Actor::updateMassFromShapes(float density, float totalMass)
         desc->unitInertia(unit);
         const double mass = shape->m_mass > 0 ? shape->m_mass : (density > 0 ? density : shape->m_density) * volume;
         const double perVolume = volume > 0 ? mass / volume : 0;
-        parts.push_back({mass, shape->m_localPose, {unit[0] * perVolume, unit[1] * perVolume, unit[2] * perVolume}});
+        parts.push_back({mass, partPose, {unit[0] * perVolume, unit[1] * perVolume, unit[2] * perVolume}});
     }
     double sum = 0;
     for (const auto& part : parts)

@@ -9,9 +9,11 @@
 #include <memory>
 #include <vector>
 
+class btBvhTriangleMeshShape;
 class btCollisionShape;
 class btRigidBody;
 class btTransform;
+class btTriangleIndexVertexArray;
 
 namespace qphys
 {
@@ -37,7 +39,8 @@ private:
 };
 
 // Kit meshes, made from cooked streams by the SDK: the triangles (with the
-// flip flag applied) or the hull's points.
+// flip flag applied) or the hull's points. A triangle mesh builds its
+// bounding-volume tree once; every shape on it shares the tree.
 class TriangleMesh : public KitObject
 {
 public:
@@ -47,8 +50,13 @@ public:
 
 private:
     friend class Sdk;
+    friend class Shape;
+    ~TriangleMesh();
+    void buildTree();
     std::vector<Vec3> m_points;
     std::vector<uint32_t> m_indices;
+    btTriangleIndexVertexArray* m_arrays = nullptr;
+    btBvhTriangleMeshShape* m_tree = nullptr;
 };
 
 class ConvexMesh : public KitObject
@@ -95,6 +103,20 @@ private:
     MaterialDesc m_desc;
 };
 
+// A wheel's settings and what each step leaves of it.
+struct WheelState
+{
+    float suspensionTravel = 0;
+    SpringDesc suspension;
+    TireFunctionDesc longitudal, lateral;
+    float inverseWheelMass = 1;
+    uint32_t flags = 0;
+    float motorTorque = 0, brakeTorque = 0, steerAngle = 0;
+    float axleSpeed = 0; // radians per second
+    Shape* touched = nullptr;
+    WheelContactData contact;
+};
+
 class Shape : public KitObject
 {
 public:
@@ -125,6 +147,33 @@ public:
     float getRadius() const { return m_size.x; }
     void setHeight(float height);
     float getHeight() const { return m_size.y; }
+    // The mesh shapes' kit mesh (none for other kinds) and flags; a capsule's
+    // flags.
+    TriangleMesh* getTriangleMesh() const { return m_triangleMesh; }
+    ConvexMesh* getConvexMesh() const { return m_convexMesh; }
+    uint32_t getMeshFlags() const { return m_meshFlags; }
+    uint32_t getCapsuleFlags() const { return m_type == ShapeType::Capsule ? m_meshFlags : 0; }
+
+    // Wheels (refused on other kinds). The radius is setRadius's.
+    void setSuspensionTravel(float travel);
+    float getSuspensionTravel() const { return m_wheel ? m_wheel->suspensionTravel : 0; }
+    void setSuspension(const SpringDesc& spring);
+    SpringDesc getSuspension() const { return m_wheel ? m_wheel->suspension : SpringDesc{}; }
+    void setLongitudalTireForceFunction(const TireFunctionDesc& function);
+    void setLateralTireForceFunction(const TireFunctionDesc& function);
+    TireFunctionDesc getLongitudalTireForceFunction() const { return m_wheel ? m_wheel->longitudal : TireFunctionDesc{}; }
+    TireFunctionDesc getLateralTireForceFunction() const { return m_wheel ? m_wheel->lateral : TireFunctionDesc{}; }
+    void setInverseWheelMass(float inverseMass);
+    float getInverseWheelMass() const { return m_wheel ? m_wheel->inverseWheelMass : 0; }
+    void setMotorTorque(float torque);
+    float getMotorTorque() const { return m_wheel ? m_wheel->motorTorque : 0; }
+    void setBrakeTorque(float torque);
+    float getBrakeTorque() const { return m_wheel ? m_wheel->brakeTorque : 0; }
+    void setSteerAngle(float radians);
+    float getSteerAngle() const { return m_wheel ? m_wheel->steerAngle : 0; }
+    float getAxleSpeed() const { return m_wheel ? m_wheel->axleSpeed : 0; }
+    // The shape under the wheel at the last step (none in the air) and the contact.
+    Shape* getContact(WheelContactData& contact) const;
 
     void* userData = nullptr;
 
@@ -136,7 +185,12 @@ private:
     Shape(Actor& actor, const ShapeDesc& desc);
     ~Shape();
     void rebuildGeometry();
-    bool contributesMass() const { return !isTrigger(); }
+    btCollisionShape* makeOwnGeometry();
+    bool contributesMass() const
+    {
+        return !isTrigger() && m_type != ShapeType::TriangleMesh && m_type != ShapeType::Wheel &&
+               !(m_type == ShapeType::Capsule && (m_meshFlags & kCapsuleSweptShape) != 0);
+    }
 
     Actor& m_actor;
     ShapeType m_type;
@@ -147,6 +201,10 @@ private:
     uint16_t m_material;
     float m_density, m_mass;
     CcdSkeleton* m_ccd;
+    TriangleMesh* m_triangleMesh = nullptr;
+    ConvexMesh* m_convexMesh = nullptr;
+    uint32_t m_meshFlags = 0; // mesh shapes' mesh flags, a capsule's flags
+    std::unique_ptr<WheelState> m_wheel;
     btCollisionShape* m_geometry = nullptr;
     int m_child = -1; // index in the actor's compound, -1 when the body holds it alone
 };
@@ -372,6 +430,8 @@ private:
     friend class Shape;
     Sdk(OutputStream* output);
     bool ownsCCDSkeleton(const CcdSkeleton* skeleton) const;
+    // Whether a descriptor's kit mesh (if it names one) is a live mesh of this SDK.
+    bool ownsMeshOf(const ShapeDesc& desc) const;
     ~Sdk() = default;
     OutputStream* m_output;
     float m_params[kParamCount] = {};

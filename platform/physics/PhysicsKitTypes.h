@@ -169,13 +169,30 @@ enum class ShapeType
 {
     Box,
     Sphere,
-    Capsule
+    Capsule,
+    ConvexMesh,   // the points' hull
+    TriangleMesh, // static or kinematic actors only
+    Wheel         // a suspension ray on a dynamic body: touches nothing itself
+};
+
+// Flags of the mesh shapes, kept and read back.
+enum MeshShapeFlag : uint32_t
+{
+    kMeshSmoothSphereCollisions = 1
+};
+
+// Capsule flags: a swept capsule stands for a segment and adds no mass.
+enum CapsuleFlag : uint32_t
+{
+    kCapsuleSweptShape = 1
 };
 
 class Actor;
 class Shape;
 class Material;
 class CcdSkeleton;
+class TriangleMesh;
+class ConvexMesh;
 
 // The engine's allocator: every allocation of the kit and of Bullet goes here.
 class Allocator
@@ -326,8 +343,87 @@ struct CapsuleShapeDesc : ShapeDesc
 {
     float radius = 1.0f;
     float height = 1.0f; // between the cap centres, along local y
-    uint32_t flags = 0;
+    uint32_t flags = 0; // CapsuleFlag
     CapsuleShapeDesc() : ShapeDesc(ShapeType::Capsule) {}
+};
+
+struct ConvexShapeDesc : ShapeDesc
+{
+    ConvexMesh* meshData = nullptr;
+    uint32_t meshFlags = 0;
+    ConvexShapeDesc() : ShapeDesc(ShapeType::ConvexMesh) {}
+};
+
+struct TriangleMeshShapeDesc : ShapeDesc
+{
+    TriangleMesh* meshData = nullptr;
+    uint32_t meshFlags = 0;
+    uint32_t meshPagingMode = 0;
+    TriangleMeshShapeDesc() : ShapeDesc(ShapeType::TriangleMesh) {}
+};
+
+// The tire force of a slip s: rising to the extremum at extremumSlip, then
+// falling to the asymptote at asymptoteSlip and staying there, times the
+// stiffness factor; odd in s.
+struct TireFunctionDesc
+{
+    float extremumSlip = 1.0f;
+    float extremumValue = 0.02f;
+    float asymptoteSlip = 2.0f;
+    float asymptoteValue = 0.01f;
+    float stiffnessFactor = 1000000.0f;
+
+    bool valid() const;
+    float evaluate(float slip) const;
+};
+
+// The suspension spring: force = spring x (compression - targetValue x travel)
+// + damper x compression speed, never pulling.
+struct SpringDesc
+{
+    float spring = 0;
+    float damper = 0;
+    float targetValue = 0;
+};
+
+// Wheel flags: slips given as velocities (the only way the kit computes them).
+enum WheelFlag : uint32_t
+{
+    kWheelLateralSlipVelocity = 2,
+    kWheelLongitudalSlipVelocity = 4
+};
+
+// The ground contact of a wheel; the first fifteen floats in this order.
+struct WheelContactData
+{
+    Vec3 contactPoint;
+    Vec3 contactNormal;
+    Vec3 longitudalDirection;
+    Vec3 lateralDirection;
+    float contactForce = 0;
+    float longitudalSlip = 0;
+    float lateralSlip = 0;
+    float longitudalImpulse = 0;
+    float lateralImpulse = 0;
+    uint32_t otherShapeMaterialIndex = 0;
+    float contactPosition = 0; // the suspension's travel at the contact
+};
+
+// A wheel on its shape's frame: it hangs along the frame's −y, rolls along
+// +z (steered about y) and turns about x.
+struct WheelShapeDesc : ShapeDesc
+{
+    float radius = 1.0f;
+    float suspensionTravel = 1.0f;
+    SpringDesc suspension;
+    TireFunctionDesc longitudalTireForceFunction;
+    TireFunctionDesc lateralTireForceFunction;
+    float inverseWheelMass = 1.0f;
+    uint32_t wheelFlags = 0;
+    float motorTorque = 0;
+    float brakeTorque = 0;
+    float steerAngle = 0; // radians
+    WheelShapeDesc() : ShapeDesc(ShapeType::Wheel) {}
 };
 
 struct BodyDesc

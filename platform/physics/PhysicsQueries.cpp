@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace qphys
 {
@@ -18,6 +19,8 @@ namespace
 {
 // Candidates come from the broad phase over at most this length of a ray.
 constexpr float kCandidateReach = 1e6f;
+// Rays up to this long go to Bullet's mesh ray tests whole.
+constexpr float kMeshRayFullReach = 1e4f;
 
 struct AabbCandidates : btBroadphaseAabbCallback
 {
@@ -162,8 +165,85 @@ bool rayCapsule(const btVector3& o, const btVector3& d, float r, float h, float&
     return hit;
 }
 
+// Keeps Bullet's closest hit with the triangle it lies on.
+struct ClosestMeshHit : btCollisionWorld::ClosestRayResultCallback
+{
+    ClosestMeshHit(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    int triangle = 0;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+
+// Rays against the mesh kinds go through Bullet's own ray tests, cut to the
+// reach of the shape's bounds; a triangle hit also gives its index and the
+// barycentric (u, v) of the point: point = (1 - u - v) a + u b + v c.
+bool rayMeshShape(const Shape& shape, const btVector3& from, const btVector3& dir, float maxDist, RaycastHit& hit)
+{
+    btCollisionShape* geometry = SceneWorld::geometry(shape);
+    // A static actor's lone shape is its body's own geometry, at the body's pose.
+    const Actor& actor = shape.getActor();
+    const btTransform tf = !actor.isDynamic() && actor.getNbShapes() == 1
+                               ? SceneWorld::bodyOf(actor)->getWorldTransform()
+                               : toBt(actor.getGlobalPose()) * toBt(shape.getLocalPose());
+    // A long ray is cut to the shape's reach, where a float keeps its precision.
+    float reach = maxDist;
+    if (maxDist > kMeshRayFullReach)
+    {
+        btVector3 lo, hi;
+        geometry->getAabb(tf, lo, hi);
+        reach = std::min(maxDist, (from - 0.5f * (lo + hi)).length() + 0.5f * (hi - lo).length() + 1.0f);
+    }
+    if (!(reach > 0))
+        return false;
+    const btVector3 to = from + dir * reach;
+    // Bullet reads the geometry and pose given here; the actor's body only
+    // names the object hit.
+    auto* object = const_cast<btRigidBody*>(SceneWorld::bodyOf(shape.getActor()));
+    ClosestMeshHit result(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), object, geometry, tf, result);
+    if (!result.hasHit())
+        return false;
+    const float t = result.m_closestHitFraction * reach;
+    if (t > maxDist)
+        return false;
+    hit.shape = const_cast<Shape*>(&shape);
+    hit.distance = t;
+    hit.worldImpact = fromBt(from + dir * t);
+    // Bullet gives unit normals for triangles and hulls alike.
+    hit.worldNormal = fromBt(result.m_hitNormalWorld);
+    hit.faceID = hit.internalFaceID = 0;
+    hit.u = hit.v = 0;
+    if (const TriangleMesh* mesh = shape.getTriangleMesh())
+    {
+        const uint32_t tri = (uint32_t)result.triangle;
+        if (tri < mesh->getCount(true))
+        {
+            hit.faceID = hit.internalFaceID = tri;
+            const btVector3 p = tf.invXform(from + dir * t);
+            const btVector3 a = toBt(mesh->points()[mesh->indices()[tri * 3]]);
+            const btVector3 b = toBt(mesh->points()[mesh->indices()[tri * 3 + 1]]);
+            const btVector3 c = toBt(mesh->points()[mesh->indices()[tri * 3 + 2]]);
+            const btVector3 e1 = b - a, e2 = c - a, w = p - a;
+            const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), w1 = w.dot(e1), w2 = w.dot(e2);
+            const float den = d11 * d22 - d12 * d12;
+            if (den != 0)
+            {
+                hit.u = (d22 * w1 - d12 * w2) / den;
+                hit.v = (d11 * w2 - d12 * w1) / den;
+            }
+        }
+    }
+    return true;
+}
+
 bool rayShape(const Shape& shape, const btVector3& from, const btVector3& dir, float maxDist, RaycastHit& hit)
 {
+    if (shape.getType() == ShapeType::TriangleMesh || shape.getType() == ShapeType::ConvexMesh)
+        return rayMeshShape(shape, from, dir, maxDist, hit);
     const btTransform tf = toBt(shape.getGlobalPose());
     const btVector3 o = tf.invXform(from);
     const btVector3 d = tf.getBasis().transpose() * dir;
@@ -180,6 +260,10 @@ bool rayShape(const Shape& shape, const btVector3& from, const btVector3& dir, f
         break;
     case ShapeType::Capsule:
         found = rayCapsule(o, d, shape.getRadius(), shape.getHeight(), t, n);
+        break;
+    case ShapeType::ConvexMesh:
+    case ShapeType::TriangleMesh:
+    case ShapeType::Wheel: // a wheel is a ray itself: rays pass it
         break;
     }
     if (!found || t > maxDist)
@@ -306,10 +390,41 @@ bool validRay(const Sdk& sdk, const Ray& ray, float maxDist)
 }
 
 // Walks the candidate shapes a ray may hit; visit answers false to stop.
+// Candidate lists are kept per thread and per depth of nested walks (a
+// report may cast again), so that a ray allocates nothing once warm.
+class CandidateList
+{
+public:
+    CandidateList()
+    {
+        if (pool().size() <= depth())
+            pool().emplace_back();
+        list = &pool()[depth()++];
+        list->clear();
+    }
+    ~CandidateList() { --depth(); }
+    CandidateList(const CandidateList&) = delete;
+    CandidateList& operator=(const CandidateList&) = delete;
+    std::vector<Actor*>* list;
+
+private:
+    static std::deque<std::vector<Actor*>>& pool()
+    {
+        thread_local std::deque<std::vector<Actor*>> lists;
+        return lists;
+    }
+    static size_t& depth()
+    {
+        thread_local size_t level = 0;
+        return level;
+    }
+};
+
 template <class Visit>
 void walkRay(SceneWorld& w, const Ray& ray, uint32_t shapeTypes, uint32_t groups, float maxDist, Visit visit)
 {
-    std::vector<Actor*> actors;
+    CandidateList candidates;
+    std::vector<Actor*>& actors = *candidates.list;
     rayCandidates(w, ray, maxDist, actors);
     const btVector3 from = toBt(ray.origin), dir = toBt(ray.dir);
     for (Actor* actor : actors)

@@ -6,6 +6,8 @@
 #include "platform/physics/SceneWorld.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +42,8 @@ Shape* SceneWorld::shapeOf(const btCollisionObject* object, int childIndex)
             return nullptr;
         geometry = compound->getChildShape(childIndex);
     }
-    else if (childIndex >= 0)
-        return nullptr;
+    // A lone geometry is the shape whatever the index says: against a
+    // triangle mesh Bullet gives the triangle's index there.
     return static_cast<Shape*>(geometry->getUserPointer());
 }
 
@@ -111,6 +113,25 @@ float combine(float a, float b, int mode)
     }
 }
 
+// Inside a compound Bullet writes a triangle's part and index over the
+// child's index; the triangle's wrapper still hangs under its child's, which
+// gives the child back, so the contact finds its shape. A lone mesh's
+// triangle hangs under the object's own wrapper and keeps its index.
+bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int part0, int,
+                     const btCollisionObjectWrapper* wrap1, int part1, int)
+{
+    auto child = [](const btCollisionObjectWrapper* wrap, int part, int& partOut, int& indexOut) {
+        if (part >= 0 && wrap && wrap->m_parent && wrap->m_parent->m_parent)
+        {
+            partOut = -1;
+            indexOut = wrap->m_parent->m_index;
+        }
+    };
+    child(wrap0, part0, point.m_partId0, point.m_index0);
+    child(wrap1, part1, point.m_partId1, point.m_index1);
+    return false;
+}
+
 // After Bullet's narrow phase for one pair of objects: points between shapes
 // that must not collide go, trigger points become trigger overlaps and go,
 // and the rest take their materials.
@@ -173,7 +194,7 @@ bool SceneWorld::shapePairAllowed(const Shape& a, const Shape& b) const
 {
     const Actor& A = a.m_actor;
     const Actor& B = b.m_actor;
-    if (&A == &B || ((A.m_actorFlags | B.m_actorFlags) & kActorDisableCollision))
+    if (&A == &B || a.m_wheel || b.m_wheel || ((A.m_actorFlags | B.m_actorFlags) & kActorDisableCollision))
         return false;
     const bool ta = a.isTrigger(), tb = b.isTrigger();
     if (ta && tb)
@@ -557,6 +578,8 @@ Scene::Scene(Sdk& sdk, const SceneDesc& desc) : m_sdk(sdk), m_world(std::make_un
     w.config = bulletNew<btDefaultCollisionConfiguration>();
     auto* dispatcher = bulletNew<KitDispatcher>(w.config, w);
     dispatcher->setNearCallback(NearCallback);
+    // Bodies ask for it by their flag (see Actor's constructor).
+    gContactAddedCallback = KitContactAdded;
     w.dispatcher = dispatcher;
     w.broadphase = bulletNew<btDbvtBroadphase>();
     w.solver = bulletNew<btSequentialImpulseConstraintSolver>();
@@ -614,11 +637,19 @@ Actor* Scene::createActor(const ActorDesc& desc)
         return nullptr;
     }
     for (const ShapeDesc* shape : desc.shapes)
-        if (shape->ccdSkeleton && !m_sdk.ownsCCDSkeleton(shape->ccdSkeleton))
+    {
+        if ((shape->ccdSkeleton && !m_sdk.ownsCCDSkeleton(shape->ccdSkeleton)) || !m_sdk.ownsMeshOf(*shape))
         {
-            m_sdk.report(kErrorInvalidParameter, "createActor: unknown CCD skeleton", __FILE__, __LINE__);
+            m_sdk.report(kErrorInvalidParameter, "createActor: unknown CCD skeleton or kit mesh", __FILE__, __LINE__);
             return nullptr;
         }
+        if (shape->type == ShapeType::TriangleMesh && desc.body != nullptr && (desc.body->flags & kBodyKinematic) == 0)
+        {
+            m_sdk.report(kErrorInvalidOperation, "createActor: triangle meshes go on static or kinematic actors",
+                         __FILE__, __LINE__);
+            return nullptr;
+        }
+    }
     auto* actor = new Actor(*this, desc);
     m_world->actors.push_back(actor);
     m_world->world->addRigidBody(actor->m_body);
@@ -845,6 +876,8 @@ bool Scene::fetchResults(bool)
     }
     if (w.anisotropy)
         w.applyAnisotropy();
+    if (dt > 0)
+        w.stepWheels(dt);
     w.world->getSolverInfo().m_numIterations = static_cast<int>(iterations);
     w.world->getSolverInfo().m_restitutionVelocityThreshold = -w.sdkParameter(kParamBounceThreshold);
     // The step's collision detection refreshes every proxy; only the CCD

@@ -134,6 +134,8 @@ struct SceneWorld
     void settleBodies(bool clampSpin);
     void restoreBody(Actor& actor);
     void applyAnisotropy();
+    // Suspension, tire and axle work of every wheel, before the step.
+    void stepWheels(float dt);
     float sdkParameter(int parameter) const;
     static Shape* shapeOf(const btCollisionObject* object, int childIndex);
     static btCollisionShape* geometry(const Shape& shape) { return shape.m_geometry; }

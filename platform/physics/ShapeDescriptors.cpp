@@ -2,6 +2,7 @@
 #include "platform/physics/KitMath.h"
 #include "platform/physics/PhysicsKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qphys
@@ -13,7 +14,25 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 
 bool positiveFinite(float v) { return finite(v) && v > 0; }
+
+// A hull's mass is taken as that of the box around its points.
+Vec3 hullHalfExtents(const ConvexMesh* mesh, Vec3* centre = nullptr)
+{
+    if (mesh == nullptr || mesh->points().empty())
+        return {};
+    Vec3 lo = mesh->points()[0], hi = lo;
+    for (const Vec3& p : mesh->points())
+    {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    if (centre != nullptr)
+        *centre = {0.5f * (lo.x + hi.x), 0.5f * (lo.y + hi.y), 0.5f * (lo.z + hi.z)};
+    return {0.5f * (hi.x - lo.x), 0.5f * (hi.y - lo.y), 0.5f * (hi.z - lo.z)};
+}
 } // namespace
+
+Vec3 convexMassBox(const ConvexMesh& mesh, Vec3& centre) { return hullHalfExtents(&mesh, &centre); }
 
 bool ShapeDesc::valid() const
 {
@@ -37,8 +56,49 @@ bool ShapeDesc::valid() const
         const auto* c = static_cast<const CapsuleShapeDesc*>(this);
         return positiveFinite(c->radius) && positiveFinite(c->height);
     }
+    case ShapeType::ConvexMesh:
+        return static_cast<const ConvexShapeDesc*>(this)->meshData != nullptr;
+    case ShapeType::TriangleMesh:
+        return static_cast<const TriangleMeshShapeDesc*>(this)->meshData != nullptr;
+    case ShapeType::Wheel:
+    {
+        const auto* w = static_cast<const WheelShapeDesc*>(this);
+        return positiveFinite(w->radius) && finite(w->suspensionTravel) && w->suspensionTravel >= 0 &&
+               positiveFinite(w->inverseWheelMass) && finite(w->suspension.spring) && w->suspension.spring >= 0 &&
+               finite(w->suspension.damper) && w->suspension.damper >= 0 && finite(w->suspension.targetValue) &&
+               finite(w->motorTorque) && finite(w->steerAngle) && finite(w->brakeTorque) && w->brakeTorque >= 0 &&
+               w->longitudalTireForceFunction.valid() && w->lateralTireForceFunction.valid();
+    }
     }
     return false;
+}
+
+bool TireFunctionDesc::valid() const
+{
+    return finite(extremumSlip) && finite(asymptoteSlip) && finite(extremumValue) && finite(asymptoteValue) &&
+           finite(stiffnessFactor) && 0 < extremumSlip && extremumSlip < asymptoteSlip && extremumValue > 0 &&
+           asymptoteValue > 0 && stiffnessFactor >= 0;
+}
+
+float TireFunctionDesc::evaluate(float slip) const
+{
+    const float s = std::fabs(slip);
+    float value;
+    if (s < extremumSlip)
+    {
+        // A smooth rise with zero slope at the extremum.
+        const float t = s / extremumSlip;
+        value = extremumValue * t * (2.0f - t);
+    }
+    else if (s < asymptoteSlip)
+    {
+        const float t = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+        const float h = t * t * (3.0f - 2.0f * t);
+        value = extremumValue + (asymptoteValue - extremumValue) * h;
+    }
+    else
+        value = asymptoteValue;
+    return (slip < 0 ? -value : value) * stiffnessFactor;
 }
 
 double ShapeDesc::volume() const
@@ -61,6 +121,14 @@ double ShapeDesc::volume() const
         const double r = c->radius, h = c->height;
         return kPi * r * r * h + 4.0 / 3.0 * kPi * r * r * r;
     }
+    case ShapeType::ConvexMesh:
+    {
+        const Vec3 d = hullHalfExtents(static_cast<const ConvexShapeDesc*>(this)->meshData);
+        return 8.0 * d.x * d.y * d.z;
+    }
+    case ShapeType::TriangleMesh:
+    case ShapeType::Wheel:
+        return 0;
     }
     return 0;
 }
@@ -71,8 +139,10 @@ void ShapeDesc::unitInertia(double out[3]) const
     switch (type)
     {
     case ShapeType::Box:
+    case ShapeType::ConvexMesh:
     {
-        const Vec3& d = static_cast<const BoxShapeDesc*>(this)->dimensions;
+        const Vec3 d = type == ShapeType::Box ? static_cast<const BoxShapeDesc*>(this)->dimensions
+                                              : hullHalfExtents(static_cast<const ConvexShapeDesc*>(this)->meshData);
         const double x = 2.0 * d.x, y = 2.0 * d.y, z = 2.0 * d.z;
         out[0] = m / 12.0 * (y * y + z * z);
         out[1] = m / 12.0 * (x * x + z * z);
@@ -98,6 +168,9 @@ void ShapeDesc::unitInertia(double out[3]) const
         out[1] = axial;
         return;
     }
+    case ShapeType::TriangleMesh:
+    case ShapeType::Wheel:
+        break;
     }
     out[0] = out[1] = out[2] = 0;
 }

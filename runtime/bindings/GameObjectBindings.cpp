@@ -215,11 +215,18 @@ void GameObject_CUSTOM_StopAnimation(MonoObject*)
     LogString(kLogModeError, "gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();");
 }
 
+MonoObject* GameObject_CUSTOM_CreatePrimitive(int type)
+{
+    Qorta::GameObject* gameObject = CreatePrimitive(type);
+    return gameObject != nullptr ? GetOrCreateManagedWrapper(gameObject) : nullptr;
+}
+
 #define QORTA_SHORTCUT_ROW(property, shortcut)                                                                      \
     INTERNAL_CALL_ROW("QortaEngine.GameObject::get_" property, &GameObject_Get_Custom_PropShortcut<shortcut>)
 
 const InternalCallRow kRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.GameObject::Internal_CreateGameObject", &GameObject_CUSTOM_Internal_CreateGameObject),
+    INTERNAL_CALL_ROW("QortaEngine.GameObject::CreatePrimitive", &GameObject_CUSTOM_CreatePrimitive),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponentInChildren", &GameObject_CUSTOM_GetComponentInChildren),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponentByName", &GameObject_CUSTOM_GetComponentByName),

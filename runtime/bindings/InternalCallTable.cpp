@@ -55,6 +55,7 @@ const BindingFile kBindingFiles[] = {
     {CachingBindingRows, kMainThreadOnly},
     {WWWBindingRows, kAnyThread},
     {PhysicsBindingRows, kMainThreadOnly},
+    {ColliderBindingRows, kMainThreadOnly},
     {LightBindingRows, kMainThreadOnly},
     {WindZoneBindingRows, kMainThreadOnly},
     {ProjectorOcclusionBindingRows, kMainThreadOnly},

@@ -59,6 +59,7 @@ InternalCallGroup TextAssetBindingRows();
 InternalCallGroup CachingBindingRows();
 InternalCallGroup WWWBindingRows();
 InternalCallGroup PhysicsBindingRows();
+InternalCallGroup ColliderBindingRows();
 InternalCallGroup LightBindingRows();
 InternalCallGroup WindZoneBindingRows();
 InternalCallGroup ProjectorOcclusionBindingRows();

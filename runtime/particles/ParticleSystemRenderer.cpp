@@ -254,32 +254,31 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     ParticleSimulation& sim = system.GetSimulation();
     const bool gathered = sim.buffer.Count() < size_t(count);
     const size_t n = gathered ? size_t(count) : sim.buffer.Count();
-    ParticleBuffer temporary;
     const ParticleBuffer* source = &sim.buffer;
     Matrix4x4f W = Matrix4x4f::Identity();
     const bool sheet = sim.uv.GetEnabled();
     // Without colour, size or sheet modules a system's own colours and sizes
     // are drawn; with them, and whenever children are gathered, copies.
-    std::vector<ColorRGBA32> renderColors;
-    std::vector<float> renderSizes, renderFrames;
+    bool copies = false;
     auto useCopies = [&] {
-        renderColors.resize(n);
-        renderSizes.resize(n);
+        copies = true;
+        m_RenderColors.resize(n);
+        m_RenderSizes.resize(n);
         if (sheet)
-            renderFrames.resize(n);
+            m_RenderFrames.resize(n);
     };
     float* const noFrames = nullptr;
     if (gathered)
     {
-        temporary.Resize(n);
+        m_Gathered.Resize(n);
         useCopies();
         size_t offset = 0;
-        GatherParticles(offset, temporary, renderColors.data(), renderSizes.data(),
-                        sheet ? renderFrames.data() : noFrames, system, true);
+        GatherParticles(offset, m_Gathered, m_RenderColors.data(), m_RenderSizes.data(),
+                        sheet ? m_RenderFrames.data() : noFrames, system, true);
         if (m_SortMode != 0)
-            SortParticles(V, temporary, m_SortMode, renderColors.data(), renderSizes.data(),
-                          sheet ? renderFrames.data() : noFrames);
-        source = &temporary;
+            SortParticles(V, m_Gathered, m_SortMode, m_RenderColors.data(), m_RenderSizes.data(),
+                          sheet ? m_RenderFrames.data() : noFrames);
+        source = &m_Gathered;
     }
     else
     {
@@ -292,8 +291,8 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
             sim.sizeBySpeed.GetEnabled())
         {
             useCopies();
-            sim.UpdateRenderData(*source, renderColors.data(), renderSizes.data(),
-                                 sheet ? renderFrames.data() : noFrames, 0, n);
+            sim.UpdateRenderData(*source, m_RenderColors.data(), m_RenderSizes.data(),
+                                 sheet ? m_RenderFrames.data() : noFrames, 0, n);
         }
     }
     int tilesX = 1, tilesY = 1;
@@ -305,11 +304,11 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     Matrix4x4f CW;
     Matrix4x4f::InvertAffinePart(V, CW);
     ParticleRenderData data{ source->color.data(), source->size.data(), nullptr };
-    if (!renderColors.empty())
+    if (copies)
     {
-        data.colors = renderColors.data();
-        data.sizes = renderSizes.data();
-        data.frames = sheet ? renderFrames.data() : nullptr;
+        data.colors = m_RenderColors.data();
+        data.sizes = m_RenderSizes.data();
+        data.frames = sheet ? m_RenderFrames.data() : nullptr;
     }
     if (target != nullptr)
     {

@@ -74,6 +74,12 @@ private:
     void RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, ParticleQuadVertex* target, int count);
 
     AABB m_LocalAABB;
+    // The draw's gathered particles and drawn copies of colours, sizes and
+    // sheet frames: kept across draws, so that a frame's draw allocates
+    // nothing once they have grown to the particle count.
+    ParticleBuffer m_Gathered;
+    std::vector<ColorRGBA32> m_RenderColors;
+    std::vector<float> m_RenderSizes, m_RenderFrames;
 };
 
 void RegisterClass_ParticleSystemRenderer();

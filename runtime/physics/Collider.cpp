@@ -27,8 +27,9 @@ namespace
 {
 const uint32_t kTriggerFlags = qphys::kShapeTriggerMask;
 const uint32_t kNoRaycastFlag = qphys::kShapeDisableRaycasting;
-// Raycast colliders carry no mass.
+// Raycast colliders carry no mass; wheels never touch their body's mass.
 const int kRaycastColliderClassID = 140;
+const int kWheelColliderClassID = 146;
 
 bool RaycastsHitTriggers()
 {
@@ -314,7 +315,7 @@ void Collider::CreateShapeAndActor(qphys::ShapeDesc& desc, bool applyMaterial, O
         }
         if (m_Shape == nullptr && desc.ccdSkeleton != nullptr)
             actor->getScene().getSdk().releaseCCDSkeleton(*desc.ccdSkeleton);
-        if (!m_IsTrigger && DynamicClassID() != kRaycastColliderClassID)
+        if (!m_IsTrigger && DynamicClassID() != kRaycastColliderClassID && DynamicClassID() != kWheelColliderClassID)
             actor->updateMassFromShapes(0.0f, actor->getMass());
         if (m_Shape != nullptr)
             if (PhysicsManager* manager = GetPhysicsManager())
@@ -440,6 +441,30 @@ void Collider::ApplyTransformToShape(int mask, int massMask)
     }
     if ((moved && body->GetGameObjectPtr() != GetGameObjectPtr()) || (mask & massMask) != 0)
         UpdateAttachedBodyMass();
+}
+
+void Collider::PlaceShapeWhereItStands()
+{
+    if (m_Shape == nullptr)
+        return;
+    Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody());
+    Transform* own = GetTransformPtr();
+    Transform* bodyTransform =
+        body != nullptr && body->GetGameObjectPtr() != nullptr ? body->GetGameObject().FindTransformComponent() : nullptr;
+    if (body == nullptr || own == nullptr || bodyTransform == nullptr)
+    {
+        UpdateGlobalPose();
+        return;
+    }
+    Vector3f position;
+    Quaternionf rotation;
+    if (ComputeRelativeTransform(*own, *bodyTransform, position, rotation))
+    {
+        qphys::Pose pose;
+        pose.p = ToKit(position);
+        pose.q = ToKit(rotation);
+        m_Shape->setLocalPose(pose);
+    }
 }
 
 // A shape on the actor of the parent's body sits where it sits on the actor

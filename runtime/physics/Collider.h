@@ -101,6 +101,9 @@ public:
     // the body (and the body new mass properties when asked or when the body
     // sits elsewhere); a static shape follows the transform.
     void ApplyTransformToShape(int mask, int massMask);
+    // The shape's pose from the transform, on the body it is on (no move to
+    // another body, no mass update) or, for a static shape, in the world.
+    void PlaceShapeWhereItStands();
 
     void ClosestPointOnBounds(const Vector3f& point, Vector3f& closest, float& squaredDistance) const;
     bool Raycast(const Ray& ray, float distance, RaycastHit& hit) const;

@@ -1,16 +1,21 @@
 // The 3D physics module's class list, in class-ID order of the module's
-// table: the rigid body, the manager, the collider base, the box collider,
-// the constant force, the material and the sphere and capsule colliders.
-// Joints, mesh, wheel and raycast colliders, the character controller,
-// cloth and the terrain collider take their places as they join.
+// table: the rigid body, the manager, the collider base, the mesh and box
+// colliders, the constant force, the material and the sphere and capsule
+// colliders, then the raycast and wheel colliders. Joints, the character controller,
+// cloth and the terrain collider take their places as they join. The meshes'
+// collision slots are filled here too.
 #include "runtime/physics/PhysicsModule.h"
 
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/ConstantForce.h"
+#include "runtime/physics/MeshCollider.h"
+#include "runtime/physics/MeshCollisionData.h"
 #include "runtime/physics/PhysicMaterial.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PrimitiveColliders.h"
+#include "runtime/physics/RaycastCollider.h"
 #include "runtime/physics/Rigidbody.h"
+#include "runtime/physics/WheelCollider.h"
 #include "runtime/physics/ScriptCollision.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
 
@@ -19,11 +24,16 @@ void RegisterPhysicsClassCallbacks(void*)
     RegisterClass_Rigidbody();
     RegisterClass_PhysicsManager();
     RegisterClass_Collider();
+    RegisterClass_MeshCollider();
     RegisterClass_BoxCollider();
     RegisterClass_ConstantForce();
     RegisterClass_PhysicMaterial();
     RegisterClass_SphereCollider();
     RegisterClass_CapsuleCollider();
+    RegisterClass_RaycastCollider();
+    RegisterClass_WheelCollider();
     // The 3D half of the script collision slots; the 2D module fills the other.
     Registered<ScriptPhysicsSlots>().collisionToScripting = BuildScriptCollision;
+    RegisterMeshCollisionSlots();
+    GetRaycastTexCoordSeams().meshCollider = MeshColliderTexCoord;
 }

@@ -1,12 +1,13 @@
 // PhysicsModule: IPhysics by forwarding. Height fields and skinned cloth
-// answer nothing until terrain and cloth join; mesh colliders do not exist
-// yet, so a collider answers no shared mesh.
+// answer nothing until terrain and cloth join; a collider other than a mesh
+// collider answers no shared mesh.
 #include "runtime/physics/PhysicsModuleInterface.h"
 
 #include "platform/physics/PhysicsKit.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/KitConversions.h"
 #include "runtime/physics/MemoryStream.h"
+#include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/MeshCooking.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PrimitiveColliders.h"
@@ -72,7 +73,12 @@ public:
         return static_cast<Collider&>(collider).GetMaterialPPtr().GetInstanceID();
     }
 
-    int GetMeshColliderSharedMeshInstanceID(Object&) override { return 0; }
+    int GetMeshColliderSharedMeshInstanceID(Object& collider) override
+    {
+        if (!collider.IsDerivedFrom(kClassMeshCollider))
+            return 0;
+        return static_cast<MeshCollider&>(collider).GetSharedMeshPPtr().GetInstanceID();
+    }
 
     bool CookMeshIntoStream(Mesh& mesh, bool convex, const Matrix4x4f& transform, int transformFlags,
                             MemoryStream& stream) override

@@ -1,6 +1,15 @@
 #include "runtime/player/GameObjectUtility.h"
 
 #include "runtime/core/utility/StringUtility.h"
+#include "runtime/mesh/Mesh.h"
+#include "runtime/mesh/MeshFilter.h"
+#include "runtime/player/BuiltinResources.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
+#include "runtime/shaders/Material.h"
+#include "runtime/shaders/ScriptMapper.h"
+#include "runtime/shaders/Shader.h"
 #include "runtime/render/Camera.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
@@ -114,4 +123,72 @@ EngineString ObjectToDisplayString(Object* object)
     else
         typeName = JoinClassName("QortaEngine", Object::ClassNameForID(object->DynamicClassID()));
     return FormatToString("%s (%s)", object->GetObjectName(), typeName.c_str());
+}
+
+void ResetAndAwakeObject(Object& object)
+{
+    object.ResetToDefaults();
+    object.ResetFromSiblings();
+    object.AwakeAfterLoad(kDefaultAwakeFromLoad);
+}
+
+Qorta::Material* DefaultDiffuseMaterial()
+{
+    // Held by instance ID: a material destroyed since is made again.
+    static PPtr<Qorta::Material> material;
+    if (Qorta::Material* existing = material.Resolve())
+        return existing;
+    Shader* shader = nullptr;
+    if (const ScriptMapper* mapper = ScriptMapperInstance())
+        shader = mapper->FindShaderByName("Diffuse");
+    if (shader == nullptr)
+        shader = ErrorShaderInstance();
+    Qorta::Material* made = Qorta::Material::CreateWithShader(shader, 13);
+    material = PPtr<Qorta::Material>(made);
+    return made;
+}
+
+namespace
+{
+struct PrimitiveRow
+{
+    const char* name;
+    const char* collider;
+    const char* mesh;
+};
+const PrimitiveRow kPrimitives[6] = {
+    {"Sphere", "SphereCollider", "New-Sphere.fbx"}, {"Capsule", "CapsuleCollider", "New-Capsule.fbx"},
+    {"Cylinder", "CapsuleCollider", "New-Cylinder.fbx"}, {"Cube", "BoxCollider", "Cube.fbx"},
+    {"Plane", "MeshCollider", "New-Plane.fbx"}, {"Quad", "MeshCollider", "Quad.fbx"},
+};
+} // namespace
+
+Qorta::GameObject* CreatePrimitive(int type)
+{
+    if (type < 0 || type > 5)
+        return nullptr;
+    const PrimitiveRow& row = kPrimitives[type];
+    Qorta::GameObject* gameObject =
+        NewGameObjectWithComponents(row.name, "MeshFilter", row.collider, "MeshRenderer", nullptr);
+    if (gameObject == nullptr)
+        return nullptr;
+    if (auto* filter = static_cast<MeshFilter*>(gameObject->FindComponentExactClass(kClassMeshFilter)))
+    {
+        Object* mesh = BuiltinResourcesInstance().Get(Mesh::kClassID, row.mesh);
+        filter->SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(mesh)));
+    }
+    // Colliders come with 3D physics: without it there is none to fit.
+    if (Qorta::Component* collider = gameObject->FindComponentDerivedFrom(56))
+    {
+        if (type == 1 || type == 2)
+        {
+            if (IPhysics* physics = IPhysicsInstance())
+                physics->SetCapsuleColliderHeight(*collider, 2.0f);
+        }
+        else if (type >= 3)
+            ResetAndAwakeObject(*collider);
+    }
+    if (auto* renderer = static_cast<Renderer*>(gameObject->FindComponentDerivedFrom(kClassRenderer)))
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(DefaultDiffuseMaterial()));
+    return gameObject;
 }

@@ -34,3 +34,19 @@ Camera* FindMainCamera();
 // "null", or "name (type)": a script component's type is its script's full
 // class name, any other object's "QortaEngine." and its class name.
 EngineString ObjectToDisplayString(Object* object);
+
+// Object::ResetToDefaults, ResetFromSiblings, then the awake with mode 0.
+void ResetAndAwakeObject(Object& object);
+
+// The shared default material: made on first use with the shader named
+// "Diffuse" (the error shader without one), hidden and never saved.
+namespace Qorta
+{
+class Material;
+}
+Qorta::Material* DefaultDiffuseMaterial();
+
+// A sphere (0), capsule (1), cylinder (2), cube (3), plane (4) or quad (5):
+// a game object with mesh filter, collider and mesh renderer, the built-in
+// mesh and the default material; null for any other type.
+Qorta::GameObject* CreatePrimitive(int type);

@@ -10,6 +10,7 @@
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/ios/HardwareStatsReport.h"
+#include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Joint2DKinds.h"
@@ -868,28 +869,24 @@ void WriteGameObject(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
         writer.AddObject(++localID, *gameObject.ComponentAtIndex(i));
 }
 
-// The particles' texture: a soft white disc whose alpha falls off smoothly
-// from the centre to the rim.
-const int kParticleTextureSize = 32;
-
+// The particles' texture: a soft white disc (DataFolderParticleGlow).
 Texture2D* MakeParticleTexture()
 {
     Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
     if (texture == nullptr)
         return nullptr;
+    const int size = DataFolderParticleGlow::kSize;
     texture->SetObjectName("Particle Glow");
-    texture->ResetFormatAndSize(kParticleTextureSize, kParticleTextureSize, kTexFormatRGBA32, 0, 1, 0);
+    texture->ResetFormatAndSize(size, size, kTexFormatRGBA32, 0, 1, 0);
     if (uint8_t* texels = texture->GetRawImageData())
-        for (int y = 0; y < kParticleTextureSize; ++y)
-            for (int x = 0; x < kParticleTextureSize; ++x)
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
             {
-                const float half = kParticleTextureSize * 0.5f;
+                const float half = size * 0.5f;
                 const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
-                const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
-                const float falloff = (1.0f - r) * (1.0f - r) * (1.0f + 2.0f * r); // smooth to 0 at the rim
-                uint8_t* t = texels + ((size_t)y * kParticleTextureSize + x) * 4;
+                uint8_t* t = texels + ((size_t)y * size + x) * 4;
                 t[0] = t[1] = t[2] = 255;
-                t[3] = (uint8_t)(falloff * 255.0f + 0.5f);
+                t[3] = (uint8_t)(DataFolderParticleGlow::Alpha(std::sqrt(dx * dx + dy * dy)) * 255.0f + 0.5f);
             }
     return texture;
 }
@@ -917,26 +914,29 @@ Texture2D* MakeSoftSpotCookie()
     return texture;
 }
 
-// The first scene's fountain: a looping particle system (rate 50, speed 2,
-// lifetime 2) spraying up in a 25-degree cone, drawn with the particle
-// material; over its life each particle turns from yellow to a transparent
-// red and shrinks to 0.3 of its size (the colour and size modules act on
-// what is drawn); the particles bounce at half speed on a floor plane.
-void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
-                     Qorta::Material* material)
+} // namespace
+
+DataFolderParticleMaterial NewDataFolderParticleMaterial()
 {
-    if (Object::FindClassRecord(kClassParticleSystem) == nullptr ||
-        Object::FindClassRecord(kClassParticleSystemRenderer) == nullptr)
-        return;
-    Qorta::GameObject* gameObject =
-        NewGameObjectWithComponents("Fountain", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
-    roots.push_back(gameObject);
-    Transform* transform = gameObject->FindTransformComponent();
-    transform->SetLocalPosition(Vector3f(0.0f, -1.0f, 5.0f));
-    // The emitter's z axis points up.
-    transform->SetLocalRotation(Quaternionf(-0.70710677f, 0.0f, 0.0f, 0.70710677f));
-    auto* system = static_cast<ParticleSystem*>(gameObject->FindComponentExactClass(kClassParticleSystem));
-    ParticleSimulation& sim = system->GetSimulation();
+    DataFolderParticleMaterial made;
+    made.shader = NewShaderAsset(TextureTimesVertexColorShaderText("Particles/Alpha Blended", "Particle Texture"));
+    made.texture = made.shader != nullptr ? MakeParticleTexture() : nullptr;
+    if (made.texture == nullptr)
+        return made;
+    made.material = static_cast<Qorta::Material*>(
+        Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    made.material->SetObjectName("Particle Glow");
+    made.material->SetShader(made.shader);
+    // The shader is only text here, so the material has no entries from its
+    // properties yet and SetTexture would keep nothing: the stored entry is
+    // what the loaded material binds.
+    made.material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(made.texture);
+    return made;
+}
+
+void SetDemoFountainSettings(ParticleSystem& system, Transform* floor)
+{
+    ParticleSimulation& sim = system.GetSimulation();
     sim.settings.looping = true;
     sim.emission.rate.SetScalar(50.0f);
     sim.initial.startSpeed.SetScalar(2.0f);
@@ -958,14 +958,32 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
     shrink.AddKey(Keyframe(0.0f, 1.0f, -0.7f, -0.7f));
     shrink.AddKey(Keyframe(1.0f, 0.3f, -0.7f, -0.7f));
     sim.size.curve.SetState(kMinMaxCurve);
-    // The floor the particles bounce on: a plane facing up 0.8 m below the
-    // emitter (a game object of its own, whose up axis is the plane's normal).
+    sim.collision.SetEnabled(floor != nullptr);
+    sim.collision.planes[0] = PPtr<Transform>(floor);
+    sim.collision.bounce = 0.5f;
+}
+
+namespace
+{
+// The first scene's fountain (DataFolderFountain) with the demo fountain's
+// settings, drawn with the particle material.
+void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                     Qorta::Material* material)
+{
+    if (Object::FindClassRecord(kClassParticleSystem) == nullptr ||
+        Object::FindClassRecord(kClassParticleSystemRenderer) == nullptr)
+        return;
+    Qorta::GameObject* gameObject =
+        NewGameObjectWithComponents("Fountain", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+    roots.push_back(gameObject);
+    Transform* transform = gameObject->FindTransformComponent();
+    transform->SetLocalPosition(DataFolderFountain::Position());
+    transform->SetLocalRotation(DataFolderFountain::Rotation());
     Qorta::GameObject* floor = NewGameObjectWithComponents("Fountain Floor", "Transform", nullptr);
     roots.push_back(floor);
-    floor->FindTransformComponent()->SetLocalPosition(Vector3f(0.0f, -1.8f, 5.0f));
-    sim.collision.SetEnabled(true);
-    sim.collision.planes[0] = PPtr<Transform>(floor->FindTransformComponent());
-    sim.collision.bounce = 0.5f;
+    floor->FindTransformComponent()->SetLocalPosition(DataFolderFountain::FloorPosition());
+    SetDemoFountainSettings(*static_cast<ParticleSystem*>(gameObject->FindComponentExactClass(kClassParticleSystem)),
+                            floor->FindTransformComponent());
     auto* renderer = static_cast<ParticleSystemRenderer*>(gameObject->FindComponentExactClass(kClassParticleSystemRenderer));
     if (material != nullptr)
     {
@@ -1268,9 +1286,15 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
     // A copy that falls onto a floor under 3D physics.
     if (Object::FindClassRecord(kClassRigidbody) == nullptr)
         return;
-    Qorta::GameObject* floor = NewGameObjectWithComponents("Floor", "Transform", "BoxCollider", nullptr);
+    // The floor collides with the hull of the demo's cube mesh, scaled to its
+    // size: a box landing on the inner diagonal of a triangle face would be
+    // pushed aside by Bullet's one-point triangle contacts.
+    Qorta::GameObject* floor = NewGameObjectWithComponents("Floor", "Transform", "MeshCollider", nullptr);
     floor->FindTransformComponent()->SetLocalPosition(DataFolderFallingCube::FloorPosition());
-    static_cast<BoxCollider*>(floor->FindComponentExactClass(kClassBoxCollider))->SetSize(DataFolderFallingCube::FloorSize());
+    floor->FindTransformComponent()->SetLocalScale(DataFolderFallingCube::FloorSize());
+    MeshCollider* floorCollider = static_cast<MeshCollider*>(floor->FindComponentExactClass(kClassMeshCollider));
+    floorCollider->SetConvex(true);
+    floorCollider->SetSharedMesh(PPtr<Mesh>(cube));
     Qorta::GameObject* falling = NewGameObjectWithComponents("Falling Cube", "Transform", "MeshFilter", "MeshRenderer",
                                                              "BoxCollider", "Rigidbody", nullptr);
     falling->FindTransformComponent()->SetLocalPosition(DataFolderFallingCube::Start());
@@ -3736,21 +3760,17 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
 
     // The particle shader, its soft round texture and the material the demo
     // fountain draws with.
-    Shader* particleShader = NewShaderAsset(TextureTimesVertexColorShaderText("Particles/Alpha Blended", "Particle Texture"));
-    Texture2D* particleTexture = particleShader != nullptr ? MakeParticleTexture() : nullptr;
-    Qorta::Material* particleMaterial = nullptr;
-    if (particleShader != nullptr && particleTexture != nullptr)
+    const DataFolderParticleMaterial particles = NewDataFolderParticleMaterial();
+    Shader* particleShader = particles.shader;
+    Texture2D* particleTexture = particles.texture;
+    Qorta::Material* particleMaterial = particles.material;
+    if (particleMaterial != nullptr)
     {
         managers.push_back(particleShader);
         managers.push_back(particleTexture);
+        managers.push_back(particleMaterial);
         shared.AddObject(kParticleShaderLocalID, *particleShader);
         shared.AddObject(kParticleTextureLocalID, *particleTexture);
-        particleMaterial = static_cast<Qorta::Material*>(
-            Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
-        particleMaterial->SetObjectName("Particle Glow");
-        particleMaterial->SetShader(particleShader);
-        particleMaterial->SetTexture(FastPropertyName("_MainTex"), particleTexture);
-        managers.push_back(particleMaterial);
         shared.AddObject(kParticleMaterialLocalID, *particleMaterial);
     }
 

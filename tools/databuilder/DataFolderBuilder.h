@@ -13,6 +13,15 @@
 #include <string>
 #include <vector>
 
+class ParticleSystem;
+class Shader;
+class Texture2D;
+class Transform;
+namespace Qorta
+{
+class Material;
+}
+
 struct DataFolderOptions
 {
     // Copied into "Managed"; empty leaves the folder empty.
@@ -155,8 +164,8 @@ struct DataFolderButton
 };
 
 // The first scene's falling cube: a copy of the demo cube (size 1) with a
-// rigid body and a box collider, dropped from Start() onto "Floor", a box
-// collider of FloorSize() at FloorPosition(). It comes to rest with its
+// rigid body and a box collider, dropped from Start() onto "Floor", a convex
+// mesh collider on the demo cube mesh scaled to FloorSize() at FloorPosition(). It comes to rest with its
 // centre half its height above the floor's top.
 struct DataFolderFallingCube
 {
@@ -262,6 +271,29 @@ struct DataFolderSpotCookie
 {
     static constexpr int kSize = 64;
     static float Alpha(float r) { return r <= 0.5f ? 1.0f : r >= 1.0f ? 0.0f : (1.0f - r) * 2.0f; }
+};
+
+// The demo fountain's particle texture: kSize square, white, its alpha falling
+// smoothly from 1 at the centre to 0 at the rim; Alpha(r) at r the distance
+// from its centre over half its side, stored rounded to a byte.
+struct DataFolderParticleGlow
+{
+    static constexpr int kSize = 32;
+    static float Alpha(float r)
+    {
+        r = r < 1.0f ? r : 1.0f;
+        return (1.0f - r) * (1.0f - r) * (1.0f + 2.0f * r);
+    }
+};
+
+// The first scene's fountain: its emitter at Position(), turned by Rotation()
+// so that its z axis points up, over a collision plane at FloorPosition()
+// (the "Fountain Floor" object, its up axis the plane's normal).
+struct DataFolderFountain
+{
+    static Vector3f Position() { return Vector3f(0.0f, -1.0f, 5.0f); }
+    static Quaternionf Rotation() { return Quaternionf(-0.70710677f, 0.0f, 0.0f, 0.70710677f); }
+    static Vector3f FloorPosition() { return Vector3f(0.0f, -1.8f, 5.0f); }
 };
 
 // The first scene's turning cube: a copy of the demo cube of side kSize at
@@ -685,6 +717,24 @@ bool WriteAssemblyDigest(const std::string& assemblyPath, std::string& error);
 // same GLSL in the 3.00 dialect, for the OpenGL ES 3.0 device. A sub-program
 // text ends at its first quote (texts have no escapes), then its brace.
 std::string WithGles3Programs(const std::string& text);
+
+// The particle material the demo fountain draws with: the alpha-blended
+// texture-times-vertex-colour shader (its text only: the player parses it
+// when it loads), the DataFolderParticleGlow texture and the material naming
+// both. Null members when their classes are not registered.
+struct DataFolderParticleMaterial
+{
+    Shader* shader = nullptr;
+    Texture2D* texture = nullptr;
+    Qorta::Material* material = nullptr;
+};
+DataFolderParticleMaterial NewDataFolderParticleMaterial();
+
+// Gives system the demo fountain's settings: looping, rate 50, speed 2,
+// lifetime 2, size 0.3, gravity x 0.3, a 25-degree cone, yellow to
+// transparent red and size 1 to 0.3 over the lifetime, bouncing at half
+// speed on the plane of floor.
+void SetDemoFountainSettings(ParticleSystem& system, Transform* floor);
 
 // Registers the engine's classes in a process that only writes data.
 void RegisterClassesForDataBuilding();

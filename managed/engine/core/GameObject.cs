@@ -23,6 +23,11 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CreateGameObject(GameObject mono, string name);
 
+        // A sphere, capsule, cylinder, cube, plane or quad with its mesh,
+        // collider and the default material; null for another type.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject CreatePrimitive(PrimitiveType type);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponent(Type type);
         public T GetComponent<T>() where T : Component { return (T)GetComponent(typeof(T)); }

@@ -386,8 +386,7 @@ public partial class UIWidget : AnchoredRect, ISerializationCallbackReceiver
 
     public bool HasVertices() { return geometryBuffer != null && geometryBuffer.localPositions.count > 0; }
 
-    // The 3D box collider joins with the managed 3D colliders.
-    public bool CarriesBoxCollider() { return GetComponent<BoxCollider2D>() != null; }
+    public bool CarriesBoxCollider() { return GetComponent<BoxCollider>() != null || GetComponent<BoxCollider2D>() != null; }
 
     public Vector3 CenterLocal()
     {

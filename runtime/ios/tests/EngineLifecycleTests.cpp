@@ -382,7 +382,7 @@ TEST_F(EngineLifecycleTest, AScriptRaycastFromAboveHitsTheButtonAtItsTop)
     ChildTestResult child = RunChild("ARaycastFromAboveHitsTheButton");
     EXPECT_TRUE(child.Passed()) << child.output;
     char expected[64];
-    snprintf(expected, sizeof(expected), "hit Collider at %.4f\n", 10.0f - DataFolderButton::Size().y * 0.5f);
+    snprintf(expected, sizeof(expected), "hit BoxCollider at %.4f\n", 10.0f - DataFolderButton::Size().y * 0.5f);
     EXPECT_EQ(CountOf(child.output, expected), 1u) << child.output;
 }
 

@@ -97,6 +97,7 @@ void PhysicsTest::SetUpClassesForTest()
 void PhysicsTest::SetUp()
 {
     ObjectModelTest::SetUp();
+    RegisterMoreClasses();
     SetUpClassesForTest();
     m_Manager = static_cast<PhysicsManager*>(
         Object::CreateByClassID(kClassPhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));

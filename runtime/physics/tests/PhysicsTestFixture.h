@@ -60,6 +60,8 @@ public:
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Fixtures that need more classes (meshes) register them here.
+    virtual void RegisterMoreClasses() {}
 
     // An active game object with a transform at the position.
     Qorta::GameObject* NewObject(const char* name, const Vector3f& position = Vector3f(0.0f, 0.0f, 0.0f));

@@ -7,6 +7,7 @@
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/render/OcclusionComponents.h"
+#include "runtime/render/Pipeline.h"
 #include "runtime/render/Projector.h"
 #include "runtime/render/WindZone.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -37,6 +38,7 @@ void LightTest::AddStandIns(std::vector<StandInClass>& standIns)
     RegisterClass_Projector();
     RegisterClass_OcclusionArea();
     RegisterClass_OcclusionPortal();
+    RegisterClass_Pipeline();
 }
 
 void LightTest::RegisterMoreHandlers()

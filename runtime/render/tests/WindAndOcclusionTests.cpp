@@ -3,12 +3,15 @@
 #include "runtime/render/tests/LightFixture.h"
 
 #include "runtime/render/OcclusionComponents.h"
+#include "runtime/render/Pipeline.h"
 #include "runtime/render/WindZone.h"
 #include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/serialize/ObjectMemoryCopy.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -117,5 +120,24 @@ TEST_F(LightTest, OcclusionAreaResetAndPortalState)
     gameObject->Deactivate(0);
     EXPECT_TRUE(portal->IsEffectivelyOpen());
     EXPECT_FALSE(portal->GetOpen());
+}
+} // namespace
+
+namespace
+{
+// A stored pipeline is its component part alone: it loads and round-trips.
+TEST_F(LightTest, APipelineIsMadeByClassIDAndRoundTripsItsComponentPart)
+{
+    Qorta::GameObject* gameObject = NewObject("P");
+    Pipeline* pipeline = Add<Pipeline>(gameObject, kClassPipeline);
+    ASSERT_NE(pipeline, nullptr);
+    EXPECT_EQ(pipeline->DynamicClassID(), 17);
+    DynamicArray<UInt8> written;
+    WriteObjectToMemory(*pipeline, written, 0);
+    ReadObjectFromMemory(*pipeline, written, 0);
+    EXPECT_EQ(pipeline->GetGameObjectPtr(), gameObject);
+    DynamicArray<UInt8> again;
+    WriteObjectToMemory(*pipeline, again, 0);
+    EXPECT_EQ(std::vector<UInt8>(again.begin(), again.end()), std::vector<UInt8>(written.begin(), written.end()));
 }
 } // namespace

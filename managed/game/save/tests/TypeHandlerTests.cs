@@ -174,6 +174,41 @@ namespace SaveTests
             QortaEngine.Object.DestroyImmediate(made.gameObject);
         }
 
+        // A saved collider comes back on a new game object with its sizes.
+        [Test]
+        public void CollidersComeBackThroughReadAll()
+        {
+            GameObject source = new GameObject("SavedColliders");
+            CapsuleCollider capsule = (CapsuleCollider)source.AddComponent("CapsuleCollider");
+            capsule.center = new Vector3(1f, 2f, 3f);
+            capsule.radius = 0.25f;
+            capsule.height = 3f;
+            capsule.direction = 2;
+            capsule.isTrigger = true;
+            BoxCollider box = (BoxCollider)source.AddComponent("BoxCollider");
+            box.size = new Vector3(2f, 4f, 6f);
+            byte[] image = Save(w => { w.Write("c", capsule); w.Write("b", box); });
+            QortaEngine.Object.DestroyImmediate(source);
+
+            CapsuleCollider madeCapsule;
+            BoxCollider madeBox;
+            using (TolqReader reader = Reader(image))
+            {
+                var all = reader.ReadAll();
+                madeCapsule = all.Load<CapsuleCollider>("c");
+                madeBox = all.Load<BoxCollider>("b");
+            }
+            Assert.AreEqual(new Vector3(1f, 2f, 3f), madeCapsule.center);
+            Assert.AreEqual(0.25f, madeCapsule.radius);
+            Assert.AreEqual(3f, madeCapsule.height);
+            Assert.AreEqual(2, madeCapsule.direction);
+            Assert.IsTrue(madeCapsule.isTrigger);
+            Assert.AreEqual(new Vector3(2f, 4f, 6f), madeBox.size);
+            Assert.IsFalse(madeBox.isTrigger);
+            QortaEngine.Object.DestroyImmediate(madeCapsule.gameObject);
+            QortaEngine.Object.DestroyImmediate(madeBox.gameObject);
+        }
+
         [Test]
         public void ReadIntoOfAValueHandlerLogsAndLeavesTheTarget()
         {

@@ -1,8 +1,7 @@
 // The game's table of save handlers, built once at start-up before anything
 // is saved or loaded. The order is part of the save format: handlers sharing a
 // legacy code are found by it in this order (32 is the enumerations', 34 the
-// decimal's). The collider handlers come with their engine classes and take
-// the places marked for them.
+// decimal's).
 using System;
 
 public static class SaveTypeRegistration
@@ -25,7 +24,10 @@ public static class SaveTypeRegistration
         table.Add(new TolqRectType());
         table.Add(new TolqBoundsType());
         table.Add(new TolqTransformType());
-        // 13-16: BoxCollider, CapsuleCollider, SphereCollider, MeshCollider
+        table.Add(new TolqBoxColliderType());
+        table.Add(new TolqCapsuleColliderType());
+        table.Add(new TolqSphereColliderType());
+        table.Add(new TolqMeshColliderType());
         table.Add(new TolqBooleanType());
         table.Add(new TolqByteType());
         table.Add(new TolqCharType());

@@ -11,15 +11,21 @@ public static partial class UiTools
 
     public static void EnsureCollider(GameObject go) { EnsureCollider(go, false); }
 
-    // A 3D collider already there ends it, whatever its kind: the 3D box's
-    // centre and size have no script face yet, so the tools neither refit one
-    // nor add one, and an object under a 3D UI camera gets no collider here.
+    // A 3D collider already there ends it (a box one refitted first); then a
+    // 2D box; otherwise a trigger box is added: 2D under a 2D UI camera, 3D
+    // under any other.
     public static void EnsureCollider(GameObject go, bool considerInactive)
     {
         if (go == null)
             return;
-        if (go.GetComponent<Collider>() != null)
+        Collider collider = go.GetComponent<Collider>();
+        if (collider != null)
+        {
+            BoxCollider existing = collider as BoxCollider;
+            if (existing != null)
+                RefitCollider(existing, considerInactive);
             return;
+        }
         BoxCollider2D box2D = go.GetComponent<BoxCollider2D>();
         if (box2D != null)
         {
@@ -27,25 +33,66 @@ public static partial class UiTools
             return;
         }
         UICamera ui = UICamera.UICameraForLayer(go.layer);
-        if (ui == null || (ui.hitMode != UIHitMode.Scene2D && ui.hitMode != UIHitMode.Widgets2D))
-            return;
-        box2D = go.AddComponent<BoxCollider2D>();
-        box2D.isTrigger = true;
         UIWidget widget = go.GetComponent<UIWidget>();
+        if (ui != null && (ui.hitMode == UIHitMode.Scene2D || ui.hitMode == UIHitMode.Widgets2D))
+        {
+            box2D = go.AddComponent<BoxCollider2D>();
+            box2D.isTrigger = true;
+            if (widget != null)
+                widget.colliderFollowsSize = true;
+            RefitCollider(box2D, considerInactive);
+            return;
+        }
+        BoxCollider box = go.AddComponent<BoxCollider>();
+        box.isTrigger = true;
         if (widget != null)
             widget.colliderFollowsSize = true;
-        RefitCollider(box2D, considerInactive);
+        RefitCollider(box, considerInactive);
     }
 
     public static void RefitCollider(GameObject go) { RefitCollider(go, false); }
 
+    // The object's box collider, else its 2D box collider.
     public static void RefitCollider(GameObject go, bool considerInactive)
     {
-        if (go == null || go.GetComponent<Collider>() != null)
+        if (go == null)
             return;
+        BoxCollider box = go.GetComponent<BoxCollider>();
+        if (box != null)
+        {
+            RefitCollider(box, considerInactive);
+            return;
+        }
         BoxCollider2D box2D = go.GetComponent<BoxCollider2D>();
         if (box2D != null)
             RefitCollider(box2D, considerInactive);
+    }
+
+    // A widget's 3D box spans its corners when it draws its whole rectangle,
+    // else the part it draws; without a widget it spans the widgets below.
+    public static void RefitCollider(BoxCollider box, bool considerInactive)
+    {
+        if (box == null)
+            return;
+        UIWidget widget = box.GetComponent<UIWidget>();
+        if (widget != null)
+        {
+            Vector4 region = widget.drawnPart;
+            if (region.x == 0f && region.y == 0f && region.z == 1f && region.w == 1f)
+            {
+                Vector3[] corners = widget.LocalCornerPoints();
+                box.center = Vector3.Lerp(corners[0], corners[2], 0.5f);
+                box.size = corners[2] - corners[0];
+                return;
+            }
+            Vector4 d = widget.DrawnRectangle();
+            box.center = new Vector3((d.x + d.z) * 0.5f, (d.y + d.w) * 0.5f, 0f);
+            box.size = new Vector3(d.z - d.x, d.w - d.y, 0f);
+            return;
+        }
+        Bounds b = UiMath.LocalWidgetBounds(box.transform, considerInactive);
+        box.center = b.center;
+        box.size = new Vector3(b.size.x, b.size.y, 0f);
     }
 
     // A widget's box spans its full corners (the drawn part is not asked);

@@ -11,19 +11,29 @@ public class SpriteStateButton : MonoBehaviour
     public string disabledSprite;
     public bool snapToPixels = true;
 
-    // The 3D collider's own switch is not readable on this host: a live one
-    // counts as enabled; a 2D collider's switch is used.
+    // The collider's switch, 3D first, then 2D.
     public bool isEnabled
     {
         get
         {
-            if (GetComponent<Collider>())
-                return true;
+            Collider c = GetComponent<Collider>();
+            if (c)
+                return c.enabled;
             Collider2D c2 = GetComponent<Collider2D>();
             return c2 && c2.enabled;
         }
         set
         {
+            Collider c = GetComponent<Collider>();
+            if (c)
+            {
+                if (c.enabled != value)
+                {
+                    c.enabled = value;
+                    RefreshSprite();
+                }
+                return;
+            }
             Collider2D c2 = GetComponent<Collider2D>();
             if (c2 && c2.enabled != value)
             {

@@ -22,16 +22,16 @@ public class UiPushButton : UiStateTint
 
     public static UiPushButton clickedInstance;
 
-    // The 3D collider's own switch is not readable on this host: a live one
-    // counts as enabled.
+    // The collider's switch, 3D first, then 2D; without one the component's.
     public override bool isEnabled
     {
         get
         {
             if (!enabled)
                 return false;
-            if (GetComponent<Collider>())
-                return true;
+            Collider c = GetComponent<Collider>();
+            if (c)
+                return c.enabled;
             Collider2D c2 = GetComponent<Collider2D>();
             return c2 && c2.enabled;
         }
@@ -39,10 +39,14 @@ public class UiPushButton : UiStateTint
         {
             if (isEnabled == value)
                 return;
+            Collider c = GetComponent<Collider>();
             Collider2D c2 = GetComponent<Collider2D>();
-            if (!GetComponent<Collider>() && c2)
+            if (c || c2)
             {
-                c2.enabled = value;
+                if (c)
+                    c.enabled = value;
+                else
+                    c2.enabled = value;
                 SetState(value ? UiButtonState.Idle : UiButtonState.Inactive, false);
             }
             else

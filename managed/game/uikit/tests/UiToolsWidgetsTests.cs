@@ -191,12 +191,11 @@ namespace UiKit.Tests
             Assert.AreEqual(0, UiTools.DepthAbove(null));
         }
 
-        // A 2D UI camera's widgets get a 2D trigger box; under a 3D one the
-        // tools add none, as a 3D box has no centre and size for scripts yet.
+        // A 2D UI camera's widgets get a 2D trigger box, a 3D one's a 3D box.
         [TestCase(UIHitMode.Widgets2D, true)]
         [TestCase(UIHitMode.Scene2D, true)]
         [TestCase(UIHitMode.Widgets3D, false)]
-        public void EnsuringAColliderFitsATriggerBoxUnderA2DCamera(UIHitMode mode, bool added)
+        public void EnsuringAColliderFitsATriggerBoxOfTheCamerasKind(UIHitMode mode, bool flat)
         {
             NewCamera(true, mode);
             GameObject root = Made("Root");
@@ -206,11 +205,24 @@ namespace UiKit.Tests
             widget.width = 40;
             widget.height = 20;
             UiTools.EnsureCollider(widget.gameObject);
-            BoxCollider2D box = widget.GetComponent<BoxCollider2D>();
-            Assert.AreEqual(added, box != null);
-            Assert.AreEqual(added, widget.colliderFollowsSize);
-            if (!added)
+            Assert.IsTrue(widget.colliderFollowsSize);
+            if (!flat)
+            {
+                BoxCollider box3D = widget.GetComponent<BoxCollider>();
+                Assert.IsNotNull(box3D);
+                Assert.IsNull(widget.GetComponent<BoxCollider2D>());
+                Assert.IsTrue(box3D.isTrigger);
+                Assert.AreEqual(Vector3.zero, box3D.center);
+                Assert.AreEqual(new Vector3(40f, 20f, 0f), box3D.size);
+                // A part drawn: the box spans that part.
+                widget.drawnPart = new Vector4(0.5f, 0f, 1f, 1f);
+                UiTools.RefitCollider(widget.gameObject);
+                Assert.AreEqual(new Vector3(10f, 0f, 0f), box3D.center);
+                Assert.AreEqual(new Vector3(20f, 20f, 0f), box3D.size);
                 return;
+            }
+            BoxCollider2D box = widget.GetComponent<BoxCollider2D>();
+            Assert.IsNotNull(box);
             Assert.IsTrue(box.isTrigger);
             Assert.AreEqual(Vector2.zero, box.center);
             Assert.AreEqual(new Vector2(40f, 20f), box.size);

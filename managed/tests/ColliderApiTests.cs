@@ -1,0 +1,191 @@
+// Scripts shaping colliders: per-collider materials, the collider's own ray
+// cast, sizes and their derived values, material combine modes, the mesh
+// hit's texture coordinate and the wheel's records.
+using System;
+using System.Collections.Generic;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    public class ColliderApiTests
+    {
+        readonly List<GameObject> made = new List<GameObject>();
+
+        GameObject Made(string name, Vector3 position)
+        {
+            GameObject gameObject = new GameObject(name);
+            gameObject.transform.position = position;
+            made.Add(gameObject);
+            return gameObject;
+        }
+
+        [TearDown]
+        public void DestroyMade()
+        {
+            foreach (GameObject gameObject in made)
+                Object.Destroy(gameObject);
+            made.Clear();
+            TestEngine.Frames(1);
+        }
+
+        [Test]
+        public void MaterialGivesTheColliderItsOwnCopyOnce()
+        {
+            Collider box = (Collider)Made("Box", Vector3.zero).AddComponent("BoxCollider");
+            PhysicMaterial shared = new PhysicMaterial("M");
+            box.sharedMaterial = shared;
+            PhysicMaterial first = box.material;
+            Assert.AreEqual("M (Instance)", first.name);
+            Assert.IsTrue(box.material == first, "the second read gives the same copy");
+            Assert.IsTrue(box.sharedMaterial == first, "the copy is now the collider's material");
+            Assert.IsTrue(first != shared);
+
+            Collider bare = (Collider)Made("Bare", new Vector3(5f, 0f, 0f)).AddComponent("SphereCollider");
+            Assert.AreEqual("Default (Instance)", bare.material.name);
+            bare.material = null;
+            Assert.IsTrue(bare.sharedMaterial == null);
+        }
+
+        [Test]
+        public void AColliderRaycastHitsOnlyItselfAndNamesTheCallerAsCollider()
+        {
+            GameObject gameObject = Made("Box", new Vector3(0f, 0f, 10f));
+            BoxCollider box = (BoxCollider)gameObject.AddComponent("BoxCollider");
+            Made("Front", new Vector3(0f, 0f, 5f)).AddComponent("BoxCollider");
+            RaycastHit hit;
+            Assert.IsTrue(box.Raycast(new Ray(Vector3.zero, new Vector3(0f, 0f, 1f)), out hit, 100f));
+            Assert.IsTrue(object.ReferenceEquals(hit.collider, box));
+            Assert.AreEqual(9.5f, hit.distance, 1e-4f, "the box in front is not looked at");
+
+            box.enabled = false;
+            Assert.IsFalse(box.enabled);
+            hit = new RaycastHit();
+            Assert.IsFalse(box.Raycast(new Ray(Vector3.zero, new Vector3(0f, 0f, 1f)), out hit, 100f), "no shape");
+            Assert.IsTrue(hit.collider == null);
+        }
+
+        [Test]
+        public void SizesAndDerivedValuesReadBack()
+        {
+            GameObject gameObject = Made("Shapes", Vector3.zero);
+            BoxCollider box = (BoxCollider)gameObject.AddComponent("BoxCollider");
+            box.extents = new Vector3(1f, 2f, 3f);
+            Assert.AreEqual(new Vector3(2f, 4f, 6f), box.size);
+            Assert.AreEqual(new Vector3(1f, 2f, 3f), box.extents);
+            box.isTrigger = true;
+            Assert.IsTrue(box.isTrigger);
+
+            CapsuleCollider capsule = (CapsuleCollider)Made("Capsule", new Vector3(10f, 0f, 0f)).AddComponent("CapsuleCollider");
+            capsule.height = 3f;
+            capsule.direction = 2;
+            Assert.AreEqual(3f, capsule.height);
+            Assert.AreEqual(2, capsule.direction);
+
+            RaycastCollider ray = (RaycastCollider)Made("Ray", new Vector3(20f, 0f, 0f)).AddComponent("RaycastCollider");
+            ray.length = 2.5f;
+            Assert.AreEqual(2.5f, ray.length);
+
+            PhysicMaterial material = new PhysicMaterial();
+            material.frictionCombine = 7;
+            Assert.AreEqual(0, material.frictionCombine, "out-of-range modes read as average");
+            material.bounceCombine = 3;
+            Assert.AreEqual(3, material.bounceCombine);
+            material.bouncyness = 0.5f;
+            Assert.AreEqual(0.5f, material.bounciness);
+            material.frictionDirection = new Vector3(0f, 0f, 1f);
+            Assert.AreEqual(new Vector3(0f, 0f, 1f), material.frictionDirection2);
+        }
+
+        [Test]
+        public void AMeshHitsTextureCoordinateBlendsTheTrianglesCoordinates()
+        {
+            Mesh quad = new Mesh();
+            quad.vertices = new Vector3[] { new Vector3(-1f, 0f, -1f), new Vector3(1f, 0f, -1f), new Vector3(1f, 0f, 1f), new Vector3(-1f, 0f, 1f) };
+            quad.uv = new Vector2[] { new Vector2(0f, 0f), new Vector2(1f, 0f), new Vector2(1f, 1f), new Vector2(0f, 1f) };
+            quad.uv2 = new Vector2[] { new Vector2(0f, 0f), new Vector2(0.5f, 0f), new Vector2(0.5f, 0.5f), new Vector2(0f, 0.5f) };
+            quad.triangles = new int[] { 0, 2, 1, 0, 3, 2 };
+            MeshCollider collider = (MeshCollider)Made("Quad", Vector3.zero).AddComponent("MeshCollider");
+            collider.sharedMesh = quad;
+            Assert.IsTrue(collider.mesh == quad);
+            RaycastHit hit;
+            Assert.IsTrue(Physics.Raycast(new Vector3(0.3f, 5f, -0.6f), new Vector3(0f, -1f, 0f), out hit));
+            Assert.IsTrue(hit.collider == collider);
+            Vector3 b = hit.barycentricCoordinate;
+            int[] t = quad.triangles;
+            Vector2[] uv = quad.uv;
+            Vector2 expected = uv[t[hit.triangleIndex * 3]] * b.x + uv[t[hit.triangleIndex * 3 + 1]] * b.y + uv[t[hit.triangleIndex * 3 + 2]] * b.z;
+            Assert.AreEqual(expected.x, hit.textureCoord.x, 1e-5f);
+            Assert.AreEqual(expected.y, hit.textureCoord.y, 1e-5f);
+            Assert.AreEqual(0.65f, hit.textureCoord.x, 1e-4f);
+            Assert.AreEqual(0.325f, hit.textureCoord2.x, 1e-4f, "set 1 reads the second channel");
+        }
+
+        [Test]
+        public void WheelRecordsAndAGroundHitInTheAir()
+        {
+            GameObject car = Made("Car", new Vector3(0f, 50f, 0f));
+            car.AddComponent("Rigidbody");
+            WheelCollider wheel = (WheelCollider)car.AddComponent("WheelCollider");
+            wheel.steerAngle = 30f;
+            Assert.AreEqual(30f, wheel.steerAngle, 1e-4f);
+            WheelFrictionCurve curve = wheel.forwardFriction;
+            curve.stiffnessFactor = 2f;
+            wheel.forwardFriction = curve;
+            Assert.AreEqual(2f, wheel.forwardFriction.stiffnessFactor);
+            JointSpring spring = wheel.suspensionSpring;
+            spring.damper = 7f;
+            wheel.suspensionSpring = spring;
+            Assert.AreEqual(7f, wheel.suspensionSpring.damper);
+
+            WheelHit hit = new WheelHit();
+            hit.force = 3f;
+            hit.forwardSlip = 0.3f;
+            Assert.AreEqual(0.3f, hit.forwardSlip);
+            Assert.AreEqual(3f, hit.force, "a setter touches only its field");
+            Assert.IsFalse(wheel.GetGroundHit(out hit));
+            Assert.AreEqual(3f, hit.force, "the record is left as it was");
+            Assert.IsFalse(wheel.isGrounded);
+        }
+
+        [Test]
+        public void DestroyedCollidersThrow()
+        {
+            GameObject gameObject = Made("Gone", Vector3.zero);
+            SphereCollider sphere = (SphereCollider)gameObject.AddComponent("SphereCollider");
+            Object.DestroyImmediate(sphere);
+            Assert.Throws<NullReferenceException>(() => { float unused = sphere.radius; });
+            Assert.Throws<NullReferenceException>(() => { sphere.isTrigger = true; });
+        }
+    }
+}
+
+namespace QortaEngine.Tests
+{
+    public class PrimitiveApiTests
+    {
+        [Test]
+        public void EachPrimitiveHasItsNameComponentsAndCollider()
+        {
+            string[] names = { "Sphere", "Capsule", "Cylinder", "Cube", "Plane", "Quad" };
+            string[] colliders = { "SphereCollider", "CapsuleCollider", "CapsuleCollider", "BoxCollider", "MeshCollider", "MeshCollider" };
+            for (int type = 0; type < 6; ++type)
+            {
+                GameObject primitive = GameObject.CreatePrimitive((PrimitiveType)type);
+                Assert.IsNotNull(primitive, names[type]);
+                Assert.AreEqual(names[type], primitive.name);
+                Component[] components = primitive.GetComponents(typeof(Component));
+                Assert.AreEqual(4, components.Length, names[type]);
+                Assert.AreEqual("Transform", components[0].GetType().Name);
+                Assert.AreEqual("MeshFilter", components[1].GetType().Name);
+                Assert.AreEqual(colliders[type], components[2].GetType().Name);
+                Assert.AreEqual("MeshRenderer", components[3].GetType().Name);
+                if (type == 1 || type == 2)
+                    Assert.AreEqual(2f, ((CapsuleCollider)components[2]).height, names[type]);
+                Object.Destroy(primitive);
+            }
+            Assert.IsNull(GameObject.CreatePrimitive((PrimitiveType)6));
+            TestEngine.Frames(1);
+        }
+    }
+}
