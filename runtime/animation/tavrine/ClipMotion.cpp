@@ -169,6 +169,34 @@ void BakeLoopBlend(const ClipMuscleConstant& clip, const xform& start, xform& fr
     }
 }
 
+// frame moved on by `cycles` whole start-to-stop motions d (the frame's own
+// scale on each step). The steps are a rigid motion repeated, so they are
+// composed by squaring: a target time far ahead (a script may pass any
+// float) costs a few dozen compositions instead of one per cycle, and a count
+// past int range is not truncated. A count that is not finite moves nothing.
+void AdvanceCycles(xform& frame, const xform& d, float cycles)
+{
+    if (!(cycles >= 1.0f) || !std::isfinite(cycles))
+        return;
+    float4 stepT = frame.s * d.t;
+    float4 stepQ = d.q;
+    double remaining = std::floor((double)cycles);
+    while (remaining >= 1.0)
+    {
+        if (std::fmod(remaining, 2.0) >= 1.0)
+        {
+            frame.t = frame.t + math::quatMulVec(frame.q, stepT);
+            frame.q = math::normalizeQuat(math::quatMul(frame.q, stepQ));
+        }
+        remaining = std::floor(remaining / 2.0);
+        if (remaining >= 1.0)
+        {
+            stepT = stepT + math::quatMulVec(stepQ, stepT);
+            stepQ = math::normalizeQuat(math::quatMul(stepQ, stepQ));
+        }
+    }
+}
+
 float MinY(float own, const xform& root, const xform& left, const xform& right)
 {
     const float l = math::mul(root, left).t.y;
@@ -344,16 +372,7 @@ void ComputeClipMotionAndPose(const ClipMuscleConstant& clip, const ClipFrameInp
         const xform wPrev = math::XformWeight(loop, math::splat(p.n));
         const xform wTarget = math::XformWeight(loop, math::splat(nTarget));
         const xform wCur = math::XformWeight(loop, math::splat(c.n));
-        const float k = cyclesTarget - c.cycles;
-        if (k > 0.0f)
-        {
-            const xform d = Rel(start, stop);
-            for (int i = 0; i < (int)k; ++i)
-            {
-                targetMotion.t = targetMotion.t + math::quatMulVec(targetMotion.q, targetMotion.s * d.t);
-                targetMotion.q = math::normalizeQuat(math::quatMul(targetMotion.q, d.q));
-            }
-        }
+        AdvanceCycles(targetMotion, Rel(start, stop), cyclesTarget - c.cycles);
         motion.m_PrevLeftFootX = math::mul(motion.m_PrevLeftFootX, footL);
         motion.m_PrevRightFootX = math::mul(motion.m_PrevRightFootX, footR);
         targetRootRel = Comp(targetRootRel, wTarget);

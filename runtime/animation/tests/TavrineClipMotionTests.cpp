@@ -421,6 +421,20 @@ TEST(TavrineClipMotion, HumanClipMotionTargetsAndMirroring)
         const MotionOutput m = run.Human(input, pose);
         EXPECT_NEAR(m.m_TargetX.t.z, loopBlend ? 2.0f : 0.0f, 1e-4f) << loopBlend;
     }
+    // A target time a script set far ahead: every whole cycle still counts,
+    // also past int range, and one that is not finite moves nothing.
+    for (const float target : { 3e9f, INFINITY })
+    {
+        MotionClipRun run(MotionWalkCurves(kRootValueBase, 1.0f, 0.0f));
+        walker(run);
+        run.clip->m_LoopBlend = true;
+        HumanPose pose;
+        ClipFrameInput input = MotionTimes(0.1f, 0.2f);
+        input.m_TargetTime = target;
+        const MotionOutput m = run.Human(input, pose);
+        const float expected = std::isfinite(target) ? target : -0.2f; // else the target at the cycle start
+        EXPECT_NEAR(m.m_TargetX.t.z / std::fabs(expected), expected / std::fabs(expected), 1e-3f) << target;
+    }
 }
 
 TEST(TavrineClipMotion, ControllerLeavesCarryRootMotionAndHumanPoses)
