@@ -4,6 +4,7 @@
 #include "runtime/animation/AnimationClip.h"
 #include "runtime/animation/ClipMuscleConstant.h"
 #include "runtime/animation/tavrine/AnimationSet.h"
+#include "runtime/animation/tavrine/ClipCurves.h"
 #include "runtime/animation/tavrine/ControllerConstant.h"
 #include "runtime/animation/tavrine/ControllerData.h"
 #include "runtime/animation/tavrine/Memory.h"
@@ -119,10 +120,15 @@ ClipSetBindings* BuildAnimationSetForSources(const tavrine::ControllerConstant* 
     for (uint32_t k = 0; k < clipCount; ++k)
     {
         AnimationSetClip& entry = set->m_ClipArray[k];
-        entry.m_Clip = clips[k].constant;
+        // A stored constant whose value table names curves the clip lacks
+        // (logged) plays as a clip without one.
+        const ClipMuscleConstant* constant = clips[k].constant;
+        if (constant != nullptr && !constant->m_Clip.IsNull() && !AcceptClipMuscleConstant(*constant))
+            constant = nullptr;
+        entry.m_Clip = constant;
         entry.m_ClipIndex = (int32_t)k;
-        const bool has = clips[k].constant != nullptr && clips[k].bindings != nullptr;
-        constants[k] = has ? clips[k].constant : nullptr;
+        const bool has = constant != nullptr && clips[k].bindings != nullptr;
+        constants[k] = has ? constant : nullptr;
         lists[k] = has ? clips[k].bindings : nullptr;
         if (has && clips[k].bindings->pptrCurveMapping.size() != 0)
         {
@@ -276,7 +282,8 @@ ClipSetBindings* BuildAnimationSetForSources(const tavrine::ControllerConstant* 
                 evaluated = i;
         }
         for (int v = 0; v < ClipMuscleConstant::kIndexArrayCapacity; ++v)
-            evaluated = std::max(evaluated, (uint32_t)(constants[k]->m_IndexArray[(size_t)v] + 1));
+            if (constants[k]->m_IndexArray[(size_t)v] >= 0)
+                evaluated = std::max(evaluated, (uint32_t)constants[k]->m_IndexArray[(size_t)v] + 1u);
         entry.m_BoundCurveCount = evaluated;
     }
     if (!complete)
@@ -297,7 +304,8 @@ ClipSetBindings* BuildAnimationSetForSources(const tavrine::ControllerConstant* 
     if (valueCount != 0)
     {
         set->m_ValuesConstant = ValueArrayConstant::CreateFromTypes(types.data(), valueCount, allocator);
-        if (set->m_ValuesConstant == nullptr)
+        // (a constant whose entries could not be made comes back empty)
+        if (set->m_ValuesConstant == nullptr || set->m_ValuesConstant->m_ValueArray.size() != valueCount)
         {
             DestroyAnimationSet(set, allocator);
             return nullptr;
@@ -313,6 +321,9 @@ ClipSetBindings* BuildAnimationSetForSources(const tavrine::ControllerConstant* 
     }
     else
         set->m_ValuesConstant = ValueArrayConstant::Create(1, 0, allocator);
+    // Every part below is needed by the animators: running out of memory
+    // for any of them refuses the set rather than leaving a part out.
+    bool built = set->m_ValuesConstant != nullptr;
 
     // Layer masks: a layer with a skeleton mask writes the floats and only
     // the values its mask weighs above 0.
@@ -321,7 +332,10 @@ ClipSetBindings* BuildAnimationSetForSources(const tavrine::ControllerConstant* 
         ValueArrayMask* mask = ValueArrayMask::Create(*set->m_ValuesConstant, allocator);
         set->m_LayerMaskArray[l] = mask;
         if (mask == nullptr)
-            continue;
+        {
+            built = false;
+            break;
+        }
         const SkeletonMask* skeletonMask = controller->Layer(l).m_SkeletonMask.Get();
         const uint32_t entries = skeletonMask != nullptr ? skeletonMask->m_Data.size() : 0;
         for (uint32_t v = 0; v < valueCount; ++v)
@@ -353,7 +367,12 @@ ClipSetBindings* BuildAnimationSetForSources(const tavrine::ControllerConstant* 
         if (set->m_ControllerValueMap != nullptr)
             std::fill(set->m_ControllerValueMap, set->m_ControllerValueMap + parameterCount, -1);
         else
-            set->m_ControllerValueCount = 0;
+            built = false;
+    }
+    if (!built)
+    {
+        DestroyAnimationSet(set, allocator);
+        return nullptr;
     }
     for (uint32_t f = 0; f < floats.size() && set->m_ControllerValueMap != nullptr; ++f)
     {
@@ -384,6 +403,14 @@ ClipSetBindings* BuildAnimationSetForSources(const tavrine::ControllerConstant* 
     result->constantValueCount = (uint32_t)constantValues.size();
     result->constantValues = CopyList(constantValues, allocator);
     result->animationSet = set;
+    if ((floats.size() != 0 && result->floatBindings == nullptr) ||
+        (references.size() != 0 && result->objectReferenceBindings == nullptr) ||
+        (transforms.size() != 0 && result->transformBindings == nullptr) ||
+        (constantValues.size() != 0 && result->constantValues == nullptr))
+    {
+        DestroyClipSetBindings(result, allocator);
+        return nullptr;
+    }
     return result;
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -169,4 +170,68 @@ TEST(ClipSetBindings, ParametersMasksAndManyClips)
         EXPECT_EQ(many->animationSet->m_ClipArray[count - 1].m_FloatCurves[count % 3], -1) << count;
         DestroyClipSetBindings(many, build.allocator);
     }
+}
+
+namespace
+{
+// Refuses its n-th allocation and counts what is still handed out.
+class ClipSetRefusingAllocator : public memory::Allocator
+{
+public:
+    explicit ClipSetRefusingAllocator(int refuse) : m_Refuse(refuse) {}
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        if (m_Count++ == m_Refuse)
+            return nullptr;
+        ++m_Live;
+        return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    }
+    void Deallocate(void* pointer) override
+    {
+        if (pointer == nullptr)
+            return;
+        --m_Live;
+        std::free(pointer);
+    }
+    int m_Refuse, m_Count = 0, m_Live = 0;
+};
+} // namespace
+
+TEST(ClipSetBindings, RefusedMemoryAndStoredIndicesPastTheClip)
+{
+    ClipSetBuild build;
+    ClipSetClip a(2, { 0, 1, 0 }, { SetFloatCurve(0, 3, 95), SetFloatCurve(5, 700), SetTransformCurve(7, 1) });
+    const std::vector<ClipSetSource> sources = { a.Source() };
+    // Every allocation refused in turn: either no set at all, or a whole one,
+    // and nothing left behind.
+    for (int refuse = 0;; ++refuse)
+    {
+        ClipSetRefusingAllocator allocator(refuse);
+        ClipSetBindings* set = BuildAnimationSetForSources(build.controller.constant, sources.data(), 1, allocator);
+        if (set != nullptr)
+        {
+            EXPECT_NE(set->floatBindings, nullptr) << refuse;
+            EXPECT_NE(set->transformBindings, nullptr) << refuse;
+            EXPECT_NE(set->constantValues, nullptr) << refuse;
+            EXPECT_EQ(set->animationSet->m_ValuesConstant->m_ValueArray.size(), 3u) << refuse;
+            EXPECT_NE(set->animationSet->m_ControllerValueMap, nullptr) << refuse;
+            for (uint32_t l = 0; l < set->animationSet->m_LayerCount; ++l)
+                EXPECT_NE(set->animationSet->m_LayerMaskArray[l], nullptr) << refuse;
+            DestroyClipSetBindings(set, allocator);
+        }
+        EXPECT_EQ(allocator.m_Live, 0) << refuse;
+        if (allocator.m_Count <= refuse)
+            break; // nothing was refused: every allocation has been tried
+    }
+
+    // A stored value table naming a curve far past the clip: the clip plays
+    // as one without a constant instead of sizing its curves by that index.
+    ClipSetClip bad(2, {}, { SetFloatCurve(5, 700) });
+    bad.constant.m_IndexArray[42] = 1 << 30;
+    ClipSetBindings* set = build.Build({ bad.Source(), a.Source() });
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->animationSet->m_ClipArray[0].m_Clip, nullptr);
+    EXPECT_EQ(set->animationSet->m_ClipArray[0].m_BoundCurveCount, 0u);
+    EXPECT_EQ(set->animationSet->m_ClipArray[1].m_BoundCurveCount, 2u);
+    DestroyClipSetBindings(set, build.allocator);
 }
