@@ -261,6 +261,7 @@ TEST(TavrineClipMotion, GenericRootMotionStepsAndWraps)
         { "no step", 0.4f, 0.4f, false, true, xform() },
         { "forward wrap", 0.95f, 1.05f, false, true, wrap(0.95f, 0.05f, true) },
         { "reverse wrap", 0.9f, 1.05f, true, true, wrap(0.1f, 0.95f, false) },
+        { "negative speed wrap", 1.05f, 0.95f, false, true, wrap(0.05f, 0.95f, false) },
         { "clamped past the end", 1.2f, 1.3f, false, false, xform() },
     };
     for (const Case& c : cases)
