@@ -235,3 +235,43 @@ TEST(ClipSetBindings, RefusedMemoryAndStoredIndicesPastTheClip)
     EXPECT_EQ(set->animationSet->m_ClipArray[1].m_BoundCurveCount, 2u);
     DestroyClipSetBindings(set, build.allocator);
 }
+
+TEST(ClipSetBindings, TablesPastTheSixteenBitMapsAreRefused)
+{
+    auto floats = [](uint32_t first, uint32_t count) {
+        std::vector<GenericBinding> curves;
+        for (uint32_t i = 0; i < count; ++i)
+            curves.push_back(SetFloatCurve(first + i, 1));
+        return curves;
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t perClip, clips;
+        bool built;
+    };
+    const Case cases[] = {
+        { "65,534 floats over two clips", 32767, 2, true },
+        { "65,536 floats over two clips", 32768, 2, false },
+        { "a clip with 32,769 curves", 32769, 1, false },
+    };
+    for (const Case& c : cases)
+    {
+        ClipSetBuild build;
+        std::vector<std::unique_ptr<ClipSetClip>> clips;
+        std::vector<ClipSetSource> sources;
+        for (uint32_t k = 0; k < c.clips; ++k)
+        {
+            clips.push_back(std::make_unique<ClipSetClip>(c.perClip, std::vector<float>{}, floats(k * c.perClip, c.perClip)));
+            sources.push_back(clips.back()->Source());
+        }
+        ClipSetBindings* set = build.Build(sources);
+        EXPECT_EQ(set != nullptr, c.built) << c.name;
+        if (set != nullptr)
+        {
+            EXPECT_EQ(set->floatBindingCount, c.perClip * c.clips) << c.name;
+            EXPECT_EQ(set->animationSet->m_ClipArray[1].m_FloatCurves[2 * c.perClip - 1], (int16_t)(c.perClip - 1));
+        }
+        DestroyClipSetBindings(set, build.allocator);
+    }
+}
