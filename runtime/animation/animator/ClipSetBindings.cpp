@@ -12,6 +12,7 @@
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/serialize/StreamHashes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <map>

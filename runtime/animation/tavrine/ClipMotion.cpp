@@ -6,6 +6,7 @@
 #include "runtime/animation/tavrine/ControllerLeafSlots.h"
 
 #include "runtime/animation/tavrine/GenericBindings.h"
+#include "runtime/animation/tavrine/HumanPose.h"
 #include "runtime/animation/tavrine/Xform.h"
 
 #include <algorithm>
