@@ -282,6 +282,12 @@ bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant, const char**
         return ClipFault(fault, "the clip constant has no clip");
     if (!ValidateClip(*clip, fault))
         return false;
+    // Times and import options go into every frame's motion: one that is
+    // not finite would make a character's accumulated position NaN for good.
+    for (const float value : { constant.m_StartTime, constant.m_StopTime, constant.m_OrientationOffsetY,
+                               constant.m_Level, constant.m_CycleOffset })
+        if (!std::isfinite(value))
+            return ClipFault(fault, "a clip time or import option is not finite");
     const int64_t curves = ClipCurveCount(*clip);
     for (int i = 0; i < ClipMuscleConstant::kIndexArrayCapacity; ++i)
     {

@@ -1,5 +1,5 @@
-// The clip-time mapping every leaf uses, and the leaf motion steps as they
-// stand before the clip-motion passes.
+// The clip-time mapping every leaf uses; the leaf motion steps are in
+// ClipMotion.cpp and GenericBindings.cpp.
 #include "runtime/animation/tavrine/ControllerLeafSlots.h"
 
 #include <algorithm>
@@ -21,19 +21,4 @@ float ClipTimeFromNormalized(float t, float startTime, float stopTime, float cyc
     normalizedTime = n;
     return startTime + (stopTime - startTime) * n;
 }
-
-void SampleClipPreviousFrames(const ClipMuscleConstant&, const ClipFrameInput&, MotionOutput&, ClipMemory&) {}
-
-void ComputeClipMotionAndPose(const ClipMuscleConstant&, const ClipFrameInput&, const ClipOutput&, ClipMemory&,
-                              const Human*, MotionOutput& motion, HumanPose&)
-{
-    MotionOutputReset(motion);
-}
-
-void ComputeGenericClipMotion(const ClipMuscleConstant&, const ClipFrameInput&, ClipMemory&, MotionOutput& motion)
-{
-    MotionOutputReset(motion);
-}
-
-void HumanPoseFromClipStartValues(const ClipMuscleConstant&, HumanPose&) {}
 } // namespace tavrine

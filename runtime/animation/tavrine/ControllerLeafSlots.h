@@ -1,12 +1,12 @@
 // The per-leaf motion steps of the layer evaluation, behind one seam: the
-// previous root and feet of a humanoid clip, a humanoid clip's motion and
-// pose, a generic clip's root motion, and a humanoid clip's start pose. As
-// built here a leaf gives its values only: the motion is reset and the pose
-// left as it was; the clip-motion passes fill these in.
+// previous root and feet of a humanoid clip (GenericBindings.h), a humanoid
+// clip's motion and pose, a generic clip's root motion, and a humanoid
+// clip's start pose (GenericBindings.h).
 #pragma once
 
 #include "runtime/animation/ClipMuscleConstant.h"
 #include "runtime/animation/tavrine/ClipCurves.h"
+#include "runtime/animation/tavrine/GenericBindings.h"
 #include "runtime/animation/tavrine/MotionOutput.h"
 
 #include <cstdint>
@@ -35,11 +35,8 @@ struct ClipFrameInput
 float ClipTimeFromNormalized(float t, float startTime, float stopTime, float cycleOffset, bool loop, bool reverse,
                              float& normalizedTime, float& cycles);
 
-void SampleClipPreviousFrames(const ClipMuscleConstant& clip, const ClipFrameInput& input, MotionOutput& motion,
-                              ClipMemory& memory);
 void ComputeClipMotionAndPose(const ClipMuscleConstant& clip, const ClipFrameInput& input, const ClipOutput& curves,
                               ClipMemory& memory, const Human* human, MotionOutput& motion, HumanPose& pose);
 void ComputeGenericClipMotion(const ClipMuscleConstant& clip, const ClipFrameInput& input, ClipMemory& memory,
                               MotionOutput& motion);
-void HumanPoseFromClipStartValues(const ClipMuscleConstant& clip, HumanPose& pose);
 } // namespace tavrine

@@ -4,6 +4,7 @@
 
 #include "runtime/animation/tavrine/AvatarConstant.h"
 #include "runtime/animation/tavrine/ControllerConstant.h"
+#include "runtime/animation/tavrine/GenericBindings.h"
 #include "runtime/animation/tavrine/PlugNames.h"
 #include "runtime/animation/tavrine/StateMachine.h"
 
@@ -12,6 +13,7 @@ namespace tavrine
 void RegisterTavrineRuntime()
 {
     InitPlugNameHashes();
+    InitGenericBindingNames();
     RegisterAvatarConstantRenames();
     RegisterControllerConstantFieldRenames();
     RegisterStateConstantFieldRenames();

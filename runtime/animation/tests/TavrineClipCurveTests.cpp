@@ -154,6 +154,18 @@ TEST(TavrineClipCurves, StoredClipDataIsChecked)
     const char* fault = nullptr;
     EXPECT_FALSE(ValidateClipMuscleConstant(constant, &fault));
     EXPECT_NE(fault, nullptr);
+    constant.m_IndexArray[1] = -1;
+    // Times and import options that are not finite.
+    for (float ClipMuscleConstant::*field : { &ClipMuscleConstant::m_StopTime, &ClipMuscleConstant::m_CycleOffset,
+                                              &ClipMuscleConstant::m_OrientationOffsetY })
+    {
+        ClipMuscleConstant spoiled = constant;
+        spoiled.m_Clip.Set(&good.clip);
+        spoiled.*field = NAN;
+        EXPECT_FALSE(ValidateClipMuscleConstant(spoiled, nullptr));
+        spoiled.*field = -INFINITY;
+        EXPECT_FALSE(ValidateClipMuscleConstant(spoiled, nullptr));
+    }
 }
 
 TEST(TavrineClipCurves, ClipTimesFromNormalizedTimes)
