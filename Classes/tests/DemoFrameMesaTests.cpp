@@ -917,6 +917,112 @@ void ExpectDemoCanvas(const Frame& frame)
     ExpectFramePixel(frame, x, y, sky, "sky under the canvas quads");
 }
 
+// The ray from the demo's main camera through the centre of pixel (x, y),
+// as a unit direction (the inverse of ProjectToScreen).
+Vector3f PixelRay(const Frame& frame, int x, int y)
+{
+    const float tanHalf = std::tan(30.0f * float(M_PI) / 180.0f);
+    const float aspect = float(frame.width) / float(frame.height);
+    const float ndcX = (float(x) + 0.5f) / float(frame.width) * 2.0f - 1.0f;
+    const float ndcY = 1.0f - (float(y) + 0.5f) / float(frame.height) * 2.0f;
+    return Normalize(Vector3f(ndcX * tanHalf * aspect, ndcY * tanHalf, 1.0f));
+}
+
+// The primitive sphere at rest on its ledge (DataFolderPrimitiveSphere): the
+// ray through a pixel's centre first meets the sphere of radius r = kDiameter
+// / 2 about c = RestingCenter() at p, where the default diffuse material's
+// white is lit as the cube is, at the sphere's normal n = (p - c) / r:
+// ambient plus the light's colour times intensity times max(0, n·l). (The
+// mesh's vertices lie on that sphere and are lit so; the colours blended
+// across its small triangles stay within a level of it.) The contact leaves
+// the centre within kSettle of its place, so a pixel may show what the sphere
+// would give it anywhere in between. Left out: pixels whose ray passes within
+// 3 pixels of the rim, where n·l is between 0 and 0.3 (a shadow map's bias
+// may shade the lit side's edge there) and where the ledge's front edge may
+// stand in front. Pixels whose ray passes 2 to 5 pixels outside the rim,
+// above the ledge, show the sky.
+void ExpectPrimitiveSphereAtRest(const Frame& frame)
+{
+    using S = DataFolderPrimitiveSphere;
+    const float kSettle = 0.004f;
+    const float r = S::kDiameter * 0.5f;
+    const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
+    const ColorRGBAf light = DataFolderDemoFrame::LightColor();
+    const float ambient = DataFolderDemoFrame::kAmbient;
+    const float pixelsPerRadian = float(frame.height) * 0.5f / std::tan(30.0f * float(M_PI) / 180.0f);
+    // The ledge's front top edge: rows from there down may show the ledge.
+    float edgeX = 0.0f, edgeY = 0.0f;
+    ProjectToScreen(frame, Vector3f(S::LedgePosition().x, S::LedgeTop(), S::LedgePosition().z - S::LedgeScale().z * 0.5f),
+                    edgeX, edgeY);
+    const int lastRow = int(std::floor(edgeY)) - 2;
+
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    ProjectToScreen(frame, S::RestingCenter() + Vector3f(-2.0f * r, 2.0f * r, 0.0f), left, top);
+    ProjectToScreen(frame, S::RestingCenter() + Vector3f(2.0f * r, -2.0f * r, 0.0f), right, bottom);
+    ASSERT_GE(int(left), 0);
+    ASSERT_LT(int(right), frame.width);
+    ASSERT_GE(int(top), 0);
+    const int skyColour[3] = {FrameChannel(DataFolderDemoFrame::SkyFront().r), FrameChannel(DataFolderDemoFrame::SkyFront().g),
+                              FrameChannel(DataFolderDemoFrame::SkyFront().b)};
+    int spherePixels = 0, skyPixels = 0, wrong = 0;
+    std::string firstWrong;
+    for (int y = int(top); y <= std::min(lastRow, int(bottom)); ++y)
+        for (int x = int(left); x <= int(right); ++x)
+        {
+            const Vector3f d = PixelRay(frame, x, y);
+            // The colour's range over the centre's settled places, and the
+            // ray's nearest and farthest pass outside the rim in pixels.
+            int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+            float nearestPass = 1e30f, farthestPass = -1e30f;
+            bool skipped = false;
+            for (const float dy : {-kSettle, 0.0f, kSettle})
+            {
+                const Vector3f c = S::RestingCenter() + Vector3f(0.0f, dy, 0.0f);
+                const float along = Dot(d, c);
+                const float miss = std::sqrt(std::max(0.0f, Dot(c, c) - along * along));
+                const float pass = (miss - r) / along * pixelsPerRadian;
+                nearestPass = std::min(nearestPass, pass);
+                farthestPass = std::max(farthestPass, pass);
+                if (pass > -3.0f)
+                    continue;
+                const Vector3f p = d * (along - std::sqrt(r * r - miss * miss));
+                const float nDotL = Dot((p - c) / r, towardsLight);
+                skipped = skipped || (nDotL > 0.0f && nDotL < 0.3f);
+                const float k = DataFolderDemoFrame::kLightIntensity * std::max(0.0f, nDotL);
+                const int want[3] = {FrameChannel(ambient + light.r * k), FrameChannel(ambient + light.g * k),
+                                     FrameChannel(ambient + light.b * k)};
+                for (int channel = 0; channel < 3; ++channel)
+                {
+                    lo[channel] = std::min(lo[channel], want[channel]);
+                    hi[channel] = std::max(hi[channel], want[channel]);
+                }
+            }
+            const bool sphere = farthestPass <= -3.0f && !skipped;
+            const bool sky = nearestPass >= 2.0f && farthestPass <= 5.0f;
+            if (!sphere && !sky)
+                continue;
+            (sphere ? spherePixels : skyPixels) += 1;
+            const uint8_t* pixel = frame.At(x, y);
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                const int want0 = sphere ? lo[channel] - 2 : skyColour[channel] - 1;
+                const int want1 = sphere ? hi[channel] + 2 : skyColour[channel] + 1;
+                if (int(pixel[channel]) >= want0 && int(pixel[channel]) <= want1)
+                    continue;
+                if (wrong++ == 0)
+                    firstWrong = std::string(sphere ? "sphere" : "sky beside the sphere") + " at " + std::to_string(x) +
+                                 "," + std::to_string(y) + " channel " + std::to_string(channel) + ": " +
+                                 std::to_string(int(pixel[channel])) + " outside " + std::to_string(want0) + ".." +
+                                 std::to_string(want1);
+                break;
+            }
+        }
+    EXPECT_EQ(wrong, 0) << wrong << " pixels differ, the first: " << firstWrong;
+    // The sphere is some 60 pixels across; the sky ring runs round its upper part.
+    EXPECT_GT(spherePixels, 1000) << "sphere pixels checked";
+    EXPECT_GT(skyPixels, 300) << "sky pixels checked";
+}
+
 class DemoFrameMesaTest : public ::testing::TestWithParam<int>
 {
 };
@@ -1329,6 +1435,22 @@ TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
     }
     ExpectFramePixel(before, wx + 115 + 4, wy + 52 + 4, kGuiToggleOff, "toggle off");
     ExpectFramePixel(after, wx + 115 + 4, wy + 52 + 4, kGuiToggleOn, "toggle on");
+}
+
+// With the demo's scripts, DemoPrimitiveSphere's sphere, made at start by
+// GameObject.CreatePrimitive, falls onto its ledge's mesh collider; by the
+// 28th frame (at least 28 sixtieths of a second after its start, where the
+// fall and the settling take less than half of that) it rests there.
+TEST_P(DemoFrameMesaTest, ThePrimitiveSphereRestsOnItsLedge)
+{
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 28 -frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", frame));
+    ExpectPrimitiveSphereAtRest(frame);
 }
 
 // With the demo's scripts the UI root also shows a bitmap-font label and a

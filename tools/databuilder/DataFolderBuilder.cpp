@@ -71,6 +71,7 @@
 #include "runtime/gui/canvas/CanvasGroup.h"
 #include "testing/UiKitShaderText.h"
 #include "testing/LightVolumeMeshes.h"
+#include "testing/PrimitiveSphereMesh.h"
 #include "testing/SerializedFileWriter.h"
 #include "testing/WavWriter.h"
 
@@ -100,6 +101,8 @@ const int64_t kCombineDepthNormalsShaderLocalID = 65;
 const int64_t kIcosphereMeshLocalID = 10211;
 const int64_t kIcosahedronMeshLocalID = 10212;
 const int64_t kPyramidMeshLocalID = 10213;
+// The built-in table's sphere, which GameObject.CreatePrimitive draws.
+const int64_t kNewSphereMeshLocalID = 10207;
 const int64_t kSoftSpotCookieLocalID = 10001;
 const int64_t kSpritesDefaultShaderLocalID = 10753;
 const int64_t kSpritesDefaultMaterialLocalID = 10754;
@@ -1622,6 +1625,33 @@ void AddDemoSensorObjects(SerializedFileWriter& writer, int64_t& localID, std::v
                         Vector3f(side, side, side), false);
 }
 
+// The ledge that the primitive sphere falls onto (DataFolderPrimitiveSphere),
+// where its script and 3D physics were made. Its collider is a triangle mesh
+// (a sphere's contact with a face is one point, which holds it), cooked
+// privately under the ledge's scale.
+void AddDemoPrimitiveSphere(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                            std::vector<Object*>& assets, Qorta::Material* material, MonoScript* script)
+{
+    if (script == nullptr || material == nullptr || Object::FindClassRecord(kClassMeshCollider) == nullptr ||
+        Object::FindClassRecord(kClassMeshRenderer) == nullptr)
+        return;
+    Mesh* cube = NewDemoCubeMesh();
+    assets.push_back(cube);
+    writer.AddObject(++localID, *cube);
+    Qorta::GameObject* ledge =
+        NewGameObjectWithComponents("Sphere Ledge", "Transform", "MeshFilter", "MeshRenderer", "MeshCollider", nullptr);
+    roots.push_back(ledge);
+    ledge->FindTransformComponent()->SetLocalPosition(DataFolderPrimitiveSphere::LedgePosition());
+    ledge->FindTransformComponent()->SetLocalScale(DataFolderPrimitiveSphere::LedgeScale());
+    static_cast<MeshFilter*>(ledge->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(ledge->FindComponentExactClass(kClassMeshRenderer));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    static_cast<MeshCollider*>(ledge->FindComponentExactClass(kClassMeshCollider))->SetSharedMesh(PPtr<Mesh>(cube));
+    AddScript(*ledge, *script);
+    WriteGameObject(writer, localID, *ledge);
+}
+
 // The first scene's batches: twenty small copies of the cube sharing one
 // mesh and the diffuse material (one dynamic batch), and two sprite renderers
 // sharing the demo sprite (one sprite batch).
@@ -1955,7 +1985,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
-                              "DemoGyroCube", "DemoGuiWindow"})
+                              "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -1964,7 +1994,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                  std::string(name) == "DemoUiScroll" ||
                                  std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads" ||
                                  std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
-                                 std::string(name) == "DemoGuiWindow";
+                                 std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -4080,6 +4110,9 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         if (demoScene)
             AddDemoTouchCube(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoTouchCube"));
         if (demoScene)
+            AddDemoPrimitiveSphere(writer, localID, sceneRoots, managers, diffuseMaterial,
+                                   ScriptNamed(save, "DemoPrimitiveSphere"));
+        if (demoScene)
             AddDemoCanvas(writer, localID, sceneRoots, ScriptNamed(save, "DemoCanvasQuads"));
             AddDemoSensorObjects(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoWebCamQuad"),
                                  ScriptNamed(save, "DemoGyroCube"));
@@ -4122,15 +4155,16 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 resources.AddObject(guiID, *guiShader);
                 managers.push_back(guiShader);
             }
-        // The light volumes and the spot lights' default cookie.
-        const std::pair<int64_t, Mesh*> volumes[] = {{kIcosphereMeshLocalID, NewIcosphereMesh()},
-                                                     {kIcosahedronMeshLocalID, NewIcosahedronMesh()},
-                                                     {kPyramidMeshLocalID, NewPyramidMesh()}};
-        for (const auto& [volumeID, volume] : volumes)
-            if (volume != nullptr)
+        // The light volumes, the primitives' sphere and the spot lights' default cookie.
+        const std::pair<int64_t, Mesh*> builtinMeshes[] = {{kIcosphereMeshLocalID, NewIcosphereMesh()},
+                                                           {kIcosahedronMeshLocalID, NewIcosahedronMesh()},
+                                                           {kPyramidMeshLocalID, NewPyramidMesh()},
+                                                           {kNewSphereMeshLocalID, NewPrimitiveSphereMesh()}};
+        for (const auto& [meshID, mesh] : builtinMeshes)
+            if (mesh != nullptr)
             {
-                resources.AddObject(volumeID, *volume);
-                managers.push_back(volume);
+                resources.AddObject(meshID, *mesh);
+                managers.push_back(mesh);
             }
         if (Texture2D* softCookie = MakeSoftSpotCookie())
         {

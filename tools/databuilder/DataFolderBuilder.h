@@ -378,6 +378,28 @@ struct DataFolderSensorDemo
     static constexpr float kGyroCubeSize = 0.28f;
 };
 
+// The title scene's primitive sphere (with the demo's scripts): "Sphere
+// Ledge", the demo cube's mesh scaled to LedgeScale() at LedgePosition() in
+// the white "Diffuse" material, with a triangle mesh collider over it and
+// DemoPrimitiveSphere, which at start makes a sphere with
+// GameObject.CreatePrimitive (the default diffuse material), scales it to
+// kDiameter and lets it fall from kDrop above the ledge's top, where it comes
+// to rest. Seen from below, between the touch cube and the turning cube and
+// under the gyroscope cube: about x 185-272, y 110-200 from the top left
+// (640 x 1136).
+struct DataFolderPrimitiveSphere
+{
+    static Vector3f LedgePosition() { return Vector3f(-0.56f, 2.305f, 6.0f); }
+    static Vector3f LedgeScale() { return Vector3f(0.5f, 0.03f, 0.16f); }
+    static constexpr float kDiameter = 0.34f; // the script's Diameter
+    static constexpr float kDrop = 0.12f;     // the script's Drop
+    static float LedgeTop() { return LedgePosition().y + LedgeScale().y * 0.5f; }
+    static Vector3f RestingCenter()
+    {
+        return Vector3f(LedgePosition().x, LedgeTop() + kDiameter * 0.5f, LedgePosition().z);
+    }
+};
+
 // The first scene's UI (with the game's and the demo's scripts): "UI Root" on
 // kLayer at RootPosition(), behind the main camera, which leaves kLayer out.
 // Its UIScreenRoot (virtual height the screen's within 320..1536) scales it by
