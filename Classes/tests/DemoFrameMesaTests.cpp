@@ -78,6 +78,9 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     // A refused shader would quietly change the path drawn (a deferred camera
     // draws forward without its light shader).
     EXPECT_EQ(console.find("Shader Unsupported"), std::string::npos) << console;
+    // Every built-in resource the run asks for is in the Data folder (the GUI's
+    // skin among them, or each GUI pass would fall back to a skin made in memory).
+    EXPECT_EQ(console.find("could not be loaded from the resource file"), std::string::npos) << console;
 }
 
 // A touch script of one finger going down at frame `began` and up at frame
@@ -1281,6 +1284,8 @@ TEST_P(DemoFrameMesaTest, TheSensorScriptDrivesTheWebCamQuadAndTheGyroCube)
     const float side = Sensors::kGyroCubeSize / cube.z / std::tan(30.0f * float(M_PI) / 180.0f) * 0.5f * 1136.0f;
     EXPECT_NEAR(narrowest, side, 4.0f) << "square on";
     EXPECT_NEAR(widest, side * std::sqrt(2.0f), 4.0f) << "at 45 degrees";
+}
+
 // DemoGuiWindow's window (managed/demo/DemoGuiWindow.cs), in GUI pixels from
 // the top left: the window at (400, 892, 220, 240), inside it the button at
 // (10, 52, 95, 32), the toggle at (115, 52, 95, 32) and the scroll view at
