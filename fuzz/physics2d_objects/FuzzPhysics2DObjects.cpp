@@ -32,14 +32,7 @@ const ClassID kPhysics2DClasses[] = {kClassPolygonCollider2D, kClassDistanceJoin
                                      kClassSliderJoint2D, kClassSpringJoint2D, kClassWheelJoint2D};
 const int kClassCount = sizeof(kPhysics2DClasses) / sizeof(kPhysics2DClasses[0]);
 
-std::string Stored(Object& object, uint8_t selector)
-{
-    DynamicArray<UInt8> bytes(kMemTempAlloc);
-    WriteObjectToMemory(object, bytes, 0);
-    std::string seed(1, (char)selector);
-    seed.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return seed;
-}
+std::string Stored(Object& object, uint8_t selector) { return StoredObjectSeed(object, selector, 0); }
 
 Qorta::GameObject* NewActiveObject(float x)
 {

@@ -23,14 +23,7 @@ const ClassID kJointClasses[] = {kClassFixedJoint, kClassSpringJoint, kClassHing
                                  kClassConfigurableJoint};
 const int kClassCount = sizeof(kJointClasses) / sizeof(kJointClasses[0]);
 
-std::string Stored(Object& object, uint8_t selector)
-{
-    DynamicArray<UInt8> bytes(kMemTempAlloc);
-    WriteObjectToMemory(object, bytes, 0);
-    std::string seed(1, (char)selector);
-    seed.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return seed;
-}
+std::string Stored(Object& object, uint8_t selector) { return StoredObjectSeed(object, selector, 0); }
 
 Rigidbody* NewBody(const Vector3f& position)
 {

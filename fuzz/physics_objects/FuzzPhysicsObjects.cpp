@@ -26,14 +26,7 @@ const ClassID kPhysicsClasses[] = {kClassPhysicsManager, kClassPhysicMaterial, k
                                    kClassSphereCollider, kClassCapsuleCollider};
 const int kClassCount = sizeof(kPhysicsClasses) / sizeof(kPhysicsClasses[0]);
 
-std::string Stored(Object& object, uint8_t selector)
-{
-    DynamicArray<UInt8> bytes(kMemTempAlloc);
-    WriteObjectToMemory(object, bytes, 0);
-    std::string seed(1, (char)selector);
-    seed.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return seed;
-}
+std::string Stored(Object& object, uint8_t selector) { return StoredObjectSeed(object, selector, 0); }
 
 Qorta::GameObject* NewActiveObject()
 {
