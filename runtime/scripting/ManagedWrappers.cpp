@@ -10,6 +10,7 @@
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ObjectPersistence.h"
+#include "runtime/scene/object/ScriptingWrapperBinding.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -78,14 +79,34 @@ MonoClass* BuiltinScriptingClass(BuiltinClass entry)
     return manager != nullptr ? manager->GetBuiltins().Class(entry) : nullptr;
 }
 
-MonoObject* AttachManagedWrapperMapLocked(MonoObject* managedObject, Object* nativeObject)
+// Attaches `managedObject` unless the object has a wrapper already; `handle` is
+// its pinned handle, made by the caller outside the lock. Tells whether it took
+// the handle.
+MonoObject* AttachManagedWrapperMapLocked(MonoObject* managedObject, Object* nativeObject, ScriptingGCHandle handle,
+                                          bool& adopted)
 {
+    adopted = false;
     if (ScriptingObject* existing = nativeObject->GetManagedWrapper())
         return ToMonoObject(existing);
     ScriptObjectSetCachedPtr(managedObject, nativeObject);
     ScriptObjectSetInstanceIDField(managedObject, nativeObject->GetInstanceID());
-    Object::SetManagedWrapper(nativeObject, ToScriptingObject(managedObject));
+    Object::AdoptManagedWrapper(nativeObject, ToScriptingObject(managedObject), handle);
+    adopted = true;
     return managedObject;
+}
+
+// A pinned handle is made before the map lock is taken and let go after it is
+// released when another wrapper won: making a handle can wait on a collection,
+// and a collection must be able to stop the threads that wait on the lock.
+ScriptingGCHandle NewWrapperHandle(MonoObject* managedObject)
+{
+    return GetScriptingWrapperBinding().newPinnedHandle(ToScriptingObject(managedObject));
+}
+
+void DropUnusedWrapperHandle(ScriptingGCHandle handle, bool adopted)
+{
+    if (!adopted)
+        GetScriptingWrapperBinding().freeHandle(handle);
 }
 
 // The loading thread holds no claim on a mapped object: the main thread may
@@ -111,11 +132,17 @@ MonoObject* WrapperOfMappedObject(int instanceID, bool& mapped)
     MonoObject* fresh = ScriptObjectNewForClassID(classID);
     if (fresh == nullptr)
         return nullptr;
-    ObjectMapLock lock;
-    Object* object = Object::InstanceIDToObjectNoLock(instanceID);
-    if (object == nullptr || object->GetClassID() != classID)
-        return nullptr;
-    return AttachManagedWrapperMapLocked(fresh, object);
+    ScriptingGCHandle handle = NewWrapperHandle(fresh);
+    bool adopted = false;
+    MonoObject* wrapper = nullptr;
+    {
+        ObjectMapLock lock;
+        Object* object = Object::InstanceIDToObjectNoLock(instanceID);
+        if (object != nullptr && object->GetClassID() == classID)
+            wrapper = AttachManagedWrapperMapLocked(fresh, object, handle, adopted);
+    }
+    DropUnusedWrapperHandle(handle, adopted);
+    return wrapper;
 }
 } // namespace
 
@@ -140,8 +167,15 @@ MonoObject* AttachManagedWrapper(MonoObject* managedObject, Object* nativeObject
 {
     if (managedObject == nullptr || nativeObject == nullptr)
         return nullptr;
-    ObjectMapLock lock;
-    return AttachManagedWrapperMapLocked(managedObject, nativeObject);
+    ScriptingGCHandle handle = NewWrapperHandle(managedObject);
+    bool adopted = false;
+    MonoObject* wrapper = nullptr;
+    {
+        ObjectMapLock lock;
+        wrapper = AttachManagedWrapperMapLocked(managedObject, nativeObject, handle, adopted);
+    }
+    DropUnusedWrapperHandle(handle, adopted);
+    return wrapper;
 }
 
 MonoObject* InstanceIDToScriptingObject(int instanceID)

@@ -480,6 +480,12 @@ void Object::SetManagedWrapper(Object* object, ScriptingObject* wrapper)
     object->m_ManagedWrapper = nullptr;
 }
 
+void Object::AdoptManagedWrapper(Object* object, ScriptingObject* wrapper, ScriptingGCHandle handle)
+{
+    object->m_ManagedWrapperHandle = handle;
+    object->m_ManagedWrapper = wrapper;
+}
+
 bool IsNativeObjectAlive(ScriptingObject* wrapper)
 {
     if (wrapper == nullptr)

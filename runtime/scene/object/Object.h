@@ -150,6 +150,10 @@ public:
 
     // --- managed wrapper
     static void SetManagedWrapper(Object* object, ScriptingObject* wrapper);
+    // Attaches a wrapper whose pinned handle the caller made beforehand, so that
+    // no handle is made under the object-map lock (making one can wait on a
+    // collection). The object must have no wrapper yet.
+    static void AdoptManagedWrapper(Object* object, ScriptingObject* wrapper, ScriptingGCHandle handle);
 
     enum : uint32_t
     {
