@@ -114,7 +114,7 @@ bool OverlapSlabs(const float* amin, const float* amax, const float* bmin, const
 
 uint8_t QuantizeEdgeFraction(float t)
 {
-    if (t < 0.0f)
+    if (!(t >= 0.0f)) // below 0, or NaN from a zero-length edge
         return 0;
     if (t > 1.0f)
         return 255;
@@ -556,7 +556,10 @@ int dtNavMesh::getTilesAt(int x, int y, dtMeshTile** tiles, int maxTiles) const
 int dtNavMesh::getNeighbourTilesAt(int x, int y, int side, dtMeshTile** tiles, int maxTiles) const
 {
     static const int kSteps[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-    return getTilesAt(x + kSteps[side & 7][0], y + kSteps[side & 7][1], tiles, maxTiles);
+    // Stored cells may sit at the ends of the int range: wrap rather than overflow.
+    const int nx = (int)((uint32_t)x + (uint32_t)kSteps[side & 7][0]);
+    const int ny = (int)((uint32_t)y + (uint32_t)kSteps[side & 7][1]);
+    return getTilesAt(nx, ny, tiles, maxTiles);
 }
 
 dtTileRef dtNavMesh::getTileRef(const dtMeshTile* tile) const
