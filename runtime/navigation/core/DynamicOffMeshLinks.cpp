@@ -47,6 +47,28 @@ void ReturnLink(dtDynamicLinkStore& store, int32_t idx)
     store.linkFreeList = idx;
 }
 
+// Unchains and frees the links of one polygon's run-time list that match.
+template<class Match>
+void FreeLinksWhere(dtDynamicLinkStore& store, int polyIndex, Match match)
+{
+    int32_t prev = -1;
+    for (int32_t j = store.heads[polyIndex]; j >= 0;)
+    {
+        const int32_t next = (int32_t)store.links[j].next;
+        if (match(store.links[j]))
+        {
+            if (prev < 0)
+                store.heads[polyIndex] = next;
+            else
+                store.links[prev].next = (uint32_t)next;
+            ReturnLink(store, j);
+        }
+        else
+            prev = j;
+        j = next;
+    }
+}
+
 void RebuildFreeLists(dtDynamicLinkStore& store)
 {
     store.linkFreeList = store.linkCapacity > 0 ? 0 : -1;
@@ -258,24 +280,8 @@ dtPolyRef dtNavMesh::AddDynamicOffMeshLink(const float* start, const float* end,
 void dtNavMesh::removeDynamicLinksTo(int slot, int polyIndex, dtPolyRef target)
 {
     dtDynamicLinkStore& store = m_linkStores[slot];
-    if (polyIndex < 0 || polyIndex >= store.polyCount)
-        return;
-    int32_t prev = -1;
-    for (int32_t j = store.heads[polyIndex]; j >= 0;)
-    {
-        const int32_t next = (int32_t)store.links[j].next;
-        if (store.links[j].ref == target)
-        {
-            if (prev < 0)
-                store.heads[polyIndex] = next;
-            else
-                store.links[prev].next = (uint32_t)next;
-            ReturnLink(store, j);
-        }
-        else
-            prev = j;
-        j = next;
-    }
+    if (polyIndex >= 0 && polyIndex < store.polyCount)
+        FreeLinksWhere(store, polyIndex, [target](const dtLink& link) { return link.ref == target; });
 }
 
 void dtNavMesh::RemoveDynamicOffMeshLink(dtPolyRef ref)
@@ -325,24 +331,7 @@ void dtNavMesh::removeDynamicLinksOnSide(int slot, int side)
 {
     dtDynamicLinkStore& store = m_linkStores[slot];
     for (int p = 0; p < store.polyCount; ++p)
-    {
-        int32_t prev = -1;
-        for (int32_t j = store.heads[p]; j >= 0;)
-        {
-            const int32_t next = (int32_t)store.links[j].next;
-            if (store.links[j].side == side)
-            {
-                if (prev < 0)
-                    store.heads[p] = next;
-                else
-                    store.links[prev].next = (uint32_t)next;
-                ReturnLink(store, j);
-            }
-            else
-                prev = j;
-            j = next;
-        }
-    }
+        FreeLinksWhere(store, p, [side](const dtLink& link) { return link.side == side; });
 }
 
 void dtNavMesh::unconnectDynamicLinksAround(dtMeshTile* tile)

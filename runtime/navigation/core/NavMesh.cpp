@@ -121,32 +121,6 @@ uint8_t QuantizeEdgeFraction(float t)
     return (uint8_t)(t * 255.0f);
 }
 
-// Keeps the polygon whose surface lies nearest to a point.
-class NearestInTile : public dtQueryCallback
-{
-public:
-    NearestInTile(const dtNavMesh& mesh, const float* center) : m_Mesh(mesh), m_Center(center) {}
-    void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            float closest[3];
-            m_Mesh.closestPointOnPolyInTile(tile, (uint32_t)(polys[i] - tile->polys), m_Center, closest);
-            const float d = dtVdistSqr(m_Center, closest);
-            if (d < m_Distance)
-            {
-                m_Distance = d;
-                m_Ref = refs[i];
-                dtVcopy(m_Point, closest);
-            }
-        }
-    }
-    const dtNavMesh& m_Mesh;
-    const float* m_Center;
-    float m_Distance = FLT_MAX;
-    dtPolyRef m_Ref = 0;
-    float m_Point[3] = {0, 0, 0};
-};
 } // namespace
 
 const dtPolyDetail* dtTileDetailOf(const dtMeshTile* tile, uint32_t ip) { return &tile->detailMeshes[ip]; }
@@ -905,11 +879,15 @@ void dtNavMesh::queryPolygonsInTile(const dtMeshTile* tile, const float* center,
 dtPolyRef dtNavMesh::findNearestPolyInTile(const dtMeshTile* tile, const float* center, const float* extents,
                                            float* nearestPt) const
 {
-    NearestInTile nearest(*this, center);
+    // Every polygon counts here, whatever its flags: landing ignores filters.
+    auto closest = [this](const dtMeshTile* t, const dtPoly* p, const float* pos, float* out) {
+        closestPointOnPolyInTile(t, (uint32_t)(p - t->polys), pos, out);
+    };
+    dtNearestPolyCallback<decltype(closest)> nearest(closest, center, 0xffffffffu);
     queryPolygonsInTile(tile, center, extents, &nearest);
-    if (nearest.m_Ref && nearestPt)
-        dtVcopy(nearestPt, nearest.m_Point);
-    return nearest.m_Ref;
+    if (nearest.m_NearestRef && nearestPt)
+        dtVcopy(nearestPt, nearest.m_NearestPoint);
+    return nearest.m_NearestRef;
 }
 
 void dtNavMesh::closestPointOnPolyInTile(const dtMeshTile* tile, uint32_t ip, const float* pos, float* closest) const

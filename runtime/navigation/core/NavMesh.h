@@ -80,6 +80,46 @@ public:
     virtual void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) = 0;
 };
 
+// Keeps the polygon whose closest point (by the given rule) lies nearest to
+// a centre, among those sharing a flag with the include mask; the first found
+// wins ties. The mesh's and the query's nearest-polygon searches differ only in
+// the rule and the mask.
+template<class ClosestPoint>
+class dtNearestPolyCallback : public dtQueryCallback
+{
+public:
+    dtNearestPolyCallback(ClosestPoint closest, const float* center, uint32_t includeFlags)
+        : m_Closest(closest), m_Center(center), m_IncludeFlags(includeFlags)
+    {
+    }
+    void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if ((polys[i]->flags & m_IncludeFlags) == 0)
+                continue;
+            float closest[3];
+            m_Closest(tile, polys[i], m_Center, closest);
+            const float dx = closest[0] - m_Center[0], dy = closest[1] - m_Center[1], dz = closest[2] - m_Center[2];
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (d < m_NearestDistanceSqr)
+            {
+                m_NearestDistanceSqr = d;
+                m_NearestRef = refs[i];
+                m_NearestPoint[0] = closest[0], m_NearestPoint[1] = closest[1], m_NearestPoint[2] = closest[2];
+            }
+        }
+    }
+    dtPolyRef m_NearestRef = 0;
+    float m_NearestDistanceSqr = 3.4028235e38f;
+    float m_NearestPoint[3] = {0, 0, 0};
+
+private:
+    ClosestPoint m_Closest;
+    const float* m_Center;
+    uint32_t m_IncludeFlags;
+};
+
 class dtNavMesh
 {
 public:

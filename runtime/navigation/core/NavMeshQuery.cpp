@@ -23,38 +23,23 @@ int QueryHashSizeFor(int maxNodes)
     return v == 0 ? 1 : (int)v;
 }
 
-// Keeps the polygon nearest to a point among those the include mask lets in.
-class NearestQuery : public dtQueryCallback
+// pos itself when it lies inside the polygon (xz), else the nearest point of
+// its nearest edge (the first on ties); the height is left as it comes.
+void ClosestPointByEdges(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest)
 {
-public:
-    NearestQuery(const dtNavMeshQuery& query, const dtQueryFilter* filter, const float* center)
-        : m_Query(query), m_Filter(filter), m_Center(center)
-    {
-    }
-    void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            if ((polys[i]->flags & m_Filter->getIncludeFlags()) == 0)
-                continue;
-            float closest[3];
-            m_Query.closestPointOnPolyInTileExact(tile, polys[i], m_Center, closest);
-            const float d = dtVdistSqr(m_Center, closest);
-            if (d < m_NearestDistanceSqr)
-            {
-                m_NearestDistanceSqr = d;
-                m_NearestRef = refs[i];
-                dtVcopy(m_NearestPoint, closest);
-            }
-        }
-    }
-    const dtNavMeshQuery& m_Query;
-    const dtQueryFilter* m_Filter;
-    const float* m_Center;
-    dtPolyRef m_NearestRef = 0;
-    float m_NearestDistanceSqr = FLT_MAX;
-    float m_NearestPoint[3] = {0, 0, 0};
-};
+    float verts[kDtMaxVertsPerPoly * 3], edged[kDtMaxVertsPerPoly], edget[kDtMaxVertsPerPoly];
+    const int nv = poly->vertCount;
+    for (int i = 0; i < nv; ++i)
+        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    dtVcopy(closest, pos);
+    if (distancePtPolyEdgesSqr(pos, verts, nv, edged, edget))
+        return;
+    int imin = 0;
+    for (int i = 1; i < nv; ++i)
+        if (edged[i] < edged[imin])
+            imin = i;
+    dtVlerp(closest, &verts[imin * 3], &verts[((imin + 1) % nv) * 3], edget[imin]);
+}
 
 bool ClosestHeightOnPolyFan(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height)
 {
@@ -126,7 +111,10 @@ void dtNavMeshQuery::clearSearchState()
 dtStatus dtNavMeshQuery::findNearestPoly(const float* center, const float* extents, const dtQueryFilter* filter,
                                          dtPolyRef* nearestRef, float* nearestPt) const
 {
-    NearestQuery query(*this, filter, center);
+    auto closest = [this](const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* out) {
+        closestPointOnPolyInTileExact(tile, poly, pos, out);
+    };
+    dtNearestPolyCallback<decltype(closest)> query(closest, center, filter->getIncludeFlags());
     m_nav->queryPolygons(center, extents, &query);
     if (nearestRef)
         *nearestRef = query.m_NearestRef;
@@ -145,23 +133,7 @@ void dtNavMeshQuery::closestPointOnPolyInTileExact(const dtMeshTile* tile, const
         dtVcopy(closest, dtVdistSqr(pos, v0) < dtVdistSqr(pos, v1) ? v0 : v1);
         return;
     }
-    float verts[kDtMaxVertsPerPoly * 3], edged[kDtMaxVertsPerPoly], edget[kDtMaxVertsPerPoly];
-    const int nv = poly->vertCount;
-    for (int i = 0; i < nv; ++i)
-        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    dtVcopy(closest, pos);
-    if (!distancePtPolyEdgesSqr(pos, verts, nv, edged, edget))
-    {
-        float dmin = edged[0];
-        int imin = 0;
-        for (int i = 1; i < nv; ++i)
-            if (edged[i] < dmin)
-            {
-                dmin = edged[i];
-                imin = i;
-            }
-        dtVlerp(closest, &verts[imin * 3], &verts[((imin + 1) % nv) * 3], edget[imin]);
-    }
+    ClosestPointByEdges(tile, poly, pos, closest);
     float h;
     if (dtStatusSucceed(getPolyHeightInTile(tile, poly, closest, &h)))
         closest[1] = h;
@@ -185,24 +157,7 @@ dtStatus dtNavMeshQuery::closestPointOnPolyBoundary(dtPolyRef ref, const float* 
     const dtPoly* poly;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return DT_FAILURE | DT_INVALID_PARAM;
-    float verts[kDtMaxVertsPerPoly * 3], edged[kDtMaxVertsPerPoly], edget[kDtMaxVertsPerPoly];
-    const int nv = poly->vertCount;
-    for (int i = 0; i < nv; ++i)
-        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    if (distancePtPolyEdgesSqr(pos, verts, nv, edged, edget))
-    {
-        dtVcopy(closest, pos);
-        return DT_SUCCESS;
-    }
-    float dmin = edged[0];
-    int imin = 0;
-    for (int i = 1; i < nv; ++i)
-        if (edged[i] < dmin)
-        {
-            dmin = edged[i];
-            imin = i;
-        }
-    dtVlerp(closest, &verts[imin * 3], &verts[((imin + 1) % nv) * 3], edget[imin]);
+    ClosestPointByEdges(tile, poly, pos, closest);
     return DT_SUCCESS;
 }
 
