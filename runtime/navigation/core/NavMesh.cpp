@@ -125,19 +125,9 @@ uint8_t QuantizeEdgeFraction(float t)
 
 const dtPolyDetail* dtTileDetailOf(const dtMeshTile* tile, uint32_t ip) { return &tile->detailMeshes[ip]; }
 
-dtNavMesh* dtAllocNavMesh()
-{
-    void* block = dtAlloc(sizeof(dtNavMesh));
-    return block ? new (block) dtNavMesh : nullptr;
-}
+dtNavMesh* dtAllocNavMesh() { return dtNewObject<dtNavMesh>(); }
 
-void dtFreeNavMesh(dtNavMesh* mesh)
-{
-    if (mesh == nullptr)
-        return;
-    mesh->~dtNavMesh();
-    dtFree(mesh);
-}
+void dtFreeNavMesh(dtNavMesh* mesh) { dtDeleteObject(mesh); }
 
 dtNavMesh::dtNavMesh()
     : m_linkStores(nullptr), m_params(), m_orig{0, 0, 0}, m_tileWidth(0), m_tileHeight(0), m_maxTiles(0), m_tileLutSize(0),

@@ -29,9 +29,11 @@ void ClosestPointByEdges(const dtMeshTile* tile, const dtPoly* poly, const float
 {
     float verts[kDtMaxVertsPerPoly * 3], edged[kDtMaxVertsPerPoly], edget[kDtMaxVertsPerPoly];
     const int nv = poly->vertCount;
+    dtVcopy(closest, pos);
+    if (nv < 1)
+        return;
     for (int i = 0; i < nv; ++i)
         dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    dtVcopy(closest, pos);
     if (distancePtPolyEdgesSqr(pos, verts, nv, edged, edget))
         return;
     int imin = 0;
@@ -39,6 +41,24 @@ void ClosestPointByEdges(const dtMeshTile* tile, const dtPoly* poly, const float
         if (edged[i] < edged[imin])
             imin = i;
     dtVlerp(closest, &verts[imin * 3], &verts[((imin + 1) % nv) * 3], edget[imin]);
+}
+
+// The part of the polygon's edge that a link between two ground polygons
+// covers.
+void GroundPortalOfLink(const dtMeshTile* tile, const dtPoly* poly, const dtLink& link, float* left, float* right)
+{
+    const float* va = &tile->verts[poly->verts[link.edge] * 3];
+    const float* vb = &tile->verts[poly->verts[(link.edge + 1) % poly->vertCount] * 3];
+    dtVcopy(left, va);
+    dtVcopy(right, vb);
+    if (link.side != 0xff && !(link.bmin == 0 && link.bmax == 255))
+    {
+        const float s = 1.0f / 255.0f;
+        const float tmin = link.bmin * s > 0.0f ? link.bmin * s : 0.0f;
+        const float tmax = link.bmax * s < 1.0f ? link.bmax * s : 1.0f;
+        dtVlerp(left, va, vb, tmin);
+        dtVlerp(right, va, vb, tmax);
+    }
 }
 
 bool ClosestHeightOnPolyFan(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height)
@@ -53,11 +73,8 @@ bool ClosestHeightOnPolyFan(const dtMeshTile* tile, const dtPoly* poly, const fl
 
 dtNavMeshQuery* dtAllocNavMeshQuery(const dtNavMesh* nav, int maxNodes)
 {
-    void* block = dtAlloc(sizeof(dtNavMeshQuery));
-    if (block == nullptr)
-        return nullptr;
-    dtNavMeshQuery* query = new (block) dtNavMeshQuery;
-    if (dtStatusFailed(query->init(nav, maxNodes)))
+    dtNavMeshQuery* query = dtNewObject<dtNavMeshQuery>();
+    if (query && dtStatusFailed(query->init(nav, maxNodes)))
     {
         dtFreeNavMeshQuery(query);
         return nullptr;
@@ -65,13 +82,7 @@ dtNavMeshQuery* dtAllocNavMeshQuery(const dtNavMesh* nav, int maxNodes)
     return query;
 }
 
-void dtFreeNavMeshQuery(dtNavMeshQuery* query)
-{
-    if (query == nullptr)
-        return;
-    query->~dtNavMeshQuery();
-    dtFree(query);
-}
+void dtFreeNavMeshQuery(dtNavMeshQuery* query) { dtDeleteObject(query); }
 
 dtNavMeshQuery::dtNavMeshQuery()
     : m_nav(nullptr), m_heightQuery(nullptr), m_status(0), m_lastBestNode(nullptr), m_lastBestNodeCost(0), m_startRef(0),
@@ -299,18 +310,7 @@ dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, dtPolyRef to, float* le
                 }
             return DT_FAILURE | DT_INVALID_PARAM;
         }
-        const int v0 = fromPoly->verts[link->edge];
-        const int v1 = fromPoly->verts[(link->edge + 1) % fromPoly->vertCount];
-        dtVcopy(left, &fromTile->verts[v0 * 3]);
-        dtVcopy(right, &fromTile->verts[v1 * 3]);
-        if (link->side != 0xff && !(link->bmin == 0 && link->bmax == 255))
-        {
-            const float s = 1.0f / 255.0f;
-            const float tmin = link->bmin * s > 0.0f ? link->bmin * s : 0.0f;
-            const float tmax = link->bmax * s < 1.0f ? link->bmax * s : 1.0f;
-            dtVlerp(left, &fromTile->verts[v0 * 3], &fromTile->verts[v1 * 3], tmin);
-            dtVlerp(right, &fromTile->verts[v0 * 3], &fromTile->verts[v1 * 3], tmax);
-        }
+        GroundPortalOfLink(fromTile, fromPoly, *link, left, right);
         return DT_SUCCESS;
     }
 
@@ -332,6 +332,19 @@ dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, dtPolyRef to, float* le
     dtVcopy(left, p);
     dtVcopy(right, p);
     return DT_SUCCESS;
+}
+
+bool dtNavMeshQuery::groundPortal(const dtMeshTile* fromTile, const dtPoly* fromPoly, dtPolyRef to, float* left,
+                                  float* right) const
+{
+    // As getPortalPoints: the first link of the polygon that reaches `to`.
+    for (uint32_t i = fromPoly->firstLink; i != kDtNullLink; i = fromTile->links[i].next)
+        if (fromTile->links[i].ref == to)
+        {
+            GroundPortalOfLink(fromTile, fromPoly, fromTile->links[i], left, right);
+            return true;
+        }
+    return false;
 }
 
 dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef, const float* startPos,
@@ -379,23 +392,49 @@ dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef
     return m_status;
 }
 
-void dtNavMeshQuery::expandSearchNeighbour(const dtLink& link, dtPolyRef parentRef, dtPolyRef bestRef, dtNode* bestNode)
+void dtNavMeshQuery::expandSearchNeighbour(const dtLink& link, dtPolyRef parentRef, const SearchNode& best)
 {
     const dtPolyRef neighbourRef = link.ref;
-    if (!neighbourRef || neighbourRef == parentRef || !passFilter(neighbourRef, m_filter))
+    if (!neighbourRef || neighbourRef == parentRef)
         return;
+    // The neighbour is resolved once and serves the filter, the portal and
+    // the heuristic alike.
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    const dtDynamicOffMeshLink* record = nullptr;
+    if (dtStatusSucceed(m_nav->getTileAndPolyByRef(neighbourRef, &tile, &poly)))
+    {
+        if ((m_filter->getIncludeFlags() & poly->flags) == 0)
+            return;
+    }
+    else
+    {
+        poly = nullptr;
+        record = m_nav->getDynamicOffMeshLink(neighbourRef);
+        if (record == nullptr || (m_filter->getIncludeFlags() & record->areaMask) == 0 || record->firstLink == -1)
+            return;
+    }
     dtNode* node = m_nodePool.getNode(neighbourRef);
     if (node == nullptr)
     {
         m_status |= DT_OUT_OF_NODES;
         return;
     }
+    dtNode* bestNode = best.node;
     if ((node->pidxAndFlags & (DT_NODE_OPEN | DT_NODE_CLOSED)) == 0)
     {
         float left[3], right[3];
-        unsigned char fromType, toType;
-        if (dtStatusFailed(getPortalPoints(bestRef, neighbourRef, left, right, fromType, toType)))
-            return;
+        if (best.poly && poly && best.poly->getType() == DT_POLYTYPE_GROUND && poly->getType() == DT_POLYTYPE_GROUND)
+        {
+            if (!groundPortal(best.tile, best.poly, neighbourRef, left, right))
+                return;
+        }
+        else
+        {
+            unsigned char fromType, toType;
+            if (dtStatusFailed(getPortalPoints(best.ref, neighbourRef, left, right, fromType, toType)))
+                return;
+        }
         float seg[3];
         dtVsub(seg, right, left);
         const float lengthSqr = dtVdot(seg, seg);
@@ -409,20 +448,20 @@ void dtNavMeshQuery::expandSearchNeighbour(const dtLink& link, dtPolyRef parentR
             dtVmad(node->pos, left, seg, t);
         }
     }
-    float cost = bestNode->cost + dtVdist(node->pos, bestNode->pos) * getAreaCost(m_filter, bestRef);
+    float cost = bestNode->cost + dtVdist(node->pos, bestNode->pos) * best.areaCost;
     float heuristic = 0.0f;
     if (neighbourRef == m_endRef)
         cost += dtVdist(m_endPos, node->pos) * getAreaCost(m_filter, neighbourRef);
-    else
+    else if (poly)
     {
         float closest[3];
-        if (dtStatusSucceed(closestPointOnPoly(neighbourRef, m_endPos, closest)))
-            heuristic = dtVdist(m_endPos, closest) * kHeuristicScale;
-        else if (const dtDynamicOffMeshLink* rec = m_nav->getDynamicOffMeshLink(neighbourRef))
-        {
-            const float ds = dtVdist(&rec->pos[0], m_endPos), de = dtVdist(&rec->pos[3], m_endPos);
-            heuristic = ds < de ? ds : de;
-        }
+        closestPointOnPolyInTileExact(tile, poly, m_endPos, closest);
+        heuristic = dtVdist(m_endPos, closest) * kHeuristicScale;
+    }
+    else
+    {
+        const float ds = dtVdist(&record->pos[0], m_endPos), de = dtVdist(&record->pos[3], m_endPos);
+        heuristic = ds < de ? ds : de;
     }
     if (heuristic < m_lastBestNodeCost)
     {
@@ -488,8 +527,8 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         if (const dtNode* parent = m_nodePool.getNodeAtIdx(bestNode->pidx()))
         {
             parentRef = parent->id;
-            if (m_nav->getTileByRef(parentRef) == nullptr ||
-                (!m_nav->isValidPolyRef(parentRef) && m_nav->getDynamicOffMeshLink(parentRef) == nullptr))
+            // Either check finds the parent's tile too.
+            if (!m_nav->isValidPolyRef(parentRef) && m_nav->getDynamicOffMeshLink(parentRef) == nullptr)
             {
                 m_status = DT_FAILURE;
                 if (doneIters)
@@ -497,11 +536,14 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 return m_status;
             }
         }
+        const float bestCost = bestPoly && bestPoly->getType() == DT_POLYTYPE_GROUND ? m_filter->getAreaCost(bestPoly->getArea())
+                                                                                   : getAreaCost(m_filter, bestRef);
+        const SearchNode best = {bestNode, bestRef, bestTile, bestPoly, bestCost};
         for (const dtLink* l = m_nav->getFirstDynamicLink(bestTile, bestRef); l; l = m_nav->getNextDynamicLink(bestTile, l))
-            expandSearchNeighbour(*l, parentRef, bestRef, bestNode);
+            expandSearchNeighbour(*l, parentRef, best);
         if (bestPoly)
             for (uint32_t i = bestPoly->firstLink; i != kDtNullLink; i = bestTile->links[i].next)
-                expandSearchNeighbour(bestTile->links[i], parentRef, bestRef, bestNode);
+                expandSearchNeighbour(bestTile->links[i], parentRef, best);
     }
     if (m_openList.empty())
         m_status = DT_SUCCESS | (m_status & DT_STATUS_DETAIL_MASK);
@@ -538,6 +580,19 @@ dtStatus dtNavMeshQuery::writeReversedPath(dtNode* last, dtPolyRef* path, int* p
     return details;
 }
 
+dtStatus dtNavMeshQuery::finishPath(dtNode* last, dtStatus details, dtPolyRef* path, int* pathCount, int maxPath)
+{
+    if (m_startRef == m_endRef)
+    {
+        path[0] = m_startRef;
+        *pathCount = 1;
+    }
+    else
+        details |= writeReversedPath(last, path, pathCount, maxPath);
+    clearSearchState();
+    return DT_SUCCESS | details;
+}
+
 dtStatus dtNavMeshQuery::finalizeSlicedFindPath(dtPolyRef* path, int* pathCount, int maxPath)
 {
     *pathCount = 0;
@@ -547,19 +602,9 @@ dtStatus dtNavMeshQuery::finalizeSlicedFindPath(dtPolyRef* path, int* pathCount,
         return DT_FAILURE;
     }
     dtStatus details = m_status & DT_STATUS_DETAIL_MASK;
-    if (m_startRef == m_endRef)
-    {
-        path[0] = m_startRef;
-        *pathCount = 1;
-    }
-    else
-    {
-        if (m_lastBestNode->id != m_endRef)
-            details |= DT_PARTIAL_RESULT;
-        details |= writeReversedPath(m_lastBestNode, path, pathCount, maxPath);
-    }
-    clearSearchState();
-    return DT_SUCCESS | details;
+    if (m_startRef != m_endRef && m_lastBestNode->id != m_endRef)
+        details |= DT_PARTIAL_RESULT;
+    return finishPath(m_lastBestNode, details, path, pathCount, maxPath);
 }
 
 dtStatus dtNavMeshQuery::finalizeSlicedFindPathPartial(const dtPolyRef* existing, int existingSize, dtPolyRef* path,
@@ -573,21 +618,11 @@ dtStatus dtNavMeshQuery::finalizeSlicedFindPathPartial(const dtPolyRef* existing
         clearSearchState();
         return DT_FAILURE;
     }
-    dtStatus details = m_status & DT_STATUS_DETAIL_MASK;
-    if (m_startRef == m_endRef)
-    {
-        path[0] = m_startRef;
-        *pathCount = 1;
-    }
-    else
-    {
-        dtNode* node = nullptr;
-        for (int i = existingSize - 1; i >= 0 && node == nullptr; --i)
-            node = m_nodePool.findNode(existing[i]);
-        if (node == nullptr)
-            return DT_FAILURE;
-        details |= writeReversedPath(node, path, pathCount, maxPath);
-    }
-    clearSearchState();
-    return DT_SUCCESS | details;
+    // The path ends at the last polygon of the existing one the search visited.
+    dtNode* node = nullptr;
+    for (int i = existingSize - 1; i >= 0 && node == nullptr && m_startRef != m_endRef; --i)
+        node = m_nodePool.findNode(existing[i]);
+    if (node == nullptr && m_startRef != m_endRef)
+        return DT_FAILURE;
+    return finishPath(node, m_status & DT_STATUS_DETAIL_MASK, path, pathCount, maxPath);
 }

@@ -71,9 +71,20 @@ private:
     dtNavMeshQuery& operator=(const dtNavMeshQuery&) = delete;
 
     dtStatus getPolyHeightInTile(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height) const;
-    void expandSearchNeighbour(const dtLink& link, dtPolyRef parentRef, dtPolyRef bestRef, dtNode* bestNode);
+    // The node being expanded, resolved once for all its neighbours.
+    struct SearchNode
+    {
+        dtNode* node;
+        dtPolyRef ref;
+        const dtMeshTile* tile;
+        const dtPoly* poly; // null for a run-time link
+        float areaCost;
+    };
+    void expandSearchNeighbour(const dtLink& link, dtPolyRef parentRef, const SearchNode& best);
+    bool groundPortal(const dtMeshTile* fromTile, const dtPoly* fromPoly, dtPolyRef to, float* left, float* right) const;
     void clearSearchState();
     dtStatus writeReversedPath(dtNode* last, dtPolyRef* path, int* pathCount, int maxPath);
+    dtStatus finishPath(dtNode* last, dtStatus details, dtPolyRef* path, int* pathCount, int maxPath);
 
     const dtNavMesh* m_nav;
     const dtHeightQuery* m_heightQuery;

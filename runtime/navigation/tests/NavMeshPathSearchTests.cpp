@@ -121,6 +121,20 @@ TEST_F(FloorSearch, UnreachableGoalEndsNearestToIt)
     EXPECT_EQ(DT_FAILURE | DT_INVALID_PARAM, query->initSlicedFindPath(base | 0, base | 30, from, goal, &filter));
 }
 
+TEST_F(FloorSearch, PartialFinalizeEndsAtTheLastVisitedPolygonOfTheOldPath)
+{
+    Build(FloorWithoutCentre());
+    const float goal[3] = {2.5f, 0, 1.5f};
+    ASSERT_EQ(DT_IN_PROGRESS, query->initSlicedFindPath(base | 0, base | 4, from, goal, &filter));
+    ASSERT_EQ(DT_IN_PROGRESS, query->updateSlicedFindPath(2, nullptr)); // polygons 0 and 1 expanded
+    const std::vector<dtPolyRef> old = Polys({0, 3, 5});
+    dtPolyRef path[8];
+    int count = 0;
+    EXPECT_EQ(DT_SUCCESS, query->finalizeSlicedFindPathPartial(old.data(), (int)old.size(), path, &count, 8));
+    EXPECT_EQ(Polys({0, 3}), std::vector<dtPolyRef>(path, path + count));
+    EXPECT_EQ(DT_FAILURE, query->finalizeSlicedFindPathPartial(old.data(), 0, path, &count, 8));
+}
+
 TEST_F(FloorSearch, ExhaustedPoolKeepsSearching)
 {
     Build(FloorWithoutCentre(), 4);
