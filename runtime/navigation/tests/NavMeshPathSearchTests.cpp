@@ -169,6 +169,41 @@ TEST_F(FloorSearch, ShortPortalPutsTheNodeOnItsLeftEnd)
     }
 }
 
+TEST_F(FloorSearch, BakedConnectionsAreTakenWhenCheaperAndCanBeSwitchedOff)
+{
+    NavMeshTileWriter tile = FloorWithoutCentre();
+    NavMeshTileWriter::Connection jump;
+    jump.start = {0.5f, 0, 0.5f};
+    jump.end = {2.5f, 0, 2.5f};
+    jump.costOverride = 0.1f;
+    jump.linkType = 5;
+    tile.connections.push_back(jump);
+    tile.polygons[3].area = 1; // the way round the top costs more, so the detour is one way
+    Build(tile);
+    filter.setAreaCost(1, 10.0f);
+    const float goal[3] = {2.5f, 0, 2.5f};
+    for (int step : kIterationSteps)
+        EXPECT_EQ(Polys({0, 8, 7}), Search(*query, base | 0, base | 7, from, goal, filter, step).path);
+    float left[3], right[3];
+    unsigned char fromType, toType;
+    ASSERT_EQ(DT_SUCCESS, query->getPortalPoints(base | 8, base | 7, left, right, fromType, toType));
+    EXPECT_EQ(1, fromType);
+    EXPECT_EQ(0, toType);
+    EXPECT_EQ(2.5f, left[0]);
+    EXPECT_EQ(2.5f, right[2]);
+    EXPECT_FLOAT_EQ(0.1f, query->getAreaCost(&filter, base | 8));
+
+    ASSERT_EQ(DT_SUCCESS, mesh->setOffMeshConnectionActive(base | 8, 0));
+    uint32_t userId;
+    uint16_t linkType;
+    int activated = 1;
+    ASSERT_TRUE(mesh->getOffMeshLinkInfo(base | 8, &userId, &linkType, &activated));
+    EXPECT_EQ(5, linkType);
+    EXPECT_EQ(0, activated);
+    EXPECT_EQ(Polys({0, 1, 2, 4, 7}), Search(*query, base | 0, base | 7, from, goal, filter, 65535).path);
+    EXPECT_EQ(DT_FAILURE, mesh->setOffMeshConnectionActive(base | 7, 1)) << "not a connection";
+}
+
 TEST_F(FloorSearch, RunTimeLinksJoinIslands)
 {
     NavMeshTileWriter tile = TileAt(0, 0, 3.0f);

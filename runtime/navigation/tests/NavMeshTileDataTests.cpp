@@ -101,6 +101,21 @@ TEST(NavMeshTileData, HandAssembledBytesMatchTheWriterAndLoad)
     EXPECT_EQ(4, back.side);
 }
 
+TEST(NavMeshTileData, ReloadingOneTileOfTheSetRestoresIt)
+{
+    const std::string hex = TwoTileSetHex();
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(hex.data());
+    NavMeshPtr mesh(dtAllocNavMesh());
+    ASSERT_EQ(DT_SUCCESS, mesh->initFromTileSet(bytes, (int)hex.size()));
+    ASSERT_EQ(DT_SUCCESS, mesh->removeTile(3, nullptr, nullptr));
+    EXPECT_EQ(DT_SUCCESS, mesh->ReloadNavMeshSetTile(bytes, (int)hex.size(), 1));
+    EXPECT_EQ(2, mesh->getTileCount());
+    const dtMeshTile* back = mesh->getTileAt(1, 0, 0);
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(1, CountExternalLinks(back, 0)) << "joined to its neighbour again";
+    EXPECT_EQ(DT_FAILURE, mesh->ReloadNavMeshSetTile(bytes, (int)hex.size(), 2));
+}
+
 TEST(NavMeshTileData, MagicVersionAndEmptyRecords)
 {
     NavMeshPtr mesh = MakeMesh(NavParams(1, 1, 4, 4), 4);
