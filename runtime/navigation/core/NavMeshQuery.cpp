@@ -470,7 +470,9 @@ void dtNavMeshQuery::expandSearchNeighbour(const dtLink& link, dtPolyRef parentR
     }
     const float total = cost + heuristic;
     const uint32_t flags = node->pidxAndFlags & (DT_NODE_OPEN | DT_NODE_CLOSED);
-    if (flags != 0 && total >= node->total)
+    // Written as "not smaller" so that a NaN total (coordinates near the float
+    // limit) never reopens a node: the search must end on any mesh.
+    if (flags != 0 && !(total < node->total))
         return;
     node->pidxAndFlags = m_nodePool.getNodeIdx(bestNode) | (flags & DT_NODE_OPEN);
     node->cost = cost;

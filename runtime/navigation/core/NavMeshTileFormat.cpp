@@ -3,6 +3,7 @@
 // checked against the bytes before anything is pointed into them.
 #include "runtime/navigation/core/NavMeshTileFormat.h"
 
+#include <cmath>
 #include <cstring>
 
 int64_t dtTileDataSizeForHeader(const dtMeshHeader& h)
@@ -21,6 +22,16 @@ int64_t dtTileDataSizeForHeader(const dtMeshHeader& h)
 namespace
 {
 const dtStatus kBadTile = DT_FAILURE | DT_INVALID_PARAM;
+
+// Non-finite positions make every cost NaN, and a search over NaN costs never
+// settles; the stored floats must all be finite.
+bool AllFinite(const float* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]))
+            return false;
+    return true;
+}
 
 bool NeighbourEntryValid(uint16_t nei, int32_t polyCount)
 {
@@ -98,6 +109,11 @@ dtStatus dtCheckTileData(const uint8_t* data, int dataSize, uint32_t polyLimit)
 
     if (CheckPolys(h, polys, details, tris) != DT_SUCCESS)
         return kBadTile;
+    const float* headerFloats = &h.walkableHeight;
+    if (!AllFinite(headerFloats, 10) || !AllFinite(reinterpret_cast<const float*>(data + sizeof(dtMeshHeader)), 3 * (size_t)h.vertCount) ||
+        !AllFinite(reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(details) + sizeof(dtPolyDetail) * (size_t)h.detailMeshCount),
+                   3 * (size_t)h.detailVertCount))
+        return kBadTile;
     for (int32_t n = 0; n < h.bvNodeCount; ++n)
     {
         const int32_t i = nodes[n].i;
@@ -110,6 +126,9 @@ dtStatus dtCheckTileData(const uint8_t* data, int dataSize, uint32_t polyLimit)
         if (con.poly < h.offMeshBase || con.poly >= (int64_t)h.offMeshBase + h.offMeshConCount)
             return kBadTile;
         if (polys[con.poly].getType() != DT_POLYTYPE_OFFMESH_CONNECTION || (con.side > 7 && con.side != 0xFF))
+            return kBadTile;
+        // A negative traversal cost would let the search relax a cycle for ever.
+        if (!AllFinite(con.pos, 8) || con.rad < 0.0f || (con.costOverride < 0.0f && con.costOverride != -1.0f))
             return kBadTile;
     }
     return DT_SUCCESS;

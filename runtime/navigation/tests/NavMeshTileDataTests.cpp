@@ -200,6 +200,9 @@ TEST(NavMeshTileData, CorruptBlobsAreRefusedAndNothingIsAdded)
         {"connections past the polygons", [&](std::string& b) { put32(b, 56, header.polyCount); }},
         {"connection on a ground polygon", [&](std::string& b) { put16(b, cons + 32, 0); }},
         {"escape past the tree", [&](std::string& b) { put32(b, nodes + 12, -(header.bvNodeCount + 1)); }},
+        {"NaN vertex", [&](std::string& b) { put32(b, verts + 4, 0x7fc00000); }},
+        {"infinite climb", [&](std::string& b) { put32(b, 72, 0x7f800000); }},
+        {"negative connection cost", [&](std::string& b) { put32(b, cons + 28, (int32_t)0xc0a00000); }},
         {"leaf past the polygons", [&](std::string& b) { put32(b, nodes + 16 * (size_t)(header.bvNodeCount - 1) + 12, header.polyCount); }},
     };
     for (const Case& c : cases)
