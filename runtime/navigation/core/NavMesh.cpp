@@ -123,8 +123,6 @@ uint8_t QuantizeEdgeFraction(float t)
 
 } // namespace
 
-const dtPolyDetail* dtTileDetailOf(const dtMeshTile* tile, uint32_t ip) { return &tile->detailMeshes[ip]; }
-
 dtNavMesh* dtAllocNavMesh() { return dtNewObject<dtNavMesh>(); }
 
 void dtFreeNavMesh(dtNavMesh* mesh) { dtDeleteObject(mesh); }
@@ -909,15 +907,12 @@ void dtNavMesh::closestPointOnPolyInTile(const dtMeshTile* tile, uint32_t ip, co
             consider(p0, &tile->verts[poly->verts[i] * 3], &tile->verts[poly->verts[i + 1] * 3]);
         return;
     }
-    const dtPolyDetail* pd = dtTileDetailOf(tile, ip);
+    const dtPolyDetail* pd = dtTileDetailOf(tile, poly);
     dtVcopy(closest, &tile->verts[poly->verts[0] * 3]);
     for (int j = 0; j < pd->triCount; ++j)
     {
-        const uint16_t* t = &tile->detailTris[(pd->triBase + j) * 4];
         const float* v[3];
-        for (int k = 0; k < 3; ++k)
-            v[k] = t[k] < poly->vertCount ? &tile->verts[poly->verts[t[k]] * 3]
-                                          : &tile->detailVerts[(pd->vertBase + (t[k] - poly->vertCount)) * 3];
+        dtDetailTriangleVerts(tile, poly, j, v);
         consider(v[0], v[1], v[2]);
     }
 }

@@ -237,5 +237,15 @@ private:
 dtNavMesh* dtAllocNavMesh();
 void dtFreeNavMesh(dtNavMesh* mesh);
 
-// Pure helpers of the tile blob layout shared with the query.
-const dtPolyDetail* dtTileDetailOf(const dtMeshTile* tile, uint32_t ip);
+// The three corners of detail triangle `tri` of a ground polygon: indices
+// below the polygon's vertex count name its vertices, the rest the sub-mesh's
+// extra vertices.
+inline const dtPolyDetail* dtTileDetailOf(const dtMeshTile* tile, const dtPoly* poly) { return &tile->detailMeshes[poly - tile->polys]; }
+inline void dtDetailTriangleVerts(const dtMeshTile* tile, const dtPoly* poly, int tri, const float* v[3])
+{
+    const dtPolyDetail* pd = dtTileDetailOf(tile, poly);
+    const uint16_t* t = &tile->detailTris[(pd->triBase + (uint32_t)tri) * 4];
+    for (int k = 0; k < 3; ++k)
+        v[k] = t[k] < poly->vertCount ? &tile->verts[poly->verts[t[k]] * 3]
+                                      : &tile->detailVerts[(pd->vertBase + (t[k] - poly->vertCount)) * 3];
+}

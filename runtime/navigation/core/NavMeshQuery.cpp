@@ -186,16 +186,13 @@ dtStatus dtNavMeshQuery::getPolyHeightInTile(const dtMeshTile* tile, const dtPol
         return m_heightQuery->getHeight(tile, poly, pos, height);
     if (tile->header->flags & kDtTileFlagHeightMesh)
         return DT_FAILURE;
-    const dtPolyDetail* pd = dtTileDetailOf(tile, (uint32_t)(poly - tile->polys));
+    const dtPolyDetail* pd = dtTileDetailOf(tile, poly);
     if (pd->triCount == 0)
         return DT_FAILURE | DT_INVALID_PARAM;
     for (int j = 0; j < pd->triCount; ++j)
     {
-        const uint16_t* t = &tile->detailTris[(pd->triBase + j) * 4];
         const float* v[3];
-        for (int k = 0; k < 3; ++k)
-            v[k] = t[k] < poly->vertCount ? &tile->verts[poly->verts[t[k]] * 3]
-                                          : &tile->detailVerts[(pd->vertBase + (t[k] - poly->vertCount)) * 3];
+        dtDetailTriangleVerts(tile, poly, j, v);
         float h;
         if (closestHeightPointTriangle(pos, v[0], v[1], v[2], h))
         {
