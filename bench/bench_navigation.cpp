@@ -370,5 +370,5 @@ void BM_SlicedPathSearch(benchmark::State& state)
         });
     state.counters["path polygons"] = (double)polygons / kPairs;
 }
-BENCHMARK(BM_SlicedPathSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SlicedPathSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 } // namespace
