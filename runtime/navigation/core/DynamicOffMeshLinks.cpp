@@ -200,6 +200,10 @@ dtPolyRef dtNavMesh::AddDynamicOffMeshLink(const float* start, const float* end,
         return 0;
     if (store.recordFreeList < 0 && !GrowPool(store.records, store.recordCapacity, store.recordFreeList))
         return 0;
+    // The pool outlives the slot's tiles: records grown under a tile with few
+    // polygons may not fit beside a later one with more.
+    if ((uint64_t)polyCount + (uint64_t)store.recordFreeList >= (1ull << m_polyBits))
+        return 0;
     // Every link the record needs is taken before anything is chained, so a
     // pool that cannot grow leaves the stores as they were.
     int32_t taken[3];

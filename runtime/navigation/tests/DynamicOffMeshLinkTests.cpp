@@ -114,3 +114,38 @@ TEST_F(DynamicOffMeshLinks, CostOverrideAndStaleReferences)
     EXPECT_FALSE(mesh->decodeDynamicLinkRef(link, tileIndex, recordIndex));
 }
 } // namespace
+
+// Records stay with the slot when its tile goes; a later tile with more
+// polygons must not hand out references that spill into the tile field.
+TEST(DynamicOffMeshLinkReferences, RecordsKeptFromASmallerTileStayInThePolygonField)
+{
+    NavMeshPtr mesh = MakeMesh(NavParams(3, 3, 8, 16), 8);
+    NavMeshTileWriter small = TileAt(0, 0, 3.0f);
+    small.AddQuadGrid(1, 1, 0.0f, [](int, int) { return false; });
+    dtTileRef tileRef = 0;
+    ASSERT_EQ(DT_SUCCESS, AddTile(*mesh, small.Build(), &tileRef));
+    const float start[3] = {0.5f, 0, 0.5f}, end[3] = {2.5f, 0, 2.5f};
+    int added = 0;
+    while (added < 16 && mesh->AddDynamicOffMeshLink(start, end, 1, 1, 0) != 0)
+        ++added;
+    ASSERT_EQ(8, added) << "the pool grows while polyCount + capacity fits";
+
+    ASSERT_EQ(DT_SUCCESS, mesh->removeTile(tileRef, nullptr, nullptr));
+    NavMeshTileWriter big = TileAt(0, 0, 3.0f);
+    big.AddQuadGrid(3, 3, 0.0f, [](int, int) { return false; });
+    ASSERT_EQ(DT_SUCCESS, AddTile(*mesh, big.Build(), &tileRef));
+    const uint32_t slot = mesh->decodePolyIdTile(tileRef);
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE(i);
+        const dtPolyRef link = mesh->AddDynamicOffMeshLink(start, end, 1, 1, 0);
+        if (i < 7)
+        {
+            ASSERT_NE(0u, link);
+        }
+        if (link == 0)
+            continue;
+        EXPECT_EQ(slot, mesh->decodePolyIdTile(link));
+        EXPECT_NE(nullptr, mesh->getDynamicOffMeshLink(link));
+    }
+}
