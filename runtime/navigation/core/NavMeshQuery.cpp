@@ -595,7 +595,8 @@ dtStatus dtNavMeshQuery::finishPath(dtNode* last, dtStatus details, dtPolyRef* p
 dtStatus dtNavMeshQuery::finalizeSlicedFindPath(dtPolyRef* path, int* pathCount, int maxPath)
 {
     *pathCount = 0;
-    if (dtStatusFailed(m_status) || maxPath <= 0 || path == nullptr)
+    // A cleared state (no search begun, or one already finalized) has no path.
+    if (m_status == 0 || dtStatusFailed(m_status) || maxPath <= 0 || path == nullptr)
     {
         clearSearchState();
         return DT_FAILURE;
@@ -612,7 +613,7 @@ dtStatus dtNavMeshQuery::finalizeSlicedFindPathPartial(const dtPolyRef* existing
     *pathCount = 0;
     if (existingSize <= 0 || maxPath <= 0 || path == nullptr)
         return DT_FAILURE;
-    if (dtStatusFailed(m_status))
+    if (m_status == 0 || dtStatusFailed(m_status))
     {
         clearSearchState();
         return DT_FAILURE;

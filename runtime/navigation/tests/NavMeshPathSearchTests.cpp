@@ -135,6 +135,23 @@ TEST_F(FloorSearch, PartialFinalizeEndsAtTheLastVisitedPolygonOfTheOldPath)
     EXPECT_EQ(DT_FAILURE, query->finalizeSlicedFindPathPartial(old.data(), 0, path, &count, 8));
 }
 
+// Once finalized, the state is cleared: finalizing again has no search to
+// report and must not hand back a path.
+TEST_F(FloorSearch, FinalizeWithoutASearchFails)
+{
+    Build(FloorWithoutCentre());
+    const float goal[3] = {2.5f, 0, 1.5f};
+    ASSERT_EQ(DT_SUCCESS, Search(*query, base | 0, base | 4, from, goal, filter, 65535).finalize);
+    const std::vector<dtPolyRef> old = Polys({0, 1});
+    dtPolyRef path[8];
+    int count = 5;
+    EXPECT_EQ(DT_FAILURE, query->finalizeSlicedFindPath(path, &count, 8));
+    EXPECT_EQ(0, count);
+    count = 5;
+    EXPECT_EQ(DT_FAILURE, query->finalizeSlicedFindPathPartial(old.data(), (int)old.size(), path, &count, 8));
+    EXPECT_EQ(0, count);
+}
+
 TEST_F(FloorSearch, ExhaustedPoolKeepsSearching)
 {
     Build(FloorWithoutCentre(), 4);
