@@ -737,7 +737,7 @@ void dtNavMesh::connectExtOffMeshLinks(dtMeshTile* tile, dtMeshTile* target, int
 
 void dtNavMesh::unconnectExtLinks(dtMeshTile* tile, dtMeshTile* target)
 {
-    if (tile == nullptr || target == nullptr)
+    if (tile == nullptr || target == nullptr || tile == target)
         return;
     const uint32_t targetNum = (uint32_t)tileIndex(target);
     for (int i = 0; i < tile->header->polyCount; ++i)
@@ -748,7 +748,10 @@ void dtNavMesh::unconnectExtLinks(dtMeshTile* tile, dtMeshTile* target)
         while (j != kDtNullLink)
         {
             const uint32_t next = tile->links[j].next;
-            if (tile->links[j].side != 0xff && decodePolyIdTile(tile->links[j].ref) == targetNum)
+            // Every link of a tile that names another slot goes with that
+            // slot's tile, whatever its side: a connection landing from a
+            // tile of the same cell links back with side 0xff.
+            if (decodePolyIdTile(tile->links[j].ref) == targetNum)
             {
                 if (pj == kDtNullLink)
                     poly->firstLink = next;

@@ -175,3 +175,36 @@ TEST(NavMeshTiledMesh, LinkStoreFailureLeavesNothingAdded)
     EXPECT_EQ(1u, mesh->decodePolyIdTile(ref)) << "the slot stayed at the head of the free list";
 }
 } // namespace
+
+// A connection of one layer landing in another layer of the same cell leaves a
+// link in the landing tile that points across; it must go with the tile that
+// owns the connection, or every add and remove strands one more link.
+TEST(NavMeshTiledMesh, LayerConnectionsReturnTheirLinksWhenTheLayerGoes)
+{
+    NavMeshPtr mesh = MakeMesh(NavParams(3, 3, 4, 16), 4);
+    NavMeshTileWriter ground = TileAt(0, 0, 3.0f);
+    ground.AddQuadGrid(1, 1, 0.0f, [](int, int) { return false; });
+    ground.spareLinks = 4;
+    ASSERT_EQ(DT_SUCCESS, AddTile(*mesh, ground.Build()));
+    const dtMeshTile* kept = mesh->getTileAt(0, 0, 0);
+    const int freeLinks = CountFree(kept);
+
+    NavMeshTileWriter upper = TileAt(0, 0, 3.0f);
+    upper.layer = 1;
+    upper.AddQuadGrid(1, 1, 0.0f, [](int, int) { return false; });
+    NavMeshTileWriter::Connection down;
+    down.start = {0.5f, 0, 0.5f};
+    down.end = {2.5f, 0, 2.5f};
+    down.side = 3; // the side a tile of the same cell lands
+    upper.connections.push_back(down);
+    const std::string blob = upper.Build();
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        dtTileRef ref = 0;
+        ASSERT_EQ(DT_SUCCESS, AddTile(*mesh, blob, &ref));
+        ASSERT_EQ(freeLinks - 1, CountFree(kept)) << "the bidirectional end links back into the upper layer";
+        ASSERT_EQ(DT_SUCCESS, mesh->removeTile(ref, nullptr, nullptr));
+        EXPECT_EQ(freeLinks, CountFree(kept));
+    }
+}
