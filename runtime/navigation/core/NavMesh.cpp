@@ -874,7 +874,7 @@ dtPolyRef dtNavMesh::findNearestPolyInTile(const dtMeshTile* tile, const float* 
     auto closest = [this](const dtMeshTile* t, const dtPoly* p, const float* pos, float* out) {
         closestPointOnPolyInTile(t, (uint32_t)(p - t->polys), pos, out);
     };
-    dtNearestPolyCallback<decltype(closest)> nearest(closest, center, 0xffffffffu);
+    dtNearestPolyCallback<decltype(closest)> nearest(closest, center, 0, false);
     queryPolygonsInTile(tile, center, extents, &nearest);
     if (nearest.m_NearestRef && nearestPt)
         dtVcopy(nearestPt, nearest.m_NearestPoint);

@@ -81,22 +81,22 @@ public:
 };
 
 // Keeps the polygon whose closest point (by the given rule) lies nearest to
-// a centre, among those sharing a flag with the include mask; the first found
-// wins ties. The mesh's and the query's nearest-polygon searches differ only in
-// the rule and the mask.
+// a centre, among those sharing a flag with the include mask (or among all,
+// without one); the first found wins ties. The mesh's and the query's
+// nearest-polygon searches differ only in the rule and the mask.
 template<class ClosestPoint>
 class dtNearestPolyCallback : public dtQueryCallback
 {
 public:
-    dtNearestPolyCallback(ClosestPoint closest, const float* center, uint32_t includeFlags)
-        : m_Closest(closest), m_Center(center), m_IncludeFlags(includeFlags)
+    dtNearestPolyCallback(ClosestPoint closest, const float* center, uint32_t includeFlags, bool masked = true)
+        : m_Closest(closest), m_Center(center), m_IncludeFlags(includeFlags), m_Masked(masked)
     {
     }
     void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override
     {
         for (int i = 0; i < count; ++i)
         {
-            if ((polys[i]->flags & m_IncludeFlags) == 0)
+            if (m_Masked && (polys[i]->flags & m_IncludeFlags) == 0)
                 continue;
             float closest[3];
             m_Closest(tile, polys[i], m_Center, closest);
@@ -118,6 +118,7 @@ private:
     ClosestPoint m_Closest;
     const float* m_Center;
     uint32_t m_IncludeFlags;
+    bool m_Masked;
 };
 
 class dtNavMesh

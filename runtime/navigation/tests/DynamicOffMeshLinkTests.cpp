@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 namespace
 {
 NavMeshTileWriter FullFloor(int x, int y)
@@ -148,4 +151,25 @@ TEST(DynamicOffMeshLinkReferences, RecordsKeptFromASmallerTileStayInThePolygonFi
         EXPECT_EQ(slot, mesh->decodePolyIdTile(link));
         EXPECT_NE(nullptr, mesh->getDynamicOffMeshLink(link));
     }
+}
+
+// Landing looks at every polygon of the tile, whatever its flags: a polygon
+// switched off for every filter still takes a link's end.
+TEST(DynamicOffMeshLinkLanding, DisabledPolygonsStillTakeTheEnds)
+{
+    NavMeshPtr mesh = MakeMesh(NavParams(3, 3, 8, 64), 8);
+    std::string blob = FloorWithoutCentre().Build();
+    dtMeshHeader header;
+    memcpy(&header, blob.data(), sizeof(header));
+    const uint32_t noFlags = 0;
+    const size_t firstPolyFlags = sizeof(dtMeshHeader) + 12 * (size_t)header.vertCount + offsetof(dtPoly, flags);
+    memcpy(&blob[firstPolyFlags], &noFlags, 4);
+    dtTileRef base = 0;
+    ASSERT_EQ(DT_SUCCESS, AddTile(*mesh, blob, &base));
+    const float start[3] = {0.5f, 0, 0.5f}, end[3] = {2.5f, 0, 2.5f};
+    const dtPolyRef link = mesh->AddDynamicOffMeshLink(start, end, 1, 0, 0);
+    ASSERT_NE(0u, link);
+    const dtLink* first = mesh->getFirstDynamicLink(mesh->getTileByRef(base), base | 0);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(link, first->ref);
 }
