@@ -262,8 +262,17 @@ dtStatus dtNavMesh::initFromTileSet(const uint8_t* data, int dataSize)
     const dtStatus status = init(&header.params, header.numTiles);
     if (dtStatusFailed(status))
         return status;
+    const dtStatus loaded = addSetTiles(data, dataSize, header.numTiles);
+    // A set that fails part way is refused whole: no mesh of half its tiles.
+    if (dtStatusFailed(loaded))
+        destroy();
+    return loaded;
+}
+
+dtStatus dtNavMesh::addSetTiles(const uint8_t* data, int dataSize, int numTiles)
+{
     int64_t offset = sizeof(dtTileSetHeader);
-    for (int i = 0; i < header.numTiles; ++i)
+    for (int i = 0; i < numTiles; ++i)
     {
         dtTileSetRecordHeader record;
         if (!ReadRecord(data, dataSize, offset, record))

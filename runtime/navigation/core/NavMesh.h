@@ -212,6 +212,7 @@ private:
                             float* conarea, int maxcon) const;
     int tileIndex(const dtMeshTile* tile) const { return (int)(tile - m_tiles); }
 
+    dtStatus addSetTiles(const uint8_t* data, int dataSize, int numTiles);
     void advanceChangeCounter();
     bool prepareLinkStore(int slot, int polyCount);
     void unconnectDynamicLinksAround(dtMeshTile* tile);

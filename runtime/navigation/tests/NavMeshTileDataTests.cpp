@@ -147,9 +147,13 @@ TEST(NavMeshTileData, MagicVersionAndEmptyRecords)
     skipped.records = {{0, UnitQuad(0).Build()}, {5, ""}, {6, UnitQuad(1).Build()}};
     EXPECT_EQ(std::make_pair(DT_SUCCESS, 1), load(skipped.Build()));
 
-    // A record claiming more bytes than are left.
+    // A record claiming more bytes than are left, after a good one: the set
+    // is refused whole.
     std::string cut = set.substr(0, set.size() - 1);
-    EXPECT_EQ(DT_FAILURE | DT_INVALID_PARAM, load(cut).first);
+    EXPECT_EQ(std::make_pair(DT_FAILURE | DT_INVALID_PARAM, 0), load(cut));
+    std::string badSecond = set;
+    badSecond[badSecond.size() - 4] = 9; // the last detail triangle names a vertex past its polygon
+    EXPECT_EQ(std::make_pair(DT_FAILURE | DT_INVALID_PARAM, 0), load(badSecond));
 }
 
 // A tile with every array present: quads, a detail fan, a BV tree and one
