@@ -332,6 +332,11 @@ dtStatus dtNavMesh::AddNavMeshTile(uint8_t* data, int dataSize, int flags, dtTil
     dtMeshHeader* header = reinterpret_cast<dtMeshHeader*>(data);
     if (getTileAt(header->x, header->y, header->layer))
         return DT_FAILURE;
+    // Joining and unjoining see at most kDtMaxTilesPerCell tiles of a cell:
+    // a tile past them would keep links to neighbours removed since.
+    dtMeshTile* cell[kDtMaxTilesPerCell];
+    if (getTilesAt(header->x, header->y, cell, kDtMaxTilesPerCell) == kDtMaxTilesPerCell)
+        return DT_FAILURE | DT_INVALID_PARAM;
 
     // Find the slot without taking it yet: nothing may change before the
     // link store's heads exist.

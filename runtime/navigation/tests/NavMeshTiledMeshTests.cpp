@@ -208,3 +208,19 @@ TEST(NavMeshTiledMesh, LayerConnectionsReturnTheirLinksWhenTheLayerGoes)
         EXPECT_EQ(freeLinks, CountFree(kept));
     }
 }
+
+// Joining and unjoining walk at most 32 tiles of a cell; a 33rd would keep
+// links to tiles removed beside it, so it is refused.
+TEST(NavMeshTiledMesh, ACellHoldsAtMost32Layers)
+{
+    NavMeshPtr mesh = MakeMesh(NavParams(3, 3, 64, 16), 64);
+    NavMeshTileWriter tile = FloorWithoutCentre();
+    for (int layer = 0; layer < kDtMaxTilesPerCell; ++layer)
+    {
+        tile.layer = layer;
+        ASSERT_EQ(DT_SUCCESS, AddTile(*mesh, tile.Build())) << layer;
+    }
+    tile.layer = kDtMaxTilesPerCell;
+    EXPECT_EQ(DT_FAILURE | DT_INVALID_PARAM, AddTile(*mesh, tile.Build()));
+    EXPECT_EQ(kDtMaxTilesPerCell, mesh->getTileCount());
+}
