@@ -177,6 +177,60 @@ TEST(TavrineController, LayersBlendUnderMasks)
     EXPECT_EQ(animator.workspace->m_ControllerWorkspace->m_ClipInfoCount, 2u);
 }
 
+TEST(TavrineController, PositionsAndRotationsBlendStraightFromTheCurves)
+{
+    // The tree's clips animate one position (curves 0-2) and one rotation
+    // (curves 3-6); a scale no clip animates keeps its default.
+    memory::ChainedAllocator allocator(1 << 16);
+    controllertest::Controller controller = controllertest::Build({ 3, 7, -1 }, allocator);
+    const uint32_t types[] = { kPositionType, kQuaternionType, kScaleType };
+    controller.animated = ValueArrayConstant::CreateFromTypes(types, 3, allocator);
+    controller.animatedDefaults = ValueArrayConstant::InstantiateValueArray(*controller.animated, allocator);
+    for (uint32_t k = 0; k < controller.set->m_ClipCount; ++k)
+    {
+        AnimationSetClip& clip = controller.set->m_ClipArray[k];
+        clip.m_FloatCurves = nullptr;
+        clip.m_PositionCurves = CreateRecords<int16_t>(allocator, 1);
+        clip.m_QuaternionCurves = CreateRecords<int16_t>(allocator, 1);
+        clip.m_ScaleCurves = CreateRecords<int16_t>(allocator, 1);
+        clip.m_PositionCurves[0] = 0;
+        clip.m_QuaternionCurves[0] = 3;
+        clip.m_ScaleCurves[0] = -1;
+    }
+    ValueArrayMask* mask = ValueArrayMask::Create(*controller.animated, allocator);
+    ValueArrayMask::Fill(*mask, 1);
+    controller.set->m_LayerMaskArray[0] = mask;
+    const struct
+    {
+        float parameter;
+        math::float4 position, rotation; // the rotation before normalising
+        bool normalised;
+    } cases[] = {
+        // The first clip alone: its values as they are.
+        { 0.0f, { 0.25f, 1.25f, 2.25f, 0 }, { 3.25f, 4.25f, 5.25f, 6.25f }, false },
+        // Clips 1 and 2 halfway: the weighted sums, the rotation normalised.
+        { 1.5f, { 15.25f, 16.25f, 17.25f, 0 }, { 18.25f, 19.25f, 20.25f, 21.25f }, true },
+    };
+    for (const auto& c : cases)
+    {
+        controllertest::Animator animator;
+        ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+        animator.ControllerState().m_Values->m_FloatValues[0] = c.parameter;
+        animator.Frame(0.25f);
+        const math::float4 p = animator.values->m_PositionValues[0];
+        const math::float4 q = animator.values->m_QuaternionValues[0];
+        const math::float4 s = animator.values->m_ScaleValues[0];
+        const float r = c.normalised ? 1.0f / std::sqrt(math::dot4(c.rotation, c.rotation)) : 1.0f;
+        EXPECT_NEAR(p.x, c.position.x, 1e-4f) << c.parameter;
+        EXPECT_NEAR(p.z, c.position.z, 1e-4f) << c.parameter;
+        EXPECT_EQ(p.w, 0.0f) << c.parameter;
+        EXPECT_NEAR(q.x, c.rotation.x * r, 1e-5f) << c.parameter;
+        EXPECT_NEAR(q.w, c.rotation.w * r, 1e-5f) << c.parameter;
+        EXPECT_EQ(s.x, 1.0f) << c.parameter;
+        animator.Destroy(allocator);
+    }
+}
+
 TEST(TavrineController, TriggersEmptyLayersAndThePivot)
 {
     // Two machines whose states leave on the same trigger: both see it, and
