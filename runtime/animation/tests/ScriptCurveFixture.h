@@ -4,8 +4,10 @@
 #pragma once
 
 #include "runtime/core/files/BaseDirectory.h"
+#include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingRuntime.h"
@@ -21,16 +23,22 @@ inline std::string ScriptFixtureData() { return std::string(QORTA_SCRIPTING_FIXT
 
 inline bool StartScriptRuntimeOnce()
 {
+    // Another test program's suite may have started the one runtime of the process.
     static const bool started = [] {
+        if (IsScriptingRuntimeRunning())
+            return true;
         EngineString managed = (ScriptFixtureData() + "/Managed").c_str();
         return InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed);
     }();
     return started;
 }
 
-class ScriptCurveTest : public SceneTest
+// The script classes registered, the runtime started and the engine
+// assembly loaded with the fixture's own.
+class ScriptFixtureTest : public SceneTest
 {
 protected:
+    explicit ScriptFixtureTest(const char* assembly, const char* nameSpace) : m_Assembly(assembly), m_Namespace(nameSpace) {}
     void AddStandIns(std::vector<StandInClass>&) override
     {
         RegisterClassCallbacks(kClassTextAsset, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
@@ -47,28 +55,47 @@ protected:
         SetBaseDirectory(ScriptFixtureData());
         testing::internal::CaptureStdout();
         m_Manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
-        m_Manager->SetAssemblyNames({"QortaEngine.dll", "", "ScriptFieldsFixture.dll"});
+        m_Manager->SetAssemblyNames({"QortaEngine.dll", "", m_Assembly});
         const int reload = m_Manager->ReloadAssembly();
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(kReloadSucceeded, reload);
+    }
+    MonoClass* FixtureClass(const char* className) { return m_Manager->FindClass(m_Assembly, m_Namespace, className); }
+    MonoBehaviour* AddScriptTo(Qorta::GameObject& gameObject, const char* className)
+    {
+        MonoClass* klass = FixtureClass(className);
+        EXPECT_NE(klass, nullptr) << className;
+        EngineString error;
+        Object* added = AddComponentByClassID(gameObject, kClassMonoBehaviour, reinterpret_cast<ScriptingClass*>(klass), &error);
+        EXPECT_TRUE(error.empty()) << error.c_str();
+        return AsMonoBehaviour(added);
+    }
+
+    MonoManager* m_Manager = nullptr;
+
+private:
+    const char* m_Assembly;
+    const char* m_Namespace;
+};
+
+// The script-field fixtures below a root's "brain" child.
+class ScriptCurveTest : public ScriptFixtureTest
+{
+protected:
+    ScriptCurveTest() : ScriptFixtureTest("ScriptFieldsFixture.dll", "FieldFixtures") {}
+    void SetUp() override
+    {
+        ScriptFixtureTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_Root = TransformOf(NewObject("root"));
         m_Brain = NewChild(m_Root, "brain");
     }
     MonoBehaviour* AddScript(Transform* transform, const char* className)
     {
-        MonoClass* klass = m_Manager->FindClass("ScriptFieldsFixture.dll", "FieldFixtures", className);
-        EXPECT_NE(klass, nullptr) << className;
-        EngineString error;
-        Object* added = AddComponentByClassID(*transform->GetGameObjectPtr(), kClassMonoBehaviour,
-                                              reinterpret_cast<ScriptingClass*>(klass), &error);
-        EXPECT_TRUE(error.empty()) << error.c_str();
-        return AsMonoBehaviour(added);
+        return AddScriptTo(*transform->GetGameObjectPtr(), className);
     }
-    PPtr<MonoScript> ScriptOf(const char* className)
-    {
-        return PPtr<MonoScript>(
-            FindOrCreateMonoScriptForClass(m_Manager->FindClass("ScriptFieldsFixture.dll", "FieldFixtures", className)));
-    }
+    PPtr<MonoScript> ScriptOf(const char* className) { return PPtr<MonoScript>(FindOrCreateMonoScriptForClass(FixtureClass(className))); }
     template<class T>
     static T FieldValue(MonoBehaviour* behaviour, const char* name)
     {
@@ -78,7 +105,6 @@ protected:
         return value;
     }
 
-    MonoManager* m_Manager = nullptr;
     Transform* m_Root = nullptr;
     Transform* m_Brain = nullptr;
 };
