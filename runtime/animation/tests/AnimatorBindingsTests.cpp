@@ -8,8 +8,6 @@
 
 #include <cmath>
 
-QORTA_IMPLEMENT_OBJECT_SERIALIZE(DrivenFields)
-
 using namespace tavrine;
 
 namespace
