@@ -511,12 +511,15 @@ struct MergedNotifications
     }
 };
 
+// A RectTransform takes the deferred setters' comparison; no write, even
+// one of a job, touches the Transforms below its own (another job may be
+// writing a nested animator's hierarchy there).
 void WriteTransformValue(Transform& transform, int kind, const math::float4& value, bool checked)
 {
     if (kind == 1)
     {
         if (checked)
-            transform.SetLocalPositionDeferred(ToVector(value));
+            transform.WriteAnimatedLocalPositionIfMoved(ToVector(value));
         else
             transform.WriteAnimatedLocalPosition(ToVector(value));
     }
@@ -524,14 +527,14 @@ void WriteTransformValue(Transform& transform, int kind, const math::float4& val
     {
         const Quaternionf q = NormalizedRotation(value);
         if (checked)
-            transform.SetLocalRotationDeferred(q);
+            transform.WriteAnimatedLocalRotationIfMoved(q);
         else
             transform.WriteAnimatedLocalRotation(q);
     }
     else if (kind == 3)
     {
         if (checked)
-            transform.SetLocalScaleDeferred(ToVector(value));
+            transform.WriteAnimatedLocalScaleIfMoved(ToVector(value));
         else
             transform.WriteAnimatedLocalScale(ToVector(value));
     }

@@ -31,7 +31,7 @@ class AnimatorBindingsConcurrency : public AnimatorBindingsTest
 protected:
     // A chain of transforms below root, each with a position and a rotation
     // curve.
-    AnimatorJob NewAnimator(Transform* root, int links, float seed)
+    AnimatorJob NewAnimator(Transform* root, int links, float seed, bool rect = false)
     {
         HandMadeClipSet& hand = *m_Sets.emplace_back(std::make_unique<HandMadeClipSet>());
         std::string path;
@@ -40,7 +40,7 @@ protected:
         for (int l = 0; l < links; ++l)
         {
             const std::string name = "link" + std::to_string(l);
-            at = NewChild(at, name.c_str());
+            at = rect ? NewRectChild(at, name.c_str()) : NewChild(at, name.c_str());
             path += (l == 0 ? "" : "/") + name;
             paths.push_back(path);
         }
@@ -71,6 +71,14 @@ TEST_F(AnimatorBindingsConcurrency, WorkersWriteWhatTheInlineStepWrites)
     for (int a = 0; a < 6; ++a)
         jobs.push_back(NewAnimator(TransformOf(NewObject(("animator" + std::to_string(a)).c_str())), 8, 2.0f + a));
     ASSERT_EQ(jobs[0].set->transformTargetCount, 12u); // none of the nested chain
+    // A UI panel's animator and one nested below the panel's first link,
+    // both writing RectTransforms through the comparing writes.
+    jobs.push_back(NewAnimator(NewRectChild(nullptr, "panel"), 3, 3.5f, true));
+    Transform* nestedPanel =
+        NewRectChild(static_cast<Transform*>(jobs.back().set->transformTargets[0].targetObject), "nestedPanel");
+    Add<Qorta::Component>(nestedPanel->GetGameObjectPtr(), kClassAnimator);
+    jobs.push_back(NewAnimator(nestedPanel, 3, 4.5f, true));
+    ASSERT_TRUE(jobs.back().set->rectTransform);
 
     std::vector<Transform*> written;
     for (const AnimatorJob& job : jobs)

@@ -172,6 +172,16 @@ protected:
         avatar.m_HumanSkeletonIndexCount = (uint32_t)bones.size();
         avatar.m_HumanSkeletonIndexArray.Set(indices);
     }
+    // A RectTransform object below parent (local values kept).
+    Transform* NewRectChild(Transform* parent, const char* name)
+    {
+        Qorta::GameObject* gameObject = NewBareObject(name);
+        Transform* rect = Add<Transform>(gameObject, kClassRectTransform);
+        if (parent != nullptr)
+            rect->SetParent(parent, 0);
+        gameObject->Activate();
+        return rect;
+    }
     tavrine::ValueArray* ValuesFor(const GenericCurveSet& set)
     {
         return tavrine::ValueArrayConstant::InstantiateValueArray(*set.valueBinding->valueConstant, m_Allocator);

@@ -294,6 +294,43 @@ TEST_F(AnimatorBindingsTest, FrameWritesSkipTheAnimatorsOwnTransformUntilTheRoot
     AnimatorBindings::DestroyGenericCurveSet(set, m_Allocator);
 }
 
+TEST_F(AnimatorBindingsTest, RectTransformWritesCompareAndLeaveTheTransformsBelowAlone)
+{
+    // panel ─ child ─ nested (Animator) ─ inner: the panel's animator writes
+    // child; the nested animator's job may be writing nested and inner.
+    Transform* panel = NewRectChild(nullptr, "panel");
+    Transform* child = NewRectChild(panel, "child");
+    Transform* nested = NewRectChild(child, "nested");
+    Transform* inner = NewRectChild(nested, "inner");
+    Add<Qorta::Component>(nested->GetGameObjectPtr(), kClassAnimator);
+    child->SetLocalPosition(Vector3f(1, 2, 0));
+    HandMadeClipSet hand;
+    hand.Transform("child", 1);
+    hand.Transform("child", 2);
+    hand.animated = 2;
+    GenericCurveSet* set = AnimatorBindings::CreateGenericBindingsWithTransforms(hand.Finish(m_Allocator), *panel,
+                                                                               nullptr, nullptr, true, m_Allocator);
+    ASSERT_NE(set, nullptr);
+    ASSERT_TRUE(set->rectTransform);
+    ValueArray* values = ValuesFor(*set);
+    panel->FlushPendingChanges();
+    const uint32_t nestedCount = nested->GetChangeCount(), innerCount = inner->GetChangeCount();
+    // The values already in place (the rotation negated) mark nothing.
+    values->m_PositionValues[0] = { 1, 2, 0, 0 };
+    values->m_QuaternionValues[0] = { 0, 0, 0, -1 };
+    AnimatorBindings::ApplyAnimatedTransformValues(*set, *values, panel);
+    EXPECT_EQ(child->GetPendingChangeMask(), 0);
+    values->m_PositionValues[0] = { 5, 2, 0, 0 };
+    AnimatorBindings::ApplyAnimatedTransformValues(*set, *values, panel);
+    ExpectPosition(*child, 5, 2, 0);
+    EXPECT_EQ(child->GetPendingChangeMask(), 1);
+    EXPECT_EQ(nested->GetChangeCount(), nestedCount);
+    EXPECT_EQ(inner->GetChangeCount(), innerCount);
+    AnimatorBindings::FlushTransformsIfAnimated(*panel, set, nullptr);
+    EXPECT_FLOAT_EQ(inner->WorldPosition().x, 5.0f);
+    AnimatorBindings::DestroyGenericCurveSet(set, m_Allocator);
+}
+
 TEST_F(AnimatorBindingsTest, FloatWritesNotifyEachRunOfOneTargetOnce)
 {
     const struct

@@ -3,6 +3,7 @@
 // blends, triggers, empty layers, the pivot weight and continuity across an
 // interruption.
 #include "runtime/animation/tavrine/ControllerEvaluation.h"
+#include "runtime/animation/tavrine/Xform.h"
 #include "testing/HumanTPose.h"
 #include "testing/TavrineControllerFixture.h"
 

@@ -121,6 +121,11 @@ public:
         m_PendingChangeMask |= kScaleChanged;
         RecomputeScaleKind();
     }
+    // The same after the deferred setters' comparison (a RectTransform is
+    // written only when the value moved); nothing below is touched either.
+    void WriteAnimatedLocalPositionIfMoved(const Vector3f& position);
+    void WriteAnimatedLocalRotationIfMoved(const Quaternionf& rotation);
+    void WriteAnimatedLocalScaleIfMoved(const Vector3f& scale);
     void WriteLocalScalePending(const Vector3f& scale)
     {
         m_LocalScale = scale;
