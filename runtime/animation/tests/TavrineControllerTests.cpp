@@ -232,6 +232,67 @@ TEST(TavrineController, PositionsAndRotationsBlendStraightFromTheCurves)
     }
 }
 
+TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
+{
+    // The same controller twice; the second carries an int value as well,
+    // which keeps its layers on the clip buffer and the slot blend. Clip 1
+    // leaves value 0 and clip 0 leaves value 3 to the defaults; value 2 is
+    // bound by no clip.
+    const struct
+    {
+        const char* name;
+        controllertest::Options options;
+        float parameters[3]; // the blend parameter, per frame
+    } cases[] = {
+        { "one clip", { 1, 4, -1 }, { 0, 0, 0 } },
+        { "tree of three", { 3, 4, -1 }, { 0.3f, 1.5f, 5.0f } },
+        { "tree under an override layer", { 3, 4, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        memory::ChainedAllocator allocator(1 << 18);
+        float results[2][3][4];
+        for (int withInt = 0; withInt < 2; ++withInt)
+        {
+            controllertest::Controller controller = controllertest::Build(c.options, allocator);
+            if (withInt)
+            {
+                const uint32_t types[] = { kFloatType, kFloatType, kFloatType, kFloatType, kIntType };
+                controller.animated = ValueArrayConstant::CreateFromTypes(types, 5, allocator);
+                controller.animatedDefaults = ValueArrayConstant::InstantiateValueArray(*controller.animated, allocator);
+                for (uint32_t l = 0; l < controller.set->m_LayerCount; ++l)
+                {
+                    ValueArrayMask* mask = ValueArrayMask::Create(*controller.animated, allocator);
+                    ValueArrayMask::Fill(*mask, 1);
+                    ValueArrayMask::Copy(*mask, *controller.set->m_LayerMaskArray[l]);
+                    controller.set->m_LayerMaskArray[l] = mask;
+                }
+            }
+            for (uint32_t v = 0; v < 4; ++v)
+                controller.animatedDefaults->m_FloatValues[v] = 100.0f + v;
+            for (uint32_t k = 0; k < controller.set->m_ClipCount; ++k)
+                controller.set->m_ClipArray[k].m_FloatCurves[2] = -1;
+            controller.set->m_ClipArray[0].m_FloatCurves[3] = -1;
+            if (controller.set->m_ClipCount > 1)
+                controller.set->m_ClipArray[1].m_FloatCurves[0] = -1;
+            controllertest::Animator animator;
+            ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+            for (int f = 0; f < 3; ++f)
+            {
+                animator.ControllerState().m_Values->m_FloatValues[0] = c.parameters[f];
+                animator.Frame(0.3f);
+                for (uint32_t v = 0; v < 4; ++v)
+                    results[withInt][f][v] = animator.values->m_FloatValues[v];
+            }
+            animator.Destroy(allocator);
+        }
+        for (int f = 0; f < 3; ++f)
+            for (uint32_t v = 0; v < 4; ++v)
+                EXPECT_FLOAT_EQ(results[0][f][v], results[1][f][v]) << c.name << " frame " << f << " value " << v;
+        EXPECT_EQ(results[0][2][2], 102.0f) << c.name;
+    }
+}
+
 TEST(TavrineController, TriggersEmptyLayersAndThePivot)
 {
     // Two machines whose states leave on the same trigger: both see it, and
