@@ -493,22 +493,27 @@ GenericCurveSet* CreateCurveSet(const ClipSetBindings& bindings, Transform& bind
     return set;
 }
 
-// A changed write remembers its object; the remembered one is told when a
-// later change goes elsewhere, and at the end.
+// A changed write remembers its target; the remembered one's object is told
+// when a later change goes elsewhere, and at the end. Being told runs the
+// object's script, which may destroy any animated object: the target is
+// read again each time, and one the destroy callback zeroed is not told.
 struct MergedNotifications
 {
-    Object* remembered = nullptr;
-    void Changed(Object* object)
+    const CurveTarget* targets;
+    int32_t remembered = -1;
+    explicit MergedNotifications(const CurveTarget* targets) : targets(targets) {}
+    void Notify() const
     {
-        if (remembered != nullptr && remembered != object)
-            NotifyAnimatedTarget(*remembered);
-        remembered = object;
+        if (remembered >= 0 && targets[remembered].targetObject != nullptr)
+            NotifyAnimatedTarget(*targets[remembered].targetObject);
     }
-    ~MergedNotifications()
+    void Changed(uint32_t index)
     {
-        if (remembered != nullptr)
-            NotifyAnimatedTarget(*remembered);
+        if (remembered >= 0 && targets[remembered].targetObject != targets[index].targetObject)
+            Notify();
+        remembered = (int32_t)index;
     }
+    ~MergedNotifications() { Notify(); }
 };
 
 // A RectTransform takes the deferred setters' comparison; no write, even
@@ -772,25 +777,25 @@ void PlaceSkinnedMeshRoots(const SkeletonTransformSet& set, const math::xform* g
 
 void ApplyAnimatedFloatValues(const GenericCurveSet& set, const ValueArray& values)
 {
-    MergedNotifications notifications;
+    MergedNotifications notifications(set.floatTargets);
     const uint32_t count = std::min(set.floatTargetCount, values.m_FloatValues.size());
     for (uint32_t f = 0; f < count; ++f)
     {
         const CurveTarget& target = set.floatTargets[f];
         if (target.boundKind != 0 && SetBoundFloatValue(target, values.m_FloatValues[f]))
-            notifications.Changed(target.targetObject);
+            notifications.Changed(f);
     }
 }
 
 void ApplyAnimatedObjectReferences(const GenericCurveSet& set, const ValueArray& values)
 {
-    MergedNotifications notifications;
+    MergedNotifications notifications(set.referenceTargets);
     const uint32_t count = std::min(set.referenceTargetCount, values.m_IntValues.size());
     for (uint32_t r = 0; r < count; ++r)
     {
         const CurveTarget& target = set.referenceTargets[r];
         if (target.boundKind != 0 && SetBoundObjectReference(target, values.m_IntValues[r]))
-            notifications.Changed(target.targetObject);
+            notifications.Changed(r);
     }
 }
 } // namespace AnimatorBindings

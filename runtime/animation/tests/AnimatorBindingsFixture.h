@@ -13,6 +13,7 @@
 #include "runtime/animation/tavrine/Skeleton.h"
 #include "runtime/animation/tavrine/ValueArray.h"
 #include "runtime/mesh/tests/SkinnedMeshFixture.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/serialize/StreamHashes.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +34,15 @@ public:
     int DynamicClassID() const override { return kClassDrivenFields; }
     void AwakeAfterLoad(int mode) override
     {
-        if (mode == 16)
-            ++animatedAwakes;
+        if (mode != 16)
+            return;
+        ++animatedAwakes;
+        // A script told of animated values may destroy what else was animated.
+        if (Qorta::GameObject* doomed = destroyWhenAnimated)
+        {
+            destroyWhenAnimated = nullptr;
+            DestroyGameObjectHierarchy(*doomed);
+        }
     }
     static void RegisterClass()
     {
@@ -48,6 +56,7 @@ public:
     float m_B = 0.0f;
     bool m_On = false;
     int animatedAwakes = 0;
+    Qorta::GameObject* destroyWhenAnimated = nullptr;
 };
 
 template<class TransferFunction>

@@ -380,3 +380,25 @@ TEST_F(AnimatorBindingsTest, FloatWritesNotifyEachRunOfOneTargetOnce)
     EXPECT_EQ(m_SpineFields->m_A, 42.0f);
     AnimatorBindings::DestroyGenericCurveSet(set, m_Allocator);
 }
+
+TEST_F(AnimatorBindingsTest, ANotifiedTargetThatDestroysTheNextOneLeavesItUntold)
+{
+    // spine is told when the write moves on to arm, and destroys arm: arm,
+    // written but gone, is not told at the end.
+    Transform* leg = NewChild(m_Root, "leg");
+    DrivenFields* legFields = Add<DrivenFields>(leg->GetGameObjectPtr(), kClassDrivenFields);
+    HandMadeClipSet hand;
+    hand.floats = { FieldCurve("hips/spine", "m_A"), FieldCurve("arm", "m_A"), FieldCurve("leg", "m_A") };
+    GenericCurveSet* set = AnimatorBindings::CreateGenericBindingsWithTransforms(hand.Finish(m_Allocator), *m_Root, nullptr,
+                                                                               nullptr, true, m_Allocator);
+    ASSERT_NE(set, nullptr);
+    ValueArray* values = ValuesFor(*set);
+    values->m_FloatValues[0] = values->m_FloatValues[1] = values->m_FloatValues[2] = 7.0f;
+    m_SpineFields->destroyWhenAnimated = m_Arm->GetGameObjectPtr();
+    AnimatorBindings::ApplyAnimatedFloatValues(*set, *values);
+    EXPECT_EQ(m_SpineFields->animatedAwakes, 1);
+    EXPECT_EQ(set->floatTargets[1].boundKind, 0);
+    EXPECT_EQ(legFields->m_A, 7.0f);
+    EXPECT_EQ(legFields->animatedAwakes, 1);
+    AnimatorBindings::DestroyGenericCurveSet(set, m_Allocator);
+}
