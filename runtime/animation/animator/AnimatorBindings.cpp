@@ -14,6 +14,7 @@
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/SkinnedMeshRenderer.h"
 #include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/HierarchyWalkStack.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/Object.h"
 
@@ -549,20 +550,20 @@ void WriteTransformValue(Transform& transform, int kind, const math::float4& val
 void CollectPathEntries(Transform& transform, uint32_t pathRegister, TransformPathEntries& entries,
                         const AvatarConstant* avatar, int mode)
 {
-    const uint32_t hash = ~pathRegister;
-    int32_t index = -1;
-    if (mode == 1)
-        index = SkeletonNodeOf(avatar, hash);
-    else
-        index = NameListIndex(avatar, hash);
-    entries.push_back({ hash, &transform, index });
-    for (int c = 0; c < transform.GetChildrenCount(); ++c)
-    {
-        Transform* child = transform.ChildAt(c);
-        if (child == nullptr || CarriesAnimator(*child))
-            continue;
-        CollectPathEntries(*child, AppendPathHash(pathRegister, child->GetObjectName()), entries, avatar, mode);
-    }
+    const auto append = [&](Transform& at, uint32_t state) {
+        const uint32_t hash = ~state;
+        const int32_t index = mode == 1 ? SkeletonNodeOf(avatar, hash) : NameListIndex(avatar, hash);
+        entries.push_back({ hash, &at, index });
+    };
+    append(transform, pathRegister);
+    // Stored hierarchies can be far deeper than the thread's stack.
+    WalkDescendantsPreOrder(&transform, pathRegister, [&](Transform* child, const uint32_t& parentState, uint32_t& state) {
+        if (CarriesAnimator(*child))
+            return false;
+        state = AppendPathHash(parentState, child->GetObjectName());
+        append(*child, state);
+        return true;
+    });
 }
 
 namespace AnimatorBindings

@@ -48,6 +48,33 @@ TEST_F(AnimatorBindingsTest, PathEntriesHashPathsAndLeaveNestedAnimatorsOut)
         EXPECT_EQ(entries[i].skeletonIndex, expected[i].listed) << i;
 }
 
+TEST_F(AnimatorBindingsTest, PathEntriesOfAChainFarDeeperThanTheStack)
+{
+    // A stored hierarchy may be as deep as its file holds (links made
+    // directly, as a read makes them).
+    const int kDepth = 100000;
+    Qorta::GameObject* top = NewObject("c");
+    Transform* last = TransformOf(top);
+    for (int node = 1; node < kDepth; ++node)
+    {
+        Transform* child = TransformOf(NewObject("c"));
+        child->FatherReference().SetObject(last);
+        last->ChildrenReferences().push_back(TaggedReference(child));
+        last = child;
+    }
+    TransformPathEntries entries;
+    CollectPathEntries(*TransformOf(top), 0xFFFFFFFFu, entries, nullptr, 1);
+    ASSERT_EQ(entries.size(), (size_t)kDepth);
+    EXPECT_EQ(entries[2].pathHash, PathHash("c/c"));
+    EXPECT_EQ(entries.back().transform, last);
+    // The avatar root search walks it too: every node but the leaf has a
+    // child named "c", and ties go to the first.
+    const uint32_t names[] = { PathHash("c") };
+    Skeleton* skeleton = Skeleton::Create(1, 0, m_Allocator);
+    EXPECT_EQ(FindBestAvatarRoot(*skeleton, names, 1, *TransformOf(top), 0), TransformOf(top));
+    DestroyObjectWithChecks(top, 0);
+}
+
 TEST_F(AnimatorBindingsTest, HumanSkeletonSetBindsBonesAndTheirChainAndWritesNoScale)
 {
     // arm is a bone, hips only an ancestor of the first bone; "extra" is no
