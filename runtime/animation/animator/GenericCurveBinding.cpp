@@ -154,6 +154,7 @@ int BindFromTable(const PropertyTable& table, const GenericBinding& binding, Obj
     target.targetAddress = base + (uintptr_t)found->offset;
     target.boundKind = found->kind;
     target.targetObject = &targetObject;
+    target.referenceClassID = found->kind == kCurveTargetObjectReferenceField ? found->classID : 0;
     return result;
 }
 
@@ -328,7 +329,12 @@ bool SetBoundObjectReference(const CurveTarget& target, int instanceID)
         MonoObject* owner = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
         if (owner == nullptr)
             return false;
-        MonoObject* wrapper = instanceID != 0 ? InstanceIDToScriptingObject(instanceID) : nullptr;
+        // An object of another class than the field's (a clip made for an
+        // older field type) would be a wrongly typed managed reference: the
+        // field reads as empty instead.
+        Object* object = instanceID != 0 ? PPtrResolve(instanceID) : nullptr;
+        const bool fits = object != nullptr && object->IsDerivedFrom(target.referenceClassID);
+        MonoObject* wrapper = fits ? InstanceIDToScriptingObject(instanceID) : nullptr;
         MonoObject** field = reinterpret_cast<MonoObject**>(target.targetAddress);
         const bool changed = *field != wrapper;
         mono_gc_wbarrier_set_field(owner, field, wrapper);

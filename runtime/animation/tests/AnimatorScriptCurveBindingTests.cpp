@@ -80,4 +80,9 @@ TEST_F(AnimatorScriptCurveBindingTest, FieldsAndReferencesBindInTheScriptInstanc
     EXPECT_TRUE(SetBoundObjectReference(target, rootObject + 100000));
     EXPECT_EQ(FieldValue<MonoObject*>(sink, "target"), nullptr);
     EXPECT_EQ(GetBoundObjectReference(target), 0);
+    // So does an object the field's type cannot hold (a Transform in a
+    // GameObject field).
+    EXPECT_TRUE(SetBoundObjectReference(target, rootObject));
+    EXPECT_TRUE(SetBoundObjectReference(target, m_Root->GetInstanceID()));
+    EXPECT_EQ(FieldValue<MonoObject*>(sink, "target"), nullptr);
 }
