@@ -262,8 +262,8 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
                 controller.animatedDefaults = ValueArrayConstant::InstantiateValueArray(*controller.animated, allocator);
                 for (uint32_t l = 0; l < controller.set->m_LayerCount; ++l)
                 {
+                    // (the int is left out of every layer)
                     ValueArrayMask* mask = ValueArrayMask::Create(*controller.animated, allocator);
-                    ValueArrayMask::Fill(*mask, 1);
                     ValueArrayMask::Copy(*mask, *controller.set->m_LayerMaskArray[l]);
                     controller.set->m_LayerMaskArray[l] = mask;
                 }
