@@ -91,9 +91,11 @@ public class WrapAroundList : MonoBehaviour
         if (!hostPanel || !cachedTransform)
             return;
         float extents = itemSpacing * itemRing.count * 0.5f;
-        Vector3[] corners = hostPanel.WorldCornerPoints();
+        // The panel hands out its own scratch corners: convert into a copy.
+        Vector3[] world = hostPanel.WorldCornerPoints();
+        var corners = new Vector3[4];
         for (int i = 0; i < 4; ++i)
-            corners[i] = cachedTransform.WorldPointToLocal(corners[i]);
+            corners[i] = cachedTransform.WorldPointToLocal(world[i]);
         Vector3 centre = Vector3.Lerp(corners[0], corners[2], 0.5f);
         int axis = isHorizontal ? 0 : 1;
         float min = corners[0][axis] - itemSpacing;
