@@ -2085,14 +2085,15 @@ const char* const kPlayFieldScripts[] = {"UIScreenRoot", "UICamera", "UIPanel", 
                                          "MessagePopup", "MessagePopupButton", "StageInfoController", "PagerButton",
                                          "CrossPromoController", "PromoAppCard", "PromoBusyIndicator",
                                          "PromoCategoryButton", "PromoNavButton", "StoryController", "StoryTapRelay",
-                                         "BonusModeController", "UIColorTween", "AudioController", "ClipLibrary"};
+                                         "BonusModeController", "UIColorTween", "AudioController", "ClipLibrary",
+                                         "GridLayout"};
 
 struct SaveObjects
 {
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
     // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoUiScroll, DemoTouchCube, DemoCanvasQuads,
-    // DemoGuiWindow][, kGameStartupScripts]
+    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -2138,7 +2139,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
-                              "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere"})
+                              "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -2147,7 +2148,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                  std::string(name) == "DemoUiScroll" ||
                                  std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads" ||
                                  std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
-                                 std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere";
+                                 std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere" ||
+                                 std::string(name) == "DemoUiLists";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -2369,6 +2371,54 @@ void AddDemoUiScroll(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
     AddWithFields(writer, localID, *host, {{builder, &fields}});
 }
 
+// "UI Lists" below the UI root (DataFolderUiLists): DemoUiLists builds the
+// grid, the table of labels and the radio toggles over the atlas material
+// stored under materialID.
+void AddDemoUiLists(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& root, const SaveObjects& save,
+                    int64_t materialID)
+{
+    MonoScript* script = ScriptNamed(save, "DemoUiLists");
+    if (script == nullptr)
+        return;
+    using L = DataFolderUiLists;
+    Qorta::GameObject* host = NewGameObjectWithComponents("UI Lists", "Transform", nullptr);
+    host->SetLayer(root.GetLayer());
+    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    MonoBehaviour* builder = AddScript(*host, *script);
+    std::vector<std::string> names;
+    std::vector<int32_t> records;
+    auto cell = [&](const std::string& name, int x, int y) {
+        names.push_back(name);
+        records.insert(records.end(), {x, y, L::kCell, L::kCell});
+    };
+    for (int i = 0; i < L::kGridSprites; ++i)
+        cell("List Cell " + std::to_string(i), L::GridTexelX(i), L::kGridTexelY);
+    cell("Toggle Box", L::kBoxTexelX, L::kBoxTexelY);
+    cell("Toggle Mark", L::kMarkTexelX, L::kMarkTexelY);
+    // DemoUiLists: atlasMaterial, spriteNames, spriteRecords, gridPosition,
+    // gridPerLine, gridCell, spriteSize, tablePosition, labelTexts, labelSize,
+    // labelGap, togglePosition, toggleCount, toggleSpacing, toggleSize, markSize.
+    const std::string fields = ScriptFieldBytes()
+                                   .Reference(0, (int32_t)materialID)
+                                   .Texts(names)
+                                   .Ints(records)
+                                   .Vector(L::GridPosition())
+                                   .Int(L::kPerLine)
+                                   .Int(L::kGridCell)
+                                   .Int(L::kSpriteSize)
+                                   .Vector(L::TablePosition())
+                                   .Texts({L::kLabelTexts[0], L::kLabelTexts[1], L::kLabelTexts[2]})
+                                   .Int(L::kLabelSize)
+                                   .Int(L::kLabelGap)
+                                   .Vector(L::TogglePosition())
+                                   .Int(L::kToggles)
+                                   .Int(L::kToggleSpacing)
+                                   .Int(L::kToggleSize)
+                                   .Int(L::kMarkSize)
+                                   .Bytes();
+    AddWithFields(writer, localID, *host, {{builder, &fields}});
+}
+
 // Names a kit material, draws it with the kit shader and its texture, and
 // writes both (texture first); returns the material's local ID.
 int64_t AddKitTextureMaterial(SerializedFileWriter& writer, int64_t& localID, std::vector<Object*>& assets,
@@ -2525,6 +2575,7 @@ void AddDemoUiPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<
     }
     AddDemoUiButton(writer, localID, *root, save, materialID);
     AddDemoUiScroll(writer, localID, *root, save, materialID);
+    AddDemoUiLists(writer, localID, *root, save, materialID);
     roots.push_back(root);
     AddWithFields(writer, localID, *root, {{screenRoot, &rootFields}, {builder, &builderFields}});
     WriteGameObject(writer, localID, *viewer);
@@ -3264,7 +3315,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     MonoBehaviour* panelTween = fade(promoRoot, promo, "OnOpenFinished", 1.0f);
     auto card = [&](const char* name, Qorta::GameObject* parent) {
         Qorta::GameObject* gameObject = b.make(name, parent);
-        AddTapBox(*gameObject, 64.0f, 64.0f);
+        AddTapBox(*gameObject, S::kCardSize, S::kCardSize);
         MonoBehaviour* icon = marker(gameObject);
         MonoBehaviour* badge = sprite(b.make((std::string(name) + " Badge").c_str(), gameObject), "Card Badge");
         MonoBehaviour* busy = b.script(gameObject, "PromoBusyIndicator");
@@ -3280,11 +3331,23 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         });
         return behaviour;
     };
+    // The strip and the tabs lie on grids of the card's size, one row about
+    // their centre. GridLayout: arrangement (RowsFirst), sorting (none),
+    // pivot (centre), maxPerLine (no wrapping), cellWidth, cellHeight,
+    // animateSmoothly, hideInactive, keepWithinPanel, legacySorted.
+    auto grid = [&](Qorta::GameObject* gameObject) {
+        MonoBehaviour* layout = b.script(gameObject, "GridLayout");
+        b.Fields(layout, [] {
+            return ScriptFieldBytes().Int(0).Int(0).Int(4).Int(0).Float(S::kCardSize).Float(S::kCardSize).Bool(false)
+                .Bool(true).Bool(false).Bool(false).Bytes();
+        });
+        return layout;
+    };
     Qorta::GameObject* featuredRoot = b.make("Promo Featured", promoRoot);
-    MonoBehaviour* featuredGrid = marker(featuredRoot);
+    MonoBehaviour* featuredGrid = grid(featuredRoot);
     std::vector<MonoBehaviour*> featuredCards{card("Featured Card 1", featuredRoot), card("Featured Card 2", featuredRoot)};
     Qorta::GameObject* categoryRoot = b.make("Promo Categories", promoRoot);
-    MonoBehaviour* categoryGrid = marker(categoryRoot);
+    MonoBehaviour* categoryGrid = grid(categoryRoot);
     Qorta::GameObject* tabTemplate = hidden(b.make("Promo Tab Template", promoRoot));
     AddTapBox(*tabTemplate, 64.0f, 32.0f);
     MonoBehaviour* tabIcon = sprite(tabTemplate);
@@ -3319,7 +3382,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         });
     }
     // CrossPromoController: data (units, categories: filled when the game
-    // data arrives), categories, root, featuredGrid (a grid's stand-in),
+    // data arrives), categories, root, featuredGrid,
     // featuredRoot, featuredContainer, featuredCards, categoryButtonPrefab,
     // singlePageRoot, categoryGrid, singleCard, spotlightCard, categoryRoot,
     // gridPageRoot, gridContainer, gridCards, arrow, panelTween,

@@ -24,7 +24,7 @@ public enum GridSorting
 public class GridLayout : InteractiveControlBase
 {
     public HandlerCallback repositionedCallback;
-    public Comparison<Transform> customComparison;
+    [NonSerialized] public Comparison<Transform> customComparison;
     [NonSerialized] public UIPanel panel;
     public GridArrangement arrangement = GridArrangement.RowsFirst;
     public GridSorting sorting = GridSorting.Unsorted;
