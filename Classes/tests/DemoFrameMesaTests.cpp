@@ -1278,23 +1278,15 @@ TEST_P(DemoFrameMesaTest, DraggingTheScrollHandleToItsEndScrollsTheRowsToTheirEn
 // each quarter; a scripted tap on the second radio toggle switches it on and
 // the first off, and once the 0.15 s fades are over (frame 28 is 20 frames,
 // a third of a second, after the release) the second's check mark shows its
-// own cell at full alpha while the first's shows nothing over its box.
-// Points as in the button's tap.
+// own cell at full alpha while the first's shows nothing over its box. The
+// finger goes to the toggle's centre pixel of the 640 x 1136 frame.
 TEST_P(DemoFrameMesaTest, TheListsGridPlacesItsSpritesAndATapSwitchesTheRadioToggles)
 {
     using L = DataFolderUiLists;
-    const float kPointsWide = 320.0f, kPointsHigh = 568.0f, kScale = 2.0f;
     const Vector3f tapped = L::ToggleCentre(1);
-    const float vx = (tapped.x + kPointsWide * kScale / 2) / kScale;
-    const float vy = (kPointsHigh * kScale / 2 - tapped.y) / kScale;
     TemporaryFolder frames, script;
     const std::string touches = script.Path() + "/tap.txt";
-    {
-        FILE* file = fopen(touches.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        fprintf(file, "5 0 began %g %g\n8 0 ended %g %g\n", vx, vy, vx, vy);
-        fclose(file);
-    }
+    ASSERT_TRUE(WriteTapScript(touches, 5, 8, int(640 / 2 + tapped.x), int(1136 / 2 - tapped.y)));
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
                   "-frames 28 -touch-script '" + touches + "'", frames.Path());
     if (HasFatalFailure())

@@ -2289,6 +2289,28 @@ void AddDemoGuiWindow(SerializedFileWriter& writer, int64_t& localID, std::vecto
     WriteGameObject(writer, localID, *window);
 }
 
+// A demo element's object below the UI root, on the root's layer.
+Qorta::GameObject* NewDemoUiHost(const char* name, Qorta::GameObject& root)
+{
+    Qorta::GameObject* host = NewGameObjectWithComponents(name, "Transform", nullptr);
+    host->SetLayer(root.GetLayer());
+    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    return host;
+}
+
+// A demo atlas's sprite names and records (x, y from the top, width, height)
+// for square cells of a size.
+struct DemoAtlasCells
+{
+    std::vector<std::string> names;
+    std::vector<int32_t> records;
+    void Add(const std::string& name, int x, int y, int size)
+    {
+        names.push_back(name);
+        records.insert(records.end(), {x, y, size, size});
+    }
+};
+
 // The push button (DataFolderUiButton): "UI Buttons" below the root with the
 // demo script that builds the UI camera's dispatcher, the button and the
 // widget it grows, over the atlas material stored under materialID.
@@ -2299,9 +2321,7 @@ void AddDemoUiButton(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
     if (script == nullptr)
         return;
     using B = DataFolderUiButton;
-    Qorta::GameObject* host = NewGameObjectWithComponents("UI Buttons", "Transform", nullptr);
-    host->SetLayer(root.GetLayer());
-    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    Qorta::GameObject* host = NewDemoUiHost("UI Buttons", root);
     MonoBehaviour* builder = AddScript(*host, *script);
     const int n = B::kSpriteTexels;
     // DemoUiButton: the atlas material, the idle, pushed and grower sprites
@@ -2331,30 +2351,23 @@ void AddDemoUiScroll(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
     if (script == nullptr)
         return;
     using U = DataFolderUiScroll;
-    Qorta::GameObject* host = NewGameObjectWithComponents("UI Scroll", "Transform", nullptr);
-    host->SetLayer(root.GetLayer());
-    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    Qorta::GameObject* host = NewDemoUiHost("UI Scroll", root);
     MonoBehaviour* builder = AddScript(*host, *script);
-    std::vector<std::string> names;
-    std::vector<int32_t> records;
-    auto cell = [&](const std::string& name, int x, int y) {
-        names.push_back(name);
-        records.insert(records.end(), {x, y, U::kCell, U::kCell});
-    };
+    DemoAtlasCells cells;
     for (int i = 0; i < U::kRows; ++i)
-        cell("Row " + std::to_string(i), U::RowTexelX(i), U::kTexelY);
-    cell("Track", U::kTrackTexelX, U::kTexelY);
-    cell("Handle", U::kHandleTexelX, U::kTexelY);
-    cell("Value Track", U::kValueTrackTexelX, U::kValueTexelY);
-    cell("Value Fill", U::kValueFillTexelX, U::kValueTexelY);
+        cells.Add("Row " + std::to_string(i), U::RowTexelX(i), U::kTexelY, U::kCell);
+    cells.Add("Track", U::kTrackTexelX, U::kTexelY, U::kCell);
+    cells.Add("Handle", U::kHandleTexelX, U::kTexelY, U::kCell);
+    cells.Add("Value Track", U::kValueTrackTexelX, U::kValueTexelY, U::kCell);
+    cells.Add("Value Fill", U::kValueFillTexelX, U::kValueTexelY, U::kCell);
     // DemoUiScroll: atlasMaterial, spriteNames, spriteRecords, viewPosition,
     // viewWidth, viewHeight, feather, rowHeight, scrollBarPosition,
     // scrollBarWidth, valueBarPosition, valueBarWidth, valueBarHeight,
     // valueBarSteps, valueBarValue.
     const std::string fields = ScriptFieldBytes()
                                    .Reference(0, (int32_t)materialID)
-                                   .Texts(names)
-                                   .Ints(records)
+                                   .Texts(cells.names)
+                                   .Ints(cells.records)
                                    .Vector(U::ViewPosition())
                                    .Int(U::kViewWidth)
                                    .Int(U::kViewHeight)
@@ -2381,27 +2394,20 @@ void AddDemoUiLists(SerializedFileWriter& writer, int64_t& localID, Qorta::GameO
     if (script == nullptr)
         return;
     using L = DataFolderUiLists;
-    Qorta::GameObject* host = NewGameObjectWithComponents("UI Lists", "Transform", nullptr);
-    host->SetLayer(root.GetLayer());
-    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    Qorta::GameObject* host = NewDemoUiHost("UI Lists", root);
     MonoBehaviour* builder = AddScript(*host, *script);
-    std::vector<std::string> names;
-    std::vector<int32_t> records;
-    auto cell = [&](const std::string& name, int x, int y) {
-        names.push_back(name);
-        records.insert(records.end(), {x, y, L::kCell, L::kCell});
-    };
+    DemoAtlasCells cells;
     for (int i = 0; i < L::kGridSprites; ++i)
-        cell("List Cell " + std::to_string(i), L::GridTexelX(i), L::kGridTexelY);
-    cell("Toggle Box", L::kBoxTexelX, L::kBoxTexelY);
-    cell("Toggle Mark", L::kMarkTexelX, L::kMarkTexelY);
+        cells.Add("List Cell " + std::to_string(i), L::GridTexelX(i), L::kGridTexelY, L::kCell);
+    cells.Add("Toggle Box", L::kBoxTexelX, L::kBoxTexelY, L::kCell);
+    cells.Add("Toggle Mark", L::kMarkTexelX, L::kMarkTexelY, L::kCell);
     // DemoUiLists: atlasMaterial, spriteNames, spriteRecords, gridPosition,
     // gridPerLine, gridCell, spriteSize, tablePosition, labelTexts, labelSize,
     // labelGap, togglePosition, toggleCount, toggleSpacing, toggleSize, markSize.
     const std::string fields = ScriptFieldBytes()
                                    .Reference(0, (int32_t)materialID)
-                                   .Texts(names)
-                                   .Ints(records)
+                                   .Texts(cells.names)
+                                   .Ints(cells.records)
                                    .Vector(L::GridPosition())
                                    .Int(L::kPerLine)
                                    .Int(L::kGridCell)

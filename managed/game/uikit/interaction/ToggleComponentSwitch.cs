@@ -12,16 +12,7 @@ public class ToggleComponentSwitch : MonoBehaviour
 
     void Awake()
     {
-        if (legacyTarget != null)
-        {
-            if (enableWhenOn.Count > 0 || enableWhenOff.Count > 0)
-                legacyTarget = null;
-            else
-                (legacyInverse ? enableWhenOff : enableWhenOn).Add(legacyTarget);
-        }
-        ToggleControl toggle = GetComponent<ToggleControl>();
-        if (toggle != null)
-            EventHandlerRef.AddCallback(toggle.changeCallbacks, OnToggleChanged);
+        ToggleControl.HookSwitch(this, ref legacyTarget, legacyInverse, enableWhenOn, enableWhenOff, OnToggleChanged);
     }
 
     public void OnToggleChanged()

@@ -5,6 +5,7 @@
 using System;
 using System.Collections.Generic;
 using QortaEngine;
+using Object = QortaEngine.Object;
 
 public class ToggleControl : InteractiveControlBase
 {
@@ -31,6 +32,24 @@ public class ToggleControl : InteractiveControlBase
     public static Action<Animation, int, bool> playAnimation;
 
     const float FadeSeconds = 0.15f;
+
+    // A switch's start: an older single target joins the list its inverse
+    // flag names unless either list already holds one; then the switch hears
+    // the toggle on the same object.
+    public static void HookSwitch<T>(Component owner, ref T legacyTarget, bool legacyInverse, List<T> whenOn,
+                                     List<T> whenOff, HandlerCallback changed) where T : Object
+    {
+        if (legacyTarget != null)
+        {
+            if (whenOn.Count > 0 || whenOff.Count > 0)
+                legacyTarget = null;
+            else
+                (legacyInverse ? whenOff : whenOn).Add(legacyTarget);
+        }
+        ToggleControl toggle = owner.GetComponent<ToggleControl>();
+        if (toggle != null)
+            EventHandlerRef.AddCallback(toggle.changeCallbacks, changed);
+    }
 
     public bool GetValue() { return started ? isOn : initiallyOn; }
 

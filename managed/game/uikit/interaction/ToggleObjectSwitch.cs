@@ -12,16 +12,7 @@ public class ToggleObjectSwitch : MonoBehaviour
 
     void Awake()
     {
-        if (legacyTarget != null)
-        {
-            if (showWhenOn.Count > 0 || showWhenOff.Count > 0)
-                legacyTarget = null;
-            else
-                (legacyInverse ? showWhenOff : showWhenOn).Add(legacyTarget);
-        }
-        ToggleControl toggle = GetComponent<ToggleControl>();
-        if (toggle != null)
-            EventHandlerRef.AddCallback(toggle.changeCallbacks, OnToggleChanged);
+        ToggleControl.HookSwitch(this, ref legacyTarget, legacyInverse, showWhenOn, showWhenOff, OnToggleChanged);
     }
 
     public void OnToggleChanged()
