@@ -2813,6 +2813,8 @@ const std::vector<DataFolderPlayFieldScreens::Widget>& DataFolderPlayFieldScreen
         {"Promo Previous", "promo_previous", -150, -75, 40, 40, 3, 1},
         {"Promo Next", "promo_next", 150, -75, 40, 40, 3, 1},
         {"Card Badge", "promo_badge", 20, 20, 16, 16, 4, 1},
+        // Every promotion card's own face, the size of its cell.
+        {"Card Face", "promo_card", 0, 0, kCardSize, kCardSize, 3, 1},
         {"Story Page 1", "story_page_1", 0, 0, 380, 260, 1, 1},
         {"Story Page 2", "story_page_2", 0, 0, 380, 260, 1, 1},
     };
@@ -3319,11 +3321,18 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     Qorta::GameObject* promoRoot = hidden(b.make("Promo Root", promoObject));
     sprite(promoRoot);
     MonoBehaviour* panelTween = fade(promoRoot, promo, "OnOpenFinished", 1.0f);
+    // A new child keeps its world place, the field's centre: the panel's
+    // parts are put at their parents' origins (the strip's centre), where the
+    // grids and the table's places count from.
+    auto atOrigin = [&](const char* name, Qorta::GameObject* parent) { return at(b.make(name, parent), 0.0f, 0.0f); };
     auto card = [&](const char* name, Qorta::GameObject* parent) {
-        Qorta::GameObject* gameObject = b.make(name, parent);
+        Qorta::GameObject* gameObject = atOrigin(name, parent);
         AddTapBox(*gameObject, S::kCardSize, S::kCardSize);
+        sprite(gameObject, "Card Face");
         MonoBehaviour* icon = marker(gameObject);
-        MonoBehaviour* badge = sprite(b.make((std::string(name) + " Badge").c_str(), gameObject), "Card Badge");
+        const S::Widget& badgeLook = S::WidgetOf("Card Badge");
+        Qorta::GameObject* badgeObject = at(b.make((std::string(name) + " Badge").c_str(), gameObject), badgeLook.x, badgeLook.y);
+        MonoBehaviour* badge = sprite(badgeObject, "Card Badge");
         MonoBehaviour* busy = b.script(gameObject, "PromoBusyIndicator");
         b.Fields(busy, [] { return ScriptFieldBytes().Bool(false).Bytes(); });
         MonoBehaviour* behaviour = b.script(gameObject, "PromoAppCard");
@@ -3349,10 +3358,10 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         });
         return layout;
     };
-    Qorta::GameObject* featuredRoot = b.make("Promo Featured", promoRoot);
+    Qorta::GameObject* featuredRoot = atOrigin("Promo Featured", promoRoot);
     MonoBehaviour* featuredGrid = grid(featuredRoot);
     std::vector<MonoBehaviour*> featuredCards{card("Featured Card 1", featuredRoot), card("Featured Card 2", featuredRoot)};
-    Qorta::GameObject* categoryRoot = b.make("Promo Categories", promoRoot);
+    Qorta::GameObject* categoryRoot = atOrigin("Promo Categories", promoRoot);
     MonoBehaviour* categoryGrid = grid(categoryRoot);
     Qorta::GameObject* tabTemplate = hidden(b.make("Promo Tab Template", promoRoot));
     AddTapBox(*tabTemplate, 64.0f, 32.0f);
@@ -3362,14 +3371,14 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     b.Fields(tab, [=, &b] {
         return ScriptFieldBytes().Text("").Text("").Int(0).Int(0).Reference(0, b.ref(promo)).Reference(0, b.ref(tabIcon)).Bytes();
     });
-    Qorta::GameObject* singlePage = b.make("Promo Single Page", promoRoot);
+    Qorta::GameObject* singlePage = atOrigin("Promo Single Page", promoRoot);
     MonoBehaviour* singleCard = card("Single Card", singlePage);
-    Qorta::GameObject* gridPage = b.make("Promo Grid Page", promoRoot);
+    Qorta::GameObject* gridPage = atOrigin("Promo Grid Page", promoRoot);
     std::vector<MonoBehaviour*> gridCards;
     for (const char* name : {"Grid Card 1", "Grid Card 2", "Grid Card 3", "Grid Card 4"})
         gridCards.push_back(card(name, gridPage));
     MonoBehaviour* spotlightCard = card("Spotlight Card", gridPage);
-    Qorta::GameObject* arrow = b.make("Promo Arrow", promoRoot);
+    Qorta::GameObject* arrow = atOrigin("Promo Arrow", promoRoot);
     MonoBehaviour* nav[3];
     for (int action = 0; action < 3; ++action)
     {

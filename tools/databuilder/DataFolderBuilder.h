@@ -746,7 +746,7 @@ struct DataFolderPlayFieldScreens
         rgba[3] = 255;
     }
     // Every widget of the screens that shows a sprite of its own (the
-    // promotion cards' badges share "promo_badge").
+    // promotion cards' faces share "promo_card", their badges "promo_badge").
     static const std::vector<Widget>& Widgets();
     static const Widget& WidgetOf(const std::string& object);
 
