@@ -123,7 +123,9 @@ public class TableLayout : InteractiveControlBase
     {
         int n = list.Count;
         int rows = columnCount > 0 ? n / columnCount + 1 : 1;
-        int columns = columnCount > 0 ? columnCount : n;
+        // Columns past the last child stay empty: a column count far above the
+        // number of children must not size the boxes.
+        int columns = columnCount > 0 ? Math.Min(columnCount, n) : n;
         var cells = new Bounds[rows, columns];
         var columnBoxes = new Bounds[columns];
         var rowBoxes = new Bounds[rows];

@@ -52,10 +52,13 @@ namespace UiKit.Tests
         }
 
         // Columns as wide as their cells: 40, 60 and 10, each with 2 gaps between.
-        [Test]
-        public void WithoutAColumnCountEveryCellJoinsOneRow()
+        // A column count far above the children is one row too, without
+        // boxes for the empty columns.
+        [TestCase(0)]
+        [TestCase(int.MaxValue)]
+        public void WithoutAColumnCountEveryCellJoinsOneRow(int columns)
         {
-            TableLayout table = Table(0, new Vector2(3f, 0f));
+            TableLayout table = Table(columns, new Vector2(3f, 0f));
             Transform a = Cell(table.transform, "a", 40, 20);
             Transform b = Cell(table.transform, "b", 60, 20);
             Transform c = Cell(table.transform, "c", 10, 20);
