@@ -104,6 +104,9 @@ public class WrapAroundList : MonoBehaviour
         for (int i = 0; i < itemRing.count; ++i)
         {
             Transform item = itemRing.items[i];
+            // An item the game destroyed keeps its place in the ring but is not moved.
+            if (!item)
+                continue;
             float distance = item.localPosition[axis] - centre[axis];
             if (distance < -extents)
             {

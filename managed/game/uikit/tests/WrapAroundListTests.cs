@@ -61,6 +61,18 @@ namespace UiKit.Tests
             Assert.AreEqual(6, reports[0].realIndex);
         }
 
+        // A destroyed item keeps its slot; scrolling wraps the others.
+        [Test]
+        public void AnItemTheGameDestroyedIsPassedOver()
+        {
+            TestEngine.Frames(1);
+            Object.DestroyImmediate(Item(5).gameObject);
+            reports.Clear();
+            panel.clipShift = new Vector2(150f, 0f);
+            Assert.AreEqual(1, reports.Count);
+            Assert.AreEqual(600f, Item(3).localPosition.x);
+        }
+
         // The view spans -200..200, so items beyond 300 are switched off.
         [Test]
         public void ItemsOutsideTheViewGoOffUnlessAFingerHoldsThem()
