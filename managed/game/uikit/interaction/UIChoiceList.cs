@@ -537,6 +537,19 @@ public class UIChoiceList : InteractiveControlBase
             TriggerCallbacks();
     }
 
+    // The opened list hangs beside the control, not under it: a control
+    // destroyed while open takes its list along instead of leaving it on
+    // screen with items that call back into it.
+    void OnDestroy()
+    {
+        if (listRoot)
+            Object.Destroy(listRoot);
+        listRoot = null;
+        listBackground = null;
+        listHighlight = null;
+        itemLabels.Clear();
+    }
+
     public void CloseList()
     {
         if (!listRoot)

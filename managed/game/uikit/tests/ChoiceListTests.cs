@@ -158,6 +158,19 @@ namespace UiKit.Tests
             Assert.AreEqual(animated, opened != null, "an animated list fades for 0.15 s before it goes");
         }
 
+        // The list hangs beside the control, so it must go with it.
+        [Test]
+        public void AControlDestroyedWhileOpenTakesItsListAlong()
+        {
+            UIChoiceList list = List();
+            TestEngine.Frames(1);
+            list.OpenList();
+            GameObject opened = list.listRoot;
+            Object.DestroyImmediate(list.gameObject);
+            TestEngine.Frames(1);
+            Assert.IsTrue(opened == null);
+        }
+
         [Test]
         public void ALabelShowsTheLocalisedChoice()
         {
