@@ -512,7 +512,8 @@ struct DataFolderUiScroll
 // Every sprite is a kCell-texel cell of the panel demo's atlas
 // (DataFolderUiPanel::Texel), x and y from the atlas's top: the grid's at
 // (GridTexelX(i), kGridTexelY), the toggles' box and mark at their own cells.
-// The lists own x 330-630, y 430-700 pixels from the top left (640 x 1136).
+// The lists own x 355-516, y 430-670 pixels from the top left (640 x 1136);
+// the quads right of them start at x 527.
 struct DataFolderUiLists
 {
     static Vector3f GridPosition() { return Vector3f(100.0f, 80.0f, 0.0f); }
