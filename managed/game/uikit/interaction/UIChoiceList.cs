@@ -113,15 +113,14 @@ public class UIChoiceList : InteractiveControlBase
     public bool IsOpen() { return listRoot; }
     public bool HasFont() { return bitmapFont || dynamicFont; }
 
-    public int ActiveFontSize()
-    {
-        return dynamicFont || !bitmapFont ? fontSize : bitmapFont.size;
-    }
+    // A bitmap font stored without a native size cannot be scaled to
+    // `fontSize`: its rows then take `fontSize` unscaled rather than a scale
+    // divided by zero.
+    bool ScalesBitmapFont() { return !dynamicFont && bitmapFont && bitmapFont.size > 0; }
 
-    public float ActiveFontScale()
-    {
-        return dynamicFont || !bitmapFont ? 1f : (float)fontSize / bitmapFont.size;
-    }
+    public int ActiveFontSize() { return ScalesBitmapFont() ? bitmapFont.size : fontSize; }
+
+    public float ActiveFontScale() { return ScalesBitmapFont() ? (float)fontSize / bitmapFont.size : 1f; }
 
     public void TriggerCallbacks()
     {

@@ -86,20 +86,23 @@ namespace UiKit.Tests
         }
 
         // Native 32 at size 16: labels drawn at 32 and scaled by a half; rows
-        // 16 high with the 4-pixel gap above each.
-        [Test]
-        public void AScaledBitmapFontGivesHalfScaleLabelsAndRowsOfSixteen()
+        // 16 high with the 4-pixel gap above each. A font stored without a
+        // native size keeps its labels unscaled in rows of 16.
+        [TestCase(32, 0.5f)]
+        [TestCase(0, 1f)]
+        public void AScaledBitmapFontGivesHalfScaleLabelsAndRowsOfSixteen(int native, float scale)
         {
             UIChoiceList list = List();
             list.isAnimated = false;
+            font.glyphData.size = native;
             TestEngine.Frames(1);
             list.OpenList();
-            Assert.AreEqual(0.5f, list.ActiveFontScale());
+            Assert.AreEqual(scale, list.ActiveFontScale());
             for (int i = 0; i < 3; ++i)
             {
                 UITextWidget label = list.itemLabels[i];
-                Assert.AreEqual(32, label.requestedSize);
-                Assert.AreEqual(new Vector3(0.5f, 0.5f, 0.5f), label.transform.localScale);
+                Assert.AreEqual(native, label.requestedSize);
+                Assert.AreEqual(new Vector3(scale, scale, scale), label.transform.localScale);
                 Assert.AreEqual(-4f - 20f * i, label.transform.localPosition.y, 1e-4f, "row " + i);
             }
         }
