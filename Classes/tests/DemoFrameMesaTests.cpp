@@ -10,7 +10,8 @@
 // root's soft-clipped nine-slice sprite, pixel by pixel, and its bitmap-font
 // and dynamic-font labels, glyph by glyph against FreeType's coverage; and
 // the UI root's push button under a scripted finger, held and released; and
-// the overlay canvas's three quads.
+// the overlay canvas's three quads; and the hinged door lying open on its
+// limit.
 #include "Classes/tests/PlayerFrame.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
@@ -133,16 +134,22 @@ void ProjectToPixel(const Frame& frame, const Vector3f& world, int& x, int& y)
 // cube's front face (normal -z) fills the middle: white times the ambient
 // plus the light's colour times intensity times n·l, with l the direction
 // towards the light (against its forward axis). Returns that colour.
-ColorRGBAf ExpectSkyAndCubeFace(const Frame& frame, int tolerance)
+// The white "Diffuse" on a face turned to the camera (normal -z), unshadowed.
+ColorRGBAf LitFrontFace()
 {
-    for (int x : {4, frame.width - 5})
-        ExpectFramePixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
     const Vector3f forward = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2);
     const float nDotL = std::max(0.0f, Dot(Vector3f(0, 0, -1), forward * -1.0f));
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();
     const float k = DataFolderDemoFrame::kLightIntensity * nDotL;
     const float ambient = DataFolderDemoFrame::kAmbient;
-    const ColorRGBAf face(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
+    return ColorRGBAf(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
+}
+
+ColorRGBAf ExpectSkyAndCubeFace(const Frame& frame, int tolerance)
+{
+    for (int x : {4, frame.width - 5})
+        ExpectFramePixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
+    const ColorRGBAf face = LitFrontFace();
     const int cx = frame.width / 2, cy = frame.height / 2;
     for (int dx : {-40, 0, 40})
         for (int dy : {-40, 0, 40})
@@ -1060,6 +1067,45 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
             ExpectFramePixel(frame, qx + dx, qy + dy, face, "cube front face on the quad");
     const int inset = (right - left) / 20 + 1;
     ExpectFramePixel(frame, left + inset, top + inset, DataFolderDemoFrame::SkyFront(), "sky on the quad");
+}
+
+// The door on its hinge (DataFolderDoor), pushed over by the falling box,
+// lies flat on its 90 degree limit once it has settled: its front face's
+// middle line runs right from the pivot at the pivot's height, and the sky
+// shows where it stood upright and halfway. The player runs at most 60 frames
+// a second, so 150 frames are at least 2.5 s of game time, whatever the
+// machine's speed; the swing itself takes under a second. Each point keeps
+// 0.07 m (7 pixels) from the door's edges: a few degrees of give in the
+// limit under the box move the face by less.
+TEST_P(DemoFrameMesaTest, TheDoorLiesOpenOnItsHingeLimit)
+{
+    using D = DataFolderDoor;
+    TemporaryFolder frames;
+    RunDemoPlayer({}, GetParam(), -1, "-frames 150 -frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00149.png", frame));
+    const Vector3f pivot = D::Pivot();
+    const float front = pivot.z - D::DoorSize().z * 0.5f;
+    // The open door reaches DoorSize().y right of the pivot; the angle from
+    // the upright pose is the limit's.
+    const float angle = D::kLimit * float(M_PI) / 180.0f;
+    const Vector3f along(std::sin(angle), std::cos(angle), 0.0f);
+    int x = 0, y = 0;
+    for (float reach : {0.15f, 0.3f, 0.45f})
+    {
+        const Vector3f p = pivot + along * reach;
+        ProjectToPixel(frame, Vector3f(p.x, p.y, front), x, y);
+        ExpectFramePixel(frame, x, y, LitFrontFace(), "the open door's front face", 3);
+    }
+    const ColorRGBAf sky = DataFolderDemoFrame::SkyFront();
+    for (const Vector3f& offset : {Vector3f(0.0f, 0.45f, 0.0f), Vector3f(0.0f, 0.6f, 0.0f), Vector3f(0.3f, 0.45f, 0.0f)})
+    {
+        const Vector3f p = pivot + offset;
+        ProjectToPixel(frame, Vector3f(p.x, p.y, front), x, y);
+        ExpectFramePixel(frame, x, y, sky, "sky where the door stood");
+    }
 }
 
 // With the demo's scripts, DemoBoundMembers turns the line orange at start:

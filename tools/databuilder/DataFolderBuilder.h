@@ -328,6 +328,32 @@ struct DataFolderMeshQuad
     static Vector3f Position() { return Vector3f(1.25f, 0.55f, 5.0f); }
 };
 
+// The first scene's door (3D physics): "Door", the demo cube's mesh scaled to
+// DoorSize() with the white "Diffuse" material, a box collider and a body of
+// kDoorMass, stands upright with its lower edge's middle at Pivot(), on a
+// HingeJoint there to the world about -z (its top turns towards +x, to the
+// right on screen), limited to 0-90 degrees. "Door Box", a cube of side
+// kBoxSize and kBoxMass, falls from BoxStart() onto the door's top right of
+// the hinge line and pushes it open until it lies flat on its 90 degree limit,
+// reaching right from the pivot; "Door Catch", a collider without a mesh below
+// the open door, keeps the box in view. In the sky between the touch cube
+// and the turning cube: x 160-300, y 65-200 pixels from the top left (640 x 1136).
+struct DataFolderDoor
+{
+    static Vector3f Pivot() { return Vector3f(-1.25f, 4.2f, 10.0f); }
+    static Vector3f DoorSize() { return Vector3f(0.14f, 0.7f, 0.4f); }
+    static constexpr float kDoorMass = 0.5f;
+    static constexpr float kLimit = 90.0f;
+    static Vector3f DoorCenter() { return Pivot() + Vector3f(0.0f, DoorSize().y * 0.5f, 0.0f); }
+    static constexpr float kBoxSize = 0.24f;
+    static constexpr float kBoxMass = 2.0f;
+    static Vector3f BoxStart() { return Pivot() + Vector3f(0.1f, DoorSize().y + 0.2f, 0.0f); }
+    // The catch's top lies a box and 0.05 below the open door's underside, so
+    // that the box, if it slides off the door, cannot hold the door up.
+    static Vector3f CatchCenter() { return Pivot() + Vector3f(0.35f, -DoorSize().x * 0.5f - kBoxSize - 0.1f, 0.0f); }
+    static Vector3f CatchSize() { return Vector3f(1.3f, 0.1f, 1.0f); }
+};
+
 // The first scene's touch cube (with the demo's scripts): "Touch Cube", the
 // demo cube's mesh scaled to kSize at Position(), in the upper left of the
 // main view, with a box collider and the demo's DemoTouchCube; its material
