@@ -1070,37 +1070,35 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
 }
 
 // The door on its hinge (DataFolderDoor), pushed over by the falling box,
-// lies flat on its 90 degree limit once it has settled: its front face's
-// middle line runs right from the pivot at the pivot's height, and the sky
-// shows where it stood upright and halfway. The player runs at most 60 frames
-// a second, so 150 frames are at least 2.5 s of game time, whatever the
-// machine's speed; the swing itself takes under a second. Each point keeps
+// rests on its 90 degree limit once it has settled: its front face's middle
+// line runs right from the pivot (kTilt below level), and the sky shows where
+// it stood and halfway. The player runs at most 60 frames
+// a second, so 240 frames are at least 4 s of game time, whatever the
+// machine's speed; the leaning door falls in under a second. Each point keeps
 // 0.07 m (7 pixels) from the door's edges: a few degrees of give in the
 // limit under the box move the face by less.
 TEST_P(DemoFrameMesaTest, TheDoorLiesOpenOnItsHingeLimit)
 {
     using D = DataFolderDoor;
     TemporaryFolder frames;
-    RunDemoPlayer({}, GetParam(), -1, "-frames 150 -frame-rate 60", frames.Path());
+    RunDemoPlayer({}, GetParam(), -1, "-frames 240 -frame-rate 60", frames.Path());
     if (HasFatalFailure())
         return;
     Frame frame;
-    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00149.png", frame));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00239.png", frame));
     const Vector3f pivot = D::Pivot();
     const float front = pivot.z - D::DoorSize().z * 0.5f;
-    // The open door reaches DoorSize().y right of the pivot; the angle from
-    // the upright pose is the limit's.
-    const float angle = D::kLimit * float(M_PI) / 180.0f;
-    const Vector3f along(std::sin(angle), std::cos(angle), 0.0f);
+    // The open door reaches right of the pivot, turned by the limit from its
+    // leaning start.
     int x = 0, y = 0;
     for (float reach : {0.15f, 0.3f, 0.45f})
     {
-        const Vector3f p = pivot + along * reach;
+        const Vector3f p = pivot + D::Along(D::kTilt + D::kLimit) * reach;
         ProjectToPixel(frame, Vector3f(p.x, p.y, front), x, y);
         ExpectFramePixel(frame, x, y, LitFrontFace(), "the open door's front face", 3);
     }
     const ColorRGBAf sky = DataFolderDemoFrame::SkyFront();
-    for (const Vector3f& offset : {Vector3f(0.0f, 0.45f, 0.0f), Vector3f(0.0f, 0.6f, 0.0f), Vector3f(0.3f, 0.45f, 0.0f)})
+    for (const Vector3f& offset : {D::Along(D::kTilt) * 0.45f, D::Along(D::kTilt) * 0.6f, D::Along(D::kTilt + 45.0f) * 0.5f})
     {
         const Vector3f p = pivot + offset;
         ProjectToPixel(frame, Vector3f(p.x, p.y, front), x, y);

@@ -1344,6 +1344,7 @@ void AddDemoDoor(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
         return body;
     };
     Qorta::GameObject* door = drawnBody("Door", D::DoorCenter(), D::DoorSize(), D::kDoorMass, "HingeJoint");
+    door->FindTransformComponent()->SetLocalRotation(D::Rotation());
     auto* hinge = static_cast<HingeJoint*>(door->FindComponentExactClass(kClassHingeJoint));
     // In the door's local space (scaled): the middle of its lower edge.
     hinge->SetAnchor(Vector3f(0.0f, -0.5f, 0.0f));
@@ -1358,7 +1359,10 @@ void AddDemoDoor(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
     Qorta::GameObject* stop = NewGameObjectWithComponents("Door Catch", "Transform", "BoxCollider", nullptr);
     stop->FindTransformComponent()->SetLocalPosition(D::CatchCenter());
     static_cast<BoxCollider*>(stop->FindComponentExactClass(kClassBoxCollider))->SetSize(D::CatchSize());
-    for (Qorta::GameObject* added : {door, pusher, stop})
+    Qorta::GameObject* wall = NewGameObjectWithComponents("Door Wall", "Transform", "BoxCollider", nullptr);
+    wall->FindTransformComponent()->SetLocalPosition(D::WallCenter());
+    static_cast<BoxCollider*>(wall->FindComponentExactClass(kClassBoxCollider))->SetSize(D::WallSize());
+    for (Qorta::GameObject* added : {door, pusher, stop, wall})
     {
         roots.push_back(added);
         WriteGameObject(writer, localID, *added);

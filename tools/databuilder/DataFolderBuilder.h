@@ -9,6 +9,7 @@
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector3f.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -330,28 +331,54 @@ struct DataFolderMeshQuad
 
 // The first scene's door (3D physics): "Door", the demo cube's mesh scaled to
 // DoorSize() with the white "Diffuse" material, a box collider and a body of
-// kDoorMass, stands upright with its lower edge's middle at Pivot(), on a
-// HingeJoint there to the world about -z (its top turns towards +x, to the
-// right on screen), limited to 0-90 degrees. "Door Box", a cube of side
-// kBoxSize and kBoxMass, falls from BoxStart() onto the door's top right of
-// the hinge line and pushes it open until it lies flat on its 90 degree limit,
-// reaching right from the pivot; "Door Catch", a collider without a mesh below
-// the open door, keeps the box in view. In the sky between the touch cube
-// and the turning cube: x 160-300, y 65-200 pixels from the top left (640 x 1136).
+// kDoorMass, stands on its lower edge's middle at Pivot(), leaning kTilt
+// degrees to the right (so that it starts to fall at once rather than after a
+// balance that a tiny push takes long to upset), on a HingeJoint there to the
+// world about -z (its top turns towards +x, to the right on screen), limited
+// to 0-90 degrees from that pose. "Door Box", a cube of side kBoxSize and
+// kBoxMass, falls from BoxStart() onto the door's top right of the hinge line
+// and pushes it open until it rests on its 90 degree limit, reaching right
+// from the pivot kTilt degrees below level; "Door Catch", a collider without a
+// mesh below the open door, with "Door Wall" on its right end, keeps the box
+// in view. In the sky between the
+// touch cube and the turning cube: x 160-300, y 45-200 pixels from the top
+// left (640 x 1136).
 struct DataFolderDoor
 {
     static Vector3f Pivot() { return Vector3f(-1.25f, 4.2f, 10.0f); }
     static Vector3f DoorSize() { return Vector3f(0.14f, 0.7f, 0.4f); }
     static constexpr float kDoorMass = 0.5f;
     static constexpr float kLimit = 90.0f;
-    static Vector3f DoorCenter() { return Pivot() + Vector3f(0.0f, DoorSize().y * 0.5f, 0.0f); }
+    static constexpr float kTilt = 8.0f;
+    // The unit direction from the pivot along the door at the given turn from
+    // upright towards +x, in degrees.
+    static Vector3f Along(float degrees)
+    {
+        const float a = degrees * 3.14159265f / 180.0f;
+        return Vector3f(std::sin(a), std::cos(a), 0.0f);
+    }
+    // kTilt degrees about -z.
+    static Quaternionf Rotation()
+    {
+        const float half = -kTilt * 3.14159265f / 360.0f;
+        return Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half));
+    }
+    static Vector3f DoorCenter() { return Pivot() + Along(kTilt) * (DoorSize().y * 0.5f); }
     static constexpr float kBoxSize = 0.24f;
     static constexpr float kBoxMass = 2.0f;
-    static Vector3f BoxStart() { return Pivot() + Vector3f(0.1f, DoorSize().y + 0.2f, 0.0f); }
-    // The catch's top lies a box and 0.05 below the open door's underside, so
-    // that the box, if it slides off the door, cannot hold the door up.
-    static Vector3f CatchCenter() { return Pivot() + Vector3f(0.35f, -DoorSize().x * 0.5f - kBoxSize - 0.1f, 0.0f); }
+    static Vector3f BoxStart() { return Pivot() + Along(kTilt) * DoorSize().y + Vector3f(0.06f, 0.25f, 0.0f); }
+    // The catch's top lies a box and 0.05 below the open door's lowest edge,
+    // so that the box, if it slides off the door, cannot hold the door up.
+    static Vector3f CatchCenter()
+    {
+        const float lowest = -Along(kTilt + kLimit).y * DoorSize().y + DoorSize().x * 0.5f;
+        return Pivot() + Vector3f(0.35f, -lowest - kBoxSize - 0.1f, 0.0f);
+    }
     static Vector3f CatchSize() { return Vector3f(1.3f, 0.1f, 1.0f); }
+    // "Door Wall", another collider without a mesh, stands on the catch's
+    // right end, so that the box the door flings right stays on the catch.
+    static Vector3f WallCenter() { return CatchCenter() + Vector3f(CatchSize().x * 0.5f, 0.6f, 0.0f); }
+    static Vector3f WallSize() { return Vector3f(0.1f, 1.2f, 1.0f); }
 };
 
 // The first scene's touch cube (with the demo's scripts): "Touch Cube", the
