@@ -1072,20 +1072,20 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
 // The door on its hinge (DataFolderDoor), pushed over by the falling box,
 // rests on its 90 degree limit once it has settled: its front face's middle
 // line runs right from the pivot (kTilt below level), and the sky shows where
-// it stood and halfway. The player runs at most 60 frames
-// a second, so 240 frames are at least 4 s of game time, whatever the
-// machine's speed; the leaning door falls in under a second. Each point keeps
-// 0.07 m (7 pixels) from the door's edges: a few degrees of give in the
-// limit under the box move the face by less.
+// it stood and halfway. Every frame is a sixtieth of a second of game time,
+// so frame 180 comes 3 s after the start whatever the machine's speed; the
+// leaning door falls and settles in under a second. Each point keeps 0.07 m
+// (7 pixels) from the door's edges: a few degrees of give in the limit under
+// the box move the face by less.
 TEST_P(DemoFrameMesaTest, TheDoorLiesOpenOnItsHingeLimit)
 {
     using D = DataFolderDoor;
     TemporaryFolder frames;
-    RunDemoPlayer({}, GetParam(), -1, "-frames 240 -frame-rate 60", frames.Path());
+    RunDemoPlayer({}, GetParam(), -1, "-frames 180 -capture-frame-rate 60", frames.Path());
     if (HasFatalFailure())
         return;
     Frame frame;
-    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00239.png", frame));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00180.png", frame));
     const Vector3f pivot = D::Pivot();
     const float front = pivot.z - D::DoorSize().z * 0.5f;
     // The open door reaches right of the pivot, turned by the limit from its
@@ -1098,7 +1098,7 @@ TEST_P(DemoFrameMesaTest, TheDoorLiesOpenOnItsHingeLimit)
         ExpectFramePixel(frame, x, y, LitFrontFace(), "the open door's front face", 3);
     }
     const ColorRGBAf sky = DataFolderDemoFrame::SkyFront();
-    for (const Vector3f& offset : {D::Along(D::kTilt) * 0.45f, D::Along(D::kTilt) * 0.6f, D::Along(D::kTilt + 45.0f) * 0.5f})
+    for (const Vector3f& offset : {D::Along(D::kTilt) * 0.45f, D::Along(D::kTilt) * 0.6f, D::Along(D::kTilt + 30.0f) * 0.6f})
     {
         const Vector3f p = pivot + offset;
         ProjectToPixel(frame, Vector3f(p.x, p.y, front), x, y);
@@ -1486,13 +1486,14 @@ TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
 
 // With the demo's scripts, DemoPrimitiveSphere's sphere, made at start by
 // GameObject.CreatePrimitive, falls onto its ledge's mesh collider; by the
-// 28th frame (at least 28 sixtieths of a second after its start, where the
-// fall and the settling take less than half of that) it rests there.
+// 28th frame (every frame a sixtieth of a second of game time, so 28
+// sixtieths after its start, where the fall and the settling take less than
+// half of that) it rests there.
 TEST_P(DemoFrameMesaTest, ThePrimitiveSphereRestsOnItsLedge)
 {
     TemporaryFolder frames;
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
-                  "-frames 28 -frame-rate 60", frames.Path());
+                  "-frames 28 -capture-frame-rate 60", frames.Path());
     if (HasFatalFailure())
         return;
     Frame frame;

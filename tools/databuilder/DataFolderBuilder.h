@@ -338,15 +338,17 @@ struct DataFolderMeshQuad
 // to 0-90 degrees from that pose. "Door Box", a cube of side kBoxSize and
 // kBoxMass, falls from BoxStart() onto the door's top right of the hinge line
 // and pushes it open until it rests on its 90 degree limit, reaching right
-// from the pivot kTilt degrees below level; "Door Catch", a collider without a
-// mesh below the open door, with "Door Wall" on its right end, keeps the box
-// in view. In the sky between the
-// touch cube and the turning cube: x 160-300, y 45-200 pixels from the top
-// left (640 x 1136).
+// from the pivot kTilt degrees below level, where the box stays on it:
+// "Door Wall", a collider without a mesh beyond the open door's end, stops the
+// box the door flings right, and "Door Catch", another one a little below the
+// open door (too little for the box to pass under it), keeps a box that falls
+// off in view. Far back in the sky above the turning cube (whose corners
+// reach y 67 as it turns): x 300-430, y 10-65 pixels from the top left
+// (640 x 1136), door and box within x 343-376, y 11-61.
 struct DataFolderDoor
 {
-    static Vector3f Pivot() { return Vector3f(-1.25f, 4.2f, 10.0f); }
-    static Vector3f DoorSize() { return Vector3f(0.14f, 0.7f, 0.4f); }
+    static Vector3f Pivot() { return Vector3f(0.7f, 13.15f, 25.0f); }
+    static Vector3f DoorSize() { return Vector3f(0.18f, 0.7f, 0.25f); }
     static constexpr float kDoorMass = 0.5f;
     static constexpr float kLimit = 90.0f;
     static constexpr float kTilt = 8.0f;
@@ -364,21 +366,26 @@ struct DataFolderDoor
         return Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half));
     }
     static Vector3f DoorCenter() { return Pivot() + Along(kTilt) * (DoorSize().y * 0.5f); }
-    static constexpr float kBoxSize = 0.24f;
+    static constexpr float kBoxSize = 0.2f;
     static constexpr float kBoxMass = 2.0f;
-    static Vector3f BoxStart() { return Pivot() + Along(kTilt) * DoorSize().y + Vector3f(0.06f, 0.25f, 0.0f); }
-    // The catch's top lies a box and 0.05 below the open door's lowest edge,
-    // so that the box, if it slides off the door, cannot hold the door up.
+    static Vector3f BoxStart() { return Pivot() + Along(kTilt) * DoorSize().y + Vector3f(0.06f, 0.04f + kBoxSize * 0.5f, 0.0f); }
+    // The catch's top lies 0.05 below the open door's lowest edge: the door
+    // rests on its limit, not on the catch, and no box gets under it.
     static Vector3f CatchCenter()
     {
         const float lowest = -Along(kTilt + kLimit).y * DoorSize().y + DoorSize().x * 0.5f;
-        return Pivot() + Vector3f(0.35f, -lowest - kBoxSize - 0.1f, 0.0f);
+        return Pivot() + Vector3f(0.3f, -lowest - 0.05f - CatchSize().y * 0.5f, 0.0f);
     }
-    static Vector3f CatchSize() { return Vector3f(1.3f, 0.1f, 1.0f); }
-    // "Door Wall", another collider without a mesh, stands on the catch's
-    // right end, so that the box the door flings right stays on the catch.
-    static Vector3f WallCenter() { return CatchCenter() + Vector3f(CatchSize().x * 0.5f, 0.6f, 0.0f); }
-    static Vector3f WallSize() { return Vector3f(0.1f, 1.2f, 1.0f); }
+    static Vector3f CatchSize() { return Vector3f(1.0f, 0.1f, 1.0f); }
+    // On the catch, just clear of the door's swing (its far corners reach
+    // 0.71 right of the pivot): no box fits between the open door's end and
+    // the wall, where it would hold the door up.
+    static Vector3f WallCenter()
+    {
+        return Vector3f(Pivot().x + 0.74f + WallSize().x * 0.5f, CatchCenter().y + CatchSize().y * 0.5f + WallSize().y * 0.5f,
+                        Pivot().z);
+    }
+    static Vector3f WallSize() { return Vector3f(0.1f, 0.6f, 1.0f); }
 };
 
 // The first scene's touch cube (with the demo's scripts): "Touch Cube", the
