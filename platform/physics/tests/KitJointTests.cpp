@@ -1,6 +1,7 @@
 // Kit joints: refused descriptions, read-back and load in place, a hinge
 // against Bullet's own with the same frames, breaking and its single report,
-// and the release of an actor under a live joint.
+// the release of an actor under a live joint, and soft limits carrying
+// their bodies on their springs.
 #include "platform/physics/tests/KitFixture.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -266,4 +267,65 @@ TEST_F(KitJointTest, ADistanceJointHoldsItsRangeWithARowOrItsSpring)
     const float lowest = 1.0f + 9.81f / 100.0f;
     EXPECT_GT(joint->getDistance(), 1.01f);
     EXPECT_LT(joint->getDistance(), 1.0f + 2 * (lowest - 1.0f) + 0.02f);
+}
+
+// A soft limit (spring above 0) holds past its end with its spring and
+// damping: a weight comes to rest where the spring carries it, however weak
+// the spring; a hard one holds at the end.
+TEST_F(KitJointTest, ASoftLimitCarriesItsBodyOnItsSpring)
+{
+    sdk->releaseScene(*scene);
+    qphys::SceneDesc sceneDesc;
+    sceneDesc.gravity = {0, -9.81f, 0};
+    scene = sdk->createScene(sceneDesc);
+    // A bob hanging from the world on y limited to +-0.5 (x, z and the turns
+    // locked): it rests m g / k below the end.
+    const struct
+    {
+        float mass, spring, damping;
+    } hanging[] = {{1, 0, 0}, {1, 10, 10}, {1, 100, 10}, {10, 100, 60}, {1, 1000, 10}};
+    for (const auto& c : hanging)
+    {
+        qphys::Actor* bob = dynamicBox(at(0, 0, 0), c.mass);
+        qphys::D6JointDesc desc;
+        desc.actor[0] = bob;
+        desc.localAxis[0] = desc.localAxis[1] = {1, 0, 0};
+        desc.localNormal[0] = desc.localNormal[1] = {0, 1, 0};
+        desc.xMotion = desc.zMotion = qphys::kMotionLocked;
+        desc.yMotion = qphys::kMotionLimited;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = qphys::kMotionLocked;
+        desc.linearLimit = {0.5f, 0.0f, c.spring, c.damping};
+        qphys::Joint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        step(0.02f, 500);
+        const float stretch = c.spring > 0 ? c.mass * 9.81f / c.spring : 0.0f;
+        EXPECT_NEAR(bob->getGlobalPose().p.y, -0.5f - stretch, 0.01f * stretch + 0.005f)
+            << "mass " << c.mass << ", spring " << c.spring;
+        scene->releaseJoint(*joint);
+        scene->releaseActor(*bob);
+    }
+
+    // A 1 m arm turning about z on a twist whose lower end (-0.1) is soft and
+    // upper end hard: it sinks until the spring's torque carries the weight's,
+    // k (0.1 - angle) = m g L cos(angle).
+    qphys::BodyDesc body;
+    body.mass = 1.0f;
+    body.massSpaceInertia = {1.0f / 6.0f, 1.0f / 6.0f, 1.0f / 6.0f};
+    qphys::Actor* arm = box(at(1, 0, 0), {0.5f, 0.1f, 0.1f}, &body);
+    qphys::D6JointDesc desc;
+    desc.actor[0] = arm;
+    desc.localAnchor[0] = {-1, 0, 0};
+    desc.localAxis[0] = desc.localAxis[1] = {0, 0, 1};
+    desc.localNormal[0] = desc.localNormal[1] = {0, 1, 0};
+    desc.xMotion = desc.yMotion = desc.zMotion = qphys::kMotionLocked;
+    desc.swing1Motion = desc.swing2Motion = qphys::kMotionLocked;
+    desc.twistMotion = qphys::kMotionLimited;
+    desc.twistLimit.low = {-0.1f, 0.0f, 50.0f, 8.0f};
+    desc.twistLimit.high = {0.1f, 0.0f, 0.0f, 0.0f};
+    ASSERT_NE(scene->createJoint(desc), nullptr);
+    step(0.02f, 500);
+    const qphys::Pose pose = arm->getGlobalPose();
+    const float angle = std::atan2(pose.p.y, pose.p.x);
+    EXPECT_LT(angle, -0.2f);
+    EXPECT_NEAR(50.0f * (-0.1f - angle), 9.81f * std::cos(angle), 0.1f) << angle;
 }
