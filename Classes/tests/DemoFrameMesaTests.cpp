@@ -1072,11 +1072,12 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
 // The door on its hinge (DataFolderDoor), pushed over by the falling box,
 // rests on its 90 degree limit once it has settled: its front face's middle
 // line runs right from the pivot (kTilt below level), and the sky shows where
-// it stood and halfway. Every frame is a sixtieth of a second of game time,
-// so frame 180 comes 3 s after the start whatever the machine's speed; the
-// leaning door falls and settles in under a second. Each point keeps 0.07 m
-// (7 pixels) from the door's edges: a few degrees of give in the limit under
-// the box move the face by less.
+// it stood and halfway, where the first frame shows the standing door. Every
+// frame is a sixtieth of a second of game time, so frame 180 comes 3 s after
+// the start whatever the machine's speed; the leaning door falls and settles
+// in under a second. Each point on the door lies on its middle line, 0.09 m
+// (3.5 pixels, far back) from its edges: a few degrees of give in the limit
+// under the box move the face by less.
 TEST_P(DemoFrameMesaTest, TheDoorLiesOpenOnItsHingeLimit)
 {
     using D = DataFolderDoor;
@@ -1084,13 +1085,20 @@ TEST_P(DemoFrameMesaTest, TheDoorLiesOpenOnItsHingeLimit)
     RunDemoPlayer({}, GetParam(), -1, "-frames 180 -capture-frame-rate 60", frames.Path());
     if (HasFatalFailure())
         return;
-    Frame frame;
+    Frame first, frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00000.png", first));
     ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00180.png", frame));
     const Vector3f pivot = D::Pivot();
     const float front = pivot.z - D::DoorSize().z * 0.5f;
+    int x = 0, y = 0;
+    for (float reach : {0.2f, 0.45f})
+    {
+        const Vector3f p = pivot + D::Along(D::kTilt) * reach;
+        ProjectToPixel(first, Vector3f(p.x, p.y, front), x, y);
+        ExpectFramePixel(first, x, y, LitFrontFace(), "the standing door's front face", 3);
+    }
     // The open door reaches right of the pivot, turned by the limit from its
     // leaning start.
-    int x = 0, y = 0;
     for (float reach : {0.15f, 0.3f, 0.45f})
     {
         const Vector3f p = pivot + D::Along(D::kTilt + D::kLimit) * reach;
