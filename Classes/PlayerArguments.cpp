@@ -1,6 +1,7 @@
 #include "Classes/PlayerArguments.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
