@@ -1163,8 +1163,10 @@ TEST_P(DemoFrameMesaTest, TheTourCapturesFrame30AsTheFrameWrittenThere)
 // UI camera: while it is held the button shows its pushed sprite in the push
 // button's default pushed colour (183, 163, 123) / 255, tinted at once, and
 // the grower keeps its size; after the release the click has played the
-// scale tween, and the grower covers its doubled square. The player's screen
-// is 320 x 568 points at 2 pixels a point, one root point a pixel.
+// scale tween (kGrowSeconds of game time, a frame a sixtieth of a second, so
+// 6 of the 16 frames after the release whatever the machine's speed), and the
+// grower covers its doubled square. The player's screen is 320 x 568 points
+// at 2 pixels a point, one root point a pixel.
 TEST_P(DemoFrameMesaTest, AScriptedTapPressesTheButtonAndGrowsTheOtherWidget)
 {
     using B = DataFolderUiButton;
@@ -1182,7 +1184,7 @@ TEST_P(DemoFrameMesaTest, AScriptedTapPressesTheButtonAndGrowsTheOtherWidget)
         fclose(file);
     }
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
-                  "-frames 28 -touch-script '" + touches + "'", frames.Path());
+                  "-frames 28 -capture-frame-rate 60 -touch-script '" + touches + "'", frames.Path());
     if (HasFatalFailure())
         return;
     Frame held, after;
@@ -1316,7 +1318,7 @@ TEST_P(DemoFrameMesaTest, DraggingTheScrollHandleToItsEndScrollsTheRowsToTheirEn
         fclose(file);
     }
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
-                  "-frames 28 -touch-script '" + touches + "'", frames.Path());
+                  "-frames 28 -capture-frame-rate 60 -touch-script '" + touches + "'", frames.Path());
     if (HasFatalFailure())
         return;
     Frame frame;
