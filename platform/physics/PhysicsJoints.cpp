@@ -8,7 +8,8 @@
 // drive's values; the swing limits are per axis, not a cone; the revolute
 // spring is a torque toward the target added before each step; a soft D6
 // limit (spring above 0) is a spring-damper force of our own beyond the
-// limit, since Bullet's stop mixing lets a weak spring go entirely; the
+// limit, since Bullet's stop mixing lets a weak spring go entirely, solved
+// over the step against the load it foresees; the
 // projection values are kept and read back only; Bullet breaks a joint on
 // one row's impulse past the force limit times the step, and the torque
 // limit is compared with the torque through the anchor after the step.
@@ -449,6 +450,37 @@ int d6Motion(const D6JointDesc& d, int i)
 }
 
 bool softSide(const JointLimitSoftDesc* side) { return side->spring > 0; }
+
+// A body held at a point (a joint whose offsets are all locked) turns about
+// that point: its inverse inertia there, from the inverse inertia J about its
+// centre and its inverse mass, J - J S' (m^-1 + S J S')^-1 S J with S the cross
+// product with the offset r from the centre, and the turn that its forces and
+// gravity give it about the point. A body that cannot move gives none.
+struct PinnedTurn
+{
+    btMatrix3x3 inverseInertia;
+    btVector3 acceleration;
+};
+
+PinnedTurn pinnedTurn(const btRigidBody& body, const btVector3& r)
+{
+    PinnedTurn turn;
+    turn.inverseInertia.setZero();
+    turn.acceleration.setZero();
+    const btScalar inverseMass = body.getInvMass();
+    if (!(inverseMass > 0))
+        return turn;
+    const btMatrix3x3& j = body.getInvInertiaTensorWorld();
+    const btMatrix3x3 s(0, -r.z(), r.y(), r.z(), 0, -r.x(), -r.y(), r.x(), 0);
+    btMatrix3x3 point = s * j * s.transpose();
+    for (int k = 0; k < 3; ++k)
+        point[k][k] += inverseMass;
+    turn.inverseInertia = j - j * s.transpose() * point.inverse() * s * j;
+    // Bullet's gravity is an acceleration.
+    const btVector3 force = body.getTotalForce() + body.getGravity() / inverseMass;
+    turn.acceleration = turn.inverseInertia * (body.getTotalTorque() - r.cross(force));
+    return turn;
+}
 } // namespace
 
 void D6Joint::apply()
@@ -503,10 +535,14 @@ void D6Joint::apply()
 }
 
 // Past a soft end the axis is pushed back by spring times the excess plus
-// damping times the rate, never pulled outwards. The force is explicit, so
-// spring and damping are capped where one step would overshoot (stiffness
-// beyond the effective mass over the step squared, damping beyond the mass
-// over the step): below that the rest stretch is exactly force / spring.
+// damping times the rate, never pulled outwards. The push is solved over the
+// step against the rate at its end (implicit), with what the bodies' own
+// forces and gravity do along the axis: any spring and damping stay stable
+// on any step, a strong damping stops what hits the end instead of throwing
+// it back (an explicit push gives back the speed it met), and a weight rests
+// exactly m g / k past the end. A load that reaches the axis through the
+// joint's other rows (a weight hanging off a turning arm) is not foreseen:
+// it rests farther past the end, by the factor in the solve's denominator.
 void D6Joint::beforeStep(float dt)
 {
     auto* c = static_cast<btGeneric6DofSpring2Constraint*>(m_constraint);
@@ -514,6 +550,9 @@ void D6Joint::beforeStep(float dt)
     bool calculated = false;
     btRigidBody& a = c->getRigidBodyA();
     btRigidBody& b = c->getRigidBodyB();
+    // What the bodies' own forces do over the step, before any push.
+    btVector3 linearA, linearB, angularA, angularB;
+    const bool pinned = d.xMotion == kMotionLocked && d.yMotion == kMotionLocked && d.zMotion == kMotionLocked;
     for (int i = 0; i < 6; ++i)
     {
         if (d6Motion(d, i) != kMotionLimited)
@@ -522,7 +561,14 @@ void D6Joint::beforeStep(float dt)
         if (!softSide(range.lowSide) && !softSide(range.highSide))
             continue;
         if (!calculated)
+        {
             c->calculateTransforms();
+            // Bullet's gravity is an acceleration, applied to movable bodies only.
+            linearA = a.getTotalForce() * a.getInvMass() + (a.getInvMass() > 0 ? a.getGravity() : btVector3(0, 0, 0));
+            linearB = b.getTotalForce() * b.getInvMass() + (b.getInvMass() > 0 ? b.getGravity() : btVector3(0, 0, 0));
+            angularA = a.getInvInertiaTensorWorld() * a.getTotalTorque();
+            angularB = b.getInvInertiaTensorWorld() * b.getTotalTorque();
+        }
         calculated = true;
         const btVector3 pivotA = c->getCalculatedTransformA().getOrigin(), pivotB = c->getCalculatedTransformB().getOrigin();
         const btVector3 ra = pivotA - a.getCenterOfMassPosition(), rb = pivotB - b.getCenterOfMassPosition();
@@ -543,16 +589,37 @@ void D6Joint::beforeStep(float dt)
         const float toB = linear ? 1.0f : -1.0f;
         const float rate = linear ? axis.dot(b.getVelocityInLocalPoint(rb) - a.getVelocityInLocalPoint(ra))
                                   : axis.dot(a.getAngularVelocity() - b.getAngularVelocity());
-        const float inverseMass = linear ? a.computeImpulseDenominator(pivotA, axis) + b.computeImpulseDenominator(pivotB, axis)
-                                         : a.computeAngularImpulseDenominator(axis) + b.computeAngularImpulseDenominator(axis);
+        float load = 0, inverseMass = 0;
+        if (linear)
+        {
+            load = axis.dot(linearB + angularB.cross(rb) - linearA - angularA.cross(ra));
+            inverseMass = a.computeImpulseDenominator(pivotA, axis) + b.computeImpulseDenominator(pivotB, axis);
+        }
+        else if (pinned)
+        {
+            // The locked offsets carry the weight: the bodies turn about the
+            // anchor, and what pulls them round there (a hanging arm's weight)
+            // is part of the load.
+            const PinnedTurn turnA = pinnedTurn(a, ra), turnB = pinnedTurn(b, rb);
+            load = axis.dot(turnA.acceleration - turnB.acceleration);
+            inverseMass = axis.dot((turnA.inverseInertia + turnB.inverseInertia) * axis);
+        }
+        else
+        {
+            load = axis.dot(angularA - angularB);
+            inverseMass = a.computeAngularImpulseDenominator(axis) + b.computeAngularImpulseDenominator(axis);
+        }
         if (!(inverseMass > 0) || !(dt > 0))
             continue;
-        const float mass = 1.0f / inverseMass;
-        const float spring = std::min(side->spring, mass / (dt * dt));
-        const float damping = std::min(side->damping, mass / dt);
-        float push = -(spring * excess + damping * rate);
-        push = excess > 0 ? std::min(push, 0.0f) : std::max(push, 0.0f);
-        if (push == 0)
+        // The rate at the step's end, r' = r + h (load + w F), under the push
+        // F = -(k (x + h r') + c r'); in doubles, so that the largest springs
+        // and dampings stay finite.
+        const double h = dt, w = inverseMass, k = side->spring, damping = side->damping;
+        const double end = (rate + h * load - h * w * k * excess) / (1.0 + h * w * (damping + h * k));
+        double wanted = -(k * (excess + h * end) + damping * end);
+        wanted = excess > 0 ? std::min(wanted, 0.0) : std::max(wanted, 0.0);
+        const float push = float(std::clamp<double>(wanted, -kLargestFloat, kLargestFloat));
+        if (push == 0 || std::isnan(push))
             continue;
         // The world slot is Bullet's shared fixed body: it takes nothing.
         for (int slot = 0; slot < 2; ++slot)

@@ -329,3 +329,132 @@ TEST_F(KitJointTest, ASoftLimitCarriesItsBodyOnItsSpring)
     EXPECT_LT(angle, -0.2f);
     EXPECT_NEAR(50.0f * (-0.1f - angle), 9.81f * std::cos(angle), 0.1f) << angle;
 }
+
+// Soft ends on every axis of a pair thrown past them, under extreme springs,
+// dampings, masses and steps: the pushes never blow the bodies up (poses and
+// speeds stay finite and the speed never grows past what the throw and the
+// fall give).
+TEST_F(KitJointTest, SoftLimitsStayFiniteUnderExtremeValues)
+{
+    sdk->releaseScene(*scene);
+    qphys::SceneDesc sceneDesc;
+    sceneDesc.gravity = {0, -9.81f, 0};
+    scene = sdk->createScene(sceneDesc);
+    const float kHuge = 3.4e38f;
+    const struct
+    {
+        float massA, massB, spring, damping, dt;
+        int steps;
+    } cases[] = {
+        {1, 0, kHuge, kHuge, 0.02f, 200},     {1, 0, kHuge, 0, 0.02f, 200},        {1, 1, kHuge, kHuge, 0.02f, 200},
+        {1e-6f, 1e6f, kHuge, kHuge, 0.02f, 200}, {1e6f, 1e-6f, 1e-30f, kHuge, 0.02f, 200},
+        {1e15f, 0, kHuge, kHuge, 1e-6f, 200},  {1, 1, kHuge, kHuge, 1e-7f, 200},    {1, 1, 1e-30f, 1e-30f, 0.02f, 200},
+        {1, 1, 1000, 0, 1.0f, 50},             {1e-6f, 0, kHuge, kHuge, 0.3f, 50},
+    };
+    for (const auto& c : cases)
+    {
+        qphys::BodyDesc bodyA, bodyB;
+        bodyA.mass = c.massA;
+        bodyA.massSpaceInertia = {c.massA / 6, c.massA / 6, c.massA / 6};
+        bodyA.linearVelocity = {3, 4, -2};
+        bodyA.angularVelocity = {5, -3, 4};
+        bodyB.mass = c.massB;
+        bodyB.massSpaceInertia = {c.massB / 6, c.massB / 6, c.massB / 6};
+        bodyB.linearVelocity = {-2, 1, 3};
+        qphys::Actor* a = box(at(0, 0, 0), {0.2f, 0.2f, 0.2f}, &bodyA);
+        qphys::Actor* b = c.massB > 0 ? box(at(0, -2, 0), {0.2f, 0.2f, 0.2f}, &bodyB) : nullptr;
+        ASSERT_NE(a, nullptr);
+        qphys::D6JointDesc desc;
+        desc.actor[0] = a;
+        desc.actor[1] = b;
+        desc.localAnchor[0] = {0.3f, -0.5f, 0.1f};
+        desc.localAnchor[1] = b != nullptr ? qphys::Vec3{0, 1.5f, 0} : qphys::Vec3{0.3f, -0.5f, 0.1f};
+        desc.localAxis[0] = desc.localAxis[1] = {1, 0, 0};
+        desc.localNormal[0] = desc.localNormal[1] = {0, 1, 0};
+        desc.xMotion = desc.yMotion = desc.zMotion = qphys::kMotionLimited;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = qphys::kMotionLimited;
+        const qphys::JointLimitSoftDesc soft{0.1f, 0.5f, c.spring, c.damping};
+        desc.linearLimit = soft;
+        desc.twistLimit.low = {-0.2f, 0.5f, c.spring, c.damping};
+        desc.twistLimit.high = {0.2f, 0.5f, c.spring, c.damping};
+        desc.swing1Limit = desc.swing2Limit = {0.3f, 0.5f, c.spring, c.damping};
+        qphys::Joint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        for (int i = 0; i < c.steps; ++i)
+            step(c.dt);
+        const float fallen = 9.81f * c.dt * c.steps;
+        for (qphys::Actor* actor : {a, b})
+        {
+            if (actor == nullptr)
+                continue;
+            const qphys::Pose pose = actor->getGlobalPose();
+            const qphys::Vec3 v = actor->getLinearVelocity();
+            const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+            EXPECT_TRUE(std::isfinite(pose.p.x) && std::isfinite(pose.p.y) && std::isfinite(pose.p.z) &&
+                        std::isfinite(pose.q.w) && std::isfinite(speed))
+                << "masses " << c.massA << ", " << c.massB << ", spring " << c.spring << ", dt " << c.dt;
+            EXPECT_LT(speed, 100.0f + 2 * fallen)
+                << "masses " << c.massA << ", " << c.massB << ", spring " << c.spring << ", dt " << c.dt;
+        }
+        scene->releaseJoint(*joint);
+        scene->releaseActor(*a);
+        if (b != nullptr)
+            scene->releaseActor(*b);
+    }
+}
+
+// A bob thrown at soft ends far stiffer and more damped than one step of its
+// mass can carry explicitly: the damping stops it past the first end instead
+// of throwing it back at full speed from end to end.
+TEST_F(KitJointTest, AStronglyDampedSoftEndStopsWhatHitsIt)
+{
+    const struct
+    {
+        float spring, damping, dt;
+    } cases[] = {{1e6f, 1e6f, 0.02f}, {2500, 1e4f, 0.02f}, {1e9f, 1e9f, 0.001f}};
+    for (const auto& c : cases)
+    {
+        qphys::BodyDesc body;
+        body.mass = 1.0f;
+        body.massSpaceInertia = {1.0f / 6, 1.0f / 6, 1.0f / 6};
+        body.linearVelocity = {0, -10, 0};
+        qphys::Actor* bob = box(at(0, 0, 0), {0.1f, 0.1f, 0.1f}, &body);
+        qphys::D6JointDesc desc;
+        desc.actor[0] = bob;
+        desc.localAxis[0] = desc.localAxis[1] = {1, 0, 0};
+        desc.localNormal[0] = desc.localNormal[1] = {0, 1, 0};
+        desc.xMotion = desc.zMotion = qphys::kMotionLocked;
+        desc.yMotion = qphys::kMotionLimited;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = qphys::kMotionLocked;
+        desc.linearLimit = {0.5f, 0.0f, c.spring, c.damping};
+        qphys::Joint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        step(c.dt, int(2.0f / c.dt));
+        EXPECT_LT(std::fabs(bob->getLinearVelocity().y), 0.2f) << "spring " << c.spring << ", damping " << c.damping;
+        EXPECT_NEAR(bob->getGlobalPose().p.y, -0.5f, 0.25f) << "spring " << c.spring << ", damping " << c.damping;
+        scene->releaseJoint(*joint);
+        scene->releaseActor(*bob);
+    }
+    // The same for a 1 m arm swung about its pinned end into a soft twist end.
+    qphys::BodyDesc body;
+    body.mass = 1.0f;
+    body.massSpaceInertia = {1.0f / 6, 1.0f / 6, 1.0f / 6};
+    body.angularVelocity = {0, 0, -5};
+    body.linearVelocity = {0, -5, 0};
+    qphys::Actor* arm = box(at(1, 0, 0), {0.5f, 0.1f, 0.1f}, &body);
+    qphys::D6JointDesc desc;
+    desc.actor[0] = arm;
+    desc.localAnchor[0] = {-1, 0, 0};
+    desc.localAxis[0] = desc.localAxis[1] = {0, 0, 1};
+    desc.localNormal[0] = desc.localNormal[1] = {0, 1, 0};
+    desc.xMotion = desc.yMotion = desc.zMotion = qphys::kMotionLocked;
+    desc.swing1Motion = desc.swing2Motion = qphys::kMotionLocked;
+    desc.twistMotion = qphys::kMotionLimited;
+    desc.twistLimit.low = {-0.1f, 0.0f, 1e6f, 1e6f};
+    desc.twistLimit.high = {0.1f, 0.0f, 1e6f, 1e6f};
+    ASSERT_NE(scene->createJoint(desc), nullptr);
+    step(0.02f, 100);
+    const qphys::Pose pose = arm->getGlobalPose();
+    EXPECT_LT(std::fabs(arm->getAngularVelocity().z), 0.2f);
+    EXPECT_NEAR(std::atan2(pose.p.y, pose.p.x), -0.1f, 0.1f);
+}
