@@ -552,7 +552,11 @@ void D6Joint::beforeStep(float dt)
     btRigidBody& b = c->getRigidBodyB();
     // What the bodies' own forces do over the step, before any push.
     btVector3 linearA, linearB, angularA, angularB;
-    const bool pinned = d.xMotion == kMotionLocked && d.yMotion == kMotionLocked && d.zMotion == kMotionLocked;
+    // Turns about the anchor when the offsets are locked to something that
+    // cannot move; two free bodies turn more freely than either would about a
+    // fixed anchor, and a solve that took them for heavier would overshoot.
+    const bool pinned = d.xMotion == kMotionLocked && d.yMotion == kMotionLocked && d.zMotion == kMotionLocked &&
+                        (!(a.getInvMass() > 0) || !(b.getInvMass() > 0));
     for (int i = 0; i < 6; ++i)
     {
         if (d6Motion(d, i) != kMotionLimited)

@@ -345,11 +345,18 @@ TEST_F(KitJointTest, SoftLimitsStayFiniteUnderExtremeValues)
     {
         float massA, massB, spring, damping, dt;
         int steps;
+        bool pinned = false, endToEnd = false;
     } cases[] = {
         {1, 0, kHuge, kHuge, 0.02f, 200},     {1, 0, kHuge, 0, 0.02f, 200},        {1, 1, kHuge, kHuge, 0.02f, 200},
         {1e-6f, 1e6f, kHuge, kHuge, 0.02f, 200}, {1e6f, 1e-6f, 1e-30f, kHuge, 0.02f, 200},
         {1e15f, 0, kHuge, kHuge, 1e-6f, 200},  {1, 1, kHuge, kHuge, 1e-7f, 200},    {1, 1, 1e-30f, 1e-30f, 0.02f, 200},
         {1, 1, 1000, 0, 1.0f, 50},             {1e-6f, 0, kHuge, kHuge, 0.3f, 50},
+        // Offsets locked (turns about the anchor): the same extremes, and two
+        // free bodies end to end, which turn more freely than either would
+        // about a fixed anchor.
+        {1, 0, kHuge, kHuge, 0.02f, 200, true}, {1e-6f, 1e6f, kHuge, 1e-30f, 0.02f, 200, true},
+        {1e6f, 1e-6f, 1e-30f, kHuge, 1e-6f, 200, true}, {1, 1, kHuge, kHuge, 1.0f, 50, true},
+        {1, 1, kHuge, kHuge, 0.02f, 200, true, true}, {1, 1, 1e4f, 1e4f, 0.02f, 200, true, true},
     };
     for (const auto& c : cases)
     {
@@ -361,17 +368,26 @@ TEST_F(KitJointTest, SoftLimitsStayFiniteUnderExtremeValues)
         bodyB.mass = c.massB;
         bodyB.massSpaceInertia = {c.massB / 6, c.massB / 6, c.massB / 6};
         bodyB.linearVelocity = {-2, 1, 3};
-        qphys::Actor* a = box(at(0, 0, 0), {0.2f, 0.2f, 0.2f}, &bodyA);
-        qphys::Actor* b = c.massB > 0 ? box(at(0, -2, 0), {0.2f, 0.2f, 0.2f}, &bodyB) : nullptr;
+        if (c.endToEnd)
+        {
+            bodyA.linearVelocity = bodyB.linearVelocity = {};
+            bodyA.angularVelocity = {0, 0, 4};
+            bodyB.angularVelocity = {0, 0, -4};
+        }
+        const qphys::Vec3 rod = c.endToEnd ? qphys::Vec3{0.5f, 0.05f, 0.05f} : qphys::Vec3{0.2f, 0.2f, 0.2f};
+        qphys::Actor* a = box(at(0, 0, 0), rod, &bodyA);
+        qphys::Actor* b = c.massB > 0 ? box(c.endToEnd ? at(1, 0, 0) : at(0, -2, 0), rod, &bodyB) : nullptr;
         ASSERT_NE(a, nullptr);
         qphys::D6JointDesc desc;
         desc.actor[0] = a;
         desc.actor[1] = b;
         desc.localAnchor[0] = {0.3f, -0.5f, 0.1f};
         desc.localAnchor[1] = b != nullptr ? qphys::Vec3{0, 1.5f, 0} : qphys::Vec3{0.3f, -0.5f, 0.1f};
-        desc.localAxis[0] = desc.localAxis[1] = {1, 0, 0};
+        if (c.endToEnd)
+            desc.localAnchor[0] = {0.5f, 0, 0}, desc.localAnchor[1] = {-0.5f, 0, 0};
+        desc.localAxis[0] = desc.localAxis[1] = c.endToEnd ? qphys::Vec3{0, 0, 1} : qphys::Vec3{1, 0, 0};
         desc.localNormal[0] = desc.localNormal[1] = {0, 1, 0};
-        desc.xMotion = desc.yMotion = desc.zMotion = qphys::kMotionLimited;
+        desc.xMotion = desc.yMotion = desc.zMotion = c.pinned ? qphys::kMotionLocked : qphys::kMotionLimited;
         desc.twistMotion = desc.swing1Motion = desc.swing2Motion = qphys::kMotionLimited;
         const qphys::JointLimitSoftDesc soft{0.1f, 0.5f, c.spring, c.damping};
         desc.linearLimit = soft;
@@ -383,6 +399,13 @@ TEST_F(KitJointTest, SoftLimitsStayFiniteUnderExtremeValues)
         for (int i = 0; i < c.steps; ++i)
             step(c.dt);
         const float fallen = 9.81f * c.dt * c.steps;
+        if (c.endToEnd)
+        {
+            // Held by the twist's soft ends (0.2), never spun up past the throw.
+            const qphys::Quat qa = a->getGlobalPose().q, qb = b->getGlobalPose().q;
+            EXPECT_LT(std::fabs(2 * std::atan2(qa.z, qa.w) - 2 * std::atan2(qb.z, qb.w)), 0.6f) << "spring " << c.spring;
+            EXPECT_LE(std::fabs(a->getAngularVelocity().z), 4.0f) << "spring " << c.spring;
+        }
         for (qphys::Actor* actor : {a, b})
         {
             if (actor == nullptr)
