@@ -540,9 +540,11 @@ void D6Joint::apply()
 // forces and gravity do along the axis: any spring and damping stay stable
 // on any step, a strong damping stops what hits the end instead of throwing
 // it back (an explicit push gives back the speed it met), and a weight rests
-// exactly m g / k past the end. A load that reaches the axis through the
-// joint's other rows (a weight hanging off a turning arm) is not foreseen:
-// it rests farther past the end, by the factor in the solve's denominator.
+// exactly m g / k past the end (a turn of a body pinned to the world or to
+// an immovable body is taken about the anchor, so an arm's weight is
+// foreseen too). A load that reaches the axis through the joint's other rows
+// otherwise (between two free bodies) is not: it rests farther past the end,
+// by the factor in the solve's denominator.
 void D6Joint::beforeStep(float dt)
 {
     auto* c = static_cast<btGeneric6DofSpring2Constraint*>(m_constraint);
