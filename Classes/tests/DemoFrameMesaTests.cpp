@@ -10,7 +10,8 @@
 // root's soft-clipped nine-slice sprite, pixel by pixel, and its bitmap-font
 // and dynamic-font labels, glyph by glyph against FreeType's coverage; and
 // the UI root's push button under a scripted finger, held and released; and
-// the overlay canvas's three quads.
+// the overlay canvas's three quads; and the hinged door lying open on its
+// limit.
 #include "Classes/tests/PlayerFrame.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
@@ -133,16 +134,22 @@ void ProjectToPixel(const Frame& frame, const Vector3f& world, int& x, int& y)
 // cube's front face (normal -z) fills the middle: white times the ambient
 // plus the light's colour times intensity times n·l, with l the direction
 // towards the light (against its forward axis). Returns that colour.
-ColorRGBAf ExpectSkyAndCubeFace(const Frame& frame, int tolerance)
+// The white "Diffuse" on a face turned to the camera (normal -z), unshadowed.
+ColorRGBAf LitFrontFace()
 {
-    for (int x : {4, frame.width - 5})
-        ExpectFramePixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
     const Vector3f forward = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2);
     const float nDotL = std::max(0.0f, Dot(Vector3f(0, 0, -1), forward * -1.0f));
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();
     const float k = DataFolderDemoFrame::kLightIntensity * nDotL;
     const float ambient = DataFolderDemoFrame::kAmbient;
-    const ColorRGBAf face(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
+    return ColorRGBAf(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
+}
+
+ColorRGBAf ExpectSkyAndCubeFace(const Frame& frame, int tolerance)
+{
+    for (int x : {4, frame.width - 5})
+        ExpectFramePixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
+    const ColorRGBAf face = LitFrontFace();
     const int cx = frame.width / 2, cy = frame.height / 2;
     for (int dx : {-40, 0, 40})
         for (int dy : {-40, 0, 40})
@@ -1062,6 +1069,51 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
     ExpectFramePixel(frame, left + inset, top + inset, DataFolderDemoFrame::SkyFront(), "sky on the quad");
 }
 
+// The door on its hinge (DataFolderDoor), pushed over by the falling box,
+// rests on its 90 degree limit once it has settled: its front face's middle
+// line runs right from the pivot (kTilt below level), and the sky shows where
+// it stood and halfway, where the first frame shows the standing door. Every
+// frame is a sixtieth of a second of game time, so frame 180 comes 3 s after
+// the start whatever the machine's speed; the leaning door falls and settles
+// in under a second. Each point on the door lies on its middle line, 0.09 m
+// (3.5 pixels, far back) from its edges: a few degrees of give in the limit
+// under the box move the face by less.
+TEST_P(DemoFrameMesaTest, TheDoorLiesOpenOnItsHingeLimit)
+{
+    using D = DataFolderDoor;
+    TemporaryFolder frames;
+    RunDemoPlayer({}, GetParam(), -1, "-frames 180 -capture-frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame first, frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00000.png", first));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00180.png", frame));
+    const Vector3f pivot = D::Pivot();
+    const float front = pivot.z - D::DoorSize().z * 0.5f;
+    int x = 0, y = 0;
+    for (float reach : {0.2f, 0.45f})
+    {
+        const Vector3f p = pivot + D::Along(D::kTilt) * reach;
+        ProjectToPixel(first, Vector3f(p.x, p.y, front), x, y);
+        ExpectFramePixel(first, x, y, LitFrontFace(), "the standing door's front face", 3);
+    }
+    // The open door reaches right of the pivot, turned by the limit from its
+    // leaning start.
+    for (float reach : {0.15f, 0.3f, 0.45f})
+    {
+        const Vector3f p = pivot + D::Along(D::kTilt + D::kLimit) * reach;
+        ProjectToPixel(frame, Vector3f(p.x, p.y, front), x, y);
+        ExpectFramePixel(frame, x, y, LitFrontFace(), "the open door's front face", 3);
+    }
+    const ColorRGBAf sky = DataFolderDemoFrame::SkyFront();
+    for (const Vector3f& offset : {D::Along(D::kTilt) * 0.45f, D::Along(D::kTilt) * 0.6f, D::Along(D::kTilt + 30.0f) * 0.6f})
+    {
+        const Vector3f p = pivot + offset;
+        ProjectToPixel(frame, Vector3f(p.x, p.y, front), x, y);
+        ExpectFramePixel(frame, x, y, sky, "sky where the door stood");
+    }
+}
+
 // With the demo's scripts, DemoBoundMembers turns the line orange at start:
 // the stored colour bytes (255, 128, 0) reach the screen unlit. Its main
 // camera draws the GL triangle and the glyph text after the scene, and
@@ -1111,8 +1163,10 @@ TEST_P(DemoFrameMesaTest, TheTourCapturesFrame30AsTheFrameWrittenThere)
 // UI camera: while it is held the button shows its pushed sprite in the push
 // button's default pushed colour (183, 163, 123) / 255, tinted at once, and
 // the grower keeps its size; after the release the click has played the
-// scale tween, and the grower covers its doubled square. The player's screen
-// is 320 x 568 points at 2 pixels a point, one root point a pixel.
+// scale tween (kGrowSeconds of game time, a frame a sixtieth of a second, so
+// 6 of the 16 frames after the release whatever the machine's speed), and the
+// grower covers its doubled square. The player's screen is 320 x 568 points
+// at 2 pixels a point, one root point a pixel.
 TEST_P(DemoFrameMesaTest, AScriptedTapPressesTheButtonAndGrowsTheOtherWidget)
 {
     using B = DataFolderUiButton;
@@ -1130,7 +1184,7 @@ TEST_P(DemoFrameMesaTest, AScriptedTapPressesTheButtonAndGrowsTheOtherWidget)
         fclose(file);
     }
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
-                  "-frames 28 -touch-script '" + touches + "'", frames.Path());
+                  "-frames 28 -capture-frame-rate 60 -touch-script '" + touches + "'", frames.Path());
     if (HasFatalFailure())
         return;
     Frame held, after;
@@ -1264,7 +1318,7 @@ TEST_P(DemoFrameMesaTest, DraggingTheScrollHandleToItsEndScrollsTheRowsToTheirEn
         fclose(file);
     }
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
-                  "-frames 28 -touch-script '" + touches + "'", frames.Path());
+                  "-frames 28 -capture-frame-rate 60 -touch-script '" + touches + "'", frames.Path());
     if (HasFatalFailure())
         return;
     Frame frame;
@@ -1490,13 +1544,14 @@ TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
 
 // With the demo's scripts, DemoPrimitiveSphere's sphere, made at start by
 // GameObject.CreatePrimitive, falls onto its ledge's mesh collider; by the
-// 28th frame (at least 28 sixtieths of a second after its start, where the
-// fall and the settling take less than half of that) it rests there.
+// 28th frame (every frame a sixtieth of a second of game time, so 28
+// sixtieths after its start, where the fall and the settling take less than
+// half of that) it rests there.
 TEST_P(DemoFrameMesaTest, ThePrimitiveSphereRestsOnItsLedge)
 {
     TemporaryFolder frames;
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
-                  "-frames 28 -frame-rate 60", frames.Path());
+                  "-frames 28 -capture-frame-rate 60", frames.Path());
     if (HasFatalFailure())
         return;
     Frame frame;

@@ -10,6 +10,7 @@
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/ios/HardwareStatsReport.h"
+#include "runtime/physics/Joint.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/physics2d/BoxCollider2D.h"
@@ -1309,6 +1310,59 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
         renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
     }
     for (Qorta::GameObject* added : {floor, falling})
+    {
+        roots.push_back(added);
+        WriteGameObject(writer, localID, *added);
+    }
+}
+
+// The first scene's door on a hinge, pushed open by a falling box (see
+// DataFolderDoor); the cube mesh is the demo cube's.
+void AddDemoDoor(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                 std::vector<Object*>& assets, Qorta::Material* material)
+{
+    using D = DataFolderDoor;
+    if (Object::FindClassRecord(kClassHingeJoint) == nullptr || Object::FindClassRecord(kClassMeshRenderer) == nullptr)
+        return;
+    Mesh* cube = NewDemoCubeMesh();
+    assets.push_back(cube);
+    writer.AddObject(++localID, *cube);
+    // A null joint ends the component list early.
+    auto drawnBody = [&](const char* name, const Vector3f& position, const Vector3f& scale, float mass, const char* joint) {
+        Qorta::GameObject* body = NewGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", "BoxCollider",
+                                                              "Rigidbody", joint, nullptr);
+        body->FindTransformComponent()->SetLocalPosition(position);
+        body->FindTransformComponent()->SetLocalScale(scale);
+        static_cast<MeshFilter*>(body->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+        if (material != nullptr)
+        {
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(body->FindComponentExactClass(kClassMeshRenderer));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+        }
+        static_cast<Rigidbody*>(body->FindComponentExactClass(kClassRigidbody))->SetMass(mass);
+        return body;
+    };
+    Qorta::GameObject* door = drawnBody("Door", D::DoorCenter(), D::DoorSize(), D::kDoorMass, "HingeJoint");
+    door->FindTransformComponent()->SetLocalRotation(D::Rotation());
+    auto* hinge = static_cast<HingeJoint*>(door->FindComponentExactClass(kClassHingeJoint));
+    // In the door's local space (scaled): the middle of its lower edge.
+    hinge->SetAnchor(Vector3f(0.0f, -0.5f, 0.0f));
+    hinge->SetAxis(Vector3f(0.0f, 0.0f, -1.0f));
+    JointLimits limits;
+    limits.min = 0.0f;
+    limits.max = D::kLimit;
+    hinge->SetLimits(limits);
+    hinge->SetUseLimits(true);
+    const float box = D::kBoxSize;
+    Qorta::GameObject* pusher = drawnBody("Door Box", D::BoxStart(), Vector3f(box, box, box), D::kBoxMass, nullptr);
+    Qorta::GameObject* stop = NewGameObjectWithComponents("Door Catch", "Transform", "BoxCollider", nullptr);
+    stop->FindTransformComponent()->SetLocalPosition(D::CatchCenter());
+    static_cast<BoxCollider*>(stop->FindComponentExactClass(kClassBoxCollider))->SetSize(D::CatchSize());
+    Qorta::GameObject* wall = NewGameObjectWithComponents("Door Wall", "Transform", "BoxCollider", nullptr);
+    wall->FindTransformComponent()->SetLocalPosition(D::WallCenter());
+    static_cast<BoxCollider*>(wall->FindComponentExactClass(kClassBoxCollider))->SetSize(D::WallSize());
+    for (Qorta::GameObject* added : {door, pusher, stop, wall})
     {
         roots.push_back(added);
         WriteGameObject(writer, localID, *added);
@@ -4310,6 +4364,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                         options.lightShadowType, levelView);
         if (demoScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
+        if (demoScene)
+            AddDemoDoor(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (demoScene)
             AddDemoBatches(writer, localID, sceneRoots, managers, diffuseMaterial, demo.sprite, spriteMaterial);
         if (demoScene)

@@ -9,6 +9,7 @@
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector3f.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -326,6 +327,65 @@ struct DataFolderBuiltinFont
 struct DataFolderMeshQuad
 {
     static Vector3f Position() { return Vector3f(1.25f, 0.55f, 5.0f); }
+};
+
+// The first scene's door (3D physics): "Door", the demo cube's mesh scaled to
+// DoorSize() with the white "Diffuse" material, a box collider and a body of
+// kDoorMass, stands on its lower edge's middle at Pivot(), leaning kTilt
+// degrees to the right (so that it starts to fall at once rather than after a
+// balance that a tiny push takes long to upset), on a HingeJoint there to the
+// world about -z (its top turns towards +x, to the right on screen), limited
+// to 0-90 degrees from that pose. "Door Box", a cube of side kBoxSize and
+// kBoxMass, falls from BoxStart() onto the door's top right of the hinge line
+// and pushes it open until it rests on its 90 degree limit, reaching right
+// from the pivot kTilt degrees below level, where the box stays on it:
+// "Door Wall", a collider without a mesh beyond the open door's end, stops the
+// box the door flings right, and "Door Catch", another one a little below the
+// open door (too little for the box to pass under it), keeps a box that falls
+// off in view. Far back in the sky above the turning cube (whose corners
+// reach y 67 as it turns): x 300-430, y 10-65 pixels from the top left
+// (640 x 1136), door and box within x 343-376, y 11-61.
+struct DataFolderDoor
+{
+    static Vector3f Pivot() { return Vector3f(0.7f, 13.15f, 25.0f); }
+    static Vector3f DoorSize() { return Vector3f(0.18f, 0.7f, 0.25f); }
+    static constexpr float kDoorMass = 0.5f;
+    static constexpr float kLimit = 90.0f;
+    static constexpr float kTilt = 8.0f;
+    // The unit direction from the pivot along the door at the given turn from
+    // upright towards +x, in degrees.
+    static Vector3f Along(float degrees)
+    {
+        const float a = degrees * 3.14159265f / 180.0f;
+        return Vector3f(std::sin(a), std::cos(a), 0.0f);
+    }
+    // kTilt degrees about -z.
+    static Quaternionf Rotation()
+    {
+        const float half = -kTilt * 3.14159265f / 360.0f;
+        return Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half));
+    }
+    static Vector3f DoorCenter() { return Pivot() + Along(kTilt) * (DoorSize().y * 0.5f); }
+    static constexpr float kBoxSize = 0.2f;
+    static constexpr float kBoxMass = 2.0f;
+    static Vector3f BoxStart() { return Pivot() + Along(kTilt) * DoorSize().y + Vector3f(0.06f, 0.04f + kBoxSize * 0.5f, 0.0f); }
+    // The catch's top lies 0.05 below the open door's lowest edge: the door
+    // rests on its limit, not on the catch, and no box gets under it.
+    static Vector3f CatchCenter()
+    {
+        const float lowest = -Along(kTilt + kLimit).y * DoorSize().y + DoorSize().x * 0.5f;
+        return Pivot() + Vector3f(0.3f, -lowest - 0.05f - CatchSize().y * 0.5f, 0.0f);
+    }
+    static Vector3f CatchSize() { return Vector3f(1.0f, 0.1f, 1.0f); }
+    // On the catch, just clear of the door's swing (its far corners reach
+    // 0.71 right of the pivot): no box fits between the open door's end and
+    // the wall, where it would hold the door up.
+    static Vector3f WallCenter()
+    {
+        return Vector3f(Pivot().x + 0.74f + WallSize().x * 0.5f, CatchCenter().y + CatchSize().y * 0.5f + WallSize().y * 0.5f,
+                        Pivot().z);
+    }
+    static Vector3f WallSize() { return Vector3f(0.1f, 0.6f, 1.0f); }
 };
 
 // The first scene's touch cube (with the demo's scripts): "Touch Cube", the
