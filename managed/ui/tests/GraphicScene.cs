@@ -47,6 +47,8 @@ namespace QortaEngine.UI.Tests
 
         public GraphicScene(bool withCanvas = true)
         {
+            // Before the first default material is made: it keeps the shader it found.
+            TestEngine.MapCanvasShaders();
             if (!withCanvas)
                 return;
             GameObject root = Root("Canvas");
