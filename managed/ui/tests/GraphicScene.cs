@@ -42,13 +42,16 @@ namespace QortaEngine.UI.Tests
 
     public class GraphicScene
     {
+        public const int kWidth = 320, kHeight = 480;
         public readonly List<GameObject> made = new List<GameObject>();
         public Canvas canvas;
+        int oldWidth, oldHeight;
 
         public GraphicScene(bool withCanvas = true)
         {
             // Before the first default material is made: it keeps the shader it found.
             TestEngine.MapCanvasShaders();
+            TestEngine.SetScreenSize(kWidth, kHeight, out oldWidth, out oldHeight);
             if (!withCanvas)
                 return;
             GameObject root = Root("Canvas");
@@ -90,6 +93,8 @@ namespace QortaEngine.UI.Tests
                     Object.DestroyImmediate(go);
             made.Clear();
             Canvas.RefreshCanvasesNow();
+            int w, h;
+            TestEngine.SetScreenSize(oldWidth, oldHeight, out w, out h);
         }
     }
 }
