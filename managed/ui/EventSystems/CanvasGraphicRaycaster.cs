@@ -122,6 +122,7 @@ namespace QortaEngine.EventSystems
             m_HitGraphics.Clear();
             CollectCanvasHits(canvas, eventCamera, point, m_HitGraphics);
             Vector3 viewForward = eventCamera != null ? eventCamera.transform.rotation * Vector3.axisZ : Vector3.axisZ;
+            int sortingLayer = canvas.sortingLayerID, sortingOrder = canvas.sortingOrder;
             for (int i = 0; i < m_HitGraphics.Count; ++i)
             {
                 Graphic graphic = m_HitGraphics[i];
@@ -145,8 +146,8 @@ namespace QortaEngine.EventSystems
                 result.hitDistance = distance;
                 result.hitIndex = results.Count;
                 result.graphicDepth = graphic.GetDepth();
-                result.sortLayerId = canvas.sortingLayerID;
-                result.sortOrder = canvas.sortingOrder;
+                result.sortLayerId = sortingLayer;
+                result.sortOrder = sortingOrder;
                 results.Add(result);
             }
         }
@@ -162,9 +163,11 @@ namespace QortaEngine.EventSystems
             for (int i = 0; i < graphics.Count; ++i)
             {
                 Graphic graphic = graphics[i];
-                if (graphic.GetDepth() == -1)
-                    continue;
+                // Both tests only read; the rectangle goes first, since it
+                // turns most graphics away without asking for their depth.
                 if (!RectTransformUtility.RectangleContainsScreenPoint(graphic.GetRectTransform(), pointerPosition, eventCamera))
+                    continue;
+                if (graphic.GetDepth() == -1)
                     continue;
                 if (!graphic.HitTest(pointerPosition, eventCamera))
                     continue;
