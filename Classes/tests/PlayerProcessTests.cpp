@@ -225,7 +225,7 @@ TEST_F(PlayerProcessTest, ATouchOnA2DColliderReachesItsScriptAsMouseMessages)
     {
         SCOPED_TRACE(uses ? "usesOnMouseEvents" : "without usesOnMouseEvents");
         DataFolderOptions options;
-        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY};
+        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
         options.usesOnMouseEvents = uses;
         options.mouseTarget = true;
         WriteData(options);
@@ -276,7 +276,7 @@ TEST_F(PlayerProcessTest, ATouchOnA2DColliderReachesItsScriptAsMouseMessages)
 TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOne)
 {
     DataFolderOptions options;
-    options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY};
+    options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
     WriteData(options);
     TemporaryFolder pristine;
     std::filesystem::copy(m_Bundle.Path() + "/Data", pristine.Path() + "/Data",
