@@ -25,13 +25,16 @@ namespace QortaEngine.EventSystems
             Vector3 eye = camera.transform.position;
             for (int i = 0; i < hits.Length; ++i)
             {
-                GameObject hitObject = hits[i].collider.gameObject;
-                Renderer renderer = hitObject.GetComponent<Renderer>();
+                // A collider destroyed during the frame is still reported; the
+                // event system passes over its missing object.
+                Collider2D collider = hits[i].collider;
+                GameObject hitObject = collider != null ? collider.gameObject : null;
+                Renderer renderer = hitObject != null ? hitObject.GetComponent<Renderer>() : null;
                 Transform hitTransform = hits[i].transform;
                 RaycastResult result = new RaycastResult();
                 result.hitObject = hitObject;
                 result.raycaster = this;
-                result.hitDistance = Vector3.Distance(eye, hitTransform.position);
+                result.hitDistance = hitTransform != null ? Vector3.Distance(eye, hitTransform.position) : 0f;
                 result.hitIndex = results.Count;
                 result.sortLayerId = renderer != null ? renderer.sortingLayerID : 0;
                 result.sortOrder = renderer != null ? renderer.sortingOrder : 0;

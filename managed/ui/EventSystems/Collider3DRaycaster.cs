@@ -69,8 +69,11 @@ namespace QortaEngine.EventSystems
             }
             for (int i = 0; i < hits.Length; ++i)
             {
+                // A collider destroyed during the frame is still reported; the
+                // event system passes over its missing object.
+                Collider collider = hits[i].collider;
                 RaycastResult result = new RaycastResult();
-                result.hitObject = hits[i].collider.gameObject;
+                result.hitObject = collider != null ? collider.gameObject : null;
                 result.raycaster = this;
                 result.hitDistance = hits[i].distance;
                 result.hitIndex = results.Count;

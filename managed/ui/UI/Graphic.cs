@@ -211,7 +211,9 @@ namespace QortaEngine.UI
                     effect.ModifyVertices(vertices);
             }
             SharedListPool<Component>.Give(effects);
-            GetCanvasRenderer().SetVertices(vertices);
+            CanvasRenderer renderer = GetCanvasRenderer();
+            if (renderer != null)
+                renderer.SetVertices(vertices);
             s_VertexListPool.Give(vertices);
         }
 
@@ -220,6 +222,8 @@ namespace QortaEngine.UI
             if (!IsActive())
                 return;
             CanvasRenderer renderer = GetCanvasRenderer();
+            if (renderer == null)
+                return;
             Material material = GetRenderMaterial();
             renderer.SetMaterial(material, GetMainTexture());
         }

@@ -47,6 +47,8 @@ namespace QortaEngine.UI
 
         public static IList<Graphic> GetGraphicsForCanvas(Canvas canvas)
         {
+            if ((object)canvas == null)
+                return s_NoGraphics;
             IndexedList<Graphic> graphics;
             if (GetSingleton().m_GraphicsByCanvas.TryGetValue(canvas, out graphics))
                 return graphics;

@@ -108,7 +108,9 @@ namespace QortaEngine.UI
             Graphic own = graphic;
             if (own != null)
             {
-                own.GetCanvasRenderer().isMask = IsActive();
+                CanvasRenderer renderer = own.GetCanvasRenderer();
+                if (renderer != null)
+                    renderer.isMask = IsActive();
                 own.MarkMaterialDirty();
             }
             List<Component> components = SharedListPool<Component>.Take();
