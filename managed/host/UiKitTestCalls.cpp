@@ -3,6 +3,7 @@
 // the host forgets them when the device they were parsed for goes.
 #include "managed/host/TestInternalCalls.h"
 
+#include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingConversions.h"
 
 #include "runtime/scene/object/Object.h"
@@ -10,6 +11,7 @@
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/shaders/Shader.h"
+#include "testing/UIShaderText.h"
 #include "testing/UiKitShaderText.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
@@ -113,10 +115,21 @@ void MapCanvasShaders()
         Mapper().AddShader(shader, name);
     }
 }
+
+// A new "UI/Default" shader as the data builder writes it, with its OpenGL ES
+// 3.0 twins, parsed for the current device (the pixel tests' Mesa device); the
+// caller destroys it before the device goes.
+MonoObject* NewCanvasDefaultShader()
+{
+    Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
+    shader->AssignScript(EngineString(WithGles3Programs(UIDefaultShaderText()).c_str()));
+    return GetOrCreateManagedWrapper(shader);
+}
 } // namespace
 
 void RegisterUiKitTestCalls()
 {
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::NewCanvasDefaultShader", (const void*)NewCanvasDefaultShader);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapCanvasShaders", (const void*)MapCanvasShaders);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapUiKitShaders", (const void*)MapUiKitShaders);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapUiKitShaderAs", (const void*)MapUiKitShaderAs);

@@ -11,6 +11,9 @@ namespace QortaEngine.UI.Tests
     public class TestGraphic : StencilMaskableGraphic
     {
         public int geometryUpdates, materialUpdates;
+        // Drawn with this texture when set (the pixel tests make theirs on the device they draw on).
+        public Texture mainTexture;
+        public override Texture GetMainTexture() { return mainTexture != null ? mainTexture : base.GetMainTexture(); }
         protected override void UpdateGeometry() { ++geometryUpdates; base.UpdateGeometry(); }
         protected override void UpdateMaterial() { ++materialUpdates; base.UpdateMaterial(); }
         public List<UIVertex> Filled()

@@ -6,5 +6,7 @@ namespace QortaEngine.Tests
     static partial class TestEngine
     {
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void MapCanvasShaders();
+        // A new "UI/Default" as the data builder writes it, parsed for the current (Mesa) device.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Shader NewCanvasDefaultShader();
     }
 }
