@@ -75,13 +75,17 @@ namespace QortaEngine.EventSystems
         }
 
         // The handlers are collected before the first is called: one that a
-        // handler adds or enables during the event does not hear it.
+        // handler adds or enables during the event does not hear it. One that
+        // an earlier handler destroyed is passed over: a dead component hears
+        // nothing more. The answer still counts it as found.
         public static bool Execute<T>(GameObject target, BaseEventData data, HandlerCall<T> call) where T : IEventSystemHandler
         {
             List<Component> handlers = SharedListPool<Component>.Take();
             int count = CollectAccepted<T>(target, handlers);
             for (int i = 0; i < count; ++i)
             {
+                if (!handlers[i])
+                    continue;
                 T handler;
                 try
                 {
