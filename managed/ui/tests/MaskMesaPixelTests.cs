@@ -1,9 +1,10 @@
 // Stencil masks drawn on OpenGL ES 2.0 and 3.0 on Mesa: a camera-space canvas
 // into a 64 x 64 render texture, where a 40 x 40 graphic under a 20 x 20 mask
 // shows only inside the mask's rect, the masks' own colours never show (they
-// only write the stencil), and a 10 x 10 mask nested under the first (stencil
-// reference 3) cuts its child to the intersection of both masks. Every pixel
-// is checked against the rects worked out by hand.
+// only write the stencil), a 10 x 10 mask nested under the first (stencil
+// reference 3) cuts its child to the intersection of both masks, and a third
+// level (reference 7) to the intersection of all three. Every pixel is
+// checked against the rects worked out by hand.
 using System;
 using System.Collections.Generic;
 using NUnit.Framework;
@@ -20,6 +21,7 @@ namespace QortaEngine.UI.Tests
         static readonly Color32 ChildColour = new Color32(230, 120, 20, 255);
         static readonly Color32 GrandchildColour = new Color32(40, 180, 220, 255);
         static readonly Color32 MaskColour = new Color32(255, 0, 255, 255);
+        static readonly Color32 DeepestColour = new Color32(60, 230, 90, 255);
 
         GraphicScene scene;
         readonly List<Object> made = new List<Object>();
@@ -112,12 +114,18 @@ namespace QortaEngine.UI.Tests
             TestGraphic inner = Centred("Inner Mask", outer.gameObject, 8f, 8f, 10f, MaskColour, material);
             MaskOn(inner);
             TestGraphic grandchild = Centred("Grandchild", inner.gameObject, 0f, 0f, 40f, GrandchildColour, material);
+            // A third level: a 4 x 4 mask at (10, 10) under the inner one (stencil
+            // reference 7 below it) whose child shows where all three masks lie.
+            TestGraphic innermost = Centred("Innermost Mask", inner.gameObject, 2f, 2f, 4f, MaskColour, material);
+            MaskOn(innermost);
+            TestGraphic deepest = Centred("Deepest", innermost.gameObject, 0f, 0f, 40f, DeepestColour, material);
 
             // The first frame places and sizes the canvas on its camera's plane,
             // which changes every rect; the second rebuilds the graphics for them.
             TestEngine.Frames(2);
             camera.Render();
             Assert.AreEqual(3, (int)grandchild.GetMaterial().GetFloat(StencilMaterialCache.kStencilProperty));
+            Assert.AreEqual(7, (int)deepest.GetMaterial().GetFloat(StencilMaterialCache.kStencilProperty));
             byte[] pixels = TestEngine.ReadTexturePixels(target);
             Assert.IsNotNull(pixels);
 
@@ -128,7 +136,11 @@ namespace QortaEngine.UI.Tests
                 {
                     Color32 expected = Clear;
                     if (Inside(px, 0f, 20f) && Inside(py, 0f, 20f))
+                    {
                         expected = Inside(px, 8f, 10f) && Inside(py, 8f, 10f) ? GrandchildColour : ChildColour;
+                        if (Inside(px, 8f, 10f) && Inside(py, 8f, 10f) && Inside(px, 10f, 4f) && Inside(py, 10f, 4f))
+                            expected = DeepestColour;
+                    }
                     int at = (py * Size + px) * 4;
                     byte[] want = { expected.r, expected.g, expected.b };
                     for (int ch = 0; ch < 3; ++ch)
