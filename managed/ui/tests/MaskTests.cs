@@ -145,5 +145,24 @@ namespace QortaEngine.UI.Tests
             Assert.IsFalse(mask.AcceptsRaycastAt(origin + new Vector2(75f, 50f), null));
             Assert.IsFalse(graphic.HitTest(origin + new Vector2(75f, 50f), null));
         }
+
+        // A masked hierarchy torn down while its masks are in effect: a mask's
+        // graphic destroyed under it, then the whole chain; the frames after
+        // it rebuild what is left without an error.
+        [Test]
+        public void TearingDownAMaskedChainMidFrameLeavesNoError()
+        {
+            StencilMask innermost;
+            TestGraphic graphic = UnderMasks(3, out innermost);
+            TestEngine.Frames(1);
+            NativeCalls.StartLogCapture();
+            Object.DestroyImmediate(innermost.graphic);
+            Assert.IsFalse(innermost.IsMaskInEffect());
+            TestEngine.Frames(1);
+            Assert.AreEqual(3, StencilOf(graphic.GetMaterial()), "two levels still mask");
+            Object.DestroyImmediate(scene.made[0].transform.GetChild(0).gameObject);
+            TestEngine.Frames(2);
+            Assert.AreEqual("", NativeCalls.StopLogCapture());
+        }
     }
 }
