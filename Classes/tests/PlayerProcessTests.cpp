@@ -306,7 +306,7 @@ TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOn
         // The demo's graphics derive from the UI system's classes: its types
         // cannot be loaded, yet the player names the file and runs on.
         {"QortaEngine.UI.dll", "missing", nullptr, false, true,
-         "Classes of script assembly \"QortaDemo\" cannot be loaded and are left out: Could not load file or "
+         "Some classes of script assembly \"QortaDemo\" cannot be loaded and are left out: Could not load file or "
          "assembly 'QortaEngine.UI"},
     };
     for (const Case& test : cases)

@@ -519,7 +519,7 @@ void SeedImage(ClassKnowledge& k, MonoImage* image, MonoDomain* domain)
         if (!mono_error_ok(&error))
         {
             if (!namedUnloadable)
-                LogStringFormat(kLogModeError, 0, "Classes of script assembly \"%s\" cannot be loaded and are left out: %s",
+                LogStringFormat(kLogModeError, 0, "Some classes of script assembly \"%s\" cannot be loaded and are left out: %s",
                                 mono_image_get_name(image), mono_error_get_message(&error));
             namedUnloadable = true;
             mono_error_cleanup(&error);
