@@ -11,6 +11,9 @@
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
 #include <algorithm>
 
 namespace
@@ -221,7 +224,8 @@ void GetComponentsOfTypeIntoList(Qorta::GameObject& gameObject, MonoObject* syst
     if (list == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("The results list cannot be null"));
     ComponentPointers found;
-    CollectComponentsByType(gameObject, systemType, true, recursive, includeInactive, direction, found);
+    MonoClass* searchClass =
+        CollectComponentsByType(gameObject, systemType, true, recursive, includeInactive, direction, found);
 
     const ListFieldSet& fields = ListFieldsOf(ScriptObjectGetClass(list));
     MonoClassField* itemsField = fields.items;
@@ -231,10 +235,17 @@ void GetComponentsOfTypeIntoList(Qorta::GameObject& gameObject, MonoObject* syst
         return;
     MonoArray* items = nullptr;
     mono_field_get_value(list, itemsField, &items);
+    // The list's own element class decides what may be stored: the found
+    // wrappers are written unchecked, so a list of values or of an unrelated
+    // class (reachable only by calling this through reflection) is refused.
+    MonoClass* heldClass = items != nullptr ? mono_class_get_element_class(ScriptObjectGetClass((MonoObject*)items)) : nullptr;
+    if (heldClass != nullptr && !ScriptClassIsSubclassOf(searchClass, heldClass) &&
+        !ScriptClassIsSubclassOf(ComponentClass(), heldClass))
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("The results list cannot hold the components searched for"));
     const int count = (int)found.size();
     if (ScriptArrayLength(items) < count)
     {
-        MonoClass* elementClass = ScriptingClassFromSystemType(listElementType);
+        MonoClass* elementClass = heldClass != nullptr ? heldClass : ScriptingClassFromSystemType(listElementType);
         items = ScriptArrayNew(elementClass != nullptr ? elementClass : ComponentClass(), (int)sizeof(MonoObject*), count);
         mono_field_set_value(list, itemsField, items);
     }
