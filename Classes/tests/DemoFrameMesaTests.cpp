@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -55,6 +56,10 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     DataFolderOptions options;
     options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
     options.gameAssemblies = gameAssemblies;
+    // The demo's graphics derive from the UI system's: its assembly ships
+    // beside the demo's, as run-demo.sh ships it.
+    if (std::find(gameAssemblies.begin(), gameAssemblies.end(), std::string(QORTA_DEMO_ASSEMBLY)) != gameAssemblies.end())
+        options.gameAssemblies.push_back(QORTA_UI_ASSEMBLY);
     options.targetIOSGraphics = targetGraphics;
     options.mainCameraRenderingPath = renderingPath;
     options.lightShadowType = lightShadowType;
@@ -1652,6 +1657,53 @@ TEST(DemoLevelView, EveryLaterFrameShowsTheLitPlayerOnItsGround)
             ProjectToPixel(frame, sample.point, x, y);
             ASSERT_TRUE(x >= 0 && y >= 0 && x < frame.width && y < frame.height) << sample.what;
             ExpectFramePixel(frame, x, y, sample.colour, (sample.what + at).c_str(), 3);
+        }
+    }
+}
+
+// The tour's second scene's masked panel on its overlay canvas, in frames
+// 31 to 59: the panel's colour where its child does not lie, the child's
+// inside the panel, and nothing of the child where it overflows the panel
+// (the sky of the scene shows there).
+TEST(DemoLevelView, TheMaskedPanelClipsItsChild)
+{
+    using P = DataFolderMaskedPanel;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 60 -frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    auto colour = [](const uint8_t (&c)[3]) { return ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f); };
+    // Pixel (dx, dy) from the box's top left, in the frame's top-down rows.
+    auto at = [](const Frame& frame, const P::Box& box, int dx, int dy, int& x, int& y) {
+        x = frame.width / 2 + int(box.x) + dx;
+        y = frame.height / 2 - int(box.y + box.height) + dy;
+    };
+    for (int n : {31, 45, 59})
+    {
+        Frame frame;
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", n);
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame)) << name;
+        const std::string in = " in frame " + std::to_string(n);
+        int x = 0, y = 0;
+        at(frame, P::kPanel, 10, 10, x, y);
+        ExpectFramePixel(frame, x, y, colour(P::kPanelColour), ("the panel" + in).c_str());
+        // Left of the child, near the panel's bottom.
+        at(frame, P::kPanel, 10, int(P::kPanel.height) - 10, x, y);
+        ExpectFramePixel(frame, x, y, colour(P::kPanelColour), ("the panel's lower left" + in).c_str());
+        // The child's top left lies inside the panel.
+        at(frame, P::kChild, 10, 10, x, y);
+        ExpectFramePixel(frame, x, y, colour(P::kChildColour), ("the child inside the panel" + in).c_str());
+        const int overflows[][2] = {{int(P::kChild.width) - 8, 10}, {10, int(P::kChild.height) - 10}};
+        for (const auto& d : overflows)
+        {
+            at(frame, P::kChild, d[0], d[1], x, y);
+            const uint8_t* p = frame.At(x, y);
+            bool childThere = true;
+            for (int c = 0; c < 3; ++c)
+                childThere = childThere && std::abs(int(p[c]) - int(P::kChildColour[c])) <= 8;
+            EXPECT_FALSE(childThere) << "the child outside the panel at " << x << "," << y << in;
         }
     }
 }

@@ -40,6 +40,7 @@
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
 #include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/RectTransform.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -724,6 +725,7 @@ const char kGameAssemblyName[] = "Assembly-CSharp.dll";
 // The demo's scene tour: given among the game assemblies, the first scene
 // gets a "Level Tour" object whose script loads the next scene in its place.
 const char kDemoAssemblyName[] = "QortaDemo.dll";
+const char kUiAssemblyName[] = "QortaEngine.UI.dll";
 const char kStartupPrefabName[] = "Tolq_Prefab";
 const char kStartupPrefabKey[] = "tolq_prefab";
 
@@ -2186,7 +2188,14 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                       std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
                           return std::filesystem::path(path).filename() == kDemoAssemblyName;
                       });
-    if (tour)
+    // The masked panel of the tour's second scene is made of the UI system's
+    // components, so the tour's Data folder loads the UI assembly too.
+    const bool ui = tour && std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
+                        return std::filesystem::path(path).filename() == kUiAssemblyName;
+                    });
+    if (ui)
+        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName, kUiAssemblyName});
+    else if (tour)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName});
     else
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
@@ -2226,6 +2235,27 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
             Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
         script->SetObjectName(name);
         script->Init(EngineString(), name, "", kGameAssemblyName, false);
+        save.scripts.push_back(script);
+    }
+    // The UI system's classes of the masked panel, and the demo's graphic.
+    const struct
+    {
+        const char* name;
+        const char* nameSpace;
+        const char* assembly;
+    } uiScripts[] = {{"UIEventSystem", "QortaEngine.EventSystems", kUiAssemblyName},
+                     {"TouchScreenInputModule", "QortaEngine.EventSystems", kUiAssemblyName},
+                     {"CanvasGraphicRaycaster", "QortaEngine.EventSystems", kUiAssemblyName},
+                     {"StencilMask", "QortaEngine.UI", kUiAssemblyName},
+                     {"DemoMaskGraphic", "", kDemoAssemblyName}};
+    for (const auto& entry : uiScripts)
+    {
+        if (!ui)
+            break;
+        MonoScript* script = static_cast<MonoScript*>(
+            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+        script->SetObjectName(entry.name);
+        script->Init(EngineString(), entry.name, entry.nameSpace, entry.assembly, false);
         save.scripts.push_back(script);
     }
     if (tour)
@@ -2313,6 +2343,64 @@ MonoScript* ScriptNamed(const SaveObjects& save, const char* name)
     return nullptr;
 }
 
+
+// The tour's second scene's masked panel (DataFolderMaskedPanel), where the
+// UI system's scripts were made: an overlay canvas with a graphic raycaster,
+// an event system with its touch module, and a coloured panel with a mask
+// whose child graphic overflows it. The graphics colour themselves by name.
+void AddDemoMaskedPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                        const SaveObjects& save)
+{
+    MonoScript* system = ScriptNamed(save, "UIEventSystem");
+    MonoScript* touch = ScriptNamed(save, "TouchScreenInputModule");
+    MonoScript* raycaster = ScriptNamed(save, "CanvasGraphicRaycaster");
+    MonoScript* mask = ScriptNamed(save, "StencilMask");
+    MonoScript* graphic = ScriptNamed(save, "DemoMaskGraphic");
+    if (system == nullptr || touch == nullptr || raycaster == nullptr || mask == nullptr || graphic == nullptr ||
+        Object::FindClassRecord(UI::Canvas::kClassID) == nullptr)
+        return;
+    using P = DataFolderMaskedPanel;
+    // Each behaviour's stored fields as its class declares them, base class first.
+    const std::string white = ScriptFieldBytes().Float(1.0f).Float(1.0f).Float(1.0f).Float(1.0f).Bytes();
+    const std::string systemFields = ScriptFieldBytes().Reference(0, 0).Bool(true).Int(5).Bytes();
+    const std::string touchFields = ScriptFieldBytes().Bool(false).Bytes();
+    const std::string raycasterFields = ScriptFieldBytes().Bool(true).Int(0).Int(-1).Bytes();
+    const std::string graphicFields = ScriptFieldBytes().Reference(0, 0).Bytes() + white + ScriptFieldBytes().Bool(true).Bytes();
+    const std::string maskFields = ScriptFieldBytes().Bool(true).Bytes();
+
+    Qorta::GameObject* events = NewGameObjectWithComponents("Event System", "Transform", nullptr);
+    roots.push_back(events);
+    MonoBehaviour* systemBehaviour = AddScript(*events, *system);
+    MonoBehaviour* touchBehaviour = AddScript(*events, *touch);
+    AddWithFields(writer, localID, *events, {{systemBehaviour, &systemFields}, {touchBehaviour, &touchFields}});
+
+    Qorta::GameObject* root = NewGameObjectWithComponents("Masked Panel Canvas", "RectTransform", "Canvas", nullptr);
+    roots.push_back(root);
+    auto* canvas = static_cast<UI::Canvas*>(root->FindComponentExactClass(UI::Canvas::kClassID));
+    canvas->SetRenderMode(UI::kRenderModeOverlay);
+    canvas->SetSortingOrder(P::kSortingOrder);
+    MonoBehaviour* raycasterBehaviour = AddScript(*root, *raycaster);
+    auto place = [](Qorta::GameObject& object, Transform* parent, const P::Box& box) {
+        auto* rect = static_cast<RectTransform*>(object.FindTransformComponent());
+        rect->SetParent(parent, 0);
+        rect->SetSizeDelta(Vector2f(box.width, box.height));
+        rect->StoreAnchoredPosition(box.x + box.width / 2.0f, box.y + box.height / 2.0f);
+    };
+    Qorta::GameObject* panel = NewGameObjectWithComponents(P::kPanelName, "RectTransform", "CanvasRenderer", nullptr);
+    place(*panel, root->FindTransformComponent(), P::kPanel);
+    MonoBehaviour* panelGraphic = AddScript(*panel, *graphic);
+    MonoBehaviour* panelMask = AddScript(*panel, *mask);
+    Qorta::GameObject* child = NewGameObjectWithComponents(P::kChildName, "RectTransform", "CanvasRenderer", nullptr);
+    // The child's box is in the canvas's space, like the panel's: relative to the panel's centre here.
+    P::Box local = P::kChild;
+    local.x -= P::kPanel.x + P::kPanel.width / 2.0f;
+    local.y -= P::kPanel.y + P::kPanel.height / 2.0f;
+    place(*child, panel->FindTransformComponent(), local);
+    MonoBehaviour* childGraphic = AddScript(*child, *graphic);
+    AddWithFields(writer, localID, *root, {{raycasterBehaviour, &raycasterFields}});
+    AddWithFields(writer, localID, *panel, {{panelGraphic, &graphicFields}, {panelMask, &maskFields}});
+    AddWithFields(writer, localID, *child, {{childGraphic, &graphicFields}});
+}
 
 // The touchable object (DataFolderMouseTarget), where its script was made.
 void AddDemoMouseTarget(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
@@ -4342,9 +4430,11 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                     cameraScripts.push_back(cameraScript);
         // The demo's second scene draws its own view, in the first scene's material.
         LevelViewAssets levelView;
+        int levelSharedAssets = 0;
         if (!game && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
         {
             const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+            levelSharedAssets = sharedFile;
             writer.MapExternalObject(diffuseMaterial->GetInstanceID(), sharedFile, (int32_t)kDiffuseMaterialLocalID);
             levelView.assets = &managers;
             levelView.material = diffuseMaterial;
@@ -4403,6 +4493,15 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoCanvas(writer, localID, sceneRoots, ScriptNamed(save, "DemoCanvasQuads"));
             AddDemoSensorObjects(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoWebCamQuad"),
                                  ScriptNamed(save, "DemoGyroCube"));
+        if (!game && save.tour != nullptr && std::string(scene.fileName) == "level0")
+        {
+            // The panel's scripts are the first scene's shared assets'.
+            if (levelSharedAssets == 0)
+                levelSharedAssets = writer.AddExternalFile(kSharedAssetsFileName);
+            for (const std::pair<int, int64_t>& stored : save.sharedIDs)
+                writer.MapExternalObject(stored.first, levelSharedAssets, (int32_t)stored.second);
+            AddDemoMaskedPanel(writer, localID, sceneRoots, save);
+        }
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
         if (tone != nullptr)

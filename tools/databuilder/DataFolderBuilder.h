@@ -415,6 +415,33 @@ struct DataFolderDemoCanvas
     static constexpr Quad kBlue = {-90.0f, -345.0f, 40.0f, 20.0f, 30, 60, 230};
 };
 
+// The tour's second scene's overlay canvas "Masked Panel Canvas" at
+// kSortingOrder, with a graphic raycaster, and an "Event System" with the
+// touch module: the panel (a DemoMaskGraphic in kPanelColour with a
+// StencilMask) and its child (a DemoMaskGraphic in kChildColour) overflowing
+// it to the right and below; the mask clips the child to the panel. Boxes
+// (left, bottom, width, height) are in canvas pixels from the canvas's
+// centre, the screen's centre; the demo's graphic holds the same colours.
+// They own the frame's x 450-630, y 20-270 pixels from the top left
+// (640 x 1136).
+struct DataFolderMaskedPanel
+{
+    struct Box
+    {
+        float x, y, width, height;
+    };
+    static constexpr int16_t kSortingOrder = 20;
+    static constexpr const char* kPanelName = "Masked Panel";
+    static constexpr const char* kChildName = "Masked Child";
+    // x 460-600, y 40-160 from the top left.
+    static constexpr Box kPanel = {140.0f, 408.0f, 140.0f, 120.0f};
+    // x 520-620, y 100-240 from the top left: 20 pixels past the panel's right
+    // edge and 80 below its bottom.
+    static constexpr Box kChild = {200.0f, 328.0f, 100.0f, 140.0f};
+    static constexpr uint8_t kPanelColour[3] = {230, 190, 40};
+    static constexpr uint8_t kChildColour[3] = {110, 40, 200};
+};
+
 struct DataFolderTouchCube
 {
     static Vector3f Position() { return Vector3f(-1.3f, 2.6f, 6.0f); }
