@@ -1664,7 +1664,7 @@ TEST(DemoLevelView, EveryLaterFrameShowsTheLitPlayerOnItsGround)
 // The tour's second scene's masked panel on its overlay canvas, in frames
 // 31 to 59: the panel's colour where its child does not lie, the child's
 // inside the panel, and nothing of the child where it overflows the panel
-// (the sky of the scene shows there).
+// (the scene's ground shows there).
 TEST(DemoLevelView, TheMaskedPanelClipsItsChild)
 {
     using P = DataFolderMaskedPanel;

@@ -422,8 +422,9 @@ struct DataFolderDemoCanvas
 // it to the right and below; the mask clips the child to the panel. Boxes
 // (left, bottom, width, height) are in canvas pixels from the canvas's
 // centre, the screen's centre; the demo's graphic holds the same colours.
-// They own the frame's x 450-630, y 20-270 pixels from the top left
-// (640 x 1136).
+// They own the frame's x 450-630, y 870-1090 pixels from the top left
+// (640 x 1136), over the scene's ground in the screen's lower half, right of
+// the player.
 struct DataFolderMaskedPanel
 {
     struct Box
@@ -433,11 +434,11 @@ struct DataFolderMaskedPanel
     static constexpr int16_t kSortingOrder = 20;
     static constexpr const char* kPanelName = "Masked Panel";
     static constexpr const char* kChildName = "Masked Child";
-    // x 460-600, y 40-160 from the top left.
-    static constexpr Box kPanel = {140.0f, 408.0f, 140.0f, 120.0f};
-    // x 520-620, y 100-240 from the top left: 20 pixels past the panel's right
-    // edge and 80 below its bottom.
-    static constexpr Box kChild = {200.0f, 328.0f, 100.0f, 140.0f};
+    // x 460-600, y 880-1000 from the top left.
+    static constexpr Box kPanel = {140.0f, -432.0f, 140.0f, 120.0f};
+    // x 520-620, y 940-1080 from the top left: 20 pixels past the panel's
+    // right edge and 80 below its bottom.
+    static constexpr Box kChild = {200.0f, -512.0f, 100.0f, 140.0f};
     static constexpr uint8_t kPanelColour[3] = {230, 190, 40};
     static constexpr uint8_t kChildColour[3] = {110, 40, 200};
 };
