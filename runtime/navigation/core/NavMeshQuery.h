@@ -60,6 +60,22 @@ public:
     dtStatus finalizeSlicedFindPathPartial(const dtPolyRef* existing, int existingSize, dtPolyRef* path, int* pathCount,
                                            int maxPath);
 
+    // String pulling: the corners of the polygon path from startPos to
+    // endPos. flags and refs may be null.
+    dtStatus findStraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int pathSize,
+                              float* straightPath, unsigned char* straightPathFlags, dtPolyRef* straightPathRefs,
+                              int* straightPathCount, int maxStraightPath) const;
+    // Slides a point from startPos towards endPos over the polygons without
+    // leaving the mesh (a breadth-first search over the tiny pool).
+    dtStatus moveAlongSurface(dtPolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter* filter,
+                              float* resultPos, dtPolyRef* visited, int* visitedCount, int maxVisited);
+    dtStatus raycast(dtPolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter* filter, float* t,
+                     float* hitPos, float* hitNormal, dtPolyRef* path, int* pathCount, int maxPath) const;
+    // The ray with the area cost of what it crosses (xz lengths) and the
+    // surface height where it stops; cost and height may be null.
+    dtStatus raycastWithCost(dtPolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter* filter,
+                             float* t, float* hitNormal, uint32_t* mask, float* cost, float* height) const;
+
     // The ground polygon's closest point by its edges, with the height of the
     // surface there (the nearest-polygon search uses it per candidate).
     void closestPointOnPolyInTileExact(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest) const;
