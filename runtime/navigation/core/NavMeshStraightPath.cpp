@@ -26,18 +26,6 @@ inline float TriArea2D(const float* a, const float* b, const float* c)
 
 inline bool SamePoint(const float* a, const float* b) { return dtVdistSqr(a, b) < kSamePointSqr; }
 
-inline bool Finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
-
-// Outward normal (xz) of an edge direction; zero for a zero edge.
-void EdgeNormal(float ex, float ez, float* normal)
-{
-    const float len = std::sqrt(ex * ex + ez * ez);
-    normal[1] = 0.0f;
-    if (len > 0.0f)
-        normal[0] = ez / len, normal[2] = -ex / len;
-    else
-        normal[0] = normal[2] = 0.0f;
-}
 
 // Writes the corners of a straight path as they are found; the buffers hold
 // at most `capacity` points.
@@ -77,7 +65,7 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
     *straightPathCount = 0;
     // A non-finite point would make every side test false and the apex never
     // move; no buffer means no start point to write.
-    if (pathSize <= 0 || path == nullptr || path[0] == 0 || maxStraightPath <= 0 || !Finite3(startPos) || !Finite3(endPos))
+    if (pathSize <= 0 || path == nullptr || path[0] == 0 || maxStraightPath <= 0 || !dtVisfinite(startPos) || !dtVisfinite(endPos))
         return DT_FAILURE | DT_INVALID_PARAM;
 
     CornerWriter out{straightPath, straightPathFlags, straightPathRefs, maxStraightPath, 0};
@@ -225,7 +213,7 @@ dtStatus dtNavMeshQuery::moveAlongSurface(dtPolyRef startRef, const float* start
     const dtMeshTile* startTile;
     const dtPoly* startPoly;
     if (startRef == 0 || dtStatusFailed(m_nav->getTileAndPolyByRef(startRef, &startTile, &startPoly)) ||
-        !Finite3(startPos) || !Finite3(endPos))
+        !dtVisfinite(startPos) || !dtVisfinite(endPos))
         return DT_FAILURE | DT_INVALID_PARAM;
     const uint32_t include = filter->getIncludeFlags();
     if ((startPoly->flags & include) == 0)
@@ -360,7 +348,7 @@ dtStatus dtNavMeshQuery::raycast(dtPolyRef startRef, const float* startPos, cons
     *t = 0;
     if (pathCount)
         *pathCount = 0;
-    if (startRef == 0 || !m_nav->isValidPolyRef(startRef) || !Finite3(startPos) || !Finite3(endPos))
+    if (startRef == 0 || !m_nav->isValidPolyRef(startRef) || !dtVisfinite(startPos) || !dtVisfinite(endPos))
         return DT_FAILURE | DT_INVALID_PARAM;
     hitNormal[0] = hitNormal[1] = hitNormal[2] = 0.0f;
     dtStatus status = DT_SUCCESS;
@@ -428,7 +416,7 @@ dtStatus dtNavMeshQuery::raycast(dtPolyRef startRef, const float* startPos, cons
         if (next == 0)
         {
             const float ex = vb[0] - va[0], ez = vb[2] - va[2];
-            EdgeNormal(ex, ez, hitNormal);
+            dtEdgeNormal2D(ex, ez, hitNormal);
             dtVlerp(hitPos, startPos, endPos, *t);
             const float lenSqr = ex * ex + ez * ez;
             const float along = lenSqr > 0.0f ? ((hitPos[0] - va[0]) * ex + (hitPos[2] - va[2]) * ez) / lenSqr : 0.0f;
@@ -446,7 +434,7 @@ dtStatus dtNavMeshQuery::raycastWithCost(dtPolyRef startRef, const float* startP
                                          const dtQueryFilter* filter, float* t, float* hitNormal, uint32_t* mask,
                                          float* cost, float* height) const
 {
-    if (startRef == 0 || !m_nav->isValidPolyRef(startRef) || !Finite3(startPos) || !Finite3(endPos))
+    if (startRef == 0 || !m_nav->isValidPolyRef(startRef) || !dtVisfinite(startPos) || !dtVisfinite(endPos))
         return DT_FAILURE | DT_INVALID_PARAM;
     const uint32_t include = filter->getIncludeFlags();
     const float dx = endPos[0] - startPos[0], dz = endPos[2] - startPos[2];
@@ -536,7 +524,7 @@ dtStatus dtNavMeshQuery::raycastWithCost(dtPolyRef startRef, const float* startP
     if (hitT == 1.0f)
         hitNormal[0] = hitNormal[1] = hitNormal[2] = 0.0f;
     else
-        EdgeNormal(edgeX, edgeZ, hitNormal);
+        dtEdgeNormal2D(edgeX, edgeZ, hitNormal);
     if (cost)
         *cost = sum;
     if (height)
