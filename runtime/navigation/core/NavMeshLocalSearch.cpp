@@ -257,10 +257,7 @@ dtStatus dtNavMeshQuery::getPolyWallSegments(dtPolyRef ref, const dtQueryFilter*
                 const dtLink& link = tile->links[k];
                 if (link.edge != j || link.ref == 0)
                     continue;
-                const dtMeshTile* neiTile;
-                const dtPoly* neiPoly;
-                if (dtStatusSucceed(m_nav->getTileAndPolyByRef(link.ref, &neiTile, &neiPoly)) &&
-                    (neiPoly->flags & include) != 0)
+                if (linkedPolyPasses(link.ref, include))
                     insertInterval(ints, nints, link.bmin, link.bmax, link.ref);
             }
             insertInterval(ints, nints, -1, 0, 0);

@@ -110,6 +110,9 @@ private:
     dtNavMeshQuery(const dtNavMeshQuery&) = delete;
     dtNavMeshQuery& operator=(const dtNavMeshQuery&) = delete;
 
+    // The polygon of a baked link exists and shares a flag with the include
+    // mask (and is a ground polygon, when asked).
+    bool linkedPolyPasses(dtPolyRef ref, uint32_t include, bool groundOnly = false) const;
     dtStatus getPolyHeightInTile(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height) const;
     // The node being expanded, resolved once for all its neighbours.
     struct SearchNode

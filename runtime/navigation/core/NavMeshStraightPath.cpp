@@ -58,6 +58,15 @@ struct CornerWriter
 };
 } // namespace
 
+bool dtNavMeshQuery::linkedPolyPasses(dtPolyRef ref, uint32_t include, bool groundOnly) const
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
+        return false;
+    return (poly->flags & include) != 0 && (!groundOnly || poly->getType() == DT_POLYTYPE_GROUND);
+}
+
 dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int pathSize,
                                           float* straightPath, unsigned char* straightPathFlags,
                                           dtPolyRef* straightPathRefs, int* straightPathCount, int maxStraightPath) const
@@ -110,6 +119,31 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
             return false;
         };
 
+        const int kDone = 2, kRestarted = 1;
+        auto side = [&](float* mine, dtPolyRef& mineRef, unsigned char& mineType, int& mineIndex, float* other,
+                        dtPolyRef otherRef, unsigned char otherType, int otherIndex, const float* p, dtPolyRef pRef,
+                        unsigned char pType, int& i, float sign, dtStatus& status) {
+            if (sign * TriArea2D(apex, mine, p) > 0.0f)
+                return 0;
+            if (SamePoint(apex, mine) || sign * TriArea2D(apex, other, p) > 0.0f)
+            {
+                dtVcopy(mine, p);
+                mineRef = pRef;
+                mineType = pType;
+                mineIndex = i;
+                return 0;
+            }
+            if (corner(other, otherRef, otherType, status))
+                return kDone;
+            dtVcopy(apex, other);
+            apexIndex = otherIndex;
+            dtVcopy(left, apex);
+            dtVcopy(right, apex);
+            leftIndex = rightIndex = apexIndex;
+            i = apexIndex;
+            return kRestarted;
+        };
+
         for (int i = 0; i < pathSize; ++i)
         {
             float pl[3], pr[3];
@@ -141,58 +175,19 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
             }
             const dtPolyRef nextRef = i + 1 < pathSize ? path[i + 1] : 0;
 
-            if (TriArea2D(apex, right, pr) <= 0.0f)
+            // Right side (sign 1), then left side (sign -1): the portal point
+            // tightens that side of the funnel, or the other side's point
+            // becomes a corner and the funnel restarts from it.
+            dtStatus status = 0;
+            int outcome = side(right, rightRef, rightType, rightIndex, left, leftRef, leftType, leftIndex, pr, nextRef,
+                               toType, i, 1.0f, status);
+            if (outcome == 0)
+                outcome = side(left, leftRef, leftType, leftIndex, right, rightRef, rightType, rightIndex, pl, nextRef,
+                               toType, i, -1.0f, status);
+            if (outcome == kDone)
             {
-                if (SamePoint(apex, right) || TriArea2D(apex, left, pr) > 0.0f)
-                {
-                    dtVcopy(right, pr);
-                    rightRef = nextRef;
-                    rightType = toType;
-                    rightIndex = i;
-                }
-                else
-                {
-                    dtStatus status;
-                    if (corner(left, leftRef, leftType, status))
-                    {
-                        *straightPathCount = out.n;
-                        return status;
-                    }
-                    dtVcopy(apex, left);
-                    apexIndex = leftIndex;
-                    dtVcopy(left, apex);
-                    dtVcopy(right, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
-                    continue;
-                }
-            }
-
-            if (TriArea2D(apex, left, pl) >= 0.0f)
-            {
-                if (SamePoint(apex, left) || TriArea2D(apex, right, pl) < 0.0f)
-                {
-                    dtVcopy(left, pl);
-                    leftRef = nextRef;
-                    leftType = toType;
-                    leftIndex = i;
-                }
-                else
-                {
-                    dtStatus status;
-                    if (corner(right, rightRef, rightType, status))
-                    {
-                        *straightPathCount = out.n;
-                        return status;
-                    }
-                    dtVcopy(apex, right);
-                    apexIndex = rightIndex;
-                    dtVcopy(left, apex);
-                    dtVcopy(right, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
-                    continue;
-                }
+                *straightPathCount = out.n;
+                return status;
             }
         }
     }
@@ -270,10 +265,7 @@ dtStatus dtNavMeshQuery::moveAlongSurface(dtPolyRef startRef, const float* start
                     const dtLink& link = tile->links[k];
                     if (link.edge != j || link.ref == 0)
                         continue;
-                    const dtMeshTile* neiTile;
-                    const dtPoly* neiPoly;
-                    if (dtStatusFailed(m_nav->getTileAndPolyByRef(link.ref, &neiTile, &neiPoly)) ||
-                        (neiPoly->flags & include) == 0)
+                    if (!linkedPolyPasses(link.ref, include))
                         continue;
                     if (nneis < kSurfaceMoveNeighbours)
                         neis[nneis++] = link.ref;
@@ -389,10 +381,7 @@ dtStatus dtNavMeshQuery::raycast(dtPolyRef startRef, const float* startPos, cons
             const dtLink& link = tile->links[k];
             if (link.edge != segMax)
                 continue;
-            const dtMeshTile* neiTile;
-            const dtPoly* neiPoly;
-            if (dtStatusFailed(m_nav->getTileAndPolyByRef(link.ref, &neiTile, &neiPoly)) ||
-                neiPoly->getType() != DT_POLYTYPE_GROUND || (neiPoly->flags & include) == 0)
+            if (!linkedPolyPasses(link.ref, include, true))
                 continue;
             if (link.side == 0xff || (link.bmin == 0 && link.bmax == 255))
             {

@@ -158,53 +158,43 @@ void dtPathCorridor::snapToTarget()
     m_npath = 1;
 }
 
+bool dtPathCorridor::moveEnd(bool atStart, float* point, const float* npos, dtNavMeshQuery* query,
+                             const dtQueryFilter* filter)
+{
+    if (m_npath <= 0)
+    {
+        setValid(false);
+        return false;
+    }
+    float result[3];
+    dtPolyRef visited[kMaxVisitedOnMove];
+    int nvisited = 0;
+    const dtPolyRef from = atStart ? m_path[0] : m_path[m_npath - 1];
+    if (dtStatusFailed(query->moveAlongSurface(from, point, npos, filter, result, visited, &nvisited, kMaxVisitedOnMove)))
+    {
+        setValid(false);
+        return false;
+    }
+    m_npath = atStart ? dtMergeCorridorStartMoved(m_path, m_npath, m_maxPath, visited, nvisited)
+                      : dtMergeCorridorEndMoved(m_path, m_npath, m_maxPath, visited, nvisited);
+    float h = point[1];
+    if (dtStatusFailed(query->getPolyHeight(atStart ? m_path[0] : m_path[m_npath - 1], result, &h)))
+        h = point[1];
+    dtVcopy(point, result);
+    point[1] = h;
+    return true;
+}
+
 void dtPathCorridor::movePosition(const float* npos, dtNavMeshQuery* query, const dtQueryFilter* filter)
 {
     if (npos[0] == m_pos[0] && npos[2] == m_pos[2])
         return;
-    if (m_npath <= 0)
-    {
-        setValid(false);
-        return;
-    }
-    float result[3];
-    dtPolyRef visited[kMaxVisitedOnMove];
-    int nvisited = 0;
-    if (dtStatusFailed(query->moveAlongSurface(m_path[0], m_pos, npos, filter, result, visited, &nvisited, kMaxVisitedOnMove)))
-    {
-        setValid(false);
-        return;
-    }
-    m_npath = dtMergeCorridorStartMoved(m_path, m_npath, m_maxPath, visited, nvisited);
-    float h = m_pos[1];
-    if (dtStatusFailed(query->getPolyHeight(m_path[0], result, &h)))
-        h = m_pos[1];
-    dtVcopy(m_pos, result);
-    m_pos[1] = h;
+    moveEnd(true, m_pos, npos, query, filter);
 }
 
 void dtPathCorridor::moveTargetPosition(const float* npos, dtNavMeshQuery* query, const dtQueryFilter* filter)
 {
-    if (m_npath <= 0)
-    {
-        setValid(false);
-        return;
-    }
-    float result[3];
-    dtPolyRef visited[kMaxVisitedOnMove];
-    int nvisited = 0;
-    if (dtStatusFailed(query->moveAlongSurface(m_path[m_npath - 1], m_target, npos, filter, result, visited, &nvisited,
-                                               kMaxVisitedOnMove)))
-    {
-        setValid(false);
-        return;
-    }
-    m_npath = dtMergeCorridorEndMoved(m_path, m_npath, m_maxPath, visited, nvisited);
-    float h = m_target[1];
-    if (dtStatusFailed(query->getPolyHeight(m_path[m_npath - 1], result, &h)))
-        h = m_target[1];
-    dtVcopy(m_target, result);
-    m_target[1] = h;
+    moveEnd(false, m_target, npos, query, filter);
 }
 
 dtStatus dtPathCorridor::findCorners(float* cornerVerts, unsigned char* cornerFlags, dtPolyRef* cornerPolys,

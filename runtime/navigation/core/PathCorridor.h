@@ -58,6 +58,10 @@ private:
     dtPathCorridor(const dtPathCorridor&) = delete;
     dtPathCorridor& operator=(const dtPathCorridor&) = delete;
 
+    // Slides the position (or the target) over the surface and splices the
+    // visited polygons in at that end; false (and invalid) when it cannot.
+    bool moveEnd(bool atStart, float* point, const float* npos, dtNavMeshQuery* query, const dtQueryFilter* filter);
+
     float m_pos[3];
     float m_target[3];
     const dtNavMesh* m_mesh;

@@ -1,6 +1,6 @@
 // The nearest wall, the neighbourhood of a point and a polygon's wall
 // segments, against edges worked out by hand.
-#include "runtime/navigation/tests/NavMeshTestMeshes.h"
+#include "runtime/navigation/tests/NavMeshQueryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,29 +10,13 @@
 
 namespace
 {
-class LocalSearch : public testing::Test
+class LocalSearch : public NavMeshQueryFixture
 {
-protected:
-    void Build(const NavMeshTileWriter& tile)
-    {
-        mesh = MakeMesh(NavParams(3, 3, 4, 64), 4);
-        ASSERT_EQ(DT_SUCCESS, AddTile(*mesh, tile.Build(), &base));
-        query.reset(dtAllocNavMeshQuery(mesh.get(), 256));
-        ASSERT_NE(nullptr, query);
-    }
-    NavMeshPtr mesh;
-    NavMeshQueryPtr query;
-    dtTileRef base = 0;
-    dtQueryFilter filter;
 };
 
 TEST_F(LocalSearch, DistanceToWallFindsTheNearestEdge)
 {
-    NavMeshTileWriter tile = FloorWithoutCentre();
-    tile.polygons[3].area = 1; // flags 2
-    Build(tile);
-    dtQueryFilter noPoly3;
-    noPoly3.setIncludeFlags(~2u);
+    const dtQueryFilter noPoly3 = BuildFloorMarking(3);
     struct Case
     {
         const char* name;
@@ -88,9 +72,7 @@ TEST_F(LocalSearch, DistanceToWallFindsTheNearestEdge)
 
 TEST_F(LocalSearch, NeighbourhoodGrowsThroughNearPortals)
 {
-    NavMeshTileWriter tile = FloorWithoutCentre();
-    tile.polygons[1].area = 1; // flags 2
-    Build(tile);
+    const dtQueryFilter noPoly1 = BuildFloorMarking(1);
     const float centre[3] = {0.5f, 0, 0.5f};
     dtPolyRef refs[8], parents[8];
     int count = -1;
@@ -104,8 +86,6 @@ TEST_F(LocalSearch, NeighbourhoodGrowsThroughNearPortals)
     EXPECT_EQ(base, parents[1]);
     EXPECT_EQ(base, parents[2]);
 
-    dtQueryFilter noPoly1;
-    noPoly1.setIncludeFlags(~2u);
     EXPECT_EQ(DT_SUCCESS, query->findLocalNeighbourhood(base, centre, 1.0f, &noPoly1, refs, nullptr, &count, 8));
     EXPECT_EQ(2, count);
     EXPECT_EQ(base | 3, refs[1]);
@@ -190,11 +170,7 @@ TEST_F(LocalSearch, WallSegmentsSplitAHalfCoveredBorderEdge)
 
 TEST_F(LocalSearch, WallSegmentsOfInnerEdgesFollowTheFilter)
 {
-    NavMeshTileWriter tile = FloorWithoutCentre();
-    tile.polygons[3].area = 1; // flags 2
-    Build(tile);
-    dtQueryFilter noPoly3;
-    noPoly3.setIncludeFlags(~2u);
+    const dtQueryFilter noPoly3 = BuildFloorMarking(3);
     float segs[8 * 6];
     dtPolyRef refs[8];
     int count = -1;

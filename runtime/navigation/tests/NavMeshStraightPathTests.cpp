@@ -1,6 +1,6 @@
 // Corner paths, the surface move and the two rays, against points worked out
 // by hand on the floor round a missing centre cell.
-#include "runtime/navigation/tests/NavMeshTestMeshes.h"
+#include "runtime/navigation/tests/NavMeshQueryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +16,9 @@ struct Corner
     unsigned char flags;
 };
 
-class FloorPaths : public testing::Test
+class FloorPaths : public NavMeshQueryFixture
 {
 protected:
-    void Build(const NavMeshTileWriter& tile)
-    {
-        mesh = MakeMesh(NavParams(3, 3, 4, 64), 4);
-        ASSERT_EQ(DT_SUCCESS, AddTile(*mesh, tile.Build(), &base));
-        query.reset(dtAllocNavMeshQuery(mesh.get(), 256));
-        ASSERT_NE(nullptr, query);
-    }
-    std::vector<dtPolyRef> Polys(const std::vector<int>& indices) const
-    {
-        std::vector<dtPolyRef> refs;
-        for (int i : indices)
-            refs.push_back(base | (dtPolyRef)i);
-        return refs;
-    }
     // Runs the string pulling and returns the corners.
     std::vector<Corner> Straight(const float* start, const float* end, const std::vector<dtPolyRef>& path, int max,
                                  dtStatus* status, std::vector<dtPolyRef>* refs = nullptr)
@@ -51,10 +37,6 @@ protected:
             refs->assign(cornerRefs.begin(), cornerRefs.begin() + (count > 0 ? count : 0));
         return corners;
     }
-    NavMeshPtr mesh;
-    NavMeshQueryPtr query;
-    dtTileRef base = 0;
-    dtQueryFilter filter;
 };
 
 void ExpectCorners(const std::vector<Corner>& expected, const std::vector<Corner>& actual, const char* name)
