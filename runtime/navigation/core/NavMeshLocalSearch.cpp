@@ -2,6 +2,7 @@
 // polygons about an agent, and one polygon's wall and portal segments. Fixed
 // pools and stack arrays only.
 #include "runtime/navigation/core/NavMeshGeometry.h"
+#include "runtime/navigation/core/NavMeshNode.h"
 #include "runtime/navigation/core/NavMeshQuery.h"
 
 #include <cmath>
@@ -133,9 +134,8 @@ dtStatus dtNavMeshQuery::findLocalNeighbourhood(dtPolyRef startRef, const float*
     m_tinyNodePool.clear();
     dtNode* startNode = m_tinyNodePool.getNode(startRef);
     startNode->pidxAndFlags = DT_NODE_CLOSED;
-    dtNode* queue[kNeighbourhoodQueue];
-    int head = 0, tail = 0;
-    queue[tail++] = startNode;
+    dtNodeFifo<kNeighbourhoodQueue> queue;
+    queue.push(startNode);
 
     dtStatus status = DT_SUCCESS;
     int n = 0;
@@ -150,9 +150,9 @@ dtStatus dtNavMeshQuery::findLocalNeighbourhood(dtPolyRef startRef, const float*
         status |= DT_BUFFER_TOO_SMALL;
 
     float verts[kDtMaxVertsPerPoly * 3], pastVerts[kDtMaxVertsPerPoly * 3];
-    while (head < tail)
+    while (!queue.empty())
     {
-        const dtNode* cur = queue[head++];
+        const dtNode* cur = queue.pop();
         const dtPolyRef curRef = cur->id;
         const dtMeshTile* curTile;
         const dtPoly* curPoly;
@@ -208,8 +208,8 @@ dtStatus dtNavMeshQuery::findLocalNeighbourhood(dtPolyRef startRef, const float*
             }
             else
                 status |= DT_BUFFER_TOO_SMALL;
-            if (tail < kNeighbourhoodQueue)
-                queue[tail++] = neighbourNode;
+            if (!queue.full())
+                queue.push(neighbourNode);
         }
     }
     *resultCount = n;

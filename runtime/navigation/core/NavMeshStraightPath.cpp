@@ -2,6 +2,7 @@
 // path, a point slid along the surface, and the two walkability rays. All
 // work on stack buffers and the tiny node pool; nothing is allocated.
 #include "runtime/navigation/core/NavMeshGeometry.h"
+#include "runtime/navigation/core/NavMeshNode.h"
 #include "runtime/navigation/core/NavMeshQuery.h"
 
 #include <cfloat>
@@ -221,9 +222,8 @@ dtStatus dtNavMeshQuery::moveAlongSurface(dtPolyRef startRef, const float* start
     startNode->total = 0;
     startNode->id = startRef;
 
-    dtNode* queue[kSurfaceMoveQueue];
-    int head = 0, tail = 0;
-    queue[tail++] = startNode;
+    dtNodeFifo<kSurfaceMoveQueue> queue;
+    queue.push(startNode);
 
     float searchPos[3];
     dtVlerp(searchPos, startPos, endPos, 0.5f);
@@ -236,9 +236,9 @@ dtStatus dtNavMeshQuery::moveAlongSurface(dtPolyRef startRef, const float* start
     dtNode* bestNode = nullptr;
 
     float verts[kDtMaxVertsPerPoly * 3];
-    while (head < tail)
+    while (!queue.empty())
     {
-        dtNode* cur = queue[head++];
+        dtNode* cur = queue.pop();
         const dtMeshTile* tile;
         const dtPoly* poly;
         m_nav->getTileAndPolyByRefUnsafe(cur->id, &tile, &poly);
@@ -297,12 +297,12 @@ dtStatus dtNavMeshQuery::moveAlongSurface(dtPolyRef startRef, const float* start
                 float tnei;
                 if (distancePtSegSqr2D(searchPos, vj, vi, tnei) > searchRadSqr)
                     continue;
-                if (tail < kSurfaceMoveQueue)
+                if (!queue.full())
                 {
                     nei->id = neis[k];
                     nei->pidxAndFlags = DT_NODE_CLOSED;
                     nei->setPidx(m_tinyNodePool.getNodeIdx(cur));
-                    queue[tail++] = nei;
+                    queue.push(nei);
                 }
             }
         }

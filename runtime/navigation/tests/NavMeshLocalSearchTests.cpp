@@ -98,6 +98,18 @@ TEST_F(LocalSearch, NeighbourhoodGrowsThroughNearPortals)
     EXPECT_EQ(DT_FAILURE | DT_INVALID_PARAM, query->findLocalNeighbourhood(0, centre, 1.0f, &filter, refs, parents, &count, 8));
 }
 
+TEST_F(LocalSearch, NeighbourhoodGrowsPastTheQueueLengthAlongAStrip)
+{
+    NavMeshTileWriter tile = TileAt(0, 0, 3.0f);
+    tile.AddQuadGrid(60, 1, 0.0f, [](int, int) { return false; });
+    Build(tile);
+    const float centre[3] = {0.025f, 0, 1.5f};
+    dtPolyRef refs[64];
+    int count = -1;
+    EXPECT_EQ(DT_SUCCESS, query->findLocalNeighbourhood(base, centre, 10.0f, &filter, refs, nullptr, &count, 64));
+    EXPECT_EQ(60, count) << "only the queue's length at one time is bounded";
+}
+
 TEST_F(LocalSearch, NeighbourhoodDropsPolygonsOverlappingOnesFound)
 {
     // A ramp up from the start quad, two landings, and a bridge back over

@@ -178,6 +178,23 @@ TEST_F(FloorPaths, SurfaceMoveStaysOnTheMesh)
     EXPECT_EQ(0, count);
 }
 
+TEST_F(FloorPaths, SurfaceMoveCrossesMorePolygonsThanItQueuesAtOnce)
+{
+    // Sixty thin quads in a row: the queue holds one polygon at a time, so a
+    // move over 56 of them fits the tiny pool and reaches its target.
+    NavMeshTileWriter tile = TileAt(0, 0, 3.0f);
+    tile.AddQuadGrid(60, 1, 0.0f, [](int, int) { return false; });
+    Build(tile);
+    const float from[3] = {0.025f, 0, 1.5f}, to[3] = {2.775f, 0, 1.5f};
+    float reached[3];
+    dtPolyRef visited[64];
+    int count = 0;
+    EXPECT_EQ(DT_SUCCESS, query->moveAlongSurface(base, from, to, &filter, reached, visited, &count, 64));
+    EXPECT_FLOAT_EQ(2.775f, reached[0]);
+    ASSERT_EQ(56, count);
+    EXPECT_EQ(base | 55, visited[55]);
+}
+
 TEST_F(FloorPaths, RaycastFollowsPolygonsToTheWall)
 {
     NavMeshTileWriter tile = FloorWithoutCentre();
