@@ -195,7 +195,13 @@ void dtPathQueue::update(int maxIters)
                 if (q.debug == nullptr)
                     q.debug = dtNewObject<dtPathDebugRecord>();
                 if (q.debug)
+                {
                     dtRecordPathDebug(*q.debug, q.startRef, q.endRef, q.startPos, q.endPos, *m_navquery);
+                    // A search within one polygon leaves the pool to the search
+                    // before it, whose tree is not this one's.
+                    if (q.startRef == q.endRef)
+                        dtFreePathDebug(*q.debug);
+                }
             }
         }
         if (iterCount <= 0)

@@ -158,5 +158,14 @@ TEST_F(PathQueue, DebugRecordSnapshotsTheSearchTree)
     dtFreePathDebug(holder);
     dtFreePathDebug(copy);
     EXPECT_EQ(0, holder.nodeCount);
+
+    // A search within one polygon never touches the node pool, which still
+    // holds the search before it: its record has no tree.
+    const dtPathQueueRef inPlace = Request(3, 3, true);
+    queue.update(100);
+    ASSERT_EQ(DT_SUCCESS, queue.getPathResult(inPlace, path, &n, &stamp, &holder, 8));
+    EXPECT_EQ(base | 3, holder.startRef);
+    EXPECT_EQ(0, holder.nodeCount);
+    dtFreePathDebug(holder);
 }
 } // namespace
