@@ -106,6 +106,7 @@ dtPathQueue::dtPathQueue() : m_nextHandle(1), m_maxPathSize(0), m_queueHead(0), 
         q.status = 0;
         q.keepAlive = 0;
         q.stamp = 0;
+        q.staleBeforeStart = 0;
         q.recordDebug = 0;
         q.debug = nullptr;
     }
@@ -179,7 +180,7 @@ void dtPathQueue::update(int maxIters)
         if (q.status == 0)
         {
             q.status = m_navquery->initSlicedFindPath(q.startRef, q.endRef, q.startPos, q.endPos, &q.filter);
-            q.stamp = m_nav ? (uint32_t)m_nav->getChangeCounter() : 0;
+            q.stamp = m_nav && !q.staleBeforeStart ? (uint32_t)m_nav->getChangeCounter() : 0;
         }
         if (dtStatusInProgress(q.status))
         {
@@ -236,6 +237,7 @@ dtPathQueueRef dtPathQueue::request(dtPolyRef startRef, dtPolyRef endRef, const 
     q.status = 0;
     q.npath = 0;
     q.keepAlive = 0;
+    q.staleBeforeStart = 0;
     q.filter = filter ? *filter : dtQueryFilter();
     q.recordDebug = recordDebug ? 1 : 0;
     FreeDebugHolder(q.debug);
@@ -282,5 +284,9 @@ void dtPathQueue::markStale(dtPathQueueRef ref)
         return;
     for (PathQuery& q : m_queue)
         if (q.ref == ref && !dtStatusFailed(q.status) && !dtStatusSucceed(q.status))
+        {
             q.stamp = 0;
+            if (q.status == 0)
+                q.staleBeforeStart = 1;
+        }
 }

@@ -62,6 +62,9 @@ private:
         dtStatus status;
         int32_t keepAlive;
         uint32_t stamp;
+        // Marked stale before its search began: the filter copy is already
+        // out of date, so the result keeps stamp 0.
+        uint8_t staleBeforeStart;
         dtQueryFilter filter;
         uint8_t recordDebug;
         dtPathDebugRecord* debug;

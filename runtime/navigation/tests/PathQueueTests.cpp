@@ -98,7 +98,7 @@ TEST_F(PathQueue, BudgetBoundsTheWorkAndALongSearchResumes)
     EXPECT_EQ(1, n) << "cut at the caller's buffer";
 }
 
-TEST_F(PathQueue, UncollectedResultsExpireAndStaleMarksOnlyRunningSearches)
+TEST_F(PathQueue, UncollectedResultsExpireAndStaleMarksOnlyUnfinishedSearches)
 {
     const dtPathQueueRef ref = Request(3, 3);
     queue.update(10);
@@ -126,6 +126,18 @@ TEST_F(PathQueue, UncollectedResultsExpireAndStaleMarksOnlyRunningSearches)
     queue.update(100);
     EXPECT_EQ(DT_SUCCESS, queue.getPathResult(running, path, &n, &stamp, nullptr, 4));
     EXPECT_EQ(0u, stamp);
+
+    // Marked before its search begins: the search still runs on the old
+    // filter copy, so the mark must outlast the start.
+    const dtPathQueueRef waiting = Request(0, 7);
+    queue.markStale(waiting);
+    queue.update(100);
+    ASSERT_EQ(DT_SUCCESS, queue.getPathResult(waiting, path, &n, &stamp, nullptr, 4));
+    EXPECT_EQ(0u, stamp);
+    const dtPathQueueRef next = Request(0, 7);
+    queue.update(100);
+    ASSERT_EQ(DT_SUCCESS, queue.getPathResult(next, path, &n, &stamp, nullptr, 4));
+    EXPECT_NE(0u, stamp) << "the slot's next request starts unmarked";
 }
 
 TEST_F(PathQueue, DebugRecordSnapshotsTheSearchTree)
