@@ -30,6 +30,18 @@ inline float dtVdist2DSqr(const float* a, const float* b)
 }
 inline void dtVmin(float* mn, const float* v) { mn[0] = v[0] < mn[0] ? v[0] : mn[0], mn[1] = v[1] < mn[1] ? v[1] : mn[1], mn[2] = v[2] < mn[2] ? v[2] : mn[2]; }
 inline void dtVmax(float* mx, const float* v) { mx[0] = v[0] > mx[0] ? v[0] : mx[0], mx[1] = v[1] > mx[1] ? v[1] : mx[1], mx[2] = v[2] > mx[2] ? v[2] : mx[2]; }
+inline bool dtVisfinite(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+// The unit normal (e.z, 0, -e.x) of an edge direction in xz; zero for an
+// edge of no length, so a hit without an edge never reports NaN.
+inline void dtEdgeNormal2D(float ex, float ez, float* normal)
+{
+    const float len = std::sqrt(ex * ex + ez * ez);
+    normal[1] = 0.0f;
+    if (len > 0.0f)
+        normal[0] = ez / len, normal[2] = -ex / len;
+    else
+        normal[0] = normal[2] = 0.0f;
+}
 template<class T>
 inline T dtClamp(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
 

@@ -30,6 +30,29 @@ struct dtNode
 
 uint32_t dtHashRef(dtPolyRef a);
 
+// The breadth-first searches' queue: at most N nodes wait at one time, and a
+// node taken off makes room for another, so a search may pass through more
+// nodes in all than the queue holds.
+template<int N>
+class dtNodeFifo
+{
+public:
+    bool empty() const { return m_count == 0; }
+    bool full() const { return m_count >= N; }
+    void push(dtNode* node) { m_nodes[(m_head + m_count++) % N] = node; }
+    dtNode* pop()
+    {
+        dtNode* node = m_nodes[m_head];
+        m_head = (m_head + 1) % N;
+        --m_count;
+        return node;
+    }
+
+private:
+    dtNode* m_nodes[N];
+    int m_head = 0, m_count = 0;
+};
+
 class dtNodePool
 {
 public:

@@ -32,6 +32,16 @@ public:
     virtual dtStatus getHeight(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height) const = 0;
 };
 
+// A covered part of a polygon edge on the 0..255 scale, for the wall
+// segments; insertInterval keeps a list of at most kDtMaxEdgeIntervals sorted.
+struct dtSegInterval
+{
+    dtPolyRef ref;
+    int16_t tmin, tmax;
+};
+static const int kDtMaxEdgeIntervals = 16;
+void insertInterval(dtSegInterval* ints, int& nints, int16_t tmin, int16_t tmax, dtPolyRef ref);
+
 class dtNavMeshQuery
 {
 public:
@@ -60,6 +70,36 @@ public:
     dtStatus finalizeSlicedFindPathPartial(const dtPolyRef* existing, int existingSize, dtPolyRef* path, int* pathCount,
                                            int maxPath);
 
+    // String pulling: the corners of the polygon path from startPos to
+    // endPos. flags and refs may be null.
+    dtStatus findStraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int pathSize,
+                              float* straightPath, unsigned char* straightPathFlags, dtPolyRef* straightPathRefs,
+                              int* straightPathCount, int maxStraightPath) const;
+    // Slides a point from startPos towards endPos over the polygons without
+    // leaving the mesh (a breadth-first search over the tiny pool).
+    dtStatus moveAlongSurface(dtPolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter* filter,
+                              float* resultPos, dtPolyRef* visited, int* visitedCount, int maxVisited);
+    dtStatus raycast(dtPolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter* filter, float* t,
+                     float* hitPos, float* hitNormal, dtPolyRef* path, int* pathCount, int maxPath) const;
+    // The ray with the area cost of what it crosses (xz lengths) and the
+    // surface height where it stops; cost and height may be null.
+    dtStatus raycastWithCost(dtPolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter* filter,
+                             float* t, float* hitNormal, uint32_t* mask, float* cost, float* height) const;
+
+    // The nearest wall edge reachable from the start polygon (a Dijkstra
+    // search by distance to the edges crossed); a polygon the filter excludes
+    // counts as wall, with its flags as mask.
+    dtStatus findDistanceToWall(dtPolyRef startRef, const float* centre, const dtQueryFilter* filter, uint32_t* mask,
+                                float* hitNormal, float* hitPos);
+    // Linked polygons around the start, entered through portals within
+    // radius, that do not overlap those already found (xz).
+    dtStatus findLocalNeighbourhood(dtPolyRef startRef, const float* centre, float radius, const dtQueryFilter* filter,
+                                    dtPolyRef* resultRefs, dtPolyRef* resultParents, int* resultCount, int maxResult);
+    // The polygon's wall segments (6 floats each), and its portal segments
+    // with their neighbours when refs are asked for.
+    dtStatus getPolyWallSegments(dtPolyRef ref, const dtQueryFilter* filter, float* segmentVerts, dtPolyRef* segmentRefs,
+                                 int* segmentCount, int maxSegments) const;
+
     // The ground polygon's closest point by its edges, with the height of the
     // surface there (the nearest-polygon search uses it per candidate).
     void closestPointOnPolyInTileExact(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest) const;
@@ -70,6 +110,9 @@ private:
     dtNavMeshQuery(const dtNavMeshQuery&) = delete;
     dtNavMeshQuery& operator=(const dtNavMeshQuery&) = delete;
 
+    // The polygon of a baked link exists and shares a flag with the include
+    // mask (and is a ground polygon, when asked).
+    bool linkedPolyPasses(dtPolyRef ref, uint32_t include, bool groundOnly = false) const;
     dtStatus getPolyHeightInTile(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height) const;
     // The node being expanded, resolved once for all its neighbours.
     struct SearchNode

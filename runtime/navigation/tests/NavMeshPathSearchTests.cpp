@@ -1,6 +1,6 @@
 // The sliced path search against shortest paths worked out by hand, each case
 // run one iteration per call and all at once.
-#include "runtime/navigation/tests/NavMeshTestMeshes.h"
+#include "runtime/navigation/tests/NavMeshQueryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,27 +32,9 @@ SearchResult Search(dtNavMeshQuery& query, dtPolyRef start, dtPolyRef end, const
 
 const int kIterationSteps[] = {1, 65535};
 
-class FloorSearch : public testing::Test
+class FloorSearch : public NavMeshQueryFixture
 {
 protected:
-    void Build(NavMeshTileWriter tile, int maxNodes = 256)
-    {
-        mesh = MakeMesh(NavParams(3, 3, 4, 64), 4);
-        ASSERT_EQ(DT_SUCCESS, AddTile(*mesh, tile.Build(), &base));
-        query.reset(dtAllocNavMeshQuery(mesh.get(), maxNodes));
-        ASSERT_NE(nullptr, query);
-    }
-    std::vector<dtPolyRef> Polys(std::initializer_list<int> indices) const
-    {
-        std::vector<dtPolyRef> refs;
-        for (int i : indices)
-            refs.push_back(base | (dtPolyRef)i);
-        return refs;
-    }
-    NavMeshPtr mesh;
-    NavMeshQueryPtr query;
-    dtTileRef base = 0;
-    dtQueryFilter filter;
     const float from[3] = {0.5f, 0, 0.5f};
 };
 
