@@ -1,5 +1,5 @@
 // The game's reach into kit pieces that are not part of this build yet:
-// sprite flipbooks, grids, the typewriter, the texture widget and particles.
+// grids, the typewriter, the texture widget and particles.
 // Each piece, when it lands, fills its slots; until then a component look-up
 // finds none, and every other call does nothing. The game
 // keeps such components in plain MonoBehaviour fields so its scenes load
@@ -9,14 +9,6 @@ using QortaEngine;
 
 public static class GameKitSlots
 {
-    // Sprite flipbook.
-    public static Action<MonoBehaviour> flipbookReset;
-    public static Action<MonoBehaviour, string> flipbookPrefix;
-    public static Action<MonoBehaviour, int> flipbookRate;
-    public static Action<MonoBehaviour, bool> flipbookLoop;
-    public static Func<MonoBehaviour, bool> flipbookLooping;
-    public static Func<GameObject, MonoBehaviour> flipbookOf;
-
     // Grid, typewriter.
     public static Action<MonoBehaviour> gridReposition;
     public static Action<MonoBehaviour, int> typewriterRate;
@@ -34,10 +26,6 @@ public static class GameKitSlots
     public static Action<Component, bool> particleEmission;
     public static Action<Component, float> particleRate;
 
-    public static void FlipbookReset(MonoBehaviour flipbook) { Call(flipbookReset, flipbook); }
-    public static void FlipbookPrefix(MonoBehaviour flipbook, string prefix) { Call(flipbookPrefix, flipbook, prefix); }
-    public static void FlipbookRate(MonoBehaviour flipbook, int framesPerSecond) { Call(flipbookRate, flipbook, framesPerSecond); }
-    public static void FlipbookLoop(MonoBehaviour flipbook, bool loop) { Call(flipbookLoop, flipbook, loop); }
     public static void GridReposition(MonoBehaviour grid) { Call(gridReposition, grid); }
     public static void TypewriterRate(MonoBehaviour typewriter, int charactersPerSecond) { Call(typewriterRate, typewriter, charactersPerSecond); }
     public static void TypewriterEnable(MonoBehaviour typewriter, bool on) { Call(typewriterEnable, typewriter, on); }
@@ -47,8 +35,6 @@ public static class GameKitSlots
     public static void ParticleEmission(Component particles, bool on) { Call(particleEmission, particles, on); }
     public static void ParticleRate(Component particles, float perSecond) { Call(particleRate, particles, perSecond); }
 
-    public static bool FlipbookLooping(MonoBehaviour flipbook) { return Ask(flipbookLooping, flipbook); }
-    public static MonoBehaviour FlipbookOf(GameObject owner) { return Ask(flipbookOf, owner); }
     public static MonoBehaviour TypewriterOf(GameObject owner) { return Ask(typewriterOf, owner); }
     public static MonoBehaviour AddTypewriter(GameObject owner) { return Ask(addTypewriter, owner); }
 
