@@ -1,0 +1,187 @@
+// A widget that draws an engine sprite (a region of a texture) instead of an
+// atlas sprite, with a border given in texels and a material or shader of
+// its own. Animators set `pendingSprite`; the widget takes it on its next
+// update, so a sprite changed while the panel draws lands whole.
+using QortaEngine;
+
+public class UIEngineSpriteWidget : TexturedWidget, IEngineSpriteWidget
+{
+    [SerializeField] Sprite mSprite;
+    [SerializeField] Material assignedMaterial;
+    [SerializeField] Shader assignedShader;
+    [System.NonSerialized] public Sprite pendingSprite;
+    [SerializeField] Vector4 borderWidths = Vector4.zero;
+    [System.NonSerialized] int premultipliedState = -1;
+
+    public Sprite sprite
+    {
+        get { return mSprite; }
+        set
+        {
+            if (mSprite == value)
+                return;
+            DetachFromPanel();
+            mSprite = value;
+            pendingSprite = null;
+            MarkContentChanged();
+        }
+    }
+
+    Sprite IEngineSpriteWidget.engineSprite
+    {
+        get { return sprite; }
+        set { sprite = value; }
+    }
+
+    public override Material material
+    {
+        get { return assignedMaterial; }
+        set
+        {
+            if (assignedMaterial == value)
+                return;
+            DetachFromPanel();
+            assignedMaterial = value;
+            premultipliedState = -1;
+            MarkContentChanged();
+        }
+    }
+
+    // A shader set while a material is assigned waits behind it.
+    public override Shader shader
+    {
+        get
+        {
+            if (assignedMaterial != null)
+                return assignedMaterial.shader;
+            if (assignedShader == null)
+                assignedShader = DefaultKitShader();
+            return assignedShader;
+        }
+        set
+        {
+            if (assignedShader == value)
+                return;
+            DetachFromPanel();
+            assignedShader = value;
+            if (assignedMaterial == null)
+            {
+                premultipliedState = -1;
+                MarkContentChanged();
+            }
+        }
+    }
+
+    public override Texture texture
+    {
+        get
+        {
+            if (mSprite != null)
+                return mSprite.texture;
+            return assignedMaterial != null ? assignedMaterial.mainTexture : null;
+        }
+        set { base.texture = value; }
+    }
+
+    public override Vector4 borderInsets
+    {
+        get { return borderWidths; }
+        set
+        {
+            if (borderWidths == value)
+                return;
+            borderWidths = value;
+            MarkContentChanged();
+        }
+    }
+
+    public override bool UsesPremultipliedAlpha()
+    {
+        if (premultipliedState == -1)
+            premultipliedState = NamesPremultiplied(shader) ? 1 : 0;
+        return premultipliedState == 1;
+    }
+
+    public override void FillGeometry(BetterList<Vector3> vertices, BetterList<Vector2> texCoords, BetterList<Color32> colors)
+    {
+        Texture tex = texture;
+        if (tex == null || mSprite == null)
+            return;
+        Rect outer, inner;
+        TexelRectsToUv(mSprite.textureRect, borderWidths, tex.width, tex.height, out outer, out inner);
+        int first = vertices.count;
+        BuildGeometry(vertices, texCoords, colors, outer, inner);
+        if (fillListener != null)
+            fillListener(this, first, vertices, texCoords, colors);
+    }
+
+    // The sprite's trimmed margins are left out, and an odd untrimmed size is
+    // drawn one texel short on the right and top (left and bottom when
+    // mirrored) so that its texels land on whole units.
+    public override Vector4 DrawnRectangle()
+    {
+        float x0, y0, x1, y1;
+        LocalRectangle(out x0, out y0, out x1, out y1);
+        ImageLayout kind = layout;
+        if (mSprite != null && kind != ImageLayout.Repeat)
+        {
+            Rect r = mSprite.rect, t = mSprite.textureRect;
+            Vector2 offset = mSprite.textureRectOffset;
+            int rw = Mathf.RoundToInt(r.width), rh = Mathf.RoundToInt(r.height);
+            int padL = Mathf.RoundToInt(offset.x), padB = Mathf.RoundToInt(offset.y);
+            int padR = Mathf.RoundToInt(r.width - t.width - offset.x);
+            int padT = Mathf.RoundToInt(r.height - t.height - offset.y);
+            float sx = 1f, sy = 1f;
+            if (rw > 0 && rh > 0 && (kind == ImageLayout.SingleQuad || kind == ImageLayout.Reveal))
+            {
+                if ((rh & 1) != 0)
+                    ++padT;
+                sx = (float)mWidth / rw;
+                sy = (float)mHeight / rh;
+                if ((rw & 1) != 0)
+                    ++padR;
+            }
+            if (mMirror == MirrorMode.MirrorX || mMirror == MirrorMode.MirrorBoth)
+            {
+                x0 += padR * sx;
+                x1 -= padL * sx;
+            }
+            else
+            {
+                x0 += padL * sx;
+                x1 -= padR * sx;
+            }
+            if (mMirror == MirrorMode.MirrorY || mMirror == MirrorMode.MirrorBoth)
+            {
+                y0 += padT * sy;
+                y1 -= padB * sy;
+            }
+            else
+            {
+                y0 += padB * sy;
+                y1 -= padT * sy;
+            }
+        }
+        return DrawnPartWithin(x0, y0, x1, y1, borderWidths);
+    }
+
+    public override void SnapToPixels()
+    {
+        base.SnapToPixels();
+        if (layout == ImageLayout.Repeat || texture == null || KeepsSizeOnSnap() || mSprite == null)
+            return;
+        Rect r = mSprite.rect;
+        SnapToImage(r.width, r.height);
+    }
+
+    public override void OnRefreshed()
+    {
+        if (pendingSprite != null)
+        {
+            if (pendingSprite != mSprite)
+                sprite = pendingSprite;
+            pendingSprite = null;
+        }
+        base.OnRefreshed();
+    }
+}
