@@ -234,7 +234,8 @@ public class StoryController : MonoBehaviour
         }
         string picture = page != null ? page.pictureName : null;
         Texture texture = string.IsNullOrEmpty(picture) ? null : Resources.Load(kPictureFolder + picture) as Texture;
-        GameKitSlots.SetTextureWidgetTexture(currentLayout.picture, texture);
+        if (currentLayout.picture != null)
+            currentLayout.picture.texture = texture;
         if (!animated && !readTimerPending)
         {
             readTimerPending = true;

@@ -49,8 +49,6 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             GameDataTests.BuiltIn(new GameData());
             UtilityKitBinding.Clear();
             GameKitSlots.gridReposition = grid => m_Repositioned.Add(grid);
-            GameKitSlots.textureWidgetMaterial = widget => ((TextureWidgetProbe)widget).material;
-            GameKitSlots.setTextureWidgetMaterial = (widget, material) => ((TextureWidgetProbe)widget).material = material;
             CrossPromoController.Opened += OnOpened;
             CrossPromoController.Hidden += OnHidden;
             CrossPromoController.Closing += OnClosing;
@@ -102,8 +100,6 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             CrossPromoController.Collapsed -= OnCollapsed;
             CrossPromoController.Expanded -= OnExpanded;
             GameKitSlots.gridReposition = null;
-            GameKitSlots.textureWidgetMaterial = null;
-            GameKitSlots.setTextureWidgetMaterial = null;
             TestEngine.SetReachabilityFlags(2);
             TestEngine.UseNetworkDownloads(false);
             foreach (PromoCategoryButton tab in QortaEngine.Object.FindObjectsOfType(typeof(PromoCategoryButton)))
@@ -138,7 +134,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             PromoAppCard card = go.AddComponent<PromoAppCard>();
             card.owner = m_Panel;
             card.materialTemplate = m_Template;
-            card.iconWidget = go.AddComponent<TextureWidgetProbe>();
+            card.iconWidget = go.AddComponent<UITextureWidget>();
             card.installedBadge = Make(name + " badge", go.transform).AddComponent<UIWidget>();
             card.busyIndicator = go.AddComponent<PromoBusyIndicator>();
             return card;
@@ -563,7 +559,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             TestEngine.UseNetworkDownloads(true);
             UtilityKitBinding.openableSchemes.Add("listed0");
             PromoAppCard card = m_Panel.gridCards[0];
-            TextureWidgetProbe widget = (TextureWidgetProbe)card.iconWidget;
+            UITextureWidget widget = card.iconWidget;
             QVUnitData foreign = Unit("grid", QVType.Listed, "listed0");
             foreign.iconUrl = foreign.largeIconUrl = "http://example.com/icon.png";
             using (LogRecord log = new LogRecord())
@@ -600,7 +596,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
         public void CardsReleaseTheirOwnMaterialOnly()
         {
             PromoAppCard card = m_Panel.featuredCards[0];
-            TextureWidgetProbe widget = (TextureWidgetProbe)card.iconWidget;
+            UITextureWidget widget = card.iconWidget;
             card.gameObject.SetActive(true);
             card.Show(Unit("strip", QVType.Featured, "a"));
             Material first = widget.material;
@@ -628,10 +624,6 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
     {
     }
 
-    public class TextureWidgetProbe : MonoBehaviour
-    {
-        public Material material;
-    }
 }
 
 namespace QortaEngine.Tests

@@ -17,12 +17,6 @@ namespace GameScripts.Tests
         public int rate;
     }
 
-    public class StoryPictureProbe : MonoBehaviour
-    {
-        public Texture shown;
-        public int fills;
-    }
-
     [TestFixture]
     public class StoryViewerTests
     {
@@ -47,7 +41,6 @@ namespace GameScripts.Tests
             GameKitSlots.typewriterOf = go => go.GetComponent<StoryTypewriterProbe>();
             GameKitSlots.addTypewriter = go => go.AddComponent<StoryTypewriterProbe>();
             GameKitSlots.typewriterRate = (t, rate) => ((StoryTypewriterProbe)t).rate = rate;
-            GameKitSlots.setTextureWidgetTexture = (w, t) => { ((StoryPictureProbe)w).shown = t; ++((StoryPictureProbe)w).fills; };
             finished.Clear();
             StoryController.StoryFinished += Heard;
         }
@@ -65,7 +58,6 @@ namespace GameScripts.Tests
             GameKitSlots.typewriterOf = null;
             GameKitSlots.addTypewriter = null;
             GameKitSlots.typewriterRate = null;
-            GameKitSlots.setTextureWidgetTexture = null;
             PlayerPrefs.DeleteAll();
         }
 
@@ -92,7 +84,7 @@ namespace GameScripts.Tests
             layout.textLabel = text.AddComponent<UITextWidget>();
             layout.buttonLabel = button.AddComponent<UITextWidget>();
             layout.buttonLabel.sourceText = "Own";
-            layout.picture = root.AddComponent<StoryPictureProbe>();
+            layout.picture = root.AddComponent<UITextureWidget>();
             root.SetActive(false);
             return layout;
         }
@@ -153,9 +145,7 @@ namespace GameScripts.Tests
             Assert.AreEqual(Text120, layout.textLabel.sourceText);
             Assert.IsTrue(layout.textLabel.enabled);
             Assert.AreEqual(rate, layout.textLabel.GetComponent<StoryTypewriterProbe>().rate);
-            StoryPictureProbe picture = (StoryPictureProbe)layout.picture;
-            Assert.AreEqual(1, picture.fills);
-            Assert.IsNull(picture.shown, "no picture resource");
+            Assert.IsNull(layout.picture.texture, "no picture resource");
             Assert.IsFalse(layout.buttonLabel.enabled);
             Wait(seconds - 0.2);
             Assert.IsFalse(controller.buttonVisible);

@@ -1,5 +1,5 @@
 // The game's reach into kit pieces that are not part of this build yet:
-// grids, the typewriter, the texture widget and particles.
+// grids, the typewriter and particles.
 // Each piece, when it lands, fills its slots; until then a component look-up
 // finds none, and every other call does nothing. The game
 // keeps such components in plain MonoBehaviour fields so its scenes load
@@ -16,11 +16,6 @@ public static class GameKitSlots
     public static Func<GameObject, MonoBehaviour> typewriterOf;
     public static Func<GameObject, MonoBehaviour> addTypewriter;
 
-    // Texture widget.
-    public static Func<MonoBehaviour, Material> textureWidgetMaterial;
-    public static Action<MonoBehaviour, Material> setTextureWidgetMaterial;
-    public static Action<MonoBehaviour, Texture> setTextureWidgetTexture;
-
     // Particles.
     public static Action<Component> particlePlay;
     public static Action<Component, bool> particleEmission;
@@ -29,16 +24,12 @@ public static class GameKitSlots
     public static void GridReposition(MonoBehaviour grid) { Call(gridReposition, grid); }
     public static void TypewriterRate(MonoBehaviour typewriter, int charactersPerSecond) { Call(typewriterRate, typewriter, charactersPerSecond); }
     public static void TypewriterEnable(MonoBehaviour typewriter, bool on) { Call(typewriterEnable, typewriter, on); }
-    public static void SetTextureWidgetMaterial(MonoBehaviour widget, Material material) { Call(setTextureWidgetMaterial, widget, material); }
-    public static void SetTextureWidgetTexture(MonoBehaviour widget, Texture texture) { Call(setTextureWidgetTexture, widget, texture); }
     public static void ParticlePlay(Component particles) { Call(particlePlay, particles); }
     public static void ParticleEmission(Component particles, bool on) { Call(particleEmission, particles, on); }
     public static void ParticleRate(Component particles, float perSecond) { Call(particleRate, particles, perSecond); }
 
     public static MonoBehaviour TypewriterOf(GameObject owner) { return Ask(typewriterOf, owner); }
     public static MonoBehaviour AddTypewriter(GameObject owner) { return Ask(addTypewriter, owner); }
-
-    public static Material TextureWidgetMaterial(MonoBehaviour widget) { return Ask(textureWidgetMaterial, widget); }
 
     static R Ask<T, R>(Func<T, R> slot, T target) where T : class
     {
