@@ -217,12 +217,12 @@ public class StoryController : MonoBehaviour
             if (animated)
             {
                 label.enabled = false;
-                MonoBehaviour typewriter = GameKitSlots.TypewriterOf(owner) ?? GameKitSlots.AddTypewriter(owner);
-                GameKitSlots.TypewriterRate(typewriter, CharsPerSecond());
+                TypewriterEffect typewriter = owner.GetComponent<TypewriterEffect>() ?? owner.AddComponent<TypewriterEffect>();
+                typewriter.revealRate = CharsPerSecond();
             }
             else
             {
-                MonoBehaviour typewriter = GameKitSlots.TypewriterOf(owner);
+                TypewriterEffect typewriter = owner.GetComponent<TypewriterEffect>();
                 if (typewriter != null)
                 {
                     typewriter.enabled = false;

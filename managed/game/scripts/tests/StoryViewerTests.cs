@@ -11,12 +11,6 @@ using Object = QortaEngine.Object;
 
 namespace GameScripts.Tests
 {
-    // Stands in for the kit's typewriter and texture widget.
-    public class StoryTypewriterProbe : MonoBehaviour
-    {
-        public int rate;
-    }
-
     [TestFixture]
     public class StoryViewerTests
     {
@@ -38,9 +32,6 @@ namespace GameScripts.Tests
             texts["StoryEnd"] = "The end";
             texts["StoryEndAlt"] = "Play";
             TestTexts.Single("English", texts);
-            GameKitSlots.typewriterOf = go => go.GetComponent<StoryTypewriterProbe>();
-            GameKitSlots.addTypewriter = go => go.AddComponent<StoryTypewriterProbe>();
-            GameKitSlots.typewriterRate = (t, rate) => ((StoryTypewriterProbe)t).rate = rate;
             finished.Clear();
             StoryController.StoryFinished += Heard;
         }
@@ -55,9 +46,6 @@ namespace GameScripts.Tests
             made.Clear();
             controller = null;
             TestTexts.Restore();
-            GameKitSlots.typewriterOf = null;
-            GameKitSlots.addTypewriter = null;
-            GameKitSlots.typewriterRate = null;
             PlayerPrefs.DeleteAll();
         }
 
@@ -144,7 +132,7 @@ namespace GameScripts.Tests
             Assert.IsTrue(layout.root.activeSelf);
             Assert.AreEqual(Text120, layout.textLabel.sourceText);
             Assert.IsTrue(layout.textLabel.enabled);
-            Assert.AreEqual(rate, layout.textLabel.GetComponent<StoryTypewriterProbe>().rate);
+            Assert.AreEqual(rate, layout.textLabel.GetComponent<TypewriterEffect>().revealRate);
             Assert.IsNull(layout.picture.texture, "no picture resource");
             Assert.IsFalse(layout.buttonLabel.enabled);
             Wait(seconds - 0.2);
@@ -162,7 +150,7 @@ namespace GameScripts.Tests
             StoryPageSetting layout = Shown(1);
             Wait(1);
             controller.OnTap();
-            Assert.IsNull(layout.textLabel.GetComponent<StoryTypewriterProbe>(), "the typewriter is gone");
+            Assert.IsNull(layout.textLabel.GetComponent<TypewriterEffect>(), "the typewriter is gone");
             Assert.AreEqual(Text120, layout.textLabel.sourceText);
             Assert.IsTrue(controller.readTimerPending);
             Wait(1);

@@ -1,5 +1,5 @@
 // The game's reach into kit pieces that are not part of this build yet:
-// grids, the typewriter and particles.
+// grids and particles.
 // Each piece, when it lands, fills its slots; until then a component look-up
 // finds none, and every other call does nothing. The game
 // keeps such components in plain MonoBehaviour fields so its scenes load
@@ -9,12 +9,8 @@ using QortaEngine;
 
 public static class GameKitSlots
 {
-    // Grid, typewriter.
+    // Grid.
     public static Action<MonoBehaviour> gridReposition;
-    public static Action<MonoBehaviour, int> typewriterRate;
-    public static Action<MonoBehaviour, bool> typewriterEnable;
-    public static Func<GameObject, MonoBehaviour> typewriterOf;
-    public static Func<GameObject, MonoBehaviour> addTypewriter;
 
     // Particles.
     public static Action<Component> particlePlay;
@@ -22,19 +18,9 @@ public static class GameKitSlots
     public static Action<Component, float> particleRate;
 
     public static void GridReposition(MonoBehaviour grid) { Call(gridReposition, grid); }
-    public static void TypewriterRate(MonoBehaviour typewriter, int charactersPerSecond) { Call(typewriterRate, typewriter, charactersPerSecond); }
-    public static void TypewriterEnable(MonoBehaviour typewriter, bool on) { Call(typewriterEnable, typewriter, on); }
     public static void ParticlePlay(Component particles) { Call(particlePlay, particles); }
     public static void ParticleEmission(Component particles, bool on) { Call(particleEmission, particles, on); }
     public static void ParticleRate(Component particles, float perSecond) { Call(particleRate, particles, perSecond); }
-
-    public static MonoBehaviour TypewriterOf(GameObject owner) { return Ask(typewriterOf, owner); }
-    public static MonoBehaviour AddTypewriter(GameObject owner) { return Ask(addTypewriter, owner); }
-
-    static R Ask<T, R>(Func<T, R> slot, T target) where T : class
-    {
-        return slot != null && target != null ? slot(target) : default(R);
-    }
 
     // A missing component is no call: the scene may leave a slot's target unset.
     static void Call<T>(Action<T> slot, T target) where T : class
