@@ -2137,14 +2137,14 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
-                              "DemoUiButton", "DemoUiScroll", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
+                              "DemoUiButton", "DemoUiScroll", "DemoUiReveal", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
                               "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
                                 std::string(name) == "DemoMeshQuad" || std::string(name) == "DemoUiPanel" ||
                                 std::string(name) == "DemoUiLabels" || std::string(name) == "DemoUiButton" ||
-                                 std::string(name) == "DemoUiScroll" ||
+                                 std::string(name) == "DemoUiScroll" || std::string(name) == "DemoUiReveal" ||
                                  std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads" ||
                                  std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
                                  std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere";
@@ -2369,6 +2369,64 @@ void AddDemoUiScroll(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
     AddWithFields(writer, localID, *host, {{builder, &fields}});
 }
 
+// "UI Reveal" below the UI root (DataFolderUiReveal): DemoUiReveal builds the
+// swept and strip sprites over the atlas material stored under materialID,
+// the repeated tile, the odd-sized picture and their backdrop.
+void AddDemoUiReveal(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& root, const SaveObjects& save,
+                     int64_t materialID)
+{
+    MonoScript* script = ScriptNamed(save, "DemoUiReveal");
+    if (script == nullptr)
+        return;
+    using R = DataFolderUiReveal;
+    Qorta::GameObject* host = NewGameObjectWithComponents("UI Reveal", "Transform", nullptr);
+    host->SetLayer(root.GetLayer());
+    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    MonoBehaviour* builder = AddScript(*host, *script);
+    auto colours = [](int width, int height, void (*texel)(int, int, uint8_t*)) {
+        std::vector<int32_t> out;
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i)
+            {
+                uint8_t rgba[4];
+                texel(i, j, rgba);
+                out.insert(out.end(), {rgba[0], rgba[1], rgba[2]});
+            }
+        return out;
+    };
+    uint8_t backdrop[4];
+    R::BackdropColour(backdrop);
+    // DemoUiReveal: atlasMaterial, spriteRecord, sweepPosition, sweepAmount,
+    // stripPosition, stripAmount, spriteSize, backdropRect, backdropColour,
+    // tilePosition, tileWidth, tileHeight, tileTexels, tileColours,
+    // picturePosition, pictureWidth, pictureHeight, pictureTexelsWide,
+    // pictureTexelsHigh, pictureColours.
+    const std::string fields =
+        ScriptFieldBytes()
+            .Reference(0, (int32_t)materialID)
+            .Ints({R::kCellX, R::kCellY, R::kCellTexels, R::kCellTexels})
+            .Vector(R::SweepPosition())
+            .Float(R::kSweepAmount)
+            .Vector(R::StripPosition())
+            .Float(R::kStripAmount)
+            .Int(R::kSpriteSize)
+            .Ints({R::kBackdropX0, R::kBackdropY0, R::kBackdropX1, R::kBackdropY1})
+            .Ints({backdrop[0], backdrop[1], backdrop[2]})
+            .Vector(R::TilePosition())
+            .Int(R::kTileWidth)
+            .Int(R::kTileHeight)
+            .Int(R::kTileTexels)
+            .Ints(colours(R::kTileTexels, R::kTileTexels, R::TileTexel))
+            .Vector(R::PicturePosition())
+            .Int(R::kPictureWidth)
+            .Int(R::kPictureHeight)
+            .Int(R::kPictureTexelsWide)
+            .Int(R::kPictureTexelsHigh)
+            .Ints(colours(R::kPictureTexelsWide, R::kPictureTexelsHigh, R::PictureTexel))
+            .Bytes();
+    AddWithFields(writer, localID, *host, {{builder, &fields}});
+}
+
 // Names a kit material, draws it with the kit shader and its texture, and
 // writes both (texture first); returns the material's local ID.
 int64_t AddKitTextureMaterial(SerializedFileWriter& writer, int64_t& localID, std::vector<Object*>& assets,
@@ -2525,6 +2583,7 @@ void AddDemoUiPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<
     }
     AddDemoUiButton(writer, localID, *root, save, materialID);
     AddDemoUiScroll(writer, localID, *root, save, materialID);
+    AddDemoUiReveal(writer, localID, *root, save, materialID);
     roots.push_back(root);
     AddWithFields(writer, localID, *root, {{screenRoot, &rootFields}, {builder, &builderFields}});
     WriteGameObject(writer, localID, *viewer);

@@ -501,6 +501,56 @@ struct DataFolderUiScroll
     static constexpr int kValueTrackTexelX = 12, kValueFillTexelX = 14;
 };
 
+// The first scene's reveal and tiling widgets below "UI Root" (DemoUiReveal
+// builds them at start, in root points, one a pixel, in a panel of their
+// own): "UI Reveal", an opaque backdrop of BackdropColour() over
+// (kBackdropX0, kBackdropY0)..(kBackdropX1, kBackdropY1); two kSpriteSize
+// sprites of the panel demo's atlas cell (kCellX, kCellY from the top,
+// kCellTexels a side; DataFolderUiPanel::Texel), one swept open about its
+// centre to kSweepAmount (not reversed: from the top centre towards the
+// left), one revealed from the left to kStripAmount; a kTileWidth x
+// kTileHeight widget repeating a kTileTexels-square texture (TileTexel); and
+// a kPictureWidth x kPictureHeight widget of a generated kPictureTexelsWide x
+// kPictureTexelsHigh texture (PictureTexel), whose odd size leaves one
+// stretched texel off its right and top. Generated textures are sampled
+// nearest; texel (i, j) counts j from the bottom row.
+struct DataFolderUiReveal
+{
+    static constexpr int kBackdropX0 = -300, kBackdropY0 = -292, kBackdropX1 = 0, kBackdropY1 = -60;
+    static void BackdropColour(uint8_t rgba[4])
+    {
+        rgba[0] = 30;
+        rgba[1] = 34;
+        rgba[2] = 38;
+        rgba[3] = 255;
+    }
+    static constexpr int kCellX = 0, kCellY = 0, kCellTexels = 8;
+    static constexpr int kSpriteSize = 80;
+    static Vector3f SweepPosition() { return Vector3f(-250.0f, -110.0f, 0.0f); }
+    static constexpr float kSweepAmount = 0.375f;
+    static Vector3f StripPosition() { return Vector3f(-130.0f, -110.0f, 0.0f); }
+    static constexpr float kStripAmount = 0.25f;
+    static Vector3f TilePosition() { return Vector3f(-250.0f, -210.0f, 0.0f); }
+    static constexpr int kTileWidth = 40, kTileHeight = 20, kTileTexels = 4;
+    static void TileTexel(int i, int j, uint8_t rgba[4])
+    {
+        rgba[0] = uint8_t(220 - 40 * i);
+        rgba[1] = uint8_t(70 + 45 * j);
+        rgba[2] = uint8_t(100 + 25 * (i + j));
+        rgba[3] = 255;
+    }
+    static Vector3f PicturePosition() { return Vector3f(-130.0f, -210.0f, 0.0f); }
+    static constexpr int kPictureWidth = 50, kPictureHeight = 30;
+    static constexpr int kPictureTexelsWide = 5, kPictureTexelsHigh = 3;
+    static void PictureTexel(int i, int j, uint8_t rgba[4])
+    {
+        rgba[0] = uint8_t(60 + 40 * i);
+        rgba[1] = uint8_t(230 - 70 * j);
+        rgba[2] = uint8_t(90 + 30 * i + 20 * j);
+        rgba[3] = 255;
+    }
+};
+
 // The UI root's labels (with the demo's scripts): "UI Labels", a child of "UI
 // Root" at the root's origin, whose DemoUiLabels makes at start an unclipped
 // panel on it and two labels, both in root units (one a screen pixel):
