@@ -247,14 +247,15 @@ TEST(GameScreens, TheCatcherIsLitAgainAfterAStageUp)
         const uint8_t* p = frame.At(px, py);
         bool matched = false;
         for (int state = 0; state <= F::kStill && !matched; ++state)
-        {
-            uint8_t rgba[4];
-            F::Colour(2, state, rgba);
-            const float want[3] = {rgba[0] * lit.r, rgba[1] * lit.g, rgba[2] * lit.b};
-            matched = true;
-            for (int c = 0; c < 3; ++c)
-                matched = matched && std::fabs(float(p[c]) - want[c]) <= 2.5f;
-        }
+            for (int shownFrame = 0; shownFrame < F::kFrames && !matched; ++shownFrame)
+            {
+                uint8_t rgba[4];
+                F::FrameColour(2, state, shownFrame, rgba);
+                const float want[3] = {rgba[0] * lit.r, rgba[1] * lit.g, rgba[2] * lit.b};
+                matched = true;
+                for (int c = 0; c < 3; ++c)
+                    matched = matched && std::fabs(float(p[c]) - want[c]) <= 2.5f;
+            }
         EXPECT_TRUE(matched) << "the catcher at " << px << "," << py << " shows " << int(p[0]) << " " << int(p[1]) << " "
                              << int(p[2]);
     }

@@ -2085,7 +2085,8 @@ const char* const kPlayFieldScripts[] = {"UIScreenRoot", "UICamera", "UIPanel", 
                                          "MessagePopup", "MessagePopupButton", "StageInfoController", "PagerButton",
                                          "CrossPromoController", "PromoAppCard", "PromoBusyIndicator",
                                          "PromoCategoryButton", "PromoNavButton", "StoryController", "StoryTapRelay",
-                                         "BonusModeController", "UIColorTween", "AudioController", "ClipLibrary"};
+                                         "BonusModeController", "UIColorTween", "AudioController", "ClipLibrary",
+                                         "UISpriteFlipbook", "UITextureWidget"};
 
 struct SaveObjects
 {
@@ -2890,8 +2891,8 @@ PlayFieldAtlas MakePlayFieldAtlas(Shader* kitShader)
     atlas.texture->ResetFormatAndSize(F::kAtlasWidth, F::kAtlasHeight, kTexFormatRGBA32, 0, 1, 0);
     atlas.texture->SetFilterMode(TextureSettings::kFilterNearest);
     atlas.texture->SetWrapMode(TextureSettings::kWrapClamp);
-    // Cell look * (kStates + 1) + state, row by row from the top; the
-    // texture's first row is its bottom. The screens' sprites follow below.
+    // Cells by look, state and frame (CellSprite), row by row from the top;
+    // the texture's first row is its bottom. The screens' sprites follow below.
     using S = DataFolderPlayFieldScreens;
     const int screenSprites = (int)S::SpriteNames().size();
     if (uint8_t* texels = atlas.texture->GetRawImageData())
@@ -2904,8 +2905,12 @@ PlayFieldAtlas MakePlayFieldAtlas(Shader* kitShader)
                 if (fromTop < F::kCreatureRows * F::kCell)
                 {
                     const int cell = (fromTop / F::kCell) * F::kCellsPerRow + i / F::kCell;
-                    if (cell < F::kLooks * (F::kStates + 1))
-                        F::Colour(cell / (F::kStates + 1), cell % (F::kStates + 1), t);
+                    if (cell < F::kCreatureCells)
+                    {
+                        int look, state, frame;
+                        F::CellSprite(cell, look, state, frame);
+                        F::FrameColour(look, state, frame, t);
+                    }
                     continue;
                 }
                 const int y = fromTop - F::kCreatureRows * F::kCell;
@@ -3009,6 +3014,20 @@ std::string SpriteWidgetFields(bool colliderFollowsSize, const ColorRGBAf& colou
     return sprite.Bytes();
 }
 
+// UITextureWidget: the widget's fields, the textured widget's (one quad,
+// full turn, amount 1, not reversed, no mirror, the five region modes
+// stretched), assignedTexture, assignedMaterial, assignedShader (none: the
+// game gives it its picture or icon), sourceRect (the whole texture),
+// borderWidths (none).
+std::string TextureWidgetFields(int width, int height, int depth)
+{
+    ScriptFieldBytes widget;
+    WidgetFields(widget, false, depth, width, height).Int(0).Int(4).Float(1.0f).Bool(false).Int(0);
+    widget.Int(1).Int(1).Int(1).Int(1).Int(1).Reference(0, 0).Reference(0, 0).Reference(0, 0);
+    widget.Float(0.0f).Float(0.0f).Float(1.0f).Float(1.0f).Float(0.0f).Float(0.0f).Float(0.0f).Float(0.0f);
+    return widget.Bytes();
+}
+
 // A screen widget's sprite in the atlas (its local ID in this scene), at its
 // size, depth and alpha.
 std::string SpriteWidgetFields(const DataFolderPlayFieldScreens::Widget& widget, int32_t atlas)
@@ -3108,6 +3127,12 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         return widget;
     };
     auto marker = [&](Qorta::GameObject* gameObject) { return b.script(gameObject, "MarkerBehaviour"); };
+    // A texture widget of the size that shows nothing until the game gives it a texture.
+    auto textureWidget = [&](Qorta::GameObject* gameObject, int width, int height) {
+        MonoBehaviour* widget = b.script(gameObject, "UITextureWidget");
+        b.Fields(widget, [=] { return TextureWidgetFields(width, height, 2); });
+        return widget;
+    };
     // A label that shows the text table's text for its key (its stored text).
     auto localised = [&](Qorta::GameObject* gameObject, const std::string& key) {
         MonoBehaviour* widget = label(gameObject, key);
@@ -3324,14 +3349,14 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     auto card = [&](const char* name, Qorta::GameObject* parent) {
         Qorta::GameObject* gameObject = b.make(name, parent);
         AddTapBox(*gameObject, 64.0f, 64.0f);
-        MonoBehaviour* icon = marker(gameObject);
+        MonoBehaviour* icon = textureWidget(gameObject, 64, 64);
         MonoBehaviour* badge = sprite(b.make((std::string(name) + " Badge").c_str(), gameObject), "Card Badge");
         MonoBehaviour* busy = b.script(gameObject, "PromoBusyIndicator");
         b.Fields(busy, [] { return ScriptFieldBytes().Bool(false).Bytes(); });
         MonoBehaviour* behaviour = b.script(gameObject, "PromoAppCard");
         // PromoAppCard: unit (categoryKey, urlScheme, storeUrl, iconUrl,
-        // largeIconUrl, type), owner, materialTemplate, iconWidget (a texture
-        // widget's stand-in), installedBadge, busyIndicator, ownsMaterial.
+        // largeIconUrl, type), owner, materialTemplate, iconWidget,
+        // installedBadge, busyIndicator, ownsMaterial.
         b.Fields(behaviour, [=, &b] {
             return ScriptFieldBytes().Text("").Text("").Text("").Text("").Text("").Int(0).Reference(0, b.ref(promo))
                 .Reference(materialFile, atlasMaterial).Reference(0, b.ref(icon)).Reference(0, b.ref(badge))
@@ -3403,7 +3428,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     });
 
     // The introduction: two pages, each in a layout of its own (text, button
-    // label, picture stand-in), and the tap area that turns them.
+    // label, picture), and the tap area that turns them.
     if (options.introduction)
     {
         Qorta::GameObject* storiesObject = b.make("Stories", screens);
@@ -3419,7 +3444,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
             Layout& layout = layouts[i];
             layout.root = hidden(b.make(S::kStoryPages[i], storiesObject));
             sprite(layout.root);
-            layout.picture = marker(b.make(("Story Picture " + n).c_str(), layout.root));
+            layout.picture = textureWidget(b.make(("Story Picture " + n).c_str(), layout.root), 160, 120);
             layout.text = label(at(b.make(("Story Text " + n).c_str(), layout.root), 0.0f, 40.0f), "");
             layout.button = label(at(b.make(("Story Button " + n).c_str(), layout.root), 0.0f, -60.0f), "");
         }
@@ -3511,6 +3536,8 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
     {
         Qorta::GameObject* object;
         MonoBehaviour *sprite, *tween, *behaviour, *relay;
+        // Shows the state's frames in turn; the creature sets its prefix and rate.
+        MonoBehaviour* flipbook = nullptr;
         // The catcher's: from its silhouette back to its lit colour.
         MonoBehaviour* reveal = nullptr;
     };
@@ -3521,6 +3548,7 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
         const std::string name = catcher ? std::string("Catcher") : "Creature " + std::to_string(n + 1);
         Creature c{make(name.c_str(), field), nullptr, nullptr, nullptr, nullptr};
         c.sprite = script(c.object, "UISpriteWidget");
+        c.flipbook = script(c.object, "UISpriteFlipbook");
         c.tween = script(c.object, "UIPositionTween");
         // A tween plays once enabled: the creature starts its moves itself.
         c.tween->SetEnabledStored(false);
@@ -3636,14 +3664,23 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
                                          .Float(0.0f).Float(1.0f).Bool(false).Int(0)
                                          .Vector(Vector3f(0, 0, 0)).Vector(Vector3f(0, 0, 0)).Bool(false)
                                          .Bytes());
-        // CreaturesResponseController: animation (the flipbook, not yet),
+        // UISpriteFlipbook: mFramePrefix (set by the creature), targetSprite,
+        // mFrameRate, mRepeat, fitAfterChange (the creature keeps its size).
+        fields.emplace_back(c.flipbook, ScriptFieldBytes()
+                                            .Text("")
+                                            .Reference(0, ref(c.sprite))
+                                            .Int(30)
+                                            .Bool(true)
+                                            .Bool(false)
+                                            .Bytes());
+        // CreaturesResponseController: animation (the flipbook),
         // sprite, moveTween, stageLooks (stage s in look s - 1), spritePrefix,
         // the reveal tweens, atlases (one a look, all the field's atlas),
         // alternateAtlases, role, lookIndex, state, wanderMin, wanderMax,
         // canRoam, caughtTimeout, approachDuration, busy, fastMode,
         // fastFactor, fastDuration, litColor, shadowColor, artFacesRight.
         ScriptFieldBytes behaviour;
-        behaviour.Reference(0, 0).Reference(0, ref(c.sprite)).Reference(0, ref(c.tween)).Int(F::kLooks);
+        behaviour.Reference(0, ref(c.flipbook)).Reference(0, ref(c.sprite)).Reference(0, ref(c.tween)).Int(F::kLooks);
         const int kind = options.mixedLooks ? int(n % F::kLooks) : 0;
         for (int stage = 0; stage < F::kLooks; ++stage)
             behaviour.Bool(false).Int((std::max(0, stage - 1) + kind) % F::kLooks);
@@ -3678,11 +3715,13 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
         ScriptFieldBytes bytes;
         using S = DataFolderPlayFieldScreens;
         const std::vector<std::string>& screenSprites = S::SpriteNames();
-        bytes.Reference(materialFile, atlasMaterial).Int(F::kLooks * (F::kStates + 1) + (int32_t)screenSprites.size());
+        bytes.Reference(materialFile, atlasMaterial).Int(F::kCreatureCells + (int32_t)screenSprites.size());
         const int inset = (F::kCell - F::kSpriteSize) / 2;
-        for (int cell = 0; cell < F::kLooks * (F::kStates + 1); ++cell)
+        for (int cell = 0; cell < F::kCreatureCells; ++cell)
         {
-            bytes.Text(F::SpriteName(cell / (F::kStates + 1), cell % (F::kStates + 1)))
+            int look, state, frame;
+            F::CellSprite(cell, look, state, frame);
+            bytes.Text(F::FrameName(look, state, frame))
                 .Int(cell % F::kCellsPerRow * F::kCell + inset)
                 .Int(cell / F::kCellsPerRow * F::kCell + inset)
                 .Int(F::kSpriteSize)

@@ -9,6 +9,7 @@
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector3f.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -516,7 +517,7 @@ struct DataFolderUiScroll
 // nearest; texel (i, j) counts j from the bottom row.
 struct DataFolderUiReveal
 {
-    static constexpr int kBackdropX0 = -300, kBackdropY0 = -292, kBackdropX1 = 0, kBackdropY1 = -60;
+    static constexpr int kBackdropX0 = -300, kBackdropY0 = -262, kBackdropX1 = 0, kBackdropY1 = -60;
     static void BackdropColour(uint8_t rgba[4])
     {
         rgba[0] = 30;
@@ -663,9 +664,15 @@ struct DataFolderPlayField
     static constexpr int kCell = 64;
     static constexpr int kCellsPerRow = 8;
     static constexpr int kAtlasWidth = 512;
+    // Each state has kFrames frames, which a flipbook on the creature shows in
+    // turn at the state's rate; the still picture has one. A look's cells
+    // are its states' frames in order, then its still picture.
+    static constexpr int kFrames = 2;
+    static constexpr int kCellsPerLook = kStates * kFrames + 1;
+    static constexpr int kCreatureCells = kLooks * kCellsPerLook;
     // The creatures' cells fill the upper kCreatureRows * kCell rows; the
     // screens' sprites (DataFolderPlayFieldScreens) sit below them.
-    static constexpr int kCreatureRows = 4;
+    static constexpr int kCreatureRows = (kCreatureCells + kCellsPerRow - 1) / kCellsPerRow;
     static constexpr int kAtlasHeight = 512;
     static constexpr const char* kStateSuffixes[kStates] = {"idle", "walk", "run", "held", "pop"};
     static Vector3f FieldMin() { return Vector3f(-150.0f, -250.0f, 0.0f); }
@@ -676,17 +683,30 @@ struct DataFolderPlayField
     static ColorRGBAf LitColour() { return ColorRGBAf(1.0f, 0.9f, 0.6f, 1.0f); }
     static ColorRGBAf ShadowColour() { return ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f); }
     static constexpr float kRevealSeconds = 0.5f;
-    // "meadow_2_walk_1"; the still picture "meadow_2_still".
-    static std::string SpriteName(int look, int state)
+    // "meadow_2_walk_1" (the first frame), "meadow_2_walk_2"; the still picture "meadow_2_still".
+    static std::string SpriteName(int look, int state) { return FrameName(look, state, 0); }
+    static std::string FrameName(int look, int state, int frame)
     {
         const std::string stem = std::string(DataFolderGameStartup::kCreaturePrefix) + "_" + std::to_string(look) + "_";
-        return state == kStill ? stem + "still" : stem + kStateSuffixes[state] + "_1";
+        return state == kStill ? stem + "still" : stem + kStateSuffixes[state] + "_" + std::to_string(frame + 1);
     }
-    static void Colour(int look, int state, uint8_t rgba[4])
+    // The cell's look, state and frame.
+    static void CellSprite(int cell, int& look, int& state, int& frame)
     {
-        rgba[0] = uint8_t(60 + 60 * look);
-        rgba[1] = uint8_t(30 + 45 * state);
-        rgba[2] = uint8_t(230 - 30 * state - 20 * look);
+        look = cell / kCellsPerLook;
+        const int at = cell % kCellsPerLook;
+        state = at / kFrames;
+        frame = state == kStill ? 0 : at % kFrames;
+    }
+    static void Colour(int look, int state, uint8_t rgba[4]) { FrameColour(look, state, 0, rgba); }
+    // A later frame is kFrameShade a channel lighter.
+    static constexpr int kFrameShade = 24;
+    static void FrameColour(int look, int state, int frame, uint8_t rgba[4])
+    {
+        const int shade = kFrameShade * frame;
+        rgba[0] = uint8_t(std::min(255, 60 + 60 * look + shade));
+        rgba[1] = uint8_t(std::min(255, 30 + 45 * state + shade));
+        rgba[2] = uint8_t(std::min(255, 230 - 30 * state - 20 * look + shade));
         rgba[3] = 255;
     }
 };

@@ -12,9 +12,9 @@ public class UISpriteFlipbook : MonoBehaviour
     [SerializeField] int mFrameRate = 30;
     [SerializeField] bool mRepeat = true;
     public bool fitAfterChange = true;
-    float elapsed;
-    int frameIndex;
-    bool running = true;
+    [System.NonSerialized] float elapsed;
+    [System.NonSerialized] int frameIndex;
+    [System.NonSerialized] bool running = true;
 
     public int FrameCount { get { return frameNames.count; } }
 
