@@ -50,14 +50,7 @@ public class UIEngineSpriteWidget : TexturedWidget, IEngineSpriteWidget
     // A shader set while a material is assigned waits behind it.
     public override Shader shader
     {
-        get
-        {
-            if (assignedMaterial != null)
-                return assignedMaterial.shader;
-            if (assignedShader == null)
-                assignedShader = DefaultKitShader();
-            return assignedShader;
-        }
+        get { return ShaderOrDefault(assignedMaterial, ref assignedShader); }
         set
         {
             if (assignedShader == value)
@@ -107,12 +100,7 @@ public class UIEngineSpriteWidget : TexturedWidget, IEngineSpriteWidget
         Texture tex = texture;
         if (tex == null || mSprite == null)
             return;
-        Rect outer, inner;
-        TexelRectsToUv(mSprite.textureRect, borderWidths, tex.width, tex.height, out outer, out inner);
-        int first = vertices.count;
-        BuildGeometry(vertices, texCoords, colors, outer, inner);
-        if (fillListener != null)
-            fillListener(this, first, vertices, texCoords, colors);
+        FillFromTexels(vertices, texCoords, colors, tex, mSprite.textureRect, borderWidths);
     }
 
     // The sprite's trimmed margins are left out, and an odd untrimmed size is
@@ -122,45 +110,13 @@ public class UIEngineSpriteWidget : TexturedWidget, IEngineSpriteWidget
     {
         float x0, y0, x1, y1;
         LocalRectangle(out x0, out y0, out x1, out y1);
-        ImageLayout kind = layout;
-        if (mSprite != null && kind != ImageLayout.Repeat)
+        if (mSprite != null)
         {
             Rect r = mSprite.rect, t = mSprite.textureRect;
             Vector2 offset = mSprite.textureRectOffset;
-            int rw = Mathf.RoundToInt(r.width), rh = Mathf.RoundToInt(r.height);
-            int padL = Mathf.RoundToInt(offset.x), padB = Mathf.RoundToInt(offset.y);
-            int padR = Mathf.RoundToInt(r.width - t.width - offset.x);
-            int padT = Mathf.RoundToInt(r.height - t.height - offset.y);
-            float sx = 1f, sy = 1f;
-            if (rw > 0 && rh > 0 && (kind == ImageLayout.SingleQuad || kind == ImageLayout.Reveal))
-            {
-                if ((rh & 1) != 0)
-                    ++padT;
-                sx = (float)mWidth / rw;
-                sy = (float)mHeight / rh;
-                if ((rw & 1) != 0)
-                    ++padR;
-            }
-            if (mMirror == MirrorMode.MirrorX || mMirror == MirrorMode.MirrorBoth)
-            {
-                x0 += padR * sx;
-                x1 -= padL * sx;
-            }
-            else
-            {
-                x0 += padL * sx;
-                x1 -= padR * sx;
-            }
-            if (mMirror == MirrorMode.MirrorY || mMirror == MirrorMode.MirrorBoth)
-            {
-                y0 += padT * sy;
-                y1 -= padB * sy;
-            }
-            else
-            {
-                y0 += padB * sy;
-                y1 -= padT * sy;
-            }
+            InsetByImage(ref x0, ref y0, ref x1, ref y1, Mathf.RoundToInt(r.width), Mathf.RoundToInt(r.height),
+                         Mathf.RoundToInt(offset.x), Mathf.RoundToInt(offset.y),
+                         Mathf.RoundToInt(r.width - t.width - offset.x), Mathf.RoundToInt(r.height - t.height - offset.y));
         }
         return DrawnPartWithin(x0, y0, x1, y1, borderWidths);
     }

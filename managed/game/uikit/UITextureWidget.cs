@@ -48,14 +48,7 @@ public class UITextureWidget : TexturedWidget
 
     public override Shader shader
     {
-        get
-        {
-            if (assignedMaterial != null)
-                return assignedMaterial.shader;
-            if (assignedShader == null)
-                assignedShader = DefaultKitShader();
-            return assignedShader;
-        }
+        get { return ShaderOrDefault(assignedMaterial, ref assignedShader); }
         set
         {
             if (assignedShader == value)
@@ -111,13 +104,9 @@ public class UITextureWidget : TexturedWidget
         if (tex == null)
             return;
         float w = tex.width, h = tex.height;
-        var outerPx = new Rect(mSourceRect.x * w, mSourceRect.y * h, w * mSourceRect.width, h * mSourceRect.height);
-        Rect outer, inner;
-        TexelRectsToUv(outerPx, borderWidths, w, h, out outer, out inner);
-        int first = vertices.count;
-        BuildGeometry(vertices, texCoords, colors, outer, inner);
-        if (fillListener != null)
-            fillListener(this, first, vertices, texCoords, colors);
+        FillFromTexels(vertices, texCoords, colors, tex,
+                       new Rect(mSourceRect.x * w, mSourceRect.y * h, w * mSourceRect.width, h * mSourceRect.height),
+                       borderWidths);
     }
 
     // An odd-sized texture is drawn one texel short on the right and top
@@ -126,28 +115,8 @@ public class UITextureWidget : TexturedWidget
     {
         float x0, y0, x1, y1;
         LocalRectangle(out x0, out y0, out x1, out y1);
-        ImageLayout kind = layout;
-        if (assignedTexture != null && kind != ImageLayout.Repeat)
-        {
-            int w = assignedTexture.width, h = assignedTexture.height;
-            int oddX = 0, oddY = 0;
-            float sx = 1f, sy = 1f;
-            if (w >= 1 && h >= 1 && (kind == ImageLayout.SingleQuad || kind == ImageLayout.Reveal))
-            {
-                oddY = h & 1;
-                sx = (float)mWidth / w;
-                sy = (float)mHeight / h;
-                oddX = w & 1;
-            }
-            if (mMirror == MirrorMode.MirrorX || mMirror == MirrorMode.MirrorBoth)
-                x0 += oddX * sx;
-            else
-                x1 -= oddX * sx;
-            if (mMirror == MirrorMode.MirrorY || mMirror == MirrorMode.MirrorBoth)
-                y0 += oddY * sy;
-            else
-                y1 -= oddY * sy;
-        }
+        if (assignedTexture != null)
+            InsetByImage(ref x0, ref y0, ref x1, ref y1, assignedTexture.width, assignedTexture.height, 0, 0, 0, 0);
         return DrawnPartWithin(x0, y0, x1, y1, borderWidths);
     }
 

@@ -17,6 +17,72 @@ public partial class TexturedWidget
                                 (x1 - border.z) / texWidth, (y1 - border.w) / texHeight);
     }
 
+    // The drawn rectangle of an image of w x h texels whose trimmed margins
+    // (padL, padB, padR, padT texels) are left out, an odd size drawn one
+    // texel short on the right and top (left and bottom when mirrored) so
+    // that its texels land on whole units; a repeated image keeps the rect.
+    protected void InsetByImage(ref float x0, ref float y0, ref float x1, ref float y1, int w, int h,
+                                int padL, int padB, int padR, int padT)
+    {
+        ImageLayout kind = layout;
+        if (kind == ImageLayout.Repeat)
+            return;
+        float sx = 1f, sy = 1f;
+        if (w > 0 && h > 0 && (kind == ImageLayout.SingleQuad || kind == ImageLayout.Reveal))
+        {
+            if ((h & 1) != 0)
+                ++padT;
+            sx = (float)mWidth / w;
+            sy = (float)mHeight / h;
+            if ((w & 1) != 0)
+                ++padR;
+        }
+        if (mMirror == MirrorMode.MirrorX || mMirror == MirrorMode.MirrorBoth)
+        {
+            x0 += padR * sx;
+            x1 -= padL * sx;
+        }
+        else
+        {
+            x0 += padL * sx;
+            x1 -= padR * sx;
+        }
+        if (mMirror == MirrorMode.MirrorY || mMirror == MirrorMode.MirrorBoth)
+        {
+            y0 += padT * sy;
+            y1 -= padB * sy;
+        }
+        else
+        {
+            y0 += padB * sy;
+            y1 -= padT * sy;
+        }
+    }
+
+    // The geometry of the image at outerPx (bottom-up texels) of tex with the
+    // border, then the fill listener.
+    protected void FillFromTexels(BetterList<Vector3> vertices, BetterList<Vector2> texCoords, BetterList<Color32> colors,
+                                  Texture tex, Rect outerPx, Vector4 border)
+    {
+        Rect outer, inner;
+        TexelRectsToUv(outerPx, border, tex.width, tex.height, out outer, out inner);
+        int first = vertices.count;
+        BuildGeometry(vertices, texCoords, colors, outer, inner);
+        if (fillListener != null)
+            fillListener(this, first, vertices, texCoords, colors);
+    }
+
+    // An assigned material's shader, else the assigned one, found by the
+    // kit's default name the first time none is set.
+    protected static Shader ShaderOrDefault(Material material, ref Shader assigned)
+    {
+        if (material != null)
+            return material.shader;
+        if (assigned == null)
+            assigned = Shader.Find(UiLiterals.DefaultShaderName);
+        return assigned;
+    }
+
     protected Vector4 DrawnPartWithin(float x0, float y0, float x1, float y1, Vector4 border)
     {
         float bw = border.x + border.z, bh = border.y + border.w;
@@ -28,8 +94,6 @@ public partial class TexturedWidget
     {
         return s != null && s.name.Contains(UiLiterals.PremultipliedShaderMarker);
     }
-
-    protected static Shader DefaultKitShader() { return Shader.Find(UiLiterals.DefaultShaderName); }
 
     // The snap to an image of w x h texels, in even units; sliced kinds with
     // a border keep their size.

@@ -282,33 +282,9 @@ public partial class TexturedWidget : UIWidget
         float x0 = r.x, y0 = r.y, x1 = r.z, y1 = r.w;
         float u0 = t.x, v0 = t.y, u1 = t.z, v1 = t.w;
         if (mRevealMode == RevealMode.AlongX)
-        {
-            float d = (u1 - u0) * a;
-            if (mRevealReversed)
-            {
-                x0 = x1 - (x1 - x0) * a;
-                u0 = u1 - d;
-            }
-            else
-            {
-                x1 = x0 + (x1 - x0) * a;
-                u1 = u0 + d;
-            }
-        }
+            CutStrip(ref x0, ref x1, ref u0, ref u1, a, mRevealReversed);
         else if (mRevealMode == RevealMode.AlongY)
-        {
-            float d = (v1 - v0) * a;
-            if (mRevealReversed)
-            {
-                y0 = y1 - (y1 - y0) * a;
-                v0 = v1 - d;
-            }
-            else
-            {
-                y1 = y0 + (y1 - y0) * a;
-                v1 = v0 + d;
-            }
-        }
+            CutStrip(ref y0, ref y1, ref v0, ref v1, a, mRevealReversed);
         LoadPart(x0, y0, x1, y1, u0, v0, u1, v1, 0f, 1f, 0f, 1f);
 
         if (a < 1f && mRevealMode == RevealMode.Sweep90)
@@ -347,6 +323,23 @@ public partial class TexturedWidget : UIWidget
             return;
         }
         AppendLoaded(positions, texCoords, colors, c);
+    }
+
+    // Keeps the fraction a of the span p0..p1 (and of its texture span t0..t1)
+    // from the start, or from the end when reversed.
+    static void CutStrip(ref float p0, ref float p1, ref float t0, ref float t1, float a, bool reversed)
+    {
+        float d = (t1 - t0) * a;
+        if (reversed)
+        {
+            p0 = p1 - (p1 - p0) * a;
+            t0 = t1 - d;
+        }
+        else
+        {
+            p1 = p0 + (p1 - p0) * a;
+            t1 = t0 + d;
+        }
     }
 
     // Loads the part of the rectangle between the horizontal fractions fa..fb
