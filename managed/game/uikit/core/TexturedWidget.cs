@@ -211,15 +211,23 @@ public partial class TexturedWidget : UIWidget
         AppendQuad(positions, texCoords, colors, r.x, r.y, r.z, r.w, t.x, t.y, t.z, t.w, VertexColor());
     }
 
+    // The scaled border of the sliced layouts; without one the image is a
+    // single quad, appended here, and there is nothing to slice.
+    bool SlicedBorder(BetterList<Vector3> positions, BetterList<Vector2> texCoords, BetterList<Color32> colors, out Vector4 b)
+    {
+        b = borderInsets * SourcePixelScale();
+        if (b.x != 0f || b.y != 0f || b.z != 0f || b.w != 0f)
+            return true;
+        EmitSingleQuad(positions, texCoords, colors);
+        return false;
+    }
+
     // Cells column by column from the left, each column from the bottom.
     public void EmitNineSlice(BetterList<Vector3> positions, BetterList<Vector2> texCoords, BetterList<Color32> colors)
     {
-        Vector4 b = borderInsets * SourcePixelScale();
-        if (b.x == 0f && b.y == 0f && b.z == 0f && b.w == 0f)
-        {
-            EmitSingleQuad(positions, texCoords, colors);
+        Vector4 b;
+        if (!SlicedBorder(positions, texCoords, colors, out b))
             return;
-        }
         Color32 c = VertexColor();
         Vector4 r = DrawnRectangle();
         LoadSplits(r, b);
@@ -535,12 +543,9 @@ public partial class TexturedWidget : UIWidget
         Texture tex = texture;
         if (tex == null)
             return;
-        Vector4 b = borderInsets * SourcePixelScale();
-        if (b.x == 0f && b.y == 0f && b.z == 0f && b.w == 0f)
-        {
-            EmitSingleQuad(positions, texCoords, colors);
+        Vector4 b;
+        if (!SlicedBorder(positions, texCoords, colors, out b))
             return;
-        }
         Color32 c = VertexColor();
         Vector4 r = DrawnRectangle();
         Vector2 tile = TileSize(tex);

@@ -8,21 +8,8 @@ using QortaEngine.Tests;
 namespace UiKit.Tests
 {
     [TestFixture]
-    public class ScrollingTextLogTests : KitObjects
+    public class ScrollingTextLogTests : UniformFontKit
     {
-        UIFontAsset font;
-
-        [SetUp]
-        public void UniformFont()
-        {
-            TextTestFonts.ResetSettings();
-            font = Keep(new GameObject("Uniform")).AddComponent<UIFontAsset>();
-            font.glyphData = TextTestFonts.UniformTable();
-        }
-
-        [TearDown]
-        public void Settings() { TextTestFonts.ResetSettings(); }
-
         // Lines 20 units apart; the label's height holds `room` of them.
         UIScrollingTextLog Log(int room, int entries)
         {

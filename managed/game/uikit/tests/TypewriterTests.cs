@@ -8,21 +8,8 @@ using QortaEngine.Tests;
 namespace UiKit.Tests
 {
     [TestFixture]
-    public class TypewriterTests : KitObjects
+    public class TypewriterTests : UniformFontKit
     {
-        UIFontAsset font;
-
-        [SetUp]
-        public void UniformFont()
-        {
-            TextTestFonts.ResetSettings();
-            font = Keep(new GameObject("Uniform")).AddComponent<UIFontAsset>();
-            font.glyphData = TextTestFonts.UniformTable();
-        }
-
-        [TearDown]
-        public void Settings() { TextTestFonts.ResetSettings(); }
-
         int finished;
 
         // The effect's first tick runs on the next frame.
