@@ -2104,6 +2104,8 @@ struct SaveObjects
     std::string legacyDefaultsFields;
     // The built-in text assets with their resource keys.
     std::vector<std::pair<std::string, TextAsset*>> texts;
+    // The textures scripts load as resources, with their keys (the story's pictures).
+    std::vector<std::pair<std::string, Texture2D*>> textures;
     // A game build's text table, which the variant record names (null otherwise).
     TextAsset* gameTexts = nullptr;
     // Instance ID and local ID in the shared assets of what the first scene refers to.
@@ -2213,6 +2215,23 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     {
         addText(DataFolderGameTexts::kAssetName, DataFolderGameTexts::Csv());
         save.gameTexts = save.texts.back().second;
+        using S = DataFolderPlayFieldScreens;
+        for (int page = 0; page < 2 && Object::FindClassRecord(kClassTexture2D) != nullptr; ++page)
+        {
+            auto* texture =
+                static_cast<Texture2D*>(Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+            if (texture == nullptr)
+                break;
+            texture->SetObjectName(S::kStoryPictures[page]);
+            texture->ResetFormatAndSize(S::kStoryPictureTexelsWide, S::kStoryPictureTexelsHigh, kTexFormatRGBA32, 0, 1, 0);
+            texture->SetFilterMode(TextureSettings::kFilterNearest);
+            texture->SetWrapMode(TextureSettings::kWrapClamp);
+            if (uint8_t* texels = texture->GetRawImageData())
+                for (int j = 0; j < S::kStoryPictureTexelsHigh; ++j)
+                    for (int i = 0; i < S::kStoryPictureTexelsWide; ++i)
+                        S::StoryPictureTexel(page, i, j, texels + ((size_t)j * S::kStoryPictureTexelsWide + i) * 4);
+            save.textures.emplace_back(std::string("story/") + S::kStoryPictures[page], texture);
+        }
     }
     return true;
 }
@@ -3444,7 +3463,9 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
             Layout& layout = layouts[i];
             layout.root = hidden(b.make(S::kStoryPages[i], storiesObject));
             sprite(layout.root);
-            layout.picture = textureWidget(b.make(("Story Picture " + n).c_str(), layout.root), 160, 120);
+            layout.picture = textureWidget(at(b.make(("Story Picture " + n).c_str(), layout.root), S::StoryPictureAt().x,
+                                              S::StoryPictureAt().y),
+                                           S::kStoryPictureWidth, S::kStoryPictureHeight);
             layout.text = label(at(b.make(("Story Text " + n).c_str(), layout.root), 0.0f, 40.0f), "");
             layout.button = label(at(b.make(("Story Button " + n).c_str(), layout.root), 0.0f, -60.0f), "");
         }
@@ -3466,7 +3487,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
                     .Reference(0, b.ref(layouts[i].picture)).Reference(0, b.ref(layouts[i].root)).Int(i + 1);
             bytes.Int(1).Int(2);
             for (int i = 0; i < 2; ++i)
-                bytes.Text("").Text(S::kStoryTextKeys[i]).Int(i + 1);
+                bytes.Text(S::kStoryPictures[i]).Text(S::kStoryTextKeys[i]).Int(i + 1);
             bytes.Int(1).Bool(true).Bool(false);
             bytes.Int(0).Int(0).Int(0).Bool(false).Bool(false).Reference(0, 0).Reference(0, 0).Reference(0, 0)
                 .Reference(0, 0).Int(0);
@@ -4000,6 +4021,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             save.sharedIDs.emplace_back(text.second->GetInstanceID(), sharedID);
             managers.push_back(text.second);
         }
+        for (const std::pair<std::string, Texture2D*>& texture : save.textures)
+        {
+            shared.AddObject(++sharedID, *texture.second);
+            save.sharedIDs.emplace_back(texture.second->GetInstanceID(), sharedID);
+            managers.push_back(texture.second);
+        }
         sceneRoots.push_back(save.prefab);
         sceneRoots.push_back(save.legacy);
         if (save.tour != nullptr)
@@ -4282,6 +4309,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                         resources.AddResource(kStartupPrefabKey, save.prefab->GetInstanceID());
                         for (const std::pair<std::string, TextAsset*>& text : save.texts)
                             resources.AddResource(text.first.c_str(), text.second->GetInstanceID());
+                        for (const std::pair<std::string, Texture2D*>& texture : save.textures)
+                            resources.AddResource(texture.first.c_str(), texture.second->GetInstanceID());
                     }
                     writer.AddObject(++localID, *manager);
                     managers.push_back(manager);

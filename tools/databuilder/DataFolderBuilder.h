@@ -775,6 +775,22 @@ struct DataFolderPlayFieldScreens
     static constexpr int kLabelSize = 32;
     static constexpr const char* kStoryPages[2] = {"Story Page 1", "Story Page 2"};
     static constexpr const char* kStoryTextKeys[2] = {"Intro1", "Intro2"};
+    // Each page's picture: a texture of kStoryPictureTexelsWide x
+    // kStoryPictureTexelsHigh texels (StoryPictureTexel, sampled nearest) in
+    // the resources under "Story/" + kStoryPictures[page], shown by the
+    // layout's texture widget of kStoryPictureWidth x kStoryPictureHeight at
+    // StoryPictureAt() in the page, below its button's label.
+    static constexpr const char* kStoryPictures[2] = {"intro_1", "intro_2"};
+    static constexpr int kStoryPictureTexelsWide = 8, kStoryPictureTexelsHigh = 6;
+    static constexpr int kStoryPictureWidth = 80, kStoryPictureHeight = 48;
+    static Vector3f StoryPictureAt() { return Vector3f(0.0f, -104.0f, 0.0f); }
+    static void StoryPictureTexel(int page, int i, int j, uint8_t rgba[4])
+    {
+        rgba[0] = uint8_t(200 - 60 * page);
+        rgba[1] = uint8_t(40 + 25 * i);
+        rgba[2] = uint8_t(60 + 30 * j + 40 * page);
+        rgba[3] = 255;
+    }
     // The story's extra reading time on each page, after the text's own.
     static constexpr float kStoryReadSeconds = 0.5f;
     static Vector3f StoryTapPoint() { return Vector3f(0.0f, 320.0f, 0.0f); }
