@@ -18,10 +18,8 @@ public class UIEngineSpriteWidget : TexturedWidget, IEngineSpriteWidget
         get { return mSprite; }
         set
         {
-            if (mSprite == value)
+            if (!SwapDrawSource(ref mSprite, value))
                 return;
-            DetachFromPanel();
-            mSprite = value;
             pendingSprite = null;
             MarkContentChanged();
         }
@@ -38,10 +36,8 @@ public class UIEngineSpriteWidget : TexturedWidget, IEngineSpriteWidget
         get { return assignedMaterial; }
         set
         {
-            if (assignedMaterial == value)
+            if (!SwapDrawSource(ref assignedMaterial, value))
                 return;
-            DetachFromPanel();
-            assignedMaterial = value;
             premultipliedState = -1;
             MarkContentChanged();
         }
@@ -53,10 +49,8 @@ public class UIEngineSpriteWidget : TexturedWidget, IEngineSpriteWidget
         get { return ShaderOrDefault(assignedMaterial, ref assignedShader); }
         set
         {
-            if (assignedShader == value)
+            if (!SwapDrawSource(ref assignedShader, value))
                 return;
-            DetachFromPanel();
-            assignedShader = value;
             if (assignedMaterial == null)
             {
                 premultipliedState = -1;
@@ -79,13 +73,7 @@ public class UIEngineSpriteWidget : TexturedWidget, IEngineSpriteWidget
     public override Vector4 borderInsets
     {
         get { return borderWidths; }
-        set
-        {
-            if (borderWidths == value)
-                return;
-            borderWidths = value;
-            MarkContentChanged();
-        }
+        set { StoreBorder(ref borderWidths, value); }
     }
 
     public override bool UsesPremultipliedAlpha()

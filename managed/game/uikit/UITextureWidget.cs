@@ -22,10 +22,8 @@ public class UITextureWidget : TexturedWidget
         }
         set
         {
-            if (assignedTexture == value)
+            if (!SwapDrawSource(ref assignedTexture, value))
                 return;
-            DetachFromPanel();
-            assignedTexture = value;
             premultipliedState = -1;
             MarkContentChanged();
         }
@@ -36,11 +34,9 @@ public class UITextureWidget : TexturedWidget
         get { return assignedMaterial; }
         set
         {
-            if (assignedMaterial == value)
+            if (!SwapDrawSource(ref assignedMaterial, value))
                 return;
-            DetachFromPanel();
             assignedShader = null;
-            assignedMaterial = value;
             premultipliedState = -1;
             MarkContentChanged();
         }
@@ -51,10 +47,8 @@ public class UITextureWidget : TexturedWidget
         get { return ShaderOrDefault(assignedMaterial, ref assignedShader); }
         set
         {
-            if (assignedShader == value)
+            if (!SwapDrawSource(ref assignedShader, value))
                 return;
-            DetachFromPanel();
-            assignedShader = value;
             premultipliedState = -1;
             assignedMaterial = null;
             MarkContentChanged();
@@ -77,13 +71,7 @@ public class UITextureWidget : TexturedWidget
     public override Vector4 borderInsets
     {
         get { return borderWidths; }
-        set
-        {
-            if (borderWidths == value)
-                return;
-            borderWidths = value;
-            MarkContentChanged();
-        }
+        set { StoreBorder(ref borderWidths, value); }
     }
 
     // Only an assigned material's shader counts: a widget drawn with a

@@ -90,6 +90,26 @@ public partial class TexturedWidget
                            Mathf.Lerp(x0 + bw, x1, mDrawnPart.z), Mathf.Lerp(y0 + bh, y1, mDrawnPart.w));
     }
 
+    // Stores a new texture, material, shader or sprite; the widget leaves its
+    // panel first, as its batch changes. False when the value is the same.
+    protected bool SwapDrawSource<T>(ref T field, T value) where T : Object
+    {
+        if (field == value)
+            return false;
+        DetachFromPanel();
+        field = value;
+        return true;
+    }
+
+    // Stores a new border in texels and asks for a rebuild.
+    protected void StoreBorder(ref Vector4 field, Vector4 value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        MarkContentChanged();
+    }
+
     protected static bool NamesPremultiplied(Shader s)
     {
         return s != null && s.name.Contains(UiLiterals.PremultipliedShaderMarker);
