@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -1213,19 +1214,28 @@ void ExpectScrollViewAt(const Frame& frame, float f)
         ExpectCellAt(frame, bx, int(std::floor(handleBottom)) - 2, track, U::kTrackTexelX, U::kTexelY, "track below");
 }
 
+// The demo's 28th frame with the game's and the demo's scripts, by then
+// showing what the UI root's scripts build at start.
+void RenderUiDemoFrame(int targetGraphics, Frame& frame)
+{
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, targetGraphics, -1,
+                  "-frames 28", frames.Path());
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", frame));
+}
+
 // The scrolling view as its scrollable area leaves it at rest on its anchor
 // (the top left): fraction 0, the bar's value 0; the value bar's 0.6 at 5
 // steps reads 0.5, its fill covering the track's left half.
 TEST_P(DemoFrameMesaTest, TheScrollViewShowsItsRowsAtTheTopAndItsBarsInStep)
 {
     using U = DataFolderUiScroll;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1, "-frames 28",
-                  frames.Path());
+    Frame frame;
+    RenderUiDemoFrame(GetParam(), frame);
     if (HasFatalFailure())
         return;
-    Frame frame;
-    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", frame));
     ExpectScrollViewAt(frame, 0.0f);
 
     // The value bar's fill edge at half its width, one pixel either way.
@@ -1315,13 +1325,10 @@ TEST_P(DemoFrameMesaTest, TheRevealWidgetsShowTheirCutsAndTilesAsTheFormulasGive
 {
     using R = DataFolderUiReveal;
     using UI = DataFolderUiPanel;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1, "-frames 28",
-                  frames.Path());
+    Frame frame;
+    RenderUiDemoFrame(GetParam(), frame);
     if (HasFatalFailure())
         return;
-    Frame frame;
-    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", frame));
 
     uint8_t backdrop[4];
     R::BackdropColour(backdrop);
