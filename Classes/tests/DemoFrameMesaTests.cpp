@@ -1287,6 +1287,8 @@ TEST_P(DemoFrameMesaTest, DraggingTheScrollHandleToItsEndScrollsTheRowsToTheirEn
 // within one unit a channel; counts the mismatches and keeps the first.
 struct RevealPixels
 {
+    explicit RevealPixels(const Frame& shown) : frame(shown) {}
+
     const Frame& frame;
     int checked = 0;
     int wrong = 0;
@@ -1333,7 +1335,7 @@ TEST_P(DemoFrameMesaTest, TheRevealWidgetsShowTheirCutsAndTilesAsTheFormulasGive
     uint8_t backdrop[4];
     R::BackdropColour(backdrop);
     const int margin = 3;
-    RevealPixels pixels{frame};
+    RevealPixels pixels(frame);
     auto square = [](const Vector3f& c, float w, float h, float r[4]) {
         r[0] = c.x - w / 2;
         r[1] = c.y - h / 2;
