@@ -1,6 +1,5 @@
 // The game's reach into kit pieces that are not part of this build yet:
-// grids and particles.
-// Each piece, when it lands, fills its slots; until then a component look-up
+// particles. Each piece, when it lands, fills its slots; until then a component look-up
 // finds none, and every other call does nothing. The game
 // keeps such components in plain MonoBehaviour fields so its scenes load
 // either way.
@@ -9,15 +8,11 @@ using QortaEngine;
 
 public static class GameKitSlots
 {
-    // Grid.
-    public static Action<MonoBehaviour> gridReposition;
-
     // Particles.
     public static Action<Component> particlePlay;
     public static Action<Component, bool> particleEmission;
     public static Action<Component, float> particleRate;
 
-    public static void GridReposition(MonoBehaviour grid) { Call(gridReposition, grid); }
     public static void ParticlePlay(Component particles) { Call(particlePlay, particles); }
     public static void ParticleEmission(Component particles, bool on) { Call(particleEmission, particles, on); }
     public static void ParticleRate(Component particles, float perSecond) { Call(particleRate, particles, perSecond); }
