@@ -80,16 +80,17 @@ public class UIScrollingTextLog : MonoBehaviour
 
     public void Append(string text)
     {
-        TextLogEntry entry;
-        if (entries.count < entryLimit)
-        {
-            entry = new TextLogEntry();
-        }
-        else
+        // A limit lowered since the last entry trims the oldest down to it; one
+        // below one still keeps the newest entry.
+        TextLogEntry entry = null;
+        int limit = System.Math.Max(1, entryLimit);
+        while (entries.count >= limit)
         {
             entry = entries[0];
             entries.RemoveAt(0);
         }
+        if (entry == null)
+            entry = new TextLogEntry();
         entry.text = text;
         entries.Add(entry);
         Rewrap();

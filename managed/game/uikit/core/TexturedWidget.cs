@@ -105,7 +105,8 @@ public partial class TexturedWidget : UIWidget
         get { return mRevealAmount; }
         set
         {
-            float v = Mathf.ClampZeroOne(value);
+            // Not a number reveals nothing rather than spreading NaN through the geometry.
+            float v = float.IsNaN(value) ? 0f : Mathf.ClampZeroOne(value);
             if (mRevealAmount == v)
                 return;
             mRevealAmount = v;
@@ -281,9 +282,13 @@ public partial class TexturedWidget : UIWidget
 
     public void EmitReveal(BetterList<Vector3> positions, BetterList<Vector2> texCoords, BetterList<Color32> colors)
     {
+        // A stored amount skips the setter: out of range or not a number, it
+        // is held to what the setter would have kept.
         float a = mRevealAmount;
-        if (a < 0.001f)
+        if (!(a >= 0.001f))
             return;
+        if (a > 1f)
+            a = 1f;
         Vector4 r = DrawnRectangle();
         Vector4 t = MirroredOuterUv();
         Color32 c = VertexColor();

@@ -360,6 +360,9 @@ public class AnimationRunner : MonoBehaviour
         {
             finishingInstance = null;
         }
+        // A handler may have destroyed the runner with its object.
+        if (!this)
+            return;
         if (disableRule != DisableRule.DoNotDisable && (int)disableRule == (int)lastDirection)
             UiTools.Switch(gameObject, false);
     }

@@ -108,7 +108,9 @@ public class TypewriterEffect : MonoBehaviour
             nextRevealTime = UiRealTime.Now() + delay;
         else
             nextRevealTime += delay;
-        if (fadeDuration != 0f)
+        // Only a fade of some length forwards: a negative one would never
+        // bring a chunk to full opacity, so the text would never finish.
+        if (fadeDuration > 0f)
         {
             fadeQueue.Add(new FadeEntry { startIndex = first, chunk = sourceText.Substring(first, revealIndex - first), opacity = 0f });
             return;

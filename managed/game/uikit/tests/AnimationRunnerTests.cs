@@ -135,6 +135,33 @@ namespace UiKit.Tests
             Assert.AreEqual(3, told.Count, "each end once");
         }
 
+        // The first runner's own end destroys its object (a screen closing for
+        // good); the end queued behind it still arrives.
+        [TestCase(DisableRule.DoNotDisable)]
+        [TestCase(DisableRule.DisableAfterForward)]
+        public void ARunnerDestroyedByItsOwnEndLetsTheQueuedEndThrough(DisableRule rule)
+        {
+            Animation first = Sliding("first");
+            Animation second = Sliding("second");
+            AnimationRunner a = AnimationRunner.PlayOn(first, "slide", PlayDirection.Forward, EnableRule.DoNotActivate, rule);
+            AnimationRunner b = AnimationRunner.PlayOn(second, "slide", PlayDirection.Forward);
+            b.enabled = false;
+            int secondEnds = 0;
+            EventHandlerRef.AddCallback(a.finishedHandlers, () =>
+            {
+                b.enabled = true;
+                b.JumpToEnd();
+                b.Update();
+                Object.DestroyImmediate(first.gameObject);
+            });
+            EventHandlerRef.AddCallback(b.finishedHandlers, () => ++secondEnds);
+            TestEngine.Frames(4, 0.25);
+            Assert.IsTrue(a == null);
+            Assert.AreEqual(1, secondEnds);
+            TestEngine.Frames(1, 0.25);
+            Assert.AreEqual(1, secondEnds);
+        }
+
         static void FillSeam()
         {
             AnimationRunnerSlots.play = (a, s, layer, t) => { var f = (FakeAnimator)a; f.state = s; f.time = t; ++f.plays; };

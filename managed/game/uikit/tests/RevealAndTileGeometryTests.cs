@@ -11,6 +11,8 @@ namespace UiKit.Tests
     {
         public Texture tex;
         public override Texture texture { get { return tex; } set { tex = value; } }
+        // The amount as stored data holds it, past the setter's clamp.
+        public void StoreReveal(float amount) { mRevealAmount = amount; }
     }
 
     [TestFixture]
@@ -117,6 +119,31 @@ namespace UiKit.Tests
             for (int i = 0; i < xy.Length; ++i)
                 uv[i] = xy[i] / 100f;
             AssertPoints(xy, uv);
+        }
+
+        // Amounts outside 0..1 or not a number, through the setter and as stored.
+        [TestCase(RevealMode.AlongX, float.NaN, false, 0)]
+        [TestCase(RevealMode.Sweep360, float.NaN, false, 0)]
+        [TestCase(RevealMode.Sweep360, float.NaN, true, 0)]
+        [TestCase(RevealMode.AlongX, -1f, true, 0)]
+        [TestCase(RevealMode.AlongX, 1.5f, true, 4)]
+        [TestCase(RevealMode.Sweep90, 2f, false, 4)]
+        public void AnAmountOutsideZeroToOneDrawsNothingOrTheWholeImage(RevealMode mode, float amount, bool stored,
+                                                                        int vertices)
+        {
+            TiledWidget w = Widget(100, 100, WidgetPivot.BottomLeft, ImageLayout.Reveal);
+            w.revealMode = mode;
+            if (stored)
+                w.StoreReveal(amount);
+            else
+                w.revealAmount = amount;
+            Build(w, Whole, Whole);
+            if (vertices == 0)
+                Assert.AreEqual(0, Positions.count);
+            else
+                AssertPoints(new[] { 0f, 0f, 0f, 100f, 100f, 100f, 100f, 0f }, new[] { 0f, 0f, 0f, 1f, 1f, 1f, 1f, 0f });
+            if (!stored && float.IsNaN(amount))
+                Assert.AreEqual(0f, w.revealAmount, "not a number reveals nothing");
         }
 
         [Test]

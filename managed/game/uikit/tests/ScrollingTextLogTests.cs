@@ -44,6 +44,21 @@ namespace UiKit.Tests
             Assert.AreEqual("line 51", log.EntryText(49));
         }
 
+        // A limit lowered under the entries held trims them to it; one below
+        // one keeps the newest entry alone.
+        [TestCase(2, 2, "line 4")]
+        [TestCase(0, 1, "line 5")]
+        [TestCase(-3, 1, "line 5")]
+        public void ALowerLimitDropsTheOldestDownToIt(int limit, int kept, string oldest)
+        {
+            UIScrollingTextLog log = Log(10, 4);
+            log.entryLimit = limit;
+            log.Append("line 5");
+            Assert.AreEqual(kept, log.EntryCount);
+            Assert.AreEqual(oldest, log.EntryText(0));
+            Assert.AreEqual("line 5", log.EntryText(kept - 1));
+        }
+
         [TestCase(30, 10, 0f, 1, 10)]
         [TestCase(30, 10, 0.5f, 11, 20)]
         [TestCase(30, 10, 1f, 21, 30)]

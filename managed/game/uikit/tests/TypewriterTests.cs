@@ -99,6 +99,19 @@ namespace UiKit.Tests
             }
         }
 
+        // A fade of no length forwards never ends: the chunk shows at once.
+        [TestCase(-0.5f)]
+        [TestCase(float.NaN)]
+        public void ANegativeOrUndefinedFadeShowsEachChunkAtOnce(float seconds)
+        {
+            TypewriterEffect effect = Typing("a", true);
+            effect.fadeDuration = seconds;
+            TestEngine.Frames(1, 0.1);
+            Assert.AreEqual("a", Shown(effect));
+            TestEngine.Frames(1, 0.1);
+            Assert.AreEqual(1, finished);
+        }
+
         [Test]
         public void CompletingWhileFadingShowsThePlainText()
         {
