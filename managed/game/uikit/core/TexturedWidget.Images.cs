@@ -60,10 +60,13 @@ public partial class TexturedWidget
     }
 
     // The geometry of the image at outerPx (bottom-up texels) of tex with the
-    // border, then the fill listener.
+    // border, then the fill listener. A texture without texels gives no
+    // texture coordinates (they would divide by zero), so it draws nothing.
     protected void FillFromTexels(BetterList<Vector3> vertices, BetterList<Vector2> texCoords, BetterList<Color32> colors,
                                   Texture tex, Rect outerPx, Vector4 border)
     {
+        if (tex.width <= 0 || tex.height <= 0)
+            return;
         Rect outer, inner;
         TexelRectsToUv(outerPx, border, tex.width, tex.height, out outer, out inner);
         int first = vertices.count;

@@ -61,6 +61,19 @@ namespace UiKit.Tests
             Assert.AreEqual(new Vector4(x0, 0f, x1, 40f), w.DrawnRectangle());
         }
 
+        // A texture without texels has no texture coordinates to give.
+        [TestCase(ImageLayout.SingleQuad)]
+        [TestCase(ImageLayout.Reveal)]
+        [TestCase(ImageLayout.PerRegion)]
+        public void AnEmptyTextureDrawsNothing(ImageLayout layout)
+        {
+            UITextureWidget w = Widget<UITextureWidget>(40, 20);
+            w.layout = layout;
+            w.texture = Texture(0, 0);
+            Fill(w);
+            Assert.AreEqual(0, Positions.count);
+        }
+
         [Test]
         public void AMaterialsTextureGetsNoOddSizeInset()
         {
