@@ -231,10 +231,12 @@ TEST(GamePlayField, EachCreatureShowsItsSpriteWhereTheSpawnerPutItAndTheLowerOne
 }
 
 // A standing creature idles, and its flipbook shows the idle state's two
-// frames in turn at the idle rate of one a second. Frames come at most 60 a
-// second, so 300 of them span at least five seconds of the game's real-time
-// clock: the creature's centre shows the first frame's colour and the
-// lighter second frame's by turns.
+// frames in turn at the idle rate of one a second. The flipbook advances at
+// most one frame an update, so reading every written frame sees each change
+// (a change hidden behind the passing catcher shows once it has passed).
+// Frames come at most 60 a second, so the frames after the creature first
+// shows span at least (300 - first) / 60 seconds of the game's real-time
+// clock, and a change is due every whole second of them.
 TEST(GamePlayField, ACreaturesFlipbookShowsItsStatesFramesByTurns)
 {
     using F = DataFolderPlayField;
@@ -256,8 +258,8 @@ TEST(GamePlayField, ACreaturesFlipbookShowsItsStatesFramesByTurns)
         F::FrameColour(creatures[0].look, creatures[0].state, n, colours[n]);
 
     std::vector<int> shown;
-    int covered = 0;
-    for (int n = 5; n <= kFrames; n += 5)
+    int covered = 0, first = 0;
+    for (int n = 1; n <= kFrames; ++n)
     {
         char name[32];
         snprintf(name, sizeof(name), "/frame%05d.png", n);
@@ -274,6 +276,8 @@ TEST(GamePlayField, ACreaturesFlipbookShowsItsStatesFramesByTurns)
         // The catcher may walk past in front of it now and then.
         if (which < 0 && !shown.empty())
             ++covered;
+        if (which >= 0 && shown.empty())
+            first = n;
         if (which >= 0)
             shown.push_back(which);
     }
@@ -283,7 +287,11 @@ TEST(GamePlayField, ACreaturesFlipbookShowsItsStatesFramesByTurns)
     int turns = 0;
     for (size_t i = 1; i < shown.size(); ++i)
         turns += shown[i] != shown[i - 1] ? 1 : 0;
-    EXPECT_GE(turns, 3) << "one frame a second over at least four seconds";
+    // Whole seconds after the first sighting, less one for a change the
+    // catcher may still hide at the end.
+    const int due = (kFrames - first) / 60 - 1;
+    EXPECT_GE(due, 3) << "the creature shows from frame " << first;
+    EXPECT_GE(turns, due) << "one frame a second";
 }
 
 TEST(GamePlayField, ACreatureTappedAgainDuringItsReleaseScoresOnce)
