@@ -45,8 +45,9 @@ public class UIScrollingTextLog : MonoBehaviour
         get { return mScrollPosition; }
         set
         {
+            // Not a number would stay so through every later wheel step.
             float v = Mathf.ClampZeroOne(value);
-            if (!HasLabel() || v == mScrollPosition)
+            if (!HasLabel() || v == mScrollPosition || float.IsNaN(v))
                 return;
             if (scrollControl != null)
             {

@@ -360,8 +360,9 @@ public class AnimationRunner : MonoBehaviour
         {
             finishingInstance = null;
         }
-        // A handler may have destroyed the runner with its object.
-        if (!this)
+        // A handler may have destroyed the runner with its object, or played it
+        // again: the rule then waits for the new playback's end.
+        if (!this || notifyPending)
             return;
         if (disableRule != DisableRule.DoNotDisable && (int)disableRule == (int)lastDirection)
             UiTools.Switch(gameObject, false);

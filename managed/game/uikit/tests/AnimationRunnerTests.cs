@@ -162,6 +162,29 @@ namespace UiKit.Tests
             Assert.AreEqual(1, secondEnds);
         }
 
+        // A handler that plays the runner again arms a new end: the rule waits
+        // for that one instead of switching the new playback off.
+        [Test]
+        public void APlaybackStartedByItsOwnEndIsNotSwitchedOff()
+        {
+            Animation animation = Sliding("panel");
+            AnimationRunner runner = AnimationRunner.PlayOn(animation, "slide", PlayDirection.Forward,
+                                                            EnableRule.DoNotActivate, DisableRule.DisableAfterForward);
+            int ends = 0;
+            EventHandlerRef.AddCallback(runner.finishedHandlers, () =>
+            {
+                if (++ends == 1)
+                    runner.PlayClip("slide", PlayDirection.Forward);
+            });
+            TestEngine.Frames(5, 0.25);
+            Assert.AreEqual(1, ends);
+            Assert.IsTrue(animation.gameObject.activeSelf);
+            Assert.AreEqual(0.25f, animation["slide"].time, 1e-5f);
+            TestEngine.Frames(4, 0.25);
+            Assert.AreEqual(2, ends);
+            Assert.IsFalse(animation.gameObject.activeSelf);
+        }
+
         static void FillSeam()
         {
             AnimationRunnerSlots.play = (a, s, layer, t) => { var f = (FakeAnimator)a; f.state = s; f.time = t; ++f.plays; };

@@ -83,6 +83,11 @@ namespace UiKit.Tests
             log.SendMessage("OnUiDrag", new Vector2(0f, 40f));
             Assert.AreEqual(0.1f, log.scrollPosition, 1e-6f);
             Assert.AreEqual(Lines(3, 12), log.outputLabel.sourceText);
+            // A position that is not a number leaves the window where it was.
+            log.scrollPosition = float.NaN;
+            Assert.AreEqual(0.1f, log.scrollPosition, 1e-6f);
+            log.SendMessage("OnUiScroll", -1f);
+            Assert.AreEqual(1f, log.scrollPosition);
         }
 
         [Test]
