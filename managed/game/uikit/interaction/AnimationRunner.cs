@@ -337,13 +337,20 @@ public class AnimationRunner : MonoBehaviour
                 queuedEnds.Add(this);
             return;
         }
-        DeliverEnd();
-        while (queuedEnds.Count > 0)
+        // A failing handler still lets the ends queued behind it through.
+        try
         {
-            AnimationRunner next = queuedEnds[0];
-            queuedEnds.RemoveAt(0);
-            if (next)
-                next.DeliverEnd();
+            DeliverEnd();
+        }
+        finally
+        {
+            while (queuedEnds.Count > 0)
+            {
+                AnimationRunner next = queuedEnds[0];
+                queuedEnds.RemoveAt(0);
+                if (next)
+                    next.DeliverEnd();
+            }
         }
     }
 

@@ -162,6 +162,30 @@ namespace UiKit.Tests
             Assert.AreEqual(1, secondEnds);
         }
 
+        // A handler that fails still lets the end queued behind it through.
+        [Test]
+        public void AFailingHandlerLetsTheQueuedEndThrough()
+        {
+            Animation first = Sliding("first");
+            Animation second = Sliding("second");
+            AnimationRunner a = AnimationRunner.PlayOn(first, "slide", PlayDirection.Forward);
+            AnimationRunner b = AnimationRunner.PlayOn(second, "slide", PlayDirection.Forward);
+            b.enabled = false;
+            int secondEnds = 0;
+            EventHandlerRef.AddCallback(a.finishedHandlers, () =>
+            {
+                b.enabled = true;
+                b.JumpToEnd();
+                b.Update();
+                throw new System.InvalidOperationException("a failing handler");
+            });
+            EventHandlerRef.AddCallback(b.finishedHandlers, () => ++secondEnds);
+            NativeCalls.StartLogCapture();
+            TestEngine.Frames(4, 0.25);
+            StringAssert.Contains("a failing handler", NativeCalls.StopLogCapture());
+            Assert.AreEqual(1, secondEnds);
+        }
+
         // A handler that plays the runner again arms a new end: the rule waits
         // for that one instead of switching the new playback off.
         [Test]
