@@ -71,9 +71,13 @@ namespace UiKit.Tests
         [Test]
         public void CodesGoOutWithTheNextCharacterAndAHeldLayoutHidesTheRest()
         {
-            TypewriterEffect effect = Typing("[ff0000]ab", true);
+            TypewriterEffect effect = Typing("[ff0000]ab[-]", true);
             TestEngine.Frames(1, 0.02);
             Assert.AreEqual("[ff0000]a", Shown(effect));
+            // A code at the very end goes out as the last step.
+            TestEngine.Frames(3, 0.06);
+            Assert.AreEqual("[ff0000]ab[-]", Shown(effect));
+            Assert.AreEqual(1, finished);
 
             TypewriterEffect held = Typing("abc", true);
             held.holdLayout = true;
