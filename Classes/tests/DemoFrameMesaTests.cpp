@@ -1272,19 +1272,28 @@ void ExpectScrollViewAt(const Frame& frame, float f)
         ExpectCellAt(frame, bx, int(std::floor(handleBottom)) - 2, track, U::kTrackTexelX, U::kTexelY, "track below");
 }
 
+// The demo's 28th frame with the game's and the demo's scripts, by then
+// showing what the UI root's scripts build at start.
+void RenderUiDemoFrame(int targetGraphics, Frame& frame)
+{
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, targetGraphics, -1,
+                  "-frames 28", frames.Path());
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", frame));
+}
+
 // The scrolling view as its scrollable area leaves it at rest on its anchor
 // (the top left): fraction 0, the bar's value 0; the value bar's 0.6 at 5
 // steps reads 0.5, its fill covering the track's left half.
 TEST_P(DemoFrameMesaTest, TheScrollViewShowsItsRowsAtTheTopAndItsBarsInStep)
 {
     using U = DataFolderUiScroll;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1, "-frames 28",
-                  frames.Path());
+    Frame frame;
+    RenderUiDemoFrame(GetParam(), frame);
     if (HasFatalFailure())
         return;
-    Frame frame;
-    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", frame));
     ExpectScrollViewAt(frame, 0.0f);
 
     // The value bar's fill edge at half its width, one pixel either way.
@@ -1329,6 +1338,143 @@ TEST_P(DemoFrameMesaTest, DraggingTheScrollHandleToItsEndScrollsTheRowsToTheirEn
     Frame frame;
     ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", frame));
     ExpectScrollViewAt(frame, 1.0f);
+}
+
+// Compares frame pixels with the colours a formula gives, by root pixel
+// (x, y) (its corner; frame pixel (width / 2 + x, height / 2 - y - 1)),
+// within one unit a channel; counts the mismatches and keeps the first.
+struct RevealPixels
+{
+    explicit RevealPixels(const Frame& shown) : frame(shown) {}
+
+    const Frame& frame;
+    int checked = 0;
+    int wrong = 0;
+    std::string first;
+
+    void Expect(int x, int y, const uint8_t want[3], const char* what)
+    {
+        ++checked;
+        const uint8_t* p = frame.At(frame.width / 2 + x, frame.height / 2 - y - 1);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(p[c]) - int(want[c])) > 1)
+            {
+                if (wrong++ == 0)
+                    first = std::string(what) + " at root " + std::to_string(x) + "," + std::to_string(y) + ": got " +
+                            std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) +
+                            " want " + std::to_string(want[0]) + "," + std::to_string(want[1]) + "," +
+                            std::to_string(want[2]);
+                return;
+            }
+    }
+};
+
+// Inside r (x0, y0, x1, y1).
+bool WithinRect(float x, float y, const float r[4]) { return x >= r[0] && x < r[2] && y >= r[1] && y < r[3]; }
+
+// The demo's reveal widgets (DataFolderUiReveal), every pixel centre in and
+// around each: the swept sprite shows, about its centre, the sector from the
+// top centre turning towards the left by kSweepAmount of a turn (the quarters
+// are square, so the quad's own angles are the screen's), and the strip the
+// left kStripAmount of its width, both with the atlas cell's texels where
+// they would be uncut; the tiles repeat their texture from the bottom left
+// texel for texel; the odd-sized picture is stretched over its widget less
+// one stretched texel on the right and top. Everything else shows the
+// backdrop. Pixels within a unit of a slanted cut line are left out.
+TEST_P(DemoFrameMesaTest, TheRevealWidgetsShowTheirCutsAndTilesAsTheFormulasGive)
+{
+    using R = DataFolderUiReveal;
+    using UI = DataFolderUiPanel;
+    Frame frame;
+    RenderUiDemoFrame(GetParam(), frame);
+    if (HasFatalFailure())
+        return;
+
+    uint8_t backdrop[4];
+    R::BackdropColour(backdrop);
+    const int margin = 3;
+    RevealPixels pixels(frame);
+    auto square = [](const Vector3f& c, float w, float h, float r[4]) {
+        r[0] = c.x - w / 2;
+        r[1] = c.y - h / 2;
+        r[2] = c.x + w / 2;
+        r[3] = c.y + h / 2;
+    };
+    // The atlas cell stretched over r: texel x from the left, rows from the cell's top.
+    auto cellTexel = [&](float rx, float ry, const float r[4], uint8_t out[4]) {
+        const int column = R::kCellX + int(std::floor((rx - r[0]) * R::kCellTexels / (r[2] - r[0])));
+        const int fromTop = int(std::floor((r[3] - ry) * R::kCellTexels / (r[3] - r[1])));
+        UI::Texel(column, UI::kAtlasHeight - 1 - (R::kCellY + fromTop), out);
+    };
+    // Every pixel of r and its ring: shown(rx, ry, colour) fills the colour
+    // and says whether the widget covers the centre; -1 leaves it out.
+    auto sweepOver = [&](const float r[4], const char* what, auto shown) {
+        for (int y = int(r[1]) - margin; y < int(r[3]) + margin; ++y)
+            for (int x = int(r[0]) - margin; x < int(r[2]) + margin; ++x)
+            {
+                const float rx = x + 0.5f, ry = y + 0.5f;
+                uint8_t colour[4];
+                const int covered = WithinRect(rx, ry, r) ? shown(rx, ry, colour) : 0;
+                if (covered < 0)
+                    continue;
+                pixels.Expect(x, y, covered ? colour : backdrop, what);
+            }
+    };
+
+    float sweep[4];
+    square(R::SweepPosition(), R::kSpriteSize, R::kSpriteSize, sweep);
+    const float cx = R::SweepPosition().x, cy = R::SweepPosition().y;
+    const float degrees = 180.0f / 3.14159265f;
+    const float limit = R::kSweepAmount * 360.0f;
+    // The sector's far edge: the ray from the centre at `limit` from up, turning left.
+    const float edgeX = -std::sin(limit / degrees), edgeY = std::cos(limit / degrees);
+    sweepOver(sweep, "swept sprite", [&](float rx, float ry, uint8_t* colour) {
+        const float dx = rx - cx, dy = ry - cy;
+        if (dy > 0 && std::fabs(dx) < 1.0f)
+            return -1;
+        if (std::fabs(dx * edgeY - dy * edgeX) < 1.0f && dx * edgeX + dy * edgeY > 0)
+            return -1;
+        float angle = std::atan2(-dx, dy) * degrees;
+        if (angle < 0)
+            angle += 360.0f;
+        cellTexel(rx, ry, sweep, colour);
+        return angle < limit ? 1 : 0;
+    });
+
+    float strip[4];
+    square(R::StripPosition(), R::kSpriteSize, R::kSpriteSize, strip);
+    const float stripEnd = strip[0] + R::kStripAmount * R::kSpriteSize;
+    sweepOver(strip, "strip", [&](float rx, float ry, uint8_t* colour) {
+        cellTexel(rx, ry, strip, colour);
+        return rx < stripEnd ? 1 : 0;
+    });
+
+    float tiles[4];
+    square(R::TilePosition(), R::kTileWidth, R::kTileHeight, tiles);
+    sweepOver(tiles, "tile", [&](float rx, float ry, uint8_t* colour) {
+        R::TileTexel(int(std::floor(rx - tiles[0])) % R::kTileTexels, int(std::floor(ry - tiles[1])) % R::kTileTexels,
+                     colour);
+        return 1;
+    });
+
+    float picture[4];
+    square(R::PicturePosition(), R::kPictureWidth, R::kPictureHeight, picture);
+    const float texelW = float(R::kPictureWidth) / R::kPictureTexelsWide;
+    const float texelH = float(R::kPictureHeight) / R::kPictureTexelsHigh;
+    const float drawn[4] = {picture[0], picture[1], picture[2] - texelW, picture[3] - texelH};
+    sweepOver(picture, "picture", [&](float rx, float ry, uint8_t* colour) {
+        if (!WithinRect(rx, ry, drawn))
+            return 0;
+        const float u = (rx - drawn[0]) * R::kPictureTexelsWide / (drawn[2] - drawn[0]);
+        const float v = (ry - drawn[1]) * R::kPictureTexelsHigh / (drawn[3] - drawn[1]);
+        if (std::fabs(v - std::round(v)) < 0.05f || std::fabs(u - std::round(u)) < 0.05f)
+            return -1;
+        R::PictureTexel(int(std::floor(u)), int(std::floor(v)), colour);
+        return 1;
+    });
+
+    EXPECT_GT(pixels.checked, 10000);
+    EXPECT_EQ(pixels.wrong, 0) << pixels.first;
 }
 
 // The demo's lists (DataFolderUiLists): every grid sprite covers the cell the

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -92,6 +93,29 @@ std::vector<SpawnedCreature> SpawnedCreatures(const std::string& console)
         spawned.push_back(creature);
     }
     return spawned;
+}
+
+// Of the colours of the state's frames (its flipbook may show either), the
+// one nearest the pixel.
+ColorRGBAf NearestFrameColour(const uint8_t* pixel, int look, int state)
+{
+    using F = DataFolderPlayField;
+    ColorRGBAf best;
+    int bestDistance = 1 << 30;
+    for (int frame = 0; frame < F::kFrames; ++frame)
+    {
+        uint8_t rgba[4];
+        F::FrameColour(look, state, frame, rgba);
+        int distance = 0;
+        for (int c = 0; c < 3; ++c)
+            distance += std::abs(int(pixel[c]) - int(rgba[c]));
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = ColorRGBAf(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, 1.0f);
+        }
+    }
+    return best;
 }
 
 // A creature's depth by its height on the field: 0 at y = 0, 100 at the
@@ -193,11 +217,7 @@ TEST(GamePlayField, EachCreatureShowsItsSpriteWhereTheSpawnerPutItAndTheLowerOne
                 continue;
             ColorRGBAf colour = F::Background();
             if (shown >= 0)
-            {
-                uint8_t rgba[4];
-                F::Colour(creatures[shown].look, creatures[shown].state, rgba);
-                colour = ColorRGBAf(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, 1.0f);
-            }
+                colour = NearestFrameColour(frame.At(px, py), creatures[shown].look, creatures[shown].state);
             if (offset[0] == 0 && offset[1] == 0 && shown != n)
                 ++frontOfOthers;
             const std::string what = creatures[n].name + " probe " + std::to_string(offset[0]) + "," +
@@ -208,6 +228,70 @@ TEST(GamePlayField, EachCreatureShowsItsSpriteWhereTheSpawnerPutItAndTheLowerOne
     }
     // Else the layout never put the depth rule to the test.
     EXPECT_GT(frontOfOthers, 0) << console;
+}
+
+// A standing creature idles, and its flipbook shows the idle state's two
+// frames in turn at the idle rate of one a second. The flipbook advances at
+// most one frame an update, so reading every written frame sees each change
+// (a change hidden behind the passing catcher shows once it has passed).
+// Frames come at most 60 a second, so the frames after the creature first
+// shows span at least (300 - first) / 60 seconds of the game's real-time
+// clock, and a change is due every whole second of them.
+TEST(GamePlayField, ACreaturesFlipbookShowsItsStatesFramesByTurns)
+{
+    using F = DataFolderPlayField;
+    DataFolderOptions::PlayFieldOptions field = OneStandingCreature(Vector3f(-150.0f, 230.0f, 0.0f));
+    field.catcherMin = field.catcherMax = Vector3f(150.0f, 150.0f, 0.0f);
+    TemporaryFolder bundle, root, frames;
+    WriteGameDataFolder(bundle.Path() + "/Data", field);
+    if (HasFatalFailure())
+        return;
+    const int kFrames = 300;
+    const std::string console = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                                              "-frames " + std::to_string(kFrames) + " -frame-rate 60 -write-frames '" +
+                                                  frames.Path() + "'");
+    const std::vector<SpawnedCreature> creatures = SpawnedCreatures(console);
+    ASSERT_EQ(creatures.size(), size_t(1)) << console;
+    ASSERT_EQ(creatures[0].state, 0) << console;
+    uint8_t colours[F::kFrames][4];
+    for (int n = 0; n < F::kFrames; ++n)
+        F::FrameColour(creatures[0].look, creatures[0].state, n, colours[n]);
+
+    std::vector<int> shown;
+    int covered = 0, first = 0;
+    for (int n = 1; n <= kFrames; ++n)
+    {
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", n);
+        PlayerFrame frame;
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame)) << name;
+        int px = 0, py = 0;
+        FieldPixel(frame.width, frame.height, creatures[0].x, creatures[0].y, px, py);
+        const uint8_t* p = frame.At(px, py);
+        int which = -1;
+        for (int k = 0; k < F::kFrames; ++k)
+            if (std::abs(int(p[0]) - colours[k][0]) <= 2 && std::abs(int(p[1]) - colours[k][1]) <= 2 &&
+                std::abs(int(p[2]) - colours[k][2]) <= 2)
+                which = k;
+        // The catcher may walk past in front of it now and then.
+        if (which < 0 && !shown.empty())
+            ++covered;
+        if (which >= 0 && shown.empty())
+            first = n;
+        if (which >= 0)
+            shown.push_back(which);
+    }
+    ASSERT_FALSE(shown.empty()) << console;
+    EXPECT_LT(covered, int(shown.size()) / 3) << "the creature's centre mostly shows one of its frames";
+    EXPECT_EQ(shown.front(), 0) << "the state starts on its first frame";
+    int turns = 0;
+    for (size_t i = 1; i < shown.size(); ++i)
+        turns += shown[i] != shown[i - 1] ? 1 : 0;
+    // Whole seconds after the first sighting, less one for a change the
+    // catcher may still hide at the end.
+    const int due = (kFrames - first) / 60 - 1;
+    EXPECT_GE(due, 3) << "the creature shows from frame " << first;
+    EXPECT_GE(turns, due) << "one frame a second";
 }
 
 TEST(GamePlayField, ACreatureTappedAgainDuringItsReleaseScoresOnce)

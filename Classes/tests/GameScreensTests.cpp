@@ -282,14 +282,15 @@ TEST(GameScreens, TheCatcherIsLitAgainAfterAStageUp)
         const uint8_t* p = frame.At(px, py);
         bool matched = false;
         for (int state = 0; state <= F::kStill && !matched; ++state)
-        {
-            uint8_t rgba[4];
-            F::Colour(2, state, rgba);
-            const float want[3] = {rgba[0] * lit.r, rgba[1] * lit.g, rgba[2] * lit.b};
-            matched = true;
-            for (int c = 0; c < 3; ++c)
-                matched = matched && std::fabs(float(p[c]) - want[c]) <= 2.5f;
-        }
+            for (int shownFrame = 0; shownFrame < F::kFrames && !matched; ++shownFrame)
+            {
+                uint8_t rgba[4];
+                F::FrameColour(2, state, shownFrame, rgba);
+                const float want[3] = {rgba[0] * lit.r, rgba[1] * lit.g, rgba[2] * lit.b};
+                matched = true;
+                for (int c = 0; c < 3; ++c)
+                    matched = matched && std::fabs(float(p[c]) - want[c]) <= 2.5f;
+            }
         EXPECT_TRUE(matched) << "the catcher at " << px << "," << py << " shows " << int(p[0]) << " " << int(p[1]) << " "
                              << int(p[2]);
     }
@@ -436,6 +437,41 @@ TEST(GameScreens, TheProgressBarFillsTheTenthOfItsTrackAfterACatch)
 // sums to FreeType's coverage of the text at that pixel size, within the
 // blending's rounding and the glyphs' sub-pixel placement. The key "Intro1"
 // would give a third of it.
+// The introduction's first page shows its picture, the resource "Story/"
+// + the page's picture name, stretched over the page's texture widget,
+// every texel where it falls (sampled nearest) in front of the page.
+TEST(GameScreens, TheStoryPageShowsItsPictureFromTheResources)
+{
+    TemporaryFolder bundle, root, frames;
+    WriteGameDataFolder(bundle.Path() + "/Data", StandingField(true));
+    if (HasFatalFailure())
+        return;
+    const int kFrame = 60;
+    const std::string console = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                                              "-frames " + std::to_string(kFrame) + " -frame-rate 60 -write-frames '" +
+                                                  frames.Path() + "'");
+    ASSERT_NE(console.find("StoryController: the reader may go on"), std::string::npos) << console;
+    PlayerFrame frame;
+    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), kFrame), frame)) << console;
+    const Vector3f at = S::StoryPictureAt();
+    const float texelW = float(S::kStoryPictureWidth) / S::kStoryPictureTexelsWide;
+    const float texelH = float(S::kStoryPictureHeight) / S::kStoryPictureTexelsHigh;
+    for (int j = 0; j < S::kStoryPictureTexelsHigh; ++j)
+        for (int i = 0; i < S::kStoryPictureTexelsWide; ++i)
+        {
+            int px = 0, py = 0;
+            FieldPixel(frame.width, frame.height, at.x - S::kStoryPictureWidth / 2.0f + (i + 0.5f) * texelW,
+                       at.y - S::kStoryPictureHeight / 2.0f + (j + 0.5f) * texelH, px, py);
+            uint8_t rgba[4];
+            S::StoryPictureTexel(0, i, j, rgba);
+            const std::string what = "picture texel " + std::to_string(i) + "," + std::to_string(j);
+            ExpectFramePixel(frame, px, py, ColorRGBAf(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, 1.0f),
+                             what.c_str());
+        }
+    if (HasFailure())
+        ADD_FAILURE() << console;
+}
+
 TEST(GameScreens, TheStoryLabelShowsTheTablesTextInFreeTypesCoverage)
 {
     const DataFolderGameTexts::Row* intro = nullptr;

@@ -2142,7 +2142,7 @@ const char* const kPlayFieldScripts[] = {"UIScreenRoot", "UICamera", "UIPanel", 
                                          "CrossPromoController", "PromoAppCard", "PromoBusyIndicator",
                                          "PromoCategoryButton", "PromoNavButton", "StoryController", "StoryTapRelay",
                                          "BonusModeController", "UIColorTween", "AudioController", "ClipLibrary",
-                                         "GridLayout"};
+                                         "GridLayout", "UISpriteFlipbook", "UITextureWidget"};
 
 struct SaveObjects
 {
@@ -2160,6 +2160,8 @@ struct SaveObjects
     std::string legacyDefaultsFields;
     // The built-in text assets with their resource keys.
     std::vector<std::pair<std::string, TextAsset*>> texts;
+    // The textures scripts load as resources, with their keys (the story's pictures).
+    std::vector<std::pair<std::string, Texture2D*>> textures;
     // A game build's text table, which the variant record names (null otherwise).
     TextAsset* gameTexts = nullptr;
     // Instance ID and local ID in the shared assets of what the first scene refers to.
@@ -2201,14 +2203,14 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
-                              "DemoUiButton", "DemoUiScroll", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
+                              "DemoUiButton", "DemoUiScroll", "DemoUiReveal", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
                               "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
                                 std::string(name) == "DemoMeshQuad" || std::string(name) == "DemoUiPanel" ||
                                 std::string(name) == "DemoUiLabels" || std::string(name) == "DemoUiButton" ||
-                                 std::string(name) == "DemoUiScroll" ||
+                                 std::string(name) == "DemoUiScroll" || std::string(name) == "DemoUiReveal" ||
                                  std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads" ||
                                  std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
                                  std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere" ||
@@ -2298,6 +2300,23 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     {
         addText(DataFolderGameTexts::kAssetName, DataFolderGameTexts::Csv());
         save.gameTexts = save.texts.back().second;
+        using S = DataFolderPlayFieldScreens;
+        for (int page = 0; page < 2 && Object::FindClassRecord(kClassTexture2D) != nullptr; ++page)
+        {
+            auto* texture =
+                static_cast<Texture2D*>(Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+            if (texture == nullptr)
+                break;
+            texture->SetObjectName(S::kStoryPictures[page]);
+            texture->ResetFormatAndSize(S::kStoryPictureTexelsWide, S::kStoryPictureTexelsHigh, kTexFormatRGBA32, 0, 1, 0);
+            texture->SetFilterMode(TextureSettings::kFilterNearest);
+            texture->SetWrapMode(TextureSettings::kWrapClamp);
+            if (uint8_t* texels = texture->GetRawImageData())
+                for (int j = 0; j < S::kStoryPictureTexelsHigh; ++j)
+                    for (int i = 0; i < S::kStoryPictureTexelsWide; ++i)
+                        S::StoryPictureTexel(page, i, j, texels + ((size_t)j * S::kStoryPictureTexelsWide + i) * 4);
+            save.textures.emplace_back(std::string("story/") + S::kStoryPictures[page], texture);
+        }
     }
     return true;
 }
@@ -2526,6 +2545,62 @@ void AddDemoUiScroll(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
     AddWithFields(writer, localID, *host, {{builder, &fields}});
 }
 
+// "UI Reveal" below the UI root (DataFolderUiReveal): DemoUiReveal builds the
+// swept and strip sprites over the atlas material stored under materialID,
+// the repeated tile, the odd-sized picture and their backdrop.
+void AddDemoUiReveal(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& root, const SaveObjects& save,
+                     int64_t materialID)
+{
+    MonoScript* script = ScriptNamed(save, "DemoUiReveal");
+    if (script == nullptr)
+        return;
+    using R = DataFolderUiReveal;
+    Qorta::GameObject* host = NewDemoUiHost("UI Reveal", root);
+    MonoBehaviour* builder = AddScript(*host, *script);
+    auto colours = [](int width, int height, void (*texel)(int, int, uint8_t*)) {
+        std::vector<int32_t> out;
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i)
+            {
+                uint8_t rgba[4];
+                texel(i, j, rgba);
+                out.insert(out.end(), {rgba[0], rgba[1], rgba[2]});
+            }
+        return out;
+    };
+    uint8_t backdrop[4];
+    R::BackdropColour(backdrop);
+    // DemoUiReveal: atlasMaterial, spriteRecord, sweepPosition, sweepAmount,
+    // stripPosition, stripAmount, spriteSize, backdropRect, backdropColour,
+    // tilePosition, tileWidth, tileHeight, tileTexels, tileColours,
+    // picturePosition, pictureWidth, pictureHeight, pictureTexelsWide,
+    // pictureTexelsHigh, pictureColours.
+    const std::string fields =
+        ScriptFieldBytes()
+            .Reference(0, (int32_t)materialID)
+            .Ints({R::kCellX, R::kCellY, R::kCellTexels, R::kCellTexels})
+            .Vector(R::SweepPosition())
+            .Float(R::kSweepAmount)
+            .Vector(R::StripPosition())
+            .Float(R::kStripAmount)
+            .Int(R::kSpriteSize)
+            .Ints({R::kBackdropX0, R::kBackdropY0, R::kBackdropX1, R::kBackdropY1})
+            .Ints({backdrop[0], backdrop[1], backdrop[2]})
+            .Vector(R::TilePosition())
+            .Int(R::kTileWidth)
+            .Int(R::kTileHeight)
+            .Int(R::kTileTexels)
+            .Ints(colours(R::kTileTexels, R::kTileTexels, R::TileTexel))
+            .Vector(R::PicturePosition())
+            .Int(R::kPictureWidth)
+            .Int(R::kPictureHeight)
+            .Int(R::kPictureTexelsWide)
+            .Int(R::kPictureTexelsHigh)
+            .Ints(colours(R::kPictureTexelsWide, R::kPictureTexelsHigh, R::PictureTexel))
+            .Bytes();
+    AddWithFields(writer, localID, *host, {{builder, &fields}});
+}
+
 // "UI Lists" below the UI root (DataFolderUiLists): DemoUiLists builds the
 // grid, the table of labels and the radio toggles over the atlas material
 // stored under materialID.
@@ -2723,6 +2798,7 @@ void AddDemoUiPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<
     }
     AddDemoUiButton(writer, localID, *root, save, materialID);
     AddDemoUiScroll(writer, localID, *root, save, materialID);
+    AddDemoUiReveal(writer, localID, *root, save, materialID);
     AddDemoUiLists(writer, localID, *root, save, materialID);
     roots.push_back(root);
     AddWithFields(writer, localID, *root, {{screenRoot, &rootFields}, {builder, &builderFields}});
@@ -3032,8 +3108,8 @@ PlayFieldAtlas MakePlayFieldAtlas(Shader* kitShader)
     atlas.texture->ResetFormatAndSize(F::kAtlasWidth, F::kAtlasHeight, kTexFormatRGBA32, 0, 1, 0);
     atlas.texture->SetFilterMode(TextureSettings::kFilterNearest);
     atlas.texture->SetWrapMode(TextureSettings::kWrapClamp);
-    // Cell look * (kStates + 1) + state, row by row from the top; the
-    // texture's first row is its bottom. The screens' sprites follow below.
+    // Cells by look, state and frame (CellSprite), row by row from the top;
+    // the texture's first row is its bottom. The screens' sprites follow below.
     using S = DataFolderPlayFieldScreens;
     const int screenSprites = (int)S::SpriteNames().size();
     if (uint8_t* texels = atlas.texture->GetRawImageData())
@@ -3046,8 +3122,12 @@ PlayFieldAtlas MakePlayFieldAtlas(Shader* kitShader)
                 if (fromTop < F::kCreatureRows * F::kCell)
                 {
                     const int cell = (fromTop / F::kCell) * F::kCellsPerRow + i / F::kCell;
-                    if (cell < F::kLooks * (F::kStates + 1))
-                        F::Colour(cell / (F::kStates + 1), cell % (F::kStates + 1), t);
+                    if (cell < F::kCreatureCells)
+                    {
+                        int look, state, frame;
+                        F::CellSprite(cell, look, state, frame);
+                        F::FrameColour(look, state, frame, t);
+                    }
                     continue;
                 }
                 const int y = fromTop - F::kCreatureRows * F::kCell;
@@ -3151,6 +3231,20 @@ std::string SpriteWidgetFields(bool colliderFollowsSize, const ColorRGBAf& colou
     return sprite.Bytes();
 }
 
+// UITextureWidget: the widget's fields, the textured widget's (one quad,
+// full turn, amount 1, not reversed, no mirror, the five region modes
+// stretched), assignedTexture, assignedMaterial, assignedShader (none: the
+// game gives it its picture or icon), sourceRect (the whole texture),
+// borderWidths (none).
+std::string TextureWidgetFields(int width, int height, int depth)
+{
+    ScriptFieldBytes widget;
+    WidgetFields(widget, false, depth, width, height).Int(0).Int(4).Float(1.0f).Bool(false).Int(0);
+    widget.Int(1).Int(1).Int(1).Int(1).Int(1).Reference(0, 0).Reference(0, 0).Reference(0, 0);
+    widget.Float(0.0f).Float(0.0f).Float(1.0f).Float(1.0f).Float(0.0f).Float(0.0f).Float(0.0f).Float(0.0f);
+    return widget.Bytes();
+}
+
 // A screen widget's sprite in the atlas (its local ID in this scene), at its
 // size, depth and alpha.
 std::string SpriteWidgetFields(const DataFolderPlayFieldScreens::Widget& widget, int32_t atlas)
@@ -3249,7 +3343,12 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         b.Fields(widget, [=] { return TextWidgetFields(fontFile, text, S::kLabelSize, S::kLabelDepth); });
         return widget;
     };
-    auto marker = [&](Qorta::GameObject* gameObject) { return b.script(gameObject, "MarkerBehaviour"); };
+    // A texture widget of the size that shows nothing until the game gives it a texture.
+    auto textureWidget = [&](Qorta::GameObject* gameObject, int width, int height, int depth = 2) {
+        MonoBehaviour* widget = b.script(gameObject, "UITextureWidget");
+        b.Fields(widget, [=] { return TextureWidgetFields(width, height, depth); });
+        return widget;
+    };
     // A label that shows the text table's text for its key (its stored text).
     auto localised = [&](Qorta::GameObject* gameObject, const std::string& key) {
         MonoBehaviour* widget = label(gameObject, key);
@@ -3471,7 +3570,9 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         Qorta::GameObject* gameObject = atOrigin(name, parent);
         AddTapBox(*gameObject, S::kCardSize, S::kCardSize);
         sprite(gameObject, "Card Face");
-        MonoBehaviour* icon = marker(gameObject);
+        // The icon lies over the face; it shows nothing until the card has its picture.
+        MonoBehaviour* icon = textureWidget(atOrigin((std::string(name) + " Icon").c_str(), gameObject), int(S::kCardSize),
+                                            int(S::kCardSize), 4);
         const S::Widget& badgeLook = S::WidgetOf("Card Badge");
         Qorta::GameObject* badgeObject = at(b.make((std::string(name) + " Badge").c_str(), gameObject), badgeLook.x, badgeLook.y);
         MonoBehaviour* badge = sprite(badgeObject, "Card Badge");
@@ -3479,8 +3580,8 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         b.Fields(busy, [] { return ScriptFieldBytes().Bool(false).Bytes(); });
         MonoBehaviour* behaviour = b.script(gameObject, "PromoAppCard");
         // PromoAppCard: unit (categoryKey, urlScheme, storeUrl, iconUrl,
-        // largeIconUrl, type), owner, materialTemplate, iconWidget (a texture
-        // widget's stand-in), installedBadge, busyIndicator, ownsMaterial.
+        // largeIconUrl, type), owner, materialTemplate, iconWidget,
+        // installedBadge, busyIndicator, ownsMaterial.
         b.Fields(behaviour, [=, &b] {
             return ScriptFieldBytes().Text("").Text("").Text("").Text("").Text("").Int(0).Reference(0, b.ref(promo))
                 .Reference(materialFile, atlasMaterial).Reference(0, b.ref(icon)).Reference(0, b.ref(badge))
@@ -3564,7 +3665,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     });
 
     // The introduction: two pages, each in a layout of its own (text, button
-    // label, picture stand-in), and the tap area that turns them.
+    // label, picture), and the tap area that turns them.
     if (options.introduction)
     {
         Qorta::GameObject* storiesObject = b.make("Stories", screens);
@@ -3580,7 +3681,9 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
             Layout& layout = layouts[i];
             layout.root = hidden(b.make(S::kStoryPages[i], storiesObject));
             sprite(layout.root);
-            layout.picture = marker(b.make(("Story Picture " + n).c_str(), layout.root));
+            layout.picture = textureWidget(at(b.make(("Story Picture " + n).c_str(), layout.root), S::StoryPictureAt().x,
+                                              S::StoryPictureAt().y),
+                                           S::kStoryPictureWidth, S::kStoryPictureHeight);
             layout.text = label(at(b.make(("Story Text " + n).c_str(), layout.root), 0.0f, 40.0f), "");
             layout.button = label(at(b.make(("Story Button " + n).c_str(), layout.root), 0.0f, -60.0f), "");
         }
@@ -3602,7 +3705,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
                     .Reference(0, b.ref(layouts[i].picture)).Reference(0, b.ref(layouts[i].root)).Int(i + 1);
             bytes.Int(1).Int(2);
             for (int i = 0; i < 2; ++i)
-                bytes.Text("").Text(S::kStoryTextKeys[i]).Int(i + 1);
+                bytes.Text(S::kStoryPictures[i]).Text(S::kStoryTextKeys[i]).Int(i + 1);
             bytes.Int(1).Bool(true).Bool(false);
             bytes.Int(0).Int(0).Int(0).Bool(false).Bool(false).Reference(0, 0).Reference(0, 0).Reference(0, 0)
                 .Reference(0, 0).Int(0);
@@ -3672,6 +3775,8 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
     {
         Qorta::GameObject* object;
         MonoBehaviour *sprite, *tween, *behaviour, *relay;
+        // Shows the state's frames in turn; the creature sets its prefix and rate.
+        MonoBehaviour* flipbook = nullptr;
         // The catcher's: from its silhouette back to its lit colour.
         MonoBehaviour* reveal = nullptr;
     };
@@ -3682,6 +3787,7 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
         const std::string name = catcher ? std::string("Catcher") : "Creature " + std::to_string(n + 1);
         Creature c{make(name.c_str(), field), nullptr, nullptr, nullptr, nullptr};
         c.sprite = script(c.object, "UISpriteWidget");
+        c.flipbook = script(c.object, "UISpriteFlipbook");
         c.tween = script(c.object, "UIPositionTween");
         // A tween plays once enabled: the creature starts its moves itself.
         c.tween->SetEnabledStored(false);
@@ -3797,14 +3903,23 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
                                          .Float(0.0f).Float(1.0f).Bool(false).Int(0)
                                          .Vector(Vector3f(0, 0, 0)).Vector(Vector3f(0, 0, 0)).Bool(false)
                                          .Bytes());
-        // CreaturesResponseController: animation (the flipbook, not yet),
+        // UISpriteFlipbook: mFramePrefix (set by the creature), targetSprite,
+        // mFrameRate, mRepeat, fitAfterChange (the creature keeps its size).
+        fields.emplace_back(c.flipbook, ScriptFieldBytes()
+                                            .Text("")
+                                            .Reference(0, ref(c.sprite))
+                                            .Int(30)
+                                            .Bool(true)
+                                            .Bool(false)
+                                            .Bytes());
+        // CreaturesResponseController: animation (the flipbook),
         // sprite, moveTween, stageLooks (stage s in look s - 1), spritePrefix,
         // the reveal tweens, atlases (one a look, all the field's atlas),
         // alternateAtlases, role, lookIndex, state, wanderMin, wanderMax,
         // canRoam, caughtTimeout, approachDuration, busy, fastMode,
         // fastFactor, fastDuration, litColor, shadowColor, artFacesRight.
         ScriptFieldBytes behaviour;
-        behaviour.Reference(0, 0).Reference(0, ref(c.sprite)).Reference(0, ref(c.tween)).Int(F::kLooks);
+        behaviour.Reference(0, ref(c.flipbook)).Reference(0, ref(c.sprite)).Reference(0, ref(c.tween)).Int(F::kLooks);
         const int kind = options.mixedLooks ? int(n % F::kLooks) : 0;
         for (int stage = 0; stage < F::kLooks; ++stage)
             behaviour.Bool(false).Int((std::max(0, stage - 1) + kind) % F::kLooks);
@@ -3839,11 +3954,13 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
         ScriptFieldBytes bytes;
         using S = DataFolderPlayFieldScreens;
         const std::vector<std::string>& screenSprites = S::SpriteNames();
-        bytes.Reference(materialFile, atlasMaterial).Int(F::kLooks * (F::kStates + 1) + (int32_t)screenSprites.size());
+        bytes.Reference(materialFile, atlasMaterial).Int(F::kCreatureCells + (int32_t)screenSprites.size());
         const int inset = (F::kCell - F::kSpriteSize) / 2;
-        for (int cell = 0; cell < F::kLooks * (F::kStates + 1); ++cell)
+        for (int cell = 0; cell < F::kCreatureCells; ++cell)
         {
-            bytes.Text(F::SpriteName(cell / (F::kStates + 1), cell % (F::kStates + 1)))
+            int look, state, frame;
+            F::CellSprite(cell, look, state, frame);
+            bytes.Text(F::FrameName(look, state, frame))
                 .Int(cell % F::kCellsPerRow * F::kCell + inset)
                 .Int(cell / F::kCellsPerRow * F::kCell + inset)
                 .Int(F::kSpriteSize)
@@ -4121,6 +4238,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             shared.AddObject(++sharedID, *text.second);
             save.sharedIDs.emplace_back(text.second->GetInstanceID(), sharedID);
             managers.push_back(text.second);
+        }
+        for (const std::pair<std::string, Texture2D*>& texture : save.textures)
+        {
+            shared.AddObject(++sharedID, *texture.second);
+            save.sharedIDs.emplace_back(texture.second->GetInstanceID(), sharedID);
+            managers.push_back(texture.second);
         }
         sceneRoots.push_back(save.prefab);
         sceneRoots.push_back(save.legacy);
@@ -4404,6 +4527,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                         resources.AddResource(kStartupPrefabKey, save.prefab->GetInstanceID());
                         for (const std::pair<std::string, TextAsset*>& text : save.texts)
                             resources.AddResource(text.first.c_str(), text.second->GetInstanceID());
+                        for (const std::pair<std::string, Texture2D*>& texture : save.textures)
+                            resources.AddResource(texture.first.c_str(), texture.second->GetInstanceID());
                     }
                     writer.AddObject(++localID, *manager);
                     managers.push_back(manager);

@@ -9,6 +9,7 @@
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector3f.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -589,6 +590,56 @@ struct DataFolderUiScroll
     static constexpr int kValueTrackTexelX = 12, kValueFillTexelX = 14;
 };
 
+// The first scene's reveal and tiling widgets below "UI Root" (DemoUiReveal
+// builds them at start, in root points, one a pixel, in a panel of their
+// own): "UI Reveal", an opaque backdrop of BackdropColour() over
+// (kBackdropX0, kBackdropY0)..(kBackdropX1, kBackdropY1); two kSpriteSize
+// sprites of the panel demo's atlas cell (kCellX, kCellY from the top,
+// kCellTexels a side; DataFolderUiPanel::Texel), one swept open about its
+// centre to kSweepAmount (not reversed: from the top centre towards the
+// left), one revealed from the left to kStripAmount; a kTileWidth x
+// kTileHeight widget repeating a kTileTexels-square texture (TileTexel); and
+// a kPictureWidth x kPictureHeight widget of a generated kPictureTexelsWide x
+// kPictureTexelsHigh texture (PictureTexel), whose odd size leaves one
+// stretched texel off its right and top. Generated textures are sampled
+// nearest; texel (i, j) counts j from the bottom row.
+struct DataFolderUiReveal
+{
+    static constexpr int kBackdropX0 = -300, kBackdropY0 = -262, kBackdropX1 = 0, kBackdropY1 = -60;
+    static void BackdropColour(uint8_t rgba[4])
+    {
+        rgba[0] = 30;
+        rgba[1] = 34;
+        rgba[2] = 38;
+        rgba[3] = 255;
+    }
+    static constexpr int kCellX = 0, kCellY = 0, kCellTexels = 8;
+    static constexpr int kSpriteSize = 80;
+    static Vector3f SweepPosition() { return Vector3f(-250.0f, -110.0f, 0.0f); }
+    static constexpr float kSweepAmount = 0.375f;
+    static Vector3f StripPosition() { return Vector3f(-130.0f, -110.0f, 0.0f); }
+    static constexpr float kStripAmount = 0.25f;
+    static Vector3f TilePosition() { return Vector3f(-250.0f, -210.0f, 0.0f); }
+    static constexpr int kTileWidth = 40, kTileHeight = 20, kTileTexels = 4;
+    static void TileTexel(int i, int j, uint8_t rgba[4])
+    {
+        rgba[0] = uint8_t(220 - 40 * i);
+        rgba[1] = uint8_t(70 + 45 * j);
+        rgba[2] = uint8_t(100 + 25 * (i + j));
+        rgba[3] = 255;
+    }
+    static Vector3f PicturePosition() { return Vector3f(-130.0f, -210.0f, 0.0f); }
+    static constexpr int kPictureWidth = 50, kPictureHeight = 30;
+    static constexpr int kPictureTexelsWide = 5, kPictureTexelsHigh = 3;
+    static void PictureTexel(int i, int j, uint8_t rgba[4])
+    {
+        rgba[0] = uint8_t(60 + 40 * i);
+        rgba[1] = uint8_t(230 - 70 * j);
+        rgba[2] = uint8_t(90 + 30 * i + 20 * j);
+        rgba[3] = 255;
+    }
+};
+
 // The first scene's lists below "UI Root" (DemoUiLists builds them at start,
 // in root points, one a pixel): "UI Lists", an unclipped panel holding a
 // GridLayout at GridPosition() of kGridSprites square sprites of kSpriteSize
@@ -751,9 +802,15 @@ struct DataFolderPlayField
     static constexpr int kCell = 64;
     static constexpr int kCellsPerRow = 8;
     static constexpr int kAtlasWidth = 512;
+    // Each state has kFrames frames, which a flipbook on the creature shows in
+    // turn at the state's rate; the still picture has one. A look's cells
+    // are its states' frames in order, then its still picture.
+    static constexpr int kFrames = 2;
+    static constexpr int kCellsPerLook = kStates * kFrames + 1;
+    static constexpr int kCreatureCells = kLooks * kCellsPerLook;
     // The creatures' cells fill the upper kCreatureRows * kCell rows; the
     // screens' sprites (DataFolderPlayFieldScreens) sit below them.
-    static constexpr int kCreatureRows = 4;
+    static constexpr int kCreatureRows = (kCreatureCells + kCellsPerRow - 1) / kCellsPerRow;
     static constexpr int kAtlasHeight = 512;
     static constexpr const char* kStateSuffixes[kStates] = {"idle", "walk", "run", "held", "pop"};
     static Vector3f FieldMin() { return Vector3f(-150.0f, -250.0f, 0.0f); }
@@ -764,17 +821,30 @@ struct DataFolderPlayField
     static ColorRGBAf LitColour() { return ColorRGBAf(1.0f, 0.9f, 0.6f, 1.0f); }
     static ColorRGBAf ShadowColour() { return ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f); }
     static constexpr float kRevealSeconds = 0.5f;
-    // "meadow_2_walk_1"; the still picture "meadow_2_still".
-    static std::string SpriteName(int look, int state)
+    // "meadow_2_walk_1" (the first frame), "meadow_2_walk_2"; the still picture "meadow_2_still".
+    static std::string SpriteName(int look, int state) { return FrameName(look, state, 0); }
+    static std::string FrameName(int look, int state, int frame)
     {
         const std::string stem = std::string(DataFolderGameStartup::kCreaturePrefix) + "_" + std::to_string(look) + "_";
-        return state == kStill ? stem + "still" : stem + kStateSuffixes[state] + "_1";
+        return state == kStill ? stem + "still" : stem + kStateSuffixes[state] + "_" + std::to_string(frame + 1);
     }
-    static void Colour(int look, int state, uint8_t rgba[4])
+    // The cell's look, state and frame.
+    static void CellSprite(int cell, int& look, int& state, int& frame)
     {
-        rgba[0] = uint8_t(60 + 60 * look);
-        rgba[1] = uint8_t(30 + 45 * state);
-        rgba[2] = uint8_t(230 - 30 * state - 20 * look);
+        look = cell / kCellsPerLook;
+        const int at = cell % kCellsPerLook;
+        state = at / kFrames;
+        frame = state == kStill ? 0 : at % kFrames;
+    }
+    static void Colour(int look, int state, uint8_t rgba[4]) { FrameColour(look, state, 0, rgba); }
+    // A later frame is kFrameShade a channel lighter.
+    static constexpr int kFrameShade = 24;
+    static void FrameColour(int look, int state, int frame, uint8_t rgba[4])
+    {
+        const int shade = kFrameShade * frame;
+        rgba[0] = uint8_t(std::min(255, 60 + 60 * look + shade));
+        rgba[1] = uint8_t(std::min(255, 30 + 45 * state + shade));
+        rgba[2] = uint8_t(std::min(255, 230 - 30 * state - 20 * look + shade));
         rgba[3] = 255;
     }
 };
@@ -846,6 +916,22 @@ struct DataFolderPlayFieldScreens
     static constexpr int kLabelSize = 32;
     static constexpr const char* kStoryPages[2] = {"Story Page 1", "Story Page 2"};
     static constexpr const char* kStoryTextKeys[2] = {"Intro1", "Intro2"};
+    // Each page's picture: a texture of kStoryPictureTexelsWide x
+    // kStoryPictureTexelsHigh texels (StoryPictureTexel, sampled nearest) in
+    // the resources under "Story/" + kStoryPictures[page], shown by the
+    // layout's texture widget of kStoryPictureWidth x kStoryPictureHeight at
+    // StoryPictureAt() in the page, below its button's label.
+    static constexpr const char* kStoryPictures[2] = {"intro_1", "intro_2"};
+    static constexpr int kStoryPictureTexelsWide = 8, kStoryPictureTexelsHigh = 6;
+    static constexpr int kStoryPictureWidth = 80, kStoryPictureHeight = 48;
+    static Vector3f StoryPictureAt() { return Vector3f(0.0f, -104.0f, 0.0f); }
+    static void StoryPictureTexel(int page, int i, int j, uint8_t rgba[4])
+    {
+        rgba[0] = uint8_t(200 - 60 * page);
+        rgba[1] = uint8_t(40 + 25 * i);
+        rgba[2] = uint8_t(60 + 30 * j + 40 * page);
+        rgba[3] = 255;
+    }
     // The story's extra reading time on each page, after the text's own.
     static constexpr float kStoryReadSeconds = 0.5f;
     static Vector3f StoryTapPoint() { return Vector3f(0.0f, 320.0f, 0.0f); }

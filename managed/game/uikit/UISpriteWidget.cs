@@ -172,46 +172,11 @@ public partial class UISpriteWidget : TexturedWidget
         float x0, y0, x1, y1;
         LocalRectangle(out x0, out y0, out x1, out y1);
         UISpriteData s = ResolvedSprite();
-        ImageLayout kind = layout;
-        if (s != null && kind != ImageLayout.Repeat)
-        {
-            int padL = s.paddingLeft, padB = s.paddingBottom, padR = s.paddingRight, padT = s.paddingTop;
-            int w = padL + s.width + padR, h = padB + s.height + padT;
-            float sx = 1f, sy = 1f;
-            if (w > 0 && h > 0 && (kind == ImageLayout.SingleQuad || kind == ImageLayout.Reveal))
-            {
-                if ((h & 1) != 0)
-                    ++padT;
-                sx = (float)mWidth / w;
-                sy = (float)mHeight / h;
-                if ((w & 1) != 0)
-                    ++padR;
-            }
-            if (mMirror == MirrorMode.MirrorX || mMirror == MirrorMode.MirrorBoth)
-            {
-                x0 += padR * sx;
-                x1 -= padL * sx;
-            }
-            else
-            {
-                x0 += padL * sx;
-                x1 -= padR * sx;
-            }
-            if (mMirror == MirrorMode.MirrorY || mMirror == MirrorMode.MirrorBoth)
-            {
-                y0 += padT * sy;
-                y1 -= padB * sy;
-            }
-            else
-            {
-                y0 += padB * sy;
-                y1 -= padT * sy;
-            }
-        }
-        Vector4 br = mAtlas ? borderInsets * SourcePixelScale() : Vector4.zero;
-        float bw = br.x + br.z, bh = br.y + br.w;
-        return new Vector4(Mathf.Lerp(x0, x1 - bw, mDrawnPart.x), Mathf.Lerp(y0, y1 - bh, mDrawnPart.y),
-                           Mathf.Lerp(x0 + bw, x1, mDrawnPart.z), Mathf.Lerp(y0 + bh, y1, mDrawnPart.w));
+        if (s != null)
+            InsetByImage(ref x0, ref y0, ref x1, ref y1, s.paddingLeft + s.width + s.paddingRight,
+                         s.paddingBottom + s.height + s.paddingTop, s.paddingLeft, s.paddingBottom, s.paddingRight,
+                         s.paddingTop);
+        return DrawnPartWithin(x0, y0, x1, y1, mAtlas ? borderInsets * SourcePixelScale() : Vector4.zero);
     }
 
     // Sliced layouts also keep room for the trimmed margins.

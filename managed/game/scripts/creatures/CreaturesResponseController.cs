@@ -37,7 +37,7 @@ public class CreaturesResponseController : MonoBehaviour
     const float kWanderSecondsPerUnit = 0.05f;
     const float kDepthRange = 100f;
 
-    public new MonoBehaviour animation;
+    public new UISpriteFlipbook animation;
     public UISpriteWidget sprite;
     public UIPositionTween moveTween;
     public CreatureStageLook[] stageLooks;
@@ -240,20 +240,24 @@ public class CreaturesResponseController : MonoBehaviour
 
     public void OnFastModeEnded()
     {
-        if (state >= 0 && state < kBaseFrameRates.Length)
-            GameKitSlots.FlipbookRate(animation, kBaseFrameRates[state]);
+        if (animation != null && state >= 0 && state < kBaseFrameRates.Length)
+            animation.frameRate = kBaseFrameRates[state];
     }
 
     public void SetState(int s)
     {
-        GameKitSlots.FlipbookReset(animation);
+        if (animation != null)
+            animation.Restart();
         state = s;
         string suffix = "";
         if (s >= 0 && s < kStateSuffixes.Length)
         {
             suffix = kStateSuffixes[s];
-            GameKitSlots.FlipbookLoop(animation, kLoops[s]);
-            GameKitSlots.FlipbookRate(animation, fastMode ? kBaseFrameRates[s] * fastFactor : kBaseFrameRates[s]);
+            if (animation != null)
+            {
+                animation.repeat = kLoops[s];
+                animation.frameRate = fastMode ? kBaseFrameRates[s] * fastFactor : kBaseFrameRates[s];
+            }
             if (s == StateDash)
                 busy = true;
         }
@@ -263,7 +267,8 @@ public class CreaturesResponseController : MonoBehaviour
             sprite.spriteName = name + FirstFrameSuffix;
             sprite.SnapToPixels();
         }
-        GameKitSlots.FlipbookPrefix(animation, name);
+        if (animation != null)
+            animation.framePrefix = name;
     }
 
     public Vector3 RandomWanderPoint() { return RandomPointIn(wanderMin, wanderMax); }

@@ -8,7 +8,7 @@ public class LoopingAnimation : MonoBehaviour
     const int kFramesPerSecond = 2;
     const string kRestart = "Restart";
 
-    public new MonoBehaviour animation;
+    public new UISpriteFlipbook animation;
     public bool configured;
     public Object spinnerObject;
 
@@ -18,10 +18,12 @@ public class LoopingAnimation : MonoBehaviour
             return;
         configured = true;
         if (animation == null)
-            animation = GameKitSlots.FlipbookOf(gameObject);
-        GameKitSlots.FlipbookLoop(animation, true);
-        GameKitSlots.FlipbookRate(animation, kFramesPerSecond);
-        GameKitSlots.FlipbookPrefix(animation, kPrefix);
+            animation = GetComponent<UISpriteFlipbook>();
+        if (animation == null)
+            return;
+        animation.repeat = true;
+        animation.frameRate = kFramesPerSecond;
+        animation.framePrefix = kPrefix;
     }
 
     // The spinner the scene adds beside the animation goes with it.
@@ -50,8 +52,9 @@ public class LoopingAnimation : MonoBehaviour
 
     public void Restart()
     {
-        GameKitSlots.FlipbookReset(animation);
-        if (animation != null)
-            animation.enabled = true;
+        if (animation == null)
+            return;
+        animation.Restart();
+        animation.enabled = true;
     }
 }

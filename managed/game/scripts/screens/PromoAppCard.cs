@@ -8,7 +8,7 @@ public class PromoAppCard : MonoBehaviour
     public QVUnitData unit;
     public CrossPromoController owner;
     public Material materialTemplate;
-    public MonoBehaviour iconWidget;
+    public UITextureWidget iconWidget;
     public UIWidget installedBadge;
     public PromoBusyIndicator busyIndicator;
     public bool ownsMaterial;
@@ -27,7 +27,7 @@ public class PromoAppCard : MonoBehaviour
     // materials and icons.
     void ReleaseOwnedMaterial()
     {
-        Material material = GameKitSlots.TextureWidgetMaterial(iconWidget);
+        Material material = iconWidget != null ? iconWidget.material : null;
         if (material == null)
             return;
         Texture texture = material.mainTexture;
@@ -44,7 +44,8 @@ public class PromoAppCard : MonoBehaviour
             if (ownsMaterial)
                 ReleaseOwnedMaterial();
             Material copy = (Material)Instantiate(materialTemplate);
-            GameKitSlots.SetTextureWidgetMaterial(iconWidget, copy);
+            if (iconWidget != null)
+                iconWidget.material = copy;
             ownsMaterial = true;
         }
         if (installedBadge != null)
@@ -73,7 +74,7 @@ public class PromoAppCard : MonoBehaviour
     {
         if (iconWidget != null)
             iconWidget.enabled = true;
-        Material material = GameKitSlots.TextureWidgetMaterial(iconWidget);
+        Material material = iconWidget != null ? iconWidget.material : null;
         if (material != null)
             material.mainTexture = texture;
         if (installedBadge != null)

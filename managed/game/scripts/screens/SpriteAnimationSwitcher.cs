@@ -8,7 +8,7 @@ public class SpriteAnimationSwitcher : MonoBehaviour
     static readonly string[] kAnimationNames = { "creature_idle_", "creature_run_", "creature_hop_", "creature_wave_", "creature_spin_" };
     const string kFirstFrame = "0";
 
-    public new MonoBehaviour animation;
+    public new UISpriteFlipbook animation;
     public UISpriteWidget sprite;
 
     public static string AnimationName(int kind)
@@ -24,8 +24,10 @@ public class SpriteAnimationSwitcher : MonoBehaviour
             sprite.spriteName = name + kFirstFrame;
             sprite.SnapToPixels();
         }
-        Debug.Log("SpriteAnimationSwitcher: " + name + " loops: " + GameKitSlots.FlipbookLooping(animation));
-        GameKitSlots.FlipbookReset(animation);
-        GameKitSlots.FlipbookPrefix(animation, name);
+        Debug.Log("SpriteAnimationSwitcher: " + name + " loops: " + (animation != null && animation.repeat));
+        if (animation == null)
+            return;
+        animation.Restart();
+        animation.framePrefix = name;
     }
 }

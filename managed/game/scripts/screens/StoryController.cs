@@ -217,12 +217,12 @@ public class StoryController : MonoBehaviour
             if (animated)
             {
                 label.enabled = false;
-                MonoBehaviour typewriter = GameKitSlots.TypewriterOf(owner) ?? GameKitSlots.AddTypewriter(owner);
-                GameKitSlots.TypewriterRate(typewriter, CharsPerSecond());
+                TypewriterEffect typewriter = owner.GetComponent<TypewriterEffect>() ?? owner.AddComponent<TypewriterEffect>();
+                typewriter.revealRate = CharsPerSecond();
             }
             else
             {
-                MonoBehaviour typewriter = GameKitSlots.TypewriterOf(owner);
+                TypewriterEffect typewriter = owner.GetComponent<TypewriterEffect>();
                 if (typewriter != null)
                 {
                     typewriter.enabled = false;
@@ -234,7 +234,8 @@ public class StoryController : MonoBehaviour
         }
         string picture = page != null ? page.pictureName : null;
         Texture texture = string.IsNullOrEmpty(picture) ? null : Resources.Load(kPictureFolder + picture) as Texture;
-        GameKitSlots.SetTextureWidgetTexture(currentLayout.picture, texture);
+        if (currentLayout.picture != null)
+            currentLayout.picture.texture = texture;
         if (!animated && !readTimerPending)
         {
             readTimerPending = true;

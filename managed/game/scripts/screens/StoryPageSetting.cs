@@ -1,6 +1,5 @@
 // One page layout of the story screen: the text and button labels, the picture
-// (a texture widget, reached through the kit slots) and the root shown while a
-// page uses the layout.
+// (a texture widget) and the root shown while a page uses the layout.
 using System;
 using QortaEngine;
 
@@ -9,7 +8,7 @@ public class StoryPageSetting
 {
     public UITextWidget textLabel;
     public UITextWidget buttonLabel;
-    public MonoBehaviour picture;
+    public UITextureWidget picture;
     public GameObject root;
     public int id;
 }

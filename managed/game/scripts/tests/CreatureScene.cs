@@ -1,6 +1,6 @@
 // The play field built in code for the creature, spawner and catching tests:
 // a saved stage, creatures with a picture child, atlases by name, and the
-// flipbook and particle slots recorded. Everything made is destroyed after
+// particle slot recorded. Everything made is destroyed after
 // each test.
 using System;
 using System.Collections.Generic;
@@ -12,11 +12,6 @@ using Object = QortaEngine.Object;
 
 namespace GameScripts.Tests
 {
-    // Stands in for the kit's flipbook on a creature's picture.
-    public class FlipbookStandIn : MonoBehaviour
-    {
-    }
-
     public class CreatureScene
     {
         // The field box: 200 wide, 200 below the centre line and 50 above it.
@@ -27,8 +22,6 @@ namespace GameScripts.Tests
         protected SaveDataController save;
         protected UISpriteAtlas[] atlases;
         protected UISpriteAtlas[] alternates;
-        // What the flipbook slots were told, in order: "rate 3", "loop True", "prefix cat_1_walk_", "reset".
-        protected readonly List<string> flipbook = new List<string>();
         protected readonly List<Component> particlesPlayed = new List<Component>();
 
         [SetUp]
@@ -38,16 +31,11 @@ namespace GameScripts.Tests
             PlayerPrefs.DeleteAll();
             // Creatures read the variants another test's table left behind.
             VariantSettingsTable.Reset();
-            flipbook.Clear();
             particlesPlayed.Clear();
             save = Keep(new GameObject("save")).AddComponent<SaveDataController>();
             save.data = new PlayerSaveData();
             atlases = Atlases("atlas", 4);
             alternates = Atlases("alternate", 2);
-            GameKitSlots.flipbookRate = (book, rate) => flipbook.Add("rate " + rate);
-            GameKitSlots.flipbookLoop = (book, loop) => flipbook.Add("loop " + loop);
-            GameKitSlots.flipbookPrefix = (book, prefix) => flipbook.Add("prefix " + prefix);
-            GameKitSlots.flipbookReset = book => flipbook.Add("reset");
             GameKitSlots.particlePlay = particles => particlesPlayed.Add(particles);
         }
 
@@ -58,10 +46,6 @@ namespace GameScripts.Tests
                 if (made[i] != null)
                     Object.DestroyImmediate(made[i]);
             made.Clear();
-            GameKitSlots.flipbookRate = null;
-            GameKitSlots.flipbookLoop = null;
-            GameKitSlots.flipbookPrefix = null;
-            GameKitSlots.flipbookReset = null;
             GameKitSlots.particlePlay = null;
             // Pending delayed calls of destroyed behaviours go with them.
             TestEngine.Frames(1);
@@ -102,7 +86,7 @@ namespace GameScripts.Tests
             picture.transform.parent = go.transform;
             CreaturesResponseController creature = go.AddComponent<CreaturesResponseController>();
             creature.sprite = picture.AddComponent<UISpriteWidget>();
-            creature.animation = picture.AddComponent<FlipbookStandIn>();
+            creature.animation = picture.AddComponent<UISpriteFlipbook>();
             creature.moveTween = tween;
             creature.role = role;
             creature.canRoam = canRoam;

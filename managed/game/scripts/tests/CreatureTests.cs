@@ -52,12 +52,14 @@ namespace GameScripts.Tests
             foreach (bool fast in new[] { false, true })
             {
                 creature.fastMode = fast;
-                flipbook.Clear();
                 creature.SetState(state);
                 string name = "cat_1_" + suffix + "_";
                 Assert.AreEqual(name + "1", creature.sprite.spriteName);
-                CollectionAssert.AreEqual(new[] { "reset", "loop " + loop, "rate " + (fast ? rate * 5 : rate), "prefix " + name },
-                                          flipbook);
+                Assert.AreEqual(loop, creature.animation.repeat);
+                Assert.AreEqual(fast ? rate * 5 : rate, creature.animation.frameRate);
+                Assert.AreEqual(name, creature.animation.framePrefix);
+                Assert.IsTrue(creature.animation.IsRunning);
+                Assert.AreEqual(0, creature.animation.currentFrame);
                 Assert.AreEqual(state, creature.State);
                 Assert.AreEqual(state == 4, creature.Busy);
             }
@@ -69,9 +71,10 @@ namespace GameScripts.Tests
             CreaturesResponseController creature = StillCreature(0, Vector3.zero);
             creature.fastMode = true;
             creature.SetState(1);
-            flipbook.Clear();
+            Assert.AreEqual(15, creature.animation.frameRate);
             RaiseStatic(typeof(BonusModeController), "BonusEnded");
-            CollectionAssert.AreEqual(new[] { "rate 3" }, flipbook);
+            Assert.AreEqual(3, creature.animation.frameRate);
+            Assert.AreEqual("cat_1_walk_", creature.animation.framePrefix);
             Assert.AreEqual(1, creature.State);
             Assert.AreEqual("cat_1_walk_1", creature.sprite.spriteName);
         }

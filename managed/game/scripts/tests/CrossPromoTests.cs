@@ -47,8 +47,6 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             TestEngine.ClearResources();
             GameDataTests.BuiltIn(new GameData());
             UtilityKitBinding.Clear();
-            GameKitSlots.textureWidgetMaterial = widget => ((TextureWidgetProbe)widget).material;
-            GameKitSlots.setTextureWidgetMaterial = (widget, material) => ((TextureWidgetProbe)widget).material = material;
             CrossPromoController.Opened += OnOpened;
             CrossPromoController.Hidden += OnHidden;
             CrossPromoController.Closing += OnClosing;
@@ -72,8 +70,6 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             CrossPromoController.Closing -= OnClosing;
             CrossPromoController.Collapsed -= OnCollapsed;
             CrossPromoController.Expanded -= OnExpanded;
-            GameKitSlots.textureWidgetMaterial = null;
-            GameKitSlots.setTextureWidgetMaterial = null;
             TestEngine.SetReachabilityFlags(2);
             TestEngine.UseNetworkDownloads(false);
             foreach (PromoCategoryButton tab in QortaEngine.Object.FindObjectsOfType(typeof(PromoCategoryButton)))
@@ -143,7 +139,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             PromoAppCard card = go.AddComponent<PromoAppCard>();
             card.owner = m_Panel;
             card.materialTemplate = m_Template;
-            card.iconWidget = go.AddComponent<TextureWidgetProbe>();
+            card.iconWidget = go.AddComponent<UITextureWidget>();
             card.installedBadge = Make(name + " badge", go.transform).AddComponent<UIWidget>();
             card.busyIndicator = go.AddComponent<PromoBusyIndicator>();
             return card;
@@ -587,7 +583,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             TestEngine.UseNetworkDownloads(true);
             UtilityKitBinding.openableSchemes.Add("listed0");
             PromoAppCard card = m_Panel.gridCards[0];
-            TextureWidgetProbe widget = (TextureWidgetProbe)card.iconWidget;
+            UITextureWidget widget = card.iconWidget;
             QVUnitData foreign = Unit("grid", QVType.Listed, "listed0");
             foreign.iconUrl = foreign.largeIconUrl = "http://example.com/icon.png";
             using (LogRecord log = new LogRecord())
@@ -624,7 +620,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
         public void CardsReleaseTheirOwnMaterialOnly()
         {
             PromoAppCard card = m_Panel.featuredCards[0];
-            TextureWidgetProbe widget = (TextureWidgetProbe)card.iconWidget;
+            UITextureWidget widget = card.iconWidget;
             card.gameObject.SetActive(true);
             card.Show(Unit("strip", QVType.Featured, "a"));
             Material first = widget.material;
@@ -646,11 +642,6 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.Throws<ArgumentException>(() => TestEngine.AddScript<CrossPromoController>("second"));
             Assert.AreSame(m_Panel, CrossPromoController.Instance);
         }
-    }
-
-    public class TextureWidgetProbe : MonoBehaviour
-    {
-        public Material material;
     }
 }
 

@@ -11,12 +11,6 @@ using Object = QortaEngine.Object;
 
 namespace GameScripts.Tests
 {
-    // Stands in for the kit's sprite flipbook; the slots write into it.
-    public class FlipbookProbe : MonoBehaviour
-    {
-        public List<string> calls = new List<string>();
-    }
-
     [TestFixture]
     public class SmallComponentsTests
     {
@@ -27,11 +21,6 @@ namespace GameScripts.Tests
         {
             ScriptTestSetUp.UseTestSettings();
             UtilityKitBinding.Clear();
-            GameKitSlots.flipbookOf = go => go.GetComponent<FlipbookProbe>();
-            GameKitSlots.flipbookReset = f => Calls(f).Add("reset");
-            GameKitSlots.flipbookPrefix = (f, p) => Calls(f).Add("prefix " + p);
-            GameKitSlots.flipbookRate = (f, r) => Calls(f).Add("rate " + r);
-            GameKitSlots.flipbookLoop = (f, l) => Calls(f).Add("loop " + l);
         }
 
         [TearDown]
@@ -41,14 +30,7 @@ namespace GameScripts.Tests
                 if (go != null)
                     Object.DestroyImmediate(go);
             made.Clear();
-            GameKitSlots.flipbookOf = null;
-            GameKitSlots.flipbookReset = null;
-            GameKitSlots.flipbookPrefix = null;
-            GameKitSlots.flipbookRate = null;
-            GameKitSlots.flipbookLoop = null;
         }
-
-        static List<string> Calls(MonoBehaviour flipbook) { return ((FlipbookProbe)flipbook).calls; }
 
         GameObject Made(string name, bool active = true)
         {
@@ -253,28 +235,33 @@ namespace GameScripts.Tests
         {
             GameObject go = Made("creature");
             SpriteAnimationSwitcher switcher = go.AddComponent<SpriteAnimationSwitcher>();
-            switcher.animation = go.AddComponent<FlipbookProbe>();
             switcher.sprite = go.AddComponent<UISpriteWidget>();
+            switcher.animation = go.AddComponent<UISpriteFlipbook>();
+            switcher.animation.framePrefix = "before_";
             SpriteAnimationButton button = go.AddComponent<SpriteAnimationButton>();
             button.switcher = switcher;
             button.kind = kind;
             button.OnUiClick();
             Assert.AreEqual(name + "0", switcher.sprite.spriteName);
-            CollectionAssert.AreEqual(new[] { "reset", "prefix " + name }, Calls(switcher.animation));
+            Assert.AreEqual(name, switcher.animation.framePrefix);
+            Assert.IsTrue(switcher.animation.IsRunning);
         }
 
         [Test]
         public void TheLoopingAnimationStopsWhilePausedAndRestartsAfterResuming()
         {
             GameObject go = Made("loading");
-            FlipbookProbe flipbook = go.AddComponent<FlipbookProbe>();
+            go.AddComponent<UISpriteWidget>();
+            UISpriteFlipbook flipbook = go.AddComponent<UISpriteFlipbook>();
+            flipbook.repeat = false;
             go.AddComponent<Spinner>();
             LoopingAnimation looping = go.AddComponent<LoopingAnimation>();
             looping.spinnerObject = go;
             TestEngine.Frames(1);
             Assert.AreSame(flipbook, looping.animation);
-            CollectionAssert.AreEqual(new[] { "loop True", "rate 2", "prefix loading_animation" }, flipbook.calls);
-            flipbook.calls.Clear();
+            Assert.IsTrue(flipbook.repeat);
+            Assert.AreEqual(2, flipbook.frameRate);
+            Assert.AreEqual("loading_animation", flipbook.framePrefix);
 
             looping.OnApplicationPause(true);
             Assert.IsFalse(flipbook.enabled);
@@ -282,7 +269,7 @@ namespace GameScripts.Tests
             Assert.IsFalse(flipbook.enabled);
             Wait(0.2);
             Assert.IsTrue(flipbook.enabled);
-            CollectionAssert.AreEqual(new[] { "reset" }, flipbook.calls);
+            Assert.IsTrue(flipbook.IsRunning);
 
             looping.Remove();
             Assert.IsNull(go.GetComponent<Spinner>());

@@ -11,18 +11,6 @@ using Object = QortaEngine.Object;
 
 namespace GameScripts.Tests
 {
-    // Stands in for the kit's typewriter and texture widget.
-    public class StoryTypewriterProbe : MonoBehaviour
-    {
-        public int rate;
-    }
-
-    public class StoryPictureProbe : MonoBehaviour
-    {
-        public Texture shown;
-        public int fills;
-    }
-
     [TestFixture]
     public class StoryViewerTests
     {
@@ -44,10 +32,6 @@ namespace GameScripts.Tests
             texts["StoryEnd"] = "The end";
             texts["StoryEndAlt"] = "Play";
             TestTexts.Single("English", texts);
-            GameKitSlots.typewriterOf = go => go.GetComponent<StoryTypewriterProbe>();
-            GameKitSlots.addTypewriter = go => go.AddComponent<StoryTypewriterProbe>();
-            GameKitSlots.typewriterRate = (t, rate) => ((StoryTypewriterProbe)t).rate = rate;
-            GameKitSlots.setTextureWidgetTexture = (w, t) => { ((StoryPictureProbe)w).shown = t; ++((StoryPictureProbe)w).fills; };
             finished.Clear();
             StoryController.StoryFinished += Heard;
         }
@@ -62,10 +46,6 @@ namespace GameScripts.Tests
             made.Clear();
             controller = null;
             TestTexts.Restore();
-            GameKitSlots.typewriterOf = null;
-            GameKitSlots.addTypewriter = null;
-            GameKitSlots.typewriterRate = null;
-            GameKitSlots.setTextureWidgetTexture = null;
             PlayerPrefs.DeleteAll();
         }
 
@@ -92,7 +72,7 @@ namespace GameScripts.Tests
             layout.textLabel = text.AddComponent<UITextWidget>();
             layout.buttonLabel = button.AddComponent<UITextWidget>();
             layout.buttonLabel.sourceText = "Own";
-            layout.picture = root.AddComponent<StoryPictureProbe>();
+            layout.picture = root.AddComponent<UITextureWidget>();
             root.SetActive(false);
             return layout;
         }
@@ -152,10 +132,8 @@ namespace GameScripts.Tests
             Assert.IsTrue(layout.root.activeSelf);
             Assert.AreEqual(Text120, layout.textLabel.sourceText);
             Assert.IsTrue(layout.textLabel.enabled);
-            Assert.AreEqual(rate, layout.textLabel.GetComponent<StoryTypewriterProbe>().rate);
-            StoryPictureProbe picture = (StoryPictureProbe)layout.picture;
-            Assert.AreEqual(1, picture.fills);
-            Assert.IsNull(picture.shown, "no picture resource");
+            Assert.AreEqual(rate, layout.textLabel.GetComponent<TypewriterEffect>().revealRate);
+            Assert.IsNull(layout.picture.texture, "no picture resource");
             Assert.IsFalse(layout.buttonLabel.enabled);
             Wait(seconds - 0.2);
             Assert.IsFalse(controller.buttonVisible);
@@ -172,7 +150,7 @@ namespace GameScripts.Tests
             StoryPageSetting layout = Shown(1);
             Wait(1);
             controller.OnTap();
-            Assert.IsNull(layout.textLabel.GetComponent<StoryTypewriterProbe>(), "the typewriter is gone");
+            Assert.IsNull(layout.textLabel.GetComponent<TypewriterEffect>(), "the typewriter is gone");
             Assert.AreEqual(Text120, layout.textLabel.sourceText);
             Assert.IsTrue(controller.readTimerPending);
             Wait(1);

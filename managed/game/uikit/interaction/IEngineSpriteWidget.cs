@@ -1,6 +1,6 @@
 // What a button needs of a widget that draws an engine sprite: the sprite
 // shown and the snap to its pixel size. The engine-sprite widget implements
-// it; until it does, buttons swap only atlas sprites.
+// it.
 using QortaEngine;
 
 public interface IEngineSpriteWidget

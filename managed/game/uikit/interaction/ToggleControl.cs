@@ -27,10 +27,6 @@ public class ToggleControl : InteractiveControlBase
     public static ToggleControl current;
     public static BetterList<ToggleControl> allToggles = new BetterList<ToggleControl>();
 
-    // Plays a legacy animation in a direction (1 forward, -1 backward) and, when
-    // asked, finishes it at once; filled by the kit's animation player.
-    public static Action<Animation, int, bool> playAnimation;
-
     const float FadeSeconds = 0.15f;
 
     // A switch's start: an older single target joins the list its inverse
@@ -176,7 +172,12 @@ public class ToggleControl : InteractiveControlBase
                 current = null;
             }
         }
-        if (checkAnimation != null && playAnimation != null)
-            playAnimation(checkAnimation, state ? 1 : -1, snapTransition);
+        if (checkAnimation != null)
+        {
+            AnimationRunner runner =
+                AnimationRunner.PlayOn(checkAnimation, state ? PlayDirection.Forward : PlayDirection.Reverse);
+            if (runner != null && snapTransition)
+                runner.JumpToEnd();
+        }
     }
 }

@@ -110,3 +110,24 @@ namespace UiKit.Tests
         protected static Vector3[] Vertices(BetterList<Vector3> list) { return list.ToArray(); }
     }
 }
+
+namespace UiKit.Tests
+{
+    // Kit objects with the uniform font ready and the text settings put back
+    // around each test.
+    public class UniformFontKit : KitObjects
+    {
+        protected UIFontAsset font;
+
+        [SetUp]
+        public void UniformFont()
+        {
+            TextTestFonts.ResetSettings();
+            font = Keep(new GameObject("Uniform")).AddComponent<UIFontAsset>();
+            font.glyphData = TextTestFonts.UniformTable();
+        }
+
+        [TearDown]
+        public void Settings() { TextTestFonts.ResetSettings(); }
+    }
+}

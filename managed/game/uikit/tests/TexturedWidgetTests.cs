@@ -34,9 +34,9 @@ namespace UiKit.Tests
             return w;
         }
 
-        static BetterList<Vector3> Positions = new BetterList<Vector3>();
-        static BetterList<Vector2> Uvs = new BetterList<Vector2>();
-        static BetterList<Color32> Colors = new BetterList<Color32>();
+        internal static BetterList<Vector3> Positions = new BetterList<Vector3>();
+        internal static BetterList<Vector2> Uvs = new BetterList<Vector2>();
+        internal static BetterList<Color32> Colors = new BetterList<Color32>();
 
         static void Build(TexturedWidget w)
         {
@@ -143,11 +143,7 @@ namespace UiKit.Tests
             CollectionAssert.AreEqual(Positions.ToArray(), sliced);
         }
 
-        // Layouts without their own geometry yet, and values outside the
-        // enumeration, append nothing but keep the rectangles.
-        [TestCase(ImageLayout.Reveal)]
-        [TestCase(ImageLayout.Repeat)]
-        [TestCase(ImageLayout.PerRegion)]
+        // A value outside the enumeration appends nothing but keeps the rectangles.
         [TestCase((ImageLayout)7)]
         public void LayoutsWithoutGeometryAppendNothing(ImageLayout layout)
         {

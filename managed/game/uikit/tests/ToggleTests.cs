@@ -118,5 +118,29 @@ namespace UiKit.Tests
             Assert.IsTrue(shownWhenOff.activeSelf);
             Assert.IsFalse(enabledWhenOn.enabled);
         }
+
+        // The check animation plays forward when switched on and backward when
+        // off, on real time, or finishes at once with a snapping toggle.
+        [TestCase(false, 0.5f, 0.5f)]
+        [TestCase(true, 1f, 0f)]
+        public void TheCheckAnimationPlaysInTheToggleDirection(bool snap, float onTime, float offTime)
+        {
+            ToggleControl t = Toggle("t", 0, false);
+            t.snapTransition = snap;
+            t.checkAnimation = Add<Animation>("check", t.transform);
+            var clip = new AnimationClip();
+            clip.SetCurve("", typeof(Transform), "localPosition.x", AnimationCurve.CreateLinear(0, 0, 1, 1));
+            t.checkAnimation.AddClip(clip, "check");
+            t.checkAnimation.clip = t.checkAnimation["check"].clip;
+            TestEngine.Frames(1);
+            Click(t);
+            Assert.AreEqual(1f, t.checkAnimation["check"].speed);
+            TestEngine.Frames(2, 0.25);
+            Assert.AreEqual(onTime, t.checkAnimation["check"].time, 1e-5f, "on");
+            Click(t);
+            Assert.AreEqual(-1f, t.checkAnimation["check"].speed);
+            TestEngine.Frames(1, 0.0);
+            Assert.AreEqual(offTime, t.checkAnimation["check"].time, 1e-5f, "off");
+        }
     }
 }
