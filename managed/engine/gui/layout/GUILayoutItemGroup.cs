@@ -1,0 +1,443 @@
+// A layout item that stacks its children vertically or horizontally: the
+// four layout steps (measure widths, place across, measure heights, place
+// down) carry all of the layout arithmetic, and the read index hands the
+// children's rectangles back to the later events of a frame.
+using System;
+using System.Collections.Generic;
+using System.Text;
+
+namespace QortaEngine
+{
+    internal class GUILayoutItemGroup : GUILayoutItem
+    {
+        public List<GUILayoutItem> items = new List<GUILayoutItem>();
+        public RectOffset ownMargin = new RectOffset();
+        public bool stacksVertically = true;
+        public bool resetOrigin;
+        public float gap;
+        public bool isWindowTop;
+        public int ownerWindowId = -1;
+        public int readIndex;
+        public int stretchWeightX = 100;
+        public int stretchWeightY = 100;
+        public bool absorbMarginsX;
+        public bool absorbMarginsY;
+        public float contentLeastWidth = 100f;
+        public float contentMostWidth = 100f;
+        public float contentLeastHeight = 100f;
+        public float contentMostHeight = 100f;
+
+        public GUILayoutItemGroup() : base(0f, 0f, 0f, 0f, GUIStyle.none) {}
+
+        public GUILayoutItemGroup(GUIStyle style, GUILayoutHint[] hints) : base(0f, 0f, 0f, 0f, style)
+        {
+            if (hints != null)
+                ApplyHints(hints);
+            CopyMargin(style.margin);
+        }
+
+        void CopyMargin(RectOffset margin)
+        {
+            ownMargin.left = margin.left;
+            ownMargin.right = margin.right;
+            ownMargin.top = margin.top;
+            ownMargin.bottom = margin.bottom;
+        }
+
+        public override RectOffset OuterMargin { get { return ownMargin; } }
+
+        public override void ApplyStyle(GUIStyle style)
+        {
+            base.ApplyStyle(style);
+            CopyMargin(style.margin);
+        }
+
+        public override void ApplyHints(GUILayoutHint[] hints)
+        {
+            if (hints == null)
+                return;
+            base.ApplyHints(hints);
+            foreach (GUILayoutHint hint in hints)
+            {
+                switch (hint.kind)
+                {
+                    case GUILayoutHintKind.ExactWidth:
+                    case GUILayoutHintKind.LeastWidth:
+                    case GUILayoutHintKind.MostWidth:
+                        absorbMarginsY = true;
+                        break;
+                    case GUILayoutHintKind.ExactHeight:
+                    case GUILayoutHintKind.LeastHeight:
+                    case GUILayoutHintKind.MostHeight:
+                        absorbMarginsX = true;
+                        break;
+                    case GUILayoutHintKind.ItemSpacing:
+                        gap = (int)hint.value;
+                        break;
+                }
+            }
+        }
+
+        public void Append(GUILayoutItem item) { items.Add(item); }
+
+        public void RewindCursor() { readIndex = 0; }
+
+        public GUILayoutItem TakeNext()
+        {
+            if (readIndex >= items.Count)
+                throw PastTheEnd();
+            return items[readIndex++];
+        }
+
+        public Rect PeekNextRect()
+        {
+            if (readIndex >= items.Count)
+                throw PastTheEnd();
+            return items[readIndex].placedRect;
+        }
+
+        ArgumentException PastTheEnd()
+        {
+            return new ArgumentException("Getting control " + readIndex + "'s position in a group with only " + items.Count +
+                                         " controls when doing " + Event.current.rawType +
+                                         ": the GUI code must make the same controls in every event of a frame.");
+        }
+
+        public Rect LastTakenRect()
+        {
+            if (readIndex == 0)
+            {
+                Debug.LogError("You cannot call GetLast immediately after beginning a group: no control has been taken yet.");
+                return placeholderRect;
+            }
+            if (readIndex > items.Count)
+            {
+                Debug.LogError("Getting control " + readIndex + "'s position in a group with only " + items.Count +
+                               " controls when doing " + Event.current.type);
+                return placeholderRect;
+            }
+            return items[readIndex - 1].placedRect;
+        }
+
+        static bool IsSpacer(GUILayoutItem item) { return ReferenceEquals(item.itemStyle, GUILayoutUtility.SpacerStyleObject); }
+
+        // Across the stacking axis: the widest child with its margins, less the
+        // smallest side margins, which the group passes on or pads with.
+        void MeasureAcross(bool widths, out int lead, out int trail, out int weight)
+        {
+            lead = trail = weight = 0;
+            bool first = true;
+            float least = 0f, most = 0f;
+            foreach (GUILayoutItem c in items)
+            {
+                if (widths)
+                    c.MeasureWidth();
+                else
+                    c.MeasureHeight();
+                RectOffset mg = c.OuterMargin;
+                if (!IsSpacer(c))
+                {
+                    int l = widths ? mg.left : mg.top, r = widths ? mg.right : mg.bottom;
+                    if (first)
+                    {
+                        lead = l;
+                        trail = r;
+                        first = false;
+                    }
+                    else
+                    {
+                        lead = Math.Min(lead, l);
+                        trail = Math.Min(trail, r);
+                    }
+                    if (widths)
+                    {
+                        least = Math.Max(c.leastWidth + mg.horizontal, least);
+                        most = Math.Max(c.mostWidth + mg.horizontal, most);
+                    }
+                    else
+                    {
+                        // Heights across a row take no margins.
+                        least = Math.Max(c.leastHeight, least);
+                        most = Math.Max(c.mostHeight, most);
+                    }
+                }
+                weight += widths ? c.growWidth : c.growHeight;
+            }
+            if (widths)
+            {
+                contentLeastWidth = least - (lead + trail);
+                contentMostWidth = most - (lead + trail);
+            }
+            else
+            {
+                contentLeastHeight = least;
+                contentMostHeight = most;
+            }
+        }
+
+        // Along the stacking axis: the sizes add up, neighbouring margins overlap
+        // and spacers add neither gap nor margin.
+        void MeasureAlong(bool widths, out int lead, out int trail, out int weight)
+        {
+            lead = trail = weight = 0;
+            int last = 0;
+            bool first = true;
+            float least = 0f, most = 0f;
+            foreach (GUILayoutItem c in items)
+            {
+                if (widths)
+                    c.MeasureWidth();
+                else
+                    c.MeasureHeight();
+                RectOffset mg = c.OuterMargin;
+                float cl = widths ? c.leastWidth : c.leastHeight, cm = widths ? c.mostWidth : c.mostHeight;
+                if (IsSpacer(c))
+                {
+                    least += cl;
+                    most += cm;
+                }
+                else
+                {
+                    int between = first ? 0 : Math.Max(last, widths ? mg.left : mg.top);
+                    first = false;
+                    least += cl + gap + between;
+                    most += cm + gap + between;
+                    last = widths ? mg.right : mg.bottom;
+                }
+                weight += widths ? c.growWidth : c.growHeight;
+            }
+            least -= gap;
+            most -= gap;
+            if (items.Count > 0)
+            {
+                RectOffset firstMargin = items[0].OuterMargin;
+                lead = widths ? firstMargin.left : firstMargin.top;
+                trail = last;
+            }
+            if (widths)
+            {
+                contentLeastWidth = least;
+                contentMostWidth = most;
+            }
+            else
+            {
+                contentLeastHeight = least;
+                contentMostHeight = most;
+            }
+        }
+
+        public override void MeasureWidth()
+        {
+            GUIStyle style = itemStyle;
+            if (items.Count == 0)
+            {
+                leastWidth = mostWidth = style.padding.horizontal;
+                return;
+            }
+            int lead, trail, weight;
+            if (stacksVertically)
+                MeasureAcross(true, out lead, out trail, out weight);
+            else
+                MeasureAlong(true, out lead, out trail, out weight);
+            stretchWeightX = weight;
+            float padLead = 0f, padTrail = 0f;
+            if (style != GUIStyle.none || absorbMarginsX)
+            {
+                padLead = Math.Max(style.padding.left, lead);
+                padTrail = Math.Max(style.padding.right, trail);
+            }
+            else
+            {
+                ownMargin.left = lead;
+                ownMargin.right = trail;
+            }
+            leastWidth = Math.Max(leastWidth, contentLeastWidth + padLead + padTrail);
+            if (mostWidth == 0f)
+            {
+                growWidth += stretchWeightX + (style.stretchWidth ? 1 : 0);
+                mostWidth = contentMostWidth + padLead + padTrail;
+            }
+            else
+            {
+                growWidth = 0;
+            }
+            mostWidth = Math.Max(mostWidth, leastWidth);
+            if (style.fixedWidth != 0f)
+            {
+                leastWidth = mostWidth = style.fixedWidth;
+                growWidth = 0;
+            }
+        }
+
+        public override void MeasureHeight()
+        {
+            GUIStyle style = itemStyle;
+            if (items.Count == 0)
+            {
+                leastHeight = mostHeight = style.padding.vertical;
+                return;
+            }
+            int lead, trail, weight;
+            if (stacksVertically)
+                MeasureAlong(false, out lead, out trail, out weight);
+            else
+                MeasureAcross(false, out lead, out trail, out weight);
+            stretchWeightY = weight;
+            float padLead = 0f, padTrail = 0f;
+            if (style != GUIStyle.none || absorbMarginsY)
+            {
+                padLead = Math.Max(style.padding.top, lead);
+                padTrail = Math.Max(style.padding.bottom, trail);
+            }
+            else
+            {
+                ownMargin.top = lead;
+                ownMargin.bottom = trail;
+            }
+            leastHeight = Math.Max(leastHeight, contentLeastHeight + padLead + padTrail);
+            if (mostHeight == 0f)
+            {
+                growHeight += stretchWeightY + (style.stretchHeight ? 1 : 0);
+                mostHeight = contentMostHeight + padLead + padTrail;
+            }
+            else
+            {
+                growHeight = 0;
+            }
+            mostHeight = Math.Max(mostHeight, leastHeight);
+            if (style.fixedHeight != 0f)
+            {
+                leastHeight = mostHeight = style.fixedHeight;
+                growHeight = 0;
+            }
+        }
+
+        static void Place(GUILayoutItem c, bool widths, float at, float size)
+        {
+            if (widths)
+                c.PlaceHorizontally(at, size);
+            else
+                c.PlaceVertically(at, size);
+        }
+
+        // Every child spans the group across the stacking axis: a stretching one
+        // fills it, another is held to its own range.
+        void PlaceAcross(bool widths, float at, float size)
+        {
+            GUIStyle style = itemStyle;
+            RectOffset padding = style.padding;
+            if (style != GUIStyle.none)
+            {
+                int padLead = widths ? padding.left : padding.top, padTrail = widths ? padding.right : padding.bottom;
+                foreach (GUILayoutItem c in items)
+                {
+                    RectOffset mg = c.OuterMargin;
+                    float l = Math.Max(widths ? mg.left : mg.top, padLead);
+                    float cs = size - Math.Max(widths ? mg.right : mg.bottom, padTrail) - l;
+                    PlaceClamped(c, widths, at + l, cs);
+                }
+                return;
+            }
+            RectOffset own = OuterMargin;
+            float at1 = at - (widths ? own.left : own.top);
+            float size1 = size + (widths ? own.horizontal : own.vertical);
+            foreach (GUILayoutItem c in items)
+            {
+                RectOffset mg = c.OuterMargin;
+                PlaceClamped(c, widths, at1 + (widths ? mg.left : mg.top), size1 - (widths ? mg.horizontal : mg.vertical));
+            }
+        }
+
+        static void PlaceClamped(GUILayoutItem c, bool widths, float at, float size)
+        {
+            bool grows = (widths ? c.growWidth : c.growHeight) != 0;
+            if (!grows)
+                size = widths ? Mathf.Clamp(size, c.leastWidth, c.mostWidth) : Mathf.Clamp(size, c.leastHeight, c.mostHeight);
+            Place(c, widths, at, size);
+        }
+
+        // Along the stacking axis: every child at the same fraction between its
+        // minimum and maximum, room beyond the maxima to the stretching children
+        // by weight, on whole points.
+        void PlaceAlong(bool widths, float at, float size)
+        {
+            GUIStyle style = itemStyle;
+            if (style != GUIStyle.none)
+            {
+                RectOffset padding = style.padding;
+                float padLead = widths ? padding.left : padding.top, padTrail = widths ? padding.right : padding.bottom;
+                if (items.Count > 0)
+                {
+                    RectOffset firstMargin = items[0].OuterMargin, lastMargin = items[items.Count - 1].OuterMargin;
+                    padLead = Math.Max(padLead, widths ? firstMargin.left : firstMargin.top);
+                    padTrail = Math.Max(padTrail, widths ? lastMargin.right : lastMargin.bottom);
+                }
+                at += padLead;
+                size -= padLead + padTrail;
+            }
+            float contentLeast = widths ? contentLeastWidth : contentLeastHeight;
+            float contentMost = widths ? contentMostWidth : contentMostHeight;
+            int weight = widths ? stretchWeightX : stretchWeightY;
+            float avail = size - gap * (items.Count - 1);
+            float t = 0f;
+            if (contentLeast != contentMost)
+                t = Mathf.Clamp((avail - contentLeast) / (contentMost - contentLeast), 0f, 1f);
+            float extraPerWeight = 0f;
+            if (avail > contentMost && weight > 0)
+                extraPerWeight = (avail - contentMost) / weight;
+            int last = 0;
+            bool first = true;
+            foreach (GUILayoutItem c in items)
+            {
+                float cs = widths ? Mathf.Lerp(c.leastWidth, c.mostWidth, t) + extraPerWeight * c.growWidth
+                                  : Mathf.Lerp(c.leastHeight, c.mostHeight, t) + extraPerWeight * c.growHeight;
+                if (!IsSpacer(c))
+                {
+                    RectOffset mg = c.OuterMargin;
+                    int lead = first ? 0 : (widths ? mg.left : mg.top);
+                    first = false;
+                    at += Math.Max(last, lead);
+                    last = widths ? mg.right : mg.bottom;
+                }
+                Place(c, widths, Mathf.Round(at), Mathf.Round(cs));
+                at += cs + gap;
+            }
+        }
+
+        public override void PlaceHorizontally(float x, float width)
+        {
+            base.PlaceHorizontally(x, width);
+            if (resetOrigin)
+                x = 0f;
+            if (stacksVertically)
+                PlaceAcross(true, x, width);
+            else
+                PlaceAlong(true, x, width);
+        }
+
+        public override void PlaceVertically(float y, float height)
+        {
+            base.PlaceVertically(y, height);
+            if (items.Count == 0)
+                return;
+            if (resetOrigin)
+                y = 0f;
+            if (stacksVertically)
+                PlaceAlong(false, y, height);
+            else
+                PlaceAcross(false, y, height);
+        }
+
+        public override string ToString()
+        {
+            var text = new StringBuilder();
+            text.Append(base.ToString()).Append(" content height ").Append(contentLeastHeight).Append(" {\n");
+            debugIndent += 4;
+            foreach (GUILayoutItem c in items)
+                text.Append(c.ToString()).Append("\n");
+            debugIndent -= 4;
+            text.Append(Indent()).Append("}");
+            return text.ToString();
+        }
+    }
+}
