@@ -11,6 +11,7 @@
 // and dynamic-font labels, glyph by glyph against FreeType's coverage; and
 // the UI root's push button under a scripted finger, held and released; and
 // the overlay canvas's three quads.
+#include "Classes/tests/GlyphCoverage.h"
 #include "Classes/tests/PlayerFrame.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
@@ -1438,6 +1439,54 @@ TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
     }
     ExpectFramePixel(before, wx + 115 + 4, wy + 52 + 4, kGuiToggleOff, "toggle off");
     ExpectFramePixel(after, wx + 115 + 4, wy + 52 + 4, kGuiToggleOn, "toggle on");
+
+    // The label "Immediate GUI" at (10, 24, 200, 24), white in the built-in
+    // font at its 16 pixels over the window's fill: each pixel's share of the
+    // way from the fill to white sums to FreeType's coverage of the text, within
+    // the blending's rounding and the glyphs' sub-pixel placement.
+    const double expected = CoverageSum("Immediate GUI", 16) / 255.0;
+    ASSERT_GT(expected, 0.0);
+    const float bg[3] = {kGuiWindowFill.r * 255, kGuiWindowFill.g * 255, kGuiWindowFill.b * 255};
+    double ink = 0;
+    for (int y = wy + 24; y < wy + 48; ++y)
+        for (int x = wx + 10; x < wx + 210; ++x)
+        {
+            const uint8_t* p = before.At(x, y);
+            ink += ((p[0] - bg[0]) + (p[1] - bg[1]) + (p[2] - bg[2])) / (3 * 255.0 - bg[0] - bg[1] - bg[2]);
+        }
+    EXPECT_NEAR(ink, expected, expected * 0.03) << "the label's ink";
+}
+
+// DemoGuiWindow's laid-out area at (340, 800, 200, 48): a row of two buttons,
+// each 50 to 80 wide with margins 4 all round. The row's content spans 104 to
+// 164 (the margins between them overlap to 4), the area's 200 is more than
+// the most, so both get 80 and sit at x 0 and 84, 32 high at the area's top.
+TEST_P(DemoFrameMesaTest, TheLaidOutButtonsSitWhereTheRowPlacesThem)
+{
+    Frame frame;
+    RenderDemoFrame({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), frame);
+    if (HasFatalFailure())
+        return;
+    const int ax = 340, ay = 800;
+    const ColorRGBAf frameColour(kGuiButtonFill.r * 0.5f, kGuiButtonFill.g * 0.5f, kGuiButtonFill.b * 0.5f, 1.0f);
+    for (const int left : {0, 84})
+    {
+        ExpectFramePixel(frame, ax + left + 3, ay + 4, kGuiButtonFill, "button face");
+        ExpectFramePixel(frame, ax + left + 76, ay + 28, kGuiButtonFill, "button face");
+        ExpectFramePixel(frame, ax + left, ay + 16, frameColour, "button's left frame");
+        ExpectFramePixel(frame, ax + left + 79, ay + 16, frameColour, "button's right frame");
+        ExpectFramePixel(frame, ax + left + 40, ay + 31, frameColour, "button's bottom frame");
+    }
+    // Between them, and below them, nothing of a button.
+    for (const int x : {ax + 82, ax + 40})
+    {
+        const int y = x == ax + 82 ? ay + 16 : ay + 36;
+        const uint8_t* p = frame.At(x, y);
+        EXPECT_GT(std::abs(int(p[0]) - int(std::lround(kGuiButtonFill.r * 255))) + std::abs(int(p[1]) - int(std::lround(kGuiButtonFill.g * 255))) +
+                      std::abs(int(p[2]) - int(std::lround(kGuiButtonFill.b * 255))),
+                  12)
+            << "no button at " << x << "," << y;
+    }
 }
 
 // With the demo's scripts, DemoPrimitiveSphere's sphere, made at start by
