@@ -106,9 +106,10 @@ const int64_t kNewSphereMeshLocalID = 10207;
 const int64_t kSoftSpotCookieLocalID = 10001;
 const int64_t kSpritesDefaultShaderLocalID = 10753;
 const int64_t kSpritesDefaultMaterialLocalID = 10754;
-// The immediate-mode GUI's shaders: blend (clip), clipped text, blit.
+// The immediate-mode GUI's shaders: blend (clip), clipped text, the GUI elements' texture, blit.
 const int64_t kGUITextureClipShaderLocalID = 9000;
 const int64_t kGUITextureClipTextShaderLocalID = 9001;
+const int64_t kGUITextureShaderLocalID = 9002;
 const int64_t kGUITextureBlitShaderLocalID = 9003;
 // The built-in font "Arial.ttf": DejaVu Sans's bytes under the name "Arial".
 const int64_t kFontMaterialLocalID = 10100;
@@ -4301,6 +4302,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         const std::pair<int64_t, std::string> guiShaders[] = {
             {kGUITextureClipShaderLocalID, GUITextureClipShaderText()},
             {kGUITextureClipTextShaderLocalID, GUITextureClipTextShaderText()},
+            {kGUITextureShaderLocalID, GUITextureShaderText()},
             {kGUITextureBlitShaderLocalID, GUITextureBlitShaderText()}};
         for (const auto& [guiID, guiText] : guiShaders)
             if (Shader* guiShader = NewShaderAsset(guiText))
