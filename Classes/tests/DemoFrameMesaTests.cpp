@@ -1457,6 +1457,47 @@ TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
     EXPECT_NEAR(ink, expected, expected * 0.03) << "the label's ink";
 }
 
+// The main camera's GUILayer draws DataFolderGUIElements' texture at its
+// pixel inset (x 24-143, y up 36-135: rows 1000-1099 from the top of 1136),
+// nine-sliced with borders 8 over a 32 x 32 texture whose 8-texel frame
+// therefore keeps 8 pixels on every side around the centre colour, and over
+// it the pixel-correct "Qorta", white in the built-in font at its 16 pixels:
+// the ink over the centre sums to FreeType's coverage of the text.
+TEST_P(DemoFrameMesaTest, TheGuiLayerDrawsTheNineSlicedTextureAndTheTextOverIt)
+{
+    using E = DataFolderGUIElements;
+    Frame frame;
+    RenderDemoFrame({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), frame);
+    if (HasFatalFailure())
+        return;
+    const int left = 24, right = 143, top = 1136 - 136, bottom = 1136 - 36 - 1;
+    const ColorRGBAf frameColour = E::FrameColour(), centre = E::CentreColour();
+    const int middleRow = (top + bottom) / 2 + 20;
+    ExpectFramePixel(frame, left, middleRow, frameColour, "left frame's outer column");
+    ExpectFramePixel(frame, left + 7, middleRow, frameColour, "left frame's inner column");
+    ExpectFramePixel(frame, left + 8, middleRow, centre, "centre beside the left frame");
+    ExpectFramePixel(frame, right - 7, middleRow, frameColour, "right frame's inner column");
+    ExpectFramePixel(frame, right - 8, middleRow, centre, "centre beside the right frame");
+    ExpectFramePixel(frame, left + 60, top + 7, frameColour, "top frame's inner row");
+    ExpectFramePixel(frame, left + 60, top + 8, centre, "centre below the top frame");
+    ExpectFramePixel(frame, left + 60, bottom - 7, frameColour, "bottom frame's inner row");
+    ExpectFramePixel(frame, left + 60, bottom - 8, centre, "centre above the bottom frame");
+    ExpectFramePixel(frame, right, bottom, frameColour, "the corner");
+
+    const double expected = CoverageSum(E::kText, 16) / 255.0;
+    ASSERT_GT(expected, 0.0);
+    // The texels hold the centre colour rounded to bytes.
+    const float bg[3] = {std::round(centre.r * 255), std::round(centre.g * 255), std::round(centre.b * 255)};
+    double ink = 0;
+    for (int y = top + 8; y <= bottom - 8; ++y)
+        for (int x = left + 8; x <= right - 8; ++x)
+        {
+            const uint8_t* p = frame.At(x, y);
+            ink += ((p[0] - bg[0]) + (p[1] - bg[1]) + (p[2] - bg[2])) / (3 * 255.0 - bg[0] - bg[1] - bg[2]);
+        }
+    EXPECT_NEAR(ink, expected, expected * 0.03) << "the text's ink over the texture's centre";
+}
+
 // DemoGuiWindow's laid-out area at (340, 800, 200, 48): a row of two buttons,
 // each 50 to 80 wide with margins 4 all round. The row's content spans 104 to
 // 164 (the margins between them overlap to 4), the area's 200 is more than

@@ -68,6 +68,9 @@
 #include "testing/GUIShaderText.h"
 #include "testing/UIShaderText.h"
 #include "runtime/gui/canvas/Canvas.h"
+#include "runtime/gui/elements/GUILayer.h"
+#include "runtime/gui/elements/GUIText.h"
+#include "runtime/gui/elements/GUITexture.h"
 #include "runtime/gui/canvas/CanvasGroup.h"
 #include "testing/UiKitShaderText.h"
 #include "testing/LightVolumeMeshes.h"
@@ -1083,6 +1086,9 @@ void AddSceneCamera(const std::vector<Qorta::GameObject*>& objects, int renderin
             camera->SetRenderingPath(renderingPath);
             camera->SetEnabledStored(true);
         }
+        // The screen-space GUI elements draw over the main camera's image.
+        if (Object::FindClassRecord(GUILayer::kClassID) != nullptr)
+            AddComponentsByNames(*gameObject, std::vector<const char*>{"GUILayer", nullptr}.data());
     }
 }
 
@@ -2273,6 +2279,54 @@ void AddDemoMouseTarget(SerializedFileWriter& writer, int64_t& localID, std::vec
     AddScript(*target, *script);
     roots.push_back(target);
     WriteGameObject(writer, localID, *target);
+}
+
+// The screen-space GUI elements (DataFolderGUIElements): a nine-sliced
+// texture and, in front of it, a pixel-correct text.
+void AddDemoGUIElements(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                        std::vector<Object*>& assets)
+{
+    using E = DataFolderGUIElements;
+    if (Object::FindClassRecord(GUITexture::kClassID) == nullptr || Object::FindClassRecord(GUIText::kClassID) == nullptr)
+        return;
+    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    if (texture == nullptr)
+        return;
+    texture->SetObjectName("GUI Texture");
+    texture->ResetFormatAndSize(E::kTexels, E::kTexels, kTexFormatRGBA32, 0, 1, 0);
+    for (int y = 0; y < E::kTexels; ++y)
+        for (int x = 0; x < E::kTexels; ++x)
+        {
+            const bool frame = x < E::kFrame || y < E::kFrame || x >= E::kTexels - E::kFrame || y >= E::kTexels - E::kFrame;
+            const ColorRGBAf c = frame ? E::FrameColour() : E::CentreColour();
+            uint8_t* texel = texture->GetRawImageData() + 4 * (y * E::kTexels + x);
+            texel[0] = (uint8_t)std::lround(c.r * 255);
+            texel[1] = (uint8_t)std::lround(c.g * 255);
+            texel[2] = (uint8_t)std::lround(c.b * 255);
+            texel[3] = 255;
+        }
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(1);
+    assets.push_back(texture);
+    writer.AddObject(++localID, *texture);
+
+    Qorta::GameObject* frame = NewGameObjectWithComponents("GUI Texture", "Transform", "GUITexture", nullptr);
+    frame->FindTransformComponent()->SetLocalScale(Vector3f(0, 0, 1));
+    auto* element = static_cast<GUITexture*>(frame->FindComponentExactClass(GUITexture::kClassID));
+    element->SetTexture(texture);
+    element->SetColor(ColorRGBAf(1, 1, 1, 1));
+    element->SetBorders(E::kFrame, E::kFrame, E::kFrame, E::kFrame);
+    element->SetPixelInset(Rectf(E::kTextureRect[0], E::kTextureRect[1], E::kTextureRect[2], E::kTextureRect[3]));
+    roots.push_back(frame);
+    WriteGameObject(writer, localID, *frame);
+
+    Qorta::GameObject* label = NewGameObjectWithComponents("GUI Text", "Transform", "GUIText", nullptr);
+    label->FindTransformComponent()->SetLocalPosition(Vector3f(0, 0, 1));
+    auto* text = static_cast<GUIText*>(label->FindComponentExactClass(GUIText::kClassID));
+    text->SetText(E::kText);
+    text->m_PixelOffset = Vector2f(E::kTextOffset[0], E::kTextOffset[1]);
+    roots.push_back(label);
+    WriteGameObject(writer, localID, *label);
 }
 
 // The immediate-mode window: "GUI Window" with DemoGuiWindow, which draws it from OnGUI.
@@ -4249,6 +4303,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoMouseTarget(writer, localID, sceneRoots, save);
         if (firstScene && save.tour != nullptr)
             AddDemoGuiWindow(writer, localID, sceneRoots, save);
+        if (demoScene)
+            AddDemoGUIElements(writer, localID, sceneRoots, managers);
         if (firstScene && game)
             AddGameStartup(writer, localID, sceneRoots, save, options, builtinFont ? resourcesFile : 0, firstSharedFile);
         if (demoScene)
