@@ -78,6 +78,10 @@ void GUIText::GetFontAndMaterial(Font*& font, Qorta::Material*& material)
         material = fallbackMaterial;
 }
 
+void GUIText::SetFont(Font* font) { m_Font = PPtr<Font>(font); }
+
+void GUIText::SetMaterial(Qorta::Material* material) { m_Material = PPtr<Qorta::Material>(material); }
+
 Font* GUIText::GetFont()
 {
     if (Font* font = m_Font.Resolve())

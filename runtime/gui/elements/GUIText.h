@@ -34,9 +34,9 @@ public:
     // (and logged) when the default font or its material is missing.
     void GetFontAndMaterial(Font*& font, Qorta::Material*& material);
     Font* GetFont();
-    void SetFont(Font* font) { m_Font = PPtr<Font>(font); }
+    void SetFont(Font* font);
     Qorta::Material* GetMaterial();
-    void SetMaterial(Qorta::Material* material) { m_Material = PPtr<Qorta::Material>(material); }
+    void SetMaterial(Qorta::Material* material);
 
     const EngineString& GetText() const { return m_Text; }
     void SetText(const EngineString& text) { m_Text = text; }
