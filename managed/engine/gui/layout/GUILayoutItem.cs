@@ -15,6 +15,9 @@ namespace QortaEngine
         public Rect placedRect = new Rect(0f, 0f, 0f, 0f);
         public int growWidth;
         public int growHeight;
+        // The outer margin's sides as the layout arithmetic reads them, kept
+        // with the style (or, for a group, set by its measuring).
+        internal int marginLeft, marginRight, marginTop, marginBottom;
 
         // Handed out where an item has no rectangle yet.
         internal static Rect placeholderRect = new Rect(0f, 0f, 1f, 1f);
@@ -69,6 +72,11 @@ namespace QortaEngine
             growWidth = style.fixedWidth == 0f && style.stretchWidth ? 1 : 0;
             growHeight = style.fixedHeight == 0f && style.stretchHeight ? 1 : 0;
             m_ItemStyle = style;
+            RectOffset margin = style.margin;
+            marginLeft = margin.left;
+            marginRight = margin.right;
+            marginTop = margin.top;
+            marginBottom = margin.bottom;
         }
 
         // Later hints override earlier ones; a maximum below the minimum is raised to it.

@@ -11,7 +11,9 @@ namespace QortaEngine
     internal class GUILayoutItemGroup : GUILayoutItem
     {
         public List<GUILayoutItem> items = new List<GUILayoutItem>();
-        public RectOffset ownMargin = new RectOffset();
+        // The group's own outer margin lives in the item's margin sides; the
+        // offset object is made only when asked for.
+        RectOffset m_OwnMargin;
         public bool stacksVertically = true;
         public bool resetOrigin;
         public float gap;
@@ -38,10 +40,38 @@ namespace QortaEngine
 
         void CopyMargin(RectOffset margin)
         {
-            ownMargin.left = margin.left;
-            ownMargin.right = margin.right;
-            ownMargin.top = margin.top;
-            ownMargin.bottom = margin.bottom;
+            SetOwnMargin(margin.left, margin.right, margin.top, margin.bottom);
+        }
+
+        void SetOwnMargin(int left, int right, int top, int bottom)
+        {
+            marginLeft = left;
+            marginRight = right;
+            marginTop = top;
+            marginBottom = bottom;
+            if (m_OwnMargin != null)
+                SyncOwnMargin();
+        }
+
+        void SyncOwnMargin()
+        {
+            m_OwnMargin.left = marginLeft;
+            m_OwnMargin.right = marginRight;
+            m_OwnMargin.top = marginTop;
+            m_OwnMargin.bottom = marginBottom;
+        }
+
+        public RectOffset ownMargin
+        {
+            get
+            {
+                if (m_OwnMargin == null)
+                {
+                    m_OwnMargin = new RectOffset();
+                    SyncOwnMargin();
+                }
+                return m_OwnMargin;
+            }
         }
 
         public override RectOffset OuterMargin { get { return ownMargin; } }
@@ -134,10 +164,9 @@ namespace QortaEngine
                     c.MeasureWidth();
                 else
                     c.MeasureHeight();
-                RectOffset mg = c.OuterMargin;
                 if (!IsSpacer(c))
                 {
-                    int l = widths ? mg.left : mg.top, r = widths ? mg.right : mg.bottom;
+                    int l = widths ? c.marginLeft : c.marginTop, r = widths ? c.marginRight : c.marginBottom;
                     if (first)
                     {
                         lead = l;
@@ -151,8 +180,8 @@ namespace QortaEngine
                     }
                     if (widths)
                     {
-                        least = Math.Max(c.leastWidth + mg.horizontal, least);
-                        most = Math.Max(c.mostWidth + mg.horizontal, most);
+                        least = Math.Max(c.leastWidth + (c.marginLeft + c.marginRight), least);
+                        most = Math.Max(c.mostWidth + (c.marginLeft + c.marginRight), most);
                     }
                     else
                     {
@@ -189,7 +218,6 @@ namespace QortaEngine
                     c.MeasureWidth();
                 else
                     c.MeasureHeight();
-                RectOffset mg = c.OuterMargin;
                 float cl = widths ? c.leastWidth : c.leastHeight, cm = widths ? c.mostWidth : c.mostHeight;
                 if (IsSpacer(c))
                 {
@@ -198,11 +226,11 @@ namespace QortaEngine
                 }
                 else
                 {
-                    int between = first ? 0 : Math.Max(last, widths ? mg.left : mg.top);
+                    int between = first ? 0 : Math.Max(last, widths ? c.marginLeft : c.marginTop);
                     first = false;
                     least += cl + gap + between;
                     most += cm + gap + between;
-                    last = widths ? mg.right : mg.bottom;
+                    last = widths ? c.marginRight : c.marginBottom;
                 }
                 weight += widths ? c.growWidth : c.growHeight;
             }
@@ -210,8 +238,7 @@ namespace QortaEngine
             most -= gap;
             if (items.Count > 0)
             {
-                RectOffset firstMargin = items[0].OuterMargin;
-                lead = widths ? firstMargin.left : firstMargin.top;
+                lead = widths ? items[0].marginLeft : items[0].marginTop;
                 trail = last;
             }
             if (widths)
@@ -248,8 +275,7 @@ namespace QortaEngine
             }
             else
             {
-                ownMargin.left = lead;
-                ownMargin.right = trail;
+                SetOwnMargin(lead, trail, marginTop, marginBottom);
             }
             leastWidth = Math.Max(leastWidth, contentLeastWidth + padLead + padTrail);
             if (mostWidth == 0f)
@@ -291,8 +317,7 @@ namespace QortaEngine
             }
             else
             {
-                ownMargin.top = lead;
-                ownMargin.bottom = trail;
+                SetOwnMargin(marginLeft, marginRight, lead, trail);
             }
             leastHeight = Math.Max(leastHeight, contentLeastHeight + padLead + padTrail);
             if (mostHeight == 0f)
@@ -331,20 +356,18 @@ namespace QortaEngine
                 int padLead = widths ? padding.left : padding.top, padTrail = widths ? padding.right : padding.bottom;
                 foreach (GUILayoutItem c in items)
                 {
-                    RectOffset mg = c.OuterMargin;
-                    float l = Math.Max(widths ? mg.left : mg.top, padLead);
-                    float cs = size - Math.Max(widths ? mg.right : mg.bottom, padTrail) - l;
+                    float l = Math.Max(widths ? c.marginLeft : c.marginTop, padLead);
+                    float cs = size - Math.Max(widths ? c.marginRight : c.marginBottom, padTrail) - l;
                     PlaceClamped(c, widths, at + l, cs);
                 }
                 return;
             }
-            RectOffset own = OuterMargin;
-            float at1 = at - (widths ? own.left : own.top);
-            float size1 = size + (widths ? own.horizontal : own.vertical);
+            float at1 = at - (widths ? marginLeft : marginTop);
+            float size1 = size + (widths ? marginLeft + marginRight : marginTop + marginBottom);
             foreach (GUILayoutItem c in items)
             {
-                RectOffset mg = c.OuterMargin;
-                PlaceClamped(c, widths, at1 + (widths ? mg.left : mg.top), size1 - (widths ? mg.horizontal : mg.vertical));
+                PlaceClamped(c, widths, at1 + (widths ? c.marginLeft : c.marginTop),
+                             size1 - (widths ? c.marginLeft + c.marginRight : c.marginTop + c.marginBottom));
             }
         }
 
@@ -368,9 +391,9 @@ namespace QortaEngine
                 float padLead = widths ? padding.left : padding.top, padTrail = widths ? padding.right : padding.bottom;
                 if (items.Count > 0)
                 {
-                    RectOffset firstMargin = items[0].OuterMargin, lastMargin = items[items.Count - 1].OuterMargin;
-                    padLead = Math.Max(padLead, widths ? firstMargin.left : firstMargin.top);
-                    padTrail = Math.Max(padTrail, widths ? lastMargin.right : lastMargin.bottom);
+                    GUILayoutItem firstItem = items[0], lastItem = items[items.Count - 1];
+                    padLead = Math.Max(padLead, widths ? firstItem.marginLeft : firstItem.marginTop);
+                    padTrail = Math.Max(padTrail, widths ? lastItem.marginRight : lastItem.marginBottom);
                 }
                 at += padLead;
                 size -= padLead + padTrail;
@@ -393,11 +416,10 @@ namespace QortaEngine
                                   : Mathf.Lerp(c.leastHeight, c.mostHeight, t) + extraPerWeight * c.growHeight;
                 if (!IsSpacer(c))
                 {
-                    RectOffset mg = c.OuterMargin;
-                    int lead = first ? 0 : (widths ? mg.left : mg.top);
+                    int lead = first ? 0 : (widths ? c.marginLeft : c.marginTop);
                     first = false;
                     at += Math.Max(last, lead);
-                    last = widths ? mg.right : mg.bottom;
+                    last = widths ? c.marginRight : c.marginBottom;
                 }
                 Place(c, widths, Mathf.Round(at), Mathf.Round(cs));
                 at += cs + gap;
