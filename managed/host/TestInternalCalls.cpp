@@ -33,6 +33,7 @@
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/player/ScreenshotCapture.h"
+#include "runtime/scene/authorization/UserAuthorization.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -905,6 +906,13 @@ MonoBoolean EngineCharacter(MonoObject* font, int character, int size, int style
 }
 
 // The screen's size in pixels (touches are placed in it); the size before.
+// A request of the mode (camera 1, microphone 2) waiting for the user, as the shell would leave it; 0 clears it.
+void SetUserAuthorizationRequest(int mode, int granted)
+{
+    UserAuthorizationFlags().requested = mode;
+    UserAuthorizationFlags().granted = granted;
+}
+
 void SetScreenSize(int width, int height, int* oldWidth, int* oldHeight)
 {
     ScreenManager* screen = ScreenManagerPointer();
@@ -942,6 +950,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::AdvanceClock", (const void*)AdvanceClock},
     {"QortaEngine.Tests.TestEngine::ClockSeconds", (const void*)TestClockSeconds},
     {"QortaEngine.Tests.TestEngine::RunFrame", (const void*)RunFrame},
+    {"QortaEngine.Tests.TestEngine::SetUserAuthorizationRequest", (const void*)SetUserAuthorizationRequest},
     {"QortaEngine.Tests.TestEngine::FrameCount", (const void*)FrameCount},
     {"QortaEngine.Tests.TestEngine::AddScriptObject", (const void*)AddScriptObject},
     {"QortaEngine.Tests.TestEngine::NewOperation", (const void*)NewOperation},
