@@ -253,87 +253,77 @@ namespace QortaEngine
             }
         }
 
-        public override void MeasureWidth()
+        public override void MeasureWidth() { Measure(true); }
+
+        public override void MeasureHeight() { Measure(false); }
+
+        // Along one axis: the children's combined sizes, then the padding (or
+        // the children's margins passed on as the group's own), the stretch
+        // and the style's fixed size.
+        void Measure(bool widths)
         {
             GUIStyle style = itemStyle;
+            RectOffset padding = style.padding;
             if (items.Count == 0)
             {
-                leastWidth = mostWidth = style.padding.horizontal;
+                if (widths)
+                    leastWidth = mostWidth = padding.horizontal;
+                else
+                    leastHeight = mostHeight = padding.vertical;
                 return;
             }
             int lead, trail, weight;
-            if (stacksVertically)
-                MeasureAcross(true, out lead, out trail, out weight);
+            if (stacksVertically == widths)
+                MeasureAcross(widths, out lead, out trail, out weight);
             else
-                MeasureAlong(true, out lead, out trail, out weight);
-            stretchWeightX = weight;
+                MeasureAlong(widths, out lead, out trail, out weight);
             float padLead = 0f, padTrail = 0f;
-            if (style != GUIStyle.none || absorbMarginsX)
+            if (style != GUIStyle.none || (widths ? absorbMarginsX : absorbMarginsY))
             {
-                padLead = Math.Max(style.padding.left, lead);
-                padTrail = Math.Max(style.padding.right, trail);
+                padLead = Math.Max(widths ? padding.left : padding.top, lead);
+                padTrail = Math.Max(widths ? padding.right : padding.bottom, trail);
             }
-            else
+            else if (widths)
             {
                 SetOwnMargin(lead, trail, marginTop, marginBottom);
-            }
-            leastWidth = Math.Max(leastWidth, contentLeastWidth + padLead + padTrail);
-            if (mostWidth == 0f)
-            {
-                growWidth += stretchWeightX + (style.stretchWidth ? 1 : 0);
-                mostWidth = contentMostWidth + padLead + padTrail;
-            }
-            else
-            {
-                growWidth = 0;
-            }
-            mostWidth = Math.Max(mostWidth, leastWidth);
-            if (style.fixedWidth != 0f)
-            {
-                leastWidth = mostWidth = style.fixedWidth;
-                growWidth = 0;
-            }
-        }
-
-        public override void MeasureHeight()
-        {
-            GUIStyle style = itemStyle;
-            if (items.Count == 0)
-            {
-                leastHeight = mostHeight = style.padding.vertical;
-                return;
-            }
-            int lead, trail, weight;
-            if (stacksVertically)
-                MeasureAlong(false, out lead, out trail, out weight);
-            else
-                MeasureAcross(false, out lead, out trail, out weight);
-            stretchWeightY = weight;
-            float padLead = 0f, padTrail = 0f;
-            if (style != GUIStyle.none || absorbMarginsY)
-            {
-                padLead = Math.Max(style.padding.top, lead);
-                padTrail = Math.Max(style.padding.bottom, trail);
             }
             else
             {
                 SetOwnMargin(marginLeft, marginRight, lead, trail);
             }
-            leastHeight = Math.Max(leastHeight, contentLeastHeight + padLead + padTrail);
-            if (mostHeight == 0f)
+            if (widths)
             {
-                growHeight += stretchWeightY + (style.stretchHeight ? 1 : 0);
-                mostHeight = contentMostHeight + padLead + padTrail;
+                stretchWeightX = weight;
+                Settle(ref leastWidth, ref mostWidth, ref growWidth, contentLeastWidth, contentMostWidth, padLead + padTrail, weight,
+                       style.stretchWidth, style.fixedWidth);
             }
             else
             {
-                growHeight = 0;
+                stretchWeightY = weight;
+                Settle(ref leastHeight, ref mostHeight, ref growHeight, contentLeastHeight, contentMostHeight, padLead + padTrail, weight,
+                       style.stretchHeight, style.fixedHeight);
             }
-            mostHeight = Math.Max(mostHeight, leastHeight);
-            if (style.fixedHeight != 0f)
+        }
+
+        // A maximum a hint set stops the stretch; a fixed size overrides both.
+        static void Settle(ref float least, ref float most, ref int grow, float contentLeast, float contentMost, float pad, int weight,
+                           bool stretch, float fixedSize)
+        {
+            least = Math.Max(least, contentLeast + pad);
+            if (most == 0f)
             {
-                leastHeight = mostHeight = style.fixedHeight;
-                growHeight = 0;
+                grow += weight + (stretch ? 1 : 0);
+                most = contentMost + pad;
+            }
+            else
+            {
+                grow = 0;
+            }
+            most = Math.Max(most, least);
+            if (fixedSize != 0f)
+            {
+                least = most = fixedSize;
+                grow = 0;
             }
         }
 
