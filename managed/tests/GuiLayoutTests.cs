@@ -362,6 +362,34 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void ALaidOutWindowPlacesItsControlsInsideItsForcedRectangle()
+        {
+            Rect window = new Rect(20f, 30f, 200f, 120f);
+            Rect button = new Rect();
+            Rect top = new Rect();
+            int calls = 0;
+            probe.body = () =>
+            {
+                UseSkin();
+                window = GUILayout.Window(5, window, id =>
+                {
+                    ++calls;
+                    GUILayout.Button("in");
+                    if (Event.current.type == EventType.Repaint)
+                    {
+                        button = GUILayoutUtility.LastReservedRect();
+                        top = GUILayoutUtility.CurrentGroup.placedRect;
+                    }
+                }, "w");
+            };
+            Frame();
+            probe.body = null;
+            Assert.Greater(calls, 1, "the layout event and the repaint");
+            Assert.AreEqual(new Rect(20f, 30f, 200f, 120f), top, "the window's group takes the window's size");
+            Assert.AreEqual(new Rect(0f, 0f, 40f, 20f), button, "the skin's 40 x 20 button at the window's corner");
+        }
+
+        [Test]
         public void ALaidOutScrollViewGetsItsContentsFullSize()
         {
             GUIStyle bar = Fixed("bar", 16f, 16f);

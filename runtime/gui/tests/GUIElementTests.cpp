@@ -17,10 +17,12 @@
 #include "runtime/shaders/Shader.h"
 #include "runtime/text/tests/TextTestFixture.h"
 #include "testing/GUIShaderText.h"
+#include "testing/GridFont.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -220,6 +222,45 @@ TEST_F(GUIElementTest, TheStoredFormsMatchTheirTypeTrees)
                                  "    unsigned int rgba v1 m1\n"
                                  "  bool m_PixelCorrect v1 m0\n"
                                  "  bool m_RichText v1 m0\n");
+}
+
+TEST_F(GUIElementTest, ATexturesNewSizeIsNoticedAtTheNextDraw)
+{
+    GUITexture* element = NewTextureElement(0.5f, 0.5f, 0.5f);
+    Texture2D* image = NewTexture();
+    ASSERT_TRUE(image->ResetFormatAndSize(8, 8, kTexFormatRGBA32, 0, 1, 0));
+    element->SetTexture(image);
+    EXPECT_EQ(element->GetCachedWidth(), 8);
+    ASSERT_TRUE(image->ResetFormatAndSize(16, 4, kTexFormatRGBA32, 0, 1, 0));
+    EXPECT_EQ(element->GetCachedWidth(), 8) << "nothing is watched between draws";
+    element->Draw(Rectf(0, 0, kScreen, kScreen));
+    EXPECT_EQ(element->GetCachedWidth(), 16);
+    EXPECT_EQ(element->GetCachedHeight(), 4);
+}
+
+// Pixel correct, the text's corner lands on whole pixels wherever the
+// transform puts it; the grid font's three characters are 24 wide.
+TEST_F(GUIElementTest, APixelCorrectTextSitsOnWholePixels)
+{
+    Qorta::GameObject* holder = NewObject("text", false);
+    TransformOf(holder)->SetLocalPosition(Vector3f(0.5037f, 0.4011f, 0));
+    GUIText* text = Add<GUIText>(holder, GUIText::kClassID);
+    holder->Activate();
+    text->SetFont(FillGridFont(NewFont()));
+    text->SetText("abc");
+    for (const int anchor : {0, 4, 8})
+    {
+        SCOPED_TRACE(anchor);
+        text->m_Anchor = (int16_t)anchor;
+        text->m_Alignment = 1;
+        const Rectf r = text->GetScreenRect(Rectf(0, 0, kScreen, kScreen));
+        EXPECT_EQ(r.width, 24.0f);
+        EXPECT_EQ(r.x, std::floor(r.x));
+        EXPECT_EQ(r.y, std::floor(r.y));
+    }
+    text->m_PixelOffset = Vector2f(0.25f, 0.75f);
+    const Rectf moved = text->GetScreenRect(Rectf(0, 0, kScreen, kScreen));
+    EXPECT_EQ(moved.x, std::floor(moved.x)) << "an offset in part pixels still lands whole";
 }
 
 TEST_F(GUIElementTest, ATextWithoutTheDefaultFontSaysSoAndDrawsNothing)
