@@ -224,7 +224,7 @@ namespace QortaEngine
             GUILayoutUtility.SelectCacheForId(id, true);
             GUISkin saved = skin;
             if (Event.current.type == EventType.Layout)
-                GUILayoutUtility.BeginWindowPass(id, style, forceRect != 0 ? new[] { GUILayout.ExactWidth(width), GUILayout.ExactHeight(height) } : null);
+                GUILayoutUtility.BeginWindowPass(id, style, forceRect != 0, width, height);
             skin = _skin;
             try
             {

@@ -108,6 +108,26 @@ namespace QortaEngine
             }
         }
 
+        // Back to the state of a new plain group, for a layout event that
+        // would otherwise make one: the cache's top and free-group holders are
+        // reused from frame to frame.
+        internal void ResetAsNew()
+        {
+            items.Clear();
+            stacksVertically = true;
+            resetOrigin = false;
+            gap = 0f;
+            isWindowTop = false;
+            ownerWindowId = -1;
+            readIndex = 0;
+            stretchWeightX = stretchWeightY = 100;
+            absorbMarginsX = absorbMarginsY = false;
+            contentLeastWidth = contentMostWidth = contentLeastHeight = contentMostHeight = 100f;
+            leastWidth = mostWidth = leastHeight = mostHeight = 0f;
+            placedRect = new Rect(0f, 0f, 0f, 0f);
+            itemStyle = GUIStyle.none;
+        }
+
         public void Append(GUILayoutItem item) { items.Add(item); }
 
         public void RewindCursor() { readIndex = 0; }

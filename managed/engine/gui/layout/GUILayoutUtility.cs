@@ -30,15 +30,25 @@ namespace QortaEngine
             return cache;
         }
 
+        // A plain group as new: the one the cache held is reset and reused, so
+        // a frame without controls allocates nothing.
+        static GUILayoutItemGroup Fresh(GUILayoutItemGroup held)
+        {
+            if (held == null || held.GetType() != typeof(GUILayoutItemGroup))
+                return new GUILayoutItemGroup();
+            held.ResetAsNew();
+            return held;
+        }
+
         internal static void BeginPass(int id)
         {
             LayoutCache cache = SelectCacheForId(id, false);
             if (Event.current.type == EventType.Layout)
             {
-                cache.currentGroup = activeCache.currentGroup = new GUILayoutItemGroup();
+                cache.currentGroup = activeCache.currentGroup = Fresh(cache.currentGroup);
                 activeCache.groupStack.Clear();
                 activeCache.groupStack.Push(cache.currentGroup);
-                cache.windowsGroup = activeCache.windowsGroup = new GUILayoutItemGroup();
+                cache.windowsGroup = activeCache.windowsGroup = Fresh(cache.windowsGroup);
             }
             else
             {
@@ -48,22 +58,39 @@ namespace QortaEngine
 
         internal static void BeginWindowPass(int windowId, GUIStyle style, GUILayoutHint[] hints)
         {
+            if (BeginWindowGroup(windowId, style) is GUILayoutItemGroup g && hints != null)
+                g.ApplyHints(hints);
+        }
+
+        // The window pass's form: a forced rectangle does what exact width and
+        // height hints of its size would, without making them.
+        internal static void BeginWindowPass(int windowId, GUIStyle style, bool forceRect, float width, float height)
+        {
+            GUILayoutItemGroup g = BeginWindowGroup(windowId, style);
+            if (g == null || !forceRect)
+                return;
+            g.leastWidth = g.mostWidth = width;
+            g.leastHeight = g.mostHeight = height;
+            g.growWidth = g.growHeight = 0;
+            g.absorbMarginsX = g.absorbMarginsY = true;
+        }
+
+        // The window's new top group on the layout event, else null.
+        static GUILayoutItemGroup BeginWindowGroup(int windowId, GUIStyle style)
+        {
             LayoutCache cache = SelectCacheForId(windowId, true);
-            if (Event.current.type == EventType.Layout)
-            {
-                cache.currentGroup = activeCache.currentGroup = new GUILayoutItemGroup();
-                cache.currentGroup.itemStyle = style;
-                cache.currentGroup.ownerWindowId = windowId;
-                if (hints != null)
-                    cache.currentGroup.ApplyHints(hints);
-                activeCache.groupStack.Clear();
-                activeCache.groupStack.Push(cache.currentGroup);
-                cache.windowsGroup = activeCache.windowsGroup = new GUILayoutItemGroup();
-            }
-            else
+            if (Event.current.type != EventType.Layout)
             {
                 activeCache.CopyFrom(cache);
+                return null;
             }
+            cache.currentGroup = activeCache.currentGroup = Fresh(cache.currentGroup);
+            cache.currentGroup.itemStyle = style;
+            cache.currentGroup.ownerWindowId = windowId;
+            activeCache.groupStack.Clear();
+            activeCache.groupStack.Push(cache.currentGroup);
+            cache.windowsGroup = activeCache.windowsGroup = Fresh(cache.windowsGroup);
+            return cache.currentGroup;
         }
 
         static float ScreenWidth { get { return Screen.width; } }
