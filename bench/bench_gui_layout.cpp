@@ -6,7 +6,6 @@
 // (target <= 2) and "managed bytes per frame" what a laid-out frame adds to the
 // managed heap (the layout event makes one item a control and group).
 #include "bench/support/BenchGuiSides.h"
-#include "bench/support/BenchLoops.h"
 #include "runtime/gui/IMGUI/GUIDispatcher.h"
 
 #include <benchmark/benchmark.h>
@@ -28,23 +27,12 @@ void BM_GUILayoutOverButtonsAtItsRects(benchmark::State& state)
         state, StartWorld(), "the managed runtime, the engine assembly or the benchmark's fixture are not available");
     if (fixture == nullptr)
         return;
-    MonoMethod* select = BenchFixtureMethod(fixture, "Select");
-    MonoMethod* drawn = BenchFixtureMethod(fixture, "Drawn");
-    for (int side : {0, 1})
+    if (!WarmBenchGuiSides(state, fixture, GuiFrame, 10, "the laid-out GUI method did not run", "the direct GUI method did not run"))
+        return;
+    if (CallBenchInt(BenchFixtureMethod(fixture, "Kept"), 0) != 1)
     {
-        CallBenchInt(select, side);
-        const int before = CallBenchInt(drawn, 0);
-        BenchWarmUp(GuiFrame, 10);
-        if (CallBenchInt(drawn, 0) - before < 10)
-        {
-            state.SkipWithError(side == 0 ? "the laid-out GUI method did not run" : "the direct GUI method did not run");
-            return;
-        }
-        if (side == 0 && CallBenchInt(BenchFixtureMethod(fixture, "Kept"), 0) != 1)
-        {
-            state.SkipWithError("the layout gave no rectangles");
-            return;
-        }
+        state.SkipWithError("the layout gave no rectangles");
+        return;
     }
     const BenchGuiSides sides = TimeBenchGuiSides(state, fixture, GuiFrame);
     const double layout = sides.first, direct = sides.second;

@@ -7,7 +7,6 @@
 // "managed bytes per frame" what a window frame adds to the managed heap after
 // warm-up (target 0), beside the collections the runtime counted meanwhile.
 #include "bench/support/BenchGuiSides.h"
-#include "bench/support/BenchLoops.h"
 #include "runtime/gui/GuiEventRecord.h"
 #include "runtime/gui/IMGUI/GUIDispatcher.h"
 
@@ -42,20 +41,9 @@ void BM_GUIWindowOverDirectCalls(benchmark::State& state)
         state, StartWorld(), "the managed runtime, the engine assembly or the benchmark's fixture are not available");
     if (fixture == nullptr)
         return;
-    MonoMethod* select = BenchFixtureMethod(fixture, "Select");
-    MonoMethod* drawn = BenchFixtureMethod(fixture, "Drawn");
-    for (int side : {0, 1})
-    {
-        CallBenchInt(select, side);
-        const int before = CallBenchInt(drawn, 0);
-        BenchWarmUp(GuiFrame, 10);
-        // The layout pass and the repaint each draw the controls (the press too, for the direct side).
-        if (CallBenchInt(drawn, 0) - before < 20)
-        {
-            state.SkipWithError(side == 0 ? "the window's function did not run" : "the direct GUI method did not run");
-            return;
-        }
-    }
+    // The layout pass and the repaint each draw the controls (the press too, for the direct side).
+    if (!WarmBenchGuiSides(state, fixture, GuiFrame, 20, "the window's function did not run", "the direct GUI method did not run"))
+        return;
     const BenchGuiSides sides = TimeBenchGuiSides(state, fixture, GuiFrame);
     const double window = sides.first, direct = sides.second;
     state.counters["window us"] = window * 1e6;

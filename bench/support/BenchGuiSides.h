@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bench/support/BenchInTurn.h"
+#include "bench/support/BenchLoops.h"
 #include "bench/support/BenchManaged.h"
 #include "bench/support/BenchScene.h"
 #include "runtime/core/utility/Registration.h"
@@ -41,6 +42,28 @@ inline MonoClass* StartBenchGuiWorld(const char* folder, const char* assembly, c
     if (fixture == nullptr || CallBenchInt(BenchFixtureMethod(fixture, "Prepare"), 0) != 1)
         return nullptr;
     return fixture;
+}
+
+// Warms both sides up; false (the state skipped with the side's message) when
+// a side's GUI method ran fewer than `runs` times (the fixture's Drawn counts).
+template<class Frame>
+bool WarmBenchGuiSides(benchmark::State& state, MonoClass* fixture, Frame&& frame, int runs, const char* firstMissing,
+                       const char* secondMissing)
+{
+    MonoMethod* select = BenchFixtureMethod(fixture, "Select");
+    MonoMethod* drawn = BenchFixtureMethod(fixture, "Drawn");
+    for (int side : {0, 1})
+    {
+        CallBenchInt(select, side);
+        const int before = CallBenchInt(drawn, 0);
+        BenchWarmUp(frame, 10);
+        if (CallBenchInt(drawn, 0) - before < runs)
+        {
+            state.SkipWithError(side == 0 ? firstMissing : secondMissing);
+            return false;
+        }
+    }
+    return true;
 }
 
 struct BenchGuiSides
