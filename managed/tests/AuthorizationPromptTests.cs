@@ -30,7 +30,9 @@ namespace QortaEngine.Tests
         public void Close()
         {
             Application.RegisterLogCallback(null);
-            Object.Destroy(m_Prompt.gameObject);
+            TestEngine.SetBuiltinScript(null, null);
+            if (m_Prompt != null)
+                Object.Destroy(m_Prompt.gameObject);
             TestEngine.Frames(1);
             TestEngine.ResetTouches();
             TestEngine.SetUserAuthorizationRequest(0, 3);
@@ -79,6 +81,33 @@ namespace QortaEngine.Tests
                 TestEngine.AdvanceTouches();
                 TestEngine.Frames(1);
             }
+        }
+
+        // The engine puts its own prompt up for a waiting request, adding it by
+        // the built-in script's name; once answered the prompt comes down.
+        [Test]
+        public void AWaitingRequestPutsUpTheEnginesPromptUntilItIsAnswered()
+        {
+            TestEngine.SetBuiltinScript("UserAuthorizationDialog", typeof(AuthorizationPrompt));
+            TestEngine.SetScreenSize(1024, 768, out m_OldWidth, out m_OldHeight);
+            Application.RegisterLogCallback((message, stack, type) =>
+            {
+                if (type == LogType.Error)
+                    m_Errors.Add(message);
+            });
+            TestEngine.SetUserAuthorizationRequest(2, 0);
+            TestEngine.Frames(2);
+            Object[] shown = Object.FindObjectsOfType(typeof(AuthorizationPrompt));
+            Assert.AreEqual(1, shown.Length, "the engine's prompt");
+            m_Prompt = (AuthorizationPrompt)shown[0];
+            Assert.AreEqual(new Rect(320f, 307f, 385f, 155f), m_Prompt.windowRect);
+            TestEngine.Frames(2);
+            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(AuthorizationPrompt)).Length, "made once");
+            Tap(ButtonRect(2));
+            Assert.IsTrue(Application.HasUserAuthorization(2), "allowed");
+            TestEngine.Frames(1);
+            Assert.AreEqual(0, Object.FindObjectsOfType(typeof(AuthorizationPrompt)).Length, "taken down");
+            CollectionAssert.IsEmpty(m_Errors);
         }
 
         [Test]

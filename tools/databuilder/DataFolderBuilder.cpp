@@ -2072,6 +2072,20 @@ void AddBuiltinGUISkin(SerializedFileWriter& resources, std::vector<Object*>& ma
     resources.AddObjectBytes(kGameSkinLocalID, kClassMonoBehaviour, resources.WriteBody(*skin) + fields.Bytes());
 }
 
+// The engine's capture-permission window: the engine adds it by the built-in
+// script's name, which is not its class's.
+const int64_t kAuthorizationPromptScriptLocalID = 11999;
+
+void AddBuiltinAuthorizationPromptScript(SerializedFileWriter& resources, std::vector<Object*>& managers)
+{
+    MonoScript* script = static_cast<MonoScript*>(
+        Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+    script->SetObjectName("UserAuthorizationDialog");
+    script->Init(EngineString(), "AuthorizationPrompt", "QortaEngine", "QortaEngine.dll", false);
+    resources.AddObject(kAuthorizationPromptScriptLocalID, *script);
+    managers.push_back(script);
+}
+
 // The save kit's objects: the game's scripts, the start-up prefab (stored in
 // the shared assets) and the first scene's legacy save defaults. The builder
 // runs no managed code, so the behaviours have no instance: their own fields
@@ -4461,6 +4475,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             managers.push_back(softCookie);
         }
         AddBuiltinGUISkin(resources, managers);
+        AddBuiltinAuthorizationPromptScript(resources, managers);
         if (spriteMaterial != nullptr)
         {
             resources.AddObject(kSpritesDefaultShaderLocalID, *spriteShader);
