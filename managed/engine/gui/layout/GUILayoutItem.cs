@@ -86,6 +86,10 @@ namespace QortaEngine
                 return;
             foreach (GUILayoutHint hint in hints)
             {
+                // A size that is no number asks for nothing: taken, it would
+                // make every rectangle of the group no number too.
+                if (hint.value is float && float.IsNaN((float)hint.value))
+                    continue;
                 switch (hint.kind)
                 {
                     case GUILayoutHintKind.ExactWidth:
