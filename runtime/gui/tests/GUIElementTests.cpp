@@ -22,8 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace
@@ -378,4 +380,35 @@ TEST_F(GUIElementMesaTest, ANineSlicedTextureKeepsItsTenPixelCornersAtTwoScales)
         const uint8_t* outside = &pixels[((size_t)(x0 - 2) * kScreen + x0 - 2) * 4];
         EXPECT_EQ(outside[0] + outside[1] + outside[2], 0);
     }
+}
+
+// Elements a script may leave in any state: no texture, borders at the ends of
+// their range, an inset that is no number, a text of a hundred thousand
+// characters. The layer draws and hit-tests past them without fault.
+TEST_F(GUIElementMesaTest, HostileElementsDrawAndHitTestWithoutFault)
+{
+    Texture2D* image = NewTexture();
+    ASSERT_TRUE(image->ResetFormatAndSize(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    image->Apply(false, false);
+    GUILayer* layer = NewLayeredCamera();
+    GUITexture* bare = NewTextureElement(0.5f, 0.5f, 0.5f);
+    bare->SetBorders(INT_MAX, INT_MIN, INT_MAX, INT_MIN);
+    GUITexture* bordered = NewTextureElement(0.5f, 0.5f, 0.5f, 1.0f);
+    bordered->SetTexture(image);
+    bordered->SetBorders(INT_MIN, INT_MAX, -5, 1000000000);
+    GUITexture* unplaced = NewTextureElement(0.5f, 0.5f, 0.5f, 2.0f);
+    unplaced->SetTexture(image);
+    unplaced->SetPixelInset(Rectf(std::nanf(""), 0, std::numeric_limits<float>::infinity(), -10));
+
+    Qorta::GameObject* holder = NewObject("text", false);
+    TransformOf(holder)->SetLocalPosition(Vector3f(0.5f, 0.5f, 3));
+    GUIText* text = Add<GUIText>(holder, GUIText::kClassID);
+    holder->Activate();
+    text->SetFont(FillGridFont(NewFont()));
+    text->SetText(std::string(100000, 'a').c_str());
+
+    layer->RenderGUIElements();
+    layer->RenderGUIElements();
+    EXPECT_NE(layer->HitTest(Vector3f(kScreen / 2.0f, kScreen / 2.0f, 0)), nullptr) << "the text or a texture is hit";
+    EXPECT_EQ(layer->HitTest(Vector3f(std::nanf(""), 0, 0)), nullptr);
 }
