@@ -54,3 +54,9 @@ inline std::string GUITextureBlitShaderText()
 {
     return GUIShaderTextDetail::Shader("Hidden/Internal-GUITextureBlit", "texture2D(_MainTex, uv) * color", false, false);
 }
+
+// "Internal-GUITexture.shader": the GUI elements' texel x vertex colour, blended, unclipped.
+inline std::string GUITextureShaderText()
+{
+    return GUIShaderTextDetail::Shader("Hidden/Internal-GUITexture", "texture2D(_MainTex, uv) * color", false, true);
+}

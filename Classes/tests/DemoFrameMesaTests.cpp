@@ -12,6 +12,7 @@
 // the UI root's push button under a scripted finger, held and released; and
 // the overlay canvas's three quads; and the hinged door lying open on its
 // limit.
+#include "Classes/tests/GlyphCoverage.h"
 #include "Classes/tests/PlayerFrame.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
@@ -1691,6 +1692,95 @@ TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
     }
     ExpectFramePixel(before, wx + 115 + 4, wy + 52 + 4, kGuiToggleOff, "toggle off");
     ExpectFramePixel(after, wx + 115 + 4, wy + 52 + 4, kGuiToggleOn, "toggle on");
+
+    // The label "Immediate GUI" at (10, 24, 200, 24), white in the built-in
+    // font at its 16 pixels over the window's fill: each pixel's share of the
+    // way from the fill to white sums to FreeType's coverage of the text, within
+    // the blending's rounding and the glyphs' sub-pixel placement.
+    const double expected = CoverageSum("Immediate GUI", 16) / 255.0;
+    ASSERT_GT(expected, 0.0);
+    const float bg[3] = {kGuiWindowFill.r * 255, kGuiWindowFill.g * 255, kGuiWindowFill.b * 255};
+    double ink = 0;
+    for (int y = wy + 24; y < wy + 48; ++y)
+        for (int x = wx + 10; x < wx + 210; ++x)
+        {
+            const uint8_t* p = before.At(x, y);
+            ink += ((p[0] - bg[0]) + (p[1] - bg[1]) + (p[2] - bg[2])) / (3 * 255.0 - bg[0] - bg[1] - bg[2]);
+        }
+    EXPECT_NEAR(ink, expected, expected * 0.03) << "the label's ink";
+}
+
+// The main camera's GUILayer draws DataFolderGUIElements' texture at its
+// pixel inset (x 24-143, y up 36-135: rows 1000-1099 from the top of 1136),
+// nine-sliced with borders 8 over a 32 x 32 texture whose 8-texel frame
+// therefore keeps 8 pixels on every side around the centre colour, and over
+// it the pixel-correct "Qorta", white in the built-in font at its 16 pixels:
+// the ink over the centre sums to FreeType's coverage of the text.
+TEST_P(DemoFrameMesaTest, TheGuiLayerDrawsTheNineSlicedTextureAndTheTextOverIt)
+{
+    using E = DataFolderGUIElements;
+    Frame frame;
+    RenderDemoFrame({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), frame);
+    if (HasFatalFailure())
+        return;
+    const int left = 24, right = 143, top = 1136 - 136, bottom = 1136 - 36 - 1;
+    const ColorRGBAf frameColour = E::FrameColour(), centre = E::CentreColour();
+    const int middleRow = (top + bottom) / 2 + 20;
+    ExpectFramePixel(frame, left, middleRow, frameColour, "left frame's outer column");
+    ExpectFramePixel(frame, left + 7, middleRow, frameColour, "left frame's inner column");
+    ExpectFramePixel(frame, left + 8, middleRow, centre, "centre beside the left frame");
+    ExpectFramePixel(frame, right - 7, middleRow, frameColour, "right frame's inner column");
+    ExpectFramePixel(frame, right - 8, middleRow, centre, "centre beside the right frame");
+    ExpectFramePixel(frame, left + 60, top + 7, frameColour, "top frame's inner row");
+    ExpectFramePixel(frame, left + 60, top + 8, centre, "centre below the top frame");
+    ExpectFramePixel(frame, left + 60, bottom - 7, frameColour, "bottom frame's inner row");
+    ExpectFramePixel(frame, left + 60, bottom - 8, centre, "centre above the bottom frame");
+    ExpectFramePixel(frame, right, bottom, frameColour, "the corner");
+
+    const double expected = CoverageSum(E::kText, 16) / 255.0;
+    ASSERT_GT(expected, 0.0);
+    // The texels hold the centre colour rounded to bytes.
+    const float bg[3] = {std::round(centre.r * 255), std::round(centre.g * 255), std::round(centre.b * 255)};
+    double ink = 0;
+    for (int y = top + 8; y <= bottom - 8; ++y)
+        for (int x = left + 8; x <= right - 8; ++x)
+        {
+            const uint8_t* p = frame.At(x, y);
+            ink += ((p[0] - bg[0]) + (p[1] - bg[1]) + (p[2] - bg[2])) / (3 * 255.0 - bg[0] - bg[1] - bg[2]);
+        }
+    EXPECT_NEAR(ink, expected, expected * 0.03) << "the text's ink over the texture's centre";
+}
+
+// DemoGuiWindow's laid-out area at (340, 800, 200, 48): a row of two buttons,
+// each 50 to 80 wide with margins 4 all round. The row's content spans 104 to
+// 164 (the margins between them overlap to 4), the area's 200 is more than
+// the most, so both get 80 and sit at x 0 and 84, 32 high at the area's top.
+TEST_P(DemoFrameMesaTest, TheLaidOutButtonsSitWhereTheRowPlacesThem)
+{
+    Frame frame;
+    RenderDemoFrame({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), frame);
+    if (HasFatalFailure())
+        return;
+    const int ax = 340, ay = 800;
+    const ColorRGBAf frameColour(kGuiButtonFill.r * 0.5f, kGuiButtonFill.g * 0.5f, kGuiButtonFill.b * 0.5f, 1.0f);
+    for (const int left : {0, 84})
+    {
+        ExpectFramePixel(frame, ax + left + 3, ay + 4, kGuiButtonFill, "button face");
+        ExpectFramePixel(frame, ax + left + 76, ay + 28, kGuiButtonFill, "button face");
+        ExpectFramePixel(frame, ax + left, ay + 16, frameColour, "button's left frame");
+        ExpectFramePixel(frame, ax + left + 79, ay + 16, frameColour, "button's right frame");
+        ExpectFramePixel(frame, ax + left + 40, ay + 31, frameColour, "button's bottom frame");
+    }
+    // Between them, and below them, nothing of a button.
+    for (const int x : {ax + 82, ax + 40})
+    {
+        const int y = x == ax + 82 ? ay + 16 : ay + 36;
+        const uint8_t* p = frame.At(x, y);
+        EXPECT_GT(std::abs(int(p[0]) - int(std::lround(kGuiButtonFill.r * 255))) + std::abs(int(p[1]) - int(std::lround(kGuiButtonFill.g * 255))) +
+                      std::abs(int(p[2]) - int(std::lround(kGuiButtonFill.b * 255))),
+                  12)
+            << "no button at " << x << "," << y;
+    }
 }
 
 // With the demo's scripts, DemoPrimitiveSphere's sphere, made at start by

@@ -1,6 +1,7 @@
 // The first scene's immediate-mode window: GUI.Window "Qorta" at a fixed
 // rectangle with a label, a button, a toggle and a scroll view whose content
-// is taller than it. The skin is made here from flat 16 x 16 fills with a
+// is taller than it; above it, an automatically laid-out area holds two
+// buttons in a row. The skin is made here from flat 16 x 16 fills with a
 // one-texel frame at half the fill (borders 3), so a frame test can compute
 // every pixel from the colours below.
 using QortaEngine;
@@ -15,6 +16,11 @@ public class DemoGuiWindow : MonoBehaviour
     public static readonly Rect ScrollRect = new Rect(10f, 96f, 200f, 128f);
     public static readonly Rect ContentRect = new Rect(0f, 0f, 170f, 320f);
     public const float ScrollbarWidth = 16f;
+    // The laid-out area and its buttons: each 50 to 80 wide with margins 4, so
+    // the row places them at (0, 80) and (84, 80) across the area.
+    public static readonly Rect LayoutAreaRect = new Rect(340f, 800f, 200f, 48f);
+    public const float LayoutButtonLeast = 50f, LayoutButtonMost = 80f, LayoutButtonHeight = 32f;
+    public const int LayoutButtonMargin = 4;
 
     public static readonly Color WindowFill = new Color(0.2f, 0.4f, 0.6f, 1f);
     public static readonly Color ButtonFill = new Color(0.8f, 0.6f, 0.2f, 1f);
@@ -24,6 +30,7 @@ public class DemoGuiWindow : MonoBehaviour
     public static readonly Color ThumbFill = new Color(0.8f, 0.8f, 0.8f, 1f);
 
     GUISkin m_Skin;
+    GUIStyle m_LayoutButton;
     bool m_On;
     Vector2 m_Scroll;
 
@@ -80,9 +87,26 @@ public class DemoGuiWindow : MonoBehaviour
     void OnGUI()
     {
         if (m_Skin == null)
+        {
             m_Skin = MakeSkin();
+            m_LayoutButton = new GUIStyle(m_Skin.button);
+            m_LayoutButton.margin = new RectOffset(LayoutButtonMargin, LayoutButtonMargin, LayoutButtonMargin, LayoutButtonMargin);
+        }
         GUI.skin = m_Skin;
         GUI.Window(1, WindowRect, DrawWindow, "Qorta");
+        GUILayout.BeginArea(LayoutAreaRect);
+        GUILayout.BeginHorizontal();
+        LayoutButton("One");
+        LayoutButton("Two");
+        GUILayout.EndHorizontal();
+        GUILayout.EndArea();
+    }
+
+    void LayoutButton(string text)
+    {
+        if (GUILayout.Button(text, m_LayoutButton, GUILayout.LeastWidth(LayoutButtonLeast), GUILayout.MostWidth(LayoutButtonMost),
+                             GUILayout.ExactHeight(LayoutButtonHeight)))
+            Debug.Log("DemoGuiWindow laid-out button " + text + " pressed");
     }
 
     void DrawWindow(int id)

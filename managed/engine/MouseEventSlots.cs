@@ -1,8 +1,8 @@
 // The three ways the mouse events find what lies under the pointer, reached
 // through slots until their owners call in directly: the GUI layer's hit
 // test, the 3D physics ray cast and the 2D ray intersection. An empty slot
-// leaves that kind of hit empty. The 3D and 2D ones are filled here, as both
-// physics APIs are part of this assembly; the GUI layer's waits for its owner.
+// leaves that kind of hit empty. All three are filled here with the engine's
+// own, which the dispatcher recognises to take its one-call native pass.
 namespace QortaEngine
 {
     public static class MouseEventSlots
@@ -14,7 +14,8 @@ namespace QortaEngine
         // Writes at most results.Length hits; gives the number written.
         public delegate int RayIntersector2D(Ray ray, RaycastHit2D[] results, float distance, int layerMask);
 
-        public static GUILayerHitTester GUILayerHitTest;
+        internal static readonly GUILayerHitTester EngineGUILayerHitTest = HitTestGUILayer;
+        public static GUILayerHitTester GUILayerHitTest = EngineGUILayerHitTest;
         // The engine's own ray cast, recognised like the 2D one below.
         internal static readonly PhysicsRaycaster EnginePhysicsRaycast = RaycastThroughPhysics;
         public static PhysicsRaycaster PhysicsRaycast = EnginePhysicsRaycast;
@@ -22,6 +23,17 @@ namespace QortaEngine
         // take its native camera pass.
         internal static readonly RayIntersector2D EngineRayIntersection2D = Physics2D.GetRayIntersectionNonAlloc;
         public static RayIntersector2D Physics2DRayIntersection = EngineRayIntersection2D;
+
+        static bool HitTestGUILayer(Camera camera, Vector3 position, out GameObject hit)
+        {
+            hit = null;
+            GUILayer layer = camera.GetComponent<GUILayer>();
+            if (layer == null || !layer.enabled)
+                return false;
+            GUIElement element = layer.HitTest(position);
+            hit = element != null ? element.gameObject : null;
+            return true;
+        }
 
         static bool RaycastThroughPhysics(Ray ray, float distance, int layerMask, out GameObject hit)
         {

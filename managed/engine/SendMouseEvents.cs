@@ -70,11 +70,12 @@ namespace QortaEngine
         // for a collider without one) and the camera that found it.
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int INTERNAL_CALL_ShippedPass(int mouseCaptured, int skipTextureCameras, out GameObject target3D,
-            out Camera camera3D, out GameObject target2D, out Camera camera2D, out bool pressed, out bool held);
+            out Camera camera3D, out GameObject target2D, out Camera camera2D, out bool pressed, out bool held,
+            out GameObject targetGUI, out Camera cameraGUI);
 
         static bool ShippedSlots()
         {
-            return MouseEventSlots.GUILayerHitTest == null
+            return (object)MouseEventSlots.GUILayerHitTest == (object)MouseEventSlots.EngineGUILayerHitTest
                 && (object)MouseEventSlots.PhysicsRaycast == (object)MouseEventSlots.EnginePhysicsRaycast
                 && (object)MouseEventSlots.Physics2DRayIntersection == (object)MouseEventSlots.EngineRayIntersection2D;
         }
@@ -95,10 +96,15 @@ namespace QortaEngine
             bool pressed, held;
             if (ShippedSlots())
             {
-                GameObject target3D, target2D;
-                Camera camera3D, camera2D;
+                GameObject target3D, target2D, targetGUI;
+                Camera camera3D, camera2D, cameraGUI;
                 int found = INTERNAL_CALL_ShippedPass(mouseCaptured, skipTextureCameras, out target3D, out camera3D,
-                    out target2D, out camera2D, out pressed, out held);
+                    out target2D, out camera2D, out pressed, out held, out targetGUI, out cameraGUI);
+                if ((found & 4) != 0)
+                {
+                    currentHit[kGuiLayerHit].target = targetGUI;
+                    currentHit[kGuiLayerHit].camera = cameraGUI;
+                }
                 if ((found & 1) != 0)
                 {
                     currentHit[kPhysicsHit].target = target3D;

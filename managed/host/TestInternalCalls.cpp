@@ -33,6 +33,7 @@
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/player/ScreenshotCapture.h"
+#include "runtime/scene/authorization/UserAuthorization.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -43,6 +44,8 @@
 #include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/MonoScript.h"
+#include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/TextAsset.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
@@ -905,6 +908,32 @@ MonoBoolean EngineCharacter(MonoObject* font, int character, int size, int style
 }
 
 // The screen's size in pixels (touches are placed in it); the size before.
+// A request of the mode (camera 1, microphone 2) waiting for the user, as the shell would leave it; 0 clears it.
+void SetUserAuthorizationRequest(int mode, int granted)
+{
+    UserAuthorizationFlags().requested = mode;
+    UserAuthorizationFlags().granted = granted;
+}
+
+// The built-in resources' script of a name, as a build's resources give it:
+// a script for the managed class, kept under that name (null type: none).
+std::string gBuiltinScriptName;
+MonoClass* gBuiltinScriptClass = nullptr;
+
+Object* BuiltinScriptStandIn(const char* name)
+{
+    if (gBuiltinScriptClass == nullptr || name == nullptr || gBuiltinScriptName != name)
+        return nullptr;
+    return FindOrCreateMonoScriptForClass(gBuiltinScriptClass);
+}
+
+void SetBuiltinScript(MonoString* name, MonoObject* type)
+{
+    gBuiltinScriptClass = type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
+    gBuiltinScriptName = name != nullptr ? ScriptStringToUTF8String(name).c_str() : "";
+    Registered<MonoBehaviourSlots>().BuiltinScriptNamed = gBuiltinScriptClass != nullptr ? BuiltinScriptStandIn : nullptr;
+}
+
 void SetScreenSize(int width, int height, int* oldWidth, int* oldHeight)
 {
     ScreenManager* screen = ScreenManagerPointer();
@@ -942,6 +971,8 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::AdvanceClock", (const void*)AdvanceClock},
     {"QortaEngine.Tests.TestEngine::ClockSeconds", (const void*)TestClockSeconds},
     {"QortaEngine.Tests.TestEngine::RunFrame", (const void*)RunFrame},
+    {"QortaEngine.Tests.TestEngine::SetUserAuthorizationRequest", (const void*)SetUserAuthorizationRequest},
+    {"QortaEngine.Tests.TestEngine::SetBuiltinScript", (const void*)SetBuiltinScript},
     {"QortaEngine.Tests.TestEngine::FrameCount", (const void*)FrameCount},
     {"QortaEngine.Tests.TestEngine::AddScriptObject", (const void*)AddScriptObject},
     {"QortaEngine.Tests.TestEngine::NewOperation", (const void*)NewOperation},

@@ -102,10 +102,13 @@ namespace QortaEngine.Tests
                 }
             };
             Frame();
+            // The pointer rests over the view: the clip reads the wheel's
+            // position back from the frame's own pointer, whatever ran before.
+            Touch(50f, 50f, 0);
             wheel = true;
-            Frame();
+            Touch(50f, 50f, 2);
             returned.Clear();
-            Frame();
+            Touch(50f, 50f, 3);
             probe.body = null;
             Assert.AreEqual(new Vector2(0f, 60f), returned[0]);
         }

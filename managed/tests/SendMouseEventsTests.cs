@@ -83,7 +83,7 @@ namespace QortaEngine.Tests
             m_Made.Clear();
             MouseEventSlots.Physics2DRayIntersection = m_Saved2D;
             MouseEventSlots.PhysicsRaycast = m_Saved3D;
-            MouseEventSlots.GUILayerHitTest = null;
+            MouseEventSlots.GUILayerHitTest = MouseEventSlots.EngineGUILayerHitTest;
             // Forget every hit, so the next test starts from nothing under the pointer.
             Frame(-1000f, -1000f, false);
             TestEngine.SetKeyState(kMouse0, false);
@@ -194,6 +194,40 @@ namespace QortaEngine.Tests
                 new Step(3f, false, "B exit", 1),
                 new Step(3f, false, "B enter,B over"),
             });
+        }
+
+        [Test]
+        public void ATouchOnAGuiTextureReachesItsScript([Values(false, true)] bool managedPass)
+        {
+            if (managedPass)
+                MouseEventSlots.GUILayerHitTest = delegate(Camera c, Vector3 p, out GameObject hit)
+                {
+                    return MouseEventSlots.EngineGUILayerHitTest(c, p, out hit);
+                };
+            Camera camera = MakeCamera("camera", 0f, CameraClearFlags.Skybox);
+            camera.gameObject.AddComponent("GUILayer");
+            GameObject element = new GameObject("T");
+            m_Made.Add(element);
+            // The middle quarter of the 128 x 128 view: pixels 32 to 96.
+            element.transform.position = new Vector3(0.5f, 0.5f, 0f);
+            element.transform.localScale = new Vector3(0.5f, 0.5f, 1f);
+            element.AddComponent("GUITexture");
+            element.AddComponent(typeof(MouseRecorder));
+            // The layer takes the element into its registry when it draws.
+            TestEngine.RunFrame();
+            var steps = new[]
+            {
+                new { x = 40f, down = false, heard = "T enter,T over" },
+                new { x = 40f, down = true, heard = "T down,T over" },
+                new { x = 40f, down = false, heard = "T button,T up,T over" },
+                new { x = 20f, down = false, heard = "T exit" },
+            };
+            for (int i = 0; i < steps.Length; ++i)
+            {
+                MouseRecorder.heard.Clear();
+                Frame(steps[i].x, kCentre, steps[i].down);
+                Assert.AreEqual(steps[i].heard, string.Join(",", MouseRecorder.heard.ToArray()), "frame " + i);
+            }
         }
 
         [Test]

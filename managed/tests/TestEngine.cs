@@ -49,6 +49,10 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool EngineCharacter(Font font, int character, int size, int style, out Rect vert, out Rect uv, out float advance);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetFontConvertCase(Font font, int value);
         // The screen's size in pixels, giving the size before.
+        // A request of the mode waiting for the user, with the modes already granted; 0 clears it.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetUserAuthorizationRequest(int mode, int granted);
+        // The built-in resources keep a script for the type under the name (a null type: none).
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetBuiltinScript(string name, System.Type type);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetScreenSize(int width, int height, out int oldWidth, out int oldHeight);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FeedTouch(int phase, float x, float y, double timestamp, int taps);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AdvanceTouches();

@@ -104,6 +104,13 @@ namespace QortaEngine.Tests
         }
 
         [TearDown]
+        public void RestoreGuiSlots()
+        {
+            EmptySlots();
+            // The GUI's own answers come back for the tests after these.
+            GUITextEditorSlots.Fill();
+        }
+
         public void EmptySlots()
         {
             foreach (FieldInfo slot in typeof(TextEditorSlots).GetFields(BindingFlags.Public | BindingFlags.Static))

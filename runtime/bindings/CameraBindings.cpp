@@ -14,6 +14,8 @@
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/ScreenManager.h"
+#include "runtime/gui/elements/GUIElement.h"
+#include "runtime/gui/elements/GUILayer.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/RaycastHit.h"
@@ -253,7 +255,8 @@ bool NearlyEqual(float a, float b)
 // replaces an earlier one, and one that clears behind (sky, solid colour) and
 // finds nothing forgets it. Gives bit 0 with a 3D find, bit 1 with a 2D one,
 // each with the found collider's object (its rigid body's game object, else
-// its own) and the camera.
+// its own) and the camera; bit 2 with a GUI-layer hit (the last camera with
+// an enabled GUI layer over the pointer decides), its element's object and camera.
 struct MouseFind
 {
     Qorta::GameObject* owner = nullptr;
@@ -298,11 +301,20 @@ bool RaycastForMouse(const Ray& ray, float distance, int32_t layerMask, Qorta::G
     return true;
 }
 
+// The camera's enabled GUI layer, or null.
+GUILayer* GUILayerOf(Camera& camera)
+{
+    Qorta::GameObject* gameObject = camera.GetGameObjectPtr();
+    auto* layer = gameObject != nullptr ? dynamic_cast<GUILayer*>(gameObject->FindComponentExactClass(GUILayer::kClassID)) : nullptr;
+    return layer != nullptr && layer->GetEnabled() ? layer : nullptr;
+}
+
 int32_t SendMouseEvents_INTERNAL_CALL_ShippedPass(int32_t mouseCaptured, int32_t skipTextureCameras,
                                                   MonoObject** target3D, MonoObject** camera3D, MonoObject** target2D,
-                                                  MonoObject** camera2D, MonoBoolean* pressed, MonoBoolean* held)
+                                                  MonoObject** camera2D, MonoBoolean* pressed, MonoBoolean* held,
+                                                  MonoObject** targetGUI, MonoObject** cameraGUI)
 {
-    *target3D = *camera3D = *target2D = *camera2D = nullptr;
+    *target3D = *camera3D = *target2D = *camera2D = *targetGUI = *cameraGUI = nullptr;
     const InputManager* input = InputManagerInstance();
     *pressed = input != nullptr && input->GetKeyDown(kFirstMouseButtonKeyCode) ? 1 : 0;
     *held = input != nullptr && input->GetKey(kFirstMouseButtonKeyCode) ? 1 : 0;
@@ -313,7 +325,7 @@ int32_t SendMouseEvents_INTERNAL_CALL_ShippedPass(int32_t mouseCaptured, int32_t
     const Vector2f origin(0.0f, 0.0f);
     const Vector2f* pointer = input != nullptr ? &input->GetMousePosition() : &origin;
     const int32_t kIgnoreRaycastLayerBit = 4;
-    MouseFind found3D, found2D;
+    MouseFind found3D, found2D, foundGUI;
     for (const CameraRenderDriver::CameraList* list : {&driver->GetOffscreenCameras(), &driver->GetOnscreenCameras()})
         for (int id : *list)
         {
@@ -324,6 +336,13 @@ int32_t SendMouseEvents_INTERNAL_CALL_ShippedPass(int32_t mouseCaptured, int32_t
             if (!(pointer->x >= rect.x && pointer->x < rect.x + rect.width && pointer->y >= rect.y &&
                   pointer->y < rect.y + rect.height))
                 continue;
+            // A camera with a GUI layer replaces the GUI find, with its hit or with nothing.
+            if (GUILayer* layer = GUILayerOf(*camera))
+            {
+                GUIElement* element = layer->HitTest(Vector3f(pointer->x, pointer->y, 0.0f));
+                foundGUI.owner = element != nullptr ? element->GetGameObjectPtr() : nullptr;
+                foundGUI.camera = element != nullptr ? camera : nullptr;
+            }
             const int32_t eventMask = int32_t(camera->GetEventMask());
             if (eventMask == 0)
                 continue;
@@ -343,7 +362,8 @@ int32_t SendMouseEvents_INTERNAL_CALL_ShippedPass(int32_t mouseCaptured, int32_t
             Rigidbody2D* body = hit2D && hit.collider != nullptr ? hit.collider->GetAttachedRigidbody() : nullptr;
             found2D.Take(hit2D, hit2D ? MouseTargetOf(body, hit.collider) : nullptr, camera, clearFlags);
         }
-    return found3D.Publish(target3D, camera3D, 1) | found2D.Publish(target2D, camera2D, 2);
+    return found3D.Publish(target3D, camera3D, 1) | found2D.Publish(target2D, camera2D, 2) |
+           foundGUI.Publish(targetGUI, cameraGUI, 4);
 }
 
 // Screen size queries that do not depend on the camera.

@@ -69,6 +69,7 @@ const BindingFile kBindingFiles[] = {
     {LODGroupBindingRows, kMainThreadOnly},
     {RectTransformBindingRows, kMainThreadOnly},
     {CanvasGroupBindingRows, kMainThreadOnly},
+    {GUIElementBindingRows, kMainThreadOnly},
     {CanvasRendererBindingRows, kMainThreadOnly},
     {CanvasBindingRows, kMainThreadOnly},
     {CursorBindingRows, kMainThreadOnly},

@@ -74,6 +74,8 @@ InternalCallGroup TextMeshLineTrailBindingRows();
 InternalCallGroup LODGroupBindingRows();
 InternalCallGroup RectTransformBindingRows();
 InternalCallGroup CanvasGroupBindingRows();
+// GUIElement, GUILayer, GUITexture and GUIText.
+InternalCallGroup GUIElementBindingRows();
 InternalCallGroup CanvasRendererBindingRows();
 InternalCallGroup CanvasBindingRows();
 InternalCallGroup CursorBindingRows();

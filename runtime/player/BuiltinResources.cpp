@@ -7,6 +7,7 @@
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/PersistentManager.h"
@@ -191,6 +192,13 @@ MonoObject* GetBuiltinResourceForScript(MonoObject* systemType, const EngineStri
     if (wrapper == nullptr || !ScriptClassIsSubclassOf(ScriptObjectGetClass(wrapper), klass))
         return nullptr;
     return wrapper;
+}
+
+Object* BuiltinScriptNamed(const char* name)
+{
+    const BuiltinResources::Entry* entry = BuiltinResourcesInstance().Find(kClassMonoScript, name);
+    Object* object = entry != nullptr ? PPtrResolve(entry->instanceID) : nullptr;
+    return object != nullptr && object->GetClassID() == kClassMonoScript ? object : nullptr;
 }
 
 void CreateBuiltinResourceTables()

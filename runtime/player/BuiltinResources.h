@@ -68,6 +68,11 @@ void InitializeBuiltinResources();
 // raises ArgumentException "Invalid path" and gives null. Main thread.
 MonoObject* GetBuiltinResourceForScript(MonoObject* systemType, const EngineString& path);
 
+// The stored script of the entry of that name (the engine's own behaviours
+// it adds by name), loaded on first use; null when there is no such entry or
+// it does not load. Logs nothing: a build without the entry simply has none.
+Object* BuiltinScriptNamed(const char* name);
+
 // The start-up and shut-down hooks of the table; a second start-up keeps the
 // table it finds.
 void CreateBuiltinResourceTables();

@@ -13,6 +13,10 @@
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/Texture3D.h"
 #include "runtime/gfx/sprite/Sprite.h"
+#include "runtime/gui/elements/GUIElement.h"
+#include "runtime/gui/elements/GUILayer.h"
+#include "runtime/gui/elements/GUIText.h"
+#include "runtime/gui/elements/GUITexture.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/MeshDrawing.h"
 #include "runtime/mesh/MeshFilter.h"
@@ -89,7 +93,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Skybox", 45, RegisterClass_Skybox}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
     {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, RegisterClass_RenderTexture}, {"MeshParticleEmitter", 87, nullptr},
-    {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, RegisterClass_Cubemap}, {"GUILayer", 92, nullptr},
+    {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, RegisterClass_Cubemap}, {"GUILayer", 92, RegisterClass_GUILayer},
     {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, RegisterClass_TrailRenderer}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
     {"TextMesh", 102, RegisterClass_TextMesh}, {"Light", 108, RegisterClass_Light}, {"CGProgram", 109, RegisterClass_CGProgram},
     {"LightProbes", 197, RegisterClass_LightProbes}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, RegisterClass_Texture3D},
@@ -97,8 +101,8 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Halo", 122, nullptr}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
     {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, RegisterClass_PreloadData},
     {"LightmapSettings", 157, RegisterClass_LightmapSettings}, {"RenderSettings", 104, RegisterClass_RenderSettings}, {"NamedObject", 130, RegisterClass_NamedObject},
-    {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, RegisterClass_Font},
-    {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, RegisterClass_SkinnedMeshRenderer}, {"BuildSettings", 141, RegisterClass_BuildSettings},
+    {"GUIText", 132, RegisterClass_GUIText}, {"GUITexture", 131, RegisterClass_GUITexture}, {"Font", 128, RegisterClass_Font},
+    {"GUIElement", 133, RegisterClass_GUIElement}, {"SkinnedMeshRenderer", 137, RegisterClass_SkinnedMeshRenderer}, {"BuildSettings", 141, RegisterClass_BuildSettings},
     {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, RegisterClass_OcclusionArea}, {"ParticleSystem", 198, RegisterClass_ParticleSystem},
     {"ParticleSystemRenderer", 199, RegisterClass_ParticleSystemRenderer}, {"GraphicsSettings", 30, RegisterClass_GraphicsSettings}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},

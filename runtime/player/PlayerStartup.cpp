@@ -41,6 +41,7 @@
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/serialize/GlobalManagerLoading.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
@@ -150,6 +151,7 @@ void InstallPlayerStartupSlots()
     Registered<RenderPluginSlots>().InvokeRenderPluginEvents = DispatchNativeRenderPluginEvent;
     Registered<UnloadUnusedAssetsSlots>().UnloadUnusedAssets = UnloadUnusedAssets;
     InstallCursorStateSlots();
+    Registered<MonoBehaviourSlots>().BuiltinScriptNamed = BuiltinScriptNamed;
     ParticleSlots& particles = Registered<ParticleSlots>();
     particles.ParticleSystemUpdateAll = ParticleSystem::UpdateAll;
     particles.ParticleSystemFinishUpdateAll = ParticleSystem::FinishUpdateAll;
@@ -297,6 +299,7 @@ void CleanupEngine()
     Registered<RenderPluginSlots>() = {};
     Registered<UnloadUnusedAssetsSlots>() = {};
     Registered<ParticleSlots>() = {};
+    Registered<MonoBehaviourSlots>().BuiltinScriptNamed = nullptr;
     gGraphicsInitialized = false;
 }
 

@@ -8,6 +8,8 @@
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/MonoScript.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <cstring>
@@ -194,6 +196,13 @@ ScriptingClass* ScriptClassForName(const char* className)
 {
     MonoManager* manager = MonoManagerPointer();
     MonoScript* script = manager != nullptr ? manager->FindScriptByClassName(className) : nullptr;
+    if (script == nullptr && className != nullptr && *className != '\0')
+        if (Object* (*builtin)(const char*) = Registered<MonoBehaviourSlots>().BuiltinScriptNamed)
+        {
+            Object* stored = builtin(className);
+            if (stored != nullptr && stored->GetClassID() == kClassMonoScript)
+                script = static_cast<MonoScript*>(stored);
+        }
     return script != nullptr ? AsScriptingClass(script->GetClass()) : nullptr;
 }
 

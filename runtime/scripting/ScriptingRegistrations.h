@@ -103,6 +103,11 @@ struct MonoBehaviourSlots
     // builtin resources); while empty no behaviour is told to shift its
     // lightmap index.
     bool (*RunsBuiltinTerrainScript)(Object* behaviour);
+    // The script the built-in resources keep under a name (the engine adds
+    // some behaviours of its own by that name rather than by their class's),
+    // null when there is none; while empty, adding by name finds only scripts
+    // whose class has the name.
+    Object* (*BuiltinScriptNamed)(const char* name);
 };
 
 // What the engine needs of the user-authorization requests before they are

@@ -70,6 +70,9 @@
 #include "testing/GUIShaderText.h"
 #include "testing/UIShaderText.h"
 #include "runtime/gui/canvas/Canvas.h"
+#include "runtime/gui/elements/GUILayer.h"
+#include "runtime/gui/elements/GUIText.h"
+#include "runtime/gui/elements/GUITexture.h"
 #include "runtime/gui/canvas/CanvasGroup.h"
 #include "testing/UiKitShaderText.h"
 #include "testing/LightVolumeMeshes.h"
@@ -108,9 +111,10 @@ const int64_t kNewSphereMeshLocalID = 10207;
 const int64_t kSoftSpotCookieLocalID = 10001;
 const int64_t kSpritesDefaultShaderLocalID = 10753;
 const int64_t kSpritesDefaultMaterialLocalID = 10754;
-// The immediate-mode GUI's shaders: blend (clip), clipped text, blit.
+// The immediate-mode GUI's shaders: blend (clip), clipped text, the GUI elements' texture, blit.
 const int64_t kGUITextureClipShaderLocalID = 9000;
 const int64_t kGUITextureClipTextShaderLocalID = 9001;
+const int64_t kGUITextureShaderLocalID = 9002;
 const int64_t kGUITextureBlitShaderLocalID = 9003;
 // The built-in font "Arial.ttf": DejaVu Sans's bytes under the name "Arial".
 const int64_t kFontMaterialLocalID = 10100;
@@ -1085,6 +1089,9 @@ void AddSceneCamera(const std::vector<Qorta::GameObject*>& objects, int renderin
             camera->SetRenderingPath(renderingPath);
             camera->SetEnabledStored(true);
         }
+        // The screen-space GUI elements draw over the main camera's image.
+        if (Object::FindClassRecord(GUILayer::kClassID) != nullptr)
+            AddComponentsByNames(*gameObject, std::vector<const char*>{"GUILayer", nullptr}.data());
     }
 }
 
@@ -2121,6 +2128,20 @@ void AddBuiltinGUISkin(SerializedFileWriter& resources, std::vector<Object*>& ma
     resources.AddObjectBytes(kGameSkinLocalID, kClassMonoBehaviour, resources.WriteBody(*skin) + fields.Bytes());
 }
 
+// The engine's capture-permission window: the engine adds it by the built-in
+// script's name, which is not its class's.
+const int64_t kAuthorizationPromptScriptLocalID = 11999;
+
+void AddBuiltinAuthorizationPromptScript(SerializedFileWriter& resources, std::vector<Object*>& managers)
+{
+    MonoScript* script = static_cast<MonoScript*>(
+        Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+    script->SetObjectName("UserAuthorizationDialog");
+    script->Init(EngineString(), "AuthorizationPrompt", "QortaEngine", "QortaEngine.dll", false);
+    resources.AddObject(kAuthorizationPromptScriptLocalID, *script);
+    managers.push_back(script);
+}
+
 // The save kit's objects: the game's scripts, the start-up prefab (stored in
 // the shared assets) and the first scene's legacy save defaults. The builder
 // runs no managed code, so the behaviours have no instance: their own fields
@@ -2435,6 +2456,54 @@ void AddDemoMouseTarget(SerializedFileWriter& writer, int64_t& localID, std::vec
     AddScript(*target, *script);
     roots.push_back(target);
     WriteGameObject(writer, localID, *target);
+}
+
+// The screen-space GUI elements (DataFolderGUIElements): a nine-sliced
+// texture and, in front of it, a pixel-correct text.
+void AddDemoGUIElements(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                        std::vector<Object*>& assets)
+{
+    using E = DataFolderGUIElements;
+    if (Object::FindClassRecord(GUITexture::kClassID) == nullptr || Object::FindClassRecord(GUIText::kClassID) == nullptr)
+        return;
+    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    if (texture == nullptr)
+        return;
+    texture->SetObjectName("GUI Texture");
+    texture->ResetFormatAndSize(E::kTexels, E::kTexels, kTexFormatRGBA32, 0, 1, 0);
+    for (int y = 0; y < E::kTexels; ++y)
+        for (int x = 0; x < E::kTexels; ++x)
+        {
+            const bool frame = x < E::kFrame || y < E::kFrame || x >= E::kTexels - E::kFrame || y >= E::kTexels - E::kFrame;
+            const ColorRGBAf c = frame ? E::FrameColour() : E::CentreColour();
+            uint8_t* texel = texture->GetRawImageData() + 4 * (y * E::kTexels + x);
+            texel[0] = (uint8_t)std::lround(c.r * 255);
+            texel[1] = (uint8_t)std::lround(c.g * 255);
+            texel[2] = (uint8_t)std::lround(c.b * 255);
+            texel[3] = 255;
+        }
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(1);
+    assets.push_back(texture);
+    writer.AddObject(++localID, *texture);
+
+    Qorta::GameObject* frame = NewGameObjectWithComponents("GUI Texture", "Transform", "GUITexture", nullptr);
+    frame->FindTransformComponent()->SetLocalScale(Vector3f(0, 0, 1));
+    auto* element = static_cast<GUITexture*>(frame->FindComponentExactClass(GUITexture::kClassID));
+    element->SetTexture(texture);
+    element->SetColor(ColorRGBAf(1, 1, 1, 1));
+    element->SetBorders(E::kFrame, E::kFrame, E::kFrame, E::kFrame);
+    element->SetPixelInset(Rectf(E::kTextureRect[0], E::kTextureRect[1], E::kTextureRect[2], E::kTextureRect[3]));
+    roots.push_back(frame);
+    WriteGameObject(writer, localID, *frame);
+
+    Qorta::GameObject* label = NewGameObjectWithComponents("GUI Text", "Transform", "GUIText", nullptr);
+    label->FindTransformComponent()->SetLocalPosition(Vector3f(0, 0, 1));
+    auto* text = static_cast<GUIText*>(label->FindComponentExactClass(GUIText::kClassID));
+    text->SetText(E::kText);
+    text->m_PixelOffset = Vector2f(E::kTextOffset[0], E::kTextOffset[1]);
+    roots.push_back(label);
+    WriteGameObject(writer, localID, *label);
 }
 
 // The immediate-mode window: "GUI Window" with DemoGuiWindow, which draws it from OnGUI.
@@ -4597,6 +4666,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoMouseTarget(writer, localID, sceneRoots, save);
         if (firstScene && save.tour != nullptr)
             AddDemoGuiWindow(writer, localID, sceneRoots, save);
+        if (demoScene)
+            AddDemoGUIElements(writer, localID, sceneRoots, managers);
         if (firstScene && game)
             AddGameStartup(writer, localID, sceneRoots, save, options, builtinFont ? resourcesFile : 0, firstSharedFile);
         if (demoScene)
@@ -4659,6 +4730,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         const std::pair<int64_t, std::string> guiShaders[] = {
             {kGUITextureClipShaderLocalID, GUITextureClipShaderText()},
             {kGUITextureClipTextShaderLocalID, GUITextureClipTextShaderText()},
+            {kGUITextureShaderLocalID, GUITextureShaderText()},
             {kGUITextureBlitShaderLocalID, GUITextureBlitShaderText()}};
         for (const auto& [guiID, guiText] : guiShaders)
             if (Shader* guiShader = NewShaderAsset(guiText))
@@ -4683,6 +4755,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             managers.push_back(softCookie);
         }
         AddBuiltinGUISkin(resources, managers);
+        AddBuiltinAuthorizationPromptScript(resources, managers);
         if (spriteMaterial != nullptr)
         {
             resources.AddObject(kSpritesDefaultShaderLocalID, *spriteShader);

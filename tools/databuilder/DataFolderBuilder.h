@@ -309,6 +309,23 @@ struct DataFolderTurningCube
     static constexpr float kSize = 0.6f;
 };
 
+// The first scene's screen-space GUI elements, drawn by the main camera's
+// GUILayer: "GUI Texture", a generated 32 x 32 texture with an 8-texel frame
+// of FrameColour() around CentreColour(), borders 8, colour white, at the
+// pixel inset kTextureRect (pixels, y up, 640 x 1136), and above it "GUI
+// Text" with the pixel-correct text kText in the built-in font, its top-left
+// corner at kTextOffset (y up).
+struct DataFolderGUIElements
+{
+    static constexpr int kTexels = 32;
+    static constexpr int kFrame = 8;
+    static constexpr float kTextureRect[4] = {24.0f, 36.0f, 120.0f, 100.0f};
+    static constexpr const char* kText = "Qorta";
+    static constexpr float kTextOffset[2] = {40.0f, 120.0f};
+    static ColorRGBAf FrameColour() { return ColorRGBAf(0.9f, 0.5f, 0.1f, 1.0f); }
+    static ColorRGBAf CentreColour() { return ColorRGBAf(0.1f, 0.1f, 0.3f, 1.0f); }
+};
+
 // The built-in font "Arial.ttf" of the default resources: DejaVu Sans's bytes
 // as a dynamic font with this ascent, which every glyph rectangle's top is
 // measured against (no padding).

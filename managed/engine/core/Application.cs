@@ -126,7 +126,7 @@ namespace QortaEngine
         // once every answer came in (null operation while another request waits).
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern AsyncOperation RequestUserAuthorization(int mode);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool HasUserAuthorization(int mode);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int GetUserAuthorizationRequestMode_Internal();
         public static void ReplyToUserAuthorizationRequest(bool reply) { ReplyToUserAuthorizationRequest(reply, false); }
         public static int GetUserAuthorizationRequestMode() { return GetUserAuthorizationRequestMode_Internal(); }

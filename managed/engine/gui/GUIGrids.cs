@@ -7,9 +7,9 @@ namespace QortaEngine
     public partial class GUI
     {
         // The suffixes the skins' part styles follow.
-        const string kFirstSegment = "left";
-        const string kMiddleSegment = "mid";
-        const string kLastSegment = "right";
+        internal const string kFirstSegment = "left";
+        internal const string kMiddleSegment = "mid";
+        internal const string kLastSegment = "right";
         const string kThumbSuffix = "thumb";
         const string kLeftButtonSuffix = "leftbutton";
         const string kRightButtonSuffix = "rightbutton";

@@ -1,13 +1,15 @@
 // What the text editor asks of the GUI's styles, contents, events and
-// utilities, reached through slots until those classes land: their owner
-// fills the slots (tests fill them with a fixed-pitch layout and an
-// in-memory clipboard). An empty slot answers zero, empty or nothing.
+// utilities, reached through slots that the GUI fills when the class is first
+// used (GUITextEditorSlots); tests may put a fixed-pitch layout and an
+// in-memory clipboard in them. An empty slot answers zero, empty or nothing.
 using System;
 
 namespace QortaEngine
 {
     public static class TextEditorSlots
     {
+        static TextEditorSlots() { GUITextEditorSlots.Fill(); }
+
         public delegate void PaddingGetter(object style, out int left, out int right, out int top, out int bottom);
         public delegate void SelectionDrawer(object style, Rect rect, string text, int controlId, int firstIndex, int lastIndex);
 

@@ -159,6 +159,12 @@ Qorta::Material* GUI::GetBlendMaterial()
     return MaterialFor(material, "Internal-GUITextureClip.shader");
 }
 
+Qorta::Material* GUI::GetGUITextureMaterial()
+{
+    static KeptObject material;
+    return MaterialFor(material, "Internal-GUITexture.shader");
+}
+
 Qorta::Material* GUI::GetClipTextMaterial()
 {
     static KeptObject material;

@@ -45,9 +45,11 @@ Texture2D* Get();
 namespace GUI
 {
 // Materials of the built-in shaders "Internal-GUITextureBlit.shader",
-// "Internal-GUITextureClip.shader" and "Internal-GUITextureClipText.shader",
-// made once (hidden); null when the shader is missing.
+// "Internal-GUITextureClip.shader", "Internal-GUITextureClipText.shader" and
+// "Internal-GUITexture.shader" (the GUI elements'), made once (hidden); null
+// when the shader is missing.
 Qorta::Material* GetBlitMaterial();
 Qorta::Material* GetBlendMaterial();
 Qorta::Material* GetClipTextMaterial();
+Qorta::Material* GetGUITextureMaterial();
 } // namespace GUI

@@ -16,24 +16,19 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
-struct GUITextureVertex
-{
-    Vector3f position;
-    uint32_t color;
-    Vector2f uv;
-};
-
 // Cells in row order; cell (R, K) starts at a = 4R + K.
-const uint16_t kNineSliceIndices[54] = {
+const uint16_t kGUITextureNineSliceIndices[54] = {
     0, 4, 1, 1, 4, 5,   1, 5, 2,   2, 5, 6,   2, 6, 3,   3, 6, 7,
     4, 8, 5, 5, 8, 9,   5, 9, 6,   6, 9, 10,  6, 10, 7,  7, 10, 11,
     8, 12, 9, 9, 12, 13, 9, 13, 10, 10, 13, 14, 10, 14, 11, 11, 14, 15,
 };
-const uint16_t kQuadIndices[6] = {0, 2, 1, 1, 2, 3};
 
-void Draw(Qorta::Material& material, const GUITextureVertex* vertices, int vertexCount, const uint16_t* indices,
+namespace
+{
+const uint16_t kQuadIndices[6] = {0, 2, 1, 1, 2, 3};
+} // namespace
+
+void DrawGUITextureVertices(Qorta::Material& material, const GUITextureVertex* vertices, int vertexCount, const uint16_t* indices,
           int indexCount)
 {
     const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
@@ -53,7 +48,6 @@ void Draw(Qorta::Material& material, const GUITextureVertex* vertices, int verte
         buffer.DrawLastChunk(static_cast<const ChannelAssigns&>(*channels));
     }
 }
-} // namespace
 
 void DrawGUITexture(const Rectf& rect, Texture* texture, const Rectf& source, int left, int right, int top, int bottom,
                     uint32_t color, Qorta::Material* material)
@@ -84,7 +78,7 @@ void DrawGUITexture(const Rectf& rect, Texture* texture, const Rectf& source, in
                                           {{x3, y3, 0}, color, {sx + sw, sy}},
                                           {{x0, y0, 0}, color, {sx, sy + sh}},
                                           {{x3, y0, 0}, color, {sx + sw, sy + sh}}};
-        Draw(*material, quad, 4, kQuadIndices, 6);
+        DrawGUITextureVertices(*material, quad, 4, kQuadIndices, 6);
         return;
     }
     const float ys[4] = {y3, y3 - (float)bottom, y0 + (float)top, y0};
@@ -95,5 +89,5 @@ void DrawGUITexture(const Rectf& rect, Texture* texture, const Rectf& source, in
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             vertices[4 * row + column] = {{xs[column], ys[row], 0}, color, {us[column], vs[row]}};
-    Draw(*material, vertices, 16, kNineSliceIndices, 54);
+    DrawGUITextureVertices(*material, vertices, 16, kGUITextureNineSliceIndices, 54);
 }

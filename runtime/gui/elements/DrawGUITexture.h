@@ -4,6 +4,8 @@
 #pragma once
 
 #include "runtime/core/math/Rectf.h"
+#include "runtime/core/math/Vector2f.h"
+#include "runtime/core/math/Vector3f.h"
 
 #include <cstdint>
 
@@ -12,6 +14,19 @@ namespace Qorta
 {
 class Material;
 }
+
+// A vertex of the GUI's textured quads: position, colour, uv0.
+struct GUITextureVertex
+{
+    Vector3f position;
+    uint32_t color;
+    Vector2f uv;
+};
+// The 54 indices of nine slices over 16 vertices in four rows of four.
+extern const uint16_t kGUITextureNineSliceIndices[54];
+// Sends the triangles once per pass of the material through the device's dynamic buffer.
+void DrawGUITextureVertices(Qorta::Material& material, const GUITextureVertex* vertices, int vertexCount,
+                            const uint16_t* indices, int indexCount);
 
 // source is the part of the texture in texture coordinates; borders are in pixels.
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& source, int leftBorder, int rightBorder,

@@ -10,6 +10,7 @@
 #include "runtime/ios/TouchInput.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
+#include "runtime/scene/authorization/UserAuthorization.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/input/InputManager.h"
@@ -142,6 +143,21 @@ TEST(EngineLifecycleChild, DISABLED_RunsFramesAndCleansUp)
     }
     EngineCleanup();
     printf("cleaned up\n");
+}
+
+// A request waiting on the user: the engine's dialog object carries the
+// built-in resources' "UserAuthorizationDialog" script, the prompt's class.
+TEST(EngineLifecycleChild, DISABLED_AWaitingRequestPutsUpThePrompt)
+{
+    StartPlayer();
+    UserAuthorizationFlags().requested = 1;
+    Qorta::Component* dialog = UpdateUserAuthorizationDialog();
+    MonoClass* script = dialog != nullptr ? static_cast<MonoBehaviour*>(dialog)->CachedScriptClass() : nullptr;
+    printf("dialog script: %s\n", script != nullptr ? mono_class_get_name(script) : "(none)");
+    EXPECT_EQ(UpdateUserAuthorizationDialog(), dialog) << "kept while the request waits";
+    ReplyToUserAuthorizationRequest(false, false);
+    EXPECT_EQ(UpdateUserAuthorizationDialog(), nullptr);
+    EngineCleanup();
 }
 
 // The first scene's falling cube after two seconds of frames at the real
@@ -339,12 +355,12 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
                              "Pendulum Floor", "Pendulum", "Fountain", "Fountain Floor", "Floor", "Falling Cube", "Door",
                              "Door Box", "Door Catch", "Door Wall", "Qorta", "Line", "Bent Strip", "Strip Bone 0", "Strip Bone 1", "Demo Ground", "Cube Camera",
                              "Cube View Quad", "Lit Wall", "Wall Point Caster", "Wall Spot Caster", "Wall Point Light",
-                             "Wall Spot Light", "Turning Cube", "Demo Mesh Quad"})
+                             "Wall Spot Light", "Turning Cube", "Demo Mesh Quad", "GUI Texture", "GUI Text"})
         EXPECT_EQ(CountOf(child.output, std::string("scene object: ") + name + "\n"), 1u) << name << child.output;
     // Twenty small cubes of one dynamic batch and two sprites of one sprite batch.
     EXPECT_EQ(CountOf(child.output, "scene object: Small Cube\n"), 20u) << child.output;
     EXPECT_EQ(CountOf(child.output, "scene object: Demo Sprite\n"), 2u) << child.output;
-    EXPECT_EQ(CountOf(child.output, "scene object: "), 53u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "scene object: "), 55u) << child.output;
     EXPECT_EQ(CountOf(child.output, "scene object: Tolq_Prefab\n"), 0u) << child.output;
     // Transform, TolqDefaults and TolqStartup.
     EXPECT_EQ(CountOf(child.output, "resource tolq_prefab: class 1 Tolq_Prefab with 3 components\n"), 1u)
@@ -359,6 +375,15 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
                               "Reload Assembly may not be called multiple times", "Exception",
                               "Loading manager failed"})
         EXPECT_EQ(child.output.find(fault), std::string::npos) << fault << child.output;
+}
+
+TEST_F(EngineLifecycleTest, AWaitingRequestPutsUpTheEnginesPrompt)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("AWaitingRequestPutsUpThePrompt");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    EXPECT_EQ(CountOf(child.output, "dialog script: AuthorizationPrompt\n"), 1u) << child.output;
+    EXPECT_EQ(child.output.find("Can't add component"), std::string::npos) << child.output;
 }
 
 TEST_F(EngineLifecycleTest, TheDemosFallingCubeRestsOnItsFloor)

@@ -1,0 +1,410 @@
+// The immediate-mode GUI without rectangles: each control reserves its
+// rectangle through the layout utility (on the layout event it only records
+// what it needs) and then runs the matching GUI control in it; groups, areas,
+// scroll views and windows open and close layout groups around their controls.
+using System;
+
+namespace QortaEngine
+{
+    public sealed class GUILayout
+    {
+        // The texts that size sliders and scrollbars in the style they are drawn with.
+        const string kHorizontalSample = "mmmm";
+        const string kVerticalSliderSample = "\n\n\n";
+        const string kVerticalScrollbarSample = "\n\n\n\n";
+        // What a flexible space stretches by against the weight 1 of stretching controls.
+        const int kFlexibleWeight = 10000;
+
+        static GUISkin Skin { get { return GUI.skin; } }
+
+        public static void Label(Texture image, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), Skin.label, hints); }
+        public static void Label(string text, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), Skin.label, hints); }
+        public static void Label(GUIContent content, params GUILayoutHint[] hints) { LabelCore(content, Skin.label, hints); }
+        public static void Label(Texture image, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), style, hints); }
+        public static void Label(string text, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), style, hints); }
+        public static void Label(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(content, style, hints); }
+
+        static void LabelCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
+        {
+            GUI.Label(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
+        }
+
+        public static void Box(Texture image, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), Skin.box, hints); }
+        public static void Box(string text, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), Skin.box, hints); }
+        public static void Box(GUIContent content, params GUILayoutHint[] hints) { BoxCore(content, Skin.box, hints); }
+        public static void Box(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), style, hints); }
+        public static void Box(string text, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), style, hints); }
+        public static void Box(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(content, style, hints); }
+
+        static void BoxCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
+        {
+            GUI.Box(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
+        }
+
+        public static bool Button(Texture image, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), Skin.button, hints); }
+        public static bool Button(string text, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), Skin.button, hints); }
+        public static bool Button(GUIContent content, params GUILayoutHint[] hints) { return ButtonCore(content, Skin.button, hints); }
+        public static bool Button(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), style, hints); }
+        public static bool Button(string text, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), style, hints); }
+        public static bool Button(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(content, style, hints); }
+
+        static bool ButtonCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
+        {
+            return GUI.Button(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
+        }
+
+        public static bool RepeatButton(Texture image, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), Skin.button, hints); }
+        public static bool RepeatButton(string text, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), Skin.button, hints); }
+        public static bool RepeatButton(GUIContent content, params GUILayoutHint[] hints) { return RepeatButtonCore(content, Skin.button, hints); }
+        public static bool RepeatButton(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), style, hints); }
+        public static bool RepeatButton(string text, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), style, hints); }
+        public static bool RepeatButton(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(content, style, hints); }
+
+        static bool RepeatButtonCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
+        {
+            return GUI.RepeatButton(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
+        }
+
+        public static bool Toggle(bool value, Texture image, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), Skin.toggle, hints); }
+        public static bool Toggle(bool value, string text, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), Skin.toggle, hints); }
+        public static bool Toggle(bool value, GUIContent content, params GUILayoutHint[] hints) { return ToggleCore(value, content, Skin.toggle, hints); }
+        public static bool Toggle(bool value, Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), style, hints); }
+        public static bool Toggle(bool value, string text, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), style, hints); }
+        public static bool Toggle(bool value, GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, content, style, hints); }
+
+        static bool ToggleCore(bool value, GUIContent content, GUIStyle style, GUILayoutHint[] hints)
+        {
+            return GUI.Toggle(GUILayoutUtility.ReserveRectForContent(content, style, hints), value, content, style);
+        }
+
+        // A field stays single-line and an area multi-line in every form.
+        public static string TextField(string text, params GUILayoutHint[] hints) { return TextCore(text, -1, false, Skin.textField, hints); }
+        public static string TextField(string text, int maxLength, params GUILayoutHint[] hints) { return TextCore(text, maxLength, false, Skin.textField, hints); }
+        public static string TextField(string text, GUIStyle style, params GUILayoutHint[] hints) { return TextCore(text, -1, false, style, hints); }
+        public static string TextField(string text, int maxLength, GUIStyle style, params GUILayoutHint[] hints) { return TextCore(text, maxLength, false, style, hints); }
+        public static string TextArea(string text, params GUILayoutHint[] hints) { return TextCore(text, -1, true, Skin.textArea, hints); }
+        public static string TextArea(string text, int maxLength, params GUILayoutHint[] hints) { return TextCore(text, maxLength, true, Skin.textArea, hints); }
+        public static string TextArea(string text, GUIStyle style, params GUILayoutHint[] hints) { return TextCore(text, -1, true, style, hints); }
+        public static string TextArea(string text, int maxLength, GUIStyle style, params GUILayoutHint[] hints) { return TextCore(text, maxLength, true, style, hints); }
+
+        // The focused field reserves room for the text being composed as well.
+        static string TextCore(string text, int maxLength, bool multiLine, GUIStyle style, GUILayoutHint[] hints)
+        {
+            int id = GUIUtility.GetControlID(GUIFocusMode.KeyboardFocusable);
+            GUIContent shared = GUIContent.Temp(text);
+            bool focused = GUIUtility.keyboardControl == id;
+            if (focused)
+                shared.text = text + Input.compositionString;
+            Rect rect = GUILayoutUtility.ReserveRectForContent(shared, style, hints);
+            if (focused)
+                shared.text = text;
+            GUI.DoTextField(rect, id, shared, multiLine, maxLength, style, null, '\0');
+            return shared.text;
+        }
+
+        public static string PasswordField(string password, char maskChar, params GUILayoutHint[] hints) { return PasswordField(password, maskChar, -1, Skin.textField, hints); }
+        public static string PasswordField(string password, char maskChar, int maxLength, params GUILayoutHint[] hints) { return PasswordField(password, maskChar, maxLength, Skin.textField, hints); }
+        public static string PasswordField(string password, char maskChar, GUIStyle style, params GUILayoutHint[] hints) { return PasswordField(password, maskChar, -1, style, hints); }
+
+        // Measured with the skin's text field whatever style draws it; only the mask reaches the shared content.
+        public static string PasswordField(string password, char maskChar, int maxLength, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            GUIContent shared = GUIContent.Temp(GUI.PasswordFieldGetStrToShow(password ?? string.Empty, maskChar));
+            Rect rect = GUILayoutUtility.ReserveRectForContent(shared, Skin.textField, hints);
+            return GUI.PasswordField(rect, password, maskChar, maxLength, style);
+        }
+
+        public static int Toolbar(int selected, string[] texts, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(texts), Skin.button, hints); }
+        public static int Toolbar(int selected, Texture[] images, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(images), Skin.button, hints); }
+        public static int Toolbar(int selected, GUIContent[] contents, params GUILayoutHint[] hints) { return Toolbar(selected, contents, Skin.button, hints); }
+        public static int Toolbar(int selected, string[] texts, GUIStyle style, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(texts), style, hints); }
+        public static int Toolbar(int selected, Texture[] images, GUIStyle style, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(images), style, hints); }
+
+        // Every segment as wide as the widest, measured in its segment style, plus the margins between them.
+        public static int Toolbar(int selected, GUIContent[] contents, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            GUIStyle firstStyle, midStyle, lastStyle;
+            GUI.FindStyles(ref style, out firstStyle, out midStyle, out lastStyle, GUI.kFirstSegment, GUI.kMiddleSegment, GUI.kLastSegment);
+            int n = contents.Length;
+            GUIStyle current = n > 1 ? firstStyle : style;
+            GUIStyle next = n > 1 ? midStyle : style;
+            GUIStyle end = n > 1 ? lastStyle : style;
+            int margins = current.margin.left;
+            Vector2 size = Vector2.zero;
+            for (int i = 0; i < n; i++)
+            {
+                if (i == n - 2)
+                {
+                    current = next;
+                    next = end;
+                }
+                if (i == n - 1)
+                    current = end;
+                Vector2 s = current.CalcSize(contents[i]);
+                size.x = Math.Max(size.x, s.x);
+                size.y = Math.Max(size.y, s.y);
+                if (i == n - 1)
+                    margins += current.margin.right;
+                else
+                    margins += Math.Max(current.margin.right, next.margin.left);
+            }
+            float width = size.x * n + margins;
+            Rect rect = GUILayoutUtility.ReserveRectInRange(width, width, size.y, size.y, style, hints);
+            return GUI.Toolbar(rect, selected, contents, style);
+        }
+
+        public static int SelectionGrid(int selected, string[] texts, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(texts), columns, Skin.button, hints); }
+        public static int SelectionGrid(int selected, Texture[] images, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(images), columns, Skin.button, hints); }
+        public static int SelectionGrid(int selected, GUIContent[] contents, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, contents, columns, Skin.button, hints); }
+        public static int SelectionGrid(int selected, string[] texts, int columns, GUIStyle style, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(texts), columns, style, hints); }
+        public static int SelectionGrid(int selected, Texture[] images, int columns, GUIStyle style, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(images), columns, style, hints); }
+
+        public static int SelectionGrid(int selected, GUIContent[] contents, int columns, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            Rect rect = GUILayoutGridItem.ReserveGridRect(contents, columns, style, hints);
+            return GUI.SelectionGrid(rect, selected, contents, columns, style);
+        }
+
+        static Rect ReserveSample(string sample, GUIStyle style, GUILayoutHint[] hints)
+        {
+            return GUILayoutUtility.ReserveRectForContent(GUIContent.Temp(sample), style, hints);
+        }
+
+        public static float HorizontalSlider(float value, float left, float right, params GUILayoutHint[] hints)
+        {
+            return HorizontalSlider(value, left, right, Skin.horizontalSlider, Skin.horizontalSliderThumb, hints);
+        }
+
+        public static float HorizontalSlider(float value, float left, float right, GUIStyle slider, GUIStyle thumb, params GUILayoutHint[] hints)
+        {
+            return GUI.HorizontalSlider(ReserveSample(kHorizontalSample, slider, hints), value, left, right, slider, thumb);
+        }
+
+        public static float VerticalSlider(float value, float top, float bottom, params GUILayoutHint[] hints)
+        {
+            return VerticalSlider(value, top, bottom, Skin.verticalSlider, Skin.verticalSliderThumb, hints);
+        }
+
+        public static float VerticalSlider(float value, float top, float bottom, GUIStyle slider, GUIStyle thumb, params GUILayoutHint[] hints)
+        {
+            return GUI.VerticalSlider(ReserveSample(kVerticalSliderSample, slider, hints), value, top, bottom, slider, thumb);
+        }
+
+        public static float HorizontalScrollbar(float value, float size, float left, float right, params GUILayoutHint[] hints)
+        {
+            return HorizontalScrollbar(value, size, left, right, Skin.horizontalScrollbar, hints);
+        }
+
+        public static float HorizontalScrollbar(float value, float size, float left, float right, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            return GUI.HorizontalScrollbar(ReserveSample(kHorizontalSample, style, hints), value, size, left, right, style);
+        }
+
+        public static float VerticalScrollbar(float value, float size, float top, float bottom, params GUILayoutHint[] hints)
+        {
+            return VerticalScrollbar(value, size, top, bottom, Skin.verticalScrollbar, hints);
+        }
+
+        public static float VerticalScrollbar(float value, float size, float top, float bottom, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            return GUI.VerticalScrollbar(ReserveSample(kVerticalScrollbarSample, style, hints), value, size, top, bottom, style);
+        }
+
+        // A fixed space along the current group's direction that never stretches.
+        public static void Space(float pixels)
+        {
+            GUIUtility.CheckOnGUI();
+            if (GUILayoutUtility.CurrentGroup.stacksVertically)
+                GUILayoutUtility.ReserveRectInRange(0f, 0f, pixels, pixels, GUILayoutUtility.SpacerStyle, new[] { ExactHeight(pixels) });
+            else
+                GUILayoutUtility.ReserveRectInRange(pixels, pixels, 0f, 0f, GUILayoutUtility.SpacerStyle, new[] { ExactWidth(pixels) });
+        }
+
+        public static void FlexibleSpace()
+        {
+            GUIUtility.CheckOnGUI();
+            GUILayoutHint grow = GUILayoutUtility.CurrentGroup.stacksVertically ? GrowHeight(true) : GrowWidth(true);
+            grow.value = kFlexibleWeight;
+            GUILayoutUtility.ReserveRectInRange(0f, 0f, 0f, 0f, GUILayoutUtility.SpacerStyle, new[] { grow });
+        }
+
+        public static void BeginHorizontal(params GUILayoutHint[] hints) { BeginHorizontal(GUIContent.none, GUIStyle.none, hints); }
+        public static void BeginHorizontal(GUIStyle style, params GUILayoutHint[] hints) { BeginHorizontal(GUIContent.none, style, hints); }
+        public static void BeginHorizontal(string text, GUIStyle style, params GUILayoutHint[] hints) { BeginHorizontal(GUIContent.Temp(text), style, hints); }
+        public static void BeginHorizontal(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BeginHorizontal(GUIContent.Temp(image), style, hints); }
+
+        public static void BeginHorizontal(GUIContent content, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            GUILayoutItemGroup g = GUILayoutUtility.BeginGroupOfType(style, hints, typeof(GUILayoutItemGroup));
+            g.stacksVertically = false;
+            if (style != GUIStyle.none || content != GUIContent.none)
+                GUI.Box(g.placedRect, content, style);
+        }
+
+        public static void EndHorizontal()
+        {
+            GUILayoutUtility.EndLabel("GUILayout.EndHorizontal");
+            GUILayoutUtility.CloseGroup();
+        }
+
+        public static void BeginVertical(params GUILayoutHint[] hints) { BeginVertical(GUIContent.none, GUIStyle.none, hints); }
+        public static void BeginVertical(GUIStyle style, params GUILayoutHint[] hints) { BeginVertical(GUIContent.none, style, hints); }
+        public static void BeginVertical(string text, GUIStyle style, params GUILayoutHint[] hints) { BeginVertical(GUIContent.Temp(text), style, hints); }
+        public static void BeginVertical(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BeginVertical(GUIContent.Temp(image), style, hints); }
+
+        // A content alone draws no box around a vertical group.
+        public static void BeginVertical(GUIContent content, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            GUILayoutItemGroup g = GUILayoutUtility.BeginGroupOfType(style, hints, typeof(GUILayoutItemGroup));
+            g.stacksVertically = true;
+            if (style != GUIStyle.none)
+                GUI.Box(g.placedRect, content, style);
+        }
+
+        public static void EndVertical()
+        {
+            GUILayoutUtility.EndLabel("GUILayout.EndVertical");
+            GUILayoutUtility.CloseGroup();
+        }
+
+        public static void BeginArea(Rect screenRect) { BeginArea(screenRect, GUIContent.none, GUIStyle.none); }
+        public static void BeginArea(Rect screenRect, string text) { BeginArea(screenRect, GUIContent.Temp(text), GUIStyle.none); }
+        public static void BeginArea(Rect screenRect, Texture image) { BeginArea(screenRect, GUIContent.Temp(image), GUIStyle.none); }
+        public static void BeginArea(Rect screenRect, GUIContent content) { BeginArea(screenRect, content, GUIStyle.none); }
+        public static void BeginArea(Rect screenRect, GUIStyle style) { BeginArea(screenRect, GUIContent.none, style); }
+        public static void BeginArea(Rect screenRect, string text, GUIStyle style) { BeginArea(screenRect, GUIContent.Temp(text), style); }
+        public static void BeginArea(Rect screenRect, Texture image, GUIStyle style) { BeginArea(screenRect, GUIContent.Temp(image), style); }
+
+        // An area is laid out on its own at exactly its rectangle's size, whatever its content asks for.
+        public static void BeginArea(Rect screenRect, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            GUILayoutItemGroup g = GUILayoutUtility.BeginAreaOfType(style, typeof(GUILayoutItemGroup));
+            if (Event.current.type == EventType.Layout)
+            {
+                g.resetOrigin = true;
+                g.leastWidth = g.mostWidth = screenRect.width;
+                g.leastHeight = g.mostHeight = screenRect.height;
+                g.placedRect = Rect.FromMinMax(screenRect.x, screenRect.y, g.placedRect.x + g.placedRect.width, g.placedRect.y + g.placedRect.height);
+            }
+            GUI.BeginGroup(g.placedRect, content, style);
+        }
+
+        public static void EndArea()
+        {
+            GUIUtility.CheckOnGUI();
+            if (Event.current.type == EventType.Used)
+                return;
+            GUILayoutUtility.PopArea();
+            GUI.EndGroup();
+        }
+
+        public static Vector2 BeginScrollView(Vector2 position, params GUILayoutHint[] hints)
+        {
+            return BeginScrollView(position, false, false, Skin.horizontalScrollbar, Skin.verticalScrollbar, Skin.scrollView, hints);
+        }
+
+        public static Vector2 BeginScrollView(Vector2 position, bool alwaysShowHorizontal, bool alwaysShowVertical, params GUILayoutHint[] hints)
+        {
+            return BeginScrollView(position, alwaysShowHorizontal, alwaysShowVertical, Skin.horizontalScrollbar, Skin.verticalScrollbar, Skin.scrollView, hints);
+        }
+
+        public static Vector2 BeginScrollView(Vector2 position, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar, params GUILayoutHint[] hints)
+        {
+            return BeginScrollView(position, false, false, horizontalScrollbar, verticalScrollbar, Skin.scrollView, hints);
+        }
+
+        public static Vector2 BeginScrollView(Vector2 position, GUIStyle style) { return BeginScrollView(position, style, null); }
+
+        // The bars are the skin's styles named after the background style, else the skin's plain bars.
+        public static Vector2 BeginScrollView(Vector2 position, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            string name = style.name;
+            GUIStyle vertical = Skin.FindStyle(name + "VerticalScrollbar") ?? Skin.verticalScrollbar;
+            GUIStyle horizontal = Skin.FindStyle(name + "HorizontalScrollbar") ?? Skin.horizontalScrollbar;
+            return BeginScrollView(position, false, false, horizontal, vertical, style, hints);
+        }
+
+        public static Vector2 BeginScrollView(Vector2 position, bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle horizontalScrollbar,
+                                              GUIStyle verticalScrollbar, params GUILayoutHint[] hints)
+        {
+            return BeginScrollView(position, alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar, Skin.scrollView, hints);
+        }
+
+        internal static Vector2 BeginScrollView(Vector2 position, bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle horizontalScrollbar,
+                                                GUIStyle verticalScrollbar, GUIStyle background, GUILayoutHint[] hints)
+        {
+            GUIUtility.CheckOnGUI();
+            var g = (GUILayoutScrollingGroup)GUILayoutUtility.BeginGroupOfType(background, null, typeof(GUILayoutScrollingGroup));
+            if (Event.current.type == EventType.Layout)
+            {
+                g.resetOrigin = true;
+                g.stacksVertically = true;
+                g.growWidth = 1;
+                g.growHeight = 1;
+                g.verticalBarStyle = verticalScrollbar;
+                g.horizontalBarStyle = horizontalScrollbar;
+                g.needsVerticalBar = alwaysShowVertical;
+                g.needsHorizontalBar = alwaysShowHorizontal;
+                g.ApplyHints(hints);
+            }
+            return GUI.BeginScrollView(g.placedRect, position, new Rect(0f, 0f, g.innerWidth, g.innerHeight), alwaysShowHorizontal, alwaysShowVertical,
+                                       horizontalScrollbar, verticalScrollbar, background);
+        }
+
+        public static void EndScrollView() { EndScrollView(true); }
+
+        internal static void EndScrollView(bool handleScrollWheel)
+        {
+            GUILayoutUtility.EndLabel("GUILayout.EndScrollView");
+            GUILayoutUtility.CloseGroup();
+            GUI.EndScrollView(handleScrollWheel);
+        }
+
+        public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, string text, params GUILayoutHint[] hints)
+        {
+            return WindowCore(id, screenRect, function, GUIContent.Temp(text), Skin.window, hints);
+        }
+
+        public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, Texture image, params GUILayoutHint[] hints)
+        {
+            return WindowCore(id, screenRect, function, GUIContent.Temp(image), Skin.window, hints);
+        }
+
+        public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, GUIContent content, params GUILayoutHint[] hints)
+        {
+            return WindowCore(id, screenRect, function, content, Skin.window, hints);
+        }
+
+        public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, string text, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            return WindowCore(id, screenRect, function, GUIContent.Temp(text), style, hints);
+        }
+
+        public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, Texture image, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            return WindowCore(id, screenRect, function, GUIContent.Temp(image), style, hints);
+        }
+
+        public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, GUIContent content, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            return WindowCore(id, screenRect, function, content, style, hints);
+        }
+
+        static Rect WindowCore(int id, Rect screenRect, GUIWindowFunction function, GUIContent content, GUIStyle style, GUILayoutHint[] hints)
+        {
+            GUIUtility.CheckOnGUI();
+            var call = new GUILayoutWindowCall(function, screenRect, content, hints, style);
+            return GUI.Window(id, screenRect, call.RunWindow, content, style);
+        }
+
+        public static GUILayoutHint ExactWidth(float width) { return new GUILayoutHint(GUILayoutHintKind.ExactWidth, width); }
+        public static GUILayoutHint LeastWidth(float width) { return new GUILayoutHint(GUILayoutHintKind.LeastWidth, width); }
+        public static GUILayoutHint MostWidth(float width) { return new GUILayoutHint(GUILayoutHintKind.MostWidth, width); }
+        public static GUILayoutHint ExactHeight(float height) { return new GUILayoutHint(GUILayoutHintKind.ExactHeight, height); }
+        public static GUILayoutHint LeastHeight(float height) { return new GUILayoutHint(GUILayoutHintKind.LeastHeight, height); }
+        public static GUILayoutHint MostHeight(float height) { return new GUILayoutHint(GUILayoutHintKind.MostHeight, height); }
+        public static GUILayoutHint GrowWidth(bool grow) { return new GUILayoutHint(GUILayoutHintKind.GrowWidth, grow ? 1 : 0); }
+        public static GUILayoutHint GrowHeight(bool grow) { return new GUILayoutHint(GUILayoutHintKind.GrowHeight, grow ? 1 : 0); }
+    }
+}

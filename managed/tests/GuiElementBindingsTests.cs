@@ -1,0 +1,66 @@
+// The screen-space GUI elements from scripts: their fields as the engine keeps
+// them (16-bit alignment, byte colours), the text's own material copy, and the
+// texture's border and inset read back.
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    public class GuiElementBindingsTests
+    {
+        GameObject holder;
+
+        [SetUp]
+        public void Make() { holder = new GameObject("gui elements"); }
+
+        [TearDown]
+        public void Drop() { Object.DestroyImmediate(holder); }
+
+        [Test]
+        public void TextFieldsKeepTheEnginesWidthsAndColourBytes()
+        {
+            GUIText text = (GUIText)holder.AddComponent("GUIText");
+            text.alignment = (TextAlignment)70000;
+            Assert.AreEqual(4464, (int)text.alignment, "the low 16 bits");
+            text.anchor = (TextAnchor)0xFFFF;
+            Assert.AreEqual(-1, (int)text.anchor, "sign-extended");
+            text.color = new Color(-0.5f, 0.5f, 1.5f, 1f);
+            Assert.AreEqual(new Color(0f, 128f / 255f, 1f, 1f), text.color);
+            text.text = null;
+            Assert.AreEqual("", text.text);
+            text.text = "Qorta";
+            text.pixelOffset = new Vector2(3f, -4f);
+            Assert.AreEqual("Qorta", text.text);
+            Assert.AreEqual(new Vector2(3f, -4f), text.pixelOffset);
+        }
+
+        [Test]
+        public void ReadingTheMaterialGivesTheTextOneOwnCopy()
+        {
+            GUIText text = (GUIText)holder.AddComponent("GUIText");
+            Material shared = new Material(MaterialShaderApiTests.kShaderText);
+            text.material = shared;
+            Material first = text.material;
+            Assert.AreNotEqual(shared, first, "an own copy");
+            Assert.AreEqual(first, text.material, "made once");
+            Object.DestroyImmediate(shared);
+        }
+
+        [Test]
+        public void ATexturesBorderAndInsetReadBackAndItsColourStartsAtHalf()
+        {
+            GUITexture texture = (GUITexture)holder.AddComponent("GUITexture");
+            Assert.AreEqual(new Color(0.5f, 0.5f, 0.5f, 0.5f), texture.color);
+            texture.border = new RectOffset(1, 2, 3, 4);
+            RectOffset border = texture.border;
+            Assert.AreEqual(new[] { 1, 2, 3, 4 }, new[] { border.left, border.right, border.top, border.bottom });
+            texture.pixelInset = new Rect(-1f, 2f, 30f, 40f);
+            Assert.AreEqual(new Rect(-1f, 2f, 30f, 40f), texture.pixelInset);
+            Assert.IsNull(texture.texture);
+            holder.transform.position = new Vector3(0.5f, 0.5f, 0f);
+            holder.transform.localScale = Vector3.zero;
+            Camera none = null;
+            Assert.AreEqual(new Rect(-1f, 2f, 30f, 40f).width, texture.GetScreenRect(none).width);
+        }
+    }
+}

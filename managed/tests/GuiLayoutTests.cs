@@ -1,0 +1,463 @@
+// The automatic GUI layout: hints on items, the arithmetic of groups, and the
+// layout caches and controls driven from a script's GUI method.
+using System;
+using System.Collections.Generic;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    public class GuiLayoutArithmeticTests
+    {
+        static GUIStyle Style(int margin = 0, bool stretch = false, float fixedWidth = 0f)
+        {
+            var style = new GUIStyle();
+            style.margin = new RectOffset(margin, margin, margin, margin);
+            style.stretchWidth = stretch;
+            style.stretchHeight = false;
+            style.fixedWidth = fixedWidth;
+            return style;
+        }
+
+        static GUILayoutItem Button(GUIStyle style) { return new GUILayoutItem(50f, 80f, 20f, 20f, style, null); }
+
+        static GUILayoutItemGroup Group(bool vertical, GUIStyle style, params GUILayoutItem[] items)
+        {
+            var g = new GUILayoutItemGroup(style, null);
+            g.stacksVertically = vertical;
+            foreach (GUILayoutItem item in items)
+                g.Append(item);
+            return g;
+        }
+
+        static void Lay(GUILayoutItem g, float width, float height)
+        {
+            g.MeasureWidth();
+            g.PlaceHorizontally(0f, width);
+            g.MeasureHeight();
+            g.PlaceVertically(0f, height);
+        }
+
+        [Test]
+        public void HintsApplyInOrderAndAStyleOfFixedWidthNeverStretches()
+        {
+            var cases = new[]
+            {
+                new { hints = new[] { GUILayout.LeastWidth(100f), GUILayout.MostWidth(50f) }, style = Style(), least = 50f, most = 50f, grow = 0 },
+                new { hints = new[] { GUILayout.MostWidth(50f), GUILayout.LeastWidth(100f) }, style = Style(), least = 100f, most = 100f, grow = 0 },
+                new { hints = new[] { GUILayout.GrowWidth(false) }, style = Style(stretch: true), least = 0f, most = 0f, grow = 0 },
+                new { hints = new[] { GUILayout.GrowWidth(true) }, style = Style(), least = 0f, most = 0f, grow = 1 },
+                new { hints = new GUILayoutHint[0], style = Style(stretch: true), least = 0f, most = 0f, grow = 1 },
+                new { hints = new GUILayoutHint[0], style = Style(stretch: true, fixedWidth: 30f), least = 0f, most = 0f, grow = 0 },
+                new { hints = new[] { GUILayout.ExactWidth(40f) }, style = Style(stretch: true), least = 40f, most = 40f, grow = 0 },
+            };
+            foreach (var c in cases)
+            {
+                var item = new GUILayoutItem(0f, 0f, 0f, 0f, c.style, c.hints);
+                string name = c.hints.Length + " hints, style fixed " + c.style.fixedWidth;
+                Assert.AreEqual(c.least, item.leastWidth, name);
+                Assert.AreEqual(c.most, item.mostWidth, name);
+                Assert.AreEqual(c.grow, item.growWidth, name);
+            }
+            var wrong = new GUILayoutItem(0f, 0f, 0f, 0f, Style(), null);
+            Assert.Throws<InvalidCastException>(() => wrong.ApplyHints(new[] { GUILayout.ExactHeight(5f), new GUILayoutHint(GUILayoutHintKind.ExactWidth, 3.0) }));
+            Assert.AreEqual(5f, wrong.leastHeight, "the hints before the bad one stay applied");
+        }
+
+        [Test]
+        public void AGridCountsItsRowsAndAddsItsCellMarginsToBothWidths()
+        {
+            GUIContent[] five = { new GUIContent("a"), new GUIContent("b"), new GUIContent("c"), new GUIContent("d"), new GUIContent("e") };
+            GUIStyle cells = Style();
+            cells.fixedWidth = 30f;
+            cells.fixedHeight = 10f;
+            var grid = new GUILayoutGridItem(five, 2, cells, null);
+            Assert.AreEqual(3, grid.RowCount());
+            Assert.AreEqual(60f, grid.leastWidth);
+            Assert.AreEqual(30f, grid.leastHeight);
+
+            var none = new GUILayoutGridItem(five, 0, cells, new[] { GUILayout.ExactWidth(70f) });
+            Assert.AreEqual(70f, none.leastWidth, "no columns: the hints' sizes");
+            Assert.AreEqual(0f, none.leastHeight);
+
+            GUIStyle spaced = Style();
+            spaced.fixedWidth = 30f;
+            spaced.fixedHeight = 10f;
+            spaced.margin = new RectOffset(4, 6, 0, 0);
+            var plain = new GUILayoutGridItem(five, 3, cells, null);
+            var wide = new GUILayoutGridItem(five, 3, spaced, null);
+            Assert.AreEqual(plain.leastWidth + 12f, wide.leastWidth);
+            Assert.AreEqual(plain.mostWidth + 12f, wide.mostWidth);
+        }
+
+        [Test]
+        public void AnAspectItemOfNoUsableRatioKeepsItsHintsHeights()
+        {
+            foreach (float ratio in new[] { 0f, float.NaN, float.PositiveInfinity, float.NegativeInfinity })
+            {
+                var item = new GUILayoutAspectItem(ratio, new[] { GUILayout.LeastHeight(20f), GUILayout.MostHeight(40f) });
+                var column = Group(true, GUIStyle.none, item);
+                Lay(column, 100f, 100f);
+                Assert.AreEqual(20f, item.leastHeight, "ratio " + ratio);
+                Assert.AreEqual(40f, item.mostHeight, "ratio " + ratio);
+                Assert.IsFalse(float.IsNaN(column.leastHeight) || float.IsInfinity(column.mostHeight), "ratio " + ratio);
+            }
+            var square = new GUILayoutAspectItem(2f, new[] { GUILayout.ExactWidth(60f) });
+            Lay(Group(true, GUIStyle.none, square), 100f, 100f);
+            Assert.AreEqual(30f, square.placedRect.height);
+        }
+
+        [Test]
+        public void ARowShrinksItsChildrenInProportionAndGivesTheRestToTheStretchingOnes()
+        {
+            GUIStyle margin4 = Style(4);
+            GUILayoutItem a = Button(margin4), b = Button(margin4);
+            var row = Group(false, GUIStyle.none, a, b);
+            Lay(row, 200f, 20f);
+            Assert.AreEqual(104f, row.contentLeastWidth);
+            Assert.AreEqual(164f, row.contentMostWidth);
+            Assert.AreEqual(4, row.OuterMargin.left);
+            Assert.AreEqual(4, row.OuterMargin.right);
+            Assert.AreEqual(new Rect(0f, 0f, 80f, 20f), a.placedRect);
+            Assert.AreEqual(new Rect(84f, 0f, 80f, 20f), b.placedRect);
+
+            GUILayoutItem c = Button(margin4), d = Button(margin4);
+            d.growWidth = 1;
+            Lay(Group(false, GUIStyle.none, c, d), 400f, 20f);
+            Assert.AreEqual(80f, c.placedRect.width);
+            Assert.AreEqual(316f, d.placedRect.width);
+
+            // A flexible space of weight 10000 between two stretching buttons takes
+            // 10000/10002 of the room beyond the maxima, and adds no margin itself.
+            GUILayoutItem e = Button(margin4), f = Button(margin4);
+            e.growWidth = f.growWidth = 1;
+            var space = new GUILayoutItem(0f, 0f, 0f, 0f, GUILayoutUtility.SpacerStyle, null);
+            space.growWidth = 10000;
+            Lay(Group(false, GUIStyle.none, e, space, f), 164f + 10002f, 20f);
+            Assert.AreEqual(10000f, space.placedRect.width);
+            Assert.AreEqual(81f, e.placedRect.width);
+            Assert.AreEqual(81f + 10000f + 4f, f.placedRect.x);
+        }
+
+        [Test]
+        public void GroupsPadWithTheirChildrensMarginsAndKeepTheirHints()
+        {
+            GUIStyle padded = Style();
+            padded.padding = new RectOffset(3, 3, 3, 3);
+            var empty = Group(true, padded);
+            Lay(empty, 100f, 100f);
+            Assert.AreEqual(6f, empty.leastWidth);
+            Assert.AreEqual(6f, empty.mostHeight);
+
+            GUIStyle boxed = Style();
+            boxed.padding = new RectOffset(0, 0, 1, 0);
+            GUIStyle top2 = Style(), top6 = Style();
+            top2.margin = new RectOffset(0, 0, 2, 0);
+            top6.margin = new RectOffset(0, 0, 6, 0);
+            GUILayoutItem low = Button(top2), high = Button(top6);
+            var row = Group(false, boxed, low, high);
+            Lay(row, 200f, 100f);
+            Assert.AreEqual(20f, row.contentLeastHeight, "the children's top margins stay out of the content");
+            Assert.AreEqual(22f, row.leastHeight, "the top pads with the smaller margin");
+            Assert.AreEqual(2f, low.placedRect.y);
+            Assert.AreEqual(6f, high.placedRect.y);
+
+            GUILayoutItem stretching = Button(Style());
+            stretching.growWidth = 1;
+            var capped = new GUILayoutItemGroup(GUIStyle.none, new[] { GUILayout.MostWidth(100f) });
+            capped.Append(stretching);
+            capped.MeasureWidth();
+            Assert.AreEqual(0, capped.growWidth);
+            Assert.IsTrue(capped.absorbMarginsY);
+        }
+
+        [Test]
+        public void AScrollingGroupPlacesTallContentAtFullHeightInsideItsView()
+        {
+            GUIStyle bar = Style();
+            bar.fixedWidth = 16f;
+            bar.fixedHeight = 16f;
+            var view = new GUILayoutScrollingGroup();
+            view.resetOrigin = true;
+            view.growWidth = view.growHeight = 1;
+            view.horizontalBarStyle = view.verticalBarStyle = bar;
+            var tall = new GUILayoutItem(50f, 50f, 500f, 500f, Style(), null);
+            view.Append(tall);
+            Lay(view, 200f, 300f);
+            Assert.AreEqual(500f, view.innerHeight);
+            Assert.AreEqual(300f, view.placedRect.height);
+            Assert.AreEqual(500f, tall.placedRect.height);
+            Assert.AreEqual(184f, view.innerWidth, "the vertical bar takes its width");
+            Assert.AreEqual(200f, view.placedRect.width);
+        }
+
+        [Test]
+        public void ReadingPastTheChildrenThrowsAndTheLastRectBeforeAnyIsThePlaceholder()
+        {
+            var g = Group(true, GUIStyle.none, Button(Style()));
+            Assert.AreEqual(new Rect(0f, 0f, 1f, 1f), g.LastTakenRect());
+            g.TakeNext();
+            Assert.Throws<ArgumentException>(() => g.TakeNext());
+            Assert.Throws<ArgumentException>(() => g.PeekNextRect());
+        }
+
+        [Test]
+        public void OwnersAndWindowsOfOneNumberKeepTheirOwnCachesAndTheSpacerStyleStaysRigid()
+        {
+            Assert.AreNotSame(GUILayoutUtility.SelectCacheForId(7, false), GUILayoutUtility.SelectCacheForId(7, true));
+            Assert.AreSame(GUILayoutUtility.SelectCacheForId(7, true), GUILayoutUtility.SelectCacheForId(7, true));
+            GUIStyle spacer = GUILayoutUtility.SpacerStyle;
+            spacer.stretchWidth = true;
+            Assert.AreSame(spacer, GUILayoutUtility.SpacerStyle);
+            Assert.IsFalse(spacer.stretchWidth);
+        }
+    }
+
+    public class GuiLayoutControlTests : GuiProbeFixture
+    {
+        GUISkin skin;
+
+        [SetUp]
+        public void MakeSkin()
+        {
+            skin = ScriptableObject.CreateInstance<GUISkin>();
+            // The skin names its button style "button"; the segments are found by that name.
+            skin.button = Fixed("button", 40f, 20f);
+            skin.customStyles = new[] { Fixed("buttonleft", 50f, 20f), Fixed("buttonmid", 20f, 20f), Fixed("buttonright", 30f, 20f) };
+            skin.textField = Fixed("field", 70f, 20f);
+        }
+
+        [TearDown]
+        public void DropSkin() { Object.Destroy(skin); }
+
+        static GUIStyle Fixed(string name, float width, float height)
+        {
+            var style = new GUIStyle();
+            style.name = name;
+            style.fixedWidth = width;
+            style.fixedHeight = height;
+            style.stretchWidth = false;
+            style.margin = new RectOffset(0, 0, 0, 0);
+            return style;
+        }
+
+        void UseSkin() { GUI.skin = skin; }
+
+        Rect RepaintRect(Action draw)
+        {
+            Rect seen = new Rect();
+            InRepaint(() => { draw(); seen = GUILayoutUtility.LastReservedRect(); }, () => { UseSkin(); if (Event.current.type != EventType.Repaint) draw(); });
+            return seen;
+        }
+
+        [Test]
+        public void ARepaintWithOneControlMoreThrowsAndOneFewerDoesNot()
+        {
+            probe.body = () =>
+            {
+                GUILayout.Label("a");
+                if (Event.current.type == EventType.Repaint)
+                    GUILayout.Label("b");
+            };
+            Assert.Throws<ArgumentException>(Frame);
+            probe.failure = null;
+            probe.body = () =>
+            {
+                GUILayout.Label("a");
+                if (Event.current.type == EventType.Layout)
+                    GUILayout.Label("b");
+            };
+            Frame();
+            probe.body = () =>
+            {
+                if (Event.current.type == EventType.Layout)
+                    GUILayout.Label("a");
+                else
+                    GUILayout.BeginHorizontal();
+            };
+            var mismatch = Assert.Throws<ArgumentException>(Frame);
+            StringAssert.Contains("Repaint", mismatch.Message);
+            probe.failure = null;
+            probe.body = null;
+        }
+
+        [Test]
+        public void AnAreaKeepsItsSizeAndItsSpacesAndFlexibleSpacesPlaceTheControls()
+        {
+            Rect area = new Rect();
+            Rect centred = new Rect(), across = new Rect(), down = new Rect();
+            InRepaint(() => { }, () =>
+            {
+                UseSkin();
+                GUILayout.BeginArea(new Rect(10f, 20f, 300f, 200f));
+                area = GUILayoutUtility.CurrentGroup.placedRect;
+                GUILayout.Button("wide", GUILayout.ExactWidth(500f), GUILayout.ExactHeight(400f));
+                GUILayout.BeginHorizontal();
+                GUILayout.FlexibleSpace();
+                GUILayout.Button("mid");
+                centred = GUILayoutUtility.LastReservedRect();
+                GUILayout.FlexibleSpace();
+                GUILayout.Space(10f);
+                across = GUILayoutUtility.LastReservedRect();
+                GUILayout.EndHorizontal();
+                GUILayout.Space(10f);
+                down = GUILayoutUtility.LastReservedRect();
+                GUILayout.EndArea();
+            });
+            Assert.AreEqual(new Rect(10f, 20f, 300f, 200f), area);
+            Assert.AreEqual(new Rect(125f, 400f, 40f, 20f), centred, "between two flexible spaces");
+            Assert.AreEqual(10f, across.width);
+            Assert.AreEqual(0f, across.height);
+            Assert.AreEqual(10f, down.height);
+            Assert.AreEqual(0f, down.width);
+        }
+
+        [Test]
+        public void AToolbarMeasuresEachTextInItsSegmentStyle()
+        {
+            var cases = new[]
+            {
+                new { texts = new[] { "a" }, width = 40f },
+                new { texts = new[] { "a", "b" }, width = 2 * 30f },
+                new { texts = new[] { "a", "b", "c", "d" }, width = 4 * 50f },
+            };
+            foreach (var c in cases)
+            {
+                Rect rect = RepaintRect(() => GUILayout.Toolbar(0, c.texts));
+                Assert.AreEqual(c.width, rect.width, c.texts.Length + " texts");
+            }
+        }
+
+        [Test]
+        public void APasswordFieldReservesWithTheSkinsTextField()
+        {
+            GUIStyle big = Fixed("big", 150f, 50f);
+            Rect rect = RepaintRect(() => GUILayout.PasswordField("secret", '*', big));
+            Assert.AreEqual(70f, rect.width);
+            Assert.AreEqual(20f, rect.height);
+        }
+
+        [Test]
+        public void EndingAnAreaOnAUsedEventLeavesTheGroupsAlone()
+        {
+            bool same = false;
+            InRepaint(() =>
+            {
+                GUILayout.BeginArea(new Rect(0f, 0f, 50f, 50f));
+                object open = GUILayoutUtility.CurrentGroup;
+                Event.current.Use();
+                GUILayout.EndArea();
+                same = ReferenceEquals(open, GUILayoutUtility.CurrentGroup);
+                GUI.EndGroup();
+            }, () =>
+            {
+                UseSkin();
+                if (Event.current.type == EventType.Layout)
+                {
+                    GUILayout.BeginArea(new Rect(0f, 0f, 50f, 50f));
+                    GUILayout.EndArea();
+                }
+            });
+            Assert.IsTrue(same);
+        }
+
+        [Test]
+        public void ALaidOutWindowPlacesItsControlsInsideItsForcedRectangle()
+        {
+            Rect window = new Rect(20f, 30f, 200f, 120f);
+            Rect button = new Rect();
+            Rect top = new Rect();
+            int calls = 0;
+            probe.body = () =>
+            {
+                UseSkin();
+                window = GUILayout.Window(5, window, id =>
+                {
+                    ++calls;
+                    GUILayout.Button("in");
+                    if (Event.current.type == EventType.Repaint)
+                    {
+                        button = GUILayoutUtility.LastReservedRect();
+                        top = GUILayoutUtility.CurrentGroup.placedRect;
+                    }
+                }, "w");
+            };
+            Frame();
+            probe.body = null;
+            Assert.Greater(calls, 1, "the layout event and the repaint");
+            Assert.AreEqual(new Rect(20f, 30f, 200f, 120f), top, "the window's group takes the window's size");
+            Assert.AreEqual(new Rect(0f, 0f, 40f, 20f), button, "the skin's 40 x 20 button at the window's corner");
+        }
+
+        [Test]
+        public void ALaidOutScrollViewGetsItsContentsFullSize()
+        {
+            GUIStyle bar = Fixed("bar", 16f, 16f);
+            Rect view = new Rect();
+            InRepaint(() => { }, () =>
+            {
+                UseSkin();
+                skin.verticalScrollbar = bar;
+                skin.horizontalScrollbar = bar;
+                GUILayout.BeginArea(new Rect(0f, 0f, 200f, 300f));
+                GUILayout.BeginScrollView(Vector2.zero);
+                GUILayout.Button("tall", GUILayout.ExactWidth(50f), GUILayout.ExactHeight(500f));
+                if (Event.current.type == EventType.Repaint)
+                    view = GUI.GetTopScrollView().viewRect;
+                GUILayout.EndScrollView();
+                GUILayout.EndArea();
+            });
+            Assert.AreEqual(500f, view.height);
+            Assert.AreEqual(184f, view.width);
+        }
+    }
+
+    public class GuiLayoutTextEntryTests : GuiProbeFixture
+    {
+        [SetUp]
+        public void UseKeyboard() { SensorTestCalls.UseShellKeyboardAndMovies(); }
+
+        [TearDown]
+        public void DropKeyboard()
+        {
+            SensorTestCalls.DropShellKeyboardAndMovies();
+            GUI.hotTextField = -1;
+            GUIUtility.keyboardControl = 0;
+            GUIUtility.hotControl = 0;
+        }
+
+        [Test]
+        public void EveryLaidOutFormKeepsItsFamilysLineMode()
+        {
+            GUIStyle style = new GUIStyle();
+            GUILayoutHint[] size = { GUILayout.ExactWidth(100f), GUILayout.ExactHeight(30f) };
+            var cases = new[]
+            {
+                new { draw = (Action)(() => GUILayout.TextField("t", size)), multiline = false },
+                new { draw = (Action)(() => GUILayout.TextField("t", 5, style, size)), multiline = false },
+                new { draw = (Action)(() => GUILayout.TextArea("t", size)), multiline = true },
+                new { draw = (Action)(() => GUILayout.TextArea("t", 5, style, size)), multiline = true },
+            };
+            foreach (var c in cases)
+            {
+                probe.body = () =>
+                {
+                    GUILayout.BeginArea(new Rect(0f, 0f, 100f, 30f));
+                    c.draw();
+                    GUILayout.EndArea();
+                };
+                Touch(10f, 10f, 0);
+                Touch(10f, 10f, 3);
+                var editor = (TextEditor)GUIUtility.QueryStateObject(typeof(TextEditor), GUI.hotTextField);
+                Assert.AreEqual(c.multiline, editor.isMultiline);
+                // The next fixtures start with no keyboard up.
+                var keyboard = (TouchScreenKeyboard)editor.touchKeyboard;
+                editor.touchKeyboard = null;
+                keyboard.active = false;
+                keyboard.Destroy();
+                probe.body = null;
+                Frame();
+            }
+        }
+    }
+}

@@ -1,0 +1,65 @@
+// The text editor over the GUI's own slots: copying reaches the system
+// clipboard, the keyboard control is the GUI's, key descriptions become GUI
+// events and the style measures the editor's text without touching the
+// shared temporary content.
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    public class TextEditorGuiSlotsTests
+    {
+        string m_Clipboard;
+
+        [SetUp]
+        public void KeepClipboard() { m_Clipboard = GUIUtility.systemCopyBuffer; }
+
+        [TearDown]
+        public void RestoreClipboard()
+        {
+            GUIUtility.systemCopyBuffer = m_Clipboard;
+            GUIUtility.keyboardControl = 0;
+        }
+
+        [Test]
+        public void TheEditorCopiesAndPastesThroughTheSystemClipboard()
+        {
+            TextEditor editor = new TextEditor();
+            editor.text = "hello";
+            editor.SelectAll();
+            editor.CopySelection();
+            Assert.AreEqual("hello", GUIUtility.systemCopyBuffer);
+            GUIUtility.systemCopyBuffer = "abc";
+            editor.SelectAll();
+            Assert.IsTrue(editor.PasteClipboard());
+            Assert.AreEqual("abc", editor.text);
+        }
+
+        [Test]
+        public void KeysModifiersAndFocusAreTheGuis()
+        {
+            object e = TextEditorSlots.EventFromKeyDescription("^a");
+            Assert.IsInstanceOf<Event>(e);
+            Assert.AreEqual((int)KeyCode.A, ((Event)e).keyCode);
+            Assert.AreEqual((int)EventModifiers.Control, TextEditorSlots.GetModifiers(e) & (int)EventModifiers.Control);
+            TextEditorSlots.SetModifiers(e, (int)EventModifiers.Shift);
+            Assert.AreEqual((int)EventModifiers.Shift, ((Event)e).modifiers);
+            GUIUtility.keyboardControl = 42;
+            Assert.AreEqual(42, TextEditorSlots.KeyboardControl());
+        }
+
+        [Test]
+        public void TheStyleMeasuresTheEditorsTextInAContentOfItsOwn()
+        {
+            GUIStyle style = new GUIStyle();
+            style.fixedWidth = 70f;
+            style.fixedHeight = 20f;
+            style.padding = new RectOffset(1, 2, 3, 4);
+            Assert.AreEqual(new Vector2(70f, 20f), TextEditorSlots.CalcSize(style, "text"));
+            int left, right, top, bottom;
+            TextEditorSlots.Padding(style, out left, out right, out top, out bottom);
+            Assert.AreEqual(new[] { 1, 2, 3, 4 }, new[] { left, right, top, bottom });
+            Assert.AreSame(GUIStyle.none, TextEditorSlots.DefaultStyle());
+        }
+    }
+}
