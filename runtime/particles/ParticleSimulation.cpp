@@ -447,8 +447,11 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
 
 void ParticleSimulation::UpdateModulesPreSimulation(size_t from, size_t to, float dt)
 {
-    initial.Update(settings, state, buffer, from, to, dt);
-    UpdateModulesAfterInitial(buffer, from, to, dt);
+    // The velocity and rotation modules run first after the initial one and
+    // write every particle of the range: they clear what they write, which
+    // saves a pass over the arrays.
+    initial.Update(settings, state, buffer, from, to, dt, !velocity.GetEnabled(), !rotation.GetEnabled());
+    UpdateModulesAfterInitial(buffer, from, to, dt, true);
 }
 
 const float* ParticleSimulation::SharedAges(const ParticleBuffer& source, size_t from, size_t to, int readers,
@@ -468,7 +471,8 @@ const float* ParticleSimulation::SharedAges(const ParticleBuffer& source, size_t
     return ages;
 }
 
-void ParticleSimulation::UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt)
+void ParticleSimulation::UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt,
+                                                   bool cleared)
 {
     // No module of the step changes a lifetime: the ages hold for all of them.
     const int ageReaders = int(rotation.GetEnabled()) + int(velocity.GetEnabled()) +
@@ -476,9 +480,9 @@ void ParticleSimulation::UpdateModulesAfterInitial(ParticleBuffer& target, size_
                            int(clampVelocity.GetEnabled() && !clampVelocity.separateAxis);
     const float* ages = SharedAges(target, from, to, ageReaders, m_StepAges);
     if (rotation.GetEnabled())
-        rotation.Update(target, from, to, ages);
+        rotation.Update(target, from, to, ages, cleared);
     if (velocity.GetEnabled())
-        velocity.Update(settings, state, target, from, to, ages);
+        velocity.Update(settings, state, target, from, to, ages, cleared);
     if (force.GetEnabled())
         force.Update(settings, state, target, from, to, dt, ages);
     if (externalForces.GetEnabled())
@@ -534,8 +538,21 @@ void ParticleSimulation::KillAndIntegrate(size_t from, float dt)
 {
     size_t count = buffer.Count();
     float* lifetime = buffer.lifetime.data(); // a kill copies, never moves the arrays
+    const Simd::float4 step = Simd::Splat(dt), zero = Simd::Splat(0.0f);
     for (size_t i = from; i < count;)
     {
+        // Four at once while none of them dies; a block with a death goes
+        // one at a time, untouched until then.
+        if (count - i >= 4)
+        {
+            const Simd::float4 aged = Simd::Sub(Simd::Load4(lifetime + i), step);
+            if (Simd::LessMask(aged, zero) == 0)
+            {
+                Simd::Store4(lifetime + i, aged);
+                i += 4;
+                continue;
+            }
+        }
         lifetime[i] -= dt;
         if (lifetime[i] < 0.0f)
             count = KillParticle(buffer, i, count);

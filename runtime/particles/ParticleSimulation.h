@@ -124,8 +124,11 @@ private:
                              const Vector3f& emitterVelocity, const Matrix4x4f& emitterMatrix, float t, float dt,
                              int continuous, int stepsAfter);
     size_t KillParticle(ParticleBuffer& target, size_t i, size_t count);
-    // The modules of the step after the initial module's, over [from, to) of target.
-    void UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt);
+    // The modules of the step after the initial module's, over [from, to) of
+    // target; with cleared, the velocity and rotation modules clear the
+    // animated velocities and rotational speeds they write (the initial
+    // module left them).
+    void UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt, bool cleared = false);
     // The normalized ages of [from, to) of source in scratch (indexed like
     // source) when at least two modules of a pass read them, else null: the
     // division is then made once per particle, not once per module.
