@@ -225,6 +225,8 @@ void ParticleSimulation::UpdateIncremental(size_t from, float step, bool procedu
     {
         const float before = state.time;
         state.AdvanceTime(settings, step);
+        for (SubEmitterSpawnRecord& record : spawnQueue)
+            record.age += step;
         const float after = state.time;
         if (!settings.looping && after >= settings.lengthInSec)
             state.stopped = state.stopEmitting = true;
@@ -270,7 +272,9 @@ void ParticleSimulation::EnsureRotationalSpeedArrays()
 
 void ParticleSimulation::UpdateParticles(size_t from, float dt)
 {
-    if (HasPreSimulationModules() || collision.GetEnabled())
+    // A death's sub-emitters read the particle before its last
+    // integration, which the fused pass below has already made.
+    if (HasPreSimulationModules() || collision.GetEnabled() || HasSubEmitterSnapshots())
     {
         // The modules' passes one after another; the box is found afresh.
         UpdateModulesPreSimulation(from, buffer.Count(), dt);
@@ -519,6 +523,8 @@ void ParticleSimulation::UpdateRenderData(const ParticleBuffer& source, ColorRGB
 
 void ParticleSimulation::UpdateModulesPostSimulation(size_t from, float dt)
 {
+    if (sub.GetEnabled() && !subEmitters[SubModule::kBirth].empty())
+        EmitBirthParticles(buffer, from, buffer.Count(), dt);
     if (!collision.GetEnabled())
         return;
     const ParticleKiller killer{ [](void* self, ParticleBuffer& target, size_t i, size_t count) {
@@ -530,6 +536,13 @@ void ParticleSimulation::UpdateModulesPostSimulation(size_t from, float dt)
 
 size_t ParticleSimulation::KillParticle(ParticleBuffer& target, size_t i, size_t count)
 {
+    // The death sub-emitters see the particle where it ended.
+    std::vector<SubEmitterSnapshot>& deaths = subEmitters[SubModule::kDeath];
+    for (size_t j = 0; j < deaths.size(); ++j)
+    {
+        EmissionState scratch;
+        SubEmitterEmit(scratch, deaths[j], SubModule::kDeath, int(j), target, i, 0.0f, 1e-4f, 1.0f);
+    }
     target.CopyParticle(i, count - 1);
     return count - 1;
 }
@@ -639,6 +652,7 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
     }
     const Vector3f gravity = Gravity();
     const bool modules = HasPreSimulationModules();
+    const bool births = sub.GetEnabled() && !subEmitters[SubModule::kBirth].empty();
     const size_t spread = size_t(std::max(0, continuous));
     for (size_t i = first; i < count;)
     {
@@ -669,6 +683,8 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
         position[i] += (velocity[i] + animated[i]) * (frac * dt);
         if (rotates)
             rotation[i] += rotationalSpeed[i] * frac * dt;
+        if (births)
+            EmitBirthParticles(target, i, i + 1, age);
         ++i;
     }
     target.Resize(count);

@@ -11,7 +11,10 @@
 #include "runtime/scene/time/PlayerPause.h"
 #include "runtime/scene/time/TimeManager.h"
 
+#include "runtime/core/log/Log.h"
+
 #include <algorithm>
+#include <limits>
 
 std::vector<ParticleSystem*> ParticleSystem::s_Active;
 bool ParticleSystem::s_UpdatePending = false;
@@ -224,6 +227,93 @@ float ParticleSystem::MaxSubEmitterLifetimeWalk(float base, std::vector<const Pa
     return result;
 }
 
+int ParticleSystem::ListSubEmitters(int kind, ParticleSystem* out[2])
+{
+    ParticleSystem* listed[2];
+    const int n = m_Simulation.sub.GetSubEmitters(kind, listed);
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (listed[i] != this)
+        {
+            out[kept++] = listed[i];
+            continue;
+        }
+        if (!m_WarnedSelfSubEmitter)
+            LogString(kLogModeWarning, "A particle system cannot be its own sub-emitter; the reference is ignored.",
+                      GetInstanceID());
+        m_WarnedSelfSubEmitter = true;
+    }
+    return kept;
+}
+
+namespace
+{
+void EnsurePlayingForEmissionOf(void* system) { static_cast<ParticleSystem*>(system)->EnsurePlayingForEmission(); }
+} // namespace
+
+int ParticleSystem::PrepareSubEmitterSnapshots()
+{
+    if (!m_Simulation.sub.GetEnabled())
+        return 0;
+    int total = 0;
+    for (int kind = SubModule::kBirth; kind <= SubModule::kDeath; ++kind)
+    {
+        ParticleSystem* systems[2];
+        const int n = ListSubEmitters(kind, systems);
+        std::vector<SubEmitterSnapshot>& snapshots = m_Simulation.subEmitters[kind];
+        snapshots.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+        {
+            ParticleSimulation& sub = systems[i]->m_Simulation;
+            SubEmitterSnapshot& snapshot = snapshots[size_t(i)];
+            snapshot.emission = sub.emission;
+            if (kind == SubModule::kBirth)
+            {
+                snapshot.startLifetime = sub.initial.startLifetime.GetScalar();
+                snapshot.startDelay = sub.settings.startDelay;
+                snapshot.duration = sub.settings.looping ? std::numeric_limits<float>::max() : sub.settings.lengthInSec;
+            }
+            snapshot.fixedTimeStep = FixedTimeStep();
+            snapshot.target = SubEmitterTarget{ &sub, systems[i], EnsurePlayingForEmissionOf };
+            sub.state.stopEmitting = true;
+            sub.state.proceduralInvalidated = true;
+            sub.state.isSubEmitter = true;
+        }
+        total += n;
+    }
+    return total;
+}
+
+void ParticleSystem::FlushSpawnQueue()
+{
+    ParticleSystem* lists[3][2];
+    int counts[3];
+    for (int kind = SubModule::kBirth; kind <= SubModule::kDeath; ++kind)
+        counts[kind] = ListSubEmitters(kind, lists[kind]);
+    const float fixedStep = FixedTimeStep();
+    // A spawn may queue further records in the sub-emitter, never in this system.
+    for (const SubEmitterSpawnRecord& record : m_Simulation.spawnQueue)
+    {
+        if (record.kind < SubModule::kBirth || record.kind > SubModule::kDeath || record.index < 0 ||
+            record.index >= counts[record.kind])
+            continue;
+        ParticleSystem* sub = lists[record.kind][record.index];
+        if (sub->m_Simulation.SpawnFrom(record, false, fixedStep))
+            sub->EnsurePlayingForEmission();
+    }
+    m_Simulation.spawnQueue.clear();
+}
+
+void ParticleSystem::EnsurePlayingForEmission()
+{
+    if (!GameObjectActive())
+        return;
+    m_Simulation.state.playing = true;
+    m_Simulation.state.stopEmitting = true;
+    AddToActiveList();
+}
+
 bool ParticleSystem::ComputeProceduralSupport() const
 {
     const ParticleSimulation& s = m_Simulation;
@@ -308,6 +398,24 @@ void ParticleSystem::PrepareFrame(Qorta::GameObject& gameObject, float dt)
         m_Simulation.boundsLengthScale = renderer->m_LengthScale;
     }
     m_Simulation.PrepareUpdate(matrix, scale, dt);
+    if (m_Simulation.sub.GetEnabled())
+    {
+        ParticleSystem* births[2];
+        const int m = ListSubEmitters(SubModule::kBirth, births);
+        if (m > 0)
+        {
+            m_Simulation.buffer.SetEmitAccumulatorCount(m);
+            m_Simulation.staging.SetEmitAccumulatorCount(m);
+        }
+    }
+    const int snapshots = PrepareSubEmitterSnapshots();
+    // The frame's spawn queue: its room is fixed before the jobs start.
+    m_Simulation.spawnQueue.clear();
+    m_Simulation.spawnCapacity =
+        snapshots > 0 ? std::min(ParticleSimulation::kMaxSpawnQueue,
+                                 size_t(snapshots) * m_Simulation.EstimateSpawnCapacity(dt, false, FixedTimeStep()))
+                      : 0;
+    m_Simulation.spawnQueue.reserve(m_Simulation.spawnCapacity);
     // The jobs read the planes and zones only through these records.
     if (m_Simulation.collision.GetEnabled())
         m_Simulation.collision.PrepareFrame(m_Simulation.settings, m_Simulation.state);
@@ -329,6 +437,9 @@ int ParticleSystem::UpdateJob(void* userData)
 void ParticleSystem::PostUpdate()
 {
     m_Simulation.state.updatingOnJob = false;
+    if (!m_Simulation.spawnQueue.empty())
+        FlushSpawnQueue();
+    m_Simulation.ReleaseSubEmitterFrame();
     ExternalForcesModule::ReleaseWindZones(m_Simulation.state);
     CollisionModule::ReleaseFrame(m_Simulation.state);
     m_Simulation.MergeStaging();
@@ -395,8 +506,10 @@ void ParticleSystem::WaitForUpdateJobs()
     if (!s_UpdatePending)
         return;
     FinishUpdateJobGroup();
-    for (ParticleSystem* system : s_Active)
-        system->PostUpdate();
+    // A flush may add a sub-emitter to the list: by index, over the
+    // systems this frame prepared.
+    for (size_t i = 0, n = s_Active.size(); i < n && i < s_Active.size(); ++i)
+        s_Active[i]->PostUpdate();
     s_UpdatePending = false;
 }
 

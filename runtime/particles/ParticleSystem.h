@@ -54,6 +54,18 @@ public:
     // already on the walk is not visited again (stored data may hold cycles).
     float MaxSubEmitterLifetime(float base) const;
     bool ComputeProceduralSupport() const;
+    // Sub-emitters. A system that names itself counts as absent (with one
+    // warning): spawning into itself would double its particles at every
+    // birth.
+    int ListSubEmitters(int kind, ParticleSystem* out[2]);
+    // Snapshots of every listed sub-emitter for this frame's steps (each one
+    // set to stop emitting on its own); their number.
+    int PrepareSubEmitterSnapshots();
+    // Applies the queued spawns of the frame's steps, to the sub-emitters
+    // still listed.
+    void FlushSpawnQueue();
+    // A system given particles from outside plays without emitting itself.
+    void EnsurePlayingForEmission();
     // The closed form stands in for the steps of a fast-forward (Simulate
     // with restart) and for every update's bounds.
     bool IsProceduralAllowed() const;
@@ -84,6 +96,7 @@ private:
 
     ParticleSimulation m_Simulation;
     float m_JobTimeStep = 1.0f;
+    bool m_WarnedSelfSubEmitter = false;
     int m_ActiveIndex = -1;
 
     static std::vector<ParticleSystem*> s_Active;
