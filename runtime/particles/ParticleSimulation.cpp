@@ -527,11 +527,25 @@ void ParticleSimulation::UpdateModulesPostSimulation(size_t from, float dt)
         EmitBirthParticles(buffer, from, buffer.Count(), dt);
     if (!collision.GetEnabled())
         return;
-    const ParticleKiller killer{ [](void* self, ParticleBuffer& target, size_t i, size_t count) {
-                                     return static_cast<ParticleSimulation*>(self)->KillParticle(target, i, count);
-                                 },
-                                 this };
+    ParticleKiller killer{ [](void* self, ParticleBuffer& target, size_t i, size_t count) {
+                               return static_cast<ParticleSimulation*>(self)->KillParticle(target, i, count);
+                           },
+                           this };
+    if (!subEmitters[SubModule::kCollision].empty())
+        killer.collided = [](void* self, const ParticleBuffer& target, size_t i) {
+            static_cast<ParticleSimulation*>(self)->EmitCollisionParticles(target, i);
+        };
     collision.Update(settings, state, buffer, from, dt, killer);
+}
+
+void ParticleSimulation::EmitCollisionParticles(const ParticleBuffer& target, size_t i)
+{
+    std::vector<SubEmitterSnapshot>& collisions = subEmitters[SubModule::kCollision];
+    for (size_t k = 0; k < collisions.size(); ++k)
+    {
+        EmissionState fresh;
+        SubEmitterEmit(fresh, collisions[k], SubModule::kCollision, int(k), target, i, 0.0f, 1e-4f, 1.0f);
+    }
 }
 
 size_t ParticleSimulation::KillParticle(ParticleBuffer& target, size_t i, size_t count)

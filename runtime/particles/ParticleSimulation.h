@@ -152,6 +152,8 @@ private:
                              const Vector3f& emitterVelocity, const Matrix4x4f& emitterMatrix, float t, float dt,
                              int continuous, int stepsAfter);
     size_t KillParticle(ParticleBuffer& target, size_t i, size_t count);
+    // The collision sub-emitters of particle i, just after its response.
+    void EmitCollisionParticles(const ParticleBuffer& target, size_t i);
     // One parent particle's emission into a sub-emitter (queued or at once).
     void SubEmitterEmit(EmissionState& emissionState, SubEmitterSnapshot& snapshot, int kind, int index,
                         const ParticleBuffer& particles, size_t particle, float time, float dt, float length);

@@ -132,6 +132,10 @@ void CollisionModule::ResolveCollisions(bool isWorld, const ParticleSystemMainSe
             contact = x + v * (-(g - e) / k);
         }
         ApplyCollisionResponse(settings, state, buffer, i, parameters, x, v, contact, hit);
+        // The sub-emitters read the new position and velocity, not the
+        // lifetime the response shortened.
+        if (killer.collided != nullptr)
+            killer.collided(killer.context, buffer, i);
         const Vector3f after = buffer.velocity[i] + std::as_const(buffer.animatedVelocity)[i];
         if (buffer.lifetime[i] < 0.0f || parameters.minKillSpeedSquared > SqrMagnitude(after))
         {

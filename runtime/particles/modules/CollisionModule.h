@@ -59,11 +59,13 @@ struct CollisionParameters
 
 // Removes particle i of a buffer holding count particles (the last one
 // takes its slot); returns the new count. The system's own kill, which also
-// feeds its death sub-emitters.
+// feeds its death sub-emitters. collided (may be null) feeds the collision
+// sub-emitters with particle i just after its response.
 struct ParticleKiller
 {
     size_t (*kill)(void* context, ParticleBuffer& buffer, size_t i, size_t count);
     void* context;
+    void (*collided)(void* context, const ParticleBuffer& buffer, size_t i) = nullptr;
 };
 
 class CollisionModule : public ParticleSystemModule

@@ -242,3 +242,44 @@ TEST_F(SubEmitterTest, QueueCapAndSelfReference)
         ++warnings;
     EXPECT_EQ(warnings, 1u);
 }
+
+// A bounce feeds the collision sub-emitters where the particle left the
+// plane, along its new motion; off the jobs straight into staging.
+TEST(SubEmitterSimulationTests, CollisionSpawnsAtTheBouncedParticle)
+{
+    ParticleSimulation spark;
+    spark.shape.SetEnabled(false);
+    spark.initial.startSpeed.SetScalar(1.0f);
+    spark.initial.startLifetime.SetScalar(5.0f);
+    spark.settings.moveWithTransform = false;
+
+    ParticleSimulation parent;
+    parent.shape.SetEnabled(false);
+    parent.collision.SetEnabled(true);
+    parent.collision.bounce = 1.0f;
+    parent.state.collisionPlanes = { CollisionPlane{ Vector3f(0, 1, 0), 0.0f } };
+    parent.buffer.Resize(1);
+    parent.buffer.position[0] = Vector3f(0, 0.05f, 0);
+    parent.buffer.velocity[0] = Vector3f(0, -10, 0);
+    parent.buffer.lifetime[0] = parent.buffer.startLifetime[0] = 10.0f;
+    SubEmitterSnapshot snapshot;
+    snapshot.emission.rate.SetScalar(0.0f);
+    snapshot.emission.m_BurstCount = 1;
+    snapshot.emission.count[0] = 2;
+    snapshot.target.simulation = &spark;
+    parent.subEmitters[SubModule::kCollision].push_back(snapshot);
+
+    parent.UpdateParticles(0, 0.01f);
+    ASSERT_EQ(parent.buffer.Count(), 1u);
+    ASSERT_EQ(spark.staging.Count(), 2u);
+    EXPECT_EQ(spark.buffer.Count(), 0u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const Vector3f p = spark.staging.position[i], bounced = parent.buffer.position[0];
+        EXPECT_NEAR(p.y, bounced.y, 1e-6f);
+        EXPECT_NEAR(spark.staging.velocity[i].y, 1.0f, 1e-6f); // along the bounce
+    }
+    // No plane crossed: nothing more.
+    parent.UpdateParticles(0, 0.001f);
+    EXPECT_EQ(spark.staging.Count(), 2u);
+}
