@@ -10,10 +10,12 @@
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/time/PlayerPause.h"
 #include "runtime/scene/time/TimeManager.h"
+#include "runtime/settings/QualitySettings.h"
 
 #include "runtime/core/log/Log.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 std::vector<ParticleSystem*> ParticleSystem::s_Active;
@@ -470,6 +472,7 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
     // workers step the first systems while this thread prepares the rest.
     // A job touches only its own system; preparing reads the scene. The
     // group is opened for every listed system, at most the ones queued.
+    DistributeRaycastBudget();
     JobScheduler* scheduler = UpdateScheduler(s_Scheduler);
     s_MainGroup = scheduler != nullptr && !s_Active.empty() ? scheduler->OpenJobGroup(int(s_Active.size())) : -1;
     for (size_t i = 0; i < s_Active.size();)
@@ -489,6 +492,37 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
         if (s_MainGroup < 0 || scheduler->QueueJob(s_MainGroup, UpdateJob, system, nullptr) == 0)
             UpdateJob(system);
         ++i;
+    }
+}
+
+void ParticleSystem::DistributeRaycastBudget()
+{
+    static std::vector<RaycastBudgetEntry> entries;
+    entries.resize(s_Active.size());
+    for (size_t i = 0; i < s_Active.size(); ++i)
+    {
+        ParticleSystem& system = *s_Active[i];
+        const CollisionModule& collision = system.m_Simulation.collision;
+        const int q = collision.quality;
+        if (q != system.m_LastCollisionQuality)
+        {
+            system.m_RaycastInterval = system.m_RaycastCountdown = q == 2 ? 4 : 0;
+            system.m_LastCollisionQuality = q;
+        }
+        const bool world = system.GameObjectActive() && collision.GetEnabled() &&
+                           collision.type == CollisionModule::kWorld && system.m_RaycastCountdown == 0;
+        const size_t count = system.m_Simulation.buffer.Count() + system.m_Simulation.staging.Count();
+        entries[i] = RaycastBudgetEntry{ world, q, int(std::min<size_t>(count, INT32_MAX)), 0 };
+    }
+    QualitySettings* quality = QualitySettingsPointer();
+    ::DistributeRaycastBudget(entries.data(), int(entries.size()),
+                              quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 0);
+    for (size_t i = 0; i < s_Active.size(); ++i)
+    {
+        ParticleSystem& system = *s_Active[i];
+        system.m_Simulation.state.raycastBudget = entries[i].budget;
+        system.m_RaycastCountdown = system.m_RaycastCountdown > 0 ? system.m_RaycastCountdown - 1
+                                                                  : system.m_RaycastInterval;
     }
 }
 

@@ -85,6 +85,9 @@ public:
 private:
     void AddToActiveList();
     void RemoveFromActiveList();
+    // Shares the quality level's particle raycast budget among the active
+    // systems with world collision (their run states' budgets).
+    static void DistributeRaycastBudget();
     void PrepareFrame(Qorta::GameObject& gameObject, float dt);
     void PostUpdate();
     bool GameObjectActive();
@@ -97,6 +100,10 @@ private:
     ParticleSimulation m_Simulation;
     float m_JobTimeStep = 1.0f;
     bool m_WarnedSelfSubEmitter = false;
+    // World collision's raycast rhythm: quality 2 raycasts one frame in five.
+    int m_LastCollisionQuality = -1;
+    int m_RaycastInterval = 0;
+    int m_RaycastCountdown = 0;
     int m_ActiveIndex = -1;
 
     static std::vector<ParticleSystem*> s_Active;
