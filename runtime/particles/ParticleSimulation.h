@@ -108,6 +108,9 @@ public:
     // or the main buffer, and steps them by fixed steps through the time the
     // record waited. True when the buffer was empty before.
     bool SpawnFrom(const SubEmitterSpawnRecord& record, bool toStaging, float fixedTimeStep);
+    // Removes the main buffer's particles whose lifetime is below 0, each
+    // with its death sub-emitters and the last particle taking its slot.
+    void KillDeadParticles();
     // Drops the frame's snapshots and queue (their memory is kept).
     void ReleaseSubEmitterFrame();
     // Birth emission over [first, end) of target with the step dt.

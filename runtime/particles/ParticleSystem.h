@@ -3,6 +3,8 @@
 // list of systems that the frame update advances, one job per system.
 #pragma once
 
+#include "runtime/core/math/ColorRGBAf.h"
+#include "runtime/particles/CollisionEventStore.h"
 #include "runtime/particles/ParticleSimulation.h"
 #include "runtime/scene/gameobject/Component.h"
 
@@ -66,6 +68,38 @@ public:
     void FlushSpawnQueue();
     // A system given particles from outside plays without emitting itself.
     void EnsurePlayingForEmission();
+
+    // Script access. Each call expects the update jobs finished.
+    // count particles where the emitter is now (none for count <= 0).
+    void Emit(int count);
+    // One particle as given, its lifetime limited to its start lifetime
+    // (none when that leaves nothing to live).
+    void EmitX(ScriptParticle record);
+    // Records always carry an axis and two accumulators.
+    void PrepareForScriptAccess();
+    // Copies at most capacity live particles; their number.
+    int GetParticles(ScriptParticle* records, int capacity);
+    // Replaces the particles with n records of an array of length records;
+    // n < 0 or past the array means all of it. Dead records are removed (with
+    // their death sub-emitters); the number left.
+    int SetParticles(const ScriptParticle* records, int n, int length);
+    int GetSafeCollisionEventSize() const;
+    int GetCollisionEvents(int gameObjectInstanceID, ScriptCollisionEvent* out, int max) const;
+    ColorRGBAf GetStartColor() const;
+    void SetStartColor(const ColorRGBAf& color);
+    // The properties whose setters do more than store: every setter stores
+    // the value unchecked, then breaks the closed form or rebuilds the
+    // curve's fast forms as the property needs.
+    void SetEmissionEnabled(bool enabled);
+    void SetEmissionRate(float rate);
+    void SetStartSpeed(float speed);
+    void SetStartSize(float size);
+    void SetStartRotation(float rotation);
+    void SetStartLifetime(float lifetime);
+    void SetGravityModifier(float modifier);
+    // 0 local (particles move with the emitter), 1 world.
+    int GetSimulationSpace() const { return m_Simulation.settings.moveWithTransform ? 0 : 1; }
+    void SetSimulationSpace(int space) { m_Simulation.settings.moveWithTransform = space == 0; }
     // The closed form stands in for the steps of a fast-forward (Simulate
     // with restart) and for every update's bounds.
     bool IsProceduralAllowed() const;

@@ -147,6 +147,19 @@ bool ParticleSimulation::SpawnFrom(const SubEmitterSpawnRecord& record, bool toS
     return wasEmpty;
 }
 
+void ParticleSimulation::KillDeadParticles()
+{
+    size_t count = buffer.Count();
+    for (size_t i = 0; i < count;)
+    {
+        if (buffer.lifetime[i] < 0.0f)
+            count = KillParticle(buffer, i, count);
+        else
+            ++i;
+    }
+    buffer.Resize(count);
+}
+
 void ParticleSimulation::ReleaseSubEmitterFrame()
 {
     for (std::vector<SubEmitterSnapshot>& snapshots : subEmitters)
