@@ -29,7 +29,6 @@ namespace GameScripts.Tests
         protected UISpriteAtlas[] alternates;
         // What the flipbook slots were told, in order: "rate 3", "loop True", "prefix cat_1_walk_", "reset".
         protected readonly List<string> flipbook = new List<string>();
-        protected readonly List<Component> particlesPlayed = new List<Component>();
 
         [SetUp]
         public void MakeField()
@@ -39,7 +38,6 @@ namespace GameScripts.Tests
             // Creatures read the variants another test's table left behind.
             VariantSettingsTable.Reset();
             flipbook.Clear();
-            particlesPlayed.Clear();
             save = Keep(new GameObject("save")).AddComponent<SaveDataController>();
             save.data = new PlayerSaveData();
             atlases = Atlases("atlas", 4);
@@ -48,7 +46,6 @@ namespace GameScripts.Tests
             GameKitSlots.flipbookLoop = (book, loop) => flipbook.Add("loop " + loop);
             GameKitSlots.flipbookPrefix = (book, prefix) => flipbook.Add("prefix " + prefix);
             GameKitSlots.flipbookReset = book => flipbook.Add("reset");
-            GameKitSlots.particlePlay = particles => particlesPlayed.Add(particles);
         }
 
         [TearDown]
@@ -62,7 +59,6 @@ namespace GameScripts.Tests
             GameKitSlots.flipbookLoop = null;
             GameKitSlots.flipbookPrefix = null;
             GameKitSlots.flipbookReset = null;
-            GameKitSlots.particlePlay = null;
             // Pending delayed calls of destroyed behaviours go with them.
             TestEngine.Frames(1);
         }

@@ -1,5 +1,5 @@
 // The game's reach into kit pieces that are not part of this build yet:
-// sprite flipbooks, grids, the typewriter, the texture widget and particles.
+// sprite flipbooks, grids, the typewriter and the texture widget.
 // Each piece, when it lands, fills its slots; until then a component look-up
 // finds none, and every other call does nothing. The game
 // keeps such components in plain MonoBehaviour fields so its scenes load
@@ -29,11 +29,6 @@ public static class GameKitSlots
     public static Action<MonoBehaviour, Material> setTextureWidgetMaterial;
     public static Action<MonoBehaviour, Texture> setTextureWidgetTexture;
 
-    // Particles.
-    public static Action<Component> particlePlay;
-    public static Action<Component, bool> particleEmission;
-    public static Action<Component, float> particleRate;
-
     public static void FlipbookReset(MonoBehaviour flipbook) { Call(flipbookReset, flipbook); }
     public static void FlipbookPrefix(MonoBehaviour flipbook, string prefix) { Call(flipbookPrefix, flipbook, prefix); }
     public static void FlipbookRate(MonoBehaviour flipbook, int framesPerSecond) { Call(flipbookRate, flipbook, framesPerSecond); }
@@ -43,9 +38,6 @@ public static class GameKitSlots
     public static void TypewriterEnable(MonoBehaviour typewriter, bool on) { Call(typewriterEnable, typewriter, on); }
     public static void SetTextureWidgetMaterial(MonoBehaviour widget, Material material) { Call(setTextureWidgetMaterial, widget, material); }
     public static void SetTextureWidgetTexture(MonoBehaviour widget, Texture texture) { Call(setTextureWidgetTexture, widget, texture); }
-    public static void ParticlePlay(Component particles) { Call(particlePlay, particles); }
-    public static void ParticleEmission(Component particles, bool on) { Call(particleEmission, particles, on); }
-    public static void ParticleRate(Component particles, float perSecond) { Call(particleRate, particles, perSecond); }
 
     public static bool FlipbookLooping(MonoBehaviour flipbook) { return Ask(flipbookLooping, flipbook); }
     public static MonoBehaviour FlipbookOf(GameObject owner) { return Ask(flipbookOf, owner); }
