@@ -306,7 +306,7 @@ struct DataFolderFirework
 {
     static Vector3f Position() { return Vector3f(-0.94f, 0.87f, 4.0f); }
     static Vector3f FloorCentre() { return Vector3f(-0.94f, 0.77f, 4.0f); }
-    static Vector3f FloorSize() { return Vector3f(0.6f, 0.2f, 0.6f); }
+    static Vector3f FloorSize() { return Vector3f(1.2f, 0.2f, 1.2f); }
 };
 
 // The first scene's turning cube: a copy of the demo cube of side kSize at
