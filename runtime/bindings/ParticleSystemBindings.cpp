@@ -12,6 +12,10 @@
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <mono/metadata/object.h>
+
+#include <cstdint>
+
 namespace
 {
 // The system after the jobs; null (with the null-reference error pending)
