@@ -5,6 +5,7 @@
 // never meets a system while a job steps it.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/log/Log.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
@@ -12,8 +13,10 @@
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace
@@ -114,13 +117,58 @@ void set_simulationSpace(MonoObject* self, int v) { Write(self, [v](ParticleSyst
 uint32_t get_randomSeed(MonoObject* self) { return Read<uint32_t>(self, [](ParticleSystem& s) { return Sim(s).settings.randomSeed; }); }
 void set_randomSeed(MonoObject* self, uint32_t v) { Write(self, [v](ParticleSystem& s) { Sim(s).settings.randomSeed = v; }); }
 
-// The managed Particle is the 84-byte record the buffer copies.
+// The managed Particle is copied byte for byte as the buffer's 84-byte
+// record: its fields, found by name, must sit where the record has them. A
+// class that does not match (checked once per class) copies nothing.
+bool ParticleLayoutHolds(MonoArray* particles)
+{
+    static MonoClass* s_Checked = nullptr;
+    static bool s_Holds = false;
+    MonoClass* element = mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(particles)));
+    if (element == s_Checked)
+        return s_Holds;
+    struct Field
+    {
+        const char* name;
+        size_t offset;
+    };
+    static const Field kFields[] = {
+        { "m_Position", offsetof(ScriptParticle, position) },
+        { "m_Velocity", offsetof(ScriptParticle, velocity) },
+        { "m_AnimatedVelocity", offsetof(ScriptParticle, animatedVelocity) },
+        { "m_AxisOfRotation", offsetof(ScriptParticle, axisOfRotation) },
+        { "m_Rotation", offsetof(ScriptParticle, rotation) },
+        { "m_AngularVelocity", offsetof(ScriptParticle, rotationalSpeed) },
+        { "m_Size", offsetof(ScriptParticle, size) },
+        { "m_Color", offsetof(ScriptParticle, color) },
+        { "m_RandomSeed", offsetof(ScriptParticle, randomSeed) },
+        { "m_Lifetime", offsetof(ScriptParticle, lifetime) },
+        { "m_StartLifetime", offsetof(ScriptParticle, startLifetime) },
+        { "m_EmitAccumulator0", offsetof(ScriptParticle, emitAccumulator) },
+        { "m_EmitAccumulator1", offsetof(ScriptParticle, emitAccumulator) + sizeof(float) },
+    };
+    bool holds = element != nullptr && mono_class_value_size(element, nullptr) == int(sizeof(ScriptParticle));
+    for (const Field& field : kFields)
+    {
+        MonoClassField* found = holds ? mono_class_get_field_from_name(element, field.name) : nullptr;
+        // Value-type field offsets count the boxed object's header.
+        holds = found != nullptr && size_t(mono_field_get_offset(found)) == field.offset + sizeof(MonoObject);
+        if (!holds)
+            break;
+    }
+    if (!holds)
+        LogString(kLogModeError, "The managed particle record does not match the engine's; no particles are copied.");
+    s_Checked = element;
+    s_Holds = holds;
+    return holds;
+}
+
 void SetParticles(MonoObject* self, MonoArray* particles, int size)
 {
     ParticleSystem* system = Waited(self);
-    if (system == nullptr)
+    if (system == nullptr || particles == nullptr || !ParticleLayoutHolds(particles))
         return;
-    const int length = particles != nullptr ? ScriptArrayLengthUnchecked(particles) : 0;
+    const int length = ScriptArrayLengthUnchecked(particles);
     const auto* records = length > 0 ? reinterpret_cast<const ScriptParticle*>(
                                            mono_array_addr_with_size(particles, int(sizeof(ScriptParticle)), 0))
                                      : nullptr;
@@ -129,7 +177,7 @@ void SetParticles(MonoObject* self, MonoArray* particles, int size)
 int GetParticles(MonoObject* self, MonoArray* particles)
 {
     ParticleSystem* system = Waited(self);
-    if (system == nullptr || particles == nullptr)
+    if (system == nullptr || particles == nullptr || !ParticleLayoutHolds(particles))
         return 0;
     const int length = ScriptArrayLengthUnchecked(particles);
     if (length <= 0)
