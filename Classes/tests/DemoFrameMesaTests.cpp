@@ -1272,6 +1272,54 @@ TEST_P(DemoFrameMesaTest, DraggingTheScrollHandleToItsEndScrollsTheRowsToTheirEn
     ExpectScrollViewAt(frame, 1.0f);
 }
 
+// The demo's lists (DataFolderUiLists): every grid sprite covers the cell the
+// grid's formula gives (rows of two, the block centred on the grid's origin),
+// its 2 x 2 texel cell stretched over it and sampled nearest, checked inside
+// each quarter; a scripted tap on the second radio toggle switches it on and
+// the first off, and once the 0.15 s fades are over (frame 28 is 20 frames,
+// a third of a second, after the release) the second's check mark shows its
+// own cell at full alpha while the first's shows nothing over its box. The
+// finger goes to the toggle's centre pixel of the 640 x 1136 frame.
+TEST_P(DemoFrameMesaTest, TheListsGridPlacesItsSpritesAndATapSwitchesTheRadioToggles)
+{
+    using L = DataFolderUiLists;
+    const Vector3f tapped = L::ToggleCentre(1);
+    TemporaryFolder frames, script;
+    const std::string touches = script.Path() + "/tap.txt";
+    ASSERT_TRUE(WriteTapScript(touches, 5, 8, int(640 / 2 + tapped.x), int(1136 / 2 - tapped.y)));
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 28 -touch-script '" + touches + "'", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", frame));
+    const float half = L::kSpriteSize / 2.0f, quarter = L::kSpriteSize / 4.0f;
+    for (int i = 0; i < L::kGridSprites; ++i)
+    {
+        const Vector3f c = L::CellCentre(i);
+        const float rect[4] = {c.x - half, c.y - half, c.x + half, c.y + half};
+        for (float dx : {-quarter, quarter})
+            for (float dy : {-quarter, quarter})
+                ExpectCellAt(frame, int(std::floor(c.x + dx)), int(std::floor(c.y + dy)), rect, L::GridTexelX(i),
+                             L::kGridTexelY, ("grid sprite " + std::to_string(i)).c_str());
+    }
+    const float markHalf = L::kMarkSize / 2.0f, boxHalf = L::kToggleSize / 2.0f, inside = L::kMarkSize / 4.0f;
+    for (int i = 0; i < 2; ++i)
+    {
+        const Vector3f c = L::ToggleCentre(i);
+        const float mark[4] = {c.x - markHalf, c.y - markHalf, c.x + markHalf, c.y + markHalf};
+        const float box[4] = {c.x - boxHalf, c.y - boxHalf, c.x + boxHalf, c.y + boxHalf};
+        for (float d : {-inside, inside})
+        {
+            const int x = int(std::floor(c.x + d)), y = int(std::floor(c.y + d));
+            if (i == 1)
+                ExpectCellAt(frame, x, y, mark, L::kMarkTexelX, L::kMarkTexelY, "the tapped toggle's mark");
+            else
+                ExpectCellAt(frame, x, y, box, L::kBoxTexelX, L::kBoxTexelY, "the first toggle's box, its mark faded");
+        }
+    }
+}
+
 // A scripted finger on the title scene's touch cube (DataFolderTouchCube)
 // with the build's mouse messages on: its unlit white face turns red through
 // its script's OnMouseDown. The main camera (at the origin, looking along +z,

@@ -2162,14 +2162,15 @@ const char* const kPlayFieldScripts[] = {"UIScreenRoot", "UICamera", "UIPanel", 
                                          "MessagePopup", "MessagePopupButton", "StageInfoController", "PagerButton",
                                          "CrossPromoController", "PromoAppCard", "PromoBusyIndicator",
                                          "PromoCategoryButton", "PromoNavButton", "StoryController", "StoryTapRelay",
-                                         "BonusModeController", "UIColorTween", "AudioController", "ClipLibrary"};
+                                         "BonusModeController", "UIColorTween", "AudioController", "ClipLibrary",
+                                         "GridLayout"};
 
 struct SaveObjects
 {
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
     // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoUiScroll, DemoTouchCube, DemoCanvasQuads,
-    // DemoGuiWindow][, kGameStartupScripts]
+    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -2215,7 +2216,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
-                              "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere"})
+                              "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -2224,7 +2225,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                  std::string(name) == "DemoUiScroll" ||
                                  std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads" ||
                                  std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
-                                 std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere";
+                                 std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere" ||
+                                 std::string(name) == "DemoUiLists";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -2364,6 +2366,28 @@ void AddDemoGuiWindow(SerializedFileWriter& writer, int64_t& localID, std::vecto
     WriteGameObject(writer, localID, *window);
 }
 
+// A demo element's object below the UI root, on the root's layer.
+Qorta::GameObject* NewDemoUiHost(const char* name, Qorta::GameObject& root)
+{
+    Qorta::GameObject* host = NewGameObjectWithComponents(name, "Transform", nullptr);
+    host->SetLayer(root.GetLayer());
+    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    return host;
+}
+
+// A demo atlas's sprite names and records (x, y from the top, width, height)
+// for square cells of a size.
+struct DemoAtlasCells
+{
+    std::vector<std::string> names;
+    std::vector<int32_t> records;
+    void Add(const std::string& name, int x, int y, int size)
+    {
+        names.push_back(name);
+        records.insert(records.end(), {x, y, size, size});
+    }
+};
+
 // The push button (DataFolderUiButton): "UI Buttons" below the root with the
 // demo script that builds the UI camera's dispatcher, the button and the
 // widget it grows, over the atlas material stored under materialID.
@@ -2374,9 +2398,7 @@ void AddDemoUiButton(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
     if (script == nullptr)
         return;
     using B = DataFolderUiButton;
-    Qorta::GameObject* host = NewGameObjectWithComponents("UI Buttons", "Transform", nullptr);
-    host->SetLayer(root.GetLayer());
-    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    Qorta::GameObject* host = NewDemoUiHost("UI Buttons", root);
     MonoBehaviour* builder = AddScript(*host, *script);
     const int n = B::kSpriteTexels;
     // DemoUiButton: the atlas material, the idle, pushed and grower sprites
@@ -2406,30 +2428,23 @@ void AddDemoUiScroll(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
     if (script == nullptr)
         return;
     using U = DataFolderUiScroll;
-    Qorta::GameObject* host = NewGameObjectWithComponents("UI Scroll", "Transform", nullptr);
-    host->SetLayer(root.GetLayer());
-    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    Qorta::GameObject* host = NewDemoUiHost("UI Scroll", root);
     MonoBehaviour* builder = AddScript(*host, *script);
-    std::vector<std::string> names;
-    std::vector<int32_t> records;
-    auto cell = [&](const std::string& name, int x, int y) {
-        names.push_back(name);
-        records.insert(records.end(), {x, y, U::kCell, U::kCell});
-    };
+    DemoAtlasCells cells;
     for (int i = 0; i < U::kRows; ++i)
-        cell("Row " + std::to_string(i), U::RowTexelX(i), U::kTexelY);
-    cell("Track", U::kTrackTexelX, U::kTexelY);
-    cell("Handle", U::kHandleTexelX, U::kTexelY);
-    cell("Value Track", U::kValueTrackTexelX, U::kValueTexelY);
-    cell("Value Fill", U::kValueFillTexelX, U::kValueTexelY);
+        cells.Add("Row " + std::to_string(i), U::RowTexelX(i), U::kTexelY, U::kCell);
+    cells.Add("Track", U::kTrackTexelX, U::kTexelY, U::kCell);
+    cells.Add("Handle", U::kHandleTexelX, U::kTexelY, U::kCell);
+    cells.Add("Value Track", U::kValueTrackTexelX, U::kValueTexelY, U::kCell);
+    cells.Add("Value Fill", U::kValueFillTexelX, U::kValueTexelY, U::kCell);
     // DemoUiScroll: atlasMaterial, spriteNames, spriteRecords, viewPosition,
     // viewWidth, viewHeight, feather, rowHeight, scrollBarPosition,
     // scrollBarWidth, valueBarPosition, valueBarWidth, valueBarHeight,
     // valueBarSteps, valueBarValue.
     const std::string fields = ScriptFieldBytes()
                                    .Reference(0, (int32_t)materialID)
-                                   .Texts(names)
-                                   .Ints(records)
+                                   .Texts(cells.names)
+                                   .Ints(cells.records)
                                    .Vector(U::ViewPosition())
                                    .Int(U::kViewWidth)
                                    .Int(U::kViewHeight)
@@ -2442,6 +2457,47 @@ void AddDemoUiScroll(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
                                    .Int(U::kValueHeight)
                                    .Int(U::kValueSteps)
                                    .Float(U::kValue)
+                                   .Bytes();
+    AddWithFields(writer, localID, *host, {{builder, &fields}});
+}
+
+// "UI Lists" below the UI root (DataFolderUiLists): DemoUiLists builds the
+// grid, the table of labels and the radio toggles over the atlas material
+// stored under materialID.
+void AddDemoUiLists(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& root, const SaveObjects& save,
+                    int64_t materialID)
+{
+    MonoScript* script = ScriptNamed(save, "DemoUiLists");
+    if (script == nullptr)
+        return;
+    using L = DataFolderUiLists;
+    Qorta::GameObject* host = NewDemoUiHost("UI Lists", root);
+    MonoBehaviour* builder = AddScript(*host, *script);
+    DemoAtlasCells cells;
+    for (int i = 0; i < L::kGridSprites; ++i)
+        cells.Add("List Cell " + std::to_string(i), L::GridTexelX(i), L::kGridTexelY, L::kCell);
+    cells.Add("Toggle Box", L::kBoxTexelX, L::kBoxTexelY, L::kCell);
+    cells.Add("Toggle Mark", L::kMarkTexelX, L::kMarkTexelY, L::kCell);
+    // DemoUiLists: atlasMaterial, spriteNames, spriteRecords, gridPosition,
+    // gridPerLine, gridCell, spriteSize, tablePosition, labelTexts, labelSize,
+    // labelGap, togglePosition, toggleCount, toggleSpacing, toggleSize, markSize.
+    const std::string fields = ScriptFieldBytes()
+                                   .Reference(0, (int32_t)materialID)
+                                   .Texts(cells.names)
+                                   .Ints(cells.records)
+                                   .Vector(L::GridPosition())
+                                   .Int(L::kPerLine)
+                                   .Int(L::kGridCell)
+                                   .Int(L::kSpriteSize)
+                                   .Vector(L::TablePosition())
+                                   .Texts({L::kLabelTexts[0], L::kLabelTexts[1], L::kLabelTexts[2]})
+                                   .Int(L::kLabelSize)
+                                   .Int(L::kLabelGap)
+                                   .Vector(L::TogglePosition())
+                                   .Int(L::kToggles)
+                                   .Int(L::kToggleSpacing)
+                                   .Int(L::kToggleSize)
+                                   .Int(L::kMarkSize)
                                    .Bytes();
     AddWithFields(writer, localID, *host, {{builder, &fields}});
 }
@@ -2602,6 +2658,7 @@ void AddDemoUiPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<
     }
     AddDemoUiButton(writer, localID, *root, save, materialID);
     AddDemoUiScroll(writer, localID, *root, save, materialID);
+    AddDemoUiLists(writer, localID, *root, save, materialID);
     roots.push_back(root);
     AddWithFields(writer, localID, *root, {{screenRoot, &rootFields}, {builder, &builderFields}});
     WriteGameObject(writer, localID, *viewer);
@@ -2833,6 +2890,8 @@ const std::vector<DataFolderPlayFieldScreens::Widget>& DataFolderPlayFieldScreen
         {"Promo Previous", "promo_previous", -150, -75, 40, 40, 3, 1},
         {"Promo Next", "promo_next", 150, -75, 40, 40, 3, 1},
         {"Card Badge", "promo_badge", 20, 20, 16, 16, 4, 1},
+        // Every promotion card's own face, the size of its cell.
+        {"Card Face", "promo_card", 0, 0, kCardSize, kCardSize, 3, 1},
         {"Story Page 1", "story_page_1", 0, 0, 380, 260, 1, 1},
         {"Story Page 2", "story_page_2", 0, 0, 380, 260, 1, 1},
     };
@@ -3339,11 +3398,18 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     Qorta::GameObject* promoRoot = hidden(b.make("Promo Root", promoObject));
     sprite(promoRoot);
     MonoBehaviour* panelTween = fade(promoRoot, promo, "OnOpenFinished", 1.0f);
+    // A new child keeps its world place, the field's centre: the panel's
+    // parts are put at their parents' origins (the strip's centre), where the
+    // grids and the table's places count from.
+    auto atOrigin = [&](const char* name, Qorta::GameObject* parent) { return at(b.make(name, parent), 0.0f, 0.0f); };
     auto card = [&](const char* name, Qorta::GameObject* parent) {
-        Qorta::GameObject* gameObject = b.make(name, parent);
-        AddTapBox(*gameObject, 64.0f, 64.0f);
+        Qorta::GameObject* gameObject = atOrigin(name, parent);
+        AddTapBox(*gameObject, S::kCardSize, S::kCardSize);
+        sprite(gameObject, "Card Face");
         MonoBehaviour* icon = marker(gameObject);
-        MonoBehaviour* badge = sprite(b.make((std::string(name) + " Badge").c_str(), gameObject), "Card Badge");
+        const S::Widget& badgeLook = S::WidgetOf("Card Badge");
+        Qorta::GameObject* badgeObject = at(b.make((std::string(name) + " Badge").c_str(), gameObject), badgeLook.x, badgeLook.y);
+        MonoBehaviour* badge = sprite(badgeObject, "Card Badge");
         MonoBehaviour* busy = b.script(gameObject, "PromoBusyIndicator");
         b.Fields(busy, [] { return ScriptFieldBytes().Bool(false).Bytes(); });
         MonoBehaviour* behaviour = b.script(gameObject, "PromoAppCard");
@@ -3357,11 +3423,23 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         });
         return behaviour;
     };
-    Qorta::GameObject* featuredRoot = b.make("Promo Featured", promoRoot);
-    MonoBehaviour* featuredGrid = marker(featuredRoot);
+    // The strip and the tabs lie on grids of the card's size, one row about
+    // their centre. GridLayout: arrangement (RowsFirst), sorting (none),
+    // pivot (centre), maxPerLine (no wrapping), cellWidth, cellHeight,
+    // animateSmoothly, hideInactive, keepWithinPanel, legacySorted.
+    auto grid = [&](Qorta::GameObject* gameObject) {
+        MonoBehaviour* layout = b.script(gameObject, "GridLayout");
+        b.Fields(layout, [] {
+            return ScriptFieldBytes().Int(0).Int(0).Int(4).Int(0).Float(S::kCardSize).Float(S::kCardSize).Bool(false)
+                .Bool(true).Bool(false).Bool(false).Bytes();
+        });
+        return layout;
+    };
+    Qorta::GameObject* featuredRoot = atOrigin("Promo Featured", promoRoot);
+    MonoBehaviour* featuredGrid = grid(featuredRoot);
     std::vector<MonoBehaviour*> featuredCards{card("Featured Card 1", featuredRoot), card("Featured Card 2", featuredRoot)};
-    Qorta::GameObject* categoryRoot = b.make("Promo Categories", promoRoot);
-    MonoBehaviour* categoryGrid = marker(categoryRoot);
+    Qorta::GameObject* categoryRoot = atOrigin("Promo Categories", promoRoot);
+    MonoBehaviour* categoryGrid = grid(categoryRoot);
     Qorta::GameObject* tabTemplate = hidden(b.make("Promo Tab Template", promoRoot));
     AddTapBox(*tabTemplate, 64.0f, 32.0f);
     MonoBehaviour* tabIcon = sprite(tabTemplate);
@@ -3370,14 +3448,14 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     b.Fields(tab, [=, &b] {
         return ScriptFieldBytes().Text("").Text("").Int(0).Int(0).Reference(0, b.ref(promo)).Reference(0, b.ref(tabIcon)).Bytes();
     });
-    Qorta::GameObject* singlePage = b.make("Promo Single Page", promoRoot);
+    Qorta::GameObject* singlePage = atOrigin("Promo Single Page", promoRoot);
     MonoBehaviour* singleCard = card("Single Card", singlePage);
-    Qorta::GameObject* gridPage = b.make("Promo Grid Page", promoRoot);
+    Qorta::GameObject* gridPage = atOrigin("Promo Grid Page", promoRoot);
     std::vector<MonoBehaviour*> gridCards;
     for (const char* name : {"Grid Card 1", "Grid Card 2", "Grid Card 3", "Grid Card 4"})
         gridCards.push_back(card(name, gridPage));
     MonoBehaviour* spotlightCard = card("Spotlight Card", gridPage);
-    Qorta::GameObject* arrow = b.make("Promo Arrow", promoRoot);
+    Qorta::GameObject* arrow = atOrigin("Promo Arrow", promoRoot);
     MonoBehaviour* nav[3];
     for (int action = 0; action < 3; ++action)
     {
@@ -3396,7 +3474,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         });
     }
     // CrossPromoController: data (units, categories: filled when the game
-    // data arrives), categories, root, featuredGrid (a grid's stand-in),
+    // data arrives), categories, root, featuredGrid,
     // featuredRoot, featuredContainer, featuredCards, categoryButtonPrefab,
     // singlePageRoot, categoryGrid, singleCard, spotlightCard, categoryRoot,
     // gridPageRoot, gridContainer, gridCards, arrow, panelTween,

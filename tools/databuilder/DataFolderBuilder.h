@@ -514,6 +514,56 @@ struct DataFolderUiScroll
     static constexpr int kValueTrackTexelX = 12, kValueFillTexelX = 14;
 };
 
+// The first scene's lists below "UI Root" (DemoUiLists builds them at start,
+// in root points, one a pixel): "UI Lists", an unclipped panel holding a
+// GridLayout at GridPosition() of kGridSprites square sprites of kSpriteSize
+// in cells of kGridCell, kPerLine a line, pivot centre; a TableLayout at
+// TablePosition() of the labels kLabelTexts in the built-in font at
+// kLabelSize, one row, kLabelGap apart; and kToggles radio ToggleControls of
+// kToggleSize (group 1, the first on) from TogglePosition(), kToggleSpacing
+// apart along x, each with a check mark of kMarkSize that fades in 0.15 s.
+// Every sprite is a kCell-texel cell of the panel demo's atlas
+// (DataFolderUiPanel::Texel), x and y from the atlas's top: the grid's at
+// (GridTexelX(i), kGridTexelY), the toggles' box and mark at their own cells.
+// The lists own x 355-516, y 430-670 pixels from the top left (640 x 1136);
+// the quads right of them start at x 527.
+struct DataFolderUiLists
+{
+    static Vector3f GridPosition() { return Vector3f(100.0f, 80.0f, 0.0f); }
+    static constexpr int kGridSprites = 5;
+    static constexpr int kPerLine = 2;
+    static constexpr int kGridCell = 40;
+    static constexpr int kSpriteSize = 24;
+    static Vector3f TablePosition() { return Vector3f(40.0f, -20.0f, 0.0f); }
+    static constexpr int kLabelSize = 16;
+    static constexpr int kLabelGap = 4;
+    static constexpr const char* kLabelTexts[3] = {"A", "Lists", "Tables"};
+    static Vector3f TogglePosition() { return Vector3f(60.0f, -80.0f, 0.0f); }
+    static constexpr int kToggles = 3;
+    static constexpr int kToggleSpacing = 60;
+    static constexpr int kToggleSize = 30;
+    static constexpr int kMarkSize = 16;
+    static constexpr float kMarkSeconds = 0.15f;
+    static constexpr int kCell = 2;
+    static constexpr int kGridTexelY = 0;
+    static constexpr int GridTexelX(int i) { return kCell * i; }
+    static constexpr int kBoxTexelX = 0, kBoxTexelY = 6;
+    static constexpr int kMarkTexelX = 14, kMarkTexelY = 0;
+    // Where the grid's formula puts sprite i: cell (i % kPerLine, i / kPerLine)
+    // shifted so that the block's centre sits on the grid's origin.
+    static Vector3f CellCentre(int i)
+    {
+        const int lines = (kGridSprites - 1) / kPerLine;
+        const float dx = (kPerLine - 1) * kGridCell * 0.5f, dy = -lines * kGridCell * 0.5f;
+        return Vector3f(GridPosition().x + kGridCell * float(i % kPerLine) - dx,
+                        GridPosition().y - kGridCell * float(i / kPerLine) - dy, 0.0f);
+    }
+    static Vector3f ToggleCentre(int i)
+    {
+        return Vector3f(TogglePosition().x + kToggleSpacing * float(i), TogglePosition().y, 0.0f);
+    }
+};
+
 // The UI root's labels (with the demo's scripts): "UI Labels", a child of "UI
 // Root" at the root's origin, whose DemoUiLabels makes at start an unclipped
 // panel on it and two labels, both in root units (one a screen pixel):
@@ -684,6 +734,9 @@ struct DataFolderPlayFieldScreens
         float alpha;
     };
     static constexpr int kLabelDepth = 10;
+    // A promotion card's side; the featured strip and the category tabs lie on
+    // grids of cells this size.
+    static constexpr float kCardSize = 64.0f;
     // Below the creatures' cells, kSpriteCell texels square each, kSpriteCellsPerRow
     // a row; a sprite is its cell, filled with SpriteColour inside an outline
     // of kOutline texels in OutlineColour.
@@ -707,7 +760,7 @@ struct DataFolderPlayFieldScreens
         rgba[3] = 255;
     }
     // Every widget of the screens that shows a sprite of its own (the
-    // promotion cards' badges share "promo_badge").
+    // promotion cards' faces share "promo_card", their badges "promo_badge").
     static const std::vector<Widget>& Widgets();
     static const Widget& WidgetOf(const std::string& object);
 
