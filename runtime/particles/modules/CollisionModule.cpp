@@ -7,6 +7,7 @@
 #include "runtime/scene/modules/ModuleInterfaces.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 void CollisionModule::PrepareFrame(const ParticleSystemMainSettings& settings, ParticleSystemRunState& state) const
@@ -60,8 +61,9 @@ void CollisionModule::Update(const ParticleSystemMainSettings& settings, Particl
     {
         const size_t start =
             DetectWorldCollisions(results, settings, state, buffer, parameters, from, collidesWith.m_Bits, dt);
-        // The next update's window goes on where this one ended.
-        state.nextRaycastIndex = int32_t(start) + parameters.raycastBudget;
+        // The next update's window goes on where this one ended; a budget
+        // past the count leaves it past the count (so it starts over).
+        state.nextRaycastIndex = int32_t(std::min<int64_t>(int64_t(start) + parameters.raycastBudget, INT32_MAX));
         state.raycastBudget = std::max(0, state.raycastBudget - results.raycastCount);
     }
     if (results.raycastCount == 0 && results.cachedCount == 0 && results.planeHitCount == 0)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 class ScriptAccessTest : public SceneTest
@@ -148,4 +149,38 @@ TEST_F(ScriptAccessTest, StartColourAndTheSettersThatBreakTheClosedForm)
     EXPECT_EQ(system->GetSimulationSpace(), 1);
     system->SetSimulationSpace(0);
     EXPECT_EQ(system->GetSimulationSpace(), 0);
+}
+
+// Records a script fills with NaN and infinities go through frames of every
+// module (and a death sub-emitter) without harm; the render copies come out.
+TEST_F(ScriptAccessTest, HostileRecordsStepThroughEveryModule)
+{
+    ParticleSystem* system = NewStoppedSystem("hostile");
+    ParticleSystem* spark = NewStoppedSystem("spark");
+    ParticleSimulation& sim = system->GetSimulation();
+    sim.initial.startLifetime.SetScalar(std::numeric_limits<float>::infinity());
+    sim.initial.startLifetime.Refresh();
+    for (ParticleSystemModule* module : std::initializer_list<ParticleSystemModule*>{
+             &sim.size, &sim.rotation, &sim.color, &sim.uv, &sim.velocity, &sim.force, &sim.clampVelocity,
+             &sim.sizeBySpeed, &sim.rotationBySpeed, &sim.colorBySpeed, &sim.collision, &sim.sub })
+        module->SetEnabled(true);
+    sim.uv.tilesX = 4;
+    sim.uv.tilesY = 4;
+    sim.sub.emitters[SubModule::kDeath * 2] = PPtr<ParticleSystem>(spark);
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    ScriptParticle records[4] = { Record(inf, inf), Record(nan, nan), Record(1.0f, inf), Record(inf, 1.0f) };
+    records[0].position = Vector3f(nan, inf, -inf);
+    records[1].velocity = Vector3f(inf, nan, 0.0f);
+    records[2].size = nan;
+    records[3].rotation = inf;
+    records[3].size = inf;
+    EXPECT_EQ(system->SetParticles(records, 4, 4), 4);
+    system->Play();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        ParticleSystem::UpdateAllWithDeltaTime(0.02f);
+        ParticleSystem::WaitForUpdateJobs();
+    }
+    std::vector<ScriptParticle> out(4);
+    EXPECT_LE(system->GetParticles(out.data(), 4), 4);
 }

@@ -283,3 +283,44 @@ TEST(SubEmitterSimulationTests, CollisionSpawnsAtTheBouncedParticle)
     parent.UpdateParticles(0, 0.001f);
     EXPECT_EQ(spark.staging.Count(), 2u);
 }
+
+// Two systems that name each other (A's deaths start B, B's deaths start A)
+// keep to their room: each frame's spawns are bounded by the queue and the
+// systems' caps, in frames and in a direct simulation.
+TEST_F(SubEmitterTest, SystemsNamingEachOtherStayWithinTheirRoom)
+{
+    ParticleSystem* a = NewSystem("a", 4, 0.03f);
+    ParticleSystem* b = NewSystem("b", 4, 0.03f);
+    a->GetSimulation().initial.maxNumParticles = 300;
+    b->GetSimulation().initial.maxNumParticles = 300;
+    Link(*a, 4, b);
+    Link(*b, 4, a);
+    a->Play();
+    size_t most = 0;
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        Frame(0.02f);
+        most = std::max({ most, a->GetParticleCount(), b->GetParticleCount() });
+    }
+    EXPECT_GT(b->GetParticleCount() + a->GetParticleCount(), 0u);
+    EXPECT_LE(most, 300u);
+    a->Simulate(0.5f, false);
+    EXPECT_LE(a->GetParticleCount(), 300u);
+    EXPECT_LE(b->GetParticleCount(), 300u);
+}
+
+// A sub-emitter destroyed after the frame queued spawns for it: the flush
+// finds its slot empty and drops them.
+TEST_F(SubEmitterTest, ASubEmitterDestroyedWhileSpawnsAreQueuedGetsNone)
+{
+    ParticleSystem* parent = NewSystem("parent", 5, 0.01f);
+    ParticleSystem* spark = NewSystem("spark", 2, 5.0f);
+    Link(*parent, 4, spark);
+    parent->Play();
+    Frame(0.02f); // the burst starts
+    ParticleSystem::UpdateAllWithDeltaTime(0.02f); // they die on the jobs
+    DestroyGameObjectHierarchy(spark->GetGameObject());
+    ParticleSystem::WaitForUpdateJobs();
+    EXPECT_EQ(parent->GetParticleCount(), 0u);
+    Frame(0.02f);
+}

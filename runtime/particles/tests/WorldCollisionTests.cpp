@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -161,4 +162,18 @@ TEST_F(WorldCollisionTest, AParticleAtRestNeverHits)
     EXPECT_EQ(floor.batches[0].segments[0].start.y, floor.batches[0].segments[0].end.y);
     EXPECT_EQ(sim.buffer.velocity[0].y, 0.0f);
     EXPECT_EQ(sim.buffer.position[0].y, 0.001f);
+}
+
+// A budget as large as an int can hold: the window runs to the count and the
+// next window starts again from the first particle, with no wrap below 0.
+TEST_F(WorldCollisionTest, AHugeBudgetKeepsTheNextWindowInRange)
+{
+    ParticleSimulation sim;
+    Falling(sim, 10, 1);
+    sim.state.raycastBudget = INT32_MAX;
+    sim.state.nextRaycastIndex = 5;
+    sim.UpdateParticles(0, 0.01f);
+    ASSERT_EQ(floor.batches.size(), 1u);
+    EXPECT_EQ(floor.batches[0].segments.size(), 5u);
+    EXPECT_GE(sim.state.nextRaycastIndex, 10);
 }
