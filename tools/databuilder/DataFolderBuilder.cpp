@@ -975,14 +975,15 @@ void SetDemoFireworkSettings(ParticleSystem& rockets, ParticleSystem& sparks)
     rocket.emission.m_BurstCount = 1;
     rocket.emission.time[0] = 0.0f;
     rocket.emission.count[0] = 3;
-    rocket.initial.startSpeed.SetScalar(3.0f);
-    rocket.initial.startLifetime.SetScalar(0.2f);
-    rocket.initial.startSize.SetScalar(0.1f);
+    rocket.initial.startSpeed.SetScalar(DataFolderFirework::kRocketSpeed);
+    rocket.initial.startLifetime.SetScalar(DataFolderFirework::kRocketLifetime);
+    rocket.initial.startSize.SetScalar(DataFolderFirework::kRocketSize);
     rocket.initial.startRotation.SetScalar(0.0f);
     rocket.initial.gravityModifier = 1.0f;
-    rocket.initial.startColor.maxColor = ColorRGBA32(255, 230, 160, 255);
-    rocket.shape.angle = 15.0f;
-    rocket.shape.radius = 0.05f;
+    const uint8_t* rocketColor = DataFolderFirework::kRocketColor;
+    rocket.initial.startColor.maxColor = ColorRGBA32(rocketColor[0], rocketColor[1], rocketColor[2], 255);
+    rocket.shape.angle = DataFolderFirework::kRocketAngle;
+    rocket.shape.radius = DataFolderFirework::kRocketRadius;
     rocket.sub.SetEnabled(true);
     rocket.sub.emitters[SubModule::kDeath * 2] = PPtr<ParticleSystem>(&sparks);
 
@@ -999,7 +1000,8 @@ void SetDemoFireworkSettings(ParticleSystem& rockets, ParticleSystem& sparks)
     spark.initial.startSize.SetScalar(0.06f);
     spark.initial.startRotation.SetScalar(0.0f);
     spark.initial.gravityModifier = 2.0f;
-    spark.initial.startColor.maxColor = ColorRGBA32(255, 200, 60, 255);
+    const uint8_t* sparkColor = DataFolderFirework::kSparkColor;
+    spark.initial.startColor.maxColor = ColorRGBA32(sparkColor[0], sparkColor[1], sparkColor[2], 255);
     spark.shape.type = ShapeModule::kSphere;
     spark.shape.radius = 0.01f;
     spark.collision.SetEnabled(true);

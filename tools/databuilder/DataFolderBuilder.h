@@ -307,6 +307,16 @@ struct DataFolderFirework
     static Vector3f Position() { return Vector3f(-0.94f, 0.87f, 4.0f); }
     static Vector3f FloorCentre() { return Vector3f(-0.94f, 0.77f, 4.0f); }
     static Vector3f FloorSize() { return Vector3f(1.2f, 0.2f, 1.2f); }
+    // The rockets: speed kRocketSpeed within a cone of kRocketAngle degrees
+    // from a disc of kRocketRadius, living kRocketLifetime under full gravity.
+    static constexpr float kRocketSpeed = 3.0f;
+    static constexpr float kRocketLifetime = 0.2f;
+    static constexpr float kRocketSize = 0.1f;
+    static constexpr float kRocketAngle = 15.0f;
+    static constexpr float kRocketRadius = 0.05f;
+    // Bytes of the rockets' and the sparks' start colours.
+    static constexpr uint8_t kRocketColor[3] = { 255, 230, 160 };
+    static constexpr uint8_t kSparkColor[3] = { 255, 200, 60 };
 };
 
 // The first scene's turning cube: a copy of the demo cube of side kSize at
