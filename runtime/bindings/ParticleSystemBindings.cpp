@@ -111,7 +111,7 @@ void set_startLifetime(MonoObject* self, float v) { Write(self, [v](ParticleSyst
 float get_gravityModifier(MonoObject* self) { return Read<float>(self, [](ParticleSystem& s) { return Sim(s).initial.gravityModifier; }); }
 void set_gravityModifier(MonoObject* self, float v) { Write(self, [v](ParticleSystem& s) { s.SetGravityModifier(v); }); }
 int get_maxParticles(MonoObject* self) { return Read<int>(self, [](ParticleSystem& s) { return int(Sim(s).initial.maxNumParticles); }); }
-void set_maxParticles(MonoObject* self, int v) { Write(self, [v](ParticleSystem& s) { Sim(s).initial.maxNumParticles = v; }); }
+void set_maxParticles(MonoObject* self, int v) { Write(self, [v](ParticleSystem& s) { s.SetMaxParticles(v); }); }
 int get_simulationSpace(MonoObject* self) { return Read<int>(self, [](ParticleSystem& s) { return s.GetSimulationSpace(); }); }
 void set_simulationSpace(MonoObject* self, int v) { Write(self, [v](ParticleSystem& s) { s.SetSimulationSpace(v); }); }
 uint32_t get_randomSeed(MonoObject* self) { return Read<uint32_t>(self, [](ParticleSystem& s) { return Sim(s).settings.randomSeed; }); }

@@ -171,3 +171,8 @@ void ParticleSystem::SetGravityModifier(float modifier)
     m_Simulation.initial.gravityModifier = modifier;
     m_Simulation.state.proceduralInvalidated = true;
 }
+
+void ParticleSystem::SetMaxParticles(int count)
+{
+    m_Simulation.initial.maxNumParticles = std::clamp(count, 0, InitialModule::kMaxParticleLimit);
+}

@@ -97,6 +97,9 @@ public:
     void SetStartRotation(float rotation);
     void SetStartLifetime(float lifetime);
     void SetGravityModifier(float modifier);
+    // Kept within 0 and the stored form's limit: a script's count sizes the
+    // particle buffers.
+    void SetMaxParticles(int count);
     // 0 local (particles move with the emitter), 1 world.
     int GetSimulationSpace() const { return m_Simulation.settings.moveWithTransform ? 0 : 1; }
     void SetSimulationSpace(int space) { m_Simulation.settings.moveWithTransform = space == 0; }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -183,4 +184,23 @@ TEST_F(ScriptAccessTest, HostileRecordsStepThroughEveryModule)
     }
     std::vector<ScriptParticle> out(4);
     EXPECT_LE(system->GetParticles(out.data(), 4), 4);
+}
+
+// A script's particle limit stays within 0 and the stored form's million:
+// a negative one emits nothing instead of counting as four billion.
+TEST_F(ScriptAccessTest, TheScriptsParticleLimitStaysWithinTheStoredRange)
+{
+    ParticleSystem* system = NewStoppedSystem("limit");
+    struct Case
+    {
+        int set, stored;
+    };
+    for (const Case& c : { Case{ 50, 50 }, Case{ -5, 0 }, Case{ INT32_MAX, InitialModule::kMaxParticleLimit } })
+    {
+        system->SetMaxParticles(c.set);
+        EXPECT_EQ(system->GetSimulation().initial.maxNumParticles, c.stored) << c.set;
+    }
+    system->SetMaxParticles(-5);
+    system->Emit(1000);
+    EXPECT_EQ(system->GetParticleCount(), 0u);
 }
