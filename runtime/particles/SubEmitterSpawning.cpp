@@ -82,7 +82,11 @@ size_t ParticleSimulation::EstimateSpawnCapacity(float dt, bool fixed, float fix
     EmissionState scratch;
     size_t sum = 0;
     float before = state.time;
-    for (float remaining = dt; remaining >= step && sum < kMaxSpawnQueue; remaining -= step)
+    // As many steps as an update runs at most: a frame time that taking a
+    // step off no longer changes would never run out.
+    int steps = 0;
+    for (float remaining = dt; remaining >= step && sum < kMaxSpawnQueue && steps < kMaxStepsPerUpdate;
+         remaining -= step, ++steps)
     {
         float after = before + step, length = step;
         if (settings.looping)

@@ -324,3 +324,14 @@ TEST_F(SubEmitterTest, ASubEmitterDestroyedWhileSpawnsAreQueuedGetsNone)
     EXPECT_EQ(parent->GetParticleCount(), 0u);
     Frame(0.02f);
 }
+
+// Simulating a system with sub-emitters over a time so long that taking a
+// step off leaves it unchanged ends (the spawn room's walk is bounded).
+TEST_F(SubEmitterTest, SimulatingAnEndlessTimeWithSubEmittersEnds)
+{
+    ParticleSystem* parent = NewSystem("parent", 0, 1.0f);
+    ParticleSystem* spark = NewSystem("spark", 1, 1.0f);
+    Link(*parent, 4, spark);
+    parent->Simulate(1e6f, false);
+    EXPECT_EQ(parent->GetParticleCount(), 0u);
+}
