@@ -410,7 +410,13 @@ void ParticleSystem::PrepareFrame(Qorta::GameObject& gameObject, float dt)
             m_Simulation.staging.SetEmitAccumulatorCount(m);
         }
     }
-    const int snapshots = PrepareSubEmitterSnapshots();
+    int snapshots = 0;
+    if (m_SnapshotsTaken)
+        for (const std::vector<SubEmitterSnapshot>& kind : m_Simulation.subEmitters)
+            snapshots += int(kind.size());
+    else
+        snapshots = PrepareSubEmitterSnapshots();
+    m_SnapshotsTaken = false;
     // The frame's spawn queue: its room is fixed before the jobs start.
     m_Simulation.spawnQueue.clear();
     m_Simulation.spawnCapacity =
@@ -473,6 +479,14 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
     // A job touches only its own system; preparing reads the scene. The
     // group is opened for every listed system, at most the ones queued.
     DistributeRaycastBudget();
+    // Every system's sub-emitter snapshots first: taking them marks the
+    // sub-emitters, whose own jobs must not be running yet.
+    for (ParticleSystem* system : s_Active)
+        if (system->GameObjectActive())
+        {
+            system->PrepareSubEmitterSnapshots();
+            system->m_SnapshotsTaken = true;
+        }
     JobScheduler* scheduler = UpdateScheduler(s_Scheduler);
     s_MainGroup = scheduler != nullptr && !s_Active.empty() ? scheduler->OpenJobGroup(int(s_Active.size())) : -1;
     for (size_t i = 0; i < s_Active.size();)

@@ -137,6 +137,9 @@ private:
     ParticleSimulation m_Simulation;
     float m_JobTimeStep = 1.0f;
     bool m_WarnedSelfSubEmitter = false;
+    // The frame's snapshots were taken before any job of the frame started
+    // (they mark the sub-emitters, which may be stepped by then).
+    bool m_SnapshotsTaken = false;
     // World collision's raycast rhythm: quality 2 raycasts one frame in five.
     int m_LastCollisionQuality = -1;
     int m_RaycastInterval = 0;

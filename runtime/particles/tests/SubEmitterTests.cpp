@@ -335,3 +335,18 @@ TEST_F(SubEmitterTest, SimulatingAnEndlessTimeWithSubEmittersEnds)
     parent->Simulate(1e6f, false);
     EXPECT_EQ(parent->GetParticleCount(), 0u);
 }
+
+// A playing system that a system later in the frame's list names as its
+// sub-emitter stops emitting before its own step of that frame: the frame
+// takes every snapshot before it steps any system.
+TEST_F(SubEmitterTest, ASubEmitterEarlierInTheFrameIsMarkedBeforeItSteps)
+{
+    ParticleSystem* spark = NewSystem("spark", 3, 5.0f);
+    ParticleSystem* parent = NewSystem("parent", 0, 1.0f);
+    spark->Play();
+    parent->Play();
+    Link(*parent, 4, spark);
+    Frame(0.02f);
+    EXPECT_EQ(spark->GetParticleCount(), 0u);
+    EXPECT_TRUE(spark->GetSimulation().state.isSubEmitter);
+}
