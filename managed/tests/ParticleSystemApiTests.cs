@@ -100,6 +100,25 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void HostileArraysAndCountsChangeNothingOrStayInRange()
+        {
+            ParticleSystem system = Silent("hostile");
+            system.Emit(Record(1f, 1f, 0f));
+            Assert.AreEqual(0, system.GetParticles(null));
+            Assert.AreEqual(0, system.GetParticles(new ParticleSystem.Particle[0]));
+            system.SetParticles(null, 5);
+            Assert.AreEqual(1, system.particleCount);
+            system.SetParticles(new ParticleSystem.Particle[0], int.MinValue);
+            Assert.AreEqual(0, system.particleCount);
+            Assert.AreEqual(0, system.GetCollisionEvents(system.gameObject, null));
+            Assert.Throws<NullReferenceException>(() => system.GetCollisionEvents(null, new ParticleCollisionEvent[4]));
+            system.maxParticles = -5;
+            Assert.AreEqual(0, system.maxParticles);
+            system.maxParticles = int.MaxValue;
+            Assert.AreEqual(1000000, system.maxParticles);
+        }
+
+        [Test]
         public void SettingsAndTheirConversions()
         {
             ParticleSystem system = Silent("settings");
