@@ -431,11 +431,17 @@ TEST(LifetimeModuleTests, FourAtATimeLoopsGiveTheBitsOfOneAtATime)
     {
         const char* name;
         bool constant, convert;
+        size_t first = 0, end = kCount;
     };
+    // Ranges that start off a multiple of four, and of zero and one particle.
     const Case cases[] = { { "bent curves", false, false },
                            { "bent curves, converted", false, true },
                            { "constants", true, false },
-                           { "constants, converted", true, true } };
+                           { "constants, converted", true, true },
+                           { "constants from 1 to 22", true, false, 1, 22 },
+                           { "constants, converted, from 3 to 10", true, true, 3, 10 },
+                           { "constants, one", true, false, 5, 6 },
+                           { "constants, none", true, false, 7, 7 } };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -472,8 +478,8 @@ TEST(LifetimeModuleTests, FourAtATimeLoopsGiveTheBitsOfOneAtATime)
             sim.size.Update(sim.buffer, sizes, first, end, nullptr);
             sim.color.Update(sim.buffer, colors, first, end, nullptr);
         };
-        run(whole, colorsWhole.data(), sizesWhole.data(), 0, kCount);
-        for (size_t i = 0; i < kCount; ++i)
+        run(whole, colorsWhole.data(), sizesWhole.data(), c.first, c.end);
+        for (size_t i = c.first; i < c.end; ++i)
             run(single, colorsSingle.data(), sizesSingle.data(), i, i + 1);
         auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
         for (size_t i = 0; i < kCount; ++i)
@@ -488,6 +494,46 @@ TEST(LifetimeModuleTests, FourAtATimeLoopsGiveTheBitsOfOneAtATime)
             EXPECT_EQ(bits(whole.buffer.rotationalSpeed[i]), bits(single.buffer.rotationalSpeed[i]));
             EXPECT_EQ(bits(sizesWhole[i]), bits(sizesSingle[i]));
             EXPECT_EQ(colorsWhole[i].GetUInt32(), colorsSingle[i].GetUInt32());
+        }
+    }
+}
+
+// The step's aging four at a time: deaths anywhere in a block, a NaN life
+// and a range that starts off a multiple of four leave the same particles
+// in the same slots as aging one at a time (a death takes the last one in).
+TEST(LifetimeModuleTests, AgingFourAtATimeKillsAsOneAtATime)
+{
+    const float dt = 0.1f;
+    const float lives[] = { 1.0f, 0.05f, 1.0f, 1.0f, 0.5f, 0.09f, 2.0f, std::nanf(""), 0.01f, 1.0f, 0.3f, 0.02f, 1.0f };
+    constexpr size_t kCount = std::size(lives);
+    for (size_t from : { size_t(0), size_t(1), size_t(3) })
+    {
+        SCOPED_TRACE(from);
+        ParticleSimulation sim = MakeParticles(kCount);
+        std::vector<float> life(lives, lives + kCount), x(kCount);
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            sim.buffer.lifetime[i] = lives[i];
+            x[i] = sim.buffer.position[i].x = float(i);
+        }
+        size_t count = kCount;
+        for (size_t i = from; i < count;)
+        {
+            life[i] -= dt;
+            if (life[i] < 0.0f)
+            {
+                life[i] = life[count - 1], x[i] = x[count - 1];
+                --count;
+            }
+            else
+                ++i;
+        }
+        sim.KillAndIntegrate(from, dt);
+        ASSERT_EQ(sim.buffer.Count(), count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(std::bit_cast<uint32_t>(sim.buffer.lifetime[i]), std::bit_cast<uint32_t>(life[i])) << i;
+            EXPECT_EQ(sim.buffer.position[i].x, x[i]) << i;
         }
     }
 }
