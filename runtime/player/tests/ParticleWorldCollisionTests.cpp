@@ -1,9 +1,11 @@
 // Particle world collision against the real physics world: the bounce
 // points of quality 0 equal the ones Bullet's own ray test of the same
-// segments gives, and the cached qualities see static colliders only.
+// segments gives, the cached qualities see static colliders only, and a
+// floor destroyed between updates stays only in the cache.
 #include "runtime/particles/ParticleSimulation.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -124,5 +126,32 @@ TEST_F(ParticleWorldCollisionTest, CachedQualitiesDoNotSeeABoxOnARigidbody)
         sim.UpdateParticles(0, kStep);
         for (size_t i = 0; i < kCount; ++i)
             EXPECT_EQ(sim.buffer.velocity[i].y > 0.0f, quality == 0) << i;
+    }
+}
+
+// A floor destroyed between two updates: quality 0 casts again and passes
+// where it stood; quality 1 still bounces on the surface its cache holds.
+TEST_F(ParticleWorldCollisionTest, AFloorDestroyedBetweenUpdates)
+{
+    Qorta::GameObject* floor = NewObject("floor", kFloorCentre);
+    AddBox(floor, kFloorSize);
+    ParticleSimulation exact, cached;
+    Falling(exact, 0);
+    Falling(cached, 1);
+    for (ParticleSimulation* sim : { &exact, &cached })
+    {
+        sim->collision.collisionMessages = true;
+        sim->state.raycastBudget = int(kCount);
+        sim->UpdateParticles(0, kStep);
+    }
+    DestroyGameObjectHierarchy(*floor);
+    for (ParticleSimulation* sim : { &exact, &cached })
+    {
+        SCOPED_TRACE(sim == &exact ? "quality 0" : "quality 1");
+        Falling(*sim, sim->collision.quality);
+        sim->state.raycastBudget = 0;
+        sim->UpdateParticles(0, kStep);
+        for (size_t i = 0; i < kCount; ++i)
+            EXPECT_EQ(sim->buffer.velocity[i].y > 0.0f, sim == &cached) << i;
     }
 }
