@@ -480,9 +480,10 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
     // group is opened for every listed system, at most the ones queued.
     DistributeRaycastBudget();
     // Every system's sub-emitter snapshots first: taking them marks the
-    // sub-emitters, whose own jobs must not be running yet.
-    for (ParticleSystem* system : s_Active)
-        if (system->GameObjectActive())
+    // sub-emitters, whose own jobs must not be running yet. By index: a
+    // reference resolved from its file may add a system to the list.
+    for (size_t i = 0; i < s_Active.size(); ++i)
+        if (ParticleSystem* system = s_Active[i]; system->GameObjectActive())
         {
             system->PrepareSubEmitterSnapshots();
             system->m_SnapshotsTaken = true;
