@@ -57,6 +57,7 @@ const BindingFile kBindingFiles[] = {
     {PhysicsBindingRows, kMainThreadOnly},
     {ColliderBindingRows, kMainThreadOnly},
     {LightBindingRows, kMainThreadOnly},
+    {ParticleSystemBindingRows, kMainThreadOnly},
     {WindZoneBindingRows, kMainThreadOnly},
     {ProjectorOcclusionBindingRows, kMainThreadOnly},
     {Collider2DBindingRows, kMainThreadOnly},

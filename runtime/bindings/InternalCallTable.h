@@ -62,6 +62,7 @@ InternalCallGroup WWWBindingRows();
 InternalCallGroup PhysicsBindingRows();
 InternalCallGroup ColliderBindingRows();
 InternalCallGroup LightBindingRows();
+InternalCallGroup ParticleSystemBindingRows();
 InternalCallGroup WindZoneBindingRows();
 InternalCallGroup ProjectorOcclusionBindingRows();
 InternalCallGroup Collider2DBindingRows();

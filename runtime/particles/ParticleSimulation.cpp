@@ -225,6 +225,8 @@ void ParticleSimulation::UpdateIncremental(size_t from, float step, bool procedu
     {
         const float before = state.time;
         state.AdvanceTime(settings, step);
+        for (SubEmitterSpawnRecord& record : spawnQueue)
+            record.age += step;
         const float after = state.time;
         if (!settings.looping && after >= settings.lengthInSec)
             state.stopped = state.stopEmitting = true;
@@ -270,7 +272,9 @@ void ParticleSimulation::EnsureRotationalSpeedArrays()
 
 void ParticleSimulation::UpdateParticles(size_t from, float dt)
 {
-    if (HasPreSimulationModules() || collision.GetEnabled())
+    // A death's sub-emitters read the particle before its last
+    // integration, which the fused pass below has already made.
+    if (HasPreSimulationModules() || collision.GetEnabled() || HasSubEmitterSnapshots())
     {
         // The modules' passes one after another; the box is found afresh.
         UpdateModulesPreSimulation(from, buffer.Count(), dt);
@@ -447,8 +451,11 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
 
 void ParticleSimulation::UpdateModulesPreSimulation(size_t from, size_t to, float dt)
 {
-    initial.Update(settings, state, buffer, from, to, dt);
-    UpdateModulesAfterInitial(buffer, from, to, dt);
+    // The velocity and rotation modules run first after the initial one and
+    // write every particle of the range: they clear what they write, which
+    // saves a pass over the arrays.
+    initial.Update(settings, state, buffer, from, to, dt, !velocity.GetEnabled(), !rotation.GetEnabled());
+    UpdateModulesAfterInitial(buffer, from, to, dt, true);
 }
 
 const float* ParticleSimulation::SharedAges(const ParticleBuffer& source, size_t from, size_t to, int readers,
@@ -468,7 +475,8 @@ const float* ParticleSimulation::SharedAges(const ParticleBuffer& source, size_t
     return ages;
 }
 
-void ParticleSimulation::UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt)
+void ParticleSimulation::UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt,
+                                                   bool cleared)
 {
     // No module of the step changes a lifetime: the ages hold for all of them.
     const int ageReaders = int(rotation.GetEnabled()) + int(velocity.GetEnabled()) +
@@ -476,9 +484,9 @@ void ParticleSimulation::UpdateModulesAfterInitial(ParticleBuffer& target, size_
                            int(clampVelocity.GetEnabled() && !clampVelocity.separateAxis);
     const float* ages = SharedAges(target, from, to, ageReaders, m_StepAges);
     if (rotation.GetEnabled())
-        rotation.Update(target, from, to, ages);
+        rotation.Update(target, from, to, ages, cleared);
     if (velocity.GetEnabled())
-        velocity.Update(settings, state, target, from, to, ages);
+        velocity.Update(settings, state, target, from, to, ages, cleared);
     if (force.GetEnabled())
         force.Update(settings, state, target, from, to, dt, ages);
     if (externalForces.GetEnabled())
@@ -515,17 +523,40 @@ void ParticleSimulation::UpdateRenderData(const ParticleBuffer& source, ColorRGB
 
 void ParticleSimulation::UpdateModulesPostSimulation(size_t from, float dt)
 {
+    if (sub.GetEnabled() && !subEmitters[SubModule::kBirth].empty())
+        EmitBirthParticles(buffer, from, buffer.Count(), dt);
     if (!collision.GetEnabled())
         return;
-    const ParticleKiller killer{ [](void* self, ParticleBuffer& target, size_t i, size_t count) {
-                                     return static_cast<ParticleSimulation*>(self)->KillParticle(target, i, count);
-                                 },
-                                 this };
+    ParticleKiller killer{ [](void* self, ParticleBuffer& target, size_t i, size_t count) {
+                               return static_cast<ParticleSimulation*>(self)->KillParticle(target, i, count);
+                           },
+                           this };
+    if (!subEmitters[SubModule::kCollision].empty())
+        killer.collided = [](void* self, const ParticleBuffer& target, size_t i) {
+            static_cast<ParticleSimulation*>(self)->EmitCollisionParticles(target, i);
+        };
     collision.Update(settings, state, buffer, from, dt, killer);
+}
+
+void ParticleSimulation::EmitCollisionParticles(const ParticleBuffer& target, size_t i)
+{
+    std::vector<SubEmitterSnapshot>& collisions = subEmitters[SubModule::kCollision];
+    for (size_t k = 0; k < collisions.size(); ++k)
+    {
+        EmissionState fresh;
+        SubEmitterEmit(fresh, collisions[k], SubModule::kCollision, int(k), target, i, 0.0f, 1e-4f, 1.0f);
+    }
 }
 
 size_t ParticleSimulation::KillParticle(ParticleBuffer& target, size_t i, size_t count)
 {
+    // The death sub-emitters see the particle where it ended.
+    std::vector<SubEmitterSnapshot>& deaths = subEmitters[SubModule::kDeath];
+    for (size_t j = 0; j < deaths.size(); ++j)
+    {
+        EmissionState scratch;
+        SubEmitterEmit(scratch, deaths[j], SubModule::kDeath, int(j), target, i, 0.0f, 1e-4f, 1.0f);
+    }
     target.CopyParticle(i, count - 1);
     return count - 1;
 }
@@ -534,8 +565,21 @@ void ParticleSimulation::KillAndIntegrate(size_t from, float dt)
 {
     size_t count = buffer.Count();
     float* lifetime = buffer.lifetime.data(); // a kill copies, never moves the arrays
+    const Simd::float4 step = Simd::Splat(dt), zero = Simd::Splat(0.0f);
     for (size_t i = from; i < count;)
     {
+        // Four at once while none of them dies; a block with a death goes
+        // one at a time, untouched until then.
+        if (count - i >= 4)
+        {
+            const Simd::float4 aged = Simd::Sub(Simd::Load4(lifetime + i), step);
+            if (Simd::LessMask(aged, zero) == 0)
+            {
+                Simd::Store4(lifetime + i, aged);
+                i += 4;
+                continue;
+            }
+        }
         lifetime[i] -= dt;
         if (lifetime[i] < 0.0f)
             count = KillParticle(buffer, i, count);
@@ -622,6 +666,7 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
     }
     const Vector3f gravity = Gravity();
     const bool modules = HasPreSimulationModules();
+    const bool births = sub.GetEnabled() && !subEmitters[SubModule::kBirth].empty();
     const size_t spread = size_t(std::max(0, continuous));
     for (size_t i = first; i < count;)
     {
@@ -652,6 +697,8 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
         position[i] += (velocity[i] + animated[i]) * (frac * dt);
         if (rotates)
             rotation[i] += rotationalSpeed[i] * frac * dt;
+        if (births)
+            EmitBirthParticles(target, i, i + 1, age);
         ++i;
     }
     target.Resize(count);

@@ -6,6 +6,7 @@
 
 #include "runtime/particles/ParticleBuffer.h"
 #include "runtime/particles/ParticleSystemMainSettings.h"
+#include "runtime/particles/SubEmitters.h"
 #include "runtime/particles/modules/CollisionModule.h"
 #include "runtime/particles/modules/EmissionModule.h"
 #include "runtime/particles/modules/InitialModule.h"
@@ -90,6 +91,36 @@ public:
                         int instanceID = 0);
     bool IsAlive() const { return state.playing || !state.stopped || buffer.Count() > 0; }
 
+    // Sub-emitters. The frame's snapshots are filled by the owner before the
+    // steps; spawns of a step on a job wait in the queue (at most its
+    // capacity, the rest dropped) for the main thread, other steps spawn at
+    // once into the sub-emitter's staging buffer.
+    static constexpr size_t kMaxSpawnQueue = 1024;
+    bool HasSubEmitterSnapshots() const
+    {
+        return !subEmitters[0].empty() || !subEmitters[1].empty() || !subEmitters[2].empty();
+    }
+    // The particles this frame's steps may start: 5 plus the live count for
+    // one step, else the sum of the live counts after each step plus 5 plus
+    // the last; stops counting past kMaxSpawnQueue.
+    size_t EstimateSpawnCapacity(float dt, bool fixed, float fixedTimeStep) const;
+    // Starts a record's particles in this (sub-emitter) system, into staging
+    // or the main buffer, and steps them by fixed steps through the time the
+    // record waited. True when the buffer was empty before.
+    bool SpawnFrom(const SubEmitterSpawnRecord& record, bool toStaging, float fixedTimeStep);
+    // Removes the main buffer's particles whose lifetime is below 0, each
+    // with its death sub-emitters and the last particle taking its slot.
+    void KillDeadParticles();
+    // Drops the frame's snapshots and queue (their memory is kept).
+    void ReleaseSubEmitterFrame();
+    // Birth emission over [first, end) of target with the step dt.
+    void EmitBirthParticles(ParticleBuffer& target, size_t first, size_t end, float dt);
+
+    // By kind: birth, collision, death.
+    std::vector<SubEmitterSnapshot> subEmitters[3];
+    std::vector<SubEmitterSpawnRecord> spawnQueue;
+    size_t spawnCapacity = 0;
+
     ParticleSystemMainSettings settings;
     ParticleSystemRunState state;
     InitialModule initial;
@@ -124,8 +155,16 @@ private:
                              const Vector3f& emitterVelocity, const Matrix4x4f& emitterMatrix, float t, float dt,
                              int continuous, int stepsAfter);
     size_t KillParticle(ParticleBuffer& target, size_t i, size_t count);
-    // The modules of the step after the initial module's, over [from, to) of target.
-    void UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt);
+    // The collision sub-emitters of particle i, just after its response.
+    void EmitCollisionParticles(const ParticleBuffer& target, size_t i);
+    // One parent particle's emission into a sub-emitter (queued or at once).
+    void SubEmitterEmit(EmissionState& emissionState, SubEmitterSnapshot& snapshot, int kind, int index,
+                        const ParticleBuffer& particles, size_t particle, float time, float dt, float length);
+    // The modules of the step after the initial module's, over [from, to) of
+    // target; with cleared, the velocity and rotation modules clear the
+    // animated velocities and rotational speeds they write (the initial
+    // module left them).
+    void UpdateModulesAfterInitial(ParticleBuffer& target, size_t from, size_t to, float dt, bool cleared = false);
     // The normalized ages of [from, to) of source in scratch (indexed like
     // source) when at least two modules of a pass read them, else null: the
     // division is then made once per particle, not once per module.

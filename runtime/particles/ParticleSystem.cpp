@@ -10,8 +10,13 @@
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/time/PlayerPause.h"
 #include "runtime/scene/time/TimeManager.h"
+#include "runtime/settings/QualitySettings.h"
+
+#include "runtime/core/log/Log.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 std::vector<ParticleSystem*> ParticleSystem::s_Active;
 bool ParticleSystem::s_UpdatePending = false;
@@ -224,6 +229,93 @@ float ParticleSystem::MaxSubEmitterLifetimeWalk(float base, std::vector<const Pa
     return result;
 }
 
+int ParticleSystem::ListSubEmitters(int kind, ParticleSystem* out[2])
+{
+    ParticleSystem* listed[2];
+    const int n = m_Simulation.sub.GetSubEmitters(kind, listed);
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (listed[i] != this)
+        {
+            out[kept++] = listed[i];
+            continue;
+        }
+        if (!m_WarnedSelfSubEmitter)
+            LogString(kLogModeWarning, "A particle system cannot be its own sub-emitter; the reference is ignored.",
+                      GetInstanceID());
+        m_WarnedSelfSubEmitter = true;
+    }
+    return kept;
+}
+
+namespace
+{
+void EnsurePlayingForEmissionOf(void* system) { static_cast<ParticleSystem*>(system)->EnsurePlayingForEmission(); }
+} // namespace
+
+int ParticleSystem::PrepareSubEmitterSnapshots()
+{
+    if (!m_Simulation.sub.GetEnabled())
+        return 0;
+    int total = 0;
+    for (int kind = SubModule::kBirth; kind <= SubModule::kDeath; ++kind)
+    {
+        ParticleSystem* systems[2];
+        const int n = ListSubEmitters(kind, systems);
+        std::vector<SubEmitterSnapshot>& snapshots = m_Simulation.subEmitters[kind];
+        snapshots.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+        {
+            ParticleSimulation& sub = systems[i]->m_Simulation;
+            SubEmitterSnapshot& snapshot = snapshots[size_t(i)];
+            snapshot.emission = sub.emission;
+            if (kind == SubModule::kBirth)
+            {
+                snapshot.startLifetime = sub.initial.startLifetime.GetScalar();
+                snapshot.startDelay = sub.settings.startDelay;
+                snapshot.duration = sub.settings.looping ? std::numeric_limits<float>::max() : sub.settings.lengthInSec;
+            }
+            snapshot.fixedTimeStep = FixedTimeStep();
+            snapshot.target = SubEmitterTarget{ &sub, systems[i], EnsurePlayingForEmissionOf };
+            sub.state.stopEmitting = true;
+            sub.state.proceduralInvalidated = true;
+            sub.state.isSubEmitter = true;
+        }
+        total += n;
+    }
+    return total;
+}
+
+void ParticleSystem::FlushSpawnQueue()
+{
+    ParticleSystem* lists[3][2];
+    int counts[3];
+    for (int kind = SubModule::kBirth; kind <= SubModule::kDeath; ++kind)
+        counts[kind] = ListSubEmitters(kind, lists[kind]);
+    const float fixedStep = FixedTimeStep();
+    // A spawn may queue further records in the sub-emitter, never in this system.
+    for (const SubEmitterSpawnRecord& record : m_Simulation.spawnQueue)
+    {
+        if (record.kind < SubModule::kBirth || record.kind > SubModule::kDeath || record.index < 0 ||
+            record.index >= counts[record.kind])
+            continue;
+        ParticleSystem* sub = lists[record.kind][record.index];
+        if (sub->m_Simulation.SpawnFrom(record, false, fixedStep))
+            sub->EnsurePlayingForEmission();
+    }
+    m_Simulation.spawnQueue.clear();
+}
+
+void ParticleSystem::EnsurePlayingForEmission()
+{
+    if (!GameObjectActive())
+        return;
+    m_Simulation.state.playing = true;
+    m_Simulation.state.stopEmitting = true;
+    AddToActiveList();
+}
+
 bool ParticleSystem::ComputeProceduralSupport() const
 {
     const ParticleSimulation& s = m_Simulation;
@@ -308,6 +400,30 @@ void ParticleSystem::PrepareFrame(Qorta::GameObject& gameObject, float dt)
         m_Simulation.boundsLengthScale = renderer->m_LengthScale;
     }
     m_Simulation.PrepareUpdate(matrix, scale, dt);
+    if (m_Simulation.sub.GetEnabled())
+    {
+        ParticleSystem* births[2];
+        const int m = ListSubEmitters(SubModule::kBirth, births);
+        if (m > 0)
+        {
+            m_Simulation.buffer.SetEmitAccumulatorCount(m);
+            m_Simulation.staging.SetEmitAccumulatorCount(m);
+        }
+    }
+    int snapshots = 0;
+    if (m_SnapshotsTaken)
+        for (const std::vector<SubEmitterSnapshot>& kind : m_Simulation.subEmitters)
+            snapshots += int(kind.size());
+    else
+        snapshots = PrepareSubEmitterSnapshots();
+    m_SnapshotsTaken = false;
+    // The frame's spawn queue: its room is fixed before the jobs start.
+    m_Simulation.spawnQueue.clear();
+    m_Simulation.spawnCapacity =
+        snapshots > 0 ? std::min(ParticleSimulation::kMaxSpawnQueue,
+                                 size_t(snapshots) * m_Simulation.EstimateSpawnCapacity(dt, false, FixedTimeStep()))
+                      : 0;
+    m_Simulation.spawnQueue.reserve(m_Simulation.spawnCapacity);
     // The jobs read the planes and zones only through these records.
     if (m_Simulation.collision.GetEnabled())
         m_Simulation.collision.PrepareFrame(m_Simulation.settings, m_Simulation.state);
@@ -329,6 +445,9 @@ int ParticleSystem::UpdateJob(void* userData)
 void ParticleSystem::PostUpdate()
 {
     m_Simulation.state.updatingOnJob = false;
+    if (!m_Simulation.spawnQueue.empty())
+        FlushSpawnQueue();
+    m_Simulation.ReleaseSubEmitterFrame();
     ExternalForcesModule::ReleaseWindZones(m_Simulation.state);
     CollisionModule::ReleaseFrame(m_Simulation.state);
     m_Simulation.MergeStaging();
@@ -359,6 +478,16 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
     // workers step the first systems while this thread prepares the rest.
     // A job touches only its own system; preparing reads the scene. The
     // group is opened for every listed system, at most the ones queued.
+    DistributeRaycastBudget();
+    // Every system's sub-emitter snapshots first: taking them marks the
+    // sub-emitters, whose own jobs must not be running yet. By index: a
+    // reference resolved from its file may add a system to the list.
+    for (size_t i = 0; i < s_Active.size(); ++i)
+        if (ParticleSystem* system = s_Active[i]; system->GameObjectActive())
+        {
+            system->PrepareSubEmitterSnapshots();
+            system->m_SnapshotsTaken = true;
+        }
     JobScheduler* scheduler = UpdateScheduler(s_Scheduler);
     s_MainGroup = scheduler != nullptr && !s_Active.empty() ? scheduler->OpenJobGroup(int(s_Active.size())) : -1;
     for (size_t i = 0; i < s_Active.size();)
@@ -381,6 +510,37 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
     }
 }
 
+void ParticleSystem::DistributeRaycastBudget()
+{
+    static std::vector<RaycastBudgetEntry> entries;
+    entries.resize(s_Active.size());
+    for (size_t i = 0; i < s_Active.size(); ++i)
+    {
+        ParticleSystem& system = *s_Active[i];
+        const CollisionModule& collision = system.m_Simulation.collision;
+        const int q = collision.quality;
+        if (q != system.m_LastCollisionQuality)
+        {
+            system.m_RaycastInterval = system.m_RaycastCountdown = q == 2 ? 4 : 0;
+            system.m_LastCollisionQuality = q;
+        }
+        const bool world = system.GameObjectActive() && collision.GetEnabled() &&
+                           collision.type == CollisionModule::kWorld && system.m_RaycastCountdown == 0;
+        const size_t count = system.m_Simulation.buffer.Count() + system.m_Simulation.staging.Count();
+        entries[i] = RaycastBudgetEntry{ world, q, int(std::min<size_t>(count, INT32_MAX)), 0 };
+    }
+    QualitySettings* quality = QualitySettingsPointer();
+    ::DistributeRaycastBudget(entries.data(), int(entries.size()),
+                              quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 0);
+    for (size_t i = 0; i < s_Active.size(); ++i)
+    {
+        ParticleSystem& system = *s_Active[i];
+        system.m_Simulation.state.raycastBudget = entries[i].budget;
+        system.m_RaycastCountdown = system.m_RaycastCountdown > 0 ? system.m_RaycastCountdown - 1
+                                                                  : system.m_RaycastInterval;
+    }
+}
+
 void ParticleSystem::FinishUpdateJobGroup()
 {
     if (s_MainGroup >= 0)
@@ -395,8 +555,10 @@ void ParticleSystem::WaitForUpdateJobs()
     if (!s_UpdatePending)
         return;
     FinishUpdateJobGroup();
-    for (ParticleSystem* system : s_Active)
-        system->PostUpdate();
+    // A flush may add a sub-emitter to the list: by index, over the
+    // systems this frame prepared.
+    for (size_t i = 0, n = s_Active.size(); i < n && i < s_Active.size(); ++i)
+        s_Active[i]->PostUpdate();
     s_UpdatePending = false;
 }
 

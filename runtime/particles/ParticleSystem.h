@@ -3,6 +3,8 @@
 // list of systems that the frame update advances, one job per system.
 #pragma once
 
+#include "runtime/core/math/ColorRGBAf.h"
+#include "runtime/particles/CollisionEventStore.h"
 #include "runtime/particles/ParticleSimulation.h"
 #include "runtime/scene/gameobject/Component.h"
 
@@ -54,6 +56,53 @@ public:
     // already on the walk is not visited again (stored data may hold cycles).
     float MaxSubEmitterLifetime(float base) const;
     bool ComputeProceduralSupport() const;
+    // Sub-emitters. A system that names itself counts as absent (with one
+    // warning): spawning into itself would double its particles at every
+    // birth.
+    int ListSubEmitters(int kind, ParticleSystem* out[2]);
+    // Snapshots of every listed sub-emitter for this frame's steps (each one
+    // set to stop emitting on its own); their number.
+    int PrepareSubEmitterSnapshots();
+    // Applies the queued spawns of the frame's steps, to the sub-emitters
+    // still listed.
+    void FlushSpawnQueue();
+    // A system given particles from outside plays without emitting itself.
+    void EnsurePlayingForEmission();
+
+    // Script access. Each call expects the update jobs finished.
+    // count particles where the emitter is now (none for count <= 0).
+    void Emit(int count);
+    // One particle as given, its lifetime limited to its start lifetime
+    // (none when that leaves nothing to live).
+    void EmitX(ScriptParticle record);
+    // Records always carry an axis and two accumulators.
+    void PrepareForScriptAccess();
+    // Copies at most capacity live particles; their number.
+    int GetParticles(ScriptParticle* records, int capacity);
+    // Replaces the particles with n records of an array of length records;
+    // n < 0 or past the array means all of it. Dead records are removed (with
+    // their death sub-emitters); the number left.
+    int SetParticles(const ScriptParticle* records, int n, int length);
+    int GetSafeCollisionEventSize() const;
+    int GetCollisionEvents(int gameObjectInstanceID, ScriptCollisionEvent* out, int max) const;
+    ColorRGBAf GetStartColor() const;
+    void SetStartColor(const ColorRGBAf& color);
+    // The properties whose setters do more than store: every setter stores
+    // the value unchecked, then breaks the closed form or rebuilds the
+    // curve's fast forms as the property needs.
+    void SetEmissionEnabled(bool enabled);
+    void SetEmissionRate(float rate);
+    void SetStartSpeed(float speed);
+    void SetStartSize(float size);
+    void SetStartRotation(float rotation);
+    void SetStartLifetime(float lifetime);
+    void SetGravityModifier(float modifier);
+    // Kept within 0 and the stored form's limit: a script's count sizes the
+    // particle buffers.
+    void SetMaxParticles(int count);
+    // 0 local (particles move with the emitter), 1 world.
+    int GetSimulationSpace() const { return m_Simulation.settings.moveWithTransform ? 0 : 1; }
+    void SetSimulationSpace(int space) { m_Simulation.settings.moveWithTransform = space == 0; }
     // The closed form stands in for the steps of a fast-forward (Simulate
     // with restart) and for every update's bounds.
     bool IsProceduralAllowed() const;
@@ -73,6 +122,9 @@ public:
 private:
     void AddToActiveList();
     void RemoveFromActiveList();
+    // Shares the quality level's particle raycast budget among the active
+    // systems with world collision (their run states' budgets).
+    static void DistributeRaycastBudget();
     void PrepareFrame(Qorta::GameObject& gameObject, float dt);
     void PostUpdate();
     bool GameObjectActive();
@@ -84,6 +136,14 @@ private:
 
     ParticleSimulation m_Simulation;
     float m_JobTimeStep = 1.0f;
+    bool m_WarnedSelfSubEmitter = false;
+    // The frame's snapshots were taken before any job of the frame started
+    // (they mark the sub-emitters, which may be stepped by then).
+    bool m_SnapshotsTaken = false;
+    // World collision's raycast rhythm: quality 2 raycasts one frame in five.
+    int m_LastCollisionQuality = -1;
+    int m_RaycastInterval = 0;
+    int m_RaycastCountdown = 0;
     int m_ActiveIndex = -1;
 
     static std::vector<ParticleSystem*> s_Active;

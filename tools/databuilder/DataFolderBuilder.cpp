@@ -973,6 +973,50 @@ void SetDemoFountainSettings(ParticleSystem& system, Transform* floor)
     sim.collision.bounce = 0.5f;
 }
 
+void SetDemoFireworkSettings(ParticleSystem& rockets, ParticleSystem& sparks)
+{
+    ParticleSimulation& rocket = rockets.GetSimulation();
+    rocket.settings.looping = true;
+    rocket.settings.lengthInSec = 1.0f;
+    rocket.emission.rate.SetScalar(0.0f);
+    rocket.emission.m_BurstCount = 1;
+    rocket.emission.time[0] = 0.0f;
+    rocket.emission.count[0] = 3;
+    rocket.initial.startSpeed.SetScalar(DataFolderFirework::kRocketSpeed);
+    rocket.initial.startLifetime.SetScalar(DataFolderFirework::kRocketLifetime);
+    rocket.initial.startSize.SetScalar(DataFolderFirework::kRocketSize);
+    rocket.initial.startRotation.SetScalar(0.0f);
+    rocket.initial.gravityModifier = 1.0f;
+    const uint8_t* rocketColor = DataFolderFirework::kRocketColor;
+    rocket.initial.startColor.maxColor = ColorRGBA32(rocketColor[0], rocketColor[1], rocketColor[2], 255);
+    rocket.shape.angle = DataFolderFirework::kRocketAngle;
+    rocket.shape.radius = DataFolderFirework::kRocketRadius;
+    rocket.sub.SetEnabled(true);
+    rocket.sub.emitters[SubModule::kDeath * 2] = PPtr<ParticleSystem>(&sparks);
+
+    ParticleSimulation& spark = sparks.GetSimulation();
+    // The sparks never emit on their own: the rockets' deaths start them.
+    spark.settings.playOnAwake = false;
+    spark.settings.moveWithTransform = false;
+    spark.emission.rate.SetScalar(0.0f);
+    spark.emission.m_BurstCount = 1;
+    spark.emission.time[0] = 0.0f;
+    spark.emission.count[0] = 6;
+    spark.initial.startSpeed.SetScalar(1.0f);
+    spark.initial.startLifetime.SetScalar(1.5f);
+    spark.initial.startSize.SetScalar(0.06f);
+    spark.initial.startRotation.SetScalar(0.0f);
+    spark.initial.gravityModifier = 2.0f;
+    const uint8_t* sparkColor = DataFolderFirework::kSparkColor;
+    spark.initial.startColor.maxColor = ColorRGBA32(sparkColor[0], sparkColor[1], sparkColor[2], 255);
+    spark.shape.type = ShapeModule::kSphere;
+    spark.shape.radius = 0.01f;
+    spark.collision.SetEnabled(true);
+    spark.collision.type = CollisionModule::kWorld;
+    spark.collision.quality = 0;
+    spark.collision.bounce = 0.5f;
+}
+
 namespace
 {
 // The first scene's fountain (DataFolderFountain) with the demo fountain's
@@ -1002,6 +1046,41 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
     }
     WriteGameObject(writer, localID, *gameObject);
     WriteGameObject(writer, localID, *floor);
+}
+
+// The first scene's firework (DataFolderFirework): the rockets, their sparks
+// and the box the sparks bounce on, drawn with the particle material.
+void AddDemoFirework(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                     Qorta::Material* material)
+{
+    if (Object::FindClassRecord(kClassParticleSystem) == nullptr ||
+        Object::FindClassRecord(kClassParticleSystemRenderer) == nullptr ||
+        Object::FindClassRecord(kClassBoxCollider) == nullptr)
+        return;
+    Qorta::GameObject* rockets =
+        NewGameObjectWithComponents("Firework", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+    Qorta::GameObject* sparks =
+        NewGameObjectWithComponents("Firework Sparks", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+    Qorta::GameObject* floor = NewGameObjectWithComponents("Firework Floor", "Transform", "BoxCollider", nullptr);
+    for (Qorta::GameObject* gameObject : { rockets, sparks, floor })
+        roots.push_back(gameObject);
+    rockets->FindTransformComponent()->SetLocalPosition(DataFolderFirework::Position());
+    rockets->FindTransformComponent()->SetLocalRotation(DataFolderFountain::Rotation());
+    floor->FindTransformComponent()->SetLocalPosition(DataFolderFirework::FloorCentre());
+    static_cast<BoxCollider*>(floor->FindComponentExactClass(kClassBoxCollider))->SetSize(DataFolderFirework::FloorSize());
+    SetDemoFireworkSettings(*static_cast<ParticleSystem*>(rockets->FindComponentExactClass(kClassParticleSystem)),
+                            *static_cast<ParticleSystem*>(sparks->FindComponentExactClass(kClassParticleSystem)));
+    for (Qorta::GameObject* drawn : { rockets, sparks })
+    {
+        auto* renderer = static_cast<ParticleSystemRenderer*>(drawn->FindComponentExactClass(kClassParticleSystemRenderer));
+        if (material != nullptr)
+        {
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+        }
+    }
+    for (Qorta::GameObject* gameObject : { rockets, sparks, floor })
+        WriteGameObject(writer, localID, *gameObject);
 }
 
 // The first scene's lightmap settings: one lightmap, the demo picture.
@@ -4656,6 +4735,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoPendulum(writer, localID, sceneRoots, demo.sprite, spriteMaterial);
         if (demoScene)
             AddDemoFountain(writer, localID, sceneRoots, particleMaterial);
+        if (demoScene)
+            AddDemoFirework(writer, localID, sceneRoots, particleMaterial);
         if (demoScene && builtinFont)
             AddDemoTextAndLine(writer, localID, sceneRoots, font, fontMaterial, lineMaterial, ScriptNamed(save, "DemoBoundMembers"));
         if (firstScene && scripted)

@@ -298,6 +298,29 @@ struct DataFolderFountain
     static Vector3f FloorPosition() { return Vector3f(0.0f, -1.8f, 5.0f); }
 };
 
+// The first scene's firework, in sky of its own below the touch cube (about
+// x 20-150, y 220-400 from the top left of 640 x 1136): a launcher at
+// Position(), turned up as the fountain is, whose burst rises up its z axis;
+// each rocket spawns six sparks when it dies, which fall in world space and
+// bounce on the invisible "Firework Floor" box collider (its top at the
+// launcher's height).
+struct DataFolderFirework
+{
+    static Vector3f Position() { return Vector3f(-0.94f, 0.87f, 4.0f); }
+    static Vector3f FloorCentre() { return Vector3f(-0.94f, 0.77f, 4.0f); }
+    static Vector3f FloorSize() { return Vector3f(1.2f, 0.2f, 1.2f); }
+    // The rockets: speed kRocketSpeed within a cone of kRocketAngle degrees
+    // from a disc of kRocketRadius, living kRocketLifetime under full gravity.
+    static constexpr float kRocketSpeed = 3.0f;
+    static constexpr float kRocketLifetime = 0.2f;
+    static constexpr float kRocketSize = 0.1f;
+    static constexpr float kRocketAngle = 15.0f;
+    static constexpr float kRocketRadius = 0.05f;
+    // Bytes of the rockets' and the sparks' start colours.
+    static constexpr uint8_t kRocketColor[3] = { 255, 230, 160 };
+    static constexpr uint8_t kSparkColor[3] = { 255, 200, 60 };
+};
+
 // The first scene's turning cube: a copy of the demo cube of side kSize at
 // Position(), in the sky between the glyph text and the "Qorta" text mesh
 // where no other check looks (its shadow falls past the ground's far end),
@@ -1018,6 +1041,10 @@ DataFolderParticleMaterial NewDataFolderParticleMaterial();
 // transparent red and size 1 to 0.3 over the lifetime, bouncing at half
 // speed on the plane of floor.
 void SetDemoFountainSettings(ParticleSystem& system, Transform* floor);
+// The firework's rocket (a burst of three at the start of every second, each
+// dying at the top of its rise) and its sparks (six at every rocket's death,
+// world collision on the physics world).
+void SetDemoFireworkSettings(ParticleSystem& rockets, ParticleSystem& sparks);
 
 // Registers the engine's classes in a process that only writes data.
 void RegisterClassesForDataBuilding();

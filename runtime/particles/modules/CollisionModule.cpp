@@ -4,6 +4,10 @@
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/RotationHelpers.h"
 
+#include "runtime/scene/modules/ModuleInterfaces.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 void CollisionModule::PrepareFrame(const ParticleSystemMainSettings& settings, ParticleSystemRunState& state) const
@@ -51,10 +55,17 @@ void CollisionModule::Update(const ParticleSystemMainSettings& settings, Particl
                                           particleRadius,       1.0f - dampen,         state.raycastBudget,
                                           state.nextRaycastIndex, voxelSize };
     CollisionResults results;
-    // World detection comes with the physics world's raycasts; until then
-    // it finds nothing and changes no particle.
     if (type == kPlanes)
         DetectPlaneCollisions(results, state, buffer, parameters, from);
+    else
+    {
+        const size_t start =
+            DetectWorldCollisions(results, settings, state, buffer, parameters, from, collidesWith.m_Bits, dt);
+        // The next update's window goes on where this one ended; a budget
+        // past the count leaves it past the count (so it starts over).
+        state.nextRaycastIndex = int32_t(std::min<int64_t>(int64_t(start) + parameters.raycastBudget, INT32_MAX));
+        state.raycastBudget = std::max(0, state.raycastBudget - results.raycastCount);
+    }
     if (results.raycastCount == 0 && results.cachedCount == 0 && results.planeHitCount == 0)
         return;
     ResolveCollisions(type != kPlanes, settings, state, buffer, parameters, results, from, dt, killer);
@@ -132,6 +143,10 @@ void CollisionModule::ResolveCollisions(bool isWorld, const ParticleSystemMainSe
             contact = x + v * (-(g - e) / k);
         }
         ApplyCollisionResponse(settings, state, buffer, i, parameters, x, v, contact, hit);
+        // The sub-emitters read the new position and velocity, not the
+        // lifetime the response shortened.
+        if (killer.collided != nullptr)
+            killer.collided(killer.context, buffer, i);
         const Vector3f after = buffer.velocity[i] + std::as_const(buffer.animatedVelocity)[i];
         if (buffer.lifetime[i] < 0.0f || parameters.minKillSpeedSquared > SqrMagnitude(after))
         {
@@ -174,4 +189,110 @@ void CollisionModule::ApplyCollisionResponse(const ParticleSystemMainSettings& s
         buffer.collisionEvents.Add(
             CollisionEventStore::MakeEvent(point, normal, velocity, hit.colliderID, hit.bodyID));
     }
+}
+
+size_t CollisionModule::DetectWorldCollisions(CollisionResults& results, const ParticleSystemMainSettings& settings,
+                                              const ParticleSystemRunState& state, const ParticleBuffer& buffer,
+                                              const CollisionParameters& parameters, size_t from,
+                                              uint32_t layerMask, float dt) const
+{
+    const size_t count = buffer.Count();
+    const bool cached = quality > 0;
+    size_t start = from, end = count;
+    if (cached)
+    {
+        const int32_t next = state.nextRaycastIndex;
+        start = next >= 0 && size_t(next) < count && size_t(next) >= from ? size_t(next) : from;
+        end = std::min(count, start + size_t(std::max(0, parameters.raycastBudget)));
+    }
+    results.hits.resize(count);
+    results.raycastCount = int(end - start);
+    results.cachedCount = int((start - from) + (count - end));
+    const bool local = settings.moveWithTransform;
+    if (end > start)
+    {
+        const float reach = parameters.voxelSize > 0.0f ? 4.0f * parameters.voxelSize : parameters.voxelSize;
+        std::vector<RaycastSegment> rays(end - start);
+        std::vector<RaycastSegmentHit> hits(end - start);
+        for (size_t j = start; j < end; ++j)
+        {
+            const Vector3f position = buffer.position[j];
+            const Vector3f prev = position - (buffer.velocity[j] + buffer.animatedVelocity[j]) * dt;
+            Vector3f stop = position;
+            if (cached)
+            {
+                const Vector3f step = position - prev;
+                const float length = Magnitude(step);
+                stop = prev + (length > 0.0f ? step / length : Vector3f(0.0f, 0.0f, 0.0f)) * reach;
+            }
+            RaycastSegment& ray = rays[j - start];
+            ray.userWord = uint32_t(j);
+            ray.start = local ? state.localToWorld.MultiplyPoint3(prev) : prev;
+            ray.end = local ? state.localToWorld.MultiplyPoint3(stop) : stop;
+            CollisionHit& record = results.hits[j];
+            record = CollisionHit();
+            record.exact = !cached;
+            record.colliderID = record.bodyID = -1;
+        }
+        IRaycast* raycast = IRaycastInstance();
+        const int found = raycast != nullptr ? raycast->BatchRaycast(rays.data(), int(rays.size()), hits.data(),
+                                                                     layerMask, cached)
+                                             : 0;
+        for (int h = 0; h < found; ++h)
+        {
+            const RaycastSegmentHit& hit = hits[size_t(h)];
+            if (hit.segmentIndex < 0 || size_t(hit.segmentIndex) >= rays.size())
+                continue;
+            Vector3f point = hit.hit.point, normal = hit.hit.normal;
+            if (local)
+            {
+                point = state.worldToLocal.MultiplyPoint3(point);
+                normal = state.worldToLocal.MultiplyVector3(normal);
+            }
+            const RaycastSegment& ray = rays[size_t(hit.segmentIndex)];
+            CollisionHit& record = results.hits[ray.userWord];
+            record.normal = normal;
+            record.distance = -Dot(normal, point);
+            record.colliderID = hit.hit.colliderInstanceID;
+            record.bodyID = hit.hit.rigidbodyInstanceID;
+            if (cached)
+                m_Cache.Insert(ray.start, ray.end - ray.start,
+                               ParticleCollisionCache::Entry{ normal, record.distance, record.colliderID, record.bodyID },
+                               parameters.voxelSize);
+        }
+    }
+    if (start != from)
+        LookupCachedHits(settings, state, buffer, parameters, results, from, start, dt);
+    if (end < count)
+        LookupCachedHits(settings, state, buffer, parameters, results, end, count, dt);
+    return start;
+}
+
+int CollisionModule::LookupCachedHits(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                                      const ParticleBuffer& buffer, const CollisionParameters& parameters,
+                                      CollisionResults& results, size_t first, size_t end, float dt) const
+{
+    int found = 0;
+    for (size_t i = first; i < end; ++i)
+    {
+        CollisionHit& record = results.hits[i];
+        record = CollisionHit();
+        record.colliderID = record.bodyID = -1;
+        Vector3f position = buffer.position[i];
+        Vector3f prev = position - (buffer.velocity[i] + buffer.animatedVelocity[i]) * dt;
+        if (settings.moveWithTransform)
+        {
+            prev = state.localToWorld.MultiplyPoint3(prev);
+            position = state.localToWorld.MultiplyPoint3(position);
+        }
+        ParticleCollisionCache::Entry entry;
+        if (!m_Cache.Lookup(prev, position - prev, entry, parameters.voxelSize))
+            continue;
+        record.normal = entry.normal;
+        record.distance = entry.distance;
+        record.colliderID = entry.colliderID;
+        record.bodyID = entry.bodyID;
+        ++found;
+    }
+    return found;
 }

@@ -1,11 +1,13 @@
-// The collision module: particles bounce off up to six planes (or, stored
-// for later, the physics world) with dampen, bounce, energy loss and a kill
-// speed, and record collision events. World detection finds nothing yet.
+// The collision module: particles bounce off up to six planes or the
+// physics world's colliders with dampen, bounce, energy loss and a kill
+// speed, and record collision events. World detection raycasts a window of
+// particles a frame and answers the others from a voxel cache.
 #pragma once
 
 #include "runtime/particles/ParticleBuffer.h"
 #include "runtime/particles/ParticleSystemMainSettings.h"
 #include "runtime/particles/ParticleSystemModule.h"
+#include "runtime/particles/modules/ParticleCollisionCache.h"
 
 #include <cstddef>
 #include <vector>
@@ -59,11 +61,13 @@ struct CollisionParameters
 
 // Removes particle i of a buffer holding count particles (the last one
 // takes its slot); returns the new count. The system's own kill, which also
-// feeds its death sub-emitters.
+// feeds its death sub-emitters. collided (may be null) feeds the collision
+// sub-emitters with particle i just after its response.
 struct ParticleKiller
 {
     size_t (*kill)(void* context, ParticleBuffer& buffer, size_t i, size_t count);
     void* context;
+    void (*collided)(void* context, const ParticleBuffer& buffer, size_t i) = nullptr;
 };
 
 class CollisionModule : public ParticleSystemModule
@@ -111,6 +115,18 @@ public:
     void ResolveCollisions(bool isWorld, const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
                            ParticleBuffer& buffer, const CollisionParameters& parameters, CollisionResults& results,
                            size_t from, float dt, const ParticleKiller& killer) const;
+    // The world's surfaces the particles of [from, count) crossed in the
+    // step: quality 0 raycasts every particle, the others a window of the
+    // run state's budget from its next raycast index, static colliders
+    // only, and look the rest up in the cache. Returns the window's start.
+    size_t DetectWorldCollisions(CollisionResults& results, const ParticleSystemMainSettings& settings,
+                                 const ParticleSystemRunState& state, const ParticleBuffer& buffer,
+                                 const CollisionParameters& parameters, size_t from, uint32_t layerMask,
+                                 float dt) const;
+    int LookupCachedHits(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                         const ParticleBuffer& buffer, const CollisionParameters& parameters,
+                         CollisionResults& results, size_t first, size_t end, float dt) const;
+    const ParticleCollisionCache& GetCache() const { return m_Cache; }
     // Moves particle i back to the contact c and reflects what is left of its step.
     static void ApplyCollisionResponse(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
                                        ParticleBuffer& buffer, size_t i, const CollisionParameters& parameters,
@@ -128,4 +144,9 @@ public:
     float voxelSize = 0.5f;
     bool collisionMessages = false;
     PPtr<Transform> planes[kMaxPlanes];
+
+private:
+    // Filled by this system's updates only (on its job), kept for the
+    // module's life.
+    mutable ParticleCollisionCache m_Cache;
 };

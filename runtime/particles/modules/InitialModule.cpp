@@ -1,6 +1,8 @@
 // Start values, seeding, gravity and the module's consistency rule.
 #include "runtime/particles/modules/InitialModule.h"
 
+#include "runtime/core/math/simd/Float4.h"
+
 #include "runtime/scene/modules/ModuleInterfaces.h"
 
 #include <algorithm>
@@ -200,16 +202,27 @@ Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, c
 }
 
 void InitialModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
-                           ParticleBuffer& buffer, size_t first, size_t end, float dt) const
+                           ParticleBuffer& buffer, size_t first, size_t end, float dt, bool clearAnimated,
+                           bool clearSpin) const
 {
     const Vector3f d = GetGravity(settings, state) * dt;
-    if (SqrMagnitude(d) >= 9.999999e-9f)
-        for (size_t i = first; i < end; ++i)
+    if (SqrMagnitude(d) >= 9.999999e-9f && end > first)
+    {
+        // Four particles (twelve floats) at once: the pull's x y z repeated
+        // over three registers.
+        float* v = &buffer.velocity.data()->x;
+        const Simd::float4 pull[3] = { _mm_setr_ps(d.x, d.y, d.z, d.x), _mm_setr_ps(d.y, d.z, d.x, d.y),
+                                       _mm_setr_ps(d.z, d.x, d.y, d.z) };
+        size_t i = first;
+        for (; i + 4 <= end; i += 4)
+            for (int k = 0; k < 3; ++k)
+                Simd::Store4(v + 3 * i + 4 * k, Simd::Add(Simd::Load4(v + 3 * i + 4 * k), pull[k]));
+        for (; i < end; ++i)
             buffer.velocity[i] += d;
-    Vector3f* animated = buffer.animatedVelocity.DataForZeros();
-    for (size_t i = first; i < end; ++i)
-        animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
-    if (buffer.HasRotationalSpeed())
-        for (size_t i = first; i < end; ++i)
-            buffer.rotationalSpeed[i] = 0.0f;
+    }
+    if (clearAnimated)
+        std::fill(buffer.animatedVelocity.DataForZeros() + first, buffer.animatedVelocity.DataForZeros() + end,
+                  Vector3f(0.0f, 0.0f, 0.0f));
+    if (clearSpin && buffer.HasRotationalSpeed())
+        std::fill(buffer.rotationalSpeed.begin() + first, buffer.rotationalSpeed.begin() + end, 0.0f);
 }

@@ -28,8 +28,10 @@ public:
     // when the caller has it already.
     Vector3f GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
                         const Matrix4x4f* worldToLocal = nullptr) const;
+    // The step's gravity and the clearing of the animated velocities and
+    // rotational speeds; a pass that overwrites either later takes its clearing.
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state, ParticleBuffer& buffer,
-                size_t first, size_t end, float dt) const;
+                size_t first, size_t end, float dt, bool clearAnimated = true, bool clearSpin = true) const;
     // Appends the particles of one closed-form emission record still alive.
     void StartClosedForm(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
                          ParticleBuffer& buffer, const ProceduralEmission& record);

@@ -76,8 +76,9 @@ public:
 class RotationModule : public SingleCurveModule<&kRotationModuleName>
 {
 public:
-    // ages as for SizeModule::Update.
-    void Update(ParticleBuffer& buffer, size_t first, size_t end, const float* ages = nullptr);
+    // ages as for SizeModule::Update; overwrite as for VelocityModule::Update,
+    // for the rotational speeds.
+    void Update(ParticleBuffer& buffer, size_t first, size_t end, const float* ages = nullptr, bool overwrite = false);
     // The rotation from birth to the present age, over every particle.
     void StepProcedural(ParticleBuffer& buffer);
 };
@@ -206,9 +207,11 @@ public:
         transfer.AlignTo4();
     }
     // Adds this step's velocity to the animated velocities of [first, end);
-    // ages as for SizeModule::Update.
+    // ages as for SizeModule::Update. With overwrite the animated velocities
+    // are taken as +0 (the step's clearing left to this pass) and not read.
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
-                ParticleBuffer& buffer, size_t first, size_t end, const float* ages = nullptr);
+                ParticleBuffer& buffer, size_t first, size_t end, const float* ages = nullptr,
+                bool overwrite = false);
     // The displacement from birth to the present age and the present
     // velocity, over every particle.
     void StepProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,

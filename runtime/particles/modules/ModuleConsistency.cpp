@@ -87,3 +87,13 @@ int SubModule::GetSubEmitters(int kind, ParticleSystem* out[2]) const
             out[n++] = system;
     return n;
 }
+
+int SubModule::GetAllSubEmitters(ParticleSystem* out[kSlots]) const
+{
+    for (int i = 0; i < kSlots; ++i)
+        out[i] = nullptr;
+    int n = 0;
+    for (int kind = kBirth; kind <= kDeath; ++kind)
+        n += GetSubEmitters(kind, out + n);
+    return n;
+}

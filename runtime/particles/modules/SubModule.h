@@ -28,8 +28,19 @@ public:
         for (int i = 0; i < kSlots; ++i)
             transfer.Transfer(emitters[i], kNames[i]);
     }
-    // The resolvable systems of one kind (first slot first), packed; their number.
+    // The resolvable systems of one kind (first slot first), packed; their
+    // number (0 for a kind that does not exist).
     int GetSubEmitters(int kind, ParticleSystem* out[2]) const;
+    int GetBirthSubEmitters(ParticleSystem* out[2]) const { return GetSubEmitters(kBirth, out); }
+    int GetCollisionSubEmitters(ParticleSystem* out[2]) const { return GetSubEmitters(kCollision, out); }
+    int GetDeathSubEmitters(ParticleSystem* out[2]) const { return GetSubEmitters(kDeath, out); }
+    // All kinds packed, birth first; the six entries are cleared first.
+    int GetAllSubEmitters(ParticleSystem* out[kSlots]) const;
+    int CountSubEmitters(int kind) const
+    {
+        ParticleSystem* unused[2];
+        return GetSubEmitters(kind, unused);
+    }
 
     PPtr<ParticleSystem> emitters[kSlots];
 };

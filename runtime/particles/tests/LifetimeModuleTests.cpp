@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -385,4 +388,152 @@ TEST(LifetimeModuleTests, ModulesActInTheFrameStep)
     sim.state.proceduralInvalidated = true;
     sim.UpdateBounds();
     EXPECT_NEAR(sim.state.boundsMax.x - sim.state.boundsMin.x, 2.0f * 0.71f, 1e-3f);
+}
+
+// The loops step four particles at a time where the curves allow; every
+// particle must come out with the bits it gets when stepped alone (the
+// last few of a range are always stepped alone). Ages before birth, past
+// death and NaN, curves with a split, totals below the rest threshold,
+// tints that fall as well as rise.
+TEST(LifetimeModuleTests, FourAtATimeLoopsGiveTheBitsOfOneAtATime)
+{
+    constexpr size_t kCount = 23;
+    auto make = [] {
+        ParticleSimulation sim = MakeParticles(kCount);
+        sim.buffer.EnableRotationalSpeed();
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            const float f = float(i);
+            sim.buffer.lifetime[i] = 2.0f - 0.1f * f; // ages 0 to 1.1
+            sim.buffer.velocity[i] = Vector3f(0.7f * f - 5.0f, 3.0f - 0.3f * f, i % 5 == 0 ? 0.0f : -0.25f * f);
+            sim.buffer.animatedVelocity[i] = Vector3f(0.1f * f, -0.2f, i % 5 == 0 ? 0.0f : 0.05f);
+            sim.buffer.rotationalSpeed[i] = 0.5f * f;
+            sim.buffer.size[i] = 0.25f + 0.1f * f;
+            sim.buffer.color[i] = ColorRGBA32(uint8_t(11 * i), uint8_t(255 - 7 * i), uint8_t(40 + i), uint8_t(200 + i));
+        }
+        sim.buffer.lifetime[3] = 2.5f;          // not born yet
+        sim.buffer.lifetime[6] = std::nanf(""); // NaN age
+        sim.buffer.velocity[10] = Vector3f(1e-6f, 0.0f, 0.0f);
+        sim.buffer.animatedVelocity[10] = Vector3f(0.0f, 0.0f, 0.0f); // total below the rest threshold
+        return sim;
+    };
+    // A three-key curve: two cubics split at 0.4.
+    auto setBent = [](MinMaxCurve& curve, float a, float b, float c) {
+        AnimationCurve& keys = curve.GetMaxCurve();
+        keys.GetKeys().clear();
+        keys.AddKey(Keyframe(0.0f, a, 1.0f, 1.0f));
+        keys.AddKey(Keyframe(0.4f, b, -2.0f, -2.0f));
+        keys.AddKey(Keyframe(1.0f, c, 0.5f, 0.5f));
+        curve.SetScalar(1.5f);
+        curve.SetState(kMinMaxCurve);
+    };
+    struct Case
+    {
+        const char* name;
+        bool constant, convert;
+        size_t first = 0, end = kCount;
+    };
+    // Ranges that start off a multiple of four, and of zero and one particle.
+    const Case cases[] = { { "bent curves", false, false },
+                           { "bent curves, converted", false, true },
+                           { "constants", true, false },
+                           { "constants, converted", true, true },
+                           { "constants from 1 to 22", true, false, 1, 22 },
+                           { "constants, converted, from 3 to 10", true, true, 3, 10 },
+                           { "constants, one", true, false, 5, 6 },
+                           { "constants, none", true, false, 7, 7 } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleSimulation whole = make(), single = make();
+        for (ParticleSimulation* sim : { &whole, &single })
+        {
+            sim->settings.moveWithTransform = !c.convert;
+            sim->state.localToWorld = TurnedEmitter();
+            sim->velocity.inWorldSpace = false;
+            sim->force.inWorldSpace = false;
+            sim->clampVelocity.dampen = 0.25f;
+            MinMaxCurve* curves[] = { &sim->velocity.x, &sim->velocity.y, &sim->velocity.z,
+                                      &sim->force.x,    &sim->force.y,    &sim->force.z,
+                                      &sim->clampVelocity.magnitude, &sim->rotation.curve, &sim->size.curve };
+            for (size_t k = 0; k < std::size(curves); ++k)
+            {
+                if (c.constant)
+                    SetConstant(*curves[k], 0.75f * float(k) - 2.0f);
+                else
+                    setBent(*curves[k], 1.0f - 0.5f * float(k), 2.0f, -1.0f + 0.25f * float(k));
+            }
+            sim->color.gradient.minMaxState = 1;
+            const GradientColorKey colors[2] = { { ColorRGBAf(1, 0.8f, 0, 1), 0.0f }, { ColorRGBAf(0.1f, 0.3f, 1, 1), 1.0f } };
+            const GradientAlphaKey alphas[2] = { { 1.0f, 0.0f }, { 0.2f, 1.0f } }; // two merged entries
+            sim->color.gradient.maxGradient.SetKeys(colors, 2, alphas, 2);
+        }
+        std::vector<ColorRGBA32> colorsWhole(whole.buffer.color), colorsSingle(single.buffer.color);
+        std::vector<float> sizesWhole(whole.buffer.size), sizesSingle(single.buffer.size);
+        auto run = [](ParticleSimulation& sim, ColorRGBA32* colors, float* sizes, size_t first, size_t end) {
+            sim.velocity.Update(sim.settings, sim.state, sim.buffer, first, end, nullptr);
+            sim.force.Update(sim.settings, sim.state, sim.buffer, first, end, 0.02f, nullptr);
+            sim.clampVelocity.Update(sim.settings, sim.state, sim.buffer, first, end, nullptr);
+            sim.rotation.Update(sim.buffer, first, end, nullptr);
+            sim.size.Update(sim.buffer, sizes, first, end, nullptr);
+            sim.color.Update(sim.buffer, colors, first, end, nullptr);
+        };
+        run(whole, colorsWhole.data(), sizesWhole.data(), c.first, c.end);
+        for (size_t i = c.first; i < c.end; ++i)
+            run(single, colorsSingle.data(), sizesSingle.data(), i, i + 1);
+        auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            SCOPED_TRACE(i);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                EXPECT_EQ(bits(whole.buffer.velocity[i][axis]), bits(single.buffer.velocity[i][axis]));
+                EXPECT_EQ(bits(std::as_const(whole.buffer.animatedVelocity)[i][axis]),
+                          bits(std::as_const(single.buffer.animatedVelocity)[i][axis]));
+            }
+            EXPECT_EQ(bits(whole.buffer.rotationalSpeed[i]), bits(single.buffer.rotationalSpeed[i]));
+            EXPECT_EQ(bits(sizesWhole[i]), bits(sizesSingle[i]));
+            EXPECT_EQ(colorsWhole[i].GetUInt32(), colorsSingle[i].GetUInt32());
+        }
+    }
+}
+
+// The step's aging four at a time: deaths anywhere in a block, a NaN life
+// and a range that starts off a multiple of four leave the same particles
+// in the same slots as aging one at a time (a death takes the last one in).
+TEST(LifetimeModuleTests, AgingFourAtATimeKillsAsOneAtATime)
+{
+    const float dt = 0.1f;
+    const float lives[] = { 1.0f, 0.05f, 1.0f, 1.0f, 0.5f, 0.09f, 2.0f, std::nanf(""), 0.01f, 1.0f, 0.3f, 0.02f, 1.0f };
+    constexpr size_t kCount = std::size(lives);
+    for (size_t from : { size_t(0), size_t(1), size_t(3) })
+    {
+        SCOPED_TRACE(from);
+        ParticleSimulation sim = MakeParticles(kCount);
+        std::vector<float> life(lives, lives + kCount), x(kCount);
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            sim.buffer.lifetime[i] = lives[i];
+            x[i] = sim.buffer.position[i].x = float(i);
+        }
+        size_t count = kCount;
+        for (size_t i = from; i < count;)
+        {
+            life[i] -= dt;
+            if (life[i] < 0.0f)
+            {
+                life[i] = life[count - 1], x[i] = x[count - 1];
+                --count;
+            }
+            else
+                ++i;
+        }
+        sim.KillAndIntegrate(from, dt);
+        ASSERT_EQ(sim.buffer.Count(), count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(std::bit_cast<uint32_t>(sim.buffer.lifetime[i]), std::bit_cast<uint32_t>(life[i])) << i;
+            EXPECT_EQ(sim.buffer.position[i].x, x[i]) << i;
+        }
+    }
 }

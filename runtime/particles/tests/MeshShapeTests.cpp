@@ -127,3 +127,34 @@ TEST_F(MeshShapeTest, ColoursTintAndTheMeshCanGoAway)
     EXPECT_EQ(sim.buffer.position[4].x, 0.0f);
     EXPECT_EQ(sim.buffer.velocity[4].z, 1.0f);
 }
+
+// Sub-meshes without area: a strip whose indices never make a triangle
+// (all the same: a walk that looked for three different ones would never
+// end) and a line list. Both emit as no mesh: at the emitter along z.
+TEST_F(MeshShapeTest, SubMeshesWithoutTrianglesEmitAsNoMesh)
+{
+    struct Case
+    {
+        const char* name;
+        int topology;
+        std::vector<uint32_t> indices;
+    };
+    const Case cases[] = { { "endless strip", kPrimitiveTriangleStrip, std::vector<uint32_t>(12, 2u) },
+                           { "line list", kPrimitiveLines, { 0, 1, 1, 2 } } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh* mesh = TwoTriangles(false);
+        ASSERT_TRUE(mesh->SetTrianglesFromScript(c.indices.data(), int(c.indices.size()), 0, c.topology));
+        ParticleSystem* system = NewDrawnSystem(c.name);
+        ParticleSimulation& sim = Emit(*system, mesh, 2, 5);
+        ASSERT_EQ(sim.buffer.Count(), 5u);
+        for (size_t i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(sim.buffer.position[i].x, 0.0f);
+            EXPECT_EQ(sim.buffer.position[i].y, 0.0f);
+            EXPECT_EQ(sim.buffer.velocity[i].z, 1.0f);
+        }
+        DestroyObjectWithChecks(mesh, 1);
+    }
+}

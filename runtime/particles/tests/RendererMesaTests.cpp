@@ -6,7 +6,7 @@
 // colour; turned by 45 degrees the square becomes a diamond. The demo
 // fountain, with the data builder's settings and transform, rises from its
 // emitter; the data builder's particle material draws its soft disc texel
-// by texel.
+// by texel. A death sub-emitter's spark draws where its parent died.
 #include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
@@ -224,6 +224,62 @@ TEST_F(ParticleRendererMesaTest, DemoFountainRisesAboveItsEmitter)
     EXPECT_GE(drawnPixels, 4);
     // The first particles are about 0.4 m up: rows above 0.3.
     EXPECT_GT((topRow + 0.5f) * 2.0f / n - 1.0f, 0.3f);
+}
+
+// One spark of a death sub-emitter: the parent particle starts at P moving
+// at 5 along x with 0.05 s to live and steps of 0.02 s, so it dies in the
+// third step where the second left it, P + (0.2, 0, 0); the spark's burst of
+// one starts there and draws its white square of side 0.8.
+TEST_F(ParticleRendererMesaTest, SubEmittedSparkDrawsWhereItsParentDied)
+{
+    ParticleSystem* parent = NewDrawnSystem("Firework");
+    ParticleSimulation& sim = parent->GetSimulation();
+    sim.emission.rate.SetScalar(0.0f);
+    const Vector3f P(-0.3f, 0.1f, -5.0f);
+    AddParticle(*parent, P, 0.1f, ColorRGBA32(255, 255, 255, 255));
+    sim.buffer.velocity[0] = Vector3f(5.0f, 0.0f, 0.0f);
+    sim.buffer.lifetime[0] = sim.buffer.startLifetime[0] = 0.05f;
+    ParticleSystemRenderer* sparkRenderer = nullptr;
+    ParticleSystem* spark = NewDrawnSystem("Spark", &sparkRenderer);
+    ParticleSimulation& sparks = spark->GetSimulation();
+    spark->Stop();
+    spark->Clear();
+    sparks.emission.rate.SetScalar(0.0f);
+    sparks.emission.m_BurstCount = 1;
+    sparks.emission.count[0] = 1;
+    sparks.initial.startSpeed.SetScalar(0.0f);
+    sparks.initial.startSize.SetScalar(0.8f);
+    sparks.initial.startRotation.SetScalar(0.0f);
+    sparks.shape.SetEnabled(false);
+    sim.sub.SetEnabled(true);
+    sim.sub.emitters[SubModule::kDeath * 2] = PPtr<ParticleSystem>(spark);
+    parent->Play();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        ParticleSystem::UpdateAllWithDeltaTime(0.02f);
+        ParticleSystem::WaitForUpdateJobs();
+    }
+    ASSERT_EQ(parent->GetParticleCount(), 0u);
+    ASSERT_EQ(spark->GetParticleCount(), 1u);
+
+    PrepareFrame(Matrix4x4f::Identity(), 0, 0, 0.25f);
+    sparkRenderer->RenderSubset(0, kVertexMaskPosition | kVertexMaskColor);
+    const int n = ParticleGlesTarget::kSize;
+    const Vector3f at = P + Vector3f(0.2f, 0.0f, 0.0f);
+    const float h = 0.4f, margin = 0.01f;
+    int inside = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            const float dx = (x + 0.5f) * 2.0f / n - 1.0f - at.x, dy = (y + 0.5f) * 2.0f / n - 1.0f - at.y;
+            const float d = std::max(std::fabs(dx), std::fabs(dy));
+            if (std::fabs(d - h) <= margin)
+                continue; // on an edge: the rasteriser decides
+            const Pixel expected = d < h ? Pixel{ 255, 255, 255, 255 } : Pixel{ 0, 0, 64, 255 };
+            inside += d < h;
+            ASSERT_TRUE(PixelNear(m_Target->ReadPixel(x, y), expected, 1)) << x << ", " << y;
+        }
+    EXPECT_GE(inside, 12);
 }
 
 namespace

@@ -30,7 +30,11 @@ public class StageCelebration : MonoBehaviour
             return;
         if (particles != null)
             for (int i = 0; i < particles.Length; ++i)
-                GameKitSlots.ParticlePlay(particles[i]);
+            {
+                ParticleSystem system = ParticleSystemOf(particles[i]);
+                if (system != null)
+                    system.Play(true);
+            }
         playing = true;
         Invoke("Finish", duration);
     }
@@ -44,4 +48,14 @@ public class StageCelebration : MonoBehaviour
     }
 
     public bool IsPlaying() { return playing; }
+
+    // The effect a scene names: the particle system itself or the one on the
+    // named component's game object; none for a missing one.
+    public static ParticleSystem ParticleSystemOf(Component effect)
+    {
+        if (effect == null)
+            return null;
+        ParticleSystem system = effect as ParticleSystem;
+        return system != null ? system : effect.GetComponent<ParticleSystem>();
+    }
 }

@@ -301,8 +301,12 @@ public class BonusGaugeButton : MonoBehaviour
     {
         if (particles == null)
             return;
-        foreach (Component system in particles)
-            GameKitSlots.ParticleRate(system, perSecond);
+        foreach (Component effect in particles)
+        {
+            ParticleSystem system = StageCelebration.ParticleSystemOf(effect);
+            if (system != null)
+                system.emissionRate = perSecond;
+        }
     }
 
     public void SetReadyTint(bool ready)

@@ -20,12 +20,6 @@ namespace QortaEngine.Tests
 
 namespace GameScripts.Tests
 {
-    // A particle system as the kit's will be: it keeps the emission rate it is given.
-    public class SparkleProbe : MonoBehaviour
-    {
-        public float rate = -1f;
-    }
-
     [TestFixture]
     public class BonusGaugeTests
     {
@@ -36,13 +30,12 @@ namespace GameScripts.Tests
         GameObject gaugeObject;
         BonusGaugeButton gauge;
         BarProbe bar;
-        SparkleProbe[] sparkles;
+        ParticleSystem[] sparkles;
         AdController ads;
 
         [SetUp]
         public void Start()
         {
-            GameKitSlots.particleRate = (p, rate) => ((SparkleProbe)p).rate = rate;
             AdController.Initialized = false;
             AnalyticsAgent.Clear();
         }
@@ -59,7 +52,6 @@ namespace GameScripts.Tests
             gaugeObject = null;
             ads = null;
             scene = null;
-            GameKitSlots.particleRate = null;
             AdController.Initialized = false;
             TestEngine.SetReachabilityFlags(2);
         }
@@ -113,7 +105,7 @@ namespace GameScripts.Tests
             gauge.bonusActiveMarker = new GameObject("marker");
             gauge.bonusActiveMarker.transform.parent = gaugeObject.transform;
             gauge.bonusActiveMarker.SetActive(false);
-            sparkles = new[] { Child<SparkleProbe>("sparkles a"), Child<SparkleProbe>("sparkles b") };
+            sparkles = new[] { Child<ParticleSystem>("sparkles a"), Child<ParticleSystem>("sparkles b") };
             gauge.particles = sparkles;
             gauge.readyColor = Ready;
             gauge.idleColor = Idle;
@@ -129,7 +121,7 @@ namespace GameScripts.Tests
         // What runs besides the bar: sparkles' rate, glow, pulse.
         object[] Effects()
         {
-            return new object[] { sparkles[0].rate, sparkles[1].rate, gauge.glowTween.enabled, gauge.pulseTween.enabled };
+            return new object[] { sparkles[0].emissionRate, sparkles[1].emissionRate, gauge.glowTween.enabled, gauge.pulseTween.enabled };
         }
 
         // Points charged, the fill, and whether the full gauge pulses.

@@ -17,6 +17,7 @@ namespace GameScripts.Tests
         CreaturesResponseController catcher;
         CreatureSpawnController spawner;
         StageCelebration celebration;
+        ParticleSystem sparks, stars;
 
         [SetUp]
         public void MakeCatching()
@@ -27,7 +28,12 @@ namespace GameScripts.Tests
             spawner = go.AddComponent<CreatureSpawnController>();
             spawner.spawnInterval = 1000f;
             celebration = go.AddComponent<StageCelebration>();
-            celebration.particles = new Component[] { Keep(new GameObject("sparks")).transform, Keep(new GameObject("stars")).transform };
+            // One effect named by its system, one by its game object's transform.
+            sparks = Keep(new GameObject("sparks")).AddComponent<ParticleSystem>();
+            stars = Keep(new GameObject("stars")).AddComponent<ParticleSystem>();
+            sparks.Stop();
+            stars.Stop();
+            celebration.particles = new Component[] { sparks, stars.transform };
             catching = go.AddComponent<CatchController>();
             catching.catcher = catcher;
             catching.spawner = spawner;
@@ -141,10 +147,12 @@ namespace GameScripts.Tests
             try
             {
                 celebration.Play();
-                Assert.AreEqual(2, particlesPlayed.Count);
+                Assert.IsTrue(sparks.isPlaying && stars.isPlaying);
+                sparks.Stop();
+                stars.Stop();
                 Run(2.0, 0.1);
                 celebration.Play();
-                Assert.AreEqual(2, particlesPlayed.Count);
+                Assert.IsFalse(sparks.isPlaying || stars.isPlaying, "not played again meanwhile");
                 Run(1.4, 0.1);
                 Assert.AreEqual(0, finished);
                 Assert.IsTrue(celebration.IsPlaying());

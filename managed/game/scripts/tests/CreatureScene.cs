@@ -1,7 +1,6 @@
 // The play field built in code for the creature, spawner and catching tests:
-// a saved stage, creatures with a picture child, atlases by name, and the
-// particle slot recorded. Everything made is destroyed after
-// each test.
+// a saved stage, creatures with a picture child and atlases by name.
+// Everything made is destroyed after each test.
 using System;
 using System.Collections.Generic;
 using System.Reflection;
@@ -22,7 +21,6 @@ namespace GameScripts.Tests
         protected SaveDataController save;
         protected UISpriteAtlas[] atlases;
         protected UISpriteAtlas[] alternates;
-        protected readonly List<Component> particlesPlayed = new List<Component>();
 
         [SetUp]
         public void MakeField()
@@ -31,12 +29,10 @@ namespace GameScripts.Tests
             PlayerPrefs.DeleteAll();
             // Creatures read the variants another test's table left behind.
             VariantSettingsTable.Reset();
-            particlesPlayed.Clear();
             save = Keep(new GameObject("save")).AddComponent<SaveDataController>();
             save.data = new PlayerSaveData();
             atlases = Atlases("atlas", 4);
             alternates = Atlases("alternate", 2);
-            GameKitSlots.particlePlay = particles => particlesPlayed.Add(particles);
         }
 
         [TearDown]
@@ -46,7 +42,6 @@ namespace GameScripts.Tests
                 if (made[i] != null)
                     Object.DestroyImmediate(made[i]);
             made.Clear();
-            GameKitSlots.particlePlay = null;
             // Pending delayed calls of destroyed behaviours go with them.
             TestEngine.Frames(1);
         }
