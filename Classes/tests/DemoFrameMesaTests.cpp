@@ -1800,89 +1800,6 @@ TEST_P(DemoFrameMesaTest, ThePrimitiveSphereRestsOnItsLedge)
     ExpectPrimitiveSphereAtRest(frame);
 }
 
-// The firework (about x 20-150, y 220-400) in frames whose game times the
-// run does not fix, so only what holds at every time is checked, where only
-// the sky stands behind it: left of the big "Qorta" text mesh, and the band
-// between that text and the block below it. The
-// particle material blends a white texel's alpha a of a particle's colour
-// over what is there, so every pixel is the sky moved towards the rockets'
-// colour R and the sparks' colour S: sky + alpha (R - sky) + beta (S - sky)
-// with alpha, beta >= 0 and alpha + beta <= 1 (red and blue give alpha and
-// beta, green must agree). A pixel of rockets alone (beta about 0) lies
-// where a rocket can be at any age: within kRocketRadius plus its sideways
-// speed over its life (the cone's sine) of the launcher's axis, and from the
-// launcher up to its speed times its life (gravity only lowers it), widened
-// by half its size. Some frame shows the firework: the burst of the first
-// updated frame, or, once it died, its sparks where it died.
-TEST_P(DemoFrameMesaTest, TheFireworkBlendsItsColoursOverTheSkyAndItsRocketsRiseFromTheLauncher)
-{
-    TemporaryFolder frames;
-    const int kFrames = 12;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
-                  "-frames " + std::to_string(kFrames) + " -frame-rate 60", frames.Path());
-    if (HasFatalFailure())
-        return;
-    using F = DataFolderFirework;
-    const ColorRGBAf skyColor = DataFolderDemoFrame::SkyFront();
-    const float sky[3] = {float(FrameChannel(skyColor.r)), float(FrameChannel(skyColor.g)), float(FrameChannel(skyColor.b))};
-    float toRocket[3], toSpark[3];
-    for (int c = 0; c < 3; ++c)
-    {
-        toRocket[c] = float(F::kRocketColor[c]) - sky[c];
-        toSpark[c] = float(F::kSparkColor[c]) - sky[c];
-    }
-    const float side = F::kRocketRadius + F::kRocketSpeed * std::sin(F::kRocketAngle * float(M_PI) / 180.0f) *
-                                              F::kRocketLifetime;
-    const float half = F::kRocketSize * 0.5f, rise = F::kRocketSpeed * F::kRocketLifetime;
-    const Vector3f launcher = F::Position();
-    bool shown = false;
-    for (int index = 1; index <= kFrames; ++index)
-    {
-        SCOPED_TRACE(index);
-        char name[32];
-        snprintf(name, sizeof(name), "/frame%05d.png", index);
-        Frame frame;
-        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame));
-        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
-        for (int corner = 0; corner < 8; ++corner)
-        {
-            const Vector3f p = launcher + Vector3f((corner & 1) ? side + half : -side - half,
-                                                   (corner & 2) ? rise + half : -half, (corner & 4) ? side : -side);
-            float x = 0.0f, y = 0.0f;
-            ProjectToScreen(frame, p, x, y);
-            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-        struct Area
-        {
-            int left, top, right, bottom;
-        };
-        int outside = 0;
-        for (const Area& area : {Area{20, 220, 78, 378}, Area{78, 348, 150, 366}})
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-            {
-                const uint8_t* p = frame.At(x, y);
-                const float dr = float(p[0]) - sky[0], dg = float(p[1]) - sky[1], db = float(p[2]) - sky[2];
-                // dr = (alpha + beta) R.r - ..., db likewise: two equations.
-                const float det = toRocket[0] * toSpark[2] - toSpark[0] * toRocket[2];
-                const float alpha = (dr * toSpark[2] - toSpark[0] * db) / det;
-                const float beta = (toRocket[0] * db - dr * toRocket[2]) / det;
-                const float green = alpha * toRocket[1] + beta * toSpark[1];
-                const bool blend = alpha >= -0.03f && beta >= -0.06f && alpha + beta <= 1.04f &&
-                                   std::fabs(green - dg) <= 4.0f;
-                if (!blend && ++outside <= 5)
-                    ADD_FAILURE() << "not a blend of the sky and the firework's colours at " << x << "," << y << ": "
-                                  << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
-                shown = shown || alpha + beta >= 0.5f;
-                const bool rocketAlone = alpha >= 0.4f && beta <= 0.06f;
-                if (rocketAlone && (x + 1 < left - 1.0f || x > right + 1.0f || y + 1 < top - 1.0f || y > bottom + 1.0f))
-                    ADD_FAILURE() << "a rocket where none can be at " << x << "," << y;
-            }
-        EXPECT_EQ(outside, 0);
-    }
-    EXPECT_TRUE(shown);
-}
-
 // With the demo's scripts the UI root also shows a bitmap-font label and a
 // wrapped dynamic-font label with a colour code.
 TEST_P(DemoFrameMesaTest, TheUiLabelsShowFreeTypesCoverage)
@@ -2025,6 +1942,98 @@ TEST(DemoLevelView, TheMaskedPanelClipsItsChild)
             EXPECT_FALSE(childThere) << "the child outside the panel at " << x << "," << y << in;
         }
     }
+}
+
+// The tour's second scene's firework, in frames 31 to 59 (every frame a
+// sixtieth of a second of game time). The particle material blends a white
+// texel's alpha a of a particle's colour over what is there, so every pixel
+// the firework can reach is the scene's sky moved towards the rockets' colour
+// R and the sparks' colour S: sky + alpha (R - sky) + beta (S - sky) with
+// alpha, beta >= 0 and alpha + beta <= 1 (red and blue give alpha and beta,
+// green must agree). A rocket lies within kRocketRadius plus its sideways
+// speed over its life (the cone's sine) of the launcher's axis, from the
+// launcher up to its speed times its life (gravity only lowers it), widened
+// by half its size; a spark starts where a rocket dies and moves at most its
+// speed over its life sideways, above the floor's top (the launcher's
+// height). Some frame shows the burst and some later one its sparks.
+TEST(DemoLevelView, TheFireworkBlendsItsColoursOverTheSkyAndItsRocketsRiseFromTheLauncher)
+{
+    using F = DataFolderFirework;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 59 -capture-frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    const ColorRGBAf skyColor = DataFolderLevelView::Background();
+    const float sky[3] = {float(FrameChannel(skyColor.r)), float(FrameChannel(skyColor.g)), float(FrameChannel(skyColor.b))};
+    float toRocket[3], toSpark[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        toRocket[c] = float(F::kRocketColor[c]) - sky[c];
+        toSpark[c] = float(F::kSparkColor[c]) - sky[c];
+    }
+    const float side = F::kRocketRadius + F::kRocketSpeed * std::sin(F::kRocketAngle * float(M_PI) / 180.0f) *
+                                              F::kRocketLifetime;
+    const float half = F::kRocketSize * 0.5f, rise = F::kRocketSpeed * F::kRocketLifetime;
+    const float sparkSide = side + F::kSparkSpeed * F::kSparkLifetime + F::kSparkSize * 0.5f;
+    const Vector3f launcher = F::Position();
+    struct Area
+    {
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    };
+    auto project = [&](const Frame& frame, float across, float low, float high) {
+        Area area;
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Vector3f p = launcher + Vector3f((corner & 1) ? across : -across, (corner & 2) ? high : low,
+                                                   (corner & 4) ? across : -across);
+            float x = 0.0f, y = 0.0f;
+            ProjectToScreen(frame, p, x, y);
+            area.left = std::min(area.left, x), area.right = std::max(area.right, x);
+            area.top = std::min(area.top, y), area.bottom = std::max(area.bottom, y);
+        }
+        return area;
+    };
+    bool rockets = false, sparks = false;
+    for (int index = 31; index <= 59; ++index)
+    {
+        SCOPED_TRACE(index);
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", index);
+        Frame frame;
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame));
+        const Area rocket = project(frame, side + half, -half, rise + half);
+        const Area reach = project(frame, sparkSide, -F::kSparkSize * 0.5f, rise + half + F::kSparkSize * 0.5f);
+        ASSERT_TRUE(reach.left >= 0.0f && reach.top >= 0.0f && reach.right < float(frame.width) &&
+                    reach.bottom < float(frame.height));
+        const float det = toRocket[0] * toSpark[2] - toSpark[0] * toRocket[2];
+        int outside = 0;
+        for (int y = int(reach.top) - 2; y <= int(reach.bottom) + 2; ++y)
+            for (int x = int(reach.left) - 2; x <= int(reach.right) + 2; ++x)
+            {
+                const uint8_t* p = frame.At(x, y);
+                const float dr = float(p[0]) - sky[0], dg = float(p[1]) - sky[1], db = float(p[2]) - sky[2];
+                // dr = alpha R.r + beta S.r, db likewise: two equations.
+                const float alpha = (dr * toSpark[2] - toSpark[0] * db) / det;
+                const float beta = (toRocket[0] * db - dr * toRocket[2]) / det;
+                const float green = alpha * toRocket[1] + beta * toSpark[1];
+                const bool blend = alpha >= -0.03f && beta >= -0.06f && alpha + beta <= 1.04f &&
+                                   std::fabs(green - dg) <= 4.0f;
+                if (!blend && ++outside <= 5)
+                    ADD_FAILURE() << "not a blend of the sky and the firework's colours at " << x << "," << y << ": "
+                                  << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+                const bool rocketAlone = alpha >= 0.4f && beta <= 0.06f;
+                const bool sparkAlone = beta >= 0.4f && alpha <= 0.06f;
+                rockets = rockets || rocketAlone;
+                sparks = sparks || sparkAlone;
+                if (rocketAlone && (x + 1 < rocket.left - 1.0f || x > rocket.right + 1.0f ||
+                                    y + 1 < rocket.top - 1.0f || y > rocket.bottom + 1.0f))
+                    ADD_FAILURE() << "a rocket where none can be at " << x << "," << y;
+            }
+        EXPECT_EQ(outside, 0);
+    }
+    EXPECT_TRUE(rockets);
+    EXPECT_TRUE(sparks);
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaTest, ::testing::Values(2, 3),

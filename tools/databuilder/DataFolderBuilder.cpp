@@ -1002,9 +1002,9 @@ void SetDemoFireworkSettings(ParticleSystem& rockets, ParticleSystem& sparks)
     spark.emission.m_BurstCount = 1;
     spark.emission.time[0] = 0.0f;
     spark.emission.count[0] = 6;
-    spark.initial.startSpeed.SetScalar(1.0f);
-    spark.initial.startLifetime.SetScalar(1.5f);
-    spark.initial.startSize.SetScalar(0.06f);
+    spark.initial.startSpeed.SetScalar(DataFolderFirework::kSparkSpeed);
+    spark.initial.startLifetime.SetScalar(DataFolderFirework::kSparkLifetime);
+    spark.initial.startSize.SetScalar(DataFolderFirework::kSparkSize);
     spark.initial.startRotation.SetScalar(0.0f);
     spark.initial.gravityModifier = 2.0f;
     const uint8_t* sparkColor = DataFolderFirework::kSparkColor;
@@ -1048,7 +1048,7 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
     WriteGameObject(writer, localID, *floor);
 }
 
-// The first scene's firework (DataFolderFirework): the rockets, their sparks
+// The second scene's firework (DataFolderFirework): the rockets, their sparks
 // and the box the sparks bounce on, drawn with the particle material.
 void AddDemoFirework(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                      Qorta::Material* material)
@@ -4725,6 +4725,14 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         }
         AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts,
                         options.lightShadowType, levelView);
+        // The firework takes the second scene's sky, which the first scene's text leaves none of.
+        if (!game && std::string(scene.fileName) == "level0" && particleMaterial != nullptr)
+        {
+            if (levelSharedAssets == 0)
+                levelSharedAssets = writer.AddExternalFile(kSharedAssetsFileName);
+            writer.MapExternalObject(particleMaterial->GetInstanceID(), levelSharedAssets, (int32_t)kParticleMaterialLocalID);
+            AddDemoFirework(writer, localID, sceneRoots, particleMaterial);
+        }
         if (demoScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (demoScene)
@@ -4735,8 +4743,6 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoPendulum(writer, localID, sceneRoots, demo.sprite, spriteMaterial);
         if (demoScene)
             AddDemoFountain(writer, localID, sceneRoots, particleMaterial);
-        if (demoScene)
-            AddDemoFirework(writer, localID, sceneRoots, particleMaterial);
         if (demoScene && builtinFont)
             AddDemoTextAndLine(writer, localID, sceneRoots, font, fontMaterial, lineMaterial, ScriptNamed(save, "DemoBoundMembers"));
         if (firstScene && scripted)

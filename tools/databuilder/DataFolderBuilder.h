@@ -298,17 +298,18 @@ struct DataFolderFountain
     static Vector3f FloorPosition() { return Vector3f(0.0f, -1.8f, 5.0f); }
 };
 
-// The first scene's firework, in sky of its own below the touch cube (about
-// x 20-150, y 220-400 from the top left of 640 x 1136): a launcher at
-// Position(), turned up as the fountain is, whose burst rises up its z axis;
-// each rocket spawns six sparks when it dies, which fall in world space and
-// bounce on the invisible "Firework Floor" box collider (its top at the
-// launcher's height).
+// The tour's second scene's firework, far back in that scene's sky (about
+// x 40-420, y 340-440 from the top left of 640 x 1136): a launcher at
+// Position(), turned up as the first scene's fountain is, whose burst rises
+// up its z axis; each rocket spawns six sparks when it dies, which fall in
+// world space and bounce on the invisible "Firework Floor" box collider (its
+// top at the launcher's height), wide enough that no spark leaves it in its
+// life (kSparkSpeed times kSparkLifetime past a rocket's reach).
 struct DataFolderFirework
 {
-    static Vector3f Position() { return Vector3f(-0.94f, 0.87f, 4.0f); }
-    static Vector3f FloorCentre() { return Vector3f(-0.94f, 0.77f, 4.0f); }
-    static Vector3f FloorSize() { return Vector3f(1.2f, 0.2f, 1.2f); }
+    static Vector3f Position() { return Vector3f(-1.0f, 1.8f, 11.0f); }
+    static Vector3f FloorCentre() { return Vector3f(-1.0f, 1.7f, 11.0f); }
+    static Vector3f FloorSize() { return Vector3f(3.6f, 0.2f, 3.6f); }
     // The rockets: speed kRocketSpeed within a cone of kRocketAngle degrees
     // from a disc of kRocketRadius, living kRocketLifetime under full gravity.
     static constexpr float kRocketSpeed = 3.0f;
@@ -319,6 +320,9 @@ struct DataFolderFirework
     // Bytes of the rockets' and the sparks' start colours.
     static constexpr uint8_t kRocketColor[3] = { 255, 230, 160 };
     static constexpr uint8_t kSparkColor[3] = { 255, 200, 60 };
+    static constexpr float kSparkSpeed = 1.0f;
+    static constexpr float kSparkLifetime = 1.5f;
+    static constexpr float kSparkSize = 0.06f;
 };
 
 // The first scene's turning cube: a copy of the demo cube of side kSize at
