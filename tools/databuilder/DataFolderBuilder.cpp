@@ -132,6 +132,8 @@ const int64_t kLineShaderLocalID = 1100;
 const int64_t kUiKitShaderFirstLocalID = 1200;
 // The built-in table's "Internal-BlitCopy.shader".
 const int64_t kBlitCopyShaderLocalID = 66;
+// The built-in table's "Internal-Halo.shader".
+const int64_t kHaloShaderLocalID = 105;
 
 // One GLSL pass body: the vertex position through the matrix and the given
 // fragment colour expression.
@@ -678,6 +680,23 @@ std::string BlitCopyShaderText()
            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
            "#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
            "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0); }\n#endif\n\" } }\n"
+           "} }\nFallback Off\n}\n";
+}
+
+// The halos' glow: the falloff's alpha at the fan's texture coordinate times
+// the vertex colour, added onto the image without writing depth.
+std::string HaloShaderText()
+{
+    return "Shader \"Hidden/Internal-Halo\" {\nSubShader { Tags { \"Queue\" = \"Transparent\" } Pass {\n"
+           "ZWrite Off Cull Off Blend One One\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "attribute vec4 _glesColor;\nattribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\n"
+           "varying lowp vec4 xlv_COLOR;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor;\n"
+           "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
+           "#endif\n#ifdef FRAGMENT\nuniform sampler2D _HaloFalloff;\nvarying lowp vec4 xlv_COLOR;\n"
+           "varying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_FragColor = texture2D(_HaloFalloff, xlv_TEXCOORD0).a * xlv_COLOR; }\n#endif\n\" } }\n"
            "} }\nFallback Off\n}\n";
 }
 
@@ -4020,6 +4039,10 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     Shader* blitCopyShader = NewShaderAsset(BlitCopyShaderText());
     if (blitCopyShader != nullptr)
         managers.push_back(blitCopyShader);
+    // The halo manager's material is made from it, found by name.
+    Shader* haloShader = NewShaderAsset(HaloShaderText());
+    if (haloShader != nullptr)
+        managers.push_back(haloShader);
 
     DemoTextures demo = MakeDemoTextures();
     for (Object* object : {(Object*)demo.texture, (Object*)demo.sprite, (Object*)demo.cubemap})
@@ -4127,7 +4150,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             if (lineMaterial != nullptr)
                 writer.MapExternalObject(lineMaterial->GetInstanceID(), sharedFile, (int32_t)kLineMaterialLocalID);
         }
-        if (firstScene && (builtinFont || blitCopyShader != nullptr || prePassLighting != nullptr ||
+        if (firstScene && (builtinFont || blitCopyShader != nullptr || haloShader != nullptr || prePassLighting != nullptr ||
                            collectShadows != nullptr || combineDepthNormals != nullptr))
         {
             resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
@@ -4138,6 +4161,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
             if (blitCopyShader != nullptr)
                 writer.MapExternalObject(blitCopyShader->GetInstanceID(), resourcesFile, (int32_t)kBlitCopyShaderLocalID);
+            if (haloShader != nullptr)
+                writer.MapExternalObject(haloShader->GetInstanceID(), resourcesFile, (int32_t)kHaloShaderLocalID);
             if (prePassLighting != nullptr)
                 writer.MapExternalObject(prePassLighting->GetInstanceID(), resourcesFile,
                                          (int32_t)kPrePassLightingShaderLocalID);
@@ -4163,6 +4188,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                         static_cast<ScriptMapper*>(manager)->AddShader(diffuse, "Diffuse");
                     if (slot == kScriptMapperSlot && blitCopyShader != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(blitCopyShader, "Hidden/BlitCopy");
+                    if (slot == kScriptMapperSlot && haloShader != nullptr)
+                        static_cast<ScriptMapper*>(manager)->AddShader(haloShader, "Hidden/Internal-Halo");
                     if (slot == kScriptMapperSlot && prePassLighting != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(prePassLighting,
                                                                       "Hidden/Internal-PrePassLighting");
@@ -4291,6 +4318,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         resources.AddObject(kClearShaderLocalID, *clearShader);
         if (blitCopyShader != nullptr)
             resources.AddObject(kBlitCopyShaderLocalID, *blitCopyShader);
+        if (haloShader != nullptr)
+            resources.AddObject(kHaloShaderLocalID, *haloShader);
         if (prePassLighting != nullptr)
             resources.AddObject(kPrePassLightingShaderLocalID, *prePassLighting);
         if (collectShadows != nullptr)
