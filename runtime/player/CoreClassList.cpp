@@ -34,6 +34,7 @@
 #include "runtime/render/Renderer.h"
 #include "runtime/render/SceneSettings.h"
 #include "runtime/render/Halo.h"
+#include "runtime/render/LensFlare.h"
 #include "runtime/render/Projector.h"
 #include "runtime/render/Skybox.h"
 #include "runtime/render/OcclusionComponents.h"
@@ -94,8 +95,8 @@ const CoreClassListEntry kCoreClassList[] = {
     {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, RegisterClass_TrailRenderer}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
     {"TextMesh", 102, RegisterClass_TextMesh}, {"Light", 108, RegisterClass_Light}, {"CGProgram", 109, RegisterClass_CGProgram},
     {"LightProbes", 197, RegisterClass_LightProbes}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, RegisterClass_Texture3D},
-    {"Projector", 119, RegisterClass_Projector}, {"LineRenderer", 120, RegisterClass_LineRenderer}, {"Flare", 121, nullptr},
-    {"Halo", 122, RegisterClass_Halo}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
+    {"Projector", 119, RegisterClass_Projector}, {"LineRenderer", 120, RegisterClass_LineRenderer}, {"Flare", 121, RegisterClass_Flare},
+    {"Halo", 122, RegisterClass_Halo}, {"LensFlare", 123, RegisterClass_LensFlare}, {"FlareLayer", 124, RegisterClass_FlareLayer},
     {"HaloLayer", 125, RegisterClass_HaloLayer}, {"HaloManager", 127, RegisterClass_HaloManager}, {"PreloadData", 150, RegisterClass_PreloadData},
     {"LightmapSettings", 157, RegisterClass_LightmapSettings}, {"RenderSettings", 104, RegisterClass_RenderSettings}, {"NamedObject", 130, RegisterClass_NamedObject},
     {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, RegisterClass_Font},
