@@ -132,7 +132,8 @@ const int64_t kLineShaderLocalID = 1100;
 const int64_t kUiKitShaderFirstLocalID = 1200;
 // The built-in table's "Internal-BlitCopy.shader".
 const int64_t kBlitCopyShaderLocalID = 66;
-// The built-in table's "Internal-Halo.shader".
+// The built-in table's "Internal-Flare.shader" and "Internal-Halo.shader".
+const int64_t kFlareShaderLocalID = 102;
 const int64_t kHaloShaderLocalID = 105;
 
 // One GLSL pass body: the vertex position through the matrix and the given
@@ -697,6 +698,23 @@ std::string HaloShaderText()
            "#endif\n#ifdef FRAGMENT\nuniform sampler2D _HaloFalloff;\nvarying lowp vec4 xlv_COLOR;\n"
            "varying mediump vec2 xlv_TEXCOORD0;\n"
            "void main() { gl_FragColor = texture2D(_HaloFalloff, xlv_TEXCOORD0).a * xlv_COLOR; }\n#endif\n\" } }\n"
+           "} }\nFallback Off\n}\n";
+}
+
+// The flares' quads: _FlareTexture times the vertex colour, added over the
+// whole image whatever lies in front, unfogged.
+std::string FlareShaderText()
+{
+    return "Shader \"Hidden/Internal-Flare\" {\nSubShader { Tags { \"Queue\" = \"Transparent\" } Pass {\n"
+           "ZTest Always ZWrite Off Cull Off Fog { Mode Off } Blend One One\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "attribute vec4 _glesColor;\nattribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\n"
+           "varying lowp vec4 xlv_COLOR;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor;\n"
+           "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
+           "#endif\n#ifdef FRAGMENT\nuniform sampler2D _FlareTexture;\nvarying lowp vec4 xlv_COLOR;\n"
+           "varying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_FragColor = texture2D(_FlareTexture, xlv_TEXCOORD0) * xlv_COLOR; }\n#endif\n\" } }\n"
            "} }\nFallback Off\n}\n";
 }
 
@@ -4043,6 +4061,9 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     Shader* haloShader = NewShaderAsset(HaloShaderText());
     if (haloShader != nullptr)
         managers.push_back(haloShader);
+    Shader* flareShader = NewShaderAsset(FlareShaderText());
+    if (flareShader != nullptr)
+        managers.push_back(flareShader);
 
     DemoTextures demo = MakeDemoTextures();
     for (Object* object : {(Object*)demo.texture, (Object*)demo.sprite, (Object*)demo.cubemap})
@@ -4150,7 +4171,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             if (lineMaterial != nullptr)
                 writer.MapExternalObject(lineMaterial->GetInstanceID(), sharedFile, (int32_t)kLineMaterialLocalID);
         }
-        if (firstScene && (builtinFont || blitCopyShader != nullptr || haloShader != nullptr || prePassLighting != nullptr ||
+        if (firstScene && (builtinFont || blitCopyShader != nullptr || haloShader != nullptr || flareShader != nullptr || prePassLighting != nullptr ||
                            collectShadows != nullptr || combineDepthNormals != nullptr))
         {
             resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
@@ -4163,6 +4184,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 writer.MapExternalObject(blitCopyShader->GetInstanceID(), resourcesFile, (int32_t)kBlitCopyShaderLocalID);
             if (haloShader != nullptr)
                 writer.MapExternalObject(haloShader->GetInstanceID(), resourcesFile, (int32_t)kHaloShaderLocalID);
+            if (flareShader != nullptr)
+                writer.MapExternalObject(flareShader->GetInstanceID(), resourcesFile, (int32_t)kFlareShaderLocalID);
             if (prePassLighting != nullptr)
                 writer.MapExternalObject(prePassLighting->GetInstanceID(), resourcesFile,
                                          (int32_t)kPrePassLightingShaderLocalID);
@@ -4190,6 +4213,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                         static_cast<ScriptMapper*>(manager)->AddShader(blitCopyShader, "Hidden/BlitCopy");
                     if (slot == kScriptMapperSlot && haloShader != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(haloShader, "Hidden/Internal-Halo");
+                    if (slot == kScriptMapperSlot && flareShader != nullptr)
+                        static_cast<ScriptMapper*>(manager)->AddShader(flareShader, "Hidden/Internal-Flare");
                     if (slot == kScriptMapperSlot && prePassLighting != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(prePassLighting,
                                                                       "Hidden/Internal-PrePassLighting");
@@ -4320,6 +4345,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             resources.AddObject(kBlitCopyShaderLocalID, *blitCopyShader);
         if (haloShader != nullptr)
             resources.AddObject(kHaloShaderLocalID, *haloShader);
+        if (flareShader != nullptr)
+            resources.AddObject(kFlareShaderLocalID, *flareShader);
         if (prePassLighting != nullptr)
             resources.AddObject(kPrePassLightingShaderLocalID, *prePassLighting);
         if (collectShadows != nullptr)
