@@ -266,6 +266,9 @@ void FlareManager::UpdateFades(Camera& camera, float deltaTime)
             f = std::min(f + step, 1.0f);
         else if (target < f)
             f = std::max(f - step / 2.0f, 0.0f);
+        // A fade speed that is not a number would leave the fade stuck there.
+        if (!(f >= 0.0f))
+            f = 0.0f;
     }
 }
 

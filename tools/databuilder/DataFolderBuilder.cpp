@@ -55,6 +55,8 @@
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/Halo.h"
+#include "runtime/render/LensFlare.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/text/Font.h"
@@ -1101,7 +1103,8 @@ void AddSceneLights(const std::vector<Qorta::GameObject*>& objects, int shadowTy
     }
 }
 
-// The first scene's camera, on "Main Camera": the sky behind what it sees.
+// The first scene's camera, on "Main Camera": the sky behind what it sees,
+// and the lens flares over it.
 void AddSceneCamera(const std::vector<Qorta::GameObject*>& objects, int renderingPath)
 {
     if (Object::FindClassRecord(kClassCamera) == nullptr)
@@ -1119,6 +1122,8 @@ void AddSceneCamera(const std::vector<Qorta::GameObject*>& objects, int renderin
             camera->SetRenderingPath(renderingPath);
             camera->SetEnabledStored(true);
         }
+        if (Object::FindClassRecord(kClassFlareLayer) != nullptr)
+            AddComponentsByNames(*gameObject, std::vector<const char*>{"FlareLayer", nullptr}.data());
     }
 }
 
@@ -1430,6 +1435,75 @@ void AddDemoLitWall(SerializedFileWriter& writer, int64_t& localID, std::vector<
         roots.push_back(gameObject);
         WriteGameObject(writer, localID, *gameObject);
     }
+}
+
+// The first scene's glowing light: "Halo Light", a short-range point light
+// above and left of the cube with a halo and a flare of two elements (layout
+// 2 over a soft disc the builder draws); "Main Camera" draws flares through
+// its FlareLayer (AddSceneCamera).
+// The scene's HaloManager is written first, so that the light finds it.
+void AddDemoHaloLight(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                      std::vector<Object*>& assets)
+{
+    if (Object::FindClassRecord(kClassLight) == nullptr || Object::FindClassRecord(kClassHaloManager) == nullptr ||
+        Object::FindClassRecord(kClassFlare) == nullptr || Object::FindClassRecord(kClassFlareLayer) == nullptr)
+        return;
+    Object* manager = Object::CreateByClassID(kClassHaloManager, 0, kMemManager, kCreateObjectDefault);
+    Texture2D* disc = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    auto* flare = static_cast<Flare*>(Object::CreateByClassID(kClassFlare, 0, kMemBaseObject, kCreateObjectDefault));
+    if (manager == nullptr || disc == nullptr || flare == nullptr)
+        return;
+    assets.push_back(manager);
+    writer.AddObject(++localID, *manager);
+
+    const int size = DataFolderHaloLight::kDiscSize;
+    disc->SetObjectName("Flare Disc");
+    disc->ResetFormatAndSize(size, size, kTexFormatRGBA32, 0, 1, 0);
+    disc->SetWrapMode(1);
+    if (uint8_t* texels = disc->GetRawImageData())
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float half = size * 0.5f;
+                const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
+                const float r2 = dx * dx + dy * dy;
+                const uint8_t value = r2 >= 1.0f ? 0 : (uint8_t)((1.0f - r2) * 255.0f + 0.5f);
+                uint8_t* texel = texels + ((size_t)y * size + x) * 4;
+                texel[0] = texel[1] = texel[2] = texel[3] = value;
+            }
+    assets.push_back(disc);
+    writer.AddObject(++localID, *disc);
+
+    flare->ResetToDefaults();
+    flare->SetObjectName("Halo Light Flare");
+    flare->m_FlareTexture = PPtr<Texture>(disc);
+    flare->m_TextureLayout = 2;
+    flare->m_UseFog = false;
+    flare->m_Elements.assign(2, FlareElement());
+    for (int i = 0; i < 2; ++i)
+    {
+        FlareElement& element = flare->m_Elements[size_t(i)];
+        element.m_Position = DataFolderHaloLight::ElementPosition(i);
+        element.m_Size = DataFolderHaloLight::ElementSize(i);
+        element.m_Color = ColorRGBAf(1, 1, 1, 1);
+        element.m_Zoom = false;
+    }
+    assets.push_back(flare);
+    writer.AddObject(++localID, *flare);
+
+    Qorta::GameObject* gameObject = NewGameObjectWithComponents("Halo Light", "Transform", "Light", nullptr);
+    gameObject->FindTransformComponent()->SetLocalPosition(DataFolderHaloLight::Position());
+    auto* light = static_cast<Light*>(gameObject->FindComponentExactClass(kClassLight));
+    light->ResetToDefaults();
+    light->SetType(kLightPoint);
+    light->SetColor(DataFolderHaloLight::Color());
+    light->SetRange(DataFolderHaloLight::kRange);
+    light->SetDrawHalo(true);
+    light->SetFlare(flare);
+    light->SetCullingMask(1u << DataFolderLitWall::kLayer);
+    light->SetEnabledStored(true);
+    roots.push_back(gameObject);
+    WriteGameObject(writer, localID, *gameObject);
 }
 
 // The first scene's second view of the cube: a camera drawing into a render
@@ -4308,6 +4382,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoCubeView(writer, localID, sceneRoots, managers);
         if (demoScene)
             AddDemoLitWall(writer, localID, sceneRoots, managers, diffuseMaterial, options.lightShadowType);
+        if (demoScene)
+            AddDemoHaloLight(writer, localID, sceneRoots, managers);
         if (demoScene)
             AddDemoTurningCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (demoScene)

@@ -200,6 +200,20 @@ struct DataFolderDemoFrame
     static ColorRGBAf SkyFront() { return ColorRGBAf(0.4f, 0.6f, 0.9f, 1.0f); }
 };
 
+// The first scene's "Halo Light": a point light of kRange at Position(),
+// above and left of the cube, with a halo (the render settings' halo
+// strength × kRange wide) and a flare of two elements over a soft disc of
+// kDiscSize texels, seen by "Main Camera" through its FlareLayer.
+struct DataFolderHaloLight
+{
+    static Vector3f Position() { return Vector3f(-0.24f, 0.83f, 3.0f); }
+    static ColorRGBAf Color() { return ColorRGBAf(1.0f, 0.85f, 0.5f, 1.0f); }
+    static constexpr float kRange = 0.36f;
+    static constexpr int kDiscSize = 32;
+    static float ElementPosition(int i) { return i == 0 ? 0.0f : 0.15f; }
+    static float ElementSize(int i) { return i == 0 ? 5.0f : 2.0f; }
+};
+
 // The tour's second scene ("level0" of the demo): "Main Camera" (at the
 // origin looking along +z, 60 degrees vertical field of view) clears to
 // Background() and sees "Player", a cube of side 1 at PlayerPosition(),
