@@ -1,7 +1,7 @@
 // The headless player's command line:
 // qorta-player <Data folder> [-frames N] [-write-frames <folder>]
 // [-touch-script <file>] [-sensor-script <file>] [-frame-rate N]
-// [-random-seed N], with the
+// [-capture-frame-rate N] [-random-seed N], with the
 // engine's own flags (-batchmode, -automated, -fmodprofiler, -fmoddebuglevel
 // <level>) passed through.
 #pragma once
@@ -26,6 +26,11 @@ struct PlayerArguments
     // At most this many frames a second (the game's clock is real time, so a
     // touch script's frames mean times only when paced); 0 runs unpaced.
     long frameRate = 0;
+    // Every frame advances the game's clock by exactly 1 / this many seconds
+    // (the time manager's capture frame rate), whatever the wall clock, so
+    // that what moves lands at the same place in the same frame every run;
+    // 0 leaves the clock on real time.
+    long captureFrameRate = 0;
     // The scripts' random generator starts from this seed, so that a run's
     // random choices (where creatures spawn, what they do) come out the same
     // every time; without it the generator starts from the clock.
@@ -33,7 +38,8 @@ struct PlayerArguments
 };
 
 // False with the reason for a missing or malformed frame count, a missing
-// frame folder or touch script name, a frame rate that is not a positive count, a random seed that is not a
+// frame folder or touch script name, a frame rate or capture frame rate that is not a positive count (the
+// capture rate also at most 2147483647), a random seed that is not a
 // whole number in 0..4294967295, an option that is neither the player's nor the engine's, a
 // second folder argument, a missing Data argument, a path that does not
 // exist, or one whose last component is not "Data" (the engine would read a

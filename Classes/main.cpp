@@ -1,5 +1,5 @@
 // qorta-player <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>]
-// [-sensor-script <file>] [-frame-rate N] [-random-seed N]
+// [-sensor-script <file>] [-frame-rate N] [-capture-frame-rate N] [-random-seed N]
 // The headless player: the Data folder's parent is the application bundle.
 // main prepares the process, starts the engine's runtime with the command
 // line and hands over to the application main with the controller class
@@ -7,7 +7,8 @@
 // with graphics on the first activation, runs N display-link frames (default
 // 1), feeding the touch script's steps to the engine view before the frames
 // they name and the sensor script's readings to the device's sensors
-// (frames at most -frame-rate a second; the scripts' random
+// (frames at most -frame-rate a second; each frame exactly
+// 1 / -capture-frame-rate seconds of game time; the scripts' random
 // generator seeded with -random-seed), and terminates the
 // application. Start-up failures end the process with
 // status 1, and so does a frame that cannot be written (the run stops after
@@ -28,6 +29,7 @@
 #include "runtime/bindings/ScriptRandom.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/core/utility/Registration.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/ios/TouchScript.h"
 
 #include <chrono>
@@ -43,6 +45,7 @@ namespace
 std::unique_ptr<TouchScriptPlayer> s_TouchScript;
 std::unique_ptr<DeviceSensorScriptPlayer> s_SensorScript;
 long s_FrameRate = 0;
+long s_CaptureFrameRate = 0;
 std::chrono::steady_clock::time_point s_FirstFrame;
 
 // Frame n starts no earlier than n / rate seconds after the first.
@@ -56,6 +59,12 @@ void PaceFrame(long frame)
 
 void BeforeFrame(long frame)
 {
+    // Set once the first scene is in (its load resets the time manager's
+    // capture rate to 0): from frame 0 on every frame advances the game's
+    // clock by exactly 1 / rate. A script may change it later.
+    if (frame == 0 && s_CaptureFrameRate > 0)
+        if (TimeManager* time = TimeManagerInstance())
+            time->SetCaptureFramerate(int(s_CaptureFrameRate));
     if (s_FrameRate > 0)
         PaceFrame(frame);
     if (s_TouchScript)
@@ -118,7 +127,7 @@ int main(int argc, char** argv)
     {
         fprintf(stderr,
                 "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>] "
-                "[-sensor-script <file>] [-frame-rate N] [-random-seed N]\n",
+                "[-sensor-script <file>] [-frame-rate N] [-capture-frame-rate N] [-random-seed N]\n",
                 argv[0], error.c_str(), argv[0]);
         return 2;
     }
@@ -166,7 +175,8 @@ int main(int argc, char** argv)
     // The script's steps as the system would deliver them: a frame lasts a
     // sixtieth of a second on the touches' clock.
     s_FrameRate = arguments.frameRate;
-    if (s_TouchScript || s_SensorScript || s_FrameRate > 0)
+    s_CaptureFrameRate = arguments.captureFrameRate;
+    if (s_TouchScript || s_SensorScript || s_FrameRate > 0 || s_CaptureFrameRate > 0)
         run.beforeFrame = BeforeFrame;
     const int status = DeviceApplicationMain(QortaAppController::kClassName, run);
     if (status != 0)

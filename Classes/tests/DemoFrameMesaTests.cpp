@@ -10,7 +10,8 @@
 // root's soft-clipped nine-slice sprite, pixel by pixel, and its bitmap-font
 // and dynamic-font labels, glyph by glyph against FreeType's coverage; and
 // the UI root's push button under a scripted finger, held and released; and
-// the overlay canvas's three quads.
+// the overlay canvas's three quads; and the hinged door lying open on its
+// limit.
 #include "Classes/tests/PlayerFrame.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -54,6 +56,10 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     DataFolderOptions options;
     options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
     options.gameAssemblies = gameAssemblies;
+    // The demo's graphics derive from the UI system's: its assembly ships
+    // beside the demo's, as run-demo.sh ships it.
+    if (std::find(gameAssemblies.begin(), gameAssemblies.end(), std::string(QORTA_DEMO_ASSEMBLY)) != gameAssemblies.end())
+        options.gameAssemblies.push_back(QORTA_UI_ASSEMBLY);
     options.targetIOSGraphics = targetGraphics;
     options.mainCameraRenderingPath = renderingPath;
     options.lightShadowType = lightShadowType;
@@ -133,16 +139,22 @@ void ProjectToPixel(const Frame& frame, const Vector3f& world, int& x, int& y)
 // cube's front face (normal -z) fills the middle: white times the ambient
 // plus the light's colour times intensity times n·l, with l the direction
 // towards the light (against its forward axis). Returns that colour.
-ColorRGBAf ExpectSkyAndCubeFace(const Frame& frame, int tolerance)
+// The white "Diffuse" on a face turned to the camera (normal -z), unshadowed.
+ColorRGBAf LitFrontFace()
 {
-    for (int x : {4, frame.width - 5})
-        ExpectFramePixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
     const Vector3f forward = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2);
     const float nDotL = std::max(0.0f, Dot(Vector3f(0, 0, -1), forward * -1.0f));
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();
     const float k = DataFolderDemoFrame::kLightIntensity * nDotL;
     const float ambient = DataFolderDemoFrame::kAmbient;
-    const ColorRGBAf face(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
+    return ColorRGBAf(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
+}
+
+ColorRGBAf ExpectSkyAndCubeFace(const Frame& frame, int tolerance)
+{
+    for (int x : {4, frame.width - 5})
+        ExpectFramePixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
+    const ColorRGBAf face = LitFrontFace();
     const int cx = frame.width / 2, cy = frame.height / 2;
     for (int dx : {-40, 0, 40})
         for (int dy : {-40, 0, 40})
@@ -1062,6 +1074,51 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
     ExpectFramePixel(frame, left + inset, top + inset, DataFolderDemoFrame::SkyFront(), "sky on the quad");
 }
 
+// The door on its hinge (DataFolderDoor), pushed over by the falling box,
+// rests on its 90 degree limit once it has settled: its front face's middle
+// line runs right from the pivot (kTilt below level), and the sky shows where
+// it stood and halfway, where the first frame shows the standing door. Every
+// frame is a sixtieth of a second of game time, so frame 180 comes 3 s after
+// the start whatever the machine's speed; the leaning door falls and settles
+// in under a second. Each point on the door lies on its middle line, 0.09 m
+// (3.5 pixels, far back) from its edges: a few degrees of give in the limit
+// under the box move the face by less.
+TEST_P(DemoFrameMesaTest, TheDoorLiesOpenOnItsHingeLimit)
+{
+    using D = DataFolderDoor;
+    TemporaryFolder frames;
+    RunDemoPlayer({}, GetParam(), -1, "-frames 180 -capture-frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame first, frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00000.png", first));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00180.png", frame));
+    const Vector3f pivot = D::Pivot();
+    const float front = pivot.z - D::DoorSize().z * 0.5f;
+    int x = 0, y = 0;
+    for (float reach : {0.2f, 0.45f})
+    {
+        const Vector3f p = pivot + D::Along(D::kTilt) * reach;
+        ProjectToPixel(first, Vector3f(p.x, p.y, front), x, y);
+        ExpectFramePixel(first, x, y, LitFrontFace(), "the standing door's front face", 3);
+    }
+    // The open door reaches right of the pivot, turned by the limit from its
+    // leaning start.
+    for (float reach : {0.15f, 0.3f, 0.45f})
+    {
+        const Vector3f p = pivot + D::Along(D::kTilt + D::kLimit) * reach;
+        ProjectToPixel(frame, Vector3f(p.x, p.y, front), x, y);
+        ExpectFramePixel(frame, x, y, LitFrontFace(), "the open door's front face", 3);
+    }
+    const ColorRGBAf sky = DataFolderDemoFrame::SkyFront();
+    for (const Vector3f& offset : {D::Along(D::kTilt) * 0.45f, D::Along(D::kTilt) * 0.6f, D::Along(D::kTilt + 30.0f) * 0.6f})
+    {
+        const Vector3f p = pivot + offset;
+        ProjectToPixel(frame, Vector3f(p.x, p.y, front), x, y);
+        ExpectFramePixel(frame, x, y, sky, "sky where the door stood");
+    }
+}
+
 // With the demo's scripts, DemoBoundMembers turns the line orange at start:
 // the stored colour bytes (255, 128, 0) reach the screen unlit. Its main
 // camera draws the GL triangle and the glyph text after the scene, and
@@ -1111,8 +1168,10 @@ TEST_P(DemoFrameMesaTest, TheTourCapturesFrame30AsTheFrameWrittenThere)
 // UI camera: while it is held the button shows its pushed sprite in the push
 // button's default pushed colour (183, 163, 123) / 255, tinted at once, and
 // the grower keeps its size; after the release the click has played the
-// scale tween, and the grower covers its doubled square. The player's screen
-// is 320 x 568 points at 2 pixels a point, one root point a pixel.
+// scale tween (kGrowSeconds of game time, a frame a sixtieth of a second, so
+// 6 of the 16 frames after the release whatever the machine's speed), and the
+// grower covers its doubled square. The player's screen is 320 x 568 points
+// at 2 pixels a point, one root point a pixel.
 TEST_P(DemoFrameMesaTest, AScriptedTapPressesTheButtonAndGrowsTheOtherWidget)
 {
     using B = DataFolderUiButton;
@@ -1130,7 +1189,7 @@ TEST_P(DemoFrameMesaTest, AScriptedTapPressesTheButtonAndGrowsTheOtherWidget)
         fclose(file);
     }
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
-                  "-frames 28 -touch-script '" + touches + "'", frames.Path());
+                  "-frames 28 -capture-frame-rate 60 -touch-script '" + touches + "'", frames.Path());
     if (HasFatalFailure())
         return;
     Frame held, after;
@@ -1264,12 +1323,60 @@ TEST_P(DemoFrameMesaTest, DraggingTheScrollHandleToItsEndScrollsTheRowsToTheirEn
         fclose(file);
     }
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
-                  "-frames 28 -touch-script '" + touches + "'", frames.Path());
+                  "-frames 28 -capture-frame-rate 60 -touch-script '" + touches + "'", frames.Path());
     if (HasFatalFailure())
         return;
     Frame frame;
     ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", frame));
     ExpectScrollViewAt(frame, 1.0f);
+}
+
+// The demo's lists (DataFolderUiLists): every grid sprite covers the cell the
+// grid's formula gives (rows of two, the block centred on the grid's origin),
+// its 2 x 2 texel cell stretched over it and sampled nearest, checked inside
+// each quarter; a scripted tap on the second radio toggle switches it on and
+// the first off, and once the 0.15 s fades are over (frame 28 is 20 frames,
+// a third of a second, after the release) the second's check mark shows its
+// own cell at full alpha while the first's shows nothing over its box. The
+// finger goes to the toggle's centre pixel of the 640 x 1136 frame.
+TEST_P(DemoFrameMesaTest, TheListsGridPlacesItsSpritesAndATapSwitchesTheRadioToggles)
+{
+    using L = DataFolderUiLists;
+    const Vector3f tapped = L::ToggleCentre(1);
+    TemporaryFolder frames, script;
+    const std::string touches = script.Path() + "/tap.txt";
+    ASSERT_TRUE(WriteTapScript(touches, 5, 8, int(640 / 2 + tapped.x), int(1136 / 2 - tapped.y)));
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 28 -touch-script '" + touches + "'", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", frame));
+    const float half = L::kSpriteSize / 2.0f, quarter = L::kSpriteSize / 4.0f;
+    for (int i = 0; i < L::kGridSprites; ++i)
+    {
+        const Vector3f c = L::CellCentre(i);
+        const float rect[4] = {c.x - half, c.y - half, c.x + half, c.y + half};
+        for (float dx : {-quarter, quarter})
+            for (float dy : {-quarter, quarter})
+                ExpectCellAt(frame, int(std::floor(c.x + dx)), int(std::floor(c.y + dy)), rect, L::GridTexelX(i),
+                             L::kGridTexelY, ("grid sprite " + std::to_string(i)).c_str());
+    }
+    const float markHalf = L::kMarkSize / 2.0f, boxHalf = L::kToggleSize / 2.0f, inside = L::kMarkSize / 4.0f;
+    for (int i = 0; i < 2; ++i)
+    {
+        const Vector3f c = L::ToggleCentre(i);
+        const float mark[4] = {c.x - markHalf, c.y - markHalf, c.x + markHalf, c.y + markHalf};
+        const float box[4] = {c.x - boxHalf, c.y - boxHalf, c.x + boxHalf, c.y + boxHalf};
+        for (float d : {-inside, inside})
+        {
+            const int x = int(std::floor(c.x + d)), y = int(std::floor(c.y + d));
+            if (i == 1)
+                ExpectCellAt(frame, x, y, mark, L::kMarkTexelX, L::kMarkTexelY, "the tapped toggle's mark");
+            else
+                ExpectCellAt(frame, x, y, box, L::kBoxTexelX, L::kBoxTexelY, "the first toggle's box, its mark faded");
+        }
+    }
 }
 
 // A scripted finger on the title scene's touch cube (DataFolderTouchCube)
@@ -1442,13 +1549,14 @@ TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
 
 // With the demo's scripts, DemoPrimitiveSphere's sphere, made at start by
 // GameObject.CreatePrimitive, falls onto its ledge's mesh collider; by the
-// 28th frame (at least 28 sixtieths of a second after its start, where the
-// fall and the settling take less than half of that) it rests there.
+// 28th frame (every frame a sixtieth of a second of game time, so 28
+// sixtieths after its start, where the fall and the settling take less than
+// half of that) it rests there.
 TEST_P(DemoFrameMesaTest, ThePrimitiveSphereRestsOnItsLedge)
 {
     TemporaryFolder frames;
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
-                  "-frames 28 -frame-rate 60", frames.Path());
+                  "-frames 28 -capture-frame-rate 60", frames.Path());
     if (HasFatalFailure())
         return;
     Frame frame;
@@ -1549,6 +1657,53 @@ TEST(DemoLevelView, EveryLaterFrameShowsTheLitPlayerOnItsGround)
             ProjectToPixel(frame, sample.point, x, y);
             ASSERT_TRUE(x >= 0 && y >= 0 && x < frame.width && y < frame.height) << sample.what;
             ExpectFramePixel(frame, x, y, sample.colour, (sample.what + at).c_str(), 3);
+        }
+    }
+}
+
+// The tour's second scene's masked panel on its overlay canvas, in frames
+// 31 to 59: the panel's colour where its child does not lie, the child's
+// inside the panel, and nothing of the child where it overflows the panel
+// (the sky of the scene shows there).
+TEST(DemoLevelView, TheMaskedPanelClipsItsChild)
+{
+    using P = DataFolderMaskedPanel;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 60 -frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    auto colour = [](const uint8_t (&c)[3]) { return ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f); };
+    // Pixel (dx, dy) from the box's top left, in the frame's top-down rows.
+    auto at = [](const Frame& frame, const P::Box& box, int dx, int dy, int& x, int& y) {
+        x = frame.width / 2 + int(box.x) + dx;
+        y = frame.height / 2 - int(box.y + box.height) + dy;
+    };
+    for (int n : {31, 45, 59})
+    {
+        Frame frame;
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", n);
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame)) << name;
+        const std::string in = " in frame " + std::to_string(n);
+        int x = 0, y = 0;
+        at(frame, P::kPanel, 10, 10, x, y);
+        ExpectFramePixel(frame, x, y, colour(P::kPanelColour), ("the panel" + in).c_str());
+        // Left of the child, near the panel's bottom.
+        at(frame, P::kPanel, 10, int(P::kPanel.height) - 10, x, y);
+        ExpectFramePixel(frame, x, y, colour(P::kPanelColour), ("the panel's lower left" + in).c_str());
+        // The child's top left lies inside the panel.
+        at(frame, P::kChild, 10, 10, x, y);
+        ExpectFramePixel(frame, x, y, colour(P::kChildColour), ("the child inside the panel" + in).c_str());
+        const int overflows[][2] = {{int(P::kChild.width) - 8, 10}, {10, int(P::kChild.height) - 10}};
+        for (const auto& d : overflows)
+        {
+            at(frame, P::kChild, d[0], d[1], x, y);
+            const uint8_t* p = frame.At(x, y);
+            bool childThere = true;
+            for (int c = 0; c < 3; ++c)
+                childThere = childThere && std::abs(int(p[c]) - int(P::kChildColour[c])) <= 8;
+            EXPECT_FALSE(childThere) << "the child outside the panel at " << x << "," << y << in;
         }
     }
 }

@@ -216,6 +216,41 @@ TEST(GameScreens, EveryWidgetShowsItsSpriteInFrontOfTheField)
     }
 }
 
+// The promotion panel, which the introduction keeps closed, opens once it is
+// tapped through (taps at 2.5 s and 4 s, as in the introduction's own test)
+// and settles collapsed a second later: its featured strip's grid puts the two
+// cards side by side in cells of the card's size about the strip's centre,
+// each showing its face there.
+TEST(GameScreens, ThePromotionStripShowsItsCardsSideBySideAfterTheIntroduction)
+{
+    TemporaryFolder bundle, root, frames, script;
+    WriteGameDataFolder(bundle.Path() + "/Data", StandingField(true));
+    if (HasFatalFailure())
+        return;
+    const std::string touches = script.Path() + "/taps.txt";
+    WriteGameTaps(touches, {{150, S::StoryTapPoint()}, {240, S::StoryTapPoint()}});
+    if (HasFatalFailure())
+        return;
+    const int kFrames = 330;
+    const std::string console =
+        RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                      "-frames " + std::to_string(kFrames) + " -frame-rate 60 -touch-script '" + touches +
+                          "' -write-frames '" + frames.Path() + "'");
+    PlayerFrame frame;
+    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), kFrames), frame)) << console;
+    const S::Widget& strip = S::WidgetOf("Promo Root");
+    const float half = S::kCardSize / 2;
+    ExpectProbes(frame,
+                 {
+                     {"Card Face", strip.x - half, strip.y, 0, 0, "promo_card", 1},
+                     {"Card Face", strip.x + half, strip.y, 0, 0, "promo_card", 1},
+                     // Beyond the two cells the strip's own sprite shows.
+                     {"Promo Root", 0, 0, -3 * half, 0, "promo_panel", 1},
+                     {"Promo Root", 0, 0, 3 * half, 0, "promo_panel", 1},
+                 },
+                 console);
+}
+
 TEST(GameScreens, TheCatcherIsLitAgainAfterAStageUp)
 {
     using F = DataFolderPlayField;

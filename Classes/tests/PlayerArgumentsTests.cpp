@@ -158,21 +158,30 @@ TEST(PlayerArguments, TouchAndSensorScriptFiles)
                         script.field, (script.flag + " needs a file").c_str());
 }
 
-TEST(PlayerArguments, FrameRatePacesTheFrames)
+// The pace of the frames and the fixed game-time step per frame take the same
+// kind of count.
+TEST(PlayerArguments, FrameRateAndCaptureFrameRate)
 {
     TemporaryFolder root;
     std::filesystem::create_directories(root.Path() + "/App/Data");
     const std::string data = root.Path() + "/App/Data";
-    CheckOption<long>({
-                          {{data}, true, 0},
-                          {{data, "-frame-rate", "60"}, true, 60},
-                          {{"-frame-rate", "30", data, "-frames", "3"}, true, 30},
-                          {{data, "-frame-rate"}, false, 0},
-                          {{data, "-frame-rate", "0"}, false, 0},
-                          {{data, "-frame-rate", "-5"}, false, 0},
-                          {{data, "-frame-rate", "fast"}, false, 0},
-                      },
-                      &PlayerArguments::frameRate, "-frame-rate needs a count of frames a second");
+    struct Rate { std::string flag; long PlayerArguments::*field; };
+    for (const Rate& rate : {Rate{"-frame-rate", &PlayerArguments::frameRate},
+                             Rate{"-capture-frame-rate", &PlayerArguments::captureFrameRate}})
+        CheckOption<long>({
+                              {{data}, true, 0},
+                              {{data, rate.flag, "60"}, true, 60},
+                              {{rate.flag, "30", data, "-frames", "3"}, true, 30},
+                              {{data, rate.flag}, false, 0},
+                              {{data, rate.flag, "0"}, false, 0},
+                              {{data, rate.flag, "-5"}, false, 0},
+                              {{data, rate.flag, "fast"}, false, 0},
+                          },
+                          rate.field, (rate.flag + " needs a count of frames a second").c_str());
+    // The time manager holds the capture rate in 32 bits.
+    CheckOption<long>({{{data, "-capture-frame-rate", "2147483647"}, true, 2147483647},
+                       {{data, "-capture-frame-rate", "2147483648"}, false, 0}},
+                      &PlayerArguments::captureFrameRate, "-capture-frame-rate needs a count of frames a second");
 }
 
 TEST(PlayerArguments, RandomSeedMakesTheScriptsChoicesRepeatable)

@@ -225,7 +225,7 @@ TEST_F(PlayerProcessTest, ATouchOnA2DColliderReachesItsScriptAsMouseMessages)
     {
         SCOPED_TRACE(uses ? "usesOnMouseEvents" : "without usesOnMouseEvents");
         DataFolderOptions options;
-        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY};
+        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
         options.usesOnMouseEvents = uses;
         options.mouseTarget = true;
         WriteData(options);
@@ -276,7 +276,7 @@ TEST_F(PlayerProcessTest, ATouchOnA2DColliderReachesItsScriptAsMouseMessages)
 TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOne)
 {
     DataFolderOptions options;
-    options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY};
+    options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
     WriteData(options);
     TemporaryFolder pristine;
     std::filesystem::copy(m_Bundle.Path() + "/Data", pristine.Path() + "/Data",
@@ -290,6 +290,7 @@ TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOn
         void (*change)(std::string&); // null: the assembly is removed
         bool toDigest = false;         // the change is made to the assembly's digest
         bool runs = false;             // the player runs its frames all the same
+        const char* alsoSays = nullptr; // a further line the console must hold
     };
     const Case cases[] = {
         {"QortaEngine.dll", "a bit flip", flipABit},
@@ -302,6 +303,11 @@ TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOn
         {"QortaDemo.dll", "a bit flip", flipABit},
         {"QortaDemo.dll", "a cut", cut},
         {"QortaDemo.dll", "missing", nullptr, false, true},
+        // The demo's graphics derive from the UI system's classes: its types
+        // cannot be loaded, yet the player names the file and runs on.
+        {"QortaEngine.UI.dll", "missing", nullptr, false, true,
+         "Some classes of script assembly \"QortaDemo\" cannot be loaded and are left out: Could not load file or "
+         "assembly 'QortaEngine.UI"},
     };
     for (const Case& test : cases)
     {
@@ -329,6 +335,8 @@ TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOn
             ADD_FAILURE() << "the file is not named\n" << run.console;
             continue;
         }
+        if (test.alsoSays != nullptr)
+            EXPECT_NE(std::string::npos, run.console.find(test.alsoSays)) << run.console;
         if (test.runs)
         {
             EXPECT_EQ(std::string::npos, run.console.find("does not match its digest")) << run.console;

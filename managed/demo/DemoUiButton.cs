@@ -1,8 +1,8 @@
 // Builds the demo's push button below "UI Root" at start from what the data
 // builder stored: the UI camera's input dispatcher (2D widgets), a panel with
 // a sprite button that tints to its pushed colour at once and shows its
-// pushed sprite while held, and a second sprite whose scale tween the
-// button's click plays forward (designer-bound by method name).
+// pushed sprite while held, and a second sprite whose scale tween (on game
+// time) the button's click plays forward (designer-bound by method name).
 using QortaEngine;
 
 public class DemoUiButton : MonoBehaviour
@@ -42,6 +42,9 @@ public class DemoUiButton : MonoBehaviour
         grow.from = Vector3.one;
         grow.to = new Vector3(growTo, growTo, 1f);
         grow.durationSeconds = growSeconds;
+        // On game time, so that a run at a fixed game time a frame grows it
+        // in the same frames whatever the machine's speed.
+        grow.useRealTime = false;
         grow.enabled = false;
 
         UISpriteWidget face = Sprite("UI Button", panelObject.transform, atlas, spriteNames[0], buttonPosition, buttonSize);

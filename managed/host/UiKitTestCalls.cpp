@@ -3,6 +3,7 @@
 // the host forgets them when the device they were parsed for goes.
 #include "managed/host/TestInternalCalls.h"
 
+#include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingConversions.h"
 
 #include "runtime/scene/object/Object.h"
@@ -10,10 +11,13 @@
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/shaders/Shader.h"
+#include "testing/UIShaderText.h"
 #include "testing/UiKitShaderText.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
 #include <mono/metadata/loader.h>
+
+#include <string>
 
 namespace
 {
@@ -82,10 +86,51 @@ void MapShaderText(MonoString* name, MonoString* text)
     GetGfxCaps().hasFixedFunction = fixedFunction;
     Mapper().AddShader(shader, std::string(ScriptingStringToStdString(name).c_str()));
 }
+
+// The canvas's two built-in shaders with the properties the data builder's
+// declare, so that the default canvas materials the host makes carry the
+// stencil and colour mask properties; the host's recording device runs no
+// programs, so their passes are fixed-function ones. Called before the first
+// default material is made, which keeps the shader it found.
+void MapCanvasShaders()
+{
+    const char* const names[] = {"UI/Default", "UI/Default Font"};
+    for (const char* name : names)
+    {
+        if (Mapper().FindShaderByName(name) != nullptr)
+            continue;
+        const std::string text = std::string("Shader \"") + name +
+                                 "\" {\nProperties {\n_MainTex (\"Texture\", 2D) = \"white\" {}\n"
+                                 "_StencilComp (\"Stencil Comparison\", Float) = 8\n_Stencil (\"Stencil ID\", Float) = 0\n"
+                                 "_StencilOp (\"Stencil Operation\", Float) = 0\n"
+                                 "_StencilWriteMask (\"Stencil Write Mask\", Float) = 255\n"
+                                 "_StencilReadMask (\"Stencil Read Mask\", Float) = 255\n"
+                                 "_ColorMask (\"Color Mask\", Float) = 15\n}\n"
+                                 "SubShader { Pass { ZWrite Off } }\n}\n";
+        Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
+        const uint8_t fixedFunction = GetGfxCaps().hasFixedFunction;
+        GetGfxCaps().hasFixedFunction = 1;
+        shader->AssignScript(EngineString(text.c_str()));
+        GetGfxCaps().hasFixedFunction = fixedFunction;
+        Mapper().AddShader(shader, name);
+    }
+}
+
+// A new "UI/Default" shader as the data builder writes it, with its OpenGL ES
+// 3.0 twins, parsed for the current device (the pixel tests' Mesa device); the
+// caller destroys it before the device goes.
+MonoObject* NewCanvasDefaultShader()
+{
+    Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
+    shader->AssignScript(EngineString(WithGles3Programs(UIDefaultShaderText()).c_str()));
+    return GetOrCreateManagedWrapper(shader);
+}
 } // namespace
 
 void RegisterUiKitTestCalls()
 {
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::NewCanvasDefaultShader", (const void*)NewCanvasDefaultShader);
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::MapCanvasShaders", (const void*)MapCanvasShaders);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapUiKitShaders", (const void*)MapUiKitShaders);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapUiKitShaderAs", (const void*)MapUiKitShaderAs);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapShaderText", (const void*)MapShaderText);

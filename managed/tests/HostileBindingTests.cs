@@ -41,6 +41,30 @@ namespace QortaEngine.Tests
             TestEngine.Frames(1);
         }
 
+        // The list fill writes wrappers into the list's own array: called
+        // through reflection with a list of values or of an unrelated class,
+        // it refuses the list instead of storing components into it.
+        [Test]
+        public void AListFillRefusesAListThatCannotHoldComponents()
+        {
+            GameObject go = new GameObject("wrongLists");
+            System.Reflection.MethodInfo fill = typeof(GameObject).GetMethod("GetComponentsForListInternal",
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+            object[] lists = { new List<int>(), new List<int>(8), new List<string>(), new List<string>(8) };
+            foreach (object list in lists)
+            {
+                var e = Assert.Throws<System.Reflection.TargetInvocationException>(
+                    () => fill.Invoke(go, new object[] { typeof(Transform), typeof(Transform), false, true, false, list }),
+                    list.GetType().Name);
+                Assert.IsInstanceOf<ArgumentException>(e.InnerException);
+                Assert.AreEqual(0, ((System.Collections.ICollection)list).Count);
+            }
+            List<object> anything = new List<object>();
+            fill.Invoke(go, new object[] { typeof(Transform), typeof(Transform), false, true, false, anything });
+            Assert.AreSame(go.transform, anything[0], "a list of a base class of Component holds them");
+            Object.DestroyImmediate(go);
+        }
+
         [Test]
         public void LogTextIsNeverAFormat()
         {

@@ -13,6 +13,9 @@ namespace QortaEngine.Tests
         public int value;
     }
 
+    // A list class of the game's own, filled like the class library's.
+    public class ComponentList : List<Component> {}
+
     // Destroys its game object in Awake once armed.
     public class SelfDestroyer : MonoBehaviour
     {
@@ -303,6 +306,61 @@ namespace QortaEngine.Tests
             string log = NativeCalls.StopLogCapture();
             Assert.AreEqual("plain\n\ncareful\n\nNull\n\n", log);
             Assert.Throws<NullReferenceException>(() => Debug.LogWarning(null), "a warning takes the message's own text");
+        }
+        static Component[] SlotsOf<T>(List<T> list)
+        {
+            object items = typeof(List<T>).GetField("_items", System.Reflection.BindingFlags.NonPublic |
+                                                              System.Reflection.BindingFlags.Instance).GetValue(list);
+            Array array = (Array)items;
+            Component[] slots = new Component[array.Length];
+            for (int i = 0; i < array.Length; ++i)
+                slots[i] = (Component)array.GetValue(i);
+            return slots;
+        }
+
+        // Fills into more list classes than the engine keeps the fields of,
+        // in turn and twice over, each with its own element type; a refill
+        // with fewer components empties exactly the places no longer used.
+        [Test]
+        public void ListFillsServeEveryListClassAndLeaveNoStaleSlots()
+        {
+            GameObject holder = new GameObject("listFills");
+            Marker first = holder.AddComponent<Marker>();
+            Marker second = holder.AddComponent<Marker>();
+            List<Component> components = new List<Component>();
+            List<Transform> transforms = new List<Transform>();
+            List<Marker> markers = new List<Marker>();
+            List<MonoBehaviour> behaviours = new List<MonoBehaviour>();
+            List<Behaviour> plainBehaviours = new List<Behaviour>();
+            ComponentList own = new ComponentList();
+            for (int round = 0; round < 2; ++round)
+            {
+                holder.GetComponents(typeof(Component), components);
+                holder.GetComponents(transforms);
+                holder.GetComponents(markers);
+                holder.GetComponents(behaviours);
+                holder.GetComponents(plainBehaviours);
+                holder.GetComponents(typeof(Marker), own);
+                Assert.AreEqual(3, components.Count, "round " + round);
+                Assert.AreSame(holder.transform, transforms[0]);
+                Assert.AreEqual(1, transforms.Count);
+                Assert.AreEqual(new[] { first, second }, markers.ToArray());
+                Assert.AreEqual(new MonoBehaviour[] { first, second }, behaviours.ToArray());
+                Assert.AreEqual(2, plainBehaviours.Count);
+                Assert.AreEqual(new Component[] { first, second }, own.ToArray());
+            }
+
+            List<Component> pooled = new List<Component>(64);
+            holder.GetComponents(typeof(Component), pooled);
+            Object.DestroyImmediate(first);
+            Object.DestroyImmediate(second);
+            holder.GetComponents(typeof(Component), pooled);
+            Assert.AreEqual(1, pooled.Count);
+            Component[] slots = SlotsOf(pooled);
+            Assert.AreEqual(64, slots.Length, "the list keeps its capacity");
+            for (int i = 1; i < slots.Length; ++i)
+                Assert.IsTrue((object)slots[i] == null, "slot " + i + " is empty");
+            Object.DestroyImmediate(holder);
         }
     }
 }

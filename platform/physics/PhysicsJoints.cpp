@@ -6,7 +6,10 @@
 //
 // Approximations: the slerp drive is the three angular drives with the slerp
 // drive's values; the swing limits are per axis, not a cone; the revolute
-// spring is a torque toward the target added before each step; the
+// spring is a torque toward the target added before each step; a soft D6
+// limit (spring above 0) is a spring-damper force of our own beyond the
+// limit, since Bullet's stop mixing lets a weak spring go entirely, solved
+// over the step against the load it foresees; the
 // projection values are kept and read back only; Bullet breaks a joint on
 // one row's impulse past the force limit times the step, and the torque
 // limit is compared with the torque through the anchor after the step.
@@ -414,37 +417,99 @@ btTypedConstraint* D6Joint::makeConstraint(btRigidBody& a, btRigidBody& b, const
     return bulletNew<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB, RO_XYZ);
 }
 
+namespace
+{
+// Axis i's range (linear 0-2, twist 3, swings 4 and 5) and the soft limit
+// that holds each of its ends.
+struct D6AxisRange
+{
+    float low = 0, high = 0;
+    const JointLimitSoftDesc* lowSide = nullptr;
+    const JointLimitSoftDesc* highSide = nullptr;
+};
+
+D6AxisRange d6Range(const D6JointDesc& d, int i)
+{
+    D6AxisRange r;
+    if (i == 3)
+    {
+        r.low = d.twistLimit.low.value, r.high = d.twistLimit.high.value;
+        r.lowSide = &d.twistLimit.low, r.highSide = &d.twistLimit.high;
+        return r;
+    }
+    const JointLimitSoftDesc* limit = i < 3 ? &d.linearLimit : (i == 4 ? &d.swing1Limit : &d.swing2Limit);
+    r.low = -std::fabs(limit->value), r.high = std::fabs(limit->value);
+    r.lowSide = r.highSide = limit;
+    return r;
+}
+
+int d6Motion(const D6JointDesc& d, int i)
+{
+    const int motions[6] = {d.xMotion, d.yMotion, d.zMotion, d.twistMotion, d.swing1Motion, d.swing2Motion};
+    return motions[i];
+}
+
+bool softSide(const JointLimitSoftDesc* side) { return side->spring > 0; }
+
+// A body held at a point (a joint whose offsets are all locked) turns about
+// that point: its inverse inertia there, from the inverse inertia J about its
+// centre and its inverse mass, J - J S' (m^-1 + S J S')^-1 S J with S the cross
+// product with the offset r from the centre, and the turn that its forces and
+// gravity give it about the point. A body that cannot move gives none.
+struct PinnedTurn
+{
+    btMatrix3x3 inverseInertia;
+    btVector3 acceleration;
+};
+
+PinnedTurn pinnedTurn(const btRigidBody& body, const btVector3& r)
+{
+    PinnedTurn turn;
+    turn.inverseInertia.setZero();
+    turn.acceleration.setZero();
+    const btScalar inverseMass = body.getInvMass();
+    if (!(inverseMass > 0))
+        return turn;
+    const btMatrix3x3& j = body.getInvInertiaTensorWorld();
+    const btMatrix3x3 s(0, -r.z(), r.y(), r.z(), 0, -r.x(), -r.y(), r.x(), 0);
+    btMatrix3x3 point = s * j * s.transpose();
+    for (int k = 0; k < 3; ++k)
+        point[k][k] += inverseMass;
+    turn.inverseInertia = j - j * s.transpose() * point.inverse() * s * j;
+    // Bullet's gravity is an acceleration.
+    const btVector3 force = body.getTotalForce() + body.getGravity() / inverseMass;
+    turn.acceleration = turn.inverseInertia * (body.getTotalTorque() - r.cross(force));
+    return turn;
+}
+} // namespace
+
 void D6Joint::apply()
 {
     auto* c = static_cast<btGeneric6DofSpring2Constraint*>(m_constraint);
     const D6JointDesc& d = m_desc;
-    const int motions[6] = {d.xMotion, d.yMotion, d.zMotion, d.twistMotion, d.swing1Motion, d.swing2Motion};
-    const JointLimitSoftDesc* limits[6] = {&d.linearLimit, &d.linearLimit, &d.linearLimit,
-                                           &d.twistLimit.low, &d.swing1Limit, &d.swing2Limit};
-    const float dt = m_scene.m_world->stepDt > 0 ? m_scene.m_world->stepDt : 0.02f;
+    const btContactSolverInfo& solver = m_scene.m_world->world->getSolverInfo();
     for (int i = 0; i < 6; ++i)
     {
         float low = 0, high = 0;
-        if (motions[i] == kMotionFree)
+        const int motion = d6Motion(d, i);
+        const D6AxisRange range = d6Range(d, i);
+        if (motion == kMotionFree)
             low = 1, high = -1; // Bullet's free axis
-        else if (motions[i] == kMotionLimited)
+        else if (motion == kMotionLimited)
         {
-            if (i == 3)
-                low = d.twistLimit.low.value, high = d.twistLimit.high.value;
-            else
-                low = -std::fabs(limits[i]->value), high = std::fabs(limits[i]->value);
+            // A soft end is ours (beforeStep): Bullet's stop leaves it open.
+            const float open = i < 3 ? 1e30f : SIMD_PI;
+            low = softSide(range.lowSide) ? -open : range.low;
+            high = softSide(range.highSide) ? open : range.high;
+            if (softSide(range.lowSide) && softSide(range.highSide))
+                low = 1, high = -1;
         }
         c->setLimit(i, low, high);
-        // A soft limit: its spring and damping as the stop's error reduction
-        // and mixing over one step.
-        const JointLimitSoftDesc& soft = *limits[i];
-        c->setBounce(i, std::clamp(soft.restitution, 0.0f, 1.0f));
-        // A hard limit gets the world's own values back, so that a limit
-        // that was soft before does not stay soft.
-        const btContactSolverInfo& solver = m_scene.m_world->world->getSolverInfo();
-        const float hk = dt * soft.spring;
-        c->setParam(BT_CONSTRAINT_STOP_ERP, soft.spring > 0 ? hk / (hk + soft.damping) : solver.m_erp, i);
-        c->setParam(BT_CONSTRAINT_STOP_CFM, soft.spring > 0 ? 1.0f / (hk + soft.damping) : solver.m_globalCfm, i);
+        // Hard ends bounce with their restitution and take the world's error
+        // reduction and mixing.
+        c->setBounce(i, std::clamp(range.lowSide->restitution, 0.0f, 1.0f));
+        c->setParam(BT_CONSTRAINT_STOP_ERP, solver.m_erp, i);
+        c->setParam(BT_CONSTRAINT_STOP_CFM, solver.m_globalCfm, i);
         const bool slerp = i >= 3 && (d.flags & kD6SlerpDrive);
         const JointDriveDesc* drives[6] = {&d.xDrive, &d.yDrive, &d.zDrive, &d.twistDrive, &d.swingDrive, &d.swingDrive};
         const JointDriveDesc& drive = slerp ? d.slerpDrive : *drives[i];
@@ -465,6 +530,115 @@ void D6Joint::apply()
         {
             c->setTargetVelocity(i, velocity);
             c->setMaxMotorForce(i, capped(drive.forceLimit));
+        }
+    }
+}
+
+// Past a soft end the axis is pushed back by spring times the excess plus
+// damping times the rate, never pulled outwards. The push is solved over the
+// step against the rate at its end (implicit), with what the bodies' own
+// forces and gravity do along the axis: any spring and damping stay stable
+// on any step, a strong damping stops what hits the end instead of throwing
+// it back (an explicit push gives back the speed it met), and a weight rests
+// exactly m g / k past the end (a turn of a body pinned to the world or to
+// an immovable body is taken about the anchor, so an arm's weight is
+// foreseen too). A load that reaches the axis through the joint's other rows
+// otherwise (between two free bodies) is not: it rests farther past the end,
+// by the factor in the solve's denominator.
+void D6Joint::beforeStep(float dt)
+{
+    auto* c = static_cast<btGeneric6DofSpring2Constraint*>(m_constraint);
+    const D6JointDesc& d = m_desc;
+    bool calculated = false;
+    btRigidBody& a = c->getRigidBodyA();
+    btRigidBody& b = c->getRigidBodyB();
+    // What the bodies' own forces do over the step, before any push.
+    btVector3 linearA, linearB, angularA, angularB;
+    // Turns about the anchor when the offsets are locked to something that
+    // cannot move; two free bodies turn more freely than either would about a
+    // fixed anchor, and a solve that took them for heavier would overshoot.
+    const bool pinned = d.xMotion == kMotionLocked && d.yMotion == kMotionLocked && d.zMotion == kMotionLocked &&
+                        (!(a.getInvMass() > 0) || !(b.getInvMass() > 0));
+    for (int i = 0; i < 6; ++i)
+    {
+        if (d6Motion(d, i) != kMotionLimited)
+            continue;
+        const D6AxisRange range = d6Range(d, i);
+        if (!softSide(range.lowSide) && !softSide(range.highSide))
+            continue;
+        if (!calculated)
+        {
+            c->calculateTransforms();
+            // Bullet's gravity is an acceleration, applied to movable bodies only.
+            linearA = a.getTotalForce() * a.getInvMass() + (a.getInvMass() > 0 ? a.getGravity() : btVector3(0, 0, 0));
+            linearB = b.getTotalForce() * b.getInvMass() + (b.getInvMass() > 0 ? b.getGravity() : btVector3(0, 0, 0));
+            angularA = a.getInvInertiaTensorWorld() * a.getTotalTorque();
+            angularB = b.getInvInertiaTensorWorld() * b.getTotalTorque();
+        }
+        calculated = true;
+        const btVector3 pivotA = c->getCalculatedTransformA().getOrigin(), pivotB = c->getCalculatedTransformB().getOrigin();
+        const btVector3 ra = pivotA - a.getCenterOfMassPosition(), rb = pivotB - b.getCenterOfMassPosition();
+        const bool linear = i < 3;
+        const btVector3 axis = linear ? c->getCalculatedTransformA().getBasis().getColumn(i) : c->getAxis(i - 3);
+        const float at = linear ? c->getRelativePivotPosition(i) : c->getAngle(i - 3);
+        const JointLimitSoftDesc* side = nullptr;
+        float excess = 0;
+        if (at > range.high && softSide(range.highSide))
+            side = range.highSide, excess = at - range.high;
+        else if (at < range.low && softSide(range.lowSide))
+            side = range.lowSide, excess = at - range.low;
+        if (side == nullptr)
+            continue;
+        // Bullet measures the offset from slot 0's frame to slot 1's, but
+        // the turn of slot 0's frame against slot 1's: the turn's push acts
+        // on slot 0 forwards.
+        const float toB = linear ? 1.0f : -1.0f;
+        const float rate = linear ? axis.dot(b.getVelocityInLocalPoint(rb) - a.getVelocityInLocalPoint(ra))
+                                  : axis.dot(a.getAngularVelocity() - b.getAngularVelocity());
+        float load = 0, inverseMass = 0;
+        if (linear)
+        {
+            load = axis.dot(linearB + angularB.cross(rb) - linearA - angularA.cross(ra));
+            inverseMass = a.computeImpulseDenominator(pivotA, axis) + b.computeImpulseDenominator(pivotB, axis);
+        }
+        else if (pinned)
+        {
+            // The locked offsets carry the weight: the bodies turn about the
+            // anchor, and what pulls them round there (a hanging arm's weight)
+            // is part of the load.
+            const PinnedTurn turnA = pinnedTurn(a, ra), turnB = pinnedTurn(b, rb);
+            load = axis.dot(turnA.acceleration - turnB.acceleration);
+            inverseMass = axis.dot((turnA.inverseInertia + turnB.inverseInertia) * axis);
+        }
+        else
+        {
+            load = axis.dot(angularA - angularB);
+            inverseMass = a.computeAngularImpulseDenominator(axis) + b.computeAngularImpulseDenominator(axis);
+        }
+        if (!(inverseMass > 0) || !(dt > 0))
+            continue;
+        // The rate at the step's end, r' = r + h (load + w F), under the push
+        // F = -(k (x + h r') + c r'); in doubles, so that the largest springs
+        // and dampings stay finite.
+        const double h = dt, w = inverseMass, k = side->spring, damping = side->damping;
+        const double end = (rate + h * load - h * w * k * excess) / (1.0 + h * w * (damping + h * k));
+        double wanted = -(k * (excess + h * end) + damping * end);
+        wanted = excess > 0 ? std::min(wanted, 0.0) : std::max(wanted, 0.0);
+        const float push = float(std::clamp<double>(wanted, -kLargestFloat, kLargestFloat));
+        if (push == 0 || std::isnan(push))
+            continue;
+        // The world slot is Bullet's shared fixed body: it takes nothing.
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            if (d.actor[slot] == nullptr)
+                continue;
+            btRigidBody& body = slot == 0 ? a : b;
+            const btVector3 onBody = axis * (slot == 0 ? -push * toB : push * toB);
+            if (linear)
+                body.applyForce(onBody, slot == 0 ? ra : rb);
+            else
+                body.applyTorque(onBody);
+            d.actor[slot]->m_body->activate(true);
         }
     }
 }

@@ -397,6 +397,7 @@ private:
     btTypedConstraint* makeConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
                                       const btTransform& frameB) override;
     void apply() override;
+    void beforeStep(float dt) override;
     D6JointDesc m_desc;
 };
 

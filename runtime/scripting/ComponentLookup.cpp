@@ -11,6 +11,11 @@
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <algorithm>
+
 namespace
 {
 bool ScriptClassMatches(Qorta::Component* component, MonoClass* klass)
@@ -91,6 +96,36 @@ Qorta::Component* FindFirstInActiveChildren(Qorta::GameObject& gameObject, int c
             return found;
     }
     return nullptr;
+}
+
+// A list's fields by name: their order is the class library's. Handlers
+// collect into lists every event, and a lookup by name walks the class's
+// fields with string compares, so the last few list classes keep theirs. The
+// player runs one domain whose classes live until the process ends, so a
+// class pointer never comes to name another class.
+struct ListFieldSet
+{
+    MonoClass* klass = nullptr;
+    MonoClassField* items = nullptr;
+    MonoClassField* size = nullptr;
+    MonoClassField* version = nullptr;
+};
+
+const ListFieldSet& ListFieldsOf(MonoClass* listClass)
+{
+    constexpr int kKept = 4;
+    thread_local ListFieldSet kept[kKept];
+    thread_local int nextSlot = 0;
+    for (const ListFieldSet& entry : kept)
+        if (entry.klass == listClass && listClass != nullptr)
+            return entry;
+    ListFieldSet& entry = kept[nextSlot];
+    nextSlot = (nextSlot + 1) % kKept;
+    entry.klass = listClass;
+    entry.items = listClass != nullptr ? ScriptClassGetFieldFromName(listClass, "_items") : nullptr;
+    entry.size = listClass != nullptr ? ScriptClassGetFieldFromName(listClass, "_size") : nullptr;
+    entry.version = listClass != nullptr ? ScriptClassGetFieldFromName(listClass, "_version") : nullptr;
+    return entry;
 }
 
 MonoClass* ComponentClass()
@@ -189,27 +224,40 @@ void GetComponentsOfTypeIntoList(Qorta::GameObject& gameObject, MonoObject* syst
     if (list == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("The results list cannot be null"));
     ComponentPointers found;
-    CollectComponentsByType(gameObject, systemType, true, recursive, includeInactive, direction, found);
+    MonoClass* searchClass =
+        CollectComponentsByType(gameObject, systemType, true, recursive, includeInactive, direction, found);
 
-    // The list's fields by name: their order is the class library's.
-    MonoClass* listClass = ScriptObjectGetClass(list);
-    MonoClassField* itemsField = ScriptClassGetFieldFromName(listClass, "_items");
-    MonoClassField* sizeField = ScriptClassGetFieldFromName(listClass, "_size");
-    MonoClassField* versionField = ScriptClassGetFieldFromName(listClass, "_version");
+    const ListFieldSet& fields = ListFieldsOf(ScriptObjectGetClass(list));
+    MonoClassField* itemsField = fields.items;
+    MonoClassField* sizeField = fields.size;
+    MonoClassField* versionField = fields.version;
     if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
         return;
     MonoArray* items = nullptr;
     mono_field_get_value(list, itemsField, &items);
+    // The list's own element class decides what may be stored: the found
+    // wrappers are written unchecked, so a list of values or of an unrelated
+    // class (reachable only by calling this through reflection) is refused.
+    MonoClass* heldClass = items != nullptr ? mono_class_get_element_class(ScriptObjectGetClass((MonoObject*)items)) : nullptr;
+    if (heldClass != nullptr && !ScriptClassIsSubclassOf(searchClass, heldClass) &&
+        !ScriptClassIsSubclassOf(ComponentClass(), heldClass))
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("The results list cannot hold the components searched for"));
     const int count = (int)found.size();
     if (ScriptArrayLength(items) < count)
     {
-        MonoClass* elementClass = ScriptingClassFromSystemType(listElementType);
+        MonoClass* elementClass = heldClass != nullptr ? heldClass : ScriptingClassFromSystemType(listElementType);
         items = ScriptArrayNew(elementClass != nullptr ? elementClass : ComponentClass(), (int)sizeof(MonoObject*), count);
         mono_field_set_value(list, itemsField, items);
     }
+    // The list keeps every slot past its size empty, so only the places it
+    // used and this call does not are cleared: a pooled list with a large
+    // capacity costs no more than a small one.
+    int32_t oldSize = 0;
+    mono_field_get_value(list, sizeField, &oldSize);
+    const int used = std::min(std::max((int)oldSize, count), ScriptArrayLength(items));
     for (int i = 0; i < count; ++i)
         ScriptArraySetObject(items, i, GetOrCreateManagedWrapper(found[(size_t)i]));
-    for (int i = count; i < ScriptArrayLength(items); ++i)
+    for (int i = count; i < used; ++i)
         ScriptArraySetObject(items, i, nullptr);
     int32_t version = 0;
     mono_field_get_value(list, versionField, &version);

@@ -12,6 +12,7 @@
 
 #include <mono/metadata/blob.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/profiler.h>
@@ -505,10 +506,25 @@ void SeedNestedInstantiations(ClassKnowledge& k, MonoDomain* domain)
 void SeedImage(ClassKnowledge& k, MonoImage* image, MonoDomain* domain)
 {
     bool takeStatics = image != mono_get_corlib();
+    bool namedUnloadable = false;
     int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
     for (int row = 1; row <= rows; ++row)
     {
-        MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | (uint32_t)row);
+        // A class whose base or interfaces live in an assembly that is not
+        // there cannot be loaded; the public lookup would end the process.
+        // It has no objects to walk: it is skipped, and the image named once.
+        MonoError error;
+        mono_error_init(&error);
+        MonoClass* klass = mono_class_get_checked(image, MONO_TOKEN_TYPE_DEF | (uint32_t)row, &error);
+        if (!mono_error_ok(&error))
+        {
+            if (!namedUnloadable)
+                LogStringFormat(kLogModeError, 0, "Some classes of script assembly \"%s\" cannot be loaded and are left out: %s",
+                                mono_image_get_name(image), mono_error_get_message(&error));
+            namedUnloadable = true;
+            mono_error_cleanup(&error);
+            continue;
+        }
         if (klass == nullptr || (mono_class_get_flags(klass) & kTypeInterface) != 0 || IsGenericDefinition(klass))
             continue;
         MonoVTable* vtable = mono_class_vtable(domain, klass);

@@ -10,6 +10,7 @@
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/ios/HardwareStatsReport.h"
+#include "runtime/physics/Joint.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/physics2d/BoxCollider2D.h"
@@ -39,6 +40,7 @@
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
 #include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/RectTransform.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -762,6 +764,7 @@ const char kGameAssemblyName[] = "Assembly-CSharp.dll";
 // The demo's scene tour: given among the game assemblies, the first scene
 // gets a "Level Tour" object whose script loads the next scene in its place.
 const char kDemoAssemblyName[] = "QortaDemo.dll";
+const char kUiAssemblyName[] = "QortaEngine.UI.dll";
 const char kStartupPrefabName[] = "Tolq_Prefab";
 const char kStartupPrefabKey[] = "tolq_prefab";
 
@@ -1351,6 +1354,59 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
         renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
     }
     for (Qorta::GameObject* added : {floor, falling})
+    {
+        roots.push_back(added);
+        WriteGameObject(writer, localID, *added);
+    }
+}
+
+// The first scene's door on a hinge, pushed open by a falling box (see
+// DataFolderDoor); the cube mesh is the demo cube's.
+void AddDemoDoor(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                 std::vector<Object*>& assets, Qorta::Material* material)
+{
+    using D = DataFolderDoor;
+    if (Object::FindClassRecord(kClassHingeJoint) == nullptr || Object::FindClassRecord(kClassMeshRenderer) == nullptr)
+        return;
+    Mesh* cube = NewDemoCubeMesh();
+    assets.push_back(cube);
+    writer.AddObject(++localID, *cube);
+    // A null joint ends the component list early.
+    auto drawnBody = [&](const char* name, const Vector3f& position, const Vector3f& scale, float mass, const char* joint) {
+        Qorta::GameObject* body = NewGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", "BoxCollider",
+                                                              "Rigidbody", joint, nullptr);
+        body->FindTransformComponent()->SetLocalPosition(position);
+        body->FindTransformComponent()->SetLocalScale(scale);
+        static_cast<MeshFilter*>(body->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+        if (material != nullptr)
+        {
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(body->FindComponentExactClass(kClassMeshRenderer));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+        }
+        static_cast<Rigidbody*>(body->FindComponentExactClass(kClassRigidbody))->SetMass(mass);
+        return body;
+    };
+    Qorta::GameObject* door = drawnBody("Door", D::DoorCenter(), D::DoorSize(), D::kDoorMass, "HingeJoint");
+    door->FindTransformComponent()->SetLocalRotation(D::Rotation());
+    auto* hinge = static_cast<HingeJoint*>(door->FindComponentExactClass(kClassHingeJoint));
+    // In the door's local space (scaled): the middle of its lower edge.
+    hinge->SetAnchor(Vector3f(0.0f, -0.5f, 0.0f));
+    hinge->SetAxis(Vector3f(0.0f, 0.0f, -1.0f));
+    JointLimits limits;
+    limits.min = 0.0f;
+    limits.max = D::kLimit;
+    hinge->SetLimits(limits);
+    hinge->SetUseLimits(true);
+    const float box = D::kBoxSize;
+    Qorta::GameObject* pusher = drawnBody("Door Box", D::BoxStart(), Vector3f(box, box, box), D::kBoxMass, nullptr);
+    Qorta::GameObject* stop = NewGameObjectWithComponents("Door Catch", "Transform", "BoxCollider", nullptr);
+    stop->FindTransformComponent()->SetLocalPosition(D::CatchCenter());
+    static_cast<BoxCollider*>(stop->FindComponentExactClass(kClassBoxCollider))->SetSize(D::CatchSize());
+    Qorta::GameObject* wall = NewGameObjectWithComponents("Door Wall", "Transform", "BoxCollider", nullptr);
+    wall->FindTransformComponent()->SetLocalPosition(D::WallCenter());
+    static_cast<BoxCollider*>(wall->FindComponentExactClass(kClassBoxCollider))->SetSize(D::WallSize());
+    for (Qorta::GameObject* added : {door, pusher, stop, wall})
     {
         roots.push_back(added);
         WriteGameObject(writer, localID, *added);
@@ -2196,14 +2252,15 @@ const char* const kPlayFieldScripts[] = {"UIScreenRoot", "UICamera", "UIPanel", 
                                          "MessagePopup", "MessagePopupButton", "StageInfoController", "PagerButton",
                                          "CrossPromoController", "PromoAppCard", "PromoBusyIndicator",
                                          "PromoCategoryButton", "PromoNavButton", "StoryController", "StoryTapRelay",
-                                         "BonusModeController", "UIColorTween", "AudioController", "ClipLibrary"};
+                                         "BonusModeController", "UIColorTween", "AudioController", "ClipLibrary",
+                                         "GridLayout"};
 
 struct SaveObjects
 {
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
     // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoUiScroll, DemoTouchCube, DemoCanvasQuads,
-    // DemoGuiWindow][, kGameStartupScripts]
+    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -2242,14 +2299,21 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                       std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
                           return std::filesystem::path(path).filename() == kDemoAssemblyName;
                       });
-    if (tour)
+    // The masked panel of the tour's second scene is made of the UI system's
+    // components, so the tour's Data folder loads the UI assembly too.
+    const bool ui = tour && std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
+                        return std::filesystem::path(path).filename() == kUiAssemblyName;
+                    });
+    if (ui)
+        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName, kUiAssemblyName});
+    else if (tour)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName});
     else
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
-                              "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere"})
+                              "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -2258,7 +2322,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                  std::string(name) == "DemoUiScroll" ||
                                  std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads" ||
                                  std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
-                                 std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere";
+                                 std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere" ||
+                                 std::string(name) == "DemoUiLists";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -2281,6 +2346,27 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
             Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
         script->SetObjectName(name);
         script->Init(EngineString(), name, "", kGameAssemblyName, false);
+        save.scripts.push_back(script);
+    }
+    // The UI system's classes of the masked panel, and the demo's graphic.
+    const struct
+    {
+        const char* name;
+        const char* nameSpace;
+        const char* assembly;
+    } uiScripts[] = {{"UIEventSystem", "QortaEngine.EventSystems", kUiAssemblyName},
+                     {"TouchScreenInputModule", "QortaEngine.EventSystems", kUiAssemblyName},
+                     {"CanvasGraphicRaycaster", "QortaEngine.EventSystems", kUiAssemblyName},
+                     {"StencilMask", "QortaEngine.UI", kUiAssemblyName},
+                     {"DemoMaskGraphic", "", kDemoAssemblyName}};
+    for (const auto& entry : uiScripts)
+    {
+        if (!ui)
+            break;
+        MonoScript* script = static_cast<MonoScript*>(
+            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+        script->SetObjectName(entry.name);
+        script->Init(EngineString(), entry.name, entry.nameSpace, entry.assembly, false);
         save.scripts.push_back(script);
     }
     if (tour)
@@ -2369,6 +2455,64 @@ MonoScript* ScriptNamed(const SaveObjects& save, const char* name)
 }
 
 
+// The tour's second scene's masked panel (DataFolderMaskedPanel), where the
+// UI system's scripts were made: an overlay canvas with a graphic raycaster,
+// an event system with its touch module, and a coloured panel with a mask
+// whose child graphic overflows it. The graphics colour themselves by name.
+void AddDemoMaskedPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                        const SaveObjects& save)
+{
+    MonoScript* system = ScriptNamed(save, "UIEventSystem");
+    MonoScript* touch = ScriptNamed(save, "TouchScreenInputModule");
+    MonoScript* raycaster = ScriptNamed(save, "CanvasGraphicRaycaster");
+    MonoScript* mask = ScriptNamed(save, "StencilMask");
+    MonoScript* graphic = ScriptNamed(save, "DemoMaskGraphic");
+    if (system == nullptr || touch == nullptr || raycaster == nullptr || mask == nullptr || graphic == nullptr ||
+        Object::FindClassRecord(UI::Canvas::kClassID) == nullptr)
+        return;
+    using P = DataFolderMaskedPanel;
+    // Each behaviour's stored fields as its class declares them, base class first.
+    const std::string white = ScriptFieldBytes().Float(1.0f).Float(1.0f).Float(1.0f).Float(1.0f).Bytes();
+    const std::string systemFields = ScriptFieldBytes().Reference(0, 0).Bool(true).Int(5).Bytes();
+    const std::string touchFields = ScriptFieldBytes().Bool(false).Bytes();
+    const std::string raycasterFields = ScriptFieldBytes().Bool(true).Int(0).Int(-1).Bytes();
+    const std::string graphicFields = ScriptFieldBytes().Reference(0, 0).Bytes() + white + ScriptFieldBytes().Bool(true).Bytes();
+    const std::string maskFields = ScriptFieldBytes().Bool(true).Bytes();
+
+    Qorta::GameObject* events = NewGameObjectWithComponents("Event System", "Transform", nullptr);
+    roots.push_back(events);
+    MonoBehaviour* systemBehaviour = AddScript(*events, *system);
+    MonoBehaviour* touchBehaviour = AddScript(*events, *touch);
+    AddWithFields(writer, localID, *events, {{systemBehaviour, &systemFields}, {touchBehaviour, &touchFields}});
+
+    Qorta::GameObject* root = NewGameObjectWithComponents("Masked Panel Canvas", "RectTransform", "Canvas", nullptr);
+    roots.push_back(root);
+    auto* canvas = static_cast<UI::Canvas*>(root->FindComponentExactClass(UI::Canvas::kClassID));
+    canvas->SetRenderMode(UI::kRenderModeOverlay);
+    canvas->SetSortingOrder(P::kSortingOrder);
+    MonoBehaviour* raycasterBehaviour = AddScript(*root, *raycaster);
+    auto place = [](Qorta::GameObject& object, Transform* parent, const P::Box& box) {
+        auto* rect = static_cast<RectTransform*>(object.FindTransformComponent());
+        rect->SetParent(parent, 0);
+        rect->SetSizeDelta(Vector2f(box.width, box.height));
+        rect->StoreAnchoredPosition(box.x + box.width / 2.0f, box.y + box.height / 2.0f);
+    };
+    Qorta::GameObject* panel = NewGameObjectWithComponents(P::kPanelName, "RectTransform", "CanvasRenderer", nullptr);
+    place(*panel, root->FindTransformComponent(), P::kPanel);
+    MonoBehaviour* panelGraphic = AddScript(*panel, *graphic);
+    MonoBehaviour* panelMask = AddScript(*panel, *mask);
+    Qorta::GameObject* child = NewGameObjectWithComponents(P::kChildName, "RectTransform", "CanvasRenderer", nullptr);
+    // The child's box is in the canvas's space, like the panel's: relative to the panel's centre here.
+    P::Box local = P::kChild;
+    local.x -= P::kPanel.x + P::kPanel.width / 2.0f;
+    local.y -= P::kPanel.y + P::kPanel.height / 2.0f;
+    place(*child, panel->FindTransformComponent(), local);
+    MonoBehaviour* childGraphic = AddScript(*child, *graphic);
+    AddWithFields(writer, localID, *root, {{raycasterBehaviour, &raycasterFields}});
+    AddWithFields(writer, localID, *panel, {{panelGraphic, &graphicFields}, {panelMask, &maskFields}});
+    AddWithFields(writer, localID, *child, {{childGraphic, &graphicFields}});
+}
+
 // The touchable object (DataFolderMouseTarget), where its script was made.
 void AddDemoMouseTarget(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                         const SaveObjects& save)
@@ -2398,6 +2542,28 @@ void AddDemoGuiWindow(SerializedFileWriter& writer, int64_t& localID, std::vecto
     WriteGameObject(writer, localID, *window);
 }
 
+// A demo element's object below the UI root, on the root's layer.
+Qorta::GameObject* NewDemoUiHost(const char* name, Qorta::GameObject& root)
+{
+    Qorta::GameObject* host = NewGameObjectWithComponents(name, "Transform", nullptr);
+    host->SetLayer(root.GetLayer());
+    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    return host;
+}
+
+// A demo atlas's sprite names and records (x, y from the top, width, height)
+// for square cells of a size.
+struct DemoAtlasCells
+{
+    std::vector<std::string> names;
+    std::vector<int32_t> records;
+    void Add(const std::string& name, int x, int y, int size)
+    {
+        names.push_back(name);
+        records.insert(records.end(), {x, y, size, size});
+    }
+};
+
 // The push button (DataFolderUiButton): "UI Buttons" below the root with the
 // demo script that builds the UI camera's dispatcher, the button and the
 // widget it grows, over the atlas material stored under materialID.
@@ -2408,9 +2574,7 @@ void AddDemoUiButton(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
     if (script == nullptr)
         return;
     using B = DataFolderUiButton;
-    Qorta::GameObject* host = NewGameObjectWithComponents("UI Buttons", "Transform", nullptr);
-    host->SetLayer(root.GetLayer());
-    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    Qorta::GameObject* host = NewDemoUiHost("UI Buttons", root);
     MonoBehaviour* builder = AddScript(*host, *script);
     const int n = B::kSpriteTexels;
     // DemoUiButton: the atlas material, the idle, pushed and grower sprites
@@ -2440,30 +2604,23 @@ void AddDemoUiScroll(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
     if (script == nullptr)
         return;
     using U = DataFolderUiScroll;
-    Qorta::GameObject* host = NewGameObjectWithComponents("UI Scroll", "Transform", nullptr);
-    host->SetLayer(root.GetLayer());
-    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    Qorta::GameObject* host = NewDemoUiHost("UI Scroll", root);
     MonoBehaviour* builder = AddScript(*host, *script);
-    std::vector<std::string> names;
-    std::vector<int32_t> records;
-    auto cell = [&](const std::string& name, int x, int y) {
-        names.push_back(name);
-        records.insert(records.end(), {x, y, U::kCell, U::kCell});
-    };
+    DemoAtlasCells cells;
     for (int i = 0; i < U::kRows; ++i)
-        cell("Row " + std::to_string(i), U::RowTexelX(i), U::kTexelY);
-    cell("Track", U::kTrackTexelX, U::kTexelY);
-    cell("Handle", U::kHandleTexelX, U::kTexelY);
-    cell("Value Track", U::kValueTrackTexelX, U::kValueTexelY);
-    cell("Value Fill", U::kValueFillTexelX, U::kValueTexelY);
+        cells.Add("Row " + std::to_string(i), U::RowTexelX(i), U::kTexelY, U::kCell);
+    cells.Add("Track", U::kTrackTexelX, U::kTexelY, U::kCell);
+    cells.Add("Handle", U::kHandleTexelX, U::kTexelY, U::kCell);
+    cells.Add("Value Track", U::kValueTrackTexelX, U::kValueTexelY, U::kCell);
+    cells.Add("Value Fill", U::kValueFillTexelX, U::kValueTexelY, U::kCell);
     // DemoUiScroll: atlasMaterial, spriteNames, spriteRecords, viewPosition,
     // viewWidth, viewHeight, feather, rowHeight, scrollBarPosition,
     // scrollBarWidth, valueBarPosition, valueBarWidth, valueBarHeight,
     // valueBarSteps, valueBarValue.
     const std::string fields = ScriptFieldBytes()
                                    .Reference(0, (int32_t)materialID)
-                                   .Texts(names)
-                                   .Ints(records)
+                                   .Texts(cells.names)
+                                   .Ints(cells.records)
                                    .Vector(U::ViewPosition())
                                    .Int(U::kViewWidth)
                                    .Int(U::kViewHeight)
@@ -2476,6 +2633,47 @@ void AddDemoUiScroll(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
                                    .Int(U::kValueHeight)
                                    .Int(U::kValueSteps)
                                    .Float(U::kValue)
+                                   .Bytes();
+    AddWithFields(writer, localID, *host, {{builder, &fields}});
+}
+
+// "UI Lists" below the UI root (DataFolderUiLists): DemoUiLists builds the
+// grid, the table of labels and the radio toggles over the atlas material
+// stored under materialID.
+void AddDemoUiLists(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& root, const SaveObjects& save,
+                    int64_t materialID)
+{
+    MonoScript* script = ScriptNamed(save, "DemoUiLists");
+    if (script == nullptr)
+        return;
+    using L = DataFolderUiLists;
+    Qorta::GameObject* host = NewDemoUiHost("UI Lists", root);
+    MonoBehaviour* builder = AddScript(*host, *script);
+    DemoAtlasCells cells;
+    for (int i = 0; i < L::kGridSprites; ++i)
+        cells.Add("List Cell " + std::to_string(i), L::GridTexelX(i), L::kGridTexelY, L::kCell);
+    cells.Add("Toggle Box", L::kBoxTexelX, L::kBoxTexelY, L::kCell);
+    cells.Add("Toggle Mark", L::kMarkTexelX, L::kMarkTexelY, L::kCell);
+    // DemoUiLists: atlasMaterial, spriteNames, spriteRecords, gridPosition,
+    // gridPerLine, gridCell, spriteSize, tablePosition, labelTexts, labelSize,
+    // labelGap, togglePosition, toggleCount, toggleSpacing, toggleSize, markSize.
+    const std::string fields = ScriptFieldBytes()
+                                   .Reference(0, (int32_t)materialID)
+                                   .Texts(cells.names)
+                                   .Ints(cells.records)
+                                   .Vector(L::GridPosition())
+                                   .Int(L::kPerLine)
+                                   .Int(L::kGridCell)
+                                   .Int(L::kSpriteSize)
+                                   .Vector(L::TablePosition())
+                                   .Texts({L::kLabelTexts[0], L::kLabelTexts[1], L::kLabelTexts[2]})
+                                   .Int(L::kLabelSize)
+                                   .Int(L::kLabelGap)
+                                   .Vector(L::TogglePosition())
+                                   .Int(L::kToggles)
+                                   .Int(L::kToggleSpacing)
+                                   .Int(L::kToggleSize)
+                                   .Int(L::kMarkSize)
                                    .Bytes();
     AddWithFields(writer, localID, *host, {{builder, &fields}});
 }
@@ -2636,6 +2834,7 @@ void AddDemoUiPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<
     }
     AddDemoUiButton(writer, localID, *root, save, materialID);
     AddDemoUiScroll(writer, localID, *root, save, materialID);
+    AddDemoUiLists(writer, localID, *root, save, materialID);
     roots.push_back(root);
     AddWithFields(writer, localID, *root, {{screenRoot, &rootFields}, {builder, &builderFields}});
     WriteGameObject(writer, localID, *viewer);
@@ -2867,6 +3066,8 @@ const std::vector<DataFolderPlayFieldScreens::Widget>& DataFolderPlayFieldScreen
         {"Promo Previous", "promo_previous", -150, -75, 40, 40, 3, 1},
         {"Promo Next", "promo_next", 150, -75, 40, 40, 3, 1},
         {"Card Badge", "promo_badge", 20, 20, 16, 16, 4, 1},
+        // Every promotion card's own face, the size of its cell.
+        {"Card Face", "promo_card", 0, 0, kCardSize, kCardSize, 3, 1},
         {"Story Page 1", "story_page_1", 0, 0, 380, 260, 1, 1},
         {"Story Page 2", "story_page_2", 0, 0, 380, 260, 1, 1},
     };
@@ -3373,11 +3574,18 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     Qorta::GameObject* promoRoot = hidden(b.make("Promo Root", promoObject));
     sprite(promoRoot);
     MonoBehaviour* panelTween = fade(promoRoot, promo, "OnOpenFinished", 1.0f);
+    // A new child keeps its world place, the field's centre: the panel's
+    // parts are put at their parents' origins (the strip's centre), where the
+    // grids and the table's places count from.
+    auto atOrigin = [&](const char* name, Qorta::GameObject* parent) { return at(b.make(name, parent), 0.0f, 0.0f); };
     auto card = [&](const char* name, Qorta::GameObject* parent) {
-        Qorta::GameObject* gameObject = b.make(name, parent);
-        AddTapBox(*gameObject, 64.0f, 64.0f);
+        Qorta::GameObject* gameObject = atOrigin(name, parent);
+        AddTapBox(*gameObject, S::kCardSize, S::kCardSize);
+        sprite(gameObject, "Card Face");
         MonoBehaviour* icon = marker(gameObject);
-        MonoBehaviour* badge = sprite(b.make((std::string(name) + " Badge").c_str(), gameObject), "Card Badge");
+        const S::Widget& badgeLook = S::WidgetOf("Card Badge");
+        Qorta::GameObject* badgeObject = at(b.make((std::string(name) + " Badge").c_str(), gameObject), badgeLook.x, badgeLook.y);
+        MonoBehaviour* badge = sprite(badgeObject, "Card Badge");
         MonoBehaviour* busy = b.script(gameObject, "PromoBusyIndicator");
         b.Fields(busy, [] { return ScriptFieldBytes().Bool(false).Bytes(); });
         MonoBehaviour* behaviour = b.script(gameObject, "PromoAppCard");
@@ -3391,11 +3599,23 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         });
         return behaviour;
     };
-    Qorta::GameObject* featuredRoot = b.make("Promo Featured", promoRoot);
-    MonoBehaviour* featuredGrid = marker(featuredRoot);
+    // The strip and the tabs lie on grids of the card's size, one row about
+    // their centre. GridLayout: arrangement (RowsFirst), sorting (none),
+    // pivot (centre), maxPerLine (no wrapping), cellWidth, cellHeight,
+    // animateSmoothly, hideInactive, keepWithinPanel, legacySorted.
+    auto grid = [&](Qorta::GameObject* gameObject) {
+        MonoBehaviour* layout = b.script(gameObject, "GridLayout");
+        b.Fields(layout, [] {
+            return ScriptFieldBytes().Int(0).Int(0).Int(4).Int(0).Float(S::kCardSize).Float(S::kCardSize).Bool(false)
+                .Bool(true).Bool(false).Bool(false).Bytes();
+        });
+        return layout;
+    };
+    Qorta::GameObject* featuredRoot = atOrigin("Promo Featured", promoRoot);
+    MonoBehaviour* featuredGrid = grid(featuredRoot);
     std::vector<MonoBehaviour*> featuredCards{card("Featured Card 1", featuredRoot), card("Featured Card 2", featuredRoot)};
-    Qorta::GameObject* categoryRoot = b.make("Promo Categories", promoRoot);
-    MonoBehaviour* categoryGrid = marker(categoryRoot);
+    Qorta::GameObject* categoryRoot = atOrigin("Promo Categories", promoRoot);
+    MonoBehaviour* categoryGrid = grid(categoryRoot);
     Qorta::GameObject* tabTemplate = hidden(b.make("Promo Tab Template", promoRoot));
     AddTapBox(*tabTemplate, 64.0f, 32.0f);
     MonoBehaviour* tabIcon = sprite(tabTemplate);
@@ -3404,14 +3624,14 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     b.Fields(tab, [=, &b] {
         return ScriptFieldBytes().Text("").Text("").Int(0).Int(0).Reference(0, b.ref(promo)).Reference(0, b.ref(tabIcon)).Bytes();
     });
-    Qorta::GameObject* singlePage = b.make("Promo Single Page", promoRoot);
+    Qorta::GameObject* singlePage = atOrigin("Promo Single Page", promoRoot);
     MonoBehaviour* singleCard = card("Single Card", singlePage);
-    Qorta::GameObject* gridPage = b.make("Promo Grid Page", promoRoot);
+    Qorta::GameObject* gridPage = atOrigin("Promo Grid Page", promoRoot);
     std::vector<MonoBehaviour*> gridCards;
     for (const char* name : {"Grid Card 1", "Grid Card 2", "Grid Card 3", "Grid Card 4"})
         gridCards.push_back(card(name, gridPage));
     MonoBehaviour* spotlightCard = card("Spotlight Card", gridPage);
-    Qorta::GameObject* arrow = b.make("Promo Arrow", promoRoot);
+    Qorta::GameObject* arrow = atOrigin("Promo Arrow", promoRoot);
     MonoBehaviour* nav[3];
     for (int action = 0; action < 3; ++action)
     {
@@ -3430,7 +3650,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         });
     }
     // CrossPromoController: data (units, categories: filled when the game
-    // data arrives), categories, root, featuredGrid (a grid's stand-in),
+    // data arrives), categories, root, featuredGrid,
     // featuredRoot, featuredContainer, featuredCards, categoryButtonPrefab,
     // singlePageRoot, categoryGrid, singleCard, spotlightCard, categoryRoot,
     // gridPageRoot, gridContainer, gridCards, arrow, panelTween,
@@ -4336,9 +4556,11 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                     cameraScripts.push_back(cameraScript);
         // The demo's second scene draws its own view, in the first scene's material.
         LevelViewAssets levelView;
+        int levelSharedAssets = 0;
         if (!game && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
         {
             const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+            levelSharedAssets = sharedFile;
             writer.MapExternalObject(diffuseMaterial->GetInstanceID(), sharedFile, (int32_t)kDiffuseMaterialLocalID);
             levelView.assets = &managers;
             levelView.material = diffuseMaterial;
@@ -4358,6 +4580,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                         options.lightShadowType, levelView);
         if (demoScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
+        if (demoScene)
+            AddDemoDoor(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (demoScene)
             AddDemoBatches(writer, localID, sceneRoots, managers, diffuseMaterial, demo.sprite, spriteMaterial);
         if (demoScene)
@@ -4397,6 +4621,15 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoCanvas(writer, localID, sceneRoots, ScriptNamed(save, "DemoCanvasQuads"));
             AddDemoSensorObjects(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoWebCamQuad"),
                                  ScriptNamed(save, "DemoGyroCube"));
+        if (!game && save.tour != nullptr && std::string(scene.fileName) == "level0")
+        {
+            // The panel's scripts are the first scene's shared assets'.
+            if (levelSharedAssets == 0)
+                levelSharedAssets = writer.AddExternalFile(kSharedAssetsFileName);
+            for (const std::pair<int, int64_t>& stored : save.sharedIDs)
+                writer.MapExternalObject(stored.first, levelSharedAssets, (int32_t)stored.second);
+            AddDemoMaskedPanel(writer, localID, sceneRoots, save);
+        }
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
         if (tone != nullptr)

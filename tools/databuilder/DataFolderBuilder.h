@@ -9,6 +9,7 @@
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector3f.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -342,6 +343,65 @@ struct DataFolderMeshQuad
     static Vector3f Position() { return Vector3f(1.25f, 0.55f, 5.0f); }
 };
 
+// The first scene's door (3D physics): "Door", the demo cube's mesh scaled to
+// DoorSize() with the white "Diffuse" material, a box collider and a body of
+// kDoorMass, stands on its lower edge's middle at Pivot(), leaning kTilt
+// degrees to the right (so that it starts to fall at once rather than after a
+// balance that a tiny push takes long to upset), on a HingeJoint there to the
+// world about -z (its top turns towards +x, to the right on screen), limited
+// to 0-90 degrees from that pose. "Door Box", a cube of side kBoxSize and
+// kBoxMass, falls from BoxStart() onto the door's top right of the hinge line
+// and pushes it open until it rests on its 90 degree limit, reaching right
+// from the pivot kTilt degrees below level, where the box stays on it:
+// "Door Wall", a collider without a mesh beyond the open door's end, stops the
+// box the door flings right, and "Door Catch", another one a little below the
+// open door (too little for the box to pass under it), keeps a box that falls
+// off in view. Far back in the sky above the turning cube (whose corners
+// reach y 67 as it turns): x 300-430, y 10-65 pixels from the top left
+// (640 x 1136), door and box within x 343-376, y 11-61.
+struct DataFolderDoor
+{
+    static Vector3f Pivot() { return Vector3f(0.7f, 13.15f, 25.0f); }
+    static Vector3f DoorSize() { return Vector3f(0.18f, 0.7f, 0.25f); }
+    static constexpr float kDoorMass = 0.5f;
+    static constexpr float kLimit = 90.0f;
+    static constexpr float kTilt = 8.0f;
+    // The unit direction from the pivot along the door at the given turn from
+    // upright towards +x, in degrees.
+    static Vector3f Along(float degrees)
+    {
+        const float a = degrees * 3.14159265f / 180.0f;
+        return Vector3f(std::sin(a), std::cos(a), 0.0f);
+    }
+    // kTilt degrees about -z.
+    static Quaternionf Rotation()
+    {
+        const float half = -kTilt * 3.14159265f / 360.0f;
+        return Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half));
+    }
+    static Vector3f DoorCenter() { return Pivot() + Along(kTilt) * (DoorSize().y * 0.5f); }
+    static constexpr float kBoxSize = 0.2f;
+    static constexpr float kBoxMass = 2.0f;
+    static Vector3f BoxStart() { return Pivot() + Along(kTilt) * DoorSize().y + Vector3f(0.06f, 0.04f + kBoxSize * 0.5f, 0.0f); }
+    // The catch's top lies 0.05 below the open door's lowest edge: the door
+    // rests on its limit, not on the catch, and no box gets under it.
+    static Vector3f CatchCenter()
+    {
+        const float lowest = -Along(kTilt + kLimit).y * DoorSize().y + DoorSize().x * 0.5f;
+        return Pivot() + Vector3f(0.3f, -lowest - 0.05f - CatchSize().y * 0.5f, 0.0f);
+    }
+    static Vector3f CatchSize() { return Vector3f(1.0f, 0.1f, 1.0f); }
+    // On the catch, just clear of the door's swing (its far corners reach
+    // 0.71 right of the pivot): no box fits between the open door's end and
+    // the wall, where it would hold the door up.
+    static Vector3f WallCenter()
+    {
+        return Vector3f(Pivot().x + 0.74f + WallSize().x * 0.5f, CatchCenter().y + CatchSize().y * 0.5f + WallSize().y * 0.5f,
+                        Pivot().z);
+    }
+    static Vector3f WallSize() { return Vector3f(0.1f, 0.6f, 1.0f); }
+};
+
 // The first scene's touch cube (with the demo's scripts): "Touch Cube", the
 // demo cube's mesh scaled to kSize at Position(), in the upper left of the
 // main view, with a box collider and the demo's DemoTouchCube; its material
@@ -367,6 +427,33 @@ struct DataFolderDemoCanvas
     static constexpr Quad kRed = {-150.0f, -350.0f, 30.0f, 30.0f, 220, 30, 40};
     static constexpr Quad kGreen = {-135.0f, -365.0f, 30.0f, 30.0f, 40, 200, 60};
     static constexpr Quad kBlue = {-90.0f, -345.0f, 40.0f, 20.0f, 30, 60, 230};
+};
+
+// The tour's second scene's overlay canvas "Masked Panel Canvas" at
+// kSortingOrder, with a graphic raycaster, and an "Event System" with the
+// touch module: the panel (a DemoMaskGraphic in kPanelColour with a
+// StencilMask) and its child (a DemoMaskGraphic in kChildColour) overflowing
+// it to the right and below; the mask clips the child to the panel. Boxes
+// (left, bottom, width, height) are in canvas pixels from the canvas's
+// centre, the screen's centre; the demo's graphic holds the same colours.
+// They own the frame's x 450-630, y 20-270 pixels from the top left
+// (640 x 1136).
+struct DataFolderMaskedPanel
+{
+    struct Box
+    {
+        float x, y, width, height;
+    };
+    static constexpr int16_t kSortingOrder = 20;
+    static constexpr const char* kPanelName = "Masked Panel";
+    static constexpr const char* kChildName = "Masked Child";
+    // x 460-600, y 40-160 from the top left.
+    static constexpr Box kPanel = {140.0f, 408.0f, 140.0f, 120.0f};
+    // x 520-620, y 100-240 from the top left: 20 pixels past the panel's right
+    // edge and 80 below its bottom.
+    static constexpr Box kChild = {200.0f, 328.0f, 100.0f, 140.0f};
+    static constexpr uint8_t kPanelColour[3] = {230, 190, 40};
+    static constexpr uint8_t kChildColour[3] = {110, 40, 200};
 };
 
 struct DataFolderTouchCube
@@ -513,6 +600,56 @@ struct DataFolderUiScroll
     static constexpr int kTrackTexelX = 12, kHandleTexelX = 14;
     static constexpr int kValueTexelY = 2;
     static constexpr int kValueTrackTexelX = 12, kValueFillTexelX = 14;
+};
+
+// The first scene's lists below "UI Root" (DemoUiLists builds them at start,
+// in root points, one a pixel): "UI Lists", an unclipped panel holding a
+// GridLayout at GridPosition() of kGridSprites square sprites of kSpriteSize
+// in cells of kGridCell, kPerLine a line, pivot centre; a TableLayout at
+// TablePosition() of the labels kLabelTexts in the built-in font at
+// kLabelSize, one row, kLabelGap apart; and kToggles radio ToggleControls of
+// kToggleSize (group 1, the first on) from TogglePosition(), kToggleSpacing
+// apart along x, each with a check mark of kMarkSize that fades in 0.15 s.
+// Every sprite is a kCell-texel cell of the panel demo's atlas
+// (DataFolderUiPanel::Texel), x and y from the atlas's top: the grid's at
+// (GridTexelX(i), kGridTexelY), the toggles' box and mark at their own cells.
+// The lists own x 355-516, y 430-670 pixels from the top left (640 x 1136);
+// the quads right of them start at x 527.
+struct DataFolderUiLists
+{
+    static Vector3f GridPosition() { return Vector3f(100.0f, 80.0f, 0.0f); }
+    static constexpr int kGridSprites = 5;
+    static constexpr int kPerLine = 2;
+    static constexpr int kGridCell = 40;
+    static constexpr int kSpriteSize = 24;
+    static Vector3f TablePosition() { return Vector3f(40.0f, -20.0f, 0.0f); }
+    static constexpr int kLabelSize = 16;
+    static constexpr int kLabelGap = 4;
+    static constexpr const char* kLabelTexts[3] = {"A", "Lists", "Tables"};
+    static Vector3f TogglePosition() { return Vector3f(60.0f, -80.0f, 0.0f); }
+    static constexpr int kToggles = 3;
+    static constexpr int kToggleSpacing = 60;
+    static constexpr int kToggleSize = 30;
+    static constexpr int kMarkSize = 16;
+    static constexpr float kMarkSeconds = 0.15f;
+    static constexpr int kCell = 2;
+    static constexpr int kGridTexelY = 0;
+    static constexpr int GridTexelX(int i) { return kCell * i; }
+    static constexpr int kBoxTexelX = 0, kBoxTexelY = 6;
+    static constexpr int kMarkTexelX = 14, kMarkTexelY = 0;
+    // Where the grid's formula puts sprite i: cell (i % kPerLine, i / kPerLine)
+    // shifted so that the block's centre sits on the grid's origin.
+    static Vector3f CellCentre(int i)
+    {
+        const int lines = (kGridSprites - 1) / kPerLine;
+        const float dx = (kPerLine - 1) * kGridCell * 0.5f, dy = -lines * kGridCell * 0.5f;
+        return Vector3f(GridPosition().x + kGridCell * float(i % kPerLine) - dx,
+                        GridPosition().y - kGridCell * float(i / kPerLine) - dy, 0.0f);
+    }
+    static Vector3f ToggleCentre(int i)
+    {
+        return Vector3f(TogglePosition().x + kToggleSpacing * float(i), TogglePosition().y, 0.0f);
+    }
 };
 
 // The UI root's labels (with the demo's scripts): "UI Labels", a child of "UI
@@ -685,6 +822,9 @@ struct DataFolderPlayFieldScreens
         float alpha;
     };
     static constexpr int kLabelDepth = 10;
+    // A promotion card's side; the featured strip and the category tabs lie on
+    // grids of cells this size.
+    static constexpr float kCardSize = 64.0f;
     // Below the creatures' cells, kSpriteCell texels square each, kSpriteCellsPerRow
     // a row; a sprite is its cell, filled with SpriteColour inside an outline
     // of kOutline texels in OutlineColour.
@@ -708,7 +848,7 @@ struct DataFolderPlayFieldScreens
         rgba[3] = 255;
     }
     // Every widget of the screens that shows a sprite of its own (the
-    // promotion cards' badges share "promo_badge").
+    // promotion cards' faces share "promo_card", their badges "promo_badge").
     static const std::vector<Widget>& Widgets();
     static const Widget& WidgetOf(const std::string& object);
 

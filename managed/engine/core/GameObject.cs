@@ -54,6 +54,14 @@ namespace QortaEngine
             GetComponentsForListInternal(typeof(T), typeof(T), false, true, false, results);
         }
 
+        // The components of the type (a class or an interface), or none when
+        // the object is not active in its hierarchy: the UI system's handler
+        // search in one call, without wrappers for the components it skips.
+        internal void GetComponentsIfActive(Type type, List<Component> results)
+        {
+            GetComponentsForListInternal(type, typeof(Component), false, false, false, results);
+        }
+
         // Active objects only, this one first, then depth first in child order;
         // nothing below an inactive object is found. The engine walks the
         // hierarchy itself: no wrapper or enumerator is made for the objects it passes.

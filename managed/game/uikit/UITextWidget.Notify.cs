@@ -1,6 +1,7 @@
 // The label's handlers for other controls' change callbacks: they show the
 // value of the bar that is reporting a change, as a number or a percentage,
-// and do nothing when no bar is.
+// or the choice of the reporting choice list (looked up in the text table
+// when that list is localised), and do nothing when no such control is.
 using System.Globalization;
 using QortaEngine;
 
@@ -19,5 +20,12 @@ public partial class UITextWidget
         if (bar != null)
             sourceText = Mathf.RoundToInt(bar.SteppedValueGetter() * 100f).ToString(CultureInfo.InvariantCulture) +
                          UiLiterals.PercentSuffix;
+    }
+
+    public void ShowNotifyingSelection()
+    {
+        UIChoiceList list = UIChoiceList.current;
+        if (list != null)
+            sourceText = list.isLocalized ? TextTable.TextLookupByKey(list.currentValue) : list.currentValue;
     }
 }

@@ -28,10 +28,6 @@ namespace QortaEngine.EventSystems
         static readonly HandlerCall<IMoveHandler> s_MoveCall = CallMove;
         static readonly HandlerCall<ISubmitHandler> s_SubmitCall = CallSubmit;
         static readonly HandlerCall<ICancelHandler> s_CancelCall = CallCancel;
-        static readonly RecyclePool<List<IEventSystemHandler>> s_HandlerListPool =
-            new RecyclePool<List<IEventSystemHandler>>(null, ClearHandlerList);
-
-        static void ClearHandlerList(List<IEventSystemHandler> list) { list.Clear(); }
 
         public static HandlerCall<IPointerEnterHandler> pointerEnterCall { get { return s_PointerEnterCall; } }
         public static HandlerCall<IPointerExitHandler> pointerExitCall { get { return s_PointerExitCall; } }
@@ -78,16 +74,22 @@ namespace QortaEngine.EventSystems
             return typed;
         }
 
+        // The handlers are collected before the first is called: one that a
+        // handler adds or enables during the event does not hear it. One that
+        // an earlier handler destroyed is passed over: a dead component hears
+        // nothing more. The answer still counts it as found.
         public static bool Execute<T>(GameObject target, BaseEventData data, HandlerCall<T> call) where T : IEventSystemHandler
         {
-            List<IEventSystemHandler> handlers = s_HandlerListPool.Take();
-            CollectHandlers<T>(target, handlers);
-            for (int i = 0; i < handlers.Count; ++i)
+            List<Component> handlers = SharedListPool<Component>.Take();
+            int count = CollectAccepted<T>(target, handlers);
+            for (int i = 0; i < count; ++i)
             {
+                if (!handlers[i])
+                    continue;
                 T handler;
                 try
                 {
-                    handler = (T)handlers[i];
+                    handler = (T)(object)handlers[i];
                 }
                 catch (Exception e)
                 {
@@ -104,8 +106,7 @@ namespace QortaEngine.EventSystems
                     Debug.LogException(e);
                 }
             }
-            int count = handlers.Count;
-            s_HandlerListPool.Give(handlers);
+            SharedListPool<Component>.Give(handlers);
             return count > 0;
         }
 
@@ -141,10 +142,9 @@ namespace QortaEngine.EventSystems
 
         public static bool CanHandle<T>(GameObject target) where T : IEventSystemHandler
         {
-            List<IEventSystemHandler> handlers = s_HandlerListPool.Take();
-            CollectHandlers<T>(target, handlers);
-            int count = handlers.Count;
-            s_HandlerListPool.Give(handlers);
+            List<Component> handlers = SharedListPool<Component>.Take();
+            int count = CollectAccepted<T>(target, handlers);
+            SharedListPool<Component>.Give(handlers);
             return count != 0;
         }
 
@@ -152,14 +152,42 @@ namespace QortaEngine.EventSystems
         {
             if (results == null)
                 throw new ArgumentException("A list to collect the handlers into is needed.", "results");
-            if (target == null || !target.activeInHierarchy)
-                return;
-            List<Component> components = SharedListPool<Component>.Take();
-            target.GetComponents(typeof(Component), components);
+            List<Component> handlers = SharedListPool<Component>.Take();
+            int count = CollectAccepted<T>(target, handlers);
+            for (int i = 0; i < count; ++i)
+                results.Add((IEventSystemHandler)handlers[i]);
+            SharedListPool<Component>.Give(handlers);
+        }
+
+        // Every event of every pointer comes through here. The components of
+        // the target that ComponentAcceptsEvent admits, its tests written out,
+        // are moved to the front of the list in their order and the rest cut
+        // off; the answer is their count.
+        static int CollectAccepted<T>(GameObject target, List<Component> components) where T : IEventSystemHandler
+        {
+            if (target == null)
+                return 0;
+            // Only components of T come back, in their order, and none for an
+            // object that is not active in its hierarchy. Engine components
+            // never implement handler interfaces: the engine answers for the
+            // scripts alone.
+            target.GetComponentsIfActive(typeof(T), components);
+            int accepted = 0;
             for (int i = 0; i < components.Count; ++i)
-                if (ComponentAcceptsEvent<T>(components[i]))
-                    results.Add(components[i] as IEventSystemHandler);
-            SharedListPool<Component>.Give(components);
+            {
+                Component component = components[i];
+                // The plain interface test is inline; the test against T in
+                // shared generic code is a runtime call that is slowest when
+                // it fails, as it does for most components.
+                if (!(component is IEventSystemHandler) || !(component is T))
+                    continue;
+                Behaviour behaviour = component as Behaviour;
+                if (behaviour == null || behaviour.enabledAndJoined)
+                    components[accepted++] = component;
+            }
+            if (accepted < components.Count)
+                components.RemoveRange(accepted, components.Count - accepted);
+            return accepted;
         }
 
         public static bool ComponentAcceptsEvent<T>(Component component) where T : IEventSystemHandler
@@ -168,7 +196,7 @@ namespace QortaEngine.EventSystems
                 return false;
             Behaviour behaviour = component as Behaviour;
             if (behaviour != null)
-                return behaviour.enabled && behaviour.isActiveAndEnabled;
+                return behaviour.enabledAndJoined;
             return true;
         }
 

@@ -201,7 +201,9 @@ namespace QortaEngine.EventSystems
             {
                 if (pointerData.pressTarget != pointerData.dragTarget)
                 {
-                    EventExecutor.Execute(pointerData.pressTarget, pointerData, EventExecutor.pointerUpCall);
+                    // Once given up, the press has no target to hear its release again.
+                    if (pointerData.pressTarget != null)
+                        EventExecutor.Execute(pointerData.pressTarget, pointerData, EventExecutor.pointerUpCall);
                     pointerData.clickEligible = false;
                     pointerData.pressTarget = null;
                     pointerData.rawPressTarget = null;

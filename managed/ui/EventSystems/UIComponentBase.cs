@@ -13,19 +13,10 @@ namespace QortaEngine.EventSystems
         protected virtual void OnDisable() {}
         protected virtual void OnDestroy() {}
 
-        // A component never changes its game object; the wrapper is asked for
-        // once instead of on every raycast of every pointer.
-        GameObject m_OwnGameObject;
-
-        // Overrides may only add conditions.
-        public virtual bool IsActive()
-        {
-            if (!enabled || !isActiveAndEnabled)
-                return false;
-            if ((object)m_OwnGameObject == null)
-                m_OwnGameObject = gameObject;
-            return m_OwnGameObject.activeInHierarchy;
-        }
+        // Overrides may only add conditions. Enabled, joined and on an object
+        // active in its hierarchy, asked of the engine in one call: raycasters
+        // and modules are asked every pointer of every frame.
+        public virtual bool IsActive() { return enabledJoinedAndActive; }
 
         protected virtual void OnRectTransformDimensionsChange() {}
         protected virtual void OnBeforeTransformParentChanged() {}

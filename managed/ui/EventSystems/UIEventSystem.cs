@@ -104,16 +104,22 @@ namespace QortaEngine.EventSystems
         // distance and the order the hits were found in.
         public static int CompareResults(RaycastResult lhs, RaycastResult rhs)
         {
-            if (lhs.raycaster != rhs.raycaster)
+            // A result built without a raycaster (or whose raycaster died) has
+            // no camera or priorities to weigh: it is ordered by its own fields.
+            RaycasterBase lhsCaster = lhs.raycaster, rhsCaster = rhs.raycaster;
+            if (!ReferenceEquals(lhsCaster, rhsCaster) && lhsCaster && rhsCaster)
             {
-                Camera lhsCamera = lhs.raycaster.viewCamera;
-                Camera rhsCamera = rhs.raycaster.viewCamera;
+                Camera lhsCamera = lhsCaster.viewCamera;
+                Camera rhsCamera = rhsCaster.viewCamera;
                 if (lhsCamera != null && rhsCamera != null && lhsCamera.depth != rhsCamera.depth)
                     return lhsCamera.depth < rhsCamera.depth ? 1 : -1;
-                if (lhs.raycaster.SortPriority != rhs.raycaster.SortPriority)
-                    return rhs.raycaster.SortPriority.CompareTo(lhs.raycaster.SortPriority);
-                if (lhs.raycaster.RenderPriority != rhs.raycaster.RenderPriority)
-                    return rhs.raycaster.RenderPriority.CompareTo(lhs.raycaster.RenderPriority);
+                int lhsPriority = lhsCaster.SortPriority, rhsPriority = rhsCaster.SortPriority;
+                if (lhsPriority != rhsPriority)
+                    return rhsPriority.CompareTo(lhsPriority);
+                lhsPriority = lhsCaster.RenderPriority;
+                rhsPriority = rhsCaster.RenderPriority;
+                if (lhsPriority != rhsPriority)
+                    return rhsPriority.CompareTo(lhsPriority);
             }
             if (lhs.sortLayerId != rhs.sortLayerId)
                 return rhs.sortLayerId.CompareTo(lhs.sortLayerId);

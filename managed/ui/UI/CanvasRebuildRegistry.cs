@@ -16,7 +16,6 @@ namespace QortaEngine.UI
         bool m_RunningGraphics;
 
         static CanvasRebuildRegistry s_Instance;
-        static Predicate<ICanvasElement> s_IsGone;
         // Depth keys of the layout queue, reused from frame to frame.
         int[] m_DepthKeys = new int[0];
         ICanvasElement[] m_DepthOrder = new ICanvasElement[0];
@@ -106,16 +105,28 @@ namespace QortaEngine.UI
             return true;
         }
 
-        static bool IsGone(ICanvasElement element) { return element == null || element.IsElementDestroyed(); }
+        // RemoveAll(IsGone) written out: no delegate call for every element of
+        // every frame. A removal moves the last element into place i.
+        static void PurgeGone(IndexedList<ICanvasElement> queue)
+        {
+            List<ICanvasElement> items = queue.items;
+            int i = 0;
+            while (i < items.Count)
+            {
+                ICanvasElement element = items[i];
+                if (element == null || element.IsElementDestroyed())
+                    queue.RemoveAt(i);
+                else
+                    ++i;
+            }
+        }
 
         // Elements queued for layout during the layout stages join the walk
         // that is running; graphic work that layout queues runs this frame.
         void PerformRebuilds()
         {
-            if (s_IsGone == null)
-                s_IsGone = IsGone;
-            m_LayoutQueue.RemoveAll(s_IsGone);
-            m_GraphicQueue.RemoveAll(s_IsGone);
+            PurgeGone(m_LayoutQueue);
+            PurgeGone(m_GraphicQueue);
 
             m_RunningLayout = true;
             SortLayoutQueueByDepth();

@@ -41,6 +41,13 @@ namespace QortaEngine.UI
         // again, two later takes would hand it to two owners.
         public void Give(T item)
         {
+            // Nothing to clear or hand out again: a null on the stack would be
+            // taken as a usable object later.
+            if (item == null)
+            {
+                Debug.LogError("A null object was given back to a pool; it is ignored.");
+                return;
+            }
             if (m_Idle.Count > 0 && ReferenceEquals(m_Idle.Peek(), item))
             {
                 Debug.LogError("An object was given back to its pool twice; the second return is ignored.");

@@ -16,6 +16,15 @@ namespace QortaEngine.UI.Tests
         }
     }
 
+    public class DestroyedOnDown : MonoBehaviour, IPointerDownHandler
+    {
+        public void HandlePointerDown(PointerEventData d)
+        {
+            EventLog.Add(this, "down");
+            Object.DestroyImmediate(gameObject);
+        }
+    }
+
     [TestFixture]
     public class InputModuleTests
     {
@@ -207,6 +216,28 @@ namespace QortaEngine.UI.Tests
             scene.Touch(0, kEnded, 50f, 100f);
             scene.Frame();
             Assert.AreEqual("A enter, P enter, A down, A up, A click, A exit", EventLog.Joined());
+        }
+
+        // The pressed object dies in its own down handler: its other handler
+        // is not called on the dead component, and the release finds no one
+        // to tell.
+        [Test]
+        public void AnObjectDestroyedByItsDownHandlerHearsNothingMore()
+        {
+            Touches();
+            GameObject a, b;
+            MakeSiblings(out a, out b);
+            Object.DestroyImmediate(a.GetComponent<PointerLog>());
+            a.AddComponent<DestroyedOnDown>();
+            a.AddComponent<PointerLog>();
+            NativeCalls.StartLogCapture();
+            scene.Touch(0, kBegan, 50f, 100f);
+            scene.Frame();
+            scene.Touch(0, kEnded, 50f, 100f);
+            scene.Frame();
+            string log = NativeCalls.StopLogCapture();
+            Assert.AreEqual("A enter, P enter, A down", EventLog.Joined());
+            Assert.AreEqual("", log);
         }
 
         [Test]

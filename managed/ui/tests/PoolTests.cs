@@ -86,6 +86,12 @@ namespace QortaEngine.UI.Tests
             Assert.AreSame(taken, pool.Take());
             Assert.AreNotSame(taken, pool.Take(), "two takes, two owners");
             Assert.AreEqual(2, pool.countAll);
+
+            // A null given back to a pool that clears on return: refused, not thrown.
+            NativeCalls.StartLogCapture();
+            SharedListPool<int>.Give(null);
+            StringAssert.Contains("null", NativeCalls.StopLogCapture());
+            Assert.IsNotNull(SharedListPool<int>.Take(), "no null handed out later");
         }
     }
 }

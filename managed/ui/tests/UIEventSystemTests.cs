@@ -123,6 +123,14 @@ namespace QortaEngine.UI.Tests
                 Assert.AreEqual(c.sign, System.Math.Sign(UIEventSystem.CompareResults(c.lhs, c.rhs)), c.name);
                 Assert.AreEqual(-c.sign, System.Math.Sign(UIEventSystem.CompareResults(c.rhs, c.lhs)), c.name + ", swapped");
             }
+
+            // A result without a raycaster, or with a destroyed one, is ordered by its own fields.
+            RaycastResult orphan = Hit(null, hit, 1, 3, 4, 1f, 0f);
+            Assert.AreEqual(-1, System.Math.Sign(UIEventSystem.CompareResults(orphan, Hit(one, hit, 1, 3, 4, 2f, 1f))));
+            RaycasterBase gone = scene.Make("Gone").AddComponent<RegionRaycaster>();
+            RaycastResult stale = Hit(gone, hit, 1, 3, 4, 3f, 0f);
+            Object.DestroyImmediate(gone.gameObject);
+            Assert.AreEqual(1, System.Math.Sign(UIEventSystem.CompareResults(stale, Hit(one, hit, 1, 3, 4, 2f, 1f))));
         }
 
         static RaycastResult Hit(RaycasterBase raycaster, GameObject target, int layer, int order, int depth, float distance, float index)

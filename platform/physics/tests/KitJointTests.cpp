@@ -1,6 +1,7 @@
 // Kit joints: refused descriptions, read-back and load in place, a hinge
 // against Bullet's own with the same frames, breaking and its single report,
-// and the release of an actor under a live joint.
+// the release of an actor under a live joint, and soft limits carrying
+// their bodies on their springs.
 #include "platform/physics/tests/KitFixture.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -266,4 +267,217 @@ TEST_F(KitJointTest, ADistanceJointHoldsItsRangeWithARowOrItsSpring)
     const float lowest = 1.0f + 9.81f / 100.0f;
     EXPECT_GT(joint->getDistance(), 1.01f);
     EXPECT_LT(joint->getDistance(), 1.0f + 2 * (lowest - 1.0f) + 0.02f);
+}
+
+// A soft limit (spring above 0) holds past its end with its spring and
+// damping: a weight comes to rest where the spring carries it, however weak
+// the spring; a hard one holds at the end.
+TEST_F(KitJointTest, ASoftLimitCarriesItsBodyOnItsSpring)
+{
+    sdk->releaseScene(*scene);
+    qphys::SceneDesc sceneDesc;
+    sceneDesc.gravity = {0, -9.81f, 0};
+    scene = sdk->createScene(sceneDesc);
+    // A bob hanging from the world on y limited to +-0.5 (x, z and the turns
+    // locked): it rests m g / k below the end.
+    const struct
+    {
+        float mass, spring, damping;
+    } hanging[] = {{1, 0, 0}, {1, 10, 10}, {1, 100, 10}, {10, 100, 60}, {1, 1000, 10}};
+    for (const auto& c : hanging)
+    {
+        qphys::Actor* bob = dynamicBox(at(0, 0, 0), c.mass);
+        qphys::D6JointDesc desc;
+        desc.actor[0] = bob;
+        desc.localAxis[0] = desc.localAxis[1] = {1, 0, 0};
+        desc.localNormal[0] = desc.localNormal[1] = {0, 1, 0};
+        desc.xMotion = desc.zMotion = qphys::kMotionLocked;
+        desc.yMotion = qphys::kMotionLimited;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = qphys::kMotionLocked;
+        desc.linearLimit = {0.5f, 0.0f, c.spring, c.damping};
+        qphys::Joint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        step(0.02f, 500);
+        const float stretch = c.spring > 0 ? c.mass * 9.81f / c.spring : 0.0f;
+        EXPECT_NEAR(bob->getGlobalPose().p.y, -0.5f - stretch, 0.01f * stretch + 0.005f)
+            << "mass " << c.mass << ", spring " << c.spring;
+        scene->releaseJoint(*joint);
+        scene->releaseActor(*bob);
+    }
+
+    // A 1 m arm turning about z on a twist whose lower end (-0.1) is soft and
+    // upper end hard: it sinks until the spring's torque carries the weight's,
+    // k (0.1 - angle) = m g L cos(angle).
+    qphys::BodyDesc body;
+    body.mass = 1.0f;
+    body.massSpaceInertia = {1.0f / 6.0f, 1.0f / 6.0f, 1.0f / 6.0f};
+    qphys::Actor* arm = box(at(1, 0, 0), {0.5f, 0.1f, 0.1f}, &body);
+    qphys::D6JointDesc desc;
+    desc.actor[0] = arm;
+    desc.localAnchor[0] = {-1, 0, 0};
+    desc.localAxis[0] = desc.localAxis[1] = {0, 0, 1};
+    desc.localNormal[0] = desc.localNormal[1] = {0, 1, 0};
+    desc.xMotion = desc.yMotion = desc.zMotion = qphys::kMotionLocked;
+    desc.swing1Motion = desc.swing2Motion = qphys::kMotionLocked;
+    desc.twistMotion = qphys::kMotionLimited;
+    desc.twistLimit.low = {-0.1f, 0.0f, 50.0f, 8.0f};
+    desc.twistLimit.high = {0.1f, 0.0f, 0.0f, 0.0f};
+    ASSERT_NE(scene->createJoint(desc), nullptr);
+    step(0.02f, 500);
+    const qphys::Pose pose = arm->getGlobalPose();
+    const float angle = std::atan2(pose.p.y, pose.p.x);
+    EXPECT_LT(angle, -0.2f);
+    EXPECT_NEAR(50.0f * (-0.1f - angle), 9.81f * std::cos(angle), 0.1f) << angle;
+}
+
+// Soft ends on every axis of a pair thrown past them, under extreme springs,
+// dampings, masses and steps: the pushes never blow the bodies up (poses and
+// speeds stay finite and the speed never grows past what the throw and the
+// fall give).
+TEST_F(KitJointTest, SoftLimitsStayFiniteUnderExtremeValues)
+{
+    sdk->releaseScene(*scene);
+    qphys::SceneDesc sceneDesc;
+    sceneDesc.gravity = {0, -9.81f, 0};
+    scene = sdk->createScene(sceneDesc);
+    const float kHuge = 3.4e38f;
+    const struct
+    {
+        float massA, massB, spring, damping, dt;
+        int steps;
+        bool pinned = false, endToEnd = false;
+    } cases[] = {
+        {1, 0, kHuge, kHuge, 0.02f, 200},     {1, 0, kHuge, 0, 0.02f, 200},        {1, 1, kHuge, kHuge, 0.02f, 200},
+        {1e-6f, 1e6f, kHuge, kHuge, 0.02f, 200}, {1e6f, 1e-6f, 1e-30f, kHuge, 0.02f, 200},
+        {1e15f, 0, kHuge, kHuge, 1e-6f, 200},  {1, 1, kHuge, kHuge, 1e-7f, 200},    {1, 1, 1e-30f, 1e-30f, 0.02f, 200},
+        {1, 1, 1000, 0, 1.0f, 50},             {1e-6f, 0, kHuge, kHuge, 0.3f, 50},
+        // Offsets locked (turns about the anchor): the same extremes, and two
+        // free bodies end to end, which turn more freely than either would
+        // about a fixed anchor.
+        {1, 0, kHuge, kHuge, 0.02f, 200, true}, {1e-6f, 1e6f, kHuge, 1e-30f, 0.02f, 200, true},
+        {1e6f, 1e-6f, 1e-30f, kHuge, 1e-6f, 200, true}, {1, 1, kHuge, kHuge, 1.0f, 50, true},
+        {1, 1, kHuge, kHuge, 0.02f, 200, true, true}, {1, 1, 1e4f, 1e4f, 0.02f, 200, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        qphys::BodyDesc bodyA, bodyB;
+        bodyA.mass = c.massA;
+        bodyA.massSpaceInertia = {c.massA / 6, c.massA / 6, c.massA / 6};
+        bodyA.linearVelocity = {3, 4, -2};
+        bodyA.angularVelocity = {5, -3, 4};
+        bodyB.mass = c.massB;
+        bodyB.massSpaceInertia = {c.massB / 6, c.massB / 6, c.massB / 6};
+        bodyB.linearVelocity = {-2, 1, 3};
+        if (c.endToEnd)
+        {
+            bodyA.linearVelocity = bodyB.linearVelocity = {};
+            bodyA.angularVelocity = {0, 0, 4};
+            bodyB.angularVelocity = {0, 0, -4};
+        }
+        const qphys::Vec3 rod = c.endToEnd ? qphys::Vec3{0.5f, 0.05f, 0.05f} : qphys::Vec3{0.2f, 0.2f, 0.2f};
+        qphys::Actor* a = box(at(0, 0, 0), rod, &bodyA);
+        qphys::Actor* b = c.massB > 0 ? box(c.endToEnd ? at(1, 0, 0) : at(0, -2, 0), rod, &bodyB) : nullptr;
+        ASSERT_NE(a, nullptr);
+        qphys::D6JointDesc desc;
+        desc.actor[0] = a;
+        desc.actor[1] = b;
+        desc.localAnchor[0] = {0.3f, -0.5f, 0.1f};
+        desc.localAnchor[1] = b != nullptr ? qphys::Vec3{0, 1.5f, 0} : qphys::Vec3{0.3f, -0.5f, 0.1f};
+        if (c.endToEnd)
+            desc.localAnchor[0] = {0.5f, 0, 0}, desc.localAnchor[1] = {-0.5f, 0, 0};
+        desc.localAxis[0] = desc.localAxis[1] = c.endToEnd ? qphys::Vec3{0, 0, 1} : qphys::Vec3{1, 0, 0};
+        desc.localNormal[0] = desc.localNormal[1] = {0, 1, 0};
+        desc.xMotion = desc.yMotion = desc.zMotion = c.pinned ? qphys::kMotionLocked : qphys::kMotionLimited;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = qphys::kMotionLimited;
+        const qphys::JointLimitSoftDesc soft{0.1f, 0.5f, c.spring, c.damping};
+        desc.linearLimit = soft;
+        desc.twistLimit.low = {-0.2f, 0.5f, c.spring, c.damping};
+        desc.twistLimit.high = {0.2f, 0.5f, c.spring, c.damping};
+        desc.swing1Limit = desc.swing2Limit = {0.3f, 0.5f, c.spring, c.damping};
+        qphys::Joint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        for (int i = 0; i < c.steps; ++i)
+            step(c.dt);
+        const float fallen = 9.81f * c.dt * c.steps;
+        if (c.endToEnd)
+        {
+            // Held by the twist's soft ends (0.2), never spun up past the throw.
+            const qphys::Quat qa = a->getGlobalPose().q, qb = b->getGlobalPose().q;
+            EXPECT_LT(std::fabs(2 * std::atan2(qa.z, qa.w) - 2 * std::atan2(qb.z, qb.w)), 0.6f) << "spring " << c.spring;
+            EXPECT_LE(std::fabs(a->getAngularVelocity().z), 4.0f) << "spring " << c.spring;
+        }
+        for (qphys::Actor* actor : {a, b})
+        {
+            if (actor == nullptr)
+                continue;
+            const qphys::Pose pose = actor->getGlobalPose();
+            const qphys::Vec3 v = actor->getLinearVelocity();
+            const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+            EXPECT_TRUE(std::isfinite(pose.p.x) && std::isfinite(pose.p.y) && std::isfinite(pose.p.z) &&
+                        std::isfinite(pose.q.w) && std::isfinite(speed))
+                << "masses " << c.massA << ", " << c.massB << ", spring " << c.spring << ", dt " << c.dt;
+            EXPECT_LT(speed, 100.0f + 2 * fallen)
+                << "masses " << c.massA << ", " << c.massB << ", spring " << c.spring << ", dt " << c.dt;
+        }
+        scene->releaseJoint(*joint);
+        scene->releaseActor(*a);
+        if (b != nullptr)
+            scene->releaseActor(*b);
+    }
+}
+
+// A bob thrown at soft ends far stiffer and more damped than one step of its
+// mass can carry explicitly: the damping stops it past the first end instead
+// of throwing it back at full speed from end to end.
+TEST_F(KitJointTest, AStronglyDampedSoftEndStopsWhatHitsIt)
+{
+    const struct
+    {
+        float spring, damping, dt;
+    } cases[] = {{1e6f, 1e6f, 0.02f}, {2500, 1e4f, 0.02f}, {1e9f, 1e9f, 0.001f}};
+    for (const auto& c : cases)
+    {
+        qphys::BodyDesc body;
+        body.mass = 1.0f;
+        body.massSpaceInertia = {1.0f / 6, 1.0f / 6, 1.0f / 6};
+        body.linearVelocity = {0, -10, 0};
+        qphys::Actor* bob = box(at(0, 0, 0), {0.1f, 0.1f, 0.1f}, &body);
+        qphys::D6JointDesc desc;
+        desc.actor[0] = bob;
+        desc.localAxis[0] = desc.localAxis[1] = {1, 0, 0};
+        desc.localNormal[0] = desc.localNormal[1] = {0, 1, 0};
+        desc.xMotion = desc.zMotion = qphys::kMotionLocked;
+        desc.yMotion = qphys::kMotionLimited;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = qphys::kMotionLocked;
+        desc.linearLimit = {0.5f, 0.0f, c.spring, c.damping};
+        qphys::Joint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        step(c.dt, int(2.0f / c.dt));
+        EXPECT_LT(std::fabs(bob->getLinearVelocity().y), 0.2f) << "spring " << c.spring << ", damping " << c.damping;
+        EXPECT_NEAR(bob->getGlobalPose().p.y, -0.5f, 0.25f) << "spring " << c.spring << ", damping " << c.damping;
+        scene->releaseJoint(*joint);
+        scene->releaseActor(*bob);
+    }
+    // The same for a 1 m arm swung about its pinned end into a soft twist end.
+    qphys::BodyDesc body;
+    body.mass = 1.0f;
+    body.massSpaceInertia = {1.0f / 6, 1.0f / 6, 1.0f / 6};
+    body.angularVelocity = {0, 0, -5};
+    body.linearVelocity = {0, -5, 0};
+    qphys::Actor* arm = box(at(1, 0, 0), {0.5f, 0.1f, 0.1f}, &body);
+    qphys::D6JointDesc desc;
+    desc.actor[0] = arm;
+    desc.localAnchor[0] = {-1, 0, 0};
+    desc.localAxis[0] = desc.localAxis[1] = {0, 0, 1};
+    desc.localNormal[0] = desc.localNormal[1] = {0, 1, 0};
+    desc.xMotion = desc.yMotion = desc.zMotion = qphys::kMotionLocked;
+    desc.swing1Motion = desc.swing2Motion = qphys::kMotionLocked;
+    desc.twistMotion = qphys::kMotionLimited;
+    desc.twistLimit.low = {-0.1f, 0.0f, 1e6f, 1e6f};
+    desc.twistLimit.high = {0.1f, 0.0f, 1e6f, 1e6f};
+    ASSERT_NE(scene->createJoint(desc), nullptr);
+    step(0.02f, 100);
+    const qphys::Pose pose = arm->getGlobalPose();
+    EXPECT_LT(std::fabs(arm->getAngularVelocity().z), 0.2f);
+    EXPECT_NEAR(std::atan2(pose.p.y, pose.p.x), -0.1f, 0.1f);
 }

@@ -2,6 +2,7 @@
 #include "runtime/animation/animator/AvatarRootSearch.h"
 
 #include "runtime/animation/tavrine/Skeleton.h"
+#include "runtime/scene/gameobject/HierarchyWalkStack.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/serialize/StreamHashes.h"
 
@@ -73,9 +74,11 @@ int CountChildrenWithNameHashes(const Transform& transform, const uint32_t* hash
 void CollectTransformsDepthFirst(Transform& transform, DynamicArray<Transform*>& out)
 {
     out.push_back(&transform);
-    for (int c = 0; c < transform.GetChildrenCount(); ++c)
-        if (Transform* child = transform.ChildAt(c))
-            CollectTransformsDepthFirst(*child, out);
+    // Stored hierarchies can be far deeper than the thread's stack.
+    WalkDescendantsPreOrder(&transform, 0, [&](Transform* child, const int&, int&) {
+        out.push_back(child);
+        return true;
+    });
 }
 
 Transform* FindBestAvatarRoot(const tavrine::Skeleton& skeleton, const uint32_t* hashes, uint32_t count,

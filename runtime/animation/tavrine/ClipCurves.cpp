@@ -75,12 +75,6 @@ void UpdateStreamedCache(const StreamedClip& streamed, float t, StreamedClipCach
     cache.m_Time = t;
 }
 
-float StreamedValue(const StreamedCurveKey& key, float t)
-{
-    const float u = t - key.m_Time;
-    const float* k = key.m_Coefficients;
-    return ((k[0] * u + k[1]) * u + k[2]) * u + k[3];
-}
 
 // The two frames around t and the fraction between them; times before the
 // first frame extrapolate from the first two, times after the last hold it.
@@ -104,12 +98,6 @@ void DenseFrames(const DenseClip& dense, float t, uint32_t& first, uint32_t& sec
         fraction = 0.0f;
 }
 
-float DenseValue(const DenseClip& dense, uint32_t curve, uint32_t first, uint32_t second, float fraction)
-{
-    const float a = dense.m_SampleArray[first * dense.m_CurveCount + curve];
-    const float b = dense.m_SampleArray[second * dense.m_CurveCount + curve];
-    return a + fraction * (b - a);
-}
 
 bool ClipFault(const char** fault, const char* what)
 {
@@ -189,35 +177,42 @@ uint32_t ClipCurveCount(const Clip& clip)
     return count > UINT32_MAX ? UINT32_MAX : (uint32_t)count;
 }
 
-void EvaluateClip(const Clip& clip, float time, ClipMemory& memory, ClipOutput& output)
+void BeginClipReader(const Clip& clip, float time, ClipMemory& memory, uint32_t room, ClipReader& reader)
 {
-    float* out = output.m_Values;
-    uint32_t room = output.m_Count;
-    const uint32_t streamed = std::min(memory.m_StreamedCache.m_CurveCount, room);
-    if (streamed != 0)
+    reader = ClipReader();
+    reader.time = time;
+    reader.streamedCount = std::min(memory.m_StreamedCache.m_CurveCount, room);
+    if (reader.streamedCount != 0)
     {
         UpdateStreamedCache(clip.m_StreamedClip, time, memory.m_StreamedCache);
-        const StreamedCurveKey* keys = memory.m_StreamedCache.m_Keys;
-        for (uint32_t i = 0; i < streamed; ++i)
-            out[i] = StreamedValue(keys[i], time);
+        reader.keys = memory.m_StreamedCache.m_Keys;
     }
-    out += streamed;
-    room -= streamed;
+    room -= reader.streamedCount;
     const DenseClip& dense = clip.m_DenseClip;
-    const uint32_t denseCount = std::min(dense.m_CurveCount, room);
-    if (denseCount != 0 && dense.m_FrameCount > 0)
-    {
-        uint32_t first, second;
-        float fraction;
-        DenseFrames(dense, time, first, second, fraction);
-        for (uint32_t c = 0; c < denseCount; ++c)
-            out[c] = DenseValue(dense, c, first, second, fraction);
-    }
-    out += denseCount;
-    room -= denseCount;
-    const uint32_t constants = std::min({ memory.m_ConstantCount, room, clip.m_ConstantClip.data.size() });
-    if (constants != 0)
-        std::memcpy(out, clip.m_ConstantClip.data.begin(), constants * sizeof(float));
+    reader.dense = &dense;
+    reader.denseCount = std::min(dense.m_CurveCount, room);
+    reader.denseFrames = reader.denseCount != 0 && dense.m_FrameCount > 0;
+    if (reader.denseFrames)
+        DenseFrames(dense, time, reader.first, reader.second, reader.fraction);
+    room -= reader.denseCount;
+    reader.constantCount = std::min({ memory.m_ConstantCount, room, clip.m_ConstantClip.data.size() });
+    reader.constants = clip.m_ConstantClip.data.begin();
+}
+
+void EvaluateClip(const Clip& clip, float time, ClipMemory& memory, ClipOutput& output)
+{
+    ClipReader reader;
+    BeginClipReader(clip, time, memory, output.m_Count, reader);
+    float* out = output.m_Values;
+    for (uint32_t i = 0; i < reader.streamedCount; ++i)
+        out[i] = StreamedValue(reader.keys[i], time);
+    out += reader.streamedCount;
+    // (a dense clip without frames leaves its part of the output as it was)
+    for (uint32_t c = 0; reader.denseFrames && c < reader.denseCount; ++c)
+        out[c] = DenseValue(clip.m_DenseClip, c, reader.first, reader.second, reader.fraction);
+    out += reader.denseCount;
+    if (reader.constantCount != 0)
+        std::memcpy(out, reader.constants, reader.constantCount * sizeof(float));
 }
 
 float EvaluateClipCurve(const Clip& clip, float time, ClipMemory& memory, uint32_t index)

@@ -52,6 +52,52 @@ void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator);
 // Writes the streamed, then dense, then constant values (no further than
 // the output holds).
 void EvaluateClip(const Clip& clip, float time, ClipMemory& memory, ClipOutput& output);
+
+inline float StreamedValue(const StreamedCurveKey& key, float t)
+{
+    const float u = t - key.m_Time;
+    const float* k = key.m_Coefficients;
+    return ((k[0] * u + k[1]) * u + k[2]) * u + k[3];
+}
+
+inline float DenseValue(const DenseClip& dense, uint32_t curve, uint32_t first, uint32_t second, float fraction)
+{
+    const float a = dense.m_SampleArray[first * dense.m_CurveCount + curve];
+    const float b = dense.m_SampleArray[second * dense.m_CurveCount + curve];
+    return a + fraction * (b - a);
+}
+
+// One clip at one time read curve by curve, for a caller that takes each
+// value where it needs it instead of through a clip buffer: Value(i) is what
+// EvaluateClip writes at index i of an output of the same room (0 past the
+// clip's curves).
+struct ClipReader
+{
+    const StreamedCurveKey* keys = nullptr;
+    const DenseClip* dense = nullptr;
+    const float* constants = nullptr;
+    uint32_t streamedCount = 0;
+    uint32_t denseCount = 0;
+    uint32_t constantCount = 0;
+    bool denseFrames = false; // a dense clip without frames reads 0
+    uint32_t first = 0, second = 0;
+    float fraction = 0.0f;
+    float time = 0.0f;
+
+    float Value(uint32_t i) const
+    {
+        if (i < streamedCount)
+            return StreamedValue(keys[i], time);
+        i -= streamedCount;
+        if (i < denseCount)
+            return denseFrames ? DenseValue(*dense, i, first, second, fraction) : 0.0f;
+        i -= denseCount;
+        return i < constantCount ? constants[i] : 0.0f;
+    }
+};
+
+// Brings the clip's streamed cache to the time, as EvaluateClip does.
+void BeginClipReader(const Clip& clip, float time, ClipMemory& memory, uint32_t room, ClipReader& reader);
 // One curve by its number; 0 for a number past the clip's curves.
 float EvaluateClipCurve(const Clip& clip, float time, ClipMemory& memory, uint32_t index);
 

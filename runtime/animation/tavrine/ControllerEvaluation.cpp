@@ -53,12 +53,30 @@ void ClipStartStopValues(LayerContext& c, const AnimationSetClip& setClip, ClipM
     ValuesFromClip(setClip, curves, *c.bindings.m_DefaultValues, *c.workspace.m_StopValues, nullptr);
 }
 
-void EvaluateStateLeaves(LayerContext& c, const StateMotionOutput& state, uint32_t motionSet, float stateWeight)
+bool OneFullSlot(const LeafBlendSlots& slots)
+{
+    return slots.m_Count == 1 && std::fabs(slots.m_Weights[0] - 1.0f) <= kUnitWeightTolerance;
+}
+
+// One playing leaf of a state, as the leaf steps read it.
+struct StateLeaf
+{
+    const AnimationSetClip* setClip;
+    ClipMemory* memory;
+    uint32_t slot;
+    ClipFrameInput frame;
+};
+
+// Walks the state's leaves that have a clip, while slots last. Before each
+// the body runs its steps (it may refuse the leaf: false stops the walk
+// with the leaf left out); the slot's weight and the clip's frame record
+// follow.
+template<class Body>
+void ForEachStateLeaf(LayerContext& c, const StateMotionOutput& state, uint32_t motionSet, float stateWeight, Body&& body)
 {
     const AnimationSet& set = *c.bindings.m_AnimationSet;
     LeafBlendSlots& slots = *c.workspace.m_LeafSlots;
     const MotionSetBlending& blending = state.m_MotionSetArray[motionSet];
-    const bool additive = c.layer.IsAdditive();
     for (uint32_t n = 0; n < blending.m_Count; ++n)
     {
         const int32_t clipIndex = blending.m_ClipIndexArray[n];
@@ -71,9 +89,8 @@ void EvaluateStateLeaves(LayerContext& c, const StateMotionOutput& state, uint32
         const uint32_t slot = slots.m_Count;
         if (slot >= slots.m_Capacity)
             break;
-        const ClipMuscleConstant& clip = *setClip.m_Clip;
-        ValueArray& values = SlotValues(c, slot);
-        ClipFrameInput frame;
+        StateLeaf leaf{ &setClip, memory, slot, ClipFrameInput() };
+        ClipFrameInput& frame = leaf.frame;
         frame.m_Time = state.m_NormalizedTime;
         frame.m_PreviousTime = state.m_PreviousNormalizedTime;
         frame.m_Reverse = blending.m_ReverseArray[n];
@@ -81,7 +98,38 @@ void EvaluateStateLeaves(LayerContext& c, const StateMotionOutput& state, uint32
         frame.m_CycleOffset = blending.m_CycleOffsetArray[n];
         frame.m_TargetIndex = std::clamp(c.input.m_TargetIndex, 0, 5);
         frame.m_TargetTime = c.input.m_TargetNormalizedTime;
+        const ClipMuscleConstant& clip = *setClip.m_Clip;
+        float normalized = 0.0f, cycles = 0.0f;
+        const float clipTime = ClipTimeFromNormalized(state.m_NormalizedTime, clip.m_StartTime, clip.m_StopTime,
+                                                      clip.m_CycleOffset + frame.m_CycleOffset, clip.m_LoopTime,
+                                                      frame.m_Reverse != 0, normalized, cycles);
+        if (!body(leaf, clipTime, cycles))
+            return;
+        const float weight = blending.m_WeightArray[n] * stateWeight;
+        slots.m_Weights[slot] = weight;
+        if (c.workspace.m_ClipInfoCount < c.workspace.m_ClipInfoCapacity)
+        {
+            ClipInfo& info = c.workspace.m_ClipInfos[c.workspace.m_ClipInfoCount++];
+            info = ClipInfo{ clipIndex, (int32_t)c.layerIndex, weight, normalized, clipTime, frame.m_Reverse };
+        }
+        ++slots.m_Count;
+    }
+}
+
+void EvaluateStateLeaves(LayerContext& c, const StateMotionOutput& state, uint32_t motionSet, float stateWeight)
+{
+    const AnimationSet& set = *c.bindings.m_AnimationSet;
+    LeafBlendSlots& slots = *c.workspace.m_LeafSlots;
+    const bool additive = c.layer.IsAdditive();
+    ForEachStateLeaf(c, state, motionSet, stateWeight, [&](const StateLeaf& leaf, float clipTime, float cycles) {
+        const AnimationSetClip& setClip = *leaf.setClip;
+        ClipMemory* memory = leaf.memory;
+        const uint32_t slot = leaf.slot;
+        const ClipFrameInput& frame = leaf.frame;
+        const ClipMuscleConstant& clip = *setClip.m_Clip;
+        ValueArray& values = SlotValues(c, slot);
         MotionOutput* motion = c.motion ? slots.m_Motions[slot] : nullptr;
+        // (the previous frames are read before the clip's curves move on)
         if (motion != nullptr)
         {
             if (c.human)
@@ -89,10 +137,6 @@ void EvaluateStateLeaves(LayerContext& c, const StateMotionOutput& state, uint32
             else
                 ComputeGenericClipMotion(clip, frame, *memory, *motion);
         }
-        float normalized = 0.0f, cycles = 0.0f;
-        const float clipTime = ClipTimeFromNormalized(state.m_NormalizedTime, clip.m_StartTime, clip.m_StopTime,
-                                                      clip.m_CycleOffset + frame.m_CycleOffset, clip.m_LoopTime,
-                                                      frame.m_Reverse != 0, normalized, cycles);
         ClipOutput& curves = *c.clips.m_ClipOutput;
         EvaluateClip(*clip.m_Clip, clipTime, *memory, curves);
         ValuesFromClip(setClip, curves, *c.bindings.m_DefaultValues, values, c.workspace.m_LeafMask,
@@ -139,20 +183,226 @@ void EvaluateStateLeaves(LayerContext& c, const StateMotionOutput& state, uint32
         else if (loopBlend)
             ValueArray::AddWeightedDelta(*c.workspace.m_StartValues, *c.workspace.m_StopValues, values, cycles,
                                          c.workspace.m_LeafMask);
-        const float weight = blending.m_WeightArray[n] * stateWeight;
-        slots.m_Weights[slot] = weight;
-        if (c.workspace.m_ClipInfoCount < c.workspace.m_ClipInfoCapacity)
+        return true;
+    });
+}
+
+// --- leaves read straight into the leaf blend
+//
+// A layer whose leaves need nothing of their own values afterwards (no
+// motion or human pose, no additive reference, no loop blend, no snapshot of
+// an interrupted transition) reads each clip's curves straight into the
+// blend: the values, sums and mask bits the slots and the weighted blend
+// would give, without the clip buffer and the slot arrays in between.
+
+const uint32_t kMaxDirectLeaves = 32;
+
+struct DirectLeaf
+{
+    const AnimationSetClip* setClip;
+    ClipMemory* memory;
+    float clipTime;
+};
+
+enum class LeafWrite
+{
+    kCopy,  // a single full-weight leaf: its values as they are
+    kFirst, // the first of a weighted sum
+    kAdd,
+};
+
+bool Fits(const OffsetArray<uint8_t>& bytes, uint32_t count) { return bytes.size() >= count; }
+
+bool DirectLeavesAllowed(const LayerContext& c)
+{
+    if (c.motion || c.human || c.layer.IsAdditive() || (c.layerIndex != 0 && c.workspace.m_LayerValues == nullptr))
+        return false;
+    const ValueArray& out = c.layerIndex == 0 ? *c.output.m_DynamicValuesOutput : *c.workspace.m_LayerValues;
+    const ValueArray& defaults = *c.bindings.m_DefaultValues;
+    const ValueArrayMask& mask = *c.workspace.m_LayerMask;
+    // Ints take one leaf's value rather than a sum: they keep the slots.
+    return out.m_IntValues.size() == 0 && defaults.m_FloatValues.size() >= out.m_FloatValues.size() &&
+           defaults.m_PositionValues.size() >= out.m_PositionValues.size() &&
+           defaults.m_QuaternionValues.size() >= out.m_QuaternionValues.size() &&
+           defaults.m_ScaleValues.size() >= out.m_ScaleValues.size() && Fits(mask.m_FloatValues, out.m_FloatValues.size()) &&
+           Fits(mask.m_PositionValues, out.m_PositionValues.size()) &&
+           Fits(mask.m_QuaternionValues, out.m_QuaternionValues.size()) &&
+           Fits(mask.m_ScaleValues, out.m_ScaleValues.size());
+}
+
+// False when a leaf needs its own values (a loop blend) or there are too many.
+bool CollectDirectLeaves(LayerContext& c, const StateMotionOutput& state, uint32_t motionSet, float stateWeight,
+                         DirectLeaf* leaves, uint32_t& count)
+{
+    bool allowed = true;
+    ForEachStateLeaf(c, state, motionSet, stateWeight, [&](const StateLeaf& leaf, float clipTime, float) {
+        const ClipMuscleConstant& clip = *leaf.setClip->m_Clip;
+        if ((clip.m_LoopTime && clip.m_LoopBlend) || count >= kMaxDirectLeaves)
+            return allowed = false;
+        leaves[count++] = DirectLeaf{ leaf.setClip, leaf.memory, clipTime };
+        return true;
+    });
+    return allowed;
+}
+
+template<LeafWrite Mode>
+void ReadFloats(const ClipReader& reader, const int16_t* map, uint32_t room, const OffsetArray<float>& defaults,
+                OffsetArray<float>& out, OffsetArray<uint8_t>& bound, float weight)
+{
+    float* to = out.begin();
+    const float* fallback = defaults.begin();
+    uint8_t* any = bound.begin();
+    const uint32_t n = out.size();
+    if (map == nullptr)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            if constexpr (Mode == LeafWrite::kCopy)
+                to[i] = fallback[i];
+            else if constexpr (Mode == LeafWrite::kFirst)
+                to[i] = 0.0f + fallback[i] * weight;
+            else
+                to[i] += fallback[i] * weight;
+        return;
+    }
+    // Streamed curves, the usual kind, are read here without the reader's
+    // range tests; a clip whose every float is a streamed curve takes one
+    // pass without tests at all.
+    const StreamedCurveKey* keys = reader.keys;
+    const uint32_t streamed = reader.streamedCount;
+    const float time = reader.time;
+    bool allStreamed = streamed != 0;
+    for (uint32_t i = 0; i < n && allStreamed; ++i)
+        allStreamed = map[i] >= 0 && (uint32_t)map[i] < streamed && (uint32_t)map[i] < room;
+    if (allStreamed)
+    {
+        for (uint32_t i = 0; i < n; ++i)
         {
-            ClipInfo& info = c.workspace.m_ClipInfos[c.workspace.m_ClipInfoCount++];
-            info = ClipInfo{ clipIndex, (int32_t)c.layerIndex, weight, normalized, clipTime, frame.m_Reverse };
+            const float v = StreamedValue(keys[map[i]], time);
+            if constexpr (Mode == LeafWrite::kCopy)
+                to[i] = v;
+            else if constexpr (Mode == LeafWrite::kFirst)
+                to[i] = 0.0f + v * weight;
+            else
+                to[i] += v * weight;
         }
-        ++slots.m_Count;
+        std::memset(any, 1, n);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const int32_t curve = map[i];
+        const bool isBound = curve >= 0 && (uint32_t)curve < room;
+        const float v = !isBound                      ? fallback[i]
+                        : (uint32_t)curve < streamed ? StreamedValue(keys[curve], time)
+                                                     : reader.Value((uint32_t)curve);
+        if constexpr (Mode == LeafWrite::kCopy)
+            to[i] = v;
+        else if constexpr (Mode == LeafWrite::kFirst)
+            to[i] = 0.0f + v * weight;
+        else
+            to[i] += v * weight;
+        any[i] |= isBound ? 1 : 0;
     }
 }
 
-bool OneFullSlot(const LeafBlendSlots& slots)
+template<LeafWrite Mode, uint32_t Width, bool Rotation>
+void ReadVectors(const ClipReader& reader, const int16_t* map, uint32_t room, const OffsetArray<math::float4>& defaults,
+                 OffsetArray<math::float4>& out, OffsetArray<uint8_t>& bound, float fourth, float weight)
 {
-    return slots.m_Count == 1 && std::fabs(slots.m_Weights[0] - 1.0f) <= kUnitWeightTolerance;
+    using namespace math;
+    float4* to = out.begin();
+    const float4* fallback = defaults.begin();
+    uint8_t* any = bound.begin();
+    for (uint32_t i = 0, n = out.size(); i < n; ++i)
+    {
+        const int32_t curve = map != nullptr ? map[i] : -1;
+        const bool isBound = curve >= 0 && (uint32_t)curve + Width <= room;
+        float4 v = fallback[i];
+        if (isBound)
+        {
+            const uint32_t k = (uint32_t)curve;
+            v = { reader.Value(k), reader.Value(k + 1), reader.Value(k + 2), Width == 4 ? reader.Value(k + 3) : fourth };
+        }
+        if constexpr (Mode == LeafWrite::kCopy)
+            to[i] = v;
+        else if constexpr (Mode == LeafWrite::kFirst)
+            to[i] = zero4() + v * weight;
+        else
+        {
+            // Each rotation joins the sum on the side of what is summed so far.
+            if (Rotation && dot4(to[i], v) < 0.0f)
+                v = -v;
+            to[i] = to[i] + v * weight;
+        }
+        any[i] |= isBound ? 1 : 0;
+    }
+}
+
+template<LeafWrite Mode>
+void ReadLeaf(const ClipReader& reader, const AnimationSetClip& clip, uint32_t room, const ValueArray& defaults,
+              ValueArray& out, ValueArrayMask& bound, float weight)
+{
+    ReadVectors<Mode, 3, false>(reader, clip.m_PositionCurves, room, defaults.m_PositionValues, out.m_PositionValues,
+                                bound.m_PositionValues, 0.0f, weight);
+    ReadVectors<Mode, 4, true>(reader, clip.m_QuaternionCurves, room, defaults.m_QuaternionValues,
+                               out.m_QuaternionValues, bound.m_QuaternionValues, 0.0f, weight);
+    ReadVectors<Mode, 3, false>(reader, clip.m_ScaleCurves, room, defaults.m_ScaleValues, out.m_ScaleValues,
+                                bound.m_ScaleValues, 1.0f, weight);
+    ReadFloats<Mode>(reader, clip.m_FloatCurves, room, defaults.m_FloatValues, out.m_FloatValues, bound.m_FloatValues,
+                     weight);
+}
+
+const ValueArray& BlendLeavesDirectly(LayerContext& c, const DirectLeaf* leaves, uint32_t count, bool& direct)
+{
+    using namespace math;
+    LeafBlendSlots& slots = *c.workspace.m_LeafSlots;
+    const ValueArray& defaults = *c.bindings.m_DefaultValues;
+    direct = false;
+    if (count == 0)
+        return defaults;
+    direct = c.layerIndex == 0;
+    ValueArray& out = direct ? *c.output.m_DynamicValuesOutput : *c.workspace.m_LayerValues;
+    ValueArrayMask& bound = *c.workspace.m_LayerMask;
+    const uint32_t room = c.clips.m_ClipOutput->m_Count;
+    const bool copy = OneFullSlot(slots);
+    float sum = 0.0f;
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        ClipReader reader;
+        BeginClipReader(*leaves[k].setClip->m_Clip->m_Clip, leaves[k].clipTime, *leaves[k].memory, room, reader);
+        const float weight = slots.m_Weights[k];
+        sum += weight;
+        if (copy)
+            ReadLeaf<LeafWrite::kCopy>(reader, *leaves[k].setClip, room, defaults, out, bound, weight);
+        else if (k == 0)
+            ReadLeaf<LeafWrite::kFirst>(reader, *leaves[k].setClip, room, defaults, out, bound, weight);
+        else
+            ReadLeaf<LeafWrite::kAdd>(reader, *leaves[k].setClip, room, defaults, out, bound, weight);
+    }
+    if (copy)
+        return out;
+    // Weights short of 1 leave the rest to the defaults, as the weighted blend does.
+    const float rest = sum < 1.0f ? 1.0f - sum : 0.0f;
+    const auto addRest = [&](OffsetArray<float4>& values, const OffsetArray<float4>& fallback, bool rotation) {
+        for (uint32_t i = 0; i < values.size(); ++i)
+        {
+            float4 v = fallback[i];
+            if (rotation && dot4(values[i], v) < 0.0f)
+                v = -v;
+            values[i] = values[i] + v * rest;
+        }
+    };
+    if (rest > 0.0f)
+    {
+        addRest(out.m_PositionValues, defaults.m_PositionValues, false);
+        addRest(out.m_ScaleValues, defaults.m_ScaleValues, false);
+        addRest(out.m_QuaternionValues, defaults.m_QuaternionValues, true);
+        for (uint32_t i = 0; i < out.m_FloatValues.size(); ++i)
+            out.m_FloatValues[i] += defaults.m_FloatValues[i] * rest;
+    }
+    for (uint32_t i = 0; i < out.m_QuaternionValues.size(); ++i)
+        out.m_QuaternionValues[i] = normalizeQuat(out.m_QuaternionValues[i]);
+    return out;
 }
 
 // The array holding the layer's values wherever the layer mask is set:
@@ -230,6 +480,14 @@ void FootSpeeds(const math::xform& dx, const math::xform& goal, const math::xfor
     angular = angle > 0.0f ? angle / dt : 0.0f;
 }
 
+// What an interrupting transition later starts from.
+void KeepTransitionSnapshot(BlendingState& snapshot, const ValueArray& values, const ValueArrayMask& mask, float factor)
+{
+    ValueArray::Copy(values, *snapshot.m_DynamicValuesBlending);
+    ValueArrayMask::Copy(*snapshot.m_DynamicValuesBlendingMask, mask);
+    snapshot.m_BlendFactor = factor;
+}
+
 uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
 {
     ControllerWorkspace& w = c.workspace;
@@ -245,6 +503,27 @@ uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
     const bool interrupted = machineMemory.m_InInterruptedTransition;
     const bool nextHas = machineOutput.m_Next.m_MotionSetArray[set].m_Count != 0;
     const bool currentHas = machineOutput.m_Current.m_MotionSetArray[set].m_Count != 0;
+    // Leaves read straight into the blend when nothing needs their own values.
+    if (!(interrupted && slots.m_Capacity != 0) && DirectLeavesAllowed(c))
+    {
+        DirectLeaf leaves[kMaxDirectLeaves];
+        uint32_t leafCount = 0;
+        const uint32_t infoCount = w.m_ClipInfoCount;
+        bool allowed = CollectDirectLeaves(c, machineOutput.m_Current, set, nextHas ? 1.0f - f : 1.0f, leaves, leafCount);
+        if (allowed && nextHas)
+            allowed = CollectDirectLeaves(c, machineOutput.m_Next, set, !currentHas && !interrupted ? 1.0f : f, leaves,
+                                          leafCount);
+        if (allowed)
+        {
+            result = &BlendLeavesDirectly(c, leaves, leafCount, direct);
+            if (machineMemory.m_InTransition)
+                KeepTransitionSnapshot(snapshot, *result, *w.m_LayerMask, f);
+            return slots.m_Count;
+        }
+        // (the slots' weights and the clips' frame records start again)
+        slots.m_Count = 0;
+        w.m_ClipInfoCount = infoCount;
+    }
     if (interrupted && slots.m_Capacity != 0)
     {
         c.slot0InOutput = false;
@@ -267,11 +546,7 @@ uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
     result = &BlendLeafValues(c, direct);
     const bool inTransition = machineMemory.m_InTransition;
     if (inTransition)
-    {
-        ValueArray::Copy(*result, *snapshot.m_DynamicValuesBlending);
-        ValueArrayMask::Copy(*snapshot.m_DynamicValuesBlendingMask, *w.m_LayerMask);
-        snapshot.m_BlendFactor = f;
-    }
+        KeepTransitionSnapshot(snapshot, *result, *w.m_LayerMask, f);
     if (c.motion)
         BlendLeafMotions(c, inTransition ? snapshot.m_MotionBlending.Get() : nullptr);
     if (c.human)

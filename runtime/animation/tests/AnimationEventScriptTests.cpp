@@ -6,14 +6,11 @@
 #include "runtime/animation/AnimationEvents.h"
 #include "runtime/animation/AnimationModule.h"
 #include "runtime/animation/tests/AnimationTestSupport.h"
-#include "runtime/core/files/BaseDirectory.h"
+#include "runtime/animation/tests/ScriptCurveFixture.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/MonoBehaviour.h"
-#include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/scripting/ScriptingRuntime.h"
-#include "runtime/scripting/TextAsset.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,57 +21,25 @@
 
 namespace
 {
-std::string EventFixtureData() { return std::string(QORTA_SCRIPTING_FIXTURES) + "/Data"; }
-
-bool StartEventScriptRuntimeOnce()
-{
-    // Another test program's suite may have started the one runtime of the process.
-    static const bool started = [] {
-        if (IsScriptingRuntimeRunning())
-            return true;
-        EngineString managed = (EventFixtureData() + "/Managed").c_str();
-        return InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed);
-    }();
-    return started;
-}
-
-class AnimationEventScriptTest : public SceneTest
+class AnimationEventScriptTest : public ScriptFixtureTest
 {
 protected:
-    void AddStandIns(std::vector<StandInClass>&) override
+    AnimationEventScriptTest() : ScriptFixtureTest("AnimationEventsFixture.dll", "AnimationEventFixtures") {}
+    void AddStandIns(std::vector<StandInClass>& standIns) override
     {
-        RegisterClassCallbacks(kClassTextAsset, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterClassCallbacks(kClassMonoScript, MonoScript::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterClass_MonoBehaviour();
+        ScriptFixtureTest::AddStandIns(standIns);
         RegisterAnimationModuleClasses(nullptr);
     }
     void SetUp() override
     {
-        SceneTest::SetUp();
-        ASSERT_TRUE(StartEventScriptRuntimeOnce()) << "the runtime did not start over " << EventFixtureData();
-        RegisterAllMessagesHandler(kClassMonoBehaviour, MonoBehaviour::HandleMessage, MonoBehaviour::CanHandleMessage);
-        BuildMessageHandlerTable();
-        SetBaseDirectory(EventFixtureData());
-        testing::internal::CaptureStdout();
-        m_Manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
-        m_Manager->SetAssemblyNames({"QortaEngine.dll", "", "AnimationEventsFixture.dll"});
-        const int reload = m_Manager->ReloadAssembly();
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(kReloadSucceeded, reload);
+        ScriptFixtureTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_Actor = NewObject("actor");
         m_Recorder = AddScript("EventRecorder");
         ASSERT_NE(nullptr, m_Recorder);
     }
-    MonoBehaviour* AddScript(const char* className)
-    {
-        MonoClass* klass = m_Manager->FindClass("AnimationEventsFixture.dll", "AnimationEventFixtures", className);
-        EXPECT_NE(klass, nullptr) << className;
-        EngineString error;
-        Object* added = AddComponentByClassID(*m_Actor, kClassMonoBehaviour, reinterpret_cast<ScriptingClass*>(klass), &error);
-        EXPECT_TRUE(error.empty()) << error.c_str();
-        return AsMonoBehaviour(added);
-    }
+    MonoBehaviour* AddScript(const char* className) { return AddScriptTo(*m_Actor, className); }
     static MonoObject* ObjectField(MonoObject* instance, const char* name)
     {
         MonoObject* value = nullptr;
@@ -101,7 +66,6 @@ protected:
         return event;
     }
 
-    MonoManager* m_Manager = nullptr;
     Qorta::GameObject* m_Actor = nullptr;
     MonoBehaviour* m_Recorder = nullptr;
 };

@@ -3,6 +3,7 @@
 // blends, triggers, empty layers, the pivot weight and continuity across an
 // interruption.
 #include "runtime/animation/tavrine/ControllerEvaluation.h"
+#include "runtime/animation/tavrine/Xform.h"
 #include "testing/HumanTPose.h"
 #include "testing/TavrineControllerFixture.h"
 
@@ -175,6 +176,121 @@ TEST(TavrineController, LayersBlendUnderMasks)
     animator.Frame(0.25f);
     EXPECT_NEAR(ValueAt(animator, 1), 15.0f + 1 + 0.25f, 1e-4f);
     EXPECT_EQ(animator.workspace->m_ControllerWorkspace->m_ClipInfoCount, 2u);
+}
+
+TEST(TavrineController, PositionsAndRotationsBlendStraightFromTheCurves)
+{
+    // The tree's clips animate one position (curves 0-2) and one rotation
+    // (curves 3-6); a scale no clip animates keeps its default.
+    memory::ChainedAllocator allocator(1 << 16);
+    controllertest::Controller controller = controllertest::Build({ 3, 7, -1 }, allocator);
+    const uint32_t types[] = { kPositionType, kQuaternionType, kScaleType };
+    controller.animated = ValueArrayConstant::CreateFromTypes(types, 3, allocator);
+    controller.animatedDefaults = ValueArrayConstant::InstantiateValueArray(*controller.animated, allocator);
+    for (uint32_t k = 0; k < controller.set->m_ClipCount; ++k)
+    {
+        AnimationSetClip& clip = controller.set->m_ClipArray[k];
+        clip.m_FloatCurves = nullptr;
+        clip.m_PositionCurves = CreateRecords<int16_t>(allocator, 1);
+        clip.m_QuaternionCurves = CreateRecords<int16_t>(allocator, 1);
+        clip.m_ScaleCurves = CreateRecords<int16_t>(allocator, 1);
+        clip.m_PositionCurves[0] = 0;
+        clip.m_QuaternionCurves[0] = 3;
+        clip.m_ScaleCurves[0] = -1;
+    }
+    ValueArrayMask* mask = ValueArrayMask::Create(*controller.animated, allocator);
+    ValueArrayMask::Fill(*mask, 1);
+    controller.set->m_LayerMaskArray[0] = mask;
+    const struct
+    {
+        float parameter;
+        math::float4 position, rotation; // the rotation before normalising
+        bool normalised;
+    } cases[] = {
+        // The first clip alone: its values as they are.
+        { 0.0f, { 0.25f, 1.25f, 2.25f, 0 }, { 3.25f, 4.25f, 5.25f, 6.25f }, false },
+        // Clips 1 and 2 halfway: the weighted sums, the rotation normalised.
+        { 1.5f, { 15.25f, 16.25f, 17.25f, 0 }, { 18.25f, 19.25f, 20.25f, 21.25f }, true },
+    };
+    for (const auto& c : cases)
+    {
+        controllertest::Animator animator;
+        ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+        animator.ControllerState().m_Values->m_FloatValues[0] = c.parameter;
+        animator.Frame(0.25f);
+        const math::float4 p = animator.values->m_PositionValues[0];
+        const math::float4 q = animator.values->m_QuaternionValues[0];
+        const math::float4 s = animator.values->m_ScaleValues[0];
+        const float r = c.normalised ? 1.0f / std::sqrt(math::dot4(c.rotation, c.rotation)) : 1.0f;
+        EXPECT_NEAR(p.x, c.position.x, 1e-4f) << c.parameter;
+        EXPECT_NEAR(p.z, c.position.z, 1e-4f) << c.parameter;
+        EXPECT_EQ(p.w, 0.0f) << c.parameter;
+        EXPECT_NEAR(q.x, c.rotation.x * r, 1e-5f) << c.parameter;
+        EXPECT_NEAR(q.w, c.rotation.w * r, 1e-5f) << c.parameter;
+        EXPECT_EQ(s.x, 1.0f) << c.parameter;
+        animator.Destroy(allocator);
+    }
+}
+
+TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
+{
+    // The same controller twice; the second carries an int value as well,
+    // which keeps its layers on the clip buffer and the slot blend. Clip 1
+    // leaves value 0 and clip 0 leaves value 3 to the defaults; value 2 is
+    // bound by no clip.
+    const struct
+    {
+        const char* name;
+        controllertest::Options options;
+        float parameters[3]; // the blend parameter, per frame
+    } cases[] = {
+        { "one clip", { 1, 4, -1 }, { 0, 0, 0 } },
+        { "tree of three", { 3, 4, -1 }, { 0.3f, 1.5f, 5.0f } },
+        { "tree under an override layer", { 3, 4, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        memory::ChainedAllocator allocator(1 << 18);
+        float results[2][3][4];
+        for (int withInt = 0; withInt < 2; ++withInt)
+        {
+            controllertest::Controller controller = controllertest::Build(c.options, allocator);
+            if (withInt)
+            {
+                const uint32_t types[] = { kFloatType, kFloatType, kFloatType, kFloatType, kIntType };
+                controller.animated = ValueArrayConstant::CreateFromTypes(types, 5, allocator);
+                controller.animatedDefaults = ValueArrayConstant::InstantiateValueArray(*controller.animated, allocator);
+                for (uint32_t l = 0; l < controller.set->m_LayerCount; ++l)
+                {
+                    // (the int is left out of every layer)
+                    ValueArrayMask* mask = ValueArrayMask::Create(*controller.animated, allocator);
+                    ValueArrayMask::Copy(*mask, *controller.set->m_LayerMaskArray[l]);
+                    controller.set->m_LayerMaskArray[l] = mask;
+                }
+            }
+            for (uint32_t v = 0; v < 4; ++v)
+                controller.animatedDefaults->m_FloatValues[v] = 100.0f + v;
+            for (uint32_t k = 0; k < controller.set->m_ClipCount; ++k)
+                controller.set->m_ClipArray[k].m_FloatCurves[2] = -1;
+            controller.set->m_ClipArray[0].m_FloatCurves[3] = -1;
+            if (controller.set->m_ClipCount > 1)
+                controller.set->m_ClipArray[1].m_FloatCurves[0] = -1;
+            controllertest::Animator animator;
+            ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+            for (int f = 0; f < 3; ++f)
+            {
+                animator.ControllerState().m_Values->m_FloatValues[0] = c.parameters[f];
+                animator.Frame(0.3f);
+                for (uint32_t v = 0; v < 4; ++v)
+                    results[withInt][f][v] = animator.values->m_FloatValues[v];
+            }
+            animator.Destroy(allocator);
+        }
+        for (int f = 0; f < 3; ++f)
+            for (uint32_t v = 0; v < 4; ++v)
+                EXPECT_FLOAT_EQ(results[0][f][v], results[1][f][v]) << c.name << " frame " << f << " value " << v;
+        EXPECT_EQ(results[0][2][2], 102.0f) << c.name;
+    }
 }
 
 TEST(TavrineController, TriggersEmptyLayersAndThePivot)

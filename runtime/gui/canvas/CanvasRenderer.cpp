@@ -29,16 +29,28 @@ namespace UI
 namespace
 {
 constexpr int kStencilCopyHideFlags = 13;
-// The stencil bit of a mask is 2^s; the UI shaders keep eight stencil bits,
-// and a shift past them (or a negative one) means nothing.
+// A graphic under n masks carries the stencil value 2^n - 1, one bit a
+// level. A mask's own level is therefore the count of that value's low set
+// bits, and it adds the next bit: 2^level. Reading the value itself as the
+// level would agree only for 0 and 1, and a third nested mask would write a
+// value its children never match. The UI shaders keep eight stencil bits: a
+// level past them reuses the last bit, and a value of 0 or less is level 0.
 constexpr int kLargestStencilShift = 7;
 
-int StencilShiftOf(Qorta::Material& material)
+int StencilValueOf(Qorta::Material& material)
 {
     const float value = material.GetFloat(FastPropertyName("_Stencil"));
     if (!(value > 0.0f))
         return 0;
-    return value >= (float)kLargestStencilShift ? kLargestStencilShift : (int)value;
+    return value >= 255.0f ? 255 : (int)value;
+}
+
+int StencilShiftOf(int value)
+{
+    int level = 0;
+    while (level < kLargestStencilShift && (value & (1 << level)) != 0)
+        ++level;
+    return level;
 }
 } // namespace
 
@@ -174,9 +186,10 @@ void CanvasRenderer::CreateStencilMaterials()
     const FastPropertyName stencil("_Stencil"), stencilOp("_StencilOp"), readMask("_StencilReadMask"),
         writeMask("_StencilWriteMask"), colorMask("_ColorMask");
     const bool hasStencil = material->HasProperty(stencil);
-    const int s = StencilShiftOf(*material);
+    const int value = StencilValueOf(*material);
+    const int s = StencilShiftOf(value);
     const float bit = (float)(1 << s);
-    const float combined = (float)(s | (1 << s));
+    const float combined = (float)(value | (1 << s));
 
     Qorta::Material* mask = Qorta::Material::CreateCopy(*material, kStencilCopyHideFlags);
     if (material->HasProperty(stencilOp))

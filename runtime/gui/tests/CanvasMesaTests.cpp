@@ -169,8 +169,11 @@ TEST_F(CanvasMesaTest, MaskCopiesRewriteTheStencilPropertiesWithTheBitClamped)
     struct Case { float stencil; float maskRead, maskWrite, maskStencil, unmaskRead, unmaskWrite; };
     const Case cases[] = {
         {1.0f, 1.0f, 2.0f, 3.0f, 3.0f, 2.0f},
-        {3.0f, 3.0f, 8.0f, 11.0f, 11.0f, 8.0f},
-        {40.0f, 40.0f, 128.0f, 135.0f, 135.0f, 128.0f}, // the bit stops at 2^7
+        // A mask under two masks adds the third bit: its children carry 7.
+        {3.0f, 3.0f, 4.0f, 7.0f, 7.0f, 4.0f},
+        {7.0f, 7.0f, 8.0f, 15.0f, 15.0f, 8.0f},
+        {127.0f, 127.0f, 128.0f, 255.0f, 255.0f, 128.0f},
+        {255.0f, 255.0f, 128.0f, 255.0f, 255.0f, 128.0f}, // the bit stops at 2^7
         {-2.0f, -2.0f, 1.0f, 1.0f, 1.0f, 1.0f},
     };
     for (const Case& c : cases)

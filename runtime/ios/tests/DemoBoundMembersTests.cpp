@@ -84,7 +84,8 @@ TEST(DemoBoundMembers, TheFirstScenesScriptMakesTheLineOrange)
         RegisterClassesForDataBuilding();
         DataFolderOptions options;
         options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
-        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY};
+        // The demo's graphics derive from the UI system's classes: its assembly ships beside the demo's.
+        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
         std::string error;
         ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
         for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)

@@ -283,20 +283,30 @@ TEST_F(JointTest, AnUnboundedMotorForceDrivesTheHinge)
     EXPECT_NEAR(hinge->GetVelocity(), 90.0f, 0.5f);
 }
 
-// A soft limit made hard again (spring 0) before any step holds at its
-// distance: the earlier limit's softness does not stay with the joint.
-TEST_F(JointTest, ASoftLimitMadeHardAgainHolds)
+// A soft limit carries a hanging body on its spring, however weak: it rests
+// m g / k past the limit. Made hard again (spring 0) before any step it holds
+// at its distance: the earlier limit's softness does not stay with the joint.
+TEST_F(JointTest, ASoftLimitCarriesItsBodyAndMadeHardAgainHolds)
 {
-    Qorta::GameObject* box = BoxBody("Box", Vector3f(0.0f, 10.0f, 0.0f));
-    ConfigurableJoint* joint = AddJoint<ConfigurableJoint>(box, kClassConfigurableJoint);
-    for (int* motion : {&joint->m_XMotion, &joint->m_ZMotion, &joint->m_AngularXMotion, &joint->m_AngularYMotion,
-                        &joint->m_AngularZMotion})
-        joint->SetValue(*motion, 0);
-    joint->SetValue(joint->m_YMotion, 1);
-    joint->SetValue(joint->m_LinearLimit, SoftJointLimit{0.5f, 0, 10, 0});
-    joint->SetValue(joint->m_LinearLimit, SoftJointLimit{0.5f, 0, 0, 0});
-    Step(100);
-    EXPECT_LE(10.0f - TransformOf(box)->WorldPosition().y, 0.52f);
+    for (const bool hardAgain : {false, true})
+    {
+        Qorta::GameObject* box = BoxBody("Box", Vector3f(0.0f, 10.0f, 0.0f));
+        ConfigurableJoint* joint = AddJoint<ConfigurableJoint>(box, kClassConfigurableJoint);
+        for (int* motion : {&joint->m_XMotion, &joint->m_ZMotion, &joint->m_AngularXMotion, &joint->m_AngularYMotion,
+                            &joint->m_AngularZMotion})
+            joint->SetValue(*motion, 0);
+        joint->SetValue(joint->m_YMotion, 1);
+        joint->SetValue(joint->m_LinearLimit, SoftJointLimit{0.5f, 0, 10, 10});
+        if (hardAgain)
+            joint->SetValue(joint->m_LinearLimit, SoftJointLimit{0.5f, 0, 0, 0});
+        Step(hardAgain ? 100 : 500);
+        const float fall = 10.0f - TransformOf(box)->WorldPosition().y;
+        if (hardAgain)
+            EXPECT_LE(fall, 0.52f);
+        else
+            EXPECT_NEAR(fall, 0.5f + 9.81f / 10.0f, 0.02f);
+        DestroyObjectWithChecks(box, 0);
+    }
 }
 
 TEST_F(JointTest, CharacterLimitsDrivesAndTargetRotation)

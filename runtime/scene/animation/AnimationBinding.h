@@ -61,6 +61,8 @@ struct CurveTarget
     int boundKind = 0;
     IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr;
+    // A plain object-reference field: the class its objects must derive from.
+    int referenceClassID = 0;
 };
 
 // Implementations are stateless singletons. Those that handle no floats

@@ -428,9 +428,19 @@ void Transform::RotateAround(const Vector3f& worldAxis, float angle)
 
 // --- deferred setters
 
+namespace
+{
+bool DeferredSame(const Vector3f& a, const Vector3f& b) { return SqrMagnitude(a - b) < kDeferredEpsilonSquared; }
+// q and -q are the same rotation.
+bool DeferredSame(const Quaternionf& a, const Quaternionf& b)
+{
+    return SquaredDistance(a, b) < kDeferredEpsilonSquared || SquaredDistance(a, -b) < kDeferredEpsilonSquared;
+}
+} // namespace
+
 void Transform::SetLocalPositionDeferred(const Vector3f& position)
 {
-    if (SqrMagnitude(position - m_LocalPosition) < kDeferredEpsilonSquared)
+    if (DeferredSame(position, m_LocalPosition))
         return;
     m_LocalPosition = position;
     CountUnannouncedPoseWrite();
@@ -439,8 +449,7 @@ void Transform::SetLocalPositionDeferred(const Vector3f& position)
 
 void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
 {
-    if (SquaredDistance(rotation, m_LocalRotation) < kDeferredEpsilonSquared ||
-        SquaredDistance(rotation, -m_LocalRotation) < kDeferredEpsilonSquared)
+    if (DeferredSame(rotation, m_LocalRotation))
         return;
     m_LocalRotation = rotation;
     CountUnannouncedPoseWrite();
@@ -449,12 +458,32 @@ void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
 
 void Transform::SetLocalScaleDeferred(const Vector3f& scale)
 {
-    if (SqrMagnitude(scale - m_LocalScale) < kDeferredEpsilonSquared)
+    if (DeferredSame(scale, m_LocalScale))
         return;
     m_LocalScale = scale;
     CountUnannouncedPoseWrite();
     m_PendingChangeMask |= kScaleChanged;
     RecomputeScaleKind();
+}
+
+// An animation job writes these: the subtree's counters are left to the
+// flush, which may run while another job writes a nested hierarchy.
+void Transform::WriteAnimatedLocalPositionIfMoved(const Vector3f& position)
+{
+    if (!DeferredSame(position, m_LocalPosition))
+        WriteAnimatedLocalPosition(position);
+}
+
+void Transform::WriteAnimatedLocalRotationIfMoved(const Quaternionf& rotation)
+{
+    if (!DeferredSame(rotation, m_LocalRotation))
+        WriteAnimatedLocalRotation(rotation);
+}
+
+void Transform::WriteAnimatedLocalScaleIfMoved(const Vector3f& scale)
+{
+    if (!DeferredSame(scale, m_LocalScale))
+        WriteAnimatedLocalScale(scale);
 }
 
 void Transform::FlushPendingChanges()

@@ -98,6 +98,34 @@ public:
         CountUnannouncedPoseWrite();
         m_PendingChangeMask |= kPositionChanged;
     }
+    // Writes of an animation job: only this transform's own fields change
+    // (its children and their counters are left alone, so one job per
+    // hierarchy never races a job animating a subtree below), and the
+    // change reaches the subtree when the main thread flushes it.
+    void WriteAnimatedLocalPosition(const Vector3f& position)
+    {
+        m_LocalPosition = position;
+        m_RigidCarryAnchorID = 0;
+        m_PendingChangeMask |= kPositionChanged;
+    }
+    void WriteAnimatedLocalRotation(const Quaternionf& rotation)
+    {
+        m_LocalRotation = rotation;
+        m_RigidCarryAnchorID = 0;
+        m_PendingChangeMask |= kRotationChanged;
+    }
+    void WriteAnimatedLocalScale(const Vector3f& scale)
+    {
+        m_LocalScale = scale;
+        m_RigidCarryAnchorID = 0;
+        m_PendingChangeMask |= kScaleChanged;
+        RecomputeScaleKind();
+    }
+    // The same after the deferred setters' comparison (a RectTransform is
+    // written only when the value moved); nothing below is touched either.
+    void WriteAnimatedLocalPositionIfMoved(const Vector3f& position);
+    void WriteAnimatedLocalRotationIfMoved(const Quaternionf& rotation);
+    void WriteAnimatedLocalScaleIfMoved(const Vector3f& scale);
     void WriteLocalScalePending(const Vector3f& scale)
     {
         m_LocalScale = scale;

@@ -39,13 +39,13 @@ public class CrossPromoController : MonoBehaviour
     public List<QVCategoryProfile> categories = new List<QVCategoryProfile>();
     Func<bool> openGate;
     public GameObject root;
-    public MonoBehaviour featuredGrid;
+    public GridLayout featuredGrid;
     public GameObject featuredRoot;
     public Component featuredContainer;
     public List<PromoAppCard> featuredCards = new List<PromoAppCard>();
     public GameObject categoryButtonPrefab;
     public GameObject singlePageRoot;
-    public MonoBehaviour categoryGrid;
+    public GridLayout categoryGrid;
     public PromoAppCard singleCard;
     public PromoAppCard spotlightCard;
     public GameObject categoryRoot;
@@ -96,12 +96,14 @@ public class CrossPromoController : MonoBehaviour
     }
 
     // A data set announced before this start (the offline check answers at
-    // once, from whichever start runs first) has opened the panel already:
-    // hiding it here would lose that set until the next check.
+    // once, from whichever start runs first) has opened the panel already.
+    // Offline, that announcement can come in the start-up scene before this
+    // panel exists: a panel that starts without data takes the holder's
+    // current data as the announcement would have given it.
     void Start()
     {
         if (data == null)
-            SetState(PromoPanelState.Hidden);
+            ReceiveData();
     }
 
     void OnDestroy()
@@ -335,7 +337,8 @@ public class CrossPromoController : MonoBehaviour
             featuredCards[i].gameObject.SetActive(true);
             featuredCards[i].Show(featured[i]);
         }
-        GameKitSlots.GridReposition(featuredGrid);
+        if (featuredGrid)
+            featuredGrid.Reposition();
     }
 
     public void ShowCatalogue(bool visible)
@@ -383,7 +386,8 @@ public class CrossPromoController : MonoBehaviour
                 button.owner = this;
             button.SetCategory(category);
         }
-        GameKitSlots.GridReposition(categoryGrid);
+        if (categoryGrid)
+            categoryGrid.Reposition();
     }
 
     public void RefreshPage()

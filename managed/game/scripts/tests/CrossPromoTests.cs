@@ -22,7 +22,6 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
 
         readonly List<QortaEngine.Object> m_Made = new List<QortaEngine.Object>();
         readonly List<string> m_Events = new List<string>();
-        readonly List<MonoBehaviour> m_Repositioned = new List<MonoBehaviour>();
         RemoteDataController m_Remote;
         CrossPromoController m_Panel;
         Material m_Template;
@@ -48,7 +47,6 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             TestEngine.ClearResources();
             GameDataTests.BuiltIn(new GameData());
             UtilityKitBinding.Clear();
-            GameKitSlots.gridReposition = grid => m_Repositioned.Add(grid);
             GameKitSlots.textureWidgetMaterial = widget => ((TextureWidgetProbe)widget).material;
             GameKitSlots.setTextureWidgetMaterial = (widget, material) => ((TextureWidgetProbe)widget).material = material;
             CrossPromoController.Opened += OnOpened;
@@ -58,38 +56,11 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             CrossPromoController.Expanded += OnExpanded;
 
             m_Remote = Keep(TestEngine.AddScript<RemoteDataController>("remote data"));
-            m_Panel = Keep(TestEngine.AddScript<CrossPromoController>("cross promo"));
             m_Template = Keep(new Material(IconShader));
             m_Template.mainTexture = Keep(new Texture2D(2, 2));
-            CrossPromoController p = m_Panel;
-            p.root = Make("panel", null);
-            p.arrow = Make("arrow", p.root.transform).transform;
-            p.panelTween = p.root.AddComponent<UIAlphaTween>();
-            p.panelTween.useRealTime = false;
-            p.panelTween.enabled = false;
-            p.panelTween.finishTarget = p.gameObject;
-            p.panelTween.finishMessage = "OnOpenFinished";
-            p.featuredRoot = Make("featured", p.root.transform);
-            p.featuredGrid = p.featuredRoot.AddComponent<GridProbe>();
-            p.featuredContainer = p.featuredRoot.transform;
-            for (int i = 0; i < 5; ++i)
-                Card("featured " + i, p.featuredRoot.transform).gameObject.SetActive(false);
-            p.CollectFeaturedCards();
-            p.categoryRoot = Make("tabs", p.root.transform);
-            p.categoryGrid = Make("tab grid", p.categoryRoot.transform).AddComponent<GridProbe>();
-            p.categoryButtonPrefab = Make("tab template", null);
-            PromoCategoryButton template = p.categoryButtonPrefab.AddComponent<PromoCategoryButton>();
-            template.icon = p.categoryButtonPrefab.AddComponent<UISpriteWidget>();
-            p.singlePageRoot = Make("single page", p.root.transform);
-            p.singleCard = Card("single", p.singlePageRoot.transform);
-            p.gridPageRoot = Make("grid page", p.root.transform);
-            p.gridContainer = Make("grid", p.gridPageRoot.transform).transform;
-            for (int i = 0; i < 3; ++i)
-                Card("grid " + i, p.gridContainer.transform);
-            p.CollectGridCards();
-            p.spotlightCard = Card("spotlight", p.gridPageRoot.transform);
-            p.previousButton = NavButton("previous", PromoNavAction.PreviousPage);
-            p.nextButton = NavButton("next", PromoNavAction.NextPage);
+            m_Panel = NewPanel();
+            // Announced before its start: the start leaves the scene as it is.
+            m_Panel.data = new PromoData();
             TestEngine.Frames(1);
         }
 
@@ -101,7 +72,6 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             CrossPromoController.Closing -= OnClosing;
             CrossPromoController.Collapsed -= OnCollapsed;
             CrossPromoController.Expanded -= OnExpanded;
-            GameKitSlots.gridReposition = null;
             GameKitSlots.textureWidgetMaterial = null;
             GameKitSlots.setTextureWidgetMaterial = null;
             TestEngine.SetReachabilityFlags(2);
@@ -115,7 +85,42 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             }
             m_Made.Clear();
             m_Events.Clear();
-            m_Repositioned.Clear();
+        }
+
+        // A panel with its strip, tabs, pages and buttons; the cards' owner is m_Panel.
+        CrossPromoController NewPanel()
+        {
+            CrossPromoController p = Keep(TestEngine.AddScript<CrossPromoController>("cross promo"));
+            m_Panel = p;
+            p.root = Make("panel", null);
+            p.arrow = Make("arrow", p.root.transform).transform;
+            p.panelTween = p.root.AddComponent<UIAlphaTween>();
+            p.panelTween.useRealTime = false;
+            p.panelTween.enabled = false;
+            p.panelTween.finishTarget = p.gameObject;
+            p.panelTween.finishMessage = "OnOpenFinished";
+            p.featuredRoot = Make("featured", p.root.transform);
+            p.featuredGrid = p.featuredRoot.AddComponent<GridLayout>();
+            p.featuredContainer = p.featuredRoot.transform;
+            for (int i = 0; i < 5; ++i)
+                Card("featured " + i, p.featuredRoot.transform).gameObject.SetActive(false);
+            p.CollectFeaturedCards();
+            p.categoryRoot = Make("tabs", p.root.transform);
+            p.categoryGrid = Make("tab grid", p.categoryRoot.transform).AddComponent<GridLayout>();
+            p.categoryButtonPrefab = Make("tab template", null);
+            PromoCategoryButton template = p.categoryButtonPrefab.AddComponent<PromoCategoryButton>();
+            template.icon = p.categoryButtonPrefab.AddComponent<UISpriteWidget>();
+            p.singlePageRoot = Make("single page", p.root.transform);
+            p.singleCard = Card("single", p.singlePageRoot.transform);
+            p.gridPageRoot = Make("grid page", p.root.transform);
+            p.gridContainer = Make("grid", p.gridPageRoot.transform).transform;
+            for (int i = 0; i < 3; ++i)
+                Card("grid " + i, p.gridContainer.transform);
+            p.CollectGridCards();
+            p.spotlightCard = Card("spotlight", p.gridPageRoot.transform);
+            p.previousButton = NavButton("previous", PromoNavAction.PreviousPage);
+            p.nextButton = NavButton("next", PromoNavAction.NextPage);
+            return p;
         }
 
         T Keep<T>(T made) where T : QortaEngine.Object
@@ -217,6 +222,21 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             return on;
         }
 
+        // Offline, the start-up scene announces the data before the panel exists.
+        [Test]
+        public void APanelStartedAfterTheAnnouncementHasItsData()
+        {
+            QortaEngine.Object.DestroyImmediate(m_Panel.gameObject);
+            Receive(Catalogue());
+            CrossPromoController late = NewPanel();
+            Assert.IsNull(late.data);
+            TestEngine.Frames(1);
+            Assert.IsNotNull(late.data);
+            Assert.AreEqual(new[] { "grid", "single" }, late.categories.ConvertAll(c => c.key).ToArray());
+            Assert.AreEqual(PromoPanelState.Opening, late.state);
+            Assert.IsTrue(late.root.activeSelf);
+        }
+
         [Test]
         public void ADataSetOpensThePanelWhichSettlesCollapsed()
         {
@@ -251,7 +271,10 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.AreEqual(filled, ShownSchemes(m_Panel.featuredCards).Length);
             CollectionAssert.IsSubsetOf(ShownSchemes(m_Panel.featuredCards), new[] { "featured0", "featured1", "featured2" });
             CollectionAssert.AllItemsAreUnique(ShownSchemes(m_Panel.featuredCards));
-            Assert.Contains(m_Panel.featuredGrid, m_Repositioned);
+            // The strip's grid puts the shown cards side by side, one cell apart.
+            List<PromoAppCard> shown = m_Panel.featuredCards.FindAll(c => c.gameObject.activeSelf);
+            for (int i = 0; i < shown.Count; ++i)
+                Assert.AreEqual(new Vector3(m_Panel.featuredGrid.cellWidth * i, 0f, 0f), shown[i].transform.localPosition);
         }
 
         // Back from the background, a collapsed strip is filled anew.
@@ -318,7 +341,8 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.AreEqual("grid", m_Panel.selectedCategoryKey);
             PromoCategoryButton[] tabs = m_Panel.categoryGrid.GetComponentsInChildren<PromoCategoryButton>(true);
             Assert.AreEqual(new[] { "tab-grid", "tab-single" }, Array.ConvertAll(tabs, t => t.icon.spriteName));
-            Assert.Contains(m_Panel.categoryGrid, m_Repositioned);
+            for (int i = 0; i < tabs.Length; ++i)
+                Assert.AreEqual(new Vector3(m_Panel.categoryGrid.cellWidth * i, 0f, 0f), tabs[i].transform.localPosition);
             Assert.IsFalse(m_Panel.featuredRoot.activeSelf);
             Assert.IsFalse(m_Panel.IsNotExpanded);
             Assert.AreEqual(new Vector3(1f, 1f, 1f), m_Panel.arrow.transform.localScale);
@@ -622,10 +646,6 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.Throws<ArgumentException>(() => TestEngine.AddScript<CrossPromoController>("second"));
             Assert.AreSame(m_Panel, CrossPromoController.Instance);
         }
-    }
-
-    public class GridProbe : MonoBehaviour
-    {
     }
 
     public class TextureWidgetProbe : MonoBehaviour

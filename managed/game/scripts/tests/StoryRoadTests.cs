@@ -53,7 +53,7 @@ namespace GameScripts.Tests
             panel.panelTween.finishMessage = "OnOpenFinished";
             panel.featuredRoot = Child(panel.root, "featured");
             panel.categoryRoot = Child(panel.root, "tabs");
-            panel.categoryGrid = Child(panel.categoryRoot, "tab grid").AddComponent<GridProbe>();
+            panel.categoryGrid = Child(panel.categoryRoot, "tab grid").AddComponent<GridLayout>();
             panel.singlePageRoot = Child(panel.root, "single page");
             panel.gridPageRoot = Child(panel.root, "grid page");
             panel.previousButton = Child(panel.root, "previous").AddComponent<PromoNavButton>();

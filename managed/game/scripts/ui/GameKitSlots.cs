@@ -1,5 +1,5 @@
 // The game's reach into kit pieces that are not part of this build yet:
-// sprite flipbooks, grids, the typewriter, the texture widget and particles.
+// sprite flipbooks, the typewriter, the texture widget and particles.
 // Each piece, when it lands, fills its slots; until then a component look-up
 // finds none, and every other call does nothing. The game
 // keeps such components in plain MonoBehaviour fields so its scenes load
@@ -17,8 +17,7 @@ public static class GameKitSlots
     public static Func<MonoBehaviour, bool> flipbookLooping;
     public static Func<GameObject, MonoBehaviour> flipbookOf;
 
-    // Grid, typewriter.
-    public static Action<MonoBehaviour> gridReposition;
+    // Typewriter.
     public static Action<MonoBehaviour, int> typewriterRate;
     public static Action<MonoBehaviour, bool> typewriterEnable;
     public static Func<GameObject, MonoBehaviour> typewriterOf;
@@ -38,7 +37,6 @@ public static class GameKitSlots
     public static void FlipbookPrefix(MonoBehaviour flipbook, string prefix) { Call(flipbookPrefix, flipbook, prefix); }
     public static void FlipbookRate(MonoBehaviour flipbook, int framesPerSecond) { Call(flipbookRate, flipbook, framesPerSecond); }
     public static void FlipbookLoop(MonoBehaviour flipbook, bool loop) { Call(flipbookLoop, flipbook, loop); }
-    public static void GridReposition(MonoBehaviour grid) { Call(gridReposition, grid); }
     public static void TypewriterRate(MonoBehaviour typewriter, int charactersPerSecond) { Call(typewriterRate, typewriter, charactersPerSecond); }
     public static void TypewriterEnable(MonoBehaviour typewriter, bool on) { Call(typewriterEnable, typewriter, on); }
     public static void SetTextureWidgetMaterial(MonoBehaviour widget, Material material) { Call(setTextureWidgetMaterial, widget, material); }

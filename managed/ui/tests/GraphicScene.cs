@@ -1,0 +1,103 @@
+// What the graphics tests share: a maskable graphic with the default quad,
+// components that filter hits and rewrite vertices, and an overlay canvas
+// whose objects the tests build and tear down.
+using System.Collections.Generic;
+using QortaEngine.EventSystems;
+using QortaEngine.Tests;
+using Object = QortaEngine.Object;
+
+namespace QortaEngine.UI.Tests
+{
+    public class TestGraphic : StencilMaskableGraphic
+    {
+        public int geometryUpdates, materialUpdates;
+        // Drawn with this texture when set (the pixel tests make theirs on the device they draw on).
+        public Texture mainTexture;
+        public override Texture GetMainTexture() { return mainTexture != null ? mainTexture : base.GetMainTexture(); }
+        protected override void UpdateGeometry() { ++geometryUpdates; base.UpdateGeometry(); }
+        protected override void UpdateMaterial() { ++materialUpdates; base.UpdateMaterial(); }
+        public List<UIVertex> Filled()
+        {
+            List<UIVertex> list = new List<UIVertex>();
+            FillVertices(list);
+            return list;
+        }
+    }
+
+    // Counts the vertices each rebuild hands it.
+    public class CountingEffect : MonoBehaviour, IVertexEffect
+    {
+        public int calls, lastCount = -1;
+        public void ModifyVertices(List<UIVertex> vertices) { ++calls; lastCount = vertices.Count; }
+    }
+
+    public class HitFilter : MonoBehaviour, IScreenPointRaycastFilter
+    {
+        public bool accept;
+        public bool AcceptsRaycastAt(Vector2 screenPoint, Camera eventCamera) { return accept; }
+    }
+
+    public class MaskClientLog : MonoBehaviour, IMaskClient
+    {
+        public int notices;
+        public void OnParentMaskChanged() { ++notices; }
+    }
+
+    public class GraphicScene
+    {
+        public const int kWidth = 320, kHeight = 480;
+        public readonly List<GameObject> made = new List<GameObject>();
+        public Canvas canvas;
+        int oldWidth, oldHeight;
+
+        public GraphicScene(bool withCanvas = true)
+        {
+            // Before the first default material is made: it keeps the shader it found.
+            TestEngine.MapCanvasShaders();
+            TestEngine.SetScreenSize(kWidth, kHeight, out oldWidth, out oldHeight);
+            if (!withCanvas)
+                return;
+            GameObject root = Root("Canvas");
+            canvas = root.AddComponent<Canvas>();
+            canvas.renderMode = CanvasRenderMode.ScreenSpaceOverlay;
+        }
+
+        public GameObject Root(string name)
+        {
+            GameObject go = new GameObject(name, typeof(RectTransform));
+            made.Add(go);
+            return go;
+        }
+
+        // A rect of the given size centred at (x, y) of its parent.
+        public GameObject Rect(string name, GameObject parent, float x, float y, float width, float height)
+        {
+            GameObject go = new GameObject(name, typeof(RectTransform));
+            RectTransform rect = go.GetComponent<RectTransform>();
+            rect.SetParent(parent != null ? parent.transform : canvas.transform, false);
+            rect.anchorMin = rect.anchorMax = new Vector2(0f, 0f);
+            rect.sizeDelta = new Vector2(width, height);
+            rect.anchoredPosition = new Vector2(x, y);
+            return go;
+        }
+
+        public TestGraphic Graphic(string name, GameObject parent, float x, float y, float width, float height)
+        {
+            return Rect(name, parent, x, y, width, height).AddComponent<TestGraphic>();
+        }
+
+        // The will-render run: queued graphics rebuild.
+        public void Rebuild() { Canvas.RefreshCanvasesNow(); }
+
+        public void TearDown()
+        {
+            foreach (GameObject go in made)
+                if (go)
+                    Object.DestroyImmediate(go);
+            made.Clear();
+            Canvas.RefreshCanvasesNow();
+            int w, h;
+            TestEngine.SetScreenSize(oldWidth, oldHeight, out w, out h);
+        }
+    }
+}
