@@ -56,14 +56,14 @@ uint32_t LayerMaskOf(const Qorta::GameObject* gameObject)
 }
 
 // Layouts 0 and 1 pick column and row of their small images from j.
-void SmallImage(int j, int& c, int& r)
+void SmallImage(uint32_t j, int& c, int& r)
 {
-    c = j & 1;
-    r = j >> 1;
+    c = int(j & 1u);
+    r = int(j >> 1);
 }
 } // namespace
 
-FlareImageRect FlareImageRectFor(int layout, int image, float hx, float hy)
+FlareImageRect FlareImageRectFor(int layout, uint32_t image, float hx, float hy)
 {
     int c = 0, r = 0;
     if (layout == 0)
@@ -71,7 +71,7 @@ FlareImageRect FlareImageRectFor(int layout, int image, float hx, float hy)
         if (image == 0)
             return {1 - hx, hx, hy, 0.5f - hy};
         SmallImage(image - 1, c, r);
-        return {0.5f * (c + 1) - hx, 0.5f * c + hx, 0.5f + 0.25f * r + hy, 0.5f + 0.25f * (r + 1) - hy};
+        return {0.5f * (c + 1) - hx, 0.5f * c + hx, 0.5f + 0.25f * r + hy, 0.5f + 0.25f * (float(r) + 1) - hy};
     }
     if (layout == 1)
     {
@@ -83,14 +83,14 @@ FlareImageRect FlareImageRectFor(int layout, int image, float hx, float hy)
         default: break;
         }
         SmallImage(image - 3, c, r);
-        return {0.75f + 0.25f * c - hx, 0.5f + 0.25f * c + hx, 0.5f + 0.125f * r + hy, 0.625f + 0.125f * r - hy};
+        return {0.75f + 0.25f * c - hx, 0.5f + 0.25f * c + hx, 0.5f + 0.125f * r + hy, 0.625f + 0.125f * float(r) - hy};
     }
     // One image a cell of an N x N grid; a layout of 1 less than 2 would make
     // N zero or negative: such a layout is read as one whole image.
-    const int n = layout >= 2 ? layout - 1 : 1;
-    const int q = image / n, m = image % n;
+    const uint32_t n = layout >= 2 ? uint32_t(layout) - 1 : 1;
+    const uint32_t q = image / n, m = image % n;
     const float inv = 1.0f / float(n);
-    return {(m + 1) * inv - hx, m * inv + hx, q * inv + hy, (q + 1) * inv - hy};
+    return {(float(m) + 1) * inv - hx, float(m) * inv + hx, float(q) * inv + hy, (float(q) + 1) * inv - hy};
 }
 
 uint8_t FlareColorByte(float value)
@@ -125,7 +125,7 @@ int WriteFlareQuads(Flare& flare, const Vector3f& p, float b, const ColorRGBAf& 
     FlareVertex* v = out;
     for (const FlareElement& e : flare.m_Elements)
     {
-        const FlareImageRect rect = FlareImageRectFor(flare.m_TextureLayout, int(e.m_ImageIndex), hx, hy);
+        const FlareImageRect rect = FlareImageRectFor(flare.m_TextureLayout, e.m_ImageIndex, hx, hy);
         float h = e.m_Size * p.z * 0.01f;
         if (e.m_Zoom)
             h *= b;

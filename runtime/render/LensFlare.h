@@ -79,7 +79,9 @@ struct FlareImageRect
 {
     float u0, u1, va, vb;
 };
-FlareImageRect FlareImageRectFor(int layout, int image, float hx, float hy);
+// Stored image indices are unsigned: one past the int range runs on down the
+// grid instead of wrapping to a negative cell.
+FlareImageRect FlareImageRectFor(int layout, uint32_t image, float hx, float hy);
 
 struct FlareVertex
 {

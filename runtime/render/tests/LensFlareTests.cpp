@@ -61,7 +61,8 @@ TEST(FlareLayout, ImagesCoverTheirCellsInsetByHalfATexel)
     const float hx = 0.5f / 64.0f, hy = 0.5f / 32.0f;
     struct Case
     {
-        int layout, image;
+        int layout;
+        uint32_t image;
         FlareImageRect expected;
     };
     const Case cases[] = {
@@ -82,6 +83,9 @@ TEST(FlareLayout, ImagesCoverTheirCellsInsetByHalfATexel)
         {5, 6, {0.75f - hx, 0.5f + hx, 0.25f + hy, 0.5f - hy}},
         // No grid of zero or fewer cells: the whole texture.
         {-7, 0, {1 - hx, hx, hy, 1 - hy}},
+        // A stored index past the int range is still a cell below the others.
+        {0, 0xFFFFFFFFu, {0.5f - hx, hx, 0.5f + 0.25f * 0x7FFFFFFF + hy, 0.5f + 0.25f * 0x80000000u - hy}},
+        {2, 0xFFFFFFFFu, {1 - hx, hx, 0xFFFFFFFFu + hy, 0x100000000 - hy}},
     };
     for (const Case& c : cases)
     {
