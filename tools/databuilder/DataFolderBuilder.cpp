@@ -1494,7 +1494,7 @@ void AddDemoLitWall(SerializedFileWriter& writer, int64_t& localID, std::vector<
 }
 
 // The first scene's glowing light: "Halo Light", a short-range point light
-// above and left of the cube with a halo and a flare of two elements (layout
+// on the sky low in the frame with a halo and a flare of two elements (layout
 // 2 over a soft disc the builder draws); "Main Camera" draws flares through
 // its FlareLayer (AddSceneCamera).
 // The scene's HaloManager is written first, so that the light finds it.
