@@ -1653,8 +1653,9 @@ TEST_P(DemoFrameMesaTest, TheHaloLightGlowsOverTheSkyFromTheFirstFrame)
     ProjectToPixel(frame, H::Position(), cx, cy);
     int glowing = 0, wrong = 0;
     std::string firstWrong;
-    for (int dy = -40; dy <= 40; ++dy)
-        for (int dx = -40; dx <= 40; ++dx)
+    // The fan's square and a few pixels of sky round it.
+    for (int dy = -34; dy <= 34; ++dy)
+        for (int dx = -34; dx <= 34; ++dx)
         {
             // The flare's quads: the first about the centre, the second above it.
             if ((std::abs(dx) <= 17 && std::abs(dy) <= 17) || (std::abs(dx) <= 12 && dy < 0 && dy >= -30))

@@ -203,7 +203,7 @@ struct DataFolderDemoFrame
 
 // The first scene's "Halo Light": a point light of kRange at Position(),
 // far below and behind the cube, where its glow (the render settings' halo
-// strength × kRange wide, some 30 pixels round its centre at x 326, y 897 of
+// strength × kRange wide, some 30 pixels round its centre at x 326, y 904 of
 // the 640 x 1136 frame) and its flare of two elements over a soft disc of
 // kDiscSize texels (some 15 pixels round the centre, the second 16 pixels
 // above it) lie on sky between the labels, the canvas quads and the GUI
@@ -211,7 +211,7 @@ struct DataFolderDemoFrame
 // keeps the glow over the sky below full bytes.
 struct DataFolderHaloLight
 {
-    static Vector3f Position() { return Vector3f(0.04f, -2.01f, 6.0f); }
+    static Vector3f Position() { return Vector3f(0.04f, -2.05f, 6.0f); }
     static ColorRGBAf Color() { return ColorRGBAf(1.0f, 0.6f, 0.1f, 1.0f); }
     static constexpr float kRange = 0.36f;
     static constexpr int kDiscSize = 32;
