@@ -1814,6 +1814,109 @@ TEST_P(DemoFrameMesaTest, TheUiLabelsShowFreeTypesCoverage)
 // With every light's shadow type "none" neither loop makes a shadow map for
 // the directional light (which may always cast into the view): the ground
 // under the cube gets the lit formula.
+// The built-in halo falloff: a 64 x 64 disc of radius 32 about (32, 32),
+// (1 - r^2) x 255 rounded, 0 outside; sampled linearly with clamped edges.
+double HaloFalloff(double u, double v)
+{
+    auto texel = [](int x, int y) {
+        x = std::clamp(x, 0, 63);
+        y = std::clamp(y, 0, 63);
+        const double dx = (x - 32) / 32.0, dy = (y - 32) / 32.0;
+        const double r2 = dx * dx + dy * dy;
+        return r2 > 1.0 ? 0.0 : std::floor((1.0 - r2) * 255.0 + 0.5);
+    };
+    const double tx = u * 64 - 0.5, ty = v * 64 - 0.5;
+    const int x0 = int(std::floor(tx)), y0 = int(std::floor(ty));
+    const double fx = tx - x0, fy = ty - y0;
+    const double top = texel(x0, y0) * (1 - fx) + texel(x0 + 1, y0) * fx;
+    const double bottom = texel(x0, y0 + 1) * (1 - fx) + texel(x0 + 1, y0 + 1) * fx;
+    return (top * (1 - fy) + bottom * fy) / 255.0;
+}
+
+// The halo's texture coordinate where the ray meets its fan: eight triangles
+// from the centre, a third of the size s nearer the camera, to the rim of the
+// view-facing square of half-size s. False where the ray misses it.
+bool HaloFanCoordinate(const Vector3f& ray, const Vector3f& p, float s, float& u, float& v)
+{
+    const Vector3f centre(p.x, p.y, p.z - 0.333f * s);
+    const float rim[8][4] = {{-s, 0, 0, 0.5f}, {-s, -s, 0, 0},  {0, -s, 0.5f, 0}, {s, -s, 1, 0},
+                             {s, 0, 1, 0.5f},  {s, s, 1, 1},    {0, s, 0.5f, 1},  {-s, s, 0, 1}};
+    for (int i = 0; i < 8; ++i)
+    {
+        const float* a = rim[i];
+        const float* b = rim[(i + 1) % 8];
+        const Vector3f pa(p.x + a[0], p.y + a[1], p.z), pb(p.x + b[0], p.y + b[1], p.z);
+        // Where the ray t d = centre + wa (pa - centre) + wb (pb - centre).
+        const Vector3f ea = pa - centre, eb = pb - centre;
+        const Vector3f h = Cross(ray, eb);
+        const float det = Dot(ea, h);
+        if (std::fabs(det) < 1e-9f)
+            continue;
+        const Vector3f o = centre * -1.0f;
+        const float wa = Dot(o, h) / det;
+        const Vector3f q = Cross(o, ea);
+        const float wb = Dot(ray, q) / det;
+        if (wa < 0 || wb < 0 || wa + wb > 1)
+            continue;
+        u = 0.5f + wa * (a[2] - 0.5f) + wb * (b[2] - 0.5f);
+        v = 0.5f + wa * (a[3] - 0.5f) + wb * (b[3] - 0.5f);
+        return true;
+    }
+    return false;
+}
+
+// "Halo Light" glows over the sky from the first frame: there the sky plus
+// the halo's colour (the light's colour times the default halo strength 0.5
+// and intensity 1, in rounded bytes) times the falloff where the pixel's ray
+// meets the fan, clear of the flare's quads (within 15 pixels of the centre
+// and 16 above it); past the fan the sky alone.
+TEST_P(DemoFrameMesaTest, TheHaloLightGlowsOverTheSkyFromTheFirstFrame)
+{
+    using H = DataFolderHaloLight;
+    TemporaryFolder frames;
+    RunDemoPlayer({}, GetParam(), -1, "-frames 1 -capture-frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00000.png", frame));
+    const float strength = 0.5f, s = strength * H::kRange;
+    const ColorRGBAf c = H::Color();
+    auto haloByte = [&](float channel) { return int(std::max(0.0f, channel * strength * c.a) * 255.0f + 0.5f); };
+    const int halo[3] = {haloByte(c.r), haloByte(c.g), haloByte(c.b)};
+    const ColorRGBAf skyColour = DataFolderDemoFrame::SkyFront();
+    const int sky[3] = {FrameChannel(skyColour.r), FrameChannel(skyColour.g), FrameChannel(skyColour.b)};
+    int cx = 0, cy = 0;
+    ProjectToPixel(frame, H::Position(), cx, cy);
+    int glowing = 0, wrong = 0;
+    std::string firstWrong;
+    // The fan's square and a few pixels of sky round it.
+    for (int dy = -34; dy <= 34; ++dy)
+        for (int dx = -34; dx <= 34; ++dx)
+        {
+            // The flare's quads: the first about the centre, the second above it.
+            if ((std::abs(dx) <= 17 && std::abs(dy) <= 17) || (std::abs(dx) <= 12 && dy < 0 && dy >= -30))
+                continue;
+            float u = 0, v = 0;
+            const bool onFan = HaloFanCoordinate(PixelRay(frame, cx + dx, cy + dy), H::Position(), s, u, v);
+            const double a = onFan ? HaloFalloff(u, v) : 0.0;
+            glowing += a > 0.2 ? 1 : 0;
+            const uint8_t* pixel = frame.At(cx + dx, cy + dy);
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                const double want = std::min(255.0, sky[channel] + halo[channel] * a);
+                if (std::fabs(pixel[channel] - want) <= 2.0)
+                    continue;
+                if (wrong++ == 0)
+                    firstWrong = std::to_string(dx) + "," + std::to_string(dy) + " channel " +
+                                 std::to_string(channel) + ": " + std::to_string(int(pixel[channel])) + " not " +
+                                 std::to_string(want);
+                break;
+            }
+        }
+    EXPECT_EQ(wrong, 0) << wrong << " pixels differ, the first at " << firstWrong;
+    EXPECT_GT(glowing, 400) << "glowing pixels checked";
+}
+
 TEST_P(DemoFrameMesaTest, LightsWithShadowsOffCastNone)
 {
     for (const int renderingPath : {1, 2})

@@ -379,7 +379,7 @@ TEST_F(DisplaySurfaceTest, AtAnotherSizeTheRenderTextureIsDrawnOverTheDrawable)
     s_BlitFramebuffer = -1;
     s_WindowRects.clear();
     Registered<ScreenSlots>().SetCameraWindowRect = [](int x, int y, int w, int h) { s_WindowRects.push_back({x, y, w, h}); };
-    Registered<ScreenSlots>().BlitWithCopyMaterial = [](int textureID) {
+    Registered<ScreenSlots>().BlitWithCopyMaterial = [](int textureID, int, int) {
         s_BlitTexture = textureID;
         GL().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s_BlitFramebuffer);
     };
@@ -448,7 +448,7 @@ TEST_F(DisplaySurfaceTest, APendingScreenshotIsCapturedFromTheFramesTargetBefore
         s_BlitTexture = 0;
         s_Captures.clear();
         s_ScreenshotPending = c.pending;
-        Registered<ScreenSlots>().BlitWithCopyMaterial = [](int textureID) { s_BlitTexture = textureID; };
+        Registered<ScreenSlots>().BlitWithCopyMaterial = [](int textureID, int, int) { s_BlitTexture = textureID; };
         Registered<ScreenshotSlots>().IsScreenshotPending = [] { return s_ScreenshotPending; };
         Registered<ScreenshotSlots>().CapturePendingScreenshot = [] {
             ScreenshotCapture capture{-1, std::vector<uint8_t>(4), s_BlitTexture != 0};

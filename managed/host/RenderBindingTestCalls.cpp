@@ -15,6 +15,7 @@
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/SkinnedMeshRenderer.h"
 #include "runtime/mesh/SpriteRenderer.h"
+#include "runtime/render/LensFlare.h"
 #include "runtime/render/Projector.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/shaders/Material.h"
@@ -40,6 +41,15 @@ MonoObject* NewTexture(int width, int height)
         width, height, kTexFormatRGBA32,
         [](Texture2D*, uint8_t* texel, int, int, int, int) { texel[0] = texel[1] = texel[2] = texel[3] = 255; }, false);
     return GetOrCreateManagedWrapper(texture);
+}
+
+// A new flare asset of one element; scripts cannot make one.
+MonoObject* NewFlare()
+{
+    Object* flare = Object::CreateByClassID(kClassFlare, 0, kMemBaseObject, kCreateObjectDefault);
+    if (flare != nullptr)
+        flare->ResetToDefaults();
+    return GetOrCreateManagedWrapper(flare);
 }
 
 // A new mesh whose position and normal channels are declared for the count
@@ -134,6 +144,7 @@ struct RenderTestCall
 
 const RenderTestCall kRenderTestCalls[] = {
     {"QortaEngine.Tests.RenderTestCalls::NewTexture", (const void*)NewTexture},
+    {"QortaEngine.Tests.RenderTestCalls::NewFlare", (const void*)NewFlare},
     {"QortaEngine.Tests.RenderTestCalls::MeshWithoutVertexBlock", (const void*)MeshWithoutVertexBlock},
     {"QortaEngine.Tests.RenderTestCalls::SetSpritePacking", (const void*)SetSpritePacking},
     {"QortaEngine.Tests.RenderTestCalls::StoreReferenceID", (const void*)StoreReferenceID},

@@ -9,6 +9,8 @@ namespace QortaEngine.Tests
     {
         // A readable, opaque white texture of the size.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern Texture2D NewTexture(int width, int height);
+        // A flare asset of one element.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Flare NewFlare();
         // Positions and normals declared for the count, but no vertex block.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern Mesh MeshWithoutVertexBlock(int vertexCount);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetSpritePacking(Sprite sprite, uint word);

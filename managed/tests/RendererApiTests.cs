@@ -199,5 +199,33 @@ namespace QortaEngine.Tests
             Assert.IsNull(projector.material);
             Assert.IsNull(skybox.material);
         }
+
+        // A lens flare's settings come back as set, and a light and a lens
+        // flare hold a flare asset until it is destroyed.
+        [Test]
+        public void LensFlareSettingsAndFlareReferences()
+        {
+            LensFlare lensFlare = m_Object.AddComponent<LensFlare>();
+            Light light = new GameObject("flare light").AddComponent<Light>();
+            Assert.IsNull(lensFlare.flare);
+            Assert.IsNull(light.flare);
+            lensFlare.brightness = 2.5f;
+            lensFlare.fadeSpeed = 0.25f;
+            lensFlare.color = new Color(0.1f, 0.2f, 0.3f, 0.4f);
+            Assert.AreEqual(2.5f, lensFlare.brightness);
+            Assert.AreEqual(0.25f, lensFlare.fadeSpeed);
+            Assert.AreEqual(new Color(0.1f, 0.2f, 0.3f, 0.4f), lensFlare.color);
+
+            Flare flare = RenderTestCalls.NewFlare();
+            Assert.IsNotNull(flare);
+            lensFlare.flare = flare;
+            light.flare = flare;
+            Assert.AreEqual(flare, lensFlare.flare);
+            Assert.AreEqual(flare, light.flare);
+            Object.DestroyImmediate(flare);
+            Assert.IsNull(lensFlare.flare);
+            Assert.IsNull(light.flare);
+            Object.DestroyImmediate(light.gameObject);
+        }
     }
 }

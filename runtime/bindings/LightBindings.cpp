@@ -2,6 +2,7 @@
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/gfx/Texture.h"
+#include "runtime/render/LensFlare.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/scripting/ManagedWrappers.h"
@@ -117,6 +118,16 @@ void Light_set_cookie(MonoObject* self, MonoObject* value)
 {
     if (Light* light = LightSelf(self))
         light->SetCookie(ScriptingObjectTo<Texture>(value, kClassTexture));
+}
+MonoObject* Light_get_flare(MonoObject* self)
+{
+    Light* light = LightSelf(self);
+    return light != nullptr ? GetOrCreateManagedWrapper(light->GetFlare()) : nullptr;
+}
+void Light_set_flare(MonoObject* self, MonoObject* value)
+{
+    if (Light* light = LightSelf(self))
+        light->SetFlare(ScriptingObjectTo<Flare>(value, kClassFlare));
 }
 int Light_get_renderMode(MonoObject* self)
 {
@@ -311,6 +322,8 @@ const InternalCallRow kLightRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.Light::set_cookieSize", &Light_set_cookieSize),
     INTERNAL_CALL_ROW("QortaEngine.Light::get_cookie", &Light_get_cookie),
     INTERNAL_CALL_ROW("QortaEngine.Light::set_cookie", &Light_set_cookie),
+    INTERNAL_CALL_ROW("QortaEngine.Light::get_flare", &Light_get_flare),
+    INTERNAL_CALL_ROW("QortaEngine.Light::set_flare", &Light_set_flare),
     INTERNAL_CALL_ROW("QortaEngine.Light::get_renderMode", &Light_get_renderMode),
     INTERNAL_CALL_ROW("QortaEngine.Light::set_renderMode", &Light_set_renderMode),
     INTERNAL_CALL_ROW("QortaEngine.Light::get_cullingMask", &Light_get_cullingMask),

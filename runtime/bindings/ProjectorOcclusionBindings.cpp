@@ -1,8 +1,10 @@
-// Internal calls of the managed Projector, OcclusionArea and OcclusionPortal
-// classes: settings stored as given (the projector repairs nothing here); the
-// material is kept as its instance ID and resolved when read.
+// Internal calls of the managed Projector, LensFlare, OcclusionArea and
+// OcclusionPortal classes: settings stored as given (the projector repairs
+// nothing here); the material is kept as its instance ID and resolved when
+// read. A lens flare's setters refresh its flare entry.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/render/LensFlare.h"
 #include "runtime/render/OcclusionComponents.h"
 #include "runtime/render/Projector.h"
 #include "runtime/shaders/Material.h"
@@ -61,6 +63,49 @@ void Projector_set_material(MonoObject* self, MonoObject* material)
 {
     if (Projector* projector = ProjectorSelf(self))
         projector->m_Material = PPtr<Qorta::Material>(ScriptingObjectToInstanceID(material));
+}
+
+LensFlare* LensFlareSelf(MonoObject* self) { return ScriptingObjectToChecked<LensFlare>(self, kClassLensFlare); }
+
+MonoObject* LensFlare_get_flare(MonoObject* self)
+{
+    LensFlare* flare = LensFlareSelf(self);
+    return flare != nullptr ? GetOrCreateManagedWrapper(flare->m_Flare.Resolve()) : nullptr;
+}
+void LensFlare_set_flare(MonoObject* self, MonoObject* value)
+{
+    if (LensFlare* flare = LensFlareSelf(self))
+        flare->SetFlare(PPtr<Flare>(ScriptingObjectTo<Flare>(value, kClassFlare)));
+}
+float LensFlare_get_brightness(MonoObject* self)
+{
+    LensFlare* flare = LensFlareSelf(self);
+    return flare != nullptr ? flare->m_Brightness : 0.0f;
+}
+void LensFlare_set_brightness(MonoObject* self, float value)
+{
+    if (LensFlare* flare = LensFlareSelf(self))
+        flare->SetBrightness(value);
+}
+float LensFlare_get_fadeSpeed(MonoObject* self)
+{
+    LensFlare* flare = LensFlareSelf(self);
+    return flare != nullptr ? flare->m_FadeSpeed : 0.0f;
+}
+void LensFlare_set_fadeSpeed(MonoObject* self, float value)
+{
+    if (LensFlare* flare = LensFlareSelf(self))
+        flare->SetFadeSpeed(value);
+}
+void LensFlare_get_color(MonoObject* self, ColorRGBAf* value)
+{
+    if (LensFlare* flare = LensFlareSelf(self))
+        *value = flare->m_Color;
+}
+void LensFlare_set_color(MonoObject* self, const ColorRGBAf* value)
+{
+    if (LensFlare* flare = LensFlareSelf(self))
+        flare->SetColor(*value);
 }
 
 OcclusionArea* AreaSelf(MonoObject* self) { return ScriptingObjectToChecked<OcclusionArea>(self, kClassOcclusionArea); }
@@ -122,6 +167,14 @@ const InternalCallRow kProjectorOcclusionRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.OcclusionArea::INTERNAL_set_center", &OcclusionArea_set_center),
     INTERNAL_CALL_ROW("QortaEngine.OcclusionArea::INTERNAL_get_size", &OcclusionArea_get_size),
     INTERNAL_CALL_ROW("QortaEngine.OcclusionArea::INTERNAL_set_size", &OcclusionArea_set_size),
+    INTERNAL_CALL_ROW("QortaEngine.LensFlare::get_flare", &LensFlare_get_flare),
+    INTERNAL_CALL_ROW("QortaEngine.LensFlare::set_flare", &LensFlare_set_flare),
+    INTERNAL_CALL_ROW("QortaEngine.LensFlare::get_brightness", &LensFlare_get_brightness),
+    INTERNAL_CALL_ROW("QortaEngine.LensFlare::set_brightness", &LensFlare_set_brightness),
+    INTERNAL_CALL_ROW("QortaEngine.LensFlare::get_fadeSpeed", &LensFlare_get_fadeSpeed),
+    INTERNAL_CALL_ROW("QortaEngine.LensFlare::set_fadeSpeed", &LensFlare_set_fadeSpeed),
+    INTERNAL_CALL_ROW("QortaEngine.LensFlare::INTERNAL_get_color", &LensFlare_get_color),
+    INTERNAL_CALL_ROW("QortaEngine.LensFlare::INTERNAL_set_color", &LensFlare_set_color),
     INTERNAL_CALL_ROW("QortaEngine.OcclusionPortal::get_open", &OcclusionPortal_get_open),
     INTERNAL_CALL_ROW("QortaEngine.OcclusionPortal::set_open", &OcclusionPortal_set_open),
 };

@@ -24,9 +24,9 @@ struct ScreenSlots
     float (*DeviceDPI)();
     // Set only while the camera render driver exists.
     void (*SetCameraWindowRect)(int x, int y, int width, int height);
-    // Draws the texture over the whole current target with the copy material;
-    // filled by the render loops.
-    void (*BlitWithCopyMaterial)(int textureID);
+    // Draws the texture (rendered at width x height) over the whole current
+    // target with the copy material; filled by the render loops.
+    void (*BlitWithCopyMaterial)(int textureID, int width, int height);
 };
 
 // Tests fill the slots and clear them after (assigning {} empties all).

@@ -3,6 +3,7 @@
 #include "runtime/gfx/ScreenManager.h"
 
 #include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/LowerResBlitTexture.h"
 #include "runtime/settings/SettingsRegistrations.h"
 
 #include <climits>
@@ -43,6 +44,19 @@ ScreenManager::ScreenManager()
 }
 
 ScreenManager::~ScreenManager() {}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    auto* texture = dynamic_cast<LowerResBlitTexture*>(Object::InstanceIDToObjectNoLock(m_BlitTextureID));
+    if (texture == nullptr)
+    {
+        texture = NewLowerResBlitTexture(4);
+        if (texture != nullptr)
+            texture->ApplyHideFlags(13);
+        m_BlitTextureID = texture != nullptr ? texture->GetInstanceID() : 0;
+    }
+    return texture;
+}
 
 void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int refreshRate)
 {

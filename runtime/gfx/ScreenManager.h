@@ -34,6 +34,8 @@ enum AutorotationBit
     kAutorotateToLandscapeRight = 8,
 };
 
+class LowerResBlitTexture;
+
 class ScreenManager
 {
 public:
@@ -115,7 +117,13 @@ public:
     int GetAllowedOrientations() const { return m_AutorotationMask; }
     bool IsOrientationAllowed(int orientationBit) const { return (m_AutorotationMask & orientationBit) != 0; }
 
+    // The one texture that wraps the back buffer's image for the
+    // lower-resolution blit, made on first use with hide flags 13. Kept by
+    // instance ID: a texture destroyed meanwhile is made again.
+    LowerResBlitTexture* GetLowerResBlitTexture();
+
 protected:
+    int m_BlitTextureID = 0;
     int m_RequestedWidth;
     int m_RequestedHeight;
     int m_RequestedFullscreen;

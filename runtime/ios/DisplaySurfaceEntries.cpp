@@ -65,7 +65,7 @@ extern "C" void BlitToDrawableGLES(uint32_t texture, int renderWidth, int render
     if (screen.SetCameraWindowRect)
         screen.SetCameraWindowRect(0, 0, drawableWidth, drawableHeight);
     if (screen.BlitWithCopyMaterial && textureID != 0)
-        screen.BlitWithCopyMaterial(textureID);
+        screen.BlitWithCopyMaterial(textureID, renderWidth, renderHeight);
     // The cameras render at the render size between blits.
     if (screen.SetCameraWindowRect)
         screen.SetCameraWindowRect(0, 0, renderWidth, renderHeight);

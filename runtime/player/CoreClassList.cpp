@@ -37,6 +37,8 @@
 #include "runtime/render/LODGroup.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/SceneSettings.h"
+#include "runtime/render/Halo.h"
+#include "runtime/render/LensFlare.h"
 #include "runtime/render/Projector.h"
 #include "runtime/render/Skybox.h"
 #include "runtime/render/OcclusionComponents.h"
@@ -97,9 +99,9 @@ const CoreClassListEntry kCoreClassList[] = {
     {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, RegisterClass_TrailRenderer}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
     {"TextMesh", 102, RegisterClass_TextMesh}, {"Light", 108, RegisterClass_Light}, {"CGProgram", 109, RegisterClass_CGProgram},
     {"LightProbes", 197, RegisterClass_LightProbes}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, RegisterClass_Texture3D},
-    {"Projector", 119, RegisterClass_Projector}, {"LineRenderer", 120, RegisterClass_LineRenderer}, {"Flare", 121, nullptr},
-    {"Halo", 122, nullptr}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
-    {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, RegisterClass_PreloadData},
+    {"Projector", 119, RegisterClass_Projector}, {"LineRenderer", 120, RegisterClass_LineRenderer}, {"Flare", 121, RegisterClass_Flare},
+    {"Halo", 122, RegisterClass_Halo}, {"LensFlare", 123, RegisterClass_LensFlare}, {"FlareLayer", 124, RegisterClass_FlareLayer},
+    {"HaloLayer", 125, RegisterClass_HaloLayer}, {"HaloManager", 127, RegisterClass_HaloManager}, {"PreloadData", 150, RegisterClass_PreloadData},
     {"LightmapSettings", 157, RegisterClass_LightmapSettings}, {"RenderSettings", 104, RegisterClass_RenderSettings}, {"NamedObject", 130, RegisterClass_NamedObject},
     {"GUIText", 132, RegisterClass_GUIText}, {"GUITexture", 131, RegisterClass_GUITexture}, {"Font", 128, RegisterClass_Font},
     {"GUIElement", 133, RegisterClass_GUIElement}, {"SkinnedMeshRenderer", 137, RegisterClass_SkinnedMeshRenderer}, {"BuildSettings", 141, RegisterClass_BuildSettings},

@@ -6,7 +6,9 @@
 #include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceTypes.h"
+#include "runtime/gfx/LowerResBlitTexture.h"
 #include "runtime/gfx/RenderTexture.h"
+#include "runtime/gfx/ScreenManager.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/loops/ImageFilters.h"
@@ -166,6 +168,18 @@ bool BlitWithCopyMaterial(Texture* source, RenderTexture* destination)
         return false;
     BlitWithMaterial(source, destination, *material, -1, true);
     return true;
+}
+
+void BlitLowerResTexture(int textureID, int width, int height)
+{
+    ScreenManager* screen = ScreenManagerPointer();
+    if (screen == nullptr || textureID == 0 || width <= 0 || height <= 0 || !HasCurrentGfxDevice())
+        return;
+    LowerResBlitTexture* texture = screen->GetLowerResBlitTexture();
+    if (texture == nullptr)
+        return;
+    texture->Wrap(textureID, width, height, false);
+    BlitWithCopyMaterial(texture, CurrentGfxDevice().GetActiveRenderTexture());
 }
 
 void Graphics::BlitMultiTap(Texture* source, RenderTexture* destination, Qorta::Material& material, int tapCount,

@@ -18,6 +18,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/LensFlare.h"
 #include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/ViewportHelpers.h"
@@ -45,7 +46,6 @@ const char kHDRUnsupported[] =
 const char kSoftParticlesKeyword[] = "SOFTPARTICLES_ON";
 const char kDepthTextureShader[] = "Hidden/Camera-DepthTexture";
 const char kDepthNormalsTextureShader[] = "Hidden/Camera-DepthNormalTexture";
-const int kClassFlareLayer = 124;
 const int kClassGUILayer = 92;
 
 bool CameraIsStillThere(int instanceID, const Camera* camera)

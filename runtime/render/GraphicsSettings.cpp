@@ -2,7 +2,9 @@
 // slot lookup.
 #include "runtime/render/GraphicsSettings.h"
 
+#include "runtime/device/DeviceRegistrations.h"
 #include "runtime/render/RenderRegistrations.h"
+#include "runtime/render/loops/ImageFilters.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 
@@ -10,12 +12,15 @@ GraphicsSettings::GraphicsSettings(MemoryLabel label, int creationMode) : Global
 
 void GraphicsSettings::InitializeClass()
 {
+    Registered<ScreenSlots>().BlitWithCopyMaterial = BlitLowerResTexture;
     if (Registered<CameraRenderDriverSlots>().CreateDriver != nullptr)
         Registered<CameraRenderDriverSlots>().CreateDriver();
 }
 
 void GraphicsSettings::CleanupClass()
 {
+    if (Registered<ScreenSlots>().BlitWithCopyMaterial == BlitLowerResTexture)
+        Registered<ScreenSlots>().BlitWithCopyMaterial = nullptr;
     if (Registered<CameraRenderDriverSlots>().DestroyDriver != nullptr)
         Registered<CameraRenderDriverSlots>().DestroyDriver();
 }

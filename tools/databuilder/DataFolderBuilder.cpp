@@ -57,6 +57,8 @@
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/Halo.h"
+#include "runtime/render/LensFlare.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/text/Font.h"
@@ -138,6 +140,9 @@ const int64_t kLineShaderLocalID = 1100;
 const int64_t kUiKitShaderFirstLocalID = 1200;
 // The built-in table's "Internal-BlitCopy.shader".
 const int64_t kBlitCopyShaderLocalID = 66;
+// The built-in table's "Internal-Flare.shader" and "Internal-Halo.shader".
+const int64_t kFlareShaderLocalID = 102;
+const int64_t kHaloShaderLocalID = 105;
 
 // One GLSL pass body: the vertex position through the matrix and the given
 // fragment colour expression.
@@ -687,6 +692,40 @@ std::string BlitCopyShaderText()
            "} }\nFallback Off\n}\n";
 }
 
+// The halos' glow: the falloff's alpha at the fan's texture coordinate times
+// the vertex colour, added onto the image without writing depth.
+std::string HaloShaderText()
+{
+    return "Shader \"Hidden/Internal-Halo\" {\nSubShader { Tags { \"Queue\" = \"Transparent\" } Pass {\n"
+           "ZWrite Off Cull Off Blend One One\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "attribute vec4 _glesColor;\nattribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\n"
+           "varying lowp vec4 xlv_COLOR;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor;\n"
+           "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
+           "#endif\n#ifdef FRAGMENT\nuniform sampler2D _HaloFalloff;\nvarying lowp vec4 xlv_COLOR;\n"
+           "varying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_FragColor = texture2D(_HaloFalloff, xlv_TEXCOORD0).a * xlv_COLOR; }\n#endif\n\" } }\n"
+           "} }\nFallback Off\n}\n";
+}
+
+// The flares' quads: _FlareTexture times the vertex colour, added over the
+// whole image whatever lies in front, unfogged.
+std::string FlareShaderText()
+{
+    return "Shader \"Hidden/Internal-Flare\" {\nSubShader { Tags { \"Queue\" = \"Transparent\" } Pass {\n"
+           "ZTest Always ZWrite Off Cull Off Fog { Mode Off } Blend One One\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "attribute vec4 _glesColor;\nattribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\n"
+           "varying lowp vec4 xlv_COLOR;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor;\n"
+           "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
+           "#endif\n#ifdef FRAGMENT\nuniform sampler2D _FlareTexture;\nvarying lowp vec4 xlv_COLOR;\n"
+           "varying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_FragColor = texture2D(_FlareTexture, xlv_TEXCOORD0) * xlv_COLOR; }\n#endif\n\" } }\n"
+           "} }\nFallback Off\n}\n";
+}
+
 // An opaque unlit texture: the texel at the mesh's first uv, both faces.
 std::string UnlitTextureShaderText()
 {
@@ -1150,7 +1189,8 @@ void AddSceneLights(const std::vector<Qorta::GameObject*>& objects, int shadowTy
     }
 }
 
-// The first scene's camera, on "Main Camera": the sky behind what it sees.
+// The first scene's camera, on "Main Camera": the sky behind what it sees,
+// and the lens flares over it.
 void AddSceneCamera(const std::vector<Qorta::GameObject*>& objects, int renderingPath)
 {
     if (Object::FindClassRecord(kClassCamera) == nullptr)
@@ -1171,6 +1211,8 @@ void AddSceneCamera(const std::vector<Qorta::GameObject*>& objects, int renderin
         // The screen-space GUI elements draw over the main camera's image.
         if (Object::FindClassRecord(GUILayer::kClassID) != nullptr)
             AddComponentsByNames(*gameObject, std::vector<const char*>{"GUILayer", nullptr}.data());
+        if (Object::FindClassRecord(kClassFlareLayer) != nullptr)
+            AddComponentsByNames(*gameObject, std::vector<const char*>{"FlareLayer", nullptr}.data());
     }
 }
 
@@ -1535,6 +1577,75 @@ void AddDemoLitWall(SerializedFileWriter& writer, int64_t& localID, std::vector<
         roots.push_back(gameObject);
         WriteGameObject(writer, localID, *gameObject);
     }
+}
+
+// The first scene's glowing light: "Halo Light", a short-range point light
+// on the sky low in the frame with a halo and a flare of two elements (layout
+// 2 over a soft disc the builder draws); "Main Camera" draws flares through
+// its FlareLayer (AddSceneCamera).
+// The scene's HaloManager is written first, so that the light finds it.
+void AddDemoHaloLight(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                      std::vector<Object*>& assets)
+{
+    if (Object::FindClassRecord(kClassLight) == nullptr || Object::FindClassRecord(kClassHaloManager) == nullptr ||
+        Object::FindClassRecord(kClassFlare) == nullptr || Object::FindClassRecord(kClassFlareLayer) == nullptr)
+        return;
+    Object* manager = Object::CreateByClassID(kClassHaloManager, 0, kMemManager, kCreateObjectDefault);
+    Texture2D* disc = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    auto* flare = static_cast<Flare*>(Object::CreateByClassID(kClassFlare, 0, kMemBaseObject, kCreateObjectDefault));
+    if (manager == nullptr || disc == nullptr || flare == nullptr)
+        return;
+    assets.push_back(manager);
+    writer.AddObject(++localID, *manager);
+
+    const int size = DataFolderHaloLight::kDiscSize;
+    disc->SetObjectName("Flare Disc");
+    disc->ResetFormatAndSize(size, size, kTexFormatRGBA32, 0, 1, 0);
+    disc->SetWrapMode(1);
+    if (uint8_t* texels = disc->GetRawImageData())
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float half = size * 0.5f;
+                const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
+                const float r2 = dx * dx + dy * dy;
+                const uint8_t value = r2 >= 1.0f ? 0 : (uint8_t)((1.0f - r2) * 255.0f + 0.5f);
+                uint8_t* texel = texels + ((size_t)y * size + x) * 4;
+                texel[0] = texel[1] = texel[2] = texel[3] = value;
+            }
+    assets.push_back(disc);
+    writer.AddObject(++localID, *disc);
+
+    flare->ResetToDefaults();
+    flare->SetObjectName("Halo Light Flare");
+    flare->m_FlareTexture = PPtr<Texture>(disc);
+    flare->m_TextureLayout = 2;
+    flare->m_UseFog = false;
+    flare->m_Elements.assign(2, FlareElement());
+    for (int i = 0; i < 2; ++i)
+    {
+        FlareElement& element = flare->m_Elements[size_t(i)];
+        element.m_Position = DataFolderHaloLight::ElementPosition(i);
+        element.m_Size = DataFolderHaloLight::ElementSize(i);
+        element.m_Color = ColorRGBAf(1, 1, 1, 1);
+        element.m_Zoom = false;
+    }
+    assets.push_back(flare);
+    writer.AddObject(++localID, *flare);
+
+    Qorta::GameObject* gameObject = NewGameObjectWithComponents("Halo Light", "Transform", "Light", nullptr);
+    gameObject->FindTransformComponent()->SetLocalPosition(DataFolderHaloLight::Position());
+    auto* light = static_cast<Light*>(gameObject->FindComponentExactClass(kClassLight));
+    light->ResetToDefaults();
+    light->SetType(kLightPoint);
+    light->SetColor(DataFolderHaloLight::Color());
+    light->SetRange(DataFolderHaloLight::kRange);
+    light->SetDrawHalo(true);
+    light->SetFlare(flare);
+    light->SetCullingMask(1u << DataFolderLitWall::kLayer);
+    light->SetEnabledStored(true);
+    roots.push_back(gameObject);
+    WriteGameObject(writer, localID, *gameObject);
 }
 
 // The first scene's second view of the cube: a camera drawing into a render
@@ -4511,6 +4622,13 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     Shader* blitCopyShader = NewShaderAsset(BlitCopyShaderText());
     if (blitCopyShader != nullptr)
         managers.push_back(blitCopyShader);
+    // The halo manager's material is made from it, found by name.
+    Shader* haloShader = NewShaderAsset(HaloShaderText());
+    if (haloShader != nullptr)
+        managers.push_back(haloShader);
+    Shader* flareShader = NewShaderAsset(FlareShaderText());
+    if (flareShader != nullptr)
+        managers.push_back(flareShader);
 
     DemoTextures demo = MakeDemoTextures();
     for (Object* object : {(Object*)demo.texture, (Object*)demo.sprite, (Object*)demo.cubemap})
@@ -4618,7 +4736,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             if (lineMaterial != nullptr)
                 writer.MapExternalObject(lineMaterial->GetInstanceID(), sharedFile, (int32_t)kLineMaterialLocalID);
         }
-        if (firstScene && (builtinFont || blitCopyShader != nullptr || prePassLighting != nullptr ||
+        if (firstScene && (builtinFont || blitCopyShader != nullptr || haloShader != nullptr || flareShader != nullptr || prePassLighting != nullptr ||
                            collectShadows != nullptr || combineDepthNormals != nullptr))
         {
             resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
@@ -4629,6 +4747,10 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
             if (blitCopyShader != nullptr)
                 writer.MapExternalObject(blitCopyShader->GetInstanceID(), resourcesFile, (int32_t)kBlitCopyShaderLocalID);
+            if (haloShader != nullptr)
+                writer.MapExternalObject(haloShader->GetInstanceID(), resourcesFile, (int32_t)kHaloShaderLocalID);
+            if (flareShader != nullptr)
+                writer.MapExternalObject(flareShader->GetInstanceID(), resourcesFile, (int32_t)kFlareShaderLocalID);
             if (prePassLighting != nullptr)
                 writer.MapExternalObject(prePassLighting->GetInstanceID(), resourcesFile,
                                          (int32_t)kPrePassLightingShaderLocalID);
@@ -4654,6 +4776,10 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                         static_cast<ScriptMapper*>(manager)->AddShader(diffuse, "Diffuse");
                     if (slot == kScriptMapperSlot && blitCopyShader != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(blitCopyShader, "Hidden/BlitCopy");
+                    if (slot == kScriptMapperSlot && haloShader != nullptr)
+                        static_cast<ScriptMapper*>(manager)->AddShader(haloShader, "Hidden/Internal-Halo");
+                    if (slot == kScriptMapperSlot && flareShader != nullptr)
+                        static_cast<ScriptMapper*>(manager)->AddShader(flareShader, "Hidden/Internal-Flare");
                     if (slot == kScriptMapperSlot && prePassLighting != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(prePassLighting,
                                                                       "Hidden/Internal-PrePassLighting");
@@ -4764,6 +4890,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         if (demoScene)
             AddDemoLitWall(writer, localID, sceneRoots, managers, diffuseMaterial, options.lightShadowType);
         if (demoScene)
+            AddDemoHaloLight(writer, localID, sceneRoots, managers);
+        if (demoScene)
             AddDemoTurningCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (demoScene)
             AddDemoMeshQuad(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoMeshQuad"));
@@ -4807,6 +4935,10 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         resources.AddObject(kClearShaderLocalID, *clearShader);
         if (blitCopyShader != nullptr)
             resources.AddObject(kBlitCopyShaderLocalID, *blitCopyShader);
+        if (haloShader != nullptr)
+            resources.AddObject(kHaloShaderLocalID, *haloShader);
+        if (flareShader != nullptr)
+            resources.AddObject(kFlareShaderLocalID, *flareShader);
         if (prePassLighting != nullptr)
             resources.AddObject(kPrePassLightingShaderLocalID, *prePassLighting);
         if (collectShadows != nullptr)

@@ -202,6 +202,24 @@ struct DataFolderDemoFrame
     static ColorRGBAf SkyFront() { return ColorRGBAf(0.4f, 0.6f, 0.9f, 1.0f); }
 };
 
+// The first scene's "Halo Light": a point light of kRange at Position(),
+// far below and behind the cube, where its glow (the render settings' halo
+// strength × kRange wide, some 30 pixels round its centre at x 326, y 904 of
+// the 640 x 1136 frame) and its flare of two elements over a soft disc of
+// kDiscSize texels (some 15 pixels round the centre, the second 16 pixels
+// above it) lie on sky between the labels, the canvas quads and the GUI
+// window; "Main Camera" sees the flare through its FlareLayer. Its colour
+// keeps the glow over the sky below full bytes.
+struct DataFolderHaloLight
+{
+    static Vector3f Position() { return Vector3f(0.04f, -2.05f, 6.0f); }
+    static ColorRGBAf Color() { return ColorRGBAf(1.0f, 0.6f, 0.1f, 1.0f); }
+    static constexpr float kRange = 0.36f;
+    static constexpr int kDiscSize = 32;
+    static float ElementPosition(int i) { return i == 0 ? 0.0f : 0.05f; }
+    static float ElementSize(int i) { return i == 0 ? 1.5f : 1.0f; }
+};
+
 // The tour's second scene ("level0" of the demo): "Main Camera" (at the
 // origin looking along +z, 60 degrees vertical field of view) clears to
 // Background() and sees "Player", a cube of side 1 at PlayerPosition(),

@@ -77,6 +77,12 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        public extern Flare flare
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         public extern LightRenderMode renderMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

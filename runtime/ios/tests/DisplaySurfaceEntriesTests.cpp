@@ -87,8 +87,10 @@ TEST_F(DisplaySurfaceEntriesTest, TheBlitDrawsTheTextureInTheDrawablesWindowAndG
         s_Blit.push_back("window " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
                          std::to_string(h));
     };
-    Registered<ScreenSlots>().BlitWithCopyMaterial = [](int textureID) { s_Blit.push_back("blit " + std::to_string(textureID)); };
+    Registered<ScreenSlots>().BlitWithCopyMaterial = [](int textureID, int w, int h) {
+        s_Blit.push_back("blit " + std::to_string(textureID) + " " + std::to_string(w) + "x" + std::to_string(h));
+    };
     BlitToDrawableGLES(7, 32, 24, 64, 48);
-    EXPECT_EQ((std::vector<std::string>{"window 0,0 64x48", "blit 107", "window 0,0 32x24"}), s_Blit);
+    EXPECT_EQ((std::vector<std::string>{"window 0,0 64x48", "blit 107 32x24", "window 0,0 32x24"}), s_Blit);
 }
 } // namespace

@@ -99,6 +99,10 @@ void BlitWithMaterial(Texture* source, RenderTexture* destination, Qorta::Materi
                       bool setRenderTarget);
 // Through the "Hidden/BlitCopy" material; false when that shader is missing.
 bool BlitWithCopyMaterial(Texture* source, RenderTexture* destination);
+// The lower-resolution blit: the screen manager's blit texture wraps the
+// device texture (rendered at width x height) and is copied over the whole
+// active target. Nothing happens without a screen manager or for an empty size.
+void BlitLowerResTexture(int textureID, int width, int height);
 // Whether "Hidden/BlitCopy" is there (its material is made on first ask).
 bool BlitCopyAvailable();
 // Makes the destination (or the back buffer) current for a blit; a filter

@@ -1,9 +1,18 @@
 // Blits on the OpenGL ES 2.0 device on Mesa: a 2 x 2 texture copied over the
 // whole back buffer through a copy material lands with texel (0, 0) at the
-// lower left, and a source marked flipped lands upside down.
+// lower left, and a source marked flipped lands upside down; a frame
+// rendered below the drawable's size is scaled over it.
+#include "runtime/core/utility/Registration.h"
+#include "runtime/device/DeviceRegistrations.h"
+#include "runtime/gfx/LowerResBlitTexture.h"
+#include "runtime/gfx/ScreenManager.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/render/loops/ImageFilters.h"
 #include "runtime/render/tests/ShaderObjectsMesaTest.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/shaders/ScriptMapper.h"
+
+#include <vector>
 
 namespace
 {
@@ -89,4 +98,74 @@ TEST_F(BlitMesaTest, CopyLandsUprightAndFlippedSourcesUpsideDown)
         EXPECT_TRUE(PixelNear(ReadPixel(low, high), c.upperLeft, 1)) << c.flipped;
         EXPECT_TRUE(PixelNear(ReadPixel(high, high), c.upperRight, 1)) << c.flipped;
     }
+}
+
+// The lower-resolution blit: an image of half the drawable's size, its left
+// half red and its right half green, scaled over the whole drawable through
+// the screen manager's blit texture and the copy material.
+TEST_F(BlitMesaTest, LowerResolutionImageIsScaledOverTheDrawable)
+{
+    RegisterClass_ScriptMapper();
+    RegisterAllClasses();
+    auto* mapper = static_cast<ScriptMapper*>(
+        Object::CreateByClassID(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
+    mapper->AddShader(m_Material->GetShader(), "Hidden/BlitCopy");
+    SetGlobalManagerSlot(kScriptMapperSlot, mapper);
+    ScreenManager& screen = CreateScreenManager();
+
+    const int half = kSize / 2;
+    auto* image = static_cast<Texture2D*>(Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+    ASSERT_TRUE(image->ResetFormatAndSize(half, half, kTexFormatRGBA32, 0, 1, 0));
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x)
+            image->SetPixel(0, x, y, x < half / 2 ? ColorRGBAf(1, 0, 0, 1) : ColorRGBAf(0, 1, 0, 1));
+    image->SetFilterMode(TextureSettings::kFilterNearest);
+    image->Apply(false, false);
+
+    LowerResBlitTexture* blit = screen.GetLowerResBlitTexture();
+    ASSERT_NE(blit, nullptr);
+    EXPECT_EQ(screen.GetLowerResBlitTexture(), blit);
+    EXPECT_EQ(blit->GetHideFlags(), 13);
+    EXPECT_EQ(blit->ReadDimension(), 2);
+    EXPECT_EQ(blit->ReadMipCount(), 1);
+    const int ownID = blit->GetTextureID();
+
+    Clear(0, 0, 1, 1);
+    Registered<ScreenSlots>().BlitWithCopyMaterial = BlitLowerResTexture;
+    Registered<ScreenSlots>().BlitWithCopyMaterial(image->GetTextureID(), half, half);
+    Registered<ScreenSlots>().BlitWithCopyMaterial = nullptr;
+    EXPECT_EQ(blit->ReadDataWidth(), half);
+    EXPECT_EQ(blit->ReadDataHeight(), half);
+    EXPECT_FLOAT_EQ(blit->GetTexelSize()[0], 1.0f / half);
+    const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    for (int y : {1, kSize / 2, kSize - 2})
+    {
+        for (int x : {0, 3, half - 2})
+            EXPECT_TRUE(PixelNear(ReadPixel(x, y), red, 1)) << x << "," << y;
+        for (int x : {half + 1, kSize - 4, kSize - 1})
+            EXPECT_TRUE(PixelNear(ReadPixel(x, y), green, 1)) << x << "," << y;
+    }
+    // An empty size draws nothing and leaves the wrapped size alone.
+    Clear(0, 0, 1, 1);
+    BlitLowerResTexture(image->GetTextureID(), 0, half);
+    EXPECT_TRUE(PixelNear(ReadPixel(2, 2), (Pixel{0, 0, 255, 255}), 1));
+    EXPECT_EQ(blit->ReadDataWidth(), half);
+
+    // Released, the blit texture gives the device its own ID back, not the image's.
+    DestroyObjectNoChecks(blit);
+    EXPECT_NE(ownID, image->GetTextureID());
+    Clear(0, 0, 1, 1);
+    BlitWithMaterial(image, nullptr, *m_Material, -1, true);
+    EXPECT_TRUE(PixelNear(ReadPixel(1, 1), red, 1)) << "the image's device texture survives";
+
+    // The copy material the blit made for itself.
+    std::vector<int> materials;
+    Object::FindAllDerivedObjects(Qorta::Material::kClassID, &materials, 0);
+    for (int id : materials)
+        if (id != m_Material->GetInstanceID())
+            DestroyObjectNoChecks(Object::InstanceIDToObjectNoLock(id));
+    DestroyScreenManager();
+    SetGlobalManagerSlot(kScriptMapperSlot, nullptr);
+    DestroyObjectNoChecks(mapper);
+    DestroyObjectNoChecks(image);
 }
