@@ -6,6 +6,7 @@
 #include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/Halo.h"
 #include "runtime/render/tests/ShaderObjectsMesaTest.h"

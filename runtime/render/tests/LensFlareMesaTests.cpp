@@ -4,6 +4,7 @@
 // corners the pixel is texture × colour; one pixel beyond them, black.
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/LensFlare.h"
 #include "runtime/render/tests/ShaderObjectsMesaTest.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
