@@ -1,0 +1,79 @@
+// The height query: the nearer of the height-mesh and terrain heights.
+#include "runtime/navigation/HeightMeshQuery.h"
+
+#include "runtime/navigation/core/NavMeshGeometry.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
+#include "runtime/scene/object/Object.h"
+
+#include <cmath>
+
+namespace
+{
+// Among the polygon's detail triangles under the point, the height nearest
+// to the point's y (the first on ties).
+bool HeightMeshCandidate(const dtMeshTile* tile, const dtPoly* poly, const float* point, float& height)
+{
+    const int index = (int)(poly - tile->polys);
+    // A tile flagged as height-mesh backed may carry no detail records at all.
+    if (tile->detailMeshes == nullptr || index < 0 || index >= tile->header->detailMeshCount)
+        return false;
+    const dtPolyDetail* detail = dtTileDetailOf(tile, poly);
+    bool found = false;
+    float nearest = 0.0f;
+    for (int j = 0; j < detail->triCount; ++j)
+    {
+        const float* v[3];
+        dtDetailTriangleVerts(tile, poly, j, v);
+        float h;
+        if (!closestHeightPointTriangle(point, v[0], v[1], v[2], h))
+            continue;
+        if (!found || std::fabs(h - point[1]) < std::fabs(nearest - point[1]))
+            nearest = h;
+        found = true;
+    }
+    height = nearest;
+    return found;
+}
+
+bool TerrainCandidate(const std::vector<HeightmapData>* heightmaps, const float* point, float& height)
+{
+    ITerrainManager* terrains = ITerrainManagerInstance();
+    if (heightmaps == nullptr || heightmaps->empty() || terrains == nullptr)
+        return false;
+    const Vector3f sample(point[0], point[1], point[2]);
+    bool found = false;
+    float nearest = 0.0f;
+    for (const HeightmapData& heightmap : *heightmaps)
+    {
+        Object* terrain = InstanceIDToObjectAnyThread(heightmap.terrainData.GetInstanceID());
+        float h = 0.0f;
+        if (terrain == nullptr || !terrains->GetInterpolatedHeight(terrain, heightmap.position, sample, h))
+            continue;
+        if (!found || std::fabs(h - point[1]) < std::fabs(nearest - point[1]))
+            nearest = h;
+        found = true;
+    }
+    height = nearest;
+    return found;
+}
+} // namespace
+
+dtStatus HeightMeshQuery::getHeight(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height) const
+{
+    const float point[3] = {pos[0], pos[1] + m_VerticalRayOffset, pos[2]};
+    float meshHeight = 0.0f, terrainHeight = 0.0f;
+    const bool fromMesh = HeightMeshCandidate(tile, poly, point, meshHeight);
+    const bool fromTerrain = TerrainCandidate(m_Heightmaps, point, terrainHeight);
+    if (fromMesh && fromTerrain)
+        *height = std::fabs(meshHeight - point[1]) < std::fabs(terrainHeight - point[1]) ? meshHeight : terrainHeight;
+    else if (fromMesh)
+        *height = meshHeight;
+    else if (fromTerrain)
+        *height = terrainHeight;
+    else
+    {
+        *height = pos[1];
+        return DT_FAILURE;
+    }
+    return DT_SUCCESS;
+}
