@@ -178,6 +178,7 @@ TEST_F(NavMeshSceneQueryTest, SamplePositionCountsTheDistanceLimit)
         {"exactly at the limit", Vector3f(0.5f, 0.75f, 0.5f), 0.75f, true, Vector3f(0.5f, 0, 0.5f)},
         {"in the box, beyond the distance", Vector3f(-0.6f, 0, -0.6f), 0.7f, false, Vector3f()},
         {"NaN limit", Vector3f(0.5f, 0, 0.5f), NAN, false, Vector3f()},
+        {"NaN source", Vector3f(NAN, 0, 0.5f), 1.0f, false, Vector3f()},
     };
     for (const Case& test : cases)
     {
