@@ -99,8 +99,8 @@ TEST_F(NavMeshSceneQueryTest, RefusedPointsLeaveThePathUntouched)
     {
         SCOPED_TRACE(test.name);
         NavMeshPath path, before;
-        memset(&path, 0x5a, sizeof(path));
-        memcpy(&before, &path, sizeof(path));
+        memset(static_cast<void*>(&path), 0x5a, sizeof(path));
+        memcpy(static_cast<void*>(&before), &path, sizeof(path));
         EXPECT_EQ(asset->CalculatePolygonPath(path, test.start, test.end, filter), 0);
         EXPECT_EQ(memcmp(&path, &before, sizeof(path)), 0);
     }
