@@ -10,14 +10,20 @@
 #include "runtime/navigation/NavMeshAsset.h"
 #include "runtime/navigation/NavMeshLayers.h"
 #include "runtime/navigation/core/NavMeshQuery.h"
+#include "runtime/navigation/core/NavMeshTileFormat.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "testing/NavMeshTileWriter.h"
 
+#include <cstddef>
+#include <string>
+
 namespace
 {
-std::string FloorSet()
+// heightMeshFlag: the tile claims a height mesh over its detail records,
+// which the mesh then leaves unchecked for the height query to read.
+std::string FloorSet(bool heightMeshFlag)
 {
     NavMeshTileWriter tile;
     tile.bmin = {0, -1, 0};
@@ -32,7 +38,10 @@ std::string FloorSet()
     set.tileWidth = set.tileHeight = 3;
     set.maxTiles = 1;
     set.maxPolys = 16;
-    set.records = {{1u << 4, tile.Build()}};
+    std::string blob = tile.Build();
+    if (heightMeshFlag)
+        blob[offsetof(dtMeshHeader, flags)] |= (char)kDtTileFlagHeightMesh;
+    set.records = {{1u << 4, blob}};
     return set.Build();
 }
 
@@ -55,9 +64,13 @@ void AskEverything(NavMesh& asset)
 void WriteFuzzSeeds()
 {
     NavMesh* asset = static_cast<NavMesh*>(Object::CreateByClassID(kClassNavMesh, 0, kMemBaseObject, kCreateObjectDefault));
-    const std::string blob = FloorSet();
+    const std::string blob = FloorSet(false);
     asset->SetData(reinterpret_cast<const uint8_t*>(blob.data()), blob.size());
     FuzzSeeds::Add("mesh", StoredObjectSeed(*asset, 0, 0));
+    const std::string flagged = FloorSet(true);
+    asset->SetData(reinterpret_cast<const uint8_t*>(flagged.data()), flagged.size());
+    FuzzSeeds::Add("mesh-height-mesh", StoredObjectSeed(*asset, 0, 0));
+    asset->SetData(reinterpret_cast<const uint8_t*>(blob.data()), blob.size());
     asset->Heightmaps().resize(2);
     asset->Heightmaps()[1].position = Vector3f(1, 2, 3);
     FuzzSeeds::Add("mesh-heightmaps", StoredObjectSeed(*asset, 0, 0));

@@ -1,11 +1,15 @@
 // The height query: the nearer of the height-mesh and terrain heights.
 #include "runtime/navigation/HeightMeshQuery.h"
 
+#include "runtime/navigation/core/NavMesh.h"
 #include "runtime/navigation/core/NavMeshGeometry.h"
+#include "runtime/navigation/core/NavMeshTileFormat.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/object/Object.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace
 {
@@ -14,14 +18,24 @@ namespace
 bool HeightMeshCandidate(const dtMeshTile* tile, const dtPoly* poly, const float* point, float& height)
 {
     const int index = (int)(poly - tile->polys);
-    // A tile flagged as height-mesh backed may carry no detail records at all.
-    if (tile->detailMeshes == nullptr || index < 0 || index >= tile->header->detailMeshCount)
+    // A tile flagged as height-mesh backed may carry no detail records at all,
+    // and the mesh does not hold such a tile's records to its tables when it
+    // is added: every range and index is checked here before it is read.
+    const dtMeshHeader& header = *tile->header;
+    if (tile->detailMeshes == nullptr || index < 0 || index >= header.detailMeshCount)
         return false;
     const dtPolyDetail* detail = dtTileDetailOf(tile, poly);
+    if ((int64_t)detail->vertBase + detail->vertCount > header.detailVertCount ||
+        (int64_t)detail->triBase + detail->triCount > header.detailTriCount)
+        return false;
+    const int vertexLimit = poly->vertCount + detail->vertCount;
     bool found = false;
     float nearest = 0.0f;
     for (int j = 0; j < detail->triCount; ++j)
     {
+        const uint16_t* indices = &tile->detailTris[((size_t)detail->triBase + (size_t)j) * 4];
+        if (indices[0] >= vertexLimit || indices[1] >= vertexLimit || indices[2] >= vertexLimit)
+            continue;
         const float* v[3];
         dtDetailTriangleVerts(tile, poly, j, v);
         float h;

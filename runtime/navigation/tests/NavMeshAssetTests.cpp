@@ -4,6 +4,7 @@
 #include "runtime/navigation/tests/NavMeshAssetFixture.h"
 
 #include "runtime/navigation/core/NavMeshAlloc.h"
+#include "runtime/navigation/core/NavMeshTileFormat.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
@@ -12,6 +13,7 @@
 #include "testing/FileTestSupport.h"
 #include "testing/SerializedFileWriter.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -286,4 +288,55 @@ TEST_F(NavMeshAssetTest, HeightComesFromTheNearerOfMeshAndTerrain)
     const dtMeshTile* tile = asset->GetInternalNavMesh()->getTile(0);
     EXPECT_TRUE(dtStatusFailed(asset->GetHeightMeshQuery()->getHeight(tile, tile->polys, beside, &height)));
     EXPECT_EQ(height, 3.0f);
+}
+
+TEST_F(NavMeshAssetTest, HeightMeshReadsStayInsideAHostileTilesDetailRecords)
+{
+    // A tile flagged as height-mesh backed is not held to its detail records
+    // when it is added; the height query must check them itself.
+    const std::string plain = FlatQuad(false).Build();
+    dtMeshHeader header;
+    memcpy(&header, plain.data(), sizeof(header));
+    ASSERT_EQ(header.detailMeshCount, 1);
+    const size_t detailAt = sizeof(dtMeshHeader) + 12 * (size_t)header.vertCount + sizeof(dtPoly) * (size_t)header.polyCount +
+                            sizeof(dtLink) * (size_t)header.maxLinkCount;
+    const size_t trisAt = detailAt + sizeof(dtPolyDetail) * (size_t)header.detailMeshCount + 12 * (size_t)header.detailVertCount;
+    struct Case
+    {
+        const char* name;
+        uint32_t vertBase, triBase;
+        uint16_t vertCount, triCount, firstIndex;
+    };
+    const Case cases[] = {
+        {"triangles past the table", 0, 1u << 30, 0, 1, 0},
+        {"too many triangles", 0, 0, 0, 4000, 0},
+        {"detail vertices past the table", 1u << 30, 0, 1, 1, 4},
+        {"index past the polygon and its detail vertices", 0, 0, 0, 1, 200},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::string tile = plain;
+        tile[offsetof(dtMeshHeader, flags)] |= (char)kDtTileFlagHeightMesh;
+        dtPolyDetail detail;
+        memcpy(&detail, tile.data() + detailAt, sizeof(detail));
+        detail.vertBase = test.vertBase;
+        detail.triBase = test.triBase;
+        detail.vertCount = test.vertCount;
+        detail.triCount = test.triCount;
+        memcpy(&tile[detailAt], &detail, sizeof(detail));
+        memcpy(&tile[trisAt], &test.firstIndex, sizeof(uint16_t));
+        NavMeshSetWriter set;
+        set.tileWidth = set.tileHeight = 4.0f;
+        set.maxTiles = 4;
+        set.maxPolys = 64;
+        set.records = {{1u << 8, tile}};
+        NavMesh* asset = NewAsset(set.Build());
+        ASSERT_NE(asset->GetHeightMeshQuery(), nullptr);
+        const dtMeshTile* meshTile = asset->GetInternalNavMesh()->getTile(0);
+        const float pos[3] = {2.0f, 0.0f, 1.0f};
+        float height = -1.0f;
+        EXPECT_TRUE(dtStatusFailed(asset->GetHeightMeshQuery()->getHeight(meshTile, meshTile->polys, pos, &height)));
+        EXPECT_EQ(height, 0.0f);
+    }
 }
