@@ -13,6 +13,14 @@
 
 namespace
 {
+// Keeps h when it is the first height found or lies strictly nearer to y.
+void KeepNearer(float h, float y, bool& found, float& nearest)
+{
+    if (!found || std::fabs(h - y) < std::fabs(nearest - y))
+        nearest = h;
+    found = true;
+}
+
 // Among the polygon's detail triangles under the point, the height nearest
 // to the point's y (the first on ties).
 bool HeightMeshCandidate(const dtMeshTile* tile, const dtPoly* poly, const float* point, float& height)
@@ -39,11 +47,8 @@ bool HeightMeshCandidate(const dtMeshTile* tile, const dtPoly* poly, const float
         const float* v[3];
         dtDetailTriangleVerts(tile, poly, j, v);
         float h;
-        if (!closestHeightPointTriangle(point, v[0], v[1], v[2], h))
-            continue;
-        if (!found || std::fabs(h - point[1]) < std::fabs(nearest - point[1]))
-            nearest = h;
-        found = true;
+        if (closestHeightPointTriangle(point, v[0], v[1], v[2], h))
+            KeepNearer(h, point[1], found, nearest);
     }
     height = nearest;
     return found;
@@ -61,11 +66,8 @@ bool TerrainCandidate(const std::vector<HeightmapData>* heightmaps, const float*
     {
         Object* terrain = InstanceIDToObjectAnyThread(heightmap.terrainData.GetInstanceID());
         float h = 0.0f;
-        if (terrain == nullptr || !terrains->GetInterpolatedHeight(terrain, heightmap.position, sample, h))
-            continue;
-        if (!found || std::fabs(h - point[1]) < std::fabs(nearest - point[1]))
-            nearest = h;
-        found = true;
+        if (terrain != nullptr && terrains->GetInterpolatedHeight(terrain, heightmap.position, sample, h))
+            KeepNearer(h, point[1], found, nearest);
     }
     height = nearest;
     return found;

@@ -8,6 +8,7 @@
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/navigation/HeightMeshQuery.h"
 #include "runtime/navigation/NavMeshSceneRecords.h"
+#include "runtime/navigation/core/NavMeshStatus.h"
 #include "runtime/scene/object/NamedObject.h"
 #include "runtime/scene/transfer/PPtr.h"
 #include "runtime/scene/transfer/TransferPasses.h"
@@ -70,6 +71,9 @@ public:
     bool FindClosestEdge(NavMeshHit& hit, const Vector3f& source, const dtQueryFilter& filter) const;
 
 private:
+    // The polygon nearest to the point within the query extents (0 for none).
+    dtPolyRef NearestPolygon(const Vector3f& point, const dtQueryFilter& filter, Vector3f& nearest) const;
+
     Vector3f m_QueryExtents;
     std::vector<uint8_t> m_MeshData;
     std::vector<HeightmapData> m_Heightmaps;

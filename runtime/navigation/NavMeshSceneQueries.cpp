@@ -20,17 +20,23 @@ bool IsFinite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.
 float Distance(const Vector3f& a, const Vector3f& b) { return dtVdist(Floats(a), Floats(b)); }
 } // namespace
 
+dtPolyRef NavMesh::NearestPolygon(const Vector3f& point, const dtQueryFilter& filter, Vector3f& nearest) const
+{
+    dtPolyRef ref = 0;
+    m_NavMeshQuery->findNearestPoly(Floats(point), Floats(m_QueryExtents), &filter, &ref, Floats(nearest));
+    return ref;
+}
+
 int NavMesh::CalculatePolygonPath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
                                   const dtQueryFilter& filter)
 {
     if (m_NavMeshQuery == nullptr || !IsFinite(source) || !IsFinite(target))
         return 0;
     Vector3f end, start;
-    dtPolyRef endRef = 0, startRef = 0;
-    m_NavMeshQuery->findNearestPoly(Floats(target), Floats(m_QueryExtents), &filter, &endRef, Floats(end));
+    const dtPolyRef endRef = NearestPolygon(target, filter, end);
     if (endRef == 0)
         return 0;
-    m_NavMeshQuery->findNearestPoly(Floats(source), Floats(m_QueryExtents), &filter, &startRef, Floats(start));
+    const dtPolyRef startRef = NearestPolygon(source, filter, start);
     if (startRef == 0)
         return 0;
 
@@ -131,8 +137,7 @@ bool NavMesh::Raycast(NavMeshHit& hit, const Vector3f& source, const Vector3f& t
     if (m_NavMeshQuery == nullptr || !IsFinite(source) || !IsFinite(target))
         return false;
     Vector3f start;
-    dtPolyRef startRef = 0;
-    m_NavMeshQuery->findNearestPoly(Floats(source), Floats(m_QueryExtents), &filter, &startRef, Floats(start));
+    const dtPolyRef startRef = NearestPolygon(source, filter, start);
     if (startRef == 0)
         return false;
     float t = 0.0f, height = 0.0f;
@@ -183,8 +188,7 @@ bool NavMesh::FindClosestEdge(NavMeshHit& hit, const Vector3f& source, const dtQ
     if (m_NavMeshQuery == nullptr || !IsFinite(source))
         return false;
     Vector3f start;
-    dtPolyRef startRef = 0;
-    m_NavMeshQuery->findNearestPoly(Floats(source), Floats(m_QueryExtents), &filter, &startRef, Floats(start));
+    const dtPolyRef startRef = NearestPolygon(source, filter, start);
     if (startRef == 0)
         return false;
     uint32_t mask = 0;
