@@ -6,11 +6,21 @@
 // with a wall through every tile broken by one gap so that paths bend; 200
 // fixed start and end pairs. Reports the ratio of the medians (to hold: at
 // most 1.3) and the allocations per 200 searches (to hold: 0).
+//
+// The scene path query: the mesh asset's CalculatePolygonPath and
+// CalculatePathCorners over the same tiles stored as one tile set, against
+// the same nearest-polygon look-ups followed by PlainTileAStar and
+// PlainFunnel, a plain funnel loop over the same portal points with the same
+// tolerances. Same ratio and allocation targets.
 #include "bench/support/RuntimeAgainstPlain.h"
+#include "runtime/navigation/NavMeshAsset.h"
+#include "runtime/navigation/NavigationModule.h"
 #include "runtime/navigation/core/NavMesh.h"
 #include "runtime/navigation/core/NavMeshAlloc.h"
 #include "runtime/navigation/core/NavMeshGeometry.h"
 #include "runtime/navigation/core/NavMeshQuery.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/NamedObject.h"
 #include "testing/NavMeshTileWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +50,18 @@ struct Pair
     float startPos[3], endPos[3];
 };
 
+std::string TileBlob(int tx, int ty)
+{
+    NavMeshTileWriter tile;
+    tile.x = tx;
+    tile.y = ty;
+    tile.bmin = {(float)(kColumns * tx), -1, (float)(kRows * ty)};
+    tile.bmax = {(float)(kColumns * (tx + 1)), 1, (float)(kRows * (ty + 1))};
+    tile.bvTree = true;
+    tile.AddQuadGrid(kColumns, kRows, 0.0f, [&](int c, int r) { return Blocked(tx, ty, c, r); });
+    return tile.Build();
+}
+
 struct Scene
 {
     dtNavMesh* mesh = nullptr;
@@ -55,14 +77,7 @@ struct Scene
         for (int ty = 0; ty < kTiles; ++ty)
             for (int tx = 0; tx < kTiles; ++tx)
             {
-                NavMeshTileWriter tile;
-                tile.x = tx;
-                tile.y = ty;
-                tile.bmin = {(float)(kColumns * tx), -1, (float)(kRows * ty)};
-                tile.bmax = {(float)(kColumns * (tx + 1)), 1, (float)(kRows * (ty + 1))};
-                tile.bvTree = true;
-                tile.AddQuadGrid(kColumns, kRows, 0.0f, [&](int c, int r) { return Blocked(tx, ty, c, r); });
-                const std::string blob = tile.Build();
+                const std::string blob = TileBlob(tx, ty);
                 uint8_t* copy = static_cast<uint8_t*>(dtAlloc(blob.size()));
                 memcpy(copy, blob.data(), blob.size());
                 mesh->AddNavMeshTile(copy, (int)blob.size(), DT_TILE_FREE_DATA, 0, nullptr);
@@ -371,4 +386,206 @@ void BM_SlicedPathSearch(benchmark::State& state)
     state.counters["path polygons"] = (double)polygons / kPairs;
 }
 BENCHMARK(BM_SlicedPathSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+const int kMaxCorners = 256;
+const float kSamePointSqr = 3.7252903e-9f;
+const float kFirstPortalSkipSqr = 1.0000001e-6f;
+
+// The engine side: a NavMesh asset over the same tiles stored as one set.
+NavMesh& TheAsset()
+{
+    static NavMesh* asset = [] {
+        Object::InitializeRegistry();
+        RegisterClass_NamedObject();
+        RegisterNavigationClassCallbacks(nullptr);
+        RegisterAllClasses();
+        InitializeAllClasses();
+        NavMeshSetWriter set;
+        set.tileWidth = (float)kColumns;
+        set.tileHeight = (float)kRows;
+        set.maxTiles = kTiles * kTiles;
+        set.maxPolys = 64;
+        for (int ty = 0; ty < kTiles; ++ty)
+            for (int tx = 0; tx < kTiles; ++tx)
+                set.records.push_back({(1u << 12) | ((uint32_t)(ty * kTiles + tx) << 6), TileBlob(tx, ty)});
+        const std::string blob = set.Build();
+        NavMesh* made = static_cast<NavMesh*>(Object::CreateByClassID(kClassNavMesh, 0, kMemBaseObject, 0));
+        made->SetData(reinterpret_cast<const uint8_t*>(blob.data()), blob.size());
+        made->Create();
+        return made;
+    }();
+    return *asset;
+}
+
+inline float PlainTriArea2D(const float* a, const float* b, const float* c)
+{
+    return (c[0] - a[0]) * (b[2] - a[2]) - (b[0] - a[0]) * (c[2] - a[2]);
+}
+inline bool PlainSame(const float* a, const float* b) { return dtVdistSqr(a, b) < kSamePointSqr; }
+
+// The funnel over the polygon path's portals (the shared edge, or its
+// linked part across a tile border), corners appended as they turn.
+int PlainFunnel(const dtNavMesh& mesh, const float* start, const float* end, const dtPolyRef* path, int n,
+                float* corners, int maxCorners)
+{
+    int count = 0;
+    auto append = [&](const float* p) {
+        if (count < maxCorners)
+            dtVcopy(&corners[3 * count++], p);
+    };
+    append(start);
+    float apex[3], left[3], right[3];
+    dtVcopy(apex, start);
+    dtVcopy(left, start);
+    dtVcopy(right, start);
+    int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+    for (int i = 0; i < n && n >= 2; ++i)
+    {
+        float pl[3], pr[3];
+        if (i + 1 < n)
+        {
+            const dtMeshTile* tile;
+            const dtPoly* poly;
+            mesh.getTileAndPolyByRefUnsafe(path[i], &tile, &poly);
+            uint32_t k = poly->firstLink;
+            while (k != kDtNullLink && tile->links[k].ref != path[i + 1])
+                k = tile->links[k].next;
+            const dtLink& link = tile->links[k];
+            const float* va = &tile->verts[poly->verts[link.edge] * 3];
+            const float* vb = &tile->verts[poly->verts[(link.edge + 1) % poly->vertCount] * 3];
+            dtVcopy(pl, va);
+            dtVcopy(pr, vb);
+            if (link.side != 0xff && !(link.bmin == 0 && link.bmax == 255))
+            {
+                dtVlerp(pl, va, vb, link.bmin * (1.0f / 255.0f));
+                dtVlerp(pr, va, vb, link.bmax * (1.0f / 255.0f));
+            }
+            float t;
+            if (i == 0 && distancePtSegSqr2D(apex, pl, pr, t) < kFirstPortalSkipSqr)
+                continue;
+        }
+        else
+        {
+            dtVcopy(pl, end);
+            dtVcopy(pr, end);
+        }
+        if (PlainTriArea2D(apex, right, pr) <= 0.0f)
+        {
+            if (PlainSame(apex, right) || PlainTriArea2D(apex, left, pr) > 0.0f)
+            {
+                dtVcopy(right, pr);
+                rightIndex = i;
+            }
+            else
+            {
+                if (!PlainSame(left, &corners[3 * (count - 1)]))
+                    append(left);
+                dtVcopy(apex, left);
+                apexIndex = leftIndex;
+                dtVcopy(right, apex);
+                rightIndex = apexIndex;
+                i = apexIndex;
+                continue;
+            }
+        }
+        if (PlainTriArea2D(apex, left, pl) >= 0.0f)
+        {
+            if (PlainSame(apex, left) || PlainTriArea2D(apex, right, pl) < 0.0f)
+            {
+                dtVcopy(left, pl);
+                leftIndex = i;
+            }
+            else
+            {
+                if (!PlainSame(right, &corners[3 * (count - 1)]))
+                    append(right);
+                dtVcopy(apex, right);
+                apexIndex = rightIndex;
+                dtVcopy(left, apex);
+                leftIndex = apexIndex;
+                i = apexIndex;
+                continue;
+            }
+        }
+    }
+    if (PlainSame(&corners[3 * (count - 1)], end))
+        --count;
+    append(end);
+    return count;
+}
+
+int EngineScenePath(NavMesh& asset, const dtQueryFilter& filter, const Pair& pair, NavMeshPath& path, Vector3f* corners)
+{
+    const Vector3f start(pair.startPos[0], pair.startPos[1], pair.startPos[2]);
+    const Vector3f end(pair.endPos[0], pair.endPos[1], pair.endPos[2]);
+    if (asset.CalculatePolygonPath(path, start, end, filter) == 0)
+        return 0;
+    return asset.CalculatePathCorners(corners, kMaxCorners, path);
+}
+
+int PlainScenePath(Scene& scene, PlainTileAStar& plain, const Pair& pair, dtPolyRef* polygons, float* corners)
+{
+    const float extents[3] = {0.5f, 2.0f, 0.5f};
+    Pair snapped;
+    scene.query->findNearestPoly(pair.endPos, extents, &scene.filter, &snapped.end, snapped.endPos);
+    scene.query->findNearestPoly(pair.startPos, extents, &scene.filter, &snapped.start, snapped.startPos);
+    if (snapped.start == 0 || snapped.end == 0)
+        return 0;
+    const int n = plain.Find(snapped, scene.filter, polygons, NavMeshPath::kMaxPolygons);
+    return PlainFunnel(*scene.mesh, snapped.startPos, snapped.endPos, polygons, n, corners, kMaxCorners);
+}
+
+void BM_ScenePathQuery(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    NavMesh& asset = TheAsset();
+    if (asset.GetInternalNavMeshQuery() == nullptr)
+    {
+        state.SkipWithError("the tile set did not build a mesh");
+        return;
+    }
+    PlainTileAStar plain(*scene.mesh);
+    NavMeshPath path;
+    std::vector<Vector3f> engineCorners(kMaxCorners);
+    std::vector<float> plainCorners(3 * kMaxCorners);
+    std::vector<dtPolyRef> plainPolygons(NavMeshPath::kMaxPolygons);
+    // The asset's query has 2048 search nodes, fewer than the plain A*'s
+    // dense array: a pair whose search runs out of them ends in a partial
+    // path, which the plain search would not give. The query is timed over
+    // the pairs that it completes, and both must find the same corners on
+    // each, or the timing compares nothing.
+    std::vector<Pair> pairs;
+    long corners = 0;
+    for (const Pair& pair : scene.pairs)
+    {
+        const int a = EngineScenePath(asset, scene.filter, pair, path, engineCorners.data());
+        if (path.status != kPathComplete)
+            continue;
+        const int b = PlainScenePath(scene, plain, pair, plainPolygons.data(), plainCorners.data());
+        corners += a;
+        bool same = a == b && a > 0;
+        for (int i = 0; same && i < a; ++i)
+            same = dtVdistSqr(&engineCorners[(size_t)i].x, &plainCorners[3 * (size_t)i]) < 1e-10f;
+        if (!same)
+        {
+            state.SkipWithError("the engine and the plain query found different corners");
+            return;
+        }
+        pairs.push_back(pair);
+    }
+    ReportInTurn(
+        state,
+        [&] {
+            for (const Pair& pair : pairs)
+                benchmark::DoNotOptimize(EngineScenePath(asset, scene.filter, pair, path, engineCorners.data()));
+        },
+        [&] {
+            for (const Pair& pair : pairs)
+                benchmark::DoNotOptimize(
+                    PlainScenePath(scene, plain, pair, plainPolygons.data(), plainCorners.data()));
+        });
+    state.counters["pairs"] = (double)pairs.size();
+    state.counters["corners"] = pairs.empty() ? 0.0 : (double)corners / (double)pairs.size();
+}
+BENCHMARK(BM_ScenePathQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 } // namespace

@@ -9,11 +9,13 @@
 #include "runtime/animation/AnimationModule.h"
 #include "runtime/audio/AudioModule.h"
 #include "runtime/gui/canvas/UIModule.h"
+#include "runtime/navigation/NavigationModule.h"
 #include "runtime/physics/PhysicsModule.h"
 #include "runtime/physics2d/Physics2DModule.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 
-void RegisterNavigationModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
+// The navigation internal calls are registered with all others at start-up.
+void RegisterNavigationModule() { RegisterEngineModule(EngineModuleRecord{RegisterNavigationClassCallbacks, nullptr}); }
 void RegisterAnimationModule() { RegisterEngineModule(EngineModuleRecord{RegisterAnimationModuleClasses, nullptr}); }
 void RegisterPhysicsModule() { RegisterEngineModule(EngineModuleRecord{RegisterPhysicsClassCallbacks, nullptr}); }
 void RegisterTerrainModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }

@@ -8,6 +8,7 @@
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/TouchInput.h"
+#include "runtime/navigation/NavMeshLayers.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/scene/authorization/UserAuthorization.h"
@@ -122,6 +123,12 @@ TEST(EngineLifecycleChild, DISABLED_RunsFramesAndCleansUp)
                            ? static_cast<Qorta::GameObject*>(object)->GetComponentCount()
                            : -1);
     }
+    // The stored navigation layers, as the builder wrote their defaults.
+    if (const NavMeshLayers* layers = NavMeshLayersInstance())
+        printf("navigation layers: %s %s, %s %g, %s %g, \"%s\" %g %d, from %s\n", layers->Layer(0).name.c_str(),
+               layers->Layer(1).name.c_str(), layers->Layer(1).name.c_str(), layers->GetLayerCost(1),
+               layers->Layer(2).name.c_str(), layers->GetLayerCost(2), layers->Layer(31).name.c_str(),
+               layers->GetLayerCost(31), layers->Layer(31).editType, layers->IsPersistent() ? "the file" : "code");
     for (int frame = 0; frame < 3; ++frame)
     {
         EngineUpdateInput();
@@ -371,6 +378,10 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
     EXPECT_EQ(CountOf(child.output, "/Data/Managed/Assembly-CSharp.dll into Qorta Child Domain\n"), 1u) << child.output;
     EXPECT_EQ(CountOf(child.output, "scene script on Save Settings: BrenwickOldDefaults enabled\n"), 1u) << child.output;
     EXPECT_EQ(CountOf(child.output, "scene script on "), 1u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "navigation layers: Default Not Walkable, Not Walkable 1, Jump 2, \"\" 1 3, from "
+                                    "the file\n"),
+              1u)
+        << child.output;
     // Every global manager is stored, so none is made from code.
     for (const char* fault : {"The referenced script on this Behaviour is missing!", "is already registered",
                               "Reload Assembly may not be called multiple times", "Exception",

@@ -122,6 +122,11 @@ class ITerrainManager
 {
 public:
     virtual ~ITerrainManager() = default;
+    // The height of a terrain (a TerrainData placed with its origin at
+    // position) under the world point; false for another object or a point
+    // outside the terrain's x or z range.
+    virtual bool GetInterpolatedHeight(Object* object, const Vector3f& position, const Vector3f& point,
+                                       float& height) = 0;
 };
 
 class AudioClip;

@@ -20,9 +20,11 @@ enum : ClassID
     // Named here because modules beside 3D physics (audio) ask for it too.
     kClassRigidbody = 54,
     kClassMonoBehaviour = 114,
+    kClassNavMeshLayers = 126,
     kClassNamedObject = 130,
     kClassLightmapSettings = 157,
     kClassProceduralTexture = 186,
+    kClassNavMesh = 194,
     kClassRectTransform = 224,
 
     // Registered IDs lie below this bound: the derivation matrix and the

@@ -1,0 +1,20 @@
+// The navigation module's class list and the navigation manager's slot.
+#include "runtime/navigation/NavigationModule.h"
+
+#include "runtime/navigation/NavMeshAsset.h"
+#include "runtime/navigation/NavMeshLayers.h"
+#include "runtime/navigation/NavMeshManager.h"
+
+namespace
+{
+NavMeshManager* gNavMeshManager = nullptr;
+}
+
+NavMeshManager* NavMeshManagerInstance() { return gNavMeshManager; }
+void SetNavMeshManagerInstance(NavMeshManager* manager) { gNavMeshManager = manager; }
+
+void RegisterNavigationClassCallbacks(void*)
+{
+    RegisterClass_NavMeshLayers();
+    RegisterClass_NavMesh();
+}

@@ -1,0 +1,5 @@
+// The navigation module's entry: its classes in the order the module
+// registers them.
+#pragma once
+
+void RegisterNavigationClassCallbacks(void* context);
