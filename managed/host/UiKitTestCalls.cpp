@@ -3,6 +3,8 @@
 // the host forgets them when the device they were parsed for goes.
 #include "managed/host/TestInternalCalls.h"
 
+#include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/gfx/sprite/Sprite.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingConversions.h"
 
@@ -125,10 +127,22 @@ MonoObject* NewCanvasDefaultShader()
     shader->AssignScript(EngineString(WithGles3Programs(UIDefaultShaderText()).c_str()));
     return GetOrCreateManagedWrapper(shader);
 }
+
+// Where a sprite lies in its texture and how far in its own rect the packed
+// part starts, as packing sets them: the margins a packed sprite loses.
+void PlaceSpriteInTexture(MonoObject* spriteObject, const Rectf* textureRect, const Vector2f* offset)
+{
+    Sprite* sprite = ScriptingObjectTo<Sprite>(spriteObject, kClassSprite);
+    if (sprite == nullptr || textureRect == nullptr || offset == nullptr)
+        return;
+    sprite->GetRenderDataForPacking().textureRect = *textureRect;
+    sprite->GetRenderDataForPacking().textureRectOffset = *offset;
+}
 } // namespace
 
 void RegisterUiKitTestCalls()
 {
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::PlaceSpriteInTexture", (const void*)PlaceSpriteInTexture);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::NewCanvasDefaultShader", (const void*)NewCanvasDefaultShader);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapCanvasShaders", (const void*)MapCanvasShaders);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapUiKitShaders", (const void*)MapUiKitShaders);
