@@ -301,16 +301,17 @@ namespace QortaEngine.UI
 
         void GenerateNineSlice(List<UIVertex> vertices)
         {
-            if (!HasSliceBorder())
+            // The border is read once: each read crosses into the engine.
+            Sprite sprite = shownSprite;
+            Vector4 border = sprite != null ? sprite.border : Vector4.zero;
+            if (!(border.lengthSquared > 0f))
             {
                 GenerateWhole(vertices, false);
                 return;
             }
-            Sprite sprite = shownSprite;
             Vector4 outer = DataUtility.GetOuterUV(sprite);
             Vector4 inner = DataUtility.GetInnerUV(sprite);
             Vector4 margins = DataUtility.GetPadding(sprite);
-            Vector4 border = sprite.border;
             Rect r = GetSnappedRect();
             float scale = GetSpritePixelScale();
             border = AdjustBorders(border / scale, r);
