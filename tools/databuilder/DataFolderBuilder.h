@@ -532,7 +532,7 @@ struct DataFolderUiImages
     static constexpr Box kStrip = {310, 100, 180, 40};
     static constexpr Box kLabel = {310, 160, 190, 100};
     static constexpr const char* kText = "Qorta UI";
-    static constexpr int kFontSize = 40;
+    static constexpr int kFontSize = 32;
 };
 
 struct DataFolderTouchCube
