@@ -45,21 +45,11 @@ namespace QortaEngine.UI
             {
                 for (float y1 = yMin; y1 < yMax; y1 += tileH)
                 {
-                    float y2 = y1 + tileH;
-                    if (y2 > yMax)
-                    {
-                        clipped.y = uvMin.y + (uvMax.y - uvMin.y) * (yMax - y1) / (y2 - y1);
-                        y2 = yMax;
-                    }
+                    float y2 = TileEnd(y1, tileH, yMax, uvMin.y, uvMax.y, ref clipped.y);
                     clipped.x = uvMax.x;
                     for (float x1 = xMin; x1 < xMax; x1 += tileW)
                     {
-                        float x2 = x1 + tileW;
-                        if (x2 > xMax)
-                        {
-                            clipped.x = uvMin.x + (uvMax.x - uvMin.x) * (xMax - x1) / (x2 - x1);
-                            x2 = xMax;
-                        }
+                        float x2 = TileEnd(x1, tileW, xMax, uvMin.x, uvMax.x, ref clipped.x);
                         AddQuad(vertices, vertex, new Vector2(x1, y1) + pos, new Vector2(x2, y2) + pos, uvMin, clipped);
                     }
                 }
@@ -72,12 +62,7 @@ namespace QortaEngine.UI
             {
                 for (float y1 = yMin; y1 < yMax; y1 += tileH)
                 {
-                    float y2 = y1 + tileH;
-                    if (y2 > yMax)
-                    {
-                        clipped.y = uvMin.y + (uvMax.y - uvMin.y) * (yMax - y1) / (y2 - y1);
-                        y2 = yMax;
-                    }
+                    float y2 = TileEnd(y1, tileH, yMax, uvMin.y, uvMax.y, ref clipped.y);
                     AddQuad(vertices, vertex, new Vector2(0f, y1) + pos, new Vector2(xMin, y2) + pos,
                         new Vector2(outer.x, uvMin.y), new Vector2(uvMin.x, clipped.y));
                     AddQuad(vertices, vertex, new Vector2(xMax, y1) + pos, new Vector2(r.width, y2) + pos,
@@ -89,12 +74,7 @@ namespace QortaEngine.UI
             {
                 for (float x1 = xMin; x1 < xMax; x1 += tileW)
                 {
-                    float x2 = x1 + tileW;
-                    if (x2 > xMax)
-                    {
-                        clipped.x = uvMin.x + (uvMax.x - uvMin.x) * (xMax - x1) / (x2 - x1);
-                        x2 = xMax;
-                    }
+                    float x2 = TileEnd(x1, tileW, xMax, uvMin.x, uvMax.x, ref clipped.x);
                     AddQuad(vertices, vertex, new Vector2(x1, 0f) + pos, new Vector2(x2, yMin) + pos,
                         new Vector2(uvMin.x, outer.y), new Vector2(clipped.x, uvMin.y));
                     AddQuad(vertices, vertex, new Vector2(x1, yMax) + pos, new Vector2(x2, r.height) + pos,
@@ -109,6 +89,18 @@ namespace QortaEngine.UI
                 new Vector2(outer.x, uvMax.y), new Vector2(uvMin.x, outer.w));
             AddQuad(vertices, vertex, new Vector2(xMax, yMax) + pos, new Vector2(r.width, r.height) + pos,
                 new Vector2(uvMax.x, uvMax.y), new Vector2(outer.z, outer.w));
+        }
+
+        // Where the tile from start ends: cut at the limit, its far uv cut in proportion.
+        static float TileEnd(float start, float step, float limit, float uvLow, float uvHigh, ref float clipped)
+        {
+            float end = start + step;
+            if (end > limit)
+            {
+                clipped = uvLow + (uvHigh - uvLow) * (limit - start) / (end - start);
+                end = limit;
+            }
+            return end;
         }
 
         void GenerateFill(List<UIVertex> vertices, bool keepAspect)

@@ -71,13 +71,7 @@ namespace QortaEngine.UI.Tests
         [TestCase(3)]
         public void MasksClipTheirGraphicsToTheirRectsAndNestedMasksToTheIntersection(int version)
         {
-            if (!TestEngine.OpenMesaDevice(version))
-            {
-                string reason = "no Mesa OpenGL ES " + version + ".0 context";
-                if (TestEngine.MesaRequired())
-                    Assert.Fail(reason + " (QORTA_REQUIRE_GL is set: this run needs Mesa)");
-                Assert.Ignore(reason);
-            }
+            GraphicScene.OpenMesaOrStop(version);
             scene = new GraphicScene(false);
             // The screen as large as the target, as a player drawing into it would have it.
             int oldWidth, oldHeight;

@@ -83,13 +83,7 @@ namespace QortaEngine.UI.Tests
         [TestCase(3)]
         public void SlicedTiledAndSweptImagesShowTheTexelsTheirFormulasGive(int version)
         {
-            if (!TestEngine.OpenMesaDevice(version))
-            {
-                string reason = "no Mesa OpenGL ES " + version + ".0 context";
-                if (TestEngine.MesaRequired())
-                    Assert.Fail(reason + " (QORTA_REQUIRE_GL is set: this run needs Mesa)");
-                Assert.Ignore(reason);
-            }
+            GraphicScene.OpenMesaOrStop(version);
             scene = new GraphicScene(false);
             int oldWidth, oldHeight;
             TestEngine.SetScreenSize(Width, Height, out oldWidth, out oldHeight);
