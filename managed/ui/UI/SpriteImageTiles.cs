@@ -108,6 +108,10 @@ namespace QortaEngine.UI
             float fraction = m_FillFraction;
             if (fraction < 0.001f)
                 return;
+            // A NaN fraction (stored data clamps it to itself) shows the whole
+            // sprite, as a sweep does: a linear cut by it would make NaN corners.
+            if (float.IsNaN(fraction))
+                fraction = 1f;
             Vector4 d;
             if (!GetDrawRect(keepAspect, out d))
                 return;

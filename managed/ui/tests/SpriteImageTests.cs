@@ -308,6 +308,15 @@ namespace QortaEngine.UI.Tests
             Near(0f, image.Filled()[1].position.x, "1 is not");
             image.fillClockwise = true;
 
+            // A NaN fraction from stored data draws the whole sprite, with finite corners.
+            image.fillKind = SpriteFillMethod.LinearX;
+            typeof(SpriteImage).GetField("m_FillFraction", System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic)
+                .SetValue(image, float.NaN);
+            image.OnAfterDeserialize();
+            List<Vector4> whole = Quads(image.Filled());
+            Assert.AreEqual(1, whole.Count, "NaN");
+            Near(100f, whole[0].z, "NaN: the whole width");
+
             // A start set past the corners at run time draws from start 0.
             image.fillKind = SpriteFillMethod.HalfSweep;
             image.fillFraction = 0.5f;
