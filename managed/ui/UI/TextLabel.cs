@@ -9,6 +9,7 @@ namespace QortaEngine.UI
     public class TextLabel : StencilMaskableGraphic, IFontTrackedLabel
     {
         [SerializeField] FontSettings m_FontSettings = FontSettings.defaultSettings;
+        // Stored data may hold null; the generator is always given a string.
         [SerializeField] string m_Text = "";
 
         TextGenerator m_Generator;
@@ -177,7 +178,7 @@ namespace QortaEngine.UI
             try
             {
                 Vector2 extents = GetRectTransform().rect.size;
-                generator.PopulateIfChanged(m_Text, GenerationSettings(extents));
+                generator.PopulateIfChanged(m_Text ?? string.Empty, GenerationSettings(extents));
                 Vector2 reference = ReferencePoint();
                 Vector2 offset = SnapPointToPixels(reference) - reference;
                 bool snap = offset != Vector2.zero;
@@ -253,7 +254,7 @@ namespace QortaEngine.UI
         public virtual float minimumWidth { get { return 0f; } }
         public virtual float preferredWidth
         {
-            get { return layoutGenerator.GetPreferredWidth(m_Text, GenerationSettings(Vector2.zero)) / pixelDensity; }
+            get { return layoutGenerator.GetPreferredWidth(m_Text ?? string.Empty, GenerationSettings(Vector2.zero)) / pixelDensity; }
         }
         public virtual float flexibleWidth { get { return -1f; } }
         public virtual float minimumHeight { get { return 0f; } }
@@ -262,7 +263,7 @@ namespace QortaEngine.UI
             get
             {
                 Vector2 extents = new Vector2(GetRectTransform().rect.width, 0f);
-                return layoutGenerator.GetPreferredHeight(m_Text, GenerationSettings(extents)) / pixelDensity;
+                return layoutGenerator.GetPreferredHeight(m_Text ?? string.Empty, GenerationSettings(extents)) / pixelDensity;
             }
         }
         public virtual float flexibleHeight { get { return -1f; } }

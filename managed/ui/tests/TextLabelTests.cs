@@ -114,6 +114,14 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(100.0001f, s.extents.x, 1e-6f);
             Assert.AreEqual(new Vector2(0.5f, 0.5f), s.pivot);
 
+            big.fontSize = 20;
+            big.text = "Qorta";
+            float one = big.preferredWidth;
+            big.text = "Qorta Qorta";
+            Assert.Greater(one, 0f, "the text's width on one line");
+            Assert.Greater(big.preferredWidth, one * 2f, "a longer line");
+            Assert.AreEqual(-1f, big.flexibleWidth);
+
             Rect r = big.GetRectTransform().rect;
             big.alignment = 8;
             Assert.AreEqual(new Vector2(r.maxX, r.minY), big.ReferencePoint(), "lower right: the bottom-right corner");
