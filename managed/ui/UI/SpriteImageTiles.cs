@@ -328,8 +328,8 @@ namespace QortaEngine.UI
             Texture2D texture = sprite.texture;
             if (texture == null)
                 return true;
-            float u = Mathf.Lerp(tr.x, tr.x + tr.width, local.x / tr.width) / texture.width;
-            float v = Mathf.Lerp(tr.y, tr.y + tr.height, local.y / tr.height) / texture.height;
+            float u = (tr.x + tr.width * Fraction(local.x / tr.width)) / texture.width;
+            float v = (tr.y + tr.height * Fraction(local.y / tr.height)) / texture.height;
             try
             {
                 return texture.GetPixelBilinear(u, v).a >= m_HitAlphaMinimum;
@@ -340,6 +340,9 @@ namespace QortaEngine.UI
                 return true;
             }
         }
+
+        // Held to [0, 1]; NaN (a rect or sprite of no size) samples the first texel.
+        static float Fraction(float t) { return t >= 0f ? (t <= 1f ? t : 1f) : 0f; }
 
         Vector2 MapToSpritePixels(Vector2 local, Rect r)
         {

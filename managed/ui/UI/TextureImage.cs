@@ -66,7 +66,7 @@ namespace QortaEngine.UI
             if (!ShownSize(out w, out h))
                 return;
             // A shown size of 0 is even: the quad then spans 0/0 of nothing, so it covers the rectangle.
-            float pw = (w & 1) == 0 ? w : w + 1, ph = (h & 1) == 0 ? h : h + 1;
+            float pw = (w & 1) == 0 ? w : w + 1f, ph = (h & 1) == 0 ? h : h + 1f;
             float fx = pw != 0f ? w / pw : 1f, fy = ph != 0f ? h / ph : 1f;
             RectTransform rect = GetRectTransform();
             Vector2 pivot = rect.pivot;
