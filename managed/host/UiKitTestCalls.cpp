@@ -13,6 +13,7 @@
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/shaders/Shader.h"
+#include "runtime/text/TextRegistrations.h"
 #include "testing/UIShaderText.h"
 #include "testing/UiKitShaderText.h"
 #include "tools/databuilder/DataFolderBuilder.h"
@@ -138,10 +139,29 @@ void PlaceSpriteInTexture(MonoObject* spriteObject, const Rectf* textureRect, co
     sprite->GetRenderDataForPacking().textureRect = *textureRect;
     sprite->GetRenderDataForPacking().textureRectOffset = *offset;
 }
+
+// The player's way up from a font whose glyph texture was rebuilt to the
+// font's managed callback; the host leaves it empty until a test asks.
+void FollowFontTextureRebuilds()
+{
+    TextSlots& text = Registered<TextSlots>();
+    if (text.InvokeTextureRebuilt != nullptr)
+        return;
+    text.InvokeTextureRebuilt = +[](Object& font) {
+        MonoObject* wrapper = GetOrCreateManagedWrapper(&font);
+        MonoMethod* method = wrapper != nullptr ? mono_class_get_method_from_name(mono_object_get_class(wrapper),
+                                                                                   "InvokeTextureRebuilt_Internal", 0)
+                                                : nullptr;
+        MonoObject* exception = nullptr;
+        if (method != nullptr)
+            mono_runtime_invoke(method, wrapper, nullptr, &exception);
+    };
+}
 } // namespace
 
 void RegisterUiKitTestCalls()
 {
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::FollowFontTextureRebuilds", (const void*)FollowFontTextureRebuilds);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::PlaceSpriteInTexture", (const void*)PlaceSpriteInTexture);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::NewCanvasDefaultShader", (const void*)NewCanvasDefaultShader);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapCanvasShaders", (const void*)MapCanvasShaders);

@@ -1,10 +1,20 @@
 // Text labels: text and option changes, the generation settings at the
 // canvas's density, the snapping corner, and font texture rebuilds reaching
-// every label of the font.
+// every label of the font except the one whose own layout caused them.
 using System.Collections.Generic;
 using NUnit.Framework;
 using QortaEngine.Tests;
 using Object = QortaEngine.Object;
+
+namespace QortaEngine.Tests
+{
+    static class TextureTestCalls
+    {
+        // The device's largest texture side; answers the one it replaces.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern int SetMaxTextureSize(int size);
+    }
+}
 
 namespace QortaEngine.UI.Tests
 {
@@ -132,14 +142,31 @@ namespace QortaEngine.UI.Tests
         }
 
         [Test]
-        public void TextureRebuildsReachEveryLabelOfTheFont()
+        public void TextureRebuildsReachEveryLabelOfTheFontButNotItsOwnLayout()
         {
+            TestEngine.FollowFontTextureRebuilds();
             Font font = Dynamic(16);
+            int rebuilds = 0;
+            font.textureRebuiltHandler += () => ++rebuilds;
             TestTextLabel first = Label(font, 300f, 60f);
             first.fontSize = 40;
             first.text = "Qorta UI";
             scene.Rebuild();
             Assert.Greater(first.Filled().Count, 0, "glyph quads");
+            int updates = first.geometryUpdates;
+            // Every printable character at 40 pixels overflows the glyph texture.
+            System.Text.StringBuilder all = new System.Text.StringBuilder();
+            for (char c = '!'; c <= '~'; ++c)
+                all.Append(c);
+            first.horizontalOverflow = 1;
+            first.verticalOverflow = 1;
+            first.text = all.ToString();
+            int previous = TextureTestCalls.SetMaxTextureSize(4096);
+            try { scene.Rebuild(); }
+            finally { TextureTestCalls.SetMaxTextureSize(previous); }
+            Assert.Greater(rebuilds, 0, "the new glyphs rebuilt the texture");
+            Assert.AreEqual(updates + 1, first.geometryUpdates, "its own rebuild is not news to it");
+            Assert.IsFalse(first.isGeometryDirty);
 
             TestTextLabel second = Label(font, 100f, 20f);
             second.text = "Second";
