@@ -112,4 +112,25 @@ namespace QortaEngine.UI.Tests
             TestEngine.SetScreenSize(oldWidth, oldHeight, out w, out h);
         }
     }
+
+    // A pixel test on a Mesa device: its scene and what it made go, then the device.
+    public abstract class MesaPixelFixture
+    {
+        protected GraphicScene scene;
+        protected readonly List<Object> made = new List<Object>();
+
+        [NUnit.Framework.TearDown]
+        public void CloseDevice()
+        {
+            if (scene != null)
+                scene.TearDown();
+            scene = null;
+            foreach (Object o in made)
+                if (o)
+                    Object.DestroyImmediate(o);
+            made.Clear();
+            TestEngine.CloseMesaDevice();
+            TestEngine.Frames(1);
+        }
+    }
 }

@@ -16,27 +16,11 @@ using Object = QortaEngine.Object;
 namespace QortaEngine.UI.Tests
 {
     [TestFixture]
-    public class SpriteMesaPixelTests
+    public class SpriteMesaPixelTests : MesaPixelFixture
     {
         const int Width = 128, Height = 64, Texels = 20, Border = 5;
         static readonly Color32 Clear = new Color32(0, 0, 0, 255);
 
-        GraphicScene scene;
-        readonly List<Object> made = new List<Object>();
-
-        [TearDown]
-        public void CloseDevice()
-        {
-            if (scene != null)
-                scene.TearDown();
-            scene = null;
-            foreach (Object o in made)
-                if (o)
-                    Object.DestroyImmediate(o);
-            made.Clear();
-            TestEngine.CloseMesaDevice();
-            TestEngine.Frames(1);
-        }
 
         static Color32 Texel(int i, int j) { return new Color32((byte)(12 * i), (byte)(12 * j), 128, 255); }
 
