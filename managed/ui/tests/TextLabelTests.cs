@@ -179,6 +179,23 @@ namespace QortaEngine.UI.Tests
             Assert.IsNull(FontUpdateTracker.LabelsOf(unused));
             new FontRebuildRelay(unused).Relay();
         }
+
+        [Test]
+        public void ALabelDestroyedWhileTrackedLeavesTheRelayWithoutHidingTheNextOne()
+        {
+            Font font = Dynamic(16);
+            TestTextLabel gone = Label(null, 100f, 20f);
+            gone.enabled = false;
+            gone.font = font;
+            TestTextLabel kept = Label(font, 100f, 20f);
+            kept.text = "Kept";
+            scene.Rebuild();
+            // Destroyed while disabled: it never leaves the tracker on its own.
+            Object.DestroyImmediate(gone);
+            font.textureRebuiltHandler();
+            Assert.IsTrue(kept.isGeometryDirty, "the label after the dead one still hears of the rebuild");
+            Assert.AreEqual(1, FontUpdateTracker.LabelsOf(font).Count, "the dead one left");
+        }
     }
 }
 
