@@ -35,8 +35,9 @@ namespace QortaEngine.UI
                 tileW = (xMax - xMin) / kMaxTilesPerAxis;
                 tileH = (yMax - yMin) / kMaxTilesPerAxis;
             }
-            // A tile size that is not positive (or NaN) would never advance.
-            bool columnsStep = tileW > 0f, rowsStep = tileH > 0f;
+            // A tile size that is not positive (or NaN) would never advance, nor
+            // would one below the float step of the area's far edge.
+            bool columnsStep = Advances(xMin, xMax, tileW), rowsStep = Advances(yMin, yMax, tileH);
             Vector2 pos = new Vector2(r.x, r.y);
             UIVertex vertex = TintedVertex();
             Vector2 clipped = uvMax;
@@ -89,6 +90,16 @@ namespace QortaEngine.UI
                 new Vector2(outer.x, uvMax.y), new Vector2(uvMin.x, outer.w));
             AddQuad(vertices, vertex, new Vector2(xMax, yMax) + pos, new Vector2(r.width, r.height) + pos,
                 new Vector2(uvMax.x, uvMax.y), new Vector2(outer.z, outer.w));
+        }
+
+        // Whether repeated steps of the given size move every start from low to
+        // high: half the step must still move the larger end.
+        static bool Advances(float low, float high, float step)
+        {
+            if (!(step > 0f))
+                return false;
+            float far = Mathf.MaxFloat(Mathf.Abs(low), Mathf.Abs(high));
+            return far + step * 0.5f > far;
         }
 
         // Where the tile from start ends: cut at the limit, its far uv cut in proportion.

@@ -256,6 +256,13 @@ namespace QortaEngine.UI.Tests
             TestSpriteImage nothing = Image(50f, 50f, sprites.Plain(30, 30, Vector4.zero), SpriteDrawMode.Tile);
             nothing.drawCentre = false;
             Assert.AreEqual(0, nothing.Filled().Count, "no centre and no border");
+
+            // An inner part a fraction of the float step at 1000 wide: adding it
+            // to 1000 leaves 1000, so the columns would never reach their end.
+            Texture2D wide = sprites.Texture(1002, 2, (i, j) => Color.white);
+            Sprite sliver = sprites.Sprite(wide, new Rect(0f, 0f, 1001f, 1f), new Vector4(1000f, 0f, 0.9999756f, 0f));
+            q = Quads(Image(1001.000586f, 1f, sliver, SpriteDrawMode.Tile).Filled());
+            Assert.AreEqual(2 + 4, q.Count, "no columns: the side strips of the one row and the corners");
         }
 
         // (kind, fraction, start, clockwise) -> the quads expected over a 100 x 100 image, as
