@@ -134,33 +134,9 @@ namespace QortaEngine.UI
             int start = ValidFillStart(m_FillKind, m_FillStart);
 
             if (m_FillKind == SpriteFillMethod.LinearX)
-            {
-                float fill = (uHi - uLo) * fraction;
-                if (start == 1)
-                {
-                    xMin = xMax - (xMax - xMin) * fraction;
-                    uLo = uHi - fill;
-                }
-                else
-                {
-                    xMax = xMin + (xMax - xMin) * fraction;
-                    uHi = uLo + fill;
-                }
-            }
+                CutLinear(ref xMin, ref xMax, ref uLo, ref uHi, fraction, start == 1);
             else if (m_FillKind == SpriteFillMethod.LinearY)
-            {
-                float fill = (vHi - vLo) * fraction;
-                if (start == 1)
-                {
-                    yMin = yMax - (yMax - yMin) * fraction;
-                    vLo = vHi - fill;
-                }
-                else
-                {
-                    yMax = yMin + (yMax - yMin) * fraction;
-                    vHi = vLo + fill;
-                }
-            }
+                CutLinear(ref yMin, ref yMax, ref vLo, ref vHi, fraction, start == 1);
 
             SetFillQuad(xMin, yMin, xMax, yMax, uLo, vLo, uHi, vHi, 0f, 1f, 0f, 1f);
             UIVertex vertex = TintedVertex();
@@ -208,6 +184,23 @@ namespace QortaEngine.UI
                 return;
             }
             AddQuad(vertices, vertex, s_FillCorners, s_FillUVs);
+        }
+
+        // One axis of a linear fill: the fraction of the span and of its uvs,
+        // kept at the high end when filling from it, else at the low end.
+        static void CutLinear(ref float lo, ref float hi, ref float uvLo, ref float uvHi, float fraction, bool fromHigh)
+        {
+            float fill = (uvHi - uvLo) * fraction;
+            if (fromHigh)
+            {
+                lo = hi - (hi - lo) * fraction;
+                uvLo = uvHi - fill;
+            }
+            else
+            {
+                hi = lo + (hi - lo) * fraction;
+                uvHi = uvLo + fill;
+            }
         }
 
         // The working quad set to the part (fx0..fx1, fy0..fy1) of the area and its uvs.
