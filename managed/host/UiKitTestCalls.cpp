@@ -18,7 +18,9 @@
 #include "testing/UiKitShaderText.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
 
 #include <string>
 
