@@ -2047,6 +2047,168 @@ TEST(DemoLevelView, TheMaskedPanelClipsItsChild)
     }
 }
 
+// The tour's second scene's image canvas (DataFolderUiImages), in frames 31
+// and 59: texel (i, j) of the point-sampled texture is (12 i, 12 j, 128); a
+// pixel px from a box's left (py from its bottom) samples its centre. The
+// nine-sliced frame keeps texel px in its low border, 20 - (100 - px) in its
+// high one and 5 + floor((px + 0.5 - 5) 10 / 90) between (rows alike over
+// 50); the strip repeats the texture (px mod 20, py mod 20); the full sweep
+// from the bottom, clockwise, three quarters, shows the texture stretched
+// (3 pixels a texel) but for its lower-right quarter, where the sky shows.
+// Pixels whose sample falls on a texel edge (or within a pixel of a quarter's
+// edge) are left out.
+TEST(DemoLevelView, TheImageCanvasShowsItsSlicedTiledAndFilledTexelsAsTheFormulasGive)
+{
+    using U = DataFolderUiImages;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 60 -frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    // The texel a pixel of a sliced axis samples; -1 on a texel edge.
+    auto sliced = [](int p, int size) {
+        const int border = U::kBorder, inner = U::kTexels - 2 * border;
+        if (p < border)
+            return p;
+        if (p >= size - border)
+            return U::kTexels - (size - p);
+        const double t = (p + 0.5 - border) * inner / double(size - 2 * border);
+        return std::fabs(t - std::round(t)) < 0.02 ? -1 : border + int(std::floor(t));
+    };
+    auto texel = [](int i, int j) {
+        return ColorRGBAf(U::kTexelStep * i / 255.0f, U::kTexelStep * j / 255.0f, U::kTexelBlue / 255.0f, 1.0f);
+    };
+    for (int n : {31, 59})
+    {
+        Frame frame;
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", n);
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame)) << name;
+        int checked = 0, wrong = 0;
+        std::string first;
+        auto expect = [&](const U::Box& box, int px, int py, const ColorRGBAf& want, const char* what) {
+            const int x = box.left + px, y = box.top + box.height - 1 - py;
+            const uint8_t* p = frame.At(x, y);
+            const int channels[3] = {FrameChannel(want.r), FrameChannel(want.g), FrameChannel(want.b)};
+            ++checked;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(p[c]) - channels[c]) > 2)
+                {
+                    if (wrong++ == 0)
+                        first = std::string(what) + " at " + std::to_string(x) + "," + std::to_string(y) + " is " +
+                                std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) +
+                                ", not " + std::to_string(channels[0]) + "," + std::to_string(channels[1]) + "," +
+                                std::to_string(channels[2]);
+                    break;
+                }
+        };
+        for (int py = 0; py < U::kFrame.height; ++py)
+            for (int px = 0; px < U::kFrame.width; ++px)
+            {
+                const int i = sliced(px, U::kFrame.width), j = sliced(py, U::kFrame.height);
+                if (i >= 0 && j >= 0)
+                    expect(U::kFrame, px, py, texel(i, j), "the sliced frame");
+            }
+        for (int py = 0; py < U::kStrip.height; ++py)
+            for (int px = 0; px < U::kStrip.width; ++px)
+                expect(U::kStrip, px, py, texel(px % U::kTexels, py % U::kTexels), "the tiled strip");
+        const int half = U::kFill.width / 2, scale = U::kFill.width / U::kTexels;
+        for (int py = 0; py < U::kFill.height; ++py)
+            for (int px = 0; px < U::kFill.width; ++px)
+            {
+                if (std::abs(px - half) <= 1 || std::abs(py - half) <= 1 || px % scale != 1 || py % scale != 1)
+                    continue;
+                if (px > half && py < half)
+                    expect(U::kFill, px, py, DataFolderLevelView::Background(), "the sky in the unswept quarter");
+                else
+                    expect(U::kFill, px, py, texel(px / scale, py / scale), "the swept fill");
+            }
+        EXPECT_GT(checked, 10000);
+        EXPECT_EQ(wrong, 0) << wrong << " of " << checked << " pixels in frame " << n << "; the first: " << first;
+    }
+}
+
+// The image canvas's label (DataFolderUiImages) in frame 31: "Qorta UI" in
+// the built-in font, white, from the label's top left; at twice the font's
+// own size of 16 its line's baseline lies twice the font's ascent below the
+// top, and the pen moves by each glyph's rounded advance. Under the text its
+// drop shadow, black at alpha 127 (0.5 truncated to a byte) times FreeType's
+// coverage, lies one pixel right and one down; over the sky s a pixel with
+// glyph coverage c and shadow coverage d shows b + (255 - b) c / 255 with
+// b = s (1 - 127 d / 255^2), ±2. Every pixel of the label's box is checked,
+// but those two glyphs' (or two shadows') bitmaps share.
+TEST(DemoLevelView, TheImageCanvasLabelShowsFreeTypesCoverageOverItsShadow)
+{
+    using U = DataFolderUiImages;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 32 -frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00031.png", frame));
+    ASSERT_EQ(U::kFontSize, 32) << "the baseline rule below holds at twice the font's size";
+    SizedFreeTypeFace face(DataFolderBuiltinFont::kSource, U::kFontSize);
+    ASSERT_NE(face.face(), nullptr);
+    const int white[3] = {255, 255, 255};
+    std::vector<PlacedGlyph> glyphs;
+    int pen = 0;
+    for (const char* c = U::kText; *c != 0; ++c)
+    {
+        const FT_GlyphSlot slot = face.Load(*c);
+        ASSERT_NE(slot, nullptr) << *c;
+        if (slot->bitmap.rows > 0)
+            glyphs.push_back(SizedFreeTypeFace::Place(*c, slot, U::kLabel.left + pen + slot->bitmap_left,
+                                                      U::kLabel.top + 2 * int(DataFolderBuiltinFont::kAscent) - slot->bitmap_top,
+                                                      white));
+        pen += RoundedPixels(slot->advance.x);
+    }
+    ASSERT_FALSE(glyphs.empty());
+    // Coverage of the glyphs at a pixel, -1 where two bitmaps share it.
+    auto coverage = [&glyphs](int x, int y) {
+        int found = 0, count = 0;
+        for (const PlacedGlyph& g : glyphs)
+            if (x >= g.left && x < g.left + g.width && y >= g.top && y < g.top + g.rows)
+            {
+                found = g.coverage[size_t((y - g.top) * g.width + (x - g.left))];
+                ++count;
+            }
+        return count > 1 ? -1 : found;
+    };
+    const U::Box& box = U::kLabel;
+    ExpectFramePixel(frame, box.left + box.width - 1, box.top + box.height - 1, DataFolderLevelView::Background(),
+                     "the sky at the label box's lower right");
+    const uint8_t* sky = frame.At(box.left + box.width - 1, box.top + box.height - 1);
+    int checked = 0, inked = 0, wrong = 0;
+    std::string first;
+    for (int y = box.top; y < box.top + box.height; ++y)
+        for (int x = box.left; x < box.left + box.width; ++x)
+        {
+            const int c = coverage(x, y), d = coverage(x - 1, y - 1);
+            if (c < 0 || d < 0)
+                continue;
+            ++checked;
+            inked += c == 255 ? 1 : 0;
+            const uint8_t* p = frame.At(x, y);
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                const double b = sky[channel] * (1.0 - 127.0 * d / (255.0 * 255.0));
+                const int want = int(std::lround(b + (255.0 - b) * c / 255.0));
+                if (std::abs(int(p[channel]) - want) > 2)
+                {
+                    if (wrong++ == 0)
+                        first = "at " + std::to_string(x) + "," + std::to_string(y) + " channel " + std::to_string(channel) +
+                                ": " + std::to_string(p[channel]) + " for " + std::to_string(want) + " (coverage " +
+                                std::to_string(c) + ", shadow " + std::to_string(d) + ")";
+                    break;
+                }
+            }
+        }
+    EXPECT_GT(inked, 100) << "the glyphs have solid parts";
+    EXPECT_GT(checked, box.width * box.height * 9 / 10);
+    EXPECT_EQ(wrong, 0) << wrong << " of " << checked << " pixels; the first " << first;
+}
+
 // The tour's second scene's firework, in frames 31 to 59 (every frame a
 // sixtieth of a second of game time). The particle material blends a white
 // texel's alpha a of a particle's colour over what is there, so every pixel

@@ -3,6 +3,8 @@
 // the host forgets them when the device they were parsed for goes.
 #include "managed/host/TestInternalCalls.h"
 
+#include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/gfx/sprite/Sprite.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingConversions.h"
 
@@ -11,11 +13,14 @@
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/shaders/Shader.h"
+#include "runtime/text/TextRegistrations.h"
 #include "testing/UIShaderText.h"
 #include "testing/UiKitShaderText.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
 
 #include <string>
 
@@ -125,10 +130,41 @@ MonoObject* NewCanvasDefaultShader()
     shader->AssignScript(EngineString(WithGles3Programs(UIDefaultShaderText()).c_str()));
     return GetOrCreateManagedWrapper(shader);
 }
+
+// Where a sprite lies in its texture and how far in its own rect the packed
+// part starts, as packing sets them: the margins a packed sprite loses.
+void PlaceSpriteInTexture(MonoObject* spriteObject, const Rectf* textureRect, const Vector2f* offset)
+{
+    Sprite* sprite = ScriptingObjectTo<Sprite>(spriteObject, kClassSprite);
+    if (sprite == nullptr || textureRect == nullptr || offset == nullptr)
+        return;
+    sprite->GetRenderDataForPacking().textureRect = *textureRect;
+    sprite->GetRenderDataForPacking().textureRectOffset = *offset;
+}
+
+// The player's way up from a font whose glyph texture was rebuilt to the
+// font's managed callback; the host leaves it empty until a test asks.
+void FollowFontTextureRebuilds()
+{
+    TextSlots& text = Registered<TextSlots>();
+    if (text.InvokeTextureRebuilt != nullptr)
+        return;
+    text.InvokeTextureRebuilt = +[](Object& font) {
+        MonoObject* wrapper = GetOrCreateManagedWrapper(&font);
+        MonoMethod* method = wrapper != nullptr ? mono_class_get_method_from_name(mono_object_get_class(wrapper),
+                                                                                   "InvokeTextureRebuilt_Internal", 0)
+                                                : nullptr;
+        MonoObject* exception = nullptr;
+        if (method != nullptr)
+            mono_runtime_invoke(method, wrapper, nullptr, &exception);
+    };
+}
 } // namespace
 
 void RegisterUiKitTestCalls()
 {
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::FollowFontTextureRebuilds", (const void*)FollowFontTextureRebuilds);
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::PlaceSpriteInTexture", (const void*)PlaceSpriteInTexture);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::NewCanvasDefaultShader", (const void*)NewCanvasDefaultShader);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapCanvasShaders", (const void*)MapCanvasShaders);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::MapUiKitShaders", (const void*)MapUiKitShaders);

@@ -50,7 +50,13 @@ void CollectOn(Qorta::GameObject& gameObject, bool includeInactive, int classID,
         return;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         if (Qorta::Component* component = MatchAt(gameObject, i, classID, klass))
+        {
+            // Room for a few at the first match: a search that finds nothing,
+            // as most per-frame ones do, allocates nothing.
+            if (output.capacity() == 0)
+                output.reserve(10);
             output.push_back(component);
+        }
 }
 
 Qorta::Component* FindFirst(Qorta::GameObject& gameObject, bool includeInactive, int classID, MonoClass* klass)
@@ -186,7 +192,6 @@ MonoClass* CollectComponentsByType(Qorta::GameObject& gameObject, MonoObject* sy
     MonoClass* klass = ScriptingClassFromSystemType(systemType);
     if (klass == nullptr)
         return ComponentClass();
-    output.reserve(10);
     const int classID = ClassifyScriptingType(klass);
     if (!recursive)
         CollectOn(gameObject, includeInactive, classID, klass, output);

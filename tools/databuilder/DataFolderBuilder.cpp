@@ -2460,7 +2460,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                      {"TouchScreenInputModule", "QortaEngine.EventSystems", kUiAssemblyName},
                      {"CanvasGraphicRaycaster", "QortaEngine.EventSystems", kUiAssemblyName},
                      {"StencilMask", "QortaEngine.UI", kUiAssemblyName},
-                     {"DemoMaskGraphic", "", kDemoAssemblyName}};
+                     {"DemoMaskGraphic", "", kDemoAssemblyName},
+                     {"DemoUiImages", "", kDemoAssemblyName}};
     for (const auto& entry : uiScripts)
     {
         if (!ui)
@@ -2630,6 +2631,59 @@ void AddDemoMaskedPanel(SerializedFileWriter& writer, int64_t& localID, std::vec
     AddWithFields(writer, localID, *root, {{raycasterBehaviour, &raycasterFields}});
     AddWithFields(writer, localID, *panel, {{panelGraphic, &graphicFields}, {panelMask, &maskFields}});
     AddWithFields(writer, localID, *child, {{childGraphic, &graphicFields}});
+}
+
+// The image canvas (DataFolderUiImages): its texture, written with the
+// scene, and "UI Images" whose DemoUiImages builds the canvas from it.
+void AddDemoUiImages(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                     std::vector<Object*>& assets, const SaveObjects& save)
+{
+    using U = DataFolderUiImages;
+    MonoScript* script = ScriptNamed(save, "DemoUiImages");
+    if (script == nullptr)
+        return;
+    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    if (texture == nullptr)
+        return;
+    texture->SetObjectName("UI Images Texture");
+    texture->ResetFormatAndSize(U::kTexels, U::kTexels, kTexFormatRGBA32, 0, 1, 0);
+    // Row j from the bottom, as the texture stores its rows.
+    for (int j = 0; j < U::kTexels; ++j)
+        for (int i = 0; i < U::kTexels; ++i)
+        {
+            uint8_t* texel = texture->GetRawImageData() + 4 * (j * U::kTexels + i);
+            texel[0] = uint8_t(U::kTexelStep * i);
+            texel[1] = uint8_t(U::kTexelStep * j);
+            texel[2] = U::kTexelBlue;
+            texel[3] = 255;
+        }
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(1);
+    assets.push_back(texture);
+    const int64_t textureID = ++localID;
+    writer.AddObject(textureID, *texture);
+
+    Qorta::GameObject* host = NewGameObjectWithComponents("UI Images", "Transform", nullptr);
+    MonoBehaviour* builder = AddScript(*host, *script);
+    auto box = [](const U::Box& b) { return std::vector<int32_t>{b.left, b.top, b.width, b.height}; };
+    std::vector<int32_t> boxes;
+    for (const U::Box* b : {&U::kFrame, &U::kFill, &U::kStrip, &U::kLabel})
+    {
+        const std::vector<int32_t> one = box(*b);
+        boxes.insert(boxes.end(), one.begin(), one.end());
+    }
+    // DemoUiImages: texture, sortingOrder, border, boxes, fillFraction, text, fontSize.
+    const std::string fields = ScriptFieldBytes()
+                                   .Reference(0, (int32_t)textureID)
+                                   .Int(U::kSortingOrder)
+                                   .Int(U::kBorder)
+                                   .Ints(boxes)
+                                   .Float(U::kFillFraction)
+                                   .Text(U::kText)
+                                   .Int(U::kFontSize)
+                                   .Bytes();
+    roots.push_back(host);
+    AddWithFields(writer, localID, *host, {{builder, &fields}});
 }
 
 // The touchable object (DataFolderMouseTarget), where its script was made.
@@ -4912,6 +4966,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             for (const std::pair<int, int64_t>& stored : save.sharedIDs)
                 writer.MapExternalObject(stored.first, levelSharedAssets, (int32_t)stored.second);
             AddDemoMaskedPanel(writer, localID, sceneRoots, save);
+            AddDemoUiImages(writer, localID, sceneRoots, managers, save);
         }
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);

@@ -506,6 +506,35 @@ struct DataFolderMaskedPanel
     static constexpr uint8_t kChildColour[3] = {110, 40, 200};
 };
 
+// The tour's second scene's image canvas "UI Images Canvas" (overlay, at
+// kSortingOrder), which DemoUiImages on "UI Images" builds at start from
+// these: a texture of kTexels x kTexels whose texel (i, j) is (12 i, 12 j,
+// 128, 255), point-sampled, 100 texels a unit; a nine-sliced frame of it
+// (borders kBorder), a tiled strip of it, a full sweep from the bottom,
+// clockwise, kFillFraction of it, and the label kText in the built-in font
+// at kFontSize, white with the default drop shadow. Boxes (left, top, width,
+// height) are pixels from the frame's top left (640 x 1136); all lie in x
+// 300-510, y 20-280, the sky of the scene's upper half.
+struct DataFolderUiImages
+{
+    struct Box
+    {
+        int left, top, width, height;
+    };
+    static constexpr int16_t kSortingOrder = 25;
+    static constexpr int kTexels = 20;
+    static constexpr int kBorder = 5;
+    static constexpr int kTexelStep = 12;
+    static constexpr uint8_t kTexelBlue = 128;
+    static constexpr Box kFrame = {310, 30, 100, 50};
+    static constexpr Box kFill = {430, 25, 60, 60};
+    static constexpr float kFillFraction = 0.75f;
+    static constexpr Box kStrip = {310, 100, 180, 40};
+    static constexpr Box kLabel = {310, 160, 190, 100};
+    static constexpr const char* kText = "Qorta UI";
+    static constexpr int kFontSize = 32;
+};
+
 struct DataFolderTouchCube
 {
     static Vector3f Position() { return Vector3f(-1.3f, 2.6f, 6.0f); }

@@ -15,8 +15,15 @@ namespace QortaEngine.UI
             List<IFontTrackedLabel> labels = FontUpdateTracker.LabelsOf(m_Font);
             if (labels == null)
                 return;
-            for (int i = 0; i < labels.Count; ++i)
-                labels[i].FontTextureChanged();
+            // A destroyed label takes itself out of the list when told; the
+            // one that moves into its place is told next, not skipped.
+            for (int i = 0; i < labels.Count;)
+            {
+                IFontTrackedLabel label = labels[i];
+                label.FontTextureChanged();
+                if (i < labels.Count && ReferenceEquals(labels[i], label))
+                    ++i;
+            }
         }
     }
 }

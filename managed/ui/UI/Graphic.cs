@@ -92,6 +92,9 @@ namespace QortaEngine.UI
             return renderer != null ? renderer.absoluteDepth : -1;
         }
 
+        // The material set on this graphic, null while it draws with the default one.
+        protected Material assignedMaterial { get { return m_AssignedMaterial; } }
+
         public virtual Material GetMaterial() { return m_AssignedMaterial != null ? m_AssignedMaterial : GetDefaultMaterial(); }
 
         public virtual void SetMaterial(Material material)

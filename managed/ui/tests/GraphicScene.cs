@@ -86,6 +86,18 @@ namespace QortaEngine.UI.Tests
             return Rect(name, parent, x, y, width, height).AddComponent<TestGraphic>();
         }
 
+        // Opens the Mesa device of the version, or ends the test: ignored, or
+        // failed when the run must have Mesa.
+        public static void OpenMesaOrStop(int version)
+        {
+            if (TestEngine.OpenMesaDevice(version))
+                return;
+            string reason = "no Mesa OpenGL ES " + version + ".0 context";
+            if (TestEngine.MesaRequired())
+                NUnit.Framework.Assert.Fail(reason + " (QORTA_REQUIRE_GL is set: this run needs Mesa)");
+            NUnit.Framework.Assert.Ignore(reason);
+        }
+
         // The will-render run: queued graphics rebuild.
         public void Rebuild() { Canvas.RefreshCanvasesNow(); }
 
@@ -98,6 +110,27 @@ namespace QortaEngine.UI.Tests
             Canvas.RefreshCanvasesNow();
             int w, h;
             TestEngine.SetScreenSize(oldWidth, oldHeight, out w, out h);
+        }
+    }
+
+    // A pixel test on a Mesa device: its scene and what it made go, then the device.
+    public abstract class MesaPixelFixture
+    {
+        protected GraphicScene scene;
+        protected readonly List<Object> made = new List<Object>();
+
+        [NUnit.Framework.TearDown]
+        public void CloseDevice()
+        {
+            if (scene != null)
+                scene.TearDown();
+            scene = null;
+            foreach (Object o in made)
+                if (o)
+                    Object.DestroyImmediate(o);
+            made.Clear();
+            TestEngine.CloseMesaDevice();
+            TestEngine.Frames(1);
         }
     }
 }

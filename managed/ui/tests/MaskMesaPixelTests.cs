@@ -14,7 +14,7 @@ using Object = QortaEngine.Object;
 namespace QortaEngine.UI.Tests
 {
     [TestFixture]
-    public class MaskMesaPixelTests
+    public class MaskMesaPixelTests : MesaPixelFixture
     {
         const int Size = 64;
         static readonly Color32 Clear = new Color32(0, 0, 0, 255);
@@ -23,22 +23,6 @@ namespace QortaEngine.UI.Tests
         static readonly Color32 MaskColour = new Color32(255, 0, 255, 255);
         static readonly Color32 DeepestColour = new Color32(60, 230, 90, 255);
 
-        GraphicScene scene;
-        readonly List<Object> made = new List<Object>();
-
-        [TearDown]
-        public void CloseDevice()
-        {
-            if (scene != null)
-                scene.TearDown();
-            scene = null;
-            foreach (Object o in made)
-                if (o)
-                    Object.DestroyImmediate(o);
-            made.Clear();
-            TestEngine.CloseMesaDevice();
-            TestEngine.Frames(1);
-        }
 
         Texture2D white;
 
@@ -71,13 +55,7 @@ namespace QortaEngine.UI.Tests
         [TestCase(3)]
         public void MasksClipTheirGraphicsToTheirRectsAndNestedMasksToTheIntersection(int version)
         {
-            if (!TestEngine.OpenMesaDevice(version))
-            {
-                string reason = "no Mesa OpenGL ES " + version + ".0 context";
-                if (TestEngine.MesaRequired())
-                    Assert.Fail(reason + " (QORTA_REQUIRE_GL is set: this run needs Mesa)");
-                Assert.Ignore(reason);
-            }
+            GraphicScene.OpenMesaOrStop(version);
             scene = new GraphicScene(false);
             // The screen as large as the target, as a player drawing into it would have it.
             int oldWidth, oldHeight;
