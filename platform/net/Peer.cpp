@@ -999,13 +999,11 @@ void Peer::RegisterRpc(const char* name, RpcHandler handler)
         m_Rpcs[name] = handler;
 }
 
-bool Peer::CallRpc(const char* name, const BitStream* parameters, PacketPriority priority,
-                   PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast,
-                   const uint64_t* timestamp, uint8_t relayHeader, const SystemAddress& finalAddress)
+bool Peer::WriteRpcPacket(BitStream& out, const char* name, const BitStream* parameters, const uint64_t* timestamp,
+                          uint8_t relayHeader, const SystemAddress& finalAddress)
 {
     if (name == nullptr || (relayHeader != 0 && relayHeader != kRelayToServer && relayHeader != kRelayToClient))
         return false;
-    BitStream out;
     if (relayHeader != 0)
     {
         out.Write<uint8_t>(relayHeader);
@@ -1023,7 +1021,24 @@ bool Peer::CallRpc(const char* name, const BitStream* parameters, PacketPriority
     out.Write<uint32_t>(bits);
     if (bits != 0)
         out.WriteAlignedBytes(parameters->GetData(), parameters->GetNumberOfBytesUsed());
+    return true;
+}
+
+bool Peer::CallRpc(const char* name, const BitStream* parameters, PacketPriority priority,
+                   PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast,
+                   const uint64_t* timestamp, uint8_t relayHeader, const SystemAddress& finalAddress)
+{
+    BitStream out;
+    if (!WriteRpcPacket(out, name, parameters, timestamp, relayHeader, finalAddress))
+        return false;
     return Send(out, priority, reliability, channel, address, broadcast);
+}
+
+void Peer::InjectDatagram(const uint8_t* data, size_t length, const SystemAddress& from)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (data != nullptr && length > 0)
+        ProcessDatagram(data, length, from);
 }
 
 const char* Peer::HandleRpcPacket(const uint8_t* data, uint32_t length, const SystemAddress& sender)

@@ -136,6 +136,9 @@ public:
     bool CallRpc(const char* name, const BitStream* parameters, PacketPriority priority, PacketReliability reliability,
                  uint8_t orderingChannel, const SystemAddress& address, bool broadcast, const uint64_t* timestamp,
                  uint8_t relayHeader = 0, const SystemAddress& finalAddress = kUnassignedSystemAddress);
+    // The call's bytes as CallRpc sends them.
+    static bool WriteRpcPacket(BitStream& out, const char* name, const BitStream* parameters, const uint64_t* timestamp,
+                               uint8_t relayHeader = 0, const SystemAddress& finalAddress = kUnassignedSystemAddress);
     // Runs the handler of a call packet (starting at 27 or 11); the error text,
     // or nullptr when the handler ran.
     const char* HandleRpcPacket(const uint8_t* data, uint32_t length, const SystemAddress& sender);
@@ -146,6 +149,9 @@ public:
     uint16_t GetBoundPort() const;
     void SeedGuid(uint64_t guid) { m_Guid.g = guid; }
     PeerCounts GetCounts() const;
+    // Handles a datagram as if it had arrived from `from` (replies are sent
+    // only while the peer runs).
+    void InjectDatagram(const uint8_t* data, size_t length, const SystemAddress& from);
     // Keeps a copy of every datagram sent from now on.
     void CaptureDatagrams(bool on);
     std::vector<std::vector<uint8_t>> TakeCapturedDatagrams();
