@@ -446,6 +446,12 @@ PeerCounts Peer::GetCounts() const
     return m_Counts;
 }
 
+size_t Peer::QueuedPackets() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Packets.size();
+}
+
 void Peer::CaptureDatagrams(bool on)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

@@ -149,6 +149,8 @@ public:
     uint16_t GetBoundPort() const;
     void SeedGuid(uint64_t guid) { m_Guid.g = guid; }
     PeerCounts GetCounts() const;
+    // Packets received and not yet taken.
+    size_t QueuedPackets() const;
     // Handles a datagram as if it had arrived from `from` (replies are sent
     // only while the peer runs).
     void InjectDatagram(const uint8_t* data, size_t length, const SystemAddress& from);

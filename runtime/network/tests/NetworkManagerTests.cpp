@@ -1,0 +1,391 @@
+// The network manager over real loopback sockets: managers and plain kit
+// peers (standing in for clients, a server or a proxy that send exactly the
+// bytes a test needs) in one process, each driven by its frame hook.
+#include "runtime/network/NetworkManager.h"
+
+#include "platform/net/Peer.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/scene/object/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Event
+{
+    std::string who;
+    std::string message;
+    int value;
+};
+std::vector<Event> gEvents;
+std::string gCurrent;
+std::vector<std::string> gLog;
+
+void RecordMessage(const MessageIdentifier& message, bool hasValue, int value)
+{
+    gEvents.push_back({gCurrent, message.name, hasValue ? value : 0});
+}
+
+void RecordLog(const char* fullText, int, const char*, int, int, int, int)
+{
+    gLog.emplace_back(fullText);
+}
+
+double gFakeTime = 0;
+double FakeClock()
+{
+    return gFakeTime;
+}
+
+bool Logged(const std::string& part)
+{
+    for (const std::string& line : gLog)
+        if (line.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool Happened(const std::string& who, const std::string& message, int value)
+{
+    for (const Event& e : gEvents)
+        if (e.who == who && e.message == message && e.value == value)
+            return true;
+    return false;
+}
+
+qnet::SystemAddress Loopback(uint16_t port)
+{
+    qnet::SystemAddress a;
+    a.FromString("127.0.0.1", port);
+    return a;
+}
+
+class NetworkManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gEvents.clear();
+        gLog.clear();
+        if (Object::FindClassRecord(kClassNetworkManager) == nullptr)
+            NetworkManager::RegisterClass();
+        SetNetworkScriptMessageSink(RecordMessage);
+        SetLogEntryHandler(RecordLog);
+    }
+    void TearDown() override
+    {
+        for (NetworkManager* m : m_Managers)
+            DestroyObjectNoChecks(m);
+        SetNetworkScriptMessageSink(nullptr);
+        SetLogEntryHandler(nullptr);
+        SetNetworkClock(nullptr);
+    }
+    NetworkManager& Manager(const std::string& name)
+    {
+        auto* m = static_cast<NetworkManager*>(
+            Object::CreateByClassID(kClassNetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_NE(m, nullptr);
+        m_Managers.push_back(m);
+        m_Names.push_back(name);
+        return *m;
+    }
+    // Runs every manager's frame hook until the condition holds; false after a
+    // generous wait, so a missing event fails rather than hangs.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 20000; ++i)
+        {
+            for (size_t k = 0; k < m_Managers.size(); ++k)
+            {
+                gCurrent = m_Names[k];
+                m_Managers[k]->FrameHook(0);
+            }
+            if (done())
+                return true;
+            qnet::SleepMS(1);
+        }
+        return false;
+    }
+    // A kit peer that connects to the manager's port; its packets pass
+    // through `seen`.
+    bool Join(qnet::Peer& raw, uint16_t port)
+    {
+        if (!raw.IsActive() && !raw.Startup(2, 1, 0))
+            return false;
+        if (!raw.Connect("127.0.0.1", port, nullptr, 0))
+            return false;
+        return RunUntil([&] { return raw.IsConnected(Loopback(port)); });
+    }
+    bool SendRaw(qnet::Peer& raw, uint16_t port, const std::vector<uint8_t>& bytes)
+    {
+        return raw.Send(bytes.data(), uint32_t(bytes.size()), qnet::kHighPriority, qnet::kReliableOrdered, 0,
+                        Loopback(port), false);
+    }
+    // The next packet of the raw peer with that first byte.
+    std::vector<uint8_t> Take(qnet::Peer& raw, uint8_t id)
+    {
+        std::vector<uint8_t> found;
+        RunUntil([&] {
+            while (qnet::Packet* p = raw.Receive())
+            {
+                bool match = p->length > 0 && p->data[0] == id;
+                if (match)
+                    found.assign(p->data, p->data + p->length);
+                raw.DeallocatePacket(p);
+                if (match)
+                    return true;
+            }
+            return false;
+        });
+        return found;
+    }
+    std::vector<NetworkManager*> m_Managers;
+    std::vector<std::string> m_Names;
+};
+
+const std::vector<uint8_t> kJoin = {kNetRequestClientInit, 0, 0, 0, 1};
+} // namespace
+
+TEST_F(NetworkManagerTest, ServerHandsOutIndicesAndBatches)
+{
+    NetworkManager& server = Manager("server");
+    ASSERT_EQ(server.InitializeServer(32, 0, false), 0);
+    EXPECT_TRUE(Happened("", "OnServerInitialized", 0));
+    EXPECT_EQ(server.GetPeerType(), kServer);
+    EXPECT_EQ(server.GetPeer().GetMaximumNumberOfPeers(), 34);
+    EXPECT_EQ(server.GetPeer().GetMaximumIncomingConnections(), 32);
+    uint16_t port = uint16_t(server.GetLocalPort());
+
+    qnet::Peer raw;
+    ASSERT_TRUE(Join(raw, port));
+    ASSERT_TRUE(SendRaw(raw, port, kJoin));
+    std::vector<uint8_t> init = Take(raw, kNetClientInit);
+    const std::vector<uint8_t> expected = {129, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50,
+                                           0,   0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 2};
+    EXPECT_EQ(init, expected);
+    EXPECT_TRUE(Happened("server", "OnPlayerConnected", 1));
+    EXPECT_EQ(server.GetViewIDAllocator().FindOwner(NetworkViewID::MakeAllocatedID(60)), 1);
+    EXPECT_EQ(server.GetViewIDAllocator().FindOwner(NetworkViewID::MakeAllocatedID(10)), 0);
+    // Asking twice gives no second index.
+    ASSERT_TRUE(SendRaw(raw, port, kJoin));
+    ASSERT_TRUE(RunUntil([] { return Logged("asked to join twice"); }));
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+
+    // Clients 1 and 2 leave; the third gets index 3 and the freed slot 0.
+    qnet::Peer second, third;
+    ASSERT_TRUE(Join(second, port));
+    ASSERT_TRUE(SendRaw(second, port, kJoin));
+    ASSERT_TRUE(RunUntil([&] { return server.GetConnectionCount() == 2; }));
+    EXPECT_EQ(server.GetPlayers()[1].m_ScopeSlot, 1);
+    raw.Shutdown(100);
+    second.Shutdown(100);
+    ASSERT_TRUE(RunUntil([&] { return server.GetConnectionCount() == 0; }));
+    EXPECT_TRUE(Happened("server", "OnPlayerDisconnected", 1));
+    EXPECT_TRUE(Happened("server", "OnPlayerDisconnected", 2));
+    ASSERT_TRUE(Join(third, port));
+    ASSERT_TRUE(SendRaw(third, port, kJoin));
+    ASSERT_TRUE(RunUntil([&] { return server.GetConnectionCount() == 1; }));
+    EXPECT_EQ(server.GetPlayers()[0].m_PlayerIndex, 3);
+    EXPECT_EQ(server.GetPlayers()[0].m_ScopeSlot, 0);
+    EXPECT_EQ(server.GetConnectionIndices(), std::vector<int>{3});
+    server.SetMaxConnections(-1);
+    EXPECT_EQ(server.GetMaxConnections(), 1);
+}
+
+TEST_F(NetworkManagerTest, ClientJoinsAndHearsTheServerLeave)
+{
+    NetworkManager& server = Manager("server");
+    NetworkManager& client = Manager("client");
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    ASSERT_EQ(client.ConnectToSingleIP("127.0.0.1", server.GetLocalPort(), 0, ""), 0);
+    EXPECT_EQ(client.GetPeerType(), kDisconnected) << "until the server's answer";
+    ASSERT_TRUE(RunUntil([] { return Happened("client", "OnConnectedToServer", 0); }));
+    EXPECT_EQ(client.GetPeerType(), kClient);
+    EXPECT_EQ(client.GetPlayerID(), 1);
+    EXPECT_EQ(client.GetConnectionIndices(), std::vector<int>{0});
+    EXPECT_EQ(client.GetViewIDAllocator().FindOwner(NetworkViewID::MakeAllocatedID(75)), 1);
+    EXPECT_EQ(client.GetPort(0), server.GetLocalPort());
+    EXPECT_EQ(client.GetGUID(0), server.GetLocalGUID());
+    EXPECT_EQ(client.GetGUID(7), "0");
+    EXPECT_EQ(client.GetIPAddress(7), "");
+
+    gCurrent = "server";
+    server.Disconnect(200, true);
+    EXPECT_TRUE(Happened("server", "OnDisconnectedFromServer", 19));
+    ASSERT_TRUE(RunUntil([] { return Happened("client", "OnDisconnectedFromServer", 19); }));
+    EXPECT_EQ(client.GetPeerType(), kDisconnected);
+    EXPECT_EQ(client.GetConnectionCount(), 0);
+
+    // A disconnected manager's disconnect tells no one.
+    gEvents.clear();
+    server.Disconnect(0, true);
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_EQ(server.GetPlayerID(), -1);
+}
+
+TEST_F(NetworkManagerTest, LostServerAndFailedStarts)
+{
+    NetworkManager& server = Manager("server");
+    NetworkManager& client = Manager("client");
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    ASSERT_EQ(client.ConnectToSingleIP("127.0.0.1", server.GetLocalPort(), 0, ""), 0);
+    ASSERT_TRUE(RunUntil([] { return Happened("client", "OnConnectedToServer", 0); }));
+    client.GetPeer().SetTimeoutTime(300);
+    // The server goes silent, as a killed process would.
+    server.GetPeer().CloseConnection(server.GetPlayers()[0].m_Address, false);
+    ASSERT_TRUE(RunUntil([] { return Happened("client", "OnDisconnectedFromServer", 20); }));
+
+    NetworkManager& other = Manager("other");
+    EXPECT_EQ(other.InitializeServer(4, server.GetLocalPort(), false), -2);
+    EXPECT_TRUE(Logged("Failed to initialize network interface. Is the listen port already in use?"));
+    EXPECT_EQ(other.ConnectToIPs({}, 1000, 0, ""), -4);
+}
+
+TEST_F(NetworkManagerTest, AddressListConnectsThroughTheFirstPongOrGivesUp)
+{
+    NetworkManager& server = Manager("server");
+    NetworkManager& client = Manager("client");
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    ASSERT_EQ(client.ConnectToIPs({"", "127.0.0.1"}, server.GetLocalPort(), 0, ""), 0);
+    ASSERT_TRUE(RunUntil([] { return Happened("client", "OnConnectedToServer", 0); }));
+    EXPECT_TRUE(Logged("Received pong from 127.0.0.1"));
+
+    SetNetworkClock(FakeClock);
+    gFakeTime = 100;
+    qnet::Peer dead;
+    ASSERT_TRUE(dead.Startup(1, 1, 0));
+    uint16_t deadPort = dead.GetBoundPort();
+    dead.Shutdown(0);
+    NetworkManager& lonely = Manager("lonely");
+    ASSERT_EQ(lonely.ConnectToIPs({"127.0.0.1", "127.0.0.1"}, deadPort, 0, ""), 0);
+    lonely.FrameHook(0);
+    EXPECT_FALSE(Happened("", "OnFailedToConnect", -5));
+    gFakeTime = 105.5;
+    gCurrent = "lonely";
+    lonely.FrameHook(0);
+    EXPECT_TRUE(Happened("lonely", "OnFailedToConnect", -5));
+    EXPECT_TRUE(Logged("Unable to connect internally to NAT target(s), no response."));
+}
+
+TEST_F(NetworkManagerTest, HostileMessagesAreDroppedWithAMessage)
+{
+    NetworkManager& server = Manager("server");
+    ASSERT_EQ(server.InitializeServer(8, 0, false), 0);
+    uint16_t port = uint16_t(server.GetLocalPort());
+    qnet::Peer c1, c2, c3, stranger;
+    for (qnet::Peer* c : {&c1, &c2, &c3})
+    {
+        ASSERT_TRUE(Join(*c, port));
+        ASSERT_TRUE(SendRaw(*c, port, kJoin));
+        ASSERT_FALSE(Take(*c, kNetClientInit).empty());
+    }
+    ASSERT_EQ(server.GetConnectionCount(), 3);
+
+    // Version 2: refused and closed.
+    ASSERT_TRUE(Join(stranger, port));
+    ASSERT_TRUE(SendRaw(stranger, port, {kNetRequestClientInit, 0, 0, 0, 2}));
+    EXPECT_FALSE(Take(stranger, qnet::kIdDisconnectionNotification).empty());
+    EXPECT_TRUE(Logged("network protocol version 2 is not supported"));
+    EXPECT_EQ(server.GetConnectionCount(), 3);
+
+    // A relayed join from a client that is not the proxy.
+    qnet::BitStream relayed;
+    relayed.Write<uint8_t>(kNetProxyRelayed);
+    relayed.Write(Loopback(9999));
+    relayed.Write<uint8_t>(kNetRequestClientInit);
+    relayed.Write<uint32_t>(1);
+    ASSERT_TRUE(c1.Send(relayed, qnet::kHighPriority, qnet::kReliableOrdered, 0, Loopback(port), false));
+    ASSERT_TRUE(RunUntil([] { return Logged("it is not the configured proxy server"); }));
+    EXPECT_EQ(server.GetConnectionCount(), 3);
+
+    // Client 2 naming player 3's buffered calls removes only its own.
+    server.SetLogLevel(2);
+    qnet::BitStream remove;
+    remove.Write<uint8_t>(kNetRemoveRPCs);
+    remove.Write<uint32_t>(3);
+    NetworkViewID::MakeAllocatedID(60).Write(remove);
+    remove.Write<uint32_t>(0xFFFFFFFF);
+    ASSERT_TRUE(c2.Send(remove, qnet::kHighPriority, qnet::kReliableOrdered, 0, Loopback(port), false));
+    ASSERT_TRUE(RunUntil([] { return Logged("Removing buffered RPCs of player 2,"); }));
+    EXPECT_FALSE(Logged("Removing buffered RPCs of player 3"));
+
+    // Unknown identifiers at each log level.
+    struct Level
+    {
+        int level;
+        bool error, info;
+    };
+    for (Level l : {Level{-1, false, false}, Level{0, true, false}, Level{1, true, true}, Level{2, true, true}})
+    {
+        gLog.clear();
+        server.SetLogLevel(l.level);
+        ASSERT_TRUE(SendRaw(c3, port, {250, 1}));
+        server.SetSendingSpecific(server.GetPlayers().back().m_PlayerIndex, 5, false);
+        // The marker message is always logged: it shows the unknown one was handled.
+        ASSERT_TRUE(SendRaw(c3, port, {kNetRequestClientInit, 0, 0, 0, 7}));
+        ASSERT_TRUE(RunUntil([] { return Logged("version 7 is not supported"); })) << l.level;
+        EXPECT_EQ(Logged("Unhandled message 250 from 127.0.0.1"), l.error) << l.level;
+        EXPECT_EQ(Logged("Disabling sending group 5 for player "), l.info) << l.level;
+        // The refused player is gone; it joins again for the next level.
+        ASSERT_TRUE(RunUntil([&] { return server.GetConnectionCount() == 2; }));
+        ASSERT_TRUE(Join(c3, port));
+        ASSERT_TRUE(SendRaw(c3, port, kJoin));
+        ASSERT_FALSE(Take(c3, kNetClientInit).empty());
+        ASSERT_EQ(server.GetConnectionCount(), 3);
+    }
+}
+
+TEST_F(NetworkManagerTest, ClientRefusesForgedOrShortInitialisation)
+{
+    qnet::Peer fakeServer;
+    ASSERT_TRUE(fakeServer.Startup(4, 1, 0));
+    fakeServer.SetMaximumIncomingConnections(4);
+    NetworkManager& client = Manager("client");
+    ASSERT_EQ(client.ConnectToSingleIP("127.0.0.1", fakeServer.GetBoundPort(), 0, ""), 0);
+    std::vector<uint8_t> join = Take(fakeServer, kNetRequestClientInit);
+    EXPECT_EQ(join, kJoin);
+    qnet::SystemAddress clientAddress = Loopback(uint16_t(client.GetLocalPort()));
+    std::vector<uint8_t> full = {129, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 9};
+    for (size_t cut : {size_t(9), size_t(21), size_t(24)})
+    {
+        gLog.clear();
+        ASSERT_TRUE(fakeServer.Send(full.data(), uint32_t(cut), qnet::kHighPriority, qnet::kReliableOrdered, 0,
+                                    clientAddress, false));
+        ASSERT_TRUE(RunUntil([] { return Logged("Malformed client initialisation"); })) << cut;
+        EXPECT_EQ(client.GetPeerType(), kDisconnected);
+        EXPECT_EQ(client.GetPlayerID(), -1);
+    }
+    ASSERT_TRUE(fakeServer.Send(full.data(), uint32_t(full.size()), qnet::kHighPriority, qnet::kReliableOrdered, 0,
+                                clientAddress, false));
+    ASSERT_TRUE(RunUntil([] { return Happened("client", "OnConnectedToServer", 0); }));
+    EXPECT_EQ(client.GetPlayerID(), 4);
+    EXPECT_EQ(client.GetViewIDAllocator().FindOwner(NetworkViewID::MakeAllocatedID(460)), 4);
+}
+
+TEST_F(NetworkManagerTest, FailedInitialisationSendDropsTheClient)
+{
+    NetworkManager& server = Manager("server");
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    uint16_t port = uint16_t(server.GetLocalPort());
+    server.SetIsMessageQueueRunning(false);
+    qnet::Peer raw;
+    ASSERT_TRUE(Join(raw, port));
+    ASSERT_TRUE(SendRaw(raw, port, kJoin));
+    // The connection notice and the join wait in the kit; the connection goes
+    // before the join is handled, so the answer cannot be sent.
+    ASSERT_TRUE(RunUntil([&] { return server.GetPeer().QueuedPackets() >= 2; }));
+    server.GetPeer().CloseConnection(Loopback(raw.GetBoundPort()), false);
+    server.SetIsMessageQueueRunning(true);
+    gCurrent = "server";
+    server.FrameHook(0);
+    EXPECT_TRUE(Logged("Failed to send initialization message to new client"));
+    EXPECT_EQ(server.GetConnectionCount(), 0);
+    EXPECT_FALSE(Happened("server", "OnPlayerConnected", 1));
+    EXPECT_TRUE(server.GetScopeSlotWords().empty() || server.GetScopeSlotWords()[0] == 0);
+}
