@@ -389,3 +389,87 @@ TEST_F(NetworkManagerTest, FailedInitialisationSendDropsTheClient)
     EXPECT_FALSE(Happened("server", "OnPlayerConnected", 1));
     EXPECT_TRUE(server.GetScopeSlotWords().empty() || server.GetScopeSlotWords()[0] == 0);
 }
+
+TEST_F(NetworkManagerTest, ProxyPathsTrustOnlyTheConfiguredProxy)
+{
+    qnet::Peer proxy;
+    ASSERT_TRUE(proxy.Startup(8, 1, 0));
+    proxy.SetMaximumIncomingConnections(8);
+    uint16_t proxyPort = proxy.GetBoundPort();
+
+    // Hosts default to empty: with the proxy on and none named, nothing is contacted.
+    NetworkManager& unset = Manager("unset");
+    unset.SetUseProxy(true);
+    ASSERT_EQ(unset.InitializeServer(4, 0, false), 0);
+    EXPECT_TRUE(Logged("Cannot resolve proxy address"));
+    EXPECT_EQ(unset.GetPeer().GetCounts().datagramsSent, 0u);
+
+    NetworkManager& server = Manager("server");
+    server.SetLogLevel(2);
+    server.SetUseProxy(true);
+    ASSERT_TRUE(server.SetProxyAddress("127.0.0.1", proxyPort));
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    EXPECT_FALSE(Happened("", "OnServerInitialized", 0)) << "waits for the proxy";
+    std::vector<uint8_t> hello = Take(proxy, kNetProxyServerInit);
+    EXPECT_EQ(hello, (std::vector<uint8_t>{136, 0, 0, 0, 1}));
+    qnet::SystemAddress serverAddress = Loopback(uint16_t(server.GetLocalPort()));
+    ASSERT_TRUE(proxy.Send(std::vector<uint8_t>{136, 0, 0, 0, 1, 0x10, 0x92}.data(), 7, qnet::kHighPriority,
+                           qnet::kReliableOrdered, 0, serverAddress, false));
+    ASSERT_TRUE(RunUntil([] { return Happened("server", "OnServerInitialized", -2); }));
+    EXPECT_EQ(server.GetRelayPort(), 0x1092);
+    EXPECT_EQ(server.GetPort(-2), 0x1092);
+
+    // A proxied client joins; the answer goes back through the proxy.
+    qnet::SystemAddress relayedClient = Loopback(23456);
+    qnet::BitStream join;
+    join.Write<uint8_t>(kNetProxyRelayed);
+    join.Write(relayedClient);
+    join.Write<uint8_t>(kNetRequestClientInit);
+    join.Write<uint32_t>(1);
+    ASSERT_TRUE(proxy.Send(join, qnet::kHighPriority, qnet::kReliableOrdered, 0, serverAddress, false));
+    std::vector<uint8_t> answer = Take(proxy, kNetRelayToClient);
+    ASSERT_GE(answer.size(), 8u);
+    qnet::BitStream header(answer.data() + 1, 6);
+    qnet::SystemAddress carried;
+    header.Read(carried);
+    EXPECT_EQ(carried, relayedClient);
+    EXPECT_EQ(answer[7], kNetClientInit);
+    ASSERT_EQ(server.GetConnectionCount(), 1);
+    EXPECT_TRUE(server.GetPlayers()[0].m_IsProxied);
+
+    // A password-protected server refuses proxied clients: the proxy cannot carry the password.
+    server.SetIncomingPassword("hunter2");
+    join.Reset();
+    join.Write<uint8_t>(kNetProxyRelayed);
+    join.Write(Loopback(23457));
+    join.Write<uint8_t>(kNetRequestClientInit);
+    join.Write<uint32_t>(1);
+    ASSERT_TRUE(proxy.Send(join, qnet::kHighPriority, qnet::kReliableOrdered, 0, serverAddress, false));
+    std::vector<uint8_t> refusal = Take(proxy, kNetRelayToClient);
+    ASSERT_EQ(refusal.size(), 8u);
+    EXPECT_EQ(refusal[7], qnet::kIdInvalidPassword);
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+    for (const std::string& line : gLog)
+        EXPECT_EQ(line.find("hunter2"), std::string::npos) << "no log line holds a password";
+
+    // A client going through the proxy names the server and never sends its password.
+    NetworkManager& client = Manager("client");
+    client.SetUseProxy(true);
+    ASSERT_TRUE(client.SetProxyAddress("127.0.0.1", proxyPort));
+    client.GetPeer().CaptureDatagrams(true);
+    ASSERT_EQ(client.ConnectToSingleIP("127.0.0.1", 4321, 0, "hunter2"), 0);
+    std::vector<uint8_t> request = Take(proxy, kNetProxyClientInit);
+    qnet::BitStream in(request.data(), request.size());
+    uint8_t id = 0;
+    uint32_t version = 0, tail = 0;
+    qnet::SystemAddress named;
+    bool hasPassword = true, nat = true;
+    ASSERT_TRUE(in.Read(id) && in.Read(version) && in.Read(named) && in.ReadBit(hasPassword) && in.ReadBit(nat) &&
+                in.Read(tail));
+    EXPECT_EQ(version, 1u);
+    EXPECT_EQ(named, Loopback(4321));
+    EXPECT_FALSE(hasPassword);
+    EXPECT_EQ(tail, 1u);
+    for (const auto& datagram : client.GetPeer().TakeCapturedDatagrams())
+        EXPECT_EQ(std::string(datagram.begin(), datagram.end()).find("hunter2"), std::string::npos);
+}
