@@ -72,26 +72,29 @@ std::string Text(const qnet::SystemAddress& address)
     return address.ToString(true);
 }
 
+void LogFormatted(int mode, const char* format, va_list arguments)
+{
+    char text[1024];
+    vsnprintf(text, sizeof(text), format, arguments);
+    LogString(mode, text);
+}
+
+#define QORTA_NET_LOG(mode)                 \
+    va_list arguments;                      \
+    va_start(arguments, format);            \
+    LogFormatted(mode, format, arguments);  \
+    va_end(arguments)
+
 void AlwaysError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void AlwaysError(const char* format, ...)
 {
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(text, sizeof(text), format, arguments);
-    va_end(arguments);
-    LogString(kLogModeError, text);
+    QORTA_NET_LOG(kLogModeError);
 }
 
 void AlwaysLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void AlwaysLog(const char* format, ...)
 {
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(text, sizeof(text), format, arguments);
-    va_end(arguments);
-    LogString(kLogModeMessage, text);
+    QORTA_NET_LOG(kLogModeMessage);
 }
 
 bool ReadU32(qnet::BitStream& in, uint32_t& value)
@@ -171,36 +174,21 @@ void NetworkManager::ErrorLog(const char* format, ...) const
 {
     if (m_DebugLevel < 0)
         return;
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(text, sizeof(text), format, arguments);
-    va_end(arguments);
-    LogString(kLogModeError, text);
+    QORTA_NET_LOG(kLogModeError);
 }
 
 void NetworkManager::InfoLog(const char* format, ...) const
 {
     if (m_DebugLevel < 1)
         return;
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(text, sizeof(text), format, arguments);
-    va_end(arguments);
-    LogString(kLogModeMessage, text);
+    QORTA_NET_LOG(kLogModeMessage);
 }
 
 void NetworkManager::FullLog(const char* format, ...) const
 {
     if (m_DebugLevel < 2)
         return;
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(text, sizeof(text), format, arguments);
-    va_end(arguments);
-    LogString(kLogModeMessage, text);
+    QORTA_NET_LOG(kLogModeMessage);
 }
 
 // --- Session ---

@@ -64,6 +64,14 @@ struct Server
     qnet::Peer peer;
 };
 
+// A client connected to the server, both sides told.
+bool ConnectPair(Server& server, qnet::Peer& client)
+{
+    return client.Startup(1, 1, 0) && client.Connect("127.0.0.1", server.Port(), nullptr, 0) &&
+           WaitForId(client, qnet::kIdConnectionRequestAccepted) &&
+           WaitForId(server.peer, qnet::kIdNewIncomingConnection);
+}
+
 bool Contains(const std::vector<uint8_t>& haystack, const std::string& needle)
 {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
@@ -284,10 +292,7 @@ TEST(NetPeer, ReliableOrderedSurvivesLossReorderAndDuplicates)
 {
     Server server;
     qnet::Peer client;
-    ASSERT_TRUE(client.Startup(1, 1, 0));
-    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), nullptr, 0));
-    ASSERT_TRUE(WaitForId(client, qnet::kIdConnectionRequestAccepted));
-    ASSERT_TRUE(WaitForId(server.peer, qnet::kIdNewIncomingConnection));
+    ASSERT_TRUE(ConnectPair(server, client));
     qnet::NetworkSimulator rough{0.3, 0.2, 0.1, 7};
     client.ApplyNetworkSimulator(rough);
     rough.seed = 8;
@@ -330,10 +335,7 @@ TEST(NetPeer, SequencedDropsOlderAndTimeStampsArriveInLocalTime)
 {
     Server server;
     qnet::Peer client;
-    ASSERT_TRUE(client.Startup(1, 1, 0));
-    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), nullptr, 0));
-    ASSERT_TRUE(WaitForId(client, qnet::kIdConnectionRequestAccepted));
-    ASSERT_TRUE(WaitForId(server.peer, qnet::kIdNewIncomingConnection));
+    ASSERT_TRUE(ConnectPair(server, client));
 
     client.ApplyNetworkSimulator({0, 1.0, 0, 3}); // every other datagram swapped with the next
     const int count = 100;
@@ -398,10 +400,7 @@ TEST(NetPeer, RemoteCallsDirectAndInTheRelayForm)
     Server server;
     server.peer.RegisterRpc("__Echo", RecordCall);
     qnet::Peer client;
-    ASSERT_TRUE(client.Startup(1, 1, 0));
-    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), nullptr, 0));
-    ASSERT_TRUE(WaitForId(client, qnet::kIdConnectionRequestAccepted));
-    ASSERT_TRUE(WaitForId(server.peer, qnet::kIdNewIncomingConnection));
+    ASSERT_TRUE(ConnectPair(server, client));
 
     qnet::BitStream arguments;
     arguments.Write1();
