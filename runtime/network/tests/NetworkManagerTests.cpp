@@ -7,6 +7,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/object/Object.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -472,4 +473,38 @@ TEST_F(NetworkManagerTest, ProxyPathsTrustOnlyTheConfiguredProxy)
     EXPECT_EQ(tail, 1u);
     for (const auto& datagram : client.GetPeer().TakeCapturedDatagrams())
         EXPECT_EQ(std::string(datagram.begin(), datagram.end()).find("hunter2"), std::string::npos);
+}
+
+
+TEST_F(NetworkManagerTest, StoredSettingsAndThePrefabTable)
+{
+    NetworkManager& manager = Manager("stored");
+    float fifteen = 15.0f, thirty = 30.0f;
+    int32_t fifteenBits, thirtyBits;
+    memcpy(&fifteenBits, &fifteen, 4);
+    memcpy(&thirtyBits, &thirty, 4);
+    EXPECT_EQ(WriteWithBody(manager), Words({0, fifteenBits, 0}));
+
+    // Two entries for one GUID keep the first; a second GUID for the same
+    // prefab leaves the reverse map with the first GUID in key order.
+    std::string stored = Words({2, thirtyBits, 3}) + Words({9, 9, 9, 9, 0, 0}) + Words({9, 9, 9, 9, 0, 5}) +
+                         Words({1, 0, 0, 0, 0, 0});
+    ReadWithBody(manager, stored);
+    EXPECT_EQ(manager.GetLogLevel(), 2);
+    EXPECT_EQ(manager.GetSendRate(), 30.0f);
+    ASSERT_EQ(manager.GetAssetToPrefab().size(), 2u);
+    NetworkAssetGUID nine;
+    for (uint32_t& w : nine.data)
+        w = 9;
+    NetworkAssetGUID one;
+    one.data[0] = 1;
+    int firstPrefab = manager.GetAssetToPrefab()[nine].GetInstanceID();
+    EXPECT_EQ(firstPrefab, manager.GetAssetToPrefab()[one].GetInstanceID());
+    manager.AwakeAfterLoad(0);
+    NetworkAssetGUID found;
+    ASSERT_TRUE(manager.FindGUIDByPrefab(firstPrefab, found));
+    EXPECT_EQ(found, one);
+
+    ReadWithBody(manager, Words({0, fifteenBits, 0}));
+    EXPECT_TRUE(manager.GetAssetToPrefab().empty());
 }
