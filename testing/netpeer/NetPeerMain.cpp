@@ -5,6 +5,7 @@
 //
 //   qorta_netpeer server [--port N] [--connections N]
 //   qorta_netpeer client --port N [--hosts a,b,...] [--timeout-ms N]
+//   ... [--proxy PORT]: through the proxy on 127.0.0.1:PORT
 //
 // With --hosts the client connects through the address list (the kit's pong);
 // --timeout-ms shortens the kit's connection time-out.
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string role = argv[1];
-    int port = 0, connections = 32, timeoutMs = 0;
+    int port = 0, connections = 32, timeoutMs = 0, proxy = 0;
     std::string hosts;
     for (int i = 2; i + 1 < argc; i += 2)
     {
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
             connections = atoi(argv[i + 1]);
         else if (option == "--hosts")
             hosts = argv[i + 1];
+        else if (option == "--proxy")
+            proxy = atoi(argv[i + 1]);
         else if (option == "--timeout-ms")
             timeoutMs = atoi(argv[i + 1]);
     }
@@ -86,6 +89,11 @@ int main(int argc, char** argv)
     SetNetworkScriptMessageSink(PrintMessage);
     auto* manager = static_cast<NetworkManager*>(
         Object::CreateByClassID(kClassNetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
+    if (proxy > 0)
+    {
+        manager->SetUseProxy(true);
+        manager->SetProxyAddress("127.0.0.1", proxy);
+    }
     int result = -1;
     if (role == "server")
         result = manager->InitializeServer(connections, port, false);

@@ -22,7 +22,7 @@ namespace
 class NetPeer
 {
 public:
-    explicit NetPeer(const std::vector<std::string>& arguments)
+    explicit NetPeer(const std::vector<std::string>& arguments, const std::string& program = QORTA_NETPEER)
     {
         int in[2], out[2];
         // Close-on-exec, so that a peer started later holds no copy of this one's input.
@@ -36,13 +36,13 @@ public:
             close(in[1]);
             close(out[0]);
             std::vector<char*> argv;
-            std::string program = QORTA_NETPEER;
-            argv.push_back(program.data());
+            std::string path = program;
+            argv.push_back(path.data());
             std::vector<std::string> copies = arguments;
             for (std::string& a : copies)
                 argv.push_back(a.data());
             argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
+            execv(path.c_str(), argv.data());
             _exit(127);
         }
         close(in[0]);
@@ -89,7 +89,7 @@ public:
     int Port()
     {
         std::string line;
-        if (!WaitFor("\"started\"", &line))
+        if (!WaitFor("\"port\":", &line))
             return 0;
         size_t at = line.find("\"port\":");
         return at == std::string::npos ? 0 : atoi(line.c_str() + at + 7);
@@ -167,4 +167,21 @@ TEST(NetworkTwoProcess, AddressListReachesTheServer)
     NetPeer client({"client", "--port", std::to_string(port), "--hosts", ",127.0.0.1"});
     ASSERT_TRUE(client.WaitFor("\"OnConnectedToServer\""));
     ASSERT_TRUE(server.WaitFor("\"OnPlayerConnected\",\"value\":1"));
+}
+
+TEST(NetworkTwoProcess, ProxiedClientJoinsThroughOurProxyService)
+{
+    NetPeer proxy({"proxy"}, QORTA_NET_SERVICES);
+    int proxyPort = proxy.Port();
+    ASSERT_GT(proxyPort, 0);
+    NetPeer server({"server", "--proxy", std::to_string(proxyPort)});
+    int port = server.Port();
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(server.WaitFor("{\"event\":\"OnServerInitialized\",\"value\":-2}"));
+    NetPeer client({"client", "--port", std::to_string(port), "--proxy", std::to_string(proxyPort)});
+    ASSERT_TRUE(client.WaitFor("\"OnConnectedToServer\""));
+    ASSERT_TRUE(client.WaitFor("{\"event\":\"player\",\"value\":1}"));
+    ASSERT_TRUE(server.WaitFor("{\"event\":\"OnPlayerConnected\",\"value\":1}"));
+    client.Stop();
+    EXPECT_TRUE(server.WaitFor("{\"event\":\"OnPlayerDisconnected\",\"value\":1}"));
 }
