@@ -361,12 +361,38 @@ bool Peer::SendMessage(Remote& remote, const uint8_t* data, uint32_t length, Pac
 
 Packet* Peer::Receive()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_Packets.empty())
-        return nullptr;
-    Packet* packet = m_Packets.front();
-    m_Packets.pop_front();
-    return packet;
+    for (;;)
+    {
+        Packet* packet = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (m_Packets.empty())
+                return nullptr;
+            packet = m_Packets.front();
+            m_Packets.pop_front();
+        }
+        bool consumed = false;
+        for (PeerPlugin* plugin : m_Plugins)
+            if (plugin->OnReceive(*this, *packet))
+            {
+                consumed = true;
+                break;
+            }
+        if (!consumed)
+            return packet;
+        DeallocatePacket(packet);
+    }
+}
+
+void Peer::AttachPlugin(PeerPlugin* plugin)
+{
+    if (plugin != nullptr && std::find(m_Plugins.begin(), m_Plugins.end(), plugin) == m_Plugins.end())
+        m_Plugins.push_back(plugin);
+}
+
+void Peer::DetachPlugin(PeerPlugin* plugin)
+{
+    m_Plugins.erase(std::remove(m_Plugins.begin(), m_Plugins.end(), plugin), m_Plugins.end());
 }
 
 void Peer::DeallocatePacket(Packet* packet)

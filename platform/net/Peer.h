@@ -32,6 +32,14 @@ struct Packet
 
 class Peer;
 
+// A plug-in sees every packet before the game; true when it consumed it.
+class PeerPlugin
+{
+public:
+    virtual ~PeerPlugin() = default;
+    virtual bool OnReceive(Peer& peer, Packet& packet) = 0;
+};
+
 struct RpcParameters
 {
     const uint8_t* input = nullptr; // the argument bits, from a byte boundary
@@ -120,6 +128,8 @@ public:
               uint8_t orderingChannel, const SystemAddress& address, bool broadcast);
     Packet* Receive();
     void DeallocatePacket(Packet* packet);
+    void AttachPlugin(PeerPlugin* plugin);
+    void DetachPlugin(PeerPlugin* plugin);
 
     // The bound address (127.0.0.1 and the bound port), the address a
     // connected system saw this peer at, and the GUIDs.
@@ -238,6 +248,7 @@ private:
     std::map<SystemAddress, std::unique_ptr<Remote>> m_Remotes;
     std::deque<Packet*> m_Packets;
     std::map<std::string, RpcHandler> m_Rpcs;
+    std::vector<PeerPlugin*> m_Plugins; // main thread only
 
     NetworkSimulator m_Simulator;
     bool m_Simulating = false;

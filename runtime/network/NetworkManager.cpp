@@ -135,7 +135,25 @@ NetworkManager::NetworkManager(MemoryLabel label, int creationMode)
 
 NetworkManager::~NetworkManager()
 {
+    SetUseNat(false);
     m_Peer.reset();
+}
+
+void NetworkManager::SetUseNat(bool on)
+{
+    if (on == m_UseNat)
+        return;
+    m_UseNat = on;
+    if (on)
+    {
+        m_NatPunchthrough = std::make_unique<qnet::NatPunchthroughClient>();
+        m_Peer->AttachPlugin(m_NatPunchthrough.get());
+    }
+    else
+    {
+        m_Peer->DetachPlugin(m_NatPunchthrough.get());
+        m_NatPunchthrough.reset();
+    }
 }
 
 void NetworkManager::RegisterClass()
@@ -222,7 +240,7 @@ void NetworkManager::QuitHook(int)
 {
     Disconnect(100, true);
     SetMinimumAllocatableViewIDs(100);
-    m_UseNat = false;
+    SetUseNat(false);
     m_FacilitatorAddress = NoHost(kDefaultFacilitatorPort);
     m_TesterAddress = NoHost(kDefaultTesterPort);
     m_MaxConnections = 0;
@@ -245,7 +263,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     if (connections < 0)
         connections = 0;
     m_MaxConnections = connections;
-    m_UseNat = useNat;
+    SetUseNat(useNat);
     if (StartPeer(connections + 2, listenPort) != kConnectStarted)
     {
         AlwaysError("Failed to initialize network interface. Is the listen port already in use?");
@@ -298,7 +316,7 @@ int NetworkManager::ConnectToSingleIP(const std::string& host, int remotePort, i
 
 int NetworkManager::ConnectStarted(const std::string& host, int port, const std::string& password)
 {
-    m_UseNat = false;
+    SetUseNat(false);
     if (m_UseProxy)
     {
         if (!HasHost(m_ProxyAddress) ||
@@ -326,6 +344,33 @@ int NetworkManager::ConnectStarted(const std::string& host, int port, const std:
         }
     }
     InfoLog("Running as client. No player ID set yet.");
+    return kConnectStarted;
+}
+
+int NetworkManager::ConnectToGuid(uint64_t guid, int localPort, const std::string& password)
+{
+    SetUseNat(true);
+    Disconnect(200, true);
+    if (StartPeer(2, localPort) != kConnectStarted)
+    {
+        AlwaysError("Failed to initialize network connection before connecting.");
+        return kConnectPeerFailed;
+    }
+    if (!HasHost(m_FacilitatorAddress))
+    {
+        AlwaysError("Cannot resolve facilitator address, make sure you are connected to the internet before "
+                    "connecting to a server with NAT punchthrough enabled");
+        return kConnectPeerFailed;
+    }
+    if (!m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, nullptr, 0))
+    {
+        AlwaysError("Failed to connect to NAT facilitator at %s\n", Text(m_FacilitatorAddress).c_str());
+        return kConnectPeerFailed;
+    }
+    InfoLog("Sent connect request to facilitator at %s\n", Text(m_FacilitatorAddress).c_str());
+    if (!password.empty())
+        m_ConnectPassword = password;
+    m_NatTargetGUID.g = guid;
     return kConnectStarted;
 }
 
@@ -755,6 +800,12 @@ void NetworkManager::Dispatch(qnet::Packet& packet)
             ConnectStarted(sender.ToString(false), sender.port, m_ConnectPassword);
         }
         return;
+    case qnet::kIdNatTargetNotConnected:
+    case qnet::kIdNatConnectionToTargetLost:
+    case qnet::kIdNatPunchthroughFailed:
+    case qnet::kIdNatPunchthroughSucceeded:
+        OnPunchthrough(packet, id);
+        return;
     case kNetStateUpdate:
     case kNetStateInitial:
         OnStateMessage(packet, sender, 0);
@@ -787,6 +838,11 @@ void NetworkManager::OnConnectionAccepted(const qnet::Packet& packet)
     if (HasHost(m_FacilitatorAddress) && sender == m_FacilitatorAddress)
     {
         InfoLog("Connected to facilitator at %s\n", from.c_str());
+        if (m_UseNat && m_PeerType != kServer && m_NatPunchthrough != nullptr)
+        {
+            InfoLog("Doing NAT punch through to %s using %s\n", m_NatTargetGUID.ToString().c_str(), from.c_str());
+            m_NatPunchthrough->OpenNAT(*m_Peer, m_NatTargetGUID, sender);
+        }
         return;
     }
     if (HasHost(m_ProxyAddress) && sender == m_ProxyAddress && m_PeerType == kServer)
@@ -826,6 +882,50 @@ void NetworkManager::OnConnectionAccepted(const qnet::Packet& packet)
     if (!m_Peer->Send(m_MessageStream, qnet::kHighPriority, qnet::kReliableOrdered, 0, sender, false))
         AlwaysError("Failed to send client init to server.");
     InfoLog("Connected to %s\n", from.c_str());
+}
+
+void NetworkManager::OnPunchthrough(const qnet::Packet& packet, uint8_t id)
+{
+    const qnet::SystemAddress& sender = packet.systemAddress;
+    qnet::BitStream in(packet.data, packet.length);
+    in.IgnoreBytes(1);
+    if (id == qnet::kIdNatTargetNotConnected || id == qnet::kIdNatConnectionToTargetLost)
+    {
+        uint64_t target = 0;
+        in.Read(target);
+        qnet::Guid guid;
+        guid.g = target;
+        if (id == qnet::kIdNatTargetNotConnected)
+            AlwaysError("NAT target %s not connected to NAT facilitator %s\n", guid.ToString().c_str(),
+                        Text(sender).c_str());
+        else
+            AlwaysError("Connection to target %s lost\n", guid.ToString().c_str());
+        FailedToConnect(id);
+        return;
+    }
+    if (id == qnet::kIdNatPunchthroughFailed)
+    {
+        bool initiated = false;
+        if (in.ReadBit(initiated) && initiated)
+        {
+            AlwaysError("Initiating NAT punchthrough attempt to target %s failed\n", packet.guid.ToString().c_str());
+            FailedToConnect(id);
+        }
+        else
+            AlwaysError("Receiving NAT punchthrough attempt from target %s failed\n", packet.guid.ToString().c_str());
+        return;
+    }
+    if (packet.length > 1 && packet.data[1] != 0)
+    {
+        InfoLog("Successfully performed NAT punchthrough to %s\n", Text(sender).c_str());
+        m_ServerAddress = sender;
+        if (!m_Peer->Connect(sender.ToString(false).c_str(), sender.port, m_ConnectPassword.data(),
+                             int(m_ConnectPassword.size())))
+            AlwaysError("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                        "existing connections.");
+    }
+    else
+        InfoLog("Successfully accepted NAT punchthrough connection from %s\n", Text(sender).c_str());
 }
 
 void NetworkManager::OnDisconnection(const qnet::Packet& packet, uint8_t id)

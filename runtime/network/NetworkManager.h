@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/net/BitStream.h"
+#include "platform/net/NatPunchthroughClient.h"
 #include "platform/net/NetTypes.h"
 #include "platform/net/Peer.h"
 #include "runtime/network/NetworkViewID.h"
@@ -120,6 +121,9 @@ public:
     int InitializeServer(int connections, int listenPort, bool useNat);
     int ConnectToIPs(const std::vector<std::string>& hosts, int remotePort, int localPort, const std::string& password);
     int ConnectToSingleIP(const std::string& host, int remotePort, int localPort, const std::string& password);
+    int ConnectToGuid(uint64_t guid, int localPort, const std::string& password);
+    void SetUseNat(bool on);
+    bool GetUseNat() const { return m_UseNat; }
 
     // Settings behind the scripting API.
     void InitializeSecurity();
@@ -206,6 +210,7 @@ private:
     void RemovePlayer(const qnet::SystemAddress& address);
     int NextScopeSlot();
     void FailedToConnect(int error);
+    void OnPunchthrough(const qnet::Packet& packet, uint8_t id);
     bool FromProxy(const qnet::SystemAddress& sender) const;
 
     bool m_MessageQueueRunning = true;
@@ -226,6 +231,8 @@ private:
     NetworkViewIDAllocator m_ViewIDAllocator;
     uint32_t m_SendingGroups = 0;
     bool m_UseNat = false;
+    std::unique_ptr<qnet::NatPunchthroughClient> m_NatPunchthrough;
+    qnet::Guid m_NatTargetGUID;
     qnet::SystemAddress m_FacilitatorAddress;
     bool m_ConnectingToNatTargets = false;
     double m_ConnectStartTime = 0;

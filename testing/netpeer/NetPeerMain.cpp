@@ -6,6 +6,8 @@
 //   qorta_netpeer server [--port N] [--connections N]
 //   qorta_netpeer client --port N [--hosts a,b,...] [--timeout-ms N]
 //   ... [--proxy PORT]: through the proxy on 127.0.0.1:PORT
+//   ... [--facilitator PORT]: the facilitator on 127.0.0.1:PORT; a server
+//       then registers with it, a client with --guid G joins that server
 //
 // With --hosts the client connects through the address list (the kit's pong);
 // --timeout-ms shortens the kit's connection time-out.
@@ -67,7 +69,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string role = argv[1];
-    int port = 0, connections = 32, timeoutMs = 0, proxy = 0;
+    int port = 0, connections = 32, timeoutMs = 0, proxy = 0, facilitator = 0;
+    uint64_t guid = 0;
     std::string hosts;
     for (int i = 2; i + 1 < argc; i += 2)
     {
@@ -78,6 +81,10 @@ int main(int argc, char** argv)
             connections = atoi(argv[i + 1]);
         else if (option == "--hosts")
             hosts = argv[i + 1];
+        else if (option == "--facilitator")
+            facilitator = atoi(argv[i + 1]);
+        else if (option == "--guid")
+            guid = strtoull(argv[i + 1], nullptr, 10);
         else if (option == "--proxy")
             proxy = atoi(argv[i + 1]);
         else if (option == "--timeout-ms")
@@ -94,16 +101,21 @@ int main(int argc, char** argv)
         manager->SetUseProxy(true);
         manager->SetProxyAddress("127.0.0.1", proxy);
     }
+    if (facilitator > 0)
+        manager->SetFacilitatorAddress("127.0.0.1", facilitator);
     int result = -1;
     if (role == "server")
-        result = manager->InitializeServer(connections, port, false);
+        result = manager->InitializeServer(connections, port, facilitator > 0);
+    else if (guid != 0)
+        result = manager->ConnectToGuid(guid, 0, "");
     else if (!hosts.empty())
         result = manager->ConnectToIPs(Split(hosts), port, 0, "");
     else
         result = manager->ConnectToSingleIP("127.0.0.1", port, 0, "");
     if (timeoutMs > 0)
         manager->GetPeer().SetTimeoutTime(uint32_t(timeoutMs));
-    printf("{\"event\":\"started\",\"result\":%d,\"port\":%d}\n", result, manager->GetLocalPort());
+    printf("{\"event\":\"started\",\"result\":%d,\"guid\":\"%s\",\"port\":%d}\n", result,
+           manager->GetLocalGUID().c_str(), manager->GetLocalPort());
     fflush(stdout);
     int lastPlayer = -2;
     while (!InputClosed())

@@ -8,9 +8,15 @@
 //     it as 135 (with the client's address); the server's 134 messages reach
 //     the client; a client that leaves reaches the server as 135 + 19.
 //
+//   qorta-net-services facilitator    introduces peers by GUID: a peer's open
+//     request (64, target GUID) gets 69 with the GUID when the target is not
+//     connected here, else both get an introduction (65) with the other's
+//     GUID and address, which their punch-through plug-ins turn into 74.
+//
 // It speaks the engine's session messages in the kit's format and poses as no
 // outside service.
 #include "platform/net/BitStream.h"
+#include "platform/net/NatPunchthroughClient.h"
 #include "platform/net/Peer.h"
 
 #include <csignal>
@@ -122,15 +128,63 @@ int RunProxy(qnet::Peer& peer)
     }
     return 0;
 }
+void Introduce(qnet::Peer& peer, const qnet::SystemAddress& to, uint64_t otherGuid,
+               const qnet::SystemAddress& other, bool asked)
+{
+    qnet::BitStream out;
+    out.Write<uint8_t>(qnet::kIdNatIntroduction);
+    out.Write<uint64_t>(otherGuid);
+    out.Write(other);
+    out.Write<uint8_t>(asked ? 1 : 0);
+    Forward(peer, out, to);
+}
+
+int RunFacilitator(qnet::Peer& peer)
+{
+    std::map<uint64_t, qnet::SystemAddress> peers;
+    while (!InputClosed())
+    {
+        while (qnet::Packet* packet = peer.Receive())
+        {
+            uint8_t id = packet->length > 0 ? packet->data[0] : 0;
+            if (id == qnet::kIdNewIncomingConnection)
+                peers[packet->guid.g] = packet->systemAddress;
+            else if (id == qnet::kIdDisconnectionNotification || id == qnet::kIdConnectionLost)
+                peers.erase(packet->guid.g);
+            else if (id == qnet::kIdNatOpenRequest)
+            {
+                qnet::BitStream in(packet->data, packet->length);
+                in.IgnoreBytes(1);
+                uint64_t target = 0;
+                auto found = in.Read(target) ? peers.find(target) : peers.end();
+                if (found == peers.end() || found->second == packet->systemAddress)
+                {
+                    qnet::BitStream out;
+                    out.Write<uint8_t>(qnet::kIdNatTargetNotConnected);
+                    out.Write<uint64_t>(target);
+                    Forward(peer, out, packet->systemAddress);
+                }
+                else
+                {
+                    Introduce(peer, packet->systemAddress, target, found->second, true);
+                    Introduce(peer, found->second, packet->guid.g, packet->systemAddress, false);
+                }
+            }
+            peer.DeallocatePacket(packet);
+        }
+        usleep(1000);
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     signal(SIGPIPE, SIG_IGN);
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "proxy")
+    if (mode != "proxy" && mode != "facilitator")
     {
-        fprintf(stderr, "usage: qorta-net-services proxy\n");
+        fprintf(stderr, "usage: qorta-net-services proxy|facilitator\n");
         return 2;
     }
     qnet::Peer peer;
@@ -142,5 +196,5 @@ int main(int argc, char** argv)
     peer.SetMaximumIncomingConnections(64);
     printf("{\"mode\":\"%s\",\"port\":%u}\n", mode.c_str(), unsigned(peer.GetBoundPort()));
     fflush(stdout);
-    return RunProxy(peer);
+    return mode == "proxy" ? RunProxy(peer) : RunFacilitator(peer);
 }

@@ -91,6 +91,9 @@ public:
         std::string line;
         if (!WaitFor("\"port\":", &line))
             return 0;
+        size_t guid = line.find("\"guid\":\"");
+        if (guid != std::string::npos)
+            m_Guid = line.substr(guid + 8, line.find('"', guid + 8) - guid - 8);
         size_t at = line.find("\"port\":");
         return at == std::string::npos ? 0 : atoi(line.c_str() + at + 7);
     }
@@ -126,7 +129,10 @@ public:
         }
     }
 
+    const std::string& Guid() const { return m_Guid; }
+
 private:
+    std::string m_Guid;
     pid_t m_Pid = -1;
     int m_Input = -1;
     int m_Output = -1;
@@ -184,4 +190,20 @@ TEST(NetworkTwoProcess, ProxiedClientJoinsThroughOurProxyService)
     ASSERT_TRUE(server.WaitFor("{\"event\":\"OnPlayerConnected\",\"value\":1}"));
     client.Stop();
     EXPECT_TRUE(server.WaitFor("{\"event\":\"OnPlayerDisconnected\",\"value\":1}"));
+}
+
+TEST(NetworkTwoProcess, FacilitatorIntroducesAClientToAServerByGuid)
+{
+    NetPeer facilitator({"facilitator"}, QORTA_NET_SERVICES);
+    std::string via = std::to_string(facilitator.Port());
+    ASSERT_NE(via, "0");
+    NetPeer server({"server", "--facilitator", via});
+    ASSERT_GT(server.Port(), 0);
+    ASSERT_FALSE(server.Guid().empty());
+    NetPeer client({"client", "--facilitator", via, "--guid", server.Guid()});
+    ASSERT_TRUE(client.WaitFor("\"OnConnectedToServer\""));
+    ASSERT_TRUE(server.WaitFor("{\"event\":\"OnPlayerConnected\",\"value\":1}"));
+
+    NetPeer lost({"client", "--facilitator", via, "--guid", "12345"});
+    EXPECT_TRUE(lost.WaitFor("{\"event\":\"OnFailedToConnect\",\"value\":69}"));
 }
