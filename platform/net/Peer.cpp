@@ -43,6 +43,12 @@ const uint8_t kProtocol = 1;
 const uint32_t kResendMs = 100;
 const uint32_t kKeepAliveMs = 1000;
 const uint32_t kPendingLifeMs = 10000;
+// Bounds on what a remote system can make this peer hold: reliable numbers
+// and order indices this far ahead are dropped unacknowledged (the sender
+// resends them), and unanswered challenges are capped.
+const uint32_t kReceiveWindow = 65536;
+const size_t kMaxHeldOrdered = 4096;
+const size_t kMaxPendingChallenges = 64;
 
 bool IsReliable(PacketReliability r)
 {
@@ -766,6 +772,12 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
         }
         if (remote == nullptr)
         {
+            size_t pending = 0;
+            for (auto& entry : m_Remotes)
+                if (entry.second->state == kChallenged)
+                    ++pending;
+            if (pending >= kMaxPendingChallenges)
+                return;
             auto created = std::make_unique<Remote>();
             created->address = from;
             created->incoming = true;
@@ -972,6 +984,12 @@ void Peer::AcceptData(Remote& remote, BitStream& in)
     const uint8_t* payload = in.GetData() + start;
     size_t length = total - start;
 
+    if (IsReliable(reliability) && number - remote.lowestUnreceived >= kReceiveWindow &&
+        number >= remote.lowestUnreceived)
+        return;
+    if (reliability == kReliableOrdered && index > remote.channels[channel].expectedOrder &&
+        remote.channels[channel].heldOrdered.size() >= kMaxHeldOrdered)
+        return; // not acknowledged: it comes again once the gap has filled
     if (IsReliable(reliability))
     {
         BitStream ack;

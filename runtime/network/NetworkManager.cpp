@@ -260,8 +260,11 @@ int NetworkManager::StartPeer(int connections, int port)
 int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
 {
     Disconnect(200, false);
+    // Two spare connections serve the facilitator and the proxy or master server.
     if (connections < 0)
         connections = 0;
+    if (connections > 0xFFFF - 2)
+        connections = 0xFFFF - 2;
     m_MaxConnections = connections;
     SetUseNat(useNat);
     if (StartPeer(connections + 2, listenPort) != kConnectStarted)
