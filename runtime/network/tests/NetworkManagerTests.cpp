@@ -243,6 +243,11 @@ TEST_F(NetworkManagerTest, LostServerAndFailedStarts)
     ASSERT_TRUE(RunUntil([] { return Happened("client", "OnDisconnectedFromServer", 20); }));
 
     NetworkManager& other = Manager("other");
+    // There is no encryption to turn on: refused with a message, while connected and not.
+    other.InitializeSecurity();
+    EXPECT_TRUE(Logged("Secure connections are not available"));
+    server.InitializeSecurity();
+    EXPECT_TRUE(Logged("You may not be connected when initializing security layer."));
     EXPECT_EQ(other.InitializeServer(4, server.GetLocalPort(), false), -2);
     EXPECT_TRUE(Logged("Failed to initialize network interface. Is the listen port already in use?"));
     EXPECT_EQ(other.ConnectToIPs({}, 1000, 0, ""), -4);
