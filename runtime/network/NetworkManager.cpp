@@ -962,6 +962,13 @@ void NetworkManager::OnDisconnection(const qnet::Packet& packet, uint8_t id)
         RemovePlayer(sender);
         return;
     }
+    // On a client only the server's own connection ends the session (the
+    // facilitator, for one, may come and go).
+    if (!m_ServerAddress.IsUnassigned() && sender != m_ServerAddress)
+    {
+        FullLog("Connection to %s closed", from.c_str());
+        return;
+    }
     AlwaysLog("The server has disconnected from the client. Most likely the server has shut down.");
     m_PeerType = kDisconnected;
     m_Players.clear();

@@ -513,3 +513,61 @@ TEST_F(NetworkManagerTest, StoredSettingsAndThePrefabTable)
     ReadWithBody(manager, Words({0, fifteenBits, 0}));
     EXPECT_TRUE(manager.GetAssetToPrefab().empty());
 }
+
+TEST_F(NetworkManagerTest, GuidConnectThroughAFacilitatorThatLaterLeaves)
+{
+    qnet::Peer facilitator;
+    ASSERT_TRUE(facilitator.Startup(8, 1, 0));
+    facilitator.SetMaximumIncomingConnections(8);
+    uint16_t facilitatorPort = facilitator.GetBoundPort();
+    NetworkManager& server = Manager("server");
+    NetworkManager& client = Manager("client");
+    ASSERT_TRUE(server.SetFacilitatorAddress("127.0.0.1", facilitatorPort));
+    ASSERT_TRUE(client.SetFacilitatorAddress("127.0.0.1", facilitatorPort));
+    ASSERT_EQ(server.InitializeServer(4, 0, true), 0);
+    EXPECT_TRUE(server.GetUseNat());
+    ASSERT_EQ(client.ConnectToGuid(server.GetPeer().GetGuid().g, 0, ""), 0);
+
+    // The facilitator's side, by hand: the open request, then both introductions.
+    std::vector<uint8_t> request = Take(facilitator, qnet::kIdNatOpenRequest);
+    ASSERT_EQ(request.size(), 9u);
+    qnet::SystemAddress serverAddress = Loopback(uint16_t(server.GetLocalPort()));
+    qnet::SystemAddress clientAddress = Loopback(uint16_t(client.GetLocalPort()));
+    auto introduce = [&](const qnet::SystemAddress& to, uint64_t guid, const qnet::SystemAddress& other, bool asked) {
+        qnet::BitStream out;
+        out.Write<uint8_t>(qnet::kIdNatIntroduction);
+        out.Write<uint64_t>(guid);
+        out.Write(other);
+        out.Write<uint8_t>(asked ? 1 : 0);
+        return facilitator.Send(out, qnet::kHighPriority, qnet::kReliableOrdered, 0, to, false);
+    };
+    ASSERT_TRUE(introduce(clientAddress, server.GetPeer().GetGuid().g, serverAddress, true));
+    ASSERT_TRUE(introduce(serverAddress, client.GetPeer().GetGuid().g, clientAddress, false));
+    ASSERT_TRUE(RunUntil([] { return Happened("client", "OnConnectedToServer", 0); }));
+    EXPECT_TRUE(Happened("server", "OnPlayerConnected", 1));
+
+    // The facilitator going away ends no session.
+    facilitator.CloseConnection(clientAddress, true);
+    ASSERT_TRUE(RunUntil([&] { return !client.GetPeer().IsConnected(Loopback(facilitatorPort)); }));
+    RunUntil([] { return true; });
+    EXPECT_FALSE(Happened("client", "OnDisconnectedFromServer", 19));
+    EXPECT_EQ(client.GetPeerType(), kClient);
+
+    // An unknown target: 69 from the facilitator.
+    NetworkManager& lost = Manager("lost");
+    ASSERT_TRUE(lost.SetFacilitatorAddress("127.0.0.1", facilitatorPort));
+    ASSERT_EQ(lost.ConnectToGuid(77, 0, ""), 0);
+    ASSERT_EQ(Take(facilitator, qnet::kIdNatOpenRequest).size(), 9u);
+    qnet::BitStream missing;
+    missing.Write<uint8_t>(qnet::kIdNatTargetNotConnected);
+    missing.Write<uint64_t>(77);
+    ASSERT_TRUE(facilitator.Send(missing, qnet::kHighPriority, qnet::kReliableOrdered, 0,
+                                 Loopback(uint16_t(lost.GetLocalPort())), false));
+    ASSERT_TRUE(RunUntil([] { return Happened("lost", "OnFailedToConnect", 69); }));
+    EXPECT_TRUE(Logged("NAT target 77 not connected to NAT facilitator"));
+
+    // Hosts default to empty: a GUID connect without a facilitator contacts no one.
+    NetworkManager& unset = Manager("unset");
+    EXPECT_EQ(unset.ConnectToGuid(77, 0, ""), -2);
+    EXPECT_EQ(unset.GetPeer().GetCounts().datagramsSent, 0u);
+}
