@@ -15,34 +15,10 @@ namespace
 {
 void NoCall(qnet::RpcParameters*) {}
 
-void ReadPass(qnet::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* prev, uint32_t prevSize)
+// One routine for both directions, as a script's serialisation is: writing
+// sends these values, reading overwrites them.
+void SerializeAll(BitstreamPacker& packer)
 {
-    BitstreamPacker back(stream, newState, prev, prevSize, true);
-    bool b = false;
-    char c = 0;
-    short s = 0;
-    int i = 0;
-    float f = 0;
-    Vector3f v;
-    Quaternionf q;
-    NetworkViewID id;
-    std::string text;
-    back.Serialize(b);
-    back.Serialize(c);
-    back.Serialize(s);
-    back.Serialize(i);
-    back.Serialize(f, 0.01f);
-    back.Serialize(v, 0.01f);
-    back.Serialize(q, 0.01f);
-    back.Serialize(id);
-    back.Serialize(text);
-}
-
-std::string WritePass(bool delta, const std::vector<uint8_t>& prev)
-{
-    qnet::BitStream stream;
-    std::vector<uint8_t> newState;
-    BitstreamPacker out(stream, delta ? &newState : nullptr, prev.data(), uint32_t(prev.size()), false);
     bool b = true;
     char c = 'c';
     short s = 300;
@@ -52,15 +28,29 @@ std::string WritePass(bool delta, const std::vector<uint8_t>& prev)
     Quaternionf q(0, 0, 0, 1);
     NetworkViewID id{2, 700, 1};
     std::string text = "state";
-    out.Serialize(b);
-    out.Serialize(c);
-    out.Serialize(s);
-    out.Serialize(i);
-    out.Serialize(f, 0.01f);
-    out.Serialize(v, 0.01f);
-    out.Serialize(q, 0.01f);
-    out.Serialize(id);
-    out.Serialize(text);
+    packer.Serialize(b);
+    packer.Serialize(c);
+    packer.Serialize(s);
+    packer.Serialize(i);
+    packer.Serialize(f, 0.01f);
+    packer.Serialize(v, 0.01f);
+    packer.Serialize(q, 0.01f);
+    packer.Serialize(id);
+    packer.Serialize(text);
+}
+
+void ReadPass(qnet::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* prev, uint32_t prevSize)
+{
+    BitstreamPacker back(stream, newState, prev, prevSize, true);
+    SerializeAll(back);
+}
+
+std::string WritePass(bool delta, const std::vector<uint8_t>& prev)
+{
+    qnet::BitStream stream;
+    std::vector<uint8_t> newState;
+    BitstreamPacker out(stream, delta ? &newState : nullptr, prev.data(), uint32_t(prev.size()), false);
+    SerializeAll(out);
     return std::string(reinterpret_cast<const char*>(stream.GetData()), stream.GetNumberOfBytesUsed());
 }
 
