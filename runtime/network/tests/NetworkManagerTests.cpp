@@ -571,3 +571,53 @@ TEST_F(NetworkManagerTest, GuidConnectThroughAFacilitatorThatLaterLeaves)
     EXPECT_EQ(unset.ConnectToGuid(77, 0, ""), -2);
     EXPECT_EQ(unset.GetPeer().GetCounts().datagramsSent, 0u);
 }
+
+TEST_F(NetworkManagerTest, GroupsQuitAndStateForViewsThatDoNotExist)
+{
+    NetworkManager& server = Manager("server");
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    uint16_t port = uint16_t(server.GetLocalPort());
+    qnet::Peer raw;
+    ASSERT_TRUE(Join(raw, port));
+    ASSERT_TRUE(SendRaw(raw, port, kJoin));
+    ASSERT_FALSE(Take(raw, kNetClientInit).empty());
+    qnet::SystemAddress rawAddress = Loopback(raw.GetBoundPort());
+
+    // Groups 0..31 select one bit; 32 and above select none.
+    struct Case
+    {
+        int group;
+        bool enabled;
+    };
+    for (Case c : {Case{0, true}, Case{31, true}, Case{32, false}, Case{40, false}, Case{256 + 5, true}})
+    {
+        EXPECT_EQ(server.IsGroupEnabled(c.group), c.enabled) << c.group;
+        EXPECT_EQ(server.IsReceivingEnabled(rawAddress, c.group), c.enabled) << c.group;
+    }
+    server.SetReceivingEnabled(1, 5, false);
+    EXPECT_FALSE(server.IsReceivingEnabled(rawAddress, 5));
+    EXPECT_TRUE(server.IsReceivingEnabled(rawAddress, 6));
+    server.SetReceivingEnabled(9, 5, false);
+    EXPECT_TRUE(Logged("SetReceivingEnabled failed because the player is not connected."));
+    EXPECT_FALSE(server.IsSendingEnabled(Loopback(1), 0));
+
+    // A state update for a view no one has: reported, nothing else happens.
+    qnet::BitStream state;
+    state.Write<uint8_t>(qnet::kIdTimestamp);
+    state.Write<uint64_t>(qnet::GetTimeMS());
+    state.Write<uint8_t>(kNetStateUpdate);
+    NetworkViewID::MakeAllocatedID(5).Write(state);
+    ASSERT_TRUE(raw.Send(state, qnet::kHighPriority, qnet::kReliableOrdered, 0, Loopback(port), false));
+    ASSERT_TRUE(RunUntil([] { return Logged("View ID AllocatedID: 5 not found during lookup"); }));
+
+    // Quitting disconnects and puts the services back to their defaults.
+    server.SetUseProxy(true);
+    gCurrent = "server";
+    server.QuitHook(0);
+    EXPECT_TRUE(Happened("server", "OnDisconnectedFromServer", 19));
+    EXPECT_FALSE(server.GetUseProxy());
+    EXPECT_EQ(server.GetProxyAddress().port, 10746);
+    EXPECT_EQ(server.GetMaxConnections(), 0);
+    EXPECT_FALSE(server.GetPeer().IsActive());
+    EXPECT_FALSE(Take(raw, qnet::kIdDisconnectionNotification).empty());
+}
