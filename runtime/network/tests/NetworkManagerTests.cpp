@@ -340,6 +340,7 @@ TEST_F(NetworkManagerTest, HostileMessagesAreDroppedWithAMessage)
         EXPECT_EQ(Logged("Disabling sending group 5 for player "), l.info) << l.level;
         // The refused player is gone; it joins again for the next level.
         ASSERT_TRUE(RunUntil([&] { return server.GetConnectionCount() == 2; }));
+        ASSERT_FALSE(Take(c3, qnet::kIdDisconnectionNotification).empty());
         ASSERT_TRUE(Join(c3, port));
         ASSERT_TRUE(SendRaw(c3, port, kJoin));
         ASSERT_FALSE(Take(c3, kNetClientInit).empty());
