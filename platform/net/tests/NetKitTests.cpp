@@ -159,7 +159,7 @@ TEST(NetStringCoder, CarriesUpTo4095Bytes)
     EXPECT_EQ(again.GetReadOffset(), 0u);
 }
 
-TEST(NetPeer, ConnectsDeliversAndNotifiesDisconnection)
+TEST(NetPeerConcurrency, ConnectsDeliversAndNotifiesDisconnection)
 {
     Server server;
     qnet::Peer client;
@@ -191,7 +191,7 @@ TEST(NetPeer, ConnectsDeliversAndNotifiesDisconnection)
     EXPECT_EQ(server.peer.NumberOfConnections(), 0);
 }
 
-TEST(NetPeer, ProvesPasswordsWithoutSendingThem)
+TEST(NetPeerConcurrency, ProvesPasswordsWithoutSendingThem)
 {
     Server server;
     server.peer.SetIncomingPassword("sesame", 6);
@@ -224,7 +224,7 @@ TEST(NetPeer, ProvesPasswordsWithoutSendingThem)
         EXPECT_FALSE(Contains(datagram, "sesame"));
 }
 
-TEST(NetPeer, RefusesWhenFullOrAlreadyConnectedAndStillAnswersPings)
+TEST(NetPeerConcurrency, RefusesWhenFullOrAlreadyConnectedAndStillAnswersPings)
 {
     Server server(1);
     qnet::Peer first, second, sameGuid;
@@ -256,7 +256,7 @@ TEST(NetPeer, RefusesWhenFullOrAlreadyConnectedAndStillAnswersPings)
     second.DeallocatePacket(pong);
 }
 
-TEST(NetPeer, ReportsFailedAttemptsAndLostConnections)
+TEST(NetPeerConcurrency, ReportsFailedAttemptsAndLostConnections)
 {
     qnet::Peer silent;
     ASSERT_TRUE(silent.Startup(1, 1, 0));
@@ -280,7 +280,7 @@ TEST(NetPeer, ReportsFailedAttemptsAndLostConnections)
     EXPECT_EQ(server.peer.NumberOfConnections(), 0);
 }
 
-TEST(NetPeer, BindingAUsedPortFails)
+TEST(NetPeerConcurrency, BindingAUsedPortFails)
 {
     qnet::Peer first, second;
     ASSERT_TRUE(first.Startup(1, 1, 0));
@@ -288,7 +288,7 @@ TEST(NetPeer, BindingAUsedPortFails)
     EXPECT_FALSE(second.IsActive());
 }
 
-TEST(NetPeer, ReliableOrderedSurvivesLossReorderAndDuplicates)
+TEST(NetPeerConcurrency, ReliableOrderedSurvivesLossReorderAndDuplicates)
 {
     Server server;
     qnet::Peer client;
@@ -331,7 +331,7 @@ TEST(NetPeer, ReliableOrderedSurvivesLossReorderAndDuplicates)
     }
 }
 
-TEST(NetPeer, SequencedDropsOlderAndTimeStampsArriveInLocalTime)
+TEST(NetPeerConcurrency, SequencedDropsOlderAndTimeStampsArriveInLocalTime)
 {
     Server server;
     qnet::Peer client;
@@ -395,7 +395,7 @@ void RecordCall(qnet::RpcParameters* p)
 }
 } // namespace
 
-TEST(NetPeer, RemoteCallsDirectAndInTheRelayForm)
+TEST(NetPeerConcurrency, RemoteCallsDirectAndInTheRelayForm)
 {
     Server server;
     server.peer.RegisterRpc("__Echo", RecordCall);
