@@ -478,6 +478,27 @@ bool NetworkManager::SetFacilitatorAddress(const std::string& host, int port)
     return true;
 }
 
+qnet::SystemAddress NetworkManager::GetFacilitatorAddress(bool resolve) const
+{
+    if (resolve && !HasHost(m_FacilitatorAddress))
+        AlwaysError("Cannot resolve facilitator address, make sure you are connected to the internet before "
+                    "connecting to a server with NAT punchthrough enabled");
+    return m_FacilitatorAddress;
+}
+
+void NetworkManager::ChangeFacilitatorAddress(const qnet::SystemAddress& address)
+{
+    qnet::SystemAddress previous = m_FacilitatorAddress;
+    // This kit forgets a closed connection at once: ask before closing.
+    bool wasConnected = m_Peer->IsConnected(previous);
+    m_Peer->CloseConnection(previous, true, 0, qnet::kLowPriority);
+    m_OldFacilitatorAddress = previous;
+    m_FacilitatorAddress = address;
+    if (wasConnected &&
+        !m_Peer->Connect(address.ToString(false).c_str(), address.port, nullptr, 0))
+        AlwaysError("Internal problem connecting to new facilitator address");
+}
+
 // --- Players ---
 
 int NetworkManager::FindPlayerIndex(const qnet::SystemAddress& address) const

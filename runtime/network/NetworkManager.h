@@ -156,6 +156,12 @@ public:
     bool GetUseProxy() const { return m_UseProxy; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
     bool SetFacilitatorAddress(const std::string& host, int port);
+    // With resolve, says so when no facilitator host is set.
+    qnet::SystemAddress GetFacilitatorAddress(bool resolve) const;
+    // A master server's redirect: the old facilitator is closed and its notices
+    // ignored; the new one is connected when the old one was.
+    void ChangeFacilitatorAddress(const qnet::SystemAddress& address);
+    void SetOldMasterServerAddress(const qnet::SystemAddress& address) { m_OldMasterServerAddress = address; }
     const qnet::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
     uint16_t GetRelayPort() const { return m_RelayPort; }
 

@@ -622,3 +622,28 @@ TEST_F(NetworkManagerTest, GroupsQuitAndStateForViewsThatDoNotExist)
     EXPECT_FALSE(server.GetPeer().IsActive());
     EXPECT_FALSE(Take(raw, qnet::kIdDisconnectionNotification).empty());
 }
+
+TEST_F(NetworkManagerTest, ServerFollowsAFacilitatorRedirect)
+{
+    qnet::Peer oldFacilitator, newFacilitator;
+    for (qnet::Peer* f : {&oldFacilitator, &newFacilitator})
+    {
+        ASSERT_TRUE(f->Startup(4, 1, 0));
+        f->SetMaximumIncomingConnections(4);
+    }
+    NetworkManager& server = Manager("server");
+    EXPECT_TRUE(server.GetFacilitatorAddress(true).ip == 0);
+    EXPECT_TRUE(Logged("Cannot resolve facilitator address"));
+    ASSERT_TRUE(server.SetFacilitatorAddress("127.0.0.1", oldFacilitator.GetBoundPort()));
+    ASSERT_EQ(server.InitializeServer(4, 0, true), 0);
+    ASSERT_TRUE(RunUntil([&] { return server.GetPeer().IsConnected(Loopback(oldFacilitator.GetBoundPort())); }));
+
+    gLog.clear();
+    server.ChangeFacilitatorAddress(Loopback(newFacilitator.GetBoundPort()));
+    EXPECT_EQ(server.GetFacilitatorAddress(false), Loopback(newFacilitator.GetBoundPort()));
+    ASSERT_TRUE(RunUntil([&] { return server.GetPeer().IsConnected(Loopback(newFacilitator.GetBoundPort())); }));
+    EXPECT_FALSE(Take(oldFacilitator, qnet::kIdDisconnectionNotification).empty());
+    // The old facilitator's notices are ignored: no reconnect to it.
+    EXPECT_FALSE(Logged("Connection lost to NAT facilitator"));
+    EXPECT_EQ(server.GetPeerType(), kServer);
+}
