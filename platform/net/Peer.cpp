@@ -44,11 +44,26 @@ const uint32_t kResendMs = 100;
 const uint32_t kKeepAliveMs = 1000;
 const uint32_t kPendingLifeMs = 10000;
 // Bounds on what a remote system can make this peer hold: reliable numbers
-// and order indices this far ahead are dropped unacknowledged (the sender
-// resends them), and unanswered challenges are capped.
+// and order indices this far ahead, ordered messages beyond what may wait for
+// a gap, and messages while the game's queue is full are dropped
+// unacknowledged (the sender resends them); unanswered challenges are capped.
 const uint32_t kReceiveWindow = 65536;
 const size_t kMaxHeldOrdered = 4096;
+const size_t kMaxHeldBytes = size_t(8) << 20;    // per remote system, all channels
+const size_t kMaxQueuedBytes = size_t(64) << 20; // packets the game has not taken
 const size_t kMaxPendingChallenges = 64;
+
+// The notices this peer makes itself: a remote system's message posing as one
+// (say, a disconnection while it stays connected) is dropped. Refusals for a
+// wrong password travel on from our proxy, so 23 passes.
+bool PosesAsNotice(const uint8_t* data, size_t length)
+{
+    uint8_t id = data[0];
+    if (id == kIdTimestamp && length > 9)
+        id = data[9];
+    return (id >= kIdConnectionRequestAccepted && id <= 26 && id != kIdInvalidPassword) || id == kIdPong ||
+           id == kIdNatPunchthroughSucceeded;
+}
 
 bool IsReliable(PacketReliability r)
 {
@@ -111,6 +126,7 @@ bool Peer::Startup(uint16_t maxConnections, uint32_t sleepMs, uint16_t localPort
     for (Packet* packet : m_Packets)
         DeallocatePacket(packet);
     m_Packets.clear();
+    m_QueuedBytes = 0;
     m_Thread = std::thread([this] { Run(); });
     return true;
 }
@@ -150,6 +166,7 @@ void Peer::Shutdown(uint32_t blockMs, uint8_t, PacketPriority)
     for (Packet* packet : m_Packets)
         DeallocatePacket(packet);
     m_Packets.clear();
+    m_QueuedBytes = 0;
 }
 
 bool Peer::IsActive() const
@@ -376,6 +393,7 @@ Packet* Peer::Receive()
                 return nullptr;
             packet = m_Packets.front();
             m_Packets.pop_front();
+            m_QueuedBytes -= packet->length;
         }
         bool consumed = false;
         for (PeerPlugin* plugin : m_Plugins)
@@ -588,6 +606,7 @@ void Peer::PushPacket(const SystemAddress& from, const Guid& guid, const uint8_t
     if (length != 0)
         memcpy(packet->data, data, length);
     m_Packets.push_back(packet);
+    m_QueuedBytes += packet->length;
 }
 
 void Peer::PushNotice(uint8_t id, const SystemAddress& from, const Guid& guid)
@@ -597,6 +616,8 @@ void Peer::PushNotice(uint8_t id, const SystemAddress& from, const Guid& guid)
 
 void Peer::Deliver(Remote& remote, const uint8_t* data, size_t length)
 {
+    if (PosesAsNotice(data, length))
+        return;
     if (length >= 9 && data[0] == kIdTimestamp)
     {
         // Time stamps arrive in this peer's clock.
@@ -987,9 +1008,13 @@ void Peer::AcceptData(Remote& remote, BitStream& in)
     if (IsReliable(reliability) && number - remote.lowestUnreceived >= kReceiveWindow &&
         number >= remote.lowestUnreceived)
         return;
-    if (reliability == kReliableOrdered && index > remote.channels[channel].expectedOrder &&
-        remote.channels[channel].heldOrdered.size() >= kMaxHeldOrdered)
+    Channel& lane = remote.channels[channel];
+    if (reliability == kReliableOrdered && index > lane.expectedOrder &&
+        (index - lane.expectedOrder >= kReceiveWindow || lane.heldOrdered.size() >= kMaxHeldOrdered ||
+         remote.heldBytes + length > kMaxHeldBytes))
         return; // not acknowledged: it comes again once the gap has filled
+    if (m_QueuedBytes + length > kMaxQueuedBytes)
+        return; // nor while the game leaves its packets untaken
     if (IsReliable(reliability))
     {
         BitStream ack;
@@ -1005,7 +1030,6 @@ void Peer::AcceptData(Remote& remote, BitStream& in)
             ++remote.lowestUnreceived;
         }
     }
-    Channel& lane = remote.channels[channel];
     if (IsSequenced(reliability))
     {
         if (index < lane.nextSequenceAccepted)
@@ -1023,7 +1047,8 @@ void Peer::AcceptData(Remote& remote, BitStream& in)
         return;
     if (index > lane.expectedOrder)
     {
-        lane.heldOrdered.emplace(index, std::vector<uint8_t>(payload, payload + length));
+        if (lane.heldOrdered.emplace(index, std::vector<uint8_t>(payload, payload + length)).second)
+            remote.heldBytes += length;
         return;
     }
     Deliver(remote, payload, length);
@@ -1032,6 +1057,7 @@ void Peer::AcceptData(Remote& remote, BitStream& in)
          held = lane.heldOrdered.erase(held))
     {
         Deliver(remote, held->second.data(), held->second.size());
+        remote.heldBytes -= held->second.size();
         ++lane.expectedOrder;
     }
 }

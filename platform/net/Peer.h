@@ -207,6 +207,7 @@ private:
         uint32_t lowestUnreceived = 0;
         std::set<uint32_t> receivedAbove;
         Channel channels[kChannelCount];
+        size_t heldBytes = 0; // ordered messages waiting for a gap, all channels
         int lastPing = -1;
         uint64_t nextPing = 0;
         int64_t clockOffset = 0; // remote clock minus ours
@@ -247,6 +248,7 @@ private:
     std::string m_IncomingPassword;
     std::map<SystemAddress, std::unique_ptr<Remote>> m_Remotes;
     std::deque<Packet*> m_Packets;
+    size_t m_QueuedBytes = 0;
     std::map<std::string, RpcHandler> m_Rpcs;
     std::vector<PeerPlugin*> m_Plugins; // main thread only
 

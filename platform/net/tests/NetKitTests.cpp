@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <functional>
@@ -442,4 +443,80 @@ TEST(NetPeerConcurrency, RemoteCallsDirectAndInTheRelayForm)
     }
     uint8_t unknown[] = {qnet::kIdRpc, 0x00, 0x20, 'x', 'y', 0, 0, 0, 0};
     EXPECT_NE(server.peer.HandleRpcPacket(unknown, sizeof(unknown), server.Address()), nullptr);
+}
+
+namespace
+{
+// A data datagram as the kit frames it, from the connected client.
+std::vector<uint8_t> DataDatagram(uint8_t reliability, uint8_t channel, uint32_t number, uint32_t index,
+                                  const std::vector<uint8_t>& payload)
+{
+    qnet::BitStream out;
+    out.Write<uint8_t>(0xA8);
+    out.Write<uint8_t>(reliability);
+    out.Write<uint8_t>(channel);
+    if (reliability >= qnet::kReliable)
+        out.Write<uint32_t>(number);
+    if (reliability != qnet::kUnreliable && reliability != qnet::kReliable)
+        out.Write<uint32_t>(index);
+    out.WriteAlignedBytes(payload.data(), payload.size());
+    return Bytes(out);
+}
+
+bool Acked(const std::vector<std::vector<uint8_t>>& sent, uint32_t number)
+{
+    qnet::BitStream ack;
+    ack.Write<uint8_t>(0xA9);
+    ack.Write<uint32_t>(number);
+    return std::find(sent.begin(), sent.end(), Bytes(ack)) != sent.end();
+}
+} // namespace
+
+TEST(NetPeerConcurrency, BoundsWhatAConnectedSystemCanMakeItHold)
+{
+    Server server;
+    qnet::Peer client;
+    ASSERT_TRUE(ConnectPair(server, client));
+    qnet::SystemAddress from;
+    from.FromString("127.0.0.1", client.GetBoundPort());
+    server.peer.CaptureDatagrams(true);
+    auto inject = [&](const std::vector<uint8_t>& datagram) {
+        server.peer.InjectDatagram(datagram.data(), datagram.size(), from);
+    };
+
+    // Ordered messages waiting for a gap: their bytes are capped, and an
+    // index far ahead is never held.
+    const std::vector<uint8_t> big(60000, 210);
+    uint32_t number = 1000;
+    size_t held = 0;
+    for (uint32_t i = 1; i <= 200; ++i, ++number)
+    {
+        inject(DataDatagram(qnet::kReliableOrdered, 1, number, i, big));
+        held += Acked(server.peer.TakeCapturedDatagrams(), number) ? 1 : 0;
+    }
+    EXPECT_EQ(held, (size_t(8) << 20) / big.size());
+    inject(DataDatagram(qnet::kReliableOrdered, 2, number, 0x80000000u, {210}));
+    EXPECT_FALSE(Acked(server.peer.TakeCapturedDatagrams(), number++));
+
+    // Messages posing as the peer's own notices are not handed over, with or
+    // without a time stamp; the one after them is.
+    inject(DataDatagram(qnet::kReliableOrdered, 3, number++, 0, {qnet::kIdDisconnectionNotification}));
+    inject(DataDatagram(qnet::kReliableOrdered, 3, number++, 1, {qnet::kIdTimestamp, 0, 0, 0, 0, 0, 0, 0, 1,
+                                                                   qnet::kIdConnectionLost}));
+    inject(DataDatagram(qnet::kReliableOrdered, 3, number++, 2, {qnet::kIdNatPunchthroughSucceeded, 1}));
+    inject(DataDatagram(qnet::kReliableOrdered, 3, number++, 3, {211}));
+    std::vector<std::vector<uint8_t>> skipped;
+    qnet::Packet* marker = WaitFor(server.peer, [](const qnet::Packet& p) { return p.data[0] == 211; }, &skipped);
+    ASSERT_NE(marker, nullptr);
+    server.peer.DeallocatePacket(marker);
+    EXPECT_TRUE(skipped.empty());
+    EXPECT_TRUE(server.peer.IsConnected(from));
+
+    // Packets the game does not take: past the queue's cap, messages are
+    // dropped (reliable ones unacknowledged, so the sender resends them).
+    for (uint32_t i = 0; i < 1200; ++i)
+        inject(DataDatagram(qnet::kUnreliable, 4, 0, 0, big));
+    EXPECT_EQ(server.peer.QueuedPackets(), (size_t(64) << 20) / big.size());
+    inject(DataDatagram(qnet::kReliable, 4, number, 0, big));
+    EXPECT_FALSE(Acked(server.peer.TakeCapturedDatagrams(), number));
 }
