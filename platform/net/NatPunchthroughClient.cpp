@@ -13,7 +13,8 @@ bool NatPunchthroughClient::OpenNAT(Peer& peer, const Guid& target, const System
 
 bool NatPunchthroughClient::OnReceive(Peer&, Packet& packet)
 {
-    if (packet.length == 0 || packet.data[0] != kIdNatIntroduction)
+    if (packet.length == 0 || packet.data[0] != kIdNatIntroduction || m_Facilitator.IsUnassigned() ||
+        packet.systemAddress != m_Facilitator)
         return false;
     BitStream in(packet.data, packet.length);
     in.IgnoreBytes(1);

@@ -19,6 +19,13 @@ class NatPunchthroughClient : public PeerPlugin
 public:
     // False when the peer is not connected to the facilitator.
     bool OpenNAT(Peer& peer, const Guid& target, const SystemAddress& facilitator);
+    // Only this system's introductions are taken; any other system's pass on
+    // to the game unchanged (as message 65), so no connected peer can send
+    // this one to connect wherever it names.
+    void SetFacilitator(const SystemAddress& facilitator) { m_Facilitator = facilitator; }
     bool OnReceive(Peer& peer, Packet& packet) override;
+
+private:
+    SystemAddress m_Facilitator;
 };
 } // namespace qnet

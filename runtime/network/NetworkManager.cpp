@@ -147,6 +147,7 @@ void NetworkManager::SetUseNat(bool on)
     if (on)
     {
         m_NatPunchthrough = std::make_unique<qnet::NatPunchthroughClient>();
+        m_NatPunchthrough->SetFacilitator(m_FacilitatorAddress);
         m_Peer->AttachPlugin(m_NatPunchthrough.get());
     }
     else
@@ -475,6 +476,8 @@ bool NetworkManager::SetFacilitatorAddress(const std::string& host, int port)
     if (port <= 0 || port > 0xFFFF || !address.FromString(host.c_str(), uint16_t(port)))
         return false;
     m_FacilitatorAddress = address;
+    if (m_NatPunchthrough != nullptr)
+        m_NatPunchthrough->SetFacilitator(address);
     return true;
 }
 
@@ -494,6 +497,8 @@ void NetworkManager::ChangeFacilitatorAddress(const qnet::SystemAddress& address
     m_Peer->CloseConnection(previous, true, 0, qnet::kLowPriority);
     m_OldFacilitatorAddress = previous;
     m_FacilitatorAddress = address;
+    if (m_NatPunchthrough != nullptr)
+        m_NatPunchthrough->SetFacilitator(address);
     if (wasConnected &&
         !m_Peer->Connect(address.ToString(false).c_str(), address.port, nullptr, 0))
         AlwaysError("Internal problem connecting to new facilitator address");
@@ -911,6 +916,13 @@ void NetworkManager::OnConnectionAccepted(const qnet::Packet& packet)
 void NetworkManager::OnPunchthrough(const qnet::Packet& packet, uint8_t id)
 {
     const qnet::SystemAddress& sender = packet.systemAddress;
+    // Only the facilitator reports on punch-through (the plug-in's 74 carries
+    // the other peer's address and comes from the facilitator's introduction).
+    if (id != qnet::kIdNatPunchthroughSucceeded && (!HasHost(m_FacilitatorAddress) || sender != m_FacilitatorAddress))
+    {
+        ErrorLog("Punch-through message %d from %s ignored: it is not the facilitator", int(id), Text(sender).c_str());
+        return;
+    }
     qnet::BitStream in(packet.data, packet.length);
     in.IgnoreBytes(1);
     if (id == qnet::kIdNatTargetNotConnected || id == qnet::kIdNatConnectionToTargetLost)

@@ -647,3 +647,32 @@ TEST_F(NetworkManagerTest, ServerFollowsAFacilitatorRedirect)
     EXPECT_FALSE(Logged("Connection lost to NAT facilitator"));
     EXPECT_EQ(server.GetPeerType(), kServer);
 }
+
+TEST_F(NetworkManagerTest, PunchThroughMessagesComeOnlyFromTheFacilitator)
+{
+    qnet::Peer facilitator;
+    ASSERT_TRUE(facilitator.Startup(8, 1, 0));
+    facilitator.SetMaximumIncomingConnections(8);
+    NetworkManager& server = Manager("server");
+    ASSERT_TRUE(server.SetFacilitatorAddress("127.0.0.1", facilitator.GetBoundPort()));
+    ASSERT_EQ(server.InitializeServer(4, 0, true), 0);
+    server.SetLogLevel(2);
+    uint16_t port = uint16_t(server.GetLocalPort());
+    qnet::Peer client;
+    ASSERT_TRUE(Join(client, port));
+
+    // A client's introduction would have the server connect wherever it names.
+    qnet::BitStream introduction;
+    introduction.Write<uint8_t>(qnet::kIdNatIntroduction);
+    introduction.Write<uint64_t>(5);
+    introduction.Write(Loopback(9));
+    introduction.Write<uint8_t>(1);
+    ASSERT_TRUE(client.Send(introduction, qnet::kHighPriority, qnet::kReliableOrdered, 0, Loopback(port), false));
+    ASSERT_TRUE(RunUntil([] { return Logged("Unhandled message 65 from 127.0.0.1"); }));
+    EXPECT_FALSE(Logged("Successfully performed NAT punchthrough"));
+
+    // Nor may a client report a failed punch-through to the server's scripts.
+    ASSERT_TRUE(SendRaw(client, port, {qnet::kIdNatTargetNotConnected, 0, 0, 0, 0, 0, 0, 0, 5}));
+    ASSERT_TRUE(RunUntil([] { return Logged("Punch-through message 69 from 127.0.0.1"); }));
+    EXPECT_FALSE(Happened("server", "OnFailedToConnect", qnet::kIdNatTargetNotConnected));
+}
