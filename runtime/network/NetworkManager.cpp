@@ -8,6 +8,7 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageIdentifier.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -381,7 +382,9 @@ int NetworkManager::ConnectToGuid(uint64_t guid, int localPort, const std::strin
 int NetworkManager::ConnectToIPs(const std::vector<std::string>& hosts, int remotePort, int localPort,
                                  const std::string& password)
 {
-    if (hosts.empty())
+    // A list of empty entries pings no one: it would report a start and never an outcome.
+    if (std::all_of(hosts.begin(), hosts.end(), [](const std::string& host) { return host.empty(); }) &&
+        hosts.size() != 1)
     {
         AlwaysError("Empty host IP list given in Connect\n");
         return kConnectEmptyList;
@@ -1225,6 +1228,13 @@ void NetworkManager::OnProxyRelayed(const qnet::Packet& packet)
         return;
     }
     uint8_t id = packet.data[inner];
+    // Beyond a join, the proxy speaks only for the clients that joined through it.
+    const PlayerRecord* record = FindPlayer(relayed);
+    if (id != kNetRequestClientInit && record != nullptr && !record->m_IsProxied)
+    {
+        ErrorLog("Relayed message %d ignored: %s is not a client of the proxy", int(id), Text(relayed).c_str());
+        return;
+    }
     switch (id)
     {
     case qnet::kIdRpc:

@@ -270,13 +270,20 @@ TEST_F(NetworkManagerTest, AddressListConnectsThroughTheFirstPongOrGivesUp)
     dead.Shutdown(0);
     NetworkManager& lonely = Manager("lonely");
     ASSERT_EQ(lonely.ConnectToIPs({"127.0.0.1", "127.0.0.1"}, deadPort, 0, ""), 0);
-    lonely.FrameHook(0);
-    EXPECT_FALSE(Happened("", "OnFailedToConnect", -5));
-    gFakeTime = 105.5;
     gCurrent = "lonely";
+    lonely.FrameHook(0);
+    EXPECT_FALSE(Happened("lonely", "OnFailedToConnect", -5));
+    gFakeTime = 105.5;
     lonely.FrameHook(0);
     EXPECT_TRUE(Happened("lonely", "OnFailedToConnect", -5));
     EXPECT_TRUE(Logged("Unable to connect internally to NAT target(s), no response."));
+
+    // Only empty entries: nothing to ping, so no start is reported.
+    NetworkManager& blank = Manager("blank");
+    gLog.clear();
+    EXPECT_EQ(blank.ConnectToIPs({"", ""}, deadPort, 0, ""), -4);
+    EXPECT_TRUE(Logged("Empty host IP list given in Connect"));
+    EXPECT_EQ(blank.GetPeer().GetCounts().datagramsSent, 0u);
 }
 
 TEST_F(NetworkManagerTest, HostileMessagesAreDroppedWithAMessage)
@@ -415,8 +422,9 @@ TEST_F(NetworkManagerTest, ProxyPathsTrustOnlyTheConfiguredProxy)
     server.SetLogLevel(2);
     server.SetUseProxy(true);
     ASSERT_TRUE(server.SetProxyAddress("127.0.0.1", proxyPort));
+    gCurrent = "server";
     ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
-    EXPECT_FALSE(Happened("", "OnServerInitialized", 0)) << "waits for the proxy";
+    EXPECT_FALSE(Happened("server", "OnServerInitialized", 0)) << "waits for the proxy";
     std::vector<uint8_t> hello = Take(proxy, kNetProxyServerInit);
     EXPECT_EQ(hello, (std::vector<uint8_t>{136, 0, 0, 0, 1}));
     qnet::SystemAddress serverAddress = Loopback(uint16_t(server.GetLocalPort()));
@@ -443,6 +451,23 @@ TEST_F(NetworkManagerTest, ProxyPathsTrustOnlyTheConfiguredProxy)
     EXPECT_EQ(answer[7], kNetClientInit);
     ASSERT_EQ(server.GetConnectionCount(), 1);
     EXPECT_TRUE(server.GetPlayers()[0].m_IsProxied);
+
+    // The proxy speaks only for its own clients: a relayed leave naming a
+    // direct client is refused.
+    qnet::Peer direct;
+    ASSERT_TRUE(Join(direct, uint16_t(server.GetLocalPort())));
+    ASSERT_TRUE(SendRaw(direct, uint16_t(server.GetLocalPort()), kJoin));
+    ASSERT_FALSE(Take(direct, kNetClientInit).empty());
+    ASSERT_EQ(server.GetConnectionCount(), 2);
+    qnet::BitStream leave;
+    leave.Write<uint8_t>(kNetProxyRelayed);
+    leave.Write(Loopback(direct.GetBoundPort()));
+    leave.Write<uint8_t>(qnet::kIdDisconnectionNotification);
+    ASSERT_TRUE(proxy.Send(leave, qnet::kHighPriority, qnet::kReliableOrdered, 0, serverAddress, false));
+    ASSERT_TRUE(RunUntil([] { return Logged("is not a client of the proxy"); }));
+    EXPECT_EQ(server.GetConnectionCount(), 2);
+    direct.Shutdown(100);
+    ASSERT_TRUE(RunUntil([&] { return server.GetConnectionCount() == 1; }));
 
     // A password-protected server refuses proxied clients: the proxy cannot carry the password.
     server.SetIncomingPassword("hunter2");
