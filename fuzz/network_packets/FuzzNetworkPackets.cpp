@@ -1,6 +1,7 @@
 // What arrives from other peers: the kit's datagrams (handshake, data, acks,
-// pings), remote-call packets, and the state packer's delta and plain reads
-// with view identifiers and strings. The first byte picks the reader.
+// pings) from a stranger and as a run from a connected system, remote-call
+// packets, and the state packer's delta and plain reads with view identifiers
+// and strings. The first byte picks the reader.
 //
 // Seeds: the datagrams two kit peers really exchange while connecting and
 // sending, a remote call as the kit writes it, and packer passes.
@@ -60,6 +61,49 @@ qnet::SystemAddress Loopback(uint16_t port)
     a.FromString("127.0.0.1", port);
     return a;
 }
+
+// Datagram types of the kit's wire format (docs/architecture.md).
+const uint8_t kOpenRequest = 0xA1, kAuth = 0xA3, kData = 0xA8;
+
+// Datagrams as a connected system sends them: each behind a 2-byte length.
+std::string Framed(const std::vector<std::vector<uint8_t>>& datagrams)
+{
+    std::string out;
+    for (const auto& d : datagrams)
+    {
+        out += char(d.size() & 0xFF);
+        out += char(d.size() >> 8);
+        out.append(d.begin(), d.end());
+    }
+    return out;
+}
+
+// A running peer whose replies the simulator drops, with `from` connected to
+// it (no password, so any proof passes), for the traffic of a connected system.
+qnet::Peer& ConnectedPeer(const qnet::SystemAddress& from)
+{
+    static qnet::Peer* peer = [] {
+        auto* p = new qnet::Peer;
+        p->Startup(4, 1, 0);
+        p->SetMaximumIncomingConnections(4);
+        p->ApplyNetworkSimulator(qnet::NetworkSimulator{1.0, 0, 0, 1});
+        return p;
+    }();
+    qnet::BitStream open;
+    open.Write<uint8_t>(kOpenRequest);
+    open.Write<uint32_t>(0x514E4554);
+    open.Write<uint8_t>(1);
+    open.Write<uint64_t>(42);
+    peer->InjectDatagram(open.GetData(), open.GetNumberOfBytesUsed(), from);
+    qnet::BitStream auth;
+    auth.Write<uint8_t>(kAuth);
+    auth.Write<uint64_t>(42);
+    uint8_t proof[32] = {};
+    auth.WriteBits(proof, 256);
+    auth.Write<uint64_t>(0);
+    peer->InjectDatagram(auth.GetData(), auth.GetNumberOfBytesUsed(), from);
+    return *peer;
+}
 } // namespace
 
 void WriteFuzzSeeds()
@@ -83,9 +127,15 @@ void WriteFuzzSeeds()
     qnet::SleepMS(50);
     client.Shutdown(100);
     int n = 0;
+    std::vector<std::vector<uint8_t>> dataFromClient;
     for (qnet::Peer* peer : {&server, &client})
         for (const auto& datagram : peer->TakeCapturedDatagrams())
+        {
             FuzzSeeds::Add("datagram" + std::to_string(n++), std::string(1, '\0') + std::string(datagram.begin(), datagram.end()));
+            if (peer == &client && !datagram.empty() && datagram[0] >= kData)
+                dataFromClient.push_back(datagram);
+        }
+    FuzzSeeds::Add("connected", std::string(1, '\4') + Framed(dataFromClient));
 
     qnet::BitStream arguments;
     arguments.Write<uint32_t>(77);
@@ -121,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t selector = data[0];
     const uint8_t* body = data + 1;
     size_t length = size - 1;
-    switch (selector % 4)
+    switch (selector % 5)
     {
     case 0:
     {
@@ -144,6 +194,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         qnet::BitStream stream(body, length);
         ReadPass(stream, nullptr, nullptr, 0);
+        break;
+    }
+    case 4:
+    {
+        // The traffic of a connected system, then the connection is dropped
+        // so that the next input starts afresh.
+        qnet::SystemAddress from = Loopback(4002);
+        qnet::Peer& peer = ConnectedPeer(from);
+        while (length >= 2)
+        {
+            size_t n = size_t(body[0]) | size_t(body[1]) << 8;
+            body += 2;
+            length -= 2;
+            if (n > length)
+                n = length;
+            peer.InjectDatagram(body, n, from);
+            body += n;
+            length -= n;
+        }
+        while (qnet::Packet* packet = peer.Receive())
+            peer.DeallocatePacket(packet);
+        peer.CloseConnection(from, false);
         break;
     }
     default:

@@ -61,10 +61,12 @@ void BitstreamPacker::Append(const std::string& value)
 
 bool BitstreamPacker::WriteString(const std::string& value)
 {
-    // A string the coder cannot carry goes as empty, keeping the stream readable.
+    // A string the coder cannot carry goes as empty, keeping the stream
+    // readable, and the pass is not ok: the value did not go.
     if (qnet::EncodeString(value, m_Stream))
         return true;
     qnet::EncodeString("", 0, m_Stream);
+    m_IsOk = false;
     return false;
 }
 

@@ -166,6 +166,17 @@ TEST(BitstreamPacker, ShortStreamsAndBadStringsClearIsOk)
     badRead.Serialize(s);
     EXPECT_FALSE(badRead.IsOk());
     EXPECT_EQ(s, "");
+
+    // A string too long for the coder goes as empty, and the writer says so.
+    std::string tooLong(4096, 'q');
+    for (bool delta : {false, true})
+    {
+        qnet::BitStream sent;
+        std::vector<uint8_t> state;
+        BitstreamPacker write(sent, delta ? &state : nullptr, nullptr, 0, false);
+        write.Serialize(tooLong);
+        EXPECT_FALSE(write.IsOk()) << delta;
+    }
 }
 
 TEST(BitstreamPacker, DeltaRulesPerKind)
