@@ -377,7 +377,7 @@ bool Peer::SendMessage(Remote& remote, const uint8_t* data, uint32_t length, Pac
     {
         Outgoing& pending = remote.unacked[number];
         pending.datagram.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
-        pending.lastSent = GetTimeMS();
+        pending.firstSent = pending.lastSent = GetTimeMS();
     }
     return true;
 }
@@ -720,7 +720,12 @@ void Peer::Tick(uint64_t now)
         else
         {
             uint32_t timeout = remote.timeoutMs != 0 ? remote.timeoutMs : m_TimeoutMs;
-            if (now > remote.lastReceive + timeout)
+            // A system that keeps talking but acknowledges nothing is as lost
+            // as a silent one; else what it leaves unacknowledged grows, and
+            // is resent, for ever. Reliable numbers rise with time, so the
+            // oldest message is the first.
+            bool unacknowledged = !remote.unacked.empty() && now > remote.unacked.begin()->second.firstSent + timeout;
+            if (now > remote.lastReceive + timeout || unacknowledged)
             {
                 PushNotice(kIdConnectionLost, remote.address, remote.guid);
                 drop = true;

@@ -172,6 +172,7 @@ private:
     struct Outgoing
     {
         std::vector<uint8_t> datagram;
+        uint64_t firstSent = 0;
         uint64_t lastSent = 0;
     };
     struct Channel

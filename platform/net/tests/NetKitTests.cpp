@@ -279,6 +279,32 @@ TEST(NetPeerConcurrency, ReportsFailedAttemptsAndLostConnections)
     client.CloseConnection(server.Address(), false); // goes silent
     EXPECT_TRUE(WaitForId(server.peer, qnet::kIdConnectionLost));
     EXPECT_EQ(server.peer.NumberOfConnections(), 0);
+
+    // One that keeps talking but never acknowledges is lost too.
+    qnet::Peer mute;
+    ASSERT_TRUE(ConnectPair(server, mute));
+    qnet::SystemAddress muteAddress;
+    muteAddress.FromString("127.0.0.1", mute.GetBoundPort());
+    mute.ApplyNetworkSimulator(qnet::NetworkSimulator{1.0, 0, 0, 3}); // its own datagrams never leave
+    uint8_t message[] = {203};
+    ASSERT_TRUE(server.peer.Send(message, 1, qnet::kHighPriority, qnet::kReliable, 0, muteAddress, false));
+    qnet::BitStream linkPing;
+    linkPing.Write<uint8_t>(0xAA);
+    linkPing.Write<uint64_t>(qnet::GetTimeMS());
+    bool lost = false;
+    for (int i = 0; i < 20000 && !lost; ++i)
+    {
+        // Its keep-alives, by hand.
+        server.peer.InjectDatagram(linkPing.GetData(), linkPing.GetNumberOfBytesUsed(), muteAddress);
+        while (qnet::Packet* packet = server.peer.Receive())
+        {
+            lost = lost || (packet->data[0] == qnet::kIdConnectionLost && packet->systemAddress == muteAddress);
+            server.peer.DeallocatePacket(packet);
+        }
+        qnet::SleepMS(1);
+    }
+    EXPECT_TRUE(lost);
+    EXPECT_FALSE(server.peer.IsConnected(muteAddress));
 }
 
 TEST(NetPeerConcurrency, BindingAUsedPortFails)
