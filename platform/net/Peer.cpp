@@ -625,7 +625,7 @@ void Peer::Deliver(Remote& remote, const uint8_t* data, size_t length)
         uint64_t stamp = 0;
         for (int i = 0; i < 8; ++i)
             stamp = (stamp << 8) | copy[1 + i];
-        stamp = uint64_t(int64_t(stamp) - remote.clockOffset);
+        stamp -= remote.clockOffset;
         for (int i = 7; i >= 0; --i, stamp >>= 8)
             copy[1 + i] = uint8_t(stamp & 0xFF);
         PushPacket(remote.address, remote.guid, copy.data(), copy.size());
@@ -866,7 +866,7 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
                 return;
             }
             remote->state = kConnected;
-            remote->clockOffset = int64_t(clientTime) - int64_t(now);
+            remote->clockOffset = clientTime - now;
             remote->nextPing = now;
             PushNotice(kIdNewIncomingConnection, from, remote->guid);
         }
@@ -896,7 +896,7 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
         if (echoed <= now)
         {
             remote->lastPing = int(now - echoed);
-            remote->clockOffset = int64_t(serverTime) - int64_t(echoed + (now - echoed) / 2);
+            remote->clockOffset = serverTime - (echoed + (now - echoed) / 2);
         }
         PushNotice(kIdConnectionRequestAccepted, from, remote->guid);
         return;
@@ -979,7 +979,7 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
         if (!in.Read(echoed) || !in.Read(remoteTime) || echoed > now)
             return;
         remote->lastPing = int(now - echoed);
-        remote->clockOffset = int64_t(remoteTime) - int64_t(echoed + (now - echoed) / 2);
+        remote->clockOffset = remoteTime - (echoed + (now - echoed) / 2);
         return;
     }
     case kDisconnect:

@@ -211,7 +211,9 @@ private:
         size_t heldBytes = 0; // ordered messages waiting for a gap, all channels
         int lastPing = -1;
         uint64_t nextPing = 0;
-        int64_t clockOffset = 0; // remote clock minus ours
+        // The remote clock minus ours, modulo 2^64: the remote's times are
+        // whatever it sends, so no sum of them may overflow.
+        uint64_t clockOffset = 0;
         SystemAddress seenAs;
     };
 
