@@ -1,13 +1,17 @@
 // What arrives from other peers: the kit's datagrams (handshake, data, acks,
 // pings) from a stranger and as a run from a connected system, remote-call
-// packets, and the state packer's delta and plain reads with view identifiers
-// and strings. The first byte picks the reader.
+// packets, the state packer's delta and plain reads with view identifiers
+// and strings, and the engine's messages as the network manager dispatches
+// them on a server (from a client or from its proxy) and on a client (from
+// its server). The first byte picks the reader.
 //
 // Seeds: the datagrams two kit peers really exchange while connecting and
 // sending, a remote call as the kit writes it, and packer passes.
 #include "fuzz/FuzzProcess.h"
 #include "platform/net/Peer.h"
 #include "runtime/network/BitstreamPacker.h"
+#include "runtime/network/NetworkManager.h"
+#include "runtime/scene/object/Object.h"
 
 #include <string>
 #include <vector>
@@ -63,7 +67,24 @@ qnet::SystemAddress Loopback(uint16_t port)
 }
 
 // Datagram types of the kit's wire format (docs/architecture.md).
-const uint8_t kOpenRequest = 0xA1, kAuth = 0xA3, kData = 0xA8;
+const uint8_t kOpenRequest = 0xA1, kChallenge = 0xA2, kAuth = 0xA3, kAccept = 0xA4, kData = 0xA8;
+
+// The datagrams of an input, each behind a 2-byte length (the last one cut
+// to what is left).
+template <typename Each> void ForEachFramed(const uint8_t* body, size_t length, Each each)
+{
+    while (length >= 2)
+    {
+        size_t n = size_t(body[0]) | size_t(body[1]) << 8;
+        body += 2;
+        length -= 2;
+        if (n > length)
+            n = length;
+        each(body, n);
+        body += n;
+        length -= n;
+    }
+}
 
 // Datagrams as a connected system sends them: each behind a 2-byte length.
 std::string Framed(const std::vector<std::vector<uint8_t>>& datagrams)
@@ -78,8 +99,68 @@ std::string Framed(const std::vector<std::vector<uint8_t>>& datagrams)
     return out;
 }
 
+void Inject(qnet::Peer& peer, const qnet::BitStream& datagram, const qnet::SystemAddress& from)
+{
+    peer.InjectDatagram(datagram.GetData(), datagram.GetNumberOfBytesUsed(), from);
+}
+
+// `from` connecting to the peer (no password, so any proof passes).
+void ConnectIncoming(qnet::Peer& peer, const qnet::SystemAddress& from)
+{
+    qnet::BitStream open;
+    open.Write<uint8_t>(kOpenRequest);
+    open.Write<uint32_t>(0x514E4554);
+    open.Write<uint8_t>(1);
+    open.Write<uint64_t>(42);
+    Inject(peer, open, from);
+    qnet::BitStream auth;
+    auth.Write<uint8_t>(kAuth);
+    auth.Write<uint64_t>(42);
+    uint8_t proof[32] = {};
+    auth.WriteBits(proof, 256);
+    auth.Write<uint64_t>(0);
+    Inject(peer, auth, from);
+}
+
+// `from` accepting the connection the peer is opening to it.
+void AcceptOutgoing(qnet::Peer& peer, const qnet::SystemAddress& from)
+{
+    qnet::BitStream challenge;
+    challenge.Write<uint8_t>(kChallenge);
+    challenge.Write<uint64_t>(43);
+    uint8_t nonce[16] = {};
+    challenge.WriteBits(nonce, 128);
+    Inject(peer, challenge, from);
+    qnet::BitStream accept;
+    accept.Write<uint8_t>(kAccept);
+    accept.Write<uint64_t>(43);
+    accept.Write(from);
+    accept.Write<uint64_t>(0);
+    accept.Write<uint64_t>(0);
+    Inject(peer, accept, from);
+}
+
+// Engine messages as reliable-ordered data datagrams on channel 0.
+std::string FramedMessages(uint8_t role, const std::vector<std::vector<uint8_t>>& messages)
+{
+    std::vector<std::vector<uint8_t>> datagrams;
+    uint32_t n = 0;
+    for (const auto& m : messages)
+    {
+        qnet::BitStream out;
+        out.Write<uint8_t>(kData);
+        out.Write<uint8_t>(qnet::kReliableOrdered);
+        out.Write<uint8_t>(0);
+        out.Write<uint32_t>(n);
+        out.Write<uint32_t>(n++);
+        out.WriteAlignedBytes(m.data(), m.size());
+        datagrams.emplace_back(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+    }
+    return std::string(1, '\5') + std::string(1, char(role)) + Framed(datagrams);
+}
+
 // A running peer whose replies the simulator drops, with `from` connected to
-// it (no password, so any proof passes), for the traffic of a connected system.
+// it, for the traffic of a connected system.
 qnet::Peer& ConnectedPeer(const qnet::SystemAddress& from)
 {
     static qnet::Peer* peer = [] {
@@ -89,19 +170,7 @@ qnet::Peer& ConnectedPeer(const qnet::SystemAddress& from)
         p->ApplyNetworkSimulator(qnet::NetworkSimulator{1.0, 0, 0, 1});
         return p;
     }();
-    qnet::BitStream open;
-    open.Write<uint8_t>(kOpenRequest);
-    open.Write<uint32_t>(0x514E4554);
-    open.Write<uint8_t>(1);
-    open.Write<uint64_t>(42);
-    peer->InjectDatagram(open.GetData(), open.GetNumberOfBytesUsed(), from);
-    qnet::BitStream auth;
-    auth.Write<uint8_t>(kAuth);
-    auth.Write<uint64_t>(42);
-    uint8_t proof[32] = {};
-    auth.WriteBits(proof, 256);
-    auth.Write<uint64_t>(0);
-    peer->InjectDatagram(auth.GetData(), auth.GetNumberOfBytesUsed(), from);
+    ConnectIncoming(*peer, from);
     return *peer;
 }
 } // namespace
@@ -137,6 +206,31 @@ void WriteFuzzSeeds()
         }
     FuzzSeeds::Add("connected", std::string(1, '\4') + Framed(dataFromClient));
 
+    // Engine messages: a client joining a server, asking to remove calls and
+    // sending a state update; a proxy answering and relaying a join; a
+    // server initialising its client.
+    qnet::BitStream remove;
+    remove.Write<uint8_t>(kNetRemoveRPCs);
+    remove.Write<uint32_t>(1);
+    NetworkViewID::MakeAllocatedID(60).Write(remove);
+    remove.Write<uint32_t>(0xFFFFFFFF);
+    std::vector<uint8_t> removeBytes(remove.GetData(), remove.GetData() + remove.GetNumberOfBytesUsed());
+    qnet::BitStream update;
+    update.Write<uint8_t>(kNetStateUpdate);
+    NetworkViewID::MakeAllocatedID(7).Write(update);
+    std::vector<uint8_t> updateBytes(update.GetData(), update.GetData() + update.GetNumberOfBytesUsed());
+    FuzzSeeds::Add("manager-client", FramedMessages(0, {{kNetRequestClientInit, 0, 0, 0, 1}, removeBytes, updateBytes,
+                                                        {qnet::kIdRpc, 0x00, 0x20, 'x', 'y', 0, 0, 0, 0}}));
+    qnet::BitStream relayed;
+    relayed.Write<uint8_t>(kNetProxyRelayed);
+    relayed.Write(Loopback(23456));
+    relayed.Write<uint8_t>(kNetRequestClientInit);
+    relayed.Write<uint32_t>(1);
+    std::vector<uint8_t> relayedBytes(relayed.GetData(), relayed.GetData() + relayed.GetNumberOfBytesUsed());
+    FuzzSeeds::Add("manager-proxy", FramedMessages(1, {{kNetProxyServerInit, 0, 0, 0, 1, 0x10, 0x92}, relayedBytes}));
+    FuzzSeeds::Add("manager-server", FramedMessages(2, {{kNetClientInit, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                                                         50, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 2}}));
+
     qnet::BitStream arguments;
     arguments.Write<uint32_t>(77);
     qnet::BitStream call;
@@ -171,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t selector = data[0];
     const uint8_t* body = data + 1;
     size_t length = size - 1;
-    switch (selector % 5)
+    switch (selector % 6)
     {
     case 0:
     {
@@ -202,20 +296,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // so that the next input starts afresh.
         qnet::SystemAddress from = Loopback(4002);
         qnet::Peer& peer = ConnectedPeer(from);
-        while (length >= 2)
-        {
-            size_t n = size_t(body[0]) | size_t(body[1]) << 8;
-            body += 2;
-            length -= 2;
-            if (n > length)
-                n = length;
-            peer.InjectDatagram(body, n, from);
-            body += n;
-            length -= n;
-        }
+        ForEachFramed(body, length, [&](const uint8_t* datagram, size_t n) { peer.InjectDatagram(datagram, n, from); });
         while (qnet::Packet* packet = peer.Receive())
             peer.DeallocatePacket(packet);
         peer.CloseConnection(from, false);
+        break;
+    }
+    case 5:
+    {
+        if (length < 1)
+            return 0;
+        uint8_t role = body[0] % 3;
+        ++body;
+        --length;
+        qnet::SystemAddress from = Loopback(4004);
+        auto* manager = static_cast<NetworkManager*>(
+            Object::CreateByClassID(kClassNetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
+        qnet::Peer& peer = manager->GetPeer();
+        // Before it starts, so that nothing this peer sends leaves it.
+        peer.ApplyNetworkSimulator(qnet::NetworkSimulator{1.0, 0, 0, 1});
+        if (role == 2)
+        {
+            manager->ConnectToSingleIP("127.0.0.1", from.port, 0, "");
+            AcceptOutgoing(peer, from);
+        }
+        else
+        {
+            manager->SetUseProxy(role == 1);
+            manager->SetProxyAddress("127.0.0.1", from.port);
+            manager->InitializeServer(4, 0, false);
+            if (role == 1)
+                AcceptOutgoing(peer, from);
+            else
+                ConnectIncoming(peer, from);
+        }
+        manager->FrameHook(0);
+        ForEachFramed(body, length, [&](const uint8_t* datagram, size_t n) {
+            peer.InjectDatagram(datagram, n, from);
+            manager->FrameHook(0);
+        });
+        DestroyObjectNoChecks(manager);
         break;
     }
     default:
