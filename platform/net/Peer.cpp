@@ -52,6 +52,7 @@ const size_t kMaxHeldOrdered = 4096;
 const size_t kMaxHeldBytes = size_t(8) << 20;    // per remote system, all channels
 const size_t kMaxQueuedBytes = size_t(64) << 20; // packets the game has not taken
 const size_t kMaxPendingChallenges = 64;
+const size_t kMaxPendingPings = 1024;
 
 // The notices this peer makes itself: a remote system's message posing as one
 // (say, a disconnection while it stays connected) is dropped. Refusals for a
@@ -162,6 +163,7 @@ void Peer::Shutdown(uint32_t blockMs, uint8_t, PacketPriority)
     m_Socket = -1;
     m_BoundPort = 0;
     m_Remotes.clear();
+    m_Pings.clear();
     m_Holding = false;
     for (Packet* packet : m_Packets)
         DeallocatePacket(packet);
@@ -301,11 +303,13 @@ bool Peer::Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnec
     if (host == nullptr || !address.FromString(host, port))
         return false;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!m_Running)
+    if (!m_Running || (m_Pings.size() >= kMaxPendingPings && m_Pings.count(address) == 0))
         return false;
+    uint64_t now = GetTimeMS();
+    m_Pings[address] = now;
     BitStream out;
     out.Write<uint8_t>(kPing);
-    out.Write<uint64_t>(GetTimeMS());
+    out.Write<uint64_t>(now);
     out.Write<uint8_t>(onlyReplyOnAcceptingConnections ? 1 : 0);
     SendRaw(out, address);
     return true;
@@ -677,6 +681,8 @@ void Peer::Run()
 void Peer::Tick(uint64_t now)
 {
     FlushHeld();
+    for (auto ping = m_Pings.begin(); ping != m_Pings.end();)
+        ping = now > ping->second + kPendingLifeMs ? m_Pings.erase(ping) : std::next(ping);
     for (auto it = m_Remotes.begin(); it != m_Remotes.end();)
     {
         Remote& remote = *it->second;
@@ -932,6 +938,11 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
         uint64_t time = 0, guid = 0;
         if (!in.Read(time) || !in.Read(guid))
             return;
+        // Unasked, it would have the game connect to whoever sent it.
+        auto asked = m_Pings.find(from);
+        if (asked == m_Pings.end() || asked->second != time)
+            return;
+        m_Pings.erase(asked);
         uint8_t pong[9];
         pong[0] = kIdPong;
         for (int i = 0; i < 8; ++i)

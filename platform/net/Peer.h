@@ -117,7 +117,8 @@ public:
 
     // An unconnected ping; the host answers with message 28 (time of the
     // ping, big-endian 64-bit) unless onlyReplyOnAcceptingConnections and it
-    // is full.
+    // is full. Only the answer to this peer's latest ping of that address is
+    // taken; false when too many pings wait for an answer.
     bool Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnections);
     int GetLastPing(const SystemAddress& address) const;
     void SetOccasionalPing(bool on);
@@ -253,6 +254,8 @@ private:
     std::deque<Packet*> m_Packets;
     size_t m_QueuedBytes = 0;
     std::map<std::string, RpcHandler> m_Rpcs;
+    // Unanswered pings (address, time sent): only their answers become 28.
+    std::map<SystemAddress, uint64_t> m_Pings;
     std::vector<PeerPlugin*> m_Plugins; // main thread only
 
     NetworkSimulator m_Simulator;

@@ -244,10 +244,21 @@ TEST(NetPeerConcurrency, RefusesWhenFullOrAlreadyConnectedAndStillAnswersPings)
     EXPECT_TRUE(WaitForId(sameGuid, qnet::kIdAlreadyConnected));
 
     server.peer.SetMaximumIncomingConnections(1);
+    // Pongs no one asked for: from a system never pinged, and with a time
+    // this peer never sent.
+    qnet::SystemAddress stranger;
+    stranger.FromString("127.0.0.1", 9);
+    qnet::BitStream forged;
+    forged.Write<uint8_t>(0xA7);
+    forged.Write<uint64_t>(1);
+    forged.Write<uint64_t>(5);
+    second.InjectDatagram(forged.GetData(), forged.GetNumberOfBytesUsed(), stranger);
     uint64_t before = qnet::GetTimeMS();
     ASSERT_TRUE(second.Ping("127.0.0.1", server.Port(), false));
+    second.InjectDatagram(forged.GetData(), forged.GetNumberOfBytesUsed(), server.Address());
     qnet::Packet* pong = WaitFor(second, [](const qnet::Packet& p) { return p.data[0] == qnet::kIdPong; });
     ASSERT_NE(pong, nullptr);
+    EXPECT_EQ(pong->systemAddress, server.Address());
     ASSERT_EQ(pong->length, 9u);
     uint64_t stamp = 0;
     for (int i = 1; i < 9; ++i)
