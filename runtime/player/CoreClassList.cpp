@@ -57,6 +57,9 @@
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/modules/EngineModules.h"
 #include "runtime/scene/object/EditorExtension.h"
+#include "runtime/network/NetworkManager.h"
+#include "runtime/player/GameObjectUtility.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/NamedObject.h"
 #include "runtime/scene/tags/TagManager.h"
 #include "runtime/scene/time/TimeManager.h"
@@ -81,6 +84,21 @@
 
 namespace
 {
+// The network manager's script messages go to every active game object.
+void BroadcastNetworkMessage(const MessageIdentifier& message, bool hasValue, int value)
+{
+    MessageData data;
+    if (hasValue)
+        data.SetInt(value);
+    SendMessageToEveryActiveGameObject(message, data);
+}
+
+void RegisterNetworkManagerClass()
+{
+    RegisterClass_NetworkManager();
+    SetNetworkScriptMessageSink(BroadcastNetworkMessage);
+}
+
 // Classes whose stub is null are not built yet; each gets its stub here as
 // its class joins the engine.
 const CoreClassListEntry kCoreClassList[] = {
@@ -110,7 +128,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
     {"LODGroup", 205, RegisterClass_LODGroup}, {"LightProbeGroup", 220, RegisterClass_LightProbeGroup}, {"WindZone", 182, RegisterClass_WindZone},
     {"MonoScript", 115, RegisterClass_MonoScript}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, RegisterClass_MonoBehaviour},
-    {"NetworkView", 148, nullptr}, {"NetworkManager", 149, nullptr}, {"MasterServerInterface", 155, nullptr},
+    {"NetworkView", 148, nullptr}, {"NetworkManager", 149, RegisterNetworkManagerClass}, {"MasterServerInterface", 155, nullptr},
     {"SpriteRenderer", 212, RegisterClass_SpriteRenderer}, {"Sprite", 213, RegisterClass_Sprite}, {"SparseTexture", 171, RegisterClass_SparseTexture},
 };
 

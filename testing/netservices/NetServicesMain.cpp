@@ -1,0 +1,200 @@
+// qorta-net-services: loopback services of our own over the networking kit,
+// one mode a run, for the networking tests. It prints its port as one JSON
+// line and runs until its standard input closes.
+//
+//   qorta-net-services proxy    relays between proxied clients and servers:
+//     a server registers with 136 and gets this service's port as its relay
+//     port; a client's 132 names the server, and the client's messages reach
+//     it as 135 (with the client's address); the server's 134 messages reach
+//     the client; a client that leaves reaches the server as 135 + 19.
+//
+//   qorta-net-services facilitator    introduces peers by GUID: a peer's open
+//     request (64, target GUID) gets 69 with the GUID when the target is not
+//     connected here, else both get an introduction (65) with the other's
+//     GUID and address, which their punch-through plug-ins turn into 74.
+//
+// It speaks the engine's session messages in the kit's format and poses as no
+// outside service.
+#include "platform/net/BitStream.h"
+#include "platform/net/NatPunchthroughClient.h"
+#include "platform/net/Peer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <poll.h>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+const uint8_t kProxyClientInit = 132;
+const uint8_t kRelayToServer = 133;
+const uint8_t kRelayToClient = 134;
+const uint8_t kProxyRelayed = 135;
+const uint8_t kProxyServerInit = 136;
+const uint8_t kRequestClientInit = 131;
+
+bool InputClosed()
+{
+    pollfd input{0, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0)
+        return false;
+    char buffer[64];
+    return read(0, buffer, sizeof(buffer)) <= 0;
+}
+
+void Forward(qnet::Peer& peer, const qnet::BitStream& stream, const qnet::SystemAddress& to)
+{
+    peer.Send(stream, qnet::kHighPriority, qnet::kReliableOrdered, 0, to, false);
+}
+
+// The relayed form for a server: 135, the client's address, the message.
+void RelayToServer(qnet::Peer& peer, const qnet::SystemAddress& server, const qnet::SystemAddress& client,
+                   const uint8_t* data, uint32_t length)
+{
+    qnet::BitStream out;
+    out.Write<uint8_t>(kProxyRelayed);
+    out.Write(client);
+    out.WriteAlignedBytes(data, length);
+    Forward(peer, out, server);
+}
+
+int RunProxy(qnet::Peer& peer)
+{
+    std::set<qnet::SystemAddress> servers;
+    std::map<qnet::SystemAddress, qnet::SystemAddress> clientServer; // client -> the server it joined
+    while (!InputClosed())
+    {
+        while (qnet::Packet* packet = peer.Receive())
+        {
+            const qnet::SystemAddress from = packet->systemAddress;
+            uint8_t id = packet->length > 0 ? packet->data[0] : 0;
+            qnet::BitStream in(packet->data, packet->length);
+            in.IgnoreBytes(1);
+            if (id == kProxyServerInit)
+            {
+                servers.insert(from);
+                qnet::BitStream out;
+                out.Write<uint8_t>(kProxyServerInit);
+                out.Write<uint32_t>(1);
+                out.Write<uint16_t>(peer.GetBoundPort());
+                Forward(peer, out, from);
+            }
+            else if (id == kProxyClientInit)
+            {
+                uint32_t version = 0;
+                qnet::SystemAddress server;
+                bool hasPassword = false;
+                if (in.Read(version) && in.Read(server) && in.ReadBit(hasPassword) && servers.count(server) != 0 &&
+                    !hasPassword)
+                {
+                    clientServer[from] = server;
+                    uint8_t join[5] = {kRequestClientInit, 0, 0, 0, 1};
+                    RelayToServer(peer, server, from, join, sizeof(join));
+                }
+                else
+                    fprintf(stderr, "proxy: refused a client init from %s\n", from.ToString().c_str());
+            }
+            else if (id == kRelayToServer || id == kRelayToClient)
+            {
+                qnet::SystemAddress target;
+                if (packet->length > 7 && in.Read(target))
+                {
+                    if (id == kRelayToServer && clientServer.count(from) != 0 && clientServer[from] == target)
+                        RelayToServer(peer, target, from, packet->data + 7, packet->length - 7);
+                    else if (id == kRelayToClient && servers.count(from) != 0 && clientServer.count(target) != 0 &&
+                             clientServer[target] == from)
+                        peer.Send(packet->data + 7, packet->length - 7, qnet::kHighPriority,
+                                  qnet::kReliableOrdered, 0, target, false);
+                }
+            }
+            else if (id == qnet::kIdDisconnectionNotification || id == qnet::kIdConnectionLost)
+            {
+                auto client = clientServer.find(from);
+                if (client != clientServer.end())
+                {
+                    uint8_t left = qnet::kIdDisconnectionNotification;
+                    RelayToServer(peer, client->second, from, &left, 1);
+                    clientServer.erase(client);
+                }
+                servers.erase(from);
+            }
+            peer.DeallocatePacket(packet);
+        }
+        usleep(1000);
+    }
+    return 0;
+}
+void Introduce(qnet::Peer& peer, const qnet::SystemAddress& to, uint64_t otherGuid,
+               const qnet::SystemAddress& other, bool asked)
+{
+    qnet::BitStream out;
+    out.Write<uint8_t>(qnet::kIdNatIntroduction);
+    out.Write<uint64_t>(otherGuid);
+    out.Write(other);
+    out.Write<uint8_t>(asked ? 1 : 0);
+    Forward(peer, out, to);
+}
+
+int RunFacilitator(qnet::Peer& peer)
+{
+    std::map<uint64_t, qnet::SystemAddress> peers;
+    while (!InputClosed())
+    {
+        while (qnet::Packet* packet = peer.Receive())
+        {
+            uint8_t id = packet->length > 0 ? packet->data[0] : 0;
+            if (id == qnet::kIdNewIncomingConnection)
+                peers[packet->guid.g] = packet->systemAddress;
+            else if (id == qnet::kIdDisconnectionNotification || id == qnet::kIdConnectionLost)
+                peers.erase(packet->guid.g);
+            else if (id == qnet::kIdNatOpenRequest)
+            {
+                qnet::BitStream in(packet->data, packet->length);
+                in.IgnoreBytes(1);
+                uint64_t target = 0;
+                auto found = in.Read(target) ? peers.find(target) : peers.end();
+                if (found == peers.end() || found->second == packet->systemAddress)
+                {
+                    qnet::BitStream out;
+                    out.Write<uint8_t>(qnet::kIdNatTargetNotConnected);
+                    out.Write<uint64_t>(target);
+                    Forward(peer, out, packet->systemAddress);
+                }
+                else
+                {
+                    Introduce(peer, packet->systemAddress, target, found->second, true);
+                    Introduce(peer, found->second, packet->guid.g, packet->systemAddress, false);
+                }
+            }
+            peer.DeallocatePacket(packet);
+        }
+        usleep(1000);
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    signal(SIGPIPE, SIG_IGN);
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode != "proxy" && mode != "facilitator")
+    {
+        fprintf(stderr, "usage: qorta-net-services proxy|facilitator\n");
+        return 2;
+    }
+    qnet::Peer peer;
+    if (!peer.Startup(64, 1, 0))
+    {
+        fprintf(stderr, "qorta-net-services: no socket\n");
+        return 1;
+    }
+    peer.SetMaximumIncomingConnections(64);
+    printf("{\"mode\":\"%s\",\"port\":%u}\n", mode.c_str(), unsigned(peer.GetBoundPort()));
+    fflush(stdout);
+    return mode == "proxy" ? RunProxy(peer) : RunFacilitator(peer);
+}
