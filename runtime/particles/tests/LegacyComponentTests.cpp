@@ -1,0 +1,248 @@
+// The legacy particle components on game objects: their stored forms and
+// load rules, the emitter list and the step that runs the animator and
+// queues the renderer, and the renderer leaving and rejoining the scene.
+#include "runtime/particles/legacy/LegacyComponents.h"
+#include "runtime/particles/legacy/ParticleRenderer.h"
+#include "runtime/render/RendererScene.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
+#include "runtime/serialize/ObjectMemoryCopy.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
+#include "runtime/transfer/TypeTree.h"
+
+#include <algorithm>
+#include <limits>
+#include <gtest/gtest.h>
+
+namespace
+{
+std::string Stored(Object& object)
+{
+    DynamicArray<UInt8> written;
+    WriteObjectToMemory(object, written, 0);
+    return std::string(reinterpret_cast<const char*>(written.data()), written.size());
+}
+void Load(Object& object, const std::string& stored)
+{
+    DynamicArray<UInt8> data;
+    data.assign(stored.begin(), stored.end());
+    ReadObjectFromMemory(object, data, 0);
+}
+// "name:type" of every node below the root's game object, children in
+// brackets, the meta flags that matter in braces.
+void Fields(const TypeTree& node, std::string& out)
+{
+    for (const TypeTree& child : node.m_Children)
+    {
+        if (child.m_Name == "m_GameObject")
+            continue;
+        out += child.m_Name + ":" + child.m_Type;
+        if ((child.m_MetaFlag & 0x800) != 0)
+            out += "{800}";
+        if ((child.m_MetaFlag & 0x200000) != 0)
+            out += "{vector}";
+        if (child.m_Version != 1)
+            out += "{v" + std::to_string(child.m_Version) + "}";
+        if (!child.m_Children.empty() && child.m_Type != "Vector3f")
+        {
+            out += "[";
+            Fields(child, out);
+            out += "]";
+        }
+        out += " ";
+    }
+}
+std::string Layout(Object& object)
+{
+    TypeTree root;
+    BuildObjectLayout(object, root, 0);
+    std::string out;
+    if (root.m_Version != 1)
+        out += "v" + std::to_string(root.m_Version) + " ";
+    Fields(root, out);
+    return out;
+}
+
+const char* const kEmitterFields =
+    "m_Enabled:bool m_Emit:bool{800} minSize:float{800} maxSize:float{800} minEnergy:float{800} "
+    "maxEnergy:float{800} minEmission:float{800} maxEmission:float{800} worldVelocity:Vector3f{800}{vector} "
+    "localVelocity:Vector3f{800}{vector} rndVelocity:Vector3f{800}{vector} emitterVelocityScale:float "
+    "tangentVelocity:Vector3f{vector} angularVelocity:float{800} rndAngularVelocity:float{800} rndRotation:bool{800} "
+    "Simulate in Worldspace?:bool m_OneShot:bool ";
+} // namespace
+
+class LegacyComponentTest : public SceneTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        standIns.erase(std::remove_if(standIns.begin(), standIns.end(), [](const StandInClass& c) { return c.classID == 25; }),
+                       standIns.end());
+        RegisterClass_Renderer();
+        RegisterClass_ParticleEmitter();
+        RegisterClass_EllipsoidParticleEmitter();
+        RegisterClass_MeshParticleEmitter();
+        RegisterClass_ParticleAnimator();
+        RegisterClass_WorldParticleCollider();
+        RegisterClass_ParticleRenderer();
+    }
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        Renderer::InitializeClass();
+        BuildMessageHandlerTable();
+        CreateRendererScene();
+        ResetLegacyParticleRandom();
+    }
+    void TearDown() override
+    {
+        SceneTest::TearDown();
+        Renderer::ClearUpdateList();
+        DestroyRendererScene();
+    }
+};
+
+TEST_F(LegacyComponentTest, StoredFormsMatchTheirLayoutsAndClampAtLoad)
+{
+    Qorta::GameObject* object = NewObject("puff");
+    auto* ellipsoid = Add<EllipsoidParticleEmitter>(object, kClassEllipsoidParticleEmitter);
+    EXPECT_EQ(Layout(*ellipsoid), std::string("v2 ") + kEmitterFields +
+                                      "m_Ellipsoid:Vector3f{800}{vector} m_MinEmitterRange:float ");
+    Qorta::GameObject* meshObject = NewObject("mesh");
+    auto* mesh = Add<MeshParticleEmitter>(meshObject, kClassMeshParticleEmitter);
+    std::string meshLayout = Layout(*mesh);
+    EXPECT_EQ(meshLayout.substr(0, meshLayout.find("m_Mesh:")),
+              std::string("v2 ") + kEmitterFields +
+                  "m_InterpolateTriangles:bool m_Systematic:bool m_MinNormalVelocity:float m_MaxNormalVelocity:float ");
+    EXPECT_NE(meshLayout.find("m_Mesh:PPtr<Mesh>"), std::string::npos);
+
+    auto* animator = Add<ParticleAnimator>(object, kClassParticleAnimator);
+    EXPECT_EQ(Layout(*animator),
+              "Does Animate Color?:bool colorAnimation[0]:ColorRGBA{800}{v2}[rgba:unsigned int{800} ] "
+              "colorAnimation[1]:ColorRGBA{800}{v2}[rgba:unsigned int{800} ] colorAnimation[2]:ColorRGBA{800}{v2}[rgba:unsigned int{800} ] "
+              "colorAnimation[3]:ColorRGBA{800}{v2}[rgba:unsigned int{800} ] colorAnimation[4]:ColorRGBA{800}{v2}[rgba:unsigned int{800} ] "
+              "worldRotationAxis:Vector3f{vector} localRotationAxis:Vector3f{vector} sizeGrow:float{800} "
+              "rndForce:Vector3f{800}{vector} force:Vector3f{800}{vector} damping:float{800} stopSimulation:bool "
+              "autodestruct:bool ");
+    auto* collider = Add<WorldParticleCollider>(object, kClassWorldParticleCollider);
+    EXPECT_EQ(Layout(*collider), "m_BounceFactor:float m_CollisionEnergyLoss:float "
+                                 "m_CollidesWith:BitField{v2}[m_Bits:unsigned int ] m_SendCollisionMessage:bool "
+                                 "m_MinKillVelocity:float ");
+    auto* renderer = Add<ParticleRenderer>(object, kClassParticleRenderer);
+    const std::string rendererLayout = Layout(*renderer);
+    EXPECT_NE(rendererLayout.find("m_CameraVelocityScale:float m_StretchParticles:int{800} m_LengthScale:float{800} "
+                                  "m_VelocityScale:float m_MaxParticleSize:float UV Animation:UVAnimation[x Tile:int{800} "
+                                  "y Tile:int{800} cycles:float{800} ] "),
+              std::string::npos)
+        << rendererLayout;
+
+    // Round trips keep every value; load rules clamp damping and the sheet.
+    ellipsoid->Core().minEmission = 7.0f;
+    ellipsoid->Core().ellipsoid = Vector3f(1, 2, 3);
+    ellipsoid->Core().oneShot = true;
+    auto* copy = Add<EllipsoidParticleEmitter>(NewObject("copy"), kClassEllipsoidParticleEmitter);
+    Load(*copy, Stored(*ellipsoid));
+    EXPECT_EQ(Stored(*copy), Stored(*ellipsoid));
+    EXPECT_EQ(copy->Core().ellipsoid.z, 3.0f);
+
+    struct Case
+    {
+        float damping, loaded;
+    } cases[] = { { 1.5f, 1.0f }, { -2.0f, 0.0f }, { std::numeric_limits<float>::quiet_NaN(), 1.0f }, { 0.3f, 0.3f } };
+    for (const Case& c : cases)
+    {
+        animator->settings.damping = c.damping;
+        auto* loaded = Add<ParticleAnimator>(NewObject("loaded"), kClassParticleAnimator);
+        Load(*loaded, Stored(*animator));
+        EXPECT_EQ(loaded->settings.damping, c.loaded) << c.damping;
+    }
+    // A stored autodestruct keeps a state that has seen particles.
+    animator->SetAutodestruct(true);
+    auto* seen = Add<ParticleAnimator>(NewObject("seen"), kClassParticleAnimator);
+    Load(*seen, Stored(*animator));
+    EXPECT_EQ(seen->AutodestructState(), 1);
+
+    renderer->settings.maxParticleSize = std::numeric_limits<float>::quiet_NaN();
+    renderer->settings.cycles = -1.0f;
+    renderer->CheckConsistency();
+    EXPECT_EQ(renderer->settings.maxParticleSize, 0.0f);
+    EXPECT_EQ(renderer->settings.cycles, 0.0f);
+    renderer->SetUVAnimationXTile(0);
+    EXPECT_EQ(renderer->GetXTile(), 1);
+    const Rectf one(0, 0, 1, 1);
+    renderer->SetUvTiles(&one, 1);
+    EXPECT_EQ(renderer->GetUvTiles().size(), 1u);
+    renderer->SetUvTiles(&one, -4);
+    EXPECT_TRUE(renderer->GetUvTiles().empty());
+}
+
+TEST_F(LegacyComponentTest, TheStepEmitsAnimatesAndQueuesTheRenderer)
+{
+    Qorta::GameObject* object = NewObject("puff");
+    auto* emitter = Add<EllipsoidParticleEmitter>(object, kClassEllipsoidParticleEmitter);
+    auto* animator = Add<ParticleAnimator>(object, kClassParticleAnimator);
+    auto* renderer = Add<ParticleRenderer>(object, kClassParticleRenderer);
+    emitter->SetInEmitterList(true);
+    EXPECT_EQ(ParticleEmitter::ListedCount(), 1);
+
+    // Nothing yet: the refresh takes the renderer out of the scene.
+    renderer->SetInUpdateList(true);
+    Renderer::ProcessUpdateList();
+    EXPECT_FALSE(renderer->GetEnabled());
+
+    emitter->Simulate(0.1f); // 50 per second: 5 particles
+    EXPECT_EQ(emitter->GetParticleCount(), 5);
+    EXPECT_TRUE(renderer->IsInUpdateList());
+    Renderer::ProcessUpdateList();
+    EXPECT_TRUE(renderer->GetEnabled());
+    // The animator aged them by the step (born with 3 + the frame's dt, here 0, + 0.001).
+    for (const LegacyParticle& p : emitter->Particles())
+        EXPECT_NEAR(p.energy, p.startEnergy + 0.001f - 0.1f, 1e-5f);
+
+    // Emission off and on restarts from where the emitter stands now.
+    emitter->SetEmit(false);
+    TransformOf(object)->SetWorldPosition(Vector3f(100, 0, 0));
+    emitter->SetEmit(true);
+    EXPECT_EQ(emitter->Core().previousPosition.x, 100.0f);
+    EXPECT_EQ(emitter->Core().currentPosition.x, 100.0f);
+
+    // stopSimulation freezes the particles while emission goes on.
+    animator->settings.stopSimulation = true;
+    const Vector3f before = emitter->Particles()[0].position;
+    emitter->Simulate(0.1f);
+    EXPECT_EQ(emitter->GetParticleCount(), 10);
+    EXPECT_EQ(emitter->Particles()[0].position.x, before.x);
+
+    // A disabled emitter, or an inactive game object, does nothing.
+    emitter->SetEnabled(false);
+    emitter->Simulate(0.1f);
+    EXPECT_EQ(emitter->GetParticleCount(), 10);
+
+    emitter->OnDeactivate(0);
+    EXPECT_EQ(ParticleEmitter::ListedCount(), 0);
+    EXPECT_FALSE(emitter->Info().hadEverEmitted);
+}
+
+TEST_F(LegacyComponentTest, AutodestructNeedsParticlesSeenOrAnEmitterThatStopped)
+{
+    Qorta::GameObject* object = NewObject("burst");
+    auto* emitter = Add<EllipsoidParticleEmitter>(object, kClassEllipsoidParticleEmitter);
+    auto* animator = Add<ParticleAnimator>(object, kClassParticleAnimator);
+    LegacyParticleInfo info;
+    EXPECT_FALSE(animator->ShouldAutodestruct(info));
+    animator->SetAutodestruct(true);
+    // Never emitted and nothing seen: kept.
+    EXPECT_FALSE(animator->ShouldAutodestruct(info));
+    info.hadEverEmitted = true;
+    EXPECT_TRUE(animator->ShouldAutodestruct(info));
+    info.isEmitting = true;
+    EXPECT_FALSE(animator->ShouldAutodestruct(info));
+    // A burst seen once makes the state 2: due whenever the array empties.
+    emitter->Core().oneShot = true;
+    emitter->Simulate(0.1f);
+    EXPECT_EQ(animator->AutodestructState(), 2);
+    EXPECT_TRUE(animator->ShouldAutodestruct(info));
+    // The one-shot emitter does not burst again while the test holds.
+    emitter->ClearParticles();
+    emitter->Simulate(0.1f);
+    EXPECT_EQ(emitter->GetParticleCount(), 0);
+}
