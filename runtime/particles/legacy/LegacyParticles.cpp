@@ -528,9 +528,10 @@ std::vector<Rectf> BuildLegacyUVTiles(int& xTile, int& yTile)
     yTile = std::max(yTile, 1);
     std::vector<Rectf> tiles;
     const int64_t count = int64_t(xTile) * int64_t(yTile);
-    // A 1 x 1 sheet uses the whole texture; a stored sheet past the particle
-    // limit's worth of tiles is refused rather than allocated.
-    if (count <= 1 || count > (int64_t(1) << 20))
+    // A 1 x 1 sheet uses the whole texture; a stored sheet of more than
+    // 65,536 tiles (no texture holds that many readable frames) is refused
+    // rather than allocated.
+    if (count <= 1 || count > (int64_t(1) << 16))
         return tiles;
     tiles.resize(size_t(count));
     for (int64_t i = 0; i < count; ++i)

@@ -417,7 +417,7 @@ TEST_F(LegacyTest, SheetTilesRunFromTheTopLeft)
     EXPECT_TRUE(BuildLegacyUVTiles(x, y).empty());
     EXPECT_EQ(x, 1);
     EXPECT_EQ(y, 1);
-    x = 100000, y = 100000; // a hostile stored sheet allocates nothing
+    x = 1000, y = 1000; // a hostile stored sheet allocates nothing
     EXPECT_TRUE(BuildLegacyUVTiles(x, y).empty());
 }
 
