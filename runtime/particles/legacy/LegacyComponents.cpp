@@ -144,11 +144,12 @@ void ParticleEmitter::Simulate(float dt)
     }
     if (animator != nullptr)
         animator->Update(m_Core.particles, m_Core.info, dt);
+    if (auto* renderer = static_cast<ParticleRenderer*>(gameObject->FindComponentDerivedFrom(kClassParticleRenderer)))
+        renderer->SetInUpdateList(true);
+    // Last: the collider's messages may destroy this emitter.
     if (auto* collider =
             static_cast<WorldParticleCollider*>(gameObject->FindComponentDerivedFrom(kClassWorldParticleCollider)))
         collider->UpdateParticleCollisions(m_Core.particles, m_Core.info, dt);
-    if (auto* renderer = static_cast<ParticleRenderer*>(gameObject->FindComponentDerivedFrom(kClassParticleRenderer)))
-        renderer->SetInUpdateList(true);
 }
 
 void ParticleEmitter::EmitFromScript(int count)
@@ -388,18 +389,31 @@ void WorldParticleCollider::UpdateParticleCollisions(LegacyParticleArray& partic
         localToWorld = transform->LocalToWorldMatrixNoScale();
         frame = &localToWorld;
     }
-    CollideLegacyParticles(settings, particles, info, dt, frame, IRaycastInstance(), [own](int colliderInstanceID) {
+    std::vector<int> hits;
+    CollideLegacyParticles(settings, particles, info, dt, frame, IRaycastInstance(),
+                           [&hits](int colliderInstanceID) { hits.push_back(colliderInstanceID); });
+    // The messages go out once the step is done: a script answering one may
+    // destroy this emitter, the other game object or both, so each pair is
+    // looked up afresh and nothing of the step is touched afterwards.
+    const int ownID = own != nullptr ? own->GetInstanceID() : 0;
+    for (int colliderInstanceID : hits)
+    {
+        auto* self = dynamic_cast<Qorta::GameObject*>(Object::InstanceIDToObjectNoLock(ownID));
         auto* collider = dynamic_cast<Qorta::Component*>(Object::InstanceIDToObjectNoLock(colliderInstanceID));
-        if (own == nullptr || collider == nullptr || collider->GetGameObjectPtr() == nullptr)
-            return;
-        Qorta::GameObject& other = collider->GetGameObject();
+        if (self == nullptr || collider == nullptr || collider->GetGameObjectPtr() == nullptr)
+            continue;
+        const int otherID = collider->GetGameObjectPtr()->GetInstanceID();
         MessageData toOwn;
-        toOwn.SetObject(&other, kClassGameObject);
-        own->SendMessageToComponents(kOnParticleCollision, toOwn);
+        toOwn.SetObject(collider->GetGameObjectPtr(), kClassGameObject);
+        self->SendMessageToComponents(kOnParticleCollision, toOwn);
+        auto* other = dynamic_cast<Qorta::GameObject*>(Object::InstanceIDToObjectNoLock(otherID));
+        self = dynamic_cast<Qorta::GameObject*>(Object::InstanceIDToObjectNoLock(ownID));
+        if (other == nullptr || self == nullptr)
+            continue;
         MessageData toOther;
-        toOther.SetObject(own, kClassGameObject);
-        other.SendMessageToComponents(kOnParticleCollision, toOther);
-    });
+        toOther.SetObject(self, kClassGameObject);
+        other->SendMessageToComponents(kOnParticleCollision, toOther);
+    }
 }
 
 void RegisterClass_WorldParticleCollider()

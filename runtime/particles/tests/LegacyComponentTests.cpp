@@ -1,12 +1,9 @@
 // The legacy particle components on game objects: their stored forms and
 // load rules, the emitter list and the step that runs the animator and
 // queues the renderer, and the renderer leaving and rejoining the scene.
-#include "runtime/particles/legacy/LegacyComponents.h"
-#include "runtime/particles/legacy/ParticleRenderer.h"
-#include "runtime/render/RendererScene.h"
+#include "runtime/particles/tests/LegacySceneFixture.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/transfer/TypeTree.h"
 
 #include <algorithm>
@@ -70,36 +67,7 @@ const char* const kEmitterFields =
     "Simulate in Worldspace?:bool m_OneShot:bool ";
 } // namespace
 
-class LegacyComponentTest : public SceneTest
-{
-protected:
-    void AddStandIns(std::vector<StandInClass>& standIns) override
-    {
-        standIns.erase(std::remove_if(standIns.begin(), standIns.end(), [](const StandInClass& c) { return c.classID == 25; }),
-                       standIns.end());
-        RegisterClass_Renderer();
-        RegisterClass_ParticleEmitter();
-        RegisterClass_EllipsoidParticleEmitter();
-        RegisterClass_MeshParticleEmitter();
-        RegisterClass_ParticleAnimator();
-        RegisterClass_WorldParticleCollider();
-        RegisterClass_ParticleRenderer();
-    }
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        Renderer::InitializeClass();
-        BuildMessageHandlerTable();
-        CreateRendererScene();
-        ResetLegacyParticleRandom();
-    }
-    void TearDown() override
-    {
-        SceneTest::TearDown();
-        Renderer::ClearUpdateList();
-        DestroyRendererScene();
-    }
-};
+using LegacyComponentTest = LegacySceneTest;
 
 TEST_F(LegacyComponentTest, StoredFormsMatchTheirLayoutsAndClampAtLoad)
 {

@@ -3,59 +3,28 @@
 // pixels whose centres lie inside the particle's square show its colour
 // (times a white texel), the others the clear colour. A horizontal quad
 // seen from straight above is the same square.
-#include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
-#include "runtime/particles/legacy/LegacyComponents.h"
-#include "runtime/particles/legacy/ParticleRenderer.h"
-#include "runtime/render/RendererScene.h"
-#include "runtime/serialize/tests/SceneTestFixture.h"
+#include "runtime/particles/tests/LegacySceneFixture.h"
+#include "runtime/particles/tests/ParticleGlesTarget.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-namespace
-{
-struct LegacyGlesTarget : GfxDeviceGLES20Test
-{
-    void TestBody() override {}
-    using GfxDeviceGLES20Test::Clear;
-    using GfxDeviceGLES20Test::Device;
-    using GfxDeviceGLES20Test::Raster;
-    using GfxDeviceGLES20Test::ReadPixel;
-    using GfxDeviceGLES20Test::SetUpDevice;
-    using GfxDeviceGLES20Test::TearDownDevice;
-    using GfxDeviceGLES20Test::m_Context;
-    static constexpr int kSize = GfxDeviceGLES20Test::kSize;
-};
-} // namespace
 
-class LegacyRendererMesaTest : public SceneTest
+class LegacyRendererMesaTest : public LegacySceneTest
 {
 protected:
-    void AddStandIns(std::vector<StandInClass>& standIns) override
-    {
-        standIns.erase(std::remove_if(standIns.begin(), standIns.end(), [](const StandInClass& c) { return c.classID == 25; }),
-                       standIns.end());
-        RegisterClass_Renderer();
-        RegisterClass_ParticleEmitter();
-        RegisterClass_EllipsoidParticleEmitter();
-        RegisterClass_ParticleRenderer();
-    }
     void SetUp() override
     {
-        SceneTest::SetUp();
-        Renderer::InitializeClass();
-        CreateRendererScene();
-        m_Target = std::make_unique<LegacyGlesTarget>();
+        LegacySceneTest::SetUp();
+        m_Target = std::make_unique<ParticleGlesTarget>();
         m_Target->SetUpDevice(kGfxRendererOpenGLES20);
         QORTA_REQUIRE_GL_OR_SKIP(m_Target->m_Context && m_Target->m_Context->IsOpen(), "no Mesa OpenGL ES 2.0 context");
     }
     void TearDown() override
     {
-        SceneTest::TearDown();
-        Renderer::ClearUpdateList();
-        DestroyRendererScene();
+        LegacySceneTest::TearDown();
         m_Target->TearDownDevice();
     }
 
@@ -81,7 +50,7 @@ protected:
         renderer->RenderSubset(0, kVertexMaskPosition | kVertexMaskColor);
 
         const Vector3f P = view.MultiplyPoint3(W);
-        const int n = LegacyGlesTarget::kSize;
+        const int n = ParticleGlesTarget::kSize;
         const float h = s / 2.0f, margin = 0.01f;
         int insidePixels = 0;
         for (int y = 0; y < n; ++y)
@@ -99,7 +68,7 @@ protected:
         EXPECT_GE(insidePixels, 12);
     }
 
-    std::unique_ptr<LegacyGlesTarget> m_Target;
+    std::unique_ptr<ParticleGlesTarget> m_Target;
 };
 
 TEST_F(LegacyRendererMesaTest, BillboardSquareShowsItsColour)
