@@ -1151,7 +1151,7 @@ void AddDemoLegacyPuff(SerializedFileWriter& writer, int64_t& localID, std::vect
     emitter.minEnergy = P::kMinEnergy, emitter.maxEnergy = P::kMaxEnergy;
     emitter.minSize = P::kMinSize, emitter.maxSize = P::kMaxSize;
     emitter.worldVelocity = Vector3f(0.0f, -P::kFallSpeed, 0.0f);
-    emitter.rndVelocity = Vector3f(0.25f, 0.1f, 0.25f);
+    emitter.rndVelocity = Vector3f(0.12f, 0.05f, 0.12f);
     emitter.rndRotation = true;
     emitter.rndAngularVelocity = 40.0f;
 

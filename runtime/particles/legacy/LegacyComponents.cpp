@@ -110,10 +110,11 @@ void ParticleEmitter::SetInEmitterList(bool listed)
 
 int ParticleEmitter::ListedCount() { return int(LegacyEmitterList::Get().emitters.size()); }
 
-void ParticleEmitter::UpdateAll()
+void ParticleEmitter::UpdateAll() { UpdateAllWithDeltaTime(FrameDeltaTime()); }
+
+void ParticleEmitter::UpdateAllWithDeltaTime(float dt)
 {
-    const float dt = FrameDeltaTime();
-    if (dt < 1e-4f)
+    if (!(dt >= 1e-4f))
         return;
     std::vector<ParticleEmitter*>& list = LegacyEmitterList::Get().emitters;
     for (size_t i = 0; i < list.size();)

@@ -42,6 +42,7 @@ public:
 
     // Steps every listed emitter by the frame's delta time (none below 1e-4).
     static void UpdateAll();
+    static void UpdateAllWithDeltaTime(float dt);
     // The number of emitters in the list.
     static int ListedCount();
 

@@ -214,3 +214,22 @@ TEST_F(LegacyComponentTest, AutodestructNeedsParticlesSeenOrAnEmitterThatStopped
     emitter->Simulate(0.1f);
     EXPECT_EQ(emitter->GetParticleCount(), 0);
 }
+
+// A frame shorter than 1e-4 s steps no emitter; a script's Simulate with the
+// same time does.
+TEST_F(LegacyComponentTest, TinyFramesStepNothingButScriptsStepAnyway)
+{
+    auto* emitter = Add<EllipsoidParticleEmitter>(NewObject("puff"), kClassEllipsoidParticleEmitter);
+    auto* animator = Add<ParticleAnimator>(emitter->GetGameObjectPtr(), kClassParticleAnimator);
+    (void)animator;
+    emitter->SetInEmitterList(true);
+    ParticleEmitter::UpdateAllWithDeltaTime(0.1f);
+    ASSERT_EQ(emitter->GetParticleCount(), 5);
+    const float energy = emitter->Particles()[0].energy;
+    ParticleEmitter::UpdateAllWithDeltaTime(0.00009f);
+    EXPECT_EQ(emitter->Particles()[0].energy, energy);
+    ParticleEmitter::UpdateAllWithDeltaTime(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(emitter->Particles()[0].energy, energy);
+    emitter->Simulate(0.00009f);
+    EXPECT_EQ(emitter->Particles()[0].energy, energy - 0.00009f);
+}
