@@ -2,6 +2,9 @@
 // load rules, the emitter list and the step that runs the animator and
 // queues the renderer, and the renderer leaving and rejoining the scene.
 #include "runtime/particles/tests/LegacySceneFixture.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
+#include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/transfer/TypeTree.h"
@@ -232,4 +235,82 @@ TEST_F(LegacyComponentTest, TinyFramesStepNothingButScriptsStepAnyway)
     EXPECT_EQ(emitter->Particles()[0].energy, energy);
     emitter->Simulate(0.00009f);
     EXPECT_EQ(emitter->Particles()[0].energy, energy - 0.00009f);
+}
+
+namespace
+{
+// The floor y = 0 under every ray that reaches it, hit on collider 'collider'.
+class LegacyFloor : public IRaycast
+{
+public:
+    int BatchRaycast(const RaycastSegment*, int, RaycastSegmentHit*, uint32_t, bool) override { return 0; }
+    bool Raycast(const Ray& ray, float distance, uint32_t, RaycastServiceHit& hit) override
+    {
+        const Vector3f o = ray.m_Origin, d = ray.m_Direction;
+        if (!(d.y < 0.0f) || o.y < 0.0f || -o.y / d.y > distance)
+            return false;
+        hit.point = o + d * (-o.y / d.y);
+        hit.normal = Vector3f(0, 1, 0);
+        hit.colliderInstanceID = hit.rigidbodyInstanceID = collider;
+        return true;
+    }
+    int collider = 0;
+};
+} // namespace
+
+// The collider's game object answering the collision message by destroying
+// the emitter's game object at once: the remaining hits of the step find
+// nothing to tell and nothing of the step is touched afterwards.
+class LegacyCollisionMessageTest : public LegacySceneTest
+{
+protected:
+    void RegisterMoreHandlers() override
+    {
+        RegisterMessageHandler(kClassTestListener, kOnParticleCollision,
+                               [](Object* r, int, MessageData&) {
+                                   ++Messages();
+                                   auto* listener = static_cast<TestListener*>(r);
+                                   if (listener->GetGameObjectPtr() != nullptr &&
+                                       std::string(listener->GetGameObject().GetObjectName()) == "wall")
+                                       DestroyObjectWithChecks(Object::InstanceIDToObjectNoLock(Victim()), 0);
+                               },
+                               kClassGameObject);
+    }
+    static int& Messages()
+    {
+        static int count = 0;
+        return count;
+    }
+    static int& Victim()
+    {
+        static int id = 0;
+        return id;
+    }
+};
+
+TEST_F(LegacyCollisionMessageTest, DestroyingTheEmitterFromTheMessageEndsTheStep)
+{
+    Qorta::GameObject* wall = NewObject("wall");
+    auto* wallListener = Add<TestListener>(wall, kClassTestListener);
+    LegacyFloor floor;
+    floor.collider = wallListener->GetInstanceID();
+    SetIRaycastInstance(&floor);
+    Qorta::GameObject* object = NewObject("puff");
+    auto* emitter = Add<EllipsoidParticleEmitter>(object, kClassEllipsoidParticleEmitter);
+    Add<TestListener>(object, kClassTestListener);
+    auto* collider = Add<WorldParticleCollider>(object, kClassWorldParticleCollider);
+    collider->settings.sendCollisionMessage = true;
+    emitter->SetEmit(false);
+    emitter->SetInEmitterList(true);
+    for (int i = 0; i < 3; ++i)
+        emitter->EmitOne(Vector3f(float(i), -0.01f, 0), Vector3f(0, -10, 0), 0.1f, 5.0f, ColorRGBA32(), 0.0f, 0.0f);
+    const int objectID = object->GetInstanceID();
+    Victim() = objectID;
+    Messages() = 0;
+    ParticleEmitter::UpdateAllWithDeltaTime(0.01f);
+    SetIRaycastInstance(nullptr);
+    // The first hit's pair went out; then the emitter was gone.
+    EXPECT_EQ(Messages(), 2);
+    EXPECT_EQ(Object::InstanceIDToObjectNoLock(objectID), nullptr);
+    EXPECT_EQ(ParticleEmitter::ListedCount(), 0);
 }

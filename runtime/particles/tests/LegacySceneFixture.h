@@ -28,7 +28,6 @@ protected:
     {
         SceneTest::SetUp();
         Renderer::InitializeClass();
-        BuildMessageHandlerTable();
         CreateRendererScene();
         ResetLegacyParticleRandom();
     }
