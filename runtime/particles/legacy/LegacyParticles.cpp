@@ -490,8 +490,15 @@ void CollideLegacyParticles(const LegacyColliderSettings& s, LegacyParticleArray
             continue;
         }
         const Vector3f from = position - step;
+        const float reach = length + 0.5f * p.size;
+        // A particle with a coordinate or size that is not finite casts no ray.
+        if (!std::isfinite(reach) || !std::isfinite(from.x + from.y + from.z))
+        {
+            ++i;
+            continue;
+        }
         RaycastServiceHit hit{};
-        if (!raycast->Raycast(Ray(from, step / length), length + 0.5f * p.size, s.collidesWith, hit))
+        if (!raycast->Raycast(Ray(from, step / length), reach, s.collidesWith, hit))
         {
             ++i;
             continue;
@@ -598,7 +605,8 @@ void BuildLegacyQuads(const LegacyParticle* particles, size_t count, const Legac
         const float length = Magnitude(across);
         A = length > 1e-5f ? across / length : Vector3f(0.0f, 0.0f, 0.0f);
     }
-    const float totalFrames = float(int(float(tiles.size()) * s.cycles));
+    // Truncated without an integer cast: a script may set any number of cycles.
+    const float totalFrames = std::trunc(float(tiles.size()) * s.cycles);
     const Vector3f normal(0.0f, 0.0f, 1.0f);
     for (size_t i = 0; i < count; ++i)
     {
@@ -662,9 +670,10 @@ void BuildLegacyQuads(const LegacyParticle* particles, size_t count, const Legac
         {
             float a = p.energy / p.startEnergy;
             a = a > 1.0f ? 1.0f : (a > 0.0f ? a : 0.0f);
-            const float frameValue = (1.0f - a) * totalFrames;
-            const size_t frame = frameValue > 0.0f ? size_t(frameValue) : 0;
-            const Rectf& tile = tiles[frame % tiles.size()];
+            const double frameValue = std::floor(double((1.0f - a) * totalFrames));
+            const size_t frame =
+                frameValue > 0.0 && std::isfinite(frameValue) ? size_t(std::fmod(frameValue, double(tiles.size()))) : 0;
+            const Rectf& tile = tiles[frame];
             left = tile.x, bottom = tile.y, right = tile.x + tile.width, top = tile.y + tile.height;
         }
         const float uv[4][2] = { { left, top }, { right, top }, { right, bottom }, { left, bottom } };

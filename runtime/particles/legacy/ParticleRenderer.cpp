@@ -37,8 +37,9 @@ ChannelAssigns LegacyQuadChannels(uint32_t channelMask)
 
 ParticleRenderer::ParticleRenderer(MemoryLabel label, int creationMode) : Renderer(kRendererParticle, label, creationMode)
 {
-    // Nothing to draw until the emitter holds particles.
-    SetEnabled(false);
+    // Nothing to draw until the emitter holds particles (the internal flag:
+    // the user's enabled flag stays the stored one).
+    SetRenderable(false);
 }
 
 ParticleRenderer::~ParticleRenderer() = default;
@@ -119,7 +120,7 @@ void ParticleRenderer::RefreshSceneRegistration()
     if (ParticleEmitter* emitter = EmitterOf(GetGameObjectPtr()))
     {
         const bool holds = emitter->GetParticleCount() > 0;
-        SetEnabled(holds);
+        SetRenderable(holds);
         if (holds)
         {
             MarkBoundsDirty();

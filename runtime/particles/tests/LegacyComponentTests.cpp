@@ -158,13 +158,14 @@ TEST_F(LegacyComponentTest, TheStepEmitsAnimatesAndQueuesTheRenderer)
     // Nothing yet: the refresh takes the renderer out of the scene.
     renderer->SetInUpdateList(true);
     Renderer::ProcessUpdateList();
-    EXPECT_FALSE(renderer->GetEnabled());
+    EXPECT_FALSE(renderer->IsRenderable());
+    EXPECT_TRUE(renderer->GetEnabled());
 
     emitter->Simulate(0.1f); // 50 per second: 5 particles
     EXPECT_EQ(emitter->GetParticleCount(), 5);
     EXPECT_TRUE(renderer->IsInUpdateList());
     Renderer::ProcessUpdateList();
-    EXPECT_TRUE(renderer->GetEnabled());
+    EXPECT_TRUE(renderer->IsRenderable());
     // The animator aged them by the step (born with 3 + the frame's dt, here 0, + 0.001).
     for (const LegacyParticle& p : emitter->Particles())
         EXPECT_NEAR(p.energy, p.startEnergy + 0.001f - 0.1f, 1e-5f);

@@ -497,6 +497,15 @@ TEST_F(LegacyTest, SheetFramesFollowTheLifeAndTheCycles)
     int x = 2, y = 2;
     const std::vector<Rectf> tiles = BuildLegacyUVTiles(x, y);
     LegacyQuadSettings s;
+    // Endless or NaN cycles from a script still pick a tile of the sheet.
+    for (float cycles : { 1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+    {
+        s.cycles = cycles;
+        LegacyParticle p = Alive(Vector3f(0, 0, -10), 2.0f);
+        p.startEnergy = 8.0f;
+        const LegacyQuadVertex v = Quads(p, s, LegacyQuadCamera(), tiles)[0];
+        EXPECT_TRUE(v.u == 0.0f || v.u == 0.5f) << cycles;
+    }
     for (float cycles : { 0.0f, 2.0f })
     {
         s.cycles = cycles;
