@@ -2,6 +2,8 @@
 // load rules, the emitter list and the step that runs the animator and
 // queues the renderer, and the renderer leaving and rejoining the scene.
 #include "runtime/particles/tests/LegacySceneFixture.h"
+#include "runtime/mesh/Mesh.h"
+#include "runtime/mesh/MeshFilter.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/object/MessageIdentifier.h"
@@ -314,4 +316,58 @@ TEST_F(LegacyCollisionMessageTest, DestroyingTheEmitterFromTheMessageEndsTheStep
     EXPECT_EQ(Messages(), 2);
     EXPECT_EQ(Object::InstanceIDToObjectNoLock(objectID), nullptr);
     EXPECT_EQ(ParticleEmitter::ListedCount(), 0);
+}
+
+// A mesh filter hands its mesh to the mesh emitter beside it, which then
+// emits on the mesh's vertices in order, scaled by the world scale.
+class LegacyMeshEmitterTest : public LegacySceneTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        LegacySceneTest::AddStandIns(standIns);
+        standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
+                                      [](const StandInClass& c) {
+                                          return c.classID == Mesh::kClassID || c.classID == kClassMeshFilter;
+                                      }),
+                       standIns.end());
+        RegisterClass_Mesh();
+        RegisterClass_MeshFilter();
+    }
+    void SetUp() override
+    {
+        LegacySceneTest::SetUp();
+        MeshParticleEmitter::InitializeClass();
+    }
+    void TearDown() override
+    {
+        MeshParticleEmitter::CleanupClass();
+        LegacySceneTest::TearDown();
+    }
+};
+
+TEST_F(LegacyMeshEmitterTest, TheFilterHandsItsMeshToTheEmitter)
+{
+    Qorta::GameObject* object = NewObject("mesh puff");
+    TransformOf(object)->SetLocalScale(Vector3f(2, 2, 2));
+    auto* emitter = Add<MeshParticleEmitter>(object, kClassMeshParticleEmitter);
+    auto* filter = Add<MeshFilter>(object, kClassMeshFilter);
+    Mesh* mesh = Mesh::CreateForEngine();
+    const Vector3f positions[3] = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } };
+    mesh->SetVertices(positions, 3);
+    const uint32_t indices[3] = { 0, 1, 2 };
+    mesh->SetTrianglesFromScript(indices, 3, 0, kPrimitiveTriangles);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    EXPECT_EQ(emitter->GetMesh().GetInstanceID(), mesh->GetInstanceID());
+
+    emitter->Core().systematic = true;
+    emitter->Core().useWorldSpace = false;
+    emitter->EmitFromScript(4);
+    ASSERT_EQ(emitter->GetParticleCount(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3f expected = positions[i % 3] * 2.0f;
+        EXPECT_EQ(emitter->Particles()[size_t(i)].position.x, expected.x) << i;
+        EXPECT_EQ(emitter->Particles()[size_t(i)].position.y, expected.y) << i;
+    }
 }
