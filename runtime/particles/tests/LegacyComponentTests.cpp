@@ -240,26 +240,6 @@ TEST_F(LegacyComponentTest, TinyFramesStepNothingButScriptsStepAnyway)
     EXPECT_EQ(emitter->Particles()[0].energy, energy - 0.00009f);
 }
 
-namespace
-{
-// The floor y = 0 under every ray that reaches it, hit on collider 'collider'.
-class LegacyFloor : public IRaycast
-{
-public:
-    int BatchRaycast(const RaycastSegment*, int, RaycastSegmentHit*, uint32_t, bool) override { return 0; }
-    bool Raycast(const Ray& ray, float distance, uint32_t, RaycastServiceHit& hit) override
-    {
-        const Vector3f o = ray.m_Origin, d = ray.m_Direction;
-        if (!(d.y < 0.0f) || o.y < 0.0f || -o.y / d.y > distance)
-            return false;
-        hit.point = o + d * (-o.y / d.y);
-        hit.normal = Vector3f(0, 1, 0);
-        hit.colliderInstanceID = hit.rigidbodyInstanceID = collider;
-        return true;
-    }
-    int collider = 0;
-};
-} // namespace
 
 // The collider's game object answering the collision message by destroying
 // the emitter's game object at once: the remaining hits of the step find
@@ -295,7 +275,7 @@ TEST_F(LegacyCollisionMessageTest, DestroyingTheEmitterFromTheMessageEndsTheStep
 {
     Qorta::GameObject* wall = NewObject("wall");
     auto* wallListener = Add<TestListener>(wall, kClassTestListener);
-    LegacyFloor floor;
+    LegacyFloorRaycast floor;
     floor.collider = wallListener->GetInstanceID();
     SetIRaycastInstance(&floor);
     Qorta::GameObject* object = NewObject("puff");

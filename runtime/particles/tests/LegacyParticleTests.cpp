@@ -6,6 +6,7 @@
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxDeviceTypes.h"
 #include "runtime/particles/legacy/LegacyParticles.h"
+#include "runtime/particles/tests/LegacySceneFixture.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 
 #include <cmath>
@@ -312,31 +313,10 @@ TEST_F(LegacyTest, AnimatorColourKeysRemovalDampingAndGrowth)
     EXPECT_NEAR(info.maxParticleSize, 0.8f, 1e-6f);
 }
 
-namespace
-{
-// The floor y = 0 seen from above, hit by the first ray that reaches it.
-class FloorRaycast : public IRaycast
-{
-public:
-    int BatchRaycast(const RaycastSegment*, int, RaycastSegmentHit*, uint32_t, bool) override { return 0; }
-    bool Raycast(const Ray& ray, float distance, uint32_t, RaycastServiceHit& hit) override
-    {
-        const Vector3f o = ray.m_Origin, d = ray.m_Direction;
-        if (!(d.y < 0.0f) || o.y < 0.0f || -o.y / d.y > distance)
-            return false;
-        hit.point = o + d * (-o.y / d.y);
-        hit.normal = Vector3f(0, 1, 0);
-        hit.colliderInstanceID = 42;
-        ++casts;
-        return true;
-    }
-    int casts = 0;
-};
-} // namespace
 
 TEST_F(LegacyTest, ColliderBouncesKillsAndReportsEachHit)
 {
-    FloorRaycast floor;
+    LegacyFloorRaycast floor;
     struct Case
     {
         float energy, loss, minKill, speed;

@@ -5,6 +5,7 @@
 #include "runtime/particles/legacy/LegacyComponents.h"
 #include "runtime/particles/legacy/ParticleRenderer.h"
 #include "runtime/render/RendererScene.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <algorithm>
@@ -37,4 +38,25 @@ protected:
         Renderer::ClearUpdateList();
         DestroyRendererScene();
     }
+};
+
+// The floor y = 0 seen from above: every ray that reaches it hits collider
+// 'collider'; casts counts the hits.
+class LegacyFloorRaycast : public IRaycast
+{
+public:
+    int BatchRaycast(const RaycastSegment*, int, RaycastSegmentHit*, uint32_t, bool) override { return 0; }
+    bool Raycast(const Ray& ray, float distance, uint32_t, RaycastServiceHit& hit) override
+    {
+        const Vector3f o = ray.m_Origin, d = ray.m_Direction;
+        if (!(d.y < 0.0f) || o.y < 0.0f || -o.y / d.y > distance)
+            return false;
+        hit.point = o + d * (-o.y / d.y);
+        hit.normal = Vector3f(0, 1, 0);
+        hit.colliderInstanceID = hit.rigidbodyInstanceID = collider;
+        ++casts;
+        return true;
+    }
+    int collider = 42;
+    int casts = 0;
 };
