@@ -105,21 +105,38 @@ SurfacePoint TrianglePoint(const LegacyMeshSurface& mesh, const uint32_t* corner
     return s;
 }
 
-// A strip triangle with three different corners (the mesh is known to have one).
-const uint32_t* PickStripTriangle(const LegacyMeshSurface& mesh, ParticleRandomGenerator& g)
+// For each strip position i (from 2), the first position at or after it
+// whose triangle has three different corners, or the index count when none.
+std::vector<uint32_t> NextStripTriangles(const std::vector<uint32_t>& indices)
 {
+    const size_t n = indices.size();
+    std::vector<uint32_t> next(n + 1, uint32_t(n));
+    for (size_t i = n; i-- > 2;)
+        next[i] = Degenerate(&indices[i - 2]) ? next[i + 1] : uint32_t(i);
+    return next;
+}
+
+// A strip triangle with three different corners (the mesh is known to have
+// one): a pick, a second pick walked forward, again while the walk runs off
+// the end. A strip that is degenerate nearly everywhere would keep picking
+// for as long as it is long, so after a few rounds the walk goes on from
+// the strip's start instead.
+const uint32_t* PickStripTriangle(const LegacyMeshSurface& mesh, const std::vector<uint32_t>& next,
+                                  ParticleRandomGenerator& g)
+{
+    constexpr int kRounds = 16;
     const size_t n = mesh.indices.size();
     const uint32_t* indices = mesh.indices.data();
-    for (;;)
+    for (int round = 0; round < kRounds; ++round)
     {
         size_t i = 2 + g.NextWord() % (n - 2);
         if (!Degenerate(&indices[i - 2]))
             return &indices[i - 2];
-        i = 2 + g.NextWord() % (n - 2);
-        for (; i < n; ++i)
-            if (!Degenerate(&indices[i - 2]))
-                return &indices[i - 2];
+        i = next[2 + g.NextWord() % (n - 2)];
+        if (i < n)
+            return &indices[i - 2];
     }
+    return &indices[next[2] - 2];
 }
 } // namespace
 
@@ -324,7 +341,12 @@ void LegacyEmitter::InitParticles(const Vector3f& v, const Matrix3x3f& R, size_t
     ParticleRandomGenerator& g = shape == kLegacyMesh ? generators.mesh : generators.ellipsoid;
 
     // The mesh's set-up for the call.
-    const bool usable = shape == kLegacyMesh && MeshUsable(mesh, interpolateTriangles);
+    // Systematic emission takes the vertices in order and needs no triangle.
+    const bool usable = shape == kLegacyMesh && MeshUsable(mesh, interpolateTriangles && !systematic);
+    const std::vector<uint32_t> nextStripTriangle =
+        usable && interpolateTriangles && !systematic && mesh->topology == kPrimitiveTriangleStrip
+            ? NextStripTriangles(mesh->indices)
+            : std::vector<uint32_t>();
     Matrix3x3f N;
     if (shape == kLegacyMesh)
     {
@@ -365,7 +387,7 @@ void LegacyEmitter::InitParticles(const Vector3f& v, const Matrix3x3f& R, size_t
             if (mesh->topology == kPrimitiveTriangles)
                 corners = &mesh->indices[3 * (g.NextWord() % uint32_t(mesh->indices.size() / 3))];
             else
-                corners = PickStripTriangle(*mesh, g);
+                corners = PickStripTriangle(*mesh, nextStripTriangle, g);
             surface = TrianglePoint(*mesh, corners, g);
         }
 

@@ -273,6 +273,51 @@ TEST_F(LegacyTest, MeshEmissionOrdersScalesAndSurvivesDegenerateStrips)
         }
 }
 
+TEST_F(LegacyTest, OddStripsNeitherStallSystematicEmissionNorPickForever)
+{
+    LegacyMeshSurface strip;
+    strip.positions = { Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(5, 5, 5) };
+    strip.subMeshCount = 1;
+    strip.hasVertexData = true;
+    strip.topology = kPrimitiveTriangleStrip;
+
+    // Systematic emission walks the vertices even when no strip triangle has
+    // three different corners.
+    strip.indices = { 0, 0, 1, 1, 2, 2 };
+    LegacyEmitter s;
+    s.shape = kLegacyMesh;
+    s.systematic = s.interpolateTriangles = true;
+    s.useWorldSpace = false;
+    s.mesh = &strip;
+    s.Emit(5, 1.0f, pose, 0.0f);
+    ASSERT_EQ(s.particles.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        ExpectNear(s.particles[i].position, strip.positions[i % 4], 0.0f);
+
+    // One usable triangle at the start of a long degenerate strip: every
+    // particle lands on it after a bounded number of draws.
+    strip.indices.assign(4000, 2);
+    strip.indices[0] = 0, strip.indices[1] = 1, strip.indices[2] = 2;
+    LegacyEmitter e;
+    e.shape = kLegacyMesh;
+    e.interpolateTriangles = true;
+    e.useWorldSpace = false;
+    e.mesh = &strip;
+    for (int k = 0; k < 20; ++k)
+    {
+        ParticleRandomGenerator before = LegacyGenerators().mesh;
+        e.Emit(1, 1.0f, pose, 0.0f);
+        const ParticleRandomGenerator& after = LegacyGenerators().mesh;
+        int draws = 0;
+        while (draws < 200 && (before.x != after.x || before.y != after.y || before.z != after.z || before.w != after.w))
+            before.NextWord(), ++draws;
+        EXPECT_LT(draws, 200);
+        const Vector3f p = e.particles.back().position;
+        EXPECT_LE(p.x + p.y, 1.0f + 1e-5f);
+        EXPECT_GE(std::min(p.x, p.y), -1e-5f);
+    }
+}
+
 TEST_F(LegacyTest, AnimatorColourKeysRemovalDampingAndGrowth)
 {
     LegacyAnimatorSettings s;
