@@ -726,5 +726,19 @@ MinMaxAABB LegacyRendererBounds(const LegacyParticleInfo& info, const LegacyPart
     const float pad = info.maxParticleSize * 0.70710677f;
     box.m_Min -= Vector3f(pad, pad, pad);
     box.m_Max += Vector3f(pad, pad, pad);
+    // Culling and the draw order take the box's centre and extent: an
+    // infinite size (a growth that overflows over a long life) or position
+    // would make them NaN, so the box is held within a huge finite range,
+    // and an axis with nothing in it (only NaN positions) shrinks to 0.
+    constexpr float kFar = 1e15f;
+    for (int a = 0; a < 3; ++a)
+    {
+        float& lo = box.m_Min[a];
+        float& hi = box.m_Max[a];
+        if (!(lo <= hi))
+            lo = hi = 0.0f;
+        lo = std::clamp(lo, -kFar, kFar);
+        hi = std::clamp(hi, -kFar, kFar);
+    }
     return box;
 }

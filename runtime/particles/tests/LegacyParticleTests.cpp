@@ -580,3 +580,35 @@ TEST_F(LegacyTest, SortingPutsTheFarthestFirstAndBoundsHoldStretchedQuads)
     }
     EXPECT_GE(box.m_Max.x, 7.0f);
 }
+
+TEST_F(LegacyTest, BoundsStayFiniteWhenSizesOrPositionsAreNot)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    // A size growth that overflows over the longest life (11^40).
+    LegacyAnimatorSettings grow;
+    grow.sizeGrow = 10.0f;
+    LegacyParticleArray grown = { Alive(Vector3f(1, 2, 3), 40.0f) };
+    LegacyParticleInfo grownInfo;
+    grownInfo.maxEmitterParticleSize = 1.0f;
+    grownInfo.maxEnergy = 40.0f;
+    ParticleRandomGenerator g;
+    AnimateLegacyParticles(grow, Vector3f(0, 0, 0), grown, grownInfo, 0.01f, g);
+    ASSERT_EQ(grownInfo.maxParticleSize, inf);
+
+    LegacyParticleInfo infinitePosition;
+    infinitePosition.aabb.Encapsulate(Vector3f(inf, 0, -inf));
+    infinitePosition.maxParticleSize = 1.0f;
+    LegacyParticleInfo onlyNaN; // no position could be merged
+    onlyNaN.maxParticleSize = 1.0f;
+    const LegacyParticleInfo cases[] = { grownInfo, infinitePosition, onlyNaN };
+    for (const LegacyParticleInfo& info : cases)
+    {
+        const MinMaxAABB box = LegacyRendererBounds(info, { Alive(Vector3f(0, 0, 0)) }, LegacyQuadSettings());
+        for (int a = 0; a < 3; ++a)
+        {
+            const float centre = (box.m_Min[a] + box.m_Max[a]) * 0.5f, extent = (box.m_Max[a] - box.m_Min[a]) * 0.5f;
+            EXPECT_TRUE(std::isfinite(centre) && std::isfinite(extent) && extent >= 0.0f)
+                << a << ": " << box.m_Min[a] << " .. " << box.m_Max[a];
+        }
+    }
+}
