@@ -16,6 +16,7 @@
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/time/TimeManager.h"
 
+#include <algorithm>
 #include <vector>
 
 // The emitters in the order they joined; a walk takes the next before
@@ -23,6 +24,11 @@
 struct LegacyEmitterList
 {
     std::vector<ParticleEmitter*> emitters;
+    // The slot each running walk steps next (a level load inside a step may
+    // start another); an emitter leaving from before one (a script answering
+    // a message may destroy any emitters) moves it back by one, so no later
+    // emitter is passed over.
+    std::vector<size_t*> walks;
     static LegacyEmitterList& Get()
     {
         static LegacyEmitterList list;
@@ -100,11 +106,18 @@ void ParticleEmitter::SetInEmitterList(bool listed)
 {
     if (listed == m_Listed)
         return;
-    std::vector<ParticleEmitter*>& list = LegacyEmitterList::Get().emitters;
+    LegacyEmitterList& walk = LegacyEmitterList::Get();
+    std::vector<ParticleEmitter*>& list = walk.emitters;
     if (listed)
         list.push_back(this);
     else
-        list.erase(std::find(list.begin(), list.end(), this));
+    {
+        const auto at = std::find(list.begin(), list.end(), this);
+        for (size_t* next : walk.walks)
+            if (size_t(at - list.begin()) < *next)
+                --*next;
+        list.erase(at);
+    }
     m_Listed = listed;
 }
 
@@ -116,15 +129,12 @@ void ParticleEmitter::UpdateAllWithDeltaTime(float dt)
 {
     if (!(dt >= 1e-4f))
         return;
-    std::vector<ParticleEmitter*>& list = LegacyEmitterList::Get().emitters;
-    for (size_t i = 0; i < list.size();)
-    {
-        ParticleEmitter* emitter = list[i];
-        emitter->Simulate(dt);
-        // An emitter that left the list while it stepped leaves its slot to the next.
-        if (i < list.size() && list[i] == emitter)
-            ++i;
-    }
+    LegacyEmitterList& walk = LegacyEmitterList::Get();
+    size_t next = 0;
+    walk.walks.push_back(&next);
+    while (next < walk.emitters.size())
+        walk.emitters[next++]->Simulate(dt);
+    walk.walks.erase(std::find(walk.walks.begin(), walk.walks.end(), &next));
 }
 
 void ParticleEmitter::ResetEmitterPosition() { m_Core.ResetEmitterPosition(Pose()); }

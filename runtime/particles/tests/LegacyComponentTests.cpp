@@ -298,6 +298,43 @@ TEST_F(LegacyCollisionMessageTest, DestroyingTheEmitterFromTheMessageEndsTheStep
     EXPECT_EQ(ParticleEmitter::ListedCount(), 0);
 }
 
+TEST_F(LegacyCollisionMessageTest, DestroyingEarlierEmittersFromTheMessageSkipsNoLaterOne)
+{
+    Qorta::GameObject* wall = NewObject("wall");
+    auto* wallListener = Add<TestListener>(wall, kClassTestListener);
+    LegacyFloorRaycast floor;
+    floor.collider = wallListener->GetInstanceID();
+    SetIRaycastInstance(&floor);
+    // The first emitter's game object is a child of the second's: the message
+    // to the second destroys both.
+    Qorta::GameObject* parent = NewObject("puff");
+    Qorta::GameObject* child = NewObject("earlier");
+    TransformOf(child)->SetParent(TransformOf(parent));
+    Qorta::GameObject* later = NewObject("later");
+    ParticleEmitter* emitters[3];
+    Qorta::GameObject* objects[3] = { child, parent, later };
+    for (int i = 0; i < 3; ++i)
+    {
+        emitters[i] = Add<EllipsoidParticleEmitter>(objects[i], kClassEllipsoidParticleEmitter);
+        Add<ParticleAnimator>(objects[i], kClassParticleAnimator);
+        emitters[i]->SetEmit(false);
+        emitters[i]->SetInEmitterList(true);
+    }
+    Add<TestListener>(parent, kClassTestListener);
+    auto* collider = Add<WorldParticleCollider>(parent, kClassWorldParticleCollider);
+    collider->settings.sendCollisionMessage = true;
+    emitters[1]->EmitOne(Vector3f(0, 0.05f, 0), Vector3f(0, -10, 0), 0.1f, 5.0f, ColorRGBA32(), 0.0f, 0.0f);
+    emitters[2]->EmitOne(Vector3f(0, 5, 0), Vector3f(0, 0, 0), 0.1f, 5.0f, ColorRGBA32(), 0.0f, 0.0f);
+    Victim() = parent->GetInstanceID();
+    Messages() = 0;
+    ParticleEmitter::UpdateAllWithDeltaTime(0.01f);
+    SetIRaycastInstance(nullptr);
+    EXPECT_EQ(Messages(), 2);
+    ASSERT_EQ(ParticleEmitter::ListedCount(), 1);
+    ASSERT_EQ(emitters[2]->GetParticleCount(), 1);
+    EXPECT_FLOAT_EQ(emitters[2]->Particles()[0].energy, 5.0f - 0.01f);
+}
+
 // A mesh filter hands its mesh to the mesh emitter beside it, which then
 // emits on the mesh's vertices in order, scaled by the world scale.
 class LegacyMeshEmitterTest : public LegacySceneTest
