@@ -2,6 +2,8 @@
 // its bounds from the emitter's box and the quads of one draw.
 #include "runtime/particles/legacy/ParticleRenderer.h"
 
+#include "runtime/core/math/AABB.h"
+#include "runtime/core/math/Quaternionf.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/VBO.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
@@ -145,11 +147,30 @@ void ParticleRenderer::RefreshLocalBounds()
     if (emitter->Core().info.useWorldSpace)
         if (Transform* transform = TransformForRendering())
         {
-            // World particles into the frame the renderer's world matrix maps from.
+            // World particles in the transform's frame without its scale (a
+            // scale of 0 has no inverse); RefreshTransformInfo keeps the
+            // world box itself.
+            Vector3f position;
+            Quaternionf rotation;
+            transform->WorldPositionAndRotation(position, rotation);
             AABB world = local;
-            TransformAABBByCorners(world, transform->WorldToLocalMatrix(), local);
+            TransformAABBByCorners(world, Matrix4x4f::FromInverseRotationTranslation(position, rotation), local);
         }
     m_TransformInfo.localAABB = local;
+}
+
+void ParticleRenderer::RefreshTransformInfo()
+{
+    Renderer::RefreshTransformInfo();
+    // World particles neither turn nor scale with their transform: their
+    // box is the world box as it is, not the local box taken back through
+    // the world matrix (which would grow it under a turn and flatten it
+    // under a zero scale).
+    ParticleEmitter* emitter = EmitterOf(GetGameObjectPtr());
+    if (emitter == nullptr || emitter->GetParticleCount() == 0 || !emitter->Core().info.useWorldSpace)
+        return;
+    const MinMaxAABB box = LegacyRendererBounds(emitter->Core().info, emitter->Core().particles, settings);
+    m_TransformInfo.worldAABB = AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f);
 }
 
 void ParticleRenderer::RenderSubset(int, uint32_t channels)

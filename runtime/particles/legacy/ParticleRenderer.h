@@ -34,6 +34,7 @@ public:
     void CheckConsistency() override;
     void ResetToDefaults() override;
     void RefreshLocalBounds() override;
+    void RefreshTransformInfo() override;
     void RefreshSceneRegistration() override;
     void RenderSubset(int subsetIndex, uint32_t channels) override;
 

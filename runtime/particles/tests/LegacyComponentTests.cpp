@@ -196,6 +196,39 @@ TEST_F(LegacyComponentTest, TheStepEmitsAnimatesAndQueuesTheRenderer)
     EXPECT_FALSE(emitter->Info().hadEverEmitted);
 }
 
+TEST_F(LegacyComponentTest, WorldSpaceBoundsAreTheParticlesBoxWhateverTheTransform)
+{
+    // World particles around (1, 2, 3): the world box is their box padded by
+    // the largest particle's half diagonal, also under a turned, scaled or
+    // flattened transform.
+    const Vector3f scales[] = { Vector3f(1, 1, 1), Vector3f(2, 2, 2), Vector3f(0, 0, 0), Vector3f(1, 0, 3) };
+    for (const Vector3f& scale : scales)
+    {
+        Qorta::GameObject* object = NewObject("puff");
+        TransformOf(object)->SetLocalPosition(Vector3f(5, 0, 0));
+        TransformOf(object)->SetLocalRotation(Quaternionf::FromEulerRadians(Vector3f(0.0f, 0.7853982f, 0.0f)));
+        TransformOf(object)->SetLocalScale(scale);
+        auto* emitter = Add<EllipsoidParticleEmitter>(object, kClassEllipsoidParticleEmitter);
+        auto* renderer = Add<ParticleRenderer>(object, kClassParticleRenderer);
+        emitter->EmitOne(Vector3f(0, 2, 3), Vector3f(0, 0, 0), 0.5f, 5.0f, ColorRGBA32(), 0.0f, 0.0f);
+        emitter->EmitOne(Vector3f(2, 2, 3), Vector3f(0, 0, 0), 0.5f, 5.0f, ColorRGBA32(), 0.0f, 0.0f);
+        emitter->Core().maxSize = 1.0f;
+        emitter->SetEmit(false);
+        emitter->Simulate(0.0f); // the step's copies into the bookkeeping
+        renderer->MarkTransformInfoDirty();
+        renderer->MarkLocalBoundsDirty();
+        AABB world;
+        renderer->GetWorldAABB(world);
+        const float pad = 0.70710677f;
+        for (int a = 0; a < 3; ++a)
+        {
+            EXPECT_NEAR(world.m_Center[a], (Vector3f(1, 2, 3))[a], 1e-4f) << scale.x << " " << scale.y << " " << a;
+            EXPECT_NEAR(world.m_Extent[a], (Vector3f(1, 0, 0))[a] + pad, 1e-4f) << scale.x << " " << scale.y << " " << a;
+        }
+        DestroyObjectWithChecks(object, 0);
+    }
+}
+
 TEST_F(LegacyComponentTest, AutodestructNeedsParticlesSeenOrAnEmitterThatStopped)
 {
     Qorta::GameObject* object = NewObject("burst");
