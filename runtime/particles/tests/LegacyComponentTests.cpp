@@ -302,29 +302,36 @@ protected:
         static int id = 0;
         return id;
     }
+    // The "wall" whose listener the floor's hits name, the floor as the
+    // raycast, and the messaging collider with a listener on object.
+    void SetUpWallAndCollider(Qorta::GameObject* object)
+    {
+        m_Floor.collider = Add<TestListener>(NewObject("wall"), kClassTestListener)->GetInstanceID();
+        SetIRaycastInstance(&m_Floor);
+        Add<TestListener>(object, kClassTestListener);
+        Add<WorldParticleCollider>(object, kClassWorldParticleCollider)->settings.sendCollisionMessage = true;
+        Messages() = 0;
+    }
+    void TearDown() override
+    {
+        SetIRaycastInstance(nullptr);
+        LegacySceneTest::TearDown();
+    }
+    LegacyFloorRaycast m_Floor;
 };
 
 TEST_F(LegacyCollisionMessageTest, DestroyingTheEmitterFromTheMessageEndsTheStep)
 {
-    Qorta::GameObject* wall = NewObject("wall");
-    auto* wallListener = Add<TestListener>(wall, kClassTestListener);
-    LegacyFloorRaycast floor;
-    floor.collider = wallListener->GetInstanceID();
-    SetIRaycastInstance(&floor);
     Qorta::GameObject* object = NewObject("puff");
     auto* emitter = Add<EllipsoidParticleEmitter>(object, kClassEllipsoidParticleEmitter);
-    Add<TestListener>(object, kClassTestListener);
-    auto* collider = Add<WorldParticleCollider>(object, kClassWorldParticleCollider);
-    collider->settings.sendCollisionMessage = true;
+    SetUpWallAndCollider(object);
     emitter->SetEmit(false);
     emitter->SetInEmitterList(true);
     for (int i = 0; i < 3; ++i)
         emitter->EmitOne(Vector3f(float(i), -0.01f, 0), Vector3f(0, -10, 0), 0.1f, 5.0f, ColorRGBA32(), 0.0f, 0.0f);
     const int objectID = object->GetInstanceID();
     Victim() = objectID;
-    Messages() = 0;
     ParticleEmitter::UpdateAllWithDeltaTime(0.01f);
-    SetIRaycastInstance(nullptr);
     // The first hit's pair went out; then the emitter was gone.
     EXPECT_EQ(Messages(), 2);
     EXPECT_EQ(Object::InstanceIDToObjectNoLock(objectID), nullptr);
@@ -333,11 +340,6 @@ TEST_F(LegacyCollisionMessageTest, DestroyingTheEmitterFromTheMessageEndsTheStep
 
 TEST_F(LegacyCollisionMessageTest, DestroyingEarlierEmittersFromTheMessageSkipsNoLaterOne)
 {
-    Qorta::GameObject* wall = NewObject("wall");
-    auto* wallListener = Add<TestListener>(wall, kClassTestListener);
-    LegacyFloorRaycast floor;
-    floor.collider = wallListener->GetInstanceID();
-    SetIRaycastInstance(&floor);
     // The first emitter's game object is a child of the second's: the message
     // to the second destroys both.
     Qorta::GameObject* parent = NewObject("puff");
@@ -353,15 +355,11 @@ TEST_F(LegacyCollisionMessageTest, DestroyingEarlierEmittersFromTheMessageSkipsN
         emitters[i]->SetEmit(false);
         emitters[i]->SetInEmitterList(true);
     }
-    Add<TestListener>(parent, kClassTestListener);
-    auto* collider = Add<WorldParticleCollider>(parent, kClassWorldParticleCollider);
-    collider->settings.sendCollisionMessage = true;
+    SetUpWallAndCollider(parent);
     emitters[1]->EmitOne(Vector3f(0, 0.05f, 0), Vector3f(0, -10, 0), 0.1f, 5.0f, ColorRGBA32(), 0.0f, 0.0f);
     emitters[2]->EmitOne(Vector3f(0, 5, 0), Vector3f(0, 0, 0), 0.1f, 5.0f, ColorRGBA32(), 0.0f, 0.0f);
     Victim() = parent->GetInstanceID();
-    Messages() = 0;
     ParticleEmitter::UpdateAllWithDeltaTime(0.01f);
-    SetIRaycastInstance(nullptr);
     EXPECT_EQ(Messages(), 2);
     ASSERT_EQ(ParticleEmitter::ListedCount(), 1);
     ASSERT_EQ(emitters[2]->GetParticleCount(), 1);
