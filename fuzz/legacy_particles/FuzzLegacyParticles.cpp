@@ -3,10 +3,15 @@
 // others) reads its stored form from the input, wakes and runs a few steps;
 // the renderer's bounds and quads are built from what the steps left.
 //
+// The bytes after the selector also make a small odd mesh (indices that
+// repeat or run past the vertices) that a mesh emitter emits on.
+//
 // Input: a selector byte (the class, by remainder), then the object's bytes.
 #include "fuzz/FuzzProcess.h"
 
+#include "runtime/gfx/GfxDeviceTypes.h"
 #include "runtime/particles/legacy/LegacyComponents.h"
+#include "runtime/particles/legacy/LegacyParticles.h"
 #include "runtime/particles/legacy/ParticleRenderer.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -113,5 +118,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                          quads.data());
     }
     DestroyAllObjects();
+
+    // The same bytes as a small odd mesh for a mesh emitter: indices that may
+    // repeat or run past the vertices, a list or a strip, and each of the
+    // vertex, systematic and triangle modes.
+    LegacyMeshSurface surface;
+    surface.positions = { Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1) };
+    surface.normals.assign(3, Vector3f(0, 1, 0));
+    for (size_t i = 0; i < body.size() && i < 64; ++i)
+        surface.indices.push_back(uint8_t(body[i]) % 6u);
+    surface.subMeshCount = 1;
+    surface.hasVertexData = true;
+    surface.topology = body.size() % 2 == 0 ? kPrimitiveTriangles : kPrimitiveTriangleStrip;
+    LegacyEmitter meshEmitter;
+    meshEmitter.shape = kLegacyMesh;
+    meshEmitter.mesh = &surface;
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        meshEmitter.systematic = mode == 1;
+        meshEmitter.interpolateTriangles = mode == 2;
+        meshEmitter.Emit(20, 1.0f, LegacyEmitterPose(), 0.02f);
+    }
     return 0;
 }
