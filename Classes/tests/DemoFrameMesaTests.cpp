@@ -11,7 +11,8 @@
 // and dynamic-font labels, glyph by glyph against FreeType's coverage; and
 // the UI root's push button under a scripted finger, held and released; and
 // the overlay canvas's three quads; the hinged door lying open on its limit;
-// and the firework's colours over the sky with its rockets above the launcher.
+// and the firework's colours over the sky with its rockets above the launcher;
+// and the legacy smoke puff's greys in its corner of the second scene.
 #include "Classes/tests/GlyphCoverage.h"
 #include "Classes/tests/PlayerFrame.h"
 #include "runtime/core/math/Matrix4x4f.h"
@@ -2299,6 +2300,48 @@ TEST(DemoLevelView, TheFireworkBlendsItsColoursOverTheSkyAndItsRocketsRiseFromTh
     }
     EXPECT_TRUE(rockets);
     EXPECT_TRUE(sparks);
+}
+
+// The tour's second scene's legacy smoke puff, in frames 40 to 59: the
+// particle material blends the puff's greys (red equal to green in every
+// key) over the sky, so a pixel the puff reaches is the sky moved towards a
+// grey: red and green rise alike and no channel falls. Nothing of it leaves
+// its corner (x 20-200, y 20-320); some frame shows it clearly.
+TEST(DemoLevelView, TheLegacyPuffBlendsGreyOverTheSkyInItsCorner)
+{
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 59 -capture-frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    const ColorRGBAf skyColor = DataFolderLevelView::Background();
+    const int sky[3] = {FrameChannel(skyColor.r), FrameChannel(skyColor.g), FrameChannel(skyColor.b)};
+    bool seen = false;
+    for (int index = 40; index <= 59; ++index)
+    {
+        SCOPED_TRACE(index);
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", index);
+        Frame frame;
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame));
+        int wrong = 0;
+        for (int y = 14; y <= 326; ++y)
+            for (int x = 14; x <= 205; ++x)
+            {
+                const uint8_t* p = frame.At(x, y);
+                const int dr = int(p[0]) - sky[0], dg = int(p[1]) - sky[1], db = int(p[2]) - sky[2];
+                if (std::abs(dr) <= 2 && std::abs(dg) <= 2 && std::abs(db) <= 2)
+                    continue;
+                const bool inside = x >= 20 && x <= 200 && y >= 20 && y <= 320;
+                const bool grey = dr >= -2 && dg >= -2 && db >= -2 && std::abs(dr - dg) <= 8;
+                if ((!inside || !grey) && ++wrong <= 5)
+                    ADD_FAILURE() << (inside ? "not a grey over the sky at " : "the puff outside its corner at ") << x
+                                  << "," << y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+                seen = seen || dr >= 60;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_TRUE(seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaTest, ::testing::Values(2, 3),

@@ -60,19 +60,18 @@ Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
     r *= b;
     return r;
 }
+} // namespace
 
-Matrix4x4f ReadMatrix(void (GfxDevice::*read)(float[16]) const)
+Matrix4x4f ReadDeviceMatrix(void (GfxDevice::*read)(float[16]) const)
 {
     Matrix4x4f m;
     (CurrentGfxDevice().*read)(m.GetPtr());
     return m;
 }
 
-// The camera as the device's projection gives it: orthographic when the last
-// row is (0, 0, 0, 1); the view's width at the far plane.
-ParticleQuadCamera CameraFromDevice(const Matrix4x4f& view)
+ParticleQuadCamera ParticleCameraFromDevice(const Matrix4x4f& view)
 {
-    const Matrix4x4f P = ReadMatrix(&GfxDevice::ReadProjectionMatrix);
+    const Matrix4x4f P = ReadDeviceMatrix(&GfxDevice::ReadProjectionMatrix);
     ParticleQuadCamera camera;
     camera.view = view;
     camera.orthographic = P.Get(3, 3) == 1.0f && P.Get(3, 2) == 0.0f;
@@ -88,7 +87,6 @@ ParticleQuadCamera CameraFromDevice(const Matrix4x4f& view)
     }
     return camera;
 }
-} // namespace
 
 ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, int creationMode)
     : Renderer(kRendererParticleSystem, label, creationMode)
@@ -250,7 +248,7 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     if (count <= 0 || m_RenderMode == kParticleMesh)
         return;
     GfxDevice& device = CurrentGfxDevice();
-    const Matrix4x4f V = ReadMatrix(&GfxDevice::ReadViewMatrix);
+    const Matrix4x4f V = ReadDeviceMatrix(&GfxDevice::ReadViewMatrix);
     ParticleSimulation& sim = system.GetSimulation();
     const bool gathered = sim.buffer.Count() < size_t(count);
     const size_t n = gathered ? size_t(count) : sim.buffer.Count();
@@ -299,7 +297,7 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     if (sheet)
         sim.uv.GetTiles(tilesX, tilesY);
     ParticleQuadContext context;
-    PrepareQuadContext(context, CameraFromDevice(V), GetQuadSettings(), tilesX, tilesY, sheet);
+    PrepareQuadContext(context, ParticleCameraFromDevice(V), GetQuadSettings(), tilesX, tilesY, sheet);
     const Matrix4x4f MV = Multiply(V, W);
     Matrix4x4f CW;
     Matrix4x4f::InvertAffinePart(V, CW);
@@ -348,7 +346,7 @@ void ParticleSystemRenderer::RenderSubset(int, uint32_t channels)
 void ParticleSystemRenderer::DrawBatch(const BatchEntry* entries, int count, int total, const ChannelAssigns& channels)
 {
     GfxDevice& device = CurrentGfxDevice();
-    const Matrix4x4f saved = ReadMatrix(&GfxDevice::ReadViewMatrix);
+    const Matrix4x4f saved = ReadDeviceMatrix(&GfxDevice::ReadViewMatrix);
     void* vertices = nullptr;
     uint16_t* indices = nullptr;
     DynamicVBO& vbo = device.AccessDynamicVBO();

@@ -3,6 +3,7 @@
 // of their own, as view-space quads in the device's dynamic buffer.
 #pragma once
 
+#include "runtime/gfx/GfxDevice.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/particles/ParticleGeometry.h"
 #include "runtime/render/BatchRenderer.h"
@@ -83,6 +84,12 @@ private:
 };
 
 void RegisterClass_ParticleSystemRenderer();
+
+// A matrix the device holds (view, projection ...).
+Matrix4x4f ReadDeviceMatrix(void (GfxDevice::*read)(float[16]) const);
+// The camera as the device's projection gives it, for the view matrix view:
+// orthographic when the last row is (0, 0, 0, 1); the view's width at the far plane.
+ParticleQuadCamera ParticleCameraFromDevice(const Matrix4x4f& view);
 
 // Where one run of systems is cut into chunks: each entry the number of
 // systems and of particles of one draw (a system above the chunk size is

@@ -25,6 +25,8 @@
 #include "runtime/mesh/SpriteRenderer.h"
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
+#include "runtime/particles/legacy/LegacyComponents.h"
+#include "runtime/particles/legacy/ParticleRenderer.h"
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PreloadData.h"
@@ -104,16 +106,16 @@ void RegisterNetworkManagerClass()
 const CoreClassListEntry kCoreClassList[] = {
     {"GameObject", 1, RegisterClass_GameObject}, {"Component", 2, RegisterClass_Component}, {"LevelGameManager", 3, RegisterLevelGameManagerClassCallbacks},
     {"Transform", 4, RegisterClass_Transform}, {"TimeManager", 5, RegisterClass_TimeManager}, {"GlobalGameManager", 6, RegisterGlobalGameManagerClassCallbacks},
-    {"Behaviour", 8, RegisterClass_Behaviour}, {"GameManager", 9, RegisterGameManagerClassCallbacks}, {"ParticleAnimator", 12, nullptr},
-    {"InputManager", 13, RegisterClass_InputManager}, {"EllipsoidParticleEmitter", 15, nullptr}, {"Pipeline", 17, RegisterClass_Pipeline},
+    {"Behaviour", 8, RegisterClass_Behaviour}, {"GameManager", 9, RegisterGameManagerClassCallbacks}, {"ParticleAnimator", 12, RegisterClass_ParticleAnimator},
+    {"InputManager", 13, RegisterClass_InputManager}, {"EllipsoidParticleEmitter", 15, RegisterClass_EllipsoidParticleEmitter}, {"Pipeline", 17, RegisterClass_Pipeline},
     {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, RegisterClass_Camera}, {"Material", 21, RegisterClass_Material},
     {"Mesh", 43, RegisterClass_Mesh}, {"MeshRenderer", 23, RegisterClass_MeshRenderer}, {"MeshFilter", 33, RegisterClass_MeshFilter},
-    {"Renderer", 25, RegisterClass_Renderer}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
+    {"Renderer", 25, RegisterClass_Renderer}, {"ParticleRenderer", 26, RegisterClass_ParticleRenderer}, {"Texture", 27, RegisterClass_Texture},
     {"Texture2D", 28, RegisterClass_Texture2D}, {"SceneSettings", 29, RegisterClass_SceneSettings}, {"OcclusionPortal", 41, RegisterClass_OcclusionPortal},
     {"Skybox", 45, RegisterClass_Skybox}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
-    {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
-    {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, RegisterClass_RenderTexture}, {"MeshParticleEmitter", 87, nullptr},
-    {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, RegisterClass_Cubemap}, {"GUILayer", 92, RegisterClass_GUILayer},
+    {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, RegisterClass_WorldParticleCollider},
+    {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, RegisterClass_RenderTexture}, {"MeshParticleEmitter", 87, RegisterClass_MeshParticleEmitter},
+    {"ParticleEmitter", 88, RegisterClass_ParticleEmitter}, {"Cubemap", 89, RegisterClass_Cubemap}, {"GUILayer", 92, RegisterClass_GUILayer},
     {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, RegisterClass_TrailRenderer}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
     {"TextMesh", 102, RegisterClass_TextMesh}, {"Light", 108, RegisterClass_Light}, {"CGProgram", 109, RegisterClass_CGProgram},
     {"LightProbes", 197, RegisterClass_LightProbes}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, RegisterClass_Texture3D},

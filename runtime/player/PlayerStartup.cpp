@@ -1,6 +1,7 @@
 // Engine start-up from a Data folder, the first scene, quit and the
 // destruction of every object at the end of the run.
 #include "runtime/particles/ParticleSystem.h"
+#include "runtime/particles/legacy/LegacyComponents.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/core/utility/Registration.h"
 
@@ -156,6 +157,7 @@ void InstallPlayerStartupSlots()
     particles.ParticleSystemUpdateAll = ParticleSystem::UpdateAll;
     particles.ParticleSystemFinishUpdateAll = ParticleSystem::FinishUpdateAll;
     particles.ParticleSystemWaitForUpdateJobs = ParticleSystem::WaitForUpdateJobs;
+    particles.ParticleEmitterUpdateAll = ParticleEmitter::UpdateAll;
 }
 
 bool PlayerInitEngineGraphics()

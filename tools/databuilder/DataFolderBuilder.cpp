@@ -39,6 +39,8 @@
 #include "runtime/mesh/SpriteRenderer.h"
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
+#include "runtime/particles/legacy/LegacyComponents.h"
+#include "runtime/particles/legacy/ParticleRenderer.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/RectTransform.h"
 #include "runtime/scene/gameobject/Transform.h"
@@ -1120,6 +1122,58 @@ void AddDemoFirework(SerializedFileWriter& writer, int64_t& localID, std::vector
     }
     for (Qorta::GameObject* gameObject : { rockets, sparks, floor })
         WriteGameObject(writer, localID, *gameObject);
+}
+
+// The second scene's legacy puff (DataFolderLegacyPuff): an ellipsoid
+// emitter with its animator, world collider and renderer, and the box it
+// bounces on.
+void AddDemoLegacyPuff(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                       Qorta::Material* material)
+{
+    if (Object::FindClassRecord(kClassEllipsoidParticleEmitter) == nullptr ||
+        Object::FindClassRecord(kClassParticleRenderer) == nullptr || Object::FindClassRecord(kClassBoxCollider) == nullptr)
+        return;
+    using P = DataFolderLegacyPuff;
+    Qorta::GameObject* puff = NewGameObjectWithComponents("Legacy Puff", "Transform", "EllipsoidParticleEmitter",
+                                                          "ParticleAnimator", "WorldParticleCollider", "ParticleRenderer",
+                                                          nullptr);
+    Qorta::GameObject* floor = NewGameObjectWithComponents("Legacy Puff Floor", "Transform", "BoxCollider", nullptr);
+    roots.push_back(puff);
+    roots.push_back(floor);
+    puff->FindTransformComponent()->SetLocalPosition(P::Position());
+    floor->FindTransformComponent()->SetLocalPosition(P::FloorCentre());
+    static_cast<BoxCollider*>(floor->FindComponentExactClass(kClassBoxCollider))->SetSize(P::FloorSize());
+
+    LegacyEmitter& emitter =
+        static_cast<ParticleEmitter*>(puff->FindComponentDerivedFrom(kClassParticleEmitter))->Core();
+    emitter.ellipsoid = Vector3f(0.12f, 0.05f, 0.12f);
+    emitter.minEmission = emitter.maxEmission = P::kEmission;
+    emitter.minEnergy = P::kMinEnergy, emitter.maxEnergy = P::kMaxEnergy;
+    emitter.minSize = P::kMinSize, emitter.maxSize = P::kMaxSize;
+    emitter.worldVelocity = Vector3f(0.0f, -P::kFallSpeed, 0.0f);
+    emitter.rndVelocity = Vector3f(0.12f, 0.05f, 0.12f);
+    emitter.rndRotation = true;
+    emitter.rndAngularVelocity = 40.0f;
+
+    auto* animator = static_cast<ParticleAnimator*>(puff->FindComponentExactClass(kClassParticleAnimator));
+    animator->settings.force = Vector3f(0.0f, -P::kGravity, 0.0f);
+    animator->settings.damping = 0.8f;
+    animator->settings.sizeGrow = 0.3f;
+    const ColorRGBA32 keys[5] = { { 255, 255, 255, 230 }, { 235, 235, 240, 200 }, { 215, 215, 225, 150 },
+                                  { 195, 195, 210, 80 }, { 180, 180, 200, 0 } };
+    std::copy(keys, keys + 5, animator->settings.colorAnimation);
+
+    auto* collider = static_cast<WorldParticleCollider*>(puff->FindComponentExactClass(kClassWorldParticleCollider));
+    collider->settings.bounceFactor = P::kBounce;
+
+    auto* renderer = static_cast<ParticleRenderer*>(puff->FindComponentExactClass(kClassParticleRenderer));
+    if (material != nullptr)
+    {
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    }
+    WriteGameObject(writer, localID, *puff);
+    WriteGameObject(writer, localID, *floor);
 }
 
 // The first scene's lightmap settings: one lightmap, the demo picture.
@@ -4912,6 +4966,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 levelSharedAssets = writer.AddExternalFile(kSharedAssetsFileName);
             writer.MapExternalObject(particleMaterial->GetInstanceID(), levelSharedAssets, (int32_t)kParticleMaterialLocalID);
             AddDemoFirework(writer, localID, sceneRoots, particleMaterial);
+            AddDemoLegacyPuff(writer, localID, sceneRoots, particleMaterial);
         }
         if (demoScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);

@@ -343,6 +343,25 @@ struct DataFolderFirework
     static constexpr float kSparkSize = 0.06f;
 };
 
+// The second scene's legacy smoke puff in the sky's top-left corner (x 20-200,
+// y 20-320 on the 640 x 1136 screen, about 164 pixels a metre at depth 6):
+// an ellipsoid emitter at Position() puffs particles down onto the box
+// collider "Legacy Puff Floor" (top at FloorTop()), where a world particle
+// collider bounces them; the animator fades the five keys to transparent.
+struct DataFolderLegacyPuff
+{
+    static Vector3f Position() { return Vector3f(-1.28f, 2.85f, 6.0f); }
+    static Vector3f FloorCentre() { return Vector3f(-1.28f, 1.71f, 6.0f); }
+    static Vector3f FloorSize() { return Vector3f(0.9f, 0.1f, 0.9f); }
+    static float FloorTop() { return FloorCentre().y + FloorSize().y * 0.5f; }
+    static constexpr float kEmission = 12.0f;
+    static constexpr float kMinEnergy = 1.2f, kMaxEnergy = 1.6f;
+    static constexpr float kMinSize = 0.15f, kMaxSize = 0.25f;
+    static constexpr float kFallSpeed = 1.5f;
+    static constexpr float kGravity = 3.0f;
+    static constexpr float kBounce = 0.5f;
+};
+
 // The first scene's turning cube: a copy of the demo cube of side kSize at
 // Position(), in the sky between the glyph text and the "Qorta" text mesh
 // where no other check looks (its shadow falls past the ground's far end),

@@ -10,8 +10,8 @@
 #include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
-#include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
+#include "runtime/particles/tests/ParticleGlesTarget.h"
 #include "runtime/particles/tests/ParticleSceneFixture.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/Shader.h"
@@ -23,21 +23,6 @@
 #include <functional>
 #include <memory>
 
-namespace
-{
-struct ParticleGlesTarget : GfxDeviceGLES20Test
-{
-    void TestBody() override {}
-    using GfxDeviceGLES20Test::Clear;
-    using GfxDeviceGLES20Test::Device;
-    using GfxDeviceGLES20Test::Raster;
-    using GfxDeviceGLES20Test::ReadPixel;
-    using GfxDeviceGLES20Test::SetUpDevice;
-    using GfxDeviceGLES20Test::TearDownDevice;
-    using GfxDeviceGLES20Test::m_Context;
-    static constexpr int kSize = GfxDeviceGLES20Test::kSize;
-};
-} // namespace
 
 class ParticleRendererMesaTest : public ParticleSceneTest
 {
