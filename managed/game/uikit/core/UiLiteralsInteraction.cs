@@ -1,0 +1,14 @@
+// The fixed texts of the kit's member binding and drag scripts.
+public static partial class UiLiterals
+{
+    // The member hash every bound member shares, the text of a null value
+    // converted to a string, and the parts of a member's label.
+    public const string MemberHashSeed = "ComponentMember";
+    public const string NullValueText = "null";
+    public const string MemberLabelSeparator = ".";
+    public const string MemberLabelNoMember = ".[no member]";
+    public const string MemberNotFound = ": no public field or property of that name: ";
+    public const string MemberConvertFailed = ": cannot convert a value of type ";
+    public const string MemberConvertTo = " to the member's type ";
+    public const string MemberAccessFailed = ": the member's accessor failed: ";
+}
