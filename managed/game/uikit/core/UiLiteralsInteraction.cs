@@ -11,4 +11,5 @@ public static partial class UiLiterals
     public const string MemberConvertFailed = ": cannot convert a value of type ";
     public const string MemberConvertTo = " to the member's type ";
     public const string MemberAccessFailed = ": the member's accessor failed: ";
+    public const string MessageNotBindable = ": a stored message reaches only public methods returning nothing on the receiver's own scripts: ";
 }
