@@ -12,4 +12,5 @@ public static partial class UiLiterals
     public const string MemberConvertTo = " to the member's type ";
     public const string MemberAccessFailed = ": the member's accessor failed: ";
     public const string MessageNotBindable = ": a stored message reaches only public methods returning nothing on the receiver's own scripts: ";
+    public const string CameraNeedsBoundsRoot = ": a draggable camera needs the root of the widgets its view must stay within";
 }
