@@ -13,4 +13,8 @@ public static partial class UiLiterals
     public const string MemberAccessFailed = ": the member's accessor failed: ";
     public const string MessageNotBindable = ": a stored message reaches only public methods returning nothing on the receiver's own scripts: ";
     public const string CameraNeedsBoundsRoot = ": a draggable camera needs the root of the widgets its view must stay within";
+    // The colour names a drop-down list may report to a widget's colour.
+    public static readonly string[] ChoiceColourNames = { "White", "Red", "Green", "Blue", "Yellow", "Cyan", "Magenta" };
+    // The preference key of a saved option without a key of its own, before the object's name.
+    public const string SavedOptionPrefix = "SavedOption:";
 }

@@ -31,6 +31,8 @@ namespace QortaEngine.Tests
     {
         // An audio manager whose kit renders nowhere (on), or none (off); true when the kit runs.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool UseOfflineAudio(bool on);
+        // The quality and render managers with their defaults (six quality levels), made when missing.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void EnsureRenderManagers();
     }
 
     static class NativeCalls
