@@ -17,4 +17,14 @@ public static partial class UiLiterals
     public static readonly string[] ChoiceColourNames = { "White", "Red", "Green", "Blue", "Yellow", "Cyan", "Magenta" };
     // The preference key of a saved option without a key of its own, before the object's name.
     public const string SavedOptionPrefix = "SavedOption:";
+    // The text entry's fixed texts: the hidden keyboard field's marker, the
+    // masks of a secret (the second where the font lacks '*'), the overlay
+    // objects' names and its warnings.
+    public const string KeyboardMarker = "|";
+    public const string EntryMask = "\u2022";
+    public const string EntryMaskFallback = "*";
+    public const string EntryCaretName = "Caret";
+    public const string EntrySelectionName = "Selection";
+    public const string EntryLabelJustified = ": a text entry cannot edit a justified label; it is left-aligned instead";
+    public const string SecretEntryNotStored = ": a secret entry is never kept in the player preferences; its key is ignored";
 }

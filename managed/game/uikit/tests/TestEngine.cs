@@ -41,3 +41,17 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string StopLogCapture();
     }
 }
+
+namespace QortaEngine.Tests
+{
+    // The host's on-screen keyboard stand-in: it opens active, keeps the text
+    // scripts set, and ends done when finished.
+    static class SensorTestCalls
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseShellKeyboardAndMovies();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DropShellKeyboardAndMovies();
+        // "type autocorrection multiline secure alert [placeholder] shows".
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string LastKeyboardRequest();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FinishKeyboard();
+    }
+}
