@@ -56,25 +56,11 @@ public class AnimationTrigger : MonoBehaviour
     {
         if (started)
             OnUiHover(UICamera.IsPointedOrFocused(gameObject));
-        UICamera.MouseOrTouch touch = UICamera.activePointer;
-        if (touch != null)
-        {
-            if (trigger == TriggerCondition.Press || trigger == TriggerCondition.PressDown)
-                activated = touch.pressTarget == gameObject;
-            if (trigger == TriggerCondition.Hover || trigger == TriggerCondition.HoverBegin)
-                activated = touch.target == gameObject;
-        }
-        ToggleControl toggle = GetComponent<ToggleControl>();
-        if (toggle)
-            EventHandlerRef.AddCallback(toggle.changeCallbacks, OnToggleChanged);
+        activated = TweenTrigger.RestoredActivation(trigger, gameObject, activated);
+        TweenTrigger.HookToggle(this, OnToggleChanged, true);
     }
 
-    void OnDisable()
-    {
-        ToggleControl toggle = GetComponent<ToggleControl>();
-        if (toggle)
-            EventHandlerRef.RemoveCallback(toggle.changeCallbacks, OnToggleChanged);
-    }
+    void OnDisable() { TweenTrigger.HookToggle(this, OnToggleChanged, false); }
 
     bool OnlyIfChanged() { return trigger == TriggerCondition.Press || trigger == TriggerCondition.Hover; }
 
@@ -114,11 +100,8 @@ public class AnimationTrigger : MonoBehaviour
 
     public void OnToggleChanged()
     {
-        ToggleControl toggle = ToggleControl.current;
-        if (!enabled || toggle == null)
-            return;
-        bool v = toggle.GetValue();
-        if (TweenTrigger.Matches(trigger, v, TriggerCondition.Toggled, TriggerCondition.ToggledOn, TriggerCondition.ToggledOff))
+        bool v;
+        if (enabled && TweenTrigger.ToggleFires(trigger, out v))
             Play(v, OnlyIfChanged());
     }
 
@@ -155,10 +138,7 @@ public class AnimationTrigger : MonoBehaviour
         current = this;
         try
         {
-            EventHandlerRef.RunAll(finishedHandlers);
-            if (legacyReceiver && !string.IsNullOrEmpty(legacyMessageName))
-                legacyReceiver.SendMessage(legacyMessageName, SendMessageOptions.DontRequireReceiver);
-            legacyReceiver = null;
+            TweenTrigger.RunFinished(finishedHandlers, ref legacyReceiver, legacyMessageName);
         }
         finally
         {

@@ -71,24 +71,45 @@ public class TweenTrigger : MonoBehaviour
     {
         if (started)
             OnUiHover(UICamera.IsPointedOrFocused(gameObject));
-        UICamera.MouseOrTouch touch = UICamera.activePointer;
-        if (touch != null)
-        {
-            if (trigger == TriggerCondition.Press || trigger == TriggerCondition.PressDown)
-                activated = touch.pressTarget == gameObject;
-            if (trigger == TriggerCondition.Hover || trigger == TriggerCondition.HoverBegin)
-                activated = touch.target == gameObject;
-        }
-        ToggleControl toggle = GetComponent<ToggleControl>();
-        if (toggle)
-            EventHandlerRef.AddCallback(toggle.changeCallbacks, OnToggleChanged);
+        activated = RestoredActivation(trigger, gameObject, activated);
+        HookToggle(this, OnToggleChanged, true);
     }
 
-    void OnDisable()
+    void OnDisable() { HookToggle(this, OnToggleChanged, false); }
+
+    // On enable only the flag of a press or hover still going on comes back;
+    // nothing plays.
+    public static bool RestoredActivation(TriggerCondition trigger, GameObject go, bool activated)
     {
-        ToggleControl toggle = GetComponent<ToggleControl>();
-        if (toggle)
-            EventHandlerRef.RemoveCallback(toggle.changeCallbacks, OnToggleChanged);
+        UICamera.MouseOrTouch touch = UICamera.activePointer;
+        if (touch == null)
+            return activated;
+        if (trigger == TriggerCondition.Press || trigger == TriggerCondition.PressDown)
+            return touch.pressTarget == go;
+        if (trigger == TriggerCondition.Hover || trigger == TriggerCondition.HoverBegin)
+            return touch.target == go;
+        return activated;
+    }
+
+    // Adds or removes a trigger's change callback on the toggle of its object.
+    public static void HookToggle(Component trigger, HandlerCallback callback, bool on)
+    {
+        ToggleControl toggle = trigger.GetComponent<ToggleControl>();
+        if (!toggle)
+            return;
+        if (on)
+            EventHandlerRef.AddCallback(toggle.changeCallbacks, callback);
+        else
+            EventHandlerRef.RemoveCallback(toggle.changeCallbacks, callback);
+    }
+
+    // The value of the toggle reporting a change, when the condition takes it.
+    public static bool ToggleFires(TriggerCondition trigger, out bool value)
+    {
+        ToggleControl toggle = ToggleControl.current;
+        value = toggle != null && toggle.GetValue();
+        return toggle != null &&
+               Matches(trigger, value, TriggerCondition.Toggled, TriggerCondition.ToggledOn, TriggerCondition.ToggledOff);
     }
 
     void Pair(bool flag, TriggerCondition both, TriggerCondition on, TriggerCondition off)
@@ -115,11 +136,8 @@ public class TweenTrigger : MonoBehaviour
 
     public void OnToggleChanged()
     {
-        ToggleControl toggle = ToggleControl.current;
-        if (!enabled || toggle == null)
-            return;
-        bool v = toggle.GetValue();
-        if (Matches(trigger, v, TriggerCondition.Toggled, TriggerCondition.ToggledOn, TriggerCondition.ToggledOff))
+        bool v;
+        if (enabled && ToggleFires(trigger, out v))
             Play(v);
     }
 
@@ -171,15 +189,21 @@ public class TweenTrigger : MonoBehaviour
         current = this;
         try
         {
-            EventHandlerRef.RunAll(finishedHandlers);
-            if (legacyReceiver && !string.IsNullOrEmpty(legacyMessageName))
-                legacyReceiver.SendMessage(legacyMessageName, SendMessageOptions.DontRequireReceiver);
-            legacyReceiver = null;
+            RunFinished(finishedHandlers, ref legacyReceiver, legacyMessageName);
         }
         finally
         {
             current = null;
         }
+    }
+
+    // A trigger's end: its handlers, then the older data's message once.
+    public static void RunFinished(List<EventHandlerRef> handlers, ref GameObject receiver, string message)
+    {
+        EventHandlerRef.RunAll(handlers);
+        if (receiver && !string.IsNullOrEmpty(message))
+            receiver.SendMessage(message, SendMessageOptions.DontRequireReceiver);
+        receiver = null;
     }
 
     void Update()

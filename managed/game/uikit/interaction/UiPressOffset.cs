@@ -15,12 +15,6 @@ public class UiPressOffset : UiPressReaction
         return UIPositionTween.Begin(reactTarget.gameObject, tweenDuration, delta.HasValue ? restValue + delta.Value : restValue);
     }
 
-    protected override void SnapBack()
-    {
-        UIPositionTween tween = reactTarget.GetComponent<UIPositionTween>();
-        if (!tween)
-            return;
-        tween.Value = restValue;
-        tween.enabled = false;
-    }
+    protected override UITweenBase RestingTween() { return reactTarget.GetComponent<UIPositionTween>(); }
+    protected override void ApplyRest(UITweenBase tween) { ((UIPositionTween)tween).Value = restValue; }
 }

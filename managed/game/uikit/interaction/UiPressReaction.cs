@@ -16,7 +16,18 @@ public abstract class UiPressReaction : MonoBehaviour
     protected abstract void CaptureRest();
     // Tweens the target towards rest combined with the delta (rest alone when null).
     protected abstract UITweenBase TweenTowards(Vector3? delta);
-    protected abstract void SnapBack();
+    // The tween of this reaction's kind on the target, or null, and setting it to the rest value.
+    protected abstract UITweenBase RestingTween();
+    protected abstract void ApplyRest(UITweenBase tween);
+
+    void SnapBack()
+    {
+        UITweenBase tween = RestingTween();
+        if (!tween)
+            return;
+        ApplyRest(tween);
+        tween.enabled = false;
+    }
 
     protected void Start()
     {

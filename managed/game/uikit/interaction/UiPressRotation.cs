@@ -15,12 +15,6 @@ public class UiPressRotation : UiPressReaction
         return UIRotationTween.Begin(reactTarget.gameObject, tweenDuration, goal);
     }
 
-    protected override void SnapBack()
-    {
-        UIRotationTween tween = reactTarget.GetComponent<UIRotationTween>();
-        if (!tween)
-            return;
-        tween.Value = restValue;
-        tween.enabled = false;
-    }
+    protected override UITweenBase RestingTween() { return reactTarget.GetComponent<UIRotationTween>(); }
+    protected override void ApplyRest(UITweenBase tween) { ((UIRotationTween)tween).Value = restValue; }
 }

@@ -22,12 +22,6 @@ public class UiPressScale : UiPressReaction
         return UIScaleTween.Begin(reactTarget.gameObject, tweenDuration, goal);
     }
 
-    protected override void SnapBack()
-    {
-        UIScaleTween tween = reactTarget.GetComponent<UIScaleTween>();
-        if (!tween)
-            return;
-        tween.Value = restValue;
-        tween.enabled = false;
-    }
+    protected override UITweenBase RestingTween() { return reactTarget.GetComponent<UIScaleTween>(); }
+    protected override void ApplyRest(UITweenBase tween) { ((UIScaleTween)tween).Value = restValue; }
 }
