@@ -72,6 +72,9 @@ public class UIHoverTip : MonoBehaviour
             tipBackground.height = Mathf.RoundToInt(tipSize.y);
         }
         float sw = Screen.width, sh = Screen.height;
+        // A screen of no pixels has nowhere to place the tip.
+        if (!(sw > 0f) || !(sh > 0f))
+            return;
         if (tipCamera)
         {
             p.x = Mathf.ClampZeroOne(p.x / sw);

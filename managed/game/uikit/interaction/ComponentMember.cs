@@ -241,7 +241,8 @@ public class ComponentMember
             if (fromType == typeof(string))
             {
                 int n;
-                if (!int.TryParse((string)value, NumberStyles.Integer, CultureInfo.InvariantCulture, out n))
+                string digits = value as string;
+                if (digits == null || !int.TryParse(digits, NumberStyles.Integer, CultureInfo.InvariantCulture, out n))
                     return false;
                 value = n;
                 return true;
@@ -256,7 +257,8 @@ public class ComponentMember
         if (toType == typeof(float) && fromType == typeof(string))
         {
             float f;
-            if (!float.TryParse((string)value, NumberStyles.Float, CultureInfo.InvariantCulture, out f))
+            string digits = value as string;
+            if (digits == null || !float.TryParse(digits, NumberStyles.Float, CultureInfo.InvariantCulture, out f))
                 return false;
             value = f;
             return true;

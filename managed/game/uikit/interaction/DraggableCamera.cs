@@ -134,6 +134,9 @@ public class DraggableCamera : MonoBehaviour
 
     void Update()
     {
+        // Switched on again by code without its root, it has no box to keep to.
+        if (boundsRoot == null)
+            return;
         float dt = UiRealTime.Delta();
         if (held)
         {

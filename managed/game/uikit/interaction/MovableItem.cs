@@ -155,9 +155,14 @@ public class MovableItem : MonoBehaviour
         else if (itemCollider)
             itemCollider.enabled = true;
         DropZone container = surface != null ? surface.GetComponent<DropZone>() : null;
-        if (container)
+        Transform into = container ? (container.dropParent != null ? container.dropParent : container.transform) : null;
+        // A zone on the item itself or below it would make the item its own
+        // ancestor: that drop goes home like one on nothing.
+        if (into != null && UiTools.IsDescendant(itemTransform, into))
+            into = null;
+        if (into != null)
         {
-            itemTransform.parent = container.dropParent != null ? container.dropParent : container.transform;
+            itemTransform.parent = into;
             Vector3 p = itemTransform.localPosition;
             itemTransform.localPosition = new Vector3(p.x, p.y, 0f);
         }

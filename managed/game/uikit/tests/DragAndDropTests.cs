@@ -133,6 +133,24 @@ namespace UiKit.Tests
         }
 
         [Test]
+        public void AZoneOnTheItemOrBelowItSendsTheItemHome()
+        {
+            DropZone own = item.gameObject.AddComponent<DropZone>();
+            GameObject below = Make("Below", item.transform);
+            below.AddComponent<DropZone>();
+            foreach (GameObject over in new[] { item.gameObject, below })
+            {
+                Begin(item);
+                Finish(item, over);
+                Assert.AreEqual(gridA.transform, item.transform.parent);
+            }
+            own.dropParent = below.transform;
+            Begin(item);
+            Finish(item, gridB.gameObject);
+            Assert.AreEqual(gridB.transform, item.transform.parent);
+        }
+
+        [Test]
         public void TheOverlayRootCarriesTheItemOnlyWhileItExists()
         {
             Begin(item);

@@ -46,6 +46,15 @@ namespace UiKit.Tests
         }
 
         [Test]
+        public void AValueThatIsNotOfItsStatedTypeDoesNotConvert()
+        {
+            object v = 42;
+            Assert.IsFalse(ComponentMember.ConvertValue(ref v, typeof(string), typeof(int)));
+            Assert.IsFalse(ComponentMember.ConvertValue(ref v, typeof(string), typeof(float)));
+            Assert.AreEqual(42, v);
+        }
+
+        [Test]
         public void ReadsAndWritesFieldsAndProperties()
         {
             BoundValues b = Add<BoundValues>("Values");
