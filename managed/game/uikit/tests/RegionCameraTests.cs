@@ -13,6 +13,7 @@ namespace UiKit.Tests
         [TestCase(-320f, 240f, 320f, -240f, 0f, 0f, 1f, 1f)]
         [TestCase(-320f, 0f, 320f, -240f, 0f, 0f, 1f, 0.5f)]
         [TestCase(0f, 120f, 160f, -120f, 0.5f, 0.25f, 0.25f, 0.5f)]
+        [TestCase(160f, -120f, 0f, 120f, 0.75f, 0.75f, -0.25f, -0.5f)]
         public void TheViewportFollowsTheMarkers(float lx, float ty, float rx, float by, float x, float y, float w, float h)
         {
             Camera eye = Eye();
