@@ -41,6 +41,8 @@ namespace UiKit.Tests
             UITextEntry.activeKeyboard = null;
             UITextEntry.awaitingKeyboard = false;
             UICamera.focusObject = null;
+            UICamera.pendingFocus = null;
+            UICamera.textEntryFocused = false;
             SensorTestCalls.DropShellKeyboardAndMovies();
             TextTestFonts.ResetSettings();
             PlayerPrefs.DeleteKey("entry");
@@ -181,6 +183,21 @@ namespace UiKit.Tests
             Assert.IsTrue(UICamera.isTextEntry(entry.gameObject));
             Assert.IsFalse(UICamera.isTextEntry(Make("Plain")));
             Assert.AreSame(entry.submitHandlers, KeyBinding.textEntrySubmitHandlers(entry.gameObject));
+        }
+
+        [Test]
+        public void TheFocusOnAnEntryTellsTheKeyBindingsTheKeyboardIsTaken()
+        {
+            Eye().gameObject.AddComponent<UICamera>();
+            UICamera.pendingFocus = null;
+            UICamera.FocusObject = entry.gameObject;
+            TestEngine.Frames(1);
+            Assert.IsTrue(UICamera.textEntryFocused);
+            Assert.IsTrue(entry.focused);
+            UICamera.FocusObject = Make("Other");
+            TestEngine.Frames(1);
+            Assert.IsFalse(UICamera.textEntryFocused);
+            Assert.IsFalse(entry.focused);
         }
 
         [Test]
