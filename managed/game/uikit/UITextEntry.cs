@@ -279,7 +279,7 @@ public class UITextEntry : MonoBehaviour
         if (string.IsNullOrEmpty(t))
             PlayerPrefs.DeleteKey(prefsKey);
         else
-            PlayerPrefs.SetString(prefsKey, t);
+            UiTools.StorePreference(prefsKey, t, this);
     }
 
     public void StoreCurrent() { StoreToPrefs(currentValue); }

@@ -17,6 +17,7 @@ public static partial class UiLiterals
     public static readonly string[] ChoiceColourNames = { "White", "Red", "Green", "Blue", "Yellow", "Cyan", "Magenta" };
     // The preference key of a saved option without a key of its own, before the object's name.
     public const string SavedOptionPrefix = "SavedOption:";
+    public const string PreferenceNotStored = ": the player preferences cannot keep a value under its key, so the value is not kept";
     // The text entry's fixed texts: the hidden keyboard field's marker, the
     // masks of a secret (the second where the font lacks '*'), the overlay
     // objects' names and its warnings.

@@ -199,8 +199,12 @@ public class DragMover : MonoBehaviour
         }
         else
         {
-            // NaN (a damaged strength or wheel setting) stops like a spent push.
-            if (!(momentum.length >= StopBelow))
+            // NaN or an endless push (a damaged strength or wheel setting)
+            // stops like a spent one instead of throwing the target away.
+            float speed = momentum.length;
+            if (float.IsInfinity(speed))
+                momentum = Vector3.zero;
+            if (!(speed >= StopBelow) || float.IsInfinity(speed))
                 return;
             if (clipPanelRegion == null)
                 FindClipPanel();

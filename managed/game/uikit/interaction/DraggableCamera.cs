@@ -146,6 +146,10 @@ public class DraggableCamera : MonoBehaviour
         {
             velocity += dragScale * (wheelImpulse * 20f);
             wheelImpulse = UiMath.SpringTowards(wheelImpulse, 0f, WheelSpring, dt);
+            // An endless push (a damaged fling or wheel setting) stops at
+            // once instead of throwing the view away.
+            if (float.IsInfinity(velocity.length))
+                velocity = Vector2.zero;
             if (velocity.length > 0.01f)
             {
                 Vector2 moved = UiMath.DampenVelocity(ref velocity, DampStrength, dt);

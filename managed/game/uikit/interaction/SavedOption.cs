@@ -56,7 +56,7 @@ public class SavedOption : MonoBehaviour
         foreach (ToggleControl t in GetComponentsInChildren<ToggleControl>(true))
             if (t.GetValue())
             {
-                PlayerPrefs.SetString(PreferenceKey, t.name);
+                UiTools.StorePreference(PreferenceKey, t.name, this);
                 return;
             }
     }
@@ -65,13 +65,13 @@ public class SavedOption : MonoBehaviour
     {
         UIChoiceList current = UIChoiceList.current;
         if (current != null && current.value != null)
-            PlayerPrefs.SetString(PreferenceKey, current.value);
+            UiTools.StorePreference(PreferenceKey, current.value, this);
     }
 
     public void SaveToggleState()
     {
         ToggleControl current = ToggleControl.current;
         if (current != null)
-            PlayerPrefs.SetInt(PreferenceKey, current.GetValue() ? 1 : 0);
+            UiTools.StorePreference(PreferenceKey, current.GetValue() ? 1 : 0, this);
     }
 }

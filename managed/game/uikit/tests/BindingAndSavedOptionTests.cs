@@ -158,6 +158,26 @@ namespace UiKit.Tests
             Assert.AreEqual("custom", custom.PreferenceKey);
         }
 
+        // A stored key with no faithful stored form (a lone surrogate) keeps
+        // nothing, warns, and leaves the toggle's later listeners running.
+        [Test]
+        public void AKeyThePreferencesCannotKeepWarnsAndTheOtherListenersStillRun()
+        {
+            ToggleControl t = Add<ToggleControl>("Option");
+            TestEngine.Frames(1);
+            t.gameObject.SetActive(false);
+            t.gameObject.AddComponent<SavedOption>().keyName = "custom\ud800";
+            t.gameObject.SetActive(true);
+            int later = 0;
+            EventHandlerRef.AddCallback(t.changeCallbacks, () => ++later);
+            NativeCalls.StartLogCapture();
+            t.SetValue(false);
+            string log = NativeCalls.StopLogCapture();
+            StringAssert.Contains(UiLiterals.PreferenceNotStored, log);
+            Assert.AreEqual(1, later);
+            Assert.IsFalse(t.GetValue());
+        }
+
         [Test]
         public void ARadioGroupSavesTheToggleThatIsOnAndAnUnknownNameSwitchesAllOff()
         {

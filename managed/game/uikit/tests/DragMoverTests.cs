@@ -85,6 +85,28 @@ namespace UiKit.Tests
             Assert.AreEqual(rest, target.position.x, 1e-3f, "the momentum dies away");
         }
 
+        // A damaged strength whose push overflows stops where the finger left
+        // the target instead of flinging it to infinity.
+        [TestCase(float.MaxValue)]
+        [TestCase(float.PositiveInfinity)]
+        public void AnEndlessPushStopsAtTheRelease(float strength)
+        {
+            Eye();
+            Transform target = Make("Window").transform;
+            DragMover m = Mover(target, DragEffect.Momentum);
+            m.momentumStrength = strength;
+            Press(m, 1, Vector3.zero, true);
+            for (int i = 0; i <= 3; ++i)
+            {
+                DragTo(m, new Vector3(10f * i, 7f * i, 0f));
+                TestEngine.Frames(1);
+            }
+            Press(m, 1, new Vector3(30f, 21f, 0f), false);
+            Vector3 released = target.position;
+            TestEngine.Frames(3);
+            Assert.AreEqual(released, target.position);
+        }
+
         [Test]
         public void ARestrictedTargetEndsOnWholeNumbersAndSpringsBackInside()
         {

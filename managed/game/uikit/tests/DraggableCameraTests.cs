@@ -68,6 +68,22 @@ namespace UiKit.Tests
             Assert.AreEqual(Vector2.zero, d.velocity);
         }
 
+        // Two steps of both axes so the endless fling has no 0 x inf = NaN part.
+        [Test]
+        public void AnEndlessFlingStopsInsteadOfThrowingTheViewAway()
+        {
+            DraggableCamera d = Panner(ReleaseBehaviour.Coast);
+            d.gradualDragStart = false;
+            d.flingStrength = float.PositiveInfinity;
+            d.ApplyPress(true);
+            d.ApplyDrag(new Vector2(10f, 5f));
+            d.ApplyPress(false);
+            Vector3 released = d.transform.position;
+            TestEngine.Frames(3);
+            Assert.AreEqual(released, d.transform.position);
+            Assert.AreEqual(Vector2.zero, d.velocity);
+        }
+
         [Test]
         public void APressStopsTheSpringBack()
         {

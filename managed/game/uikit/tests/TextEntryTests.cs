@@ -165,6 +165,22 @@ namespace UiKit.Tests
             Assert.AreEqual("plain", PlayerPrefs.GetString("entry"));
         }
 
+        // A key with no faithful stored form (a lone surrogate) keeps nothing,
+        // but the value still shows and its listeners still hear of it.
+        [Test]
+        public void AKeyThePreferencesCannotKeepStillShowsAndTellsTheChange()
+        {
+            entry.prefsKey = "entry\ud800";
+            int changes = 0;
+            EventHandlerRef.AddCallback(entry.changeHandlers, () => ++changes);
+            NativeCalls.StartLogCapture();
+            entry.value = "kept";
+            string log = NativeCalls.StopLogCapture();
+            StringAssert.Contains(UiLiterals.PreferenceNotStored, log);
+            Assert.AreEqual("kept", label.sourceText);
+            Assert.AreEqual(1, changes);
+        }
+
         [Test]
         public void ReturnSubmitsASingleLineAndTheSeamsFindTheEntry()
         {
