@@ -305,7 +305,28 @@ public class UITextEntry : MonoBehaviour
             value = Unescape(currentValue);
     }
 
-    protected void OnDisable() { HideOverlay(); }
+    // A field switched off or destroyed while it has the focus (a dialog
+    // closed from its own submit or change handler) gives up the keyboard
+    // and the focus: nobody would read that keyboard again, and it would
+    // stay up holding the field's text.
+    protected void OnDisable()
+    {
+        HideOverlay();
+        if (focusedEntry != this)
+            return;
+        CloseKeyboard();
+        focusedEntry = null;
+        selectFrame = -1;
+    }
+
+    static void CloseKeyboard()
+    {
+        if (activeKeyboard == null)
+            return;
+        awaitingKeyboard = false;
+        activeKeyboard.active = false;
+        activeKeyboard = null;
+    }
 
     protected void OnGUI()
     {
@@ -579,12 +600,7 @@ public class UITextEntry : MonoBehaviour
         if (textLabel != null && UiTools.BehaviourIsActive(this))
         {
             currentValue = value;
-            if (activeKeyboard != null)
-            {
-                awaitingKeyboard = false;
-                activeKeyboard.active = false;
-                activeKeyboard = null;
-            }
+            CloseKeyboard();
             textLabel.sourceText = string.IsNullOrEmpty(currentValue) ? placeholderText : Shown(currentValue);
             textLabel.color = string.IsNullOrEmpty(currentValue) ? idleColor : typingColor;
             Input.imeCompositionMode = 0;

@@ -263,6 +263,19 @@ namespace UiKit.Tests
         }
 
         [Test]
+        public void DestroyingTheFocusedFieldClosesItsKeyboard()
+        {
+            Focus();
+            TestEngine.Frames(2);
+            TouchScreenKeyboard kb = UITextEntry.activeKeyboard;
+            Assert.IsNotNull(kb);
+            Object.DestroyImmediate(entry.gameObject);
+            Assert.IsFalse(kb.active);
+            Assert.IsNull(UITextEntry.activeKeyboard);
+            Assert.IsNull((object)UITextEntry.focusedEntry);
+        }
+
+        [Test]
         public void AHiddenKeyboardFieldInsertsAfterTheMarkerAndDeletesOnEmpty()
         {
             label.lineLimit = 1;
