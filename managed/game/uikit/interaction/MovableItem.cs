@@ -160,6 +160,14 @@ public class MovableItem : MonoBehaviour
         // ancestor: that drop goes home like one on nothing.
         if (into != null && UiTools.IsDescendant(itemTransform, into))
             into = null;
+        // A home destroyed while the item floated under the overlay (its
+        // window closed mid-drag) would have taken the item with it: going
+        // "home" would leave it orphaned at the scene's root.
+        if (into == null && (object)homeParent != null && !homeParent)
+        {
+            UiTools.Dispose(gameObject);
+            return;
+        }
         if (into != null)
         {
             itemTransform.parent = into;

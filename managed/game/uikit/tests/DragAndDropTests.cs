@@ -98,6 +98,19 @@ namespace UiKit.Tests
         }
 
         [Test]
+        public void AnItemWhoseHomeWentAwayDuringTheDragGoesWithIt()
+        {
+            GameObject overlay = Make("Overlay");
+            overlay.AddComponent<DragOverlayRoot>();
+            Begin(item);
+            Assert.AreEqual(overlay.transform, item.transform.parent);
+            Object.DestroyImmediate(gridA.gameObject);
+            Finish(item, null);
+            TestEngine.Frames(1);
+            Assert.IsFalse(item);
+        }
+
+        [Test]
         public void ADropLandsInTheContainerOrItsDropParentAndBothGridsLayOutAgain()
         {
             Assert.IsFalse(gridA.enabled);
