@@ -23,6 +23,10 @@ public class UiPointerPan : MonoBehaviour
         float dt = UiRealTime.Delta();
         Vector3 m = Input.mousePosition;
         float hw = Screen.width * 0.5f, hh = Screen.height * 0.5f;
+        // A screen of no pixels (a minimised window) has no edge to lean to;
+        // dividing by it would leave the eased state NaN for good.
+        if (!(hw > 0f) || !(hh > 0f))
+            return;
         // NaN fails the test too and takes the floor.
         if (!(panRange >= 0.1f))
             panRange = 0.1f;

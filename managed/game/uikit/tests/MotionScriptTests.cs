@@ -59,6 +59,26 @@ namespace UiKit.Tests
         }
 
         [Test]
+        public void ThePointerPanWaitsOutAScreenOfNoPixels()
+        {
+            UiPointerPan pan = Add<UiPointerPan>("Menu");
+            TestEngine.SetMousePosition(0f, 0f);
+            int w, h;
+            TestEngine.SetScreenSize(0, 0, out w, out h);
+            try
+            {
+                TestEngine.Frames(3, 0.05);
+            }
+            finally
+            {
+                TestEngine.SetScreenSize(w, h, out w, out h);
+            }
+            TestEngine.SetMousePosition(640f, 240f);
+            TestEngine.Frames(200, 0.05);
+            Assert.AreEqual(5f, UiMath.NormalizeDegrees(pan.transform.localEulerAngles.y), 1e-2f);
+        }
+
+        [Test]
         public void TheSpinTurnsThirtySixDegreesASecondAndTheTiltReturnsUpright()
         {
             UiSpin spin = Add<UiSpin>("Spinner");
