@@ -158,6 +158,11 @@ public class DragMover : MonoBehaviour
             offset.ScaleInPlace(axisScale);
             offset = dragTarget.LocalDirectionToWorld(offset);
         }
+        // A damaged axis scale (NaN, endless) would move the target where no
+        // clip region brings it back.
+        float sum = offset.x + offset.y + offset.z;
+        if (float.IsNaN(sum) || float.IsInfinity(sum))
+            return;
         if (dragEffect != DragEffect.NoMomentum)
             momentum = Vector3.Lerp(momentum, momentum + offset * (0.01f * momentumStrength), 0.67f);
         Vector3 before = dragTarget.localPosition;

@@ -86,10 +86,11 @@ namespace UiKit.Tests
         }
 
         // A damaged strength whose push overflows stops where the finger left
-        // the target instead of flinging it to infinity.
+        // the target instead of flinging it to infinity; a damaged axis scale
+        // moves nothing.
         [TestCase(float.MaxValue)]
         [TestCase(float.PositiveInfinity)]
-        public void AnEndlessPushStopsAtTheRelease(float strength)
+        public void ADamagedStrengthOrAxisScaleNeverThrowsTheTargetAway(float strength)
         {
             Eye();
             Transform target = Make("Window").transform;
@@ -105,6 +106,12 @@ namespace UiKit.Tests
             Vector3 released = target.position;
             TestEngine.Frames(3);
             Assert.AreEqual(released, target.position);
+
+            m.AxisScaleSetter(new Vector3(float.NaN, 1f, 0f));
+            Press(m, 1, Vector3.zero, true);
+            DragTo(m, Vector3.zero);
+            DragTo(m, new Vector3(10f, 10f, 0f));
+            Assert.AreEqual(released, target.position, "a step of a damaged axis scale is dropped");
         }
 
         [Test]

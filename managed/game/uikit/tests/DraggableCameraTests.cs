@@ -70,7 +70,7 @@ namespace UiKit.Tests
 
         // Two steps of both axes so the endless fling has no 0 x inf = NaN part.
         [Test]
-        public void AnEndlessFlingStopsInsteadOfThrowingTheViewAway()
+        public void ADamagedFlingOrScaleNeverThrowsTheViewAway()
         {
             DraggableCamera d = Panner(ReleaseBehaviour.Coast);
             d.gradualDragStart = false;
@@ -82,6 +82,11 @@ namespace UiKit.Tests
             TestEngine.Frames(3);
             Assert.AreEqual(released, d.transform.position);
             Assert.AreEqual(Vector2.zero, d.velocity);
+
+            d.dragScale = new Vector2(float.NaN, 1f);
+            d.ApplyPress(true);
+            d.ApplyDrag(new Vector2(10f, 5f));
+            Assert.AreEqual(released, d.transform.position, "a step of a damaged scale is dropped");
         }
 
         [Test]
