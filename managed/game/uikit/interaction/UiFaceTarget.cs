@@ -17,6 +17,6 @@ public class UiFaceTarget : MonoBehaviour
         if (d.length <= 0.001f)
             return;
         Quaternion look = Quaternion.LookRotation(d, Vector3.axisY);
-        own.rotation = Quaternion.Slerp(own.rotation, look, Mathf.ClampZeroOne(turnRate * Time.deltaTime));
+        own.rotation = Quaternion.Slerp(own.rotation, look, UiMath.FollowShare(Time.deltaTime, turnRate));
     }
 }

@@ -25,9 +25,9 @@ public class UiLagPosition : MonoBehaviour
             return;
         float dt = useRealTime ? UiRealTime.Delta() : Time.deltaTime;
         Vector3 goal = parent.position + parent.rotation * localOffset;
-        worldPosition.x = Mathf.Lerp(worldPosition.x, goal.x, Mathf.ClampZeroOne(dt * followRate.x));
-        worldPosition.y = Mathf.Lerp(worldPosition.y, goal.y, Mathf.ClampZeroOne(dt * followRate.y));
-        worldPosition.z = Mathf.Lerp(worldPosition.z, goal.z, Mathf.ClampZeroOne(dt * followRate.z));
+        worldPosition.x = Mathf.Lerp(worldPosition.x, goal.x, UiMath.FollowShare(dt, followRate.x));
+        worldPosition.y = Mathf.Lerp(worldPosition.y, goal.y, UiMath.FollowShare(dt, followRate.y));
+        worldPosition.z = Mathf.Lerp(worldPosition.z, goal.z, UiMath.FollowShare(dt, followRate.z));
         own.position = worldPosition;
     }
 }

@@ -23,7 +23,7 @@ public class UiLagRotation : MonoBehaviour
         if (parent == null)
             return;
         float dt = useRealTime ? UiRealTime.Delta() : Time.deltaTime;
-        worldTurn = Quaternion.Slerp(worldTurn, parent.rotation * localTurn, dt * followRate);
+        worldTurn = Quaternion.Slerp(worldTurn, parent.rotation * localTurn, UiMath.FollowShare(dt, followRate));
         own.rotation = worldTurn;
     }
 }

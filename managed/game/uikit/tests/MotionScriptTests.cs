@@ -31,6 +31,17 @@ namespace UiKit.Tests
             Assert.AreEqual(-reached, lag.transform.position.y, 1e-3f);
         }
 
+        [Test]
+        public void ALagRateThatIsNoNumberSnaps()
+        {
+            Transform parent;
+            UiLagPosition lag = Follower(out parent);
+            lag.followRate = new Vector3(float.NaN, float.NaN, float.NaN);
+            parent.position = new Vector3(6f, -6f, 0f);
+            TestEngine.Frames(2, 1.0 / 60.0);
+            Assert.AreEqual(new Vector3(6f, -6f, 0f), lag.transform.position);
+        }
+
         [TestCase(false, 0f)]
         [TestCase(true, 1f)]
         public void OnlyRealTimeFollowsWhileTheGameIsPaused(bool realTime, float reached)
