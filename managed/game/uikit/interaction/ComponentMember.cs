@@ -148,9 +148,20 @@ public class ComponentMember
         return found;
     }
 
+    // SetMember and ClearMember keep the resolution: it may describe a member
+    // of another type than the owner now is, or there may be no owner at all,
+    // and reflection would throw rather than read or write.
+    bool ResolutionFitsOwner()
+    {
+        MemberInfo m = resolvedProperty != null ? (MemberInfo)resolvedProperty : resolvedField;
+        return m != null && m.DeclaringType.IsInstanceOfType((object)memberOwner);
+    }
+
     public object ReadMember()
     {
         ResolveIfNeeded();
+        if (!ResolutionFitsOwner())
+            return null;
         try
         {
             if (resolvedProperty != null && resolvedProperty.CanRead && resolvedProperty.GetGetMethod() != null)
@@ -170,7 +181,7 @@ public class ComponentMember
     public bool WriteMember(object value)
     {
         ResolveIfNeeded();
-        if (resolvedField == null && resolvedProperty == null)
+        if (!ResolutionFitsOwner())
             return false;
         Type memberType = MemberType;
         Type from;

@@ -133,6 +133,15 @@ namespace UiKit.Tests
             Assert.AreEqual(typeof(int), m.MemberType);
             m.MemberName = "text";
             Assert.AreEqual(typeof(string), m.MemberType);
+
+            // A kept resolution that no longer fits the owner reads and writes nothing.
+            m.SetMember(b.transform, "text");
+            Assert.IsNull(m.ReadMember());
+            Assert.IsFalse(m.WriteMember("x"));
+            m.ClearMember();
+            Assert.IsNull(m.ReadMember());
+            Assert.IsFalse(m.WriteMember("x"));
+            Assert.AreEqual("start", b.text);
         }
 
         MemberSync Sync(BoundValues a, string an, BoundValues b, string bn, SyncDirection d, SyncMoment m)
