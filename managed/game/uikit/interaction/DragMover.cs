@@ -160,8 +160,7 @@ public class DragMover : MonoBehaviour
         }
         // A damaged axis scale (NaN, endless) would move the target where no
         // clip region brings it back.
-        float sum = offset.x + offset.y + offset.z;
-        if (float.IsNaN(sum) || float.IsInfinity(sum))
+        if (!UiMath.IsFinite(offset.x + offset.y + offset.z))
             return;
         if (dragEffect != DragEffect.NoMomentum)
             momentum = Vector3.Lerp(momentum, momentum + offset * (0.01f * momentumStrength), 0.67f);

@@ -116,8 +116,7 @@ public class DraggableCamera : MonoBehaviour
         Vector2 m = new Vector2(-delta.x * dragScale.x, -delta.y * dragScale.y);
         // A damaged scale (NaN, endless) would move the view where no bound
         // brings it back.
-        float sum = m.x + m.y;
-        if (float.IsNaN(sum) || float.IsInfinity(sum))
+        if (!UiMath.IsFinite(m.x + m.y))
             return;
         ownTransform.localPosition += new Vector3(m.x, m.y, 0f);
         velocity = Vector2.Lerp(velocity, velocity + m * (0.01f * flingStrength), 0.67f);

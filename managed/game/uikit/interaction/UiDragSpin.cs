@@ -15,6 +15,9 @@ public class UiDragSpin : MonoBehaviour
         if (UICamera.activePointer != null)
             UICamera.activePointer.clickPolicy = UIClickPolicy.NoClick;
         Transform t = spinTarget != null ? spinTarget : own != null ? own : transform;
-        t.localRotation = Quaternion.FromEulerDegrees(0f, -0.5f * delta.x * spinSpeed, 0f) * t.localRotation;
+        // Turns add up in the target: one NaN (a damaged speed) would stay.
+        float angle = -0.5f * delta.x * spinSpeed;
+        if (UiMath.IsFinite(angle))
+            t.localRotation = Quaternion.FromEulerDegrees(0f, angle, 0f) * t.localRotation;
     }
 }

@@ -21,7 +21,10 @@ public class UiDragTilt : MonoBehaviour
         Vector3 p = own.position;
         Vector3 d = p - lastPosition;
         lastPosition = p;
-        tiltAngle += d.x * tiltDegrees;
+        // The lean adds up: one NaN (a damaged setting) would stay.
+        float lean = d.x * tiltDegrees;
+        if (UiMath.IsFinite(lean))
+            tiltAngle += lean;
         tiltAngle = UiMath.SpringTowards(tiltAngle, 0f, 20f, Time.deltaTime);
         own.localRotation = Quaternion.FromEulerDegrees(0f, 0f, -tiltAngle);
     }

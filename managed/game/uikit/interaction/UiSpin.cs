@@ -18,15 +18,22 @@ public class UiSpin : MonoBehaviour
 
     void Update()
     {
-        if (body == null)
-            own.rotation = own.rotation * Turn(useRealTime ? UiRealTime.Delta() : Time.deltaTime);
+        Vector3 turn;
+        if (body == null && Turn(useRealTime ? UiRealTime.Delta() : Time.deltaTime, out turn))
+            own.rotation = own.rotation * Quaternion.FromEulerVector(turn);
     }
 
     void FixedUpdate()
     {
-        if (body != null)
-            body.MoveRotation(body.rotation * Turn(Time.deltaTime));
+        Vector3 turn;
+        if (body != null && Turn(Time.deltaTime, out turn))
+            body.MoveRotation(body.rotation * Quaternion.FromEulerVector(turn));
     }
 
-    Quaternion Turn(float dt) { return Quaternion.FromEulerVector(turnsPerSecond * (dt * 360f)); }
+    // Turns add up in the rotation: one NaN (a damaged rate) would stay.
+    bool Turn(float dt, out Vector3 degrees)
+    {
+        degrees = turnsPerSecond * (dt * 360f);
+        return UiMath.IsFinite(degrees.x + degrees.y + degrees.z);
+    }
 }

@@ -31,6 +31,28 @@ namespace UiKit.Tests
             Assert.AreEqual(-reached, lag.transform.position.y, 1e-3f);
         }
 
+        // Spins and leans add up frame by frame: a damaged rate drops its steps.
+        [Test]
+        public void TurnsOfADamagedRateAreDropped()
+        {
+            UiSpin spin = Add<UiSpin>("Spinner");
+            UiDragSpin dragSpin = Add<UiDragSpin>("Drag Spinner");
+            UiDragTilt tilt = Add<UiDragTilt>("Tilter");
+            TestEngine.Frames(1, 0.02);
+            Component[] turning = { spin, dragSpin, tilt };
+            Quaternion[] before = new Quaternion[turning.Length];
+            for (int i = 0; i < turning.Length; ++i)
+                before[i] = turning[i].transform.rotation;
+            spin.turnsPerSecond = new Vector3(0f, float.NaN, 0f);
+            dragSpin.spinSpeed = float.PositiveInfinity;
+            tilt.tiltDegrees = float.NaN;
+            dragSpin.SendMessage("OnUiDrag", new Vector2(10f, 0f));
+            tilt.transform.position = new Vector3(1f, 0f, 0f);
+            TestEngine.Frames(2, 0.02);
+            for (int i = 0; i < turning.Length; ++i)
+                Assert.AreEqual(0f, Quaternion.AngleBetween(before[i], turning[i].transform.rotation), 1e-3f, turning[i].name);
+        }
+
         [Test]
         public void ALagRateThatIsNoNumberSnaps()
         {
