@@ -426,16 +426,25 @@ public class UITextEntry : MonoBehaviour
     public virtual void InsertText(string t)
     {
         string left = TextBeforeSelection, right = TextAfterSelection;
+        bool selectionGone = selStart != selEnd;
         StringBuilder b = new StringBuilder(left);
         if (t != null)
             for (int i = 0; i < t.Length; ++i)
             {
                 char c = t[i];
+                // A backspace (pasted text can hold one) deletes in the text
+                // being built: deleting in the stored value underneath would
+                // be overwritten by it. A selection the insertion replaces is
+                // what the first one deletes.
                 if (c == '\b')
                 {
-                    DeleteBackward();
+                    if (selectionGone)
+                        selectionGone = false;
+                    else if (b.Length > 0)
+                        --b.Length;
                     continue;
                 }
+                selectionGone = false;
                 if (maxChars > 0 && b.Length + right.Length >= maxChars)
                     break;
                 char f = Filter(b.ToString(), b.Length, c);

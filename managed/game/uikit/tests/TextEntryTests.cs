@@ -73,6 +73,21 @@ namespace UiKit.Tests
             Assert.AreEqual(5, entry.caretPosition);
         }
 
+        // A backspace in inserted (pasted) text deletes what comes before it;
+        // the first one over a selection deletes just the selection.
+        [TestCase(3, 3, "x\by", "abcy")]
+        [TestCase(1, 1, "\b\bz", "zbc")]
+        [TestCase(1, 3, "\by", "ay")]
+        public void ABackspaceInInsertedTextDeletesBeforeIt(int from, int to, string inserted, string result)
+        {
+            entry.value = "abc";
+            Focus();
+            entry.selectionStart = from;
+            entry.caretPosition = to;
+            entry.InsertText(inserted);
+            Assert.AreEqual(result, entry.value);
+        }
+
         [TestCase(CharRule.IntegerOnly, "1-2-3", "123")]
         [TestCase(CharRule.IntegerOnly, "-5-", "-5")]
         [TestCase(CharRule.DecimalOnly, "-1.2.3", "-1.23")]
