@@ -2210,6 +2210,66 @@ TEST(DemoLevelView, TheImageCanvasLabelShowsFreeTypesCoverageOverItsShadow)
     EXPECT_EQ(wrong, 0) << wrong << " of " << checked << " pixels; the first " << first;
 }
 
+// The tour's second scene's drag and drop (DataFolderUiDrag): a touch script
+// drags the item from the first grid's cell into the second grid, whose first
+// cell (the grid's origin) then holds it, and holds the button down, which
+// scales it about its centre by kPushedScale; pixel centres inside and just
+// outside each square (one root point a pixel, from the frame's centre).
+TEST(DemoLevelView, AScriptedDragMovesTheItemIntoTheSecondGridAndAHeldButtonGrows)
+{
+    using D = DataFolderUiDrag;
+    const Vector3f from = D::FirstGridPosition(), to = D::SecondGridPosition(), button = D::ButtonPosition();
+    // Touch points are half pixels from the top left; root points are pixels from the centre, y up.
+    auto tx = [](float x) { return (x + 320.0f) / 2.0f; };
+    auto ty = [](float y) { return (568.0f - y) / 2.0f; };
+    TemporaryFolder frames, script;
+    const std::string touches = script.Path() + "/drag.txt";
+    {
+        FILE* file = fopen(touches.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        // The second scene starts at frame 31.
+        fprintf(file, "40 0 began %g %g\n", tx(from.x), ty(from.y));
+        for (int step = 1; step <= 4; ++step)
+            fprintf(file, "%d 0 moved %g %g\n", 40 + step, tx(from.x + (to.x - from.x) * step / 4.0f), ty(from.y));
+        fprintf(file, "46 0 ended %g %g\n", tx(to.x), ty(to.y));
+        fprintf(file, "48 1 began %g %g\n", tx(button.x), ty(button.y));
+        fclose(file);
+    }
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 2, -1,
+                  "-frames 70 -capture-frame-rate 60 -touch-script '" + touches + "'", frames.Path());
+    if (HasFatalFailure())
+        return;
+    // The press's 0.2 s tween (on game time, a sixtieth of a second a frame) has ended well before.
+    Frame frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00070.png", frame));
+    auto colour = [](const uint8_t (&c)[3]) { return ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f); };
+    auto isColour = [&](int x, int y, const uint8_t (&c)[3]) {
+        const uint8_t* p = frame.At(x, y);
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - int(c[i])) > 1)
+                return false;
+        return true;
+    };
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    // A square of a side about a root point: the pixel columns and rows whose centres it covers.
+    auto check = [&](const Vector3f& centre, float side, const uint8_t (&c)[3], const char* what) {
+        const float left = cx + centre.x - side / 2, top = cy - centre.y - side / 2;
+        const int first = int(std::ceil(left - 0.5f)), last = int(std::ceil(left + side - 0.5f)) - 1;
+        const int firstRow = int(std::ceil(top - 0.5f)), lastRow = int(std::ceil(top + side - 0.5f)) - 1;
+        const int midX = (first + last) / 2, midY = (firstRow + lastRow) / 2;
+        for (int x : {first + 1, midX, last - 1})
+            for (int y : {firstRow + 1, midY, lastRow - 1})
+                ExpectFramePixel(frame, x, y, colour(c), what, 1);
+        EXPECT_FALSE(isColour(first - 2, midY, c)) << what << " left of " << first;
+        EXPECT_FALSE(isColour(last + 2, midY, c)) << what << " right of " << last;
+        EXPECT_FALSE(isColour(midX, firstRow - 2, c)) << what << " above " << firstRow;
+        EXPECT_FALSE(isColour(midX, lastRow + 2, c)) << what << " below " << lastRow;
+    };
+    check(to, float(D::kItemSize), D::kItemColour, "the item in the second grid's first cell");
+    EXPECT_FALSE(isColour(cx + int(from.x), cy - int(from.y), D::kItemColour)) << "the item left the first grid";
+    check(button, D::kButtonSize * D::kPushedScale, D::kButtonColour, "the held button");
+}
+
 // The tour's second scene's firework, in frames 31 to 59 (every frame a
 // sixtieth of a second of game time). The particle material blends a white
 // texel's alpha a of a particle's colour over what is there, so every pixel

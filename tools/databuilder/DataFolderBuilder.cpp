@@ -2414,7 +2414,7 @@ struct SaveObjects
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
     // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoUiScroll, DemoTouchCube, DemoCanvasQuads,
-    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists][, kGameStartupScripts]
+    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -2469,7 +2469,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoUiReveal", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
-                              "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists"})
+                              "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists", "DemoUiDrag"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -2479,7 +2479,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                  std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads" ||
                                  std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
                                  std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere" ||
-                                 std::string(name) == "DemoUiLists";
+                                 std::string(name) == "DemoUiLists" || std::string(name) == "DemoUiDrag";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -2737,6 +2737,41 @@ void AddDemoUiImages(SerializedFileWriter& writer, int64_t& localID, std::vector
                                    .Int(U::kFontSize)
                                    .Bytes();
     roots.push_back(host);
+    AddWithFields(writer, localID, *host, {{builder, &fields}});
+}
+
+// "UI Drag" of the tour's second scene (DataFolderUiDrag): DemoUiDrag builds
+// its own UI root, grids, item, button and tip at start.
+void AddDemoUiDrag(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                   const SaveObjects& save)
+{
+    MonoScript* script = ScriptNamed(save, "DemoUiDrag");
+    if (script == nullptr)
+        return;
+    using D = DataFolderUiDrag;
+    auto colour = [](ScriptFieldBytes& bytes, const uint8_t (&c)[3]) -> ScriptFieldBytes& {
+        return bytes.Float(c[0] / 255.0f).Float(c[1] / 255.0f).Float(c[2] / 255.0f).Float(1.0f);
+    };
+    // DemoUiDrag: rootPosition, firstGridPosition, secondGridPosition, gridCell,
+    // itemSize, dropBox, buttonPosition, buttonSize, itemColour, buttonColour.
+    ScriptFieldBytes bytes;
+    bytes.Vector(D::RootPosition())
+        .Vector(D::FirstGridPosition())
+        .Vector(D::SecondGridPosition())
+        .Int(D::kCell)
+        .Int(D::kItemSize)
+        .Float(D::kDropBox[0])
+        .Float(D::kDropBox[1])
+        .Float(D::kDropBox[2])
+        .Float(D::kDropBox[3])
+        .Vector(D::ButtonPosition())
+        .Int(D::kButtonSize);
+    colour(bytes, D::kItemColour);
+    colour(bytes, D::kButtonColour);
+    const std::string fields = bytes.Bytes();
+    Qorta::GameObject* host = NewGameObjectWithComponents("UI Drag", "Transform", nullptr);
+    roots.push_back(host);
+    MonoBehaviour* builder = AddScript(*host, *script);
     AddWithFields(writer, localID, *host, {{builder, &fields}});
 }
 
@@ -5022,6 +5057,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 writer.MapExternalObject(stored.first, levelSharedAssets, (int32_t)stored.second);
             AddDemoMaskedPanel(writer, localID, sceneRoots, save);
             AddDemoUiImages(writer, localID, sceneRoots, managers, save);
+            AddDemoUiDrag(writer, localID, sceneRoots, save);
         }
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);

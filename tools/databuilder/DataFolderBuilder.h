@@ -554,6 +554,33 @@ struct DataFolderUiImages
     static constexpr int kFontSize = 32;
 };
 
+// The tour's second scene's drag and drop (DemoUiDrag builds it at start,
+// under a UI root of its own at RootPosition(), far off the scene's view, in
+// root points, one a pixel,
+// from the screen's centre, y up): "UI Drag", two grids of kCell cells (one a
+// line) that take dropped items, a kItemSize sprite in the first grid's first
+// cell, a drop box about the second grid, a kButtonSize button that scales by
+// kPushedScale while held, and a hidden hover tip. The sprites are solid
+// kItemColour and kButtonColour. They own x 20-170 and x 470-630, y 560-860
+// pixels from the top left (640 x 1136), left and right of the player.
+struct DataFolderUiDrag
+{
+    static Vector3f RootPosition() { return Vector3f(5000.0f, 5000.0f, 0.0f); }
+    // x 20-80, y 570-630; the second grid's first cell x 480-540.
+    static Vector3f FirstGridPosition() { return Vector3f(-270.0f, -32.0f, 0.0f); }
+    static Vector3f SecondGridPosition() { return Vector3f(190.0f, -32.0f, 0.0f); }
+    static constexpr int kCell = 80;
+    static constexpr int kItemSize = 60;
+    // Centre x, y about the second grid and width, height: x 475-625, y 565-855.
+    static constexpr float kDropBox[4] = {40.0f, -110.0f, 150.0f, 290.0f};
+    // x 55-135, y 740-820 at rest.
+    static Vector3f ButtonPosition() { return Vector3f(-225.0f, -212.0f, 0.0f); }
+    static constexpr int kButtonSize = 80;
+    static constexpr float kPushedScale = 1.05f;
+    static constexpr uint8_t kItemColour[3] = {230, 60, 40};
+    static constexpr uint8_t kButtonColour[3] = {40, 200, 90};
+};
+
 struct DataFolderTouchCube
 {
     static Vector3f Position() { return Vector3f(-1.3f, 2.6f, 6.0f); }

@@ -145,9 +145,9 @@ public partial class UICamera : MonoBehaviour
     static BetterList<UICamera>.ElementComparison cameraOrder;
     static BetterList<DepthEntry>.ElementComparison entryOrder;
 
-    // Seams to features that land later: whether an object is a text entry (the
-    // focus then takes the keyboard), and the hit-debug overlay's switch.
-    public static Func<GameObject, bool> isTextEntry;
+    // Whether an object is a text entry (the focus then takes the keyboard), and
+    // the hit-debug overlay's switch, a seam for a feature that lands later.
+    public static Func<GameObject, bool> isTextEntry = UITextEntry.IsTextEntry;
     public static Action<bool> hitDebugOverlay;
 
     public Camera UICameraCachedCamera()

@@ -41,7 +41,11 @@ public class UILocalizedValue : MonoBehaviour
         UITextWidget label = w as UITextWidget;
         if (label != null)
         {
-            label.sourceText = value;
+            UITextEntry entry = GetComponent<UITextEntry>();
+            if (entry != null && entry.textLabel == label)
+                entry.placeholder = value;
+            else
+                label.sourceText = value;
             return;
         }
         UISpriteWidget sprite = w as UISpriteWidget;

@@ -239,6 +239,18 @@ public static partial class UiMath
         return moved * DistanceScale;
     }
 
+    // Neither NaN nor endless: a step of a damaged setting fails it and is dropped.
+    public static bool IsFinite(float v) { return !float.IsNaN(v) && !float.IsInfinity(v); }
+
+    // The share of the way a follower closes in one frame. A rate that is no
+    // number (damaged data) snaps: its NaN would otherwise stay in the
+    // follower's kept position or turn for good.
+    public static float FollowShare(float deltaTime, float rate)
+    {
+        float share = deltaTime * rate;
+        return float.IsNaN(share) ? 1f : Mathf.ClampZeroOne(share);
+    }
+
     public static float SpringFactor(float strength, float deltaTime)
     {
         int ms = WholeMilliseconds(deltaTime);

@@ -27,9 +27,8 @@ public class KeyBinding : MonoBehaviour
     public bool hasInputField;
     public bool pressedByKey;
 
-    // The submit handlers of the text entry on an object, or null without
-    // one; filled by the text entry when it lands.
-    public static Func<GameObject, List<EventHandlerRef>> textEntrySubmitHandlers;
+    // The submit handlers of the text entry on an object, or null without one.
+    public static Func<GameObject, List<EventHandlerRef>> textEntrySubmitHandlers = UITextEntry.SubmitHandlersOf;
 
     public bool ModifierHeld()
     {

@@ -31,11 +31,27 @@ namespace QortaEngine.Tests
     {
         // An audio manager whose kit renders nowhere (on), or none (off); true when the kit runs.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool UseOfflineAudio(bool on);
+        // The quality and render managers with their defaults (six quality levels), made when missing.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void EnsureRenderManagers();
     }
 
     static class NativeCalls
     {
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StartLogCapture();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string StopLogCapture();
+    }
+}
+
+namespace QortaEngine.Tests
+{
+    // The host's on-screen keyboard stand-in: it opens active, keeps the text
+    // scripts set, and ends done when finished.
+    static class SensorTestCalls
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseShellKeyboardAndMovies();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DropShellKeyboardAndMovies();
+        // "type autocorrection multiline secure alert [placeholder] shows".
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string LastKeyboardRequest();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FinishKeyboard();
     }
 }

@@ -76,7 +76,7 @@ namespace UiKit.Tests
             UICamera.eventMirror = null;
             UICamera.missTarget = null;
             UICamera.touchPointers.Clear();
-            UICamera.isTextEntry = null;
+            UICamera.isTextEntry = UITextEntry.IsTextEntry;
             UICamera.textEntryFocused = false;
             UICamera.nextAxisRepeat = 0f;
             TestEngine.ClearAxes();

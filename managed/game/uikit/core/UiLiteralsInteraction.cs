@@ -1,0 +1,31 @@
+// The fixed texts of the kit's member binding and drag scripts.
+public static partial class UiLiterals
+{
+    // The member hash every bound member shares, the text of a null value
+    // converted to a string, and the parts of a member's label.
+    public const string MemberHashSeed = "ComponentMember";
+    public const string NullValueText = "null";
+    public const string MemberLabelSeparator = ".";
+    public const string MemberLabelNoMember = ".[no member]";
+    public const string MemberNotFound = ": no public field or property of that name: ";
+    public const string MemberConvertFailed = ": cannot convert a value of type ";
+    public const string MemberConvertTo = " to the member's type ";
+    public const string MemberAccessFailed = ": the member's accessor failed: ";
+    public const string MessageNotBindable = ": a stored message reaches only public methods returning nothing on the receiver's own scripts: ";
+    public const string CameraNeedsBoundsRoot = ": a draggable camera needs the root of the widgets its view must stay within";
+    // The colour names a drop-down list may report to a widget's colour.
+    public static readonly string[] ChoiceColourNames = { "White", "Red", "Green", "Blue", "Yellow", "Cyan", "Magenta" };
+    // The preference key of a saved option without a key of its own, before the object's name.
+    public const string SavedOptionPrefix = "SavedOption:";
+    public const string PreferenceNotStored = ": the player preferences cannot keep a value under its key, so the value is not kept";
+    // The text entry's fixed texts: the hidden keyboard field's marker, the
+    // masks of a secret (the second where the font lacks '*'), the overlay
+    // objects' names and its warnings.
+    public const string KeyboardMarker = "|";
+    public const string EntryMask = "\u2022";
+    public const string EntryMaskFallback = "*";
+    public const string EntryCaretName = "Caret";
+    public const string EntrySelectionName = "Selection";
+    public const string EntryLabelJustified = ": a text entry cannot edit a justified label; it is left-aligned instead";
+    public const string SecretEntryNotStored = ": a secret entry is never kept in the player preferences; its key is ignored";
+}
