@@ -13,6 +13,7 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 
+#include <atomic>
 #include <unordered_set>
 #include <utility>
 
@@ -52,8 +53,11 @@ GameObject::GameObject(MemoryLabel label, int creationMode)
     m_ActiveNode.owner = this;
 }
 
+std::atomic<uint32_t> GameObject::s_DestroyedGameObjects{0};
+
 GameObject::~GameObject()
 {
+    s_DestroyedGameObjects.fetch_add(1, std::memory_order_relaxed);
     m_ActiveNode.Unlink();
     m_Name.Release();
 }
@@ -527,9 +531,37 @@ void GameObject::CombineMessageMasks()
     m_MessageMask = mask;
 }
 
+namespace
+{
+// The message walk's view of a game object that a handler may destroy outright:
+// once any game object has gone since the walk began, the list is read only
+// while this one is still registered under its ID; gone, it has no entries.
+struct LiveComponentList
+{
+    GameObject& object;
+    const int instanceID;
+    uint32_t destroyedAtStart;
+
+    bool Alive()
+    {
+        const uint32_t destroyed = GameObject::DestroyedCount();
+        if (destroyed == destroyedAtStart)
+            return true;
+        if (Object::InstanceIDToObjectNoLock(instanceID) != &object)
+            return false;
+        destroyedAtStart = destroyed;
+        return true;
+    }
+    size_t size() { return Alive() ? object.size() : 0; }
+    ClassID ClassIDAt(int index) const { return object.ClassIDAt(index); }
+    Object* ResolveAt(int index) { return object.ResolveAt(index); }
+};
+} // namespace
+
 void GameObject::SendMessageToComponents(const MessageIdentifier& message, MessageData& data)
 {
-    SendMessageToComponentList(*this, message, data);
+    LiveComponentList list{*this, GetInstanceID(), DestroyedCount()};
+    SendMessageToComponentList(list, message, data);
 }
 
 bool GameObject::WillHandleMessage(const MessageIdentifier& message)

@@ -11,6 +11,7 @@
 #include "runtime/scene/object/TaggedReference.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -108,7 +109,10 @@ public:
     // --- messages
     void UpdateMessageMask();
     uint32_t GetMessageMask() const { return m_MessageMask; }
+    // A handler may destroy the game object outright; delivery then stops.
     void SendMessageToComponents(const MessageIdentifier& message, MessageData& data);
+    // Game objects destroyed so far in the process.
+    static uint32_t DestroyedCount() { return s_DestroyedGameObjects.load(std::memory_order_relaxed); }
     bool WillHandleMessage(const MessageIdentifier& message);
 
     // --- loading and destruction
@@ -126,6 +130,7 @@ public:
     QORTA_DECLARE_OBJECT_SERIALIZE(GameObject)
 
 private:
+    static std::atomic<uint32_t> s_DestroyedGameObjects;
     void CombineMessageMasks();
     void DropStoredEntriesOfOthers();
     // The two halves of one object's step in the activation walk.

@@ -1,4 +1,6 @@
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/modules/EngineModules.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 using Qorta::GameObject;
@@ -309,4 +311,46 @@ TEST_F(GameObjects, AnEntryResolvesOnlyToAComponentOfItsClass)
         object->ComponentEntries().clear();
         DestroyObjectNoChecks(listed);
     }
+}
+
+namespace
+{
+// The first listener to hear the message destroys its game object outright.
+class DestroyingHandlers : public SceneTest
+{
+protected:
+    void RegisterMoreHandlers() override
+    {
+        RegisterMessageHandler(kClassTestListener, kForceRecreateCollider, [](Object* r, int, MessageData&) {
+            auto& listener = *static_cast<TestListener*>(r);
+            listener.Note("heard");
+            DestroyObjectWithChecks(&listener.GetGameObject(), 0);
+        }, 0);
+    }
+};
+} // namespace
+
+TEST_F(DestroyingHandlers, AHandlerDestroyingItsGameObjectEndsTheDelivery)
+{
+    GameObject* object = NewObject("A");
+    Add<TestListener>(object, kClassTestListener);
+    Add<TestListener>(object, kClassTestListener);
+    GameObject* other = NewObject("B");
+    Add<TestListener>(other, kClassTestListener);
+    const int id = object->GetInstanceID();
+    SceneLog().clear();
+    MessageData data;
+    object->SendMessageToComponents(kForceRecreateCollider, data);
+    auto heard = [] {
+        std::vector<std::string> lines;
+        for (const std::string& line : SceneLog())
+            if (line.find(" heard") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+    EXPECT_EQ(heard(), std::vector<std::string>{"A heard"}) << "the second listener went with its object";
+    EXPECT_EQ(Object::InstanceIDToObjectNoLock(id), nullptr);
+    // A game object gone before a delivery starts does not cut another one short.
+    other->SendMessageToComponents(kForceRecreateCollider, data);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"A heard", "B heard"}));
 }
