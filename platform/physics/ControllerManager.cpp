@@ -37,6 +37,8 @@ enum ControllerPassKind
 constexpr int kControllerSlideIterations = 8;
 constexpr uint32_t kControllerSweepHits = 64;
 constexpr float kControllerContactGap = 1e-3f;
+constexpr float kControllerSweepBack = 0.05f;
+constexpr float kControllerGraze = 1e-3f;
 } // namespace
 
 bool CapsuleControllerDesc::valid() const
@@ -114,17 +116,27 @@ bool CapsuleController::getCollision() const { return !m_actor->readActorFlag(kA
 bool CapsuleController::sweepClosest(const double position[3], const Vec3& motion, uint32_t activeGroups,
                                      SweepHit& closest)
 {
+    const float len = ccLength(motion);
+    if (!(len > 0))
+        return false;
+    // Bullet's sweep misses a surface it starts a hair from: each sweep
+    // starts a little behind the capsule and what it meets in that stretch
+    // counts as touching at once.
+    const Vec3 dir = ccScaled(motion, 1.0f / len);
     const float half = 0.5f * m_height;
-    const Vec3 c{(float)position[0], (float)position[1], (float)position[2]};
+    const Vec3 c{(float)position[0] - dir.x * kControllerSweepBack, (float)position[1] - dir.y * kControllerSweepBack,
+                 (float)position[2] - dir.z * kControllerSweepBack};
     Capsule capsule;
     capsule.p0 = Vec3{c.x, c.y - half, c.z};
     capsule.p1 = Vec3{c.x, c.y + half, c.z};
     // The skin width is the contact offset: the sweep's capsule is that much
     // wider, so that the capsule rests the skin width away from what it meets.
     capsule.radius = m_radius + m_skinWidth;
+    const float swept = len + kControllerSweepBack;
     SweepHit hits[kControllerSweepHits];
-    const uint32_t n = m_actor->getScene().linearCapsuleSweep(capsule, motion, kAllShapes | kSweepAllHits,
-                                                              kControllerSweepHits, hits, activeGroups);
+    const uint32_t n = m_actor->getScene().linearCapsuleSweep(capsule, ccScaled(dir, swept),
+                                                              kAllShapes | kSweepAllHits, kControllerSweepHits, hits,
+                                                              activeGroups);
     bool found = false;
     for (uint32_t i = 0; i < n; ++i)
     {
@@ -134,8 +146,19 @@ bool CapsuleController::sweepClosest(const double position[3], const Vec3& motio
         if (shape == nullptr || &shape->getActor() == m_actor || shape->isTrigger() ||
             shape->getActor().readActorFlag(kActorDisableCollision))
             continue;
-        if (!found || hits[i].t < closest.t)
-            closest = hits[i];
+        SweepHit hit = hits[i];
+        const float normalLength = ccLength(hit.normal);
+        if (!(normalLength > 1e-6f))
+            continue;
+        hit.normal = ccScaled(hit.normal, 1.0f / normalLength);
+        if (ccDot(hit.normal, dir) > 0)
+            hit.normal = ccScaled(hit.normal, -1.0f);
+        // A surface the motion only grazes does not stop it.
+        if (-ccDot(hit.normal, dir) < kControllerGraze)
+            continue;
+        hit.t = std::max(0.0f, hit.t * swept - kControllerSweepBack) / len;
+        if (!found || hit.t < closest.t)
+            closest = hit;
         found = true;
     }
     return found;
@@ -177,15 +200,11 @@ uint32_t CapsuleController::slide(double position[3], const Vec3& motion, uint32
         touchedAny = true;
         touched(hit, dir, len);
         Vec3 normal = hit.normal;
-        const float normalLength = ccLength(normal);
-        normal = normalLength > 1e-6f ? ccScaled(normal, 1.0f / normalLength) : ccScaled(dir, -1.0f);
-        if (ccDot(normal, dir) > 0)
-            normal = ccScaled(normal, -1.0f);
         // Stop a hair short of the contact along the normal, so that the next
         // sweep starts clear of the surface.
         const float distance = hit.t * len;
         const float approach = -ccDot(dir, normal);
-        const float backOff = approach > 1e-4f ? kControllerContactGap / approach : distance;
+        const float backOff = kControllerContactGap / approach;
         const float moved = std::max(0.0f, distance - backOff);
         ccAdvance(position, ccScaled(dir, moved));
         if (kind == kPassDown && groundNormal != nullptr)
