@@ -133,10 +133,12 @@ bool CapsuleController::sweepClosest(const double position[3], const Vec3& motio
     // wider, so that the capsule rests the skin width away from what it meets.
     capsule.radius = m_radius + m_skinWidth;
     const float swept = len + kControllerSweepBack;
-    SweepHit hits[kControllerSweepHits];
+    if (m_hits.size() < kControllerSweepHits)
+        m_hits.resize(kControllerSweepHits);
+    SweepHit* hits = m_hits.data();
     const uint32_t n = m_actor->getScene().linearCapsuleSweep(capsule, ccScaled(dir, swept),
                                                               kAllShapes | kSweepAllHits, kControllerSweepHits, hits,
-                                                              activeGroups);
+                                                              activeGroups, m_actor);
     bool found = false;
     for (uint32_t i = 0; i < n; ++i)
     {

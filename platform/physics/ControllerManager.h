@@ -122,6 +122,7 @@ private:
     // The shapes this move touched, once each, in the order met.
     std::vector<const Shape*> m_touched;
     std::vector<PendingHit> m_pending;
+    std::vector<SweepHit> m_hits; // the sweeps' buffer, kept between moves
 };
 
 class ControllerManager

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <new>
 
 namespace qphys
 {
@@ -289,7 +290,8 @@ struct OverlapResult : btCollisionWorld::ContactResultCallback
     }
 };
 
-// A capsule from its two end points, as a Bullet shape and pose.
+// A capsule from its two end points, as a Bullet shape and pose. The shape
+// lives in the object itself: sweeps run every frame for each controller.
 struct CastCapsule
 {
     explicit CastCapsule(const Capsule& c)
@@ -299,7 +301,7 @@ struct CastCapsule
         const float len = axis.length();
         if (len > 1e-6f)
         {
-            capsule = bulletNew<btCapsuleShape>(c.radius, len);
+            capsule = new (storage) btCapsuleShape(c.radius, len);
             const btVector3 y(0, 1, 0), dir = axis / len;
             const btVector3 cross = y.cross(dir);
             const float dot = y.dot(dir);
@@ -312,11 +314,15 @@ struct CastCapsule
         }
         else
         {
-            capsule = bulletNew<btSphereShape>(c.radius);
+            capsule = new (storage) btSphereShape(c.radius);
             pose = btTransform(btQuaternion::getIdentity(), p0);
         }
     }
-    ~CastCapsule() { bulletDelete(capsule); }
+    ~CastCapsule() { capsule->~btConvexShape(); }
+    CastCapsule(const CastCapsule&) = delete;
+    CastCapsule& operator=(const CastCapsule&) = delete;
+    alignas(16) unsigned char storage[sizeof(btCapsuleShape) > sizeof(btSphereShape) ? sizeof(btCapsuleShape)
+                                                                                      : sizeof(btSphereShape)];
     btConvexShape* capsule;
     btTransform pose;
 };
@@ -495,7 +501,9 @@ uint32_t sweepAgainstScene(SceneWorld& w, const btConvexShape* cast, const btTra
     btVector3 endLo = lo + motion, endHi = hi + motion;
     lo.setMin(endLo);
     hi.setMax(endHi);
-    std::vector<Actor*> actors;
+    // Sweeps call nothing back, so one candidate list per thread serves them all.
+    thread_local std::vector<Actor*> actors;
+    actors.clear();
     AabbCandidates candidates(actors);
     w.refreshBounds();
     w.broadphase->aabbTest(lo, hi, candidates);
@@ -505,8 +513,9 @@ uint32_t sweepAgainstScene(SceneWorld& w, const btConvexShape* cast, const btTra
     {
         if (actor == skip || !typeSelected(*actor, flags))
             continue;
-        for (Shape* shape : std::vector<Shape*>(actor->getShapes(), actor->getShapes() + actor->getNbShapes()))
+        for (uint32_t shapeIndex = 0; shapeIndex < actor->getNbShapes(); ++shapeIndex)
         {
+            Shape* shape = actor->getShapes()[shapeIndex];
             if (!inGroups(*shape, groups) || shape->getFlag(kShapeDisableRaycasting))
                 continue;
             SweepHit hit;
@@ -530,7 +539,7 @@ uint32_t sweepAgainstScene(SceneWorld& w, const btConvexShape* cast, const btTra
 } // namespace
 
 uint32_t Scene::linearCapsuleSweep(const Capsule& capsule, const Vec3& motion, uint32_t flags, uint32_t maxHits,
-                                   SweepHit* hits, uint32_t activeGroups) const
+                                   SweepHit* hits, uint32_t activeGroups, const Actor* skip) const
 {
     if (!detail::finite(capsule.p0) || !detail::finite(capsule.p1) || !detail::finite(capsule.radius) ||
         capsule.radius <= 0 || !detail::finite(motion) || (maxHits > 0 && !hits))
@@ -543,7 +552,7 @@ uint32_t Scene::linearCapsuleSweep(const Capsule& capsule, const Vec3& motion, u
         return 0;
     CastCapsule cast(capsule);
     return sweepAgainstScene(*m_world, cast.capsule, cast.pose, toBt(motion), flags, maxHits, hits, activeGroups,
-                             nullptr, nullptr);
+                             skip, nullptr);
 }
 
 uint32_t Actor::linearSweep(const Vec3& motion, uint32_t flags, uint32_t maxHits, SweepHit* hits) const
