@@ -340,6 +340,9 @@ bool exactOverlap(btCollisionWorld& world, btCollisionShape* query, const btTran
     return result.overlap;
 }
 
+// A sweep up to this long runs whole against each target.
+constexpr float kSweepCutLength = 100.0f;
+
 // Sweeps the convex shape along motion against one shape; t is the fraction
 // of motion. The cast is cut to the reach of the target, so that a sweep of
 // 1e6 keeps its precision near the start.
@@ -350,12 +353,18 @@ bool sweepShape(const btConvexShape* cast, const btTransform& from, const btVect
     if (!(length > 0))
         return false;
     const btTransform tf = toBt(target.getGlobalPose());
-    btVector3 lo, hi, clo, chi;
-    geometry->getAabb(tf, lo, hi);
-    cast->getAabb(from, clo, chi);
-    const float reach = (0.5f * (lo + hi) - from.getOrigin()).length() + 0.5f * (hi - lo).length() +
-                        0.5f * (chi - clo).length() + 1.0f;
-    const float cut = std::min(length, reach);
+    float cut = length;
+    // Only a long sweep needs the cut (short ones, a controller's every
+    // frame, skip the two bounds).
+    if (length > kSweepCutLength)
+    {
+        btVector3 lo, hi, clo, chi;
+        geometry->getAabb(tf, lo, hi);
+        cast->getAabb(from, clo, chi);
+        const float reach = (0.5f * (lo + hi) - from.getOrigin()).length() + 0.5f * (hi - lo).length() +
+                            0.5f * (chi - clo).length() + 1.0f;
+        cut = std::min(length, reach);
+    }
     const btVector3 dir = motion / length;
     btTransform to = from;
     to.setOrigin(from.getOrigin() + dir * cut);
