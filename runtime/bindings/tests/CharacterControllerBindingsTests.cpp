@@ -1,0 +1,136 @@
+// Scripts move a character controller: every call registered once, the
+// flags a move returns and the grounded test read from them, the settings
+// through the managed class, the bool word and the managed hit record.
+#include "platform/physics/ControllerManager.h"
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/tests/BindingsTestSupport.h"
+#include "runtime/physics/CharacterController.h"
+#include "runtime/physics/PhysicsManager.h"
+#include "runtime/physics/PhysicsModule.h"
+#include "runtime/physics/PrimitiveColliders.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingInvocation.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace
+{
+class CharacterControllerBindingsTest : public BindingsTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
+                                      [](const StandInClass& c) { return c.classID == kClassRigidbody; }),
+                       standIns.end());
+        RegisterPhysicsClassCallbacks(nullptr);
+    }
+    void SetUp() override
+    {
+        BindingsTest::SetUp();
+        BuildMessageHandlerTable();
+        m_Physics = static_cast<PhysicsManager*>(
+            Object::CreateByClassID(kClassPhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManagerSlot(kPhysicsManagerSlot, m_Physics);
+        m_Physics->AwakeAfterLoad(0);
+        Qorta::GameObject* floor = NewObject("floor", true);
+        floor->FindTransformComponent()->SetWorldPosition(Vector3f(0, -0.5f, 0));
+        static_cast<BoxCollider*>(AddComponentByClassID(*floor, kClassBoxCollider, nullptr, nullptr))
+            ->SetSize(Vector3f(20, 1, 20));
+        Qorta::GameObject* player = NewObject("player", true);
+        player->FindTransformComponent()->SetWorldPosition(Vector3f(0, 2.0f, 0));
+        m_Controller = static_cast<CharacterController*>(
+            AddComponentByClassID(*player, kClassCharacterController, nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        BindingsTest::TearDown();
+        SetGlobalManagerSlot(kPhysicsManagerSlot, nullptr);
+    }
+    static const void* Row(const char* name)
+    {
+        for (const InternalCallRow& row : GeneratedInternalCallRows())
+            if (std::strcmp(row.name, name) == 0)
+                return row.function;
+        return nullptr;
+    }
+    std::string Run(const char* operation, float x = 0)
+    {
+        ScriptingInvocation call(FixtureClass("ControllerProbe"), "Run");
+        call.arguments.PushString(operation);
+        call.arguments.PushObject(GetOrCreateManagedWrapper(m_Controller));
+        call.arguments.PushFloat(x);
+        MonoObject* returned = call.Call();
+        return returned != nullptr ? ScriptStringToUTF8String(reinterpret_cast<MonoString*>(returned)).c_str() : "(none)";
+    }
+
+    PhysicsManager* m_Physics = nullptr;
+    CharacterController* m_Controller = nullptr;
+};
+} // namespace
+
+TEST_F(CharacterControllerBindingsTest, EveryControllerCallIsRegisteredOnce)
+{
+    std::set<std::string> names;
+    int rows = 0;
+    for (const InternalCallRow& row : GeneratedInternalCallRows())
+    {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
+        rows += std::strncmp(row.name, "QortaEngine.CharacterController::", 33) == 0;
+    }
+    EXPECT_EQ(rows, 17);
+}
+
+// A move returns the flags it stores; grounded is their bit 4 alone.
+TEST_F(CharacterControllerBindingsTest, MovesReturnTheirFlagsAndGroundedReadsTheDownBit)
+{
+    EXPECT_EQ(Run("move"), "0 0 False") << "0.5 above the floor after the first half metre";
+    EXPECT_EQ(Run("move"), "4 4 True");
+    Qorta::GameObject* wall = NewObject("wall", true);
+    wall->FindTransformComponent()->SetWorldPosition(Vector3f(1.5f, 1, 0));
+    static_cast<BoxCollider*>(AddComponentByClassID(*wall, kClassBoxCollider, nullptr, nullptr))
+        ->SetSize(Vector3f(1, 10, 1));
+    EXPECT_EQ(Run("move", 2), "5 5 True");
+    // Lifted off the floor, against the wall: sides alone is not grounded.
+    m_Controller->GetGameObject().FindTransformComponent()->SetWorldPosition(Vector3f(0.3f, 3, 0));
+    typedef int (*MoveCall)(MonoObject*, const Vector3f*);
+    typedef MonoBoolean (*BoolGet)(MonoObject*);
+    MoveCall move = reinterpret_cast<MoveCall>(Row("QortaEngine.CharacterController::INTERNAL_CALL_Move"));
+    BoolGet grounded = reinterpret_cast<BoolGet>(Row("QortaEngine.CharacterController::get_isGrounded"));
+    ASSERT_TRUE(move && grounded);
+    MonoObject* self = GetOrCreateManagedWrapper(m_Controller);
+    const Vector3f sideways(1, 0, 0);
+    EXPECT_EQ(move(self, &sideways) & 1, 1);
+    EXPECT_EQ(grounded(self), 0);
+}
+
+TEST_F(CharacterControllerBindingsTest, SettingsRoundTripAndTheBoolWordIsNormalised)
+{
+    EXPECT_EQ(Run("settings", 0.4f), "0.4 0.8 30 0.25 False");
+    EXPECT_FLOAT_EQ(m_Controller->GetStepOffset(), 0.25f);
+    EXPECT_EQ(Run("center", 0.75f), "0.75");
+    EXPECT_FLOAT_EQ(m_Controller->GetCenter().y, 0.75f);
+    typedef void (*BoolSet)(MonoObject*, MonoBoolean);
+    typedef MonoBoolean (*BoolGet)(MonoObject*);
+    BoolSet set = reinterpret_cast<BoolSet>(Row("QortaEngine.CharacterController::set_detectCollisions"));
+    BoolGet get = reinterpret_cast<BoolGet>(Row("QortaEngine.CharacterController::get_detectCollisions"));
+    ASSERT_TRUE(set && get);
+    MonoObject* self = GetOrCreateManagedWrapper(m_Controller);
+    set(self, 9);
+    EXPECT_EQ(get(self), 1);
+    EXPECT_TRUE(m_Controller->GetKitController()->getCollision());
+}
+
+TEST_F(CharacterControllerBindingsTest, TheHitRecordsPushAndANullController)
+{
+    EXPECT_EQ(Run("push"), "False True True");
+    EXPECT_EQ(Run("null move"), "NullReferenceException");
+}
