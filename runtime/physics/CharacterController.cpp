@@ -404,6 +404,13 @@ void CharacterController::SetSlopeLimit(float degrees)
         CreateShape(nullptr);
 }
 
+void CharacterController::SetSkinWidth(float width)
+{
+    m_SkinWidth = width;
+    if (m_Controller != nullptr)
+        CreateShape(nullptr);
+}
+
 void CharacterController::SetStepOffset(float offset)
 {
     m_StepOffset = offset;

@@ -81,6 +81,8 @@ public:
     bool GetDetectCollisions() const { return m_DetectCollisions; }
     void SetDetectCollisions(bool detect);
     float GetSkinWidth() const { return m_SkinWidth; }
+    // Stored data's field (no script sets it); a live controller is rebuilt.
+    void SetSkinWidth(float width);
     float GetMinMoveDistance() const { return m_MinMoveDistance; }
 
     // Kit radius (x) and the distance between the cap centres (y).
