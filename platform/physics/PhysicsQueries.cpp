@@ -340,6 +340,23 @@ bool exactOverlap(btCollisionWorld& world, btCollisionShape* query, const btTran
     return result.overlap;
 }
 
+bool identityPose(const Pose& pose)
+{
+    return pose.p.x == 0 && pose.p.y == 0 && pose.p.z == 0 && pose.q.x == 0 && pose.q.y == 0 && pose.q.z == 0 &&
+           pose.q.w == 1;
+}
+} // namespace
+
+btTransform SceneWorld::shapeTransform(const Shape& shape)
+{
+    const Actor& actor = shape.m_actor;
+    if (actor.m_dynamic && identityPose(shape.m_localPose) && identityPose(actor.m_massLocal))
+        return actor.m_body->getWorldTransform();
+    return toBt(shape.getGlobalPose());
+}
+
+namespace
+{
 // A sweep up to this long runs whole against each target.
 constexpr float kSweepCutLength = 100.0f;
 
@@ -352,7 +369,7 @@ bool sweepShape(const btConvexShape* cast, const btTransform& from, const btVect
     const float length = motion.length();
     if (!(length > 0))
         return false;
-    const btTransform tf = toBt(target.getGlobalPose());
+    const btTransform tf = SceneWorld::shapeTransform(target);
     float cut = length;
     // Only a long sweep needs the cut (short ones, a controller's every
     // frame, skip the two bounds).
