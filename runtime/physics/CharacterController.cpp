@@ -72,7 +72,9 @@ void SetHitField(MonoObject* object, MonoClass* klass, const char* name, void* v
         mono_field_set_value(object, field, value);
 }
 
-MonoObject* BuildControllerHit(CharacterController& controller, const ControllerHitRecord& record)
+} // namespace
+
+MonoObject* NewScriptControllerHit(CharacterController& controller, const ControllerHitRecord& record)
 {
     MonoManager* manager = MonoManagerPointer();
     MonoClass* klass = manager != nullptr ? manager->GetBuiltins().Class(kBuiltinControllerColliderHit) : nullptr;
@@ -96,6 +98,8 @@ MonoObject* BuildControllerHit(CharacterController& controller, const Controller
     return hit;
 }
 
+namespace
+{
 float CurrentDeltaTime()
 {
     const TimeManager* time = TimeManagerInstance();
@@ -306,7 +310,7 @@ int CharacterController::Move(const Vector3f& displacement)
     {
         MessageData data;
         data.type = kMessageParameterControllerColliderHit;
-        data.scriptObject = reinterpret_cast<intptr_t>(BuildControllerHit(*this, record));
+        data.scriptObject = reinterpret_cast<intptr_t>(NewScriptControllerHit(*this, record));
         const ControllerHitRecord* outer = gDeliveredHit;
         gDeliveredHit = &record;
         SendMessageToGameObject(kControllerColliderHit, data);

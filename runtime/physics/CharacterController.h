@@ -13,6 +13,7 @@ class CapsuleController;
 }
 
 struct RootMotionPayload;
+typedef struct _MonoObject MonoObject;
 
 enum : ClassID
 {
@@ -109,6 +110,10 @@ private:
 };
 
 void RegisterClass_CharacterController();
+
+// The managed "ControllerColliderHit" of one record (push false), null
+// without the managed class.
+MonoObject* NewScriptControllerHit(CharacterController& controller, const ControllerHitRecord& record);
 
 // The hit whose "OnControllerColliderHit" is being delivered, null outside
 // a delivery: what a native receiver reads in place of the managed hit.

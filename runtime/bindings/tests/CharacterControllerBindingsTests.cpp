@@ -42,6 +42,7 @@ protected:
         SetGlobalManagerSlot(kPhysicsManagerSlot, m_Physics);
         m_Physics->AwakeAfterLoad(0);
         Qorta::GameObject* floor = NewObject("floor", true);
+        m_Floor = floor;
         floor->FindTransformComponent()->SetWorldPosition(Vector3f(0, -0.5f, 0));
         static_cast<BoxCollider*>(AddComponentByClassID(*floor, kClassBoxCollider, nullptr, nullptr))
             ->SetSize(Vector3f(20, 1, 20));
@@ -74,6 +75,7 @@ protected:
 
     PhysicsManager* m_Physics = nullptr;
     CharacterController* m_Controller = nullptr;
+    Qorta::GameObject* m_Floor = nullptr;
 };
 } // namespace
 
@@ -133,4 +135,23 @@ TEST_F(CharacterControllerBindingsTest, TheHitRecordsPushAndANullController)
 {
     EXPECT_EQ(Run("push"), "False True True");
     EXPECT_EQ(Run("null move"), "NullReferenceException");
+}
+
+// The engine fills the managed hit by field name: every field reaches scripts.
+TEST_F(CharacterControllerBindingsTest, TheEngineBuiltHitCarriesItsRecord)
+{
+    ControllerHitRecord record;
+    record.collider = static_cast<Collider*>(m_Floor->FindComponentExactClass(kClassBoxCollider));
+    record.point = Vector3f(1.5f, 0, 0);
+    record.normal = Vector3f(0, 1, 0);
+    record.moveDirection = Vector3f(0, 0, -1);
+    record.moveLength = 0.25f;
+    MonoObject* hit = NewScriptControllerHit(*m_Controller, record);
+    ASSERT_NE(hit, nullptr);
+    ScriptingInvocation call(FixtureClass("ControllerProbe"), "Describe");
+    call.arguments.PushObject(hit);
+    MonoObject* returned = call.Call();
+    ASSERT_NE(returned, nullptr);
+    EXPECT_EQ(std::string(ScriptStringToUTF8String(reinterpret_cast<MonoString*>(returned)).c_str()),
+              "player floor floor 1.5 1 -1 0.25 False True");
 }
