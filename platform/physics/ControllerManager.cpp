@@ -5,6 +5,7 @@
 #include "platform/physics/KitMath.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <new>
 
@@ -12,7 +13,12 @@ namespace qphys
 {
 namespace
 {
-bool ccFinite(const double p[3]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+// The capsule's actor and the sweeps work in floats: a place a float cannot
+// hold is no place for the controller.
+bool ccFinite(const double p[3])
+{
+    return std::fabs(p[0]) <= FLT_MAX && std::fabs(p[1]) <= FLT_MAX && std::fabs(p[2]) <= FLT_MAX;
+}
 float ccDot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float ccLength(const Vec3& v) { return std::sqrt(ccDot(v, v)); }
 Vec3 ccScaled(const Vec3& v, float s) { return Vec3{v.x * s, v.y * s, v.z * s}; }
@@ -267,7 +273,11 @@ void CapsuleController::move(const Vec3& displacement, uint32_t activeGroups, fl
     {
         // A second attempt walks without the lift: the first one climbed
         // onto ground too steep to stand on.
-        const float lift = attempt == 0 && sideLength > 0 && sideLength >= minDistance ? m_stepOffset : 0.0f;
+        // A step is never taller than the capsule: a larger offset lifts it no
+        // higher (a huge one would run the sweeps where floats lose the floor).
+        const float lift = attempt == 0 && sideLength > 0 && sideLength >= minDistance
+                               ? std::min(m_stepOffset, m_height + 2 * m_radius)
+                               : 0.0f;
         std::copy(m_position, m_position + 3, position);
         m_touched.clear();
         m_pending.clear();
@@ -292,6 +302,13 @@ void CapsuleController::move(const Vec3& displacement, uint32_t activeGroups, fl
              (double)groundHeight - footHeight > (double)m_stepOffset + kControllerContactGap);
         if (!climbedTooFar)
             break;
+    }
+    if (!ccFinite(position))
+    {
+        // Refused whole: the capsule stays, nothing is reported.
+        flags = 0;
+        m_pending.clear();
+        return;
     }
     std::copy(position, position + 3, m_position);
     placeActor();

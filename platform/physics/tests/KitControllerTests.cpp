@@ -288,6 +288,24 @@ TEST_F(KitControllerTest, HostileValuesAreRefusedAndLeaveTheControllerWhereItWas
     c->getPositionD(back);
     EXPECT_EQ(back[0], 1e6);
 
+    // Places past the float range are refused, by a teleport or a move.
+    const double huge[3] = {1e39, 0, 0};
+    EXPECT_FALSE(c->setPosition(huge));
+    const double edge[3] = {3e38, 2, 0};
+    ASSERT_TRUE(c->setPosition(edge));
+    c->move({3e38f, 0, 0}, 0xFFFFFFFF, 0, flags);
+    EXPECT_EQ(flags, 0u);
+    c->getPositionD(back);
+    EXPECT_EQ(back[0], 3e38);
+    EXPECT_FLOAT_EQ(c->getActor()->getGlobalPose().p.x, 3e38f);
+
+    // A huge step offset lifts no higher than the capsule: it still lands on the floor.
+    qphys::CapsuleController* tall = controller(0, kRestY, 5, 0.70710678f, 1e30f);
+    ASSERT_NE(tall, nullptr);
+    tall->move({0.1f, -0.1f, 0}, 0xFFFFFFFF, 0, flags);
+    EXPECT_EQ(flags, (uint32_t)qphys::kControllerCollisionDown);
+    EXPECT_NEAR(tall->getPosition().y, kRestY, 0.01f);
+
     qphys::CapsuleControllerDesc desc;
     desc.skinWidth = -0.1f;
     EXPECT_EQ(manager->createController(*scene, desc), nullptr);
