@@ -8,6 +8,7 @@
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
 #include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/lod/LODGroupBounds.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/modules/RootMotionPayload.h"
@@ -216,6 +217,34 @@ TEST_F(CharacterControllerTest, AHandlerThatDisablesTheControllerEndsTheDelivery
     EXPECT_VEC3_NEAR(TransformOf(player)->WorldPosition(), positionBefore.x, positionBefore.y, positionBefore.z, 1e-6f);
 }
 
+TEST_F(CharacterControllerTest, AHandlerMayMoveAgainButNotDestroyImmediately)
+{
+    Wall("Ceiling", Vector3f(0, kRestY + 1.0f + 0.2f + 0.5f, 0), Vector3f(6, 1, 6));
+    Qorta::GameObject* wall = Wall("Wall", Vector3f(1.5f, 1, 0), Vector3f(1, 2, 6));
+    Qorta::GameObject* player = NewObject("Player", Vector3f(0, kRestY, 0));
+    CharacterController* controller = AddController(player);
+    AddRecorder(player);
+    bool first = true;
+    ContactRecorder3D::AfterRecord() = [&](const std::string&) {
+        if (!first)
+            return;
+        first = false;
+        // The inner move delivers its own hits; the outer ones go on after it.
+        controller->Move(Vector3f(-0.3f, -0.01f, 0));
+        DestroyObjectWithChecks(wall, 0);
+        DestroyObjectWithChecks(player, 0);
+    };
+    EXPECT_EQ(controller->Move(Vector3f(1, -0.01f, 0)), 7);
+    ContactRecorder3D::AfterRecord() = nullptr;
+    EXPECT_EQ(ContactRecorder3D::Log(),
+              (std::vector<std::string>{"Player OnControllerColliderHit Ceiling", "Player OnControllerColliderHit Ceiling",
+                                        "Player OnControllerColliderHit Floor", "Player OnControllerColliderHit Wall",
+                                        "Player OnControllerColliderHit Floor"}));
+    EXPECT_NEAR(TransformOf(player)->WorldPosition().x, 1.0f - 0.38f - 0.3f, 0.005f);
+    EXPECT_NE(wall->FindComponentDerivedFrom(kClassCollider), nullptr) << "the immediate destroy was refused";
+    EXPECT_NE(controller->GetKitController(), nullptr);
+}
+
 TEST_F(CharacterControllerTest, AnotherControllerBlocksWithoutAMessage)
 {
     Qorta::GameObject* other = NewObject("Other", Vector3f(1.5f, kRestY, 0));
@@ -341,3 +370,4 @@ TEST_F(CharacterControllerTest, ATriggerIsRefusedAndHostileSizesLeaveNoKitContro
     EXPECT_FLOAT_EQ(controller->GetKitController()->getHeight(), 0.00001f);
 }
 } // namespace
+
