@@ -45,6 +45,8 @@ constexpr uint32_t kControllerSweepHits = 64;
 constexpr float kControllerContactGap = 1e-3f;
 constexpr float kControllerSweepBack = 0.05f;
 constexpr float kControllerGraze = 1e-3f;
+constexpr float kControllerFaceProbe = 0.02f;
+constexpr float kControllerFaceAgreement = 0.995f;
 } // namespace
 
 bool CapsuleControllerDesc::valid() const
@@ -186,6 +188,22 @@ void CapsuleController::touched(const SweepHit& hit, const Vec3& dir, float move
     m_pending.push_back(pending);
 }
 
+bool CapsuleController::touchesFace(const SweepHit& hit)
+{
+    // A contact on the inside of a face has that face's normal; at an edge the
+    // ray back along the contact normal meets one of the faces beside it,
+    // whose normal is another.
+    Ray ray;
+    ray.origin = Vec3{hit.point.x + hit.normal.x * kControllerFaceProbe, hit.point.y + hit.normal.y * kControllerFaceProbe,
+                      hit.point.z + hit.normal.z * kControllerFaceProbe};
+    ray.dir = ccScaled(hit.normal, -1.0f);
+    RaycastHit face;
+    if (hit.hitShape == nullptr || !hit.hitShape->raycast(ray, 2 * kControllerFaceProbe, face))
+        return false;
+    const float length = ccLength(face.worldNormal);
+    return length > 1e-6f && ccDot(face.worldNormal, hit.normal) > kControllerFaceAgreement * length;
+}
+
 uint32_t CapsuleController::slide(double position[3], const Vec3& motion, uint32_t activeGroups, float minDistance,
                                   int kind, double footHeight, Vec3* groundNormal, float* groundHeight)
 {
@@ -225,9 +243,10 @@ uint32_t CapsuleController::slide(double position[3], const Vec3& motion, uint32
         if (kind == kPassUp || (kind == kPassDown && normal.y >= m_slopeLimit))
             break;
         if (kind == kPassSide && normal.y > 0 &&
-            (normal.y < m_slopeLimit || (double)hit.point.y - footHeight > m_stepOffset))
+            (normal.y < m_slopeLimit || ((double)hit.point.y - footHeight > m_stepOffset && !touchesFace(hit))))
         {
-            // Too steep, or an edge above the step offset: a wall.
+            // Too steep, or an edge above the step offset: a wall. A walkable
+            // face is walked up whatever the step offset and the stride.
             normal.y = 0;
             const float flat = ccLength(normal);
             if (!(flat > 1e-6f))

@@ -106,6 +106,8 @@ private:
                    double footHeight, Vec3* groundNormal, float* groundHeight);
     bool sweepClosest(const double position[3], const Vec3& motion, uint32_t activeGroups, SweepHit& hit);
     void touched(const SweepHit& hit, const Vec3& dir, float length);
+    // Whether the contact lies on a face of the shape rather than an edge.
+    static bool touchesFace(const SweepHit& hit);
     void placeActor();
 
     Actor* m_actor = nullptr;

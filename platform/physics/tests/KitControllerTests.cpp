@@ -188,11 +188,12 @@ TEST_F(KitControllerTest, SlopesPastTheLimitAreRefused)
     struct Case
     {
         float degrees;
+        float stepOffset;
         bool walks;
-    } cases[] = {{40, true}, {50, false}};
+    } cases[] = {{40, 0.3f, true}, {50, 0.3f, false}, {10, 0, true}, {40, 0.05f, true}, {50, 0, false}};
     for (const Case& k : cases)
     {
-        SCOPED_TRACE(k.degrees);
+        SCOPED_TRACE(testing::Message() << k.degrees << " degrees, step offset " << k.stepOffset);
         // A long slab turned about z whose upper face leaves the floor at x = 1.
         const float a = k.degrees * 3.14159265f / 180.0f;
         const float half = 0.5f, length = 6;
@@ -203,10 +204,17 @@ TEST_F(KitControllerTest, SlopesPastTheLimitAreRefused)
         const float cy = length * std::sin(a) - half * std::cos(a);
         pose.p = {cx, cy, 0};
         qphys::Actor* slope = box(pose, {length, half, 3});
-        qphys::CapsuleController* c = controller(0, kRestY, 0);
-        walk(*c, {0.1f, -0.05f, 0}, 30);
+        qphys::CapsuleController* c = controller(0, kRestY, 0, 0.70710678f, k.stepOffset);
+        walk(*c, {0.1f, -0.05f, 0}, 40);
+        // A walkable face is walked whatever the step offset (slower where
+        // the stride meets the slope instead of passing over it).
         if (k.walks)
-            EXPECT_GT(c->getPosition().y, kRestY + 1.0f) << "well up the slope";
+        {
+            EXPECT_GT(c->getPosition().x, 2.5f) << "well up the slope";
+            // Resting on the face: the lower cap's centre the skinned radius off it.
+            const float onFace = (c->getPosition().x - 1) * std::tan(a) + (kRadius + kSkin) / std::cos(a) + kHeight / 2;
+            EXPECT_NEAR(c->getPosition().y, onFace, 0.02f);
+        }
         else
             EXPECT_LT(c->getPosition().y, kRestY + 0.3f) << "stays at the slope's foot";
         manager->releaseController(*c);
