@@ -20,7 +20,13 @@ bool ccFinite(const double p[3])
     return std::fabs(p[0]) <= FLT_MAX && std::fabs(p[1]) <= FLT_MAX && std::fabs(p[2]) <= FLT_MAX;
 }
 float ccDot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float ccLength(const Vec3& v) { return std::sqrt(ccDot(v, v)); }
+// In doubles: the squares of a motion past 1.8e19 overflow a float, which
+// left no direction to sweep along and let the motion pass through walls.
+float ccLength(const Vec3& v)
+{
+    const double length = std::sqrt((double)v.x * v.x + (double)v.y * v.y + (double)v.z * v.z);
+    return length <= FLT_MAX ? (float)length : INFINITY;
+}
 Vec3 ccScaled(const Vec3& v, float s) { return Vec3{v.x * s, v.y * s, v.z * s}; }
 Vec3 ccMinus(const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 ccCross(const Vec3& a, const Vec3& b)
@@ -277,7 +283,7 @@ uint32_t CapsuleController::slide(double position[3], const Vec3& motion, uint32
 void CapsuleController::move(const Vec3& displacement, uint32_t activeGroups, float minDistance, uint32_t& flags)
 {
     flags = 0;
-    if (!detail::finite(displacement))
+    if (!detail::finite(displacement) || !std::isfinite(ccLength(displacement)))
         return;
     if (!detail::finite(minDistance) || minDistance < 0)
         minDistance = 0;

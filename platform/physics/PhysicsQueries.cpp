@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <deque>
 #include <new>
@@ -366,9 +367,13 @@ constexpr float kSweepCutLength = 100.0f;
 bool sweepShape(const btConvexShape* cast, const btTransform& from, const btVector3& motion, const Shape& target,
                 btCollisionShape* geometry, SweepHit& hit)
 {
-    const float length = motion.length();
-    if (!(length > 0))
+    // In doubles: the squares of a motion past 1.8e19 overflow a float and
+    // left no direction, so that such a sweep met nothing.
+    const double exact = std::sqrt((double)motion.x() * motion.x() + (double)motion.y() * motion.y() +
+                                   (double)motion.z() * motion.z());
+    if (!(exact > 0) || exact > FLT_MAX)
         return false;
+    const float length = (float)exact;
     const btTransform tf = SceneWorld::shapeTransform(target);
     float cut = length;
     // Only a long sweep needs the cut (short ones, a controller's every

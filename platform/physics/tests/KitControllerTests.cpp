@@ -307,6 +307,22 @@ TEST_F(KitControllerTest, HostileValuesAreRefusedAndLeaveTheControllerWhereItWas
     EXPECT_EQ(back[0], 3e38);
     EXPECT_FLOAT_EQ(c->getActor()->getGlobalPose().p.x, 3e38f);
 
+    // A motion whose squares overflow a float still meets the wall and never
+    // passes it (where it slides off to is the float rounding's).
+    qphys::Actor* farWall = box(at(2, 2, -5), {0.5f, 2, 2});
+    qphys::CapsuleController* runner = controller(0, kRestY, -5);
+    runner->move({1e20f, 0, 0}, 0xFFFFFFFF, 0, flags);
+    EXPECT_TRUE(flags & qphys::kControllerCollisionSides);
+    EXPECT_LT(runner->getPosition().x, 1.5f);
+    qphys::Capsule probe;
+    probe.p0 = {0, 1, -5};
+    probe.p1 = {0, 2, -5};
+    probe.radius = 0.5f;
+    qphys::SweepHit hit;
+    ASSERT_EQ(scene->linearCapsuleSweep(probe, {1e20f, 0, 0}, qphys::kAllShapes, 1, &hit), 1u);
+    EXPECT_EQ(hit.hitShape, farWall->getShapes()[0]);
+    EXPECT_NEAR(hit.t * 1e20f, 1.0f, 0.01f);
+
     // A huge step offset lifts no higher than the capsule: it still lands on the floor.
     qphys::CapsuleController* tall = controller(0, kRestY, 5, 0.70710678f, 1e30f);
     ASSERT_NE(tall, nullptr);
