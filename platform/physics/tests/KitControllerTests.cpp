@@ -5,30 +5,9 @@
 #include "platform/physics/tests/KitFixture.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
-class ControllerBytes : public qphys::Stream
-{
-public:
-    bool storeBuffer(const void* data, size_t size) override
-    {
-        bytes.insert(bytes.end(), (const uint8_t*)data, (const uint8_t*)data + size);
-        return true;
-    }
-    bool readBuffer(void* data, size_t size) override
-    {
-        if (at + size > bytes.size())
-            return false;
-        memcpy(data, bytes.data() + at, size);
-        at += size;
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-};
-
 class RecordingHits : public qphys::ControllerHitReport
 {
 public:
@@ -81,7 +60,7 @@ protected:
         desc.points = points;
         desc.triangles = indices;
         desc.triangleStrideBytes = 12;
-        ControllerBytes stream;
+        BytesStream stream;
         if (!qphys::cookTriangleMesh(desc, stream))
             return nullptr;
         mesh = sdk->createTriangleMesh(stream);
