@@ -3,7 +3,7 @@
 // through the managed class, the bool word and the managed hit record.
 #include "platform/physics/ControllerManager.h"
 #include "runtime/bindings/InternalCallTable.h"
-#include "runtime/bindings/tests/BindingsTestSupport.h"
+#include "runtime/bindings/tests/PhysicsBindingsFixture.h"
 #include "runtime/physics/CharacterController.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PhysicsModule.h"
@@ -23,24 +23,12 @@
 
 namespace
 {
-class CharacterControllerBindingsTest : public BindingsTest
+class CharacterControllerBindingsTest : public PhysicsBindingsTest
 {
 protected:
-    void AddStandIns(std::vector<StandInClass>& standIns) override
-    {
-        standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
-                                      [](const StandInClass& c) { return c.classID == kClassRigidbody; }),
-                       standIns.end());
-        RegisterPhysicsClassCallbacks(nullptr);
-    }
     void SetUp() override
     {
-        BindingsTest::SetUp();
-        BuildMessageHandlerTable();
-        m_Physics = static_cast<PhysicsManager*>(
-            Object::CreateByClassID(kClassPhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
-        SetGlobalManagerSlot(kPhysicsManagerSlot, m_Physics);
-        m_Physics->AwakeAfterLoad(0);
+        PhysicsBindingsTest::SetUp();
         Qorta::GameObject* floor = NewObject("floor", true);
         m_Floor = floor;
         floor->FindTransformComponent()->SetWorldPosition(Vector3f(0, -0.5f, 0));
@@ -51,29 +39,8 @@ protected:
         m_Controller = static_cast<CharacterController*>(
             AddComponentByClassID(*player, kClassCharacterController, nullptr, nullptr));
     }
-    void TearDown() override
-    {
-        BindingsTest::TearDown();
-        SetGlobalManagerSlot(kPhysicsManagerSlot, nullptr);
-    }
-    static const void* Row(const char* name)
-    {
-        for (const InternalCallRow& row : GeneratedInternalCallRows())
-            if (std::strcmp(row.name, name) == 0)
-                return row.function;
-        return nullptr;
-    }
-    std::string Run(const char* operation, float x = 0)
-    {
-        ScriptingInvocation call(FixtureClass("ControllerProbe"), "Run");
-        call.arguments.PushString(operation);
-        call.arguments.PushObject(GetOrCreateManagedWrapper(m_Controller));
-        call.arguments.PushFloat(x);
-        MonoObject* returned = call.Call();
-        return returned != nullptr ? ScriptStringToUTF8String(reinterpret_cast<MonoString*>(returned)).c_str() : "(none)";
-    }
+    std::string Run(const char* operation, float x = 0) { return RunProbe("ControllerProbe", operation, m_Controller, x); }
 
-    PhysicsManager* m_Physics = nullptr;
     CharacterController* m_Controller = nullptr;
     Qorta::GameObject* m_Floor = nullptr;
 };
