@@ -10,10 +10,16 @@
 // the same world in Bullet directly (same bodies and widgets, hinge and
 // 6-dof constraints, iterations, one stepSimulation(dt, 0), poses into an
 // array).
+// Character controllers: 100 capsules each moving 0.1 m a frame through
+// CharacterController::Move in a walled room on a mesh-collider floor,
+// against the same collide-and-slide (lift by the step offset, sideways
+// slide, drop; up to 8 sweeps a pass, same capsules and skin width) written
+// directly on Bullet's convexSweepTest.
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchScene.h"
 #include "platform/physics/PhysicsKit.h"
 #include "runtime/mesh/Mesh.h"
+#include "runtime/physics/CharacterController.h"
 #include "runtime/physics/Joint.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/Rigidbody.h"
@@ -32,6 +38,7 @@
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -461,4 +468,269 @@ void BM_TerrainRays_PhysicsRaycastAgainstBulletRayTest(benchmark::State& state)
     state.counters["engine / bullet"] = engine / bullet;
 }
 BENCHMARK(BM_TerrainRays_PhysicsRaycastAgainstBulletRayTest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- character controllers
+const int kControllers = 100;
+const Vector3f kRoom(500.0f, 0.0f, 500.0f);
+const float kControllerRadius = 0.3f, kControllerHeight = 2.0f, kControllerSkin = 0.08f, kControllerStep = 0.3f;
+
+// The heading of controller i in frame f: each turns a little every frame,
+// so that some walk along the walls and into each other.
+Vector3f Heading(int i, int frame)
+{
+    const float a = 0.7f * (float)i + 0.05f * (float)frame;
+    return Vector3f(std::cos(a) * 0.1f, -0.02f, std::sin(a) * 0.1f);
+}
+
+Vector3f ControllerStart(int i)
+{
+    return kRoom + Vector3f((float)(i % 10) * 1.6f - 7.2f, 1.09f, (float)(i / 10) * 1.6f - 7.2f);
+}
+
+// The raw loop: a Bullet collision world of the same floor, walls and
+// capsules, each character moved by the same three passes.
+struct RawControllers
+{
+    std::vector<Vector3f> floorPoints;
+    std::vector<int> floorIndices;
+    btTriangleIndexVertexArray* arrays = nullptr;
+    btBvhTriangleMeshShape* floorShape = nullptr;
+    std::vector<btCollisionShape*> shapes;
+    std::vector<btCollisionObject*> objects;
+    std::vector<btCollisionObject*> characters;
+    btCapsuleShape* sweepShape = nullptr;
+    btDefaultCollisionConfiguration* config = nullptr;
+    btCollisionDispatcher* dispatcher = nullptr;
+    btDbvtBroadphase* broadphase = nullptr;
+    btCollisionWorld* world = nullptr;
+
+    void Add(btCollisionShape* shape, const btVector3& at)
+    {
+        auto* object = new btCollisionObject();
+        object->setCollisionShape(shape);
+        object->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        world->addCollisionObject(object);
+        objects.push_back(object);
+    }
+
+    RawControllers()
+    {
+        config = new btDefaultCollisionConfiguration();
+        dispatcher = new btCollisionDispatcher(config);
+        broadphase = new btDbvtBroadphase();
+        world = new btCollisionWorld(dispatcher, broadphase, config);
+        floorPoints = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+        floorIndices = {0, 2, 1, 0, 3, 2};
+        arrays = new btTriangleIndexVertexArray(2, floorIndices.data(), 12, 4, &floorPoints[0].x, (int)sizeof(Vector3f));
+        floorShape = new btBvhTriangleMeshShape(arrays, true);
+        Add(floorShape, btVector3(kRoom.x, kRoom.y, kRoom.z));
+        for (int side = 0; side < 4; ++side)
+        {
+            const bool alongX = side < 2;
+            const float offset = (side % 2 == 0 ? -1.0f : 1.0f) * 9.0f;
+            auto* wall = new btBoxShape(alongX ? btVector3(9.0f, 1.0f, 0.25f) : btVector3(0.25f, 1.0f, 9.0f));
+            shapes.push_back(wall);
+            Add(wall, alongX ? btVector3(kRoom.x, 1.0f, kRoom.z + offset) : btVector3(kRoom.x + offset, 1.0f, kRoom.z));
+        }
+        auto* capsule = new btCapsuleShape(kControllerRadius, kControllerHeight - 2 * kControllerRadius);
+        shapes.push_back(capsule);
+        for (int i = 0; i < kControllers; ++i)
+        {
+            const Vector3f p = ControllerStart(i);
+            Add(capsule, btVector3(p.x, p.y, p.z));
+            characters.push_back(objects.back());
+        }
+        sweepShape = new btCapsuleShape(kControllerRadius + kControllerSkin, kControllerHeight - 2 * kControllerRadius);
+    }
+    void Reset()
+    {
+        for (int i = 0; i < kControllers; ++i)
+        {
+            const Vector3f p = ControllerStart(i);
+            characters[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            world->updateSingleAabb(characters[i]);
+        }
+    }
+
+    struct NotSelf : btCollisionWorld::ClosestConvexResultCallback
+    {
+        NotSelf(const btCollisionObject* self, const btVector3& from, const btVector3& to, const btVector3& dir)
+            : ClosestConvexResultCallback(from, to), m_Self(self), m_Dir(dir)
+        {
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            return proxy->m_clientObject != m_Self && ClosestConvexResultCallback::needsCollision(proxy);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+        {
+            btVector3 n = normalInWorldSpace ? result.m_hitNormalLocal
+                                             : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                   result.m_hitNormalLocal;
+            if (n.dot(m_Dir) > 0)
+                n = -n;
+            if (-n.dot(m_Dir) < 1e-3f)
+                return 1.0f;
+            result.m_hitNormalLocal = n;
+            return ClosestConvexResultCallback::addSingleResult(result, true);
+        }
+        const btCollisionObject* m_Self;
+        btVector3 m_Dir;
+    };
+
+    // One pass: up to 8 sweeps, each stopping 0.001 short along the normal.
+    bool Slide(btCollisionObject* self, btVector3& position, btVector3 motion, int kind)
+    {
+        bool touched = false;
+        btVector3 previous(0, 0, 0);
+        bool hasPrevious = false;
+        for (int iteration = 0; iteration < 8; ++iteration)
+        {
+            const float len = motion.length();
+            if (!(len > 1e-7f))
+                break;
+            const btVector3 dir = motion / len;
+            const float swept = len + 0.05f;
+            const btVector3 from = position - dir * 0.05f, to = from + dir * swept;
+            NotSelf result(self, from, to, dir);
+            world->convexSweepTest(sweepShape, btTransform(btQuaternion::getIdentity(), from),
+                                   btTransform(btQuaternion::getIdentity(), to), result);
+            if (!result.hasHit())
+            {
+                position += motion;
+                break;
+            }
+            touched = true;
+            const btVector3 n = result.m_hitNormalWorld;
+            const float distance = std::max(0.0f, result.m_closestHitFraction * swept - 0.05f);
+            const float moved = std::max(0.0f, distance - 0.001f / -n.dot(dir));
+            position += dir * moved;
+            if (kind != 1 && (kind == 0 || n.y() >= 0.70710678f))
+                break;
+            btVector3 rest = dir * (len - moved);
+            rest -= n * rest.dot(n);
+            if (hasPrevious && rest.dot(previous) < 0)
+            {
+                const btVector3 crease = previous.cross(n);
+                if (!(crease.length2() > 1e-10f))
+                    break;
+                rest = crease * (rest.dot(crease) / crease.length2());
+            }
+            previous = n;
+            hasPrevious = true;
+            motion = rest;
+        }
+        return touched;
+    }
+
+    void Move(int i, const Vector3f& d)
+    {
+        btCollisionObject* self = characters[i];
+        btVector3 position = self->getWorldTransform().getOrigin();
+        const float startY = position.y();
+        const btVector3 side(d.x, 0, d.z);
+        const float lift = kControllerStep, down = std::max(0.0f, -d.y);
+        Slide(self, position, btVector3(0, lift, 0), 0);
+        const float lifted = std::max(0.0f, std::min(lift, position.y() - startY));
+        Slide(self, position, side, 1);
+        Slide(self, position, btVector3(0, -(lifted + down), 0), 2);
+        self->getWorldTransform().setOrigin(position);
+        world->updateSingleAabb(self);
+    }
+};
+
+struct ControllerScene
+{
+    std::vector<Qorta::GameObject*> players;
+    std::vector<CharacterController*> controllers;
+    // Made after the engine's scene, which hands Bullet the engine's allocator.
+    std::unique_ptr<RawControllers> raw;
+
+    static Qorta::GameObject* Place(const Vector3f& at)
+    {
+        Qorta::GameObject* object = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, 0));
+        object->ResetToDefaults();
+        AddComponentByClassID(*object, kClassTransform, nullptr, nullptr);
+        object->Activate();
+        object->FindTransformComponent()->SetWorldPosition(at);
+        return object;
+    }
+
+    ControllerScene()
+    {
+        Scene();
+        Mesh* mesh = Mesh::CreateForScript();
+        const Vector3f positions[4] = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+        const uint32_t indices[6] = {0, 2, 1, 0, 3, 2};
+        mesh->SetVertices(positions, 4);
+        mesh->SetTrianglesFromScript(indices, 6, 0, kPrimitiveTriangles);
+        auto* floor = static_cast<MeshCollider*>(AddComponentByClassID(*Place(kRoom), kClassMeshCollider, nullptr, nullptr));
+        floor->SetSharedMesh(PPtr<Mesh>(mesh));
+        for (int side = 0; side < 4; ++side)
+        {
+            const bool alongX = side < 2;
+            const float offset = (side % 2 == 0 ? -1.0f : 1.0f) * 9.0f;
+            const Vector3f at = alongX ? kRoom + Vector3f(0, 1, offset) : kRoom + Vector3f(offset, 1, 0);
+            auto* wall = static_cast<BoxCollider*>(AddComponentByClassID(*Place(at), kClassBoxCollider, nullptr, nullptr));
+            wall->SetSize(alongX ? Vector3f(18.0f, 2.0f, 0.5f) : Vector3f(0.5f, 2.0f, 18.0f));
+        }
+        for (int i = 0; i < kControllers; ++i)
+        {
+            Qorta::GameObject* player = Place(ControllerStart(i));
+            auto* controller = static_cast<CharacterController*>(
+                AddComponentByClassID(*player, kClassCharacterController, nullptr, nullptr));
+            controller->SetRadius(kControllerRadius);
+            controller->SetHeight(kControllerHeight);
+            players.push_back(player);
+            controllers.push_back(controller);
+        }
+        raw = std::make_unique<RawControllers>();
+    }
+    void Reset()
+    {
+        for (int i = 0; i < kControllers; ++i)
+            players[i]->FindTransformComponent()->SetWorldPosition(ControllerStart(i));
+        raw->Reset();
+    }
+};
+
+// 50 frames of 100 moves each; "engine / bullet" is the ratio to hold.
+void BM_CharacterControllers_MoveAgainstBulletConvexSweeps(benchmark::State& state)
+{
+    static ControllerScene scene;
+    const int kFrames = 50;
+    double engineTravel = 0, bulletTravel = 0;
+    BenchTurnTimes times = TimeInTurn<false>(
+        state,
+        [&] {
+            scene.Reset();
+            for (int frame = 0; frame < kFrames; ++frame)
+                for (int i = 0; i < kControllers; ++i)
+                    scene.controllers[i]->Move(Heading(i, frame));
+            engineTravel = 0;
+            for (int i = 0; i < kControllers; ++i)
+                engineTravel += Magnitude(scene.players[i]->FindTransformComponent()->WorldPosition() - ControllerStart(i));
+        },
+        [&] {
+            scene.raw->Reset();
+            for (int frame = 0; frame < kFrames; ++frame)
+                for (int i = 0; i < kControllers; ++i)
+                    scene.raw->Move(i, Heading(i, frame));
+            bulletTravel = 0;
+            for (int i = 0; i < kControllers; ++i)
+            {
+                const btVector3 p = scene.raw->characters[i]->getWorldTransform().getOrigin();
+                bulletTravel += Magnitude(Vector3f(p.x(), p.y(), p.z()) - ControllerStart(i));
+            }
+        });
+    // Both walks cover about the same ground (they differ only in float rounding).
+    if (std::fabs(engineTravel - bulletTravel) > 0.05 * bulletTravel)
+        state.SkipWithError("the two controller walks disagree");
+    const double engine = BenchMedian(times.first), bullet = BenchMedian(times.second);
+    state.counters["engine ms"] = engine * 1e3;
+    state.counters["bullet ms"] = bullet * 1e3;
+    state.counters["engine / bullet"] = engine / bullet;
+    state.counters["travel m"] = engineTravel / kControllers;
+}
+BENCHMARK(BM_CharacterControllers_MoveAgainstBulletConvexSweeps)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

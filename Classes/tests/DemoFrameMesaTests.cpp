@@ -2404,6 +2404,85 @@ TEST(DemoLevelView, TheLegacyPuffBlendsGreyOverTheSkyInItsCorner)
     EXPECT_TRUE(seen);
 }
 
+// The tour's second scene's walker, in frames 31 to 59: its body shows
+// inside the square it walks (and the step it climbs) and moves along +x on
+// the first side; everywhere else in its rectangle the lit ground shows.
+TEST(DemoLevelView, TheWalkerWalksItsSquareOnTheGround)
+{
+    using W = DataFolderWalker;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 59 -capture-frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
+    const ColorRGBAf light = DataFolderDemoFrame::LightColor();
+    const float k = DataFolderDemoFrame::kLightIntensity * std::max(0.0f, Dot(Vector3f(0, 1, 0), towardsLight));
+    const float ambient = DataFolderDemoFrame::kAmbient;
+    const ColorRGBAf ground(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
+    const int groundPixel[3] = {FrameChannel(ground.r), FrameChannel(ground.g), FrameChannel(ground.b)};
+    struct Area
+    {
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        bool Holds(int x, int y) const { return x + 1 >= left - 1 && x <= right + 1 && y + 1 >= top - 1 && y <= bottom + 1; }
+    };
+    auto project = [](const Frame& frame, const Vector3f& lo, const Vector3f& hi) {
+        Area area;
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Vector3f p((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+            float x = 0.0f, y = 0.0f;
+            ProjectToScreen(frame, p, x, y);
+            area.left = std::min(area.left, x), area.right = std::max(area.right, x);
+            area.top = std::min(area.top, y), area.bottom = std::max(area.bottom, y);
+        }
+        return area;
+    };
+    const float side = 0.4f, reach = W::kRadius + 0.01f;
+    const Vector3f start = W::Start();
+    const Vector3f pathLo(start.x - reach, W::FloorTop(), start.z - reach);
+    const float top = W::FloorTop() + W::kSkinWidth + W::kHeight + 0.01f;
+    const Vector3f pathHi(start.x + side + reach, top, start.z + side + reach);
+    // On the step, along the first side, the body stands the step's height higher.
+    const Vector3f raisedLo(pathLo.x, pathLo.y, start.z - reach), raisedHi(pathHi.x, top + W::StepScale().y, start.z + reach);
+    const Vector3f stepLo = W::StepPosition() - W::StepScale() * 0.5f, stepHi = W::StepPosition() + W::StepScale() * 0.5f;
+    float firstX = -1.0f, laterX = -1.0f;
+    for (int index = 31; index <= 59; ++index)
+    {
+        SCOPED_TRACE(index);
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", index);
+        Frame frame;
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame));
+        const Area path = project(frame, pathLo, pathHi), step = project(frame, stepLo, stepHi);
+        const Area raised = project(frame, raisedLo, raisedHi);
+        ASSERT_TRUE(path.left >= 20 && path.right <= 440 && path.top >= 870 && path.bottom <= 1120);
+        int body = 0, stray = 0;
+        double sumX = 0;
+        for (int y = 870; y < 1120; ++y)
+            for (int x = 20; x < 440; ++x)
+            {
+                const uint8_t* p = frame.At(x, y);
+                const bool isGround = std::abs(p[0] - groundPixel[0]) <= 3 && std::abs(p[1] - groundPixel[1]) <= 3 &&
+                                      std::abs(p[2] - groundPixel[2]) <= 3;
+                if (isGround || step.Holds(x, y))
+                    continue;
+                if (path.Holds(x, y) || raised.Holds(x, y))
+                    (++body, sumX += x);
+                else if (++stray <= 5)
+                    ADD_FAILURE() << "not the ground at " << x << "," << y << ": " << int(p[0]) << " " << int(p[1])
+                                  << " " << int(p[2]);
+            }
+        EXPECT_EQ(stray, 0);
+        ASSERT_GT(body, 100) << "the walker's body";
+        if (index == 31)
+            firstX = float(sumX / body);
+        if (index == 36)
+            laterX = float(sumX / body);
+    }
+    EXPECT_GT(laterX, firstX + 5.0f) << "walking along +x";
+}
+
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "Api" + std::to_string(info.param); });
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaPrePassTest, ::testing::Values(2, 3),

@@ -1,12 +1,14 @@
 // Stored physics objects: a physics manager, a physic material or a box,
-// sphere or capsule collider reads its stored form from the input, wakes (a
-// collider on an active game object, so its values reach the kit as a shape)
-// and then answers the queries that touch it: a ray, a sweep, an overlap and
-// the collider's own bounds and raycast.
+// sphere or capsule collider or a character controller reads its stored form
+// from the input, wakes (a collider on an active game object, so its values
+// reach the kit as a shape) and then answers the queries that touch it: a
+// ray, a sweep, an overlap and the collider's own bounds and raycast; a
+// character controller moves, walks and takes root motion too.
 //
 // Input: a selector byte (the class, by remainder), then the object's bytes.
 #include "fuzz/FuzzProcess.h"
 
+#include "runtime/physics/CharacterController.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/PhysicMaterial.h"
 #include "runtime/physics/PhysicsManager.h"
@@ -15,6 +17,7 @@
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/modules/RootMotionPayload.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 
@@ -23,7 +26,7 @@
 namespace
 {
 const ClassID kPhysicsClasses[] = {kClassPhysicsManager, kClassPhysicMaterial, kClassBoxCollider,
-                                   kClassSphereCollider, kClassCapsuleCollider};
+                                   kClassSphereCollider, kClassCapsuleCollider, kClassCharacterController};
 const int kClassCount = sizeof(kPhysicsClasses) / sizeof(kPhysicsClasses[0]);
 
 std::string Stored(Object& object, uint8_t selector) { return StoredObjectSeed(object, selector, 0); }
@@ -62,6 +65,16 @@ void Query(Object& object)
     manager->CapsuleCastAll(Vector3f(0.0f, 5.0f, 0.0f), Vector3f(0.0f, 6.0f, 0.0f), 0.5f, Vector3f(0.0f, -1.0f, 0.0f),
                             INFINITY, 0xFFFFFFFFu);
     manager->OverlapSphere(Vector3f(0.0f, 0.0f, 0.0f), 2.0f, 0xFFFFFFFFu);
+    if (CharacterController* controller = dynamic_cast<CharacterController*>(&object))
+    {
+        controller->Move(Vector3f(0.5f, -1.0f, 0.25f));
+        controller->SimpleMove(Vector3f(1.0f, 0.0f, 0.0f));
+        RootMotionPayload record;
+        record.positionDelta = Vector3f(0.1f, 0.2f, 0.0f);
+        record.weight = 0.5f;
+        controller->OnAnimatorMoveBuiltin(record);
+        controller->ResetFromSiblings();
+    }
     if (Collider* collider = dynamic_cast<Collider*>(&object))
     {
         collider->ReadBounds();
@@ -96,6 +109,11 @@ void WriteFuzzSeeds()
     capsule->SetDirection(2);
     capsule->SetHeight(4.0f);
     FuzzSeeds::Add("capsule-collider", Stored(*capsule, 4));
+    CharacterController* controller = static_cast<CharacterController*>(NewPhysicsObject(kClassCharacterController));
+    controller->SetHeight(3.0f);
+    controller->SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
+    controller->SetSlopeLimit(60.0f);
+    FuzzSeeds::Add("character-controller", Stored(*controller, 5));
     DestroyAllObjects();
 }
 

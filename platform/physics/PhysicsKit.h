@@ -500,8 +500,10 @@ public:
                          float maxDist = 3.4028235e38f) const;
     uint32_t raycastAllShapes(const Ray& ray, RaycastReport& report, uint32_t shapeTypes,
                               uint32_t groups = 0xFFFFFFFF, float maxDist = 3.4028235e38f) const;
+    // skip: an actor the sweep passes through (a controller's own capsule).
     uint32_t linearCapsuleSweep(const Capsule& capsule, const Vec3& motion, uint32_t flags, uint32_t maxHits,
-                                SweepHit* hits, uint32_t activeGroups = 0xFFFFFFFF) const;
+                                SweepHit* hits, uint32_t activeGroups = 0xFFFFFFFF,
+                                const Actor* skip = nullptr) const;
     // Shapes whose bounds meet the sphere; the shapes' own tests are the
     // caller's (Shape::checkOverlapSphere).
     uint32_t overlapSphereShapes(const Sphere& sphere, uint32_t shapeTypes, ShapeEntityReport& report,

@@ -10,8 +10,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <deque>
+#include <new>
 
 namespace qphys
 {
@@ -289,7 +291,8 @@ struct OverlapResult : btCollisionWorld::ContactResultCallback
     }
 };
 
-// A capsule from its two end points, as a Bullet shape and pose.
+// A capsule from its two end points, as a Bullet shape and pose. The shape
+// lives in the object itself: sweeps run every frame for each controller.
 struct CastCapsule
 {
     explicit CastCapsule(const Capsule& c)
@@ -299,7 +302,7 @@ struct CastCapsule
         const float len = axis.length();
         if (len > 1e-6f)
         {
-            capsule = bulletNew<btCapsuleShape>(c.radius, len);
+            capsule = new (storage) btCapsuleShape(c.radius, len);
             const btVector3 y(0, 1, 0), dir = axis / len;
             const btVector3 cross = y.cross(dir);
             const float dot = y.dot(dir);
@@ -312,11 +315,15 @@ struct CastCapsule
         }
         else
         {
-            capsule = bulletNew<btSphereShape>(c.radius);
+            capsule = new (storage) btSphereShape(c.radius);
             pose = btTransform(btQuaternion::getIdentity(), p0);
         }
     }
-    ~CastCapsule() { bulletDelete(capsule); }
+    ~CastCapsule() { capsule->~btConvexShape(); }
+    CastCapsule(const CastCapsule&) = delete;
+    CastCapsule& operator=(const CastCapsule&) = delete;
+    alignas(16) unsigned char storage[sizeof(btCapsuleShape) > sizeof(btSphereShape) ? sizeof(btCapsuleShape)
+                                                                                      : sizeof(btSphereShape)];
     btConvexShape* capsule;
     btTransform pose;
 };
@@ -334,22 +341,52 @@ bool exactOverlap(btCollisionWorld& world, btCollisionShape* query, const btTran
     return result.overlap;
 }
 
+bool identityPose(const Pose& pose)
+{
+    return pose.p.x == 0 && pose.p.y == 0 && pose.p.z == 0 && pose.q.x == 0 && pose.q.y == 0 && pose.q.z == 0 &&
+           pose.q.w == 1;
+}
+} // namespace
+
+btTransform SceneWorld::shapeTransform(const Shape& shape)
+{
+    const Actor& actor = shape.m_actor;
+    if (actor.m_dynamic && identityPose(shape.m_localPose) && identityPose(actor.m_massLocal))
+        return actor.m_body->getWorldTransform();
+    return toBt(shape.getGlobalPose());
+}
+
+namespace
+{
+// A sweep up to this long runs whole against each target.
+constexpr float kSweepCutLength = 100.0f;
+
 // Sweeps the convex shape along motion against one shape; t is the fraction
 // of motion. The cast is cut to the reach of the target, so that a sweep of
 // 1e6 keeps its precision near the start.
 bool sweepShape(const btConvexShape* cast, const btTransform& from, const btVector3& motion, const Shape& target,
                 btCollisionShape* geometry, SweepHit& hit)
 {
-    const float length = motion.length();
-    if (!(length > 0))
+    // In doubles: the squares of a motion past 1.8e19 overflow a float and
+    // left no direction, so that such a sweep met nothing.
+    const double exact = std::sqrt((double)motion.x() * motion.x() + (double)motion.y() * motion.y() +
+                                   (double)motion.z() * motion.z());
+    if (!(exact > 0) || exact > FLT_MAX)
         return false;
-    const btTransform tf = toBt(target.getGlobalPose());
-    btVector3 lo, hi, clo, chi;
-    geometry->getAabb(tf, lo, hi);
-    cast->getAabb(from, clo, chi);
-    const float reach = (0.5f * (lo + hi) - from.getOrigin()).length() + 0.5f * (hi - lo).length() +
-                        0.5f * (chi - clo).length() + 1.0f;
-    const float cut = std::min(length, reach);
+    const float length = (float)exact;
+    const btTransform tf = SceneWorld::shapeTransform(target);
+    float cut = length;
+    // Only a long sweep needs the cut (short ones, a controller's every
+    // frame, skip the two bounds).
+    if (length > kSweepCutLength)
+    {
+        btVector3 lo, hi, clo, chi;
+        geometry->getAabb(tf, lo, hi);
+        cast->getAabb(from, clo, chi);
+        const float reach = (0.5f * (lo + hi) - from.getOrigin()).length() + 0.5f * (hi - lo).length() +
+                            0.5f * (chi - clo).length() + 1.0f;
+        cut = std::min(length, reach);
+    }
     const btVector3 dir = motion / length;
     btTransform to = from;
     to.setOrigin(from.getOrigin() + dir * cut);
@@ -495,7 +532,9 @@ uint32_t sweepAgainstScene(SceneWorld& w, const btConvexShape* cast, const btTra
     btVector3 endLo = lo + motion, endHi = hi + motion;
     lo.setMin(endLo);
     hi.setMax(endHi);
-    std::vector<Actor*> actors;
+    // Sweeps call nothing back, so one candidate list per thread serves them all.
+    thread_local std::vector<Actor*> actors;
+    actors.clear();
     AabbCandidates candidates(actors);
     w.refreshBounds();
     w.broadphase->aabbTest(lo, hi, candidates);
@@ -505,8 +544,9 @@ uint32_t sweepAgainstScene(SceneWorld& w, const btConvexShape* cast, const btTra
     {
         if (actor == skip || !typeSelected(*actor, flags))
             continue;
-        for (Shape* shape : std::vector<Shape*>(actor->getShapes(), actor->getShapes() + actor->getNbShapes()))
+        for (uint32_t shapeIndex = 0; shapeIndex < actor->getNbShapes(); ++shapeIndex)
         {
+            Shape* shape = actor->getShapes()[shapeIndex];
             if (!inGroups(*shape, groups) || shape->getFlag(kShapeDisableRaycasting))
                 continue;
             SweepHit hit;
@@ -530,7 +570,7 @@ uint32_t sweepAgainstScene(SceneWorld& w, const btConvexShape* cast, const btTra
 } // namespace
 
 uint32_t Scene::linearCapsuleSweep(const Capsule& capsule, const Vec3& motion, uint32_t flags, uint32_t maxHits,
-                                   SweepHit* hits, uint32_t activeGroups) const
+                                   SweepHit* hits, uint32_t activeGroups, const Actor* skip) const
 {
     if (!detail::finite(capsule.p0) || !detail::finite(capsule.p1) || !detail::finite(capsule.radius) ||
         capsule.radius <= 0 || !detail::finite(motion) || (maxHits > 0 && !hits))
@@ -543,7 +583,7 @@ uint32_t Scene::linearCapsuleSweep(const Capsule& capsule, const Vec3& motion, u
         return 0;
     CastCapsule cast(capsule);
     return sweepAgainstScene(*m_world, cast.capsule, cast.pose, toBt(motion), flags, maxHits, hits, activeGroups,
-                             nullptr, nullptr);
+                             skip, nullptr);
 }
 
 uint32_t Actor::linearSweep(const Vec3& motion, uint32_t flags, uint32_t maxHits, SweepHit* hits) const

@@ -149,6 +149,10 @@ struct SceneWorld
     static Shape* shapeOf(const btCollisionObject* object, int childIndex);
     static btCollisionShape* geometry(const Shape& shape) { return shape.m_geometry; }
     static const btRigidBody* bodyOf(const Actor& actor) { return actor.m_body; }
+    // The shape's world transform; a body's lone shape at its mass frame
+    // (a controller's capsule) reads the body's own, without a round trip
+    // through a pose.
+    static btTransform shapeTransform(const Shape& shape);
 };
 } // namespace qphys
 

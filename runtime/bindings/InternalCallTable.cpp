@@ -65,6 +65,7 @@ const BindingFile kBindingFiles[] = {
     {Physics2DBindingRows, kMainThreadOnly},
     {RigidbodyBindingRows, kMainThreadOnly},
     {JointBindingRows, kMainThreadOnly},
+    {CharacterControllerBindingRows, kMainThreadOnly},
     {Rigidbody2DBindingRows, kMainThreadOnly},
     {TextMeshLineTrailBindingRows, kMainThreadOnly},
     {LODGroupBindingRows, kMainThreadOnly},

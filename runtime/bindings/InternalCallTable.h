@@ -70,6 +70,7 @@ InternalCallGroup Joint2DBindingRows();
 InternalCallGroup Physics2DBindingRows();
 InternalCallGroup RigidbodyBindingRows();
 InternalCallGroup JointBindingRows();
+InternalCallGroup CharacterControllerBindingRows();
 InternalCallGroup Rigidbody2DBindingRows();
 InternalCallGroup TextMeshLineTrailBindingRows();
 InternalCallGroup LODGroupBindingRows();

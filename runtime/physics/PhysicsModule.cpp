@@ -3,10 +3,12 @@
 // colliders, the constant force, the material and the sphere and capsule
 // colliders, then the raycast and wheel colliders, with the joints (base 57,
 // hinge 59, fixed 138, character 144, spring 145, configurable 153) after the
-// rigid body. The character controller, cloth and the terrain collider take
-// their places as they join. The meshes' collision slots are filled here too.
+// rigid body, and the character controller (143) between the raycast and
+// wheel colliders. Cloth and the terrain collider take their places as they
+// join. The meshes' collision slots are filled here too.
 #include "runtime/physics/PhysicsModule.h"
 
+#include "runtime/physics/CharacterController.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/ConstantForce.h"
 #include "runtime/physics/MeshCollider.h"
@@ -34,6 +36,7 @@ void RegisterPhysicsClassCallbacks(void*)
     RegisterClass_SphereCollider();
     RegisterClass_CapsuleCollider();
     RegisterClass_RaycastCollider();
+    RegisterClass_CharacterController();
     RegisterClass_WheelCollider();
     // The 3D half of the script collision slots; the 2D module fills the other.
     Registered<ScriptPhysicsSlots>().collisionToScripting = BuildScriptCollision;

@@ -11,6 +11,7 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/ios/HardwareStatsReport.h"
 #include "runtime/physics/Joint.h"
+#include "runtime/physics/CharacterController.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/physics2d/BoxCollider2D.h"
@@ -1174,6 +1175,52 @@ void AddDemoLegacyPuff(SerializedFileWriter& writer, int64_t& localID, std::vect
     }
     WriteGameObject(writer, localID, *puff);
     WriteGameObject(writer, localID, *floor);
+}
+
+MonoBehaviour* AddScript(Qorta::GameObject& gameObject, MonoScript& script);
+
+// The second scene's walking character (DataFolderWalker), where its script,
+// 3D physics and mesh renderers were made.
+void AddDemoWalker(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                   std::vector<Object*>& assets, Qorta::Material* material, MonoScript* script)
+{
+    if (script == nullptr || Object::FindClassRecord(kClassCharacterController) == nullptr ||
+        Object::FindClassRecord(kClassMeshCollider) == nullptr || Object::FindClassRecord(kClassMeshRenderer) == nullptr)
+        return;
+    using W = DataFolderWalker;
+    Mesh* cube = NewDemoCubeMesh();
+    cube->SetObjectName("Walker Cube");
+    assets.push_back(cube);
+    writer.AddObject(++localID, *cube);
+    Qorta::GameObject* floor = NewGameObjectWithComponents("Walker Floor", "Transform", "MeshCollider", nullptr);
+    floor->FindTransformComponent()->SetLocalPosition(W::FloorPosition());
+    floor->FindTransformComponent()->SetLocalScale(W::FloorScale());
+    static_cast<MeshCollider*>(floor->FindComponentExactClass(kClassMeshCollider))->SetSharedMesh(PPtr<Mesh>(cube));
+    Qorta::GameObject* step =
+        NewGameObjectWithComponents("Walker Step", "Transform", "MeshFilter", "MeshRenderer", "BoxCollider", nullptr);
+    step->FindTransformComponent()->SetLocalPosition(W::StepPosition());
+    step->FindTransformComponent()->SetLocalScale(W::StepScale());
+    static_cast<MeshFilter*>(step->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+    if (material != nullptr)
+    {
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(step->FindComponentExactClass(kClassMeshRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    }
+    Qorta::GameObject* walker = NewGameObjectWithComponents("Walker", "Transform", "CharacterController", nullptr);
+    walker->FindTransformComponent()->SetLocalPosition(W::Start());
+    auto* controller = static_cast<CharacterController*>(walker->FindComponentExactClass(kClassCharacterController));
+    controller->ResetToDefaults();
+    controller->SetRadius(W::kRadius);
+    controller->SetHeight(W::kHeight);
+    controller->SetStepOffset(W::kStepOffset);
+    controller->SetSkinWidth(W::kSkinWidth);
+    AddScript(*walker, *script);
+    for (Qorta::GameObject* gameObject : {floor, step, walker})
+    {
+        roots.push_back(gameObject);
+        WriteGameObject(writer, localID, *gameObject);
+    }
 }
 
 // The first scene's lightmap settings: one lightmap, the demo picture.
@@ -2414,7 +2461,7 @@ struct SaveObjects
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
     // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoUiScroll, DemoTouchCube, DemoCanvasQuads,
-    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag][, kGameStartupScripts]
+    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag, DemoWalker][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -2469,7 +2516,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoUiReveal", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
-                              "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists", "DemoUiDrag"})
+                              "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists", "DemoUiDrag",
+                              "DemoWalker"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -2479,7 +2527,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                  std::string(name) == "DemoTouchCube" || std::string(name) == "DemoCanvasQuads" ||
                                  std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
                                  std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere" ||
-                                 std::string(name) == "DemoUiLists" || std::string(name) == "DemoUiDrag";
+                                 std::string(name) == "DemoUiLists" || std::string(name) == "DemoUiDrag" ||
+                                 std::string(name) == "DemoWalker";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -5058,6 +5107,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoMaskedPanel(writer, localID, sceneRoots, save);
             AddDemoUiImages(writer, localID, sceneRoots, managers, save);
             AddDemoUiDrag(writer, localID, sceneRoots, save);
+            AddDemoWalker(writer, localID, sceneRoots, managers, diffuseMaterial, ScriptNamed(save, "DemoWalker"));
         }
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);

@@ -237,6 +237,23 @@ struct DataFolderLevelView
     static float GroundTop() { return GroundPosition().y + GroundScale().y * 0.5f; }
 };
 
+// The second scene's walking character (DemoWalker), in that scene's view at
+// about x 20-440, y 870-1120 pixels from the top left: "Walker Floor", an
+// invisible triangle-mesh collider (the cube mesh flattened) just above the
+// visible ground's near end; "Walker Step", a drawn box the walker climbs on
+// the first side of its square; "Walker", a character controller of radius
+// kRadius and height kHeight starting at Start() on the floor.
+struct DataFolderWalker
+{
+    static Vector3f FloorPosition() { return Vector3f(-0.25f, -0.955f, 2.1f); }
+    static Vector3f FloorScale() { return Vector3f(1.0f, 0.02f, 0.8f); }
+    static float FloorTop() { return FloorPosition().y + FloorScale().y * 0.5f; }
+    static constexpr float kRadius = 0.05f, kHeight = 0.16f, kStepOffset = 0.08f, kSkinWidth = 0.005f;
+    static Vector3f Start() { return Vector3f(-0.45f, FloorTop() + kHeight * 0.5f + kSkinWidth, 1.92f); }
+    static Vector3f StepPosition() { return Vector3f(-0.2f, FloorTop() + 0.025f, 1.92f); }
+    static Vector3f StepScale() { return Vector3f(0.1f, 0.05f, 0.16f); }
+};
+
 // The first scene's second view of the cube: "Cube Camera" (at the origin,
 // looking along +z with kFieldOfView, depth -1) draws into the render texture
 // "Cube View" (kTextureSize square); "Cube View Quad", a square of side

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -40,6 +42,27 @@ public:
     }
     std::map<void*, size_t> blocks;
     size_t live = 0, allocations = 0, misaligned = 0, foreignFrees = 0;
+};
+
+// Cooked bytes in memory: what one cook writes, the kit reads back.
+class BytesStream : public qphys::Stream
+{
+public:
+    bool storeBuffer(const void* data, size_t size) override
+    {
+        bytes.insert(bytes.end(), (const uint8_t*)data, (const uint8_t*)data + size);
+        return true;
+    }
+    bool readBuffer(void* data, size_t size) override
+    {
+        if (at + size > bytes.size())
+            return false;
+        memcpy(data, bytes.data() + at, size);
+        at += size;
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
 };
 
 class RecordingOutput : public qphys::OutputStream

@@ -7,30 +7,9 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
-class BytesStream : public qphys::Stream
-{
-public:
-    bool storeBuffer(const void* data, size_t size) override
-    {
-        bytes.insert(bytes.end(), (const uint8_t*)data, (const uint8_t*)data + size);
-        return true;
-    }
-    bool readBuffer(void* data, size_t size) override
-    {
-        if (at + size > bytes.size())
-            return false;
-        memcpy(data, bytes.data() + at, size);
-        at += size;
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-};
-
 // An icosphere of radius 1: the icosahedron split twice, points pushed out.
 void Icosphere(std::vector<qphys::Vec3>& points, std::vector<uint32_t>& indices)
 {

@@ -4,7 +4,7 @@
 #include "platform/physics/PhysicsKit.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
-#include "runtime/bindings/tests/BindingsTestSupport.h"
+#include "runtime/bindings/tests/PhysicsBindingsFixture.h"
 #include "runtime/physics/Joint.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PhysicsModule.h"
@@ -23,37 +23,9 @@
 
 namespace
 {
-class JointBindingsTest : public BindingsTest
+class JointBindingsTest : public PhysicsBindingsTest
 {
 protected:
-    void AddStandIns(std::vector<StandInClass>& standIns) override
-    {
-        standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
-                                      [](const StandInClass& c) { return c.classID == kClassRigidbody; }),
-                       standIns.end());
-        RegisterPhysicsClassCallbacks(nullptr);
-    }
-    void SetUp() override
-    {
-        BindingsTest::SetUp();
-        BuildMessageHandlerTable();
-        m_Physics = static_cast<PhysicsManager*>(
-            Object::CreateByClassID(kClassPhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
-        SetGlobalManagerSlot(kPhysicsManagerSlot, m_Physics);
-        m_Physics->AwakeAfterLoad(0);
-    }
-    void TearDown() override
-    {
-        BindingsTest::TearDown();
-        SetGlobalManagerSlot(kPhysicsManagerSlot, nullptr);
-    }
-    static const void* Row(const char* name)
-    {
-        for (const InternalCallRow& row : GeneratedInternalCallRows())
-            if (std::strcmp(row.name, name) == 0)
-                return row.function;
-        return nullptr;
-    }
     template<class T> T* NewJoint(ClassID classID)
     {
         Qorta::GameObject* gameObject = NewObject("joint", true);
@@ -62,15 +34,8 @@ protected:
     }
     std::string Run(const char* operation, Object* self, float x = 0)
     {
-        ScriptingInvocation call(FixtureClass("JointProbe"), "Run");
-        call.arguments.PushString(operation);
-        call.arguments.PushObject(GetOrCreateManagedWrapper(self));
-        call.arguments.PushFloat(x);
-        MonoObject* returned = call.Call();
-        return returned != nullptr ? ScriptStringToUTF8String(reinterpret_cast<MonoString*>(returned)).c_str() : "(none)";
+        return RunProbe("JointProbe", operation, self, x);
     }
-
-    PhysicsManager* m_Physics = nullptr;
 };
 } // namespace
 

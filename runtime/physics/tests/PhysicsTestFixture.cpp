@@ -1,6 +1,7 @@
 // The 3D physics fixture: scene classes, the physics module and its manager.
 #include "runtime/physics/tests/PhysicsTestFixture.h"
 
+#include "runtime/physics/CharacterController.h"
 #include "runtime/physics/PhysicsModule.h"
 #include "runtime/physics/PhysicsReports.h"
 #include "runtime/physics/Rigidbody.h"
@@ -36,6 +37,8 @@ void RecordMessage(Object* receiver, int messageIndex, MessageData& data)
         line += std::to_string(reinterpret_cast<const Vector3f*>(data.data)->y);
     else if (data.type == kMessageParameterFloat)
         line += std::to_string(data.GetFloat());
+    else if (data.type == kMessageParameterControllerColliderHit)
+        line += CurrentControllerHit() != nullptr ? NameOfObject(CurrentControllerHit()->collider) : "none";
     else
         line += NameOfObject(data.GetObject());
     ContactRecorder3D::Log().push_back(line);
@@ -82,7 +85,8 @@ void PhysicsTest::SetUpClassesForTest()
     RegisterAllClasses();
     InitializeAllClasses();
     for (MessageIdentifier* message : {&kOnCollisionEnter, &kOnCollisionStay, &kOnCollisionExit, &kOnTriggerEnter,
-                                       &kOnTriggerStay, &kOnTriggerExit, &kDidVelocityChange, &kOnJointBreak})
+                                       &kOnTriggerStay, &kOnTriggerExit, &kDidVelocityChange, &kOnJointBreak,
+                                       &kControllerColliderHit})
         RegisterMessageHandler(kClassContactRecorder3D, *message, RecordMessage, 0);
     BuildMessageHandlerTable();
     ContactRecorder3D::Log().clear();
