@@ -70,6 +70,45 @@ private:
     std::vector<Vec3> m_points;
 };
 
+// A height field's samples, kept in the kit's own 16-bit copy (Bullet reads
+// them in place) with the two 7-bit material indices of each cell in a table
+// beside them, since Bullet has no per-triangle material.
+class HeightField : public KitObject
+{
+public:
+    uint32_t getNbRows() const { return m_rows; }
+    uint32_t getNbColumns() const { return m_columns; }
+    int16_t getHeight(uint32_t row, uint32_t column) const { return m_heights[(size_t)row * m_columns + column]; }
+    // triangle 0 or 1 of the cell whose first corner is (row, column).
+    uint8_t getMaterial(uint32_t row, uint32_t column, int triangle) const
+    {
+        return m_materials[((size_t)row * m_columns + column) * 2 + (triangle & 1)];
+    }
+    int16_t getMinHeight() const { return m_minHeight; }
+    int16_t getMaxHeight() const { return m_maxHeight; }
+    // Reloads everything from the descriptor; false (nothing changed) when
+    // the descriptor is refused.
+    bool loadFromDesc(const HeightFieldDesc& desc);
+    // Replaces the samples of a rectangle from rows of strideBytes; false
+    // (nothing changed) for a rectangle outside the field or a short stride.
+    bool modifySamples(uint32_t row0, uint32_t column0, uint32_t rows, uint32_t columns, uint32_t strideBytes,
+                       const uint32_t* samples);
+    // The heights as Bullet reads them (row-major, columns fastest).
+    const int16_t* heightData() const { return m_heights.data(); }
+    // Bumped by every change, so that shapes know their range moved.
+    uint32_t getRevision() const { return m_revision; }
+
+private:
+    friend class Sdk;
+    void store(size_t index, uint32_t sample);
+    void updateRange();
+    uint32_t m_rows = 0, m_columns = 0;
+    std::vector<int16_t> m_heights;
+    std::vector<uint8_t> m_materials;
+    int16_t m_minHeight = 0, m_maxHeight = 0;
+    uint32_t m_revision = 0;
+};
+
 class Material : public KitObject
 {
 public:
@@ -552,6 +591,10 @@ public:
     TriangleMesh* createTriangleMesh(Stream& stream);
     ConvexMesh* createConvexMesh(Stream& stream);
     void releaseTriangleMesh(TriangleMesh& mesh);
+    // A height field from a descriptor (null with a report when refused).
+    HeightField* createHeightField(const HeightFieldDesc& desc);
+    void releaseHeightField(HeightField& field);
+    uint32_t getNbHeightFields() const { return (uint32_t)m_heightFields.size(); }
     void releaseConvexMesh(ConvexMesh& mesh);
     uint32_t getNbTriangleMeshes() const { return (uint32_t)m_triangleMeshes.size(); }
     uint32_t getNbConvexMeshes() const { return (uint32_t)m_convexMeshes.size(); }
@@ -578,6 +621,7 @@ private:
     std::vector<CcdSkeleton*> m_skeletons;
     std::vector<TriangleMesh*> m_triangleMeshes;
     std::vector<ConvexMesh*> m_convexMeshes;
+    std::vector<HeightField*> m_heightFields;
 };
 
 // One SDK per process at a time. The allocator takes every allocation of the

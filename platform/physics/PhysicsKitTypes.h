@@ -305,6 +305,27 @@ struct SweepHit
     uint32_t faceID = 0;
 };
 
+// A height field: rows x columns 32-bit samples at sampleStride bytes apart,
+// each the 16-bit height in its low half, the first triangle's 7-bit
+// material index in bits 16-22, the tessellation bit 23 and the second
+// triangle's index in bits 24-30. Only format 1 exists.
+struct HeightFieldDesc
+{
+    uint32_t nbRows = 0;
+    uint32_t nbColumns = 0;
+    int format = 1;
+    uint32_t sampleStride = 4;
+    const void* samples = nullptr;
+    float verticalExtent = 0.0f;
+    float thickness = 0.0f;
+    float convexEdgeThreshold = 4.0f;
+    uint32_t flags = 0;
+
+    // Refuses fewer than 2 rows or columns, another format, a stride below 4
+    // and missing samples.
+    bool valid() const;
+};
+
 // Descriptors. valid() is the kit's descriptor test: createShape and
 // createActor refuse a descriptor that fails it.
 struct ShapeDesc

@@ -46,6 +46,35 @@ int ConvertStripToTriangleList(const uint16_t* strip, int count, uint16_t* out)
     return written;
 }
 
+namespace
+{
+template<class Index>
+int WriteStripAsTriangles32(const Index* strip, int count, uint32_t* out)
+{
+    int written = 0;
+    WalkStrip(strip, count, [&](uint32_t a, uint32_t b, uint32_t c) {
+        out[written++] = a;
+        out[written++] = b;
+        out[written++] = c;
+    });
+    return written;
+}
+} // namespace
+
+int ConvertStrip32ToTriangles(const uint32_t* strip, int count, uint32_t* out)
+{
+    return WriteStripAsTriangles32(strip, count, out);
+}
+
+int ConvertStrip16ToTriangles32(const uint16_t* strip, int count, uint32_t* out)
+{
+    return WriteStripAsTriangles32(strip, count, out);
+}
+
+void ResizeIntVector2(std::vector<int32_t>& values, int n, int32_t fill) { values.resize(n > 0 ? (size_t)n : 0, fill); }
+
+void ResizeShortVector(std::vector<int16_t>& values, int n, int16_t fill) { values.resize(n > 0 ? (size_t)n : 0, fill); }
+
 void AppendStrip32AsTriangles(const uint32_t* strip, int count, std::vector<uint32_t>& out)
 {
     out.reserve(out.size() + (size_t)CountStripTriangles32(strip, count) * 3);
