@@ -35,11 +35,14 @@ void DetailDatabase::WalkPatches(int xBase, int yBase, int totalWidth, int total
     const int64_t py0 = std::clamp<int64_t>(yBase / S, 0, N - 1), py1 = std::clamp<int64_t>(yEnd / S, 0, N - 1);
     for (int64_t py = py0; py <= py1; ++py)
     {
-        const int ly0 = (int)std::clamp<int64_t>(yBase - py * S, 0, S - 1);
+        // Starts clamp to S, not S - 1: a rectangle wholly past the far edge
+        // lands on the clamped last patch and must find nothing there rather
+        // than its last sample (which lies before the caller's array).
+        const int ly0 = (int)std::clamp<int64_t>(yBase - py * S, 0, S);
         const int ly1 = (int)std::clamp<int64_t>(yEnd - py * S, 0, S);
         for (int64_t px = px0; px <= px1; ++px)
         {
-            const int lx0 = (int)std::clamp<int64_t>(xBase - px * S, 0, S - 1);
+            const int lx0 = (int)std::clamp<int64_t>(xBase - px * S, 0, S);
             const int lx1 = (int)std::clamp<int64_t>(xEnd - px * S, 0, S);
             if (lx0 >= lx1 || ly0 >= ly1)
                 continue;

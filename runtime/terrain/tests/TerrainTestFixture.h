@@ -20,7 +20,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
+
+// The messages a capture saw, one after the other (each ends its line).
+inline std::string JoinedMessages(LogCapture& log)
+{
+    std::string joined;
+    for (const std::string& message : log.Messages())
+        joined += message;
+    return joined;
+}
 
 class TerrainTest : public SceneTest
 {
