@@ -1,0 +1,87 @@
+// The terrain data asset: its user set, the notices of loading and
+// destruction, and the base map baked on the loading thread and registered
+// and uploaded on the main thread.
+#include "runtime/terrain/tests/TerrainTestFixture.h"
+
+#include <vector>
+
+TEST_F(TerrainTest, UsersAreASetNoticedInAscendingOrder)
+{
+    TerrainData* terrain = NewTerrain(33);
+    Qorta::GameObject* first = NewUser(*terrain, "first");
+    Qorta::GameObject* second = NewUser(*terrain, "second");
+    terrain->AddUser(first);
+    EXPECT_EQ(terrain->GetUsers().size(), 2u);
+    EXPECT_EQ(terrain->RemoveUser(first), 1);
+    EXPECT_FALSE(terrain->HasUser(first)) << "added twice, removed once: gone";
+    EXPECT_EQ(terrain->RemoveUser(first), 0);
+    EXPECT_FALSE(terrain->HasUser(nullptr));
+    terrain->AddUser(first);
+
+    Notices().clear();
+    terrain->UpdateUsers(kTerrainTreesChanged);
+    ASSERT_EQ(Notices().size(), 2u);
+    EXPECT_EQ(Notices()[0].user, std::min(first->GetInstanceID(), second->GetInstanceID()));
+    EXPECT_EQ(Notices()[1].user, std::max(first->GetInstanceID(), second->GetInstanceID()));
+
+    // A receiver that drops itself from the set does not upset the round.
+    OnNotice() = [&](int) { terrain->RemoveUser(first); };
+    Notices().clear();
+    terrain->UpdateUsers(kTerrainHeightsChanged);
+    EXPECT_EQ(Notices().size(), 2u);
+    EXPECT_FALSE(terrain->HasUser(first));
+
+    // A user destroyed without leaving the set is skipped, not removed.
+    const int secondID = second->GetInstanceID();
+    DestroyGameObjectHierarchy(*second);
+    Notices().clear();
+    terrain->UpdateUsers(kTerrainHeightsChanged);
+    EXPECT_TRUE(Notices().empty());
+    EXPECT_EQ(terrain->GetUsers().count(secondID), 1u);
+}
+
+TEST_F(TerrainTest, WakingSendsFlushAndDestructionSendsItsNoticeWhileTheAssetIsWhole)
+{
+    TerrainData* terrain = NewTerrain(65);
+    NewUser(*terrain, "user");
+    Notices().clear();
+    terrain->AwakeAfterLoad(0);
+    ASSERT_FALSE(Notices().empty());
+    EXPECT_TRUE(std::all_of(Notices().begin(), Notices().end(),
+                            [](const Notice& n) { return n.flags == kTerrainFlushAllRenderers; }));
+    EXPECT_NE(terrain->GetSplatDatabase().GetBasemap(), nullptr);
+
+    std::vector<int> widths;
+    OnNotice() = [&](int flags) {
+        if (flags == kTerrainDataBeingDestroyed)
+            widths.push_back(terrain->GetHeightmap().GetWidth());
+    };
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), terrain));
+    DestroyObjectNoChecks(terrain);
+    EXPECT_EQ(widths, std::vector<int>{ 65 });
+}
+
+TEST_F(TerrainTest, TheBaseMapIsBakedOnTheLoadingThreadAndRegisteredOnTheMainThread)
+{
+    TerrainData* terrain = NewTerrain(33);
+    terrain->AwakeOnLoadingThread();
+    Texture2D* baseMap = terrain->GetSplatDatabase().GetBasemap();
+    ASSERT_NE(baseMap, nullptr);
+    EXPECT_EQ(baseMap->GetInstanceID(), 0) << "not registered off the main thread";
+    EXPECT_FALSE(baseMap->IsUploaded());
+    EXPECT_EQ(baseMap->GetRawImageData()[0], 255) << "no splats: white";
+
+    terrain->AwakeAfterLoad(2);
+    EXPECT_EQ(terrain->GetSplatDatabase().GetBasemap(), baseMap) << "the bake is not redone";
+    EXPECT_NE(baseMap->GetInstanceID(), 0);
+    EXPECT_EQ(Object::InstanceIDToObjectNoLock(baseMap->GetInstanceID()), baseMap);
+    EXPECT_EQ(baseMap->GetHideFlags(), kTerrainOwnedHideFlags);
+    EXPECT_TRUE(baseMap->IsUploaded());
+    EXPECT_EQ(baseMap->GetSettings().m_WrapMode, TextureSettings::kWrapClamp);
+
+    // A script's terrain: the smallest map, woken with mode 4.
+    TerrainData* fromScript = NewTerrain(129);
+    fromScript->InitializeFromScript();
+    EXPECT_EQ(fromScript->GetHeightmap().GetWidth(), 33);
+    EXPECT_NE(fromScript->GetSplatDatabase().GetBasemap(), nullptr);
+}
