@@ -37,12 +37,13 @@ bool HeightField::loadFromDesc(const HeightFieldDesc& desc)
     m_heights.assign(count, 0);
     m_materials.assign(count * 2, 0);
     const uint8_t* bytes = static_cast<const uint8_t*>(desc.samples);
-    for (size_t i = 0; i < count; ++i)
-    {
-        uint32_t sample;
-        memcpy(&sample, bytes + i * desc.sampleStride, 4);
-        store(i, sample);
-    }
+    for (uint32_t row = 0; row < m_rows; ++row)
+        for (uint32_t column = 0; column < m_columns; ++column)
+        {
+            uint32_t sample;
+            memcpy(&sample, bytes + ((size_t)row * m_columns + column) * desc.sampleStride, 4);
+            store(index(row, column), sample);
+        }
     updateRange();
     return true;
 }
@@ -59,7 +60,7 @@ bool HeightField::modifySamples(uint32_t row0, uint32_t column0, uint32_t rows, 
         {
             uint32_t sample;
             memcpy(&sample, bytes + (size_t)r * strideBytes + (size_t)c * 4, 4);
-            store((size_t)(row0 + r) * m_columns + column0 + c, sample);
+            store(index(row0 + r, column0 + c), sample);
         }
     updateRange();
     return true;

@@ -275,6 +275,11 @@ bool Sdk::ownsMeshOf(const ShapeDesc& desc) const
         const ConvexMesh* mesh = static_cast<const ConvexShapeDesc&>(desc).meshData;
         return std::find(m_convexMeshes.begin(), m_convexMeshes.end(), mesh) != m_convexMeshes.end();
     }
+    if (desc.type == ShapeType::HeightField)
+    {
+        const HeightField* field = static_cast<const HeightFieldShapeDesc&>(desc).heightField;
+        return std::find(m_heightFields.begin(), m_heightFields.end(), field) != m_heightFields.end();
+    }
     return true;
 }
 

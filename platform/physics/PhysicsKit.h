@@ -78,11 +78,11 @@ class HeightField : public KitObject
 public:
     uint32_t getNbRows() const { return m_rows; }
     uint32_t getNbColumns() const { return m_columns; }
-    int16_t getHeight(uint32_t row, uint32_t column) const { return m_heights[(size_t)row * m_columns + column]; }
+    int16_t getHeight(uint32_t row, uint32_t column) const { return m_heights[index(row, column)]; }
     // triangle 0 or 1 of the cell whose first corner is (row, column).
     uint8_t getMaterial(uint32_t row, uint32_t column, int triangle) const
     {
-        return m_materials[((size_t)row * m_columns + column) * 2 + (triangle & 1)];
+        return m_materials[index(row, column) * 2 + (triangle & 1)];
     }
     int16_t getMinHeight() const { return m_minHeight; }
     int16_t getMaxHeight() const { return m_maxHeight; }
@@ -93,13 +93,14 @@ public:
     // (nothing changed) for a rectangle outside the field or a short stride.
     bool modifySamples(uint32_t row0, uint32_t column0, uint32_t rows, uint32_t columns, uint32_t strideBytes,
                        const uint32_t* samples);
-    // The heights as Bullet reads them (row-major, columns fastest).
+    // The heights as Bullet reads them: rows fastest (Bullet's x), then columns.
     const int16_t* heightData() const { return m_heights.data(); }
     // Bumped by every change, so that shapes know their range moved.
     uint32_t getRevision() const { return m_revision; }
 
 private:
     friend class Sdk;
+    size_t index(uint32_t row, uint32_t column) const { return (size_t)column * m_rows + row; }
     void store(size_t index, uint32_t sample);
     void updateRange();
     uint32_t m_rows = 0, m_columns = 0;
@@ -191,6 +192,10 @@ public:
     // flags.
     TriangleMesh* getTriangleMesh() const { return m_triangleMesh; }
     ConvexMesh* getConvexMesh() const { return m_convexMesh; }
+    HeightField* getHeightField() const { return m_heightField; }
+    // A height-field shape's row, height and column scales.
+    Vec3 getHeightFieldScales() const { return m_size; }
+    uint16_t getHeightFieldMaterialHighBits() const { return m_materialHighBits; }
     uint32_t getMeshFlags() const { return m_meshFlags; }
     uint32_t getCapsuleFlags() const { return m_type == ShapeType::Capsule ? m_meshFlags : 0; }
 
@@ -229,6 +234,7 @@ private:
     bool contributesMass() const
     {
         return !isTrigger() && m_type != ShapeType::TriangleMesh && m_type != ShapeType::Wheel &&
+               m_type != ShapeType::HeightField &&
                !(m_type == ShapeType::Capsule && (m_meshFlags & kCapsuleSweptShape) != 0);
     }
 
@@ -243,6 +249,10 @@ private:
     CcdSkeleton* m_ccd;
     TriangleMesh* m_triangleMesh = nullptr;
     ConvexMesh* m_convexMesh = nullptr;
+    HeightField* m_heightField = nullptr;
+    btCollisionShape* m_heightFieldGeometry = nullptr; // the child of m_geometry, set off by the centring
+    uint16_t m_materialHighBits = 0;
+    uint16_t m_holeMaterial = 0;
     uint32_t m_meshFlags = 0; // mesh shapes' mesh flags, a capsule's flags
     std::unique_ptr<WheelState> m_wheel;
     btCollisionShape* m_geometry = nullptr;
