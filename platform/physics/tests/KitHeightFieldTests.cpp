@@ -1,0 +1,70 @@
+// Height fields in the kit: refused descriptors, the material table beside
+// the heights, rectangle replacement bounds, and shapes only on static actors.
+#include "platform/physics/tests/KitFixture.h"
+
+#include <vector>
+
+namespace
+{
+uint32_t Sample(int16_t height, uint32_t first, uint32_t second)
+{
+    return (uint16_t)height | (first << 16) | (1u << 23) | (second << 24);
+}
+} // namespace
+
+using KitHeightFieldTest = KitTest;
+
+TEST_F(KitHeightFieldTest, DescriptorsSamplesAndShapes)
+{
+    std::vector<uint32_t> samples(3 * 4);
+    for (uint32_t k = 0; k < samples.size(); ++k)
+        samples[k] = Sample((int16_t)(100 * k), k % 128, (k + 1) % 128);
+    qphys::HeightFieldDesc desc;
+    desc.nbRows = 3;
+    desc.nbColumns = 4;
+    desc.samples = samples.data();
+    struct Bad
+    {
+        const char* what;
+        qphys::HeightFieldDesc desc;
+    };
+    qphys::HeightFieldDesc oneRow = desc, format = desc, stride = desc, none = desc;
+    oneRow.nbRows = 1;
+    format.format = 2;
+    stride.sampleStride = 2;
+    none.samples = nullptr;
+    for (const Bad& bad : { Bad{ "one row", oneRow }, Bad{ "format", format }, Bad{ "stride", stride },
+                            Bad{ "no samples", none } })
+        EXPECT_EQ(sdk->createHeightField(bad.desc), nullptr) << bad.what;
+
+    qphys::HeightField* field = sdk->createHeightField(desc);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getHeight(2, 1), 900);
+    EXPECT_EQ(field->getMaterial(2, 1, 0), 9);
+    EXPECT_EQ(field->getMaterial(2, 1, 1), 10);
+    EXPECT_EQ(field->getMaxHeight(), 1100);
+
+    const uint32_t patch[2] = { Sample(-5, 3, 4), Sample(7, 0, 0) };
+    EXPECT_FALSE(field->modifySamples(2, 3, 1, 2, 8, patch)) << "past the last column";
+    EXPECT_FALSE(field->modifySamples(0, 0, 1, 2, 4, patch)) << "a stride shorter than a row";
+    EXPECT_TRUE(field->modifySamples(1, 2, 1, 2, 8, patch));
+    EXPECT_EQ(field->getHeight(1, 2), -5);
+    EXPECT_EQ(field->getHeight(1, 3), 7);
+    EXPECT_EQ(field->getMinHeight(), -5);
+
+    qphys::HeightFieldShapeDesc shape;
+    shape.heightField = field;
+    qphys::ActorDesc actor;
+    actor.shapes.push_back(&shape);
+    qphys::HeightFieldShapeDesc highBits = shape, flat = shape, hole = shape;
+    highBits.materialIndexHighBits = 0x81;
+    flat.heightScale = 0.0f;
+    hole.holeMaterial = 128;
+    for (const qphys::HeightFieldShapeDesc* invalid : { &highBits, &flat, &hole })
+        EXPECT_FALSE(invalid->valid());
+    EXPECT_NE(scene->createActor(actor), nullptr);
+    qphys::BodyDesc body;
+    body.mass = 1.0f;
+    actor.body = &body;
+    EXPECT_EQ(scene->createActor(actor), nullptr) << "height fields are static";
+}
