@@ -104,12 +104,30 @@ SplatDatabase::SplatDatabase(TerrainData* owner) : m_Owner(owner) {}
 
 SplatDatabase::~SplatDatabase()
 {
-    DestroyObjectNoChecks(m_BaseMap);
+    DestroyObjectNoChecks(LiveBasemap());
     m_BaseMap = nullptr;
+}
+
+Texture2D* SplatDatabase::LiveBasemap()
+{
+    if (m_BaseMap != nullptr && m_BaseMapID != 0 && InstanceIDToObjectAnyThread(m_BaseMapID) != m_BaseMap)
+    {
+        m_BaseMap = nullptr;
+        m_BaseMapID = 0;
+    }
+    return m_BaseMap;
 }
 
 void SplatDatabase::RepairAfterRead()
 {
+    // The splat materials draw at most this many; each four more would cost
+    // a whole alphamap made at the next wake-up.
+    if (m_Splats.size() > (size_t)kMaxSplats)
+    {
+        LogStringFormat(kLogModeError, 0, "Terrain has %zu splats; only the first %d are kept", m_Splats.size(),
+                        kMaxSplats);
+        m_Splats.resize(kMaxSplats);
+    }
     m_AlphamapResolution = std::clamp(m_AlphamapResolution, kMinResolution, kMaxResolution);
     m_BaseMapResolution = std::clamp(m_BaseMapResolution, kMinResolution, kMaxResolution);
 }
@@ -287,7 +305,7 @@ void SplatDatabase::ReadAlphamapBytes(std::vector<uint8_t>& out)
 void SplatDatabase::RecalculateBasemap(bool upload)
 {
     const int B = m_BaseMapResolution;
-    if (m_BaseMap == nullptr)
+    if (LiveBasemap() == nullptr)
     {
         // Not registered: this may run on the loading thread; the main
         // thread registers and uploads it (UploadBasemap).
@@ -361,11 +379,12 @@ bool SplatDatabase::RecalculateBasemapIfDirty()
 
 void SplatDatabase::UploadBasemap()
 {
-    if (m_BaseMap == nullptr)
+    if (LiveBasemap() == nullptr)
         return;
-    if (m_BaseMap->GetInstanceID() == 0)
+    if (m_BaseMapID == 0)
     {
         Object::RegisterNewObject(m_BaseMap);
+        m_BaseMapID = m_BaseMap->GetInstanceID();
         m_BaseMap->ApplyHideFlags(kTerrainOwnedHideFlags);
         m_BaseMap->SetWrapMode(TextureSettings::kWrapClamp);
     }

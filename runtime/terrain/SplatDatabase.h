@@ -46,6 +46,7 @@ class SplatDatabase
 public:
     static constexpr int kMinResolution = 16;
     static constexpr int kMaxResolution = 2048;
+    static constexpr int kMaxSplats = 128;
 
     explicit SplatDatabase(TerrainData* owner = nullptr);
     ~SplatDatabase();
@@ -78,17 +79,21 @@ public:
     void RecalculateBasemap(bool upload);
     bool RecalculateBasemapIfDirty();
     void UploadBasemap();
-    Texture2D* GetBasemap() const { return m_BaseMap; }
+    Texture2D* GetBasemap() { return LiveBasemap(); }
     bool IsBasemapDirty() const { return m_BaseMapDirty; }
 
 private:
     // Resolutions from a file outside the range are brought into it.
     void RepairAfterRead();
     int AlphamapsNeeded() const { return ((int)m_Splats.size() + 3) / 4; }
+    // The base map unless something destroyed it after it was registered
+    // (every object goes at shut-down, in no particular order).
+    Texture2D* LiveBasemap();
 
     std::vector<SplatPrototype> m_Splats;
     std::vector<PPtr<Texture2D>> m_AlphaTextures;
     Texture2D* m_BaseMap = nullptr;
+    int m_BaseMapID = 0; // 0 until registered on the main thread
     TerrainData* m_Owner;
     int m_AlphamapResolution = 512;
     int m_BaseMapResolution = 512;

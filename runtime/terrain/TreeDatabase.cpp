@@ -19,10 +19,10 @@
 namespace
 {
 
-void DestroyOwned(Qorta::Material*& material)
+void DestroyOwned(PPtr<Qorta::Material>& material)
 {
-    DestroyObjectNoChecks(material);
-    material = nullptr;
+    DestroyObjectNoChecks(material.Resolve());
+    material = PPtr<Qorta::Material>();
 }
 } // namespace
 
@@ -30,9 +30,9 @@ TreeDatabase::Prototype::~Prototype() { DestroyMaterials(); }
 
 void TreeDatabase::Prototype::DestroyMaterials()
 {
-    for (Qorta::Material*& material : materials)
+    for (PPtr<Qorta::Material>& material : materials)
         DestroyOwned(material);
-    for (Qorta::Material*& material : imposterMaterials)
+    for (PPtr<Qorta::Material>& material : imposterMaterials)
         DestroyOwned(material);
 }
 
@@ -71,9 +71,9 @@ void TreeDatabase::Prototype::Set(PPtr<Qorta::GameObject> prefabReference, float
             return;
         }
     inverseAlphaCutoff.resize(slots, 0.0f);
-    materials.resize(slots, nullptr);
+    materials.resize(slots);
     originalMaterialColors.resize(slots, ColorRGBAf(0, 0, 0, 0));
-    imposterMaterials.resize(slots, nullptr);
+    imposterMaterials.resize(slots);
     for (int i = 0; i < slots; ++i)
         if (!SetMaterial(i, renderer->GetMaterialSlot(i).Resolve()))
             LogString(kLogModeWarning,
@@ -103,16 +103,19 @@ bool TreeDatabase::Prototype::SetMaterial(int slot, Qorta::Material* material)
     inverseAlphaCutoff[slot] = material->HasProperty(kCutoff) ? 0.5f / material->GetFloat(kCutoff) : 1.0f;
 
     DestroyOwned(materials[slot]);
-    materials[slot] = Qorta::Material::CreateCopy(*material, kTerrainOwnedHideFlags);
+    materials[slot] = PPtr<Qorta::Material>(Qorta::Material::CreateCopy(*material, kTerrainOwnedHideFlags));
     DestroyOwned(imposterMaterials[slot]);
-    imposterMaterials[slot] = Qorta::Material::CreateCopy(*material, kTerrainOwnedHideFlags);
-    Shader* shader = imposterMaterials[slot]->GetShader();
+    Qorta::Material* billboardMaterial = Qorta::Material::CreateCopy(*material, kTerrainOwnedHideFlags);
+    imposterMaterials[slot] = PPtr<Qorta::Material>(billboardMaterial);
+    if (billboardMaterial == nullptr)
+        return false;
+    Shader* shader = billboardMaterial->GetShader();
     if (shader == nullptr)
         shader = ErrorShaderInstance();
     Shader* billboard = shader != nullptr ? shader->GetDependency("BillboardShader") : nullptr;
     if (billboard == nullptr)
         return false;
-    imposterMaterials[slot]->SetShader(billboard);
+    billboardMaterial->SetShader(billboard);
     return true;
 }
 

@@ -81,9 +81,11 @@ public:
         PPtr<Qorta::GameObject> prefab;
         PPtr<Mesh> mesh;
         std::vector<float> inverseAlphaCutoff;
-        std::vector<Qorta::Material*> materials;
+        // The copies are objects of their own, held by ID: a clean-up that
+        // destroys every object may take them first.
+        std::vector<PPtr<Qorta::Material>> materials;
         std::vector<ColorRGBAf> originalMaterialColors;
-        std::vector<Qorta::Material*> imposterMaterials;
+        std::vector<PPtr<Qorta::Material>> imposterMaterials;
         float treeHeight = 1.0f;
         float treeVisibleHeight = 1.0f;
         float treeWidth = 1.0f;

@@ -85,3 +85,33 @@ TEST_F(TerrainTest, TheBaseMapIsBakedOnTheLoadingThreadAndRegisteredOnTheMainThr
     EXPECT_EQ(fromScript->GetHeightmap().GetWidth(), 33);
     EXPECT_NE(fromScript->GetSplatDatabase().GetBasemap(), nullptr);
 }
+
+TEST_F(TerrainTest, ObjectsTheTerrainMadeMayBeDestroyedFirst)
+{
+    // Every object goes at shut-down in no set order: the base map and the
+    // tree material copies must not be destroyed a second time.
+    TerrainData* terrain = NewTerrain(33);
+    Qorta::Material* bark = Keep(Qorta::Material::CreateEmpty(kInstantiateOrCreateFromCodeAwakeFromLoad));
+    Qorta::GameObject* prefab = NewObject("tree");
+    Mesh* mesh = Keep(Mesh::CreateForScript());
+    const Vector3f corners[2] = { Vector3f(0, 0, 0), Vector3f(1, 2, 1) };
+    mesh->SetVertices(corners, 2);
+    Add<MeshFilter>(prefab, kClassMeshFilter)->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer* renderer = Add<MeshRenderer>(prefab, kClassMeshRenderer);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(bark));
+    std::vector<TreePrototype> prototypes(1);
+    prototypes[0].prefab = PPtr<Qorta::GameObject>(prefab);
+    LogCapture log;
+    terrain->GetTreeDatabase().SetTreePrototypes(prototypes);
+    terrain->AwakeAfterLoad(0);
+    Texture2D* baseMap = terrain->GetSplatDatabase().GetBasemap();
+    ASSERT_NE(baseMap, nullptr);
+    DestroyObjectNoChecks(baseMap);
+    EXPECT_EQ(terrain->GetSplatDatabase().GetBasemap(), nullptr);
+    DestroyObjectNoChecks(terrain->GetTreeDatabase().GetPrototypes()[0]->materials[0].Resolve());
+    terrain->GetSplatDatabase().RecalculateBasemap(true);
+    EXPECT_NE(terrain->GetSplatDatabase().GetBasemap(), nullptr) << "a new one is made";
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), terrain));
+    DestroyObjectNoChecks(terrain);
+}

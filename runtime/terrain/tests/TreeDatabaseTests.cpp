@@ -141,9 +141,10 @@ TEST_F(TreeTest, PrototypeRecordsTakeSizesFromTheMeshAndCopiesOfTheMaterials)
     ASSERT_EQ(oak.materials.size(), 2u);
     for (int slot = 0; slot < 2; ++slot)
     {
-        EXPECT_NE(oak.materials[slot], nullptr);
-        EXPECT_NE(oak.materials[slot], slot == 0 ? bark : leaves) << "a private copy";
-        EXPECT_EQ(oak.materials[slot]->GetHideFlags(), kTerrainOwnedHideFlags);
+        Qorta::Material* copy = oak.materials[slot].Resolve();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, slot == 0 ? bark : leaves) << "a private copy";
+        EXPECT_EQ(copy->GetHideFlags(), kTerrainOwnedHideFlags);
         EXPECT_EQ(oak.inverseAlphaCutoff[slot], 1.0f) << "no _Cutoff";
         EXPECT_EQ(oak.originalMaterialColors[slot].r, 1.0f) << "no _Color";
     }
