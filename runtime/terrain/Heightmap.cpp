@@ -17,6 +17,19 @@ const float kNotComputed = std::numeric_limits<float>::infinity();
 
 int SideForLevels(int levels) { return 16 * (1 << levels) + 1; }
 
+// A sample coordinate from a normalised one, kept where an int holds it: any
+// place beyond an edge reads the edge, and not-a-number reads the first row.
+float SampleCoordinate(float normalised, int samples)
+{
+    const float f = normalised * (float)(samples - 1);
+    if (!(f >= -1.0f))
+        return -1.0f;
+    return std::min(f, (float)samples);
+}
+
+// A height difference over a step; a zero step (a flat size) gives no slope.
+float Slope(float difference, float step) { return step != 0.0f ? difference / step : 0.0f; }
+
 int16_t QuantizeHeight(float value)
 {
     if (!(value == value)) // not a number
@@ -85,7 +98,7 @@ float Heightmap::GetHeightRespectingNeighbors(int i, int j, const HeightmapNeigh
 
 float Heightmap::GetInterpolatedHeight(float x, float z) const
 {
-    const float fx = x * (float)(m_Width - 1), fz = z * (float)(m_Height - 1);
+    const float fx = SampleCoordinate(x, m_Width), fz = SampleCoordinate(z, m_Height);
     const int i = (int)fx, j = (int)fz;
     const float tx = fx - (float)i, tz = fz - (float)j;
     const float h00 = GetHeight(i, j);
@@ -101,12 +114,12 @@ float Heightmap::GetInterpolatedHeight(float x, float z) const
 Vector3f Heightmap::GetNormalRespectingNeighbors(int i, int j, const HeightmapNeighbors* neighbors) const
 {
     auto H = [&](int a, int b) { return GetHeightRespectingNeighbors(a, b, neighbors); };
-    const float gx =
-        (H(i + 1, j - 1) + 2 * H(i + 1, j) + H(i + 1, j + 1) - H(i - 1, j - 1) - 2 * H(i - 1, j) - H(i - 1, j + 1)) /
-        m_Scale.x;
-    const float gz =
-        (H(i - 1, j + 1) + 2 * H(i, j + 1) + H(i + 1, j + 1) - H(i - 1, j - 1) - 2 * H(i, j - 1) - H(i + 1, j - 1)) /
-        m_Scale.z;
+    const float gx = Slope(
+        H(i + 1, j - 1) + 2 * H(i + 1, j) + H(i + 1, j + 1) - H(i - 1, j - 1) - 2 * H(i - 1, j) - H(i - 1, j + 1),
+        m_Scale.x);
+    const float gz = Slope(
+        H(i - 1, j + 1) + 2 * H(i, j + 1) + H(i + 1, j + 1) - H(i - 1, j - 1) - 2 * H(i, j - 1) - H(i + 1, j - 1),
+        m_Scale.z);
     const Vector3f n(-gx, 8.0f, -gz);
     const float length = Magnitude(n);
     return length > 0.0f ? n / length : n;
@@ -114,7 +127,7 @@ Vector3f Heightmap::GetNormalRespectingNeighbors(int i, int j, const HeightmapNe
 
 Vector3f Heightmap::GetInterpolatedNormal(float x, float z) const
 {
-    const float fx = x * (float)(m_Width - 1), fz = z * (float)(m_Height - 1);
+    const float fx = SampleCoordinate(x, m_Width), fz = SampleCoordinate(z, m_Height);
     const int i = (int)fx, j = (int)fz;
     const float tx = fx - (float)i, tz = fz - (float)j;
     const Vector3f bottom = GetNormal(i, j) * (1.0f - tx) + GetNormal(i + 1, j) * tx;

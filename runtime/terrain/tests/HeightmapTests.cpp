@@ -108,6 +108,11 @@ TEST_F(TerrainTest, InterpolationUsesTheTriangleOfItsHalfOfTheCell)
     }
     EXPECT_NEAR(map.GetInterpolatedHeight(3.5f / 32, 4.5f / 32), (h00 + h11) * 0.5f, 1e-5f)
         << "the centre lies on the shared diagonal";
+    // Beyond the edges and not a number: edge samples.
+    EXPECT_EQ(map.GetInterpolatedHeight(-7.0f, 1e30f), map.GetHeight(0, 32));
+    EXPECT_EQ(map.GetInterpolatedHeight(std::nanf(""), 0.0f), map.GetHeight(0, 0));
+    map.SetSize(Vector3f(0.0f, 10.0f, 0.0f));
+    EXPECT_EQ(map.GetNormal(3, 4).y, 1.0f) << "a flat size has no slope to divide by";
 }
 
 TEST_F(TerrainTest, APlaneRisingAlongXHasTheSobelNormalAndSteepness)
