@@ -401,6 +401,15 @@ void Heightmap::Notify(int flags) const
         m_Owner->UpdateUsers(flags);
 }
 
+// Rows along x (the width), columns along z; the samples stay in the vector.
+void Heightmap::DescribePhysics(std::vector<uint32_t>& samples, qphys::HeightFieldDesc& desc) const
+{
+    BuildPhysicsSamples(0, 0, m_Width, m_Height, samples);
+    desc.nbRows = (uint32_t)m_Width;
+    desc.nbColumns = (uint32_t)m_Height;
+    desc.samples = samples.data();
+}
+
 void Heightmap::InitializePhysics()
 {
     if (m_PhysicsHeightField != nullptr)
@@ -412,11 +421,8 @@ void Heightmap::InitializePhysics()
     if (physics == nullptr)
         return;
     std::vector<uint32_t> samples;
-    BuildPhysicsSamples(0, 0, m_Width, m_Height, samples);
     qphys::HeightFieldDesc desc;
-    desc.nbRows = (uint32_t)m_Width;
-    desc.nbColumns = (uint32_t)m_Height;
-    desc.samples = samples.data();
+    DescribePhysics(samples, desc);
     m_PhysicsHeightField = static_cast<qphys::HeightField*>(physics->CreateKitHeightField(&desc));
 }
 
@@ -432,11 +438,8 @@ void Heightmap::ReloadPhysics()
     if (m_PhysicsHeightField == nullptr)
         return;
     std::vector<uint32_t> samples;
-    BuildPhysicsSamples(0, 0, m_Width, m_Height, samples);
     qphys::HeightFieldDesc desc;
-    desc.nbRows = (uint32_t)m_Width;
-    desc.nbColumns = (uint32_t)m_Height;
-    desc.samples = samples.data();
+    DescribePhysics(samples, desc);
     m_PhysicsHeightField->loadFromDesc(desc);
 }
 

@@ -22,7 +22,8 @@ class TerrainData;
 namespace qphys
 {
 class HeightField;
-}
+struct HeightFieldDesc;
+} // namespace qphys
 
 // The heights across the borders of neighbouring terrains (each may be null).
 struct HeightmapNeighbors
@@ -117,6 +118,7 @@ private:
     void UpdatePatches(int i0, int j0, int ni, int nj, bool delayLOD);
     void Notify(int flags) const;
     void ReloadPhysics();
+    void DescribePhysics(std::vector<uint32_t>& samples, qphys::HeightFieldDesc& desc) const;
     void UpdatePhysicsSamples(int i0, int j0, int ni, int nj);
 
     TerrainData* m_Owner;
