@@ -1,6 +1,10 @@
 // The tree database: validation of indices and positions, adding seated
 // trees, removing within a radius, and the run-time prototype records made
 // from prefabs with a mesh of known bounds.
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/shaders/ScriptMapper.h"
+#include "runtime/shaders/tintwork/BuildShader.h"
 #include "runtime/terrain/tests/TerrainTestFixture.h"
 
 #include <vector>
@@ -158,4 +162,82 @@ TEST_F(TreeTest, PrototypeRecordsTakeSizesFromTheMeshAndCopiesOfTheMaterials)
     trees.SetTreePrototypes(prototypes);
     EXPECT_EQ(JoinedMessages(second), "The tree dead couldn't be instanced because one of the materials is missing\n");
     EXPECT_TRUE(trees.GetPrototypes()[0]->materials.empty());
+}
+
+namespace
+{
+const char kTreeShader[] = R"(Shader "Nature/Test Tree" {
+Properties {
+    _Color ("Main", Color) = (0.5, 0.25, 1, 1)
+    _Cutoff ("Cut", Float) = 0.25
+}
+SubShader { Pass { } }
+Dependency "BillboardShader" = "Nature/Test Tree Billboard"
+})";
+const char kBillboardShader[] = R"(Shader "Nature/Test Tree Billboard" { SubShader { Pass { } } })";
+} // namespace
+
+// Tree prototypes over real shaders: the cut-off, colour and billboard
+// shader come from the material's shader.
+class TreeShaderTest : public TreeTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        TreeTest::AddStandIns(standIns);
+        RegisterClass_ScriptMapper();
+    }
+    void SetUp() override
+    {
+        TreeTest::SetUp();
+        GetGfxCaps().hasFixedFunction = 1; // passes without programs are usable
+        InstallShaderAssetBuildHooks();
+        m_Mapper = static_cast<ScriptMapper*>(
+            Object::CreateByClassID(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
+        SetGlobalManagerSlot(kScriptMapperSlot, m_Mapper);
+    }
+    void TearDown() override
+    {
+        SetGlobalManagerSlot(kScriptMapperSlot, nullptr);
+        DestroyObjectNoChecks(m_Mapper);
+        TreeTest::TearDown();
+        ShutdownShaders();
+        Tintwork::GetShaderBuildHooks() = Tintwork::ShaderBuildHooks();
+        GetGfxCaps().ResetToDefaults();
+    }
+    Shader* NewShader(const char* text)
+    {
+        Shader* shader = Keep(static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault)));
+        shader->AssignScript(EngineString(text));
+        m_Mapper->AddShader(shader);
+        return shader;
+    }
+    ScriptMapper* m_Mapper = nullptr;
+};
+
+TEST_F(TreeShaderTest, CutOffColourAndBillboardComeFromTheShader)
+{
+    Shader* billboard = NewShader(kBillboardShader);
+    Shader* tree = NewShader(kTreeShader);
+    Qorta::Material* leaves = Keep(Qorta::Material::CreateWithShader(tree, 0));
+    Qorta::Material* plain = Keep(Qorta::Material::CreateWithShader(billboard, 0));
+    const AABB bounds(Vector3f(0.0f, 2.0f, 0.0f), Vector3f(1.0f, 2.0f, 1.0f));
+    Qorta::GameObject* prefab = NewPrefab("birch", bounds, { leaves, plain });
+    TreeDatabase& trees = Trees(0);
+    std::vector<TreePrototype> prototypes(1);
+    prototypes[0].prefab = PPtr<Qorta::GameObject>(prefab);
+    LogCapture log;
+    trees.SetTreePrototypes(prototypes);
+    const TreeDatabase::Prototype& birch = *trees.GetPrototypes()[0];
+    ASSERT_EQ(birch.materials.size(), 2u);
+    EXPECT_FLOAT_EQ(birch.inverseAlphaCutoff[0], 0.5f / 0.25f);
+    EXPECT_FLOAT_EQ(birch.originalMaterialColors[0].g, 0.25f);
+    ASSERT_NE(birch.imposterMaterials[0].Resolve(), nullptr);
+    EXPECT_EQ(birch.imposterMaterials[0].Resolve()->GetShader(), billboard);
+    EXPECT_EQ(birch.materials[0].Resolve()->GetShader(), tree) << "the drawn copy keeps its shader";
+    EXPECT_EQ(birch.inverseAlphaCutoff[1], 1.0f);
+    EXPECT_EQ(birch.imposterMaterials[1].Resolve()->GetShader(), billboard) << "no billboard: the copy's own shader";
+    EXPECT_EQ(JoinedMessages(log),
+              "The tree birch must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting will not work "
+              "correctly.\n");
 }
