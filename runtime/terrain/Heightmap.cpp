@@ -45,10 +45,43 @@ uint32_t MakePhysicsSample(int16_t height, int materialIndex)
     return ((uint32_t)(uint16_t)height) | (material << 16) | (1u << 23) | (material << 24);
 }
 
+HeightmapColliderLink::~HeightmapColliderLink() { Unlink(); }
+
+void HeightmapColliderLink::Unlink()
+{
+    if (m_Heightmap == nullptr)
+        return;
+    std::vector<HeightmapColliderLink*>& links = m_Heightmap->m_Colliders;
+    links.erase(std::remove(links.begin(), links.end(), this), links.end());
+    m_Heightmap = nullptr;
+}
+
 Heightmap::Heightmap(TerrainData* owner) : m_Owner(owner) {}
+
+void Heightmap::AddCollider(HeightmapColliderLink& collider)
+{
+    if (collider.m_Heightmap == this)
+        return;
+    collider.Unlink();
+    collider.m_Heightmap = this;
+    m_Colliders.push_back(&collider);
+}
+
+void Heightmap::RecreateColliderShapes()
+{
+    // A collider making its shape may unlink itself or others: each is asked
+    // only while it is still linked here.
+    const std::vector<HeightmapColliderLink*> colliders = m_Colliders;
+    for (HeightmapColliderLink* collider : colliders)
+        if (std::find(m_Colliders.begin(), m_Colliders.end(), collider) != m_Colliders.end())
+            collider->RecreateShape();
+}
 
 Heightmap::~Heightmap()
 {
+    for (HeightmapColliderLink* collider : m_Colliders)
+        collider->m_Heightmap = nullptr;
+    m_Colliders.clear();
     if (m_PhysicsHeightField != nullptr)
         if (IPhysics* physics = IPhysicsInstance())
             physics->ReleaseKitHeightField(m_PhysicsHeightField);
@@ -199,6 +232,7 @@ void Heightmap::SetResolution(int size)
         ++k;
     ResetToLevels(std::max(1, k));
     ReloadPhysics();
+    RecreateColliderShapes();
     Notify(kTerrainHeightsChanged);
 }
 
@@ -212,6 +246,7 @@ void Heightmap::SetSize(const Vector3f& size)
     m_Scale = Vector3f(size.x / (float)(m_Width - 1), size.y, size.z / (float)(m_Height - 1));
     RecomputeAllPatches();
     ReloadPhysics();
+    RecreateColliderShapes();
     Notify(kTerrainHeightsChanged);
 }
 
@@ -358,6 +393,7 @@ void Heightmap::SetDefaultPhysicMaterial(PPtr<PhysicMaterial> material)
 {
     m_DefaultPhysicMaterial = material;
     ReloadPhysics();
+    RecreateColliderShapes();
 }
 
 int Heightmap::GetPhysicsMaterialIndex() const
@@ -413,23 +449,25 @@ void Heightmap::DescribePhysics(std::vector<uint32_t>& samples, qphys::HeightFie
 void Heightmap::InitializePhysics()
 {
     if (m_PhysicsHeightField != nullptr)
-    {
         ReloadPhysics();
-        return;
-    }
-    IPhysics* physics = IPhysicsInstance();
-    if (physics == nullptr)
-        return;
+    else if (IPhysics* physics = IPhysicsInstance())
+        CreatePhysics(*physics);
+    RecreateColliderShapes();
+}
+
+void Heightmap::CreatePhysics(IPhysics& physics)
+{
     std::vector<uint32_t> samples;
     qphys::HeightFieldDesc desc;
     DescribePhysics(samples, desc);
-    m_PhysicsHeightField = static_cast<qphys::HeightField*>(physics->CreateKitHeightField(&desc));
+    m_PhysicsHeightField = static_cast<qphys::HeightField*>(physics.CreateKitHeightField(&desc));
 }
 
 qphys::HeightField* Heightmap::GetPhysicsHeightField()
 {
     if (m_PhysicsHeightField == nullptr)
-        InitializePhysics();
+        if (IPhysics* physics = IPhysicsInstance())
+            CreatePhysics(*physics);
     return m_PhysicsHeightField;
 }
 
@@ -451,4 +489,5 @@ void Heightmap::UpdatePhysicsSamples(int i0, int j0, int ni, int nj)
     BuildPhysicsSamples(i0, j0, ni, nj, samples);
     m_PhysicsHeightField->modifySamples((uint32_t)i0, (uint32_t)j0, (uint32_t)ni, (uint32_t)nj, (uint32_t)nj * 4,
                                         samples.data());
+    RecreateColliderShapes();
 }

@@ -34,6 +34,27 @@ struct HeightmapNeighbors
     const class Heightmap* top = nullptr;    // toward +z
 };
 
+// A collider whose shape is made from a height map: linked to the map, it is
+// asked to make its shape anew whenever the samples, size, resolution or
+// physic material change and when the map's owner wakes. It unlinks itself
+// when it goes; a map that goes first unlinks it.
+class HeightmapColliderLink
+{
+public:
+    HeightmapColliderLink() = default;
+    virtual ~HeightmapColliderLink();
+    HeightmapColliderLink(const HeightmapColliderLink&) = delete;
+    HeightmapColliderLink& operator=(const HeightmapColliderLink&) = delete;
+
+    virtual void RecreateShape() = 0;
+    void Unlink();
+    const class Heightmap* GetLinkedHeightmap() const { return m_Heightmap; }
+
+private:
+    friend class Heightmap;
+    class Heightmap* m_Heightmap = nullptr;
+};
+
 // The bits of one physics sample: the height in the low 16, the material
 // index of both triangles in 16-22 and 24-30, bit 23 set.
 uint32_t MakePhysicsSample(int16_t height, int materialIndex);
@@ -106,10 +127,15 @@ public:
     // Makes the height field, or reloads it when it exists.
     void InitializePhysics();
 
+    // Links the collider to this map (leaving any map it was linked to).
+    void AddCollider(HeightmapColliderLink& collider);
+    int GetColliderCount() const { return (int)m_Colliders.size(); }
+
     // Repairs a map whose stored figures disagree (after reading a file).
     void RepairAfterRead();
 
 private:
+    friend class HeightmapColliderLink;
     int ClampI(int i) const { return i < 0 ? 0 : (i >= m_Width ? m_Width - 1 : i); }
     int ClampJ(int j) const { return j < 0 ? 0 : (j >= m_Height ? m_Height - 1 : j); }
     void ResetToLevels(int levels);
@@ -118,6 +144,8 @@ private:
     void UpdatePatches(int i0, int j0, int ni, int nj, bool delayLOD);
     void Notify(int flags) const;
     void ReloadPhysics();
+    void RecreateColliderShapes();
+    void CreatePhysics(class IPhysics& physics);
     void DescribePhysics(std::vector<uint32_t>& samples, qphys::HeightFieldDesc& desc) const;
     void UpdatePhysicsSamples(int i0, int j0, int ni, int nj);
 
@@ -131,6 +159,7 @@ private:
     Vector3f m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
     PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
     qphys::HeightField* m_PhysicsHeightField = nullptr;
+    std::vector<HeightmapColliderLink*> m_Colliders;
 };
 
 template<class TransferFunction>

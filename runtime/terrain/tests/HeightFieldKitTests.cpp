@@ -6,6 +6,7 @@
 #include "testing/GravityOnlyPhysics.h"
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -160,4 +161,53 @@ TEST_F(HeightFieldTest, RaysHitTheInterpolatedTerrainAndFollowACornerEdit)
             EXPECT_EQ(now, before[k]) << "outside the corner nothing moves";
     }
     EXPECT_TRUE(m_Output.messages.empty());
+}
+
+namespace
+{
+struct RecordingCollider : HeightmapColliderLink
+{
+    void RecreateShape() override
+    {
+        ++recreated;
+        if (onRecreate)
+            onRecreate();
+    }
+    int recreated = 0;
+    std::function<void()> onRecreate;
+};
+} // namespace
+
+TEST_F(HeightFieldTest, LinkedCollidersRemakeTheirShapesOnEveryChange)
+{
+    TerrainData* terrain = NewTerrain(33);
+    Heightmap& map = terrain->GetHeightmap();
+    RecordingCollider first, second;
+    map.AddCollider(first);
+    map.AddCollider(second);
+    map.AddCollider(first);
+    EXPECT_EQ(map.GetColliderCount(), 2);
+    const float one = 1.0f;
+    map.SetHeights(3, 3, 1, 1, &one, false);
+    EXPECT_EQ(first.recreated, 0) << "without a height field nothing is asked";
+
+    StartKit();
+    map.InitializePhysics();
+    EXPECT_EQ(first.recreated, 1);
+    map.SetHeights(3, 3, 1, 1, &one, false);
+    map.SetSize(Vector3f(10.0f, 2.0f, 10.0f));
+    map.SetResolution(65);
+    map.SetDefaultPhysicMaterial(PPtr<PhysicMaterial>());
+    EXPECT_EQ(first.recreated, 5);
+    EXPECT_EQ(second.recreated, 5);
+
+    // A collider that drops another while remaking its shape: that one is not asked.
+    first.onRecreate = [&] { second.Unlink(); };
+    map.SetSize(Vector3f(20.0f, 2.0f, 20.0f));
+    EXPECT_EQ(second.recreated, 5);
+    EXPECT_EQ(map.GetColliderCount(), 1);
+
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), terrain));
+    DestroyObjectNoChecks(terrain);
+    EXPECT_EQ(first.GetLinkedHeightmap(), nullptr) << "the map unlinks what it leaves behind";
 }
