@@ -82,6 +82,8 @@ void DetailDatabase::GetLayer(int xBase, int yBase, int totalWidth, int totalHei
         LogString(kLogModeError, kZeroResolution);
         return;
     }
+    if (out == nullptr)
+        return;
     const int S = m_PatchSamples;
     WalkPatches(xBase, yBase, totalWidth, totalHeight,
                 [&](size_t index, int64_t dx, int64_t dy, int lx0, int lx1, int ly0, int ly1) {
@@ -110,6 +112,8 @@ void DetailDatabase::SetLayers(int xBase, int yBase, int totalWidth, int totalHe
         LogString(kLogModeError, kZeroResolution);
         return;
     }
+    if (in == nullptr)
+        return;
     const int S = m_PatchSamples;
     WalkPatches(xBase, yBase, totalWidth, totalHeight,
                 [&](size_t index, int64_t dx, int64_t dy, int lx0, int lx1, int ly0, int ly1) {

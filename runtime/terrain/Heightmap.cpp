@@ -178,6 +178,8 @@ float Heightmap::GetSteepness(float x, float z) const
 
 void Heightmap::GetHeights(int i0, int j0, int ni, int nj, float* out) const
 {
+    if (out == nullptr)
+        return;
     for (int k = 0; k < nj; ++k)
         for (int m = 0; m < ni; ++m)
             out[(size_t)k * ni + m] = (float)GetRawSample(i0 + m, j0 + k) / (float)kMaxSample;
