@@ -81,13 +81,6 @@ HeightField* Sdk::createHeightField(const HeightFieldDesc& desc)
 
 void Sdk::releaseHeightField(HeightField& field)
 {
-    auto it = std::find(m_heightFields.begin(), m_heightFields.end(), &field);
-    if (it == m_heightFields.end())
-    {
-        report(kErrorInvalidOperation, "releaseHeightField: not a height field of this SDK", __FILE__, __LINE__);
-        return;
-    }
-    m_heightFields.erase(it);
-    delete &field;
+    releaseListed(m_heightFields, field, "releaseHeightField: not a height field of this SDK");
 }
 } // namespace qphys

@@ -6,6 +6,7 @@
 
 #include "platform/physics/PhysicsKitTypes.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -622,6 +623,20 @@ private:
     friend class Shape;
     Sdk(OutputStream* output);
     bool ownsCCDSkeleton(const CcdSkeleton* skeleton) const;
+    // Deletes an object the list holds and drops it from the list; an object
+    // it does not hold is reported (code 2) and left alone.
+    template<class T>
+    void releaseListed(std::vector<T*>& list, T& object, const char* refusal)
+    {
+        auto it = std::find(list.begin(), list.end(), &object);
+        if (it == list.end())
+        {
+            report(kErrorInvalidOperation, refusal, __FILE__, __LINE__);
+            return;
+        }
+        list.erase(it);
+        delete &object;
+    }
     // Whether a descriptor's kit mesh (if it names one) is a live mesh of this SDK.
     bool ownsMeshOf(const ShapeDesc& desc) const;
     ~Sdk() = default;
