@@ -27,7 +27,7 @@ void HeightField::updateRange()
     ++m_revision;
 }
 
-bool HeightField::loadFromDesc(const HeightFieldDesc& desc)
+bool HeightField::reload(const HeightFieldDesc& desc)
 {
     if (!desc.valid())
         return false;
@@ -48,7 +48,7 @@ bool HeightField::loadFromDesc(const HeightFieldDesc& desc)
     return true;
 }
 
-bool HeightField::modifySamples(uint32_t row0, uint32_t column0, uint32_t rows, uint32_t columns,
+bool HeightField::replaceSamples(uint32_t row0, uint32_t column0, uint32_t rows, uint32_t columns,
                                 uint32_t strideBytes, const uint32_t* samples)
 {
     if (samples == nullptr || rows == 0 || columns == 0 || row0 >= m_rows || column0 >= m_columns ||
@@ -69,14 +69,21 @@ bool HeightField::modifySamples(uint32_t row0, uint32_t column0, uint32_t rows, 
 HeightField* Sdk::createHeightField(const HeightFieldDesc& desc)
 {
     HeightField* field = new HeightField();
-    if (!field->loadFromDesc(desc))
+    if (!field->reload(desc))
     {
         delete field;
         report(kErrorInvalidParameter, "createHeightField: invalid descriptor", __FILE__, __LINE__);
         return nullptr;
     }
+    field->m_sdk = this;
     m_heightFields.push_back(field);
     return field;
+}
+
+void HeightField::release()
+{
+    if (m_sdk != nullptr)
+        m_sdk->releaseHeightField(*this);
 }
 
 void Sdk::releaseHeightField(HeightField& field)

@@ -20,6 +20,7 @@ class btTypedConstraint;
 namespace qphys
 {
 class Scene;
+class Sdk;
 struct SceneWorld;
 
 // Objects of the kit come from the engine's allocator, like Bullet's own.
@@ -89,15 +90,17 @@ public:
     int16_t getMaxHeight() const { return m_maxHeight; }
     // Reloads everything from the descriptor; false (nothing changed) when
     // the descriptor is refused.
-    bool loadFromDesc(const HeightFieldDesc& desc);
+    bool reload(const HeightFieldDesc& desc);
     // Replaces the samples of a rectangle from rows of strideBytes; false
     // (nothing changed) for a rectangle outside the field or a short stride.
-    bool modifySamples(uint32_t row0, uint32_t column0, uint32_t rows, uint32_t columns, uint32_t strideBytes,
+    bool replaceSamples(uint32_t row0, uint32_t column0, uint32_t rows, uint32_t columns, uint32_t strideBytes,
                        const uint32_t* samples);
     // The heights as Bullet reads them: rows fastest (Bullet's x), then columns.
     const int16_t* heightData() const { return m_heights.data(); }
     // Bumped by every change, so that shapes know their range moved.
     uint32_t getRevision() const { return m_revision; }
+    // Hands the field back to the SDK that made it (Sdk::releaseHeightField).
+    void release();
 
 private:
     friend class Sdk;
@@ -109,6 +112,7 @@ private:
     std::vector<uint8_t> m_materials;
     int16_t m_minHeight = 0, m_maxHeight = 0;
     uint32_t m_revision = 0;
+    Sdk* m_sdk = nullptr;
 };
 
 class Material : public KitObject

@@ -480,7 +480,7 @@ void Heightmap::ReloadPhysics()
     std::vector<uint32_t> samples;
     qphys::HeightFieldDesc desc;
     DescribePhysics(samples, desc);
-    m_PhysicsHeightField->loadFromDesc(desc);
+    m_PhysicsHeightField->reload(desc);
 }
 
 void Heightmap::UpdatePhysicsSamples(int i0, int j0, int ni, int nj)
@@ -489,7 +489,7 @@ void Heightmap::UpdatePhysicsSamples(int i0, int j0, int ni, int nj)
         return;
     std::vector<uint32_t> samples;
     BuildPhysicsSamples(i0, j0, ni, nj, samples);
-    m_PhysicsHeightField->modifySamples((uint32_t)i0, (uint32_t)j0, (uint32_t)ni, (uint32_t)nj, (uint32_t)nj * 4,
+    m_PhysicsHeightField->replaceSamples((uint32_t)i0, (uint32_t)j0, (uint32_t)ni, (uint32_t)nj, (uint32_t)nj * 4,
                                         samples.data());
     RecreateColliderShapes();
 }

@@ -45,9 +45,9 @@ TEST_F(KitHeightFieldTest, DescriptorsSamplesAndShapes)
     EXPECT_EQ(field->getMaxHeight(), 1100);
 
     const uint32_t patch[2] = { Sample(-5, 3, 4), Sample(7, 0, 0) };
-    EXPECT_FALSE(field->modifySamples(2, 3, 1, 2, 8, patch)) << "past the last column";
-    EXPECT_FALSE(field->modifySamples(0, 0, 1, 2, 4, patch)) << "a stride shorter than a row";
-    EXPECT_TRUE(field->modifySamples(1, 2, 1, 2, 8, patch));
+    EXPECT_FALSE(field->replaceSamples(2, 3, 1, 2, 8, patch)) << "past the last column";
+    EXPECT_FALSE(field->replaceSamples(0, 0, 1, 2, 4, patch)) << "a stride shorter than a row";
+    EXPECT_TRUE(field->replaceSamples(1, 2, 1, 2, 8, patch));
     EXPECT_EQ(field->getHeight(1, 2), -5);
     EXPECT_EQ(field->getHeight(1, 3), 7);
     EXPECT_EQ(field->getMinHeight(), -5);
@@ -67,4 +67,8 @@ TEST_F(KitHeightFieldTest, DescriptorsSamplesAndShapes)
     body.mass = 1.0f;
     actor.body = &body;
     EXPECT_EQ(scene->createActor(actor), nullptr) << "height fields are static";
+    qphys::HeightField* spare = sdk->createHeightField(desc);
+    EXPECT_EQ(sdk->getNbHeightFields(), 2u);
+    spare->release();
+    EXPECT_EQ(sdk->getNbHeightFields(), 1u);
 }
