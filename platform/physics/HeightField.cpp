@@ -45,6 +45,9 @@ bool HeightField::reload(const HeightFieldDesc& desc)
             store(index(row, column), sample);
         }
     updateRange();
+    // The heights may have moved and the grid changed size under the shapes.
+    for (Shape* shape : m_shapes)
+        shape->rebuildGeometry();
     return true;
 }
 
@@ -88,6 +91,15 @@ void HeightField::release()
 
 void Sdk::releaseHeightField(HeightField& field)
 {
-    releaseListed(m_heightFields, field, "releaseHeightField: not a height field of this SDK");
+    if (field.m_shapes.empty() || std::find(m_heightFields.begin(), m_heightFields.end(), &field) == m_heightFields.end())
+    {
+        releaseListed(m_heightFields, field, "releaseHeightField: not a height field of this SDK");
+        return;
+    }
+    // Shapes still read it: no new shape may name it, and the last shape
+    // to go deletes it.
+    m_heightFields.erase(std::find(m_heightFields.begin(), m_heightFields.end(), &field));
+    field.m_sdk = nullptr;
+    field.m_released = true;
 }
 } // namespace qphys

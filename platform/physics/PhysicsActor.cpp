@@ -99,6 +99,7 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
     {
         const auto& field = static_cast<const HeightFieldShapeDesc&>(desc);
         m_heightField = field.heightField;
+        m_heightField->m_shapes.push_back(this);
         m_size = {field.rowScale, field.heightScale, field.columnScale};
         m_materialHighBits = field.materialIndexHighBits;
         m_holeMaterial = field.holeMaterial;
@@ -130,6 +131,13 @@ Shape::~Shape()
 {
     bulletDelete(m_geometry);
     bulletDelete(m_heightFieldGeometry);
+    if (m_heightField != nullptr)
+    {
+        std::vector<Shape*>& shapes = m_heightField->m_shapes;
+        shapes.erase(std::find(shapes.begin(), shapes.end(), this));
+        if (m_heightField->m_released && shapes.empty())
+            delete m_heightField;
+    }
 }
 
 btCollisionShape* Shape::makeOwnGeometry()

@@ -104,6 +104,7 @@ public:
 
 private:
     friend class Sdk;
+    friend class Shape;
     size_t index(uint32_t row, uint32_t column) const { return (size_t)column * m_rows + row; }
     void store(size_t index, uint32_t sample);
     void updateRange();
@@ -113,6 +114,11 @@ private:
     int16_t m_minHeight = 0, m_maxHeight = 0;
     uint32_t m_revision = 0;
     Sdk* m_sdk = nullptr;
+    // The shapes made over the field read its heights in place: a reload
+    // remakes their geometry, and a field released while they live goes
+    // with the last of them.
+    std::vector<Shape*> m_shapes;
+    bool m_released = false;
 };
 
 class Material : public KitObject
@@ -231,6 +237,7 @@ private:
     friend class Actor;
     friend class Scene;
     friend class Sdk;
+    friend class HeightField;
     friend struct SceneWorld;
     Shape(Actor& actor, const ShapeDesc& desc);
     ~Shape();

@@ -72,3 +72,48 @@ TEST_F(KitHeightFieldTest, DescriptorsSamplesAndShapes)
     spare->release();
     EXPECT_EQ(sdk->getNbHeightFields(), 1u);
 }
+
+// Bullet reads the kit's heights in place: a reload that changes the grid
+// remakes the shapes over it, and a field released while a shape uses it
+// stays until that shape goes.
+TEST_F(KitHeightFieldTest, ShapesOutliveReloadsAndReleaseOfTheirField)
+{
+    auto flat = [](uint32_t side, int16_t height) {
+        std::vector<uint32_t> samples(side * side, Sample(height, 0, 0));
+        return samples;
+    };
+    std::vector<uint32_t> small = flat(3, 1000);
+    qphys::HeightFieldDesc desc;
+    desc.nbRows = desc.nbColumns = 3;
+    desc.samples = small.data();
+    qphys::HeightField* field = sdk->createHeightField(desc);
+    ASSERT_NE(field, nullptr);
+    qphys::HeightFieldShapeDesc shapeDesc;
+    shapeDesc.heightField = field;
+    shapeDesc.heightScale = 0.01f;
+    qphys::ActorDesc actorDesc;
+    actorDesc.shapes.push_back(&shapeDesc);
+    qphys::Actor* actor = scene->createActor(actorDesc);
+    ASSERT_NE(actor, nullptr);
+    qphys::Shape& shape = *actor->getShapes()[0];
+    auto heightAt = [&](float x, float z) {
+        qphys::RaycastHit hit;
+        return shape.raycast(qphys::Ray{ { x, 1000.0f, z }, { 0.0f, -1.0f, 0.0f } }, 2000.0f, hit)
+                   ? hit.worldImpact.y
+                   : -1.0f;
+    };
+    EXPECT_NEAR(heightAt(1.0f, 1.0f), 10.0f, 1e-3f);
+
+    std::vector<uint32_t> large = flat(9, 2000);
+    desc.nbRows = desc.nbColumns = 9;
+    desc.samples = large.data();
+    ASSERT_TRUE(field->reload(desc));
+    EXPECT_NEAR(heightAt(7.5f, 7.5f), 20.0f, 1e-3f);
+
+    field->release();
+    EXPECT_EQ(sdk->getNbHeightFields(), 0u);
+    EXPECT_NEAR(heightAt(7.5f, 7.5f), 20.0f, 1e-3f);
+    shapeDesc.heightField = field;
+    EXPECT_EQ(scene->createActor(actorDesc), nullptr) << "a released field takes no new shapes";
+    scene->releaseActor(*actor);
+}
