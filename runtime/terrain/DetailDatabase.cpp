@@ -133,8 +133,9 @@ void DetailDatabase::SetLayers(int xBase, int yBase, int totalWidth, int totalHe
                     if (std::all_of(block, block + (size_t)S * S, [](uint8_t b) { return b == 0; }))
                         RemoveLayerIndex(k, patch);
                 });
-    Notify(kTerrainDetailsChangedNow);
-    ResetDirtyDetails();
+    // The receivers read the dirty marks; one of them may destroy the terrain.
+    if (Notify(kTerrainDetailsChangedNow))
+        ResetDirtyDetails();
 }
 
 bool DetailDatabase::IsPatchEmpty(int x, int y) const
@@ -203,8 +204,7 @@ void DetailDatabase::RepairAfterRead()
     }
 }
 
-void DetailDatabase::Notify(int flags) const
+bool DetailDatabase::Notify(int flags) const
 {
-    if (m_Owner != nullptr)
-        m_Owner->UpdateUsers(flags);
+    return m_Owner == nullptr || m_Owner->UpdateUsers(flags);
 }

@@ -132,7 +132,7 @@ private:
     // rectangle touches, clipped to the terrain.
     template<class Visit>
     void WalkPatches(int xBase, int yBase, int totalWidth, int totalHeight, Visit visit) const;
-    void Notify(int flags) const;
+    bool Notify(int flags) const; // false when a user destroyed the owner
 
     bool m_PrototypesDirty = true;
     std::vector<DetailPatch> m_Patches;

@@ -433,6 +433,7 @@ void Heightmap::RepairAfterRead()
     }
 }
 
+// Always the last step of an edit: a receiver may destroy the owner.
 void Heightmap::Notify(int flags) const
 {
     if (m_Owner != nullptr)

@@ -30,8 +30,9 @@ void TerrainData::AwakeAfterLoad(int mode)
     NamedObject::AwakeAfterLoad(mode);
     m_SplatDatabase.AwakeAfterLoad(mode);
     m_DetailDatabase.SetDetailPrototypesDirty();
-    m_TreeDatabase.RefreshPrototypes();
-    UpdateUsers(kTerrainFlushAllRenderers);
+    // A user may destroy the asset on either flush notice.
+    if (!m_TreeDatabase.RefreshPrototypes() || !UpdateUsers(kTerrainFlushAllRenderers))
+        return;
     m_Heightmap.InitializePhysics();
     if ((mode & 2) != 0)
         m_SplatDatabase.UploadBasemap();
@@ -48,8 +49,10 @@ void TerrainData::CheckConsistency()
 void TerrainData::InitializeFromScript()
 {
     ResetToDefaults();
+    const int self = GetInstanceID();
     m_Heightmap.SetResolution(0);
-    AwakeAfterLoad(4);
+    if (Survived(self, this))
+        AwakeAfterLoad(4);
 }
 
 bool TerrainData::HasUser(const Qorta::GameObject* gameObject) const
@@ -68,8 +71,14 @@ int TerrainData::RemoveUser(const Qorta::GameObject* gameObject)
     return (int)m_Users.erase(gameObject != nullptr ? gameObject->GetInstanceID() : 0);
 }
 
-void TerrainData::UpdateUsers(int flags)
+bool TerrainData::Survived(int instanceID, const TerrainData* terrain)
 {
+    return instanceID == 0 || Object::InstanceIDToObjectNoLock(instanceID) == terrain;
+}
+
+bool TerrainData::UpdateUsers(int flags)
+{
+    const int self = GetInstanceID();
     // A receiver may add or remove users (a terrain dropping this asset):
     // the notice goes to the users of the moment it was sent.
     const std::vector<int> users(m_Users.begin(), m_Users.end());
@@ -82,6 +91,7 @@ void TerrainData::UpdateUsers(int flags)
         data.SetInt(flags);
         gameObject->SendMessageToComponents(kTerrainChanged, data);
     }
+    return Survived(self, this);
 }
 
 Object* TerrainData::Factory(MemoryLabel label, int creationMode)

@@ -65,8 +65,12 @@ public:
     int RemoveUser(const Qorta::GameObject* gameObject);
     const std::set<int>& GetUsers() const { return m_Users; }
     // Sends "OnTerrainChanged" with the flags to every user that still
-    // exists, in ascending order of instance ID.
-    void UpdateUsers(int flags);
+    // exists, in ascending order of instance ID. False when a receiver
+    // destroyed this asset: the caller must not touch it any more.
+    bool UpdateUsers(int flags);
+    // Whether the asset registered under the ID is still this one (an
+    // unregistered asset counts as alive).
+    static bool Survived(int instanceID, const TerrainData* terrain);
 
     SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
     TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }

@@ -130,7 +130,7 @@ void TreeDatabase::DestroyPrototypes()
     m_Prototypes.clear();
 }
 
-void TreeDatabase::RefreshPrototypes()
+bool TreeDatabase::RefreshPrototypes()
 {
     DestroyPrototypes();
     m_Prototypes.reserve(m_TreePrototypes.size());
@@ -139,7 +139,7 @@ void TreeDatabase::RefreshPrototypes()
         m_Prototypes.push_back(new Prototype());
         m_Prototypes.back()->Set(stored.prefab, stored.bendFactor, m_Owner);
     }
-    Notify(kTerrainFlushAllRenderers);
+    return Notify(kTerrainFlushAllRenderers);
 }
 
 void TreeDatabase::SetTreePrototypes(const std::vector<TreePrototype>& prototypes)
@@ -226,8 +226,7 @@ void TreeDatabase::RecalculateTreePositions()
 
 void TreeDatabase::RemoveTreePrototype(int) { LogString(kLogModeError, "only implemented in editor"); }
 
-void TreeDatabase::Notify(int flags) const
+bool TreeDatabase::Notify(int flags) const
 {
-    if (m_Owner != nullptr)
-        m_Owner->UpdateUsers(flags);
+    return m_Owner == nullptr || m_Owner->UpdateUsers(flags);
 }

@@ -106,7 +106,7 @@ public:
     std::vector<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
     const std::vector<Prototype*>& GetPrototypes() const { return m_Prototypes; }
 
-    void RefreshPrototypes();
+    bool RefreshPrototypes(); // false when a user destroyed the owner
     void SetTreePrototypes(const std::vector<TreePrototype>& prototypes);
     void ValidateTrees();
     void UpdateTreeInstances();
@@ -120,7 +120,7 @@ public:
 private:
     void DestroyPrototypes();
     float GroundHeight(float x, float z) const;
-    void Notify(int flags) const;
+    bool Notify(int flags) const; // false when a user destroyed the owner
 
     TerrainData* m_Owner;
     std::vector<TreePrototype> m_TreePrototypes;

@@ -115,3 +115,42 @@ TEST_F(TerrainTest, ObjectsTheTerrainMadeMayBeDestroyedFirst)
     m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), terrain));
     DestroyObjectNoChecks(terrain);
 }
+
+TEST_F(TerrainTest, AUserMayDestroyTheTerrainFromItsNotice)
+{
+    // The receiver of a change notice may destroy the asset (a script
+    // dropping its terrain): what sent the notice must not touch it after.
+    struct Case
+    {
+        const char* what;
+        std::function<void(TerrainData&)> change;
+    };
+    const float ones[4] = { 1, 1, 1, 1 };
+    const int dense[4] = { 3, 3, 3, 3 };
+    const Case cases[] = {
+        { "set heights", [&](TerrainData& t) { t.GetHeightmap().SetHeights(30, 30, 2, 2, ones, false); } },
+        { "set heights, delayed", [&](TerrainData& t) { t.GetHeightmap().SetHeights(0, 0, 2, 2, ones, true); } },
+        { "resolution", [](TerrainData& t) { t.GetHeightmap().SetResolution(65); } },
+        { "size", [](TerrainData& t) { t.GetHeightmap().SetSize(Vector3f(10, 10, 10)); } },
+        { "details", [&](TerrainData& t) { t.GetDetailDatabase().SetLayers(0, 0, 2, 2, 0, dense); } },
+        { "tree prototypes", [](TerrainData& t) { t.GetTreeDatabase().SetTreePrototypes({ TreePrototype() }); } },
+        { "awake", [](TerrainData& t) { t.AwakeAfterLoad(2); } },
+        { "script's new terrain", [](TerrainData& t) { t.InitializeFromScript(); } },
+    };
+    for (const Case& c : cases)
+    {
+        TerrainData* terrain = NewTerrain(33);
+        terrain->GetDetailDatabase().GetDetailPrototypes().resize(1);
+        terrain->GetDetailDatabase().SetDetailResolution(32, 8);
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), terrain));
+        NewUser(*terrain, "user");
+        const int id = terrain->GetInstanceID();
+        OnNotice() = [&](int flags) {
+            if (flags != kTerrainDataBeingDestroyed && Object::InstanceIDToObjectNoLock(id) != nullptr)
+                DestroyObjectNoChecks(terrain);
+        };
+        c.change(*terrain);
+        OnNotice() = nullptr;
+        EXPECT_EQ(Object::InstanceIDToObjectNoLock(id), nullptr) << c.what;
+    }
+}
