@@ -262,7 +262,14 @@ int Heightmap::PatchOffset(int levels, int level)
 
 int Heightmap::GetPatchIndex(int x, int y, int level) const
 {
-    return PatchOffset(m_Levels, level) + x + y * (1 << (m_Levels - level));
+    // A level or place off the grid would shift by a negative count or name
+    // a patch of another row or level.
+    if (level < 0 || level > m_Levels)
+        return -1;
+    const int count = 1 << (m_Levels - level);
+    if (x < 0 || y < 0 || x >= count || y >= count)
+        return -1;
+    return PatchOffset(m_Levels, level) + x + y * count;
 }
 
 float Heightmap::GetPatchError(int x, int y, int level) const
@@ -274,8 +281,10 @@ float Heightmap::GetPatchError(int x, int y, int level) const
 AABB Heightmap::GetPatchBounds(int x, int y, int level) const
 {
     const int index = GetPatchIndex(x, y, level);
+    if (index < 0)
+        return AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     float low = 0.0f, high = 0.0f;
-    if (index >= 0 && (size_t)index * 2 + 1 < m_MinMaxPatchHeights.size())
+    if ((size_t)index * 2 + 1 < m_MinMaxPatchHeights.size())
     {
         low = m_MinMaxPatchHeights[(size_t)index * 2];
         high = m_MinMaxPatchHeights[(size_t)index * 2 + 1];

@@ -102,6 +102,7 @@ public:
     void SetSize(const Vector3f& size);
 
     static int PatchOffset(int levels, int level);
+    // -1 for a patch off the grid (its error is 0, its bounds empty).
     int GetPatchIndex(int x, int y, int level) const;
     int GetPatchCount() const { return PatchOffset(m_Levels, m_Levels) + 1; }
     float GetPatchError(int x, int y, int level) const;

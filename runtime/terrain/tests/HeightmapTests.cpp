@@ -197,6 +197,17 @@ TEST_F(TerrainTest, DeferredErrorsWaitForTheRecomputeWhichListsTheTouchedPatches
     EXPECT_EQ(recomputed.size(), infinite.size());
     EXPECT_GT(map.GetPatchError(0, 0, 1), 0.0f);
     EXPECT_EQ(map.GetPatchError(0, 0, 0), 0.0f) << "the finest level has no error";
+    // Patches off the grid name no other patch: no error, empty bounds.
+    struct Off
+    {
+        int x, y, level;
+    };
+    for (const Off& off : { Off{ 0, 0, 3 }, Off{ 0, 0, -1 }, Off{ 2, 0, 1 }, Off{ 0, -1, 0 }, Off{ 0, 0, 40 } })
+    {
+        EXPECT_EQ(map.GetPatchIndex(off.x, off.y, off.level), -1) << off.x << " " << off.y << " " << off.level;
+        EXPECT_EQ(map.GetPatchError(off.x, off.y, off.level), 0.0f);
+        EXPECT_EQ(map.GetPatchBounds(off.x, off.y, off.level).m_Extent, Vector3f(0, 0, 0));
+    }
     map.RecomputeDelayedPatches(recomputed);
     EXPECT_TRUE(recomputed.empty());
 
