@@ -341,8 +341,17 @@ void Heightmap::ComputeMinMax(int x, int y, int level, float& low, float& high) 
     high = (float)highSample / (float)kMaxSample;
 }
 
+bool Heightmap::HasPatchArrays() const
+{
+    // A map made in code has none until its resolution is set.
+    const size_t patches = (size_t)GetPatchCount();
+    return m_Levels >= 1 && m_PrecomputedError.size() == patches && m_MinMaxPatchHeights.size() == patches * 2;
+}
+
 void Heightmap::UpdatePatches(int i0, int j0, int ni, int nj, bool delayLOD)
 {
+    if (!HasPatchArrays())
+        return;
     for (int level = 0; level <= m_Levels; ++level)
     {
         const int span = 16 * (1 << level), count = 1 << (m_Levels - level);
@@ -368,6 +377,8 @@ void Heightmap::RecomputeAllPatches() { UpdatePatches(0, 0, m_Width, m_Height, f
 void Heightmap::RecomputeDelayedPatches(std::vector<int>& patches)
 {
     patches.clear();
+    if (!HasPatchArrays())
+        return;
     for (int level = 0; level <= m_Levels; ++level)
     {
         const int count = 1 << (m_Levels - level);

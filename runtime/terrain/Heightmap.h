@@ -142,6 +142,7 @@ private:
     void ResetToLevels(int levels);
     float ComputeMaxHeightError(int x, int y, int level) const;
     void ComputeMinMax(int x, int y, int level, float& low, float& high) const;
+    bool HasPatchArrays() const;
     void UpdatePatches(int i0, int j0, int ni, int nj, bool delayLOD);
     void Notify(int flags) const;
     void ReloadPhysics();

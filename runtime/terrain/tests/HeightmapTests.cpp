@@ -174,6 +174,19 @@ TEST_F(TerrainTest, ARectanglePastAnEdgeChangesOnlyTheSamplesInsideTheMap)
     }
 }
 
+TEST_F(TerrainTest, AMapWhoseResolutionWasNeverSetHasNoPatchesToUpdate)
+{
+    Heightmap map;
+    const float one = 1.0f;
+    map.SetSize(Vector3f(100, 10, 100));
+    map.SetHeights(0, 0, 1, 1, &one, true);
+    std::vector<int> recomputed{ 7 };
+    map.RecomputeDelayedPatches(recomputed);
+    EXPECT_TRUE(recomputed.empty());
+    EXPECT_EQ(map.GetPatchError(0, 0, 0), 0.0f);
+    EXPECT_EQ(map.GetInterpolatedHeight(0.5f, 0.5f), 0.0f);
+}
+
 TEST_F(TerrainTest, DeferredErrorsWaitForTheRecomputeWhichListsTheTouchedPatches)
 {
     TerrainData* terrain = NewTerrain(65);

@@ -79,6 +79,14 @@ TEST_F(TerrainTest, TheBaseMapIsBakedOnTheLoadingThreadAndRegisteredOnTheMainThr
     EXPECT_TRUE(baseMap->IsUploaded());
     EXPECT_EQ(baseMap->GetSettings().m_WrapMode, TextureSettings::kWrapClamp);
 
+    // An asset that goes before its main-thread wake-up takes its
+    // unregistered base map with it.
+    TerrainData* unwoken = NewTerrain(33);
+    unwoken->AwakeOnLoadingThread();
+    ASSERT_NE(unwoken->GetSplatDatabase().GetBasemap(), nullptr);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), unwoken));
+    DestroyObjectNoChecks(unwoken);
+
     // A script's terrain: the smallest map, woken with mode 4.
     TerrainData* fromScript = NewTerrain(129);
     fromScript->InitializeFromScript();
