@@ -146,6 +146,9 @@ float Heightmap::GetInterpolatedHeight(float x, float z) const
 
 Vector3f Heightmap::GetNormalRespectingNeighbors(int i, int j, const HeightmapNeighbors* neighbors) const
 {
+    // One step either side must stay an int.
+    i = std::clamp(i, std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::max() - 1);
+    j = std::clamp(j, std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::max() - 1);
     auto H = [&](int a, int b) { return GetHeightRespectingNeighbors(a, b, neighbors); };
     const float gx = Slope(
         H(i + 1, j - 1) + 2 * H(i + 1, j) + H(i + 1, j + 1) - H(i - 1, j - 1) - 2 * H(i - 1, j) - H(i - 1, j + 1),
@@ -180,9 +183,13 @@ void Heightmap::GetHeights(int i0, int j0, int ni, int nj, float* out) const
 {
     if (out == nullptr)
         return;
+    // Summed wide: a start near the int limits must not wrap before it clamps.
+    auto place = [](int start, int offset) {
+        return (int)std::clamp<int64_t>((int64_t)start + offset, -1, std::numeric_limits<int>::max());
+    };
     for (int k = 0; k < nj; ++k)
         for (int m = 0; m < ni; ++m)
-            out[(size_t)k * ni + m] = (float)GetRawSample(i0 + m, j0 + k) / (float)kMaxSample;
+            out[(size_t)k * ni + m] = (float)GetRawSample(place(i0, m), place(j0, k)) / (float)kMaxSample;
 }
 
 void Heightmap::SetHeights(int i0, int j0, int ni, int nj, const float* values, bool delayLOD)

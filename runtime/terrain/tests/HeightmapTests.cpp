@@ -57,6 +57,13 @@ TEST_F(TerrainTest, HeightsQuantiseAndClampToTheSampleRange)
     float back[2];
     map.GetHeights(0, 0, 2, 1, back);
     EXPECT_EQ(back[0], 1.0f);
+    // Places at the int limits read the edge samples.
+    const int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    map.GetHeights(most, 0, 2, 1, back);
+    EXPECT_EQ(back[1], 0.0f);
+    map.GetHeights(least, 0, 1, 2, back);
+    EXPECT_EQ(back[0], 1.0f);
+    EXPECT_EQ(map.GetNormal(most, least), Vector3f(0, 1, 0));
 }
 
 TEST_F(TerrainTest, SizesAdjustToPatchMultiplesAndNegativeSizesGiveTheSmallest)
