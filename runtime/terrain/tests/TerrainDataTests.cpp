@@ -3,6 +3,8 @@
 // and uploaded on the main thread.
 #include "runtime/terrain/tests/TerrainTestFixture.h"
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 TEST_F(TerrainTest, UsersAreASetNoticedInAscendingOrder)
