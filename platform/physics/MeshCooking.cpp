@@ -275,30 +275,21 @@ bool Sdk::ownsMeshOf(const ShapeDesc& desc) const
         const ConvexMesh* mesh = static_cast<const ConvexShapeDesc&>(desc).meshData;
         return std::find(m_convexMeshes.begin(), m_convexMeshes.end(), mesh) != m_convexMeshes.end();
     }
+    if (desc.type == ShapeType::HeightField)
+    {
+        const HeightField* field = static_cast<const HeightFieldShapeDesc&>(desc).heightField;
+        return std::find(m_heightFields.begin(), m_heightFields.end(), field) != m_heightFields.end();
+    }
     return true;
 }
 
 void Sdk::releaseTriangleMesh(TriangleMesh& mesh)
 {
-    auto it = std::find(m_triangleMeshes.begin(), m_triangleMeshes.end(), &mesh);
-    if (it == m_triangleMeshes.end())
-    {
-        report(kErrorInvalidOperation, "releaseTriangleMesh: not a mesh of this SDK", __FILE__, __LINE__);
-        return;
-    }
-    m_triangleMeshes.erase(it);
-    delete &mesh;
+    releaseListed(m_triangleMeshes, mesh, "releaseTriangleMesh: not a mesh of this SDK");
 }
 
 void Sdk::releaseConvexMesh(ConvexMesh& mesh)
 {
-    auto it = std::find(m_convexMeshes.begin(), m_convexMeshes.end(), &mesh);
-    if (it == m_convexMeshes.end())
-    {
-        report(kErrorInvalidOperation, "releaseConvexMesh: not a mesh of this SDK", __FILE__, __LINE__);
-        return;
-    }
-    m_convexMeshes.erase(it);
-    delete &mesh;
+    releaseListed(m_convexMeshes, mesh, "releaseConvexMesh: not a mesh of this SDK");
 }
 } // namespace qphys

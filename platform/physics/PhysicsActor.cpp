@@ -8,6 +8,7 @@
 #include "platform/physics/PhysicsKit.h"
 #include "platform/physics/SceneWorld.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -48,6 +49,7 @@ btCollisionShape* makeGeometry(ShapeType type, const Vec3& size)
         return bulletNew<btSphereShape>(size.x);
     case ShapeType::ConvexMesh:
     case ShapeType::TriangleMesh:
+    case ShapeType::HeightField:
         break; // built from their kit meshes by the shape
     }
     return nullptr;
@@ -93,6 +95,17 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
         m_triangleMesh = static_cast<const TriangleMeshShapeDesc&>(desc).meshData;
         m_meshFlags = static_cast<const TriangleMeshShapeDesc&>(desc).meshFlags;
         break;
+    case ShapeType::HeightField:
+    {
+        const auto& field = static_cast<const HeightFieldShapeDesc&>(desc);
+        m_heightField = field.heightField;
+        m_heightField->m_shapes.push_back(this);
+        m_size = {field.rowScale, field.heightScale, field.columnScale};
+        m_materialHighBits = field.materialIndexHighBits;
+        m_holeMaterial = field.holeMaterial;
+        m_meshFlags = field.meshFlags;
+        break;
+    }
     case ShapeType::Wheel:
     {
         const auto& wheel = static_cast<const WheelShapeDesc&>(desc);
@@ -114,7 +127,18 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
     m_geometry->setUserPointer(this);
 }
 
-Shape::~Shape() { bulletDelete(m_geometry); }
+Shape::~Shape()
+{
+    bulletDelete(m_geometry);
+    bulletDelete(m_heightFieldGeometry);
+    if (m_heightField != nullptr)
+    {
+        std::vector<Shape*>& shapes = m_heightField->m_shapes;
+        shapes.erase(std::find(shapes.begin(), shapes.end(), this));
+        if (m_heightField->m_released && shapes.empty())
+            delete m_heightField;
+    }
+}
 
 btCollisionShape* Shape::makeOwnGeometry()
 {
@@ -124,6 +148,27 @@ btCollisionShape* Shape::makeOwnGeometry()
         // this shape's.
         m_triangleMesh->buildTree();
         return bulletNew<btScaledBvhTriangleMeshShape>(m_triangleMesh->m_tree, btVector3(1, 1, 1));
+    }
+    if (m_type == ShapeType::HeightField)
+    {
+        // Bullet centres the field on its grid and on its height range; the
+        // range is the whole positive sample range (and any lower sample),
+        // so that later sample changes stay inside it. A compound child set
+        // off by that centre puts sample (r, c) at (r sx, h sy, c sz).
+        bulletDelete(m_heightFieldGeometry);
+        const HeightField& field = *m_heightField;
+        const float low = (float)std::min<int>(0, field.getMinHeight()) * m_size.y;
+        const float high = (float)std::max<int>(32767, field.getMaxHeight()) * m_size.y;
+        auto* terrain = bulletNew<btHeightfieldTerrainShape>((int)field.getNbRows(), (int)field.getNbColumns(),
+                                                            field.heightData(), m_size.y, low, high, 1, true);
+        terrain->setLocalScaling(btVector3(m_size.x, 1.0f, m_size.z));
+        terrain->setUserPointer(this);
+        m_heightFieldGeometry = terrain;
+        auto* placed = bulletNew<btCompoundShape>(false, 1);
+        const btVector3 centre(0.5f * (float)(field.getNbRows() - 1) * m_size.x, 0.5f * (low + high),
+                               0.5f * (float)(field.getNbColumns() - 1) * m_size.z);
+        placed->addChildShape(btTransform(btQuaternion::getIdentity(), centre), terrain);
+        return placed;
     }
     if (m_type == ShapeType::ConvexMesh)
     {
@@ -419,6 +464,12 @@ Shape* Actor::createShape(const ShapeDesc& desc)
     if (desc.type == ShapeType::Wheel && !m_dynamic)
     {
         m_scene.getSdk().report(kErrorInvalidOperation, "createShape: wheels go on bodies", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (desc.type == ShapeType::HeightField && m_dynamic)
+    {
+        m_scene.getSdk().report(kErrorInvalidOperation, "createShape: height fields go on static actors", __FILE__,
+                                __LINE__);
         return nullptr;
     }
     if (desc.type == ShapeType::TriangleMesh && m_dynamic && !isKinematic())

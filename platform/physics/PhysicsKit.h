@@ -6,6 +6,7 @@
 
 #include "platform/physics/PhysicsKitTypes.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@ class btTypedConstraint;
 namespace qphys
 {
 class Scene;
+class Sdk;
 struct SceneWorld;
 
 // Objects of the kit come from the engine's allocator, like Bullet's own.
@@ -68,6 +70,55 @@ public:
 private:
     friend class Sdk;
     std::vector<Vec3> m_points;
+};
+
+// A height field's samples, kept in the kit's own 16-bit copy (Bullet reads
+// them in place) with the two 7-bit material indices of each cell in a table
+// beside them, since Bullet has no per-triangle material.
+class HeightField : public KitObject
+{
+public:
+    uint32_t getNbRows() const { return m_rows; }
+    uint32_t getNbColumns() const { return m_columns; }
+    int16_t getHeight(uint32_t row, uint32_t column) const { return m_heights[index(row, column)]; }
+    // triangle 0 or 1 of the cell whose first corner is (row, column).
+    uint8_t getMaterial(uint32_t row, uint32_t column, int triangle) const
+    {
+        return m_materials[index(row, column) * 2 + (triangle & 1)];
+    }
+    int16_t getMinHeight() const { return m_minHeight; }
+    int16_t getMaxHeight() const { return m_maxHeight; }
+    // Reloads everything from the descriptor; false (nothing changed) when
+    // the descriptor is refused.
+    bool reload(const HeightFieldDesc& desc);
+    // Replaces the samples of a rectangle from rows of strideBytes; false
+    // (nothing changed) for a rectangle outside the field or a short stride.
+    bool replaceSamples(uint32_t row0, uint32_t column0, uint32_t rows, uint32_t columns, uint32_t strideBytes,
+                       const uint32_t* samples);
+    // The heights as Bullet reads them: rows fastest (Bullet's x), then columns.
+    const int16_t* heightData() const { return m_heights.data(); }
+    // Bumped by every change, so that shapes know their range moved.
+    uint32_t getRevision() const { return m_revision; }
+    // Hands the field back to the SDK that made it (Sdk::releaseHeightField).
+    void release();
+
+private:
+    friend class Sdk;
+    friend class Shape;
+    size_t index(uint32_t row, uint32_t column) const { return (size_t)column * m_rows + row; }
+    void store(size_t index, uint32_t sample);
+    void updateRange();
+    uint32_t m_rows = 0, m_columns = 0;
+    std::vector<int16_t> m_heights;
+    std::vector<uint8_t> m_materials;
+    int16_t m_minHeight = 0, m_maxHeight = 0;
+    uint32_t m_revision = 0;
+    Sdk* m_sdk = nullptr;
+    // The shapes made over the field read its heights in place: a reload
+    // remakes their geometry, and a field released while they live goes
+    // with the last of them.
+    std::vector<Shape*> m_shapes;
+    bool m_released = false;
 };
 
 class Material : public KitObject
@@ -152,6 +203,10 @@ public:
     // flags.
     TriangleMesh* getTriangleMesh() const { return m_triangleMesh; }
     ConvexMesh* getConvexMesh() const { return m_convexMesh; }
+    HeightField* getHeightField() const { return m_heightField; }
+    // A height-field shape's row, height and column scales.
+    Vec3 getHeightFieldScales() const { return m_size; }
+    uint16_t getHeightFieldMaterialHighBits() const { return m_materialHighBits; }
     uint32_t getMeshFlags() const { return m_meshFlags; }
     uint32_t getCapsuleFlags() const { return m_type == ShapeType::Capsule ? m_meshFlags : 0; }
 
@@ -182,6 +237,7 @@ private:
     friend class Actor;
     friend class Scene;
     friend class Sdk;
+    friend class HeightField;
     friend struct SceneWorld;
     Shape(Actor& actor, const ShapeDesc& desc);
     ~Shape();
@@ -190,6 +246,7 @@ private:
     bool contributesMass() const
     {
         return !isTrigger() && m_type != ShapeType::TriangleMesh && m_type != ShapeType::Wheel &&
+               m_type != ShapeType::HeightField &&
                !(m_type == ShapeType::Capsule && (m_meshFlags & kCapsuleSweptShape) != 0);
     }
 
@@ -204,6 +261,10 @@ private:
     CcdSkeleton* m_ccd;
     TriangleMesh* m_triangleMesh = nullptr;
     ConvexMesh* m_convexMesh = nullptr;
+    HeightField* m_heightField = nullptr;
+    btCollisionShape* m_heightFieldGeometry = nullptr; // the child of m_geometry, set off by the centring
+    uint16_t m_materialHighBits = 0;
+    uint16_t m_holeMaterial = 0;
     uint32_t m_meshFlags = 0; // mesh shapes' mesh flags, a capsule's flags
     std::unique_ptr<WheelState> m_wheel;
     btCollisionShape* m_geometry = nullptr;
@@ -554,6 +615,10 @@ public:
     TriangleMesh* createTriangleMesh(Stream& stream);
     ConvexMesh* createConvexMesh(Stream& stream);
     void releaseTriangleMesh(TriangleMesh& mesh);
+    // A height field from a descriptor (null with a report when refused).
+    HeightField* createHeightField(const HeightFieldDesc& desc);
+    void releaseHeightField(HeightField& field);
+    uint32_t getNbHeightFields() const { return (uint32_t)m_heightFields.size(); }
     void releaseConvexMesh(ConvexMesh& mesh);
     uint32_t getNbTriangleMeshes() const { return (uint32_t)m_triangleMeshes.size(); }
     uint32_t getNbConvexMeshes() const { return (uint32_t)m_convexMeshes.size(); }
@@ -571,6 +636,20 @@ private:
     friend class Shape;
     Sdk(OutputStream* output);
     bool ownsCCDSkeleton(const CcdSkeleton* skeleton) const;
+    // Deletes an object the list holds and drops it from the list; an object
+    // it does not hold is reported (code 2) and left alone.
+    template<class T>
+    void releaseListed(std::vector<T*>& list, T& object, const char* refusal)
+    {
+        auto it = std::find(list.begin(), list.end(), &object);
+        if (it == list.end())
+        {
+            report(kErrorInvalidOperation, refusal, __FILE__, __LINE__);
+            return;
+        }
+        list.erase(it);
+        delete &object;
+    }
     // Whether a descriptor's kit mesh (if it names one) is a live mesh of this SDK.
     bool ownsMeshOf(const ShapeDesc& desc) const;
     ~Sdk() = default;
@@ -580,6 +659,7 @@ private:
     std::vector<CcdSkeleton*> m_skeletons;
     std::vector<TriangleMesh*> m_triangleMeshes;
     std::vector<ConvexMesh*> m_convexMeshes;
+    std::vector<HeightField*> m_heightFields;
 };
 
 // One SDK per process at a time. The allocator takes every allocation of the

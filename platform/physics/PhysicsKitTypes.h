@@ -8,6 +8,7 @@
 
 namespace qphys
 {
+class HeightField;
 // The interface version word the engine creates the SDK with; any other fails.
 constexpr uint32_t kInterfaceVersion = 0x02080300;
 
@@ -172,7 +173,8 @@ enum class ShapeType
     Capsule,
     ConvexMesh,   // the points' hull
     TriangleMesh, // static or kinematic actors only
-    Wheel         // a suspension ray on a dynamic body: touches nothing itself
+    Wheel,        // a suspension ray on a dynamic body: touches nothing itself
+    HeightField   // static actors only
 };
 
 // Flags of the mesh shapes, kept and read back.
@@ -305,6 +307,27 @@ struct SweepHit
     uint32_t faceID = 0;
 };
 
+// A height field: rows x columns 32-bit samples at sampleStride bytes apart,
+// each the 16-bit height in its low half, the first triangle's 7-bit
+// material index in bits 16-22, the tessellation bit 23 and the second
+// triangle's index in bits 24-30. Only format 1 exists.
+struct HeightFieldDesc
+{
+    uint32_t nbRows = 0;
+    uint32_t nbColumns = 0;
+    int format = 1;
+    uint32_t sampleStride = 4;
+    const void* samples = nullptr;
+    float verticalExtent = 0.0f;
+    float thickness = 0.0f;
+    float convexEdgeThreshold = 4.0f;
+    uint32_t flags = 0;
+
+    // Refuses fewer than 2 rows or columns, another format, a stride below 4
+    // and missing samples.
+    bool valid() const;
+};
+
 // Descriptors. valid() is the kit's descriptor test: createShape and
 // createActor refuse a descriptor that fails it.
 struct ShapeDesc
@@ -362,6 +385,22 @@ struct TriangleMeshShapeDesc : ShapeDesc
     uint32_t meshFlags = 0;
     uint32_t meshPagingMode = 0;
     TriangleMeshShapeDesc() : ShapeDesc(ShapeType::TriangleMesh) {}
+};
+
+// A height-field shape: sample (row, column) stands at (row x rowScale,
+// height x heightScale, column x columnScale) in the shape's frame. Material
+// indices are the field's 7-bit ones plus materialIndexHighBits (whose low
+// seven bits must be clear); holeMaterial below 128; meshFlags 0 or 1.
+struct HeightFieldShapeDesc : ShapeDesc
+{
+    HeightField* heightField = nullptr;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+    uint16_t materialIndexHighBits = 0;
+    uint16_t holeMaterial = 0;
+    uint32_t meshFlags = 0;
+    HeightFieldShapeDesc() : ShapeDesc(ShapeType::HeightField) {}
 };
 
 // The tire force of a slip s: rising to the extremum at extremumSlip, then

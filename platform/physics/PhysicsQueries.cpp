@@ -244,7 +244,8 @@ bool rayMeshShape(const Shape& shape, const btVector3& from, const btVector3& di
 
 bool rayShape(const Shape& shape, const btVector3& from, const btVector3& dir, float maxDist, RaycastHit& hit)
 {
-    if (shape.getType() == ShapeType::TriangleMesh || shape.getType() == ShapeType::ConvexMesh)
+    if (shape.getType() == ShapeType::TriangleMesh || shape.getType() == ShapeType::ConvexMesh ||
+        shape.getType() == ShapeType::HeightField)
         return rayMeshShape(shape, from, dir, maxDist, hit);
     const btTransform tf = toBt(shape.getGlobalPose());
     const btVector3 o = tf.invXform(from);
@@ -265,6 +266,7 @@ bool rayShape(const Shape& shape, const btVector3& from, const btVector3& dir, f
         break;
     case ShapeType::ConvexMesh:
     case ShapeType::TriangleMesh:
+    case ShapeType::HeightField:
     case ShapeType::Wheel: // a wheel is a ray itself: rays pass it
         break;
     }

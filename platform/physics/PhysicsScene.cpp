@@ -645,6 +645,11 @@ Actor* Scene::createActor(const ActorDesc& desc)
             m_sdk.report(kErrorInvalidParameter, "createActor: unknown CCD skeleton or kit mesh", __FILE__, __LINE__);
             return nullptr;
         }
+        if (shape->type == ShapeType::HeightField && desc.body != nullptr)
+        {
+            m_sdk.report(kErrorInvalidOperation, "createActor: height fields go on static actors", __FILE__, __LINE__);
+            return nullptr;
+        }
         if (shape->type == ShapeType::TriangleMesh && desc.body != nullptr && (desc.body->flags & kBodyKinematic) == 0)
         {
             m_sdk.report(kErrorInvalidOperation, "createActor: triangle meshes go on static or kinematic actors",

@@ -136,6 +136,9 @@ void Sdk::release()
     for (ConvexMesh* mesh : m_convexMeshes)
         delete mesh;
     m_convexMeshes.clear();
+    for (HeightField* field : m_heightFields)
+        delete field;
+    m_heightFields.clear();
     m_skeletons.shrink_to_fit();
     m_scenes.shrink_to_fit();
     g_sdk = nullptr;

@@ -60,6 +60,15 @@ bool ShapeDesc::valid() const
         return static_cast<const ConvexShapeDesc*>(this)->meshData != nullptr;
     case ShapeType::TriangleMesh:
         return static_cast<const TriangleMeshShapeDesc*>(this)->meshData != nullptr;
+    case ShapeType::HeightField:
+    {
+        const auto* h = static_cast<const HeightFieldShapeDesc*>(this);
+        const float smallest = 1.1920929e-7f;
+        return h->heightField != nullptr && finite(h->heightScale) && h->heightScale > smallest &&
+               finite(h->rowScale) && std::fabs(h->rowScale) > smallest && finite(h->columnScale) &&
+               std::fabs(h->columnScale) > smallest && (h->materialIndexHighBits & 0x7F) == 0 &&
+               h->holeMaterial < 128 && h->meshFlags <= 1;
+    }
     case ShapeType::Wheel:
     {
         const auto* w = static_cast<const WheelShapeDesc*>(this);
@@ -128,6 +137,7 @@ double ShapeDesc::volume() const
     }
     case ShapeType::TriangleMesh:
     case ShapeType::Wheel:
+    case ShapeType::HeightField:
         return 0;
     }
     return 0;
@@ -170,6 +180,7 @@ void ShapeDesc::unitInertia(double out[3]) const
     }
     case ShapeType::TriangleMesh:
     case ShapeType::Wheel:
+    case ShapeType::HeightField:
         break;
     }
     out[0] = out[1] = out[2] = 0;

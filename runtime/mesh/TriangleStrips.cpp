@@ -19,6 +19,19 @@ void WalkStrip(const Index* strip, int count, Emit emit)
             emit(b, a, c);
     }
 }
+
+// The strip's triangles written one after the other; the count of indices.
+template<class Index, class OutIndex>
+int WriteStripAsTriangles(const Index* strip, int count, OutIndex* out)
+{
+    int written = 0;
+    WalkStrip(strip, count, [&](Index a, Index b, Index c) {
+        out[written++] = a;
+        out[written++] = b;
+        out[written++] = c;
+    });
+    return written;
+}
 } // namespace
 
 int CountStripTriangles(const uint16_t* strip, int count)
@@ -37,14 +50,22 @@ int CountStripTriangles32(const uint32_t* strip, int count)
 
 int ConvertStripToTriangleList(const uint16_t* strip, int count, uint16_t* out)
 {
-    int written = 0;
-    WalkStrip(strip, count, [&](uint16_t a, uint16_t b, uint16_t c) {
-        out[written++] = a;
-        out[written++] = b;
-        out[written++] = c;
-    });
-    return written;
+    return WriteStripAsTriangles(strip, count, out);
 }
+
+int ConvertStrip32ToTriangles(const uint32_t* strip, int count, uint32_t* out)
+{
+    return WriteStripAsTriangles(strip, count, out);
+}
+
+int ConvertStrip16ToTriangles32(const uint16_t* strip, int count, uint32_t* out)
+{
+    return WriteStripAsTriangles(strip, count, out);
+}
+
+void ResizeIntVector2(std::vector<int32_t>& values, int n, int32_t fill) { values.resize(n > 0 ? (size_t)n : 0, fill); }
+
+void ResizeShortVector(std::vector<int16_t>& values, int n, int16_t fill) { values.resize(n > 0 ? (size_t)n : 0, fill); }
 
 void AppendStrip32AsTriangles(const uint32_t* strip, int count, std::vector<uint32_t>& out)
 {

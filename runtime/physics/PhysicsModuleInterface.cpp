@@ -97,8 +97,20 @@ public:
     }
 
     void ReleaseStream(MemoryStream* stream) override { delete stream; }
-    void ReleaseKitHeightField(void*) override {}
-    void* CreateKitHeightField(const void*) override { return nullptr; }
+    void ReleaseKitHeightField(void* heightField) override
+    {
+        qphys::Sdk* sdk = PhysicsSDKInstance();
+        if (sdk != nullptr && heightField != nullptr)
+            sdk->releaseHeightField(*static_cast<qphys::HeightField*>(heightField));
+    }
+    // The description is a qphys::HeightFieldDesc; without an SDK no field is made.
+    void* CreateKitHeightField(const void* description) override
+    {
+        qphys::Sdk* sdk = PhysicsSDKInstance();
+        if (sdk == nullptr || description == nullptr)
+            return nullptr;
+        return sdk->createHeightField(*static_cast<const qphys::HeightFieldDesc*>(description));
+    }
     void UpdateClothFromSkin(Object&, const void*, const void*, const void*, int) override {}
 };
 

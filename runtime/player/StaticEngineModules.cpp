@@ -13,12 +13,13 @@
 #include "runtime/physics/PhysicsModule.h"
 #include "runtime/physics2d/Physics2DModule.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
+#include "runtime/terrain/TerrainModule.h"
 
 // The navigation internal calls are registered with all others at start-up.
 void RegisterNavigationModule() { RegisterEngineModule(EngineModuleRecord{RegisterNavigationClassCallbacks, nullptr}); }
 void RegisterAnimationModule() { RegisterEngineModule(EngineModuleRecord{RegisterAnimationModuleClasses, nullptr}); }
 void RegisterPhysicsModule() { RegisterEngineModule(EngineModuleRecord{RegisterPhysicsClassCallbacks, nullptr}); }
-void RegisterTerrainModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
+void RegisterTerrainModule() { RegisterEngineModule(EngineModuleRecord{RegisterTerrainModuleClasses, nullptr}); }
 void RegisterPhysics2DModule() { RegisterEngineModule(EngineModuleRecord{RegisterPhysics2DModuleClasses, nullptr}); }
 // The audio bindings are registered with all others at start-up, so the
 // module's own internal-call entry has nothing to do.

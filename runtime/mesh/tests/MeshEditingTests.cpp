@@ -3,6 +3,8 @@
 #include "runtime/mesh/TriangleStrips.h"
 #include "runtime/mesh/tests/MeshTestSupport.h"
 
+#include <vector>
+
 namespace
 {
 std::string JoinedMessages(LogCapture& log)
@@ -226,6 +228,37 @@ TEST_F(MeshTest, TriangleViewsOfTheTopologies)
     std::vector<uint32_t> back;
     AppendStrip32AsTriangles(out.data(), (int)out.size(), back);
     EXPECT_EQ(back.size(), 6u);
+}
+
+TEST(TriangleStripConversion, StripsBecomeThirtyTwoBitLists)
+{
+    struct Case
+    {
+        std::vector<uint32_t> strip;
+        std::vector<uint32_t> triangles;
+    };
+    const Case cases[] = {
+        { { 0, 1, 2, 3 }, { 0, 1, 2, 2, 1, 3 } },
+        { { 0, 1, 2, 2, 3, 4 }, { 0, 1, 2, 3, 2, 4 } },
+        { { 0, 1 }, {} },
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<uint16_t> strip16(c.strip.begin(), c.strip.end());
+        std::vector<uint32_t> from32(c.strip.size() * 3, 99), from16(c.strip.size() * 3, 99);
+        from32.resize(ConvertStrip32ToTriangles(c.strip.data(), (int)c.strip.size(), from32.data()));
+        from16.resize(ConvertStrip16ToTriangles32(strip16.data(), (int)strip16.size(), from16.data()));
+        EXPECT_EQ(from32, c.triangles);
+        EXPECT_EQ(from16, c.triangles);
+    }
+    std::vector<int32_t> ints = { 4 };
+    ResizeIntVector2(ints, 3, -1);
+    EXPECT_EQ(ints, (std::vector<int32_t>{ 4, -1, -1 }));
+    std::vector<int16_t> shorts = { 1, 2, 3 };
+    ResizeShortVector(shorts, 1, 7);
+    EXPECT_EQ(shorts, (std::vector<int16_t>{ 1 }));
+    ResizeShortVector(shorts, -4, 7);
+    EXPECT_TRUE(shorts.empty());
 }
 
 TEST_F(MeshTest, NormalsBoundsAndMessages)
