@@ -1,0 +1,433 @@
+// The avatar asset and the avatar builder over hierarchies built in code: a
+// generic and a human (T-pose) build, their stored form through our writer,
+// the human-description queries on a hand-made human, the change messages,
+// and the descriptions the builder refuses.
+#include "runtime/animation/AnimationModule.h"
+#include "runtime/animation/animator/Avatar.h"
+#include "runtime/animation/animator/AvatarBuilder.h"
+#include "runtime/animation/animator/HumanTrait.h"
+#include "runtime/animation/tavrine/Human.h"
+#include "runtime/animation/tests/AnimationTestSupport.h"
+#include "runtime/core/tests/LogCapture.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/serialize/ObjectMemoryCopy.h"
+#include "runtime/serialize/StreamHashes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string>& Heard()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+// An object that uses avatars: it records each message with what the
+// avatar still answers at that moment.
+class AvatarUser : public NamedObject
+{
+public:
+    static constexpr ClassID kClassID = 235;
+    AvatarUser(MemoryLabel label, int mode) : NamedObject(label, mode), list(this) {}
+    int DynamicClassID() const override { return kClassID; }
+    static void RegisterClass()
+    {
+        RegisterClassWithBase(kClassID, kClassNamedObject, NamedObject::RegisterClass, "AvatarUser", sizeof(AvatarUser),
+                              ProduceObject<AvatarUser>, false);
+    }
+    static void RegisterHandlers()
+    {
+        RegisterMessageHandler(kClassID, kDidModifyAvatar, [](Object* o, int, MessageData&) {
+            AvatarUser* user = static_cast<AvatarUser*>(o);
+            const bool valid = user->avatar != nullptr && user->avatar->IsValid() &&
+                               user->avatar->GetAvatarConstant()->m_AvatarSkeleton->m_Count > 0;
+            Heard().push_back(std::string(o->GetObjectName()) + (valid ? " valid" : " empty"));
+        }, 0);
+    }
+    ObjectUserList list;
+    Avatar* avatar = nullptr;
+};
+
+std::string WriteObject(Object& object)
+{
+    DynamicArray<UInt8> data;
+    WriteObjectToMemory(object, data, 0);
+    return std::string(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+void ReadObject(Object& object, const std::string& bytes)
+{
+    DynamicArray<UInt8> data;
+    data.assign(bytes.begin(), bytes.end());
+    ReadObjectFromMemory(object, data, 0);
+}
+
+uint32_t Crc(const std::string& text) { return ~Crc32Update(0xFFFFFFFFu, text.data(), text.size()); }
+
+bool Near(const math::float4& a, const math::float4& b, float tolerance = 1e-5f)
+{
+    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance &&
+           std::fabs(a.w - b.w) < tolerance;
+}
+
+class AvatarTest : public AnimationComponentTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        AnimationComponentTest::AddStandIns(standIns);
+        RegisterClassCallbacks(AvatarUser::kClassID, AvatarUser::RegisterClass, nullptr, nullptr, nullptr);
+    }
+    void SetUp() override
+    {
+        AnimationComponentTest::SetUp();
+        // The mesh fixture rebuilds the message table from its own handlers.
+        AvatarUser::RegisterHandlers();
+        BuildMessageHandlerTable();
+        Heard().clear();
+    }
+
+    Avatar* NewAvatar(const char* name = "avatar")
+    {
+        Avatar* avatar = static_cast<Avatar*>(Object::CreateByClassID(kClassAvatar, 0, kMemBaseObject, kCreateObjectDefault));
+        avatar->SetObjectName(name);
+        return avatar;
+    }
+    AvatarUser* NewUser(Avatar& avatar, const char* name)
+    {
+        AvatarUser* user =
+            static_cast<AvatarUser*>(Object::CreateByClassID(AvatarUser::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        user->SetObjectName(name);
+        user->avatar = &avatar;
+        ObjectUserList::LinkMutually(user->list, avatar.GetUserList());
+        return user;
+    }
+
+    Transform* Child(Transform* parent, const char* name, float x, float y)
+    {
+        Transform* t = NewChild(parent, name);
+        t->SetLocalPosition(Vector3f(x, y, 0));
+        return t;
+    }
+    // A character in the T-pose below "character", every required bone and a
+    // chest between the spine and the head.
+    Transform* TPose()
+    {
+        Transform* top = TransformOf(NewObject("character"));
+        Transform* hips = Child(top, "pelvis", 0, 1);
+        Transform* lul = Child(hips, "thigh.L", -0.1f, 0);
+        Transform* lll = Child(lul, "shin.L", 0, -0.45f);
+        Child(lll, "foot.L", 0, -0.45f);
+        Transform* rul = Child(hips, "thigh.R", 0.1f, 0);
+        Transform* rll = Child(rul, "shin.R", 0, -0.45f);
+        Child(rll, "foot.R", 0, -0.45f);
+        Transform* spine = Child(hips, "spine", 0, 0.2f);
+        Transform* chest = Child(spine, "chest", 0, 0.2f);
+        Child(chest, "head", 0, 0.3f);
+        Transform* lua = Child(chest, "arm.L", -0.15f, 0.2f);
+        Transform* lla = Child(lua, "forearm.L", -0.3f, 0);
+        Child(lla, "hand.L", -0.25f, 0);
+        Transform* rua = Child(chest, "arm.R", 0.15f, 0.2f);
+        Transform* rla = Child(rua, "forearm.R", 0.3f, 0);
+        Child(rla, "hand.R", 0.25f, 0);
+        return top;
+    }
+    static HumanDescription TPoseDescription()
+    {
+        const char* pairs[][2] = { { "pelvis", "Hips" },          { "thigh.L", "LeftUpperLeg" },  { "thigh.R", "RightUpperLeg" },
+                                   { "shin.L", "LeftLowerLeg" },  { "shin.R", "RightLowerLeg" },  { "foot.L", "LeftFoot" },
+                                   { "foot.R", "RightFoot" },     { "spine", "Spine" },           { "chest", "Chest" },
+                                   { "head", "Head" },            { "arm.L", "LeftUpperArm" },    { "arm.R", "RightUpperArm" },
+                                   { "forearm.L", "LeftLowerArm" }, { "forearm.R", "RightLowerArm" }, { "hand.L", "LeftHand" },
+                                   { "hand.R", "RightHand" } };
+        HumanDescription d;
+        for (auto& p : pairs)
+        {
+            HumanBoneDescription bone;
+            bone.m_BoneName = p[0];
+            bone.m_HumanName = p[1];
+            d.m_Human.push_back(bone);
+        }
+        return d;
+    }
+    static void AddSkeletonBones(HumanDescription& d, const std::vector<const char*>& names)
+    {
+        for (const char* name : names)
+        {
+            SkeletonBoneDescription bone;
+            bone.m_Name = name;
+            d.m_Skeleton.push_back(bone);
+        }
+    }
+};
+} // namespace
+
+TEST_F(AvatarTest, GenericBuildWithRootMotionSavesAndReloadsIntoOneExactBlock)
+{
+    Transform* top = TransformOf(NewObject("rig"));
+    Transform* hips = Child(top, "hips", 0, 1);
+    Child(hips, "spine", 0, 0.5f);
+    Child(top, "prop", 2, 0);
+    Avatar* avatar = NewAvatar();
+    HumanDescription description;
+    description.m_RootMotionBoneName = "hips";
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), description, AvatarBuilder::kGeneric, 0), "");
+
+    auto check = [](const Avatar& a) {
+        ASSERT_TRUE(a.IsValid());
+        EXPECT_FALSE(a.IsHuman());
+        EXPECT_EQ(a.GetHumanScale(), 1.0f);
+        EXPECT_EQ(a.GetLeftFeetBottomHeight(), 0.0f);
+        EXPECT_EQ(a.GetHumanSkeletonIndex(0), -1);
+        EXPECT_TRUE(a.HasRootMotionBone());
+        const tavrine::AvatarConstant& c = *a.GetAvatarConstant();
+        ASSERT_EQ(c.m_AvatarSkeleton->m_Count, 4u);
+        // Depth first, parents before children; the root's path is empty.
+        EXPECT_EQ(c.m_AvatarSkeleton->m_ID[0], 0u);
+        EXPECT_EQ(c.m_AvatarSkeleton->m_ID[2], Crc("hips/spine"));
+        EXPECT_EQ(c.m_AvatarSkeleton->m_Node[2].m_ParentId, 1);
+        EXPECT_EQ(c.m_SkeletonNameIDArray[2], Crc("spine"));
+        EXPECT_EQ(c.m_RootMotionBoneIndex, 1);
+        ASSERT_EQ(c.m_RootMotionSkeleton->m_Count, 2u);
+        EXPECT_EQ(c.m_RootMotionSkeletonIndexArray[1], 1);
+        // Without the current-pose flag the reference pose is the identity;
+        // the default pose is the transforms' own.
+        EXPECT_EQ(c.m_AvatarSkeletonPose->m_X[1].t.y, 0.0f);
+        EXPECT_EQ(c.m_DefaultPose->m_X[1].t.y, 1.0f);
+        EXPECT_EQ(c.m_RootMotionBoneX.t.y, 0.0f);
+        ASSERT_EQ(a.GetTOSMap().count(Crc("hips/spine")), 1u);
+        EXPECT_STREQ(a.GetTOSMap().at(Crc("hips/spine")).c_str(), "hips/spine");
+    };
+    check(*avatar);
+    EXPECT_GT(avatar->GetAvatarSize(), 0u);
+
+    Avatar* loaded = NewAvatar("loaded");
+    ReadObject(*loaded, WriteObject(*avatar));
+    check(*loaded);
+    EXPECT_EQ(loaded->GetAvatarSize(), avatar->GetAvatarSize());
+    EXPECT_EQ(loaded->GetAllocator().BlockCount(), 1);
+    EXPECT_EQ(loaded->GetAllocator().TotalCapacity(), loaded->GetAvatarSize());
+    EXPECT_EQ(WriteObject(*loaded), WriteObject(*avatar));
+}
+
+TEST_F(AvatarTest, StoredTableKeepsTheFirstStringOfARepeatedIdentifier)
+{
+    Transform* top = TransformOf(NewObject("rig"));
+    Child(top, "a", 0, 0);
+    Child(top, "b", 0, 0);
+    Avatar* avatar = NewAvatar();
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
+    std::string bytes = WriteObject(*avatar);
+    // The table is last: give the entry of "b" the identifier of "a".
+    const uint32_t a = Crc("a"), b = Crc("b");
+    const size_t at = bytes.rfind(std::string(reinterpret_cast<const char*>(&b), 4));
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GT(at, bytes.size() - 40);
+    bytes.replace(at, 4, std::string(reinterpret_cast<const char*>(&a), 4));
+    Avatar* loaded = NewAvatar("loaded");
+    ReadObject(*loaded, bytes);
+    ASSERT_EQ(loaded->GetTOSMap().count(a), 1u);
+    EXPECT_STREQ(loaded->GetTOSMap().at(a).c_str(), a < b ? "a" : "b");
+    EXPECT_EQ(loaded->GetTOSMap().count(b), 0u);
+}
+
+TEST_F(AvatarTest, HumanBuildFromTPoseAnswersQueriesAndSurvivesReload)
+{
+    Transform* top = TPose();
+    Avatar* avatar = NewAvatar();
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), TPoseDescription(), AvatarBuilder::kHuman,
+                                         AvatarBuilder::kUseCurrentPose),
+              "");
+    ASSERT_TRUE(avatar->IsHuman());
+    const tavrine::Human& human = *avatar->GetAvatarConstant()->m_Human;
+    // Node 0 is the hips' parent, then the marked nodes in avatar order.
+    EXPECT_EQ(human.m_Skeleton->m_ID[0], 0u);
+    EXPECT_EQ(avatar->GetHumanSkeletonIndex(tavrine::kHips), 1);
+    EXPECT_EQ(human.m_Skeleton->m_Count, 17u);
+    EXPECT_EQ(avatar->GetHumanSkeletonIndex(tavrine::kNeck), -1);
+    EXPECT_FALSE(human.m_HasLeftHand);
+    EXPECT_GT(avatar->GetHumanScale(), 0.5f);
+    EXPECT_TRUE(std::isfinite(avatar->GetHumanScale()));
+    EXPECT_GT(avatar->GetAxisLength(tavrine::kLeftLowerArm), 0.0f);
+    for (int bone : { -1, 54, 1000 })
+    {
+        EXPECT_EQ(avatar->GetHumanSkeletonIndex(bone), -1);
+        EXPECT_EQ(avatar->GetAxisLength(bone), 0.0f);
+        EXPECT_TRUE(Near(avatar->GetPreRotation(bone), math::quatIdentity()));
+        EXPECT_FALSE(avatar->HasCollider(bone));
+    }
+
+    avatar->SetMuscleMinMax(0, -30.0f, 45.0f); // "Spine Front-Back"
+    const int32_t spine = avatar->GetHumanSkeletonIndex(tavrine::kSpine);
+    const tavrine::Axes& axes = *tavrine::Skeleton::NodeAxes(*human.m_Skeleton, spine);
+    int lane = -1;
+    for (int d = 0; d < 3; ++d)
+        if (HumanTrait::MuscleFromBone(tavrine::kSpine, d) == 0)
+            lane = d;
+    ASSERT_GE(lane, 0);
+    EXPECT_NEAR((&axes.m_Limit.m_Min.x)[lane], -0.5235988f, 1e-6f);
+    EXPECT_NEAR((&axes.m_Limit.m_Max.x)[lane], 0.7853982f, 1e-6f);
+    for (int d = 0; d < 3; ++d)
+        if (d != lane)
+            EXPECT_NE((&axes.m_Limit.m_Min.x)[d], -0.5235988f);
+
+    Avatar* loaded = NewAvatar("loaded");
+    ReadObject(*loaded, WriteObject(*avatar));
+    ASSERT_TRUE(loaded->IsHuman());
+    for (int bone = 0; bone < HumanTrait::BoneCount(); ++bone)
+    {
+        EXPECT_EQ(loaded->GetHumanSkeletonIndex(bone), avatar->GetHumanSkeletonIndex(bone)) << bone;
+        EXPECT_EQ(loaded->GetAxisLength(bone), avatar->GetAxisLength(bone)) << bone;
+        EXPECT_TRUE(Near(loaded->GetPostRotation(bone), avatar->GetPostRotation(bone), 1e-7f)) << bone;
+    }
+    EXPECT_EQ(loaded->GetHumanScale(), avatar->GetHumanScale());
+}
+
+TEST_F(AvatarTest, ZYRollAndPostQOnHandMadeAxes)
+{
+    // A human whose spine node has axes of type 3, y limits −1 .. 2.
+    Transform* top = TPose();
+    Avatar* avatar = NewAvatar();
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), TPoseDescription(), AvatarBuilder::kHuman,
+                                         AvatarBuilder::kUseCurrentPose),
+              "");
+    const tavrine::Human& human = *avatar->GetAvatarConstant()->m_Human;
+    tavrine::Axes& axes =
+        const_cast<tavrine::Axes&>(*tavrine::Skeleton::NodeAxes(*human.m_Skeleton, avatar->GetHumanSkeletonIndex(tavrine::kSpine)));
+    axes = tavrine::Axes();
+    axes.m_Limit.m_Min = { -1, -1, -1, 0 };
+    axes.m_Limit.m_Max = { 1, 2, 1, 0 };
+    const float s8 = std::sin(3.14159265f / 8), c8 = std::cos(3.14159265f / 8), s4 = std::sin(3.14159265f / 4);
+    const math::float4 up90 = { 0, s4, 0, s4 }, down90 = { 0, -s4, 0, s4 };
+    EXPECT_TRUE(Near(avatar->GetZYPostQ(tavrine::kSpine, math::quatIdentity(), up90), { 0, s8, 0, c8 }));
+    EXPECT_TRUE(Near(avatar->GetZYPostQ(tavrine::kSpine, math::quatIdentity(), down90), { 0, -s4, 0, s4 }));
+    EXPECT_TRUE(Near(avatar->GetZYPostQ(-1, math::quatIdentity(), up90), math::quatIdentity()));
+
+    EXPECT_TRUE(Near(avatar->GetZYRoll(tavrine::kSpine, { 0, 0, 0, 0 }), math::quatIdentity()));
+    // A limit of 0 on one side locks that side of its lane only.
+    axes.m_Limit.m_Min.y = 0.0f;
+    const math::float4 locked = avatar->GetZYRoll(tavrine::kSpine, { 0, -0.5f, 0, 0 });
+    EXPECT_TRUE(Near(locked, math::quatIdentity()));
+    const math::float4 free = avatar->GetZYRoll(tavrine::kSpine, { 0, 0.5f, 0, 0 });
+    EXPECT_NEAR(free.y, std::sin(0.5f), 2e-3f); // angle 0.5·2 = 1 rad
+}
+
+TEST_F(AvatarTest, UsersHearEveryChangeAndTheDestructionWhileTheConstantLives)
+{
+    Transform* top = TransformOf(NewObject("rig"));
+    Child(top, "a", 0, 0);
+    Avatar* avatar = NewAvatar();
+    AvatarUser* first = NewUser(*avatar, "first");
+    NewUser(*avatar, "second");
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
+    EXPECT_EQ(Heard(), (std::vector<std::string>{ "second valid", "first valid" }));
+    Heard().clear();
+    avatar->AwakeAfterLoad(2);
+    EXPECT_EQ(Heard().size(), 2u);
+    Heard().clear();
+    DestroyObjectNoChecks(first);
+    DestroyObjectNoChecks(avatar);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{ "second valid" }));
+}
+
+TEST_F(AvatarTest, RefusedDescriptionsGiveTheirMessageAndLeaveTheAvatarAlone)
+{
+    Transform* top = TPose();
+    Transform* lone = TransformOf(NewObject("lonely"));
+    Child(lone, "x", 0, 0);
+    auto without = [](const char* humanName) {
+        HumanDescription d = TPoseDescription();
+        for (size_t i = 0; i < d.m_Human.size(); ++i)
+            if (d.m_Human[i].m_HumanName == humanName)
+                d.m_Human.erase(d.m_Human.begin() + (long)i);
+        return d;
+    };
+    HumanDescription twoSpines = TPoseDescription();
+    twoSpines.m_Human.push_back({ "chest", "Spine", HumanLimit() });
+    twoSpines.m_Human[8].m_HumanName = "Neck";
+    HumanDescription sameTransform = TPoseDescription();
+    sameTransform.m_Human.push_back({ "spine", "Neck", HumanLimit() });
+    HumanDescription missingTransform = TPoseDescription();
+    missingTransform.m_Human[9].m_BoneName = "skull";
+    HumanDescription hipsAtTop = TPoseDescription();
+    hipsAtTop.m_Human[0].m_BoneName = "character";
+    HumanDescription crossed = TPoseDescription();
+    crossed.m_Human[5].m_BoneName = "foot.R"; // LeftFoot under the right leg
+    crossed.m_Human[6].m_BoneName = "foot.L";
+    // The filter leaves the chest out: the head's chain to the hips breaks.
+    HumanDescription filtered = TPoseDescription();
+    filtered.m_Human.erase(filtered.m_Human.begin() + 8);
+    AddSkeletonBones(filtered, { "character", "pelvis", "thigh.L", "shin.L", "foot.L", "thigh.R", "shin.R", "foot.R",
+                                 "spine", "head", "arm.L", "forearm.L", "hand.L", "arm.R", "forearm.R", "hand.R" });
+    HumanDescription rootMotion;
+    rootMotion.m_RootMotionBoneName = "nowhere";
+
+    struct Case
+    {
+        Transform* root;
+        HumanDescription description;
+        int kind, flags;
+        std::string message;
+    } cases[] = {
+        { top, without("LeftUpperLeg"), 3, 0, "AvatarBuilder 'character': Required human bone 'LeftUpperLeg' not found" },
+        { top, twoSpines, 3, 0, "AvatarBuilder 'character': Found duplicate human bone 'Spine' with transform 'chest' and 'spine'" },
+        { top, sameTransform, 3, 0, "AvatarBuilder 'character': Found duplicate transform 'spine' for human bone 'Neck' and 'Spine'" },
+        { top, missingTransform, 3, 0, "AvatarBuilder 'character': Transform 'skull' for human bone 'Head' not found" },
+        { top, hipsAtTop, 3, 0, "AvatarBuilder 'character': Hips bone 'character' must have a parent" },
+        { top, crossed, 3, 0, "AvatarBuilder 'character': Transform 'shin.L' is not an ancestor of 'foot.R'" },
+        { top, filtered, 3, 256,
+          "AvatarBuilder 'character': Transform 'chest' between human bone 'head' and the hips must be included in the "
+          "HumanDescription Skeleton" },
+        { lone, rootMotion, 2, 0, "AvatarBuilder 'lonely': Cannot find root motion transform 'nowhere'" },
+    };
+    Avatar* avatar = NewAvatar();
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *lone->GetGameObjectPtr(), HumanDescription(), 2, 0), "");
+    const std::string before = WriteObject(*avatar);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(AvatarBuilder::BuildAvatar(*avatar, *c.root->GetGameObjectPtr(), c.description, c.kind, c.flags), c.message);
+        EXPECT_EQ(WriteObject(*avatar), before) << c.message;
+    }
+}
+
+TEST_F(AvatarTest, StoredConstantThatFailsItsCheckLeavesAnInertAvatar)
+{
+    Transform* top = TransformOf(NewObject("rig"));
+    Child(top, "hips", 0, 1);
+    Avatar* avatar = NewAvatar();
+    HumanDescription description;
+    description.m_RootMotionBoneName = "hips";
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), description, AvatarBuilder::kGeneric, 0), "");
+    std::string bytes = WriteObject(*avatar);
+    // The root-motion bone index (1) becomes 7, past the two nodes.
+    const int32_t one = 1, seven = 7;
+    std::string pattern(reinterpret_cast<const char*>(&one), 4);
+    size_t at = std::string::npos;
+    for (size_t p = bytes.find(pattern); p != std::string::npos; p = bytes.find(pattern, p + 1))
+    {
+        std::string trial = bytes;
+        trial.replace(p, 4, std::string(reinterpret_cast<const char*>(&seven), 4));
+        Avatar* probe = NewAvatar("probe");
+        LogCapture log;
+        ReadObject(*probe, trial);
+        bool refused = false;
+        for (const std::string& m : log.Messages())
+            refused |= m.find("the root motion bone lies outside the avatar skeleton") != std::string::npos;
+        if (refused)
+        {
+            at = p;
+            EXPECT_FALSE(probe->IsValid());
+            EXPECT_FALSE(probe->HasRootMotionBone());
+            EXPECT_EQ(probe->GetAllocator().BlockCount(), 0);
+        }
+        DestroyObjectNoChecks(probe);
+    }
+    EXPECT_NE(at, std::string::npos);
+}
