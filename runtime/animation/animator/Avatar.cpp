@@ -146,7 +146,10 @@ void Avatar::Transfer(TransferFunction& transfer)
     }
     else if constexpr (TransferFunction::kIsWriting)
     {
-        // Writing an empty avatar stores a default constant without giving it one.
+        // Without an allocator in scope a null record is written as its
+        // defaults and the constant is left as it is (an empty avatar is
+        // never given one).
+        tavrine::memory::TransferAllocatorScope noAllocator(nullptr);
         tavrine::AvatarConstant empty;
         transfer.Transfer(m_Avatar != nullptr ? *m_Avatar : empty, "m_Avatar");
     }

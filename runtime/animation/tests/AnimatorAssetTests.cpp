@@ -1,8 +1,10 @@
-// The avatar asset and the avatar builder over hierarchies built in code: a
-// generic and a human (T-pose) build, their stored form through our writer,
-// the human-description queries on a hand-made human, the change messages,
-// and the descriptions the builder refuses.
+// The assets an Animator uses, over hierarchies built in code: the avatar
+// and its builder (a generic and a human T-pose build, their stored form
+// through our writer, the human-description queries, the change messages,
+// the descriptions the builder refuses) and the animator controller (its
+// stored form, its clip registrations and the set a changed clip drops).
 #include "runtime/animation/AnimationModule.h"
+#include "runtime/animation/animator/AnimatorController.h"
 #include "runtime/animation/animator/Avatar.h"
 #include "runtime/animation/animator/AvatarBuilder.h"
 #include "runtime/animation/animator/HumanTrait.h"
@@ -13,6 +15,7 @@
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/StreamHashes.h"
+#include "testing/TavrineControllerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,19 +53,22 @@ public:
                                user->avatar->GetAvatarConstant()->m_AvatarSkeleton->m_Count > 0;
             Heard().push_back(std::string(o->GetObjectName()) + (valid ? " valid" : " empty"));
         }, 0);
+        RegisterMessageHandler(kClassID, kDidModifyAnimatorController, [](Object* o, int, MessageData&) {
+            Heard().push_back(std::string(o->GetObjectName()) + " controller changed");
+        }, 0);
     }
     ObjectUserList list;
     Avatar* avatar = nullptr;
 };
 
-std::string WriteObject(Object& object)
+std::string WriteAsset(Object& object)
 {
     DynamicArray<UInt8> data;
     WriteObjectToMemory(object, data, 0);
     return std::string(reinterpret_cast<const char*>(data.data()), data.size());
 }
 
-void ReadObject(Object& object, const std::string& bytes)
+void ReadAsset(Object& object, const std::string& bytes)
 {
     DynamicArray<UInt8> data;
     data.assign(bytes.begin(), bytes.end());
@@ -77,7 +83,7 @@ bool Near(const math::float4& a, const math::float4& b, float tolerance = 1e-5f)
            std::fabs(a.w - b.w) < tolerance;
 }
 
-class AvatarTest : public AnimationComponentTest
+class AnimatorAssetTest : public AnimationComponentTest
 {
 protected:
     void AddStandIns(std::vector<StandInClass>& standIns) override
@@ -90,6 +96,7 @@ protected:
         AnimationComponentTest::SetUp();
         // The mesh fixture rebuilds the message table from its own handlers.
         AvatarUser::RegisterHandlers();
+        AnimatorController::InitializeClass();
         BuildMessageHandlerTable();
         Heard().clear();
     }
@@ -109,6 +116,45 @@ protected:
         ObjectUserList::LinkMutually(user->list, avatar.GetUserList());
         return user;
     }
+
+    AvatarUser* NewControllerUser(AnimatorController& controller, const char* name)
+    {
+        AvatarUser* user =
+            static_cast<AvatarUser*>(Object::CreateByClassID(AvatarUser::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        user->SetObjectName(name);
+        ObjectUserList::LinkMutually(user->list, controller.GetUserList());
+        return user;
+    }
+    static AnimatorController* NewController(const char* name = "controller")
+    {
+        AnimatorController* controller = static_cast<AnimatorController*>(
+            Object::CreateByClassID(kClassAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
+        controller->SetObjectName(name);
+        return controller;
+    }
+    static AnimationClip* NewGenericClip(const char* name)
+    {
+        AnimationClip* clip = static_cast<AnimationClip*>(
+            Object::CreateByClassID(kClassAnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
+        clip->SetObjectName(name);
+        clip->SetAnimationType(kClipTypeGeneric);
+        clip->AwakeAfterLoad(0);
+        return clip;
+    }
+    // A two-leaf blend tree controller over the two clips.
+    AnimatorController* TwoClipController(AnimationClip* a, AnimationClip* b)
+    {
+        controllertest::Options options;
+        options.treeClips = 2;
+        controllertest::Controller made = controllertest::Build(options, m_Scratch);
+        TOSMap names;
+        names.AddPathHash("Base Layer");
+        AnimatorController* controller = NewController();
+        controller->SetController(*made.constant, names.GetTable(), { PPtr<AnimationClip>(a), PPtr<AnimationClip>(b) });
+        return controller;
+    }
+
+    tavrine::memory::ChainedAllocator m_Scratch{ 1 << 16 };
 
     Transform* Child(Transform* parent, const char* name, float x, float y)
     {
@@ -169,7 +215,7 @@ protected:
 };
 } // namespace
 
-TEST_F(AvatarTest, GenericBuildWithRootMotionSavesAndReloadsIntoOneExactBlock)
+TEST_F(AnimatorAssetTest, GenericBuildWithRootMotionSavesAndReloadsIntoOneExactBlock)
 {
     Transform* top = TransformOf(NewObject("rig"));
     Transform* hips = Child(top, "hips", 0, 1);
@@ -209,22 +255,22 @@ TEST_F(AvatarTest, GenericBuildWithRootMotionSavesAndReloadsIntoOneExactBlock)
     EXPECT_GT(avatar->GetAvatarSize(), 0u);
 
     Avatar* loaded = NewAvatar("loaded");
-    ReadObject(*loaded, WriteObject(*avatar));
+    ReadAsset(*loaded, WriteAsset(*avatar));
     check(*loaded);
     EXPECT_EQ(loaded->GetAvatarSize(), avatar->GetAvatarSize());
     EXPECT_EQ(loaded->GetAllocator().BlockCount(), 1);
     EXPECT_EQ(loaded->GetAllocator().TotalCapacity(), loaded->GetAvatarSize());
-    EXPECT_EQ(WriteObject(*loaded), WriteObject(*avatar));
+    EXPECT_EQ(WriteAsset(*loaded), WriteAsset(*avatar));
 }
 
-TEST_F(AvatarTest, StoredTableKeepsTheFirstStringOfARepeatedIdentifier)
+TEST_F(AnimatorAssetTest, StoredTableKeepsTheFirstStringOfARepeatedIdentifier)
 {
     Transform* top = TransformOf(NewObject("rig"));
     Child(top, "a", 0, 0);
     Child(top, "b", 0, 0);
     Avatar* avatar = NewAvatar();
     ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
-    std::string bytes = WriteObject(*avatar);
+    std::string bytes = WriteAsset(*avatar);
     // The table is last: give the entry of "b" the identifier of "a".
     const uint32_t a = Crc("a"), b = Crc("b");
     const size_t at = bytes.rfind(std::string(reinterpret_cast<const char*>(&b), 4));
@@ -232,13 +278,13 @@ TEST_F(AvatarTest, StoredTableKeepsTheFirstStringOfARepeatedIdentifier)
     ASSERT_GT(at, bytes.size() - 40);
     bytes.replace(at, 4, std::string(reinterpret_cast<const char*>(&a), 4));
     Avatar* loaded = NewAvatar("loaded");
-    ReadObject(*loaded, bytes);
+    ReadAsset(*loaded, bytes);
     ASSERT_EQ(loaded->GetTOSMap().count(a), 1u);
     EXPECT_STREQ(loaded->GetTOSMap().at(a).c_str(), a < b ? "a" : "b");
     EXPECT_EQ(loaded->GetTOSMap().count(b), 0u);
 }
 
-TEST_F(AvatarTest, HumanBuildFromTPoseAnswersQueriesAndSurvivesReload)
+TEST_F(AnimatorAssetTest, HumanBuildFromTPoseAnswersQueriesAndSurvivesReload)
 {
     Transform* top = TPose();
     Avatar* avatar = NewAvatar();
@@ -279,7 +325,7 @@ TEST_F(AvatarTest, HumanBuildFromTPoseAnswersQueriesAndSurvivesReload)
             EXPECT_NE((&axes.m_Limit.m_Min.x)[d], -0.5235988f);
 
     Avatar* loaded = NewAvatar("loaded");
-    ReadObject(*loaded, WriteObject(*avatar));
+    ReadAsset(*loaded, WriteAsset(*avatar));
     ASSERT_TRUE(loaded->IsHuman());
     for (int bone = 0; bone < HumanTrait::BoneCount(); ++bone)
     {
@@ -290,7 +336,7 @@ TEST_F(AvatarTest, HumanBuildFromTPoseAnswersQueriesAndSurvivesReload)
     EXPECT_EQ(loaded->GetHumanScale(), avatar->GetHumanScale());
 }
 
-TEST_F(AvatarTest, ZYRollAndPostQOnHandMadeAxes)
+TEST_F(AnimatorAssetTest, ZYRollAndPostQOnHandMadeAxes)
 {
     // A human whose spine node has axes of type 3, y limits −1 .. 2.
     Transform* top = TPose();
@@ -319,7 +365,7 @@ TEST_F(AvatarTest, ZYRollAndPostQOnHandMadeAxes)
     EXPECT_NEAR(free.y, std::sin(0.5f), 2e-3f); // angle 0.5·2 = 1 rad
 }
 
-TEST_F(AvatarTest, UsersHearEveryChangeAndTheDestructionWhileTheConstantLives)
+TEST_F(AnimatorAssetTest, UsersHearEveryChangeAndTheDestructionWhileTheConstantLives)
 {
     Transform* top = TransformOf(NewObject("rig"));
     Child(top, "a", 0, 0);
@@ -337,7 +383,7 @@ TEST_F(AvatarTest, UsersHearEveryChangeAndTheDestructionWhileTheConstantLives)
     EXPECT_EQ(Heard(), (std::vector<std::string>{ "second valid" }));
 }
 
-TEST_F(AvatarTest, RefusedDescriptionsGiveTheirMessageAndLeaveTheAvatarAlone)
+TEST_F(AnimatorAssetTest, RefusedDescriptionsGiveTheirMessageAndLeaveTheAvatarAlone)
 {
     Transform* top = TPose();
     Transform* lone = TransformOf(NewObject("lonely"));
@@ -389,15 +435,15 @@ TEST_F(AvatarTest, RefusedDescriptionsGiveTheirMessageAndLeaveTheAvatarAlone)
     };
     Avatar* avatar = NewAvatar();
     ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *lone->GetGameObjectPtr(), HumanDescription(), 2, 0), "");
-    const std::string before = WriteObject(*avatar);
+    const std::string before = WriteAsset(*avatar);
     for (const Case& c : cases)
     {
         EXPECT_EQ(AvatarBuilder::BuildAvatar(*avatar, *c.root->GetGameObjectPtr(), c.description, c.kind, c.flags), c.message);
-        EXPECT_EQ(WriteObject(*avatar), before) << c.message;
+        EXPECT_EQ(WriteAsset(*avatar), before) << c.message;
     }
 }
 
-TEST_F(AvatarTest, StoredConstantThatFailsItsCheckLeavesAnInertAvatar)
+TEST_F(AnimatorAssetTest, StoredConstantThatFailsItsCheckLeavesAnInertAvatar)
 {
     Transform* top = TransformOf(NewObject("rig"));
     Child(top, "hips", 0, 1);
@@ -405,7 +451,7 @@ TEST_F(AvatarTest, StoredConstantThatFailsItsCheckLeavesAnInertAvatar)
     HumanDescription description;
     description.m_RootMotionBoneName = "hips";
     ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), description, AvatarBuilder::kGeneric, 0), "");
-    std::string bytes = WriteObject(*avatar);
+    std::string bytes = WriteAsset(*avatar);
     // The root-motion bone index (1) becomes 7, past the two nodes.
     const int32_t one = 1, seven = 7;
     std::string pattern(reinterpret_cast<const char*>(&one), 4);
@@ -416,7 +462,7 @@ TEST_F(AvatarTest, StoredConstantThatFailsItsCheckLeavesAnInertAvatar)
         trial.replace(p, 4, std::string(reinterpret_cast<const char*>(&seven), 4));
         Avatar* probe = NewAvatar("probe");
         LogCapture log;
-        ReadObject(*probe, trial);
+        ReadAsset(*probe, trial);
         bool refused = false;
         for (const std::string& m : log.Messages())
             refused |= m.find("the root motion bone lies outside the avatar skeleton") != std::string::npos;
@@ -430,4 +476,90 @@ TEST_F(AvatarTest, StoredConstantThatFailsItsCheckLeavesAnInertAvatar)
         DestroyObjectNoChecks(probe);
     }
     EXPECT_NE(at, std::string::npos);
+}
+
+TEST_F(AnimatorAssetTest, ControllerStoredFormRoundTripsAndBuildsItsSet)
+{
+    AnimationClip* a = NewGenericClip("a");
+    AnimationClip* b = NewGenericClip("b");
+    AnimatorController* controller = TwoClipController(a, b);
+    ASSERT_NE(controller->GetControllerConstant(), nullptr);
+    EXPECT_TRUE(controller->HasAnimationSet());
+    EXPECT_EQ(controller->StringFromID(Crc("Base Layer")), "Base Layer");
+    EXPECT_EQ(controller->StringFromID(12345), "");
+
+    AnimatorController* loaded = NewController("loaded");
+    const std::string bytes = WriteAsset(*controller);
+    ReadAsset(*loaded, bytes);
+    EXPECT_FALSE(loaded->HasAnimationSet());
+    loaded->AwakeAfterLoad(2);
+    ASSERT_NE(loaded->GetControllerConstant(), nullptr);
+    EXPECT_EQ(loaded->GetControllerConstant()->LeafCount(), 2u);
+    EXPECT_TRUE(loaded->HasAnimationSet());
+    EXPECT_EQ(loaded->GetAnimationClips(), controller->GetAnimationClips());
+    EXPECT_EQ(loaded->StringFromID(Crc("Base Layer")), "Base Layer");
+    EXPECT_EQ(WriteAsset(*loaded), bytes);
+
+    // Without a constant there is nothing to build from.
+    AnimatorController* empty = NewController("empty");
+    empty->AwakeAfterLoad(2);
+    EXPECT_EQ(empty->GetControllerConstant(), nullptr);
+    EXPECT_EQ(empty->GetAnimationSet(), nullptr);
+}
+
+TEST_F(AnimatorAssetTest, ChangedClipReachesEveryUserAndTheSetIsBuiltAgainWhenAsked)
+{
+    AnimationClip* a = NewGenericClip("a");
+    AnimationClip* b = NewGenericClip("b");
+    AnimatorController* controller = TwoClipController(a, b);
+    NewControllerUser(*controller, "first");
+    NewControllerUser(*controller, "second");
+    // A destroyed clip tells its users too; one that went away is passed over.
+    DestroyObjectNoChecks(b);
+    EXPECT_EQ(Heard().size(), 2u);
+    EXPECT_FALSE(controller->HasAnimationSet());
+    controller->RebuildClipUserList();
+    EXPECT_EQ(controller->GetDependencyList().Count(), 1);
+    Heard().clear();
+
+    a->NotifyObjectUsers(kDidModifyMotion);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{ "second controller changed", "first controller changed" }));
+    EXPECT_FALSE(controller->HasAnimationSet());
+    EXPECT_NE(controller->GetAnimationSet(), nullptr);
+    EXPECT_TRUE(controller->HasAnimationSet());
+    Heard().clear();
+    DestroyObjectNoChecks(controller);
+    EXPECT_EQ(Heard().size(), 2u);
+}
+
+TEST_F(AnimatorAssetTest, StoredControllerThatFailsItsCheckBuildsNothing)
+{
+    AnimationClip* a = NewGenericClip("a");
+    AnimatorController* controller = TwoClipController(a, a);
+    std::string bytes = WriteAsset(*controller);
+    // Every layer's state machine index (0) pointed past the machines.
+    bool refusedOne = false;
+    const uint32_t zero = 0, far = 9;
+    for (size_t p = 0; p + 4 <= bytes.size() && !refusedOne; p += 4)
+    {
+        if (std::memcmp(bytes.data() + p, &zero, 4) != 0)
+            continue;
+        std::string trial = bytes;
+        std::memcpy(&trial[p], &far, 4);
+        AnimatorController* probe = NewController("probe");
+        {
+            LogCapture log;
+            ReadAsset(*probe, trial);
+            for (const std::string& m : log.Messages())
+                refusedOne |= m.find("has an unusable constant") != std::string::npos;
+        }
+        if (refusedOne)
+        {
+            probe->AwakeAfterLoad(2);
+            EXPECT_EQ(probe->GetControllerConstant(), nullptr);
+            EXPECT_EQ(probe->GetAnimationSet(), nullptr);
+        }
+        DestroyObjectNoChecks(probe);
+    }
+    EXPECT_TRUE(refusedOne);
 }
