@@ -277,6 +277,15 @@ ClipMuscleConstant* AnimationClip::AllocateMuscleClip(uint32_t size)
     return constant;
 }
 
+ClipMuscleConstant* AnimationClip::SetMuscleClip(const ClipMuscleConstant& constant)
+{
+    ReleaseMuscleClip();
+    size_t length = 0;
+    m_MuscleClip = tavrine::CopyBlob(const_cast<ClipMuscleConstant&>(constant), m_ClipAllocator, length);
+    m_MuscleClipSize = m_MuscleClip != nullptr ? (uint32_t)length : 0;
+    return m_MuscleClip;
+}
+
 ClipMuscleConstant* AnimationClip::CreateMuscleClip(size_t reserve)
 {
     if (reserve != 0)

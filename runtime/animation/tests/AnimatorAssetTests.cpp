@@ -4,7 +4,11 @@
 // the descriptions the builder refuses) and the animator controller (its
 // stored form, its clip registrations and the set a changed clip drops).
 #include "runtime/animation/AnimationModule.h"
+#include "runtime/animation/ClipMuscleConstant.h"
+#include "runtime/animation/animator/Animator.h"
 #include "runtime/animation/animator/AnimatorController.h"
+#include "runtime/animation/animator/AnimatorManager.h"
+#include "runtime/animation/tavrine/ClipCurves.h"
 #include "runtime/animation/animator/Avatar.h"
 #include "runtime/animation/animator/AvatarBuilder.h"
 #include "runtime/animation/animator/HumanTrait.h"
@@ -97,6 +101,7 @@ protected:
         // The mesh fixture rebuilds the message table from its own handlers.
         AvatarUser::RegisterHandlers();
         AnimatorController::InitializeClass();
+        Animator::InitializeClass();
         BuildMessageHandlerTable();
         Heard().clear();
     }
@@ -152,6 +157,47 @@ protected:
         AnimatorController* controller = NewController();
         controller->SetController(*made.constant, names.GetTable(), { PPtr<AnimationClip>(a), PPtr<AnimationClip>(b) });
         return controller;
+    }
+
+    // A generic clip turning `path` about z from 0 to 90 degrees over a second.
+    AnimationClip* TurnClip(const char* name, const char* path)
+    {
+        AnimationClip* clip = NewGenericClip(name);
+        ClipMuscleConstant* muscle = tavrine::CreateRecords<ClipMuscleConstant>(m_Scratch, 1);
+        Clip* data = tavrine::CreateRecords<Clip>(m_Scratch, 1);
+        tavrine::ClipDataBuilder builder;
+        const float s = std::sin(0.78539816f);
+        const float from[4] = { 0, 0, 0, 1 }, to[4] = { 0, 0, s, s };
+        for (int c = 0; c < 4; ++c)
+        {
+            const float times[] = { 0.0f, 1.0f };
+            const float values[] = { from[c], to[c] };
+            const float slopes[] = { to[c] - from[c], to[c] - from[c] };
+            builder.AddStreamedCurve(times, values, slopes, 2);
+        }
+        builder.Build(*data, m_Scratch);
+        muscle->m_Clip.Set(data);
+        muscle->m_StartTime = 0.0f;
+        muscle->m_StopTime = 1.0f;
+        clip->SetMuscleClip(*muscle);
+        GenericBinding rotation;
+        rotation.path = Crc(path);
+        rotation.attribute = 2;
+        rotation.classID = kClassTransform;
+        clip->GetBindingConstant().genericBindings.push_back(rotation);
+        return clip;
+    }
+    AnimatorController* OneClipController(AnimationClip* clip)
+    {
+        controllertest::Controller made = controllertest::Build(controllertest::Options(), m_Scratch);
+        AnimatorController* controller = NewController();
+        controller->SetController(*made.constant, TOSMap::Table(), { PPtr<AnimationClip>(clip) });
+        return controller;
+    }
+    static float TurnDegrees(const Transform& t)
+    {
+        const Quaternionf& q = t.GetLocalRotation();
+        return 2.0f * std::atan2(q.z, q.w) * 57.2957795f;
     }
 
     tavrine::memory::ChainedAllocator m_Scratch{ 1 << 16 };
@@ -562,4 +608,95 @@ TEST_F(AnimatorAssetTest, StoredControllerThatFailsItsCheckBuildsNothing)
         DestroyObjectNoChecks(probe);
     }
     EXPECT_TRUE(refusedOne);
+}
+
+TEST_F(AnimatorAssetTest, AnimatorPlaysItsControllerOntoTheTransforms)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Transform* bone = Child(rig, "bone", 0, 1);
+    AnimatorController* controller = OneClipController(TurnClip("turn", "bone"));
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    // Without a controller it never joins the manager.
+    EXPECT_FALSE(animator->IsInManagerList());
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_NE(controller->GetAnimationSet(), nullptr);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    ASSERT_NE(AnimatorManager::Instance(), nullptr);
+    ASSERT_TRUE(animator->IsJoined());
+    ASSERT_TRUE(animator->IsInManagerList());
+    animator->Update(0.5f);
+    EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
+    // Through the manager's two passes, a quarter second further.
+    m_Time->SetTime(0.0);
+    AnimatorManager* manager = AnimatorManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->NormalAnimators().size(), 1u);
+    Animator* const batch[] = { animator };
+    Animator::UpdateBatch(batch, 1, 0.25f, true, false, 0.0f);
+    EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f); // the write waits for the second pass
+    Animator::UpdateBatch(batch, 1, 0.25f, false, true, 0.0f);
+    EXPECT_GT(TurnDegrees(*bone), 60.0f);
+
+    // A changed controller frees the data; the next update builds it again.
+    controller->OnDidModifyMotion();
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    animator->Update(0.0f);
+    EXPECT_TRUE(animator->HasAvatarMemory());
+    // The same controller again rebuilds nothing.
+    const tavrine::AvatarMemory* memory = animator->GetAvatarMemory();
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_EQ(animator->GetAvatarMemory(), memory);
+    // Deactivation returns the memory and leaves the manager.
+    rig->GetGameObjectPtr()->Deactivate(0);
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    EXPECT_FALSE(animator->IsInManagerList());
+    rig->GetGameObjectPtr()->Activate();
+    EXPECT_TRUE(animator->IsInManagerList());
+    EXPECT_TRUE(animator->HasAvatarMemory());
+}
+
+TEST_F(AnimatorAssetTest, ManagerListsRemoveBySwappingWithTheLast)
+{
+    AnimatorController* controller = OneClipController(TurnClip("turn", "bone"));
+    std::vector<Animator*> animators;
+    for (const char* name : { "a", "b", "c" })
+    {
+        Transform* rig = TransformOf(NewObject(name));
+        Child(rig, "bone", 0, 0);
+        Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+        animator->SetRuntimeAnimatorController(controller);
+        animators.push_back(animator);
+    }
+    AnimatorManager& manager = *AnimatorManager::Instance();
+    ASSERT_EQ(manager.NormalAnimators(), animators);
+    animators[0]->ChangeEnabled(false);
+    EXPECT_EQ(manager.NormalAnimators(), (std::vector<Animator*>{ animators[2], animators[1] }));
+    EXPECT_EQ(animators[2]->NormalListIndex(), 0);
+    EXPECT_EQ(animators[0]->NormalListIndex(), -1);
+    manager.RemoveAnimator(*animators[0]); // in no list: nothing changes
+    EXPECT_EQ(manager.NormalAnimators().size(), 2u);
+    animators[1]->SetUpdateMode(Animator::kUpdateAnimatePhysics);
+    EXPECT_EQ(manager.NormalAnimators(), (std::vector<Animator*>{ animators[2] }));
+    EXPECT_EQ(manager.PhysicsAnimators(), (std::vector<Animator*>{ animators[1] }));
+}
+
+TEST_F(AnimatorAssetTest, AnimatorStoredFormAndCulling)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetApplyRootMotion(false);
+    animator->SetCullingMode(Animator::kCullBasedOnRenderers);
+    // No renderer anywhere below: never visible.
+    EXPECT_FALSE(animator->IsVisible());
+    const std::string bytes = WriteAsset(*animator);
+    Animator* loaded = Add<Animator>(TransformOf(NewObject("other"))->GetGameObjectPtr(), kClassAnimator);
+    ReadAsset(*loaded, bytes);
+    EXPECT_FALSE(loaded->GetApplyRootMotion());
+    EXPECT_EQ(loaded->GetCullingMode(), 1);
+    EXPECT_TRUE(loaded->GetHasTransformHierarchy());
+    // m_ApplyRootMotion, three padding bytes, then the two last flags unpadded.
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 6), std::string("\0\0\0\0\1\1", 6));
+    animator->SetCullingMode(Animator::kCullAlwaysAnimate);
+    EXPECT_TRUE(animator->IsVisible());
 }

@@ -1,0 +1,599 @@
+// Animator: fields and stored form, messages, the evaluation data's life,
+// culling, and the batch update.
+#include "runtime/animation/animator/Animator.h"
+
+#include "runtime/animation/animator/AnimatorBindings.h"
+#include "runtime/animation/animator/AnimatorManager.h"
+#include "runtime/animation/animator/ClipSetBindings.h"
+#include "runtime/animation/tavrine/ControllerEvaluation.h"
+#include "runtime/animation/tavrine/MotionOutput.h"
+#include "runtime/animation/tavrine/ValueArray.h"
+#include "runtime/animation/tavrine/Xform.h"
+#include "runtime/jobs/JobScheduler.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/scene/time/TimeManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+math::xform WorldXform(Transform& transform)
+{
+    const Vector3f p = transform.WorldPosition();
+    const Quaternionf q = transform.WorldRotation();
+    const Vector3f s = transform.WorldScaleDiagonal();
+    math::xform x;
+    x.t = { p.x, p.y, p.z, 0.0f };
+    x.q = { q.x, q.y, q.z, q.w };
+    x.s = { s.x, s.y, s.z, 1.0f };
+    return x;
+}
+} // namespace
+
+Animator::Animator(MemoryLabel label, int creationMode)
+    : Behaviour(label, creationMode), m_AvatarLink(this), m_ControllerLink(this)
+{
+    SetEnabledStored(true);
+}
+
+Animator::~Animator()
+{
+    ClearRuntimeData();
+    StopWatchingRenderers();
+}
+
+void Animator::ResetToDefaults()
+{
+    Behaviour::ResetToDefaults();
+    m_CullingMode = kCullAlwaysAnimate;
+    m_UpdateMode = kUpdateNormal;
+    m_ApplyRootMotion = true;
+    m_HasTransformHierarchy = true;
+}
+
+template<class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kMetaFlag800000);
+    transfer.AlignTo4();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kMetaFlag800000);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization");
+}
+
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(Animator)
+
+bool Animator::IsGameObjectActiveInHierarchy() const
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+// --- life cycle
+
+void Animator::AwakeAfterLoad(int mode)
+{
+    Behaviour::AwakeAfterLoad(mode);
+    const int index = m_UpdateMode == kUpdateAnimatePhysics ? m_PhysicsListIndex
+                      : (m_UpdateMode == kUpdateNormal || m_UpdateMode == kUpdateUnscaledTime) ? m_NormalListIndex
+                                                                                                : -1;
+    if (index == -1)
+        LeaveUpdateLists();
+    CreateEvaluationData();
+    UpdateCulling();
+    UpdateManagerRegistration();
+}
+
+void Animator::OnDeactivate(int deactivationMode)
+{
+    Behaviour::OnDeactivate(deactivationMode);
+    ClearRuntimeData();
+    StopWatchingRenderers();
+}
+
+void Animator::JoinUpdateLists()
+{
+    if (AnimatorManager* manager = AnimatorManager::Instance())
+        manager->AddAnimator(*this);
+}
+
+void Animator::LeaveUpdateLists()
+{
+    if (AnimatorManager* manager = AnimatorManager::Instance())
+        manager->RemoveAnimator(*this);
+}
+
+void Animator::UpdateManagerRegistration()
+{
+    const bool wanted = HasController() && IsJoined();
+    const bool registered = IsInManagerList();
+    if (wanted && !registered)
+        JoinUpdateLists();
+    else if (registered && !wanted)
+        LeaveUpdateLists();
+}
+
+void Animator::Rebind()
+{
+    CreateEvaluationData();
+    UpdateCulling();
+    UpdateManagerRegistration();
+}
+
+void Animator::SetAvatar(Avatar* avatar)
+{
+    if (m_Avatar == PPtr<Avatar>(avatar))
+        return;
+    m_Avatar = PPtr<Avatar>(avatar);
+    Rebind();
+}
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    if (m_Controller == PPtr<RuntimeAnimatorController>(controller))
+        return;
+    m_Controller = PPtr<RuntimeAnimatorController>(controller);
+    Rebind();
+}
+
+void Animator::SetTransformHierarchyFlag(bool hasHierarchy)
+{
+    if (m_HasTransformHierarchy == hasHierarchy)
+        return;
+    m_HasTransformHierarchy = hasHierarchy;
+    Rebind();
+}
+
+void Animator::SetCullingMode(int mode)
+{
+    if (m_CullingMode == mode)
+        return;
+    m_CullingMode = mode;
+    UpdateCulling();
+}
+
+void Animator::SetUpdateMode(int mode)
+{
+    if (m_UpdateMode == mode)
+        return;
+    // The manager files the animator by its mode: leave under the old one.
+    LeaveUpdateLists();
+    m_UpdateMode = mode;
+    if (IsJoined() && HasController())
+        JoinUpdateLists();
+}
+
+// --- evaluation data
+
+Transform* Animator::GetAvatarRootTransform()
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+}
+
+const tavrine::ValueArray* Animator::GetOutputValues() const
+{
+    return m_Data.avatarOutput != nullptr ? m_Data.avatarOutput->m_DynamicValuesOutput : nullptr;
+}
+
+void Animator::CreateEvaluationData()
+{
+    if (!IsGameObjectActiveInHierarchy())
+        return;
+    ClearRuntimeData();
+    const tavrine::AvatarConstant* constant = nullptr;
+    if (Avatar* avatar = m_Avatar.Resolve())
+    {
+        constant = avatar->GetAvatarConstant();
+        ObjectUserLink::Bind(avatar->GetUserList(), m_AvatarLink);
+    }
+    CreateAvatarData(constant);
+    RuntimeAnimatorController* controller = m_Controller.Resolve();
+    if (controller == nullptr || m_Data.avatarMemory == nullptr)
+        return;
+    ObjectUserLink::Bind(controller->GetUserList(), m_ControllerLink);
+    const tavrine::ControllerConstant* controllerConstant = controller->GetControllerConstant();
+    const ClipSetBindings* set = controller->GetAnimationSet();
+    if (controllerConstant != nullptr && set != nullptr && set->animationSet != nullptr)
+        CreateControllerData(*controllerConstant, *set);
+}
+
+void Animator::CreateAvatarData(const tavrine::AvatarConstant* avatar)
+{
+    if (avatar == nullptr)
+    {
+        // An animator without avatar animates through a constant of its own
+        // with no skeleton at all.
+        avatar = tavrine::BuildAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, math::xform(), m_Allocator);
+        m_Data.ownsAvatar = avatar != nullptr;
+        if (avatar == nullptr)
+            return;
+    }
+    m_Data.avatar = avatar;
+    m_Data.avatarMemory = tavrine::CreateAvatarMemory(m_Allocator);
+    m_Data.avatarInput = tavrine::CreateAvatarInput(m_Allocator);
+    m_Data.avatarWorkspace = tavrine::CreateAvatarWorkspace(avatar, m_Allocator);
+    m_Data.avatarOutput = tavrine::CreateAvatarOutput(avatar, m_HasTransformHierarchy, m_Allocator);
+    Transform* root = GetAvatarRootTransform();
+    if (root != nullptr && !avatar->m_AvatarSkeleton.IsNull() && avatar->m_AvatarSkeleton->m_Count > 0)
+        m_Data.avatarBindings = m_HasTransformHierarchy ? AnimatorBindings::BindSkeletonTransforms(*root, avatar, m_Allocator)
+                                                        : AnimatorBindings::BindSkinnedMeshRoots(*root, avatar, m_Allocator);
+    if (m_Data.avatarMemory == nullptr || m_Data.avatarInput == nullptr || m_Data.avatarWorkspace == nullptr ||
+        m_Data.avatarOutput == nullptr)
+    {
+        ClearRuntimeData();
+        return;
+    }
+    if (Transform* own = GetGameObjectPtr()->FindTransformComponent())
+        m_Data.avatarMemory->m_AvatarX = WorldXform(*own);
+}
+
+void Animator::CreateControllerData(const tavrine::ControllerConstant& controller, const ClipSetBindings& set)
+{
+    Transform* root = GetAvatarRootTransform();
+    if (root == nullptr)
+        return;
+    m_Data.controller = &controller;
+    m_Data.animationSet = &set;
+    m_Data.genericBindings =
+        m_HasTransformHierarchy
+            ? AnimatorBindings::CreateGenericBindingsWithTransforms(set, *root, m_Data.avatar, &controller,
+                                                                    m_AllowConstantClipSamplingOptimization, m_Allocator)
+            : AnimatorBindings::CreateGenericBindings(set, *root, m_Data.avatar, &controller,
+                                                      m_AllowConstantClipSamplingOptimization, m_Allocator);
+    if (m_Data.genericBindings == nullptr || m_Data.genericBindings->valueBinding == nullptr)
+        return;
+    const AnimatorValueBinding& values = *m_Data.genericBindings->valueBinding;
+    const tavrine::AnimationSet& animationSet = *set.animationSet;
+    m_Data.controllerBindings = tavrine::CreateRecords<tavrine::ControllerBindings>(m_Allocator, 1);
+    m_Data.clipMemory = tavrine::CreateAnimationSetMemory(animationSet, 0, m_Allocator);
+    tavrine::ValueArray* output = tavrine::ValueArrayConstant::InstantiateValueArray(*values.valueConstant, m_Allocator);
+    if (m_Data.controllerBindings == nullptr || m_Data.clipMemory == nullptr || output == nullptr)
+    {
+        tavrine::ValueArray::Destroy(output, m_Allocator);
+        return;
+    }
+    m_Data.avatarOutput->m_DynamicValuesOutput = output;
+    tavrine::ControllerBindings& bindings = *m_Data.controllerBindings;
+    bindings.m_ValuesConstant = values.valueConstant;
+    bindings.m_DefaultValues = values.defaultValues;
+    bindings.m_LayerMovesRootMotion = values.layerMovesRoot;
+    bindings.m_SkeletonBindings = values.skeletonValueIndices;
+    bindings.m_Avatar = m_Data.avatar;
+    bindings.m_Controller = &controller;
+    bindings.m_AnimationSet = &animationSet;
+    const uint32_t layers = controller.LayerCount();
+    if (layers > 0)
+    {
+        m_Data.gotoStates = tavrine::CreateRecords<tavrine::GotoStateInfo>(m_Allocator, layers);
+        m_Data.avatarInput->m_GotoStateInfos = m_Data.gotoStates;
+    }
+    m_Data.avatarWorkspace->m_ControllerWorkspace = tavrine::CreateControllerWorkspace(
+        controller, m_Data.avatar, animationSet, *values.valueConstant, m_Allocator);
+    tavrine::ControllerMemory* memory =
+        tavrine::CreateControllerMemory(controller, m_Data.avatar, animationSet, *values.valueConstant, m_Allocator);
+    if (m_Data.avatarWorkspace->m_ControllerWorkspace == nullptr || memory == nullptr)
+    {
+        tavrine::DestroyControllerMemory(memory, m_Allocator);
+        return;
+    }
+    m_Data.avatarMemory->m_ControllerMemory.Set(memory);
+}
+
+void Animator::ClearRuntimeData()
+{
+    tavrine::memory::Allocator& a = m_Allocator;
+    EvaluationData& d = m_Data;
+    if (d.genericBindings != nullptr)
+        AnimatorBindings::DestroyGenericCurveSet(d.genericBindings, a);
+    if (d.avatarBindings != nullptr)
+        AnimatorBindings::DestroySkeletonTransformSet(d.avatarBindings, a);
+    if (d.avatarWorkspace != nullptr)
+        tavrine::DestroyControllerWorkspace(d.avatarWorkspace->m_ControllerWorkspace, a);
+    if (d.avatarOutput != nullptr)
+    {
+        tavrine::ValueArray::Destroy(d.avatarOutput->m_DynamicValuesOutput, a);
+        d.avatarOutput->m_DynamicValuesOutput = nullptr;
+    }
+    tavrine::DestroyAvatarOutput(d.avatarOutput, a);
+    tavrine::DestroyAvatarInput(d.avatarInput, a);
+    if (d.avatarMemory != nullptr)
+        tavrine::DestroyControllerMemory(d.avatarMemory->m_ControllerMemory.Get(), a);
+    tavrine::DestroyAvatarMemory(d.avatarMemory, a);
+    tavrine::DestroyAvatarWorkspace(d.avatarWorkspace, a);
+    tavrine::DestroyAnimationSetMemory(d.clipMemory, a);
+    if (d.gotoStates != nullptr)
+        a.Deallocate(d.gotoStates);
+    if (d.controllerBindings != nullptr)
+        a.Deallocate(d.controllerBindings);
+    if (d.ownsAvatar && d.avatar != nullptr)
+        a.Deallocate(const_cast<tavrine::AvatarConstant*>(d.avatar));
+    m_Data = EvaluationData();
+    ObjectUserLink::Release(m_AvatarLink);
+    ObjectUserLink::Release(m_ControllerLink);
+}
+
+bool Animator::HasEvaluationData()
+{
+    auto ready = [this] {
+        return m_Data.avatarMemory != nullptr && !m_Data.avatarMemory->m_ControllerMemory.IsNull();
+    };
+    if (ready())
+        return true;
+    CreateEvaluationData();
+    return ready();
+}
+
+// --- messages
+
+void Animator::OnTransformChanged(int mask)
+{
+    if (m_Data.avatarMemory == nullptr)
+        return;
+    Transform* own = GetGameObjectPtr()->FindTransformComponent();
+    if (own == nullptr)
+        return;
+    const math::xform world = WorldXform(*own);
+    math::xform& x = m_Data.avatarMemory->m_AvatarX;
+    if (mask & Transform::kPositionChanged)
+        x.t = world.t;
+    if (mask & Transform::kRotationChanged)
+        x.q = world.q;
+    if (mask & Transform::kScaleChanged)
+        x.s = world.s;
+}
+
+// --- culling
+
+void Animator::StopWatchingRenderers()
+{
+    for (Renderer* renderer : m_Renderers)
+        Object::RemoveEventCallback(renderer, RendererEvent, this);
+    m_Renderers.clear();
+}
+
+bool Animator::AnyWatchedRendererVisible() const
+{
+    for (Renderer* renderer : m_Renderers)
+        if (renderer->IsVisible())
+            return true;
+    return false;
+}
+
+void Animator::UpdateCulling()
+{
+    if (!IsGameObjectActiveInHierarchy())
+        return;
+    StopWatchingRenderers();
+    if (m_CullingMode != kCullBasedOnRenderers)
+    {
+        m_Visible = true;
+        return;
+    }
+    // Depth first, each GameObject before its children, with an explicit
+    // stack: stored hierarchies can be deeper than the thread's stack.
+    std::vector<Transform*> stack;
+    if (Transform* root = GetGameObjectPtr()->FindTransformComponent())
+        stack.push_back(root);
+    while (!stack.empty())
+    {
+        Transform* transform = stack.back();
+        stack.pop_back();
+        Qorta::GameObject* visited = transform->GetGameObjectPtr();
+        Renderer* renderer =
+            visited != nullptr ? dynamic_cast<Renderer*>(visited->FindComponentDerivedFrom(kClassRenderer)) : nullptr;
+        if (renderer != nullptr)
+        {
+            m_Renderers.push_back(renderer);
+            Object::AddEventCallback(renderer, RendererEvent, this);
+        }
+        for (int c = transform->GetChildrenCount() - 1; c >= 0; --c)
+            if (Transform* child = transform->ChildAt(c))
+                stack.push_back(child);
+    }
+    if (m_Renderers.empty())
+        m_Visible = false;
+}
+
+void Animator::RendererEvent(void* userData, Object* object, int eventCode)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    if (eventCode == kRendererEventBecameVisible)
+        animator.OnVisibilityChanged(true);
+    else if (eventCode == kRendererEventBecameInvisible)
+        animator.OnVisibilityChanged(animator.AnyWatchedRendererVisible());
+    else if (eventCode == kWillDestroyEvent)
+    {
+        std::vector<Renderer*>& renderers = animator.m_Renderers;
+        std::vector<Renderer*>::iterator found = std::find(renderers.begin(), renderers.end(), object);
+        if (found != renderers.end())
+        {
+            *found = renderers.back();
+            renderers.pop_back();
+        }
+        animator.OnVisibilityChanged(animator.AnyWatchedRendererVisible());
+    }
+}
+
+void Animator::OnVisibilityChanged(bool visible)
+{
+    const bool becameVisible = visible && !m_Visible;
+    m_Visible = visible;
+    if (!becameVisible)
+        return;
+    TimeManager* time = TimeManagerInstance();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (dt == 0.0f || !IsInManagerList() || !HasEvaluationData())
+        return;
+    // Catch up at once so the first visible frame shows this frame's pose.
+    tavrine::AvatarMemory& memory = *m_Data.avatarMemory;
+    const bool firstEval = memory.m_FirstEval;
+    memory.m_FirstEval = true;
+    memory.m_SkeletonPoseOutputReady = false;
+    Animator* self = this;
+    UpdateBatch(&self, 1, dt, firstEval, true, 0.0f);
+}
+
+// --- the update
+
+float Animator::AnimatorDeltaTime(float deltaTime, float unscaledDeltaTime) const
+{
+    return m_UpdateMode == kUpdateUnscaledTime ? unscaledDeltaTime : deltaTime;
+}
+
+void Animator::EvaluateControllerStep()
+{
+    EvaluationData& d = m_Data;
+    m_DeltaPosition = Vector3f(0, 0, 0);
+    m_DeltaRotation = Quaternionf(0, 0, 0, 1);
+    const math::xform before = d.avatarMemory->m_AvatarX;
+    tavrine::EvaluateController(*d.controllerBindings, *d.avatarInput, *d.avatarOutput, *d.avatarMemory,
+                                *d.avatarWorkspace, *d.clipMemory);
+    const bool human = tavrine::AvatarHasHuman(d.avatar);
+    if ((!human && !tavrine::AvatarHasRootMotion(d.avatar)) || d.avatarOutput->m_MotionOutput == nullptr)
+        return;
+    const float scale = human ? d.avatar->m_Human->m_Scale : 1.0f;
+    const math::xform& dx = d.avatarOutput->m_MotionOutput->m_DX;
+    const math::float4 local = dx.t * before.s * scale;
+    const math::float4 moved = math::quatMulVec(math::normalizeQuat(before.q), local);
+    const math::float4 turn = math::normalizeQuat(dx.q);
+    m_DeltaPosition = Vector3f(moved.x, moved.y, moved.z);
+    m_DeltaRotation = Quaternionf(turn.x, turn.y, turn.z, turn.w);
+}
+
+int Animator::ControllerJob(void* animator)
+{
+    static_cast<Animator*>(animator)->EvaluateControllerStep();
+    return 0;
+}
+
+int Animator::WritePoseJob(void* animator)
+{
+    Animator& self = *static_cast<Animator*>(animator);
+    const EvaluationData& d = self.m_Data;
+    if (d.genericBindings != nullptr && d.avatarOutput->m_DynamicValuesOutput != nullptr)
+        AnimatorBindings::ApplyAnimatedTransformValues(*d.genericBindings, *d.avatarOutput->m_DynamicValuesOutput, nullptr);
+    return 0;
+}
+
+void Animator::ApplyRootMotion()
+{
+    // Root motion moves the Transform by message to whoever handles it
+    // first: scripts and bodies; else the Transform itself.
+    if (!m_ApplyRootMotion || (m_DeltaPosition == Vector3f(0, 0, 0) && m_DeltaRotation == Quaternionf(0, 0, 0, 1)))
+        return;
+    Transform* own = GetGameObjectPtr()->FindTransformComponent();
+    if (own == nullptr)
+        return;
+    own->SetWorldPosition(own->WorldPosition() + m_DeltaPosition);
+    own->SetWorldRotation(m_DeltaRotation * own->WorldRotation());
+}
+
+namespace
+{
+// One job per animator in one group, waited for; inline without a scheduler.
+void RunPerAnimator(const std::vector<Animator*>& animators, JobFunction job)
+{
+    JobScheduler* scheduler = JobSchedulerInstance();
+    if (scheduler == nullptr)
+    {
+        for (Animator* animator : animators)
+            job(animator);
+        return;
+    }
+    const JobGroupID group = scheduler->OpenJobGroup((int)animators.size());
+    for (Animator* animator : animators)
+        scheduler->QueueJob(group, job, animator, nullptr);
+    scheduler->FinishJobGroup(group);
+}
+} // namespace
+
+void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTime, bool prepare, bool evaluate,
+                           float unscaledDeltaTime)
+{
+    std::vector<Animator*> ready;
+    ready.reserve((size_t)std::max(count, 0));
+    for (int i = 0; i < count; ++i)
+        if (animators[i] != nullptr && animators[i]->HasEvaluationData())
+            ready.push_back(animators[i]);
+    if (prepare)
+    {
+        for (Animator* animator : ready)
+            animator->m_Data.avatarInput->m_DeltaTime =
+                animator->AnimatorDeltaTime(deltaTime, unscaledDeltaTime) * animator->m_Speed;
+        RunPerAnimator(ready, ControllerJob);
+        for (Animator* animator : ready)
+            if (animator->m_Data.avatarMemory != nullptr)
+                animator->ApplyRootMotion();
+    }
+    if (evaluate)
+    {
+        std::vector<Animator*> written;
+        written.reserve(ready.size());
+        for (Animator* animator : ready)
+            if (animator->m_Data.avatarMemory != nullptr &&
+                (animator->m_Visible || animator->m_CullingMode == kCullAlwaysAnimate))
+                written.push_back(animator);
+        RunPerAnimator(written, WritePoseJob);
+        for (Animator* animator : written)
+        {
+            const EvaluationData& d = animator->m_Data;
+            if (d.genericBindings == nullptr || d.avatarOutput->m_DynamicValuesOutput == nullptr)
+                continue;
+            if (Transform* root = animator->GetAvatarRootTransform())
+                AnimatorBindings::FlushTransformsIfAnimated(*root, d.genericBindings, d.avatarBindings);
+            AnimatorBindings::ApplyAnimatedFloatValues(*d.genericBindings, *d.avatarOutput->m_DynamicValuesOutput);
+            AnimatorBindings::ApplyAnimatedObjectReferences(*d.genericBindings, *d.avatarOutput->m_DynamicValuesOutput);
+        }
+    }
+}
+
+// --- registration
+
+Object* Animator::Factory(MemoryLabel label, int creationMode) { return ProduceObject<Animator>(label, creationMode); }
+
+void Animator::RegisterClass()
+{
+    RegisterClassWithBase(kClassAnimator, kClassBehaviour, Behaviour::RegisterClass, "Animator", sizeof(Animator), Factory,
+                          false);
+}
+
+void Animator::InitializeClass()
+{
+    auto clear = [](Object* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearRuntimeData(); };
+    RegisterMessageHandler(kClassAnimator, kDidModifyAnimatorController, clear, 0);
+    RegisterMessageHandler(kClassAnimator, kDidModifyMotion, clear, 0);
+    RegisterMessageHandler(kClassAnimator, kDidModifyAvatar, clear, 0);
+    RegisterMessageHandler(kClassAnimator, kTransformChanged,
+                           [](Object* receiver, int, MessageData& data) {
+                               static_cast<Animator*>(receiver)->OnTransformChanged(data.GetInt());
+                           },
+                           kMessageParameterInt);
+    RegisterMessageHandler(kClassAnimator, kDidAddComponent,
+                           [](Object* receiver, int, MessageData& data) {
+                               Object* added = data.GetObject();
+                               if (added != nullptr && Object::IsDerivedFromClassID(added->GetClassID(), kClassRenderer))
+                                   static_cast<Animator*>(receiver)->UpdateCulling();
+                           },
+                           0);
+    AnimatorManager::Create();
+}
+
+void Animator::CleanupClass() { AnimatorManager::Destroy(); }
+
+void RegisterClass_Animator()
+{
+    RegisterClassCallbacks(kClassAnimator, Animator::RegisterClass, Animator::InitializeClass, nullptr,
+                           Animator::CleanupClass);
+}
