@@ -19,6 +19,7 @@
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/StreamHashes.h"
+#include "testing/BentStripAnimator.h"
 #include "testing/TavrineControllerFixture.h"
 
 #include <gtest/gtest.h>
@@ -699,4 +700,49 @@ TEST_F(AnimatorAssetTest, AnimatorStoredFormAndCulling)
     EXPECT_EQ(bytes.substr(bytes.size() - 6), std::string("\0\0\0\0\1\1", 6));
     animator->SetCullingMode(Animator::kCullAlwaysAnimate);
     EXPECT_TRUE(animator->IsVisible());
+}
+
+TEST_F(AnimatorAssetTest, BentStripControllerBendsTheBoneOverItsTransition)
+{
+    Transform* strip = TransformOf(NewObject("Bent Strip"));
+    Child(strip, "Strip Bone 0", 0, 0);
+    Transform* bone = Child(strip, "Strip Bone 1", 0.6f, 0);
+    AnimationClip* clips[2] = { NewGenericClip("straight"), NewGenericClip("bent") };
+    for (int k = 0; k < 2; ++k)
+    {
+        clips[k]->SetMuscleClip(*bentstrip::TurnClip(k == 0 ? 0.0f : 90.0f, m_Scratch));
+        clips[k]->GetBindingConstant().genericBindings.push_back(bentstrip::BoneRotation());
+    }
+    bentstrip::Controller made = bentstrip::BuildController(m_Scratch);
+    AnimationClipReferences list;
+    for (int k : made.clipOrder)
+        list.push_back(PPtr<AnimationClip>(clips[k]));
+    AnimatorController* controller = NewController("strip");
+    controller->SetController(*made.constant, made.names.GetTable(), list);
+    ASSERT_NE(controller->GetControllerConstant(), nullptr);
+    EXPECT_EQ(controller->StringFromID(TOSMap::PathHash("Base Layer.Bend")), "Base Layer.Bend");
+    Avatar* avatar = NewAvatar("strip");
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *strip->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
+    Animator* animator = Add<Animator>(strip->GetGameObjectPtr(), kClassAnimator);
+    animator->SetAvatar(avatar);
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->HasEvaluationData());
+
+    // Steps of 1/32 s: straight until the exit time, the transition's midpoint
+    // at 3/8 s, the tree's 45 degrees once it is over.
+    auto run = [&](int steps) {
+        for (int i = 0; i < steps; ++i)
+            animator->Update(1.0f / 32.0f);
+    };
+    run(6);
+    EXPECT_NEAR(TurnDegrees(*bone), 0.0f, 1e-3f);
+    run(6);
+    // Source weight 1 − f = 0.5, each tree leaf 0.25: normalize(0.75·q0 + 0.25·q90).
+    const float mid = 2.0f * std::atan2(0.25f * std::sin(0.78539816f), 0.75f + 0.25f * std::cos(0.78539816f)) * 57.2957795f;
+    EXPECT_NEAR(TurnDegrees(*bone), mid, 0.2f);
+    EXPECT_NEAR(mid, 21.6f, 0.1f);
+    run(8);
+    EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
+    run(40);
+    EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
 }
