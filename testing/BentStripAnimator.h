@@ -1,7 +1,7 @@
 // The demo strip's animation, shared by the data builder and the tests that
 // check its frames: two clips turning the strip's second bone about z (0 and
 // 90 degrees), and a controller of two states: "Straight" (the 0-degree
-// clip) leaves after a quarter of its second, over a quarter second, for
+// clip) leaves after an eighth of its second, over a quarter second, for
 // "Bend", a 1D tree over both clips (thresholds 0 and 1) on the float
 // parameter "Bend" (default 0.5), which goes back on the trigger
 // "Straighten".
@@ -23,7 +23,7 @@
 namespace bentstrip
 {
 const char kBonePath[] = "Strip Bone 1";
-const float kExitTime = 0.25f, kTransitionDuration = 0.25f, kDefaultBend = 0.5f;
+const float kExitTime = 0.125f, kTransitionDuration = 0.25f, kDefaultBend = 0.5f;
 
 inline uint32_t Hash(const char* text) { return TOSMap::PathHash(text); }
 

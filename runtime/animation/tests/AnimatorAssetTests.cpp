@@ -728,15 +728,15 @@ TEST_F(AnimatorAssetTest, BentStripControllerBendsTheBoneOverItsTransition)
     animator->SetRuntimeAnimatorController(controller);
     ASSERT_TRUE(animator->HasEvaluationData());
 
-    // Steps of 1/32 s: straight until the exit time, the transition's midpoint
-    // at 3/8 s, the tree's 45 degrees once it is over.
+    // Steps of 1/32 s: straight until the exit time (1/8 s), the
+    // transition's midpoint at 1/4 s, the tree's 45 degrees once it is over.
     auto run = [&](int steps) {
         for (int i = 0; i < steps; ++i)
             animator->Update(1.0f / 32.0f);
     };
-    run(6);
+    run(3);
     EXPECT_NEAR(TurnDegrees(*bone), 0.0f, 1e-3f);
-    run(6);
+    run(5);
     // Source weight 1 − f = 0.5, each tree leaf 0.25: normalize(0.75·q0 + 0.25·q90).
     const float mid = 2.0f * std::atan2(0.25f * std::sin(0.78539816f), 0.75f + 0.25f * std::cos(0.78539816f)) * 57.2957795f;
     EXPECT_NEAR(TurnDegrees(*bone), mid, 0.2f);
