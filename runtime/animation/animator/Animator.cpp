@@ -9,6 +9,9 @@
 #include "runtime/animation/tavrine/MotionOutput.h"
 #include "runtime/animation/tavrine/ValueArray.h"
 #include "runtime/animation/tavrine/Xform.h"
+#include "runtime/animation/tavrine/StateMachine.h"
+#include "runtime/core/log/Log.h"
+#include <cmath>
 #include "runtime/jobs/JobScheduler.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -557,6 +560,232 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
             AnimatorBindings::ApplyAnimatedObjectReferences(*d.genericBindings, *d.avatarOutput->m_DynamicValuesOutput);
         }
     }
+}
+
+// --- parameters
+
+int Animator::StringToHash(const char* name)
+{
+    return name != nullptr && name[0] != '\0' ? (int)TOSMap::PathHash(name) : 0;
+}
+
+int Animator::FindParameter(uint32_t id, bool setting, const tavrine::ValueConstant*& entry) const
+{
+    entry = nullptr;
+    if (setting && (m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f)))
+        return kParameterPlayback;
+    if (m_Data.avatarMemory == nullptr || m_Data.avatarMemory->m_ControllerMemory.IsNull() || m_Data.controller == nullptr ||
+        m_Data.controller->m_Values.IsNull())
+        return kParameterNoData;
+    const tavrine::ValueArrayConstant& values = *m_Data.controller->m_Values;
+    const int32_t index = tavrine::ValueArrayConstant::IndexOfValueID(&values, id);
+    if (index < 0)
+        return kParameterMissing;
+    if (setting && m_Data.animationSet != nullptr && m_Data.animationSet->animationSet != nullptr)
+    {
+        const tavrine::AnimationSet& set = *m_Data.animationSet->animationSet;
+        if ((uint32_t)index < set.m_ControllerValueCount && set.m_ControllerValueMap != nullptr &&
+            set.m_ControllerValueMap[index] != -1)
+            return kParameterCurveDriven;
+    }
+    entry = &values.m_ValueArray[(size_t)index];
+    return kParameterDone;
+}
+
+namespace
+{
+tavrine::ValueArray& ParameterValues(const tavrine::AvatarMemory& memory)
+{
+    return *memory.m_ControllerMemory->m_Values;
+}
+
+template<class T>
+bool ParameterSlotFits(const OffsetArray<T>& array, uint32_t index)
+{
+    return index < array.size();
+}
+} // namespace
+
+int Animator::SetValueFloat(uint32_t id, float value)
+{
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, true, entry);
+    if (code != kParameterDone)
+        return code;
+    if (entry->m_Type != tavrine::kFloatType)
+        return kParameterWrongType;
+    tavrine::ValueArray& values = ParameterValues(*m_Data.avatarMemory);
+    if (ParameterSlotFits(values.m_FloatValues, entry->m_Index))
+        values.m_FloatValues[entry->m_Index] = value;
+    return kParameterDone;
+}
+
+int Animator::SetValueInt(uint32_t id, int32_t value)
+{
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, true, entry);
+    if (code != kParameterDone)
+        return code;
+    if (entry->m_Type != tavrine::kIntType)
+        return kParameterWrongType;
+    tavrine::ValueArray& values = ParameterValues(*m_Data.avatarMemory);
+    if (ParameterSlotFits(values.m_IntValues, entry->m_Index))
+        values.m_IntValues[entry->m_Index] = value;
+    return kParameterDone;
+}
+
+int Animator::SetValueBool(uint32_t id, bool value)
+{
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, true, entry);
+    if (code != kParameterDone)
+        return code;
+    if (entry->m_Type != tavrine::kBoolType && entry->m_Type != tavrine::kTriggerType)
+        return kParameterWrongType;
+    tavrine::ValueArray& values = ParameterValues(*m_Data.avatarMemory);
+    if (ParameterSlotFits(values.m_BoolValues, entry->m_Index))
+        values.m_BoolValues[entry->m_Index] = value ? 1 : 0;
+    return kParameterDone;
+}
+
+int Animator::GetValueFloat(uint32_t id, float& value) const
+{
+    value = 0.0f;
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, false, entry);
+    if (code != kParameterDone)
+        return code;
+    if (entry->m_Type != tavrine::kFloatType)
+        return kParameterWrongType;
+    const tavrine::ValueArray& values = ParameterValues(*m_Data.avatarMemory);
+    if (ParameterSlotFits(values.m_FloatValues, entry->m_Index))
+        value = values.m_FloatValues[entry->m_Index];
+    return kParameterDone;
+}
+
+int Animator::GetValueInt(uint32_t id, int32_t& value) const
+{
+    value = 0;
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, false, entry);
+    if (code != kParameterDone)
+        return code;
+    if (entry->m_Type != tavrine::kIntType)
+        return kParameterWrongType;
+    const tavrine::ValueArray& values = ParameterValues(*m_Data.avatarMemory);
+    if (ParameterSlotFits(values.m_IntValues, entry->m_Index))
+        value = values.m_IntValues[entry->m_Index];
+    return kParameterDone;
+}
+
+int Animator::GetValueBool(uint32_t id, bool& value) const
+{
+    value = false;
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, false, entry);
+    if (code != kParameterDone)
+        return code;
+    if (entry->m_Type != tavrine::kBoolType && entry->m_Type != tavrine::kTriggerType)
+        return kParameterWrongType;
+    const tavrine::ValueArray& values = ParameterValues(*m_Data.avatarMemory);
+    if (ParameterSlotFits(values.m_BoolValues, entry->m_Index))
+        value = values.m_BoolValues[entry->m_Index] != 0;
+    return kParameterDone;
+}
+
+int Animator::SetFloatDamped(uint32_t id, float target, float dampTime, float deltaTime)
+{
+    float value = target;
+    if (dampTime > 0.0f)
+    {
+        float current = 0.0f;
+        GetValueFloat(id, current);
+        const float step = std::fabs(deltaTime);
+        value = current + (target - current) * step / (dampTime + step);
+    }
+    return SetValueFloat(id, value);
+}
+
+int Animator::ParameterCurveState(uint32_t id) const
+{
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, true, entry);
+    return code == kParameterPlayback ? FindParameter(id, false, entry) : code;
+}
+
+// --- layers and states
+
+int Animator::GetLayerCount() const
+{
+    return m_Data.avatarMemory != nullptr && m_Data.controller != nullptr ? (int)m_Data.controller->LayerCount() : 0;
+}
+
+bool Animator::ValidateLayerIndex(int layer) const
+{
+    if (m_Data.avatarMemory == nullptr || m_Data.avatarMemory->m_ControllerMemory.IsNull() || m_Data.controller == nullptr)
+        return false;
+    if (layer < 0 || layer >= (int)m_Data.controller->LayerCount())
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(), "Invalid Layer Index");
+        return false;
+    }
+    return true;
+}
+
+float Animator::GetLayerWeight(int layer) const
+{
+    if (!ValidateLayerIndex(layer))
+        return layer == 0 ? 1.0f : 0.0f;
+    const tavrine::ControllerMemory& memory = *m_Data.avatarMemory->m_ControllerMemory;
+    return (uint32_t)layer < memory.m_LayerCount && !memory.m_LayerWeights.IsNull() ? memory.m_LayerWeights[(size_t)layer]
+                                                                                      : 0.0f;
+}
+
+void Animator::SetLayerWeight(int layer, float weight)
+{
+    if (!ValidateLayerIndex(layer))
+        return;
+    tavrine::ControllerMemory& memory = *m_Data.avatarMemory->m_ControllerMemory;
+    if ((uint32_t)layer < memory.m_LayerCount && !memory.m_LayerWeights.IsNull())
+        memory.m_LayerWeights[(size_t)layer] = weight;
+}
+
+const tavrine::StateMachineMemory* Animator::LayerMachineMemory(int layer) const
+{
+    const tavrine::LayerConstant& constant = m_Data.controller->Layer((uint32_t)layer);
+    const tavrine::ControllerMemory& memory = *m_Data.avatarMemory->m_ControllerMemory;
+    if (constant.m_StateMachineIndex >= memory.m_StateMachineCount || memory.m_StateMachineMemory.IsNull())
+        return nullptr;
+    return memory.m_StateMachineMemory[constant.m_StateMachineIndex].Get();
+}
+
+bool Animator::GetAnimatorStateInfo(int layer, bool current, StateInfo& info) const
+{
+    if (!ValidateLayerIndex(layer))
+        return false;
+    const tavrine::StateMachineMemory* memory = LayerMachineMemory(layer);
+    const tavrine::StateMachineConstant* machine = m_Data.controller->StateMachineOf(m_Data.controller->Layer((uint32_t)layer));
+    if (memory == nullptr || machine == nullptr || (!current && !memory->m_InTransition))
+        return false;
+    const uint32_t state = current ? memory->m_CurrentStateIndex : memory->m_NextStateIndex;
+    if (state >= machine->m_StateConstantArray.size())
+        return false;
+    const tavrine::StateConstant& constant = *machine->m_StateConstantArray[state];
+    info.nameHash = (int32_t)constant.m_NameID;
+    info.pathHash = (int32_t)constant.m_PathID;
+    info.normalizedTime = current ? memory->m_CurrentStatePreviousTime : memory->m_NextStatePreviousTime;
+    info.length = current ? memory->m_CurrentStateDuration : memory->m_NextStateDuration;
+    info.tagHash = (int32_t)constant.m_TagID;
+    info.loop = constant.m_Loop ? 1 : 0;
+    return true;
+}
+
+bool Animator::IsInTransition(int layer) const
+{
+    if (!ValidateLayerIndex(layer))
+        return false;
+    const tavrine::StateMachineMemory* memory = LayerMachineMemory(layer);
+    return memory != nullptr && memory->m_InTransition;
 }
 
 // --- registration

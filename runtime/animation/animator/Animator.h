@@ -93,6 +93,48 @@ public:
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
 
+    // --- parameters by name hash; result codes, checked in this order:
+    // 5 recorded frames play back (setters only), 3 no evaluation data,
+    // 2 no such parameter, 4 a curve drives it (setters only), 1 another type.
+    enum ParameterResult
+    {
+        kParameterDone = 0,
+        kParameterWrongType = 1,
+        kParameterMissing = 2,
+        kParameterNoData = 3,
+        kParameterCurveDriven = 4,
+        kParameterPlayback = 5,
+    };
+    static int StringToHash(const char* name);
+    int SetValueFloat(uint32_t id, float value);
+    int SetValueInt(uint32_t id, int32_t value);
+    int SetValueBool(uint32_t id, bool value); // bools and triggers
+    int GetValueFloat(uint32_t id, float& value) const;
+    int GetValueInt(uint32_t id, int32_t& value) const;
+    int GetValueBool(uint32_t id, bool& value) const;
+    int SetFloatDamped(uint32_t id, float target, float dampTime, float deltaTime);
+    int ParameterCurveState(uint32_t id) const;
+
+    // --- layers and states; an invalid layer logs "Invalid Layer Index".
+    struct StateInfo
+    {
+        int32_t nameHash = 0;
+        int32_t pathHash = 0;
+        float normalizedTime = 0.0f;
+        float length = 0.0f;
+        int32_t tagHash = 0;
+        int32_t loop = 0;
+    };
+    int GetLayerCount() const;
+    bool ValidateLayerIndex(int layer) const;
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+    bool GetAnimatorStateInfo(int layer, bool current, StateInfo& info) const;
+    bool IsInTransition(int layer) const;
+    // Recorder mode: 0 off, 1 playback, 2 recording.
+    int GetRecorderMode() const { return m_RecorderMode; }
+    void SetRecorderMode(int mode) { m_RecorderMode = mode; }
+
     // Manager bookkeeping.
     int& NormalListIndex() { return m_NormalListIndex; }
     int& PhysicsListIndex() { return m_PhysicsListIndex; }
@@ -134,6 +176,10 @@ private:
     void ApplyRootMotion();
     void OnTransformChanged(int mask);
     static void RendererEvent(void* userData, Object* object, int eventCode);
+    // The parameter's entry, or the code that refuses it (setter checks
+    // when `setting`).
+    int FindParameter(uint32_t id, bool setting, const tavrine::ValueConstant*& entry) const;
+    const tavrine::StateMachineMemory* LayerMachineMemory(int layer) const;
     static int ControllerJob(void* animator);
     static int WritePoseJob(void* animator);
 
@@ -155,6 +201,7 @@ private:
     ObjectUserLink m_ControllerLink;
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
+    int m_RecorderMode = 0;
 };
 
 // Hands the class's registration to the class-callback table.

@@ -201,6 +201,34 @@ protected:
         return 2.0f * std::atan2(q.z, q.w) * 57.2957795f;
     }
 
+    // The demo strip with its generic avatar, clips, controller and Animator.
+    Animator* BentStripAnimator(Transform*& bone)
+    {
+    Transform* strip = TransformOf(NewObject("Bent Strip"));
+        Child(strip, "Strip Bone 0", 0, 0);
+        bone = Child(strip, "Strip Bone 1", 0.6f, 0);
+        AnimationClip* clips[2] = { NewGenericClip("straight"), NewGenericClip("bent") };
+        for (int k = 0; k < 2; ++k)
+        {
+            clips[k]->SetMuscleClip(*bentstrip::TurnClip(k == 0 ? 0.0f : 90.0f, m_Scratch));
+            clips[k]->GetBindingConstant().genericBindings.push_back(bentstrip::BoneRotation());
+        }
+        bentstrip::Controller made = bentstrip::BuildController(m_Scratch);
+        AnimationClipReferences list;
+        for (int k : made.clipOrder)
+            list.push_back(PPtr<AnimationClip>(clips[k]));
+        AnimatorController* controller = NewController("strip");
+        controller->SetController(*made.constant, made.names.GetTable(), list);
+        EXPECT_NE(controller->GetControllerConstant(), nullptr);
+        EXPECT_EQ(controller->StringFromID(TOSMap::PathHash("Base Layer.Bend")), "Base Layer.Bend");
+        Avatar* avatar = NewAvatar("strip");
+        EXPECT_EQ(AvatarBuilder::BuildAvatar(*avatar, *strip->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
+        Animator* animator = Add<Animator>(strip->GetGameObjectPtr(), kClassAnimator);
+        animator->SetAvatar(avatar);
+        animator->SetRuntimeAnimatorController(controller);
+        return animator;
+    }
+
     tavrine::memory::ChainedAllocator m_Scratch{ 1 << 16 };
 
     Transform* Child(Transform* parent, const char* name, float x, float y)
@@ -368,8 +396,11 @@ TEST_F(AnimatorAssetTest, HumanBuildFromTPoseAnswersQueriesAndSurvivesReload)
     EXPECT_NEAR((&axes.m_Limit.m_Min.x)[lane], -0.5235988f, 1e-6f);
     EXPECT_NEAR((&axes.m_Limit.m_Max.x)[lane], 0.7853982f, 1e-6f);
     for (int d = 0; d < 3; ++d)
-        if (d != lane)
-            EXPECT_NE((&axes.m_Limit.m_Min.x)[d], -0.5235988f);
+    {
+        if (d == lane)
+            continue;
+        EXPECT_NE((&axes.m_Limit.m_Min.x)[d], -0.5235988f);
+    }
 
     Avatar* loaded = NewAvatar("loaded");
     ReadAsset(*loaded, WriteAsset(*avatar));
@@ -704,28 +735,8 @@ TEST_F(AnimatorAssetTest, AnimatorStoredFormAndCulling)
 
 TEST_F(AnimatorAssetTest, BentStripControllerBendsTheBoneOverItsTransition)
 {
-    Transform* strip = TransformOf(NewObject("Bent Strip"));
-    Child(strip, "Strip Bone 0", 0, 0);
-    Transform* bone = Child(strip, "Strip Bone 1", 0.6f, 0);
-    AnimationClip* clips[2] = { NewGenericClip("straight"), NewGenericClip("bent") };
-    for (int k = 0; k < 2; ++k)
-    {
-        clips[k]->SetMuscleClip(*bentstrip::TurnClip(k == 0 ? 0.0f : 90.0f, m_Scratch));
-        clips[k]->GetBindingConstant().genericBindings.push_back(bentstrip::BoneRotation());
-    }
-    bentstrip::Controller made = bentstrip::BuildController(m_Scratch);
-    AnimationClipReferences list;
-    for (int k : made.clipOrder)
-        list.push_back(PPtr<AnimationClip>(clips[k]));
-    AnimatorController* controller = NewController("strip");
-    controller->SetController(*made.constant, made.names.GetTable(), list);
-    ASSERT_NE(controller->GetControllerConstant(), nullptr);
-    EXPECT_EQ(controller->StringFromID(TOSMap::PathHash("Base Layer.Bend")), "Base Layer.Bend");
-    Avatar* avatar = NewAvatar("strip");
-    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *strip->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
-    Animator* animator = Add<Animator>(strip->GetGameObjectPtr(), kClassAnimator);
-    animator->SetAvatar(avatar);
-    animator->SetRuntimeAnimatorController(controller);
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
     ASSERT_TRUE(animator->HasEvaluationData());
 
     // Steps of 1/32 s: straight until the exit time (1/8 s), the
@@ -745,4 +756,74 @@ TEST_F(AnimatorAssetTest, BentStripControllerBendsTheBoneOverItsTransition)
     EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
     run(40);
     EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
+}
+
+TEST_F(AnimatorAssetTest, ParameterResultCodesAndLayerQueries)
+{
+    const uint32_t bend = TOSMap::PathHash("Bend"), straighten = TOSMap::PathHash("Straighten");
+    // Not ready: no data (3); playback outranks it (5); layer 0 weighs 1, others 0, silently.
+    Animator* idle = Add<Animator>(TransformOf(NewObject("idle"))->GetGameObjectPtr(), kClassAnimator);
+    {
+        LogCapture log;
+        EXPECT_EQ(idle->SetValueFloat(bend, 1.0f), Animator::kParameterNoData);
+        EXPECT_EQ(idle->GetLayerWeight(0), 1.0f);
+        EXPECT_EQ(idle->GetLayerWeight(1), 0.0f);
+        EXPECT_TRUE(log.Messages().empty());
+    }
+    idle->SetRecorderMode(1);
+    EXPECT_EQ(idle->SetValueFloat(bend, 1.0f), Animator::kParameterPlayback);
+
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    float value = -1.0f;
+    EXPECT_EQ(animator->GetValueFloat(bend, value), Animator::kParameterDone);
+    EXPECT_EQ(value, 0.5f);
+    struct Case
+    {
+        int code, expected;
+    } cases[] = {
+        { animator->SetValueInt(bend, 3), Animator::kParameterWrongType },
+        { animator->SetValueFloat(12345u, 1.0f), Animator::kParameterMissing },
+        { animator->SetValueBool(bend, true), Animator::kParameterWrongType },
+        { animator->SetValueFloat(straighten, 1.0f), Animator::kParameterWrongType },
+        { animator->ParameterCurveState(bend), Animator::kParameterDone },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.code, c.expected);
+    // Damping takes the magnitude of a negative delta time.
+    EXPECT_EQ(animator->SetFloatDamped(bend, 1.0f, 0.5f, -0.5f), Animator::kParameterDone);
+    animator->GetValueFloat(bend, value);
+    EXPECT_FLOAT_EQ(value, 0.75f);
+    EXPECT_EQ(animator->SetFloatDamped(bend, 0.5f, 0.0f, 0.1f), Animator::kParameterDone);
+    animator->GetValueFloat(bend, value);
+    EXPECT_EQ(value, 0.5f);
+
+    // Into "Bend", then the trigger (set as a bool) leads back to "Straight".
+    for (int i = 0; i < 16; ++i)
+        animator->Update(1.0f / 32.0f);
+    Animator::StateInfo info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ((uint32_t)info.nameHash, TOSMap::PathHash("Bend"));
+    EXPECT_EQ(info.loop, 1);
+    Animator::StateInfo next;
+    EXPECT_FALSE(animator->GetAnimatorStateInfo(0, false, next));
+    EXPECT_EQ(next.nameHash, 0);
+    EXPECT_EQ(animator->SetValueBool(straighten, true), Animator::kParameterDone);
+    animator->Update(1.0f / 32.0f);
+    EXPECT_TRUE(animator->IsInTransition(0));
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, false, next));
+    EXPECT_EQ((uint32_t)next.pathHash, TOSMap::PathHash("Base Layer.Straight"));
+    EXPECT_EQ(animator->GetLayerCount(), 1);
+    {
+        LogCapture log;
+        EXPECT_EQ(animator->GetLayerWeight(3), 0.0f);
+        EXPECT_FALSE(animator->IsInTransition(-1));
+        ASSERT_EQ(log.Messages().size(), 2u);
+        EXPECT_NE(log.Messages()[0].find("Invalid Layer Index"), std::string::npos);
+    }
+    // Playback refuses setters but not getters.
+    animator->SetRecorderMode(1);
+    EXPECT_EQ(animator->SetValueFloat(bend, 0.0f), Animator::kParameterPlayback);
+    EXPECT_EQ(animator->GetValueFloat(bend, value), Animator::kParameterDone);
 }
