@@ -10,6 +10,7 @@
 #include "runtime/animation/tavrine/ValueArray.h"
 #include "runtime/animation/tavrine/Xform.h"
 #include "runtime/animation/tavrine/StateMachine.h"
+#include "runtime/animation/tavrine/HumanPose.h"
 #include "runtime/core/log/Log.h"
 #include <cmath>
 #include "runtime/jobs/JobScheduler.h"
@@ -786,6 +787,185 @@ bool Animator::IsInTransition(int layer) const
         return false;
     const tavrine::StateMachineMemory* memory = LayerMachineMemory(layer);
     return memory != nullptr && memory->m_InTransition;
+}
+
+// --- playback control
+
+bool Animator::HasControllerMemory() const
+{
+    return m_Data.avatarMemory != nullptr && !m_Data.avatarMemory->m_ControllerMemory.IsNull() && m_Data.controller != nullptr;
+}
+
+void Animator::GotoState(int layer, uint32_t stateHash, float normalizedTime, float transitionDuration,
+                         float transitionTime)
+{
+    if (!HasControllerMemory())
+        return;
+    const tavrine::ControllerConstant& controller = *m_Data.controller;
+    if (layer == -1)
+    {
+        if (stateHash == 0)
+            layer = 0;
+        for (uint32_t l = 0; l < controller.LayerCount() && layer == -1; ++l)
+        {
+            const tavrine::LayerConstant& candidate = controller.Layer(l);
+            const tavrine::StateMachineConstant* machine = controller.StateMachineOf(candidate);
+            if (candidate.m_StateMachineMotionSetIndex != 0 || machine == nullptr)
+                continue;
+            if (tavrine::StateMachineConstant::IndexOfState(*machine, stateHash) != -1)
+                layer = (int)l;
+        }
+        if (layer == -1)
+            LogStringFormat(kLogModeError, GetInstanceID(), "Animator.GotoState: State could not be found");
+    }
+    if (!ValidateLayerIndex(layer))
+        return;
+    const tavrine::LayerConstant& constant = controller.Layer((uint32_t)layer);
+    if (constant.m_StateMachineIndex == tavrine::kNoStateIndex)
+        return;
+    if (constant.m_StateMachineIndex >= controller.StateMachineCount())
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(), "Animator.GotoState: Cannot find statemachine");
+        return;
+    }
+    if (constant.m_StateMachineMotionSetIndex != 0)
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(), "Calling Animator.GotoState on Synchronize layer");
+        return;
+    }
+    tavrine::StateMachineMemory* memory = const_cast<tavrine::StateMachineMemory*>(LayerMachineMemory(layer));
+    if (memory == nullptr || m_Data.gotoStates == nullptr)
+        return;
+    if (std::isinf(normalizedTime) && normalizedTime < 0.0f)
+    {
+        const tavrine::StateMachineConstant& machine = *controller.StateMachineOf(constant);
+        if (memory->m_CurrentStateIndex < machine.m_StateConstantArray.size())
+        {
+            const tavrine::StateConstant& current = *machine.m_StateConstantArray[memory->m_CurrentStateIndex];
+            if (current.m_PathID == stateHash || current.m_NameID == stateHash)
+                return;
+        }
+        normalizedTime = 0.0f;
+    }
+    memory->m_ActiveGotoState = true;
+    tavrine::GotoStateInfo& request = m_Data.gotoStates[layer];
+    request.m_StateID = stateHash;
+    request.m_NormalizedTime = normalizedTime;
+    request.m_TransitionDuration = transitionDuration;
+    request.m_TransitionTime = transitionTime;
+}
+
+void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation, int targetBodyPart,
+                           const Vector3f& positionWeights, float rotationWeight, float startNormalizedTime,
+                           float targetNormalizedTime)
+{
+    // Negative indices are as far out of range as large ones.
+    if (targetBodyPart < 0 || targetBodyPart > 5)
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(), "Invalid Target Index");
+        return;
+    }
+    if (IsMatchingTarget() || !HasControllerMemory() || m_Data.controller->LayerCount() == 0 || IsInTransition(0))
+        return;
+    StateInfo info;
+    if (!GetAnimatorStateInfo(0, true, info))
+        return;
+    const float t = info.normalizedTime;
+    const float n = std::floor(t), phase = t - n;
+    float start = startNormalizedTime + n, end = targetNormalizedTime + n;
+    if (startNormalizedTime < phase)
+    {
+        if (targetNormalizedTime > phase)
+            start = phase + n;
+        else
+            start += 1.0f, end += 1.0f;
+    }
+    if (info.loop == 0 && targetNormalizedTime < start)
+        return;
+    m_MatchPositionWeights = positionWeights;
+    m_MatchRotationWeight = rotationWeight;
+    m_MatchStartTime = start;
+    m_MatchStateHash = info.nameHash;
+    m_MatchPosition = position;
+    const float lengthSquared = rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
+    m_MatchRotation = lengthSquared > 0.0f ? rotation : Quaternionf(0, 0, 0, 1);
+    m_Data.avatarInput->m_TargetIndex = targetBodyPart;
+    m_Data.avatarInput->m_TargetNormalizedTime = end < start ? end + 1.0f : end;
+}
+
+void Animator::InterruptMatchTarget(bool completeMatch)
+{
+    if (completeMatch)
+    {
+        m_CompleteMatch = true;
+        return;
+    }
+    m_MatchStartTime = -1.0f;
+    m_MatchStateHash = -1;
+}
+
+float Animator::GetTargetNormalizedTime() const
+{
+    return m_Data.avatarInput != nullptr ? m_Data.avatarInput->m_TargetNormalizedTime : 0.0f;
+}
+
+void Animator::SetTarget(int targetIndex, float targetNormalizedTime)
+{
+    if (targetIndex < 0 || targetIndex > 5)
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(), "Invalid Target Index");
+        return;
+    }
+    if (!HasControllerMemory())
+        return;
+    if (IsMatchingTarget())
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(),
+                        "Calling Animator::SetTarget while already Matching Target does not have any effect");
+        return;
+    }
+    m_Data.avatarInput->m_TargetIndex = targetIndex;
+    m_Data.avatarInput->m_TargetNormalizedTime = targetNormalizedTime;
+}
+
+bool Animator::ValidGoal(int goal) const
+{
+    if (goal >= 0 && goal <= 3)
+        return true;
+    LogStringFormat(kLogModeError, GetInstanceID(), "Invalid Goal Index");
+    return false;
+}
+
+tavrine::HumanPose* Animator::HumanPoseOutput() const
+{
+    return m_Data.avatarOutput != nullptr && HasControllerMemory() ? m_Data.avatarOutput->m_HumanPoseOutput : nullptr;
+}
+
+Vector3f Animator::GetIKPosition(int goal) const
+{
+    const tavrine::HumanPose* pose = ValidGoal(goal) ? HumanPoseOutput() : nullptr;
+    if (pose == nullptr)
+        return Vector3f(0, 0, 0);
+    const math::float4& t = pose->m_GoalArray[(size_t)goal].m_X.t;
+    return Vector3f(t.x, t.y, t.z);
+}
+
+void Animator::SetIKPosition(int goal, const Vector3f& position)
+{
+    if (tavrine::HumanPose* pose = ValidGoal(goal) ? HumanPoseOutput() : nullptr)
+        pose->m_GoalArray[(size_t)goal].m_X.t = { position.x, position.y, position.z, 0.0f };
+}
+
+float Animator::GetIKPositionWeight(int goal) const
+{
+    const tavrine::HumanPose* pose = ValidGoal(goal) ? HumanPoseOutput() : nullptr;
+    return pose != nullptr ? pose->m_GoalArray[(size_t)goal].m_WeightT : 0.0f;
+}
+
+void Animator::SetIKPositionWeight(int goal, float weight)
+{
+    if (tavrine::HumanPose* pose = ValidGoal(goal) ? HumanPoseOutput() : nullptr)
+        pose->m_GoalArray[(size_t)goal].m_WeightT = weight;
 }
 
 // --- registration

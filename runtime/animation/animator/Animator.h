@@ -131,6 +131,28 @@ public:
     void SetLayerWeight(int layer, float weight);
     bool GetAnimatorStateInfo(int layer, bool current, StateInfo& info) const;
     bool IsInTransition(int layer) const;
+    // --- playback control, target matching and IK goals. Goals are 0..3
+    // (feet, hands), targets 0..5 (root, body, the goals); any other index,
+    // negative ones too, is refused with "Invalid Goal Index" or
+    // "Invalid Target Index".
+    void GotoState(int layer, uint32_t stateHash, float normalizedTime, float transitionDuration, float transitionTime);
+    void Play(uint32_t stateHash, int layer, float normalizedTime) { GotoState(layer, stateHash, normalizedTime, 0, 0); }
+    void CrossFade(uint32_t stateHash, float duration, int layer, float normalizedTime)
+    {
+        GotoState(layer, stateHash, normalizedTime, duration, 0);
+    }
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int targetBodyPart,
+                     const Vector3f& positionWeights, float rotationWeight, float startNormalizedTime,
+                     float targetNormalizedTime);
+    void InterruptMatchTarget(bool completeMatch);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
+    float GetMatchStartTime() const { return m_MatchStartTime; }
+    float GetTargetNormalizedTime() const;
+    void SetTarget(int targetIndex, float targetNormalizedTime);
+    Vector3f GetIKPosition(int goal) const;
+    void SetIKPosition(int goal, const Vector3f& position);
+    float GetIKPositionWeight(int goal) const;
+    void SetIKPositionWeight(int goal, float weight);
     // Recorder mode: 0 off, 1 playback, 2 recording.
     int GetRecorderMode() const { return m_RecorderMode; }
     void SetRecorderMode(int mode) { m_RecorderMode = mode; }
@@ -180,6 +202,9 @@ private:
     // when `setting`).
     int FindParameter(uint32_t id, bool setting, const tavrine::ValueConstant*& entry) const;
     const tavrine::StateMachineMemory* LayerMachineMemory(int layer) const;
+    bool HasControllerMemory() const;
+    bool ValidGoal(int goal) const;
+    tavrine::HumanPose* HumanPoseOutput() const;
     static int ControllerJob(void* animator);
     static int WritePoseJob(void* animator);
 
@@ -202,6 +227,13 @@ private:
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
     int m_RecorderMode = 0;
+    float m_MatchStartTime = -1.0f;
+    int32_t m_MatchStateHash = -1;
+    Vector3f m_MatchPosition{0, 0, 0};
+    Quaternionf m_MatchRotation{0, 0, 0, 1};
+    Vector3f m_MatchPositionWeights{1, 1, 1};
+    float m_MatchRotationWeight = 0.0f;
+    bool m_CompleteMatch = false;
 };
 
 // Hands the class's registration to the class-callback table.

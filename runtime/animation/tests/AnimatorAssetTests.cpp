@@ -827,3 +827,66 @@ TEST_F(AnimatorAssetTest, ParameterResultCodesAndLayerQueries)
     EXPECT_EQ(animator->SetValueFloat(bend, 0.0f), Animator::kParameterPlayback);
     EXPECT_EQ(animator->GetValueFloat(bend, value), Animator::kParameterDone);
 }
+
+TEST_F(AnimatorAssetTest, PlaybackControlMatchTargetWindowsAndRefusedIndices)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    Animator::StateInfo info;
+    auto runUntil = [&](float time) {
+        for (int i = 0; i < 400 && animator->GetAnimatorStateInfo(0, true, info) &&
+                        (info.nameHash != (int32_t)TOSMap::PathHash("Bend") || info.normalizedTime < time || animator->IsInTransition(0));
+             ++i)
+            animator->Update(1.0f / 64.0f);
+        return info.normalizedTime;
+    };
+    // Matching from 0.2 to 0.5 of the state: begun inside the window it starts
+    // at once, begun past it waits for the next loop.
+    struct Window
+    {
+        float at, start, end;
+    } windows[] = { { 1.3f, 1.3f, 1.5f }, { 1.7f, 2.2f, 2.5f } };
+    for (const Window& w : windows)
+    {
+        const float t = runUntil(w.at);
+        ASSERT_NEAR(t, w.at, 0.02f);
+        animator->MatchTarget(Vector3f(0, 1, 0), Quaternionf(0, 0, 0, 1), 0, Vector3f(1, 1, 1), 0.0f, 0.2f, 0.5f);
+        ASSERT_TRUE(animator->IsMatchingTarget());
+        EXPECT_NEAR(animator->GetMatchStartTime(), w.start == w.at ? t : w.start, 1e-5f);
+        EXPECT_NEAR(animator->GetTargetNormalizedTime(), w.end, 1e-5f);
+        animator->InterruptMatchTarget(false);
+        EXPECT_FALSE(animator->IsMatchingTarget());
+    }
+    {
+        LogCapture log;
+        for (int goal : { 4, -1 })
+        {
+            animator->SetIKPositionWeight(goal, 1.0f);
+            EXPECT_EQ(animator->GetIKPositionWeight(goal), 0.0f);
+        }
+        for (int target : { 6, -1 })
+        {
+            animator->SetTarget(target, 1.0f);
+            animator->MatchTarget(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), target, Vector3f(1, 1, 1), 1.0f, 0.0f, 1.0f);
+        }
+        EXPECT_FALSE(animator->IsMatchingTarget());
+        std::vector<std::string> messages = log.Messages();
+        ASSERT_EQ(messages.size(), 8u);
+        for (size_t i = 0; i < messages.size(); ++i)
+            EXPECT_NE(messages[i].find(i < 4 ? "Invalid Goal Index" : "Invalid Target Index"), std::string::npos) << messages[i];
+    }
+    // Play on layer −1 finds the state's layer; the next update goes there.
+    animator->Play(TOSMap::PathHash("Straight"), -1, 0.0f);
+    animator->Update(1.0f / 64.0f);
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ((uint32_t)info.nameHash, TOSMap::PathHash("Straight"));
+    {
+        LogCapture log;
+        animator->Play(TOSMap::PathHash("Nowhere"), -1, 0.0f);
+        std::vector<std::string> messages = log.Messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_NE(messages[0].find("Animator.GotoState: State could not be found"), std::string::npos);
+        EXPECT_NE(messages[1].find("Invalid Layer Index"), std::string::npos);
+    }
+}
