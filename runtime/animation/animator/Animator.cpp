@@ -5,6 +5,7 @@
 #include "runtime/animation/animator/AnimatorBindings.h"
 #include "runtime/animation/animator/AnimatorManager.h"
 #include "runtime/animation/animator/ClipSetBindings.h"
+#include "runtime/animation/animator/TavrineAnimation.h"
 #include "runtime/animation/tavrine/ControllerEvaluation.h"
 #include "runtime/animation/tavrine/MotionOutput.h"
 #include "runtime/animation/tavrine/ValueArray.h"
@@ -184,6 +185,14 @@ Transform* Animator::GetAvatarRootTransform()
 {
     Qorta::GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+}
+
+const tavrine::SkeletonPose* Animator::GetSkeletonPoseOutput() const
+{
+    if (m_Data.avatar == nullptr || m_Data.avatarMemory == nullptr || !m_Data.avatarMemory->m_SkeletonPoseOutputReady ||
+        m_Data.avatarOutput == nullptr)
+        return nullptr;
+    return m_Data.avatarOutput->m_SkeletonPoseOutput;
 }
 
 const tavrine::ValueArray* Animator::GetOutputValues() const
@@ -997,9 +1006,14 @@ void Animator::InitializeClass()
                            },
                            0);
     AnimatorManager::Create();
+    TavrineAnimation::Install();
 }
 
-void Animator::CleanupClass() { AnimatorManager::Destroy(); }
+void Animator::CleanupClass()
+{
+    AnimatorManager::Destroy();
+    TavrineAnimation::Remove();
+}
 
 void RegisterClass_Animator()
 {

@@ -83,6 +83,8 @@ public:
     tavrine::AvatarMemory* GetAvatarMemory() const { return m_Data.avatarMemory; }
     const tavrine::ValueArray* GetOutputValues() const;
     Transform* GetAvatarRootTransform();
+    // The evaluated skeleton pose (global), or null before it is ready.
+    const tavrine::SkeletonPose* GetSkeletonPoseOutput() const;
     void UpdateCulling();
     void OnVisibilityChanged(bool visible);
 

@@ -8,6 +8,7 @@
 #include "runtime/animation/animator/Animator.h"
 #include "runtime/animation/animator/AnimatorController.h"
 #include "runtime/animation/animator/AnimatorManager.h"
+#include "runtime/animation/animator/TavrineAnimation.h"
 #include "runtime/animation/tavrine/ClipCurves.h"
 #include "runtime/animation/animator/Avatar.h"
 #include "runtime/animation/animator/AvatarBuilder.h"
@@ -889,4 +890,58 @@ TEST_F(AnimatorAssetTest, PlaybackControlMatchTargetWindowsAndRefusedIndices)
         EXPECT_NE(messages[0].find("Animator.GotoState: State could not be found"), std::string::npos);
         EXPECT_NE(messages[1].find("Invalid Layer Index"), std::string::npos);
     }
+}
+
+TEST_F(AnimatorAssetTest, SkinningInterfaceMapsBonesAndPlacesTheDefaultPose)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    animator->GetGameObjectPtr()->FindTransformComponent()->SetLocalPosition(Vector3f(2, 3, 0));
+    TavrineAnimation animation;
+    const uint32_t hashes[] = { 0u, TOSMap::PathHash("Strip Bone 1"), 777u, TOSMap::PathHash("Strip Bone 0") };
+    uint16_t nodes[4] = { 9, 9, 9, 9 };
+    {
+        LogCapture log;
+        // An animator keeping its Transforms needs no mapping.
+        EXPECT_FALSE(animation.MapBoneHashesToNodes(*animator, hashes, 2, nodes));
+        EXPECT_TRUE(log.Messages().empty());
+        EXPECT_EQ(nodes[0], 9);
+    }
+    animator->SetTransformHierarchyFlag(false);
+    EXPECT_TRUE(animation.MapBoneHashesToNodes(*animator, hashes, 2, nodes));
+    EXPECT_EQ(nodes[0], 0);
+    EXPECT_EQ(nodes[1], 2);
+    {
+        LogCapture log;
+        EXPECT_FALSE(animation.MapBoneHashesToNodes(*animator, hashes, 4, nodes));
+        EXPECT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(nodes[3], 9); // after the unknown bone nothing is written
+    }
+    // Before any evaluation: the default pose placed at the Animator's Transform.
+    EXPECT_EQ(animation.GetSkeletonPose(*animator), nullptr);
+    const uint16_t wanted[] = { 2 };
+    Matrix4x4f world;
+    ASSERT_TRUE(animation.GetSkeletonWorldMatrices(*animator, wanted, 1, &world));
+    const Vector3f at = world.MultiplyPoint3(Vector3f(0, 0, 0));
+    EXPECT_NEAR(at.x, 2.6f, 1e-5f);
+    EXPECT_NEAR(at.y, 3.0f, 1e-5f);
+
+    // The job: root × TRS of the pose node × bind pose.
+    tavrine::SkeletonPose* pose = tavrine::SkeletonPose::Create(2, m_Scratch);
+    pose->m_X[1].t = { 1, 0, 0, 0 };
+    pose->m_X[1].q = { 0, 0, 2 * std::sin(0.39269908f), 2 * std::cos(0.39269908f) }; // 45 degrees, not unit length
+    const uint16_t indices[] = { 1 };
+    const Matrix4x4f bind = Matrix4x4f::FromTranslation(Vector3f(-1, 0, 0));
+    Matrix4x4f out;
+    SkinPoseJob job;
+    job.pose = pose;
+    job.skeletonIndices = indices;
+    job.rootMatrix = Matrix4x4f::FromTranslation(Vector3f(0, 5, 0));
+    job.boneCount = 1;
+    job.bindPoses = &bind;
+    job.destination = &out;
+    EXPECT_EQ(TavrineAnimation::BoneMatricesJob(&job), 0);
+    const Vector3f p = out.MultiplyPoint3(Vector3f(2, 0, 0)); // one unit past the bone along x
+    EXPECT_NEAR(p.x, 1.0f + std::cos(0.78539816f), 1e-5f);
+    EXPECT_NEAR(p.y, 5.0f + std::sin(0.78539816f), 1e-5f);
 }
