@@ -532,11 +532,27 @@ void RunPerAnimator(const std::vector<Animator*>& animators, JobFunction job)
 }
 } // namespace
 
+namespace
+{
+// The batch's two lists, kept between frames so a frame allocates nothing.
+// A nested batch (a script or a visibility change updating an animator in
+// the middle of one) takes lists of its own.
+struct BatchLists
+{
+    std::vector<Animator*> ready, written;
+};
+BatchLists gBatchLists;
+int gBatchDepth = 0;
+} // namespace
+
 void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTime, bool prepare, bool evaluate,
                            float unscaledDeltaTime)
 {
-    std::vector<Animator*> ready;
-    ready.reserve((size_t)std::max(count, 0));
+    BatchLists nested;
+    BatchLists& lists = gBatchDepth == 0 ? gBatchLists : nested;
+    ++gBatchDepth;
+    std::vector<Animator*>& ready = lists.ready;
+    ready.clear();
     for (int i = 0; i < count; ++i)
         if (animators[i] != nullptr && animators[i]->HasEvaluationData())
             ready.push_back(animators[i]);
@@ -552,8 +568,8 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
     }
     if (evaluate)
     {
-        std::vector<Animator*> written;
-        written.reserve(ready.size());
+        std::vector<Animator*>& written = lists.written;
+        written.clear();
         for (Animator* animator : ready)
             if (animator->m_Data.avatarMemory != nullptr &&
                 (animator->m_Visible || animator->m_CullingMode == kCullAlwaysAnimate))
@@ -562,7 +578,7 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
         for (Animator* animator : written)
         {
             const EvaluationData& d = animator->m_Data;
-            if (d.genericBindings == nullptr || d.avatarOutput->m_DynamicValuesOutput == nullptr)
+            if (d.genericBindings == nullptr || d.avatarOutput == nullptr || d.avatarOutput->m_DynamicValuesOutput == nullptr)
                 continue;
             if (Transform* root = animator->GetAvatarRootTransform())
                 AnimatorBindings::FlushTransformsIfAnimated(*root, d.genericBindings, d.avatarBindings);
@@ -570,6 +586,7 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
             AnimatorBindings::ApplyAnimatedObjectReferences(*d.genericBindings, *d.avatarOutput->m_DynamicValuesOutput);
         }
     }
+    --gBatchDepth;
 }
 
 // --- parameters

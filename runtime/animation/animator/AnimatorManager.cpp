@@ -93,9 +93,7 @@ void AnimatorManager::PhysicsPass(bool prepare)
     TimeManager* time = TimeManagerInstance();
     if (m_Physics.empty() || time == nullptr || time->GetFixedDeltaTime() == 0.0f)
         return;
-    // A copy: a script run by the pass may add or remove animators.
-    const std::vector<Animator*> batch = m_Physics;
-    Animator::UpdateBatch(batch.data(), (int)batch.size(), time->GetFixedDeltaTime(), prepare, !prepare, 0.0f);
+    RunPass(m_Physics, time->GetFixedDeltaTime(), prepare, 0.0f);
 }
 
 void AnimatorManager::NormalPass(bool prepare)
@@ -108,8 +106,20 @@ void AnimatorManager::NormalPass(bool prepare)
     const bool advancing = dt > 0.0f || (std::fabs(time->GetTimeScale()) < 1e-6f && unscaled > 0.0f);
     if (!advancing)
         return;
-    const std::vector<Animator*> batch = m_Normal;
+    RunPass(m_Normal, dt, prepare, unscaled);
+}
+
+void AnimatorManager::RunPass(const std::vector<Animator*>& list, float dt, bool prepare, float unscaled)
+{
+    // A copy: a script run by the pass may add or remove animators.
+    std::vector<Animator*> nested;
+    std::vector<Animator*>& batch = m_InPass ? nested : m_Batch;
+    const bool outer = !m_InPass;
+    m_InPass = true;
+    batch.assign(list.begin(), list.end());
     Animator::UpdateBatch(batch.data(), (int)batch.size(), dt, prepare, !prepare, unscaled);
+    if (outer)
+        m_InPass = false;
 }
 
 void AnimatorManager::PhysicsPrepass() { PhysicsPass(true); }

@@ -34,7 +34,11 @@ public:
 private:
     void NormalPass(bool prepare);
     void PhysicsPass(bool prepare);
+    void RunPass(const std::vector<Animator*>& list, float dt, bool prepare, float unscaled);
 
     std::vector<Animator*> m_Normal;
     std::vector<Animator*> m_Physics;
+    // The pass's copy of its list, kept so a frame allocates nothing.
+    std::vector<Animator*> m_Batch;
+    bool m_InPass = false;
 };
