@@ -49,6 +49,9 @@ Animator::Animator(MemoryLabel label, int creationMode)
 
 Animator::~Animator()
 {
+    // A destroyed animator must not stay in the manager's lists.
+    if (IsInManagerList())
+        LeaveUpdateLists();
     ClearRuntimeData();
     StopWatchingRenderers();
 }
@@ -540,7 +543,15 @@ namespace
 struct BatchLists
 {
     std::vector<Animator*> ready, written;
+    std::vector<int> readyIDs, writtenIDs;
 };
+
+// Main-thread steps may run scripts (through the Transforms' change
+// messages) that destroy animators later in the batch.
+bool StillAlive(Animator* animator, int instanceID)
+{
+    return InstanceIDToObjectAnyThread(instanceID) == animator;
+}
 BatchLists gBatchLists;
 int gBatchDepth = 0;
 } // namespace
@@ -553,30 +564,44 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
     ++gBatchDepth;
     std::vector<Animator*>& ready = lists.ready;
     ready.clear();
+    lists.readyIDs.clear();
     for (int i = 0; i < count; ++i)
         if (animators[i] != nullptr && animators[i]->HasEvaluationData())
+        {
             ready.push_back(animators[i]);
+            lists.readyIDs.push_back(animators[i]->GetInstanceID());
+        }
     if (prepare)
     {
         for (Animator* animator : ready)
             animator->m_Data.avatarInput->m_DeltaTime =
                 animator->AnimatorDeltaTime(deltaTime, unscaledDeltaTime) * animator->m_Speed;
         RunPerAnimator(ready, ControllerJob);
-        for (Animator* animator : ready)
-            if (animator->m_Data.avatarMemory != nullptr)
-                animator->ApplyRootMotion();
+        for (size_t i = 0; i < ready.size(); ++i)
+            if (StillAlive(ready[i], lists.readyIDs[i]) && ready[i]->m_Data.avatarMemory != nullptr)
+                ready[i]->ApplyRootMotion();
     }
     if (evaluate)
     {
         std::vector<Animator*>& written = lists.written;
         written.clear();
-        for (Animator* animator : ready)
-            if (animator->m_Data.avatarMemory != nullptr &&
-                (animator->m_Visible || animator->m_CullingMode == kCullAlwaysAnimate))
-                written.push_back(animator);
-        RunPerAnimator(written, WritePoseJob);
-        for (Animator* animator : written)
+        lists.writtenIDs.clear();
+        for (size_t i = 0; i < ready.size(); ++i)
         {
+            Animator* animator = ready[i];
+            if (StillAlive(animator, lists.readyIDs[i]) && animator->m_Data.avatarMemory != nullptr &&
+                (animator->m_Visible || animator->m_CullingMode == kCullAlwaysAnimate))
+            {
+                written.push_back(animator);
+                lists.writtenIDs.push_back(lists.readyIDs[i]);
+            }
+        }
+        RunPerAnimator(written, WritePoseJob);
+        for (size_t i = 0; i < written.size(); ++i)
+        {
+            Animator* animator = written[i];
+            if (!StillAlive(animator, lists.writtenIDs[i]))
+                continue;
             const EvaluationData& d = animator->m_Data;
             if (d.genericBindings == nullptr || d.avatarOutput == nullptr || d.avatarOutput->m_DynamicValuesOutput == nullptr)
                 continue;

@@ -711,6 +711,11 @@ TEST_F(AnimatorAssetTest, ManagerListsRemoveBySwappingWithTheLast)
     animators[1]->SetUpdateMode(Animator::kUpdateAnimatePhysics);
     EXPECT_EQ(manager.NormalAnimators(), (std::vector<Animator*>{ animators[2] }));
     EXPECT_EQ(manager.PhysicsAnimators(), (std::vector<Animator*>{ animators[1] }));
+    // A destroyed animator leaves its list at once.
+    DestroyObjectWithChecks(animators[1], 0);
+    EXPECT_TRUE(manager.PhysicsAnimators().empty());
+    manager.Prepass();
+    manager.WritePass();
 }
 
 TEST_F(AnimatorAssetTest, AnimatorStoredFormAndCulling)
