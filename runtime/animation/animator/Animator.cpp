@@ -24,6 +24,7 @@
 #include "runtime/scene/time/TimeManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -1017,6 +1018,47 @@ void Animator::SetIKPositionWeight(int goal, float weight)
 {
     if (tavrine::HumanPose* pose = ValidGoal(goal) ? HumanPoseOutput() : nullptr)
         pose->m_GoalArray[(size_t)goal].m_WeightT = weight;
+}
+
+// --- statistics
+
+std::string Animator::DumpStatistics()
+{
+    if (m_Data.avatarMemory == nullptr)
+        return "Not initialized";
+    AnimationClipStats sum;
+    int clipCount = 0;
+    if (RuntimeAnimatorController* controller = m_Controller.Resolve())
+        for (const PPtr<AnimationClip>& reference : controller->GetAnimationClips())
+        {
+            ++clipCount;
+            AnimationClip* clip = reference.Resolve();
+            if (clip == nullptr)
+                continue;
+            const AnimationClipStats stats = clip->GetStatistics();
+            sum.positionCurves += stats.positionCurves;
+            sum.rotationCurves += stats.rotationCurves;
+            sum.scaleCurves += stats.scaleCurves;
+            sum.muscleCurves += stats.muscleCurves;
+            sum.genericCurves += stats.genericCurves;
+            sum.pptrCurves += stats.pptrCurves;
+            sum.totalCurves += stats.totalCurves;
+            sum.constantCurves += stats.constantCurves;
+            sum.denseCurves += stats.denseCurves;
+            sum.streamCurves += stats.streamCurves;
+        }
+    // Shares of no curves at all are 0, not the NaN of 0 / 0.
+    auto share = [&](int32_t count) {
+        return sum.totalCurves > 0 ? 100.0f * (float)count / (float)sum.totalCurves : 0.0f;
+    };
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "Clip Count: %d\nCurves Pos: %d Rot: %d Scale: %d Muscles: %d Generic: %d PPtr: %d\n"
+                  "Curves Count: %d Constant: %d (%.1f%%) Dense: %d (%.1f%%) Stream: %d (%.1f%%)\n",
+                  clipCount, sum.positionCurves, sum.rotationCurves, sum.scaleCurves, sum.muscleCurves, sum.genericCurves,
+                  sum.pptrCurves, sum.totalCurves, sum.constantCurves, share(sum.constantCurves), sum.denseCurves,
+                  share(sum.denseCurves), sum.streamCurves, share(sum.streamCurves));
+    return text;
 }
 
 // --- registration

@@ -18,6 +18,7 @@
 #include "runtime/scene/transfer/PPtr.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Renderer;
@@ -155,6 +156,9 @@ public:
     void SetIKPosition(int goal, const Vector3f& position);
     float GetIKPositionWeight(int goal) const;
     void SetIKPositionWeight(int goal, float weight);
+    // The controller's clip and curve counts as text; "Not initialized"
+    // without evaluation data.
+    std::string DumpStatistics();
     // Recorder mode: 0 off, 1 playback, 2 recording.
     int GetRecorderMode() const { return m_RecorderMode; }
     void SetRecorderMode(int mode) { m_RecorderMode = mode; }

@@ -950,3 +950,19 @@ TEST_F(AnimatorAssetTest, SkinningInterfaceMapsBonesAndPlacesTheDefaultPose)
     EXPECT_NEAR(p.x, 1.0f + std::cos(0.78539816f), 1e-5f);
     EXPECT_NEAR(p.y, 5.0f + std::sin(0.78539816f), 1e-5f);
 }
+
+TEST_F(AnimatorAssetTest, StatisticsOfClipsWithoutCurvesShowNoShares)
+{
+    // An inactive animator has no evaluation data.
+    Animator* idle = Add<Animator>(NewObject("idle", false), kClassAnimator);
+    EXPECT_EQ(idle->DumpStatistics(), "Not initialized");
+    // Two clips without a constant: no curves, so every share is 0.0%.
+    AnimatorController* controller = TwoClipController(NewGenericClip("a"), NewGenericClip("b"));
+    Transform* rig = TransformOf(NewObject("rig"));
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetRuntimeAnimatorController(controller);
+    const std::string text = animator->DumpStatistics();
+    EXPECT_NE(text.find("Clip Count: 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Curves Count: 0 Constant: 0 (0.0%) Dense: 0 (0.0%) Stream: 0 (0.0%)\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+}
