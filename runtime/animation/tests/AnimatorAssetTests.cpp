@@ -966,3 +966,25 @@ TEST_F(AnimatorAssetTest, StatisticsOfClipsWithoutCurvesShowNoShares)
     EXPECT_NE(text.find("Curves Count: 0 Constant: 0 (0.0%) Dense: 0 (0.0%) Stream: 0 (0.0%)\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("nan"), std::string::npos);
 }
+
+TEST_F(AnimatorAssetTest, CullingFollowsTheRenderersBelowTheAnimator)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetCullingMode(Animator::kCullBasedOnRenderers);
+    EXPECT_FALSE(animator->IsVisible());
+    // A renderer added to the animator's object later is watched at once.
+    Renderer* renderer = Add<Renderer>(rig->GetGameObjectPtr(), kClassMeshRenderer);
+    ASSERT_NE(renderer, nullptr);
+    renderer->NotifyBecameVisible();
+    EXPECT_TRUE(animator->IsVisible());
+    renderer->NotifyBecameInvisible();
+    EXPECT_FALSE(animator->IsVisible());
+    renderer->NotifyBecameVisible();
+    EXPECT_TRUE(animator->IsVisible());
+    // A destroyed renderer leaves the watch list before visibility is taken again.
+    DestroyObjectWithChecks(renderer, 0);
+    EXPECT_FALSE(animator->IsVisible());
+    animator->SetCullingMode(Animator::kCullAlwaysAnimate);
+    EXPECT_TRUE(animator->IsVisible());
+}
