@@ -16,6 +16,7 @@
 #include "runtime/animation/tavrine/Human.h"
 #include "runtime/animation/tests/AnimationTestSupport.h"
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/jobs/JobScheduler.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
@@ -987,4 +988,42 @@ TEST_F(AnimatorAssetTest, CullingFollowsTheRenderersBelowTheAnimator)
     EXPECT_FALSE(animator->IsVisible());
     animator->SetCullingMode(Animator::kCullAlwaysAnimate);
     EXPECT_TRUE(animator->IsVisible());
+}
+
+TEST_F(AnimatorAssetTest, BatchOnWorkersWritesWhatTheCallingThreadWrites)
+{
+    AnimatorController* controller = OneClipController(TurnClip("turn", "bone"));
+    std::vector<Animator*> animators;
+    std::vector<Transform*> bones;
+    for (int i = 0; i < 12; ++i)
+    {
+        Transform* rig = TransformOf(NewObject(("rig" + std::to_string(i)).c_str()));
+        bones.push_back(Child(rig, "bone", 0, 0));
+        Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+        animator->SetRuntimeAnimatorController(controller);
+        // Different speeds: each animator ends at its own pose.
+        animator->SetSpeed(0.05f * (float)(i + 1));
+        animators.push_back(animator);
+    }
+    auto frames = [&](int count) {
+        for (int f = 0; f < count; ++f)
+        {
+            Animator::UpdateBatch(animators.data(), (int)animators.size(), 1.0f / 30.0f, true, false, 0.0f);
+            Animator::UpdateBatch(animators.data(), (int)animators.size(), 1.0f / 30.0f, false, true, 0.0f);
+        }
+    };
+    ASSERT_EQ(JobSchedulerInstance(), nullptr); // the first run stays on this thread
+    frames(5);
+    std::vector<Quaternionf> inline_;
+    for (Transform* bone : bones)
+        inline_.push_back(bone->GetLocalRotation());
+    // The same frames again from the start, now on four workers.
+    for (Animator* animator : animators)
+        animator->Rebind();
+    CreateJobSchedulerWithWorkers(4);
+    frames(5);
+    DestroyJobScheduler();
+    for (size_t i = 0; i < bones.size(); ++i)
+        EXPECT_EQ(bones[i]->GetLocalRotation(), inline_[i]) << i;
+    EXPECT_NE(inline_[0], inline_[11]);
 }
