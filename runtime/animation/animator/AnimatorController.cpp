@@ -133,7 +133,9 @@ void AnimatorController::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ControllerSize, "m_ControllerSize");
     if constexpr (TransferFunction::kIsReading)
     {
-        // A fresh read replaces the constant and with it the set.
+        // A fresh read replaces the constant and with it the set: the
+        // animators drop their data into both before the memory goes.
+        NotifyUsers(kDidModifyAnimatorController);
         DropAnimationSet();
         ReleaseConstant();
         const size_t bound = 4096 + 4 * transfer.GetCursor().RemainingBytes();

@@ -134,7 +134,9 @@ void Avatar::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_AvatarSize, "m_AvatarSize");
     if constexpr (TransferFunction::kIsReading)
     {
-        // A fresh read replaces whatever constant there was.
+        // A fresh read replaces whatever constant there was: the users drop
+        // their bindings to it before its memory goes.
+        NotifyUsers();
         ReleaseConstant();
         // The stored size is a claim: no constant needs more memory than a
         // few times the bytes left in the object.

@@ -1027,3 +1027,29 @@ TEST_F(AnimatorAssetTest, BatchOnWorkersWritesWhatTheCallingThreadWrites)
         EXPECT_EQ(bones[i]->GetLocalRotation(), inline_[i]) << i;
     EXPECT_NE(inline_[0], inline_[11]);
 }
+
+TEST_F(AnimatorAssetTest, ReadingAnAssetAgainTellsItsAnimatorsBeforeTheOldConstantGoes)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    Avatar* avatar = animator->GetAvatar();
+    AnimatorController* controller = static_cast<AnimatorController*>(animator->GetRuntimeAnimatorController());
+    animator->Update(1.0f / 32.0f);
+    ASSERT_TRUE(animator->HasAvatarMemory());
+
+    // Each read frees the old constant; the animator's update in between
+    // must not read it (ASan).
+    ReadAsset(*controller, WriteAsset(*controller));
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    animator->Update(1.0f / 32.0f);
+    controller->AwakeAfterLoad(2);
+    animator->Update(1.0f / 32.0f);
+    ReadAsset(*avatar, WriteAsset(*avatar));
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    animator->Update(1.0f / 32.0f);
+    avatar->AwakeAfterLoad(2);
+    animator->Update(1.0f / 32.0f);
+    EXPECT_TRUE(animator->HasAvatarMemory());
+    EXPECT_EQ(animator->GetAvatarConstant(), avatar->GetAvatarConstant());
+    EXPECT_NEAR(TurnDegrees(*bone), 0.0f, 1e-3f);
+}
