@@ -308,10 +308,27 @@ void Animator::CreateControllerData(const tavrine::ControllerConstant& controlle
     m_Data.avatarMemory->m_ControllerMemory.Set(memory);
 }
 
+std::vector<Animator::EvaluationData>& Animator::RetiredData()
+{
+    static std::vector<EvaluationData> retired;
+    return retired;
+}
+
 void Animator::ClearRuntimeData()
 {
-    tavrine::memory::Allocator& a = m_Allocator;
-    EvaluationData& d = m_Data;
+    // A write step's notifications run scripts that may switch this animator
+    // off or destroy it while the step still walks its curve set and values.
+    if (m_WriteStepDepth > 0)
+        RetiredData().push_back(m_Data);
+    else
+        FreeEvaluationData(m_Data, m_Allocator);
+    m_Data = EvaluationData();
+    ObjectUserLink::Release(m_AvatarLink);
+    ObjectUserLink::Release(m_ControllerLink);
+}
+
+void Animator::FreeEvaluationData(EvaluationData& d, tavrine::memory::Allocator& a)
+{
     if (d.genericBindings != nullptr)
         AnimatorBindings::DestroyGenericCurveSet(d.genericBindings, a);
     if (d.avatarBindings != nullptr)
@@ -336,9 +353,7 @@ void Animator::ClearRuntimeData()
         a.Deallocate(d.controllerBindings);
     if (d.ownsAvatar && d.avatar != nullptr)
         a.Deallocate(const_cast<tavrine::AvatarConstant*>(d.avatar));
-    m_Data = EvaluationData();
-    ObjectUserLink::Release(m_AvatarLink);
-    ObjectUserLink::Release(m_ControllerLink);
+    d = EvaluationData();
 }
 
 bool Animator::HasEvaluationData()
@@ -555,6 +570,7 @@ bool StillAlive(Animator* animator, int instanceID)
 }
 BatchLists gBatchLists;
 int gBatchDepth = 0;
+int gWriteStepDepth = 0;
 } // namespace
 
 void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTime, bool prepare, bool evaluate,
@@ -601,15 +617,33 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
         for (size_t i = 0; i < written.size(); ++i)
         {
             Animator* animator = written[i];
-            if (!StillAlive(animator, lists.writtenIDs[i]))
+            const int id = lists.writtenIDs[i];
+            if (!StillAlive(animator, id))
                 continue;
-            const EvaluationData& d = animator->m_Data;
+            // A copy: the records stay alive (retired, not freed) until the
+            // step ends, whatever the notifications do to the animator.
+            const EvaluationData d = animator->m_Data;
             if (d.genericBindings == nullptr || d.avatarOutput == nullptr || d.avatarOutput->m_DynamicValuesOutput == nullptr)
                 continue;
+            const tavrine::ValueArray& values = *d.avatarOutput->m_DynamicValuesOutput;
+            auto unchanged = [&] { return StillAlive(animator, id) && animator->m_Data.genericBindings == d.genericBindings; };
+            ++animator->m_WriteStepDepth;
+            ++gWriteStepDepth;
             if (Transform* root = animator->GetAvatarRootTransform())
                 AnimatorBindings::FlushTransformsIfAnimated(*root, d.genericBindings, d.avatarBindings);
-            AnimatorBindings::ApplyAnimatedFloatValues(*d.genericBindings, *d.avatarOutput->m_DynamicValuesOutput);
-            AnimatorBindings::ApplyAnimatedObjectReferences(*d.genericBindings, *d.avatarOutput->m_DynamicValuesOutput);
+            if (unchanged())
+                AnimatorBindings::ApplyAnimatedFloatValues(*d.genericBindings, values);
+            if (unchanged())
+                AnimatorBindings::ApplyAnimatedObjectReferences(*d.genericBindings, values);
+            if (StillAlive(animator, id))
+                --animator->m_WriteStepDepth;
+            if (--gWriteStepDepth == 0)
+            {
+                tavrine::memory::TavrineAllocator allocator(kMemAnimation);
+                for (EvaluationData& retired : RetiredData())
+                    FreeEvaluationData(retired, allocator);
+                RetiredData().clear();
+            }
         }
     }
     --gBatchDepth;

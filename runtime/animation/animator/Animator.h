@@ -192,6 +192,12 @@ private:
         bool ownsAvatar = false;
     };
 
+    // Frees every record of one set (the allocator is stateless: any
+    // instance frees what another made).
+    static void FreeEvaluationData(EvaluationData& data, tavrine::memory::Allocator& allocator);
+    // Records dropped while the main-thread write step still walks them;
+    // freed when the outermost write step ends.
+    static std::vector<EvaluationData>& RetiredData();
     void CreateEvaluationData();
     void CreateAvatarData(const tavrine::AvatarConstant* avatar);
     void CreateControllerData(const tavrine::ControllerConstant& controller, const ClipSetBindings& animationSet);
@@ -223,6 +229,8 @@ private:
     PPtr<RuntimeAnimatorController> m_Controller;
     tavrine::memory::TavrineAllocator m_Allocator{kMemAnimation};
     EvaluationData m_Data;
+    // Inside this animator's main-thread write step: dropped data is retired.
+    int m_WriteStepDepth = 0;
     Vector3f m_DeltaPosition{0, 0, 0};
     Quaternionf m_DeltaRotation{0, 0, 0, 1};
     bool m_ApplyRootMotion = true;

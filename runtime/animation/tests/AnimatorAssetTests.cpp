@@ -17,6 +17,8 @@
 #include "runtime/animation/tests/AnimationTestSupport.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/jobs/JobScheduler.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/scene/animation/AnimationBinding.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
@@ -1052,4 +1054,71 @@ TEST_F(AnimatorAssetTest, ReadingAnAssetAgainTellsItsAnimatorsBeforeTheOldConsta
     EXPECT_TRUE(animator->HasAvatarMemory());
     EXPECT_EQ(animator->GetAvatarConstant(), avatar->GetAvatarConstant());
     EXPECT_NEAR(TurnDegrees(*bone), 0.0f, 1e-3f);
+}
+
+namespace
+{
+// A custom float property whose write switches a GameObject off, as a
+// script told of the animated values might.
+class SwitchOffBinding : public IAnimationBinding
+{
+public:
+    float ReadFloat(const CurveTarget&) const override { return 0.0f; }
+    void WriteFloat(const CurveTarget&, float) const override
+    {
+        ++writes;
+        if (switchedOff->IsSelfActive())
+            switchedOff->Deactivate(0);
+    }
+    void WriteReference(const CurveTarget&, int) const override {}
+    int ReadReference(const CurveTarget&) const override { return 0; }
+    bool ParseAttribute(const char*, bool, GenericBinding&) const override { return false; }
+    int Resolve(Object&, const GenericBinding&, CurveTarget&) const override { return kBoundValueFloat; }
+    std::string PropertyPathToAttribute(Object&, const char*) const override { return std::string(); }
+    std::string AttributeToPropertyPath(const CurveTarget&) const override { return std::string(); }
+    mutable int writes = 0;
+    Qorta::GameObject* switchedOff = nullptr;
+};
+} // namespace
+
+TEST_F(AnimatorAssetTest, AnimatorSwitchedOffByItsOwnWriteFinishesTheWriteSafely)
+{
+    const int kType = 12;
+    SwitchOffBinding binding;
+    AnimationBindingRegistryInstance().Register(kClassMeshRenderer, kType, &binding);
+    Transform* rig = TransformOf(NewObject("rig"));
+    Add<Renderer>(Child(rig, "bone", 0, 0)->GetGameObjectPtr(), kClassMeshRenderer);
+    binding.switchedOff = rig->GetGameObjectPtr();
+    AnimationClip* clip = NewGenericClip("switch");
+    ClipMuscleConstant* muscle = tavrine::CreateRecords<ClipMuscleConstant>(m_Scratch, 1);
+    Clip* data = tavrine::CreateRecords<Clip>(m_Scratch, 1);
+    tavrine::ClipDataBuilder builder;
+    const float times[] = { 0.0f, 1.0f }, values[] = { 0.0f, 1.0f }, slopes[] = { 1.0f, 1.0f };
+    builder.AddStreamedCurve(times, values, slopes, 2);
+    builder.AddStreamedCurve(times, values, slopes, 2);
+    builder.Build(*data, m_Scratch);
+    muscle->m_Clip.Set(data);
+    muscle->m_StopTime = 1.0f;
+    clip->SetMuscleClip(*muscle);
+    for (uint32_t attribute : { 1u, 2u })
+    {
+        GenericBinding property;
+        property.path = Crc("bone");
+        property.attribute = attribute;
+        property.classID = kClassMeshRenderer;
+        property.customType = kType;
+        clip->GetBindingConstant().genericBindings.push_back(property);
+    }
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetRuntimeAnimatorController(OneClipController(clip));
+    ASSERT_TRUE(animator->HasEvaluationData());
+
+    // The first write frees the animator's data; the rest of the write must
+    // not walk it (ASan), and the switched-off animator holds nothing.
+    animator->Update(0.1f);
+    EXPECT_GE(binding.writes, 1);
+    EXPECT_FALSE(rig->GetGameObjectPtr()->IsSelfActive());
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    EXPECT_FALSE(animator->IsInManagerList());
+    AnimationBindingRegistryInstance().Unregister(kType, &binding);
 }
