@@ -283,6 +283,8 @@ ClipMuscleConstant* AnimationClip::SetMuscleClip(const ClipMuscleConstant& const
     size_t length = 0;
     m_MuscleClip = tavrine::CopyBlob(const_cast<ClipMuscleConstant&>(constant), m_ClipAllocator, length);
     m_MuscleClipSize = m_MuscleClip != nullptr ? (uint32_t)length : 0;
+    // The controllers' animation sets pointed into the constant just freed.
+    NotifyObjectUsers(kDidModifyMotion);
     return m_MuscleClip;
 }
 

@@ -1122,3 +1122,27 @@ TEST_F(AnimatorAssetTest, AnimatorSwitchedOffByItsOwnWriteFinishesTheWriteSafely
     EXPECT_FALSE(animator->IsInManagerList());
     AnimationBindingRegistryInstance().Unregister(kType, &binding);
 }
+
+TEST_F(AnimatorAssetTest, AClipGivenANewConstantTellsTheControllersPlayingIt)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Transform* bone = Child(rig, "bone", 0, 1);
+    AnimationClip* clip = TurnClip("turn", "bone");
+    AnimatorController* controller = OneClipController(clip);
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetRuntimeAnimatorController(controller);
+    animator->Update(0.25f);
+    const float quarter = TurnDegrees(*bone);
+    ASSERT_TRUE(controller->HasAnimationSet());
+    // The old constant goes with the call: the set into it must go too (ASan).
+    AnimationClip* other = TurnClip("other", "bone");
+    const GenericBinding rotation = other->GetBindingConstant().genericBindings[0];
+    clip->SetMuscleClip(*other->GetMuscleClipConstant());
+    clip->GetBindingConstant().genericBindings.push_back(rotation);
+    EXPECT_FALSE(controller->HasAnimationSet());
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    // Built again from the start: the same quarter of the turn.
+    animator->Update(0.25f);
+    EXPECT_NEAR(TurnDegrees(*bone), quarter, 1e-3f);
+    EXPECT_GT(quarter, 20.0f);
+}
