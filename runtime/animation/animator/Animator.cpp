@@ -363,6 +363,14 @@ bool Animator::HasEvaluationData()
     };
     if (ready())
         return true;
+    // Built already, and the controller (destroyed, or without a usable
+    // constant) still gives nothing to build from: no rebuild every frame.
+    if (m_Data.avatarMemory != nullptr)
+    {
+        RuntimeAnimatorController* controller = m_Controller.Resolve();
+        if (controller == nullptr || controller->GetControllerConstant() == nullptr || controller->GetAnimationSet() == nullptr)
+            return false;
+    }
     CreateEvaluationData();
     return ready();
 }

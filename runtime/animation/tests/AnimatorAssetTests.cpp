@@ -1146,3 +1146,24 @@ TEST_F(AnimatorAssetTest, AClipGivenANewConstantTellsTheControllersPlayingIt)
     EXPECT_NEAR(TurnDegrees(*bone), quarter, 1e-3f);
     EXPECT_GT(quarter, 20.0f);
 }
+
+TEST_F(AnimatorAssetTest, AnAnimatorWhoseControllerWentAwayBuildsNothingEachFrame)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Child(rig, "bone", 0, 1);
+    AnimatorController* controller = OneClipController(TurnClip("turn", "bone"));
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetRuntimeAnimatorController(controller);
+    animator->Update(0.1f);
+    DestroyObjectNoChecks(controller);
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    animator->Update(0.1f);
+    const tavrine::AvatarMemory* memory = animator->GetAvatarMemory();
+    ASSERT_NE(memory, nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        animator->Update(0.1f);
+        EXPECT_EQ(animator->GetAvatarMemory(), memory);
+        EXPECT_FALSE(animator->HasEvaluationData());
+    }
+}
