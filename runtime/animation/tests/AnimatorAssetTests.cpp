@@ -1067,8 +1067,13 @@ public:
     void WriteFloat(const CurveTarget&, float) const override
     {
         ++writes;
-        if (switchedOff->IsSelfActive())
+        if (switchedOff != nullptr && switchedOff->IsSelfActive())
             switchedOff->Deactivate(0);
+        if (Object* object = destroyed)
+        {
+            destroyed = nullptr;
+            DestroyObjectWithChecks(object, 0);
+        }
     }
     void WriteReference(const CurveTarget&, int) const override {}
     int ReadReference(const CurveTarget&) const override { return 0; }
@@ -1078,10 +1083,11 @@ public:
     std::string AttributeToPropertyPath(const CurveTarget&) const override { return std::string(); }
     mutable int writes = 0;
     Qorta::GameObject* switchedOff = nullptr;
+    mutable Object* destroyed = nullptr;
 };
 } // namespace
 
-TEST_F(AnimatorAssetTest, AnimatorSwitchedOffByItsOwnWriteFinishesTheWriteSafely)
+TEST_F(AnimatorAssetTest, AnimatorsSwitchedOffOrDestroyedByAWriteStepLeaveTheBatchSafely)
 {
     const int kType = 12;
     SwitchOffBinding binding;
@@ -1120,6 +1126,21 @@ TEST_F(AnimatorAssetTest, AnimatorSwitchedOffByItsOwnWriteFinishesTheWriteSafely
     EXPECT_FALSE(rig->GetGameObjectPtr()->IsSelfActive());
     EXPECT_FALSE(animator->HasAvatarMemory());
     EXPECT_FALSE(animator->IsInManagerList());
+
+    // A write step that destroys a later animator of the batch: its own
+    // step is passed over.
+    binding.switchedOff = nullptr;
+    rig->GetGameObjectPtr()->Activate();
+    Transform* second = TransformOf(NewObject("second"));
+    Child(second, "bone", 0, 0);
+    Animator* later = Add<Animator>(second->GetGameObjectPtr(), kClassAnimator);
+    later->SetRuntimeAnimatorController(OneClipController(TurnClip("turn", "bone")));
+    ASSERT_TRUE(animator->HasEvaluationData() && later->HasEvaluationData());
+    binding.destroyed = later;
+    Animator* const batch[] = { animator, later };
+    Animator::UpdateBatch(batch, 2, 0.1f, true, true, 0.0f);
+    EXPECT_EQ(binding.destroyed, nullptr);
+    EXPECT_EQ(AnimatorManager::Instance()->NormalAnimators(), (std::vector<Animator*>{ animator }));
     AnimationBindingRegistryInstance().Unregister(kType, &binding);
 }
 
