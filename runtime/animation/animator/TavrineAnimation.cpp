@@ -108,7 +108,7 @@ bool TavrineAnimation::MapBoneHashesToNodes(Object& object, const uint32_t* hash
         {
             Avatar* asset = animator->GetAvatar();
             LogStringFormat(kLogModeError, asset != nullptr ? asset->GetInstanceID() : 0,
-                            "The input bones do not match the skeleton of the Avatar(%s).\\nPlease check if the Avatar is "
+                            "The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the Avatar is "
                             "generated in optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer.",
                             asset != nullptr ? asset->GetObjectName() : "");
             return false;

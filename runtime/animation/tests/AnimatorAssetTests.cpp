@@ -922,7 +922,10 @@ TEST_F(AnimatorAssetTest, SkinningInterfaceMapsBonesAndPlacesTheDefaultPose)
     {
         LogCapture log;
         EXPECT_FALSE(animation.MapBoneHashesToNodes(*animator, hashes, 4, nodes));
-        EXPECT_EQ(log.Messages().size(), 1u);
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_NE(log.Messages()[0].find("the Avatar(strip).\nPlease check if the Avatar is generated in optimized mode"),
+                  std::string::npos)
+            << log.Messages()[0];
         EXPECT_EQ(nodes[3], 9); // after the unknown bone nothing is written
     }
     // Before any evaluation: the default pose placed at the Animator's Transform.
