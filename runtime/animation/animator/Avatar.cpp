@@ -201,18 +201,20 @@ void GiveDefaultRecords(tavrine::AvatarConstant& constant, tavrine::memory::Allo
 
 void Avatar::SetAvatarConstant(const tavrine::AvatarConstant& constant, const TOSMap::Table& table)
 {
-    // The given constant may live anywhere but in this avatar's allocator.
-    ReleaseConstant();
+    // The given constant may live anywhere, this avatar's own allocator
+    // included: it is copied out before that allocator is reset.
     tavrine::memory::ChainedAllocator scratch(4096, kMemTempAlloc);
     size_t length = 0;
     tavrine::AvatarConstant* completed = tavrine::CopyBlob(const_cast<tavrine::AvatarConstant&>(constant), scratch, length);
+    const TOSMap::Table names = table;
+    ReleaseConstant();
     if (completed != nullptr)
     {
         GiveDefaultRecords(*completed, scratch);
         m_Avatar = tavrine::CopyBlob(*completed, m_Allocator, length);
     }
     m_AvatarSize = m_Avatar != nullptr ? (uint32_t)length : 0;
-    m_TOS = table;
+    m_TOS = names;
     NotifyUsers();
 }
 

@@ -34,8 +34,9 @@ public:
     // a constant that fails is dropped (logged), leaving an inert avatar.
     void CheckConsistency() override;
 
-    // Replaces the constant with a compacted copy of the given one and the
-    // table with a copy of the given one; tells the users.
+    // Replaces the constant with a compacted copy of the given one (which
+    // may be this avatar's own) and the table with a copy of the given one;
+    // tells the users.
     void SetAvatarConstant(const tavrine::AvatarConstant& constant, const TOSMap::Table& table);
 
     const tavrine::AvatarConstant* GetAvatarConstant() const { return m_Avatar; }

@@ -340,6 +340,11 @@ TEST_F(AnimatorAssetTest, GenericBuildWithRootMotionSavesAndReloadsIntoOneExactB
     EXPECT_EQ(loaded->GetAllocator().BlockCount(), 1);
     EXPECT_EQ(loaded->GetAllocator().TotalCapacity(), loaded->GetAvatarSize());
     EXPECT_EQ(WriteAsset(*loaded), WriteAsset(*avatar));
+
+    // Given its own constant and table again (ASan): the same avatar.
+    loaded->SetAvatarConstant(*loaded->GetAvatarConstant(), loaded->GetTOSMap());
+    check(*loaded);
+    EXPECT_EQ(WriteAsset(*loaded), WriteAsset(*avatar));
 }
 
 TEST_F(AnimatorAssetTest, StoredTableKeepsTheFirstStringOfARepeatedIdentifier)
