@@ -112,13 +112,19 @@ void AnimatorController::OnDidModifyMotion()
 void AnimatorController::SetController(const tavrine::ControllerConstant& constant, const TOSMap::Table& names,
                                        const AnimationClipReferences& clips)
 {
+    // The given parts may be this controller's own: copied out first.
+    tavrine::memory::ChainedAllocator scratch(4096, kMemTempAlloc);
+    size_t length = 0;
+    tavrine::ControllerConstant* copy =
+        tavrine::CopyBlob(const_cast<tavrine::ControllerConstant&>(constant), scratch, length);
+    const TOSMap::Table newNames = names;
+    const AnimationClipReferences newClips = clips;
     DropAnimationSet();
     ReleaseConstant();
-    size_t length = 0;
-    m_Controller = tavrine::CopyBlob(const_cast<tavrine::ControllerConstant&>(constant), m_Allocator, length);
+    m_Controller = copy != nullptr ? tavrine::CopyBlob(*copy, m_Allocator, length) : nullptr;
     m_ControllerSize = m_Controller != nullptr ? (uint32_t)length : 0;
-    m_TOS = names;
-    m_AnimationClips = clips;
+    m_TOS = newNames;
+    m_AnimationClips = newClips;
     if (m_Controller != nullptr && !tavrine::AcceptControllerConstant(*m_Controller))
         ReleaseConstant();
     BuildAnimationSet();

@@ -586,6 +586,13 @@ TEST_F(AnimatorAssetTest, ControllerStoredFormRoundTripsAndBuildsItsSet)
     EXPECT_EQ(loaded->GetAnimationClips(), controller->GetAnimationClips());
     EXPECT_EQ(loaded->StringFromID(Crc("Base Layer")), "Base Layer");
     EXPECT_EQ(WriteAsset(*loaded), bytes);
+    // Given its own parts again (ASan): the same controller.
+    loaded->SetController(*loaded->GetControllerConstant(), loaded->GetTOS(), loaded->GetAnimationClips());
+    EXPECT_TRUE(loaded->HasAnimationSet());
+    ASSERT_NE(loaded->GetControllerConstant(), nullptr);
+    EXPECT_EQ(loaded->GetControllerConstant()->LeafCount(), 2u);
+    EXPECT_EQ(loaded->GetAnimationClips(), controller->GetAnimationClips());
+    EXPECT_EQ(loaded->StringFromID(Crc("Base Layer")), "Base Layer");
 
     // Without a constant there is nothing to build from.
     AnimatorController* empty = NewController("empty");
