@@ -279,9 +279,12 @@ ClipMuscleConstant* AnimationClip::AllocateMuscleClip(uint32_t size)
 
 ClipMuscleConstant* AnimationClip::SetMuscleClip(const ClipMuscleConstant& constant)
 {
-    ReleaseMuscleClip();
+    // The given constant may be the clip's own: copied out first.
+    tavrine::memory::ChainedAllocator scratch(4096, kMemTempAlloc);
     size_t length = 0;
-    m_MuscleClip = tavrine::CopyBlob(const_cast<ClipMuscleConstant&>(constant), m_ClipAllocator, length);
+    ClipMuscleConstant* copy = tavrine::CopyBlob(const_cast<ClipMuscleConstant&>(constant), scratch, length);
+    ReleaseMuscleClip();
+    m_MuscleClip = copy != nullptr ? tavrine::CopyBlob(*copy, m_ClipAllocator, length) : nullptr;
     m_MuscleClipSize = m_MuscleClip != nullptr ? (uint32_t)length : 0;
     // The controllers' animation sets pointed into the constant just freed.
     NotifyObjectUsers(kDidModifyMotion);

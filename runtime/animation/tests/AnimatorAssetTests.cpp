@@ -1172,7 +1172,8 @@ TEST_F(AnimatorAssetTest, AClipGivenANewConstantTellsTheControllersPlayingIt)
     ASSERT_TRUE(controller->HasAnimationSet());
     // The old constant goes with the call: the set into it must go too (ASan).
     AnimationClip* other = TurnClip("other", "bone");
-    const GenericBinding rotation = other->GetBindingConstant().genericBindings[0];
+    other->SetMuscleClip(*other->GetMuscleClipConstant()); // its own, copied out first
+    const GenericBinding rotation = clip->GetBindingConstant().genericBindings[0];
     clip->SetMuscleClip(*other->GetMuscleClipConstant());
     clip->GetBindingConstant().genericBindings.push_back(rotation);
     EXPECT_FALSE(controller->HasAnimationSet());
