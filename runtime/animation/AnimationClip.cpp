@@ -277,6 +277,20 @@ ClipMuscleConstant* AnimationClip::AllocateMuscleClip(uint32_t size)
     return constant;
 }
 
+ClipMuscleConstant* AnimationClip::SetMuscleClip(const ClipMuscleConstant& constant)
+{
+    // The given constant may be the clip's own: copied out first.
+    tavrine::memory::ChainedAllocator scratch(4096, kMemTempAlloc);
+    size_t length = 0;
+    ClipMuscleConstant* copy = tavrine::CopyBlob(const_cast<ClipMuscleConstant&>(constant), scratch, length);
+    ReleaseMuscleClip();
+    m_MuscleClip = copy != nullptr ? tavrine::CopyBlob(*copy, m_ClipAllocator, length) : nullptr;
+    m_MuscleClipSize = m_MuscleClip != nullptr ? (uint32_t)length : 0;
+    // The controllers' animation sets pointed into the constant just freed.
+    NotifyObjectUsers(kDidModifyMotion);
+    return m_MuscleClip;
+}
+
 ClipMuscleConstant* AnimationClip::CreateMuscleClip(size_t reserve)
 {
     if (reserve != 0)

@@ -161,6 +161,10 @@ public:
     // Drops any constant, reserves size bytes in the clip's block allocator
     // (nothing for 0) and makes a default constant there; null without memory.
     ClipMuscleConstant* AllocateMuscleClip(uint32_t size);
+    // Drops any constant (and the binding lists with it) and takes a
+    // compacted copy of the given one (made anywhere: tools and tests build
+    // constants in their own allocators); tells the clip's users.
+    ClipMuscleConstant* SetMuscleClip(const ClipMuscleConstant& constant);
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
     ClipBindingConstant& GetBindingConstant() { return m_ClipBindingConstant; }
     const tavrine::memory::ChainedAllocator& GetClipAllocator() const { return m_ClipAllocator; }

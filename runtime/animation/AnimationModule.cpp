@@ -1,10 +1,13 @@
 // The animation module's class list: the motion base, the clip, the legacy
-// Animation component; and the animation runtime's start-up items.
+// Animation component, the avatar, the controllers, the Animator; and the animation runtime's start-up items.
 #include "runtime/animation/AnimationModule.h"
 
 #include "runtime/animation/Animation.h"
 #include "runtime/animation/AnimationClip.h"
 #include "runtime/animation/Motion.h"
+#include "runtime/animation/animator/Animator.h"
+#include "runtime/animation/animator/AnimatorController.h"
+#include "runtime/animation/animator/Avatar.h"
 #include "runtime/animation/animator/HumanTrait.h"
 #include "runtime/animation/tavrine/TavrineRuntime.h"
 
@@ -13,6 +16,10 @@ void RegisterAnimationModuleClasses(void*)
     RegisterClass_Motion();
     RegisterClass_AnimationClip();
     RegisterClass_Animation();
+    RegisterClass_Avatar();
+    RegisterClass_RuntimeAnimatorController();
+    RegisterClass_AnimatorController();
+    RegisterClass_Animator();
     tavrine::RegisterTavrineRuntime();
     HumanTrait::InitializeNames();
 }

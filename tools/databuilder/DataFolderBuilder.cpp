@@ -6,6 +6,10 @@
 #include "platform/ios/DeviceBundle.h"
 #include "runtime/animation/Animation.h"
 #include "runtime/animation/AnimationClip.h"
+#include "runtime/animation/animator/Animator.h"
+#include "runtime/animation/animator/AnimatorController.h"
+#include "runtime/animation/animator/Avatar.h"
+#include "runtime/animation/animator/AvatarBuilder.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
@@ -68,6 +72,7 @@
 #include "runtime/text/LineRenderer.h"
 #include "runtime/text/TextMesh.h"
 #include "runtime/text/TextMeshCache.h"
+#include "testing/BentStripAnimator.h"
 #include "testing/BitmapFontWriter.h"
 #include "testing/DemoCubeMesh.h"
 #include "testing/DemoTurningClip.h"
@@ -2063,6 +2068,48 @@ void AddDemoBatches(SerializedFileWriter& writer, int64_t& localID, std::vector<
 // columns of vertices, the middle column shared half and half by two bone
 // transforms (children of the strip); the second bone is turned 45 degrees,
 // so the strip bends at its middle. Both faces are drawn.
+// The strip's Animator: a generic avatar of its hierarchy, the two turn
+// clips and the stored controller that bends it from an eighth of a second on.
+void AddDemoBentStripAnimator(SerializedFileWriter& writer, int64_t& localID, std::vector<Object*>& assets,
+                              Qorta::GameObject& strip)
+{
+    tavrine::memory::ChainedAllocator scratch(1 << 16, kMemTempAlloc);
+    Avatar* avatar = static_cast<Avatar*>(Object::CreateByClassID(kClassAvatar, 0, kMemBaseObject, kCreateObjectDefault));
+    avatar->SetObjectName("Bent Strip Avatar");
+    const std::string problem =
+        AvatarBuilder::BuildAvatar(*avatar, strip, HumanDescription(), AvatarBuilder::kGeneric, AvatarBuilder::kUseCurrentPose);
+    if (!problem.empty())
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    AnimationClip* clips[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        clips[k] = static_cast<AnimationClip*>(
+            Object::CreateByClassID(kClassAnimationClip, 0, kMemAnimation, kCreateObjectDefault));
+        clips[k]->SetObjectName(k == 0 ? "Strip Straight" : "Strip Bent");
+        clips[k]->SetAnimationType(kClipTypeGeneric);
+        clips[k]->SetMuscleClip(*bentstrip::TurnClip(k == 0 ? 0.0f : 90.0f, scratch));
+        clips[k]->GetBindingConstant().genericBindings.push_back(bentstrip::BoneRotation());
+    }
+    bentstrip::Controller made = bentstrip::BuildController(scratch);
+    AnimationClipReferences list;
+    for (int k : made.clipOrder)
+        list.push_back(PPtr<AnimationClip>(clips[k]));
+    AnimatorController* controller = static_cast<AnimatorController*>(
+        Object::CreateByClassID(kClassAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
+    controller->SetObjectName("Bent Strip Controller");
+    controller->SetController(*made.constant, made.names.GetTable(), list);
+    for (Object* asset : std::initializer_list<Object*>{avatar, clips[0], clips[1], controller})
+    {
+        assets.push_back(asset);
+        writer.AddObject(++localID, *asset);
+    }
+    Animator* animator = static_cast<Animator*>(AddComponentByClassID(strip, kClassAnimator, nullptr, nullptr));
+    if (animator == nullptr)
+        return;
+    animator->SetAvatar(avatar);
+    animator->SetRuntimeAnimatorController(controller);
+}
+
 void AddDemoBentStrip(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                       std::vector<Object*>& assets, Qorta::Material* material)
 {
@@ -2112,7 +2159,14 @@ void AddDemoBentStrip(SerializedFileWriter& writer, int64_t& localID, std::vecto
         bone->SetLocalPosition(Vector3f(kLength * (float)b, 0.0f, 0.0f));
         boneArray.push_back(PPtr<Transform>(bone));
     }
-    bones[1]->FindTransformComponent()->SetLocalRotation(Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f));
+    // Without the animator the strip is shown at its final bend.
+    const bool animated = Object::FindClassRecord(kClassAnimator) != nullptr &&
+                          Object::FindClassRecord(kClassAnimatorController) != nullptr &&
+                          Object::FindClassRecord(kClassAvatar) != nullptr;
+    if (!animated)
+        bones[1]->FindTransformComponent()->SetLocalRotation(Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f));
+    else
+        AddDemoBentStripAnimator(writer, localID, assets, *strip);
     auto* renderer = static_cast<SkinnedMeshRenderer*>(strip->FindComponentExactClass(kClassSkinnedMeshRenderer));
     renderer->SetMesh(mesh);
     renderer->SetBones(boneArray);

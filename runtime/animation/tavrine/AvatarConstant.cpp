@@ -103,6 +103,48 @@ bool ValidateAvatarConstant(const AvatarConstant& constant, const char** fault)
     return found == nullptr;
 }
 
+AvatarConstant* BuildAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* avatarPose, SkeletonPose* defaultPose,
+                                    Human* human, Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
+                                    const math::xform& rootMotionBoneX, memory::Allocator& allocator)
+{
+    AvatarConstant* constant = CreateRecords<AvatarConstant>(allocator, 1);
+    if (constant == nullptr)
+        return nullptr;
+    constant->m_AvatarSkeleton.Set(avatarSkeleton);
+    constant->m_AvatarSkeletonPose.Set(avatarPose);
+    constant->m_DefaultPose.Set(defaultPose);
+    constant->m_Human.Set(human);
+    constant->m_RootMotionSkeleton.Set(rootMotionSkeleton);
+    constant->m_RootMotionBoneIndex = rootMotionBoneIndex;
+    constant->m_RootMotionBoneX = rootMotionBoneX;
+    const uint32_t avatarNodes = NodeCount(constant->m_AvatarSkeleton);
+    const Skeleton* humanSkeleton = human != nullptr ? human->m_Skeleton.Get() : nullptr;
+    if (humanSkeleton != nullptr && avatarSkeleton != nullptr && humanSkeleton->m_Count > 0)
+    {
+        int32_t* map = CreateRecords<int32_t>(allocator, humanSkeleton->m_Count);
+        int32_t* reverse = CreateRecords<int32_t>(allocator, avatarNodes);
+        if (map == nullptr || (avatarNodes > 0 && reverse == nullptr))
+            return nullptr;
+        Skeleton::BuildIndexMap(map, *humanSkeleton, *avatarSkeleton);
+        if (reverse != nullptr)
+            Skeleton::InvertIndexMap(reverse, map, *humanSkeleton, *avatarSkeleton);
+        constant->m_HumanSkeletonIndexCount = humanSkeleton->m_Count;
+        constant->m_HumanSkeletonIndexArray.Set(map);
+        constant->m_HumanSkeletonReverseIndexCount = reverse != nullptr ? avatarNodes : 0;
+        constant->m_HumanSkeletonReverseIndexArray.Set(reverse);
+    }
+    else if (rootMotionSkeleton != nullptr && avatarSkeleton != nullptr && rootMotionSkeleton->m_Count > 0)
+    {
+        int32_t* map = CreateRecords<int32_t>(allocator, rootMotionSkeleton->m_Count);
+        if (map == nullptr)
+            return nullptr;
+        Skeleton::BuildIndexMap(map, *rootMotionSkeleton, *avatarSkeleton);
+        constant->m_RootMotionSkeletonIndexCount = rootMotionSkeleton->m_Count;
+        constant->m_RootMotionSkeletonIndexArray.Set(map);
+    }
+    return constant;
+}
+
 bool AcceptAvatarConstant(const AvatarConstant& constant)
 {
     const char* fault = nullptr;

@@ -36,6 +36,13 @@ struct alignas(16) AvatarConstant
     void Transfer(TransferFunction& transfer);
 };
 
+// Assembles a constant over records already made from the allocator: the
+// human's index maps onto the avatar skeleton (and back), or, without a
+// human, the root-motion chain's map. Null when memory ran out.
+AvatarConstant* BuildAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* avatarPose, SkeletonPose* defaultPose,
+                                    Human* human, Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
+                                    const math::xform& rootMotionBoneX, memory::Allocator& allocator);
+
 // The stored names the first two fields had in older files.
 void RegisterAvatarConstantRenames();
 

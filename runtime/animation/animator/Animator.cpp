@@ -1,0 +1,1148 @@
+// Animator: fields and stored form, messages, the evaluation data's life,
+// culling, and the batch update.
+#include "runtime/animation/animator/Animator.h"
+
+#include "runtime/animation/animator/AnimatorBindings.h"
+#include "runtime/animation/animator/AnimatorManager.h"
+#include "runtime/animation/animator/ClipSetBindings.h"
+#include "runtime/animation/animator/TavrineAnimation.h"
+#include "runtime/animation/tavrine/ControllerEvaluation.h"
+#include "runtime/animation/tavrine/MotionOutput.h"
+#include "runtime/animation/tavrine/ValueArray.h"
+#include "runtime/animation/tavrine/Xform.h"
+#include "runtime/animation/tavrine/StateMachine.h"
+#include "runtime/animation/tavrine/HumanPose.h"
+#include "runtime/core/log/Log.h"
+#include <cmath>
+#include "runtime/jobs/JobScheduler.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/scene/time/TimeManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+math::xform WorldXform(Transform& transform)
+{
+    const Vector3f p = transform.WorldPosition();
+    const Quaternionf q = transform.WorldRotation();
+    const Vector3f s = transform.WorldScaleDiagonal();
+    math::xform x;
+    x.t = { p.x, p.y, p.z, 0.0f };
+    x.q = { q.x, q.y, q.z, q.w };
+    x.s = { s.x, s.y, s.z, 1.0f };
+    return x;
+}
+} // namespace
+
+Animator::Animator(MemoryLabel label, int creationMode)
+    : Behaviour(label, creationMode), m_AvatarLink(this), m_ControllerLink(this)
+{
+    SetEnabledStored(true);
+}
+
+Animator::~Animator()
+{
+    // A destroyed animator must not stay in the manager's lists.
+    if (IsInManagerList())
+        LeaveUpdateLists();
+    ClearRuntimeData();
+    StopWatchingRenderers();
+}
+
+void Animator::ResetToDefaults()
+{
+    Behaviour::ResetToDefaults();
+    m_CullingMode = kCullAlwaysAnimate;
+    m_UpdateMode = kUpdateNormal;
+    m_ApplyRootMotion = true;
+    m_HasTransformHierarchy = true;
+}
+
+template<class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kMetaFlag800000);
+    transfer.AlignTo4();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kMetaFlag800000);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization");
+}
+
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(Animator)
+
+bool Animator::IsGameObjectActiveInHierarchy() const
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+// --- life cycle
+
+void Animator::AwakeAfterLoad(int mode)
+{
+    Behaviour::AwakeAfterLoad(mode);
+    const int index = m_UpdateMode == kUpdateAnimatePhysics ? m_PhysicsListIndex
+                      : (m_UpdateMode == kUpdateNormal || m_UpdateMode == kUpdateUnscaledTime) ? m_NormalListIndex
+                                                                                                : -1;
+    if (index == -1)
+        LeaveUpdateLists();
+    CreateEvaluationData();
+    UpdateCulling();
+    UpdateManagerRegistration();
+}
+
+void Animator::OnDeactivate(int deactivationMode)
+{
+    Behaviour::OnDeactivate(deactivationMode);
+    ClearRuntimeData();
+    StopWatchingRenderers();
+}
+
+void Animator::JoinUpdateLists()
+{
+    if (AnimatorManager* manager = AnimatorManager::Instance())
+        manager->AddAnimator(*this);
+}
+
+void Animator::LeaveUpdateLists()
+{
+    if (AnimatorManager* manager = AnimatorManager::Instance())
+        manager->RemoveAnimator(*this);
+}
+
+void Animator::UpdateManagerRegistration()
+{
+    const bool wanted = HasController() && IsJoined();
+    const bool registered = IsInManagerList();
+    if (wanted && !registered)
+        JoinUpdateLists();
+    else if (registered && !wanted)
+        LeaveUpdateLists();
+}
+
+void Animator::Rebind()
+{
+    CreateEvaluationData();
+    UpdateCulling();
+    UpdateManagerRegistration();
+}
+
+void Animator::SetAvatar(Avatar* avatar)
+{
+    if (m_Avatar == PPtr<Avatar>(avatar))
+        return;
+    m_Avatar = PPtr<Avatar>(avatar);
+    Rebind();
+}
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    if (m_Controller == PPtr<RuntimeAnimatorController>(controller))
+        return;
+    m_Controller = PPtr<RuntimeAnimatorController>(controller);
+    Rebind();
+}
+
+void Animator::SetTransformHierarchyFlag(bool hasHierarchy)
+{
+    if (m_HasTransformHierarchy == hasHierarchy)
+        return;
+    m_HasTransformHierarchy = hasHierarchy;
+    Rebind();
+}
+
+void Animator::SetCullingMode(int mode)
+{
+    if (m_CullingMode == mode)
+        return;
+    m_CullingMode = mode;
+    UpdateCulling();
+}
+
+void Animator::SetUpdateMode(int mode)
+{
+    if (m_UpdateMode == mode)
+        return;
+    // The manager files the animator by its mode: leave under the old one.
+    LeaveUpdateLists();
+    m_UpdateMode = mode;
+    if (IsJoined() && HasController())
+        JoinUpdateLists();
+}
+
+// --- evaluation data
+
+Transform* Animator::GetAvatarRootTransform()
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+}
+
+const tavrine::SkeletonPose* Animator::GetSkeletonPoseOutput() const
+{
+    if (m_Data.avatar == nullptr || m_Data.avatarMemory == nullptr || !m_Data.avatarMemory->m_SkeletonPoseOutputReady ||
+        m_Data.avatarOutput == nullptr)
+        return nullptr;
+    return m_Data.avatarOutput->m_SkeletonPoseOutput;
+}
+
+const tavrine::ValueArray* Animator::GetOutputValues() const
+{
+    return m_Data.avatarOutput != nullptr ? m_Data.avatarOutput->m_DynamicValuesOutput : nullptr;
+}
+
+void Animator::CreateEvaluationData()
+{
+    if (!IsGameObjectActiveInHierarchy())
+        return;
+    ClearRuntimeData();
+    const tavrine::AvatarConstant* constant = nullptr;
+    if (Avatar* avatar = m_Avatar.Resolve())
+    {
+        constant = avatar->GetAvatarConstant();
+        ObjectUserLink::Bind(avatar->GetUserList(), m_AvatarLink);
+    }
+    CreateAvatarData(constant);
+    RuntimeAnimatorController* controller = m_Controller.Resolve();
+    if (controller == nullptr || m_Data.avatarMemory == nullptr)
+        return;
+    ObjectUserLink::Bind(controller->GetUserList(), m_ControllerLink);
+    const tavrine::ControllerConstant* controllerConstant = controller->GetControllerConstant();
+    const ClipSetBindings* set = controller->GetAnimationSet();
+    if (controllerConstant != nullptr && set != nullptr && set->animationSet != nullptr)
+        CreateControllerData(*controllerConstant, *set);
+}
+
+void Animator::CreateAvatarData(const tavrine::AvatarConstant* avatar)
+{
+    if (avatar == nullptr)
+    {
+        // An animator without avatar animates through a constant of its own
+        // with no skeleton at all.
+        avatar = tavrine::BuildAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, math::xform(), m_Allocator);
+        m_Data.ownsAvatar = avatar != nullptr;
+        if (avatar == nullptr)
+            return;
+    }
+    m_Data.avatar = avatar;
+    m_Data.avatarMemory = tavrine::CreateAvatarMemory(m_Allocator);
+    m_Data.avatarInput = tavrine::CreateAvatarInput(m_Allocator);
+    m_Data.avatarWorkspace = tavrine::CreateAvatarWorkspace(avatar, m_Allocator);
+    m_Data.avatarOutput = tavrine::CreateAvatarOutput(avatar, m_HasTransformHierarchy, m_Allocator);
+    Transform* root = GetAvatarRootTransform();
+    if (root != nullptr && !avatar->m_AvatarSkeleton.IsNull() && avatar->m_AvatarSkeleton->m_Count > 0)
+        m_Data.avatarBindings = m_HasTransformHierarchy ? AnimatorBindings::BindSkeletonTransforms(*root, avatar, m_Allocator)
+                                                        : AnimatorBindings::BindSkinnedMeshRoots(*root, avatar, m_Allocator);
+    if (m_Data.avatarMemory == nullptr || m_Data.avatarInput == nullptr || m_Data.avatarWorkspace == nullptr ||
+        m_Data.avatarOutput == nullptr)
+    {
+        ClearRuntimeData();
+        return;
+    }
+    if (Transform* own = GetGameObjectPtr()->FindTransformComponent())
+        m_Data.avatarMemory->m_AvatarX = WorldXform(*own);
+}
+
+void Animator::CreateControllerData(const tavrine::ControllerConstant& controller, const ClipSetBindings& set)
+{
+    Transform* root = GetAvatarRootTransform();
+    if (root == nullptr)
+        return;
+    m_Data.controller = &controller;
+    m_Data.animationSet = &set;
+    m_Data.genericBindings =
+        m_HasTransformHierarchy
+            ? AnimatorBindings::CreateGenericBindingsWithTransforms(set, *root, m_Data.avatar, &controller,
+                                                                    m_AllowConstantClipSamplingOptimization, m_Allocator)
+            : AnimatorBindings::CreateGenericBindings(set, *root, m_Data.avatar, &controller,
+                                                      m_AllowConstantClipSamplingOptimization, m_Allocator);
+    if (m_Data.genericBindings == nullptr || m_Data.genericBindings->valueBinding == nullptr)
+        return;
+    const AnimatorValueBinding& values = *m_Data.genericBindings->valueBinding;
+    const tavrine::AnimationSet& animationSet = *set.animationSet;
+    m_Data.controllerBindings = tavrine::CreateRecords<tavrine::ControllerBindings>(m_Allocator, 1);
+    m_Data.clipMemory = tavrine::CreateAnimationSetMemory(animationSet, 0, m_Allocator);
+    tavrine::ValueArray* output = tavrine::ValueArrayConstant::InstantiateValueArray(*values.valueConstant, m_Allocator);
+    if (m_Data.controllerBindings == nullptr || m_Data.clipMemory == nullptr || output == nullptr)
+    {
+        tavrine::ValueArray::Destroy(output, m_Allocator);
+        return;
+    }
+    m_Data.avatarOutput->m_DynamicValuesOutput = output;
+    tavrine::ControllerBindings& bindings = *m_Data.controllerBindings;
+    bindings.m_ValuesConstant = values.valueConstant;
+    bindings.m_DefaultValues = values.defaultValues;
+    bindings.m_LayerMovesRootMotion = values.layerMovesRoot;
+    bindings.m_SkeletonBindings = values.skeletonValueIndices;
+    bindings.m_Avatar = m_Data.avatar;
+    bindings.m_Controller = &controller;
+    bindings.m_AnimationSet = &animationSet;
+    const uint32_t layers = controller.LayerCount();
+    if (layers > 0)
+    {
+        m_Data.gotoStates = tavrine::CreateRecords<tavrine::GotoStateInfo>(m_Allocator, layers);
+        m_Data.avatarInput->m_GotoStateInfos = m_Data.gotoStates;
+    }
+    m_Data.avatarWorkspace->m_ControllerWorkspace = tavrine::CreateControllerWorkspace(
+        controller, m_Data.avatar, animationSet, *values.valueConstant, m_Allocator);
+    tavrine::ControllerMemory* memory =
+        tavrine::CreateControllerMemory(controller, m_Data.avatar, animationSet, *values.valueConstant, m_Allocator);
+    if (m_Data.avatarWorkspace->m_ControllerWorkspace == nullptr || memory == nullptr)
+    {
+        tavrine::DestroyControllerMemory(memory, m_Allocator);
+        return;
+    }
+    m_Data.avatarMemory->m_ControllerMemory.Set(memory);
+}
+
+std::vector<Animator::EvaluationData>& Animator::RetiredData()
+{
+    static std::vector<EvaluationData> retired;
+    return retired;
+}
+
+void Animator::ClearRuntimeData()
+{
+    // A write step's notifications run scripts that may switch this animator
+    // off or destroy it while the step still walks its curve set and values.
+    if (m_WriteStepDepth > 0)
+        RetiredData().push_back(m_Data);
+    else
+        FreeEvaluationData(m_Data, m_Allocator);
+    m_Data = EvaluationData();
+    ObjectUserLink::Release(m_AvatarLink);
+    ObjectUserLink::Release(m_ControllerLink);
+}
+
+void Animator::FreeEvaluationData(EvaluationData& d, tavrine::memory::Allocator& a)
+{
+    if (d.genericBindings != nullptr)
+        AnimatorBindings::DestroyGenericCurveSet(d.genericBindings, a);
+    if (d.avatarBindings != nullptr)
+        AnimatorBindings::DestroySkeletonTransformSet(d.avatarBindings, a);
+    if (d.avatarWorkspace != nullptr)
+        tavrine::DestroyControllerWorkspace(d.avatarWorkspace->m_ControllerWorkspace, a);
+    if (d.avatarOutput != nullptr)
+    {
+        tavrine::ValueArray::Destroy(d.avatarOutput->m_DynamicValuesOutput, a);
+        d.avatarOutput->m_DynamicValuesOutput = nullptr;
+    }
+    tavrine::DestroyAvatarOutput(d.avatarOutput, a);
+    tavrine::DestroyAvatarInput(d.avatarInput, a);
+    if (d.avatarMemory != nullptr)
+        tavrine::DestroyControllerMemory(d.avatarMemory->m_ControllerMemory.Get(), a);
+    tavrine::DestroyAvatarMemory(d.avatarMemory, a);
+    tavrine::DestroyAvatarWorkspace(d.avatarWorkspace, a);
+    tavrine::DestroyAnimationSetMemory(d.clipMemory, a);
+    if (d.gotoStates != nullptr)
+        a.Deallocate(d.gotoStates);
+    if (d.controllerBindings != nullptr)
+        a.Deallocate(d.controllerBindings);
+    if (d.ownsAvatar && d.avatar != nullptr)
+        a.Deallocate(const_cast<tavrine::AvatarConstant*>(d.avatar));
+    d = EvaluationData();
+}
+
+bool Animator::HasEvaluationData()
+{
+    auto ready = [this] {
+        return m_Data.avatarMemory != nullptr && !m_Data.avatarMemory->m_ControllerMemory.IsNull();
+    };
+    if (ready())
+        return true;
+    // Built already, and the controller (destroyed, or without a usable
+    // constant) still gives nothing to build from: no rebuild every frame.
+    if (m_Data.avatarMemory != nullptr)
+    {
+        RuntimeAnimatorController* controller = m_Controller.Resolve();
+        if (controller == nullptr || controller->GetControllerConstant() == nullptr || controller->GetAnimationSet() == nullptr)
+            return false;
+    }
+    CreateEvaluationData();
+    return ready();
+}
+
+// --- messages
+
+void Animator::OnTransformChanged(int mask)
+{
+    if (m_Data.avatarMemory == nullptr)
+        return;
+    Transform* own = GetGameObjectPtr()->FindTransformComponent();
+    if (own == nullptr)
+        return;
+    const math::xform world = WorldXform(*own);
+    math::xform& x = m_Data.avatarMemory->m_AvatarX;
+    if (mask & Transform::kPositionChanged)
+        x.t = world.t;
+    if (mask & Transform::kRotationChanged)
+        x.q = world.q;
+    if (mask & Transform::kScaleChanged)
+        x.s = world.s;
+}
+
+// --- culling
+
+void Animator::StopWatchingRenderers()
+{
+    for (Renderer* renderer : m_Renderers)
+        Object::RemoveEventCallback(renderer, RendererEvent, this);
+    m_Renderers.clear();
+}
+
+bool Animator::AnyWatchedRendererVisible() const
+{
+    for (Renderer* renderer : m_Renderers)
+        if (renderer->IsVisible())
+            return true;
+    return false;
+}
+
+void Animator::UpdateCulling()
+{
+    if (!IsGameObjectActiveInHierarchy())
+        return;
+    StopWatchingRenderers();
+    if (m_CullingMode != kCullBasedOnRenderers)
+    {
+        m_Visible = true;
+        return;
+    }
+    // Depth first, each GameObject before its children, with an explicit
+    // stack: stored hierarchies can be deeper than the thread's stack.
+    std::vector<Transform*> stack;
+    if (Transform* root = GetGameObjectPtr()->FindTransformComponent())
+        stack.push_back(root);
+    while (!stack.empty())
+    {
+        Transform* transform = stack.back();
+        stack.pop_back();
+        Qorta::GameObject* visited = transform->GetGameObjectPtr();
+        Renderer* renderer =
+            visited != nullptr ? dynamic_cast<Renderer*>(visited->FindComponentDerivedFrom(kClassRenderer)) : nullptr;
+        if (renderer != nullptr)
+        {
+            m_Renderers.push_back(renderer);
+            Object::AddEventCallback(renderer, RendererEvent, this);
+        }
+        for (int c = transform->GetChildrenCount() - 1; c >= 0; --c)
+            if (Transform* child = transform->ChildAt(c))
+                stack.push_back(child);
+    }
+    if (m_Renderers.empty())
+        m_Visible = false;
+}
+
+void Animator::RendererEvent(void* userData, Object* object, int eventCode)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    if (eventCode == kRendererEventBecameVisible)
+        animator.OnVisibilityChanged(true);
+    else if (eventCode == kRendererEventBecameInvisible)
+        animator.OnVisibilityChanged(animator.AnyWatchedRendererVisible());
+    else if (eventCode == kWillDestroyEvent)
+    {
+        std::vector<Renderer*>& renderers = animator.m_Renderers;
+        std::vector<Renderer*>::iterator found = std::find(renderers.begin(), renderers.end(), object);
+        if (found != renderers.end())
+        {
+            *found = renderers.back();
+            renderers.pop_back();
+        }
+        animator.OnVisibilityChanged(animator.AnyWatchedRendererVisible());
+    }
+}
+
+void Animator::OnVisibilityChanged(bool visible)
+{
+    const bool becameVisible = visible && !m_Visible;
+    m_Visible = visible;
+    if (!becameVisible)
+        return;
+    TimeManager* time = TimeManagerInstance();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (dt == 0.0f || !IsInManagerList() || !HasEvaluationData())
+        return;
+    // Catch up at once so the first visible frame shows this frame's pose.
+    tavrine::AvatarMemory& memory = *m_Data.avatarMemory;
+    const bool firstEval = memory.m_FirstEval;
+    memory.m_FirstEval = true;
+    memory.m_SkeletonPoseOutputReady = false;
+    Animator* self = this;
+    UpdateBatch(&self, 1, dt, firstEval, true, 0.0f);
+}
+
+// --- the update
+
+float Animator::AnimatorDeltaTime(float deltaTime, float unscaledDeltaTime) const
+{
+    return m_UpdateMode == kUpdateUnscaledTime ? unscaledDeltaTime : deltaTime;
+}
+
+void Animator::EvaluateControllerStep()
+{
+    EvaluationData& d = m_Data;
+    m_DeltaPosition = Vector3f(0, 0, 0);
+    m_DeltaRotation = Quaternionf(0, 0, 0, 1);
+    const math::xform before = d.avatarMemory->m_AvatarX;
+    tavrine::EvaluateController(*d.controllerBindings, *d.avatarInput, *d.avatarOutput, *d.avatarMemory,
+                                *d.avatarWorkspace, *d.clipMemory);
+    const bool human = tavrine::AvatarHasHuman(d.avatar);
+    if ((!human && !tavrine::AvatarHasRootMotion(d.avatar)) || d.avatarOutput->m_MotionOutput == nullptr)
+        return;
+    const float scale = human ? d.avatar->m_Human->m_Scale : 1.0f;
+    const math::xform& dx = d.avatarOutput->m_MotionOutput->m_DX;
+    const math::float4 local = dx.t * before.s * scale;
+    const math::float4 moved = math::quatMulVec(math::normalizeQuat(before.q), local);
+    const math::float4 turn = math::normalizeQuat(dx.q);
+    m_DeltaPosition = Vector3f(moved.x, moved.y, moved.z);
+    m_DeltaRotation = Quaternionf(turn.x, turn.y, turn.z, turn.w);
+}
+
+int Animator::ControllerJob(void* animator)
+{
+    static_cast<Animator*>(animator)->EvaluateControllerStep();
+    return 0;
+}
+
+int Animator::WritePoseJob(void* animator)
+{
+    Animator& self = *static_cast<Animator*>(animator);
+    const EvaluationData& d = self.m_Data;
+    if (d.genericBindings != nullptr && d.avatarOutput->m_DynamicValuesOutput != nullptr)
+        AnimatorBindings::ApplyAnimatedTransformValues(*d.genericBindings, *d.avatarOutput->m_DynamicValuesOutput, nullptr);
+    return 0;
+}
+
+void Animator::ApplyRootMotion()
+{
+    // Root motion moves the Transform by message to whoever handles it
+    // first: scripts and bodies; else the Transform itself.
+    if (!m_ApplyRootMotion || (m_DeltaPosition == Vector3f(0, 0, 0) && m_DeltaRotation == Quaternionf(0, 0, 0, 1)))
+        return;
+    Transform* own = GetGameObjectPtr()->FindTransformComponent();
+    if (own == nullptr)
+        return;
+    own->SetWorldPosition(own->WorldPosition() + m_DeltaPosition);
+    own->SetWorldRotation(m_DeltaRotation * own->WorldRotation());
+}
+
+namespace
+{
+// One job per animator in one group, waited for; inline without a scheduler.
+void RunPerAnimator(const std::vector<Animator*>& animators, JobFunction job)
+{
+    JobScheduler* scheduler = JobSchedulerInstance();
+    if (scheduler == nullptr)
+    {
+        for (Animator* animator : animators)
+            job(animator);
+        return;
+    }
+    const JobGroupID group = scheduler->OpenJobGroup((int)animators.size());
+    for (Animator* animator : animators)
+        scheduler->QueueJob(group, job, animator, nullptr);
+    scheduler->FinishJobGroup(group);
+}
+} // namespace
+
+namespace
+{
+// The batch's two lists, kept between frames so a frame allocates nothing.
+// A nested batch (a script or a visibility change updating an animator in
+// the middle of one) takes lists of its own.
+struct BatchLists
+{
+    std::vector<Animator*> ready, written;
+    std::vector<int> readyIDs, writtenIDs;
+};
+
+// Main-thread steps may run scripts (through the Transforms' change
+// messages) that destroy animators later in the batch.
+bool StillAlive(Animator* animator, int instanceID)
+{
+    return InstanceIDToObjectAnyThread(instanceID) == animator;
+}
+BatchLists gBatchLists;
+int gBatchDepth = 0;
+int gWriteStepDepth = 0;
+} // namespace
+
+void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTime, bool prepare, bool evaluate,
+                           float unscaledDeltaTime)
+{
+    BatchLists nested;
+    BatchLists& lists = gBatchDepth == 0 ? gBatchLists : nested;
+    ++gBatchDepth;
+    std::vector<Animator*>& ready = lists.ready;
+    ready.clear();
+    lists.readyIDs.clear();
+    for (int i = 0; i < count; ++i)
+        if (animators[i] != nullptr && animators[i]->HasEvaluationData())
+        {
+            ready.push_back(animators[i]);
+            lists.readyIDs.push_back(animators[i]->GetInstanceID());
+        }
+    if (prepare)
+    {
+        for (Animator* animator : ready)
+            animator->m_Data.avatarInput->m_DeltaTime =
+                animator->AnimatorDeltaTime(deltaTime, unscaledDeltaTime) * animator->m_Speed;
+        RunPerAnimator(ready, ControllerJob);
+        for (size_t i = 0; i < ready.size(); ++i)
+            if (StillAlive(ready[i], lists.readyIDs[i]) && ready[i]->m_Data.avatarMemory != nullptr)
+                ready[i]->ApplyRootMotion();
+    }
+    if (evaluate)
+    {
+        std::vector<Animator*>& written = lists.written;
+        written.clear();
+        lists.writtenIDs.clear();
+        for (size_t i = 0; i < ready.size(); ++i)
+        {
+            Animator* animator = ready[i];
+            if (StillAlive(animator, lists.readyIDs[i]) && animator->m_Data.avatarMemory != nullptr &&
+                (animator->m_Visible || animator->m_CullingMode == kCullAlwaysAnimate))
+            {
+                written.push_back(animator);
+                lists.writtenIDs.push_back(lists.readyIDs[i]);
+            }
+        }
+        RunPerAnimator(written, WritePoseJob);
+        for (size_t i = 0; i < written.size(); ++i)
+        {
+            Animator* animator = written[i];
+            const int id = lists.writtenIDs[i];
+            if (!StillAlive(animator, id))
+                continue;
+            // A copy: the records stay alive (retired, not freed) until the
+            // step ends, whatever the notifications do to the animator.
+            const EvaluationData d = animator->m_Data;
+            if (d.genericBindings == nullptr || d.avatarOutput == nullptr || d.avatarOutput->m_DynamicValuesOutput == nullptr)
+                continue;
+            const tavrine::ValueArray& values = *d.avatarOutput->m_DynamicValuesOutput;
+            auto unchanged = [&] { return StillAlive(animator, id) && animator->m_Data.genericBindings == d.genericBindings; };
+            ++animator->m_WriteStepDepth;
+            ++gWriteStepDepth;
+            if (Transform* root = animator->GetAvatarRootTransform())
+                AnimatorBindings::FlushTransformsIfAnimated(*root, d.genericBindings, d.avatarBindings);
+            if (unchanged())
+                AnimatorBindings::ApplyAnimatedFloatValues(*d.genericBindings, values);
+            if (unchanged())
+                AnimatorBindings::ApplyAnimatedObjectReferences(*d.genericBindings, values);
+            if (StillAlive(animator, id))
+                --animator->m_WriteStepDepth;
+            if (--gWriteStepDepth == 0)
+            {
+                tavrine::memory::TavrineAllocator allocator(kMemAnimation);
+                for (EvaluationData& retired : RetiredData())
+                    FreeEvaluationData(retired, allocator);
+                RetiredData().clear();
+            }
+        }
+    }
+    --gBatchDepth;
+}
+
+// --- parameters
+
+int Animator::StringToHash(const char* name)
+{
+    return name != nullptr && name[0] != '\0' ? (int)TOSMap::PathHash(name) : 0;
+}
+
+int Animator::FindParameter(uint32_t id, bool setting, const tavrine::ValueConstant*& entry) const
+{
+    entry = nullptr;
+    if (setting && (m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f)))
+        return kParameterPlayback;
+    if (m_Data.avatarMemory == nullptr || m_Data.avatarMemory->m_ControllerMemory.IsNull() || m_Data.controller == nullptr ||
+        m_Data.controller->m_Values.IsNull())
+        return kParameterNoData;
+    const tavrine::ValueArrayConstant& values = *m_Data.controller->m_Values;
+    const int32_t index = tavrine::ValueArrayConstant::IndexOfValueID(&values, id);
+    if (index < 0)
+        return kParameterMissing;
+    if (setting && m_Data.animationSet != nullptr && m_Data.animationSet->animationSet != nullptr)
+    {
+        const tavrine::AnimationSet& set = *m_Data.animationSet->animationSet;
+        if ((uint32_t)index < set.m_ControllerValueCount && set.m_ControllerValueMap != nullptr &&
+            set.m_ControllerValueMap[index] != -1)
+            return kParameterCurveDriven;
+    }
+    entry = &values.m_ValueArray[(size_t)index];
+    return kParameterDone;
+}
+
+namespace
+{
+tavrine::ValueArray& ParameterValues(const tavrine::AvatarMemory& memory)
+{
+    return *memory.m_ControllerMemory->m_Values;
+}
+
+template<class T>
+bool ParameterSlotFits(const OffsetArray<T>& array, uint32_t index)
+{
+    return index < array.size();
+}
+} // namespace
+
+int Animator::SetValueFloat(uint32_t id, float value)
+{
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, true, entry);
+    if (code != kParameterDone)
+        return code;
+    if (entry->m_Type != tavrine::kFloatType)
+        return kParameterWrongType;
+    tavrine::ValueArray& values = ParameterValues(*m_Data.avatarMemory);
+    if (ParameterSlotFits(values.m_FloatValues, entry->m_Index))
+        values.m_FloatValues[entry->m_Index] = value;
+    return kParameterDone;
+}
+
+int Animator::SetValueInt(uint32_t id, int32_t value)
+{
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, true, entry);
+    if (code != kParameterDone)
+        return code;
+    if (entry->m_Type != tavrine::kIntType)
+        return kParameterWrongType;
+    tavrine::ValueArray& values = ParameterValues(*m_Data.avatarMemory);
+    if (ParameterSlotFits(values.m_IntValues, entry->m_Index))
+        values.m_IntValues[entry->m_Index] = value;
+    return kParameterDone;
+}
+
+int Animator::SetValueBool(uint32_t id, bool value)
+{
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, true, entry);
+    if (code != kParameterDone)
+        return code;
+    if (entry->m_Type != tavrine::kBoolType && entry->m_Type != tavrine::kTriggerType)
+        return kParameterWrongType;
+    tavrine::ValueArray& values = ParameterValues(*m_Data.avatarMemory);
+    if (ParameterSlotFits(values.m_BoolValues, entry->m_Index))
+        values.m_BoolValues[entry->m_Index] = value ? 1 : 0;
+    return kParameterDone;
+}
+
+int Animator::GetValueFloat(uint32_t id, float& value) const
+{
+    value = 0.0f;
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, false, entry);
+    if (code != kParameterDone)
+        return code;
+    if (entry->m_Type != tavrine::kFloatType)
+        return kParameterWrongType;
+    const tavrine::ValueArray& values = ParameterValues(*m_Data.avatarMemory);
+    if (ParameterSlotFits(values.m_FloatValues, entry->m_Index))
+        value = values.m_FloatValues[entry->m_Index];
+    return kParameterDone;
+}
+
+int Animator::GetValueInt(uint32_t id, int32_t& value) const
+{
+    value = 0;
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, false, entry);
+    if (code != kParameterDone)
+        return code;
+    if (entry->m_Type != tavrine::kIntType)
+        return kParameterWrongType;
+    const tavrine::ValueArray& values = ParameterValues(*m_Data.avatarMemory);
+    if (ParameterSlotFits(values.m_IntValues, entry->m_Index))
+        value = values.m_IntValues[entry->m_Index];
+    return kParameterDone;
+}
+
+int Animator::GetValueBool(uint32_t id, bool& value) const
+{
+    value = false;
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, false, entry);
+    if (code != kParameterDone)
+        return code;
+    if (entry->m_Type != tavrine::kBoolType && entry->m_Type != tavrine::kTriggerType)
+        return kParameterWrongType;
+    const tavrine::ValueArray& values = ParameterValues(*m_Data.avatarMemory);
+    if (ParameterSlotFits(values.m_BoolValues, entry->m_Index))
+        value = values.m_BoolValues[entry->m_Index] != 0;
+    return kParameterDone;
+}
+
+int Animator::SetFloatDamped(uint32_t id, float target, float dampTime, float deltaTime)
+{
+    float value = target;
+    if (dampTime > 0.0f)
+    {
+        float current = 0.0f;
+        GetValueFloat(id, current);
+        const float step = std::fabs(deltaTime);
+        value = current + (target - current) * step / (dampTime + step);
+    }
+    return SetValueFloat(id, value);
+}
+
+int Animator::ParameterCurveState(uint32_t id) const
+{
+    const tavrine::ValueConstant* entry = nullptr;
+    const int code = FindParameter(id, true, entry);
+    return code == kParameterPlayback ? FindParameter(id, false, entry) : code;
+}
+
+// --- layers and states
+
+int Animator::GetLayerCount() const
+{
+    return m_Data.avatarMemory != nullptr && m_Data.controller != nullptr ? (int)m_Data.controller->LayerCount() : 0;
+}
+
+bool Animator::ValidateLayerIndex(int layer) const
+{
+    if (m_Data.avatarMemory == nullptr || m_Data.avatarMemory->m_ControllerMemory.IsNull() || m_Data.controller == nullptr)
+        return false;
+    if (layer < 0 || layer >= (int)m_Data.controller->LayerCount())
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(), "Invalid Layer Index");
+        return false;
+    }
+    return true;
+}
+
+float Animator::GetLayerWeight(int layer) const
+{
+    if (!ValidateLayerIndex(layer))
+        return layer == 0 ? 1.0f : 0.0f;
+    const tavrine::ControllerMemory& memory = *m_Data.avatarMemory->m_ControllerMemory;
+    return (uint32_t)layer < memory.m_LayerCount && !memory.m_LayerWeights.IsNull() ? memory.m_LayerWeights[(size_t)layer]
+                                                                                      : 0.0f;
+}
+
+void Animator::SetLayerWeight(int layer, float weight)
+{
+    if (!ValidateLayerIndex(layer))
+        return;
+    tavrine::ControllerMemory& memory = *m_Data.avatarMemory->m_ControllerMemory;
+    if ((uint32_t)layer < memory.m_LayerCount && !memory.m_LayerWeights.IsNull())
+        memory.m_LayerWeights[(size_t)layer] = weight;
+}
+
+const tavrine::StateMachineMemory* Animator::LayerMachineMemory(int layer) const
+{
+    const tavrine::LayerConstant& constant = m_Data.controller->Layer((uint32_t)layer);
+    const tavrine::ControllerMemory& memory = *m_Data.avatarMemory->m_ControllerMemory;
+    if (constant.m_StateMachineIndex >= memory.m_StateMachineCount || memory.m_StateMachineMemory.IsNull())
+        return nullptr;
+    return memory.m_StateMachineMemory[constant.m_StateMachineIndex].Get();
+}
+
+bool Animator::GetAnimatorStateInfo(int layer, bool current, StateInfo& info) const
+{
+    if (!ValidateLayerIndex(layer))
+        return false;
+    const tavrine::StateMachineMemory* memory = LayerMachineMemory(layer);
+    const tavrine::StateMachineConstant* machine = m_Data.controller->StateMachineOf(m_Data.controller->Layer((uint32_t)layer));
+    if (memory == nullptr || machine == nullptr || (!current && !memory->m_InTransition))
+        return false;
+    const uint32_t state = current ? memory->m_CurrentStateIndex : memory->m_NextStateIndex;
+    if (state >= machine->m_StateConstantArray.size())
+        return false;
+    const tavrine::StateConstant& constant = *machine->m_StateConstantArray[state];
+    info.nameHash = (int32_t)constant.m_NameID;
+    info.pathHash = (int32_t)constant.m_PathID;
+    info.normalizedTime = current ? memory->m_CurrentStatePreviousTime : memory->m_NextStatePreviousTime;
+    info.length = current ? memory->m_CurrentStateDuration : memory->m_NextStateDuration;
+    info.tagHash = (int32_t)constant.m_TagID;
+    info.loop = constant.m_Loop ? 1 : 0;
+    return true;
+}
+
+bool Animator::IsInTransition(int layer) const
+{
+    if (!ValidateLayerIndex(layer))
+        return false;
+    const tavrine::StateMachineMemory* memory = LayerMachineMemory(layer);
+    return memory != nullptr && memory->m_InTransition;
+}
+
+// --- playback control
+
+bool Animator::HasControllerMemory() const
+{
+    return m_Data.avatarMemory != nullptr && !m_Data.avatarMemory->m_ControllerMemory.IsNull() && m_Data.controller != nullptr;
+}
+
+void Animator::GotoState(int layer, uint32_t stateHash, float normalizedTime, float transitionDuration,
+                         float transitionTime)
+{
+    if (!HasControllerMemory())
+        return;
+    const tavrine::ControllerConstant& controller = *m_Data.controller;
+    if (layer == -1)
+    {
+        if (stateHash == 0)
+            layer = 0;
+        for (uint32_t l = 0; l < controller.LayerCount() && layer == -1; ++l)
+        {
+            const tavrine::LayerConstant& candidate = controller.Layer(l);
+            const tavrine::StateMachineConstant* machine = controller.StateMachineOf(candidate);
+            if (candidate.m_StateMachineMotionSetIndex != 0 || machine == nullptr)
+                continue;
+            if (tavrine::StateMachineConstant::IndexOfState(*machine, stateHash) != -1)
+                layer = (int)l;
+        }
+        if (layer == -1)
+            LogStringFormat(kLogModeError, GetInstanceID(), "Animator.GotoState: State could not be found");
+    }
+    if (!ValidateLayerIndex(layer))
+        return;
+    const tavrine::LayerConstant& constant = controller.Layer((uint32_t)layer);
+    if (constant.m_StateMachineIndex == tavrine::kNoStateIndex)
+        return;
+    if (constant.m_StateMachineIndex >= controller.StateMachineCount())
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(), "Animator.GotoState: Cannot find statemachine");
+        return;
+    }
+    if (constant.m_StateMachineMotionSetIndex != 0)
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(), "Calling Animator.GotoState on Synchronize layer");
+        return;
+    }
+    tavrine::StateMachineMemory* memory = const_cast<tavrine::StateMachineMemory*>(LayerMachineMemory(layer));
+    if (memory == nullptr || m_Data.gotoStates == nullptr)
+        return;
+    if (std::isinf(normalizedTime) && normalizedTime < 0.0f)
+    {
+        const tavrine::StateMachineConstant& machine = *controller.StateMachineOf(constant);
+        if (memory->m_CurrentStateIndex < machine.m_StateConstantArray.size())
+        {
+            const tavrine::StateConstant& current = *machine.m_StateConstantArray[memory->m_CurrentStateIndex];
+            if (current.m_PathID == stateHash || current.m_NameID == stateHash)
+                return;
+        }
+        normalizedTime = 0.0f;
+    }
+    memory->m_ActiveGotoState = true;
+    tavrine::GotoStateInfo& request = m_Data.gotoStates[layer];
+    request.m_StateID = stateHash;
+    request.m_NormalizedTime = normalizedTime;
+    request.m_TransitionDuration = transitionDuration;
+    request.m_TransitionTime = transitionTime;
+}
+
+void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation, int targetBodyPart,
+                           const Vector3f& positionWeights, float rotationWeight, float startNormalizedTime,
+                           float targetNormalizedTime)
+{
+    // Negative indices are as far out of range as large ones.
+    if (targetBodyPart < 0 || targetBodyPart > 5)
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(), "Invalid Target Index");
+        return;
+    }
+    if (IsMatchingTarget() || !HasControllerMemory() || m_Data.controller->LayerCount() == 0 || IsInTransition(0))
+        return;
+    StateInfo info;
+    if (!GetAnimatorStateInfo(0, true, info))
+        return;
+    const float t = info.normalizedTime;
+    const float n = std::floor(t), phase = t - n;
+    float start = startNormalizedTime + n, end = targetNormalizedTime + n;
+    if (startNormalizedTime < phase)
+    {
+        if (targetNormalizedTime > phase)
+            start = phase + n;
+        else
+            start += 1.0f, end += 1.0f;
+    }
+    if (info.loop == 0 && targetNormalizedTime < start)
+        return;
+    m_MatchPositionWeights = positionWeights;
+    m_MatchRotationWeight = rotationWeight;
+    m_MatchStartTime = start;
+    m_MatchStateHash = info.nameHash;
+    m_MatchPosition = position;
+    const float lengthSquared = rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
+    m_MatchRotation = lengthSquared > 0.0f ? rotation : Quaternionf(0, 0, 0, 1);
+    m_Data.avatarInput->m_TargetIndex = targetBodyPart;
+    m_Data.avatarInput->m_TargetNormalizedTime = end < start ? end + 1.0f : end;
+}
+
+void Animator::InterruptMatchTarget(bool completeMatch)
+{
+    if (completeMatch)
+    {
+        m_CompleteMatch = true;
+        return;
+    }
+    m_MatchStartTime = -1.0f;
+    m_MatchStateHash = -1;
+}
+
+float Animator::GetTargetNormalizedTime() const
+{
+    return m_Data.avatarInput != nullptr ? m_Data.avatarInput->m_TargetNormalizedTime : 0.0f;
+}
+
+void Animator::SetTarget(int targetIndex, float targetNormalizedTime)
+{
+    if (targetIndex < 0 || targetIndex > 5)
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(), "Invalid Target Index");
+        return;
+    }
+    if (!HasControllerMemory())
+        return;
+    if (IsMatchingTarget())
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(),
+                        "Calling Animator::SetTarget while already Matching Target does not have any effect");
+        return;
+    }
+    m_Data.avatarInput->m_TargetIndex = targetIndex;
+    m_Data.avatarInput->m_TargetNormalizedTime = targetNormalizedTime;
+}
+
+bool Animator::ValidGoal(int goal) const
+{
+    if (goal >= 0 && goal <= 3)
+        return true;
+    LogStringFormat(kLogModeError, GetInstanceID(), "Invalid Goal Index");
+    return false;
+}
+
+tavrine::HumanPose* Animator::HumanPoseOutput() const
+{
+    return m_Data.avatarOutput != nullptr && HasControllerMemory() ? m_Data.avatarOutput->m_HumanPoseOutput : nullptr;
+}
+
+Vector3f Animator::GetIKPosition(int goal) const
+{
+    const tavrine::HumanPose* pose = ValidGoal(goal) ? HumanPoseOutput() : nullptr;
+    if (pose == nullptr)
+        return Vector3f(0, 0, 0);
+    const math::float4& t = pose->m_GoalArray[(size_t)goal].m_X.t;
+    return Vector3f(t.x, t.y, t.z);
+}
+
+void Animator::SetIKPosition(int goal, const Vector3f& position)
+{
+    if (tavrine::HumanPose* pose = ValidGoal(goal) ? HumanPoseOutput() : nullptr)
+        pose->m_GoalArray[(size_t)goal].m_X.t = { position.x, position.y, position.z, 0.0f };
+}
+
+float Animator::GetIKPositionWeight(int goal) const
+{
+    const tavrine::HumanPose* pose = ValidGoal(goal) ? HumanPoseOutput() : nullptr;
+    return pose != nullptr ? pose->m_GoalArray[(size_t)goal].m_WeightT : 0.0f;
+}
+
+void Animator::SetIKPositionWeight(int goal, float weight)
+{
+    if (tavrine::HumanPose* pose = ValidGoal(goal) ? HumanPoseOutput() : nullptr)
+        pose->m_GoalArray[(size_t)goal].m_WeightT = weight;
+}
+
+// --- statistics
+
+std::string Animator::DumpStatistics()
+{
+    if (m_Data.avatarMemory == nullptr)
+        return "Not initialized";
+    AnimationClipStats sum;
+    int clipCount = 0;
+    if (RuntimeAnimatorController* controller = m_Controller.Resolve())
+        for (const PPtr<AnimationClip>& reference : controller->GetAnimationClips())
+        {
+            ++clipCount;
+            AnimationClip* clip = reference.Resolve();
+            if (clip == nullptr)
+                continue;
+            const AnimationClipStats stats = clip->GetStatistics();
+            sum.positionCurves += stats.positionCurves;
+            sum.rotationCurves += stats.rotationCurves;
+            sum.scaleCurves += stats.scaleCurves;
+            sum.muscleCurves += stats.muscleCurves;
+            sum.genericCurves += stats.genericCurves;
+            sum.pptrCurves += stats.pptrCurves;
+            sum.totalCurves += stats.totalCurves;
+            sum.constantCurves += stats.constantCurves;
+            sum.denseCurves += stats.denseCurves;
+            sum.streamCurves += stats.streamCurves;
+        }
+    // Shares of no curves at all are 0, not the NaN of 0 / 0.
+    auto share = [&](int32_t count) {
+        return sum.totalCurves > 0 ? 100.0f * (float)count / (float)sum.totalCurves : 0.0f;
+    };
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "Clip Count: %d\nCurves Pos: %d Rot: %d Scale: %d Muscles: %d Generic: %d PPtr: %d\n"
+                  "Curves Count: %d Constant: %d (%.1f%%) Dense: %d (%.1f%%) Stream: %d (%.1f%%)\n",
+                  clipCount, sum.positionCurves, sum.rotationCurves, sum.scaleCurves, sum.muscleCurves, sum.genericCurves,
+                  sum.pptrCurves, sum.totalCurves, sum.constantCurves, share(sum.constantCurves), sum.denseCurves,
+                  share(sum.denseCurves), sum.streamCurves, share(sum.streamCurves));
+    return text;
+}
+
+// --- registration
+
+Object* Animator::Factory(MemoryLabel label, int creationMode) { return ProduceObject<Animator>(label, creationMode); }
+
+void Animator::RegisterClass()
+{
+    RegisterClassWithBase(kClassAnimator, kClassBehaviour, Behaviour::RegisterClass, "Animator", sizeof(Animator), Factory,
+                          false);
+}
+
+void Animator::InitializeClass()
+{
+    auto clear = [](Object* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearRuntimeData(); };
+    RegisterMessageHandler(kClassAnimator, kDidModifyAnimatorController, clear, 0);
+    RegisterMessageHandler(kClassAnimator, kDidModifyMotion, clear, 0);
+    RegisterMessageHandler(kClassAnimator, kDidModifyAvatar, clear, 0);
+    RegisterMessageHandler(kClassAnimator, kTransformChanged,
+                           [](Object* receiver, int, MessageData& data) {
+                               static_cast<Animator*>(receiver)->OnTransformChanged(data.GetInt());
+                           },
+                           kMessageParameterInt);
+    RegisterMessageHandler(kClassAnimator, kDidAddComponent,
+                           [](Object* receiver, int, MessageData& data) {
+                               Object* added = data.GetObject();
+                               if (added != nullptr && Object::IsDerivedFromClassID(added->GetClassID(), kClassRenderer))
+                                   static_cast<Animator*>(receiver)->UpdateCulling();
+                           },
+                           0);
+    AnimatorManager::Create();
+    TavrineAnimation::Install();
+}
+
+void Animator::CleanupClass()
+{
+    AnimatorManager::Destroy();
+    TavrineAnimation::Remove();
+}
+
+void RegisterClass_Animator()
+{
+    RegisterClassCallbacks(kClassAnimator, Animator::RegisterClass, Animator::InitializeClass, nullptr,
+                           Animator::CleanupClass);
+}

@@ -1,0 +1,1206 @@
+// The assets an Animator uses, over hierarchies built in code: the avatar
+// and its builder (a generic and a human T-pose build, their stored form
+// through our writer, the human-description queries, the change messages,
+// the descriptions the builder refuses) and the animator controller (its
+// stored form, its clip registrations and the set a changed clip drops).
+#include "runtime/animation/AnimationModule.h"
+#include "runtime/animation/ClipMuscleConstant.h"
+#include "runtime/animation/animator/Animator.h"
+#include "runtime/animation/animator/AnimatorController.h"
+#include "runtime/animation/animator/AnimatorManager.h"
+#include "runtime/animation/animator/TavrineAnimation.h"
+#include "runtime/animation/tavrine/ClipCurves.h"
+#include "runtime/animation/animator/Avatar.h"
+#include "runtime/animation/animator/AvatarBuilder.h"
+#include "runtime/animation/animator/HumanTrait.h"
+#include "runtime/animation/tavrine/Human.h"
+#include "runtime/animation/tests/AnimationTestSupport.h"
+#include "runtime/core/tests/LogCapture.h"
+#include "runtime/jobs/JobScheduler.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/scene/animation/AnimationBinding.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/serialize/ObjectMemoryCopy.h"
+#include "runtime/serialize/StreamHashes.h"
+#include "testing/BentStripAnimator.h"
+#include "testing/TavrineControllerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string>& Heard()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+// An object that uses avatars: it records each message with what the
+// avatar still answers at that moment.
+class AvatarUser : public NamedObject
+{
+public:
+    static constexpr ClassID kClassID = 235;
+    AvatarUser(MemoryLabel label, int mode) : NamedObject(label, mode), list(this) {}
+    int DynamicClassID() const override { return kClassID; }
+    static void RegisterClass()
+    {
+        RegisterClassWithBase(kClassID, kClassNamedObject, NamedObject::RegisterClass, "AvatarUser", sizeof(AvatarUser),
+                              ProduceObject<AvatarUser>, false);
+    }
+    static void RegisterHandlers()
+    {
+        RegisterMessageHandler(kClassID, kDidModifyAvatar, [](Object* o, int, MessageData&) {
+            AvatarUser* user = static_cast<AvatarUser*>(o);
+            const bool valid = user->avatar != nullptr && user->avatar->IsValid() &&
+                               user->avatar->GetAvatarConstant()->m_AvatarSkeleton->m_Count > 0;
+            Heard().push_back(std::string(o->GetObjectName()) + (valid ? " valid" : " empty"));
+        }, 0);
+        RegisterMessageHandler(kClassID, kDidModifyAnimatorController, [](Object* o, int, MessageData&) {
+            Heard().push_back(std::string(o->GetObjectName()) + " controller changed");
+        }, 0);
+    }
+    ObjectUserList list;
+    Avatar* avatar = nullptr;
+};
+
+std::string WriteAsset(Object& object)
+{
+    DynamicArray<UInt8> data;
+    WriteObjectToMemory(object, data, 0);
+    return std::string(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+void ReadAsset(Object& object, const std::string& bytes)
+{
+    DynamicArray<UInt8> data;
+    data.assign(bytes.begin(), bytes.end());
+    ReadObjectFromMemory(object, data, 0);
+}
+
+uint32_t Crc(const std::string& text) { return ~Crc32Update(0xFFFFFFFFu, text.data(), text.size()); }
+
+bool Near(const math::float4& a, const math::float4& b, float tolerance = 1e-5f)
+{
+    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance &&
+           std::fabs(a.w - b.w) < tolerance;
+}
+
+class AnimatorAssetTest : public AnimationComponentTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        AnimationComponentTest::AddStandIns(standIns);
+        RegisterClassCallbacks(AvatarUser::kClassID, AvatarUser::RegisterClass, nullptr, nullptr, nullptr);
+    }
+    void SetUp() override
+    {
+        AnimationComponentTest::SetUp();
+        // The mesh fixture rebuilds the message table from its own handlers.
+        AvatarUser::RegisterHandlers();
+        AnimatorController::InitializeClass();
+        Animator::InitializeClass();
+        BuildMessageHandlerTable();
+        Heard().clear();
+    }
+
+    Avatar* NewAvatar(const char* name = "avatar")
+    {
+        Avatar* avatar = static_cast<Avatar*>(Object::CreateByClassID(kClassAvatar, 0, kMemBaseObject, kCreateObjectDefault));
+        avatar->SetObjectName(name);
+        return avatar;
+    }
+    AvatarUser* NewUser(Avatar& avatar, const char* name)
+    {
+        AvatarUser* user =
+            static_cast<AvatarUser*>(Object::CreateByClassID(AvatarUser::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        user->SetObjectName(name);
+        user->avatar = &avatar;
+        ObjectUserList::LinkMutually(user->list, avatar.GetUserList());
+        return user;
+    }
+
+    AvatarUser* NewControllerUser(AnimatorController& controller, const char* name)
+    {
+        AvatarUser* user =
+            static_cast<AvatarUser*>(Object::CreateByClassID(AvatarUser::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        user->SetObjectName(name);
+        ObjectUserList::LinkMutually(user->list, controller.GetUserList());
+        return user;
+    }
+    static AnimatorController* NewController(const char* name = "controller")
+    {
+        AnimatorController* controller = static_cast<AnimatorController*>(
+            Object::CreateByClassID(kClassAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
+        controller->SetObjectName(name);
+        return controller;
+    }
+    static AnimationClip* NewGenericClip(const char* name)
+    {
+        AnimationClip* clip = static_cast<AnimationClip*>(
+            Object::CreateByClassID(kClassAnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
+        clip->SetObjectName(name);
+        clip->SetAnimationType(kClipTypeGeneric);
+        clip->AwakeAfterLoad(0);
+        return clip;
+    }
+    // A two-leaf blend tree controller over the two clips.
+    AnimatorController* TwoClipController(AnimationClip* a, AnimationClip* b)
+    {
+        controllertest::Options options;
+        options.treeClips = 2;
+        controllertest::Controller made = controllertest::Build(options, m_Scratch);
+        TOSMap names;
+        names.AddPathHash("Base Layer");
+        AnimatorController* controller = NewController();
+        controller->SetController(*made.constant, names.GetTable(), { PPtr<AnimationClip>(a), PPtr<AnimationClip>(b) });
+        return controller;
+    }
+
+    // A generic clip turning `path` about z from 0 to 90 degrees over a second.
+    AnimationClip* TurnClip(const char* name, const char* path)
+    {
+        AnimationClip* clip = NewGenericClip(name);
+        ClipMuscleConstant* muscle = tavrine::CreateRecords<ClipMuscleConstant>(m_Scratch, 1);
+        Clip* data = tavrine::CreateRecords<Clip>(m_Scratch, 1);
+        tavrine::ClipDataBuilder builder;
+        const float s = std::sin(0.78539816f);
+        const float from[4] = { 0, 0, 0, 1 }, to[4] = { 0, 0, s, s };
+        for (int c = 0; c < 4; ++c)
+        {
+            const float times[] = { 0.0f, 1.0f };
+            const float values[] = { from[c], to[c] };
+            const float slopes[] = { to[c] - from[c], to[c] - from[c] };
+            builder.AddStreamedCurve(times, values, slopes, 2);
+        }
+        builder.Build(*data, m_Scratch);
+        muscle->m_Clip.Set(data);
+        muscle->m_StartTime = 0.0f;
+        muscle->m_StopTime = 1.0f;
+        clip->SetMuscleClip(*muscle);
+        GenericBinding rotation;
+        rotation.path = Crc(path);
+        rotation.attribute = 2;
+        rotation.classID = kClassTransform;
+        clip->GetBindingConstant().genericBindings.push_back(rotation);
+        return clip;
+    }
+    AnimatorController* OneClipController(AnimationClip* clip)
+    {
+        controllertest::Controller made = controllertest::Build(controllertest::Options(), m_Scratch);
+        AnimatorController* controller = NewController();
+        controller->SetController(*made.constant, TOSMap::Table(), { PPtr<AnimationClip>(clip) });
+        return controller;
+    }
+    static float TurnDegrees(const Transform& t)
+    {
+        const Quaternionf& q = t.GetLocalRotation();
+        return 2.0f * std::atan2(q.z, q.w) * 57.2957795f;
+    }
+
+    // The demo strip with its generic avatar, clips, controller and Animator.
+    Animator* BentStripAnimator(Transform*& bone)
+    {
+    Transform* strip = TransformOf(NewObject("Bent Strip"));
+        Child(strip, "Strip Bone 0", 0, 0);
+        bone = Child(strip, "Strip Bone 1", 0.6f, 0);
+        AnimationClip* clips[2] = { NewGenericClip("straight"), NewGenericClip("bent") };
+        for (int k = 0; k < 2; ++k)
+        {
+            clips[k]->SetMuscleClip(*bentstrip::TurnClip(k == 0 ? 0.0f : 90.0f, m_Scratch));
+            clips[k]->GetBindingConstant().genericBindings.push_back(bentstrip::BoneRotation());
+        }
+        bentstrip::Controller made = bentstrip::BuildController(m_Scratch);
+        AnimationClipReferences list;
+        for (int k : made.clipOrder)
+            list.push_back(PPtr<AnimationClip>(clips[k]));
+        AnimatorController* controller = NewController("strip");
+        controller->SetController(*made.constant, made.names.GetTable(), list);
+        EXPECT_NE(controller->GetControllerConstant(), nullptr);
+        EXPECT_EQ(controller->StringFromID(TOSMap::PathHash("Base Layer.Bend")), "Base Layer.Bend");
+        Avatar* avatar = NewAvatar("strip");
+        EXPECT_EQ(AvatarBuilder::BuildAvatar(*avatar, *strip->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
+        Animator* animator = Add<Animator>(strip->GetGameObjectPtr(), kClassAnimator);
+        animator->SetAvatar(avatar);
+        animator->SetRuntimeAnimatorController(controller);
+        return animator;
+    }
+
+    tavrine::memory::ChainedAllocator m_Scratch{ 1 << 16 };
+
+    Transform* Child(Transform* parent, const char* name, float x, float y)
+    {
+        Transform* t = NewChild(parent, name);
+        t->SetLocalPosition(Vector3f(x, y, 0));
+        return t;
+    }
+    // A character in the T-pose below "character", every required bone and a
+    // chest between the spine and the head.
+    Transform* TPose()
+    {
+        Transform* top = TransformOf(NewObject("character"));
+        Transform* hips = Child(top, "pelvis", 0, 1);
+        Transform* lul = Child(hips, "thigh.L", -0.1f, 0);
+        Transform* lll = Child(lul, "shin.L", 0, -0.45f);
+        Child(lll, "foot.L", 0, -0.45f);
+        Transform* rul = Child(hips, "thigh.R", 0.1f, 0);
+        Transform* rll = Child(rul, "shin.R", 0, -0.45f);
+        Child(rll, "foot.R", 0, -0.45f);
+        Transform* spine = Child(hips, "spine", 0, 0.2f);
+        Transform* chest = Child(spine, "chest", 0, 0.2f);
+        Child(chest, "head", 0, 0.3f);
+        Transform* lua = Child(chest, "arm.L", -0.15f, 0.2f);
+        Transform* lla = Child(lua, "forearm.L", -0.3f, 0);
+        Child(lla, "hand.L", -0.25f, 0);
+        Transform* rua = Child(chest, "arm.R", 0.15f, 0.2f);
+        Transform* rla = Child(rua, "forearm.R", 0.3f, 0);
+        Child(rla, "hand.R", 0.25f, 0);
+        return top;
+    }
+    static HumanDescription TPoseDescription()
+    {
+        const char* pairs[][2] = { { "pelvis", "Hips" },          { "thigh.L", "LeftUpperLeg" },  { "thigh.R", "RightUpperLeg" },
+                                   { "shin.L", "LeftLowerLeg" },  { "shin.R", "RightLowerLeg" },  { "foot.L", "LeftFoot" },
+                                   { "foot.R", "RightFoot" },     { "spine", "Spine" },           { "chest", "Chest" },
+                                   { "head", "Head" },            { "arm.L", "LeftUpperArm" },    { "arm.R", "RightUpperArm" },
+                                   { "forearm.L", "LeftLowerArm" }, { "forearm.R", "RightLowerArm" }, { "hand.L", "LeftHand" },
+                                   { "hand.R", "RightHand" } };
+        HumanDescription d;
+        for (auto& p : pairs)
+        {
+            HumanBoneDescription bone;
+            bone.m_BoneName = p[0];
+            bone.m_HumanName = p[1];
+            d.m_Human.push_back(bone);
+        }
+        return d;
+    }
+    static void AddSkeletonBones(HumanDescription& d, const std::vector<const char*>& names)
+    {
+        for (const char* name : names)
+        {
+            SkeletonBoneDescription bone;
+            bone.m_Name = name;
+            d.m_Skeleton.push_back(bone);
+        }
+    }
+};
+} // namespace
+
+TEST_F(AnimatorAssetTest, GenericBuildWithRootMotionSavesAndReloadsIntoOneExactBlock)
+{
+    Transform* top = TransformOf(NewObject("rig"));
+    Transform* hips = Child(top, "hips", 0, 1);
+    Child(hips, "spine", 0, 0.5f);
+    Child(top, "prop", 2, 0);
+    Avatar* avatar = NewAvatar();
+    HumanDescription description;
+    description.m_RootMotionBoneName = "hips";
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), description, AvatarBuilder::kGeneric, 0), "");
+
+    auto check = [](const Avatar& a) {
+        ASSERT_TRUE(a.IsValid());
+        EXPECT_FALSE(a.IsHuman());
+        EXPECT_EQ(a.GetHumanScale(), 1.0f);
+        EXPECT_EQ(a.GetLeftFeetBottomHeight(), 0.0f);
+        EXPECT_EQ(a.GetHumanSkeletonIndex(0), -1);
+        EXPECT_TRUE(a.HasRootMotionBone());
+        const tavrine::AvatarConstant& c = *a.GetAvatarConstant();
+        ASSERT_EQ(c.m_AvatarSkeleton->m_Count, 4u);
+        // Depth first, parents before children; the root's path is empty.
+        EXPECT_EQ(c.m_AvatarSkeleton->m_ID[0], 0u);
+        EXPECT_EQ(c.m_AvatarSkeleton->m_ID[2], Crc("hips/spine"));
+        EXPECT_EQ(c.m_AvatarSkeleton->m_Node[2].m_ParentId, 1);
+        EXPECT_EQ(c.m_SkeletonNameIDArray[2], Crc("spine"));
+        EXPECT_EQ(c.m_RootMotionBoneIndex, 1);
+        ASSERT_EQ(c.m_RootMotionSkeleton->m_Count, 2u);
+        EXPECT_EQ(c.m_RootMotionSkeletonIndexArray[1], 1);
+        // Without the current-pose flag the reference pose is the identity;
+        // the default pose is the transforms' own.
+        EXPECT_EQ(c.m_AvatarSkeletonPose->m_X[1].t.y, 0.0f);
+        EXPECT_EQ(c.m_DefaultPose->m_X[1].t.y, 1.0f);
+        EXPECT_EQ(c.m_RootMotionBoneX.t.y, 0.0f);
+        ASSERT_EQ(a.GetTOSMap().count(Crc("hips/spine")), 1u);
+        EXPECT_STREQ(a.GetTOSMap().at(Crc("hips/spine")).c_str(), "hips/spine");
+    };
+    check(*avatar);
+    EXPECT_GT(avatar->GetAvatarSize(), 0u);
+
+    Avatar* loaded = NewAvatar("loaded");
+    ReadAsset(*loaded, WriteAsset(*avatar));
+    check(*loaded);
+    EXPECT_EQ(loaded->GetAvatarSize(), avatar->GetAvatarSize());
+    EXPECT_EQ(loaded->GetAllocator().BlockCount(), 1);
+    EXPECT_EQ(loaded->GetAllocator().TotalCapacity(), loaded->GetAvatarSize());
+    EXPECT_EQ(WriteAsset(*loaded), WriteAsset(*avatar));
+
+    // Given its own constant and table again (ASan): the same avatar.
+    loaded->SetAvatarConstant(*loaded->GetAvatarConstant(), loaded->GetTOSMap());
+    check(*loaded);
+    EXPECT_EQ(WriteAsset(*loaded), WriteAsset(*avatar));
+}
+
+TEST_F(AnimatorAssetTest, StoredTableKeepsTheFirstStringOfARepeatedIdentifier)
+{
+    Transform* top = TransformOf(NewObject("rig"));
+    Child(top, "a", 0, 0);
+    Child(top, "b", 0, 0);
+    Avatar* avatar = NewAvatar();
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
+    std::string bytes = WriteAsset(*avatar);
+    // The table is last: give the entry of "b" the identifier of "a".
+    const uint32_t a = Crc("a"), b = Crc("b");
+    const size_t at = bytes.rfind(std::string(reinterpret_cast<const char*>(&b), 4));
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GT(at, bytes.size() - 40);
+    bytes.replace(at, 4, std::string(reinterpret_cast<const char*>(&a), 4));
+    Avatar* loaded = NewAvatar("loaded");
+    ReadAsset(*loaded, bytes);
+    ASSERT_EQ(loaded->GetTOSMap().count(a), 1u);
+    EXPECT_STREQ(loaded->GetTOSMap().at(a).c_str(), a < b ? "a" : "b");
+    EXPECT_EQ(loaded->GetTOSMap().count(b), 0u);
+}
+
+TEST_F(AnimatorAssetTest, HumanBuildFromTPoseAnswersQueriesAndSurvivesReload)
+{
+    Transform* top = TPose();
+    Avatar* avatar = NewAvatar();
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), TPoseDescription(), AvatarBuilder::kHuman,
+                                         AvatarBuilder::kUseCurrentPose),
+              "");
+    ASSERT_TRUE(avatar->IsHuman());
+    const tavrine::Human& human = *avatar->GetAvatarConstant()->m_Human;
+    // Node 0 is the hips' parent, then the marked nodes in avatar order.
+    EXPECT_EQ(human.m_Skeleton->m_ID[0], 0u);
+    EXPECT_EQ(avatar->GetHumanSkeletonIndex(tavrine::kHips), 1);
+    EXPECT_EQ(human.m_Skeleton->m_Count, 17u);
+    EXPECT_EQ(avatar->GetHumanSkeletonIndex(tavrine::kNeck), -1);
+    EXPECT_FALSE(human.m_HasLeftHand);
+    EXPECT_GT(avatar->GetHumanScale(), 0.5f);
+    EXPECT_TRUE(std::isfinite(avatar->GetHumanScale()));
+    EXPECT_GT(avatar->GetAxisLength(tavrine::kLeftLowerArm), 0.0f);
+    for (int bone : { -1, 54, 1000 })
+    {
+        EXPECT_EQ(avatar->GetHumanSkeletonIndex(bone), -1);
+        EXPECT_EQ(avatar->GetAxisLength(bone), 0.0f);
+        EXPECT_TRUE(Near(avatar->GetPreRotation(bone), math::quatIdentity()));
+        EXPECT_FALSE(avatar->HasCollider(bone));
+    }
+
+    avatar->SetMuscleMinMax(0, -30.0f, 45.0f); // "Spine Front-Back"
+    const int32_t spine = avatar->GetHumanSkeletonIndex(tavrine::kSpine);
+    const tavrine::Axes& axes = *tavrine::Skeleton::NodeAxes(*human.m_Skeleton, spine);
+    int lane = -1;
+    for (int d = 0; d < 3; ++d)
+        if (HumanTrait::MuscleFromBone(tavrine::kSpine, d) == 0)
+            lane = d;
+    ASSERT_GE(lane, 0);
+    EXPECT_NEAR((&axes.m_Limit.m_Min.x)[lane], -0.5235988f, 1e-6f);
+    EXPECT_NEAR((&axes.m_Limit.m_Max.x)[lane], 0.7853982f, 1e-6f);
+    for (int d = 0; d < 3; ++d)
+    {
+        if (d == lane)
+            continue;
+        EXPECT_NE((&axes.m_Limit.m_Min.x)[d], -0.5235988f);
+    }
+
+    Avatar* loaded = NewAvatar("loaded");
+    ReadAsset(*loaded, WriteAsset(*avatar));
+    ASSERT_TRUE(loaded->IsHuman());
+    for (int bone = 0; bone < HumanTrait::BoneCount(); ++bone)
+    {
+        EXPECT_EQ(loaded->GetHumanSkeletonIndex(bone), avatar->GetHumanSkeletonIndex(bone)) << bone;
+        EXPECT_EQ(loaded->GetAxisLength(bone), avatar->GetAxisLength(bone)) << bone;
+        EXPECT_TRUE(Near(loaded->GetPostRotation(bone), avatar->GetPostRotation(bone), 1e-7f)) << bone;
+    }
+    EXPECT_EQ(loaded->GetHumanScale(), avatar->GetHumanScale());
+}
+
+TEST_F(AnimatorAssetTest, ZYRollAndPostQOnHandMadeAxes)
+{
+    // A human whose spine node has axes of type 3, y limits −1 .. 2.
+    Transform* top = TPose();
+    Avatar* avatar = NewAvatar();
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), TPoseDescription(), AvatarBuilder::kHuman,
+                                         AvatarBuilder::kUseCurrentPose),
+              "");
+    const tavrine::Human& human = *avatar->GetAvatarConstant()->m_Human;
+    tavrine::Axes& axes =
+        const_cast<tavrine::Axes&>(*tavrine::Skeleton::NodeAxes(*human.m_Skeleton, avatar->GetHumanSkeletonIndex(tavrine::kSpine)));
+    axes = tavrine::Axes();
+    axes.m_Limit.m_Min = { -1, -1, -1, 0 };
+    axes.m_Limit.m_Max = { 1, 2, 1, 0 };
+    const float s8 = std::sin(3.14159265f / 8), c8 = std::cos(3.14159265f / 8), s4 = std::sin(3.14159265f / 4);
+    const math::float4 up90 = { 0, s4, 0, s4 }, down90 = { 0, -s4, 0, s4 };
+    EXPECT_TRUE(Near(avatar->GetZYPostQ(tavrine::kSpine, math::quatIdentity(), up90), { 0, s8, 0, c8 }));
+    EXPECT_TRUE(Near(avatar->GetZYPostQ(tavrine::kSpine, math::quatIdentity(), down90), { 0, -s4, 0, s4 }));
+    EXPECT_TRUE(Near(avatar->GetZYPostQ(-1, math::quatIdentity(), up90), math::quatIdentity()));
+
+    EXPECT_TRUE(Near(avatar->GetZYRoll(tavrine::kSpine, { 0, 0, 0, 0 }), math::quatIdentity()));
+    // A limit of 0 on one side locks that side of its lane only.
+    axes.m_Limit.m_Min.y = 0.0f;
+    const math::float4 locked = avatar->GetZYRoll(tavrine::kSpine, { 0, -0.5f, 0, 0 });
+    EXPECT_TRUE(Near(locked, math::quatIdentity()));
+    const math::float4 free = avatar->GetZYRoll(tavrine::kSpine, { 0, 0.5f, 0, 0 });
+    EXPECT_NEAR(free.y, std::sin(0.5f), 2e-3f); // angle 0.5·2 = 1 rad
+}
+
+TEST_F(AnimatorAssetTest, UsersHearEveryChangeAndTheDestructionWhileTheConstantLives)
+{
+    Transform* top = TransformOf(NewObject("rig"));
+    Child(top, "a", 0, 0);
+    Avatar* avatar = NewAvatar();
+    AvatarUser* first = NewUser(*avatar, "first");
+    NewUser(*avatar, "second");
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
+    EXPECT_EQ(Heard(), (std::vector<std::string>{ "second valid", "first valid" }));
+    Heard().clear();
+    avatar->AwakeAfterLoad(2);
+    EXPECT_EQ(Heard().size(), 2u);
+    Heard().clear();
+    DestroyObjectNoChecks(first);
+    DestroyObjectNoChecks(avatar);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{ "second valid" }));
+}
+
+TEST_F(AnimatorAssetTest, RefusedDescriptionsGiveTheirMessageAndLeaveTheAvatarAlone)
+{
+    Transform* top = TPose();
+    Transform* lone = TransformOf(NewObject("lonely"));
+    Child(lone, "x", 0, 0);
+    auto without = [](const char* humanName) {
+        HumanDescription d = TPoseDescription();
+        for (size_t i = 0; i < d.m_Human.size(); ++i)
+            if (d.m_Human[i].m_HumanName == humanName)
+                d.m_Human.erase(d.m_Human.begin() + (long)i);
+        return d;
+    };
+    HumanDescription twoSpines = TPoseDescription();
+    twoSpines.m_Human.push_back({ "chest", "Spine", HumanLimit() });
+    twoSpines.m_Human[8].m_HumanName = "Neck";
+    HumanDescription sameTransform = TPoseDescription();
+    sameTransform.m_Human.push_back({ "spine", "Neck", HumanLimit() });
+    HumanDescription missingTransform = TPoseDescription();
+    missingTransform.m_Human[9].m_BoneName = "skull";
+    HumanDescription hipsAtTop = TPoseDescription();
+    hipsAtTop.m_Human[0].m_BoneName = "character";
+    HumanDescription crossed = TPoseDescription();
+    crossed.m_Human[5].m_BoneName = "foot.R"; // LeftFoot under the right leg
+    crossed.m_Human[6].m_BoneName = "foot.L";
+    // The filter leaves the chest out: the head's chain to the hips breaks.
+    HumanDescription filtered = TPoseDescription();
+    filtered.m_Human.erase(filtered.m_Human.begin() + 8);
+    AddSkeletonBones(filtered, { "character", "pelvis", "thigh.L", "shin.L", "foot.L", "thigh.R", "shin.R", "foot.R",
+                                 "spine", "head", "arm.L", "forearm.L", "hand.L", "arm.R", "forearm.R", "hand.R" });
+    HumanDescription rootMotion;
+    rootMotion.m_RootMotionBoneName = "nowhere";
+
+    struct Case
+    {
+        Transform* root;
+        HumanDescription description;
+        int kind, flags;
+        std::string message;
+    } cases[] = {
+        { top, without("LeftUpperLeg"), 3, 0, "AvatarBuilder 'character': Required human bone 'LeftUpperLeg' not found" },
+        { top, twoSpines, 3, 0, "AvatarBuilder 'character': Found duplicate human bone 'Spine' with transform 'chest' and 'spine'" },
+        { top, sameTransform, 3, 0, "AvatarBuilder 'character': Found duplicate transform 'spine' for human bone 'Neck' and 'Spine'" },
+        { top, missingTransform, 3, 0, "AvatarBuilder 'character': Transform 'skull' for human bone 'Head' not found" },
+        { top, hipsAtTop, 3, 0, "AvatarBuilder 'character': Hips bone 'character' must have a parent" },
+        { top, crossed, 3, 0, "AvatarBuilder 'character': Transform 'shin.L' is not an ancestor of 'foot.R'" },
+        { top, filtered, 3, 256,
+          "AvatarBuilder 'character': Transform 'chest' between human bone 'head' and the hips must be included in the "
+          "HumanDescription Skeleton" },
+        { lone, rootMotion, 2, 0, "AvatarBuilder 'lonely': Cannot find root motion transform 'nowhere'" },
+    };
+    Avatar* avatar = NewAvatar();
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *lone->GetGameObjectPtr(), HumanDescription(), 2, 0), "");
+    const std::string before = WriteAsset(*avatar);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(AvatarBuilder::BuildAvatar(*avatar, *c.root->GetGameObjectPtr(), c.description, c.kind, c.flags), c.message);
+        EXPECT_EQ(WriteAsset(*avatar), before) << c.message;
+    }
+}
+
+TEST_F(AnimatorAssetTest, StoredConstantThatFailsItsCheckLeavesAnInertAvatar)
+{
+    Transform* top = TransformOf(NewObject("rig"));
+    Child(top, "hips", 0, 1);
+    Avatar* avatar = NewAvatar();
+    HumanDescription description;
+    description.m_RootMotionBoneName = "hips";
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), description, AvatarBuilder::kGeneric, 0), "");
+    std::string bytes = WriteAsset(*avatar);
+    // The root-motion bone index (1) becomes 7, past the two nodes.
+    const int32_t one = 1, seven = 7;
+    std::string pattern(reinterpret_cast<const char*>(&one), 4);
+    size_t at = std::string::npos;
+    for (size_t p = bytes.find(pattern); p != std::string::npos; p = bytes.find(pattern, p + 1))
+    {
+        std::string trial = bytes;
+        trial.replace(p, 4, std::string(reinterpret_cast<const char*>(&seven), 4));
+        Avatar* probe = NewAvatar("probe");
+        LogCapture log;
+        ReadAsset(*probe, trial);
+        bool refused = false;
+        for (const std::string& m : log.Messages())
+            refused |= m.find("the root motion bone lies outside the avatar skeleton") != std::string::npos;
+        if (refused)
+        {
+            at = p;
+            EXPECT_FALSE(probe->IsValid());
+            EXPECT_FALSE(probe->HasRootMotionBone());
+            EXPECT_EQ(probe->GetAllocator().BlockCount(), 0);
+        }
+        DestroyObjectNoChecks(probe);
+    }
+    EXPECT_NE(at, std::string::npos);
+}
+
+TEST_F(AnimatorAssetTest, ControllerStoredFormRoundTripsAndBuildsItsSet)
+{
+    AnimationClip* a = NewGenericClip("a");
+    AnimationClip* b = NewGenericClip("b");
+    AnimatorController* controller = TwoClipController(a, b);
+    ASSERT_NE(controller->GetControllerConstant(), nullptr);
+    EXPECT_TRUE(controller->HasAnimationSet());
+    EXPECT_EQ(controller->StringFromID(Crc("Base Layer")), "Base Layer");
+    EXPECT_EQ(controller->StringFromID(12345), "");
+
+    AnimatorController* loaded = NewController("loaded");
+    const std::string bytes = WriteAsset(*controller);
+    ReadAsset(*loaded, bytes);
+    EXPECT_FALSE(loaded->HasAnimationSet());
+    loaded->AwakeAfterLoad(2);
+    ASSERT_NE(loaded->GetControllerConstant(), nullptr);
+    EXPECT_EQ(loaded->GetControllerConstant()->LeafCount(), 2u);
+    EXPECT_TRUE(loaded->HasAnimationSet());
+    EXPECT_EQ(loaded->GetAnimationClips(), controller->GetAnimationClips());
+    EXPECT_EQ(loaded->StringFromID(Crc("Base Layer")), "Base Layer");
+    EXPECT_EQ(WriteAsset(*loaded), bytes);
+    // Given its own parts again (ASan): the same controller.
+    loaded->SetController(*loaded->GetControllerConstant(), loaded->GetTOS(), loaded->GetAnimationClips());
+    EXPECT_TRUE(loaded->HasAnimationSet());
+    ASSERT_NE(loaded->GetControllerConstant(), nullptr);
+    EXPECT_EQ(loaded->GetControllerConstant()->LeafCount(), 2u);
+    EXPECT_EQ(loaded->GetAnimationClips(), controller->GetAnimationClips());
+    EXPECT_EQ(loaded->StringFromID(Crc("Base Layer")), "Base Layer");
+
+    // Without a constant there is nothing to build from.
+    AnimatorController* empty = NewController("empty");
+    empty->AwakeAfterLoad(2);
+    EXPECT_EQ(empty->GetControllerConstant(), nullptr);
+    EXPECT_EQ(empty->GetAnimationSet(), nullptr);
+}
+
+TEST_F(AnimatorAssetTest, ChangedClipReachesEveryUserAndTheSetIsBuiltAgainWhenAsked)
+{
+    AnimationClip* a = NewGenericClip("a");
+    AnimationClip* b = NewGenericClip("b");
+    AnimatorController* controller = TwoClipController(a, b);
+    NewControllerUser(*controller, "first");
+    NewControllerUser(*controller, "second");
+    // A destroyed clip tells its users too; one that went away is passed over.
+    DestroyObjectNoChecks(b);
+    EXPECT_EQ(Heard().size(), 2u);
+    EXPECT_FALSE(controller->HasAnimationSet());
+    controller->RebuildClipUserList();
+    EXPECT_EQ(controller->GetDependencyList().Count(), 1);
+    Heard().clear();
+
+    a->NotifyObjectUsers(kDidModifyMotion);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{ "second controller changed", "first controller changed" }));
+    EXPECT_FALSE(controller->HasAnimationSet());
+    EXPECT_NE(controller->GetAnimationSet(), nullptr);
+    EXPECT_TRUE(controller->HasAnimationSet());
+    Heard().clear();
+    DestroyObjectNoChecks(controller);
+    EXPECT_EQ(Heard().size(), 2u);
+}
+
+TEST_F(AnimatorAssetTest, StoredControllerThatFailsItsCheckBuildsNothing)
+{
+    AnimationClip* a = NewGenericClip("a");
+    AnimatorController* controller = TwoClipController(a, a);
+    std::string bytes = WriteAsset(*controller);
+    // Every layer's state machine index (0) pointed past the machines.
+    bool refusedOne = false;
+    const uint32_t zero = 0, far = 9;
+    for (size_t p = 0; p + 4 <= bytes.size() && !refusedOne; p += 4)
+    {
+        if (std::memcmp(bytes.data() + p, &zero, 4) != 0)
+            continue;
+        std::string trial = bytes;
+        std::memcpy(&trial[p], &far, 4);
+        AnimatorController* probe = NewController("probe");
+        {
+            LogCapture log;
+            ReadAsset(*probe, trial);
+            for (const std::string& m : log.Messages())
+                refusedOne |= m.find("has an unusable constant") != std::string::npos;
+        }
+        if (refusedOne)
+        {
+            probe->AwakeAfterLoad(2);
+            EXPECT_EQ(probe->GetControllerConstant(), nullptr);
+            EXPECT_EQ(probe->GetAnimationSet(), nullptr);
+        }
+        DestroyObjectNoChecks(probe);
+    }
+    EXPECT_TRUE(refusedOne);
+}
+
+TEST_F(AnimatorAssetTest, AnimatorPlaysItsControllerOntoTheTransforms)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Transform* bone = Child(rig, "bone", 0, 1);
+    AnimatorController* controller = OneClipController(TurnClip("turn", "bone"));
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    // Without a controller it never joins the manager.
+    EXPECT_FALSE(animator->IsInManagerList());
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_NE(controller->GetAnimationSet(), nullptr);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    ASSERT_NE(AnimatorManager::Instance(), nullptr);
+    ASSERT_TRUE(animator->IsJoined());
+    ASSERT_TRUE(animator->IsInManagerList());
+    animator->Update(0.5f);
+    EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
+    // Through the manager's two passes, a quarter second further.
+    m_Time->SetTime(0.0);
+    AnimatorManager* manager = AnimatorManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->NormalAnimators().size(), 1u);
+    Animator* const batch[] = { animator };
+    Animator::UpdateBatch(batch, 1, 0.25f, true, false, 0.0f);
+    EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f); // the write waits for the second pass
+    Animator::UpdateBatch(batch, 1, 0.25f, false, true, 0.0f);
+    EXPECT_GT(TurnDegrees(*bone), 60.0f);
+
+    // A changed controller frees the data; the next update builds it again.
+    controller->OnDidModifyMotion();
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    animator->Update(0.0f);
+    EXPECT_TRUE(animator->HasAvatarMemory());
+    // The same controller again rebuilds nothing.
+    const tavrine::AvatarMemory* memory = animator->GetAvatarMemory();
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_EQ(animator->GetAvatarMemory(), memory);
+    // Deactivation returns the memory and leaves the manager.
+    rig->GetGameObjectPtr()->Deactivate(0);
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    EXPECT_FALSE(animator->IsInManagerList());
+    rig->GetGameObjectPtr()->Activate();
+    EXPECT_TRUE(animator->IsInManagerList());
+    EXPECT_TRUE(animator->HasAvatarMemory());
+}
+
+TEST_F(AnimatorAssetTest, ManagerListsRemoveBySwappingWithTheLast)
+{
+    AnimatorController* controller = OneClipController(TurnClip("turn", "bone"));
+    std::vector<Animator*> animators;
+    for (const char* name : { "a", "b", "c" })
+    {
+        Transform* rig = TransformOf(NewObject(name));
+        Child(rig, "bone", 0, 0);
+        Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+        animator->SetRuntimeAnimatorController(controller);
+        animators.push_back(animator);
+    }
+    AnimatorManager& manager = *AnimatorManager::Instance();
+    ASSERT_EQ(manager.NormalAnimators(), animators);
+    animators[0]->ChangeEnabled(false);
+    EXPECT_EQ(manager.NormalAnimators(), (std::vector<Animator*>{ animators[2], animators[1] }));
+    EXPECT_EQ(animators[2]->NormalListIndex(), 0);
+    EXPECT_EQ(animators[0]->NormalListIndex(), -1);
+    manager.RemoveAnimator(*animators[0]); // in no list: nothing changes
+    EXPECT_EQ(manager.NormalAnimators().size(), 2u);
+    animators[1]->SetUpdateMode(Animator::kUpdateAnimatePhysics);
+    EXPECT_EQ(manager.NormalAnimators(), (std::vector<Animator*>{ animators[2] }));
+    EXPECT_EQ(manager.PhysicsAnimators(), (std::vector<Animator*>{ animators[1] }));
+    // A destroyed animator leaves its list at once.
+    DestroyObjectWithChecks(animators[1], 0);
+    EXPECT_TRUE(manager.PhysicsAnimators().empty());
+    manager.Prepass();
+    manager.WritePass();
+}
+
+TEST_F(AnimatorAssetTest, AnimatorStoredFormAndCulling)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetApplyRootMotion(false);
+    animator->SetCullingMode(Animator::kCullBasedOnRenderers);
+    // No renderer anywhere below: never visible.
+    EXPECT_FALSE(animator->IsVisible());
+    const std::string bytes = WriteAsset(*animator);
+    Animator* loaded = Add<Animator>(TransformOf(NewObject("other"))->GetGameObjectPtr(), kClassAnimator);
+    ReadAsset(*loaded, bytes);
+    EXPECT_FALSE(loaded->GetApplyRootMotion());
+    EXPECT_EQ(loaded->GetCullingMode(), 1);
+    EXPECT_TRUE(loaded->GetHasTransformHierarchy());
+    // m_ApplyRootMotion, three padding bytes, then the two last flags unpadded.
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 6), std::string("\0\0\0\0\1\1", 6));
+    animator->SetCullingMode(Animator::kCullAlwaysAnimate);
+    EXPECT_TRUE(animator->IsVisible());
+}
+
+TEST_F(AnimatorAssetTest, BentStripControllerBendsTheBoneOverItsTransition)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    ASSERT_TRUE(animator->HasEvaluationData());
+
+    // Steps of 1/32 s: straight until the exit time (1/8 s), the
+    // transition's midpoint at 1/4 s, the tree's 45 degrees once it is over.
+    auto run = [&](int steps) {
+        for (int i = 0; i < steps; ++i)
+            animator->Update(1.0f / 32.0f);
+    };
+    run(3);
+    EXPECT_NEAR(TurnDegrees(*bone), 0.0f, 1e-3f);
+    run(5);
+    // Source weight 1 − f = 0.5, each tree leaf 0.25: normalize(0.75·q0 + 0.25·q90).
+    const float mid = 2.0f * std::atan2(0.25f * std::sin(0.78539816f), 0.75f + 0.25f * std::cos(0.78539816f)) * 57.2957795f;
+    EXPECT_NEAR(TurnDegrees(*bone), mid, 0.2f);
+    EXPECT_NEAR(mid, 21.6f, 0.1f);
+    run(8);
+    EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
+    run(40);
+    EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
+}
+
+TEST_F(AnimatorAssetTest, ParameterResultCodesAndLayerQueries)
+{
+    const uint32_t bend = TOSMap::PathHash("Bend"), straighten = TOSMap::PathHash("Straighten");
+    // Not ready: no data (3); playback outranks it (5); layer 0 weighs 1, others 0, silently.
+    Animator* idle = Add<Animator>(TransformOf(NewObject("idle"))->GetGameObjectPtr(), kClassAnimator);
+    {
+        LogCapture log;
+        EXPECT_EQ(idle->SetValueFloat(bend, 1.0f), Animator::kParameterNoData);
+        EXPECT_EQ(idle->GetLayerWeight(0), 1.0f);
+        EXPECT_EQ(idle->GetLayerWeight(1), 0.0f);
+        EXPECT_TRUE(log.Messages().empty());
+    }
+    idle->SetRecorderMode(1);
+    EXPECT_EQ(idle->SetValueFloat(bend, 1.0f), Animator::kParameterPlayback);
+
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    float value = -1.0f;
+    EXPECT_EQ(animator->GetValueFloat(bend, value), Animator::kParameterDone);
+    EXPECT_EQ(value, 0.5f);
+    struct Case
+    {
+        int code, expected;
+    } cases[] = {
+        { animator->SetValueInt(bend, 3), Animator::kParameterWrongType },
+        { animator->SetValueFloat(12345u, 1.0f), Animator::kParameterMissing },
+        { animator->SetValueBool(bend, true), Animator::kParameterWrongType },
+        { animator->SetValueFloat(straighten, 1.0f), Animator::kParameterWrongType },
+        { animator->ParameterCurveState(bend), Animator::kParameterDone },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.code, c.expected);
+    // Damping takes the magnitude of a negative delta time.
+    EXPECT_EQ(animator->SetFloatDamped(bend, 1.0f, 0.5f, -0.5f), Animator::kParameterDone);
+    animator->GetValueFloat(bend, value);
+    EXPECT_FLOAT_EQ(value, 0.75f);
+    EXPECT_EQ(animator->SetFloatDamped(bend, 0.5f, 0.0f, 0.1f), Animator::kParameterDone);
+    animator->GetValueFloat(bend, value);
+    EXPECT_EQ(value, 0.5f);
+
+    // Into "Bend", then the trigger (set as a bool) leads back to "Straight".
+    for (int i = 0; i < 16; ++i)
+        animator->Update(1.0f / 32.0f);
+    Animator::StateInfo info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ((uint32_t)info.nameHash, TOSMap::PathHash("Bend"));
+    EXPECT_EQ(info.loop, 1);
+    Animator::StateInfo next;
+    EXPECT_FALSE(animator->GetAnimatorStateInfo(0, false, next));
+    EXPECT_EQ(next.nameHash, 0);
+    EXPECT_EQ(animator->SetValueBool(straighten, true), Animator::kParameterDone);
+    animator->Update(1.0f / 32.0f);
+    EXPECT_TRUE(animator->IsInTransition(0));
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, false, next));
+    EXPECT_EQ((uint32_t)next.pathHash, TOSMap::PathHash("Base Layer.Straight"));
+    EXPECT_EQ(animator->GetLayerCount(), 1);
+    {
+        LogCapture log;
+        EXPECT_EQ(animator->GetLayerWeight(3), 0.0f);
+        EXPECT_FALSE(animator->IsInTransition(-1));
+        ASSERT_EQ(log.Messages().size(), 2u);
+        EXPECT_NE(log.Messages()[0].find("Invalid Layer Index"), std::string::npos);
+    }
+    // Playback refuses setters but not getters.
+    animator->SetRecorderMode(1);
+    EXPECT_EQ(animator->SetValueFloat(bend, 0.0f), Animator::kParameterPlayback);
+    EXPECT_EQ(animator->GetValueFloat(bend, value), Animator::kParameterDone);
+}
+
+TEST_F(AnimatorAssetTest, PlaybackControlMatchTargetWindowsAndRefusedIndices)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    Animator::StateInfo info;
+    auto runUntil = [&](float time) {
+        for (int i = 0; i < 400 && animator->GetAnimatorStateInfo(0, true, info) &&
+                        (info.nameHash != (int32_t)TOSMap::PathHash("Bend") || info.normalizedTime < time || animator->IsInTransition(0));
+             ++i)
+            animator->Update(1.0f / 64.0f);
+        return info.normalizedTime;
+    };
+    // Matching from 0.2 to 0.5 of the state: begun inside the window it starts
+    // at once, begun past it waits for the next loop.
+    struct Window
+    {
+        float at, start, end;
+    } windows[] = { { 1.3f, 1.3f, 1.5f }, { 1.7f, 2.2f, 2.5f } };
+    for (const Window& w : windows)
+    {
+        const float t = runUntil(w.at);
+        ASSERT_NEAR(t, w.at, 0.02f);
+        animator->MatchTarget(Vector3f(0, 1, 0), Quaternionf(0, 0, 0, 1), 0, Vector3f(1, 1, 1), 0.0f, 0.2f, 0.5f);
+        ASSERT_TRUE(animator->IsMatchingTarget());
+        EXPECT_NEAR(animator->GetMatchStartTime(), w.start == w.at ? t : w.start, 1e-5f);
+        EXPECT_NEAR(animator->GetTargetNormalizedTime(), w.end, 1e-5f);
+        animator->InterruptMatchTarget(false);
+        EXPECT_FALSE(animator->IsMatchingTarget());
+    }
+    {
+        LogCapture log;
+        for (int goal : { 4, -1 })
+        {
+            animator->SetIKPositionWeight(goal, 1.0f);
+            EXPECT_EQ(animator->GetIKPositionWeight(goal), 0.0f);
+        }
+        for (int target : { 6, -1 })
+        {
+            animator->SetTarget(target, 1.0f);
+            animator->MatchTarget(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), target, Vector3f(1, 1, 1), 1.0f, 0.0f, 1.0f);
+        }
+        EXPECT_FALSE(animator->IsMatchingTarget());
+        std::vector<std::string> messages = log.Messages();
+        ASSERT_EQ(messages.size(), 8u);
+        for (size_t i = 0; i < messages.size(); ++i)
+            EXPECT_NE(messages[i].find(i < 4 ? "Invalid Goal Index" : "Invalid Target Index"), std::string::npos) << messages[i];
+    }
+    // Play on layer −1 finds the state's layer; the next update goes there.
+    animator->Play(TOSMap::PathHash("Straight"), -1, 0.0f);
+    animator->Update(1.0f / 64.0f);
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ((uint32_t)info.nameHash, TOSMap::PathHash("Straight"));
+    {
+        LogCapture log;
+        animator->Play(TOSMap::PathHash("Nowhere"), -1, 0.0f);
+        std::vector<std::string> messages = log.Messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_NE(messages[0].find("Animator.GotoState: State could not be found"), std::string::npos);
+        EXPECT_NE(messages[1].find("Invalid Layer Index"), std::string::npos);
+    }
+}
+
+TEST_F(AnimatorAssetTest, SkinningInterfaceMapsBonesAndPlacesTheDefaultPose)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    animator->GetGameObjectPtr()->FindTransformComponent()->SetLocalPosition(Vector3f(2, 3, 0));
+    TavrineAnimation animation;
+    const uint32_t hashes[] = { 0u, TOSMap::PathHash("Strip Bone 1"), 777u, TOSMap::PathHash("Strip Bone 0") };
+    uint16_t nodes[4] = { 9, 9, 9, 9 };
+    {
+        LogCapture log;
+        // An animator keeping its Transforms needs no mapping.
+        EXPECT_FALSE(animation.MapBoneHashesToNodes(*animator, hashes, 2, nodes));
+        EXPECT_TRUE(log.Messages().empty());
+        EXPECT_EQ(nodes[0], 9);
+    }
+    animator->SetTransformHierarchyFlag(false);
+    EXPECT_TRUE(animation.MapBoneHashesToNodes(*animator, hashes, 2, nodes));
+    EXPECT_EQ(nodes[0], 0);
+    EXPECT_EQ(nodes[1], 2);
+    {
+        LogCapture log;
+        EXPECT_FALSE(animation.MapBoneHashesToNodes(*animator, hashes, 4, nodes));
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_NE(log.Messages()[0].find("the Avatar(strip).\nPlease check if the Avatar is generated in optimized mode"),
+                  std::string::npos)
+            << log.Messages()[0];
+        EXPECT_EQ(nodes[3], 9); // after the unknown bone nothing is written
+    }
+    // Before any evaluation: the default pose placed at the Animator's Transform.
+    EXPECT_EQ(animation.GetSkeletonPose(*animator), nullptr);
+    const uint16_t wanted[] = { 2 };
+    Matrix4x4f world;
+    ASSERT_TRUE(animation.GetSkeletonWorldMatrices(*animator, wanted, 1, &world));
+    const Vector3f at = world.MultiplyPoint3(Vector3f(0, 0, 0));
+    EXPECT_NEAR(at.x, 2.6f, 1e-5f);
+    EXPECT_NEAR(at.y, 3.0f, 1e-5f);
+
+    // The job: root × TRS of the pose node × bind pose.
+    tavrine::SkeletonPose* pose = tavrine::SkeletonPose::Create(2, m_Scratch);
+    pose->m_X[1].t = { 1, 0, 0, 0 };
+    pose->m_X[1].q = { 0, 0, 2 * std::sin(0.39269908f), 2 * std::cos(0.39269908f) }; // 45 degrees, not unit length
+    const uint16_t indices[] = { 1 };
+    const Matrix4x4f bind = Matrix4x4f::FromTranslation(Vector3f(-1, 0, 0));
+    Matrix4x4f out;
+    SkinPoseJob job;
+    job.pose = pose;
+    job.skeletonIndices = indices;
+    job.rootMatrix = Matrix4x4f::FromTranslation(Vector3f(0, 5, 0));
+    job.boneCount = 1;
+    job.bindPoses = &bind;
+    job.destination = &out;
+    EXPECT_EQ(TavrineAnimation::BoneMatricesJob(&job), 0);
+    const Vector3f p = out.MultiplyPoint3(Vector3f(2, 0, 0)); // one unit past the bone along x
+    EXPECT_NEAR(p.x, 1.0f + std::cos(0.78539816f), 1e-5f);
+    EXPECT_NEAR(p.y, 5.0f + std::sin(0.78539816f), 1e-5f);
+}
+
+TEST_F(AnimatorAssetTest, StatisticsOfClipsWithoutCurvesShowNoShares)
+{
+    // An inactive animator has no evaluation data.
+    Animator* idle = Add<Animator>(NewObject("idle", false), kClassAnimator);
+    EXPECT_EQ(idle->DumpStatistics(), "Not initialized");
+    // Two clips without a constant: no curves, so every share is 0.0%.
+    AnimatorController* controller = TwoClipController(NewGenericClip("a"), NewGenericClip("b"));
+    Transform* rig = TransformOf(NewObject("rig"));
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetRuntimeAnimatorController(controller);
+    const std::string text = animator->DumpStatistics();
+    EXPECT_NE(text.find("Clip Count: 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Curves Count: 0 Constant: 0 (0.0%) Dense: 0 (0.0%) Stream: 0 (0.0%)\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+}
+
+TEST_F(AnimatorAssetTest, CullingFollowsTheRenderersBelowTheAnimator)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetCullingMode(Animator::kCullBasedOnRenderers);
+    EXPECT_FALSE(animator->IsVisible());
+    // A renderer added to the animator's object later is watched at once.
+    Renderer* renderer = Add<Renderer>(rig->GetGameObjectPtr(), kClassMeshRenderer);
+    ASSERT_NE(renderer, nullptr);
+    renderer->NotifyBecameVisible();
+    EXPECT_TRUE(animator->IsVisible());
+    renderer->NotifyBecameInvisible();
+    EXPECT_FALSE(animator->IsVisible());
+    renderer->NotifyBecameVisible();
+    EXPECT_TRUE(animator->IsVisible());
+    // A destroyed renderer leaves the watch list before visibility is taken again.
+    DestroyObjectWithChecks(renderer, 0);
+    EXPECT_FALSE(animator->IsVisible());
+    animator->SetCullingMode(Animator::kCullAlwaysAnimate);
+    EXPECT_TRUE(animator->IsVisible());
+}
+
+TEST_F(AnimatorAssetTest, BatchOnWorkersWritesWhatTheCallingThreadWrites)
+{
+    AnimatorController* controller = OneClipController(TurnClip("turn", "bone"));
+    std::vector<Animator*> animators;
+    std::vector<Transform*> bones;
+    for (int i = 0; i < 12; ++i)
+    {
+        Transform* rig = TransformOf(NewObject(("rig" + std::to_string(i)).c_str()));
+        bones.push_back(Child(rig, "bone", 0, 0));
+        Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+        animator->SetRuntimeAnimatorController(controller);
+        // Different speeds: each animator ends at its own pose.
+        animator->SetSpeed(0.05f * (float)(i + 1));
+        animators.push_back(animator);
+    }
+    auto frames = [&](int count) {
+        for (int f = 0; f < count; ++f)
+        {
+            Animator::UpdateBatch(animators.data(), (int)animators.size(), 1.0f / 30.0f, true, false, 0.0f);
+            Animator::UpdateBatch(animators.data(), (int)animators.size(), 1.0f / 30.0f, false, true, 0.0f);
+        }
+    };
+    ASSERT_EQ(JobSchedulerInstance(), nullptr); // the first run stays on this thread
+    frames(5);
+    std::vector<Quaternionf> inline_;
+    for (Transform* bone : bones)
+        inline_.push_back(bone->GetLocalRotation());
+    // The same frames again from the start, now on four workers.
+    for (Animator* animator : animators)
+        animator->Rebind();
+    CreateJobSchedulerWithWorkers(4);
+    frames(5);
+    DestroyJobScheduler();
+    for (size_t i = 0; i < bones.size(); ++i)
+        EXPECT_EQ(bones[i]->GetLocalRotation(), inline_[i]) << i;
+    EXPECT_NE(inline_[0], inline_[11]);
+}
+
+TEST_F(AnimatorAssetTest, ReadingAnAssetAgainTellsItsAnimatorsBeforeTheOldConstantGoes)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    Avatar* avatar = animator->GetAvatar();
+    AnimatorController* controller = static_cast<AnimatorController*>(animator->GetRuntimeAnimatorController());
+    animator->Update(1.0f / 32.0f);
+    ASSERT_TRUE(animator->HasAvatarMemory());
+
+    // Each read frees the old constant; the animator's update in between
+    // must not read it (ASan).
+    ReadAsset(*controller, WriteAsset(*controller));
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    animator->Update(1.0f / 32.0f);
+    controller->AwakeAfterLoad(2);
+    animator->Update(1.0f / 32.0f);
+    ReadAsset(*avatar, WriteAsset(*avatar));
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    animator->Update(1.0f / 32.0f);
+    avatar->AwakeAfterLoad(2);
+    animator->Update(1.0f / 32.0f);
+    EXPECT_TRUE(animator->HasAvatarMemory());
+    EXPECT_EQ(animator->GetAvatarConstant(), avatar->GetAvatarConstant());
+    EXPECT_NEAR(TurnDegrees(*bone), 0.0f, 1e-3f);
+}
+
+namespace
+{
+// A custom float property whose write switches a GameObject off, as a
+// script told of the animated values might.
+class SwitchOffBinding : public IAnimationBinding
+{
+public:
+    float ReadFloat(const CurveTarget&) const override { return 0.0f; }
+    void WriteFloat(const CurveTarget&, float) const override
+    {
+        ++writes;
+        if (switchedOff != nullptr && switchedOff->IsSelfActive())
+            switchedOff->Deactivate(0);
+        if (Object* object = destroyed)
+        {
+            destroyed = nullptr;
+            DestroyObjectWithChecks(object, 0);
+        }
+    }
+    void WriteReference(const CurveTarget&, int) const override {}
+    int ReadReference(const CurveTarget&) const override { return 0; }
+    bool ParseAttribute(const char*, bool, GenericBinding&) const override { return false; }
+    int Resolve(Object&, const GenericBinding&, CurveTarget&) const override { return kBoundValueFloat; }
+    std::string PropertyPathToAttribute(Object&, const char*) const override { return std::string(); }
+    std::string AttributeToPropertyPath(const CurveTarget&) const override { return std::string(); }
+    mutable int writes = 0;
+    Qorta::GameObject* switchedOff = nullptr;
+    mutable Object* destroyed = nullptr;
+};
+} // namespace
+
+TEST_F(AnimatorAssetTest, AnimatorsSwitchedOffOrDestroyedByAWriteStepLeaveTheBatchSafely)
+{
+    const int kType = 12;
+    SwitchOffBinding binding;
+    AnimationBindingRegistryInstance().Register(kClassMeshRenderer, kType, &binding);
+    Transform* rig = TransformOf(NewObject("rig"));
+    Add<Renderer>(Child(rig, "bone", 0, 0)->GetGameObjectPtr(), kClassMeshRenderer);
+    binding.switchedOff = rig->GetGameObjectPtr();
+    AnimationClip* clip = NewGenericClip("switch");
+    ClipMuscleConstant* muscle = tavrine::CreateRecords<ClipMuscleConstant>(m_Scratch, 1);
+    Clip* data = tavrine::CreateRecords<Clip>(m_Scratch, 1);
+    tavrine::ClipDataBuilder builder;
+    const float times[] = { 0.0f, 1.0f }, values[] = { 0.0f, 1.0f }, slopes[] = { 1.0f, 1.0f };
+    builder.AddStreamedCurve(times, values, slopes, 2);
+    builder.AddStreamedCurve(times, values, slopes, 2);
+    builder.Build(*data, m_Scratch);
+    muscle->m_Clip.Set(data);
+    muscle->m_StopTime = 1.0f;
+    clip->SetMuscleClip(*muscle);
+    for (uint32_t attribute : { 1u, 2u })
+    {
+        GenericBinding property;
+        property.path = Crc("bone");
+        property.attribute = attribute;
+        property.classID = kClassMeshRenderer;
+        property.customType = kType;
+        clip->GetBindingConstant().genericBindings.push_back(property);
+    }
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetRuntimeAnimatorController(OneClipController(clip));
+    ASSERT_TRUE(animator->HasEvaluationData());
+
+    // The first write frees the animator's data; the rest of the write must
+    // not walk it (ASan), and the switched-off animator holds nothing.
+    animator->Update(0.1f);
+    EXPECT_GE(binding.writes, 1);
+    EXPECT_FALSE(rig->GetGameObjectPtr()->IsSelfActive());
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    EXPECT_FALSE(animator->IsInManagerList());
+
+    // A write step that destroys a later animator of the batch: its own
+    // step is passed over.
+    binding.switchedOff = nullptr;
+    rig->GetGameObjectPtr()->Activate();
+    Transform* second = TransformOf(NewObject("second"));
+    Child(second, "bone", 0, 0);
+    Animator* later = Add<Animator>(second->GetGameObjectPtr(), kClassAnimator);
+    later->SetRuntimeAnimatorController(OneClipController(TurnClip("turn", "bone")));
+    ASSERT_TRUE(animator->HasEvaluationData() && later->HasEvaluationData());
+    binding.destroyed = later;
+    Animator* const batch[] = { animator, later };
+    Animator::UpdateBatch(batch, 2, 0.1f, true, true, 0.0f);
+    EXPECT_EQ(binding.destroyed, nullptr);
+    EXPECT_EQ(AnimatorManager::Instance()->NormalAnimators(), (std::vector<Animator*>{ animator }));
+    AnimationBindingRegistryInstance().Unregister(kType, &binding);
+}
+
+TEST_F(AnimatorAssetTest, AClipGivenANewConstantTellsTheControllersPlayingIt)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Transform* bone = Child(rig, "bone", 0, 1);
+    AnimationClip* clip = TurnClip("turn", "bone");
+    AnimatorController* controller = OneClipController(clip);
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetRuntimeAnimatorController(controller);
+    animator->Update(0.25f);
+    const float quarter = TurnDegrees(*bone);
+    ASSERT_TRUE(controller->HasAnimationSet());
+    // The old constant goes with the call: the set into it must go too (ASan).
+    AnimationClip* other = TurnClip("other", "bone");
+    other->SetMuscleClip(*other->GetMuscleClipConstant()); // its own, copied out first
+    const GenericBinding rotation = clip->GetBindingConstant().genericBindings[0];
+    clip->SetMuscleClip(*other->GetMuscleClipConstant());
+    clip->GetBindingConstant().genericBindings.push_back(rotation);
+    EXPECT_FALSE(controller->HasAnimationSet());
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    // Built again from the start: the same quarter of the turn.
+    animator->Update(0.25f);
+    EXPECT_NEAR(TurnDegrees(*bone), quarter, 1e-3f);
+    EXPECT_GT(quarter, 20.0f);
+}
+
+TEST_F(AnimatorAssetTest, AnAnimatorWhoseControllerWentAwayBuildsNothingEachFrame)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Child(rig, "bone", 0, 1);
+    AnimatorController* controller = OneClipController(TurnClip("turn", "bone"));
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetRuntimeAnimatorController(controller);
+    animator->Update(0.1f);
+    DestroyObjectNoChecks(controller);
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    animator->Update(0.1f);
+    const tavrine::AvatarMemory* memory = animator->GetAvatarMemory();
+    ASSERT_NE(memory, nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        animator->Update(0.1f);
+        EXPECT_EQ(animator->GetAvatarMemory(), memory);
+        EXPECT_FALSE(animator->HasEvaluationData());
+    }
+}
