@@ -11,6 +11,7 @@
 #include "Classes/Qorta/WWWConnection.h"
 #include "Classes/QortaView.h"
 #include "Classes/ShellRegistrations.h"
+#include "Classes/SplashScreen.h"
 #include "Classes/UI/Keyboard.h"
 #include "runtime/bindings/BindingsRegistrations.h"
 #include "runtime/device/DeviceRegistrations.h"
@@ -55,4 +56,6 @@ void RegisterShellAnswers()
     RegisterFullScreenMovie();
     // Scripts' web-cam textures open the device's cameras.
     RegisterCameraCapture();
+    // The splash and loading indicator between launch and the first frame.
+    RegisterSplashScreen();
 }
