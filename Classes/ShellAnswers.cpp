@@ -12,6 +12,7 @@
 #include "Classes/QortaView.h"
 #include "Classes/ShellRegistrations.h"
 #include "Classes/SplashScreen.h"
+#include "Classes/SystemFontCatalogue.h"
 #include "Classes/UI/Keyboard.h"
 #include "runtime/bindings/BindingsRegistrations.h"
 #include "runtime/device/DeviceRegistrations.h"
@@ -58,4 +59,6 @@ void RegisterShellAnswers()
     RegisterCameraCapture();
     // The splash and loading indicator between launch and the first frame.
     RegisterSplashScreen();
+    // The font layer knows the system's fonts without opening them.
+    RegisterSystemFontCatalogue();
 }
