@@ -3,6 +3,7 @@
 // slot from the engine's settings entry point.
 #include "Classes/ShellAnswers.h"
 
+#include "Classes/AdViews.h"
 #include "Classes/CameraCapture.h"
 #include "Classes/DeviceIdentity.h"
 #include "Classes/FullScreenMovie.h"
@@ -61,4 +62,6 @@ void RegisterShellAnswers()
     RegisterSplashScreen();
     // The font layer knows the system's fonts without opening them.
     RegisterSystemFontCatalogue();
+    // Scripts' ad banners and interstitials.
+    RegisterAdViews();
 }

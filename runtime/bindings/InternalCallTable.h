@@ -82,6 +82,7 @@ InternalCallGroup CanvasBindingRows();
 InternalCallGroup CursorBindingRows();
 InternalCallGroup CrashReportBindingRows();
 InternalCallGroup HandheldBindingRows();
+InternalCallGroup AdBindingRows();
 InternalCallGroup iPhoneBindingRows();
 InternalCallGroup NotificationBindingRows();
 InternalCallGroup CameraRenderBindingRows();
