@@ -2442,6 +2442,13 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     {
         save.tour = NewGameObjectWithComponents("Level Tour", "Transform", nullptr);
         AddScript(*save.tour, *save.scripts[3]);
+        // The tour also shows the demo's ads.
+        MonoScript* ads = static_cast<MonoScript*>(
+            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+        ads->SetObjectName("DemoAds");
+        ads->Init(EngineString(), "DemoAds", "", kDemoAssemblyName, false);
+        save.scripts.push_back(ads);
+        AddScript(*save.tour, *ads);
         if (options.mouseTarget)
         {
             MonoScript* script = static_cast<MonoScript*>(
