@@ -172,13 +172,16 @@ QortaInterstitialAd::QortaInterstitialAd(DeviceViewController* controller, bool 
 
 QortaInterstitialAd::~QortaInterstitialAd()
 {
+    UnloadAD();
     UnregisterMainViewObserver(this);
-    if (m_View != nullptr)
-        m_View->SetDelegate(nullptr);
 }
 
 void QortaInterstitialAd::Show()
 {
+    // Once on screen the ad is left alone: starting over would forget that
+    // the game is paused behind it, and nothing would resume it.
+    if (m_View != nullptr && m_View->IsPresented())
+        return;
     s_PresentationState = 1;
     if (m_View == nullptr || m_PresentController == nullptr || !m_View->PresentFromViewController(*m_PresentController))
         s_PresentationState = 0;
@@ -186,8 +189,19 @@ void QortaInterstitialAd::Show()
 
 void QortaInterstitialAd::UnloadAD()
 {
-    if (m_View != nullptr)
-        m_View->SetDelegate(nullptr);
+    // A retry that a failure queued is for the ad that failed only.
+    ++m_AdGeneration;
+    if (m_View == nullptr)
+        return;
+    m_View->SetDelegate(nullptr);
+    // Released while on screen (the script reloads it or lets it go): the
+    // main view never reports its return to this ad, so the game resumes now.
+    if (m_View->IsPresented() && s_PresentationState != 0)
+    {
+        if (s_PresentationState == 2)
+            EngineSetPaused(false);
+        s_PresentationState = 0;
+    }
     m_View.reset();
 }
 
@@ -208,8 +222,10 @@ void QortaInterstitialAd::InterstitialDidFail(DeviceInterstitialAd&, DeviceError
     const double delay = m_RetryDelay;
     m_RetryDelay = std::min(m_RetryDelay * 2, kLongestRetryDelay);
     std::weak_ptr<QortaInterstitialAd*> self = m_Self;
-    DeviceRunLoop::PerformAfterDelay(delay, [self] {
-        if (std::shared_ptr<QortaInterstitialAd*> alive = self.lock())
+    const unsigned generation = m_AdGeneration;
+    DeviceRunLoop::PerformAfterDelay(delay, [self, generation] {
+        std::shared_ptr<QortaInterstitialAd*> alive = self.lock();
+        if (alive != nullptr && (*alive)->m_AdGeneration == generation)
             (*alive)->ReloadAD();
     });
 }

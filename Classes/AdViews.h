@@ -74,6 +74,8 @@ private:
     DeviceViewController* m_PresentController;
     bool m_AutoReload;
     double m_RetryDelay = 1.0;
+    // Counts the ads this object let go, so that a queued retry knows its ad.
+    unsigned m_AdGeneration = 0;
     // Reloads queued for later answer to this object only while it lives.
     std::shared_ptr<QortaInterstitialAd*> m_Self;
 };

@@ -201,3 +201,66 @@ TEST_F(AdViewsTest, FailedInterstitialsRetryLaterEachTime)
     }
     EXPECT_EQ(ad.RetryDelay(), 60.0) << "never longer than a minute";
 }
+
+TEST_F(AdViewsTest, AnInterstitialLeavingTheScreenEarlyResumesTheGame)
+{
+    // Showing again while on screen, reloading and destroying it by script:
+    // none of these may leave the game paused after the ad is gone.
+    struct Case
+    {
+        const char* name;
+        void (*act)(QortaInterstitialAd*& ad);
+    };
+    const Case cases[] = {
+        {"shown twice, then closed", [](QortaInterstitialAd*& ad) {
+             QortaAD_ShowInterstitial(ad);
+             ad->View()->Close();
+         }},
+        {"reloaded while on screen", [](QortaInterstitialAd*& ad) { QortaAD_ReloadInterstitial(ad); }},
+        {"destroyed while on screen", [](QortaInterstitialAd*& ad) {
+             QortaAD_DestroyInterstitial(ad);
+             ad = nullptr;
+         }},
+    };
+    QortaDefaultViewController controller;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* ad = new QortaInterstitialAd(&controller, true);
+        ad->View()->Deliver();
+        QortaAD_ShowInterstitial(ad);
+        ASSERT_TRUE(EngineIsPaused());
+        c.act(ad);
+        EXPECT_EQ(InterstitialPresentationState(), 0);
+        EXPECT_FALSE(EngineIsPaused());
+        QortaAD_DestroyInterstitial(ad);
+        DeviceRunLoop::Reset();
+    }
+}
+
+TEST_F(AdViewsTest, ARetryAfterAFailureLeavesANewerAdAlone)
+{
+    QortaDefaultViewController controller;
+    QortaInterstitialAd reloading(&controller, true), closing(&controller, false);
+    testing::internal::CaptureStdout();
+    reloading.View()->Fail(3, "No inventory");
+    closing.View()->Fail(3, "No inventory");
+    testing::internal::GetCapturedStdout();
+
+    // The script asks for a new ad before the retry is due, and it loads.
+    QortaAD_ReloadInterstitial(&reloading);
+    reloading.View()->Deliver();
+    const DeviceInterstitialAd* loaded = reloading.View();
+    // The other one is shown and closed meanwhile: without auto-reload it keeps no ad.
+    QortaAD_ReloadInterstitial(&closing);
+    closing.View()->Deliver();
+    closing.Show();
+    closing.View()->Close();
+    ASSERT_EQ(closing.View(), nullptr);
+
+    s_Now += 10;
+    DeviceRunLoop::RunOneTurn();
+    EXPECT_EQ(reloading.View(), loaded);
+    EXPECT_TRUE(QortaAD_InterstitialAdLoaded(&reloading));
+    EXPECT_EQ(closing.View(), nullptr) << "no ad comes back after the user closed it";
+}
