@@ -105,9 +105,10 @@ bool DeviceRunLoop::WaitForWork(double seconds)
 {
     if (!s_Pending.empty())
         return true;
+    double earliest = 0;
     if (!s_Delayed.empty())
     {
-        double earliest = s_Delayed.front().due;
+        earliest = s_Delayed.front().due;
         for (const DelayedWork& item : s_Delayed)
             earliest = item.due < earliest ? item.due : earliest;
         const double wait = earliest - Now();
@@ -115,10 +116,15 @@ bool DeviceRunLoop::WaitForWork(double seconds)
             return true;
         seconds = wait < seconds ? wait : seconds;
     }
-    std::unique_lock<std::mutex> guard(s_PostedLock);
-    if (seconds > 0)
-        s_PostedArrived.wait_for(guard, std::chrono::duration<double>(seconds), [] { return !s_Posted.empty(); });
-    return !s_Posted.empty();
+    {
+        std::unique_lock<std::mutex> guard(s_PostedLock);
+        if (seconds > 0)
+            s_PostedArrived.wait_for(guard, std::chrono::duration<double>(seconds), [] { return !s_Posted.empty(); });
+        if (!s_Posted.empty())
+            return true;
+    }
+    // A wait cut short by delayed work ends with that work due.
+    return !s_Delayed.empty() && earliest <= Now();
 }
 
 size_t DeviceRunLoop::PendingCount()

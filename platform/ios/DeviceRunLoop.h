@@ -25,8 +25,8 @@ public:
     // From any thread: queued for the main thread's next turn, like performing
     // a selector on the main thread.
     static void PerformOnMainThread(std::function<void()> work);
-    // Main thread: waits at most the time for work to be queued; whether any
-    // is pending.
+    // Main thread: waits at most the time for work to be queued or delayed
+    // work to fall due; whether any is there to run.
     static bool WaitForWork(double seconds);
     static size_t PendingCount();
     // Drops queued and delayed work; for tests.
