@@ -118,6 +118,16 @@ bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& ar
             }
             arguments.touchScript = value;
         }
+        else if (strcmp(argv[i], "-interface-idiom") == 0)
+        {
+            const char* value = i + 1 < argc ? argv[++i] : nullptr;
+            if (value == nullptr || (strcmp(value, "phone") != 0 && strcmp(value, "pad") != 0))
+            {
+                error = std::string("-interface-idiom needs phone or pad, got ") + (value != nullptr ? value : "nothing");
+                return false;
+            }
+            arguments.pad = strcmp(value, "pad") == 0;
+        }
         else if (strcmp(argv[i], "-sensor-script") == 0)
         {
             const char* value = i + 1 < argc ? argv[++i] : nullptr;

@@ -35,10 +35,12 @@ struct PlayerArguments
     // random choices (where creatures spawn, what they do) come out the same
     // every time; without it the generator starts from the clock.
     std::optional<uint32_t> randomSeed;
+    // The device's interface idiom: a phone unless "-interface-idiom pad".
+    bool pad = false;
 };
 
 // False with the reason for a missing or malformed frame count, a missing
-// frame folder or touch script name, a frame rate or capture frame rate that is not a positive count (the
+// frame folder or touch script name, an interface idiom other than phone or pad, a frame rate or capture frame rate that is not a positive count (the
 // capture rate also at most 2147483647), a random seed that is not a
 // whole number in 0..4294967295, an option that is neither the player's nor the engine's, a
 // second folder argument, a missing Data argument, a path that does not

@@ -4,6 +4,7 @@
 #include "Classes/ProcessEntry.h"
 
 #include "Classes/DeviceIdentity.h"
+#include "Classes/FoundationHelpers.h"
 #include "Classes/MotionSensors.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/ios/DeviceContainer.h"
@@ -42,6 +43,12 @@ const PInvokeEntry kShellPInvokeSymbols[] = {
     {"_GetNoTrackFlag", (const void*)_GetNoTrackFlag},
     {"_GetCFBundleID", (const void*)_GetCFBundleID},
     {"OpenURL", (const void*)OpenURL},
+    {"QortaNSObject_RetainObject", (const void*)QortaNSObject_RetainObject},
+    {"QortaNSObject_ReleaseObject", (const void*)QortaNSObject_ReleaseObject},
+    {"QortaNSError_Code", (const void*)QortaNSError_Code},
+    {"QortaNSError_Description", (const void*)QortaNSError_Description},
+    {"QortaNSError_Reason", (const void*)QortaNSError_Reason},
+    {"QortaNSNotification_Name", (const void*)QortaNSNotification_Name},
 };
 
 // The compiled modules the runtime would be given ahead of its start; the JIT

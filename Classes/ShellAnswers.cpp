@@ -3,6 +3,7 @@
 // slot from the engine's settings entry point.
 #include "Classes/ShellAnswers.h"
 
+#include "Classes/AdViews.h"
 #include "Classes/CameraCapture.h"
 #include "Classes/DeviceIdentity.h"
 #include "Classes/FullScreenMovie.h"
@@ -11,6 +12,8 @@
 #include "Classes/Qorta/WWWConnection.h"
 #include "Classes/QortaView.h"
 #include "Classes/ShellRegistrations.h"
+#include "Classes/SplashScreen.h"
+#include "Classes/SystemFontCatalogue.h"
 #include "Classes/UI/Keyboard.h"
 #include "runtime/bindings/BindingsRegistrations.h"
 #include "runtime/device/DeviceRegistrations.h"
@@ -55,4 +58,10 @@ void RegisterShellAnswers()
     RegisterFullScreenMovie();
     // Scripts' web-cam textures open the device's cameras.
     RegisterCameraCapture();
+    // The splash and loading indicator between launch and the first frame.
+    RegisterSplashScreen();
+    // The font layer knows the system's fonts without opening them.
+    RegisterSystemFontCatalogue();
+    // Scripts' ad banners and interstitials.
+    RegisterAdViews();
 }

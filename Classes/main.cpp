@@ -24,6 +24,7 @@
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceContainer.h"
+#include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceSensorScript.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/bindings/ScriptRandom.h"
@@ -127,7 +128,8 @@ int main(int argc, char** argv)
     {
         fprintf(stderr,
                 "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>] "
-                "[-sensor-script <file>] [-frame-rate N] [-capture-frame-rate N] [-random-seed N]\n",
+                "[-sensor-script <file>] [-frame-rate N] [-capture-frame-rate N] [-random-seed N] "
+                "[-interface-idiom phone|pad]\n",
                 argv[0], error.c_str(), argv[0]);
         return 2;
     }
@@ -142,6 +144,7 @@ int main(int argc, char** argv)
         return 2;
     }
     DeviceContainer::SetBundlePath(arguments.bundlePath);
+    DeviceInterface::SetInterfaceIdiom(true, arguments.pad ? kDeviceIdiomPad : kDeviceIdiomPhone);
     // A bundle without its information file has no deployment keys.
     DeviceBundle::LoadInfoFile(arguments.bundlePath + "/" + DeviceBundle::kInfoFileName);
     if (!SetPresentedFrameFolder(arguments.frameFolder))

@@ -14,12 +14,9 @@
 #include "runtime/animation/tavrine/AnimationSet.h"
 #include "runtime/animation/tavrine/Memory.h"
 #include "runtime/animation/tavrine/ValueArray.h"
-#include "runtime/scene/gameobject/AddComponent.h"
-#include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
-#include "runtime/scene/object/MessageHandlerTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,20 +41,7 @@ void SetUpSceneClasses()
     ready = true;
     Object::InitializeRegistry();
     RegisterSceneClasses();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    CreateMessageHandlerTable();
-    BuildMessageHandlerTable();
-    BuildComponentRequirementTable();
-}
-
-Qorta::GameObject* NewGameObject(const char* name)
-{
-    Qorta::GameObject* object = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, 0));
-    object->ResetToDefaults();
-    object->SetObjectName(name);
-    AddComponentByClassID(*object, kClassTransform, nullptr, nullptr);
-    return object;
+    FinishBenchClassSetUp();
 }
 
 // One animator: its hierarchy, its clip set's table (positions, then
@@ -77,7 +61,7 @@ struct BenchAnimator
 
     void Build(int index, memory::Allocator& allocator)
     {
-        root = NewGameObject(("animator" + std::to_string(index)).c_str());
+        root = NewBenchGameObject(("animator" + std::to_string(index)).c_str());
         std::vector<TransformBinding> rotationBindings;
         for (int c = 0; c < kChains; ++c)
         {
@@ -86,7 +70,7 @@ struct BenchAnimator
             for (int l = 0; l < kLinks; ++l)
             {
                 const std::string name = "c" + std::to_string(c) + "l" + std::to_string(l);
-                Transform* link = NewGameObject(name.c_str())->FindTransformComponent();
+                Transform* link = NewBenchGameObject(name.c_str())->FindTransformComponent();
                 link->SetParent(at, 0);
                 at = link;
                 path = AppendPathHash(path, name.c_str());

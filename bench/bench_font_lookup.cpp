@@ -16,11 +16,22 @@
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/TextGenerator.h"
+#include "runtime/text/FontFaces.h"
+#include "runtime/text/TextRegistrations.h"
+#include "Classes/SystemFontCatalogue.h"
+#include "Classes/SystemVersionFlags.h"
+#include "platform/ios/DeviceContainer.h"
+#include "platform/ios/DeviceSystem.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <stdlib.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -178,4 +189,132 @@ void BM_ScriptPopulateIfChangedUnchanged(benchmark::State& state)
     state.SetLabel("target: no native layout, 0 managed bytes");
 }
 BENCHMARK(BM_ScriptPopulateIfChangedUnchanged)->Unit(benchmark::kMicrosecond)->Iterations(201);
+
+// The system fonts' family map over a device font tree of 40 files (DejaVu
+// copies), 20 under names the running system's catalogue lists: the font
+// layer's list build (folders listed, catalogued files answered from the
+// catalogue, the others read by FreeType) against FreeType opening every
+// file and face. The catalogue is built once for all runs.
+constexpr int kFontFiles = 40;
+int g_CatalogueBuilds = 0;
+
+struct SystemFontTree
+{
+    std::string root;
+    std::vector<std::string> files;
+    bool ready = false;
+
+    SystemFontTree()
+    {
+        char pattern[] = "/tmp/qorta-bench-fonts-XXXXXX";
+        if (mkdtemp(pattern) == nullptr || !std::filesystem::exists(kDejaVuSans))
+            return;
+        root = pattern;
+        const std::vector<std::string> folders = {"Cache", "AppFonts", "Core", "Extra"};
+        const char* const catalogued[] = {"HelveticaNeue.ttc", "ArialBoldItalic.ttf", "Kohinoor.ttc",
+                                          "Cochin.ttc", "Symbol.ttf"};
+        for (const std::string& folder : folders)
+            std::filesystem::create_directories(root + "/System/Library/Fonts/" + folder);
+        for (int i = 0; i < kFontFiles; ++i)
+        {
+            const std::string& folder = folders[size_t(i) % folders.size()];
+            const std::string name = i < kFontFiles / 2 ? catalogued[(i / 4) % 5] : "Plain" + std::to_string(i) + ".ttf";
+            const std::string path = root + "/System/Library/Fonts/" + folder + "/" + name;
+            std::error_code error;
+            std::filesystem::copy_file(kDejaVuSans, path, std::filesystem::copy_options::overwrite_existing, error);
+            if (error)
+                return;
+            files.push_back(path);
+        }
+        ready = true;
+    }
+};
+
+SystemFontTree& FontTree()
+{
+    static SystemFontTree* tree = new SystemFontTree();
+    return *tree;
+}
+
+bool EnterFontTree(benchmark::State& state)
+{
+    SystemFontTree& tree = FontTree();
+    if (!tree.ready)
+    {
+        state.SkipWithError("no DejaVu Sans or no temporary folder");
+        return false;
+    }
+    DeviceSystem::SetSystemVersion("8.2");
+    SetSystemVersionFlags();
+    DeviceContainer::SetRoot(tree.root);
+    FontSystem::Initialize();
+    Registered<TextSlots>().FillFontCatalogue = [](FontCatalogueTable& catalogue) {
+        ++g_CatalogueBuilds;
+        SystemFontMap::Build(catalogue);
+    };
+    return true;
+}
+
+void LeaveFontTree()
+{
+    ForgetOsFontMap();
+    Registered<TextSlots>().FillFontCatalogue = nullptr;
+    DeviceContainer::SetRoot("");
+    DeviceSystem::SetSystemVersion("");
+    SetSystemVersionFlags();
+}
+
+void BuildFamilyMap()
+{
+    ForgetOsFontMap();
+    benchmark::DoNotOptimize(GetOsFontMap().size());
+}
+
+// The same files, every face opened by FreeType and its names read.
+void OpenEveryFace(FT_Library library, const std::vector<std::string>& files)
+{
+    for (const std::string& path : files)
+    {
+        FT_Long faces = 1;
+        for (FT_Long j = 0; j < faces; ++j)
+        {
+            FT_Face face = nullptr;
+            if (FT_New_Face(library, path.c_str(), j, &face) != 0)
+                break;
+            faces = face->num_faces;
+            benchmark::DoNotOptimize(face->family_name);
+            benchmark::DoNotOptimize(face->style_name);
+            FT_Done_Face(face);
+        }
+    }
+}
+
+void BM_SystemFontListOverFreeType(benchmark::State& state)
+{
+    if (!EnterFontTree(state))
+        return;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+    {
+        LeaveFontTree();
+        state.SkipWithError("FreeType did not start");
+        return;
+    }
+    const std::vector<std::string>& files = FontTree().files;
+    BuildFamilyMap();
+    const int buildsBefore = g_CatalogueBuilds;
+    BuildFamilyMap();
+    OpenEveryFace(library, files);
+    BenchTurnTimes times = TimeInTurn<false>(state, [] { BuildFamilyMap(); }, [&] { OpenEveryFace(library, files); });
+    const double list = BenchMedian(times.first), raw = BenchMedian(times.second);
+    state.counters["list us"] = list * 1e6;
+    state.counters["FreeType us"] = raw * 1e6;
+    state.counters["list / FreeType"] = raw > 0 ? list / raw : 0;
+    state.counters["catalogue builds after the first"] = double(g_CatalogueBuilds - buildsBefore);
+    state.counters["families"] = double(GetOsFontMap().size());
+    state.SetLabel("target: list / FreeType <= 0.6, the catalogue built once");
+    FT_Done_FreeType(library);
+    LeaveFontTree();
+}
+BENCHMARK(BM_SystemFontListOverFreeType)->Unit(benchmark::kMicrosecond)->Iterations(201);
 } // namespace

@@ -8,11 +8,9 @@
 #include "runtime/animation/Animation.h"
 #include "runtime/animation/AnimationModule.h"
 #include "runtime/scene/gameobject/AddComponent.h"
-#include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
-#include "runtime/scene/object/MessageHandlerTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,20 +33,7 @@ void SetUpAnimationClasses()
     RegisterSceneClasses();
     RegisterClass_NamedObject();
     RegisterAnimationModuleClasses(nullptr);
-    RegisterAllClasses();
-    InitializeAllClasses();
-    CreateMessageHandlerTable();
-    BuildMessageHandlerTable();
-    BuildComponentRequirementTable();
-}
-
-Qorta::GameObject* NewGameObject(const char* name)
-{
-    Qorta::GameObject* object = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, 0));
-    object->ResetToDefaults();
-    object->SetObjectName(name);
-    AddComponentByClassID(*object, kClassTransform, nullptr, nullptr);
-    return object;
+    FinishBenchClassSetUp();
 }
 
 AnimationClip* NewClip(const char* name, float phase)
@@ -79,10 +64,10 @@ struct AnimatedScene
     AnimatedScene()
     {
         SetUpAnimationClasses();
-        root = NewGameObject("root");
+        root = NewBenchGameObject("root");
         for (int i = 0; i < kTransforms; ++i)
         {
-            Qorta::GameObject* child = NewGameObject(("n" + std::to_string(i)).c_str());
+            Qorta::GameObject* child = NewBenchGameObject(("n" + std::to_string(i)).c_str());
             Transform* transform = child->FindTransformComponent();
             transform->SetParent(root->FindTransformComponent(), 0);
             transforms.push_back(transform);

@@ -13,7 +13,10 @@
 # status is the player's (0 after termination). Unless the options name a
 # -sensor-script, the player gets one that gives the device a 64 x 48 camera
 # of moving colour bars (the title scene's web-cam quad) and an attitude
-# turning once round the vertical every 120 frames (its gyroscope cube).
+# turning once round the vertical every 120 frames (its gyroscope cube);
+# unless they name an -interface-idiom, the device is a pad. The log records
+# the splash screen shown at launch and hidden once the first scene is in,
+# and the demo's ad banner and interstitial with the pause around the latter.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -53,6 +56,10 @@ if [[ " ${player_options[*]-} " != *" -sensor-script "* ]]; then
       printf "%d attitude 0 %.6f 0 %.6f\n", f, sin(a), cos(a) } }'
   } > "$sensors"
   player_options+=(-sensor-script "$sensors")
+fi
+# The demo's device is a pad unless told otherwise: its ads include an interstitial.
+if [[ " ${player_options[*]-} " != *" -interface-idiom "* ]]; then
+  player_options+=(-interface-idiom pad)
 fi
 QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames" \
   "${player_options[@]}"

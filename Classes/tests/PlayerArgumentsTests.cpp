@@ -49,6 +49,9 @@ TEST(PlayerArguments, FrameCountsAndDataFolders)
         {{data, "-frames", "3x"}, false, 0, "", "-frames needs a count"},
         {{data, "-frames", "-1"}, false, 0, "", "-frames needs a count"},
         {{data, "-frames", "99999999999999999999999"}, false, 0, "", "-frames needs a count"},
+        {{data, "-interface-idiom", "pad", "-frames", "2"}, true, 2, app, nullptr},
+        {{data, "-interface-idiom", "tablet"}, false, 0, "", "-interface-idiom needs phone or pad, got tablet"},
+        {{data, "-interface-idiom"}, false, 0, "", "-interface-idiom needs phone or pad, got nothing"},
         // A mistyped option must not run the default frame count.
         {{data, "-frame", "30"}, false, 0, "", "unknown option -frame"},
         {{"-frames=30", data}, false, 0, "", "unknown option -frames=30"},

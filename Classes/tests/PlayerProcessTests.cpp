@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -262,6 +263,35 @@ TEST_F(PlayerProcessTest, ATouchOnA2DColliderReachesItsScriptAsMouseMessages)
         for (const char* raw : {"[0x", "<filename unknown>", "(wrapper", "\nat "})
             EXPECT_EQ(std::string::npos, trace.find(raw)) << raw << " in\n" << trace;
     }
+}
+
+// Launch shows the splash screen until the first scene is in; the demo's
+// ads: a banner on every device, and on a pad one interstitial that pauses
+// the game while it shows. A phone has no interstitials.
+TEST_F(PlayerProcessTest, TheSplashCoversTheLaunchAndTheDemosInterstitialPausesTheGame)
+{
+    DataFolderOptions options;
+    options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
+    WriteData(options);
+    const PlayerRun pad = Run(Data() + " -frames 12 -interface-idiom pad");
+    EXPECT_EQ(0, pad.status) << pad.console;
+    const std::string& log = pad.console;
+    std::vector<size_t> places;
+    for (const char* line : {"Splash screen shown: no picture\n", "Splash screen hidden\n", "Demo ads: interstitial loaded\n",
+                             "Demo ads: game paused\n", "Demo ads: game resumed\n"})
+    {
+        places.push_back(log.find(line));
+        ASSERT_NE(std::string::npos, places.back()) << line << log;
+        EXPECT_EQ(1u, CountOf(log, line)) << line;
+    }
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << log;
+    EXPECT_NE(std::string::npos, log.find("Demo ads: banner loaded\n")) << log;
+
+    const PlayerRun phone = Run(Data() + " -frames 12");
+    EXPECT_EQ(0, phone.status) << phone.console;
+    EXPECT_NE(std::string::npos, phone.console.find("Demo ads: banner loaded\n")) << phone.console;
+    EXPECT_EQ(std::string::npos, phone.console.find("Demo ads: interstitial")) << phone.console;
+    EXPECT_EQ(std::string::npos, phone.console.find("Demo ads: game paused")) << phone.console;
 }
 
 // The runtime's metadata loader ends the process on some damage, so the

@@ -1,10 +1,13 @@
 // The shared benchmark set-up: scene classes and stored transform scenes.
 #include "bench/support/BenchScene.h"
 
+#include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/gameobject/Component.h"
+#include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <cstdio>
@@ -76,4 +79,22 @@ void WriteBenchFile(const std::string& path, const std::string& bytes)
     }
     fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
+}
+
+void FinishBenchClassSetUp()
+{
+    RegisterAllClasses();
+    InitializeAllClasses();
+    CreateMessageHandlerTable();
+    BuildMessageHandlerTable();
+    BuildComponentRequirementTable();
+}
+
+Qorta::GameObject* NewBenchGameObject(const char* name)
+{
+    Qorta::GameObject* object = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, 0));
+    object->ResetToDefaults();
+    object->SetObjectName(name);
+    AddComponentByClassID(*object, kClassTransform, nullptr, nullptr);
+    return object;
 }

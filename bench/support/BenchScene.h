@@ -13,6 +13,15 @@
 // InitializeAllClasses follow in the caller, after its own classes.
 void RegisterSceneClasses();
 
+// Registers and initialises every class queued so far, then builds the message
+// handler and component requirement tables.
+void FinishBenchClassSetUp();
+
+namespace Qorta { class GameObject; }
+
+// A fresh game object of the given name with a Transform.
+Qorta::GameObject* NewBenchGameObject(const char* name);
+
 // Registers a class that the benchmark program defines itself (a component or
 // behaviour that counts what it is asked to do). Once per class and process.
 template<class T, class Base>

@@ -4,6 +4,7 @@
 #include "managed/host/TestInternalCalls.h"
 
 #include "runtime/core/utility/Registration.h"
+#include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/LocationRecords.h"
 #include "runtime/ios/MotionSensors.h"
@@ -174,6 +175,64 @@ MonoString* LastMovieRequest()
     return ScriptStringNewUTF8(line);
 }
 
+// A stand-in for the shell's ads: one banner whose moves are kept, placed at
+// a quarter across and half down, a tenth of the screen high.
+struct AdStandIn
+{
+    int banners = 0;
+    float movedX = -1, movedY = -1;
+    int layout = 0;
+} s_Ads;
+int s_BannerHandle = 0;
+
+void UseShellAds()
+{
+    s_Ads = AdStandIn();
+    ShellAdSlots& ads = Registered<ShellAdSlots>();
+    ads.BannerTypeAvailable = [](int type) { return type == 0; };
+    ads.CreateBanner = [](int, int layout) -> void* {
+        ++s_Ads.banners;
+        s_Ads.layout = layout;
+        return &s_BannerHandle;
+    };
+    ads.DestroyBanner = [](void*) { --s_Ads.banners; };
+    ads.MoveBanner = [](void*, float x, float y) {
+        s_Ads.movedX = x;
+        s_Ads.movedY = y;
+    };
+    ads.GetBannerPosition = [](void*, float* x, float* y) {
+        *x = 0.25f;
+        *y = 0.5f;
+    };
+    ads.GetBannerSize = [](void*, float* width, float* height) {
+        *width = 1.0f;
+        *height = 0.1f;
+    };
+    ads.LayoutBanner = [](void*, int layout) { s_Ads.layout = layout; };
+    ads.InterstitialAvailable = [] { return false; };
+}
+
+void DropShellAds() { Registered<ShellAdSlots>() = {}; }
+
+// "banners layout movedX movedY".
+MonoString* LastBannerRequest()
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "%d %d %g %g", s_Ads.banners, s_Ads.layout, s_Ads.movedX, s_Ads.movedY);
+    return ScriptStringNewUTF8(line);
+}
+
+// The shell's ad events, delivered at the player loop's next step.
+void RaiseAdEvents(MonoBoolean clicked, MonoBoolean bannerLoaded, MonoBoolean interstitialLoaded)
+{
+    if (clicked)
+        NotifyBannerClicked();
+    if (bannerLoaded)
+        NotifyBannerLoaded();
+    if (interstitialLoaded)
+        NotifyInterstitialLoaded();
+}
+
 struct SensorTestCall
 {
     const char* name;
@@ -195,6 +254,10 @@ const SensorTestCall kSensorTestCalls[] = {
     {"QortaEngine.Tests.SensorTestCalls::LastKeyboardRequest", (const void*)LastKeyboardRequest},
     {"QortaEngine.Tests.SensorTestCalls::FinishKeyboard", (const void*)FinishKeyboard},
     {"QortaEngine.Tests.SensorTestCalls::LastMovieRequest", (const void*)LastMovieRequest},
+    {"QortaEngine.Tests.SensorTestCalls::UseShellAds", (const void*)UseShellAds},
+    {"QortaEngine.Tests.SensorTestCalls::DropShellAds", (const void*)DropShellAds},
+    {"QortaEngine.Tests.SensorTestCalls::LastBannerRequest", (const void*)LastBannerRequest},
+    {"QortaEngine.Tests.SensorTestCalls::RaiseAdEvents", (const void*)RaiseAdEvents},
 };
 } // namespace
 

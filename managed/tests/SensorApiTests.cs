@@ -24,6 +24,10 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string LastKeyboardRequest();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FinishKeyboard();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string LastMovieRequest();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseShellAds();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DropShellAds();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string LastBannerRequest();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RaiseAdEvents(bool clicked, bool bannerLoaded, bool interstitialLoaded);
     }
 
     public class SensorApiTests

@@ -15,6 +15,15 @@ namespace
 {
 std::deque<std::function<void()>> s_Pending;
 
+struct DelayedWork
+{
+    double due;
+    std::function<void()> work;
+};
+// In the order queued; a turn takes every item that is due.
+std::deque<DelayedWork> s_Delayed;
+double (*s_Clock)() = nullptr;
+
 std::mutex s_PostedLock;
 std::condition_variable s_PostedArrived;
 std::deque<std::function<void()>> s_Posted;
@@ -52,10 +61,37 @@ void DeviceRunLoop::PerformOnMainThread(std::function<void()> work)
     s_PostedArrived.notify_all();
 }
 
+void DeviceRunLoop::PerformAfterDelay(double seconds, std::function<void()> work)
+{
+    if (work)
+        s_Delayed.push_back(DelayedWork{Now() + (seconds > 0 ? seconds : 0), std::move(work)});
+}
+
+double DeviceRunLoop::Now()
+{
+    if (s_Clock != nullptr)
+        return s_Clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void DeviceRunLoop::SetClockForTests(double (*clock)()) { s_Clock = clock; }
+
 size_t DeviceRunLoop::RunOneTurn()
 {
     std::deque<std::function<void()>> turn;
     turn.swap(s_Pending);
+    if (!s_Delayed.empty())
+    {
+        const double now = Now();
+        for (auto item = s_Delayed.begin(); item != s_Delayed.end();)
+            if (item->due <= now)
+            {
+                turn.push_back(std::move(item->work));
+                item = s_Delayed.erase(item);
+            }
+            else
+                ++item;
+    }
     std::deque<std::function<void()>> posted;
     {
         std::lock_guard<std::mutex> guard(s_PostedLock);
@@ -69,10 +105,26 @@ bool DeviceRunLoop::WaitForWork(double seconds)
 {
     if (!s_Pending.empty())
         return true;
-    std::unique_lock<std::mutex> guard(s_PostedLock);
-    if (seconds > 0)
-        s_PostedArrived.wait_for(guard, std::chrono::duration<double>(seconds), [] { return !s_Posted.empty(); });
-    return !s_Posted.empty();
+    double earliest = 0;
+    if (!s_Delayed.empty())
+    {
+        earliest = s_Delayed.front().due;
+        for (const DelayedWork& item : s_Delayed)
+            earliest = item.due < earliest ? item.due : earliest;
+        const double wait = earliest - Now();
+        if (wait <= 0)
+            return true;
+        seconds = wait < seconds ? wait : seconds;
+    }
+    {
+        std::unique_lock<std::mutex> guard(s_PostedLock);
+        if (seconds > 0)
+            s_PostedArrived.wait_for(guard, std::chrono::duration<double>(seconds), [] { return !s_Posted.empty(); });
+        if (!s_Posted.empty())
+            return true;
+    }
+    // A wait cut short by delayed work ends with that work due.
+    return !s_Delayed.empty() && earliest <= Now();
 }
 
 size_t DeviceRunLoop::PendingCount()
@@ -84,6 +136,7 @@ size_t DeviceRunLoop::PendingCount()
 void DeviceRunLoop::Reset()
 {
     s_Pending.clear();
+    s_Delayed.clear();
     std::deque<std::function<void()>> dropped;
     {
         std::lock_guard<std::mutex> guard(s_PostedLock);

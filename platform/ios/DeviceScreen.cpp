@@ -28,6 +28,8 @@ bool s_AnimationsEnabled = true;
 int s_AnimationDepth = 0;
 float s_StatusBarHeight = 0.0f;
 bool s_StatusBarHidden = false;
+bool s_ReportsIdiom = true;
+int s_InterfaceIdiom = kDeviceIdiomPhone;
 
 struct ControllerMethod
 {
@@ -395,4 +397,14 @@ void DeviceInterface::Reset()
     s_AnimationDepth = 0;
     s_StatusBarHeight = 0.0f;
     s_StatusBarHidden = false;
+    s_ReportsIdiom = true;
+    s_InterfaceIdiom = kDeviceIdiomPhone;
+}
+
+bool DeviceInterface::ReportsIdiom() { return s_ReportsIdiom; }
+int DeviceInterface::InterfaceIdiom() { return s_InterfaceIdiom; }
+void DeviceInterface::SetInterfaceIdiom(bool reports, int idiom)
+{
+    s_ReportsIdiom = reports;
+    s_InterfaceIdiom = idiom;
 }

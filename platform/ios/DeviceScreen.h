@@ -190,10 +190,21 @@ private:
     int m_InterfaceOrientation = 1;
 };
 
-// The status bar and view animations.
+// The device's user-interface idioms.
+enum
+{
+    kDeviceIdiomPhone = 0,
+    kDeviceIdiomPad = 1,
+};
+
+// The status bar, view animations and the interface idiom.
 class DeviceInterface
 {
 public:
+    // Systems before 3.2 report no idiom; a phone by default.
+    static bool ReportsIdiom();
+    static int InterfaceIdiom();
+    static void SetInterfaceIdiom(bool reports, int idiom);
     static int StatusBarOrientation();
     static void SetStatusBarOrientation(int orientation);
     // The status bar frame's height in points; 0 (hidden) by default.

@@ -83,6 +83,7 @@ InternalCallGroup CanvasBindingRows();
 InternalCallGroup CursorBindingRows();
 InternalCallGroup CrashReportBindingRows();
 InternalCallGroup HandheldBindingRows();
+InternalCallGroup AdBindingRows();
 InternalCallGroup iPhoneBindingRows();
 InternalCallGroup NotificationBindingRows();
 InternalCallGroup CameraRenderBindingRows();

@@ -69,6 +69,29 @@ struct ShellSensorSlots
     bool (*IsCompassEnabled)();
 };
 
+// The shell's ad banner and interstitial, for the scripts' ad views. Handles
+// are the shell's objects. Filled by the shell; while empty no banner or
+// interstitial is available and creating one gives null.
+struct ShellAdSlots
+{
+    bool (*BannerTypeAvailable)(int type);
+    void* (*CreateBanner)(int type, int layout);
+    void (*DestroyBanner)(void* banner);
+    void (*ShowBanner)(void* banner, bool show);
+    void (*MoveBanner)(void* banner, float x, float y);
+    void (*GetBannerPosition)(void* banner, float* x, float* y);
+    void (*GetBannerSize)(void* banner, float* width, float* height);
+    void (*LayoutBanner)(void* banner, int layout);
+    bool (*BannerAdLoaded)(void* banner);
+    bool (*BannerAdVisible)(void* banner);
+    bool (*InterstitialAvailable)();
+    void* (*CreateInterstitial)(bool autoReload);
+    void (*DestroyInterstitial)(void* interstitial);
+    void (*ShowInterstitial)(void* interstitial);
+    void (*ReloadInterstitial)(void* interstitial);
+    bool (*InterstitialAdLoaded)(void* interstitial);
+};
+
 // The shell's full-screen movie player. The path or URL comes with its
 // length (a script's text may hold a NUL, which the shell refuses); the colour
 // is four bytes r, g, b, a. Filled by the shell; while empty nothing plays.

@@ -12,14 +12,6 @@ namespace
 OsFontMap* gOsFontMap = nullptr;
 int gRebuildNesting = 0;
 
-std::string FileKeyOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 int StyleBitsOfFlags(int styleFlags) { return ((styleFlags & 2) != 0 ? 1 : 0) | ((styleFlags & 1) != 0 ? 2 : 0); }
 
 void BuildOsFontMap(OsFontMap& map)
@@ -45,6 +37,14 @@ void BuildOsFontMap(OsFontMap& map)
     }
 }
 } // namespace
+
+std::string FileKeyOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
 
 const char* CanonicalStyleName(int styleBits)
 {

@@ -16,6 +16,8 @@ struct SystemFontLocation
 };
 typedef std::map<FontFaceKey, SystemFontLocation> OsFontMap;
 
+// The catalogue key of a font file: its last path component cut at its last ".".
+std::string FileKeyOf(const std::string& path);
 // Found flag, then what the catalogue or FreeType says of face j of a file.
 bool ReadFontFaceInfo(const std::string& path, int faceIndex, FontFaceInfo& info);
 // The family map of the system fonts, built on first use.

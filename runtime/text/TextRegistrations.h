@@ -12,11 +12,12 @@
 class Object;
 
 // One face of a system font file as the catalogue describes it; style flags
-// and face flags as FreeType gives them.
+// and face flags as FreeType gives them. The names are the catalogue's
+// constant texts, never copied.
 struct FontCatalogueRow
 {
-    std::string familyName;
-    std::string styleName;
+    const char* familyName = "";
+    const char* styleName = "";
     int styleFlags = 0;
     int faceFlags = 0;
 };

@@ -78,6 +78,7 @@
 #include "testing/DemoTurningClip.h"
 #include "testing/FontShaderText.h"
 #include "testing/GUIShaderText.h"
+#include "testing/LightEffectShaderText.h"
 #include "testing/UIShaderText.h"
 #include "runtime/gui/canvas/Canvas.h"
 #include "runtime/gui/elements/GUILayer.h"
@@ -697,40 +698,6 @@ std::string BlitCopyShaderText()
            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
            "#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
            "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0); }\n#endif\n\" } }\n"
-           "} }\nFallback Off\n}\n";
-}
-
-// The halos' glow: the falloff's alpha at the fan's texture coordinate times
-// the vertex colour, added onto the image without writing depth.
-std::string HaloShaderText()
-{
-    return "Shader \"Hidden/Internal-Halo\" {\nSubShader { Tags { \"Queue\" = \"Transparent\" } Pass {\n"
-           "ZWrite Off Cull Off Blend One One\n"
-           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
-           "attribute vec4 _glesColor;\nattribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\n"
-           "varying lowp vec4 xlv_COLOR;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
-           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor;\n"
-           "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
-           "#endif\n#ifdef FRAGMENT\nuniform sampler2D _HaloFalloff;\nvarying lowp vec4 xlv_COLOR;\n"
-           "varying mediump vec2 xlv_TEXCOORD0;\n"
-           "void main() { gl_FragColor = texture2D(_HaloFalloff, xlv_TEXCOORD0).a * xlv_COLOR; }\n#endif\n\" } }\n"
-           "} }\nFallback Off\n}\n";
-}
-
-// The flares' quads: _FlareTexture times the vertex colour, added over the
-// whole image whatever lies in front, unfogged.
-std::string FlareShaderText()
-{
-    return "Shader \"Hidden/Internal-Flare\" {\nSubShader { Tags { \"Queue\" = \"Transparent\" } Pass {\n"
-           "ZTest Always ZWrite Off Cull Off Fog { Mode Off } Blend One One\n"
-           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
-           "attribute vec4 _glesColor;\nattribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\n"
-           "varying lowp vec4 xlv_COLOR;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
-           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor;\n"
-           "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
-           "#endif\n#ifdef FRAGMENT\nuniform sampler2D _FlareTexture;\nvarying lowp vec4 xlv_COLOR;\n"
-           "varying mediump vec2 xlv_TEXCOORD0;\n"
-           "void main() { gl_FragColor = texture2D(_FlareTexture, xlv_TEXCOORD0) * xlv_COLOR; }\n#endif\n\" } }\n"
            "} }\nFallback Off\n}\n";
 }
 
@@ -2633,6 +2600,13 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     {
         save.tour = NewGameObjectWithComponents("Level Tour", "Transform", nullptr);
         AddScript(*save.tour, *save.scripts[3]);
+        // The tour also shows the demo's ads.
+        MonoScript* ads = static_cast<MonoScript*>(
+            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+        ads->SetObjectName("DemoAds");
+        ads->Init(EngineString(), "DemoAds", "", kDemoAssemblyName, false);
+        save.scripts.push_back(ads);
+        AddScript(*save.tour, *ads);
         if (options.mouseTarget)
         {
             MonoScript* script = static_cast<MonoScript*>(

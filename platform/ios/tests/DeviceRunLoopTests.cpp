@@ -119,3 +119,43 @@ TEST(DeviceRunLoopConcurrency, WorkFromOtherThreadsWakesTheWaitAndRunsOnTheNextT
     EXPECT_EQ(DeviceRunLoop::RunOneTurn(), 0u);
     EXPECT_EQ(ran.size(), 4u);
 }
+
+namespace
+{
+// The run loop's clock for the delayed-work test: stands still at `s_Clock`
+// until `s_ClockJumpAfter` readings, then reads `s_ClockLater`.
+double s_Clock = 0, s_ClockLater = 0;
+int s_ClockReadings = 0, s_ClockJumpAfter = 1 << 30;
+double SteppedClock() { return ++s_ClockReadings > s_ClockJumpAfter ? s_ClockLater : s_Clock; }
+} // namespace
+
+TEST(DeviceRunLoop, DelayedWorkRunsOnTheFirstTurnItIsDue)
+{
+    DeviceRunLoop::Reset();
+    DeviceRunLoop::SetClockForTests(SteppedClock);
+    s_Clock = 100, s_ClockReadings = 0, s_ClockJumpAfter = 1 << 30;
+    std::vector<std::string> ran;
+    DeviceRunLoop::PerformAfterDelay(2, [&] { ran.push_back("two"); });
+    DeviceRunLoop::PerformAfterDelay(1, [&] {
+        ran.push_back("one");
+        DeviceRunLoop::PerformAfterDelay(0, [&] { ran.push_back("queued by one"); });
+    });
+    DeviceRunLoop::PerformAfterDelay(-5, [&] { ran.push_back("at once"); });
+    DeviceRunLoop::PerformOnNextTurn([&] { ran.push_back("next turn"); });
+
+    EXPECT_EQ(DeviceRunLoop::RunOneTurn(), 2u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"next turn", "at once"}));
+    s_Clock = 102;
+    EXPECT_EQ(DeviceRunLoop::RunOneTurn(), 2u) << "both due, in the order queued";
+    EXPECT_EQ(ran, (std::vector<std::string>{"next turn", "at once", "two", "one"}));
+    EXPECT_EQ(DeviceRunLoop::RunOneTurn(), 1u) << "work queued by delayed work waits for the next turn";
+    EXPECT_EQ(ran.back(), "queued by one");
+
+    // The wait for work ends with the delayed work due, and says so.
+    DeviceRunLoop::PerformAfterDelay(0.01, [&] { ran.push_back("after the wait"); });
+    s_ClockReadings = 0, s_ClockJumpAfter = 1, s_ClockLater = 200;
+    EXPECT_TRUE(DeviceRunLoop::WaitForWork(5));
+    EXPECT_EQ(DeviceRunLoop::RunOneTurn(), 1u);
+    DeviceRunLoop::SetClockForTests(nullptr);
+    DeviceRunLoop::Reset();
+}

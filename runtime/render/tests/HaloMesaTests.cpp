@@ -13,33 +13,13 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/shaders/ScriptMapper.h"
+#include "testing/LightEffectShaderText.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// What the data builder's "Hidden/Internal-Halo" computes.
-const char kHaloShader[] = R"(Shader "Hidden/Internal-Halo" {
-SubShader { Pass { ZWrite Off Cull Off Blend One One
-    Program "vp" { SubProgram "gles " { "!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-attribute vec4 _glesColor;
-attribute vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-varying lowp vec4 xlv_COLOR;
-varying mediump vec2 xlv_TEXCOORD0;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _HaloFalloff;
-varying lowp vec4 xlv_COLOR;
-varying mediump vec2 xlv_TEXCOORD0;
-void main() { gl_FragColor = texture2D(_HaloFalloff, xlv_TEXCOORD0).a * xlv_COLOR; }
-#endif
-" } } }
-} Fallback Off })";
 
 constexpr int kFalloffSize = 64;
 
@@ -84,7 +64,7 @@ protected:
         CameraRenderDriverInstance()->SetCurrentCamera(m_Camera);
         m_Shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
         m_Shader->ResetToDefaults();
-        m_Shader->AssignScript(EngineString(kHaloShader));
+        m_Shader->AssignScript(EngineString(HaloShaderText().c_str()));
         m_Shader->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         m_Mapper = static_cast<ScriptMapper*>(
             Object::CreateByClassID(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));

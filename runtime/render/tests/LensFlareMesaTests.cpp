@@ -10,33 +10,13 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/shaders/ScriptMapper.h"
+#include "testing/LightEffectShaderText.h"
 
 #include <cmath>
 #include <vector>
 
 namespace
 {
-// What the data builder's "Hidden/Internal-Flare" computes.
-const char kFlareShader[] = R"(Shader "Hidden/Internal-Flare" {
-SubShader { Pass { ZTest Always ZWrite Off Cull Off Fog { Mode Off } Blend One One
-    Program "vp" { SubProgram "gles " { "!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-attribute vec4 _glesColor;
-attribute vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-varying lowp vec4 xlv_COLOR;
-varying mediump vec2 xlv_TEXCOORD0;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _FlareTexture;
-varying lowp vec4 xlv_COLOR;
-varying mediump vec2 xlv_TEXCOORD0;
-void main() { gl_FragColor = texture2D(_FlareTexture, xlv_TEXCOORD0) * xlv_COLOR; }
-#endif
-" } } }
-} Fallback Off })";
 
 class LensFlareMesaTest : public ShaderObjectsMesaTest
 {
@@ -60,7 +40,7 @@ protected:
         CameraRenderDriverInstance()->SetCurrentCamera(m_Camera);
         m_Shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
         m_Shader->ResetToDefaults();
-        m_Shader->AssignScript(EngineString(kFlareShader));
+        m_Shader->AssignScript(EngineString(FlareShaderText().c_str()));
         m_Shader->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         m_Mapper = static_cast<ScriptMapper*>(
             Object::CreateByClassID(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));

@@ -55,7 +55,7 @@ TEST_F(SystemFontTest, CatalogueAnswersForTheFilesItKnows)
         EXPECT_EQ(answer.found, c.found);
         EXPECT_EQ(answer.faceCount, c.faceCount);
     }
-    EXPECT_EQ(LookupFontCatalogue("Known", 1).row.styleName, "Bold");
+    EXPECT_STREQ(LookupFontCatalogue("Known", 1).row.styleName, "Bold");
 }
 
 TEST_F(SystemFontTest, CatalogueRowsSpareOpeningTheFile)

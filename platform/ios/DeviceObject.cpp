@@ -1,0 +1,7 @@
+#include "platform/ios/DeviceObject.h"
+
+void DeviceObject::Release()
+{
+    if (--m_RetainCount == 0)
+        delete this;
+}

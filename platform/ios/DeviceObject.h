@@ -1,0 +1,55 @@
+// Reference-counted objects of the headless device, as the system's objects
+// are: a new object holds one reference; the last release destroys it. Errors
+// and notifications that reach scripts are such objects. Main thread only.
+#pragma once
+
+#include <string>
+
+class DeviceObject
+{
+public:
+    DeviceObject() = default;
+    DeviceObject(const DeviceObject&) = delete;
+    DeviceObject& operator=(const DeviceObject&) = delete;
+
+    void Retain() { ++m_RetainCount; }
+    // Destroys the object at the last reference.
+    void Release();
+    int RetainCount() const { return m_RetainCount; }
+
+protected:
+    virtual ~DeviceObject() = default;
+
+private:
+    int m_RetainCount = 1;
+};
+
+// An error with its code, localized description and failure reason.
+class DeviceError : public DeviceObject
+{
+public:
+    DeviceError(int code, std::string description, std::string reason)
+        : m_Code(code), m_Description(std::move(description)), m_Reason(std::move(reason))
+    {
+    }
+    int Code() const { return m_Code; }
+    // The texts stay owned by the error.
+    const std::string& LocalizedDescription() const { return m_Description; }
+    const std::string& LocalizedFailureReason() const { return m_Reason; }
+
+private:
+    int m_Code;
+    std::string m_Description;
+    std::string m_Reason;
+};
+
+// A posted notification, kept as an object.
+class DeviceNotificationObject : public DeviceObject
+{
+public:
+    explicit DeviceNotificationObject(std::string name) : m_Name(std::move(name)) {}
+    const std::string& Name() const { return m_Name; }
+
+private:
+    std::string m_Name;
+};
