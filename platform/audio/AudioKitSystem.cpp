@@ -46,6 +46,7 @@ void SoundReleasing(System* system, SoundCore* sound)
     SystemImpl* impl = ImplOf(system);
     std::lock_guard<std::recursive_mutex> lock(impl->m_Mutex);
     impl->stopChannelsOf(sound);
+    impl->stopRecordingsOf(sound);
     auto& sounds = impl->m_Sounds;
     sounds.erase(std::remove(sounds.begin(), sounds.end(), sound), sounds.end());
 }
@@ -670,6 +671,7 @@ Result System::close()
     impl->closeOutput();
     UnregisterChannelCells(impl);
     std::lock_guard<std::recursive_mutex> lock(impl->m_Mutex);
+    impl->m_Recordings.clear();
     if (impl->m_Slots)
     {
         for (int i = 0; i < impl->m_MaxChannels; ++i)
@@ -1006,46 +1008,6 @@ Result System::getDSPClock(unsigned int* hi, unsigned int* lo)
     if (lo)
         *lo = static_cast<unsigned int>(clock & 0xFFFFFFFFu);
     return OK;
-}
-
-Result System::getRecordNumDrivers(int* numdrivers)
-{
-    if (numdrivers == nullptr)
-        return ERR_INVALID_PARAM;
-    *numdrivers = 0;
-    return OK;
-}
-
-Result System::getRecordDriverInfo(int, char*, int)
-{
-    return ERR_UNSUPPORTED;
-}
-
-Result System::getRecordDriverCaps(int, Caps*, int*, int*)
-{
-    return ERR_UNSUPPORTED;
-}
-
-Result System::getRecordPosition(int, unsigned int*)
-{
-    return ERR_UNSUPPORTED;
-}
-
-Result System::recordStart(int, Sound*, bool)
-{
-    return ERR_UNSUPPORTED;
-}
-
-Result System::recordStop(int)
-{
-    return ERR_UNSUPPORTED;
-}
-
-Result System::isRecording(int, bool* recording)
-{
-    if (recording)
-        *recording = false;
-    return ERR_UNSUPPORTED;
 }
 
 Result System::setUserData(void* userdata)

@@ -482,6 +482,7 @@ void SystemImpl::mixBlock(float* out, unsigned int frames)
     };
     Walk::Run(this, m_Master, nullptr, frames, outCh);
     std::memcpy(out, m_Master->m_Buffer, sizeof(float) * frames * outCh);
+    advanceRecordings(clock + frames);
     m_Clock.store(clock + frames);
 }
 

@@ -141,6 +141,19 @@ struct ChannelCell
     char unused;
 };
 
+// A recording in progress: the device writes into the sound's data from
+// the DSP clock at start, one frame per frame of the sound's frequency.
+struct Recording
+{
+    int device = -1;
+    Sound* sound = nullptr;
+    bool loop = false;
+    uint64_t startClock = 0;
+    uint64_t written = 0;      // recorded frames so far
+    uint32_t lengthFrames = 0; // frames the sound holds
+    int frequency = 0;
+};
+
 class SystemImpl final : public System
 {
 public:
@@ -184,6 +197,7 @@ public:
     KitVector<GroupImpl*> m_Groups;
     KitVector<DSPImpl*> m_DSPs;
     KitVector<SoundCore*> m_Sounds;
+    KitVector<Recording> m_Recordings;
 
     // Mixer scratch, sized at init.
     float* m_Block = nullptr;      // block × output channels
@@ -218,6 +232,9 @@ public:
     // advances the clock. Mutex held by the caller.
     void mixBlock(float* out, unsigned int frames);
     void mixerThreadMain();
+    // Recordings (mutex held): written up to the clock `clock`.
+    void advanceRecordings(uint64_t clock);
+    void stopRecordingsOf(SoundCore* sound);
 
     // 3D for one slot (mutex NOT held: may call the rolloff callback).
     void update3D(int slot);

@@ -401,7 +401,7 @@ TEST(AudioKitSystemTest, SettingsBeforeInitAreCheckedAndFixedAfter)
         {"buffer", system->setDSPBufferSize(512, 4), OK},
         {"reverb", system->createReverb(nullptr), ERR_UNSUPPORTED},
         {"effect", system->createDSPByType(DSP_TYPE_ECHO, nullptr), ERR_UNSUPPORTED},
-        {"record", system->recordStart(0, nullptr, false), ERR_UNSUPPORTED},
+        {"record without devices", system->recordStart(0, nullptr, false), ERR_INVALID_PARAM},
         {"output", system->setOutput(OUTPUTTYPE_NOSOUND_NRT), OK},
         {"init", system->init(100, INIT_NORMAL, nullptr), OK},
         {"after init", system->setSpeakerMode(SPEAKERMODE_MONO), ERR_INITIALIZED},
