@@ -1,5 +1,6 @@
-// Internal calls of the managed AudioSource and AudioListener classes: the
-// source's settings and playback, the listener's global volume and pause.
+// Internal calls of the managed AudioSource, AudioListener and Microphone
+// classes: the source's settings and playback, the listener's global volume
+// and pause, the recording devices.
 // Each forwards to the engine's audio objects; a null or destroyed receiver
 // raises the null-reference exception and changes nothing.
 #include "runtime/audio/AudioClip.h"
@@ -9,11 +10,16 @@
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/ScriptingGlue.h"
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
 namespace
@@ -220,6 +226,57 @@ void Listener_set_velocityUpdateMode(MonoObject* self, int mode)
         listener->SetVelocityUpdateMode(mode);
 }
 
+// --- Microphone: a device name picks its index through the manager's name
+// map; a name not in it (or none) is device 0.
+int MicrophoneDevice(AudioManager& manager, MonoString* name)
+{
+    if (name == nullptr)
+        return manager.GetRecordDeviceIndex(std::string());
+    const EngineString text = ScriptStringToUTF8String(name);
+    return manager.GetRecordDeviceIndex(std::string(text.data(), text.size()));
+}
+MonoObject* Microphone_Start(MonoString* name, MonoBoolean loop, int lengthSeconds, int frequency)
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (manager == nullptr)
+        return nullptr;
+    int clip = manager->StartRecording(MicrophoneDevice(*manager, name), loop != 0, lengthSeconds, frequency);
+    Object* object = clip != 0 ? PPtrResolve(clip) : nullptr;
+    return object != nullptr ? GetOrCreateManagedWrapper(object) : nullptr;
+}
+void Microphone_End(MonoString* name)
+{
+    if (AudioManager* manager = AudioManagerPointer())
+        manager->EndRecording(MicrophoneDevice(*manager, name));
+}
+MonoArray* Microphone_get_devices()
+{
+    AudioManager* manager = AudioManagerPointer();
+    std::vector<std::string> names;
+    if (manager != nullptr)
+        names = manager->GetRecordDevices();
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_string_class(), (uintptr_t)names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        mono_array_setref(array, i, ScriptStringNewUTF8(names[i].c_str()));
+    return array;
+}
+MonoBoolean Microphone_IsRecording(MonoString* name)
+{
+    AudioManager* manager = AudioManagerPointer();
+    return manager != nullptr && manager->IsRecording(MicrophoneDevice(*manager, name)) ? 1 : 0;
+}
+int Microphone_GetPosition(MonoString* name)
+{
+    AudioManager* manager = AudioManagerPointer();
+    return manager != nullptr ? int(manager->GetRecordPosition(MicrophoneDevice(*manager, name))) : 0;
+}
+void Microphone_GetDeviceCaps(MonoString* name, int* minFrequency, int* maxFrequency)
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (manager != nullptr)
+        manager->GetRecordDeviceCaps(MicrophoneDevice(*manager, name), minFrequency, maxFrequency);
+}
+
 using SourceSettings = AudioSourceSettings;
 
 #define QORTA_SOURCE_ROW(member) "QortaEngine.AudioSource::" member
@@ -289,6 +346,12 @@ const InternalCallRow kAudioRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.AudioListener::set_pause", &Listener_set_pause),
     INTERNAL_CALL_ROW("QortaEngine.AudioListener::get_velocityUpdateMode", &Listener_get_velocityUpdateMode),
     INTERNAL_CALL_ROW("QortaEngine.AudioListener::set_velocityUpdateMode", &Listener_set_velocityUpdateMode),
+    INTERNAL_CALL_ROW("QortaEngine.Microphone::Start", &Microphone_Start),
+    INTERNAL_CALL_ROW("QortaEngine.Microphone::End", &Microphone_End),
+    INTERNAL_CALL_ROW("QortaEngine.Microphone::get_devices", &Microphone_get_devices),
+    INTERNAL_CALL_ROW("QortaEngine.Microphone::IsRecording", &Microphone_IsRecording),
+    INTERNAL_CALL_ROW("QortaEngine.Microphone::GetPosition", &Microphone_GetPosition),
+    INTERNAL_CALL_ROW("QortaEngine.Microphone::GetDeviceCaps", &Microphone_GetDeviceCaps),
 };
 
 #undef QORTA_SOURCE_ROW

@@ -1,0 +1,77 @@
+// Microphone as scripts use it, over stand-in record devices of an offline
+// kit: distinct device names, refused lengths, and a recording that advances
+// with the mixed audio.
+using System.Runtime.CompilerServices;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    static class MicrophoneTestCalls
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseTestMicrophones(int count);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RenderAudio(int frames);
+    }
+
+    public class MicrophoneApiTests
+    {
+        [SetUp]
+        public void Devices()
+        {
+            MicrophoneTestCalls.UseTestMicrophones(2);
+            Assert.IsTrue(DeviceTestCalls.UseOfflineAudio(true));
+        }
+
+        [TearDown]
+        public void NoDevices()
+        {
+            DeviceTestCalls.UseOfflineAudio(false);
+            MicrophoneTestCalls.UseTestMicrophones(0);
+        }
+
+        [Test]
+        public void DevicesAreListedByDistinctNamesWithTheirRanges()
+        {
+            CollectionAssert.AreEqual(new[] { "Mic", "Mic 1" }, Microphone.devices);
+            int low, high;
+            Microphone.GetDeviceCaps("Mic 1", out low, out high);
+            Assert.AreEqual(8000, low);
+            Assert.AreEqual(48000, high);
+        }
+
+        [Test]
+        public void RecordingFillsAClipAsTheAudioMixes()
+        {
+            AudioClip clip = Microphone.Start("Mic 1", false, 1, 48000);
+            Assert.IsNotNull(clip);
+            try
+            {
+                Assert.AreEqual("Microphone", clip.name);
+                Assert.IsTrue(Microphone.IsRecording("Mic 1"));
+                Assert.IsFalse(Microphone.IsRecording("Mic"));
+                int before = Microphone.GetPosition("Mic 1");
+                MicrophoneTestCalls.RenderAudio(4800);
+                Assert.Greater(Microphone.GetPosition("Mic 1"), before);
+                Microphone.End("Mic 1");
+                Assert.IsFalse(Microphone.IsRecording("Mic 1"));
+            }
+            finally
+            {
+                Object.DestroyImmediate(clip);
+            }
+        }
+
+        [Test]
+        public void AZeroLengthOrAnUnknownNameStillAnswers()
+        {
+            NativeCalls.StartLogCapture();
+            Assert.IsNull(Microphone.Start(null, true, 0, 44100));
+            StringAssert.Contains("Length of the recording must be greater than zero (0)", NativeCalls.StopLogCapture());
+            AudioClip clip = Microphone.Start("Headset", true, 1, 8000);
+            Assert.IsNotNull(clip, "an unknown name records from the first device");
+            Assert.IsTrue(Microphone.IsRecording("Mic"));
+            Object.DestroyImmediate(clip);
+            Assert.IsFalse(Microphone.IsRecording("Mic"), "destroying the clip ends its recording");
+        }
+    }
+}
