@@ -866,13 +866,6 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     return OK;
 }
 
-Result System::createDSPByType(DSPType, DSP** dsp)
-{
-    if (dsp)
-        *dsp = nullptr;
-    return ERR_UNSUPPORTED;
-}
-
 Result System::createChannelGroup(const char* name, ChannelGroup** channelgroup)
 {
     if (channelgroup == nullptr)

@@ -400,7 +400,7 @@ TEST(AudioKitSystemTest, SettingsBeforeInitAreCheckedAndFixedAfter)
         {"stereo", system->setSpeakerMode(SPEAKERMODE_STEREO), OK},
         {"buffer", system->setDSPBufferSize(512, 4), OK},
         {"reverb", system->createReverb(nullptr), ERR_UNSUPPORTED},
-        {"effect", system->createDSPByType(DSP_TYPE_ECHO, nullptr), ERR_UNSUPPORTED},
+        {"effect", system->createDSPByType(DSP_TYPE_FLANGE, nullptr), ERR_INVALID_PARAM},
         {"record without devices", system->recordStart(0, nullptr, false), ERR_INVALID_PARAM},
         {"output", system->setOutput(OUTPUTTYPE_NOSOUND_NRT), OK},
         {"init", system->init(100, INIT_NORMAL, nullptr), OK},
