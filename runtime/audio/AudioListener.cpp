@@ -1,5 +1,6 @@
 #include "runtime/audio/AudioListener.h"
 
+#include "runtime/audio/AudioFilter.h"
 #include "runtime/audio/AudioManager.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
@@ -75,8 +76,28 @@ void AudioListener::UpdateListener()
     m_LastPosition = position;
 }
 
-void AudioListener::AttachListenerFilters() {}
-void AudioListener::ReleaseListenerFilters() {}
+void AudioListener::AttachListenerFilters()
+{
+    AudioManager* manager = AudioManagerPointer();
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    if (manager == nullptr || gameObject == nullptr || manager->GetFXIgnoreVolumeGroup() == nullptr)
+        return;
+    constexpr int kMaxFilters = 32;
+    qaudio::DSP* dsps[kMaxFilters];
+    int count = 0;
+    CollectFilterDSPs(*gameObject, true, dsps, &count, kMaxFilters);
+    for (int i = 0; i < count; ++i)
+    {
+        CheckKitResult(dsps[i]->remove(), "");
+        CheckKitResult(manager->GetFXIgnoreVolumeGroup()->addDSP(dsps[i], nullptr), "");
+    }
+}
+
+void AudioListener::ReleaseListenerFilters()
+{
+    if (Qorta::GameObject* gameObject = GetGameObjectPtr())
+        ReleaseFilterDSPs(*gameObject);
+}
 
 void AudioListener::RegisterClass()
 {

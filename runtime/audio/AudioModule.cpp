@@ -1,5 +1,7 @@
 #include "runtime/audio/AudioModule.h"
 
+#include "runtime/audio/AudioFilter.h"
+
 #include "runtime/audio/AudioBehaviour.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioClipModes.h"
@@ -109,8 +111,7 @@ void RegisterAudioClassCallbacks(void*)
     RegisterClass_AudioSource();
     RegisterClass_AudioClip();
     RegisterClass_AudioBehaviour();
-    // The filters and reverb zones (164-170, 181) register with their own
-    // parts of the module.
+    RegisterClass_AudioFilters();
     RegisterClass_WebCamTexture();
 }
 

@@ -1,5 +1,7 @@
 #include "runtime/audio/AudioSource.h"
 
+#include "runtime/audio/AudioFilter.h"
+
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioDistanceModel.h"
 #include "runtime/audio/AudioKitCall.h"
@@ -165,6 +167,7 @@ void AudioSource::Play(double delay)
     if (m_Channel == nullptr)
         return;
     m_Channel->setChannelGroup(m_DryGroup);
+    AttachFiltersToWetGroup();
     m_Channel->setUserData(this);
     ApplyAllSettings();
     Update3D(m_Channel);
@@ -189,6 +192,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     channel->setUserData(OneShotUserData(&record));
     if (m_DryGroup != nullptr)
         channel->setChannelGroup(m_DryGroup);
+    AttachFiltersToWetGroup();
     Vector3f position = TransformOf(*this) != nullptr ? TransformOf(*this)->WorldPosition() : Vector3f(0, 0, 0);
     qaudio::Vector p{position.x, position.y, position.z}, v{0.0f, 0.0f, 0.0f};
     channel->set3DAttributes(&p, &v);
@@ -223,8 +227,43 @@ void AudioSource::Stop(bool stopOneShots)
         while (!m_OneShots.empty())
             StopOneShot(m_OneShots.begin());
     if (m_OneShots.empty())
+    {
+        RemoveFiltersFromWetGroup();
         if (AudioManager* manager = AudioManagerPointer())
             manager->RemoveSource(*this);
+    }
+}
+
+void AudioSource::AttachFiltersToWetGroup()
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    // After a kit restart the groups come back with the first play.
+    if (m_WetGroup == nullptr)
+        AssignChannelGroups();
+    if (m_WetGroup == nullptr || gameObject == nullptr)
+        return;
+    qaudio::DSP* dsps[kMaxFilters];
+    int count = 0;
+    CollectFilterDSPs(*gameObject, true, dsps, &count, kMaxFilters);
+    // addDSP puts each at the head: the last component's effect runs last.
+    for (int i = 0; i < count; ++i)
+    {
+        LogKitFailure(KitCall("DSP::remove", [&] { return dsps[i]->remove(); }), GetInstanceID());
+        LogKitFailure(KitCall("addDSP", [&] { return m_WetGroup->addDSP(dsps[i], nullptr); }), GetInstanceID());
+        dsps[i]->setActive(!m_Settings.bypassEffects);
+    }
+}
+
+void AudioSource::RemoveFiltersFromWetGroup()
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    qaudio::DSP* dsps[kMaxFilters];
+    int count = 0;
+    CollectFilterDSPs(*gameObject, false, dsps, &count, kMaxFilters);
+    for (int i = 0; i < count; ++i)
+        LogKitFailure(KitCall("DSP::remove", [&] { return dsps[i]->remove(); }), GetInstanceID());
 }
 
 void AudioSource::StopChannel(qaudio::Channel* channel)
@@ -551,6 +590,14 @@ void AudioSource::AssignChannelGroups()
             target->addGroup(m_WetGroup);
         }
     }
+    if (Qorta::GameObject* gameObject = GetGameObjectPtr())
+    {
+        qaudio::DSP* dsps[kMaxFilters];
+        int count = 0;
+        CollectFilterDSPs(*gameObject, false, dsps, &count, kMaxFilters);
+        for (int i = 0; i < count; ++i)
+            dsps[i]->setActive(!m_Settings.bypassEffects);
+    }
     qaudio::ReverbChannelProperties reverb{0, m_Settings.bypassReverbZones ? -10000 : 0, 0, nullptr};
     ForEachChannel(m_Channel, m_OneShots, [&](qaudio::Channel* c) { c->setReverbProperties(&reverb); });
 }
@@ -585,6 +632,8 @@ void AudioSource::ReleaseChannelGroups()
 void AudioSource::Cleanup()
 {
     Stop(true);
+    if (Qorta::GameObject* gameObject = GetGameObjectPtr())
+        ReleaseFilterDSPs(*gameObject);
     ReleaseChannelGroups();
 }
 

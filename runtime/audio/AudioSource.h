@@ -90,6 +90,11 @@ public:
 
     // --- for the manager, the clip and the distance model
     void AssignChannelGroups();
+    // The DSPs of the game object's filter components, hung on the wet group
+    // (created when missing), or taken off it.
+    void AttachFiltersToWetGroup();
+    void RemoveFiltersFromWetGroup();
+    static constexpr int kMaxFilters = 32;
     void ApplyAllSettings();
     void ReleaseChannelGroups();
     void Cleanup();
