@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace qaudio
@@ -434,6 +435,77 @@ Effect* NewEffect(DSPType type, int rate)
     }
 }
 } // namespace
+
+// --- the 3D reverb bus: one SFX reverb fed by the channels' sends.
+void SystemImpl::prepareReverb(unsigned int frames)
+{
+    m_ReverbWeight = 0.0f;
+    if (m_Reverbs.empty() || m_ReverbSend == nullptr || m_ReverbBus == nullptr)
+        return;
+    double weight = 0.0;
+    double values[14] = {};
+    for (ReverbImpl* reverb : m_Reverbs)
+    {
+        if (!reverb->m_Active)
+            continue;
+        const double dx = double(reverb->m_Position.x) - m_ListenerPosition.x;
+        const double dy = double(reverb->m_Position.y) - m_ListenerPosition.y;
+        const double dz = double(reverb->m_Position.z) - m_ListenerPosition.z;
+        const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const double low = reverb->m_MinDistance, high = reverb->m_MaxDistance;
+        double w = distance <= low ? 1.0 : (distance >= high || !(high > low) ? 0.0 : (high - distance) / (high - low));
+        if (!(w > 0.0))
+            continue;
+        const ReverbProperties& p = reverb->m_Properties;
+        const double fields[14] = {-10000.0,       double(p.Room),        double(p.RoomHF),     p.DecayTime,
+                                   p.DecayHFRatio, double(p.Reflections), p.ReflectionsDelay,   double(p.Reverb),
+                                   p.ReverbDelay,  p.Diffusion,           p.Density,            p.HFReference,
+                                   double(p.RoomLF), p.LFReference};
+        for (int i = 0; i < 14; ++i)
+            values[i] += w * fields[i];
+        weight += w;
+    }
+    if (!(weight > 0.0))
+        return;
+    Effect* bus = static_cast<Effect*>(m_ReverbBus);
+    for (int i = 0; i < 14; ++i)
+        bus->set(i, float(values[i] / weight));
+    // Overlapping zones blend their properties; the level is full once the
+    // weights reach one.
+    m_ReverbWeight = float(std::min(weight, 1.0));
+    std::memset(m_ReverbSend, 0, sizeof(float) * frames * m_OutputChannels);
+}
+
+void SystemImpl::mixReverb(float* out, unsigned int frames)
+{
+    if (m_ReverbBus == nullptr || m_ReverbSend == nullptr || m_Reverbs.empty())
+        return;
+    if (m_ReverbWeight <= 0.0f)
+        std::memset(m_ReverbSend, 0, sizeof(float) * frames * m_OutputChannels);
+    // The bus runs every block, so a tail rings out after the listener leaves.
+    Effect* bus = static_cast<Effect*>(m_ReverbBus);
+    const int channels = m_OutputChannels;
+    for (unsigned int frame = 0; frame < frames; ++frame)
+    {
+        float* f = m_ReverbSend + size_t(frame) * channels;
+        bus->process(f, channels);
+        for (int c = 0; c < channels; ++c)
+            out[size_t(frame) * channels + c] += f[c] * std::max(m_ReverbWeight, 0.0f);
+    }
+}
+
+void SystemImpl::releaseReverbBus()
+{
+    KitFree(m_ReverbSend, MEMORY_DSP_OUTPUTBUFFER, "reverb send");
+    m_ReverbSend = nullptr;
+    if (Effect* bus = static_cast<Effect*>(m_ReverbBus))
+    {
+        bus->release();
+        KitDelete(bus, MEMORY_NORMAL);
+    }
+    m_ReverbBus = nullptr;
+    m_ReverbWeight = 0.0f;
+}
 } // namespace detail
 
 Result System::createDSPByType(DSPType type, DSP** dsp)
@@ -469,6 +541,135 @@ Result System::createDSPByType(DSPType type, DSP** dsp)
     detail::DSPImpl* made = static_cast<detail::DSPImpl*>(*dsp);
     made->m_State.plugindata = effect;
     made->m_Description.release = detail::EffectRelease;
+    return OK;
+}
+
+} // namespace qaudio
+
+namespace qaudio
+{
+using detail::ReverbImpl;
+
+Result System::createReverb(Reverb** reverb)
+{
+    if (reverb == nullptr)
+        return ERR_INVALID_PARAM;
+    *reverb = nullptr;
+    detail::SystemImpl* impl = detail::ImplOf(this);
+    std::lock_guard<std::recursive_mutex> lock(impl->m_Mutex);
+    if (!impl->m_Initialized)
+        return ERR_UNINITIALIZED;
+    if (impl->m_ReverbBus == nullptr)
+    {
+        detail::Effect* bus = detail::NewEffect(DSP_TYPE_SFXREVERB, impl->m_SampleRate);
+        if (bus == nullptr || !bus->allocate())
+        {
+            if (bus)
+            {
+                bus->release();
+                detail::KitDelete(bus, MEMORY_NORMAL);
+            }
+            return ERR_MEMORY;
+        }
+        impl->m_ReverbBus = bus;
+    }
+    if (impl->m_ReverbSend == nullptr)
+    {
+        impl->m_ReverbSend = static_cast<float*>(detail::KitAlloc(
+            sizeof(float) * impl->m_BufferLength * impl->m_OutputChannels, MEMORY_DSP_OUTPUTBUFFER, "reverb send"));
+        if (impl->m_ReverbSend == nullptr)
+            return ERR_MEMORY;
+    }
+    ReverbImpl* made = detail::KitNew<ReverbImpl>(MEMORY_NORMAL);
+    if (made == nullptr)
+        return ERR_MEMORY;
+    made->m_System = impl;
+    try
+    {
+        impl->m_Reverbs.push_back(made);
+    }
+    catch (const std::bad_alloc&)
+    {
+        detail::KitDelete(made, MEMORY_NORMAL);
+        return ERR_MEMORY;
+    }
+    *reverb = made;
+    return OK;
+}
+
+Result Reverb::release()
+{
+    ReverbImpl* reverb = static_cast<ReverbImpl*>(this);
+    detail::SystemImpl* system = reverb->m_System;
+    {
+        std::lock_guard<std::recursive_mutex> lock(system->m_Mutex);
+        auto& list = system->m_Reverbs;
+        list.erase(std::remove(list.begin(), list.end(), reverb), list.end());
+    }
+    detail::KitDelete(reverb, MEMORY_NORMAL);
+    return OK;
+}
+
+Result Reverb::set3DAttributes(const Vector* position, float mindistance, float maxdistance)
+{
+    if (!std::isfinite(mindistance) || !std::isfinite(maxdistance) ||
+        (position && !(std::isfinite(position->x) && std::isfinite(position->y) && std::isfinite(position->z))))
+        return ERR_INVALID_FLOAT;
+    ReverbImpl* reverb = static_cast<ReverbImpl*>(this);
+    std::lock_guard<std::recursive_mutex> lock(reverb->m_System->m_Mutex);
+    if (position)
+        reverb->m_Position = *position;
+    reverb->m_MinDistance = mindistance;
+    reverb->m_MaxDistance = maxdistance;
+    return OK;
+}
+
+Result Reverb::get3DAttributes(Vector* position, float* mindistance, float* maxdistance)
+{
+    ReverbImpl* reverb = static_cast<ReverbImpl*>(this);
+    std::lock_guard<std::recursive_mutex> lock(reverb->m_System->m_Mutex);
+    if (position)
+        *position = reverb->m_Position;
+    if (mindistance)
+        *mindistance = reverb->m_MinDistance;
+    if (maxdistance)
+        *maxdistance = reverb->m_MaxDistance;
+    return OK;
+}
+
+Result Reverb::setProperties(const ReverbProperties* properties)
+{
+    if (properties == nullptr)
+        return ERR_INVALID_PARAM;
+    ReverbImpl* reverb = static_cast<ReverbImpl*>(this);
+    std::lock_guard<std::recursive_mutex> lock(reverb->m_System->m_Mutex);
+    reverb->m_Properties = *properties;
+    return OK;
+}
+
+Result Reverb::getProperties(ReverbProperties* properties)
+{
+    if (properties == nullptr)
+        return ERR_INVALID_PARAM;
+    ReverbImpl* reverb = static_cast<ReverbImpl*>(this);
+    std::lock_guard<std::recursive_mutex> lock(reverb->m_System->m_Mutex);
+    *properties = reverb->m_Properties;
+    return OK;
+}
+
+Result Reverb::setActive(bool active)
+{
+    ReverbImpl* reverb = static_cast<ReverbImpl*>(this);
+    std::lock_guard<std::recursive_mutex> lock(reverb->m_System->m_Mutex);
+    reverb->m_Active = active;
+    return OK;
+}
+
+Result Reverb::getActive(bool* active)
+{
+    if (active == nullptr)
+        return ERR_INVALID_PARAM;
+    *active = static_cast<ReverbImpl*>(this)->m_Active;
     return OK;
 }
 

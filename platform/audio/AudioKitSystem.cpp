@@ -390,6 +390,10 @@ Result System::release()
             KitDelete(dsp, MEMORY_NORMAL);
         }
         impl->m_DSPs.clear();
+        for (ReverbImpl* reverb : impl->m_Reverbs)
+            KitDelete(reverb, MEMORY_NORMAL);
+        impl->m_Reverbs.clear();
+        impl->m_Reverbs.shrink_to_fit();
         for (GroupImpl* group : impl->m_Groups)
             DeleteGroup(group);
         impl->m_Groups.clear();
@@ -672,6 +676,7 @@ Result System::close()
     UnregisterChannelCells(impl);
     std::lock_guard<std::recursive_mutex> lock(impl->m_Mutex);
     impl->m_Recordings.clear();
+    impl->releaseReverbBus();
     if (impl->m_Slots)
     {
         for (int i = 0; i < impl->m_MaxChannels; ++i)
@@ -896,12 +901,6 @@ Result System::createChannelGroup(const char* name, ChannelGroup** channelgroup)
     return OK;
 }
 
-Result System::createReverb(Reverb** reverb)
-{
-    if (reverb)
-        *reverb = nullptr;
-    return ERR_UNSUPPORTED;
-}
 
 Result System::playSound(ChannelIndex channelid, Sound* sound, bool paused, Channel** channel)
 {

@@ -399,7 +399,7 @@ TEST(AudioKitSystemTest, SettingsBeforeInitAreCheckedAndFixedAfter)
         {"mono", system->setSpeakerMode(SPEAKERMODE_MONO), OK},
         {"stereo", system->setSpeakerMode(SPEAKERMODE_STEREO), OK},
         {"buffer", system->setDSPBufferSize(512, 4), OK},
-        {"reverb", system->createReverb(nullptr), ERR_UNSUPPORTED},
+        {"reverb without a record", system->createReverb(nullptr), ERR_INVALID_PARAM},
         {"effect", system->createDSPByType(DSP_TYPE_FLANGE, nullptr), ERR_INVALID_PARAM},
         {"record without devices", system->recordStart(0, nullptr, false), ERR_INVALID_PARAM},
         {"output", system->setOutput(OUTPUTTYPE_NOSOUND_NRT), OK},

@@ -144,3 +144,61 @@ TEST_F(EffectKit, HostileParametersStayFiniteAndUnknownTypesAreRefused)
     }
 }
 } // namespace
+
+namespace
+{
+using namespace qaudio;
+
+class ZoneKit : public OfflineKit
+{
+protected:
+    // The tail after a short burst, with the listener `distance` from a zone
+    // of min 10 and max 15 at the origin.
+    double Tail(float distance, int room = 0)
+    {
+        Restart(2, 100);
+        Reverb* zone = nullptr;
+        EXPECT_EQ(system->createReverb(&zone), OK);
+        Vector at{0, 0, 0};
+        EXPECT_EQ(zone->set3DAttributes(&at, 10.0f, 15.0f), OK);
+        ReverbProperties hall{0, -1, 1.0f, 0, 0, 0, 2.0f, 0.8f, 1.0f, -10000, 0.0f, 0, 0.01f,
+                              0.25f, 0.0f, 5000.0f, 250.0f, 100.0f, 100.0f, 0x3f};
+        EXPECT_EQ(zone->setProperties(&hall), OK);
+        Vector listener{distance, 0, 0}, still{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
+        system->set3DListenerAttributes(0, &listener, &still, &forward, &up);
+        Channel* channel = Play(Constant(1.0f, 441), true);
+        ReverbChannelProperties send{0, room, 0, nullptr};
+        channel->setReverbProperties(&send);
+        channel->setPaused(false);
+        std::vector<float> out = Render(kRate / 2);
+        double tail = 0;
+        for (size_t i = 4410; i < size_t(kRate / 2); ++i)
+            tail += std::fabs(out[2 * i]);
+        return tail;
+    }
+};
+
+TEST_F(ZoneKit, TheTailIsFullInsideMinHalfWayBetweenAndNoneBeyondMax)
+{
+    double inside = Tail(5.0f);
+    EXPECT_GT(inside, 1.0);
+    EXPECT_NEAR(Tail(12.5f) / inside, 0.5, 1e-3);
+    EXPECT_EQ(Tail(20.0f), 0.0);
+    EXPECT_EQ(Tail(5.0f, -10000), 0.0) << "a channel that sends nothing";
+}
+
+TEST_F(ZoneKit, AReleasedOrInactiveZoneIsSilentAndHostileValuesAreRefused)
+{
+    Reverb* zone = nullptr;
+    ASSERT_EQ(system->createReverb(&zone), OK);
+    Vector nan{NAN, 0, 0};
+    EXPECT_EQ(zone->set3DAttributes(&nan, 1.0f, 2.0f), ERR_INVALID_FLOAT);
+    EXPECT_EQ(zone->set3DAttributes(nullptr, INFINITY, 2.0f), ERR_INVALID_FLOAT);
+    EXPECT_EQ(zone->setActive(false), OK);
+    Play(Constant(1.0f, 441));
+    std::vector<float> out = Render(8820);
+    EXPECT_EQ(out[2 * 5000], 0.0f);
+    EXPECT_EQ(zone->release(), OK);
+    Render(256);
+}
+} // namespace
