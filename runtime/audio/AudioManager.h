@@ -22,6 +22,7 @@
 
 class AudioSource;
 class AudioListener;
+class AudioReverbZone;
 namespace Qorta
 {
 class GameObject;
@@ -77,6 +78,8 @@ public:
     void RemoveSource(AudioSource& source);
     bool IsInPlayingList(const AudioSource& source) const;
     bool IsInPausedList(const AudioSource& source) const;
+    void AddReverbZone(AudioReverbZone& zone);
+    void RemoveReverbZone(AudioReverbZone& zone);
 
     // --- frame work
     void Update();

@@ -1,6 +1,7 @@
 #include "runtime/audio/AudioModule.h"
 
 #include "runtime/audio/AudioFilter.h"
+#include "runtime/audio/AudioReverbZone.h"
 
 #include "runtime/audio/AudioBehaviour.h"
 #include "runtime/audio/AudioClip.h"
@@ -112,6 +113,7 @@ void RegisterAudioClassCallbacks(void*)
     RegisterClass_AudioClip();
     RegisterClass_AudioBehaviour();
     RegisterClass_AudioFilters();
+    RegisterClass_AudioReverbZone();
     RegisterClass_WebCamTexture();
 }
 

@@ -170,7 +170,7 @@ TEST_F(FilterTest, ListenerFiltersReachSourcesThatKeepListenerEffects)
         else
             EXPECT_GT(peak, 0.9f) << "driven hard by the listener's distortion";
         source->Stop(true);
-        DestroyObjectNoChecks(source->GetGameObjectPtr());
+        source->ChangeEnabled(false);
     }
     DestroyObjectNoChecks(clip);
 }
