@@ -1,9 +1,11 @@
 #include "runtime/audio/AudioFilter.h"
 
+#include "runtime/audio/AudioCustomFilter.h"
 #include "runtime/audio/AudioManager.h"
 #include "runtime/audio/ReverbPresetTable.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scripting/MonoBehaviour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,6 +276,17 @@ void CollectFilterDSPs(Qorta::GameObject& gameObject, bool create, qaudio::DSP**
     for (int i = 0; i < gameObject.GetComponentCount() && *count < capacity; ++i)
     {
         Qorta::Component* component = gameObject.ComponentAtIndex(i);
+        if (component != nullptr && component->IsDerivedFrom(kClassMonoBehaviour))
+        {
+            // A script with OnAudioFilterRead: its custom filter's DSP.
+            MonoBehaviour* script = static_cast<MonoBehaviour*>(component);
+            if (create && script->AudioFilter() == nullptr)
+                script->SetAudioFilterBypass(!script->GetEnabled());
+            if (auto* custom = static_cast<AudioCustomFilter*>(script->AudioFilter()))
+                if (qaudio::DSP* dsp = create ? custom->GetOrCreateDSP() : custom->GetDSP())
+                    dsps[(*count)++] = dsp;
+            continue;
+        }
         if (component == nullptr || !component->IsDerivedFrom(kClassAudioFilter))
             continue;
         AudioFilter* filter = static_cast<AudioFilter*>(component);
@@ -290,6 +303,9 @@ void ReleaseFilterDSPs(Qorta::GameObject& gameObject)
         Qorta::Component* component = gameObject.ComponentAtIndex(i);
         if (component != nullptr && component->IsDerivedFrom(kClassAudioFilter))
             static_cast<AudioFilter*>(component)->ReleaseDSP();
+        else if (component != nullptr && component->IsDerivedFrom(kClassMonoBehaviour))
+            if (auto* custom = static_cast<AudioCustomFilter*>(static_cast<MonoBehaviour*>(component)->AudioFilter()))
+                custom->ReleaseDSP();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/audio/AudioModule.h"
 
+#include "runtime/audio/AudioCustomFilter.h"
 #include "runtime/audio/AudioFilter.h"
 #include "runtime/audio/AudioReverbZone.h"
 
@@ -87,10 +88,19 @@ public:
     {
         return ::IsKnownNonOggAudioExtension(extension);
     }
-    // Custom script filters join with their own module part.
-    qaudio::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
-    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) override { return nullptr; }
-    qaudio::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    qaudio::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) override
+    {
+        return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+    }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* script) override
+    {
+        void* memory = LabelAlloc(sizeof(AudioCustomFilter), kMemAudio, 16, __FILE__, __LINE__);
+        return memory != nullptr ? new (memory) AudioCustomFilter(script) : nullptr;
+    }
+    qaudio::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) override
+    {
+        return filter != nullptr ? filter->GetDSP() : nullptr;
+    }
     void SetDSPBypass(qaudio::DSP* dsp, bool bypass) override
     {
         if (dsp != nullptr)
@@ -113,6 +123,7 @@ void RegisterAudioClassCallbacks(void*)
     RegisterClass_AudioClip();
     RegisterClass_AudioBehaviour();
     RegisterClass_AudioFilters();
+    RegisterScriptAudioSlots();
     RegisterClass_AudioReverbZone();
     RegisterClass_WebCamTexture();
 }

@@ -1,5 +1,6 @@
 #include "runtime/audio/AudioSource.h"
 
+#include "runtime/audio/AudioCustomFilter.h"
 #include "runtime/audio/AudioFilter.h"
 
 #include "runtime/audio/AudioClip.h"
@@ -155,9 +156,22 @@ void AudioSource::Play(double delay)
     }
     if (clip != nullptr)
         m_Channel = clip->CreateChannel(this);
+    else if (AudioCustomFilter* custom = FirstCustomFilter())
+    {
+        // No clip: a script filter makes the sound, played as the main channel.
+        qaudio::DSP* dsp = custom->GetOrCreateDSP();
+        custom->SetPlayingSource(this);
+        m_PlayedFilter = custom;
+        LogKitFailure(KitCall("DSP::remove", [&] { return dsp->remove(); }), GetInstanceID());
+        LogKitFailure(KitCall("playDSP", [&] {
+                          return manager->GetSystem()->playDSP(qaudio::CHANNEL_FREE, dsp, true, &m_Channel);
+                      }),
+                      GetInstanceID());
+        if (m_Channel != nullptr)
+            m_Channel->setMode(qaudio::MODE_3D);
+    }
     else
     {
-        // Custom filters have no engine side on this host yet: nothing to play.
         LogStringFormat(kLogModeWarning, GetInstanceID(),
                         "Only custom filters can be played. Please add a custom filter or an audioclip to the "
                         "audiosource (%s).",
@@ -223,6 +237,13 @@ void AudioSource::Stop(bool stopOneShots)
     if (m_Channel != nullptr)
         m_Channel->stop();
     m_Channel = nullptr;
+    if (AudioCustomFilter* played = m_PlayedFilter)
+    {
+        m_PlayedFilter = nullptr;
+        played->SetPlayingSource(nullptr);
+        if (played->GetDSP() != nullptr)
+            played->GetDSP()->remove();
+    }
     if (stopOneShots)
         while (!m_OneShots.empty())
             StopOneShot(m_OneShots.begin());
@@ -248,10 +269,30 @@ void AudioSource::AttachFiltersToWetGroup()
     // addDSP puts each at the head: the last component's effect runs last.
     for (int i = 0; i < count; ++i)
     {
+        if (m_PlayedFilter != nullptr && dsps[i] == m_PlayedFilter->GetDSP())
+            continue; // it plays as the source's sound
         LogKitFailure(KitCall("DSP::remove", [&] { return dsps[i]->remove(); }), GetInstanceID());
         LogKitFailure(KitCall("addDSP", [&] { return m_WetGroup->addDSP(dsps[i], nullptr); }), GetInstanceID());
         dsps[i]->setActive(!m_Settings.bypassEffects);
     }
+}
+
+AudioCustomFilter* AudioSource::FirstCustomFilter()
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return nullptr;
+    qaudio::DSP* dsps[kMaxFilters];
+    int count = 0;
+    CollectFilterDSPs(*gameObject, true, dsps, &count, kMaxFilters);
+    for (int i = 0; i < count; ++i)
+    {
+        // Only a custom filter's DSP carries a user record.
+        void* owner = nullptr;
+        if (dsps[i]->getUserData(&owner) == qaudio::OK && owner != nullptr)
+            return static_cast<AudioCustomFilter*>(owner);
+    }
+    return nullptr;
 }
 
 void AudioSource::RemoveFiltersFromWetGroup()
