@@ -3,6 +3,8 @@
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioKitCall.h"
 #include "runtime/audio/AudioListNode.h"
+#include "runtime/audio/AudioCustomFilter.h"
+#include "runtime/audio/AudioFilter.h"
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioReverbZone.h"
 #include "runtime/audio/AudioSource.h"
@@ -15,6 +17,7 @@
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/settings/PlayerSettings.h"
 
 #include <cstdlib>
@@ -266,6 +269,12 @@ void AudioManager::ShutdownAudioKit()
         ForEachObjectOfClass<AudioSource>(kClassAudioSource, [](AudioSource& s) { s.Cleanup(); });
         ForEachObjectOfClass<AudioListener>(kClassAudioListener, [](AudioListener& l) { l.ReleaseListenerFilters(); });
         ForEachObjectOfClass<AudioReverbZone>(kClassAudioReverbZone, [](AudioReverbZone& z) { z.ReleaseReverb(); });
+        // Filters whose source or listener went first still hold a DSP of this system.
+        ForEachObjectOfClass<AudioFilter>(kClassAudioFilter, [](AudioFilter& f) { f.ReleaseDSP(); });
+        ForEachObjectOfClass<MonoBehaviour>(kClassMonoBehaviour, [](MonoBehaviour& b) {
+            if (auto* custom = static_cast<AudioCustomFilter*>(b.AudioFilter()))
+                custom->ReleaseDSP();
+        });
         for (qaudio::ChannelGroup* group : {m_FXIgnoreVolume, m_NoFXIgnoreVolume, m_FXUseVolume, m_NoFXUseVolume})
             if (group != nullptr)
                 KitCall("ChannelGroup::release", [&] { return group->release(); });
