@@ -5,6 +5,8 @@
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/time/TimeManager.h"
 
 namespace
@@ -105,7 +107,13 @@ void AudioListener::RegisterClass()
                           sizeof(AudioListener), ProduceObject<AudioListener>, false);
 }
 
-void AudioListener::InitializeClass() {}
+void AudioListener::InitializeClass()
+{
+    // A filter added later to the listener's game object is heard at once.
+    RegisterMessageHandler(
+        kClassAudioListener, kDidAddComponent,
+        [](Object* receiver, int, MessageData&) { static_cast<AudioListener*>(receiver)->AttachListenerFilters(); }, 0);
+}
 void AudioListener::CleanupClass() {}
 
 void RegisterClass_AudioListener()

@@ -2,6 +2,8 @@
 
 #include "runtime/audio/AudioCustomFilter.h"
 #include "runtime/audio/AudioFilter.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
 
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioDistanceModel.h"
@@ -784,7 +786,18 @@ void AudioSource::RegisterClass()
                           sizeof(AudioSource), ProduceObject<AudioSource>, false);
 }
 
-void AudioSource::InitializeClass() {}
+void AudioSource::InitializeClass()
+{
+    // A filter added later to a playing source's game object is hung at once.
+    RegisterMessageHandler(
+        kClassAudioSource, kDidAddComponent,
+        [](Object* receiver, int, MessageData&) {
+            AudioSource* source = static_cast<AudioSource*>(receiver);
+            if (source->GetWetGroup() != nullptr)
+                source->AttachFiltersToWetGroup();
+        },
+        0);
+}
 void AudioSource::CleanupClass() {}
 
 void RegisterClass_AudioSource()

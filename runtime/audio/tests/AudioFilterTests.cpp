@@ -153,9 +153,9 @@ TEST_F(FilterTest, ASourcesLowPassCutsItsHighTone)
 TEST_F(FilterTest, ListenerFiltersReachSourcesThatKeepListenerEffects)
 {
     AudioListener* listener = NewListener();
+    // Added after the listener: hung on "FX_IgnoreVol" by the add message.
     auto* distortion = AddFilter<AudioDistortionFilter>(*listener->GetGameObjectPtr(), kClassAudioDistortionFilter);
     distortion->SetField(0, 1.0f);
-    listener->AttachListenerFilters();
     AudioClip* clip = NewToneClip(441, 0.1f, 44100, 44100);
     for (bool bypass : {false, true})
     {
