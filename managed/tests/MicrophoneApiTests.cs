@@ -75,3 +75,54 @@ namespace QortaEngine.Tests
         }
     }
 }
+
+namespace QortaEngine.Tests
+{
+    // Filters and zones as scripts set them, on a source's game object.
+    public class AudioFilterApiTests
+    {
+        [SetUp]
+        public void Kit() { Assert.IsTrue(DeviceTestCalls.UseOfflineAudio(true)); }
+
+        [TearDown]
+        public void NoKit() { DeviceTestCalls.UseOfflineAudio(false); }
+
+        [Test]
+        public void SettersStoreAsTheFiltersAndZonesDefine()
+        {
+            GameObject holder = new GameObject("filters");
+            try
+            {
+                holder.AddComponent<AudioSource>();
+                AudioEchoFilter echo = holder.AddComponent<AudioEchoFilter>();
+                echo.delay = 12.7f;
+                Assert.AreEqual(12f, echo.delay);
+                echo.delay = -3f;
+                Assert.AreEqual(0f, echo.delay);
+                AudioHighPassFilter high = holder.AddComponent<AudioHighPassFilter>();
+                high.cutoffFrequency = 30000f;
+                Assert.AreEqual(30000f, high.cutoffFrequency, "stored as given");
+                AudioReverbFilter reverb = holder.AddComponent<AudioReverbFilter>();
+                reverb.reverbPreset = AudioReverbPreset.Generic;
+                reverb.room = -500f;
+                Assert.AreEqual(-1000f, reverb.room, "the preset's room");
+                AudioChorusFilter chorus = holder.AddComponent<AudioChorusFilter>();
+                chorus.feedback = 0.7f;
+                Assert.AreEqual(0f, chorus.feedback);
+                AudioReverbZone zone = holder.AddComponent<AudioReverbZone>();
+                Assert.AreEqual(AudioReverbPreset.Generic, zone.reverbPreset);
+                zone.reverbDelay = 0.5f;
+                Assert.AreEqual(0.1f, zone.reverbDelay, 1e-6f);
+                zone.minDistance = 10f;
+                zone.maxDistance = 5f;
+                Assert.AreEqual(10f, zone.maxDistance);
+                Object.DestroyImmediate(echo);
+                Assert.Throws<System.NullReferenceException>(() => { float d = echo.delay; });
+            }
+            finally
+            {
+                Object.DestroyImmediate(holder);
+            }
+        }
+    }
+}

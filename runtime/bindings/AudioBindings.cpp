@@ -4,8 +4,10 @@
 // Each forwards to the engine's audio objects; a null or destroyed receiver
 // raises the null-reference exception and changes nothing.
 #include "runtime/audio/AudioClip.h"
+#include "runtime/audio/AudioFilter.h"
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioManager.h"
+#include "runtime/audio/AudioReverbZone.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
@@ -14,6 +16,7 @@
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -277,6 +280,72 @@ void Microphone_GetDeviceCaps(MonoString* name, int* minFrequency, int* maxFrequ
         manager->GetRecordDeviceCaps(MicrophoneDevice(*manager, name), minFrequency, maxFrequency);
 }
 
+// --- filters: each setter stores the value as given and pushes the fields.
+template<class T, ClassID ID, int Index>
+float Filter_get(MonoObject* self)
+{
+    T* filter = ScriptingObjectToChecked<T>(self, ID);
+    return filter != nullptr ? filter->GetField(Index) : 0.0f;
+}
+template<class T, ClassID ID, int Index>
+void Filter_set(MonoObject* self, float value)
+{
+    if (T* filter = ScriptingObjectToChecked<T>(self, ID))
+        filter->SetField(Index, value);
+}
+// The echo's delay is whole milliseconds: truncated toward zero, negative and NaN 0.
+void Echo_set_delay(MonoObject* self, float value)
+{
+    if (AudioEchoFilter* echo = ScriptingObjectToChecked<AudioEchoFilter>(self, kClassAudioEchoFilter))
+        echo->SetField(0, value > 0.0f ? std::trunc(std::min(value, 4294967040.0f)) : 0.0f);
+}
+float Chorus_get_feedback(MonoObject*) { return 0.0f; }
+void Chorus_set_feedback(MonoObject*, float) {}
+AudioReverbFilter* ReverbFilterSelf(MonoObject* self)
+{
+    return ScriptingObjectToChecked<AudioReverbFilter>(self, kClassAudioReverbFilter);
+}
+int ReverbFilter_get_reverbPreset(MonoObject* self)
+{
+    AudioReverbFilter* filter = ReverbFilterSelf(self);
+    return filter != nullptr ? filter->GetReverbPreset() : 0;
+}
+void ReverbFilter_set_reverbPreset(MonoObject* self, int preset)
+{
+    if (AudioReverbFilter* filter = ReverbFilterSelf(self))
+        filter->SetReverbPreset(preset);
+}
+
+// --- reverb zones: setters store, keep the ranges and push.
+AudioReverbZone* ZoneSelf(MonoObject* self) { return ScriptingObjectToChecked<AudioReverbZone>(self, kClassAudioReverbZone); }
+template<class T, T AudioReverbZone::*Field>
+T Zone_get(MonoObject* self)
+{
+    AudioReverbZone* zone = ZoneSelf(self);
+    return zone != nullptr ? zone->*Field : T();
+}
+template<class T, T AudioReverbZone::*Field>
+void Zone_set(MonoObject* self, T value)
+{
+    if (AudioReverbZone* zone = ZoneSelf(self))
+        zone->SetProperty(Field, value);
+}
+void Zone_set_minDistance(MonoObject* self, float value)
+{
+    if (AudioReverbZone* zone = ZoneSelf(self))
+        zone->SetMinDistance(value);
+}
+void Zone_set_maxDistance(MonoObject* self, float value)
+{
+    if (AudioReverbZone* zone = ZoneSelf(self))
+        zone->SetMaxDistance(value);
+}
+void Zone_set_reverbPreset(MonoObject* self, int preset)
+{
+    if (AudioReverbZone* zone = ZoneSelf(self))
+        zone->SetReverbPreset(preset);
+}
+
 using SourceSettings = AudioSourceSettings;
 
 #define QORTA_SOURCE_ROW(member) "QortaEngine.AudioSource::" member
@@ -352,6 +421,106 @@ const InternalCallRow kAudioRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.Microphone::IsRecording", &Microphone_IsRecording),
     INTERNAL_CALL_ROW("QortaEngine.Microphone::GetPosition", &Microphone_GetPosition),
     INTERNAL_CALL_ROW("QortaEngine.Microphone::GetDeviceCaps", &Microphone_GetDeviceCaps),
+    INTERNAL_CALL_ROW("QortaEngine.AudioLowPassFilter::get_cutoffFrequency", (&Filter_get<AudioLowPassFilter, kClassAudioLowPassFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioLowPassFilter::set_cutoffFrequency", (&Filter_set<AudioLowPassFilter, kClassAudioLowPassFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioLowPassFilter::get_lowpassResonaceQ", (&Filter_get<AudioLowPassFilter, kClassAudioLowPassFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioLowPassFilter::set_lowpassResonaceQ", (&Filter_set<AudioLowPassFilter, kClassAudioLowPassFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioHighPassFilter::get_cutoffFrequency", (&Filter_get<AudioHighPassFilter, kClassAudioHighPassFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioHighPassFilter::set_cutoffFrequency", (&Filter_set<AudioHighPassFilter, kClassAudioHighPassFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioHighPassFilter::get_highpassResonaceQ", (&Filter_get<AudioHighPassFilter, kClassAudioHighPassFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioHighPassFilter::set_highpassResonaceQ", (&Filter_set<AudioHighPassFilter, kClassAudioHighPassFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioDistortionFilter::get_distortionLevel", (&Filter_get<AudioDistortionFilter, kClassAudioDistortionFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioDistortionFilter::set_distortionLevel", (&Filter_set<AudioDistortionFilter, kClassAudioDistortionFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::get_delay", (&Filter_get<AudioEchoFilter, kClassAudioEchoFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::set_delay", &Echo_set_delay),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::get_decayRatio", (&Filter_get<AudioEchoFilter, kClassAudioEchoFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::set_decayRatio", (&Filter_set<AudioEchoFilter, kClassAudioEchoFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::get_wetMix", (&Filter_get<AudioEchoFilter, kClassAudioEchoFilter, 2>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::set_wetMix", (&Filter_set<AudioEchoFilter, kClassAudioEchoFilter, 2>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::get_dryMix", (&Filter_get<AudioEchoFilter, kClassAudioEchoFilter, 3>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::set_dryMix", (&Filter_set<AudioEchoFilter, kClassAudioEchoFilter, 3>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_dryMix", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_dryMix", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_wetMix1", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_wetMix1", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_wetMix2", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 2>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_wetMix2", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 2>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_wetMix3", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 3>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_wetMix3", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 3>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_delay", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 4>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_delay", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 4>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_rate", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 5>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_rate", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 5>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_depth", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 6>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_depth", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 6>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_feedback", &Chorus_get_feedback),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_feedback", &Chorus_set_feedback),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_reverbPreset", &ReverbFilter_get_reverbPreset),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_reverbPreset", &ReverbFilter_set_reverbPreset),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_dryLevel", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDryLevel>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_dryLevel", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDryLevel>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_room", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoom>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_room", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoom>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_roomHF", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoomHF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_roomHF", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoomHF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_roomRolloff", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoomRolloff>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_roomRolloff", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoomRolloff>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_decayTime", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDecayTime>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_decayTime", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDecayTime>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_decayHFRatio", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDecayHFRatio>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_decayHFRatio", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDecayHFRatio>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_reflectionsLevel", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReflectionsLevel>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_reflectionsLevel", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReflectionsLevel>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_reflectionsDelay", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReflectionsDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_reflectionsDelay", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReflectionsDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_reverbLevel", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReverbLevel>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_reverbLevel", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReverbLevel>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_reverbDelay", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReverbDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_reverbDelay", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReverbDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_diffusion", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDiffusion>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_diffusion", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDiffusion>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_density", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDensity>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_density", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDensity>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_hfReference", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kHFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_hfReference", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kHFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_roomLF", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoomLF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_roomLF", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoomLF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_lFReference", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kLFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_lFReference", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kLFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_minDistance", (&Zone_get<float, &AudioReverbZone::m_MinDistance>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_minDistance", &Zone_set_minDistance),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_maxDistance", (&Zone_get<float, &AudioReverbZone::m_MaxDistance>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_maxDistance", &Zone_set_maxDistance),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_reverbPreset", (&Zone_get<int32_t, &AudioReverbZone::m_ReverbPreset>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_reverbPreset", &Zone_set_reverbPreset),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_room", (&Zone_get<int32_t, &AudioReverbZone::m_Room>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_room", (&Zone_set<int32_t, &AudioReverbZone::m_Room>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_roomHF", (&Zone_get<int32_t, &AudioReverbZone::m_RoomHF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_roomHF", (&Zone_set<int32_t, &AudioReverbZone::m_RoomHF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_roomLF", (&Zone_get<int32_t, &AudioReverbZone::m_RoomLF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_roomLF", (&Zone_set<int32_t, &AudioReverbZone::m_RoomLF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_reflections", (&Zone_get<int32_t, &AudioReverbZone::m_Reflections>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_reflections", (&Zone_set<int32_t, &AudioReverbZone::m_Reflections>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_reverb", (&Zone_get<int32_t, &AudioReverbZone::m_Reverb>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_reverb", (&Zone_set<int32_t, &AudioReverbZone::m_Reverb>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_decayTime", (&Zone_get<float, &AudioReverbZone::m_DecayTime>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_decayTime", (&Zone_set<float, &AudioReverbZone::m_DecayTime>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_decayHFRatio", (&Zone_get<float, &AudioReverbZone::m_DecayHFRatio>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_decayHFRatio", (&Zone_set<float, &AudioReverbZone::m_DecayHFRatio>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_reflectionsDelay", (&Zone_get<float, &AudioReverbZone::m_ReflectionsDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_reflectionsDelay", (&Zone_set<float, &AudioReverbZone::m_ReflectionsDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_reverbDelay", (&Zone_get<float, &AudioReverbZone::m_ReverbDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_reverbDelay", (&Zone_set<float, &AudioReverbZone::m_ReverbDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_HFReference", (&Zone_get<float, &AudioReverbZone::m_HFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_HFReference", (&Zone_set<float, &AudioReverbZone::m_HFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_LFReference", (&Zone_get<float, &AudioReverbZone::m_LFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_LFReference", (&Zone_set<float, &AudioReverbZone::m_LFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_roomRolloffFactor", (&Zone_get<float, &AudioReverbZone::m_RoomRolloffFactor>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_roomRolloffFactor", (&Zone_set<float, &AudioReverbZone::m_RoomRolloffFactor>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_diffusion", (&Zone_get<float, &AudioReverbZone::m_Diffusion>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_diffusion", (&Zone_set<float, &AudioReverbZone::m_Diffusion>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_density", (&Zone_get<float, &AudioReverbZone::m_Density>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_density", (&Zone_set<float, &AudioReverbZone::m_Density>)),
 };
 
 #undef QORTA_SOURCE_ROW
