@@ -126,3 +126,34 @@ namespace QortaEngine.Tests
         }
     }
 }
+
+namespace QortaEngine.Tests
+{
+    public class AudioSettingsApiTests
+    {
+        [SetUp]
+        public void Kit() { Assert.IsTrue(DeviceTestCalls.UseOfflineAudio(true)); }
+
+        [TearDown]
+        public void NoKit() { DeviceTestCalls.UseOfflineAudio(false); }
+
+        [Test]
+        public void BufferSizesAreClampedAndTheSameRateKeepsTheKitRunning()
+        {
+            int length, count;
+            AudioSettings.SetDSPBufferSize(10, 4);
+            AudioSettings.GetDSPBufferSize(out length, out count);
+            Assert.AreEqual(64, length);
+            Assert.AreEqual(4, count);
+            AudioSettings.SetDSPBufferSize(100000, 2);
+            AudioSettings.GetDSPBufferSize(out length, out count);
+            Assert.AreEqual(4096, length);
+            MicrophoneTestCalls.RenderAudio(4800);
+            double before = AudioSettings.dspTime;
+            Assert.Greater(before, 0.0);
+            AudioSettings.outputSampleRate = AudioSettings.outputSampleRate;
+            Assert.AreEqual(before, AudioSettings.dspTime, "no restart: the clock goes on");
+            Assert.AreEqual(AudioSpeakerMode.Stereo, AudioSettings.speakerMode);
+        }
+    }
+}

@@ -50,6 +50,8 @@ public:
     void SetOutputSampleRate(int rate);
     void SetSpeakerMode(int mode);
     int GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }
+    // The driver's own speaker mode, read at kit start-up.
+    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
     bool IsKitStarted() const { return m_System != nullptr && m_Started; }
 
     // --- settings

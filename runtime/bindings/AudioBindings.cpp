@@ -346,6 +346,76 @@ void Zone_set_reverbPreset(MonoObject* self, int preset)
         zone->SetReverbPreset(preset);
 }
 
+// --- AudioSettings: the manager's settings, four of them through the kit.
+int Settings_get_driverCaps()
+{
+    AudioManager* manager = AudioManagerPointer();
+    return manager != nullptr ? manager->GetDriverSpeakerMode() : 0;
+}
+int Settings_get_speakerMode()
+{
+    AudioManager* manager = AudioManagerPointer();
+    return manager != nullptr ? manager->Settings().defaultSpeakerMode : 0;
+}
+void Settings_set_speakerMode(int mode)
+{
+    if (AudioManager* manager = AudioManagerPointer())
+        manager->SetSpeakerMode(mode);
+}
+double Settings_get_dspTime()
+{
+    AudioManager* manager = AudioManagerPointer();
+    return manager != nullptr ? manager->GetDSPTime() : 0.0;
+}
+int KitSampleRate(AudioManager& manager)
+{
+    int rate = 0;
+    if (manager.GetSystem() != nullptr)
+        manager.GetSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return rate;
+}
+int Settings_get_outputSampleRate()
+{
+    AudioManager* manager = AudioManagerPointer();
+    return manager != nullptr ? KitSampleRate(*manager) : 0;
+}
+void Settings_set_outputSampleRate(int rate)
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (manager != nullptr && KitSampleRate(*manager) != rate)
+        manager->SetOutputSampleRate(rate);
+}
+void Settings_SetDSPBufferSize(int length, int count)
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (manager == nullptr || manager->GetSystem() == nullptr)
+        return;
+    const int clamped = std::clamp(length, 64, 4096);
+    manager->ShutdownAudioKit();
+    if (manager->GetSystem()->setDSPBufferSize(unsigned(clamped), count) != qaudio::OK)
+        LogStringFormat(kLogModeError, 0, "DSP ringbuffer of %d samples (x %d) is invalid for this platform", clamped,
+                        count);
+    manager->ReloadAudioKit();
+}
+void Settings_GetDSPBufferSize(int* length, int* count)
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (manager == nullptr || manager->GetSystem() == nullptr)
+        return;
+    unsigned int kitLength = 0;
+    int kitCount = 0;
+    qaudio::Result result = manager->GetSystem()->getDSPBufferSize(&kitLength, &kitCount);
+    if (result != qaudio::OK)
+    {
+        LogString(kLogModeError, qaudio::ErrorString(result));
+        return;
+    }
+    if (length != nullptr)
+        *length = int(kitLength);
+    if (count != nullptr)
+        *count = kitCount;
+}
+
 using SourceSettings = AudioSourceSettings;
 
 #define QORTA_SOURCE_ROW(member) "QortaEngine.AudioSource::" member
@@ -415,6 +485,14 @@ const InternalCallRow kAudioRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.AudioListener::set_pause", &Listener_set_pause),
     INTERNAL_CALL_ROW("QortaEngine.AudioListener::get_velocityUpdateMode", &Listener_get_velocityUpdateMode),
     INTERNAL_CALL_ROW("QortaEngine.AudioListener::set_velocityUpdateMode", &Listener_set_velocityUpdateMode),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::get_driverCaps", &Settings_get_driverCaps),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::get_speakerMode", &Settings_get_speakerMode),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::set_speakerMode", &Settings_set_speakerMode),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::get_dspTime", &Settings_get_dspTime),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::get_outputSampleRate", &Settings_get_outputSampleRate),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::set_outputSampleRate", &Settings_set_outputSampleRate),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::SetDSPBufferSize", &Settings_SetDSPBufferSize),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::GetDSPBufferSize", &Settings_GetDSPBufferSize),
     INTERNAL_CALL_ROW("QortaEngine.Microphone::Start", &Microphone_Start),
     INTERNAL_CALL_ROW("QortaEngine.Microphone::End", &Microphone_End),
     INTERNAL_CALL_ROW("QortaEngine.Microphone::get_devices", &Microphone_get_devices),
