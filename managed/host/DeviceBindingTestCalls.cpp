@@ -185,7 +185,7 @@ bool UseOfflineAudio(bool on)
 
 // Record devices for the microphone tests: `count` devices named "Mic"
 // playing a 441 Hz tone (none for 0); and offline mixing that moves the DSP
-// clock, so that recordings advance.
+// clock after an audio update, so that recordings and scheduled starts advance.
 void UseTestMicrophones(int count)
 {
     if (count <= 0)
@@ -205,7 +205,10 @@ void RenderAudio(int frames)
 {
     AudioManager* manager = AudioManagerPointer();
     if (manager != nullptr && manager->IsKitStarted() && frames > 0)
+    {
+        manager->Update();
         manager->GetSystem()->render(unsigned(frames));
+    }
 }
 
 // How often the device vibrated so far.

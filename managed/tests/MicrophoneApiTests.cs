@@ -157,3 +157,54 @@ namespace QortaEngine.Tests
         }
     }
 }
+
+namespace QortaEngine.Tests
+{
+    public class AudioSourcePlayTimeTests
+    {
+        [SetUp]
+        public void Kit()
+        {
+            MicrophoneTestCalls.UseTestMicrophones(1);
+            Assert.IsTrue(DeviceTestCalls.UseOfflineAudio(true));
+        }
+
+        [TearDown]
+        public void NoKit()
+        {
+            DeviceTestCalls.UseOfflineAudio(false);
+            MicrophoneTestCalls.UseTestMicrophones(0);
+        }
+
+        [Test]
+        public void DelaysCountFromNowAndPastOrNegativeTimesPlayAtOnce()
+        {
+            AudioClip clip = Microphone.Start("Mic", true, 5, 48000);
+            GameObject holder = new GameObject("player");
+            try
+            {
+                AudioSource source = holder.AddComponent<AudioSource>();
+                source.clip = clip;
+                source.loop = true;
+                // Two seconds of clock first: a delay taken as an absolute time would lie in the past.
+                MicrophoneTestCalls.RenderAudio(2 * AudioSettings.outputSampleRate);
+                source.PlayDelayed(1f);
+                MicrophoneTestCalls.RenderAudio(AudioSettings.outputSampleRate / 10);
+                Assert.AreEqual(0f, source.time, "still waiting for its delay");
+                source.Stop();
+                foreach (System.Action play in new System.Action[] { () => source.PlayDelayed(-1f), () => source.PlayScheduled(-5.0) })
+                {
+                    play();
+                    MicrophoneTestCalls.RenderAudio(AudioSettings.outputSampleRate / 10);
+                    Assert.Greater(source.time, 0f, "plays now");
+                    source.Stop();
+                }
+            }
+            finally
+            {
+                Object.DestroyImmediate(holder);
+                Object.DestroyImmediate(clip);
+            }
+        }
+    }
+}

@@ -128,7 +128,8 @@ void Source_set_clip(MonoObject* self, MonoObject* clip)
 }
 
 // The old delay argument counts samples at a fixed rate; 0 plays at once
-// without a word.
+// without a word. The source's play takes a negative value as a delay from
+// the next audio update and a positive one as an absolute DSP time.
 void Source_Play(MonoObject* self, uint64_t delay)
 {
     AudioSource* source = SourceSelf(self);
@@ -136,12 +137,17 @@ void Source_Play(MonoObject* self, uint64_t delay)
         return;
     if (delay != 0)
         LogString(kLogModeWarning, kDeprecatedPlayDelay, source->GetInstanceID());
-    source->Play((double)delay / kDeprecatedDelayRate);
+    source->Play(-((double)delay / kDeprecatedDelayRate));
 }
 void Source_PlayDelayed(MonoObject* self, float delay)
 {
     if (AudioSource* source = SourceSelf(self))
-        source->Play(delay < 0.0f ? 0.0 : (double)delay);
+        source->Play(delay < 0.0f ? 0.0 : -(double)delay);
+}
+void Source_PlayScheduled(MonoObject* self, double time)
+{
+    if (AudioSource* source = SourceSelf(self))
+        source->Play(time < 0.0 ? 0.0 : time);
 }
 void Source_SetScheduledStartTime(MonoObject* self, double time)
 {
@@ -474,6 +480,7 @@ const InternalCallRow kAudioRows[] = {
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("get_isPlaying"), &Source_get<MonoBoolean, &AudioSource::IsPlaying>),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("Play"), &Source_Play),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("PlayDelayed"), &Source_PlayDelayed),
+    INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("PlayScheduled"), &Source_PlayScheduled),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("SetScheduledStartTime"), &Source_SetScheduledStartTime),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("SetScheduledEndTime"), &Source_SetScheduledEndTime),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("Stop"), &Source_Stop),
