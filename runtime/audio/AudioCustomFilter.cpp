@@ -90,13 +90,16 @@ void FilterBlockInPieces(const float* in, float* out, unsigned int length, int i
     const unsigned int pieceFrames = unsigned(kScriptFilterBufferFloats) / unsigned(inChannels);
     float samples[kScriptFilterBufferFloats];
     const int copied = std::min(inChannels, outChannels);
-    for (unsigned int done = 0; done < length; done += pieceFrames)
+    // Advancing by the piece just done cannot wrap past the block's end.
+    for (unsigned int done = 0, frames = 0; done < length; done += frames)
     {
-        const unsigned int frames = std::min(pieceFrames, length - done);
+        frames = std::min(pieceFrames, length - done);
         const int count = int(frames) * inChannels;
         std::memcpy(samples, in + size_t(done) * inChannels, sizeof(float) * size_t(count));
+        // A throw ends the block: one log per block, and the rest of the
+        // output stays as the kit gave it.
         if (!call(context, samples, count, inChannels))
-            continue; // this piece's output stays as the kit gave it
+            return;
         for (unsigned int f = 0; f < frames; ++f)
         {
             float* to = out + size_t(done + f) * outChannels;

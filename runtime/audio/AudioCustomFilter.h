@@ -2,8 +2,8 @@
 // OnAudioFilterRead. It owns a kit DSP whose read callback hands each mixer
 // block to the script through one preallocated managed float array, in pieces
 // of whole frames that fit it; the output gets min(in, out) channels of what
-// the script left (extra output channels silent). A throw is logged per piece
-// and leaves that piece's output unwritten; a disabled component, a missing
+// the script left (extra output channels silent). A throw is logged and ends
+// the block: its output from that piece on is left unwritten; a disabled component, a missing
 // wrapper or a thread that cannot attach calls no script.
 #pragma once
 
@@ -42,7 +42,7 @@ enum { kScriptFilterBufferFloats = 4096 };
 // The read callback's block work: `call` gets pieces of whole frames of at
 // most kScriptFilterBufferFloats floats (in place), and each piece it accepts
 // goes to out with min(in, out) channels, extra output channels silent; a
-// refused piece (a throw) leaves out as it was.
+// refused piece (a throw) ends the block, leaving out as it was from there on.
 void FilterBlockInPieces(const float* in, float* out, unsigned int length, int inChannels, int outChannels,
                          bool (*call)(void* context, float* samples, int count, int channels), void* context);
 

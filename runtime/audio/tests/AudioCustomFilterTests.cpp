@@ -42,6 +42,7 @@ TEST(AudioCustomFilterBlocks, PiecesChannelsAndThrows)
         {"mono in, stereo out", 1000, 1, 2, false, {{1000, 1}}},
         {"stereo in, mono out", 10, 2, 1, false, {{20, 2}}},
         {"a throw", 64, 2, 2, true, {{128, 2}}},
+        {"a throw ends a long block", 4096, 2, 2, true, {{4096, 2}}},
     };
     for (const Case& c : cases)
     {
