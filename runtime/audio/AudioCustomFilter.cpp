@@ -185,13 +185,15 @@ qaudio::Result AudioCustomFilter::ReadCallback(qaudio::DSPState* state, float* i
 
 // --- the scripting module's slots
 
-namespace
-{
-void* CreateCustomFilter(MonoBehaviour& behaviour)
+AudioCustomFilter* NewAudioCustomFilter(MonoBehaviour* behaviour)
 {
     void* memory = LabelAlloc(sizeof(AudioCustomFilter), kMemAudio, 16, __FILE__, __LINE__);
-    return memory != nullptr ? new (memory) AudioCustomFilter(&behaviour) : nullptr;
+    return memory != nullptr ? new (memory) AudioCustomFilter(behaviour) : nullptr;
 }
+
+namespace
+{
+void* CreateCustomFilter(MonoBehaviour& behaviour) { return NewAudioCustomFilter(&behaviour); }
 
 void SetBypass(void* filter, bool bypass)
 {

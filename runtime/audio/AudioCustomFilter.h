@@ -55,5 +55,9 @@ struct AudioCustomFilterCalls
 // Tests replace the call; a null member restores the managed one.
 void SetAudioCustomFilterCalls(const AudioCustomFilterCalls& calls);
 
+// A new filter for the script component, in the audio memory label (freed by
+// the scripting module's release slot), or null when out of memory.
+AudioCustomFilter* NewAudioCustomFilter(MonoBehaviour* behaviour);
+
 // Fills the scripting module's audio slots (start-up of the audio module).
 void RegisterScriptAudioSlots();

@@ -92,11 +92,7 @@ public:
     {
         return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
     }
-    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* script) override
-    {
-        void* memory = LabelAlloc(sizeof(AudioCustomFilter), kMemAudio, 16, __FILE__, __LINE__);
-        return memory != nullptr ? new (memory) AudioCustomFilter(script) : nullptr;
-    }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* script) override { return NewAudioCustomFilter(script); }
     qaudio::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) override
     {
         return filter != nullptr ? filter->GetDSP() : nullptr;
