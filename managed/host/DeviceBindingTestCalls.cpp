@@ -3,6 +3,7 @@
 #include "managed/host/TestInternalCalls.h"
 
 #include "platform/ios/DeviceCrashReporter.h"
+#include "platform/audio/AudioKitRecord.h"
 #include "platform/ios/DeviceSystemSound.h"
 #include "runtime/audio/AudioManager.h"
 #include "runtime/core/threads/Thread.h"
@@ -182,6 +183,34 @@ bool UseOfflineAudio(bool on)
     return manager->IsKitStarted();
 }
 
+// Record devices for the microphone tests: `count` devices named "Mic"
+// playing a 441 Hz tone (none for 0); and offline mixing that moves the DSP
+// clock after an audio update, so that recordings and scheduled starts advance.
+void UseTestMicrophones(int count)
+{
+    if (count <= 0)
+    {
+        qaudio::SetRecordDevicesForTesting(nullptr);
+        return;
+    }
+    std::vector<qaudio::RecordDeviceSpec> devices(static_cast<size_t>(count));
+    for (auto& device : devices)
+    {
+        device.name = "Mic";
+        device.toneHz = 441.0f;
+    }
+    qaudio::SetRecordDevicesForTesting(&devices);
+}
+void RenderAudio(int frames)
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (manager != nullptr && manager->IsKitStarted() && frames > 0)
+    {
+        manager->Update();
+        manager->GetSystem()->render(unsigned(frames));
+    }
+}
+
 // How often the device vibrated so far.
 int VibrationCount() { return DeviceSystemSound::PlayCount(DeviceSystemSound::kVibrate); }
 
@@ -308,6 +337,8 @@ const DeviceTestCall kDeviceTestCalls[] = {
     {"QortaEngine.Tests.DeviceTestCalls::TextureTexelWords", (const void*)TextureTexelWords},
     {"QortaEngine.Tests.DeviceTestCalls::UseOfflineAudio", (const void*)UseOfflineAudio},
     {"QortaEngine.Tests.DeviceTestCalls::VibrationCount", (const void*)VibrationCount},
+    {"QortaEngine.Tests.MicrophoneTestCalls::UseTestMicrophones", (const void*)UseTestMicrophones},
+    {"QortaEngine.Tests.MicrophoneTestCalls::RenderAudio", (const void*)RenderAudio},
     {"QortaEngine.Tests.DeviceTestCalls::CallUnhandledExceptionHandlerOnWorker", (const void*)CallUnhandledExceptionHandlerOnWorker},
     {"QortaEngine.Tests.DeviceTestCalls::EnsureRenderManagers", (const void*)EnsureRenderManagers},
     {"QortaEngine.Tests.DeviceTestCalls::UsePlayerSettings", (const void*)UsePlayerSettings},

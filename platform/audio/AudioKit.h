@@ -6,6 +6,7 @@
 #include "platform/audio/AudioKitDSP.h"
 #include "platform/audio/AudioKitOutputSetting.h"
 #include "platform/audio/AudioKitResult.h"
+#include "platform/audio/AudioKitRecord.h"
 #include "platform/audio/AudioKitReverb.h"
 #include "platform/audio/AudioKitSound.h"
 #include "platform/audio/AudioKitSystem.h"

@@ -46,6 +46,7 @@ void SoundReleasing(System* system, SoundCore* sound)
     SystemImpl* impl = ImplOf(system);
     std::lock_guard<std::recursive_mutex> lock(impl->m_Mutex);
     impl->stopChannelsOf(sound);
+    impl->stopRecordingsOf(sound);
     auto& sounds = impl->m_Sounds;
     sounds.erase(std::remove(sounds.begin(), sounds.end(), sound), sounds.end());
 }
@@ -389,6 +390,10 @@ Result System::release()
             KitDelete(dsp, MEMORY_NORMAL);
         }
         impl->m_DSPs.clear();
+        for (ReverbImpl* reverb : impl->m_Reverbs)
+            KitDelete(reverb, MEMORY_NORMAL);
+        impl->m_Reverbs.clear();
+        impl->m_Reverbs.shrink_to_fit();
         for (GroupImpl* group : impl->m_Groups)
             DeleteGroup(group);
         impl->m_Groups.clear();
@@ -670,6 +675,8 @@ Result System::close()
     impl->closeOutput();
     UnregisterChannelCells(impl);
     std::lock_guard<std::recursive_mutex> lock(impl->m_Mutex);
+    impl->m_Recordings.clear();
+    impl->releaseReverbBus();
     if (impl->m_Slots)
     {
         for (int i = 0; i < impl->m_MaxChannels; ++i)
@@ -864,13 +871,6 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     return OK;
 }
 
-Result System::createDSPByType(DSPType, DSP** dsp)
-{
-    if (dsp)
-        *dsp = nullptr;
-    return ERR_UNSUPPORTED;
-}
-
 Result System::createChannelGroup(const char* name, ChannelGroup** channelgroup)
 {
     if (channelgroup == nullptr)
@@ -901,12 +901,6 @@ Result System::createChannelGroup(const char* name, ChannelGroup** channelgroup)
     return OK;
 }
 
-Result System::createReverb(Reverb** reverb)
-{
-    if (reverb)
-        *reverb = nullptr;
-    return ERR_UNSUPPORTED;
-}
 
 Result System::playSound(ChannelIndex channelid, Sound* sound, bool paused, Channel** channel)
 {
@@ -1006,46 +1000,6 @@ Result System::getDSPClock(unsigned int* hi, unsigned int* lo)
     if (lo)
         *lo = static_cast<unsigned int>(clock & 0xFFFFFFFFu);
     return OK;
-}
-
-Result System::getRecordNumDrivers(int* numdrivers)
-{
-    if (numdrivers == nullptr)
-        return ERR_INVALID_PARAM;
-    *numdrivers = 0;
-    return OK;
-}
-
-Result System::getRecordDriverInfo(int, char*, int)
-{
-    return ERR_UNSUPPORTED;
-}
-
-Result System::getRecordDriverCaps(int, Caps*, int*, int*)
-{
-    return ERR_UNSUPPORTED;
-}
-
-Result System::getRecordPosition(int, unsigned int*)
-{
-    return ERR_UNSUPPORTED;
-}
-
-Result System::recordStart(int, Sound*, bool)
-{
-    return ERR_UNSUPPORTED;
-}
-
-Result System::recordStop(int)
-{
-    return ERR_UNSUPPORTED;
-}
-
-Result System::isRecording(int, bool* recording)
-{
-    if (recording)
-        *recording = false;
-    return ERR_UNSUPPORTED;
 }
 
 Result System::setUserData(void* userdata)

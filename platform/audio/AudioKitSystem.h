@@ -87,7 +87,7 @@ public:
     // Output frames mixed since init (the 64-bit clock that delays refer to).
     Result getDSPClock(unsigned int* hi, unsigned int* lo);
 
-    // Recording: no record drivers on this host.
+    // Recording: the devices of AudioKitRecord.h.
     Result getRecordNumDrivers(int* numdrivers);
     Result getRecordDriverInfo(int id, char* name, int namelen);
     Result getRecordDriverCaps(int id, Caps* caps, int* minfrequency, int* maxfrequency);

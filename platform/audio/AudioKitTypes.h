@@ -170,8 +170,9 @@ enum DSPFFTWindow : int
     DSP_FFT_WINDOW_BLACKMANHARRIS = 5,
 };
 
-// Built-in effect types of createDSPByType: none is available on this host
-// yet (ERR_UNSUPPORTED).
+// Built-in effect types of createDSPByType: low-pass, high-pass, echo,
+// distortion, chorus and SFX reverb (AudioKitEffects.cpp); the others answer
+// ERR_UNSUPPORTED.
 enum DSPType : int
 {
     DSP_TYPE_UNKNOWN = 0,
@@ -191,8 +192,8 @@ enum DSPType : int
     DSP_TYPE_VSTPLUGIN = 14,
     DSP_TYPE_WINAMPPLUGIN = 15,
     DSP_TYPE_ITECHO = 16,
-    DSP_TYPE_COMPRESSOR = 17,
-    DSP_TYPE_SFXREVERB = 18,
+    DSP_TYPE_SFXREVERB = 17,
+    DSP_TYPE_COMPRESSOR = 18,
     DSP_TYPE_LOWPASS_SIMPLE = 19,
     DSP_TYPE_DELAY = 20,
     DSP_TYPE_TREMOLO = 21,

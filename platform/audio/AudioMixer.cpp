@@ -291,6 +291,7 @@ void SystemImpl::mixBlock(float* out, unsigned int frames)
     const int outCh = m_OutputChannels;
     const uint64_t clock = m_Clock.load();
     PrepareGroups(m_Master, nullptr, frames, outCh);
+    prepareReverb(frames);
     // Channels left hanging under a group that is in no tree (a group made
     // before a close) go nowhere.
     for (int index = 0; index < m_MaxChannels; ++index)
@@ -351,7 +352,11 @@ void SystemImpl::mixBlock(float* out, unsigned int frames)
         // With a history the channel's own output is kept apart first.
         float* target = group->m_Target->m_Buffer + static_cast<size_t>(first) * outCh;
         float* dst = target;
-        if (slot.history.enabled())
+        // The reverb send: the channel's output by its room level.
+        const float send = m_ReverbWeight > 0.0f && slot.reverb.Room > -10000
+                               ? float(std::pow(10.0, std::min(slot.reverb.Room, 0) / 2000.0))
+                               : 0.0f;
+        if (slot.history.enabled() || send > 0.0f)
         {
             dst = m_DSPScratch;
             std::memset(dst, 0, sizeof(float) * count * outCh);
@@ -438,7 +443,14 @@ void SystemImpl::mixBlock(float* out, unsigned int frames)
         {
             for (size_t i = 0; i < static_cast<size_t>(count) * outCh; ++i)
                 target[i] += dst[i];
-            slot.history.record(dst, count);
+            if (send > 0.0f)
+            {
+                float* into = m_ReverbSend + static_cast<size_t>(first) * outCh;
+                for (size_t i = 0; i < static_cast<size_t>(count) * outCh; ++i)
+                    into[i] += dst[i] * send;
+            }
+            if (slot.history.enabled())
+                slot.history.record(dst, count);
         }
         if (ended || endsHere)
             freeSlot(index);
@@ -481,7 +493,9 @@ void SystemImpl::mixBlock(float* out, unsigned int frames)
         }
     };
     Walk::Run(this, m_Master, nullptr, frames, outCh);
+    mixReverb(m_Master->m_Buffer, frames);
     std::memcpy(out, m_Master->m_Buffer, sizeof(float) * frames * outCh);
+    advanceRecordings(clock + frames);
     m_Clock.store(clock + frames);
 }
 

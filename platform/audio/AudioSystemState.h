@@ -141,6 +141,32 @@ struct ChannelCell
     char unused;
 };
 
+// A 3D reverb: where it is heard in full (within min of the listener) and
+// not at all (beyond max), and what it sounds like.
+class ReverbImpl final : public Reverb
+{
+public:
+    SystemImpl* m_System = nullptr;
+    Vector m_Position{};
+    float m_MinDistance = 0.0f;
+    float m_MaxDistance = 0.0f;
+    ReverbProperties m_Properties{};
+    bool m_Active = true;
+};
+
+// A recording in progress: the device writes into the sound's data from
+// the DSP clock at start, one frame per frame of the sound's frequency.
+struct Recording
+{
+    int device = -1;
+    Sound* sound = nullptr;
+    bool loop = false;
+    uint64_t startClock = 0;
+    uint64_t written = 0;      // recorded frames so far
+    uint32_t lengthFrames = 0; // frames the sound holds
+    int frequency = 0;
+};
+
 class SystemImpl final : public System
 {
 public:
@@ -184,6 +210,13 @@ public:
     KitVector<GroupImpl*> m_Groups;
     KitVector<DSPImpl*> m_DSPs;
     KitVector<SoundCore*> m_Sounds;
+    KitVector<Recording> m_Recordings;
+    KitVector<ReverbImpl*> m_Reverbs;
+    // The reverb bus: channel sends by their room level, one reverb whose
+    // properties blend the zones by listener distance (made by createReverb).
+    float* m_ReverbSend = nullptr; // block × output channels
+    void* m_ReverbBus = nullptr;
+    float m_ReverbWeight = 0.0f;   // this block's blend weight (0: no send)
 
     // Mixer scratch, sized at init.
     float* m_Block = nullptr;      // block × output channels
@@ -218,6 +251,13 @@ public:
     // advances the clock. Mutex held by the caller.
     void mixBlock(float* out, unsigned int frames);
     void mixerThreadMain();
+    // Recordings (mutex held): written up to the clock `clock`.
+    void advanceRecordings(uint64_t clock);
+    void stopRecordingsOf(SoundCore* sound);
+    // Reverb (mutex held): the blend for this block, and the bus into out.
+    void prepareReverb(unsigned int frames);
+    void mixReverb(float* out, unsigned int frames);
+    void releaseReverbBus();
 
     // 3D for one slot (mutex NOT held: may call the rolloff callback).
     void update3D(int slot);

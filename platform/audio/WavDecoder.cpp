@@ -256,7 +256,9 @@ public:
     }
     int Open(SoundByteSource&, bool) override
     {
-        if (!m_ReadCallback || m_Format.channels < 1 || m_Format.channels > 16 || BytesPerSample(m_Format.format) == 0 ||
+        // Without a read callback the sound starts silent: a record sound,
+        // which the kit's record devices write into.
+        if (m_Format.channels < 1 || m_Format.channels > 16 || BytesPerSample(m_Format.format) == 0 ||
             m_Format.frequency <= 0)
             return 37;
         m_Format.lengthFrames = m_LengthBytes / FrameBytes();
@@ -267,7 +269,9 @@ public:
         uint32_t left = m_Format.lengthFrames - m_Position;
         uint32_t n = frameCount < left ? frameCount : left;
         *framesRead = 0;
-        if (n > 0)
+        if (n > 0 && !m_ReadCallback)
+            std::memset(frames, 0, size_t(n) * FrameBytes());
+        else if (n > 0)
         {
             int result = m_ReadCallback(m_Sound, frames, n * FrameBytes());
             if (result != 0)

@@ -28,9 +28,9 @@ ScriptSampleBuffer& SampleBuffer()
     return buffer;
 }
 
-// The runtime keeps an array's length in a pointer-sized word of its header;
-// its place is found on a fresh array by the length the runtime reports.
-bool FindLengthWord(MonoArray* array, size_t& offset)
+} // namespace
+
+bool FindScriptArrayLengthWord(MonoArray* array, size_t& offset)
 {
     uintptr_t length = (uintptr_t)mono_array_length(array);
     const uintptr_t* words = reinterpret_cast<const uintptr_t*>(array);
@@ -44,6 +44,8 @@ bool FindLengthWord(MonoArray* array, size_t& offset)
     return false;
 }
 
+namespace
+{
 MonoArray* AcquireSampleArray(int visible)
 {
     ScriptSampleBuffer& buffer = SampleBuffer();
@@ -52,7 +54,7 @@ MonoArray* AcquireSampleArray(int visible)
         MonoClass* floatClass = mono_get_single_class();
         MonoArray* array = ScriptArrayNew(floatClass, 4, kScriptSampleBufferFloats);
         size_t offset = 0;
-        if (array == nullptr || !FindLengthWord(array, offset))
+        if (array == nullptr || !FindScriptArrayLengthWord(array, offset))
             return nullptr;
         buffer.handle = ScriptGCHandleNewPinned(reinterpret_cast<MonoObject*>(array));
         buffer.array = array;

@@ -8,6 +8,10 @@
 
 #include "platform/audio/AudioKit.h"
 
+#include <cstddef>
+
+#include <mono/metadata/object.h>
+
 class AudioClip;
 
 enum { kScriptSampleBufferFloats = 4096 };
@@ -25,3 +29,8 @@ struct AudioClipScriptCalls
 };
 // Tests replace the calls; null members restore the managed ones.
 void SetAudioClipScriptCalls(const AudioClipScriptCalls& calls);
+
+// The runtime keeps an array's length in a pointer-sized word of its header;
+// its place is found on a fresh array by the length the runtime reports, so
+// a preallocated array can show a script fewer elements without a new one.
+bool FindScriptArrayLengthWord(MonoArray* array, size_t& offset);

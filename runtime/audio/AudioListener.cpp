@@ -1,9 +1,12 @@
 #include "runtime/audio/AudioListener.h"
 
+#include "runtime/audio/AudioFilter.h"
 #include "runtime/audio/AudioManager.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/time/TimeManager.h"
 
 namespace
@@ -75,8 +78,28 @@ void AudioListener::UpdateListener()
     m_LastPosition = position;
 }
 
-void AudioListener::AttachListenerFilters() {}
-void AudioListener::ReleaseListenerFilters() {}
+void AudioListener::AttachListenerFilters()
+{
+    AudioManager* manager = AudioManagerPointer();
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    if (manager == nullptr || gameObject == nullptr || manager->GetFXIgnoreVolumeGroup() == nullptr)
+        return;
+    constexpr int kMaxFilters = 32;
+    qaudio::DSP* dsps[kMaxFilters];
+    int count = 0;
+    CollectFilterDSPs(*gameObject, true, dsps, &count, kMaxFilters);
+    for (int i = 0; i < count; ++i)
+    {
+        CheckKitResult(dsps[i]->remove(), "");
+        CheckKitResult(manager->GetFXIgnoreVolumeGroup()->addDSP(dsps[i], nullptr), "");
+    }
+}
+
+void AudioListener::ReleaseListenerFilters()
+{
+    if (Qorta::GameObject* gameObject = GetGameObjectPtr())
+        ReleaseFilterDSPs(*gameObject);
+}
 
 void AudioListener::RegisterClass()
 {
@@ -84,7 +107,13 @@ void AudioListener::RegisterClass()
                           sizeof(AudioListener), ProduceObject<AudioListener>, false);
 }
 
-void AudioListener::InitializeClass() {}
+void AudioListener::InitializeClass()
+{
+    // A filter added later to the listener's game object is heard at once.
+    RegisterMessageHandler(
+        kClassAudioListener, kDidAddComponent,
+        [](Object* receiver, int, MessageData&) { static_cast<AudioListener*>(receiver)->AttachListenerFilters(); }, 0);
+}
 void AudioListener::CleanupClass() {}
 
 void RegisterClass_AudioListener()

@@ -20,8 +20,8 @@ public:
     void JoinUpdateLists() override;
     void LeaveUpdateLists() override;
 
-    // Hangs the DSPs of the game object's filters on "FX_IgnoreVol". No
-    // filter component exists on this host yet, so it finds none.
+    // Hangs the DSPs of the game object's filters on "FX_IgnoreVol" (created
+    // when missing), so every source that keeps listener effects hears them.
     void AttachListenerFilters();
     void ReleaseListenerFilters();
     void UpdateListener();

@@ -3,7 +3,10 @@
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioKitCall.h"
 #include "runtime/audio/AudioListNode.h"
+#include "runtime/audio/AudioCustomFilter.h"
+#include "runtime/audio/AudioFilter.h"
 #include "runtime/audio/AudioListener.h"
+#include "runtime/audio/AudioReverbZone.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/audio/AudioWebStreamFile.h"
 #include "runtime/core/log/Log.h"
@@ -14,6 +17,7 @@
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/settings/PlayerSettings.h"
 
 #include <cstdlib>
@@ -264,6 +268,13 @@ void AudioManager::ShutdownAudioKit()
     {
         ForEachObjectOfClass<AudioSource>(kClassAudioSource, [](AudioSource& s) { s.Cleanup(); });
         ForEachObjectOfClass<AudioListener>(kClassAudioListener, [](AudioListener& l) { l.ReleaseListenerFilters(); });
+        ForEachObjectOfClass<AudioReverbZone>(kClassAudioReverbZone, [](AudioReverbZone& z) { z.ReleaseReverb(); });
+        // Filters whose source or listener went first still hold a DSP of this system.
+        ForEachObjectOfClass<AudioFilter>(kClassAudioFilter, [](AudioFilter& f) { f.ReleaseDSP(); });
+        ForEachObjectOfClass<MonoBehaviour>(kClassMonoBehaviour, [](MonoBehaviour& b) {
+            if (auto* custom = static_cast<AudioCustomFilter*>(b.AudioFilter()))
+                custom->ReleaseDSP();
+        });
         for (qaudio::ChannelGroup* group : {m_FXIgnoreVolume, m_NoFXIgnoreVolume, m_FXUseVolume, m_NoFXUseVolume})
             if (group != nullptr)
                 KitCall("ChannelGroup::release", [&] { return group->release(); });
@@ -281,6 +292,7 @@ void AudioManager::ReloadAudioKit()
     ForEachObjectOfClass<AudioClip>(kClassAudioClip, [](AudioClip& c) { c.Reload(); });
     ForEachObjectOfClass<AudioSource>(kClassAudioSource, [](AudioSource& s) { s.AwakeAfterLoad(0); });
     ForEachInAudioList<AudioListener>(m_Listeners, [](AudioListener* l) { l->AttachListenerFilters(); });
+    ForEachInAudioList<AudioReverbZone>(m_ReverbZones, [](AudioReverbZone* z) { z->ActivateReverb(); });
 }
 
 void AudioManager::SetOutputSampleRate(int rate)
@@ -395,6 +407,8 @@ double AudioManager::GetDSPTime()
 }
 
 void AudioManager::AddListener(AudioListener& listener) { listener.ListNode().AppendTo(m_Listeners); }
+void AudioManager::AddReverbZone(AudioReverbZone& zone) { zone.ListNode().AppendTo(m_ReverbZones); }
+void AudioManager::RemoveReverbZone(AudioReverbZone& zone) { zone.ListNode().Unlink(); }
 void AudioManager::RemoveListener(AudioListener& listener) { listener.ListNode().Unlink(); }
 
 AudioListener* AudioManager::GetActiveListener()
@@ -498,6 +512,7 @@ void AudioManager::Update()
         return;
     StartScheduledSources();
     ForEachInAudioList<AudioListener>(m_Listeners, [](AudioListener* l) { l->FrameUpdate(); });
+    ForEachInAudioList<AudioReverbZone>(m_ReverbZones, [](AudioReverbZone* z) { z->FrameUpdate(); });
     ForEachInAudioList<AudioSource>(m_PlayingSources, [](AudioSource* s) { s->FrameUpdate(); });
     KitCall("update", [&] { return m_System->update(); });
 }

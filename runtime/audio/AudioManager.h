@@ -14,10 +14,15 @@
 
 #include "platform/audio/AudioKit.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include <cstdint>
 
 class AudioSource;
 class AudioListener;
+class AudioReverbZone;
 namespace Qorta
 {
 class GameObject;
@@ -45,6 +50,8 @@ public:
     void SetOutputSampleRate(int rate);
     void SetSpeakerMode(int mode);
     int GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }
+    // The driver's own speaker mode, read at kit start-up.
+    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
     bool IsKitStarted() const { return m_System != nullptr && m_Started; }
 
     // --- settings
@@ -73,6 +80,8 @@ public:
     void RemoveSource(AudioSource& source);
     bool IsInPlayingList(const AudioSource& source) const;
     bool IsInPausedList(const AudioSource& source) const;
+    void AddReverbZone(AudioReverbZone& zone);
+    void RemoveReverbZone(AudioReverbZone& zone);
 
     // --- frame work
     void Update();
@@ -106,6 +115,22 @@ public:
     static qaudio::Result OnDeviceListChanged(qaudio::System* system, qaudio::SystemCallbackType type, void*, void*);
     static qaudio::OutputType GetKitOutput();
 
+    // --- recording (the microphone): each needs a started kit, otherwise an
+    // empty list, 0 or false. Devices that share a name are listed as the name
+    // followed by " 1", " 2", ...; without microphone authorization none.
+    std::vector<std::string> GetRecordDevices();
+    int GetRecordDeviceIndex(const std::string& name);
+    bool GetRecordDeviceCaps(int device, int* minFrequency, int* maxFrequency);
+    // The instance ID of a new clip named "Microphone" that the device fills
+    // while it records, or 0.
+    int StartRecording(int device, bool loop, int lengthSeconds, int frequency);
+    bool EndRecording(int device);
+    bool IsRecording(int device);
+    unsigned int GetRecordPosition(int device);
+    static void LogRecordError(const char* message, qaudio::Result result);
+    // The kit sound a recording writes into (mono, the device's format), or null.
+    qaudio::Sound* CreateRecordSound(int device, int lengthSeconds, int frequency);
+
 private:
     void ApplyStoredVolumeAndSettings();
     void StartScheduledSources();
@@ -133,6 +158,7 @@ private:
     IntrusiveRingLink m_ScheduledSources;
     IntrusiveRingLink m_ReverbZones;
     char m_LastError[128] = {};
+    std::map<std::string, int> m_RecordDevices;
 };
 
 // The manager of the global manager table, or null before it is loaded.

@@ -1,5 +1,9 @@
 #include "runtime/audio/AudioModule.h"
 
+#include "runtime/audio/AudioCustomFilter.h"
+#include "runtime/audio/AudioFilter.h"
+#include "runtime/audio/AudioReverbZone.h"
+
 #include "runtime/audio/AudioBehaviour.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioClipModes.h"
@@ -84,10 +88,15 @@ public:
     {
         return ::IsKnownNonOggAudioExtension(extension);
     }
-    // Custom script filters join with their own module part.
-    qaudio::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
-    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) override { return nullptr; }
-    qaudio::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    qaudio::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) override
+    {
+        return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+    }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* script) override { return NewAudioCustomFilter(script); }
+    qaudio::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) override
+    {
+        return filter != nullptr ? filter->GetDSP() : nullptr;
+    }
     void SetDSPBypass(qaudio::DSP* dsp, bool bypass) override
     {
         if (dsp != nullptr)
@@ -109,8 +118,9 @@ void RegisterAudioClassCallbacks(void*)
     RegisterClass_AudioSource();
     RegisterClass_AudioClip();
     RegisterClass_AudioBehaviour();
-    // The filters and reverb zones (164-170, 181) register with their own
-    // parts of the module.
+    RegisterClass_AudioFilters();
+    RegisterScriptAudioSlots();
+    RegisterClass_AudioReverbZone();
     RegisterClass_WebCamTexture();
 }
 

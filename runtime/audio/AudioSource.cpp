@@ -1,5 +1,10 @@
 #include "runtime/audio/AudioSource.h"
 
+#include "runtime/audio/AudioCustomFilter.h"
+#include "runtime/audio/AudioFilter.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioDistanceModel.h"
 #include "runtime/audio/AudioKitCall.h"
@@ -153,9 +158,22 @@ void AudioSource::Play(double delay)
     }
     if (clip != nullptr)
         m_Channel = clip->CreateChannel(this);
+    else if (AudioCustomFilter* custom = FirstCustomFilter())
+    {
+        // No clip: a script filter makes the sound, played as the main channel.
+        qaudio::DSP* dsp = custom->GetOrCreateDSP();
+        custom->SetPlayingSource(this);
+        m_PlayedFilter = custom;
+        LogKitFailure(KitCall("DSP::remove", [&] { return dsp->remove(); }), GetInstanceID());
+        LogKitFailure(KitCall("playDSP", [&] {
+                          return manager->GetSystem()->playDSP(qaudio::CHANNEL_FREE, dsp, true, &m_Channel);
+                      }),
+                      GetInstanceID());
+        if (m_Channel != nullptr)
+            m_Channel->setMode(qaudio::MODE_3D);
+    }
     else
     {
-        // Custom filters have no engine side on this host yet: nothing to play.
         LogStringFormat(kLogModeWarning, GetInstanceID(),
                         "Only custom filters can be played. Please add a custom filter or an audioclip to the "
                         "audiosource (%s).",
@@ -165,6 +183,7 @@ void AudioSource::Play(double delay)
     if (m_Channel == nullptr)
         return;
     m_Channel->setChannelGroup(m_DryGroup);
+    AttachFiltersToWetGroup();
     m_Channel->setUserData(this);
     ApplyAllSettings();
     Update3D(m_Channel);
@@ -189,6 +208,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     channel->setUserData(OneShotUserData(&record));
     if (m_DryGroup != nullptr)
         channel->setChannelGroup(m_DryGroup);
+    AttachFiltersToWetGroup();
     Vector3f position = TransformOf(*this) != nullptr ? TransformOf(*this)->WorldPosition() : Vector3f(0, 0, 0);
     qaudio::Vector p{position.x, position.y, position.z}, v{0.0f, 0.0f, 0.0f};
     channel->set3DAttributes(&p, &v);
@@ -219,12 +239,74 @@ void AudioSource::Stop(bool stopOneShots)
     if (m_Channel != nullptr)
         m_Channel->stop();
     m_Channel = nullptr;
+    if (AudioCustomFilter* played = m_PlayedFilter)
+    {
+        m_PlayedFilter = nullptr;
+        played->SetPlayingSource(nullptr);
+        if (played->GetDSP() != nullptr)
+            played->GetDSP()->remove();
+    }
     if (stopOneShots)
         while (!m_OneShots.empty())
             StopOneShot(m_OneShots.begin());
     if (m_OneShots.empty())
+    {
+        RemoveFiltersFromWetGroup();
         if (AudioManager* manager = AudioManagerPointer())
             manager->RemoveSource(*this);
+    }
+}
+
+void AudioSource::AttachFiltersToWetGroup()
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    // After a kit restart the groups come back with the first play.
+    if (m_WetGroup == nullptr)
+        AssignChannelGroups();
+    if (m_WetGroup == nullptr || gameObject == nullptr)
+        return;
+    qaudio::DSP* dsps[kMaxFilters];
+    int count = 0;
+    CollectFilterDSPs(*gameObject, true, dsps, &count, kMaxFilters);
+    // addDSP puts each at the head: the last component's effect runs last.
+    for (int i = 0; i < count; ++i)
+    {
+        if (m_PlayedFilter != nullptr && dsps[i] == m_PlayedFilter->GetDSP())
+            continue; // it plays as the source's sound
+        LogKitFailure(KitCall("DSP::remove", [&] { return dsps[i]->remove(); }), GetInstanceID());
+        LogKitFailure(KitCall("addDSP", [&] { return m_WetGroup->addDSP(dsps[i], nullptr); }), GetInstanceID());
+        dsps[i]->setActive(!m_Settings.bypassEffects);
+    }
+}
+
+AudioCustomFilter* AudioSource::FirstCustomFilter()
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return nullptr;
+    qaudio::DSP* dsps[kMaxFilters];
+    int count = 0;
+    CollectFilterDSPs(*gameObject, true, dsps, &count, kMaxFilters);
+    for (int i = 0; i < count; ++i)
+    {
+        // Only a custom filter's DSP carries a user record.
+        void* owner = nullptr;
+        if (dsps[i]->getUserData(&owner) == qaudio::OK && owner != nullptr)
+            return static_cast<AudioCustomFilter*>(owner);
+    }
+    return nullptr;
+}
+
+void AudioSource::RemoveFiltersFromWetGroup()
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    qaudio::DSP* dsps[kMaxFilters];
+    int count = 0;
+    CollectFilterDSPs(*gameObject, false, dsps, &count, kMaxFilters);
+    for (int i = 0; i < count; ++i)
+        LogKitFailure(KitCall("DSP::remove", [&] { return dsps[i]->remove(); }), GetInstanceID());
 }
 
 void AudioSource::StopChannel(qaudio::Channel* channel)
@@ -551,6 +633,14 @@ void AudioSource::AssignChannelGroups()
             target->addGroup(m_WetGroup);
         }
     }
+    if (Qorta::GameObject* gameObject = GetGameObjectPtr())
+    {
+        qaudio::DSP* dsps[kMaxFilters];
+        int count = 0;
+        CollectFilterDSPs(*gameObject, false, dsps, &count, kMaxFilters);
+        for (int i = 0; i < count; ++i)
+            dsps[i]->setActive(!m_Settings.bypassEffects);
+    }
     qaudio::ReverbChannelProperties reverb{0, m_Settings.bypassReverbZones ? -10000 : 0, 0, nullptr};
     ForEachChannel(m_Channel, m_OneShots, [&](qaudio::Channel* c) { c->setReverbProperties(&reverb); });
 }
@@ -585,6 +675,8 @@ void AudioSource::ReleaseChannelGroups()
 void AudioSource::Cleanup()
 {
     Stop(true);
+    if (Qorta::GameObject* gameObject = GetGameObjectPtr())
+        ReleaseFilterDSPs(*gameObject);
     ReleaseChannelGroups();
 }
 
@@ -694,7 +786,18 @@ void AudioSource::RegisterClass()
                           sizeof(AudioSource), ProduceObject<AudioSource>, false);
 }
 
-void AudioSource::InitializeClass() {}
+void AudioSource::InitializeClass()
+{
+    // A filter added later to a playing source's game object is hung at once.
+    RegisterMessageHandler(
+        kClassAudioSource, kDidAddComponent,
+        [](Object* receiver, int, MessageData&) {
+            AudioSource* source = static_cast<AudioSource*>(receiver);
+            if (source->GetWetGroup() != nullptr)
+                source->AttachFiltersToWetGroup();
+        },
+        0);
+}
 void AudioSource::CleanupClass() {}
 
 void RegisterClass_AudioSource()

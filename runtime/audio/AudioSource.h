@@ -90,6 +90,14 @@ public:
 
     // --- for the manager, the clip and the distance model
     void AssignChannelGroups();
+    // The DSPs of the game object's filter components, hung on the wet group
+    // (created when missing), or taken off it.
+    void AttachFiltersToWetGroup();
+    void RemoveFiltersFromWetGroup();
+    // The first script filter of the game object (made when missing), which a
+    // source without a clip plays as its sound.
+    class AudioCustomFilter* FirstCustomFilter();
+    static constexpr int kMaxFilters = 32;
     void ApplyAllSettings();
     void ReleaseChannelGroups();
     void Cleanup();
@@ -149,6 +157,7 @@ private:
     int m_VelocityUpdateMode = 0;
     Vector3f m_LastPosition{0.0f, 0.0f, 0.0f};
     unsigned int m_StartPosition = 0;
+    class AudioCustomFilter* m_PlayedFilter = nullptr;
 };
 
 void RegisterClass_AudioSource();

@@ -1,19 +1,28 @@
-// Internal calls of the managed AudioSource and AudioListener classes: the
-// source's settings and playback, the listener's global volume and pause.
+// Internal calls of the managed AudioSource, AudioListener and Microphone
+// classes: the source's settings and playback, the listener's global volume
+// and pause, the recording devices.
 // Each forwards to the engine's audio objects; a null or destroyed receiver
 // raises the null-reference exception and changes nothing.
 #include "runtime/audio/AudioClip.h"
+#include "runtime/audio/AudioFilter.h"
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioManager.h"
+#include "runtime/audio/AudioReverbZone.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/ScriptingGlue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
 namespace
@@ -119,7 +128,8 @@ void Source_set_clip(MonoObject* self, MonoObject* clip)
 }
 
 // The old delay argument counts samples at a fixed rate; 0 plays at once
-// without a word.
+// without a word. The source's play takes a negative value as a delay from
+// the next audio update and a positive one as an absolute DSP time.
 void Source_Play(MonoObject* self, uint64_t delay)
 {
     AudioSource* source = SourceSelf(self);
@@ -127,12 +137,17 @@ void Source_Play(MonoObject* self, uint64_t delay)
         return;
     if (delay != 0)
         LogString(kLogModeWarning, kDeprecatedPlayDelay, source->GetInstanceID());
-    source->Play((double)delay / kDeprecatedDelayRate);
+    source->Play(-((double)delay / kDeprecatedDelayRate));
 }
 void Source_PlayDelayed(MonoObject* self, float delay)
 {
     if (AudioSource* source = SourceSelf(self))
-        source->Play(delay < 0.0f ? 0.0 : (double)delay);
+        source->Play(delay < 0.0f ? 0.0 : -(double)delay);
+}
+void Source_PlayScheduled(MonoObject* self, double time)
+{
+    if (AudioSource* source = SourceSelf(self))
+        source->Play(time < 0.0 ? 0.0 : time);
 }
 void Source_SetScheduledStartTime(MonoObject* self, double time)
 {
@@ -220,6 +235,193 @@ void Listener_set_velocityUpdateMode(MonoObject* self, int mode)
         listener->SetVelocityUpdateMode(mode);
 }
 
+// --- Microphone: a device name picks its index through the manager's name
+// map; a name not in it (or none) is device 0.
+int MicrophoneDevice(AudioManager& manager, MonoString* name)
+{
+    if (name == nullptr)
+        return manager.GetRecordDeviceIndex(std::string());
+    const EngineString text = ScriptStringToUTF8String(name);
+    return manager.GetRecordDeviceIndex(std::string(text.data(), text.size()));
+}
+MonoObject* Microphone_Start(MonoString* name, MonoBoolean loop, int lengthSeconds, int frequency)
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (manager == nullptr)
+        return nullptr;
+    int clip = manager->StartRecording(MicrophoneDevice(*manager, name), loop != 0, lengthSeconds, frequency);
+    Object* object = clip != 0 ? PPtrResolve(clip) : nullptr;
+    return object != nullptr ? GetOrCreateManagedWrapper(object) : nullptr;
+}
+void Microphone_End(MonoString* name)
+{
+    if (AudioManager* manager = AudioManagerPointer())
+        manager->EndRecording(MicrophoneDevice(*manager, name));
+}
+MonoArray* Microphone_get_devices()
+{
+    AudioManager* manager = AudioManagerPointer();
+    std::vector<std::string> names;
+    if (manager != nullptr)
+        names = manager->GetRecordDevices();
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_string_class(), (uintptr_t)names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        mono_array_setref(array, i, ScriptStringNewUTF8(names[i].c_str()));
+    return array;
+}
+MonoBoolean Microphone_IsRecording(MonoString* name)
+{
+    AudioManager* manager = AudioManagerPointer();
+    return manager != nullptr && manager->IsRecording(MicrophoneDevice(*manager, name)) ? 1 : 0;
+}
+int Microphone_GetPosition(MonoString* name)
+{
+    AudioManager* manager = AudioManagerPointer();
+    return manager != nullptr ? int(manager->GetRecordPosition(MicrophoneDevice(*manager, name))) : 0;
+}
+void Microphone_GetDeviceCaps(MonoString* name, int* minFrequency, int* maxFrequency)
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (manager != nullptr)
+        manager->GetRecordDeviceCaps(MicrophoneDevice(*manager, name), minFrequency, maxFrequency);
+}
+
+// --- filters: each setter stores the value as given and pushes the fields.
+template<class T, ClassID ID, int Index>
+float Filter_get(MonoObject* self)
+{
+    T* filter = ScriptingObjectToChecked<T>(self, ID);
+    return filter != nullptr ? filter->GetField(Index) : 0.0f;
+}
+template<class T, ClassID ID, int Index>
+void Filter_set(MonoObject* self, float value)
+{
+    if (T* filter = ScriptingObjectToChecked<T>(self, ID))
+        filter->SetField(Index, value);
+}
+// The echo's delay is whole milliseconds: truncated toward zero, negative and NaN 0.
+void Echo_set_delay(MonoObject* self, float value)
+{
+    if (AudioEchoFilter* echo = ScriptingObjectToChecked<AudioEchoFilter>(self, kClassAudioEchoFilter))
+        echo->SetField(0, value > 0.0f ? std::trunc(std::min(value, 4294967040.0f)) : 0.0f);
+}
+float Chorus_get_feedback(MonoObject*) { return 0.0f; }
+void Chorus_set_feedback(MonoObject*, float) {}
+AudioReverbFilter* ReverbFilterSelf(MonoObject* self)
+{
+    return ScriptingObjectToChecked<AudioReverbFilter>(self, kClassAudioReverbFilter);
+}
+int ReverbFilter_get_reverbPreset(MonoObject* self)
+{
+    AudioReverbFilter* filter = ReverbFilterSelf(self);
+    return filter != nullptr ? filter->GetReverbPreset() : 0;
+}
+void ReverbFilter_set_reverbPreset(MonoObject* self, int preset)
+{
+    if (AudioReverbFilter* filter = ReverbFilterSelf(self))
+        filter->SetReverbPreset(preset);
+}
+
+// --- reverb zones: setters store, keep the ranges and push.
+AudioReverbZone* ZoneSelf(MonoObject* self) { return ScriptingObjectToChecked<AudioReverbZone>(self, kClassAudioReverbZone); }
+template<class T, T AudioReverbZone::*Field>
+T Zone_get(MonoObject* self)
+{
+    AudioReverbZone* zone = ZoneSelf(self);
+    return zone != nullptr ? zone->*Field : T();
+}
+template<class T, T AudioReverbZone::*Field>
+void Zone_set(MonoObject* self, T value)
+{
+    if (AudioReverbZone* zone = ZoneSelf(self))
+        zone->SetProperty(Field, value);
+}
+void Zone_set_minDistance(MonoObject* self, float value)
+{
+    if (AudioReverbZone* zone = ZoneSelf(self))
+        zone->SetMinDistance(value);
+}
+void Zone_set_maxDistance(MonoObject* self, float value)
+{
+    if (AudioReverbZone* zone = ZoneSelf(self))
+        zone->SetMaxDistance(value);
+}
+void Zone_set_reverbPreset(MonoObject* self, int preset)
+{
+    if (AudioReverbZone* zone = ZoneSelf(self))
+        zone->SetReverbPreset(preset);
+}
+
+// --- AudioSettings: the manager's settings, four of them through the kit.
+int Settings_get_driverCaps()
+{
+    AudioManager* manager = AudioManagerPointer();
+    return manager != nullptr ? manager->GetDriverSpeakerMode() : 0;
+}
+int Settings_get_speakerMode()
+{
+    AudioManager* manager = AudioManagerPointer();
+    return manager != nullptr ? manager->Settings().defaultSpeakerMode : 0;
+}
+void Settings_set_speakerMode(int mode)
+{
+    if (AudioManager* manager = AudioManagerPointer())
+        manager->SetSpeakerMode(mode);
+}
+double Settings_get_dspTime()
+{
+    AudioManager* manager = AudioManagerPointer();
+    return manager != nullptr ? manager->GetDSPTime() : 0.0;
+}
+int KitSampleRate(AudioManager& manager)
+{
+    int rate = 0;
+    if (manager.GetSystem() != nullptr)
+        manager.GetSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return rate;
+}
+int Settings_get_outputSampleRate()
+{
+    AudioManager* manager = AudioManagerPointer();
+    return manager != nullptr ? KitSampleRate(*manager) : 0;
+}
+void Settings_set_outputSampleRate(int rate)
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (manager != nullptr && KitSampleRate(*manager) != rate)
+        manager->SetOutputSampleRate(rate);
+}
+void Settings_SetDSPBufferSize(int length, int count)
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (manager == nullptr || manager->GetSystem() == nullptr)
+        return;
+    const int clamped = std::clamp(length, 64, 4096);
+    manager->ShutdownAudioKit();
+    if (manager->GetSystem()->setDSPBufferSize(unsigned(clamped), count) != qaudio::OK)
+        LogStringFormat(kLogModeError, 0, "DSP ringbuffer of %d samples (x %d) is invalid for this platform", clamped,
+                        count);
+    manager->ReloadAudioKit();
+}
+void Settings_GetDSPBufferSize(int* length, int* count)
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (manager == nullptr || manager->GetSystem() == nullptr)
+        return;
+    unsigned int kitLength = 0;
+    int kitCount = 0;
+    qaudio::Result result = manager->GetSystem()->getDSPBufferSize(&kitLength, &kitCount);
+    if (result != qaudio::OK)
+    {
+        LogString(kLogModeError, qaudio::ErrorString(result));
+        return;
+    }
+    if (length != nullptr)
+        *length = int(kitLength);
+    if (count != nullptr)
+        *count = kitCount;
+}
+
 using SourceSettings = AudioSourceSettings;
 
 #define QORTA_SOURCE_ROW(member) "QortaEngine.AudioSource::" member
@@ -278,6 +480,7 @@ const InternalCallRow kAudioRows[] = {
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("get_isPlaying"), &Source_get<MonoBoolean, &AudioSource::IsPlaying>),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("Play"), &Source_Play),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("PlayDelayed"), &Source_PlayDelayed),
+    INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("PlayScheduled"), &Source_PlayScheduled),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("SetScheduledStartTime"), &Source_SetScheduledStartTime),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("SetScheduledEndTime"), &Source_SetScheduledEndTime),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("Stop"), &Source_Stop),
@@ -289,6 +492,120 @@ const InternalCallRow kAudioRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.AudioListener::set_pause", &Listener_set_pause),
     INTERNAL_CALL_ROW("QortaEngine.AudioListener::get_velocityUpdateMode", &Listener_get_velocityUpdateMode),
     INTERNAL_CALL_ROW("QortaEngine.AudioListener::set_velocityUpdateMode", &Listener_set_velocityUpdateMode),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::get_driverCaps", &Settings_get_driverCaps),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::get_speakerMode", &Settings_get_speakerMode),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::set_speakerMode", &Settings_set_speakerMode),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::get_dspTime", &Settings_get_dspTime),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::get_outputSampleRate", &Settings_get_outputSampleRate),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::set_outputSampleRate", &Settings_set_outputSampleRate),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::SetDSPBufferSize", &Settings_SetDSPBufferSize),
+    INTERNAL_CALL_ROW("QortaEngine.AudioSettings::GetDSPBufferSize", &Settings_GetDSPBufferSize),
+    INTERNAL_CALL_ROW("QortaEngine.Microphone::Start", &Microphone_Start),
+    INTERNAL_CALL_ROW("QortaEngine.Microphone::End", &Microphone_End),
+    INTERNAL_CALL_ROW("QortaEngine.Microphone::get_devices", &Microphone_get_devices),
+    INTERNAL_CALL_ROW("QortaEngine.Microphone::IsRecording", &Microphone_IsRecording),
+    INTERNAL_CALL_ROW("QortaEngine.Microphone::GetPosition", &Microphone_GetPosition),
+    INTERNAL_CALL_ROW("QortaEngine.Microphone::GetDeviceCaps", &Microphone_GetDeviceCaps),
+    INTERNAL_CALL_ROW("QortaEngine.AudioLowPassFilter::get_cutoffFrequency", (&Filter_get<AudioLowPassFilter, kClassAudioLowPassFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioLowPassFilter::set_cutoffFrequency", (&Filter_set<AudioLowPassFilter, kClassAudioLowPassFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioLowPassFilter::get_lowpassResonaceQ", (&Filter_get<AudioLowPassFilter, kClassAudioLowPassFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioLowPassFilter::set_lowpassResonaceQ", (&Filter_set<AudioLowPassFilter, kClassAudioLowPassFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioHighPassFilter::get_cutoffFrequency", (&Filter_get<AudioHighPassFilter, kClassAudioHighPassFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioHighPassFilter::set_cutoffFrequency", (&Filter_set<AudioHighPassFilter, kClassAudioHighPassFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioHighPassFilter::get_highpassResonaceQ", (&Filter_get<AudioHighPassFilter, kClassAudioHighPassFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioHighPassFilter::set_highpassResonaceQ", (&Filter_set<AudioHighPassFilter, kClassAudioHighPassFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioDistortionFilter::get_distortionLevel", (&Filter_get<AudioDistortionFilter, kClassAudioDistortionFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioDistortionFilter::set_distortionLevel", (&Filter_set<AudioDistortionFilter, kClassAudioDistortionFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::get_delay", (&Filter_get<AudioEchoFilter, kClassAudioEchoFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::set_delay", &Echo_set_delay),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::get_decayRatio", (&Filter_get<AudioEchoFilter, kClassAudioEchoFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::set_decayRatio", (&Filter_set<AudioEchoFilter, kClassAudioEchoFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::get_wetMix", (&Filter_get<AudioEchoFilter, kClassAudioEchoFilter, 2>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::set_wetMix", (&Filter_set<AudioEchoFilter, kClassAudioEchoFilter, 2>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::get_dryMix", (&Filter_get<AudioEchoFilter, kClassAudioEchoFilter, 3>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioEchoFilter::set_dryMix", (&Filter_set<AudioEchoFilter, kClassAudioEchoFilter, 3>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_dryMix", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_dryMix", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 0>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_wetMix1", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_wetMix1", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 1>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_wetMix2", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 2>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_wetMix2", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 2>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_wetMix3", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 3>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_wetMix3", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 3>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_delay", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 4>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_delay", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 4>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_rate", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 5>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_rate", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 5>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_depth", (&Filter_get<AudioChorusFilter, kClassAudioChorusFilter, 6>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_depth", (&Filter_set<AudioChorusFilter, kClassAudioChorusFilter, 6>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::get_feedback", &Chorus_get_feedback),
+    INTERNAL_CALL_ROW("QortaEngine.AudioChorusFilter::set_feedback", &Chorus_set_feedback),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_reverbPreset", &ReverbFilter_get_reverbPreset),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_reverbPreset", &ReverbFilter_set_reverbPreset),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_dryLevel", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDryLevel>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_dryLevel", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDryLevel>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_room", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoom>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_room", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoom>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_roomHF", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoomHF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_roomHF", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoomHF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_roomRolloff", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoomRolloff>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_roomRolloff", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoomRolloff>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_decayTime", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDecayTime>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_decayTime", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDecayTime>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_decayHFRatio", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDecayHFRatio>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_decayHFRatio", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDecayHFRatio>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_reflectionsLevel", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReflectionsLevel>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_reflectionsLevel", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReflectionsLevel>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_reflectionsDelay", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReflectionsDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_reflectionsDelay", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReflectionsDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_reverbLevel", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReverbLevel>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_reverbLevel", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReverbLevel>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_reverbDelay", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReverbDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_reverbDelay", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kReverbDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_diffusion", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDiffusion>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_diffusion", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDiffusion>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_density", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDensity>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_density", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kDensity>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_hfReference", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kHFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_hfReference", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kHFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_roomLF", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoomLF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_roomLF", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kRoomLF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::get_lFReference", (&Filter_get<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kLFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbFilter::set_lFReference", (&Filter_set<AudioReverbFilter, kClassAudioReverbFilter, AudioReverbFilter::kLFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_minDistance", (&Zone_get<float, &AudioReverbZone::m_MinDistance>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_minDistance", &Zone_set_minDistance),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_maxDistance", (&Zone_get<float, &AudioReverbZone::m_MaxDistance>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_maxDistance", &Zone_set_maxDistance),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_reverbPreset", (&Zone_get<int32_t, &AudioReverbZone::m_ReverbPreset>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_reverbPreset", &Zone_set_reverbPreset),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_room", (&Zone_get<int32_t, &AudioReverbZone::m_Room>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_room", (&Zone_set<int32_t, &AudioReverbZone::m_Room>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_roomHF", (&Zone_get<int32_t, &AudioReverbZone::m_RoomHF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_roomHF", (&Zone_set<int32_t, &AudioReverbZone::m_RoomHF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_roomLF", (&Zone_get<int32_t, &AudioReverbZone::m_RoomLF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_roomLF", (&Zone_set<int32_t, &AudioReverbZone::m_RoomLF>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_reflections", (&Zone_get<int32_t, &AudioReverbZone::m_Reflections>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_reflections", (&Zone_set<int32_t, &AudioReverbZone::m_Reflections>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_reverb", (&Zone_get<int32_t, &AudioReverbZone::m_Reverb>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_reverb", (&Zone_set<int32_t, &AudioReverbZone::m_Reverb>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_decayTime", (&Zone_get<float, &AudioReverbZone::m_DecayTime>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_decayTime", (&Zone_set<float, &AudioReverbZone::m_DecayTime>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_decayHFRatio", (&Zone_get<float, &AudioReverbZone::m_DecayHFRatio>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_decayHFRatio", (&Zone_set<float, &AudioReverbZone::m_DecayHFRatio>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_reflectionsDelay", (&Zone_get<float, &AudioReverbZone::m_ReflectionsDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_reflectionsDelay", (&Zone_set<float, &AudioReverbZone::m_ReflectionsDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_reverbDelay", (&Zone_get<float, &AudioReverbZone::m_ReverbDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_reverbDelay", (&Zone_set<float, &AudioReverbZone::m_ReverbDelay>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_HFReference", (&Zone_get<float, &AudioReverbZone::m_HFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_HFReference", (&Zone_set<float, &AudioReverbZone::m_HFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_LFReference", (&Zone_get<float, &AudioReverbZone::m_LFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_LFReference", (&Zone_set<float, &AudioReverbZone::m_LFReference>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_roomRolloffFactor", (&Zone_get<float, &AudioReverbZone::m_RoomRolloffFactor>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_roomRolloffFactor", (&Zone_set<float, &AudioReverbZone::m_RoomRolloffFactor>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_diffusion", (&Zone_get<float, &AudioReverbZone::m_Diffusion>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_diffusion", (&Zone_set<float, &AudioReverbZone::m_Diffusion>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::get_density", (&Zone_get<float, &AudioReverbZone::m_Density>)),
+    INTERNAL_CALL_ROW("QortaEngine.AudioReverbZone::set_density", (&Zone_set<float, &AudioReverbZone::m_Density>)),
 };
 
 #undef QORTA_SOURCE_ROW

@@ -174,6 +174,11 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, int creationMode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    // The audio filter first: its release waits out a mixer block that may be
+    // calling the script, which reads the instance and methods released below.
+    if (m_AudioFilter != nullptr && Registered<ScriptAudioSlots>().releaseFilter != nullptr)
+        Registered<ScriptAudioSlots>().releaseFilter(m_AudioFilter);
+    m_AudioFilter = nullptr;
     LockObjectMap();
     ReleaseInstance();
     if (Registered<ScriptCoroutineSlots>().stopAll != nullptr)
@@ -182,9 +187,6 @@ MonoBehaviour::~MonoBehaviour()
     if (m_GUIState != nullptr && Registered<ScriptGUISlots>().freeState != nullptr)
         Registered<ScriptGUISlots>().freeState(m_GUIState);
     m_GUIState = nullptr;
-    if (m_AudioFilter != nullptr && Registered<ScriptAudioSlots>().releaseFilter != nullptr)
-        Registered<ScriptAudioSlots>().releaseFilter(m_AudioFilter);
-    m_AudioFilter = nullptr;
     UnlinkNodes();
 }
 

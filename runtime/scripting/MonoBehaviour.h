@@ -94,6 +94,11 @@ public:
     static void CallStartOnce(Object* behaviour, void* userData);
     void SetAudioFilterBypass(bool bypass);
     void* AudioFilter() const { return m_AudioFilter; }
+    // The script's cached OnAudioFilterRead, or null.
+    MonoMethod* GetAudioFilterReadMethod() const
+    {
+        return HasMethod(kSlotAudioFilterRead) ? m_Methods[kSlotAudioFilterRead].method.method : nullptr;
+    }
     bool DisableScriptableObject();
 
     // --- engine messages (the generic handler pair of the class)

@@ -42,6 +42,7 @@ namespace QortaEngine
         public void Play() { Play(0UL); }
         // A negative delay plays at once.
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void PlayDelayed(float delay);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void PlayScheduled(double time);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetScheduledStartTime(double time);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetScheduledEndTime(double time);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Stop();

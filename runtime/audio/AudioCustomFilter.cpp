@@ -1,0 +1,218 @@
+#include "runtime/audio/AudioCustomFilter.h"
+
+#include "runtime/audio/AudioClipScriptCallbacks.h"
+
+#include "runtime/audio/AudioManager.h"
+#include "runtime/audio/AudioSource.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/utility/Registration.h"
+#include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/ScriptExceptionInfo.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
+#include "runtime/scripting/ScriptingThreadAttach.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace
+{
+// The filters' one managed array (one kit mixer thread uses it), its visible
+// length set per call so the script sees exactly the samples of its piece.
+struct FilterBuffer
+{
+    uint32_t handle = 0;
+    MonoArray* array = nullptr;
+    size_t lengthWordOffset = 0;
+};
+
+FilterBuffer& Buffer()
+{
+    static FilterBuffer buffer;
+    return buffer;
+}
+
+MonoArray* FilterArray(int visible)
+{
+    FilterBuffer& buffer = Buffer();
+    if (buffer.array == nullptr)
+    {
+        MonoArray* array = ScriptArrayNew(mono_get_single_class(), 4, kScriptFilterBufferFloats);
+        size_t offset = 0;
+        if (array == nullptr || !FindScriptArrayLengthWord(array, offset))
+            return nullptr;
+        buffer.handle = ScriptGCHandleNewPinned(reinterpret_cast<MonoObject*>(array));
+        buffer.array = array;
+        buffer.lengthWordOffset = offset;
+    }
+    *reinterpret_cast<uintptr_t*>(reinterpret_cast<uint8_t*>(buffer.array) + buffer.lengthWordOffset) = (uintptr_t)visible;
+    return buffer.array;
+}
+
+bool ManagedFilterRead(MonoBehaviour& behaviour, float* samples, int count, int channels)
+{
+    MonoObject* instance = behaviour.GetInstance();
+    MonoMethod* method = behaviour.GetAudioFilterReadMethod();
+    if (instance == nullptr || method == nullptr)
+        return false;
+    MonoArray* array = FilterArray(count);
+    if (array == nullptr)
+        return false;
+    float* elements = reinterpret_cast<float*>(mono_array_addr_with_size(array, 4, 0));
+    std::memcpy(elements, samples, sizeof(float) * size_t(count));
+    void* arguments[] = {array, &channels};
+    MonoObject* exception = nullptr;
+    ScriptMethodInvokeArgs(method, instance, arguments, &exception);
+    if (exception != nullptr)
+    {
+        LogManagedException(exception, behaviour.GetInstanceID(), nullptr);
+        return false;
+    }
+    std::memcpy(samples, elements, sizeof(float) * size_t(count));
+    return true;
+}
+
+AudioCustomFilterCalls gFilterCalls = {ManagedFilterRead};
+} // namespace
+
+void SetAudioCustomFilterCalls(const AudioCustomFilterCalls& calls)
+{
+    gFilterCalls.read = calls.read != nullptr ? calls.read : ManagedFilterRead;
+}
+
+void FilterBlockInPieces(const float* in, float* out, unsigned int length, int inChannels, int outChannels,
+                         bool (*call)(void* context, float* samples, int count, int channels), void* context)
+{
+    // Whole frames per call, never more floats than the array holds.
+    if (inChannels < 1 || outChannels < 1 || inChannels > int(kScriptFilterBufferFloats))
+        return;
+    const unsigned int pieceFrames = unsigned(kScriptFilterBufferFloats) / unsigned(inChannels);
+    float samples[kScriptFilterBufferFloats];
+    const int copied = std::min(inChannels, outChannels);
+    // Advancing by the piece just done cannot wrap past the block's end.
+    for (unsigned int done = 0, frames = 0; done < length; done += frames)
+    {
+        frames = std::min(pieceFrames, length - done);
+        const int count = int(frames) * inChannels;
+        std::memcpy(samples, in + size_t(done) * inChannels, sizeof(float) * size_t(count));
+        // A throw ends the block: one log per block, and the rest of the
+        // output stays as the kit gave it.
+        if (!call(context, samples, count, inChannels))
+            return;
+        for (unsigned int f = 0; f < frames; ++f)
+        {
+            float* to = out + size_t(done + f) * outChannels;
+            const float* from = samples + size_t(f) * inChannels;
+            for (int c = 0; c < outChannels; ++c)
+                to[c] = c < copied ? from[c] : 0.0f;
+        }
+    }
+}
+
+AudioCustomFilter::AudioCustomFilter(MonoBehaviour* behaviour) : m_Behaviour(behaviour)
+{
+    CreateDSP();
+}
+
+AudioCustomFilter::~AudioCustomFilter()
+{
+    ReleaseDSP();
+}
+
+void AudioCustomFilter::CreateDSP()
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (m_DSP == nullptr && manager != nullptr && manager->GetSystem() != nullptr)
+    {
+        qaudio::DSPDescription description{};
+        description.read = ReadCallback;
+        description.userdata = this;
+        qaudio::Result result = manager->GetSystem()->createDSP(&description, &m_DSP);
+        if (!CheckKitResult(result, ""))
+            m_DSP = nullptr;
+        else
+            m_DSP->setBypass(true);
+    }
+    m_ScriptDomain = ScriptCurrentDomain();
+}
+
+qaudio::DSP* AudioCustomFilter::GetOrCreateDSP()
+{
+    if (m_DSP == nullptr)
+    {
+        CreateDSP();
+        if (m_DSP != nullptr && m_Behaviour != nullptr)
+            m_DSP->setBypass(!m_Behaviour->GetEnabled());
+    }
+    return m_DSP;
+}
+
+void AudioCustomFilter::ReleaseDSP()
+{
+    if (m_DSP == nullptr)
+        return;
+    if (m_PlayingSource != nullptr)
+    {
+        AudioSource* source = m_PlayingSource;
+        m_PlayingSource = nullptr;
+        source->Stop(true);
+    }
+    CheckKitResult(m_DSP->release(), "");
+    m_DSP = nullptr;
+}
+
+qaudio::Result AudioCustomFilter::ReadCallback(qaudio::DSPState* state, float* in, float* out, unsigned int length,
+                                               int inChannels, int outChannels)
+{
+    void* userData = nullptr;
+    if (state == nullptr || state->instance == nullptr || state->instance->getUserData(&userData) != qaudio::OK)
+        return qaudio::OK;
+    AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
+    if (filter == nullptr || filter->m_Behaviour == nullptr || !filter->m_Behaviour->GetEnabled() || inChannels < 1 ||
+        outChannels < 1)
+        return qaudio::OK;
+    ScriptingThreadAttachScope scope(static_cast<MonoDomain*>(filter->m_ScriptDomain));
+    if (!scope.CanCallScripts())
+        return qaudio::OK;
+    FilterBlockInPieces(in, out, length, inChannels, outChannels,
+                        [](void* context, float* samples, int count, int channels) {
+                            return gFilterCalls.read(*static_cast<MonoBehaviour*>(context), samples, count, channels);
+                        },
+                        filter->m_Behaviour);
+    return qaudio::OK;
+}
+
+// --- the scripting module's slots
+
+AudioCustomFilter* NewAudioCustomFilter(MonoBehaviour* behaviour)
+{
+    void* memory = LabelAlloc(sizeof(AudioCustomFilter), kMemAudio, 16, __FILE__, __LINE__);
+    return memory != nullptr ? new (memory) AudioCustomFilter(behaviour) : nullptr;
+}
+
+namespace
+{
+void* CreateCustomFilter(MonoBehaviour& behaviour) { return NewAudioCustomFilter(&behaviour); }
+
+void SetBypass(void* filter, bool bypass)
+{
+    if (qaudio::DSP* dsp = static_cast<AudioCustomFilter*>(filter)->GetDSP())
+        dsp->setBypass(bypass);
+}
+
+void ReleaseFilter(void* filter)
+{
+    AudioCustomFilter* custom = static_cast<AudioCustomFilter*>(filter);
+    custom->~AudioCustomFilter();
+    LabelFree(custom, kMemAudio);
+}
+} // namespace
+
+void RegisterScriptAudioSlots()
+{
+    ScriptAudioSlots& slots = Registered<ScriptAudioSlots>();
+    slots.createCustomFilter = CreateCustomFilter;
+    slots.setBypass = SetBypass;
+    slots.releaseFilter = ReleaseFilter;
+}

@@ -1,0 +1,79 @@
+// The script filter's block work: what one call gets, pieces for blocks
+// larger than the managed array, channel counts that differ, and a call
+// that throws.
+#include "runtime/audio/AudioCustomFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+struct Calls
+{
+    std::vector<std::pair<int, int>> seen; // (count, channels)
+    float scale = 0.5f;
+    bool fail = false;
+    static bool Call(void* context, float* samples, int count, int channels)
+    {
+        Calls& calls = *static_cast<Calls*>(context);
+        calls.seen.emplace_back(count, channels);
+        if (calls.fail)
+            return false;
+        for (int i = 0; i < count; ++i)
+            samples[i] *= calls.scale;
+        return true;
+    }
+};
+
+TEST(AudioCustomFilterBlocks, PiecesChannelsAndThrows)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned frames;
+        int in, out;
+        bool fail;
+        std::vector<std::pair<int, int>> seen;
+    };
+    const Case cases[] = {
+        {"stereo block", 1024, 2, 2, false, {{2048, 2}}},
+        {"longer than the array", 4096, 2, 2, false, {{4096, 2}, {4096, 2}}},
+        {"mono in, stereo out", 1000, 1, 2, false, {{1000, 1}}},
+        {"stereo in, mono out", 10, 2, 1, false, {{20, 2}}},
+        {"a throw", 64, 2, 2, true, {{128, 2}}},
+        {"a throw ends a long block", 4096, 2, 2, true, {{4096, 2}}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<float> in(size_t(c.frames) * c.in);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = 1.0f + float(i % c.in); // channel k holds k + 1
+        std::vector<float> out(size_t(c.frames) * c.out, 7.0f);
+        Calls calls;
+        calls.fail = c.fail;
+        FilterBlockInPieces(in.data(), out.data(), c.frames, c.in, c.out, Calls::Call, &calls);
+        EXPECT_EQ(calls.seen, c.seen) << c.name;
+        for (unsigned f = 0; f < c.frames; ++f)
+            for (int k = 0; k < c.out; ++k)
+            {
+                float expected = c.fail ? 7.0f : (k < c.in ? 0.5f * float(k + 1) : 0.0f);
+                ASSERT_EQ(out[size_t(f) * c.out + k], expected) << c.name << " frame " << f << " channel " << k;
+            }
+    }
+}
+
+TEST(AudioCustomFilterBlocks, InPlaceAndHostileCounts)
+{
+    std::vector<float> block(2 * 5000, 1.0f);
+    Calls calls;
+    FilterBlockInPieces(block.data(), block.data(), 5000, 2, 2, Calls::Call, &calls);
+    EXPECT_EQ(calls.seen.size(), 3u);
+    EXPECT_EQ(block.back(), 0.5f);
+    calls.seen.clear();
+    for (int channels : {0, -1, 5000})
+        FilterBlockInPieces(block.data(), block.data(), 1, channels, 2, Calls::Call, &calls);
+    FilterBlockInPieces(block.data(), block.data(), 0, 2, 2, Calls::Call, &calls);
+    EXPECT_TRUE(calls.seen.empty());
+}
+} // namespace
