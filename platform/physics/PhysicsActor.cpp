@@ -621,7 +621,10 @@ void Actor::markBoundsStale()
     if (m_boundsStale || !m_body->getBroadphaseHandle())
         return;
     m_boundsStale = true;
-    m_scene.m_world->staleBounds.push_back(this);
+    SceneWorld& world = *m_scene.m_world;
+    std::lock_guard<std::mutex> guard(world.staleBoundsLock);
+    world.staleBounds.push_back(this);
+    world.anyStaleBounds.store(true, std::memory_order_release);
 }
 
 void Actor::setGlobalPosition(const Vec3& position)

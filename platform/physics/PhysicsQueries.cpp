@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <deque>
+#include <mutex>
 #include <new>
 
 namespace qphys
@@ -339,6 +340,10 @@ bool exactOverlap(btCollisionWorld& world, btCollisionShape* query, const btTran
     b.setCollisionShape(geometry);
     b.setWorldTransform(toBt(shape.getGlobalPose()));
     OverlapResult result;
+    // The pair test takes its collision algorithm from the dispatcher's pool,
+    // which is not safe to share between threads.
+    static std::mutex pairTestLock;
+    std::lock_guard<std::mutex> guard(pairTestLock);
     world.contactPairTest(&a, &b, result);
     return result.overlap;
 }
@@ -412,8 +417,9 @@ static void rayCandidates(SceneWorld& w, const Ray& ray, float maxDist, std::vec
 {
     const btVector3 from = toBt(ray.origin);
     const btVector3 to = from + toBt(ray.dir) * std::min(maxDist, kCandidateReach);
-    w.refreshBounds();
     RayCandidates candidates(from, to, out);
+    std::lock_guard<std::mutex> guard(w.staleBoundsLock);
+    w.refreshBoundsLocked();
     w.broadphase->rayTest(from, to, candidates);
 }
 
@@ -538,8 +544,11 @@ uint32_t sweepAgainstScene(SceneWorld& w, const btConvexShape* cast, const btTra
     thread_local std::vector<Actor*> actors;
     actors.clear();
     AabbCandidates candidates(actors);
-    w.refreshBounds();
-    w.broadphase->aabbTest(lo, hi, candidates);
+    {
+        std::lock_guard<std::mutex> guard(w.staleBoundsLock);
+        w.refreshBoundsLocked();
+        w.broadphase->aabbTest(lo, hi, candidates);
+    }
     uint32_t count = 0;
     const bool all = (flags & kSweepAllHits) != 0;
     for (Actor* actor : actors)
@@ -624,8 +633,11 @@ void walkBox(SceneWorld& w, const btVector3& lo, const btVector3& hi, uint32_t s
 {
     std::vector<Actor*> actors;
     AabbCandidates candidates(actors);
-    w.refreshBounds();
-    w.broadphase->aabbTest(lo, hi, candidates);
+    {
+        std::lock_guard<std::mutex> guard(w.staleBoundsLock);
+        w.refreshBoundsLocked();
+        w.broadphase->aabbTest(lo, hi, candidates);
+    }
     for (Actor* actor : actors)
     {
         if (!typeSelected(*actor, shapeTypes))

@@ -302,19 +302,32 @@ void SceneWorld::refreshFilter()
 
 void SceneWorld::refreshBounds()
 {
+    if (!anyStaleBounds.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> guard(staleBoundsLock);
+    refreshBoundsLocked();
+}
+
+void SceneWorld::refreshBoundsLocked()
+{
+    if (!anyStaleBounds.load(std::memory_order_acquire))
+        return;
     for (Actor* actor : staleBounds)
     {
         actor->m_boundsStale = false;
         world->updateSingleAabb(actor->m_body);
     }
     staleBounds.clear();
+    anyStaleBounds.store(false, std::memory_order_release);
 }
 
 void SceneWorld::forgetStaleBounds()
 {
+    std::lock_guard<std::mutex> guard(staleBoundsLock);
     for (Actor* actor : staleBounds)
         actor->m_boundsStale = false;
     staleBounds.clear();
+    anyStaleBounds.store(false, std::memory_order_release);
 }
 
 // While the reports run a callback may release shapes and actors: their
@@ -676,7 +689,11 @@ void Scene::releaseActor(Actor& actor)
     m_world->forgetActor(&actor);
     m_world->detachJoints(actor);
     if (actor.m_boundsStale)
+    {
+        std::lock_guard<std::mutex> guard(m_world->staleBoundsLock);
         std::erase(m_world->staleBounds, &actor);
+        m_world->anyStaleBounds.store(!m_world->staleBounds.empty(), std::memory_order_release);
+    }
     m_world->actors.erase(it);
     m_world->world->removeRigidBody(actor.m_body);
     for (Shape* shape : actor.m_shapes)

@@ -5,8 +5,10 @@
 
 #include "platform/physics/PhysicsKit.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -107,6 +109,12 @@ struct SceneWorld
     // the order they moved: a query brings them up to date first, and a step
     // leaves them to Bullet, which refreshes every proxy before it collides.
     std::vector<Actor*> staleBounds;
+    // Queries run on job threads too (particle collisions), and the broad
+    // phase's walks share one stack in Bullet's single-threaded build: every
+    // query brings the bounds up to date and walks the broad phase under this
+    // lock (the narrow phase runs outside it). Set while staleBounds holds anything.
+    std::atomic<bool> anyStaleBounds{false};
+    std::mutex staleBoundsLock;
 
     std::unordered_map<std::pair<const void*, const void*>, ContactPairState, PairHash> contacts;
     std::unordered_map<std::pair<const void*, const void*>, TriggerPairState, PairHash> triggers;
@@ -123,6 +131,8 @@ struct SceneWorld
     void markFilterDirty() { filterDirty = true; }
     void refreshFilter();
     void refreshBounds();
+    // refreshBounds with staleBoundsLock held.
+    void refreshBoundsLocked();
     void forgetStaleBounds();
     void forgetShape(const Shape* shape);
     void forgetActor(const Actor* actor);

@@ -2,6 +2,11 @@
 // a flag lets through, and the caps on results.
 #include "platform/physics/tests/KitFixture.h"
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
 using namespace qphys;
 
 namespace
@@ -372,5 +377,41 @@ TEST_F(KitTest, QueriesAfterAStepOfAnyLengthSeeMovedActors)
         }
         scene->releaseActor(*wall);
         scene->releaseActor(*panel);
+    }
+}
+
+// Queries from several threads at once (the particle systems' collisions run
+// on job threads) after the main thread moved bodies: the moved bounds are
+// brought up to date once, and every thread's rays find the bodies where they
+// went (under the thread sanitizer the pass shows no race on the broad phase).
+TEST_F(KitTest, QueryConcurrencyAfterMovesSeesTheNewPlaces)
+{
+    constexpr int kBoxes = 48, kThreads = 4;
+    BodyDesc kinematic;
+    kinematic.flags |= kBodyKinematic;
+    std::vector<Actor*> boxes;
+    for (int i = 0; i < kBoxes; ++i)
+        boxes.push_back(box(at(3.0f * i, 0, 0), {0.5f, 0.5f, 0.5f}, &kinematic));
+    for (int round = 0; round < 3; ++round)
+    {
+        const float y = 10.0f * (round + 1);
+        for (int i = 0; i < kBoxes; ++i)
+            boxes[i]->setGlobalPosition({3.0f * i, y, 0});
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = t; i < kBoxes * 4; i += kThreads)
+                {
+                    RaycastHit hit;
+                    const Ray down{{3.0f * (i % kBoxes), y + 5.0f, 0}, {0, -1, 0}};
+                    if (scene->raycastClosestShape(down, kAllShapes, hit) == nullptr ||
+                        std::fabs(hit.worldImpact.y - (y + 0.5f)) > 1e-4f)
+                        ++wrong;
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong.load(), 0) << "round " << round;
     }
 }
