@@ -190,6 +190,8 @@ struct HaloFixture
         GL().glBindBuffer(GL_ARRAY_BUFFER, rawBuffer);
         GL().glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * sizeof(HaloVertex)), nullptr, GL_STREAM_DRAW);
         auto* out = static_cast<HaloVertex*>(mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES));
+        if (out == nullptr)
+            return;
         for (int i = 0; i < kHalos; ++i)
         {
             const Vector3f p = worldToCamera.MultiplyPoint3(positions[i]);

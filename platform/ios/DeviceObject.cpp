@@ -2,6 +2,7 @@
 
 void DeviceObject::Release()
 {
-    if (--m_RetainCount == 0)
+    // The last holder sees every other holder's writes before it destroys.
+    if (m_RetainCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }

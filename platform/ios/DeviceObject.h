@@ -1,8 +1,10 @@
 // Reference-counted objects of the headless device, as the system's objects
 // are: a new object holds one reference; the last release destroys it. Errors
-// and notifications that reach scripts are such objects. Main thread only.
+// and notifications that reach scripts are such objects; scripts' wrappers may
+// release them from the runtime's finalizer thread, so the count is atomic.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class DeviceObject
@@ -12,16 +14,16 @@ public:
     DeviceObject(const DeviceObject&) = delete;
     DeviceObject& operator=(const DeviceObject&) = delete;
 
-    void Retain() { ++m_RetainCount; }
+    void Retain() { m_RetainCount.fetch_add(1, std::memory_order_relaxed); }
     // Destroys the object at the last reference.
     void Release();
-    int RetainCount() const { return m_RetainCount; }
+    int RetainCount() const { return m_RetainCount.load(std::memory_order_relaxed); }
 
 protected:
     virtual ~DeviceObject() = default;
 
 private:
-    int m_RetainCount = 1;
+    std::atomic<int> m_RetainCount{1};
 };
 
 // An error with its code, localized description and failure reason.
