@@ -145,23 +145,7 @@ struct CameraFrameFixture
     {
         if (!OpenBenchGLTarget(target, kEAGLRenderingAPIOpenGLES2, "cameraframe", kTargetSize))
             return;
-        // The player's class set-up, in its order.
-        Object::InitializeRegistry();
-        RegisterCoreClassCallbacks();
-        RegisterAllClasses();
-        CreateMessageHandlerTable();
-        GlobalManagerTable::SetupClassIDs();
-        InitializeAllClasses();
-        Tintwork::InitializeModule();
-        PostInitializeAllClasses();
-        BuildMessageHandlerTable();
-        // The device and the caps after the classes, as the player makes
-        // them (the class set-up starts the caps over).
-        InitGles20Caps(GetGfxCaps());
-        GetGfxCaps().hasProgramBinaries = 0;
-        device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
-        SetCurrentGfxDevice(device);
-        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeGlslGpuProgramGLES);
+        device = StartBenchPlayerClassesAndGLES2Device();
 
         // The managers the data folder would hold.
         MakeGlobalManager<PlayerSettings>(kClassPlayerSettings, kPlayerSettingsSlot);

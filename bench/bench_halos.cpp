@@ -11,25 +11,19 @@
 #include "bench/support/BenchLoops.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/FastPropertyName.h"
-#include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceTypes.h"
-#include "runtime/gfx/GpuProgram.h"
 #include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
-#include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
-#include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/gles/VBOGLES20.h"
-#include "runtime/player/CoreClassList.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/Halo.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
@@ -81,20 +75,7 @@ struct HaloFixture
     {
         if (!OpenBenchGLTarget(target, kEAGLRenderingAPIOpenGLES2, "halos", kTargetSize))
             return;
-        Object::InitializeRegistry();
-        RegisterCoreClassCallbacks();
-        RegisterAllClasses();
-        CreateMessageHandlerTable();
-        GlobalManagerTable::SetupClassIDs();
-        InitializeAllClasses();
-        Tintwork::InitializeModule();
-        PostInitializeAllClasses();
-        BuildMessageHandlerTable();
-        InitGles20Caps(GetGfxCaps());
-        GetGfxCaps().hasProgramBinaries = 0;
-        device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
-        SetCurrentGfxDevice(device);
-        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeGlslGpuProgramGLES);
+        device = StartBenchPlayerClassesAndGLES2Device();
         if (CameraRenderDriverInstanceUnchecked() == nullptr)
             CreateCameraRenderDriver();
 

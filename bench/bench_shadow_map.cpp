@@ -143,20 +143,7 @@ struct ShadowMapFixture
     {
         if (!OpenBenchGLTarget(target, kEAGLRenderingAPIOpenGLES2, "shadowmap", kTargetSize))
             return;
-        Object::InitializeRegistry();
-        RegisterCoreClassCallbacks();
-        RegisterAllClasses();
-        CreateMessageHandlerTable();
-        GlobalManagerTable::SetupClassIDs();
-        InitializeAllClasses();
-        Tintwork::InitializeModule();
-        PostInitializeAllClasses();
-        BuildMessageHandlerTable();
-        InitGles20Caps(GetGfxCaps());
-        GetGfxCaps().hasProgramBinaries = 0;
-        device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
-        SetCurrentGfxDevice(device);
-        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeGlslGpuProgramGLES);
+        device = StartBenchPlayerClassesAndGLES2Device();
 
         MakeGlobalManager<PlayerSettings>(kClassPlayerSettings, kPlayerSettingsSlot);
         MakeGlobalManager<TagManager>(kClassTagManager, kTagManagerSlot);

@@ -3,8 +3,17 @@
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/gfx/BuiltinShaderParamNames.h"
 #include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GpuProgram.h"
+#include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/gles/GLESCaps.h"
+#include "runtime/gfx/gles/GfxDeviceGLES20.h"
+#include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
+#include "runtime/player/CoreClassList.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
 
 #include <GLES2/gl2ext.h>
 
@@ -61,4 +70,24 @@ bool TakeDeviceMVPProgram(GLuint& program, GLint& mvpLocation)
     program = GLuint(current);
     mvpLocation = mvp;
     return true;
+}
+
+GfxDeviceGLES20* StartBenchPlayerClassesAndGLES2Device()
+{
+    Object::InitializeRegistry();
+    RegisterCoreClassCallbacks();
+    RegisterAllClasses();
+    CreateMessageHandlerTable();
+    GlobalManagerTable::SetupClassIDs();
+    InitializeAllClasses();
+    Tintwork::InitializeModule();
+    PostInitializeAllClasses();
+    BuildMessageHandlerTable();
+    // The class set-up starts the caps over.
+    InitGles20Caps(GetGfxCaps());
+    GetGfxCaps().hasProgramBinaries = 0;
+    GfxDeviceGLES20* device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
+    SetCurrentGfxDevice(device);
+    RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeGlslGpuProgramGLES);
+    return device;
 }

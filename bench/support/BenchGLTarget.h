@@ -18,6 +18,14 @@ struct BenchGLTarget
 // apart in /tmp; the target is size x size, RGBA8 colour and 24/8 depth-stencil.
 bool OpenBenchGLTarget(BenchGLTarget& target, EAGLRenderingAPI api, const char* name, int size);
 
+class GfxDeviceGLES20;
+
+// The player's class set-up in its order (core classes, managers' class IDs,
+// the shader module), then the ES 2.0 caps and device made current with the
+// GLES program factory, as the player makes them after the classes. Once a
+// process, on a target already open.
+GfxDeviceGLES20* StartBenchPlayerClassesAndGLES2Device();
+
 // The program the device drew its last draw with and the location of its
 // model-view-projection matrix, for plain GL to draw with the same shading.
 // False, and neither output touched, when the current program has no such
