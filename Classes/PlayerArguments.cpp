@@ -48,6 +48,18 @@ bool ParseFrameCount(const char* text, long& frames)
     frames = value;
     return true;
 }
+
+// The field an input-script flag names, or null for any other argument.
+std::string* ScriptFileField(const char* flag, PlayerArguments& arguments)
+{
+    if (strcmp(flag, "-touch-script") == 0)
+        return &arguments.touchScript;
+    if (strcmp(flag, "-sensor-script") == 0)
+        return &arguments.sensorScript;
+    if (strcmp(flag, "-keyboard-script") == 0)
+        return &arguments.keyboardScript;
+    return nullptr;
+}
 } // namespace
 
 bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& arguments, std::string& error)
@@ -108,15 +120,16 @@ bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& ar
             }
             arguments.randomSeed = uint32_t(seed);
         }
-        else if (strcmp(argv[i], "-touch-script") == 0)
+        else if (std::string* script = ScriptFileField(argv[i], arguments))
         {
+            const char* flag = argv[i];
             const char* value = i + 1 < argc ? argv[++i] : nullptr;
             if (value == nullptr || *value == '\0')
             {
-                error = "-touch-script needs a file";
+                error = std::string(flag) + " needs a file";
                 return false;
             }
-            arguments.touchScript = value;
+            *script = value;
         }
         else if (strcmp(argv[i], "-interface-idiom") == 0)
         {
@@ -127,16 +140,6 @@ bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& ar
                 return false;
             }
             arguments.pad = strcmp(value, "pad") == 0;
-        }
-        else if (strcmp(argv[i], "-sensor-script") == 0)
-        {
-            const char* value = i + 1 < argc ? argv[++i] : nullptr;
-            if (value == nullptr || *value == '\0')
-            {
-                error = "-sensor-script needs a file";
-                return false;
-            }
-            arguments.sensorScript = value;
         }
         else if (strcasecmp(argv[i], kAudioDebugLevelFlag) == 0)
         {

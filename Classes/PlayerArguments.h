@@ -1,6 +1,7 @@
 // The headless player's command line:
 // qorta-player <Data folder> [-frames N] [-write-frames <folder>]
-// [-touch-script <file>] [-sensor-script <file>] [-frame-rate N]
+// [-touch-script <file>] [-sensor-script <file>] [-keyboard-script <file>]
+// [-frame-rate N]
 // [-capture-frame-rate N] [-random-seed N], with the
 // engine's own flags (-batchmode, -automated, -fmodprofiler, -fmoddebuglevel
 // <level>) passed through.
@@ -23,6 +24,8 @@ struct PlayerArguments
     std::string touchScript;
     // Sensor readings fed before the frames they name; empty feeds none.
     std::string sensorScript;
+    // Typing and keyboard presses fed before the frames they name; empty feeds none.
+    std::string keyboardScript;
     // At most this many frames a second (the game's clock is real time, so a
     // touch script's frames mean times only when paced); 0 runs unpaced.
     long frameRate = 0;

@@ -24,6 +24,7 @@
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceContainer.h"
+#include "platform/ios/DeviceKeyboardScript.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceSensorScript.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
@@ -45,6 +46,7 @@ namespace
 {
 std::unique_ptr<TouchScriptPlayer> s_TouchScript;
 std::unique_ptr<DeviceSensorScriptPlayer> s_SensorScript;
+std::unique_ptr<DeviceKeyboardScriptPlayer> s_KeyboardScript;
 long s_FrameRate = 0;
 long s_CaptureFrameRate = 0;
 std::chrono::steady_clock::time_point s_FirstFrame;
@@ -72,6 +74,8 @@ void BeforeFrame(long frame)
         s_TouchScript->FeedFrame(frame, AppQortaView(), double(frame) / 60.0);
     if (s_SensorScript)
         s_SensorScript->FeedFrame(frame);
+    if (s_KeyboardScript)
+        s_KeyboardScript->FeedFrame(frame);
 }
 
 bool ReadScriptFile(const std::string& path, const char* what, std::string& text, std::string& error)
@@ -88,34 +92,23 @@ bool ReadScriptFile(const std::string& path, const char* what, std::string& text
     return true;
 }
 
-bool LoadSensorScript(const std::string& path, std::string& error)
+// Reads and parses an input script for the player that plays it; false with
+// the file and the line at fault.
+template<class Step, class Player>
+bool LoadScript(const std::string& path, const char* what,
+                bool (*parse)(const std::string&, std::vector<Step>&, std::string&), std::unique_ptr<Player>& player,
+                std::string& error)
 {
     std::string text;
-    if (!ReadScriptFile(path, "sensor script", text, error))
+    if (!ReadScriptFile(path, what, text, error))
         return false;
-    std::vector<DeviceSensorStep> steps;
-    if (!ParseDeviceSensorScript(text, steps, error))
+    std::vector<Step> steps;
+    if (!parse(text, steps, error))
     {
-        error = "sensor script " + path + ", " + error;
+        error = std::string(what) + " " + path + ", " + error;
         return false;
     }
-    s_SensorScript = std::make_unique<DeviceSensorScriptPlayer>(std::move(steps));
-    return true;
-}
-
-
-bool LoadTouchScript(const std::string& path, std::string& error)
-{
-    std::string text;
-    if (!ReadScriptFile(path, "touch script", text, error))
-        return false;
-    std::vector<TouchScriptStep> steps;
-    if (!ParseTouchScript(text, steps, error))
-    {
-        error = "touch script " + path + ", " + error;
-        return false;
-    }
-    s_TouchScript = std::make_unique<TouchScriptPlayer>(std::move(steps));
+    player = std::make_unique<Player>(std::move(steps));
     return true;
 }
 } // namespace
@@ -128,17 +121,19 @@ int main(int argc, char** argv)
     {
         fprintf(stderr,
                 "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>] "
-                "[-sensor-script <file>] [-frame-rate N] [-capture-frame-rate N] [-random-seed N] "
+                "[-sensor-script <file>] [-keyboard-script <file>] [-frame-rate N] [-capture-frame-rate N] [-random-seed N] "
                 "[-interface-idiom phone|pad]\n",
                 argv[0], error.c_str(), argv[0]);
         return 2;
     }
-    if (!arguments.touchScript.empty() && !LoadTouchScript(arguments.touchScript, error))
-    {
-        fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
-        return 2;
-    }
-    if (!arguments.sensorScript.empty() && !LoadSensorScript(arguments.sensorScript, error))
+    const bool scriptsRead =
+        (arguments.touchScript.empty() ||
+         LoadScript(arguments.touchScript, "touch script", ParseTouchScript, s_TouchScript, error)) &&
+        (arguments.sensorScript.empty() ||
+         LoadScript(arguments.sensorScript, "sensor script", ParseDeviceSensorScript, s_SensorScript, error)) &&
+        (arguments.keyboardScript.empty() ||
+         LoadScript(arguments.keyboardScript, "keyboard script", ParseDeviceKeyboardScript, s_KeyboardScript, error));
+    if (!scriptsRead)
     {
         fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 2;
@@ -179,7 +174,7 @@ int main(int argc, char** argv)
     // sixtieth of a second on the touches' clock.
     s_FrameRate = arguments.frameRate;
     s_CaptureFrameRate = arguments.captureFrameRate;
-    if (s_TouchScript || s_SensorScript || s_FrameRate > 0 || s_CaptureFrameRate > 0)
+    if (s_TouchScript || s_SensorScript || s_KeyboardScript || s_FrameRate > 0 || s_CaptureFrameRate > 0)
         run.beforeFrame = BeforeFrame;
     const int status = DeviceApplicationMain(QortaAppController::kClassName, run);
     if (status != 0)

@@ -45,10 +45,12 @@ using Frame = PlayerFrame;
 // graphics API (2 OpenGL ES 2.0, 3 OpenGL ES 3.0) and main camera rendering
 // path (-1 the player settings'), with or without the build's mouse messages,
 // runs the player over it on Mesa with the player options, writing its frames
-// into the folder. The scene's lights cast shadows of the given type.
+// into the folder. The scene's lights cast shadows of the given type. The
+// player's console lines go to `consoleOut` where one is given.
 void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGraphics, int renderingPath,
                    const std::string& playerOptions, const std::string& framesFolder, int lightShadowType = 1,
-                   bool usesOnMouseEvents = false, const std::string& deviceRoot = std::string())
+                   bool usesOnMouseEvents = false, const std::string& deviceRoot = std::string(),
+                   std::string* consoleOut = nullptr)
 {
     TemporaryFolder bundle, ownRoot;
     const std::string rootPath = deviceRoot.empty() ? ownRoot.Path() : deviceRoot;
@@ -82,6 +84,8 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
         console.append(buffer, read);
     ASSERT_EQ(pclose(pipe), 0) << console;
+    if (consoleOut != nullptr)
+        *consoleOut = console;
 
     // A refused shader would quietly change the path drawn (a deferred camera
     // draws forward without its light shader).
@@ -2282,6 +2286,32 @@ TEST(DemoLevelView, AScriptedDragMovesTheItemIntoTheSecondGridAndAHeldButtonGrow
 // by half its size; a spark starts where a rocket dies and moves at most its
 // speed over its life sideways, above the floor's top (the launcher's
 // height). Some frame shows the burst and some later one its sparks.
+// The drag demo's text entry: a tap takes the focus and brings the keyboard
+// stand-in up, the keyboard script types into it and presses return, and
+// the entry, given up, shows what was typed.
+TEST(DemoLevelView, ATappedTextEntryShowsWhatTheKeyboardTyped)
+{
+    const Vector3f entry = DataFolderUiDrag::EntryPosition();
+    TemporaryFolder frames, scripts;
+    const std::string touches = scripts.Path() + "/tap.txt", keys = scripts.Path() + "/keys.txt";
+    // Touch points are half pixels from the top left; root points are pixels from the centre, y up.
+    ASSERT_TRUE(WriteTapScript(touches, 40, 41, int(entry.x + 320.0f), int(568.0f - entry.y)));
+    {
+        FILE* file = fopen(keys.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        // The keyboard is up two frames after the tap; typing before it goes nowhere.
+        fprintf(file, "40 type lost\n45 type Qorta\n46 type  UI\n47 return\n");
+        fclose(file);
+    }
+    std::string console;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 2, -1,
+                  "-frames 56 -capture-frame-rate 60 -touch-script '" + touches + "' -keyboard-script '" + keys + "'",
+                  frames.Path(), 1, false, std::string(), &console);
+    if (HasFatalFailure())
+        return;
+    EXPECT_NE(console.find("UI Drag entry: Qorta UI\n"), std::string::npos) << console;
+}
+
 TEST(DemoLevelView, TheFireworkBlendsItsColoursOverTheSkyAndItsRocketsRiseFromTheLauncher)
 {
     using F = DataFolderFirework;

@@ -143,14 +143,15 @@ TEST(PlayerArguments, FrameFolderForPresentedFrames)
                     &PlayerArguments::frameFolder, "-write-frames needs a folder");
 }
 
-TEST(PlayerArguments, TouchAndSensorScriptFiles)
+TEST(PlayerArguments, TouchSensorAndKeyboardScriptFiles)
 {
     TemporaryFolder root;
     std::filesystem::create_directories(root.Path() + "/App/Data");
     const std::string data = root.Path() + "/App/Data";
     struct Script { std::string flag; std::string PlayerArguments::*field; };
     for (const Script& script : {Script{"-touch-script", &PlayerArguments::touchScript},
-                                 Script{"-sensor-script", &PlayerArguments::sensorScript}})
+                                 Script{"-sensor-script", &PlayerArguments::sensorScript},
+                                 Script{"-keyboard-script", &PlayerArguments::keyboardScript}})
         CheckOption<std::string>({
                             {{data}, true, ""},
                             {{data, script.flag, "steps.txt"}, true, "steps.txt"},

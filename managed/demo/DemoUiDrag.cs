@@ -3,7 +3,8 @@
 // camera and dispatcher, a panel holding two grids that take dropped items
 // (the second with a box to drop on), a movable sprite in the first that
 // floats under a drag overlay while carried, a button that scales while
-// pressed, and a hover tip. The sprites are solid cells of a small texture
+// pressed, a hover tip and a text entry that logs its label once a submitted
+// entry lets its focus go. The sprites are solid cells of a small texture
 // made here.
 using QortaEngine;
 
@@ -20,6 +21,12 @@ public class DemoUiDrag : MonoBehaviour
     public int buttonSize;
     public Color itemColour;
     public Color buttonColour;
+    public Vector3 entryPosition;
+    public int entryWidth;
+    public int entryHeight;
+
+    UITextEntry m_Entry;
+    bool m_Submitted;
 
     const int Layer = 5;
 
@@ -86,6 +93,33 @@ public class DemoUiDrag : MonoBehaviour
         UIHoverTip tip = tipObject.AddComponent<UIHoverTip>();
         tip.tipText = tipText;
         tip.tipCamera = camera;
+
+        GameObject entryObject = DemoUiPanel.Child("UI Drag Entry", panelObject.transform, Layer);
+        entryObject.transform.localPosition = entryPosition;
+        UITextWidget entryLabel = entryObject.AddComponent<UITextWidget>();
+        entryLabel.dynamicFont = tipText.dynamicFont;
+        entryLabel.requestedSize = 16;
+        entryLabel.width = entryWidth;
+        entryLabel.height = entryHeight;
+        // One line: return submits the name.
+        entryLabel.lineLimit = 1;
+        entryLabel.sourceText = "Name";
+        BoxCollider entryBox = entryObject.AddComponent<BoxCollider>();
+        entryBox.size = new Vector3(entryWidth, entryHeight, 1f);
+        entryBox.isTrigger = true;
+        m_Entry = entryObject.AddComponent<UITextEntry>();
+        m_Entry.textLabel = entryLabel;
+        m_Entry.submitHandlers.Add(new EventHandlerRef(() => m_Submitted = true));
+    }
+
+    // The label is read once the entry has given its focus up, when it shows
+    // the value rather than the typing state.
+    void Update()
+    {
+        if (!m_Submitted || UITextEntry.focusedEntry == m_Entry)
+            return;
+        m_Submitted = false;
+        Debug.Log("UI Drag entry: " + m_Entry.textLabel.sourceText);
     }
 
     GridLayout Grid(string name, Transform parent, Vector3 position)

@@ -2818,7 +2818,7 @@ void AddDemoUiImages(SerializedFileWriter& writer, int64_t& localID, std::vector
 }
 
 // "UI Drag" of the tour's second scene (DataFolderUiDrag): DemoUiDrag builds
-// its own UI root, grids, item, button and tip at start.
+// its own UI root, grids, item, button, tip and text entry at start.
 void AddDemoUiDrag(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                    const SaveObjects& save)
 {
@@ -2830,7 +2830,8 @@ void AddDemoUiDrag(SerializedFileWriter& writer, int64_t& localID, std::vector<Q
         return bytes.Float(c[0] / 255.0f).Float(c[1] / 255.0f).Float(c[2] / 255.0f).Float(1.0f);
     };
     // DemoUiDrag: rootPosition, firstGridPosition, secondGridPosition, gridCell,
-    // itemSize, dropBox, buttonPosition, buttonSize, itemColour, buttonColour.
+    // itemSize, dropBox, buttonPosition, buttonSize, itemColour, buttonColour,
+    // entryPosition, entryWidth, entryHeight.
     ScriptFieldBytes bytes;
     bytes.Vector(D::RootPosition())
         .Vector(D::FirstGridPosition())
@@ -2845,6 +2846,7 @@ void AddDemoUiDrag(SerializedFileWriter& writer, int64_t& localID, std::vector<Q
         .Int(D::kButtonSize);
     colour(bytes, D::kItemColour);
     colour(bytes, D::kButtonColour);
+    bytes.Vector(D::EntryPosition()).Int(D::kEntrySize[0]).Int(D::kEntrySize[1]);
     const std::string fields = bytes.Bytes();
     Qorta::GameObject* host = NewGameObjectWithComponents("UI Drag", "Transform", nullptr);
     roots.push_back(host);

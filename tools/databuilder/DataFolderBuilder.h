@@ -596,6 +596,9 @@ struct DataFolderUiDrag
     static constexpr float kPushedScale = 1.05f;
     static constexpr uint8_t kItemColour[3] = {230, 60, 40};
     static constexpr uint8_t kButtonColour[3] = {40, 200, 90};
+    // The text entry, a label of kEntrySize about EntryPosition(): x 25-165, y 828-856.
+    static Vector3f EntryPosition() { return Vector3f(-225.0f, -274.0f, 0.0f); }
+    static constexpr int kEntrySize[2] = {140, 28};
 };
 
 struct DataFolderTouchCube
