@@ -1468,3 +1468,4 @@ void RegisterClass_Animator()
     RegisterClassCallbacks(kClassAnimator, Animator::RegisterClass, Animator::InitializeClass, nullptr,
                            Animator::CleanupClass);
 }
+

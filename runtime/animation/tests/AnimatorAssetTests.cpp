@@ -12,6 +12,7 @@
 #include "runtime/animation/tavrine/ClipCurves.h"
 #include "runtime/animation/animator/Avatar.h"
 #include "runtime/animation/animator/AvatarBuilder.h"
+#include "runtime/animation/animator/AvatarPlayback.h"
 #include "runtime/animation/animator/HumanTrait.h"
 #include "runtime/animation/tavrine/Human.h"
 #include "runtime/animation/tests/AnimationTestSupport.h"
@@ -21,6 +22,9 @@
 #include "runtime/scene/animation/AnimationBinding.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/scene/modules/RootMotionPayload.h"
+#include "runtime/scene/gameobject/Behaviour.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/StreamHashes.h"
 #include "testing/BentStripAnimator.h"
@@ -30,6 +34,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1203,4 +1208,386 @@ TEST_F(AnimatorAssetTest, AnAnimatorWhoseControllerWentAwayBuildsNothingEachFram
         EXPECT_EQ(animator->GetAvatarMemory(), memory);
         EXPECT_FALSE(animator->HasEvaluationData());
     }
+}
+
+// ---- the update's human pass, IK callbacks, root motion, target matching
+// and recording, with a listener component standing in for scripts and
+// bodies.
+namespace
+{
+struct ListenerLog
+{
+    std::vector<int> ikLayers;
+    int moves = 0;
+    int builtinMoves = 0;
+    RootMotionPayload lastPayload;
+    bool handleBuiltin = false;
+    std::function<void(Animator&, int)> onIK;
+};
+ListenerLog& Listened()
+{
+    static ListenerLog log;
+    return log;
+}
+
+// Answers what a script with OnAnimatorMove and OnAnimatorIK (mask bits) or
+// a physics body (the builtin move) would.
+class AnimatorListener : public Behaviour
+{
+public:
+    static constexpr ClassID kClassID = 233;
+    AnimatorListener(MemoryLabel label, int mode) : Behaviour(label, mode) {}
+    int DynamicClassID() const override { return kClassID; }
+    uint32_t MessageInterestMask() override { return mask; }
+    void JoinUpdateLists() override {}
+    void LeaveUpdateLists() override {}
+    static void RegisterClass()
+    {
+        RegisterClassWithBase(kClassID, kClassBehaviour, Behaviour::RegisterClass, "AnimatorListener",
+                              sizeof(AnimatorListener), ProduceObject<AnimatorListener>, false);
+    }
+    static void RegisterHandlers()
+    {
+        RegisterMessageHandler(kClassID, kAnimatorIK, [](Object* o, int, MessageData& data) {
+            Listened().ikLayers.push_back(data.GetInt());
+            if (Listened().onIK)
+                if (Component* animator = static_cast<AnimatorListener*>(o)->GetGameObjectPtr()->FindComponentExactClass(kClassAnimator))
+                    Listened().onIK(*static_cast<Animator*>(animator), data.GetInt());
+        }, kMessageParameterInt);
+        RegisterMessageHandler(kClassID, kAnimatorMove, [](Object*, int, MessageData&) { ++Listened().moves; }, 0);
+        RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, [](Object*, int, MessageData& data) {
+            RootMotionPayload& payload = *reinterpret_cast<RootMotionPayload*>(data.data);
+            ++Listened().builtinMoves;
+            Listened().lastPayload = payload;
+            if (Listened().handleBuiltin)
+                payload.handled = 1;
+        }, kMessageParameterAnimatorRootMotion);
+    }
+    uint32_t mask = 0;
+};
+
+class AnimatorUpdateTest : public AnimatorAssetTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        AnimatorAssetTest::AddStandIns(standIns);
+        RegisterClassCallbacks(AnimatorListener::kClassID, AnimatorListener::RegisterClass, nullptr, nullptr, nullptr);
+    }
+    void SetUp() override
+    {
+        AnimatorAssetTest::SetUp();
+        AnimatorListener::RegisterHandlers();
+        BuildMessageHandlerTable();
+        Listened() = ListenerLog();
+    }
+    void TearDown() override
+    {
+        Listened() = ListenerLog();
+        AnimatorAssetTest::TearDown();
+    }
+    // The T-pose character with its human avatar and a two-layer controller.
+    Animator* HumanAnimator(Transform*& top)
+    {
+        top = TPose();
+        Avatar* avatar = NewAvatar("human");
+        EXPECT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), TPoseDescription(), AvatarBuilder::kHuman,
+                                             AvatarBuilder::kUseCurrentPose),
+                  "");
+        controllertest::Options options;
+        options.secondLayer = 0;
+        controllertest::Controller made = controllertest::Build(options, m_Scratch);
+        AnimatorController* controller = NewController("human");
+        controller->SetController(*made.constant, TOSMap::Table(),
+                                  { PPtr<AnimationClip>(NewGenericClip("a")), PPtr<AnimationClip>(NewGenericClip("b")) });
+        Animator* animator = Add<Animator>(top->GetGameObjectPtr(), kClassAnimator);
+        animator->SetAvatar(avatar);
+        animator->SetRuntimeAnimatorController(controller);
+        return animator;
+    }
+    AnimatorListener* Listen(Transform* top, uint32_t mask)
+    {
+        AnimatorListener* listener = Add<AnimatorListener>(top->GetGameObjectPtr(), AnimatorListener::kClassID);
+        listener->mask = mask;
+        top->GetGameObjectPtr()->UpdateMessageMask();
+        return listener;
+    }
+    static Vector3f WorldOf(Transform* top, const char* name)
+    {
+        std::vector<Transform*> stack{ top };
+        while (!stack.empty())
+        {
+            Transform* t = stack.back();
+            stack.pop_back();
+            if (std::strcmp(t->GetGameObjectPtr()->GetObjectName(), name) == 0)
+                return t->WorldPosition();
+            for (int c = 0; c < t->GetChildrenCount(); ++c)
+                stack.push_back(t->ChildAt(c));
+        }
+        ADD_FAILURE() << name;
+        return Vector3f(0, 0, 0);
+    }
+};
+} // namespace
+
+TEST_F(AnimatorUpdateTest, IKCallbacksComePerIKLayerAndTheirGoalsMoveTheHand)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    ASSERT_TRUE(animator->IsHuman());
+    Listen(top, 0x80);
+    animator->Update(0.1f);
+    const Vector3f restHand = WorldOf(top, "hand.L");
+    EXPECT_EQ(Listened().ikLayers, (std::vector<int>{ 0, 1 }));
+
+    // Goals set in the callback are consumed by its pass, then cleared.
+    const Vector3f goal = restHand + Vector3f(0.1f, -0.25f, 0.1f);
+    const Quaternionf turn(0.0f, 0.38268343f, 0.0f, 0.92387953f);
+    Quaternionf readBack(0, 0, 0, 0);
+    Listened().onIK = [&](Animator& a, int layer) {
+        if (layer != 0)
+            return;
+        a.SetIKPosition(2, goal);
+        a.SetIKPositionWeight(2, 1.0f);
+        a.SetIKRotation(2, turn);
+        a.SetIKRotationWeight(2, 1.0f);
+        readBack = a.GetIKRotation(2);
+    };
+    Listened().ikLayers.clear();
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().ikLayers, (std::vector<int>{ 0, 1 }));
+    EXPECT_NEAR(std::fabs(Dot(readBack, turn)), 1.0f, 1e-5f);
+    EXPECT_LT(Magnitude(WorldOf(top, "hand.L") - goal), Magnitude(restHand - goal) * 0.5f)
+        << restHand.x << " " << restHand.y << " " << restHand.z << " / " << WorldOf(top, "hand.L").x << " "
+        << WorldOf(top, "hand.L").y << " " << WorldOf(top, "hand.L").z;
+    EXPECT_EQ(animator->GetIKPositionWeight(2), 0.0f);
+    EXPECT_EQ(animator->GetIKRotationWeight(2), 0.0f);
+
+    // A layer without the IK pass gets no callback; a generic animator none.
+    const_cast<tavrine::LayerConstant&>(animator->GetRuntimeAnimatorController()->GetControllerConstant()->Layer(1)).m_IKPass = false;
+    Listened().ikLayers.clear();
+    Listened().onIK = nullptr;
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().ikLayers, (std::vector<int>{ 0 }));
+}
+
+TEST_F(AnimatorUpdateTest, IKCallbackThatDestroysItsAnimatorEndsItsPassesSafely)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    Listen(top, 0x80);
+    Listened().onIK = [](Animator& a, int) { DestroyObjectWithChecks(&a, 0); };
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().ikLayers, (std::vector<int>{ 0 }));
+}
+
+TEST_F(AnimatorUpdateTest, RootMotionGoesToScriptsThenBodiesThenTheTransform)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    const Quaternionf facing(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    top->SetWorldRotation(facing);
+    animator->Rebind();
+
+    // Unhandled, the Transform takes the root's pose.
+    AnimatorListener* listener = Listen(top, 0);
+    animator->SetRootPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().builtinMoves, 1);
+    EXPECT_NEAR(std::fabs(Dot(Listened().lastPayload.rotation, facing)), 1.0f, 1e-5f);
+    EXPECT_LT(Magnitude(top->WorldPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
+
+    // A body that handles it keeps the Transform where it is.
+    Listened().handleBuiltin = true;
+    animator->SetRootPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().builtinMoves, 2);
+    EXPECT_LT(Magnitude(top->WorldPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
+    // The root starts again from the Transform.
+    EXPECT_LT(Magnitude(animator->GetRootPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
+
+    // A script's OnAnimatorMove takes it before any body.
+    listener->mask = 0x40;
+    top->GetGameObjectPtr()->UpdateMessageMask();
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().moves, 1);
+    EXPECT_EQ(Listened().builtinMoves, 2);
+
+    // Without root motion applied nothing moves it, and the root follows the Transform.
+    listener->mask = 0;
+    top->GetGameObjectPtr()->UpdateMessageMask();
+    animator->SetApplyRootMotion(false);
+    animator->SetRootPosition(Vector3f(9.0f, 0.0f, 0.0f));
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().builtinMoves, 2);
+    EXPECT_LT(Magnitude(top->WorldPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
+    EXPECT_LT(Magnitude(animator->GetRootPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
+}
+
+TEST_F(AnimatorUpdateTest, CompletedMatchPutsTheRootOnTheTargetAndEnds)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    const Vector3f place(1.0f, 0.0f, 2.0f);
+    const Quaternionf facing(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    animator->MatchTarget(place, facing, 0, Vector3f(1, 1, 1), 1.0f, 0.0f, 0.9f);
+    ASSERT_TRUE(animator->IsMatchingTarget());
+    animator->InterruptMatchTarget(true);
+    animator->Update(0.1f);
+    EXPECT_FALSE(animator->IsMatchingTarget());
+    EXPECT_LT(Magnitude(top->WorldPosition() - place), 1e-4f);
+    EXPECT_NEAR(std::fabs(Dot(top->WorldRotation(), facing)), 1.0f, 1e-5f);
+
+    // InterruptMatchTarget(false) ends a match at once.
+    animator->MatchTarget(Vector3f(0, 0, 0), facing, 1, Vector3f(1, 1, 1), 0.0f, 0.0f, 0.9f);
+    ASSERT_TRUE(animator->IsMatchingTarget());
+    animator->InterruptMatchTarget(false);
+    EXPECT_FALSE(animator->IsMatchingTarget());
+}
+
+TEST_F(AnimatorUpdateTest, BodyAndRootValuesAnswerDefaultsUntilReady)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    const Quaternionf fallback(0.0f, 0.0f, 1.0f, 0.0f);
+    Transform* rig = TransformOf(NewObject("generic"));
+    Animator* generic = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    EXPECT_EQ(generic->GetBodyRotation(fallback), fallback);
+    EXPECT_EQ(generic->GetRootRotation(), Quaternionf(0, 0, 0, 1));
+    EXPECT_EQ(generic->GetHumanScale(), 1.0f);
+    EXPECT_EQ(generic->GetBoneTransform(0), nullptr);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    animator->Update(0.1f);
+    animator->SetBodyPosition(Vector3f(0.0f, 1.5f, 0.0f));
+    EXPECT_EQ(animator->GetBodyPosition(), Vector3f(0.0f, 1.5f, 0.0f));
+    // Bones: the hips is bone 0; numbers outside the table answer none.
+    Transform* hips = animator->GetBoneTransform(0);
+    ASSERT_NE(hips, nullptr);
+    EXPECT_STREQ(hips->GetGameObjectPtr()->GetObjectName(), "pelvis");
+    EXPECT_TRUE(animator->IsBoneTransform(hips));
+    EXPECT_TRUE(animator->IsBoneTransform(top)); // the skeleton's node 0
+    EXPECT_FALSE(animator->IsBoneTransform(TransformOf(NewObject("prop"))));
+    EXPECT_EQ(animator->GetBoneTransform(-1), nullptr);
+    EXPECT_EQ(animator->GetBoneTransform(54), nullptr);
+    // Goal 4 and −1 are refused and change nothing.
+    LogCapture log;
+    animator->SetIKRotationWeight(4, 1.0f);
+    animator->SetIKRotationWeight(-1, 1.0f);
+    EXPECT_EQ(animator->GetIKRotation(4), Quaternionf(0, 0, 0, 1));
+    EXPECT_EQ(log.Messages().size(), 3u);
+}
+
+TEST_F(AnimatorUpdateTest, RecordingKeepsContiguousFramesThatPlayBackAndRefuseSetters)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    Transform* twinBone = nullptr;
+    Animator* twin = BentStripAnimator(twinBone);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    ASSERT_TRUE(twin->HasEvaluationData());
+    EXPECT_EQ(animator->GetPlaybackTime(), -1.0f);
+    EXPECT_EQ(animator->GetRecorderStartTime(), -1.0f);
+    {
+        LogCapture log;
+        animator->StartRecording(20000);
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_NE(log.Messages()[0].find("10000 frames where allocated"), std::string::npos);
+    }
+    ASSERT_NE(animator->GetRecorder(), nullptr);
+    EXPECT_EQ(animator->GetRecorder()->FrameCount(), 10000);
+    EXPECT_GT(animator->GetMemoryBlobSize(), 0u);
+    EXPECT_EQ(animator->GetRecorderMode(), 2);
+    // Playback is refused while recording.
+    animator->StartPlayback();
+    EXPECT_EQ(animator->GetRecorderMode(), 2);
+
+    // The one-block memory evaluates like the structured one: the same blob.
+    for (int i = 0; i < 12; ++i)
+    {
+        animator->Update(1.0f / 32.0f);
+        twin->Update(1.0f / 32.0f);
+    }
+    tavrine::memory::TavrineAllocator scratch(kMemTempAlloc);
+    size_t a = 0, b = 0;
+    tavrine::AvatarMemory* contiguous = Animator::CloneMemoryBlob(*animator->GetAvatarMemory(), scratch, a);
+    tavrine::AvatarMemory* structured = Animator::CloneMemoryBlob(*twin->GetAvatarMemory(), scratch, b);
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(std::memcmp(contiguous, structured, a), 0);
+    scratch.Deallocate(contiguous);
+    scratch.Deallocate(structured);
+    EXPECT_NEAR(TurnDegrees(*bone), TurnDegrees(*twinBone), 1e-5f);
+    EXPECT_NEAR(animator->GetRecorderStopTime(), 11.0f / 32.0f, 1e-5f);
+    EXPECT_EQ(animator->GetRecorderStartTime(), 0.0f);
+
+    animator->StopRecording();
+    animator->StartPlayback();
+    ASSERT_EQ(animator->GetRecorderMode(), 1);
+    EXPECT_EQ(animator->SetValueFloat(Animator::StringToHash("Bend"), 1.0f), Animator::kParameterPlayback);
+    // Between frames 4 and 5: frame 4 comes back, the rest becomes the next delta.
+    animator->SetPlaybackTime(4.5f / 32.0f);
+    EXPECT_NEAR(animator->GetPlaybackTime(), 4.5f / 32.0f, 1e-6f);
+    EXPECT_NEAR(animator->GetPendingPlaybackDelta(), 0.5f / 32.0f, 1e-6f);
+    // Frame 4 is the state after the fifth update: 5/32 s, in the transition;
+    // played on by the remaining half step.
+    animator->Update(1.0f / 32.0f);
+    twin->Rebind();
+    for (int i = 0; i < 5; ++i)
+        twin->Update(1.0f / 32.0f);
+    twin->Update(0.5f / 32.0f);
+    EXPECT_NEAR(TurnDegrees(*bone), TurnDegrees(*twinBone), 1e-4f);
+    // The pending delta is used once.
+    EXPECT_EQ(animator->GetPendingPlaybackDelta(), 0.0f);
+    animator->StopPlayback();
+    EXPECT_EQ(animator->GetPlaybackTime(), -1.0f);
+    // A rebuilt set drops the frames it no longer fits.
+    animator->Rebind();
+    EXPECT_EQ(animator->GetRecorderStartTime(), -1.0f);
+}
+
+TEST(AvatarPlaybackTest, RingOverwritesTheOldestAndSeeksToTheFrameBefore)
+{
+    tavrine::memory::TavrineAllocator allocator(kMemTempAlloc);
+    tavrine::AvatarMemory* memory = tavrine::CreateAvatarMemory(allocator);
+    AvatarPlayback playback(kMemAnimation);
+    float time = 0.0f;
+    size_t size = 0;
+    EXPECT_EQ(playback.PlayFrame(1.0f, time, size), nullptr);
+    EXPECT_EQ(playback.CursorTime(), -1.0f);
+    {
+        LogCapture log;
+        playback.RecordFrame(0.1f, *memory);
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_NE(log.Messages()[0].find("Frame allocation has failed"), std::string::npos);
+    }
+    playback.Init(3);
+    for (int i = 0; i < 4; ++i)
+    {
+        memory->m_PivotWeight = (float)i;
+        playback.RecordFrame(0.5f, *memory);
+    }
+    // Frames at 0, 0.5, 1, 1.5; the first was overwritten.
+    EXPECT_EQ(playback.StartTime(), 0.5f);
+    EXPECT_EQ(playback.StopTime(), 1.5f);
+    const struct
+    {
+        float seek, frameTime, pivotWeight;
+    } cases[] = { { 0.0f, 0.5f, 1.0f }, { 0.75f, 0.5f, 1.0f }, { 1.0f, 1.0f, 2.0f }, { 9.0f, 1.5f, 3.0f }, { NAN, 0.5f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        const tavrine::AvatarMemory* frame = playback.PlayFrame(c.seek, time, size);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(time, c.frameTime) << c.seek;
+        EXPECT_EQ(frame->m_PivotWeight, c.pivotWeight) << c.seek;
+        EXPECT_EQ(playback.CursorTime(), c.frameTime);
+    }
+    // Without limit the frames append; the first is at time 0 whatever the delta.
+    playback.Init(0);
+    playback.RecordFrame(7.0f, *memory);
+    playback.RecordFrame(0.25f, *memory);
+    EXPECT_EQ(playback.StartTime(), 0.0f);
+    EXPECT_EQ(playback.StopTime(), 0.25f);
+    tavrine::DestroyAvatarMemory(memory, allocator);
 }
