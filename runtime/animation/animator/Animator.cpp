@@ -1455,12 +1455,14 @@ void Animator::InitializeClass()
                            0);
     AnimatorManager::Create();
     TavrineAnimation::Install();
+    InstallClipSampler();
 }
 
 void Animator::CleanupClass()
 {
     AnimatorManager::Destroy();
     TavrineAnimation::Remove();
+    RemoveClipSampler();
 }
 
 void RegisterClass_Animator()

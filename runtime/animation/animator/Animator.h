@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class AnimationClip;
 class AvatarPlayback;
 class Renderer;
 class Transform;
@@ -199,6 +200,12 @@ public:
     Transform* GetBoneTransform(int humanBoneId);
     bool IsBoneTransform(const Transform* transform) const;
     static bool IsControlled(const Transform*) { return false; }
+    // Samples one generic or humanoid clip at `time` onto the animator's
+    // objects through a one-clip controller of its own; false leaves the clip
+    // to the legacy sampling.
+    bool SampleClip(AnimationClip& clip, float time);
+    static void InstallClipSampler();
+    static void RemoveClipSampler();
     // The controller's clip and curve counts as text; "Not initialized"
     // without evaluation data.
     std::string DumpStatistics();

@@ -5,6 +5,7 @@
 // stored form, its clip registrations and the set a changed clip drops).
 #include "runtime/animation/AnimationModule.h"
 #include "runtime/animation/ClipMuscleConstant.h"
+#include "runtime/animation/SampleAnimationClip.h"
 #include "runtime/animation/animator/Animator.h"
 #include "runtime/animation/animator/AnimatorController.h"
 #include "runtime/animation/animator/AnimatorManager.h"
@@ -1590,4 +1591,27 @@ TEST(AvatarPlaybackTest, RingOverwritesTheOldestAndSeeksToTheFrameBefore)
     EXPECT_EQ(playback.StartTime(), 0.0f);
     EXPECT_EQ(playback.StopTime(), 0.25f);
     tavrine::DestroyAvatarMemory(memory, allocator);
+}
+
+TEST_F(AnimatorUpdateTest, SamplingAClipOnAnAnimatorGoesThroughItsOwnController)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Transform* bone = Child(rig, "bone", 0, 1);
+    AnimationClip* clip = TurnClip("turn", "bone");
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    // Without a controller playing, the clip is still sampled.
+    SampleAnimationClip(*rig->GetGameObjectPtr(), *clip, 0.5f, 0);
+    EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
+    animator->SetRuntimeAnimatorController(OneClipController(clip));
+    ASSERT_TRUE(animator->HasEvaluationData());
+    animator->Update(0.25f);
+    const tavrine::AvatarMemory* memory = animator->GetAvatarMemory();
+    SampleAnimationClip(*rig->GetGameObjectPtr(), *clip, 1.0f, 0);
+    EXPECT_NEAR(TurnDegrees(*bone), 90.0f, 0.05f);
+    // The playing state is untouched: the next update goes on from 0.25 s.
+    EXPECT_EQ(animator->GetAvatarMemory(), memory);
+    animator->Update(0.25f);
+    EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
+    // A legacy clip is left to the legacy sampling.
+    EXPECT_FALSE(animator->SampleClip(*NewClip("legacy"), 0.0f));
 }
