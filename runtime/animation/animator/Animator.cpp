@@ -326,11 +326,15 @@ void Animator::ClearRuntimeData()
 {
     // A write step's notifications run scripts that may switch this animator
     // off or destroy it while the step still walks its curve set and values.
+    const bool hadData = m_Data.avatarMemory != nullptr || m_Data.avatar != nullptr;
     if (m_WriteStepDepth > 0)
         RetiredData().push_back(m_Data);
     else
         FreeEvaluationData(m_Data, m_Allocator);
     m_Data = EvaluationData();
+    // Skinned meshes reading the skeleton map their bones again.
+    if (hadData)
+        Object::InvokeEventCallbacks(this, kAnimatorClearEvent);
     // Recorded frames copy the records just dropped; a rebuilt set may have
     // another shape (layers, values), so they are not restored into it.
     if (m_Recorder != nullptr)

@@ -14,6 +14,7 @@
 #include "runtime/animation/animator/Avatar.h"
 #include "runtime/animation/animator/AvatarBuilder.h"
 #include "runtime/animation/animator/AvatarPlayback.h"
+#include "runtime/animation/animator/AnimatorUtility.h"
 #include "runtime/animation/animator/HumanTrait.h"
 #include "runtime/animation/tavrine/Human.h"
 #include "runtime/animation/tests/AnimationTestSupport.h"
@@ -1614,4 +1615,61 @@ TEST_F(AnimatorUpdateTest, SamplingAClipOnAnAnimatorGoesThroughItsOwnController)
     EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
     // A legacy clip is left to the legacy sampling.
     EXPECT_FALSE(animator->SampleClip(*NewClip("legacy"), 0.0f));
+}
+
+TEST_F(AnimatorUpdateTest, OptimisingFlattensAndStripsThenDeoptimisingRebuildsTheBones)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    Transform* forearm = top->FindByPath("pelvis/spine/chest/arm.L/forearm.L");
+    Transform* handR = top->FindByPath("pelvis/spine/chest/arm.R/forearm.R/hand.R");
+    ASSERT_NE(forearm, nullptr);
+    ASSERT_NE(handR, nullptr);
+    // A component deep in the bones keeps its object (and ancestors) alive.
+    Add<AnimatorListener>(forearm->GetGameObjectPtr(), AnimatorListener::kClassID);
+    struct Rest
+    {
+        std::string path;
+        Vector3f position;
+    };
+    std::vector<Rest> rest;
+    for (const char* path : { "pelvis", "pelvis/thigh.L/shin.L", "pelvis/spine/chest/head", "pelvis/spine/chest/arm.R/forearm.R/hand.R" })
+        rest.push_back({ path, top->FindByPath(path)->GetLocalPosition() });
+
+    const char* exposed[] = { "pelvis/spine/chest/arm.R/forearm.R/hand.R", "no/such/bone" };
+    AnimatorUtility::OptimizeTransformHierarchy(*top->GetGameObjectPtr(), exposed, 2);
+    EXPECT_FALSE(animator->GetHasTransformHierarchy());
+    // Left: the component's object and the exposed bone, direct children.
+    ASSERT_EQ(top->GetChildrenCount(), 2);
+    EXPECT_EQ(forearm->GetParent(), top);
+    EXPECT_EQ(handR->GetParent(), top);
+    EXPECT_EQ(top->FindByPath("pelvis"), nullptr);
+    // The pose now lives in the skeleton pose only, in world space.
+    animator->Update(0.1f);
+    const tavrine::SkeletonPose* pose = animator->GetSkeletonPoseOutput();
+    ASSERT_NE(pose, nullptr);
+    ASSERT_EQ(pose->m_Count, animator->GetAvatarConstant()->m_AvatarSkeleton->m_Count);
+    for (uint32_t i = 0; i < pose->m_Count; ++i)
+        EXPECT_TRUE(std::isfinite(pose->m_X[i].t.x) && std::isfinite(pose->m_X[i].q.w)) << i;
+    // Optimising again changes nothing.
+    AnimatorUtility::OptimizeTransformHierarchy(*top->GetGameObjectPtr(), exposed, 2);
+    EXPECT_EQ(top->GetChildrenCount(), 2);
+
+    AnimatorUtility::DeoptimizeTransformHierarchy(*top->GetGameObjectPtr());
+    EXPECT_TRUE(animator->GetHasTransformHierarchy());
+    // The same Transforms come back in their places, the rest made anew.
+    EXPECT_EQ(top->FindByPath("pelvis/spine/chest/arm.L/forearm.L"), forearm);
+    EXPECT_EQ(top->FindByPath("pelvis/spine/chest/arm.R/forearm.R/hand.R"), handR);
+    for (const Rest& r : rest)
+    {
+        Transform* rebuilt = top->FindByPath(r.path.c_str());
+        ASSERT_NE(rebuilt, nullptr) << r.path;
+        EXPECT_LT(Magnitude(rebuilt->GetLocalPosition() - r.position), 1e-5f) << r.path;
+    }
+    EXPECT_EQ(top->GetChildrenCount(), 1);
+    AnimatorUtility::DeoptimizeTransformHierarchy(*top->GetGameObjectPtr());
+    EXPECT_EQ(top->GetChildrenCount(), 1);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    EXPECT_EQ(animator->GetBoneTransform(0), top->FindByPath("pelvis"));
 }
