@@ -1673,3 +1673,53 @@ TEST_F(AnimatorUpdateTest, OptimisingFlattensAndStripsThenDeoptimisingRebuildsTh
     ASSERT_TRUE(animator->HasEvaluationData());
     EXPECT_EQ(animator->GetBoneTransform(0), top->FindByPath("pelvis"));
 }
+
+TEST_F(AnimatorUpdateTest, DeltaTimeFollowsTheUpdateModeAndTheSpeed)
+{
+    // Frame delta 0.5 s, unscaled 0.25 s: the clip time each case reaches.
+    const struct
+    {
+        int mode;
+        float speed, clipTime;
+    } cases[] = { { Animator::kUpdateNormal, 1.0f, 0.5f }, { Animator::kUpdateUnscaledTime, 1.0f, 0.25f },
+                  { Animator::kUpdateNormal, 0.5f, 0.25f }, { Animator::kUpdateUnscaledTime, 2.0f, 0.5f },
+                  { Animator::kUpdateNormal, 0.0f, 0.0f } };
+    for (const auto& c : cases)
+    {
+        Transform* rig = TransformOf(NewObject("rig"));
+        Transform* bone = Child(rig, "bone", 0, 1);
+        Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+        animator->SetRuntimeAnimatorController(OneClipController(TurnClip("turn", "bone")));
+        animator->SetUpdateMode(c.mode);
+        animator->SetSpeed(c.speed);
+        ASSERT_TRUE(animator->HasEvaluationData());
+        Animator* const batch[] = { animator };
+        Animator::UpdateBatch(batch, 1, 0.5f, true, true, 0.25f);
+        // The clip's quaternion lanes run linearly from (0,0,0,1) to (0,0,s,s).
+        const float s = std::sin(0.78539816f);
+        const float expected = 2.0f * std::atan2(s * c.clipTime, 1.0f + (s - 1.0f) * c.clipTime) * 57.2957795f;
+        EXPECT_NEAR(TurnDegrees(*bone), expected, 0.05f) << c.mode << " " << c.speed;
+    }
+}
+
+TEST_F(AnimatorUpdateTest, RecordingWithANegativeSpeedWalksBackThroughTheFrames)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    Transform* twinBone = nullptr;
+    Animator* twin = BentStripAnimator(twinBone);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    animator->StartRecording(0);
+    for (int i = 0; i < 8; ++i)
+        animator->Update(1.0f / 32.0f);
+    EXPECT_NEAR(animator->GetRecorderStopTime(), 7.0f / 32.0f, 1e-6f);
+    animator->SetSpeed(-1.0f);
+    animator->Update(1.0f / 32.0f);
+    animator->Update(1.0f / 32.0f);
+    // Two steps back from frame 7: frame 5 (six updates), nothing recorded meanwhile.
+    for (int i = 0; i < 6; ++i)
+        twin->Update(1.0f / 32.0f);
+    EXPECT_NEAR(TurnDegrees(*bone), TurnDegrees(*twinBone), 1e-4f);
+    EXPECT_NEAR(animator->GetRecorderStopTime(), 7.0f / 32.0f, 1e-6f);
+    EXPECT_GT(TurnDegrees(*bone), 1.0f);
+}
