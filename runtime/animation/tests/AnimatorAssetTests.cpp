@@ -1723,3 +1723,21 @@ TEST_F(AnimatorUpdateTest, RecordingWithANegativeSpeedWalksBackThroughTheFrames)
     EXPECT_NEAR(animator->GetRecorderStopTime(), 7.0f / 32.0f, 1e-6f);
     EXPECT_GT(TurnDegrees(*bone), 1.0f);
 }
+
+TEST_F(AnimatorUpdateTest, SamplingOnAHumanWithoutMusclesShowsTheDefaultPoseAndGoesOnToTheLegacyPath)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    animator->Update(0.1f);
+    const Vector3f played = WorldOf(top, "hand.L");
+    // Move the hand away; a humanoid clip without a constant puts the
+    // default pose back (what the update shows for no muscle curves).
+    Transform* hand = top->FindByPath("pelvis/spine/chest/arm.L/forearm.L/hand.L");
+    ASSERT_NE(hand, nullptr);
+    hand->SetLocalPosition(Vector3f(5, 5, 5));
+    AnimationClip* empty = NewGenericClip("empty");
+    empty->SetAnimationType(kClipTypeHumanoid);
+    EXPECT_FALSE(animator->SampleClip(*empty, 0.0f));
+    EXPECT_LT(Magnitude(WorldOf(top, "hand.L") - played), 1e-3f);
+}
