@@ -586,8 +586,10 @@ math::float4 DivideByScale(const math::float4& v, const math::float4& s)
 void Animator::TargetMatchingStep()
 {
     EvaluationData& d = m_Data;
-    const tavrine::StateMachineMemory* layer0 = LayerMachineMemory(0);
-    if (m_MatchStartTime >= 0.0f && layer0 != nullptr && m_Data.controller != nullptr)
+    // A controller without layers matches at time 0 of a unit duration.
+    const bool layered = d.controller != nullptr && d.controller->LayerCount() > 0;
+    const tavrine::StateMachineMemory* layer0 = layered ? LayerMachineMemory(0) : nullptr;
+    if (m_MatchStartTime >= 0.0f && layer0 != nullptr)
     {
         bool sameState = false;
         const tavrine::LayerConstant& constant = m_Data.controller->Layer(0);
