@@ -70,6 +70,12 @@ public:
     void SetUpdateMode(int mode);
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetLogWarnings() const { return m_LogWarnings; }
+    void SetLogWarnings(bool log) { m_LogWarnings = log; }
+    bool GetFireEvents() const { return m_FireEvents; }
+    void SetFireEvents(bool fire) { m_FireEvents = fire; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed) { m_Speed = speed; }
     bool IsVisible() const { return m_Visible; }
@@ -324,6 +330,8 @@ private:
     ObjectUserLink m_AvatarLink;
     ObjectUserLink m_ControllerLink;
     bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_LogWarnings = true;
+    bool m_FireEvents = true;
     bool m_HasTransformHierarchy = true;
     int m_RecorderMode = 0;
     float m_MatchStartTime = -1.0f;
