@@ -1741,3 +1741,45 @@ TEST_F(AnimatorUpdateTest, SamplingOnAHumanWithoutMusclesShowsTheDefaultPoseAndG
     EXPECT_FALSE(animator->SampleClip(*empty, 0.0f));
     EXPECT_LT(Magnitude(WorldOf(top, "hand.L") - played), 1e-3f);
 }
+
+TEST_F(AnimatorUpdateTest, HumanPassesAndIKOnWorkersWriteWhatTheCallingThreadWrites)
+{
+    std::vector<Animator*> animators;
+    std::vector<Transform*> tops;
+    for (int i = 0; i < 4; ++i)
+    {
+        Transform* top = nullptr;
+        animators.push_back(HumanAnimator(top));
+        tops.push_back(top);
+        Listen(top, 0x80);
+    }
+    // Each animator reaches for its own goal in its callback.
+    Listened().onIK = [&](Animator& a, int layer) {
+        if (layer != 0)
+            return;
+        const float k = (float)(std::find(animators.begin(), animators.end(), &a) - animators.begin());
+        a.SetIKPosition(3, Vector3f(0.3f + 0.05f * k, 1.0f, 0.2f));
+        a.SetIKPositionWeight(3, 1.0f);
+    };
+    auto run = [&] {
+        for (int f = 0; f < 3; ++f)
+        {
+            Animator::UpdateBatch(animators.data(), (int)animators.size(), 1.0f / 30.0f, true, false, 0.0f);
+            Animator::UpdateBatch(animators.data(), (int)animators.size(), 1.0f / 30.0f, false, true, 0.0f);
+        }
+        std::vector<Vector3f> hands;
+        for (Transform* top : tops)
+            hands.push_back(WorldOf(top, "hand.R"));
+        return hands;
+    };
+    ASSERT_EQ(JobSchedulerInstance(), nullptr);
+    const std::vector<Vector3f> inline_ = run();
+    for (Animator* animator : animators)
+        animator->Rebind();
+    CreateJobSchedulerWithWorkers(4);
+    const std::vector<Vector3f> workers = run();
+    DestroyJobScheduler();
+    for (size_t i = 0; i < inline_.size(); ++i)
+        EXPECT_EQ(workers[i], inline_[i]) << i;
+    EXPECT_NE(inline_[0], inline_[3]);
+}
