@@ -9,6 +9,7 @@
 #include "runtime/animation/SampleAnimationClip.h"
 #include "runtime/animation/animator/AnimatorBindings.h"
 #include "runtime/animation/animator/ClipSetBindings.h"
+#include "runtime/animation/tavrine/AvatarConstant.h"
 #include "runtime/animation/tavrine/AvatarPasses.h"
 #include "runtime/animation/tavrine/BlendTree.h"
 #include "runtime/animation/tavrine/ClipCurves.h"
