@@ -6,6 +6,7 @@
 #include "runtime/animation/tavrine/Blob.h"
 #include "runtime/animation/tavrine/ControllerData.h"
 
+#include <cmath>
 #include <cstring>
 
 tavrine::AvatarMemory* Animator::CloneMemoryBlob(const tavrine::AvatarMemory& memory,
@@ -87,6 +88,10 @@ void Animator::RecordFrame(float deltaTime)
 
 void Animator::SeekPlayback(float time)
 {
+    // A time that is not a number (or infinite) would become the next step's
+    // delta and leave every state time NaN: the seek is refused.
+    if (!std::isfinite(time))
+        return;
     float frameTime = 0.0f;
     size_t frameSize = 0;
     const tavrine::AvatarMemory* frame = m_Recorder != nullptr ? m_Recorder->PlayFrame(time, frameTime, frameSize) : nullptr;

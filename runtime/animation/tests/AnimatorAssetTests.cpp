@@ -1226,6 +1226,7 @@ struct ListenerLog
     RootMotionPayload lastPayload;
     bool handleBuiltin = false;
     std::function<void(Animator&, int)> onIK;
+    std::function<void(Animator&)> onMove;
 };
 ListenerLog& Listened()
 {
@@ -1257,7 +1258,12 @@ public:
                 if (Component* animator = static_cast<AnimatorListener*>(o)->GetGameObjectPtr()->FindComponentExactClass(kClassAnimator))
                     Listened().onIK(*static_cast<Animator*>(animator), data.GetInt());
         }, kMessageParameterInt);
-        RegisterMessageHandler(kClassID, kAnimatorMove, [](Object*, int, MessageData&) { ++Listened().moves; }, 0);
+        RegisterMessageHandler(kClassID, kAnimatorMove, [](Object* o, int, MessageData&) {
+            ++Listened().moves;
+            if (Listened().onMove)
+                if (Component* animator = static_cast<AnimatorListener*>(o)->GetGameObjectPtr()->FindComponentExactClass(kClassAnimator))
+                    Listened().onMove(*static_cast<Animator*>(animator));
+        }, 0);
         RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, [](Object*, int, MessageData& data) {
             RootMotionPayload& payload = *reinterpret_cast<RootMotionPayload*>(data.data);
             ++Listened().builtinMoves;
@@ -1383,6 +1389,69 @@ TEST_F(AnimatorUpdateTest, IKCallbackThatDestroysItsAnimatorEndsItsPassesSafely)
     Listened().onIK = [](Animator& a, int) { DestroyObjectWithChecks(&a, 0); };
     animator->Update(0.1f);
     EXPECT_EQ(Listened().ikLayers, (std::vector<int>{ 0 }));
+}
+
+// What a script's OnAnimatorIK or OnAnimatorMove may do to its own animator
+// or to the next one of the batch; the rest of the step and the next frame
+// must stay on live records (ASan).
+TEST_F(AnimatorUpdateTest, HandlersThatChangeOrDestroyAnimatorsLeaveTheBatchSafely)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Animator& self, Animator*& other)> act;
+    };
+    AnimatorController* oneLayer = OneClipController(TurnClip("turn", "pelvis"));
+    const Case cases[] = {
+        { "destroy self", [](Animator& a, Animator*&) { DestroyObjectWithChecks(&a, 0); } },
+        { "destroy object", [](Animator& a, Animator*&) { DestroyObjectWithChecks(a.GetGameObjectPtr(), 0); } },
+        { "destroy other", [](Animator&, Animator*& b) { DestroyObjectWithChecks(b, 0); b = nullptr; } },
+        { "disable", [](Animator& a, Animator*&) { a.ChangeEnabled(false); } },
+        { "deactivate", [](Animator& a, Animator*&) { a.GetGameObjectPtr()->Deactivate(0); } },
+        { "deactivate other", [](Animator&, Animator*& b) { b->GetGameObjectPtr()->Deactivate(0); } },
+        { "no avatar", [](Animator& a, Animator*&) { a.SetAvatar(nullptr); } },
+        { "no controller", [](Animator& a, Animator*&) { a.SetRuntimeAnimatorController(nullptr); } },
+        { "one-layer controller", [&](Animator& a, Animator*&) { a.SetRuntimeAnimatorController(oneLayer); } },
+        { "other gets no avatar", [](Animator&, Animator*& b) { b->SetAvatar(nullptr); } },
+        { "rebind", [](Animator& a, Animator*&) { a.Rebind(); } },
+        { "rebind other", [](Animator&, Animator*& b) { b->Rebind(); } },
+        { "play", [](Animator& a, Animator*&) { a.Play(0, 0, 0.5f); } },
+        { "record", [](Animator& a, Animator*&) { a.StartRecording(0); } },
+    };
+    for (int where = 0; where < 2; ++where)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(where == 0 ? "OnAnimatorIK: " : "OnAnimatorMove: ") + c.name);
+            Transform* topA = nullptr;
+            Transform* topB = nullptr;
+            Animator* a = HumanAnimator(topA);
+            Animator* b = HumanAnimator(topB);
+            const int idA = a->GetInstanceID();
+            const int tops[2] = { topA->GetGameObjectPtr()->GetInstanceID(), topB->GetGameObjectPtr()->GetInstanceID() };
+            ASSERT_TRUE(a->HasEvaluationData() && b->HasEvaluationData());
+            Listen(topA, 0x80 | 0x40);
+            Animator* other = b;
+            bool done = false;
+            auto once = [&](Animator& self) {
+                if (&self != a || done)
+                    return;
+                done = true;
+                c.act(self, other);
+            };
+            Listened().onIK = [&](Animator& self, int) { if (where == 0) once(self); };
+            Listened().onMove = [&](Animator& self) { if (where == 1) once(self); };
+            Animator* batch[] = { a, b };
+            Animator::UpdateBatch(batch, 2, 0.1f, true, true, 0.0f);
+            EXPECT_TRUE(done);
+            Listened().onIK = nullptr;
+            Listened().onMove = nullptr;
+            // Whoever is left plays on.
+            Animator* left[2] = { InstanceIDToObjectAnyThread(idA) == a ? a : nullptr, other };
+            Animator::UpdateBatch(left, 2, 0.1f, true, true, 0.0f);
+            for (int id : tops)
+                if (Object* top = InstanceIDToObjectAnyThread(id))
+                    DestroyObjectWithChecks(top, 0);
+        }
 }
 
 TEST_F(AnimatorUpdateTest, RootMotionGoesToScriptsThenBodiesThenTheTransform)
@@ -1723,6 +1792,30 @@ TEST_F(AnimatorUpdateTest, RecordingWithANegativeSpeedWalksBackThroughTheFrames)
     EXPECT_NEAR(TurnDegrees(*bone), TurnDegrees(*twinBone), 1e-4f);
     EXPECT_NEAR(animator->GetRecorderStopTime(), 7.0f / 32.0f, 1e-6f);
     EXPECT_GT(TurnDegrees(*bone), 1.0f);
+}
+
+TEST_F(AnimatorUpdateTest, SeekingToANonFiniteTimeLeavesThePlaybackWhereItWas)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    animator->StartRecording(0);
+    for (int i = 0; i < 8; ++i)
+        animator->Update(1.0f / 32.0f);
+    animator->StopRecording();
+    animator->StartPlayback();
+    animator->SetPlaybackTime(3.0f / 32.0f);
+    for (float bad : { std::nanf(""), INFINITY, -INFINITY })
+    {
+        animator->SetPlaybackTime(bad);
+        EXPECT_EQ(animator->GetPlaybackTime(), 3.0f / 32.0f) << bad;
+        EXPECT_EQ(animator->GetPendingPlaybackDelta(), 0.0f) << bad;
+    }
+    animator->Update(1.0f / 32.0f);
+    Animator::StateInfo info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+    EXPECT_TRUE(std::isfinite(info.normalizedTime));
+    EXPECT_TRUE(std::isfinite(TurnDegrees(*bone)));
 }
 
 TEST_F(AnimatorUpdateTest, SamplingOnAHumanWithoutMusclesShowsTheDefaultPoseAndGoesOnToTheLegacyPath)
