@@ -198,14 +198,19 @@ void DeoptimizeTransformHierarchy(Qorta::GameObject& gameObject)
         const std::string parentPath = slash == std::string::npos ? std::string() : path.substr(0, slash);
         if (name.empty())
             continue;
+        // A node whose parent has no place (its name is not stored) has none
+        // either: nothing is made for it, so no object is left outside the
+        // character.
+        Transform* parent = transformAt(parentPath);
+        if (parent == nullptr)
+            continue;
         Transform* transform = FindNamed(*root, name.c_str());
         if (transform == nullptr)
         {
             Qorta::GameObject* made = NewGameObjectWithComponents(name.c_str(), "Transform", nullptr);
             transform = made != nullptr ? made->FindTransformComponent() : nullptr;
         }
-        Transform* parent = transformAt(parentPath);
-        if (transform == nullptr || parent == nullptr || transform == root)
+        if (transform == nullptr || transform == root)
             continue;
         transform->SetParent(parent, 0);
         const math::xform& x = pose.m_X[i];

@@ -1744,6 +1744,47 @@ TEST_F(AnimatorUpdateTest, OptimisingFlattensAndStripsThenDeoptimisingRebuildsTh
     EXPECT_EQ(animator->GetBoneTransform(0), top->FindByPath("pelvis"));
 }
 
+TEST_F(AnimatorUpdateTest, DeoptimisingWithoutTheNameOfABoneLeavesNoStrayObjects)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    AnimatorUtility::OptimizeTransformHierarchy(*top->GetGameObjectPtr(), nullptr, 0);
+    ASSERT_FALSE(animator->GetHasTransformHierarchy());
+    // The stored names lose the spine: it and everything below it have no
+    // place to go back to.
+    TOSMap::Table names = animator->GetAvatar()->GetTOSMap();
+    size_t dropped = 0;
+    for (TOSMap::Table::iterator it = names.begin(); it != names.end();)
+        if (std::strcmp(it->second.c_str(), "pelvis/spine") == 0)
+        {
+            it = names.erase(it);
+            ++dropped;
+        }
+        else
+            ++it;
+    ASSERT_EQ(dropped, 1u);
+    animator->GetAvatar()->SetAvatarConstant(*animator->GetAvatar()->GetAvatarConstant(), names);
+    std::vector<int> before;
+    Object::FindAllDerivedObjects(kClassGameObject, &before, 0);
+
+    AnimatorUtility::DeoptimizeTransformHierarchy(*top->GetGameObjectPtr());
+    EXPECT_TRUE(animator->GetHasTransformHierarchy());
+    ASSERT_NE(top->FindByPath("pelvis/thigh.L/shin.L/foot.L"), nullptr);
+    EXPECT_EQ(top->FindByPath("pelvis/spine"), nullptr);
+    // Every object made is in the character's hierarchy.
+    std::vector<int> after;
+    Object::FindAllDerivedObjects(kClassGameObject, &after, 0);
+    for (int id : after)
+    {
+        Qorta::GameObject* made = static_cast<Qorta::GameObject*>(InstanceIDToObjectAnyThread(id));
+        if (std::find(before.begin(), before.end(), id) != before.end())
+            continue;
+        Transform* t = made->FindTransformComponent();
+        EXPECT_TRUE(t != nullptr && t->IsDescendantOrSelfOf(top)) << made->GetObjectName();
+    }
+}
+
 TEST_F(AnimatorUpdateTest, DeltaTimeFollowsTheUpdateModeAndTheSpeed)
 {
     // Frame delta 0.5 s, unscaled 0.25 s: the clip time each case reaches.
