@@ -1685,6 +1685,25 @@ TEST_F(AnimatorUpdateTest, SamplingAClipOnAnAnimatorGoesThroughItsOwnController)
     EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
     // A legacy clip is left to the legacy sampling.
     EXPECT_FALSE(animator->SampleClip(*NewClip("legacy"), 0.0f));
+
+    // Clips lacking curves: none at all, an empty constant, and bindings
+    // promising curves the constant does not hold. The bone stays put.
+    AnimationClip* bare = NewGenericClip("bare");
+    AnimationClip* empty = NewGenericClip("empty");
+    ClipMuscleConstant* muscle = tavrine::CreateRecords<ClipMuscleConstant>(m_Scratch, 1);
+    Clip* data = tavrine::CreateRecords<Clip>(m_Scratch, 1);
+    tavrine::ClipDataBuilder().Build(*data, m_Scratch);
+    muscle->m_Clip.Set(data);
+    muscle->m_StopTime = 1.0f;
+    empty->SetMuscleClip(*muscle);
+    AnimationClip* promising = NewGenericClip("promising");
+    promising->SetMuscleClip(*muscle);
+    promising->GetBindingConstant().genericBindings = clip->GetBindingConstant().genericBindings;
+    for (AnimationClip* lacking : { bare, empty, promising })
+    {
+        SampleAnimationClip(*rig->GetGameObjectPtr(), *lacking, 0.5f, 0);
+        EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f) << lacking->GetObjectName();
+    }
 }
 
 TEST_F(AnimatorUpdateTest, OptimisingFlattensAndStripsThenDeoptimisingRebuildsTheBones)
