@@ -514,13 +514,20 @@ float Animator::AnimatorDeltaTime(float deltaTime, float unscaledDeltaTime) cons
     return m_UpdateMode == kUpdateUnscaledTime ? unscaledDeltaTime : deltaTime;
 }
 
+float Animator::FiniteStep(float step)
+{
+    // A speed (or delta) that is not finite would leave every state time NaN
+    // for good: such a step does not advance at all.
+    return std::isfinite(step) ? step : 0.0f;
+}
+
 void Animator::PrepareDeltaTime(float deltaTime)
 {
     // Recording backwards walks through the recorded frames.
     if (m_RecorderMode == 2 && m_Speed < 0.0f && m_Recorder != nullptr)
         SeekPlayback(m_Recorder->CursorTime() + deltaTime * m_Speed);
     else if (m_Data.avatarInput != nullptr)
-        m_Data.avatarInput->m_DeltaTime = deltaTime * m_Speed;
+        m_Data.avatarInput->m_DeltaTime = FiniteStep(deltaTime * m_Speed);
     if (PlayingBack() && m_Data.avatarInput != nullptr)
     {
         m_Data.avatarInput->m_DeltaTime = m_PendingPlaybackDelta;

@@ -293,6 +293,7 @@ private:
     void EvaluateControllerStep();
     void TargetMatchingStep();
     void PrepareDeltaTime(float deltaTime);
+    static float FiniteStep(float step);
     bool PlayingBack() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion(Transform& own);

@@ -83,7 +83,7 @@ float Animator::GetRecorderStopTime() const { return m_Recorder != nullptr ? m_R
 void Animator::RecordFrame(float deltaTime)
 {
     if (m_RecorderMode == 2 && m_Speed >= 0.0f && m_Recorder != nullptr && m_Data.avatarMemory != nullptr)
-        m_Recorder->RecordFrame(deltaTime * m_Speed, *m_Data.avatarMemory);
+        m_Recorder->RecordFrame(FiniteStep(deltaTime * m_Speed), *m_Data.avatarMemory);
 }
 
 void Animator::SeekPlayback(float time)

@@ -1854,7 +1854,7 @@ TEST_F(AnimatorUpdateTest, RecordingWithANegativeSpeedWalksBackThroughTheFrames)
     EXPECT_GT(TurnDegrees(*bone), 1.0f);
 }
 
-TEST_F(AnimatorUpdateTest, SeekingToANonFiniteTimeLeavesThePlaybackWhereItWas)
+TEST_F(AnimatorUpdateTest, NonFiniteSeekTimesAndSpeedsLeaveTheStatesSound)
 {
     Transform* bone = nullptr;
     Animator* animator = BentStripAnimator(bone);
@@ -1873,6 +1873,23 @@ TEST_F(AnimatorUpdateTest, SeekingToANonFiniteTimeLeavesThePlaybackWhereItWas)
     }
     animator->Update(1.0f / 32.0f);
     Animator::StateInfo info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+    EXPECT_TRUE(std::isfinite(info.normalizedTime));
+    EXPECT_TRUE(std::isfinite(TurnDegrees(*bone)));
+
+    // A speed that is not finite does not advance the states (nor stamp the
+    // recording), and they go on once the speed is sound again.
+    animator->StopPlayback();
+    animator->StartRecording(0);
+    animator->Update(1.0f / 32.0f);
+    for (float bad : { std::nanf(""), INFINITY })
+    {
+        animator->SetSpeed(bad);
+        animator->Update(1.0f / 32.0f);
+        EXPECT_TRUE(std::isfinite(animator->GetRecorderStopTime())) << bad;
+    }
+    animator->SetSpeed(1.0f);
+    animator->Update(1.0f / 32.0f);
     ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
     EXPECT_TRUE(std::isfinite(info.normalizedTime));
     EXPECT_TRUE(std::isfinite(TurnDegrees(*bone)));
