@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
+class Animator;
+class Object;
 class ParticleSystem;
 class Shader;
 class Texture2D;
 class Transform;
 namespace Qorta
 {
+class GameObject;
 class Material;
 }
 
@@ -1159,6 +1162,12 @@ void SetDemoFountainSettings(ParticleSystem& system, Transform* floor);
 // dying at the top of its rise) and its sparks (six at every rocket's death,
 // world collision on the physics world).
 void SetDemoFireworkSettings(ParticleSystem& rockets, ParticleSystem& sparks);
+
+// Gives the demo's bent strip (a GameObject with the children "Strip Bone 0"
+// and "Strip Bone 1") its Animator: a generic avatar of the hierarchy, the
+// straight and bent clips and the controller of testing/BentStripAnimator.h.
+// The new assets are appended to `assets`; null when no Animator could be added.
+Animator* AddBentStripAnimator(Qorta::GameObject& strip, std::vector<Object*>& assets);
 
 // Registers the engine's classes in a process that only writes data.
 void RegisterClassesForDataBuilding();
