@@ -2031,10 +2031,6 @@ void AddDemoBatches(SerializedFileWriter& writer, int64_t& localID, std::vector<
     }
 }
 
-// The first scene's bent strip: a skinned mesh of two quads over three
-// columns of vertices, the middle column shared half and half by two bone
-// transforms (children of the strip); the second bone is turned 45 degrees,
-// so the strip bends at its middle. Both faces are drawn.
 } // namespace
 
 // The strip's Animator: a generic avatar of its hierarchy, the two turn
@@ -2078,12 +2074,17 @@ Animator* AddBentStripAnimator(Qorta::GameObject& strip, std::vector<Object*>& a
 
 namespace
 {
+// The first scene's bent strip: a skinned mesh of two quads over three
+// columns of vertices, the middle column shared half and half by two bone
+// transforms (children of the strip); its Animator bends it at its
+// middle (without one, the second bone is turned 45 degrees) and the script
+// DemoAnimatorDriver drives the Animator. Both faces are drawn.
 void AddDemoBentStrip(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                       std::vector<Object*>& assets, Qorta::Material* material, MonoScript* driver)
 {
     if (Object::FindClassRecord(kClassSkinnedMeshRenderer) == nullptr)
         return;
-    const float kLength = 0.6f, kHeight = 0.3f;
+    const float kLength = DataFolderBentStrip::kLength, kHeight = DataFolderBentStrip::kHeight;
     std::vector<Vector3f> positions, normals;
     std::vector<BoneInfluence> skin;
     for (int column = 0; column < 3; ++column)
@@ -2116,7 +2117,7 @@ void AddDemoBentStrip(SerializedFileWriter& writer, int64_t& localID, std::vecto
     writer.AddObject(++localID, *mesh);
 
     Qorta::GameObject* strip = NewGameObjectWithComponents("Bent Strip", "Transform", "SkinnedMeshRenderer", nullptr);
-    strip->FindTransformComponent()->SetLocalPosition(Vector3f(-1.6f, 0.4f, 0.0f));
+    strip->FindTransformComponent()->SetLocalPosition(DataFolderBentStrip::Position());
     Qorta::GameObject* bones[2] = {NewGameObjectWithComponents("Strip Bone 0", "Transform", nullptr),
                                    NewGameObjectWithComponents("Strip Bone 1", "Transform", nullptr)};
     SkinnedMeshRenderer::BoneArray boneArray;

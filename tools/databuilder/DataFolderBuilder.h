@@ -257,6 +257,17 @@ struct DataFolderWalker
     static Vector3f StepScale() { return Vector3f(0.1f, 0.05f, 0.16f); }
 };
 
+// The first scene's bent strip: two quads of kLength x kHeight side by side
+// from Position() (its lower left corner, facing the main camera), the second
+// turning about the first's right edge with the Animator's "Strip Bone 1".
+// At that depth the main camera shows it in x 540-635, y 150-236 of the
+// 640 x 1136 frame, whatever its bend.
+struct DataFolderBentStrip
+{
+    static Vector3f Position() { return Vector3f(3.2f, 5.02f, 14.0f); }
+    static constexpr float kLength = 0.6f, kHeight = 0.3f;
+};
+
 // The first scene's second view of the cube: "Cube Camera" (at the origin,
 // looking along +z with kFieldOfView, depth -1) draws into the render texture
 // "Cube View" (kTextureSize square); "Cube View Quad", a square of side
