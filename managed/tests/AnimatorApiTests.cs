@@ -320,6 +320,57 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void HumanDescriptionRecordsHaveTheBuildersLayouts()
+        {
+            Assert.AreEqual(44, Marshal.SizeOf(typeof(HumanLimit)));
+            Assert.AreEqual(IntPtr.Size == 8 ? 64 : 52, Marshal.SizeOf(typeof(HumanBone)));
+            Assert.AreEqual(IntPtr.Size == 8 ? 56 : 52, Marshal.SizeOf(typeof(SkeletonBone)));
+            object limit = new HumanLimit();
+            typeof(HumanLimit).GetField("m_UseDefaultValues", System.Reflection.BindingFlags.NonPublic |
+                                        System.Reflection.BindingFlags.Instance).SetValue(limit, 2);
+            Assert.IsTrue(((HumanLimit)limit).useDefaultValues, "2 reads true");
+            HumanLimit written = (HumanLimit)limit;
+            written.useDefaultValues = true;
+            Assert.AreEqual(1, typeof(HumanLimit).GetField("m_UseDefaultValues", System.Reflection.BindingFlags.NonPublic |
+                                                           System.Reflection.BindingFlags.Instance).GetValue(written));
+        }
+
+        static string BuildHumanLog(GameObject root, HumanDescription description, out Avatar avatar)
+        {
+            NativeCalls.StartLogCapture();
+            try { avatar = AvatarBuilder.BuildHumanAvatar(root, description); }
+            finally { }
+            return NativeCalls.StopLogCapture();
+        }
+
+        // The builder reads the description's bones by name: its first problem
+        // names what it read; a failed build still answers an avatar, an invalid one.
+        [Test]
+        public void AFailedHumanBuildLogsWhatTheDescriptionNamedAndAnswersAnInvalidAvatar()
+        {
+            Animator animator = MakeStrip();
+            Avatar avatar;
+            StringAssert.Contains("AvatarBuilder 'Bent Strip': Required human bone 'Hips' not found",
+                                  BuildHumanLog(animator.gameObject, new HumanDescription(), out avatar));
+            m_Objects.Add(avatar);
+            Assert.IsFalse(avatar.isValid);
+            var description = new HumanDescription();
+            description.human = new HumanBone[2];
+            description.human[0].boneName = "Strip Bone 0";
+            description.human[0].humanName = "Hips";
+            description.human[1].boneName = "Strip Bone 1";
+            description.human[1].humanName = "Hips";
+            description.skeleton = new SkeletonBone[0];
+            // Hips was read from the array; the next required bone is missing.
+            StringAssert.Contains("AvatarBuilder 'Bent Strip': Required human bone 'LeftUpperLeg' not found",
+                                  BuildHumanLog(animator.gameObject, description, out avatar));
+            m_Objects.Add(avatar);
+            Assert.IsFalse(avatar.isValid);
+            Assert.IsFalse(avatar.isHuman);
+            Assert.Throws<NullReferenceException>(() => AvatarBuilder.BuildHumanAvatar(null, description));
+        }
+
+        [Test]
         public void GenericAvatarsBuildFromTheHierarchyAndAFailedBuildLogsAnInvalidOne()
         {
             Animator animator = MakeStrip();

@@ -488,6 +488,121 @@ Avatar* NewAvatar()
         avatar->ResetToDefaults();
     return avatar;
 }
+// The managed description records as scripts lay them out (64-bit words
+// for the references), read field by field.
+struct HumanLimitRecord
+{
+    Vector3f min, max, center;
+    float axisLength;
+    int32_t useDefaultValues;
+};
+struct HumanBoneRecord
+{
+    MonoString* boneName;
+    MonoString* humanName;
+    HumanLimitRecord limit;
+};
+struct SkeletonBoneRecord
+{
+    MonoString* name;
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale;
+    int32_t transformModified;
+};
+struct HumanDescriptionRecord
+{
+    MonoArray* human;
+    MonoArray* skeleton;
+    float twistsStretchesAndSpacing[7];
+};
+static_assert(sizeof(HumanLimitRecord) == 44, "HumanLimit: three Vector3, a float and an int");
+static_assert(sizeof(void*) != 8 || sizeof(HumanBoneRecord) == 64, "HumanBone: two strings and a HumanLimit");
+static_assert(sizeof(void*) != 8 || sizeof(SkeletonBoneRecord) == 56, "SkeletonBone: a string, three values and an int");
+static_assert(sizeof(void*) != 8 || sizeof(HumanDescriptionRecord) == 48, "HumanDescription: two arrays and seven floats");
+
+std::string StringOf(MonoString* text)
+{
+    if (text == nullptr)
+        return std::string();
+    const EngineString value = ScriptingStringToStdString(text);
+    return std::string(value.data(), value.size());
+}
+
+// The elements of a managed array of the record type, or none for a null
+// array; false for an array whose elements are not records of that size.
+template<class Record>
+bool ReadRecords(MonoArray* array, std::vector<const Record*>& records)
+{
+    records.clear();
+    if (array == nullptr)
+        return true;
+    if (ScriptArrayClassElementSize(ScriptObjectGetClass((MonoObject*)array)) != (int)sizeof(Record))
+        return false;
+    const int count = ScriptArrayLength(array);
+    for (int i = 0; i < count; ++i)
+        records.push_back(static_cast<const Record*>(ScriptArrayElementAddress(array, i, (int)sizeof(Record))));
+    return true;
+}
+
+// The builder's description of the managed one: bones, then the skeleton,
+// then the seven body settings in their stored order. The engine's limit
+// flag is set when the managed use-default-values field is anything but 1.
+bool DescriptionFromRecord(const HumanDescriptionRecord& record, HumanDescription& description)
+{
+    std::vector<const HumanBoneRecord*> bones;
+    std::vector<const SkeletonBoneRecord*> skeleton;
+    if (!ReadRecords(record.human, bones) || !ReadRecords(record.skeleton, skeleton))
+        return false;
+    for (const HumanBoneRecord* bone : bones)
+    {
+        HumanBoneDescription entry;
+        entry.m_BoneName = StringOf(bone->boneName);
+        entry.m_HumanName = StringOf(bone->humanName);
+        const Vector3f* limits[3] = {&bone->limit.min, &bone->limit.max, &bone->limit.center};
+        float* into[3] = {entry.m_Limit.m_Min, entry.m_Limit.m_Max, entry.m_Limit.m_Center};
+        for (int k = 0; k < 3; ++k)
+        {
+            into[k][0] = limits[k]->x;
+            into[k][1] = limits[k]->y;
+            into[k][2] = limits[k]->z;
+        }
+        entry.m_Limit.m_AxisLength = bone->limit.axisLength;
+        entry.m_Limit.m_UseDefaultValues = bone->limit.useDefaultValues != 1 ? 1 : 0;
+        description.m_Human.push_back(entry);
+    }
+    for (const SkeletonBoneRecord* bone : skeleton)
+    {
+        SkeletonBoneDescription entry;
+        entry.m_Name = StringOf(bone->name);
+        entry.m_Position = math::float4{bone->position.x, bone->position.y, bone->position.z, 0.0f};
+        entry.m_Rotation = Float4Of(bone->rotation);
+        entry.m_Scale = math::float4{bone->scale.x, bone->scale.y, bone->scale.z, 0.0f};
+        entry.m_TransformModified = bone->transformModified;
+        description.m_Skeleton.push_back(entry);
+    }
+    float* settings[7] = {&description.m_ArmTwist,  &description.m_ForeArmTwist, &description.m_UpperLegTwist,
+                          &description.m_LegTwist,  &description.m_ArmStretch,   &description.m_LegStretch,
+                          &description.m_FeetSpacing};
+    for (int k = 0; k < 7; ++k)
+        *settings[k] = record.twistsStretchesAndSpacing[k];
+    return true;
+}
+
+MonoObject* AvatarBuilder_INTERNAL_CALL_BuildHumanAvatar(MonoObject* gameObjectReference, const HumanDescriptionRecord* record)
+{
+    Qorta::GameObject* gameObject = ScriptingObjectToGameObjectChecked(gameObjectReference);
+    if (gameObject == nullptr)
+        return nullptr;
+    HumanDescription description;
+    if (record == nullptr || !DescriptionFromRecord(*record, description))
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("HumanDescription arrays are not HumanBone[] and SkeletonBone[]"), nullptr);
+    Avatar* avatar = NewAvatar();
+    if (avatar == nullptr)
+        return nullptr;
+    return FinishBuiltAvatar(avatar, AvatarBuilder::BuildAvatar(*avatar, *gameObject, description, AvatarBuilder::kHuman,
+                                                                AvatarBuilder::kUseCurrentPose));
+}
 MonoObject* AvatarBuilder_BuildGenericAvatar(MonoObject* gameObjectReference, MonoString* rootMotionTransformName)
 {
     Qorta::GameObject* gameObject = ScriptingObjectToGameObjectChecked(gameObjectReference);
@@ -601,6 +716,7 @@ const InternalCallRow kAnimatorRows[] = {
     ANIMATOR_ROW(Animator, get_isInManagerList),
     ANIMATOR_ROW(Animator, Update),
     ANIMATOR_ROW(AnimationInfo, ClipInstanceToScriptingObject),
+    ANIMATOR_ROW(AvatarBuilder, INTERNAL_CALL_BuildHumanAvatar),
     ANIMATOR_ROW(AvatarBuilder, BuildGenericAvatar),
     ANIMATOR_ROW(Avatar, get_isValid),
     ANIMATOR_ROW(Avatar, get_isHuman),

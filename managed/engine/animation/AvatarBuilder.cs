@@ -6,6 +6,14 @@ namespace QortaEngine
 {
     public class AvatarBuilder
     {
+        // The description is read as it is; a default one names no bones.
+        public static Avatar BuildHumanAvatar(GameObject go, HumanDescription monoHumanDescription)
+        {
+            return INTERNAL_CALL_BuildHumanAvatar(go, ref monoHumanDescription);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Avatar INTERNAL_CALL_BuildHumanAvatar(GameObject go, ref HumanDescription monoHumanDescription);
+
         // rootMotionTransformName: the Transform whose motion moves the
         // object; null or empty for none.
         [MethodImpl(MethodImplOptions.InternalCall)]
