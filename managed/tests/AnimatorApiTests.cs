@@ -13,6 +13,7 @@ namespace QortaEngine.Tests
     static class AnimatorTestCalls
     {
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern GameObject MakeBentStrip();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Object CopyThroughStoredForm(Object asset);
     }
 
     public class AnimatorApiTests

@@ -1,9 +1,11 @@
-// Internal calls of the animator family: Animator, AnimationInfo, Avatar,
-// AvatarBuilder and HumanTrait. Each call finds its object through the raising
-// lookup of its class (an empty NullReferenceException for a null or destroyed
-// object, before anything else happens) and calls the engine's operation; the
-// two reference setters of the Animator look their argument up without
+// Internal calls of the animator family: Animator, AnimationInfo,
+// AnimatorOverrideController, Avatar, AvatarBuilder and HumanTrait. Each call
+// finds its object through the raising lookup of its class (an empty
+// NullReferenceException for a null or destroyed object, before anything else
+// happens) and calls the engine's operation; the reference setters of the
+// Animator and the override controller look their argument up without
 // raising, so a null or destroyed argument clears the reference.
+#include "runtime/bindings/AnimationScriptingLookups.h"
 #include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
@@ -11,6 +13,7 @@
 #include "runtime/animation/AnimationClip.h"
 #include "runtime/animation/animator/Animator.h"
 #include "runtime/animation/animator/AnimatorController.h"
+#include "runtime/animation/animator/AnimatorOverrideController.h"
 #include "runtime/animation/animator/Avatar.h"
 #include "runtime/animation/animator/AvatarBuilder.h"
 #include "runtime/animation/animator/HumanTrait.h"
@@ -621,6 +624,81 @@ MonoObject* AvatarBuilder_BuildGenericAvatar(MonoObject* gameObjectReference, Mo
                                                                 AvatarBuilder::kGeneric, AvatarBuilder::kUseCurrentPose));
 }
 
+// --- AnimatorOverrideController
+
+AnimatorOverrideController* OverrideChecked(MonoObject* reference)
+{
+    return ScriptingObjectToChecked<AnimatorOverrideController>(reference, kClassAnimatorOverrideController);
+}
+
+#define OVERRIDE_SELF_OR_RETURN(controller, ...)                                                               \
+    AnimatorOverrideController* controller = OverrideChecked(self);                                            \
+    if (controller == nullptr)                                                                                 \
+        return __VA_ARGS__;
+
+void AnimatorOverrideController_Internal_CreateAnimationSet(MonoObject* self)
+{
+    auto* controller = static_cast<AnimatorOverrideController*>(
+        Object::CreateByClassID(kClassAnimatorOverrideController, 0, kMemBaseObject, kCreateObjectDefault));
+    if (controller == nullptr)
+        return;
+    controller->ResetToDefaults();
+    AttachManagedWrapper(self, controller);
+    controller->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+MonoObject* AnimatorOverrideController_get_runtimeAnimatorController(MonoObject* self)
+{
+    OVERRIDE_SELF_OR_RETURN(controller, nullptr);
+    return GetOrCreateManagedWrapper(controller->GetRuntimeAnimatorController());
+}
+void AnimatorOverrideController_set_runtimeAnimatorController(MonoObject* self, MonoObject* base)
+{
+    OVERRIDE_SELF_OR_RETURN(controller);
+    controller->SetRuntimeAnimatorController(ControllerOf(base));
+}
+MonoObject* AnimatorOverrideController_Internal_GetClipByName(MonoObject* self, MonoString* name, MonoBoolean effective)
+{
+    OVERRIDE_SELF_OR_RETURN(controller, nullptr);
+    return GetOrCreateManagedWrapper(controller->GetClipByName(StringOf(name), effective != 0));
+}
+void AnimatorOverrideController_Internal_SetClipByName(MonoObject* self, MonoString* name, MonoObject* clip)
+{
+    OVERRIDE_SELF_OR_RETURN(controller);
+    controller->SetClipByName(StringOf(name), ScriptingObjectToAnimationClip(clip));
+}
+MonoObject* AnimatorOverrideController_Internal_GetClip(MonoObject* self, MonoObject* original, MonoBoolean effective)
+{
+    OVERRIDE_SELF_OR_RETURN(controller, nullptr);
+    return GetOrCreateManagedWrapper(controller->GetClip(ScriptingObjectToAnimationClip(original), effective != 0));
+}
+void AnimatorOverrideController_Internal_SetClip(MonoObject* self, MonoObject* original, MonoObject* clip)
+{
+    OVERRIDE_SELF_OR_RETURN(controller);
+    controller->SetClip(ScriptingObjectToAnimationClip(original), ScriptingObjectToAnimationClip(clip));
+}
+MonoBoolean AnimatorOverrideController_ShouldHideDuplicateOriginalClips() { return true; }
+
+// An AnimationClip[] of the references; a missing clip is a null element.
+MonoArray* ClipsToScriptArray(const AnimationClipReferences& clips)
+{
+    MonoClass* clipClass = ManagedClassForClassID(kClassAnimationClip);
+    std::vector<MonoObject*> wrappers;
+    wrappers.reserve(clips.size());
+    for (const PPtr<AnimationClip>& clip : clips)
+        wrappers.push_back(GetOrCreateManagedWrapper(clip.Resolve()));
+    return clipClass != nullptr ? ScriptArrayFromObjectList(wrappers.data(), (int)wrappers.size(), clipClass) : nullptr;
+}
+MonoArray* AnimatorOverrideController_GetOriginalClips(MonoObject* self)
+{
+    OVERRIDE_SELF_OR_RETURN(controller, nullptr);
+    return ClipsToScriptArray(controller->GetOriginalClips());
+}
+MonoArray* AnimatorOverrideController_GetOverrideClips(MonoObject* self)
+{
+    OVERRIDE_SELF_OR_RETURN(controller, nullptr);
+    return ClipsToScriptArray(controller->GetOverrideClips());
+}
+
 // --- HumanTrait
 
 MonoArray* NamesToScriptArray(const std::vector<std::string>& names)
@@ -716,6 +794,16 @@ const InternalCallRow kAnimatorRows[] = {
     ANIMATOR_ROW(Animator, get_isInManagerList),
     ANIMATOR_ROW(Animator, Update),
     ANIMATOR_ROW(AnimationInfo, ClipInstanceToScriptingObject),
+    ANIMATOR_ROW(AnimatorOverrideController, Internal_CreateAnimationSet),
+    ANIMATOR_ROW(AnimatorOverrideController, get_runtimeAnimatorController),
+    ANIMATOR_ROW(AnimatorOverrideController, set_runtimeAnimatorController),
+    ANIMATOR_ROW(AnimatorOverrideController, Internal_GetClipByName),
+    ANIMATOR_ROW(AnimatorOverrideController, Internal_SetClipByName),
+    ANIMATOR_ROW(AnimatorOverrideController, Internal_GetClip),
+    ANIMATOR_ROW(AnimatorOverrideController, Internal_SetClip),
+    ANIMATOR_ROW(AnimatorOverrideController, ShouldHideDuplicateOriginalClips),
+    ANIMATOR_ROW(AnimatorOverrideController, GetOriginalClips),
+    ANIMATOR_ROW(AnimatorOverrideController, GetOverrideClips),
     ANIMATOR_ROW(AvatarBuilder, INTERNAL_CALL_BuildHumanAvatar),
     ANIMATOR_ROW(AvatarBuilder, BuildGenericAvatar),
     ANIMATOR_ROW(Avatar, get_isValid),
@@ -743,6 +831,7 @@ const InternalCallRow kAnimatorRows[] = {
 #undef ANIMATOR_ROW
 #undef ANIMATOR_SELF_OR_RETURN
 #undef AVATAR_SELF_OR_RETURN
+#undef OVERRIDE_SELF_OR_RETURN
 } // namespace
 
 InternalCallGroup AnimatorBindingRows() { return MakeInternalCallGroup(kAnimatorRows); }
