@@ -16,7 +16,8 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern Object CopyThroughStoredForm(Object asset);
     }
 
-    public class AnimatorApiTests
+    // The objects a test made, destroyed after it, and the strip it plays.
+    public abstract class BentStripFixture
     {
         readonly List<Object> m_Objects = new List<Object>();
 
@@ -29,22 +30,31 @@ namespace QortaEngine.Tests
             m_Objects.Clear();
         }
 
-        Animator MakeStrip()
+        protected T Keep<T>(T o) where T : Object
         {
-            GameObject strip = AnimatorTestCalls.MakeBentStrip();
+            m_Objects.Add(o);
+            return o;
+        }
+
+        protected Animator MakeStrip()
+        {
+            GameObject strip = Keep(AnimatorTestCalls.MakeBentStrip());
             Assert.IsNotNull(strip);
-            m_Objects.Add(strip);
             Animator animator = strip.GetComponent<Animator>();
             Assert.IsNotNull(animator);
             return animator;
         }
 
-        static float BoneDegrees(Animator animator)
+        // The second bone's turn about z.
+        protected static float BoneDegrees(Animator animator)
         {
             Quaternion turn = animator.transform.Find("Strip Bone 1").localRotation;
             return 2.0f * Mathf.Atan2(turn.z, turn.w) * 57.2957795f;
         }
+    }
 
+    public class AnimatorApiTests : BentStripFixture
+    {
         static int Hash(string name) { return Animator.StringToHash(name); }
         static Animator NoAnimator() { return null; }
 
@@ -353,7 +363,7 @@ namespace QortaEngine.Tests
             Avatar avatar;
             StringAssert.Contains("AvatarBuilder 'Bent Strip': Required human bone 'Hips' not found",
                                   BuildHumanLog(animator.gameObject, new HumanDescription(), out avatar));
-            m_Objects.Add(avatar);
+            Keep(avatar);
             Assert.IsFalse(avatar.isValid);
             var description = new HumanDescription();
             description.human = new HumanBone[2];
@@ -365,7 +375,7 @@ namespace QortaEngine.Tests
             // Hips was read from the array; the next required bone is missing.
             StringAssert.Contains("AvatarBuilder 'Bent Strip': Required human bone 'LeftUpperLeg' not found",
                                   BuildHumanLog(animator.gameObject, description, out avatar));
-            m_Objects.Add(avatar);
+            Keep(avatar);
             Assert.IsFalse(avatar.isValid);
             Assert.IsFalse(avatar.isHuman);
             Assert.Throws<NullReferenceException>(() => AvatarBuilder.BuildHumanAvatar(null, description));
@@ -376,7 +386,7 @@ namespace QortaEngine.Tests
         {
             Animator animator = MakeStrip();
             Avatar built = AvatarBuilder.BuildGenericAvatar(animator.gameObject, "");
-            m_Objects.Add(built);
+            Keep(built);
             Assert.IsTrue(built.isValid);
             Assert.IsFalse(built.isHuman);
 
@@ -384,7 +394,7 @@ namespace QortaEngine.Tests
             Avatar failed;
             try { failed = AvatarBuilder.BuildGenericAvatar(animator.gameObject, "No Such Bone"); }
             finally { StringAssert.Contains("AvatarBuilder 'Bent Strip'", NativeCalls.StopLogCapture()); }
-            m_Objects.Add(failed);
+            Keep(failed);
             Assert.IsNotNull(failed);
             Assert.IsFalse(failed.isValid);
             Assert.Throws<NullReferenceException>(() => AvatarBuilder.BuildGenericAvatar(null, ""));

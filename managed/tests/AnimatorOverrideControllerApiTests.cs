@@ -8,33 +8,8 @@ using QortaEngine;
 
 namespace QortaEngine.Tests
 {
-    public class AnimatorOverrideControllerApiTests
+    public class AnimatorOverrideControllerApiTests : BentStripFixture
     {
-        readonly List<Object> m_Objects = new List<Object>();
-
-        [TearDown]
-        public void DestroyObjects()
-        {
-            foreach (Object o in m_Objects)
-                if (o != null)
-                    Object.DestroyImmediate(o);
-            m_Objects.Clear();
-        }
-
-        T Keep<T>(T o) where T : Object
-        {
-            m_Objects.Add(o);
-            return o;
-        }
-
-        Animator MakeStrip() { return Keep(AnimatorTestCalls.MakeBentStrip()).GetComponent<Animator>(); }
-
-        static float BoneDegrees(Animator animator)
-        {
-            Quaternion turn = animator.transform.Find("Strip Bone 1").localRotation;
-            return 2.0f * Mathf.Atan2(turn.z, turn.w) * 57.2957795f;
-        }
-
         AnimatorOverrideController Over(RuntimeAnimatorController baseController)
         {
             var over = Keep(new AnimatorOverrideController());
@@ -155,6 +130,22 @@ namespace QortaEngine.Tests
             Assert.AreSame(over.runtimeAnimatorController, copy.runtimeAnimatorController);
             Assert.AreEqual("Strip Straight->none, Strip Bent->X", Describe(copy.clips));
             Assert.AreSame(x, copy["Strip Bent"]);
+        }
+
+        [Test]
+        public void ADestroyedBaseLeavesTheOverrideAndItsAnimatorWithoutAController()
+        {
+            Animator animator = MakeStrip();
+            RuntimeAnimatorController baseController = animator.runtimeAnimatorController;
+            AnimatorOverrideController over = Over(baseController);
+            animator.runtimeAnimatorController = over;
+            animator.Update(0.25f);
+            Object.DestroyImmediate(baseController);
+            animator.Update(0.25f);
+            Assert.IsNull(over.runtimeAnimatorController);
+            Assert.AreEqual(0, over.clips.Length);
+            Assert.AreEqual(0, animator.layerCount);
+            Assert.AreEqual(0.0f, animator.GetFloat("Bend"));
         }
 
         [Test]
