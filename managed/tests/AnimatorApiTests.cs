@@ -152,6 +152,12 @@ namespace QortaEngine.Tests
             Animator animator = MakeStrip();
             animator.Update(0.0f);
             Assert.AreEqual(1, animator.layerCount);
+            Assert.AreEqual("Base Layer", animator.GetLayerName(0));
+            NativeCalls.StartLogCapture();
+            string missing;
+            try { missing = animator.GetLayerName(1); }
+            finally { StringAssert.Contains("Invalid Layer Index", NativeCalls.StopLogCapture()); }
+            Assert.IsNull(missing);
             AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
             Assert.IsTrue(info.IsName("Straight"));
             Assert.IsTrue(info.IsName("Base Layer.Straight"));
@@ -263,6 +269,7 @@ namespace QortaEngine.Tests
                 { "SetFloatStringDamp", a => a.SetFloat("Bend", 1, 0.1f, 0.1f) },
                 { "SetFloatIDDamp", a => a.SetFloat(1, 1, 0.1f, 0.1f) },
                 { "layerCount", a => { int v = a.layerCount; } },
+                { "GetLayerName", a => a.GetLayerName(0) },
                 { "GetLayerWeight", a => a.GetLayerWeight(0) },
                 { "SetLayerWeight", a => a.SetLayerWeight(0, 1) },
                 { "GetCurrentAnimatorStateInfo", a => a.GetCurrentAnimatorStateInfo(0) },

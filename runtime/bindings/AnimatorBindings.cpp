@@ -17,6 +17,7 @@
 #include "runtime/animation/animator/Avatar.h"
 #include "runtime/animation/animator/AvatarBuilder.h"
 #include "runtime/animation/animator/HumanTrait.h"
+#include "runtime/animation/tavrine/ControllerConstant.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector3f.h"
@@ -312,6 +313,20 @@ void Animator_SetLayerWeight(MonoObject* self, int layer, float weight)
 {
     ANIMATOR_SELF_OR_RETURN(animator);
     animator->SetLayerWeight(layer, weight);
+}
+// The controller's name of the layer's binding hash; null while the animator
+// is not ready or for a layer it lacks (logged).
+MonoString* Animator_GetLayerName(MonoObject* self, int layer)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, nullptr);
+    RuntimeAnimatorController* controller = animator->GetRuntimeAnimatorController();
+    if (!animator->ValidateLayerIndex(layer) || controller == nullptr)
+        return nullptr;
+    const tavrine::ControllerConstant* constant = controller->GetControllerConstant();
+    if (constant == nullptr || (uint32_t)layer >= constant->LayerCount())
+        return nullptr;
+    const std::string name = controller->StringFromID(constant->Layer((uint32_t)layer).m_Binding);
+    return ScriptStringNewLen(name.data(), (int)name.size());
 }
 Animator::StateInfo StateInfoOf(MonoObject* self, int layer, bool current)
 {
@@ -773,6 +788,7 @@ const InternalCallRow kAnimatorRows[] = {
     ANIMATOR_ROW(Animator, SetFloatStringDamp),
     ANIMATOR_ROW(Animator, SetFloatIDDamp),
     ANIMATOR_ROW(Animator, get_layerCount),
+    ANIMATOR_ROW(Animator, GetLayerName),
     ANIMATOR_ROW(Animator, GetLayerWeight),
     ANIMATOR_ROW(Animator, SetLayerWeight),
     ANIMATOR_ROW(Animator, GetCurrentAnimatorStateInfo),

@@ -118,12 +118,13 @@ namespace QortaEngine
         // --- layers and states
 
         public extern int layerCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // Null while the animator is not ready, or for a layer it lacks.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern string GetLayerName(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetLayerWeight(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetLayerWeight(int layerIndex, float weight);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorStateInfo GetNextAnimatorStateInfo(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool IsInTransition(int layerIndex);
-        public string GetLayerName(int layerIndex) { throw Unavailable("GetLayerName"); }
         public AnimatorTransitionInfo GetAnimatorTransitionInfo(int layerIndex) { throw Unavailable("GetAnimatorTransitionInfo"); }
         public AnimationInfo[] GetCurrentAnimationClipState(int layerIndex) { throw Unavailable("GetCurrentAnimationClipState"); }
         public AnimationInfo[] GetNextAnimationClipState(int layerIndex) { throw Unavailable("GetNextAnimationClipState"); }
