@@ -133,6 +133,40 @@ namespace QortaEngine.Tests
             Assert.AreEqual(Quaternion.identity, animator.GetQuaternion(Hash("Bend")));
         }
 
+        // Out-of-range indices are refused with the engine's messages; values
+        // that are no numbers reach the engine without harm.
+        [Test]
+        public void HostileArgumentsAreRefusedOrHarmless()
+        {
+            Animator animator = MakeStrip();
+            animator.Update(0.0f);
+            NativeCalls.StartLogCapture();
+            string log;
+            try
+            {
+                animator.SetIKPosition((AvatarIKGoal)(-1), Vector3.one);
+                animator.SetIKPositionWeight((AvatarIKGoal)4, 1.0f);
+                animator.SetTarget((AvatarTarget)99, 0.5f);
+                animator.MatchTarget(Vector3.zero, Quaternion.identity, (AvatarTarget)(-3), default(MatchTargetWeightMask), 0.0f);
+                animator.SetLayerWeight(int.MinValue, float.NaN);
+                animator.GetCurrentAnimatorStateInfo(int.MaxValue);
+                animator.Play(Animator.StringToHash("No Such State"), 0, float.NaN);
+                animator.CrossFade("Bend", float.NaN, 7, float.PositiveInfinity);
+                animator.SetFloat("Bend", float.NaN, float.NaN, float.NegativeInfinity);
+                animator.speed = float.NaN;
+                animator.Update(float.NaN);
+                animator.speed = 1.0f;
+                animator.Update(-1.0f);
+                animator.Update(0.25f);
+            }
+            finally { log = NativeCalls.StopLogCapture(); }
+            StringAssert.Contains("Invalid Goal Index", log);
+            StringAssert.Contains("Invalid Target Index", log);
+            StringAssert.Contains("Invalid Layer Index", log);
+            Assert.AreEqual(Vector3.zero, animator.GetIKPosition((AvatarIKGoal)(-1)));
+            Assert.AreEqual(0.0f, animator.GetIKPositionWeight((AvatarIKGoal)17));
+        }
+
         [Test]
         public void AnimatePhysicsIsUpdateModeOneAndFalseWritesZero()
         {
