@@ -263,6 +263,21 @@ namespace UiKit.Tests
             Assert.IsFalse(animator.enabled);
         }
 
+        // Without targets the trigger takes its object's Animator and stops
+        // the animator's own update: the runner drives it by hand.
+        [Test]
+        public void ATriggerWithoutTargetsTakesItsObjectsAnimator()
+        {
+            GameObject strip = Keep(AnimatorTestCalls.MakeBentStrip());
+            Animator animator = strip.GetComponent<Animator>();
+            AnimationTrigger trigger = strip.AddComponent<AnimationTrigger>();
+            trigger.clipName = "Bend";
+            TestEngine.Frames(1, 0.25);
+            Assert.AreSame(animator, trigger.targetAnimator);
+            Assert.IsFalse(animator.enabled);
+            Assert.IsNull(trigger.targetAnimation);
+        }
+
         [Test]
         public void WithoutTheAnimatorSeamAnAnimatorPlaybackEndsAtOnce()
         {
