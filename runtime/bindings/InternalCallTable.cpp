@@ -105,6 +105,7 @@ const BindingFile kBindingFiles[] = {
     {GraphicsDrawBindingRows, kMainThreadOnly},
     {TextureBindingRows, kMainThreadOnly},
     {AnimationBindingRows, kMainThreadOnly},
+    {AnimatorBindingRows, kMainThreadOnly},
     {GameObjectAnimationBindingRows, kMainThreadOnly},
     {AudioBindingRows, kMainThreadOnly},
     {WebCamTextureBindingRows, kMainThreadOnly},

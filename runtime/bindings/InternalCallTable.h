@@ -110,6 +110,7 @@ InternalCallGroup SpriteBindingRows();
 InternalCallGroup GraphicsBindingRows();
 InternalCallGroup TextureBindingRows();
 InternalCallGroup AnimationBindingRows();
+InternalCallGroup AnimatorBindingRows();
 InternalCallGroup GameObjectAnimationBindingRows();
 InternalCallGroup AudioBindingRows();
 InternalCallGroup WebCamTextureBindingRows();
