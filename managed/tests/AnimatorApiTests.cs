@@ -208,6 +208,101 @@ namespace QortaEngine.Tests
             Assert.IsTrue(default(AnimatorTransitionInfo).IsName(null));
         }
 
+        // The transition's record and each state's clips with their weights:
+        // "Straight" plays its one clip whole; halfway through the exit-time
+        // transition into "Bend" (a tree at 0.5 over two clips) the two
+        // states share the layer, the tree's clips half each of their half.
+        [Test]
+        public void TransitionAndClipStatesShareTheLayerByTheBlend()
+        {
+            Animator animator = MakeStrip();
+            CollectionAssert.IsEmpty(animator.GetCurrentAnimationClipState(0), "not ready before its first update");
+            animator.Update(0.0f);
+            AnimationInfo[] straight = animator.GetCurrentAnimationClipState(0);
+            Assert.AreEqual(1, straight.Length);
+            Assert.AreEqual(1.0f, straight[0].weight);
+            Assert.IsNotNull(straight[0].clip);
+            CollectionAssert.IsEmpty(animator.GetNextAnimationClipState(0), "no next state outside a transition");
+            Assert.AreEqual(0, animator.GetAnimatorTransitionInfo(0).nameHash);
+            Assert.AreEqual(0.0f, animator.GetAnimatorTransitionInfo(0).normalizedTime);
+            float step = 0.0625f;
+            for (int i = 0; i < 64 && !animator.IsInTransition(0); ++i)
+                animator.Update(step);
+            Assert.IsTrue(animator.IsInTransition(0), "the exit time starts the transition");
+            animator.Update(step);
+            AnimatorTransitionInfo transition = animator.GetAnimatorTransitionInfo(0);
+            Assert.Greater(transition.normalizedTime, 0.0f);
+            Assert.Less(transition.normalizedTime, 1.0f);
+            float current = 0.0f, next = 0.0f;
+            foreach (AnimationInfo info in animator.GetCurrentAnimationClipState(0))
+                current += info.weight;
+            AnimationInfo[] bend = animator.GetNextAnimationClipState(0);
+            Assert.AreEqual(2, bend.Length);
+            foreach (AnimationInfo info in bend)
+            {
+                Assert.IsNotNull(info.clip);
+                next += info.weight;
+            }
+            Assert.AreEqual(1.0f, current + next, 1e-5f);
+            Assert.AreEqual(bend[0].weight, bend[1].weight, 1e-5f, "the tree's default 0.5 halves its share");
+            Assert.AreEqual(transition.normalizedTime, next, 1e-5f);
+        }
+
+        // A recording keeps its first and last times (setting them does
+        // nothing), plays back inside them and ends with StopPlayback; the
+        // strip's generic avatar has no human bones or body, and its root
+        // moves where a script puts it.
+        [Test]
+        public void RecordingRootAndBonesOfAGenericAvatar()
+        {
+            Animator animator = MakeStrip();
+            animator.Update(0.0f);
+            Assert.AreEqual(-1.0f, animator.recorderStartTime);
+            animator.StartRecording(0);
+            for (int i = 0; i < 4; ++i)
+                animator.Update(0.25f);
+            animator.StopRecording();
+            float start = animator.recorderStartTime, stop = animator.recorderStopTime;
+            Assert.Less(start, stop);
+            animator.recorderStartTime = 100.0f;
+            animator.recorderStopTime = -100.0f;
+            Assert.AreEqual(start, animator.recorderStartTime);
+            Assert.AreEqual(stop, animator.recorderStopTime);
+            animator.StartPlayback();
+            animator.playbackTime = (start + stop) / 2;
+            Assert.AreEqual((start + stop) / 2, animator.playbackTime, 1e-5f);
+            animator.StopPlayback();
+            Assert.AreEqual(-1.0f, animator.playbackTime, "outside playback");
+
+            Assert.IsNull(animator.GetBoneTransform(0), "no human bones");
+            Assert.IsFalse(animator.IsBoneTransform(animator.transform.Find("Strip Bone 1")));
+            Assert.AreEqual(Vector3.zero, animator.bodyPosition);
+            animator.rootPosition = new Vector3(1.0f, 2.0f, 3.0f);
+            Assert.AreEqual(new Vector3(1.0f, 2.0f, 3.0f), animator.rootPosition);
+            animator.logWarnings = false;
+            Assert.IsFalse(animator.logWarnings);
+            animator.fireEvents = false;
+            Assert.IsFalse(animator.fireEvents);
+        }
+
+        // Optimising folds the strip's bone Transforms away but for the one
+        // named; deoptimising brings them back with the same names.
+        [Test]
+        public void OptimisingKeepsTheExposedBoneAndDeoptimisingRestoresTheRest()
+        {
+            Animator animator = MakeStrip();
+            animator.Update(0.0f);
+            Assert.IsTrue(animator.isOptimizable);
+            AnimatorUtility.OptimizeTransformHierarchy(animator.gameObject, new[] { "Strip Bone 1", null });
+            Assert.IsFalse(animator.hasTransformHierarchy);
+            Assert.IsNull(animator.transform.Find("Strip Bone 0"));
+            Assert.IsNotNull(animator.transform.Find("Strip Bone 1"), "exposed, a direct child");
+            AnimatorUtility.DeoptimizeTransformHierarchy(animator.gameObject);
+            Assert.IsTrue(animator.hasTransformHierarchy);
+            Assert.IsNotNull(animator.transform.Find("Strip Bone 0"));
+            Assert.Throws<NullReferenceException>(() => AnimatorUtility.OptimizeTransformHierarchy(null, new string[0]));
+        }
+
         [Test]
         public void InfoRecordsHaveTheEngineLayouts()
         {
@@ -324,6 +419,53 @@ namespace QortaEngine.Tests
                 { "Rebind", a => a.Rebind() },
                 { "isInManagerList", a => { bool v = a.isInManagerList; } },
                 { "Update", a => a.Update(0.1f) },
+                { "isOptimizable", a => { bool v = a.isOptimizable; } },
+                { "get_rootPosition", a => { Vector3 v = a.rootPosition; } },
+                { "set_rootPosition", a => a.rootPosition = Vector3.zero },
+                { "get_rootRotation", a => { Quaternion v = a.rootRotation; } },
+                { "set_rootRotation", a => a.rootRotation = Quaternion.identity },
+                { "get_bodyPosition", a => { Vector3 v = a.bodyPosition; } },
+                { "set_bodyPosition", a => a.bodyPosition = Vector3.zero },
+                { "get_bodyRotation", a => { Quaternion v = a.bodyRotation; } },
+                { "set_bodyRotation", a => a.bodyRotation = Quaternion.identity },
+                { "gravityWeight", a => { float v = a.gravityWeight; } },
+                { "pivotWeight", a => { float v = a.pivotWeight; } },
+                { "pivotPosition", a => { Vector3 v = a.pivotPosition; } },
+                { "get_feetPivotActive", a => { float v = a.feetPivotActive; } },
+                { "set_feetPivotActive", a => a.feetPivotActive = 1 },
+                { "get_stabilizeFeet", a => { bool v = a.stabilizeFeet; } },
+                { "set_stabilizeFeet", a => a.stabilizeFeet = true },
+                { "get_layersAffectMassCenter", a => { bool v = a.layersAffectMassCenter; } },
+                { "set_layersAffectMassCenter", a => a.layersAffectMassCenter = true },
+                { "GetIKRotation", a => a.GetIKRotation(AvatarIKGoal.LeftHand) },
+                { "SetIKRotation", a => a.SetIKRotation(AvatarIKGoal.LeftHand, Quaternion.identity) },
+                { "GetIKRotationWeight", a => a.GetIKRotationWeight(AvatarIKGoal.LeftHand) },
+                { "SetIKRotationWeight", a => a.SetIKRotationWeight(AvatarIKGoal.LeftHand, 1) },
+                { "SetLookAtPosition", a => a.SetLookAtPosition(Vector3.zero) },
+                { "SetLookAtWeight", a => a.SetLookAtWeight(1) },
+                { "targetPosition", a => { Vector3 v = a.targetPosition; } },
+                { "targetRotation", a => { Quaternion v = a.targetRotation; } },
+                { "IsBoneTransform", a => a.IsBoneTransform(bone) },
+                { "GetBoneTransform", a => a.GetBoneTransform(0) },
+                { "GetAnimatorTransitionInfo", a => a.GetAnimatorTransitionInfo(0) },
+                { "GetCurrentAnimationClipState", a => a.GetCurrentAnimationClipState(0) },
+                { "GetNextAnimationClipState", a => a.GetNextAnimationClipState(0) },
+                { "StartPlayback", a => a.StartPlayback() },
+                { "StopPlayback", a => a.StopPlayback() },
+                { "get_playbackTime", a => { float v = a.playbackTime; } },
+                { "set_playbackTime", a => a.playbackTime = 0 },
+                { "StartRecording", a => a.StartRecording(0) },
+                { "StopRecording", a => a.StopRecording() },
+                { "get_recorderStartTime", a => { float v = a.recorderStartTime; } },
+                { "set_recorderStartTime", a => a.recorderStartTime = 0 },
+                { "get_recorderStopTime", a => { float v = a.recorderStopTime; } },
+                { "set_recorderStopTime", a => a.recorderStopTime = 0 },
+                { "get_allowConstantClipSamplingOptimization", a => { bool v = a.allowConstantClipSamplingOptimization; } },
+                { "set_allowConstantClipSamplingOptimization", a => a.allowConstantClipSamplingOptimization = true },
+                { "get_logWarnings", a => { bool v = a.logWarnings; } },
+                { "set_logWarnings", a => a.logWarnings = true },
+                { "get_fireEvents", a => { bool v = a.fireEvents; } },
+                { "set_fireEvents", a => a.fireEvents = true },
             };
             var avatarCalls = new Dictionary<string, Action<Avatar>> {
                 { "isValid", v => { bool b = v.isValid; } },

@@ -12,6 +12,7 @@
 
 #include "runtime/animation/AnimationClip.h"
 #include "runtime/animation/animator/Animator.h"
+#include "runtime/animation/animator/AnimatorUtility.h"
 #include "runtime/animation/animator/AnimatorController.h"
 #include "runtime/animation/animator/AnimatorOverrideController.h"
 #include "runtime/animation/animator/Avatar.h"
@@ -207,6 +208,263 @@ MonoObject* Animator_get_avatarRoot(MonoObject* self)
     return GetOrCreateManagedWrapper(animator->GetAvatarRootTransform());
 }
 
+// Bones of a human avatar; none for other animators.
+MonoBoolean Animator_IsBoneTransform(MonoObject* self, MonoObject* transform)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, false);
+    return animator->IsBoneTransform(ScriptingObjectTo<Transform>(transform, kClassTransform));
+}
+MonoObject* Animator_GetBoneTransform(MonoObject* self, int humanBoneId)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, nullptr);
+    return GetOrCreateManagedWrapper(animator->GetBoneTransform(humanBoneId));
+}
+
+// --- IK rotations, look-at, root, body and feet
+
+Quaternionf Animator_GetIKRotation(MonoObject* self, int goal)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, Quaternionf(0, 0, 0, 1));
+    return animator->GetIKRotation(goal);
+}
+void Animator_INTERNAL_CALL_SetIKRotation(MonoObject* self, int goal, const Quaternionf* rotation)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetIKRotation(goal, *rotation);
+}
+float Animator_GetIKRotationWeight(MonoObject* self, int goal)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, 0.0f);
+    return animator->GetIKRotationWeight(goal);
+}
+void Animator_SetIKRotationWeight(MonoObject* self, int goal, float weight)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetIKRotationWeight(goal, weight);
+}
+void Animator_INTERNAL_CALL_SetLookAtPosition(MonoObject* self, const Vector3f* position)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetLookAtPosition(*position);
+}
+void Animator_SetLookAtWeight(MonoObject* self, float weight, float bodyWeight, float headWeight, float eyesWeight,
+                              float clampWeight)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, clampWeight);
+}
+void Animator_INTERNAL_get_rootPosition(MonoObject* self, Vector3f* value)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    *value = animator->GetRootPosition();
+}
+void Animator_INTERNAL_set_rootPosition(MonoObject* self, const Vector3f* value)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetRootPosition(*value);
+}
+void Animator_INTERNAL_get_rootRotation(MonoObject* self, Quaternionf* value)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    *value = animator->GetRootRotation();
+}
+void Animator_INTERNAL_set_rootRotation(MonoObject* self, const Quaternionf* value)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetRootRotation(*value);
+}
+void Animator_INTERNAL_get_bodyPosition(MonoObject* self, Vector3f* value)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    *value = animator->GetBodyPosition();
+}
+void Animator_INTERNAL_set_bodyPosition(MonoObject* self, const Vector3f* value)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetBodyPosition(*value);
+}
+void Animator_INTERNAL_get_bodyRotation(MonoObject* self, Quaternionf* value)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    *value = animator->GetBodyRotation();
+}
+void Animator_INTERNAL_set_bodyRotation(MonoObject* self, const Quaternionf* value)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetBodyRotation(*value);
+}
+float Animator_get_gravityWeight(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, 0.0f);
+    return animator->GetGravityWeight();
+}
+float Animator_get_pivotWeight(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, 0.0f);
+    return animator->GetPivotWeight();
+}
+Vector3f Animator_get_pivotPosition(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, Vector3f(0, 0, 0));
+    return animator->GetPivotPosition();
+}
+float Animator_get_feetPivotActive(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, 0.0f);
+    return animator->GetFeetPivotActive();
+}
+void Animator_set_feetPivotActive(MonoObject* self, float weight)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetFeetPivotActive(weight);
+}
+MonoBoolean Animator_get_stabilizeFeet(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, false);
+    return animator->GetStabilizeFeet();
+}
+void Animator_set_stabilizeFeet(MonoObject* self, MonoBoolean stabilize)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetStabilizeFeet(stabilize != 0);
+}
+MonoBoolean Animator_get_layersAffectMassCenter(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, false);
+    return animator->GetLayersAffectMassCenter();
+}
+void Animator_set_layersAffectMassCenter(MonoObject* self, MonoBoolean affect)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetLayersAffectMassCenter(affect != 0);
+}
+MonoBoolean Animator_get_isOptimizable(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, false);
+    return animator->IsOptimizable();
+}
+Vector3f Animator_get_targetPosition(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, Vector3f(0, 0, 0));
+    return animator->GetTargetPosition();
+}
+Quaternionf Animator_get_targetRotation(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, Quaternionf(0, 0, 0, 1));
+    return animator->GetTargetRotation();
+}
+
+// --- recording and playback; the recorder's times are only read.
+
+void Animator_StartPlayback(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->StartPlayback();
+}
+void Animator_StopPlayback(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->StopPlayback();
+}
+float Animator_get_playbackTime(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, -1.0f);
+    return animator->GetPlaybackTime();
+}
+void Animator_set_playbackTime(MonoObject* self, float time)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetPlaybackTime(time);
+}
+void Animator_StartRecording(MonoObject* self, int frameCount)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->StartRecording(frameCount);
+}
+void Animator_StopRecording(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->StopRecording();
+}
+float Animator_get_recorderStartTime(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, -1.0f);
+    return animator->GetRecorderStartTime();
+}
+void Animator_set_recorderStartTime(MonoObject* self, float)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+}
+float Animator_get_recorderStopTime(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, -1.0f);
+    return animator->GetRecorderStopTime();
+}
+void Animator_set_recorderStopTime(MonoObject* self, float)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+}
+
+// --- component flags
+
+MonoBoolean Animator_get_allowConstantClipSamplingOptimization(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, false);
+    return animator->GetAllowConstantClipSamplingOptimization();
+}
+void Animator_set_allowConstantClipSamplingOptimization(MonoObject* self, MonoBoolean allow)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetAllowConstantClipSamplingOptimization(allow != 0);
+}
+MonoBoolean Animator_get_logWarnings(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, false);
+    return animator->GetLogWarnings();
+}
+void Animator_set_logWarnings(MonoObject* self, MonoBoolean log)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetLogWarnings(log != 0);
+}
+MonoBoolean Animator_get_fireEvents(MonoObject* self)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, false);
+    return animator->GetFireEvents();
+}
+void Animator_set_fireEvents(MonoObject* self, MonoBoolean fire)
+{
+    ANIMATOR_SELF_OR_RETURN(animator);
+    animator->SetFireEvents(fire != 0);
+}
+
+// --- AnimatorUtility: the names as engine strings; a null element is skipped.
+
+Qorta::GameObject* GameObjectArgument(MonoObject* gameObject)
+{
+    return static_cast<Qorta::GameObject*>(ScriptingObjectToChecked<Object>(gameObject, kClassGameObject));
+}
+void AnimatorUtility_OptimizeTransformHierarchy(MonoObject* gameObject, MonoArray* exposedTransforms)
+{
+    Qorta::GameObject* target = GameObjectArgument(gameObject);
+    if (target == nullptr)
+        return;
+    std::vector<std::string> names;
+    const int count = exposedTransforms != nullptr ? int(mono_array_length(exposedTransforms)) : 0;
+    for (int i = 0; i < count; ++i)
+        if (MonoString* name = mono_array_get(exposedTransforms, MonoString*, i))
+            names.push_back(ScriptingStringToStdString(name).c_str());
+    std::vector<const char*> paths;
+    for (const std::string& name : names)
+        paths.push_back(name.c_str());
+    AnimatorUtility::OptimizeTransformHierarchy(*target, paths.data(), int(paths.size()));
+}
+void AnimatorUtility_DeoptimizeTransformHierarchy(MonoObject* gameObject)
+{
+    if (Qorta::GameObject* target = GameObjectArgument(gameObject))
+        AnimatorUtility::DeoptimizeTransformHierarchy(*target);
+}
+
 // --- parameters. A refused set or get (no such parameter, another type, a
 // curve drives it, playback, not ready) changes nothing and reads 0.
 
@@ -338,6 +596,36 @@ Animator::StateInfo StateInfoOf(MonoObject* self, int layer, bool current)
 }
 Animator::StateInfo Animator_GetCurrentAnimatorStateInfo(MonoObject* self, int layer) { return StateInfoOf(self, layer, true); }
 Animator::StateInfo Animator_GetNextAnimatorStateInfo(MonoObject* self, int layer) { return StateInfoOf(self, layer, false); }
+
+static_assert(sizeof(Animator::TransitionInfo) == 12, "AnimatorTransitionInfo crosses as three 32-bit words");
+static_assert(sizeof(Animator::ClipWeight) == 8, "AnimationInfo crosses as two 32-bit words");
+
+Animator::TransitionInfo Animator_GetAnimatorTransitionInfo(MonoObject* self, int layer)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, Animator::TransitionInfo());
+    Animator::TransitionInfo info;
+    if (!animator->GetAnimatorTransitionInfo(layer, info))
+        info = Animator::TransitionInfo();
+    return info;
+}
+
+// An AnimationInfo[] of the layer's clips; empty when the animator is not ready.
+MonoArray* ClipStateOf(MonoObject* self, int layer, bool current)
+{
+    ANIMATOR_SELF_OR_RETURN(animator, nullptr);
+    std::vector<Animator::ClipWeight> clips;
+    animator->GetAnimationClipState(layer, current, clips);
+    MonoClass* infoClass = FindScriptClassByName("QortaEngine.dll", "QortaEngine", "AnimationInfo");
+    if (infoClass == nullptr)
+        return nullptr;
+    MonoArray* array = ScriptArrayNew(infoClass, sizeof(Animator::ClipWeight), (int)clips.size());
+    for (size_t i = 0; i < clips.size(); ++i)
+        *static_cast<Animator::ClipWeight*>(ScriptArrayElementAddress(array, (int)i, sizeof(Animator::ClipWeight))) =
+            clips[i];
+    return array;
+}
+MonoArray* Animator_GetCurrentAnimationClipState(MonoObject* self, int layer) { return ClipStateOf(self, layer, true); }
+MonoArray* Animator_GetNextAnimationClipState(MonoObject* self, int layer) { return ClipStateOf(self, layer, false); }
 MonoBoolean Animator_IsInTransition(MonoObject* self, int layer)
 {
     ANIMATOR_SELF_OR_RETURN(animator, false);
@@ -742,9 +1030,9 @@ float HumanTrait_GetMuscleDefaultMax(int muscle) { return HumanTrait::GetMuscleD
 
 #define ANIMATOR_ROW(cls, member) INTERNAL_CALL_ROW("QortaEngine." #cls "::" #member, cls##_##member)
 
-// In the order of the animator family's call table; the rows whose engine
-// operation this host lacks are left out (their managed members say so).
+// In the order of the animator family's call table.
 const InternalCallRow kAnimatorRows[] = {
+    ANIMATOR_ROW(Animator, get_isOptimizable),
     ANIMATOR_ROW(Animator, get_isHuman),
     ANIMATOR_ROW(Animator, get_hasRootMotion),
     ANIMATOR_ROW(Animator, get_humanScale),
@@ -752,20 +1040,47 @@ const InternalCallRow kAnimatorRows[] = {
     ANIMATOR_ROW(Animator, get_rightFeetBottomHeight),
     ANIMATOR_ROW(Animator, get_deltaPosition),
     ANIMATOR_ROW(Animator, get_deltaRotation),
+    ANIMATOR_ROW(Animator, INTERNAL_get_rootPosition),
+    ANIMATOR_ROW(Animator, INTERNAL_set_rootPosition),
+    ANIMATOR_ROW(Animator, INTERNAL_get_rootRotation),
+    ANIMATOR_ROW(Animator, INTERNAL_set_rootRotation),
+    ANIMATOR_ROW(Animator, INTERNAL_get_bodyPosition),
+    ANIMATOR_ROW(Animator, INTERNAL_set_bodyPosition),
+    ANIMATOR_ROW(Animator, INTERNAL_get_bodyRotation),
+    ANIMATOR_ROW(Animator, INTERNAL_set_bodyRotation),
+    ANIMATOR_ROW(Animator, get_gravityWeight),
+    ANIMATOR_ROW(Animator, get_pivotWeight),
+    ANIMATOR_ROW(Animator, get_pivotPosition),
+    ANIMATOR_ROW(Animator, get_feetPivotActive),
+    ANIMATOR_ROW(Animator, set_feetPivotActive),
+    ANIMATOR_ROW(Animator, get_stabilizeFeet),
+    ANIMATOR_ROW(Animator, set_stabilizeFeet),
+    ANIMATOR_ROW(Animator, get_layersAffectMassCenter),
+    ANIMATOR_ROW(Animator, set_layersAffectMassCenter),
     ANIMATOR_ROW(Animator, GetIKPosition),
     ANIMATOR_ROW(Animator, INTERNAL_CALL_SetIKPosition),
+    ANIMATOR_ROW(Animator, GetIKRotation),
+    ANIMATOR_ROW(Animator, INTERNAL_CALL_SetIKRotation),
     ANIMATOR_ROW(Animator, GetIKPositionWeight),
     ANIMATOR_ROW(Animator, SetIKPositionWeight),
+    ANIMATOR_ROW(Animator, GetIKRotationWeight),
+    ANIMATOR_ROW(Animator, SetIKRotationWeight),
+    ANIMATOR_ROW(Animator, INTERNAL_CALL_SetLookAtPosition),
+    ANIMATOR_ROW(Animator, SetLookAtWeight),
     ANIMATOR_ROW(Animator, INTERNAL_CALL_MatchTarget),
     ANIMATOR_ROW(Animator, InterruptMatchTarget),
     ANIMATOR_ROW(Animator, get_isMatchingTarget),
     ANIMATOR_ROW(Animator, SetTarget),
+    ANIMATOR_ROW(Animator, get_targetPosition),
+    ANIMATOR_ROW(Animator, get_targetRotation),
     ANIMATOR_ROW(Animator, CrossFade),
     ANIMATOR_ROW(Animator, Play),
     ANIMATOR_ROW(Animator, get_speed),
     ANIMATOR_ROW(Animator, set_speed),
     ANIMATOR_ROW(Animator, IsControlled),
+    ANIMATOR_ROW(Animator, IsBoneTransform),
     ANIMATOR_ROW(Animator, get_avatarRoot),
+    ANIMATOR_ROW(Animator, GetBoneTransform),
     ANIMATOR_ROW(Animator, StringToHash),
     ANIMATOR_ROW(Animator, SetFloatString),
     ANIMATOR_ROW(Animator, SetFloatID),
@@ -793,7 +1108,20 @@ const InternalCallRow kAnimatorRows[] = {
     ANIMATOR_ROW(Animator, SetLayerWeight),
     ANIMATOR_ROW(Animator, GetCurrentAnimatorStateInfo),
     ANIMATOR_ROW(Animator, GetNextAnimatorStateInfo),
+    ANIMATOR_ROW(Animator, GetAnimatorTransitionInfo),
+    ANIMATOR_ROW(Animator, GetCurrentAnimationClipState),
+    ANIMATOR_ROW(Animator, GetNextAnimationClipState),
     ANIMATOR_ROW(Animator, IsInTransition),
+    ANIMATOR_ROW(Animator, StartPlayback),
+    ANIMATOR_ROW(Animator, StopPlayback),
+    ANIMATOR_ROW(Animator, get_playbackTime),
+    ANIMATOR_ROW(Animator, set_playbackTime),
+    ANIMATOR_ROW(Animator, StartRecording),
+    ANIMATOR_ROW(Animator, StopRecording),
+    ANIMATOR_ROW(Animator, get_recorderStartTime),
+    ANIMATOR_ROW(Animator, set_recorderStartTime),
+    ANIMATOR_ROW(Animator, get_recorderStopTime),
+    ANIMATOR_ROW(Animator, set_recorderStopTime),
     ANIMATOR_ROW(Animator, GetStats),
     ANIMATOR_ROW(Animator, get_applyRootMotion),
     ANIMATOR_ROW(Animator, set_applyRootMotion),
@@ -802,12 +1130,18 @@ const InternalCallRow kAnimatorRows[] = {
     ANIMATOR_ROW(Animator, get_cullingMode),
     ANIMATOR_ROW(Animator, set_cullingMode),
     ANIMATOR_ROW(Animator, get_hasTransformHierarchy),
+    ANIMATOR_ROW(Animator, get_allowConstantClipSamplingOptimization),
+    ANIMATOR_ROW(Animator, set_allowConstantClipSamplingOptimization),
     ANIMATOR_ROW(Animator, get_runtimeAnimatorController),
     ANIMATOR_ROW(Animator, set_runtimeAnimatorController),
     ANIMATOR_ROW(Animator, get_avatar),
     ANIMATOR_ROW(Animator, set_avatar),
     ANIMATOR_ROW(Animator, Rebind),
     ANIMATOR_ROW(Animator, get_isInManagerList),
+    ANIMATOR_ROW(Animator, get_logWarnings),
+    ANIMATOR_ROW(Animator, set_logWarnings),
+    ANIMATOR_ROW(Animator, get_fireEvents),
+    ANIMATOR_ROW(Animator, set_fireEvents),
     ANIMATOR_ROW(Animator, Update),
     ANIMATOR_ROW(AnimationInfo, ClipInstanceToScriptingObject),
     ANIMATOR_ROW(AnimatorOverrideController, Internal_CreateAnimationSet),
@@ -820,6 +1154,8 @@ const InternalCallRow kAnimatorRows[] = {
     ANIMATOR_ROW(AnimatorOverrideController, ShouldHideDuplicateOriginalClips),
     ANIMATOR_ROW(AnimatorOverrideController, GetOriginalClips),
     ANIMATOR_ROW(AnimatorOverrideController, GetOverrideClips),
+    ANIMATOR_ROW(AnimatorUtility, OptimizeTransformHierarchy),
+    ANIMATOR_ROW(AnimatorUtility, DeoptimizeTransformHierarchy),
     ANIMATOR_ROW(AvatarBuilder, INTERNAL_CALL_BuildHumanAvatar),
     ANIMATOR_ROW(AvatarBuilder, BuildGenericAvatar),
     ANIMATOR_ROW(Avatar, get_isValid),

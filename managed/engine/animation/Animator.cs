@@ -1,10 +1,9 @@
 // The Animator component: parameters by name and by hash, layers and their
-// states, playing and cross-fading, target matching, IK goals and the root
-// motion of the last update. By-name members hash the name with StringToHash
-// (the engine for parameters, these overloads for states), so a by-name call
-// and the by-hash call with that name's hash are the same call. Members whose
-// engine operation this build lacks raise NotSupportedException rather than
-// answer made-up values.
+// states, playing and cross-fading, target matching, IK goals and look-at,
+// the root, body and bones, recording and playback, and the root motion of
+// the last update. By-name members hash the name with StringToHash (the
+// engine for parameters, these overloads for states), so a by-name call and
+// the by-hash call with that name's hash are the same call.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -15,11 +14,6 @@ namespace QortaEngine
         const float kNoTime = float.NegativeInfinity;
 
         public Animator() {}
-
-        static Exception Unavailable(string member)
-        {
-            return new NotSupportedException("Animator." + member + " is not available in this build");
-        }
 
         // --- parameters
 
@@ -125,9 +119,12 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorStateInfo GetNextAnimatorStateInfo(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool IsInTransition(int layerIndex);
-        public AnimatorTransitionInfo GetAnimatorTransitionInfo(int layerIndex) { throw Unavailable("GetAnimatorTransitionInfo"); }
-        public AnimationInfo[] GetCurrentAnimationClipState(int layerIndex) { throw Unavailable("GetCurrentAnimationClipState"); }
-        public AnimationInfo[] GetNextAnimationClipState(int layerIndex) { throw Unavailable("GetNextAnimationClipState"); }
+        // Zeroed outside a transition.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorTransitionInfo GetAnimatorTransitionInfo(int layerIndex);
+        // The clips the layer's current (or next) state blends, with their
+        // weights; empty while the animator is not ready.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimationInfo[] GetCurrentAnimationClipState(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimationInfo[] GetNextAnimationClipState(int layerIndex);
 
         // --- target matching
 
@@ -152,8 +149,8 @@ namespace QortaEngine
         public extern bool isMatchingTarget { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public void SetTarget(AvatarTarget targetIndex, float targetNormalizedTime) { SetTarget(this, (int)targetIndex, targetNormalizedTime); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetTarget(Animator self, int targetIndex, float targetNormalizedTime);
-        public Vector3 targetPosition { get { throw Unavailable("targetPosition"); } }
-        public Quaternion targetRotation { get { throw Unavailable("targetRotation"); } }
+        public extern Vector3 targetPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Quaternion targetRotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         // --- IK goals and look-at
 
@@ -166,15 +163,18 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float GetIKPositionWeight(Animator self, int goal);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetIKPositionWeight(Animator self, int goal, float value);
 
-        public Quaternion GetIKRotation(AvatarIKGoal goal) { throw Unavailable("GetIKRotation"); }
-        public void SetIKRotation(AvatarIKGoal goal, Quaternion goalRotation) { throw Unavailable("SetIKRotation"); }
-        public float GetIKRotationWeight(AvatarIKGoal goal) { throw Unavailable("GetIKRotationWeight"); }
-        public void SetIKRotationWeight(AvatarIKGoal goal, float value) { throw Unavailable("SetIKRotationWeight"); }
-        public void SetLookAtPosition(Vector3 lookAtPosition) { throw Unavailable("SetLookAtPosition"); }
-        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight)
-        {
-            throw Unavailable("SetLookAtWeight");
-        }
+        public Quaternion GetIKRotation(AvatarIKGoal goal) { return GetIKRotation(this, (int)goal); }
+        public void SetIKRotation(AvatarIKGoal goal, Quaternion goalRotation) { INTERNAL_CALL_SetIKRotation(this, (int)goal, ref goalRotation); }
+        public float GetIKRotationWeight(AvatarIKGoal goal) { return GetIKRotationWeight(this, (int)goal); }
+        public void SetIKRotationWeight(AvatarIKGoal goal, float value) { SetIKRotationWeight(this, (int)goal, value); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern Quaternion GetIKRotation(Animator self, int goal);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetIKRotation(Animator self, int goal, ref Quaternion goalRotation);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float GetIKRotationWeight(Animator self, int goal);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetIKRotationWeight(Animator self, int goal, float value);
+        public void SetLookAtPosition(Vector3 lookAtPosition) { INTERNAL_CALL_SetLookAtPosition(this, ref lookAtPosition); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetLookAtPosition(Animator self, ref Vector3 lookAtPosition);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight);
         public void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight) { SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, 0.5f); }
         public void SetLookAtWeight(float weight, float bodyWeight, float headWeight) { SetLookAtWeight(weight, bodyWeight, headWeight, 0.0f, 0.5f); }
         public void SetLookAtWeight(float weight, float bodyWeight) { SetLookAtWeight(weight, bodyWeight, 1.0f, 0.0f, 0.5f); }
@@ -184,39 +184,68 @@ namespace QortaEngine
 
         public extern Vector3 deltaPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Quaternion deltaRotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public Vector3 rootPosition { get { throw Unavailable("rootPosition"); } set { throw Unavailable("rootPosition"); } }
-        public Quaternion rootRotation { get { throw Unavailable("rootRotation"); } set { throw Unavailable("rootRotation"); } }
-        public Vector3 bodyPosition { get { throw Unavailable("bodyPosition"); } set { throw Unavailable("bodyPosition"); } }
-        public Quaternion bodyRotation { get { throw Unavailable("bodyRotation"); } set { throw Unavailable("bodyRotation"); } }
-        public float gravityWeight { get { throw Unavailable("gravityWeight"); } }
-        public float pivotWeight { get { throw Unavailable("pivotWeight"); } }
-        public Vector3 pivotPosition { get { throw Unavailable("pivotPosition"); } }
-        public bool feetPivotActive { get { throw Unavailable("feetPivotActive"); } set { throw Unavailable("feetPivotActive"); } }
-        public bool stabilizeFeet { get { throw Unavailable("stabilizeFeet"); } set { throw Unavailable("stabilizeFeet"); } }
-        public bool layersAffectMassCenter { get { throw Unavailable("layersAffectMassCenter"); } set { throw Unavailable("layersAffectMassCenter"); } }
+        public Vector3 rootPosition
+        {
+            get { Vector3 value; INTERNAL_get_rootPosition(out value); return value; }
+            set { INTERNAL_set_rootPosition(ref value); }
+        }
+        public Quaternion rootRotation
+        {
+            get { Quaternion value; INTERNAL_get_rootRotation(out value); return value; }
+            set { INTERNAL_set_rootRotation(ref value); }
+        }
+        // A human avatar's body; zero and the identity for other animators.
+        public Vector3 bodyPosition
+        {
+            get { Vector3 value; INTERNAL_get_bodyPosition(out value); return value; }
+            set { INTERNAL_set_bodyPosition(ref value); }
+        }
+        public Quaternion bodyRotation
+        {
+            get { Quaternion value; INTERNAL_get_bodyRotation(out value); return value; }
+            set { INTERNAL_set_bodyRotation(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_rootPosition(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_rootPosition(ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_rootRotation(out Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_rootRotation(ref Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_bodyPosition(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_bodyPosition(ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_bodyRotation(out Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_bodyRotation(ref Quaternion value);
+        public extern float gravityWeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float pivotWeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Vector3 pivotPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float feetPivotActive { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool stabilizeFeet { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool layersAffectMassCenter { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         // --- the avatar
 
-        public bool isOptimizable { get { throw Unavailable("isOptimizable"); } }
+        public extern bool isOptimizable { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool isHuman { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool hasRootMotion { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float humanScale { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float leftFeetBottomHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float rightFeetBottomHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool IsControlled(Transform transform);
-        public bool IsBoneTransform(Transform transform) { throw Unavailable("IsBoneTransform"); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern bool IsBoneTransform(Transform transform);
         public extern Transform avatarRoot { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public Transform GetBoneTransform(int humanBoneId) { throw Unavailable("GetBoneTransform"); }
+        // Human bones 0..53 of a human avatar; null otherwise.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Transform GetBoneTransform(int humanBoneId);
 
         // --- recording and playback
 
-        public void StartPlayback() { throw Unavailable("StartPlayback"); }
-        public void StopPlayback() { throw Unavailable("StopPlayback"); }
-        public float playbackTime { get { throw Unavailable("playbackTime"); } set { throw Unavailable("playbackTime"); } }
-        public void StartRecording(int frameCount) { throw Unavailable("StartRecording"); }
-        public void StopRecording() { throw Unavailable("StopRecording"); }
-        public float recorderStartTime { get { throw Unavailable("recorderStartTime"); } set { throw Unavailable("recorderStartTime"); } }
-        public float recorderStopTime { get { throw Unavailable("recorderStopTime"); } set { throw Unavailable("recorderStopTime"); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void StartPlayback();
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void StopPlayback();
+        // -1 outside playback.
+        public extern float playbackTime { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // At most frameCount frames (0: no limit) from now on.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void StartRecording(int frameCount);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void StopRecording();
+        // The recording's first and last times (-1 while empty); setting them does nothing.
+        public extern float recorderStartTime { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float recorderStopTime { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern string GetStats();
 
         // --- component fields
@@ -252,13 +281,13 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_cullingMode(Animator self, int mode);
 
         public extern bool hasTransformHierarchy { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public bool allowConstantClipSamplingOptimization
+        public extern bool allowConstantClipSamplingOptimization
         {
-            get { throw Unavailable("allowConstantClipSamplingOptimization"); }
-            set { throw Unavailable("allowConstantClipSamplingOptimization"); }
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
-        public bool logWarnings { get { throw Unavailable("logWarnings"); } set { throw Unavailable("logWarnings"); } }
-        public bool fireEvents { get { throw Unavailable("fireEvents"); } set { throw Unavailable("fireEvents"); } }
+        public extern bool logWarnings { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool fireEvents { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         // Null (or a destroyed controller or avatar) clears the reference.
         public extern RuntimeAnimatorController runtimeAnimatorController

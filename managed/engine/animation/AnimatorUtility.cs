@@ -1,20 +1,16 @@
-// Transform-hierarchy optimisation of animated objects. This build's animator
-// cannot fold a hierarchy away yet, so both calls say so instead of
-// pretending to have done it.
-using System;
+// Transform-hierarchy optimisation of animated objects: the Transforms below
+// an animated object fold away into its animator's skeleton, but for the
+// named ones (kept as direct children), and come back on deoptimisation.
+using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
     public class AnimatorUtility
     {
-        public static void OptimizeTransformHierarchy(GameObject go, string[] exposedTransforms)
-        {
-            throw new NotSupportedException("AnimatorUtility.OptimizeTransformHierarchy is not available in this build");
-        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void OptimizeTransformHierarchy(GameObject go, string[] exposedTransforms);
 
-        public static void DeoptimizeTransformHierarchy(GameObject go)
-        {
-            throw new NotSupportedException("AnimatorUtility.DeoptimizeTransformHierarchy is not available in this build");
-        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DeoptimizeTransformHierarchy(GameObject go);
     }
 }
