@@ -381,7 +381,7 @@ namespace QortaEngine.Tests
         {
             Assert.AreEqual(44, Marshal.SizeOf(typeof(HumanLimit)));
             Assert.AreEqual(IntPtr.Size == 8 ? 64 : 52, Marshal.SizeOf(typeof(HumanBone)));
-            Assert.AreEqual(IntPtr.Size == 8 ? 56 : 52, Marshal.SizeOf(typeof(SkeletonBone)));
+            Assert.AreEqual(IntPtr.Size == 8 ? 56 : 48, Marshal.SizeOf(typeof(SkeletonBone)));
             object limit = new HumanLimit();
             typeof(HumanLimit).GetField("m_UseDefaultValues", System.Reflection.BindingFlags.NonPublic |
                                         System.Reflection.BindingFlags.Instance).SetValue(limit, 2);
