@@ -1935,8 +1935,6 @@ TEST_P(DemoFrameMesaTest, LightsWithShadowsOffCastNone)
     }
 }
 
-// Lit through the deferred pre-pass: the same colours, within what the 8-bit
-// light buffer keeps of the light.
 // The bent strip (DataFolderBentStrip) at bend angle a, in the strip's own
 // plane: column 0 on bone 0, column 2 on bone 1 (turned a about z at the
 // middle column), the middle column half on each. Two quads, each two
@@ -2077,6 +2075,8 @@ TEST_P(DemoFrameMesaTest, TheScriptedStripBendsAndStraightens)
     EXPECT_LT(angles.back(), *most - 10.0f) << "turning back after the trigger";
 }
 
+// Lit through the deferred pre-pass: the same colours, within what the 8-bit
+// light buffer keeps of the light.
 class DemoFrameMesaPrePassTest : public ::testing::TestWithParam<int>
 {
 };

@@ -75,6 +75,11 @@ namespace QortaEngine.Tests
             Assert.AreEqual(unchecked((int)0x352441C2u), Animator.StringToHash("abc"));
             Assert.AreEqual(0, Animator.StringToHash(null));
             Assert.AreEqual(0, Animator.StringToHash(""));
+            // Characters below 128 are hashed whole, a zero among them too;
+            // other text as UTF-8 up to its first zero byte.
+            Assert.AreEqual(367556721, Animator.StringToHash("a\0b"));
+            Assert.AreEqual(1278270915, Animator.StringToHash(new string('x', 300) + "\0y"));
+            Assert.AreEqual(235179326, Animator.StringToHash("\u00e9\0x"));
         }
 
         // Each pair makes the same engine call: the state or parameter it
@@ -518,7 +523,7 @@ namespace QortaEngine.Tests
         {
             Assert.AreEqual(44, Marshal.SizeOf(typeof(HumanLimit)));
             Assert.AreEqual(IntPtr.Size == 8 ? 64 : 52, Marshal.SizeOf(typeof(HumanBone)));
-            Assert.AreEqual(IntPtr.Size == 8 ? 56 : 52, Marshal.SizeOf(typeof(SkeletonBone)));
+            Assert.AreEqual(IntPtr.Size == 8 ? 56 : 48, Marshal.SizeOf(typeof(SkeletonBone)));
             object limit = new HumanLimit();
             typeof(HumanLimit).GetField("m_UseDefaultValues", System.Reflection.BindingFlags.NonPublic |
                                         System.Reflection.BindingFlags.Instance).SetValue(limit, 2);

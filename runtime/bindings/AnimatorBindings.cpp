@@ -29,6 +29,9 @@
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/serialize/StreamHashes.h"
+
+#include <mono/metadata/object.h>
 
 #include <cstdint>
 #include <string>
@@ -59,11 +62,23 @@ RuntimeAnimatorController* ControllerOf(MonoObject* reference)
     if (avatar == nullptr)                                                                                     \
         return __VA_ARGS__;
 
+// The CRC-32 of the name's characters as bytes when all are below 128 (a
+// zero among them is hashed too), else of its UTF-8 form up to the first
+// zero byte; 0 for null or empty. A C-string hash would stop at an embedded
+// zero and give "Bend\0x" the hash of "Bend".
 uint32_t HashOf(MonoString* name)
 {
-    if (name == nullptr)
+    const int length = name != nullptr ? mono_string_length(name) : 0;
+    if (length == 0)
         return 0;
-    return (uint32_t)Animator::StringToHash(ScriptingStringToStdString(name).c_str());
+    const mono_unichar2* chars = mono_string_chars(name);
+    std::string bytes;
+    bytes.reserve((size_t)length);
+    for (int i = 0; i < length && chars[i] < 128; ++i)
+        bytes.push_back((char)chars[i]);
+    if (bytes.size() != (size_t)length)
+        return (uint32_t)Animator::StringToHash(ScriptingStringToStdString(name).c_str());
+    return Crc32Update(0xFFFFFFFFu, bytes.data(), bytes.size()) ^ 0xFFFFFFFFu;
 }
 
 // --- avatar queries, answered from the animator's avatar (an animator
