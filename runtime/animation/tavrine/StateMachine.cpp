@@ -146,8 +146,7 @@ float EvaluateStateMotions(const StateConstant& state, StateMotionOutput& result
         BlendTreeWorkspace& treeWorkspace = workspace.m_BlendTreeWorkspaces[i];
         treeWorkspace.m_Input.m_ValuesConstant = workspace.m_ValuesConstant;
         treeWorkspace.m_Input.m_Values = input.m_Values;
-        EvaluateBlendTree(*tree, treeWorkspace.m_Input, treeWorkspace.m_Output, treeWorkspace.m_Scratch, clipContext,
-                          info.m_IndexOffset);
+        EvaluateBlendTreeInWorkspace(*tree, treeWorkspace, clipContext, info.m_IndexOffset);
         MotionSetBlending& blending = result.m_MotionSetArray[i];
         uint32_t scan = 0;
         for (uint32_t e = 0; e < treeWorkspace.m_Output.m_Capacity; ++e)

@@ -247,6 +247,8 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
         { "one clip", { 1, 4, -1 }, { 0, 0, 0 } },
         { "tree of three", { 3, 4, -1 }, { 0.3f, 1.5f, 5.0f } },
         { "tree under an override layer", { 3, 4, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f } },
+        { "tree under a full override layer", { 3, 4, kLayerBlendOverride, false, 1.0f }, { 0.5f, 1.5f, 0.0f } },
+        { "tree under a silent override layer", { 3, 4, kLayerBlendOverride, false, 0.0f }, { 0.5f, 1.5f, 0.0f } },
     };
     for (const auto& c : cases)
     {
@@ -291,6 +293,42 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
                 EXPECT_FLOAT_EQ(results[0][f][v], results[1][f][v]) << c.name << " frame " << f << " value " << v;
         EXPECT_EQ(results[0][2][2], 102.0f) << c.name;
     }
+}
+
+TEST(TavrineController, ATreeKeptFromTheLastUpdateEqualsOneWalkedAgain)
+{
+    // Two animators over one controller; the second forgets its trees'
+    // outputs before every frame. Parameters that stay, move, turn NaN and
+    // come back, and a clip whose length changes in place, give both the
+    // same values and durations.
+    memory::ChainedAllocator allocator(1 << 18);
+    controllertest::Controller controller = controllertest::Build({ 3, 4, kLayerBlendOverride }, allocator);
+    controllertest::Animator kept, walked;
+    ASSERT_TRUE(kept.Create(controller, nullptr, allocator));
+    ASSERT_TRUE(walked.Create(controller, nullptr, allocator));
+    const float nan = std::nanf("");
+    const float parameters[] = { 0.5f, 0.5f, 1.5f, 1.5f, nan, nan, 0.5f, 0.5f, 0.5f };
+    for (int f = 0; f < 9; ++f)
+    {
+        if (f == 7)
+            controller.clips[1]->m_StopTime = 2.0f;
+        for (controllertest::Animator* a : { &kept, &walked })
+            a->ControllerState().m_Values->m_FloatValues[0] = parameters[f];
+        ControllerWorkspace& w = *walked.workspace->m_ControllerWorkspace;
+        for (uint32_t m = 0; m < w.m_StateMachineCount; ++m)
+            w.m_StateMachineWorkspaces[m]->m_BlendTreeWorkspaces[0].m_Key.m_Tree = nullptr;
+        kept.Frame(0.1f);
+        walked.Frame(0.1f);
+        for (uint32_t v = 0; v < 4; ++v)
+            EXPECT_EQ(ValueAt(kept, v), ValueAt(walked, v)) << "frame " << f << " value " << v;
+        const StateMachineMemory& a = *kept.ControllerState().m_StateMachineMemory[0];
+        const StateMachineMemory& b = *walked.ControllerState().m_StateMachineMemory[0];
+        EXPECT_EQ(a.m_CurrentStateDuration, b.m_CurrentStateDuration) << "frame " << f;
+        EXPECT_EQ(a.m_CurrentStatePreviousTime, b.m_CurrentStatePreviousTime) << "frame " << f;
+    }
+    EXPECT_FLOAT_EQ(kept.ControllerState().m_StateMachineMemory[0]->m_CurrentStateDuration, 1.5f);
+    kept.Destroy(allocator);
+    walked.Destroy(allocator);
 }
 
 TEST(TavrineController, TriggersEmptyLayersAndThePivot)
