@@ -814,6 +814,57 @@ void BlendLayerHumanPose(LayerContext& c, float weight)
         blend(base, layer, weight, mask);
 }
 
+// After a first layer read straight into the output: the values its mask
+// (the leaves' bound bytes under the layer mask, when there is one) leaves
+// out stay unwritten. The bytes are what masking, copying and inverting
+// give (a stored layer mask may hold bytes other than 0 and 1); true when
+// any value is left unwritten.
+bool UnwrittenAfterFirstLayer(const ValueArrayMask& bound, const ValueArrayMask* layerMask, ValueArrayMask& unwritten)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    uint64_t left = 0;
+    for (OffsetArray<uint8_t> ValueArrayMask::*group :
+         { &ValueArrayMask::m_IntValues, &ValueArrayMask::m_FloatValues, &ValueArrayMask::m_PositionValues,
+           &ValueArrayMask::m_QuaternionValues, &ValueArrayMask::m_ScaleValues })
+    {
+        uint8_t* to = (unwritten.*group).begin();
+        const uint32_t count = (unwritten.*group).size();
+        const uint8_t* from = (bound.*group).begin();
+        const uint32_t fromCount = std::min(count, (bound.*group).size());
+        const uint8_t* selected = layerMask != nullptr ? (layerMask->*group).begin() : nullptr;
+        const uint32_t selectedCount = layerMask != nullptr ? (layerMask->*group).size() : 0;
+        auto byte = [&](uint32_t i) {
+            uint8_t b = i < fromCount ? from[i] : 0;
+            if (layerMask != nullptr)
+                b = b != 0 ? (i < selectedCount ? selected[i] : 0) : 0;
+            return (uint8_t)(b ^ 1);
+        };
+        const uint32_t words = layerMask != nullptr ? std::min(fromCount, selectedCount) : fromCount;
+        uint32_t i = 0;
+        for (; i + 8 <= words; i += 8)
+        {
+            uint64_t a, b = ones;
+            std::memcpy(&a, from + i, 8);
+            if (selected != nullptr)
+                std::memcpy(&b, selected + i, 8);
+            uint64_t result;
+            if (((a | b) & ~ones) == 0)
+                result = (a & b) ^ ones;
+            else
+                for (uint32_t k = 0; k < 8; ++k)
+                    reinterpret_cast<uint8_t*>(&result)[k] = byte(i + k);
+            std::memcpy(to + i, &result, 8);
+            left |= result;
+        }
+        for (; i < count; ++i)
+        {
+            to[i] = byte(i);
+            left |= to[i];
+        }
+    }
+    return left != 0;
+}
+
 math::xform ComposeAvatar(const math::xform& avatar, math::xform delta, float scale)
 {
     delta.t = delta.t * scale;
@@ -1090,7 +1141,14 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
     const bool human = AvatarHasHuman(avatar) && output.m_HumanPoseOutput != nullptr;
     const bool rootMotion = AvatarHasRootMotion(avatar);
     const bool motion = (human || rootMotion) && output.m_MotionOutput != nullptr;
-    ValueArrayMask::Fill(*w.m_UnwrittenMask, 1);
+    // Every value starts unwritten; a first layer read straight into the
+    // output sets the bytes itself, so they are filled only when needed.
+    bool unwrittenReady = false, anyUnwritten = true;
+    const auto readyUnwritten = [&] {
+        if (!unwrittenReady)
+            ValueArrayMask::Fill(*w.m_UnwrittenMask, 1);
+        unwrittenReady = true;
+    };
     w.m_ClipInfoCount = 0;
     if (motion)
         MotionOutputReset(*output.m_MotionOutput);
@@ -1110,22 +1168,28 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
         LayerContext c{ bindings, input, output, workspace, w, controllerMemory, clips, i, layer, human, rootMotion, motion,
                         i == 0 };
         c.weight = weight;
+        if (i != 0)
+            readyUnwritten();
         bool direct = false;
         const ValueArray* layerValues = nullptr;
         const uint32_t produced = EvaluateLayer(c, direct, layerValues);
-        if (!c.blendedIntoOutput)
+        const ValueArrayMask* layerMask =
+            bindings.m_AnimationSet->m_LayerMaskArray != nullptr && i < bindings.m_AnimationSet->m_LayerCount
+                ? bindings.m_AnimationSet->m_LayerMaskArray[i]
+                : nullptr;
+        if (direct)
         {
-            if (bindings.m_AnimationSet->m_LayerMaskArray != nullptr && i < bindings.m_AnimationSet->m_LayerCount &&
-                bindings.m_AnimationSet->m_LayerMaskArray[i] != nullptr)
-                ValueArrayMask::And(*w.m_LayerMask, *bindings.m_AnimationSet->m_LayerMaskArray[i]);
-            if (direct)
-            {
-                ValueArrayMask::Copy(*w.m_UnwrittenMask, *w.m_LayerMask);
-                ValueArrayMask::Invert(*w.m_UnwrittenMask);
-            }
-            else
-                ValueArray::BlendLayer(*bindings.m_DefaultValues, *layerValues, w.m_LayerMask, weight,
-                                       layer.IsAdditive(), values, w.m_UnwrittenMask);
+            // (the layer's own mask is not read again after this)
+            anyUnwritten = UnwrittenAfterFirstLayer(*w.m_LayerMask, layerMask, *w.m_UnwrittenMask);
+            unwrittenReady = true;
+        }
+        else if (!c.blendedIntoOutput)
+        {
+            if (layerMask != nullptr)
+                ValueArrayMask::And(*w.m_LayerMask, *layerMask);
+            readyUnwritten();
+            ValueArray::BlendLayer(*bindings.m_DefaultValues, *layerValues, w.m_LayerMask, weight, layer.IsAdditive(),
+                                   values, w.m_UnwrittenMask);
         }
         if (motion)
         {
@@ -1149,7 +1213,10 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
                 BlendLayerHumanPose(c, weight);
         }
     }
-    ValueArray::CopyMasked(*bindings.m_DefaultValues, values, *w.m_UnwrittenMask);
+    readyUnwritten();
+    // (later layers only ever clear bytes: nothing left after the first means nothing left)
+    if (anyUnwritten)
+        ValueArray::CopyMasked(*bindings.m_DefaultValues, values, *w.m_UnwrittenMask);
     const AnimationSet& set = *bindings.m_AnimationSet;
     if (set.m_ControllerValueMap != nullptr && set.m_ValuesConstant != nullptr && !controller->m_Values.IsNull() &&
         !controllerMemory.m_Values.IsNull() && bindings.m_ValuesConstant != nullptr)

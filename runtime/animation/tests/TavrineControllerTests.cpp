@@ -243,9 +243,13 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
         const char* name;
         controllertest::Options options;
         float parameters[3]; // the blend parameter, per frame
+        bool firstMaskLeavesOut1 = false;
     } cases[] = {
         { "one clip", { 1, 4, -1 }, { 0, 0, 0 } },
         { "tree of three", { 3, 4, -1 }, { 0.3f, 1.5f, 5.0f } },
+        { "tree of three masked", { 3, 4, -1 }, { 0.3f, 1.5f, 5.0f }, true },
+        { "masked tree under an override layer", { 3, 4, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f },
+          true },
         { "tree under an override layer", { 3, 4, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f } },
         { "tree under a full override layer", { 3, 4, kLayerBlendOverride, false, 1.0f }, { 0.5f, 1.5f, 0.0f } },
         { "tree under a silent override layer", { 3, 4, kLayerBlendOverride, false, 0.0f }, { 0.5f, 1.5f, 0.0f } },
@@ -257,6 +261,8 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
         for (int withInt = 0; withInt < 2; ++withInt)
         {
             controllertest::Controller controller = controllertest::Build(c.options, allocator);
+            if (c.firstMaskLeavesOut1)
+                controller.set->m_LayerMaskArray[0]->m_FloatValues[1] = 0;
             if (withInt)
             {
                 const uint32_t types[] = { kFloatType, kFloatType, kFloatType, kFloatType, kIntType };
