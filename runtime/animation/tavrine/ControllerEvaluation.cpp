@@ -1089,29 +1089,34 @@ void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInp
         std::memset(w.m_TriggerConsumed, 0, w.m_TriggerCount);
     workspace.m_IKOnFeet = 0;
     ValueArray* parameters = controllerMemory.m_Values.Get();
-    for (uint32_t i = 0; i < controller->StateMachineCount() && i < w.m_StateMachineCount; ++i)
+    // (counts and arrays are read once: the stores below may alias them for the compiler)
+    const uint32_t machineCount = std::min(controller->StateMachineCount(), w.m_StateMachineCount);
+    const uint32_t layerCount = controller->LayerCount();
+    const uint32_t motionSetCount = w.m_MotionSetCount;
+    float* timingWeights = w.m_MotionSetTimingWeights;
+    for (uint32_t i = 0; i < machineCount; ++i)
     {
         StateMachineInput machineInput;
-        for (uint32_t m = 0; m < w.m_MotionSetCount; ++m)
-            w.m_MotionSetTimingWeights[m] = 0.0f;
-        for (uint32_t j = 0; j < controller->LayerCount(); ++j)
+        for (uint32_t m = 0; m < motionSetCount; ++m)
+            timingWeights[m] = 0.0f;
+        for (uint32_t j = 0; j < layerCount; ++j)
         {
             const LayerConstant& layer = controller->Layer(j);
             const uint32_t set = layer.m_StateMachineMotionSetIndex;
-            if (layer.m_StateMachineIndex != i || set >= w.m_MotionSetCount)
+            if (layer.m_StateMachineIndex != i || set >= motionSetCount)
                 continue;
             if (set == 0)
             {
-                w.m_MotionSetTimingWeights[0] = 1.0f;
+                timingWeights[0] = 1.0f;
                 machineInput.m_GotoStateInfo = input.m_GotoStateInfos != nullptr ? &input.m_GotoStateInfos[j] : nullptr;
             }
             else
-                w.m_MotionSetTimingWeights[set] =
+                timingWeights[set] =
                     layer.m_SyncedLayerAffectsTiming ? controllerMemory.m_LayerWeights[j] : 0.0f;
         }
         machineInput.m_DeltaTime = input.m_DeltaTime;
         machineInput.m_Values = parameters;
-        machineInput.m_MotionSetTimingWeightArray = w.m_MotionSetTimingWeights;
+        machineInput.m_MotionSetTimingWeightArray = timingWeights;
         StateMachineOutput& output = *w.m_StateMachineOutputs[i];
         StateMachineMemory& machineMemory = *controllerMemory.m_StateMachineMemory[i];
         EvaluateStateMachine(*controller->m_StateMachineArray[i], machineInput, output, machineMemory,
