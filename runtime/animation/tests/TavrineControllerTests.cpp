@@ -2,6 +2,7 @@
 // records and their sizes, one frame's layers, masks, additive and override
 // blends, triggers, empty layers, the pivot weight and continuity across an
 // interruption.
+#include "runtime/animation/tavrine/ClipCurves.h"
 #include "runtime/animation/tavrine/ControllerEvaluation.h"
 #include "runtime/animation/tavrine/Xform.h"
 #include "testing/HumanTPose.h"
@@ -57,6 +58,24 @@ private:
 };
 
 float ValueAt(const controllertest::Animator& a, uint32_t v) { return a.values->m_FloatValues[v]; }
+
+// Curves that bend at a key in the middle: a reader left with the keys of
+// another time reads a different value (the ramps read the same line on
+// either side of a key).
+void BendClip(ClipMuscleConstant& muscle, uint32_t values, memory::Allocator& allocator)
+{
+    Clip* clip = CreateRecords<Clip>(allocator, 1);
+    ClipDataBuilder builder;
+    for (uint32_t v = 0; v < values; ++v)
+    {
+        const float times[] = { 0.0f, 0.5f, 1.0f };
+        const float samples[] = { (float)v, v + 3.0f, (float)v };
+        const float slopes[] = { 2.0f, -1.0f, 0.0f };
+        builder.AddStreamedCurve(times, samples, slopes, 3);
+    }
+    builder.Build(*clip, allocator);
+    muscle.m_Clip.Set(clip);
+}
 } // namespace
 
 TEST(TavrineController, AFailedAllocationRefusesTheWholeRecord)
@@ -244,7 +263,12 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
         controllertest::Options options;
         float parameters[3]; // the blend parameter, per frame
         bool firstMaskLeavesOut1 = false;
+        bool everyValueBound = false;
+        bool toAStateOfClip0 = false; // a trigger starts a transition to a second state playing clip 0
     } cases[] = {
+        { "every value bound", { 3, 4, kLayerBlendOverride, false, 0.7f }, { 0.5f, 1.5f, 0.0f }, false, true },
+        { "one clip in both states of a transition", { 1, 4, -1 }, { 0, 0, 0 }, false, false, true },
+        { "a tree and its clip in a transition", { 3, 4, -1 }, { 0.5f, 0.5f, 0.2f }, false, false, true },
         { "one clip", { 1, 4, -1 }, { 0, 0, 0 } },
         { "tree of three", { 3, 4, -1 }, { 0.3f, 1.5f, 5.0f } },
         { "tree of three masked", { 3, 4, -1 }, { 0.3f, 1.5f, 5.0f }, true },
@@ -263,6 +287,21 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
             controllertest::Controller controller = controllertest::Build(c.options, allocator);
             if (c.firstMaskLeavesOut1)
                 controller.set->m_LayerMaskArray[0]->m_FloatValues[1] = 0;
+            if (c.toAStateOfClip0)
+            {
+                BendClip(*controller.clips[0], 4, allocator);
+                StateMachineConstant& machine = *controller.constant->m_StateMachineArray[0];
+                StateConstant* states[2] = { machine.m_StateConstantArray[0].Get(),
+                                             controllertest::OneState(CreateSingleClipBlendTree(0, allocator), allocator) };
+                ConditionConstant* condition =
+                    CreateConditionConstant(kConditionIf, controllertest::kTriggerParameter, 0, 0, allocator);
+                TransitionConstant* transition = CreateTransitionConstant(&condition, 1, 1, 0.5f, 0.5f, false, allocator);
+                CreateBlobArray(states[0]->m_TransitionConstantArray, 1, allocator);
+                states[0]->m_TransitionConstantArray[0].Set(transition);
+                CreateBlobArray(machine.m_StateConstantArray, 2, allocator);
+                machine.m_StateConstantArray[0].Set(states[0]);
+                machine.m_StateConstantArray[1].Set(states[1]);
+            }
             if (withInt)
             {
                 const uint32_t types[] = { kFloatType, kFloatType, kFloatType, kFloatType, kIntType };
@@ -278,13 +317,16 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
             }
             for (uint32_t v = 0; v < 4; ++v)
                 controller.animatedDefaults->m_FloatValues[v] = 100.0f + v;
-            for (uint32_t k = 0; k < controller.set->m_ClipCount; ++k)
+            for (uint32_t k = 0; k < controller.set->m_ClipCount && !c.everyValueBound; ++k)
                 controller.set->m_ClipArray[k].m_FloatCurves[2] = -1;
-            controller.set->m_ClipArray[0].m_FloatCurves[3] = -1;
-            if (controller.set->m_ClipCount > 1)
+            if (!c.everyValueBound)
+                controller.set->m_ClipArray[0].m_FloatCurves[3] = -1;
+            if (controller.set->m_ClipCount > 1 && !c.everyValueBound)
                 controller.set->m_ClipArray[1].m_FloatCurves[0] = -1;
             controllertest::Animator animator;
             ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+            if (c.toAStateOfClip0)
+                animator.ControllerState().m_Values->m_BoolValues[0] = 1;
             for (int f = 0; f < 3; ++f)
             {
                 animator.ControllerState().m_Values->m_FloatValues[0] = c.parameters[f];
@@ -297,7 +339,10 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
         for (int f = 0; f < 3; ++f)
             for (uint32_t v = 0; v < 4; ++v)
                 EXPECT_FLOAT_EQ(results[0][f][v], results[1][f][v]) << c.name << " frame " << f << " value " << v;
-        EXPECT_EQ(results[0][2][2], 102.0f) << c.name;
+        if (!c.everyValueBound)
+        {
+            EXPECT_EQ(results[0][2][2], 102.0f) << c.name;
+        }
     }
 }
 
