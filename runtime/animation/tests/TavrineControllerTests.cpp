@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 using namespace tavrine;
 
@@ -256,7 +257,9 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
     // The same controller twice; the second carries an int value as well,
     // which keeps its layers on the clip buffer and the slot blend. Clip 1
     // leaves value 0 and clip 0 leaves value 3 to the defaults; value 2 is
-    // bound by no clip.
+    // bound by no clip. Thirteen values: the mask bytes go as words of eight
+    // and a tail.
+    const uint32_t kValues = 13;
     const struct
     {
         const char* name;
@@ -266,22 +269,22 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
         bool everyValueBound = false;
         bool toAStateOfClip0 = false; // a trigger starts a transition to a second state playing clip 0
     } cases[] = {
-        { "every value bound", { 3, 4, kLayerBlendOverride, false, 0.7f }, { 0.5f, 1.5f, 0.0f }, false, true },
-        { "one clip in both states of a transition", { 1, 4, -1 }, { 0, 0, 0 }, false, false, true },
-        { "a tree and its clip in a transition", { 3, 4, -1 }, { 0.5f, 0.5f, 0.2f }, false, false, true },
-        { "one clip", { 1, 4, -1 }, { 0, 0, 0 } },
-        { "tree of three", { 3, 4, -1 }, { 0.3f, 1.5f, 5.0f } },
-        { "tree of three masked", { 3, 4, -1 }, { 0.3f, 1.5f, 5.0f }, true },
-        { "masked tree under an override layer", { 3, 4, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f },
+        { "every value bound", { 3, kValues, kLayerBlendOverride, false, 0.7f }, { 0.5f, 1.5f, 0.0f }, false, true },
+        { "one clip in both states of a transition", { 1, kValues, -1 }, { 0, 0, 0 }, false, false, true },
+        { "a tree and its clip in a transition", { 3, kValues, -1 }, { 0.5f, 0.5f, 0.2f }, false, false, true },
+        { "one clip", { 1, kValues, -1 }, { 0, 0, 0 } },
+        { "tree of three", { 3, kValues, -1 }, { 0.3f, 1.5f, 5.0f } },
+        { "tree of three masked", { 3, kValues, -1 }, { 0.3f, 1.5f, 5.0f }, true },
+        { "masked tree under an override layer", { 3, kValues, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f },
           true },
-        { "tree under an override layer", { 3, 4, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f } },
-        { "tree under a full override layer", { 3, 4, kLayerBlendOverride, false, 1.0f }, { 0.5f, 1.5f, 0.0f } },
-        { "tree under a silent override layer", { 3, 4, kLayerBlendOverride, false, 0.0f }, { 0.5f, 1.5f, 0.0f } },
+        { "tree under an override layer", { 3, kValues, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f } },
+        { "tree under a full override layer", { 3, kValues, kLayerBlendOverride, false, 1.0f }, { 0.5f, 1.5f, 0.0f } },
+        { "tree under a silent override layer", { 3, kValues, kLayerBlendOverride, false, 0.0f }, { 0.5f, 1.5f, 0.0f } },
     };
     for (const auto& c : cases)
     {
         memory::ChainedAllocator allocator(1 << 18);
-        float results[2][3][4];
+        float results[2][3][kValues];
         for (int withInt = 0; withInt < 2; ++withInt)
         {
             controllertest::Controller controller = controllertest::Build(c.options, allocator);
@@ -289,7 +292,7 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
                 controller.set->m_LayerMaskArray[0]->m_FloatValues[1] = 0;
             if (c.toAStateOfClip0)
             {
-                BendClip(*controller.clips[0], 4, allocator);
+                BendClip(*controller.clips[0], kValues, allocator);
                 StateMachineConstant& machine = *controller.constant->m_StateMachineArray[0];
                 StateConstant* states[2] = { machine.m_StateConstantArray[0].Get(),
                                              controllertest::OneState(CreateSingleClipBlendTree(0, allocator), allocator) };
@@ -304,8 +307,9 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
             }
             if (withInt)
             {
-                const uint32_t types[] = { kFloatType, kFloatType, kFloatType, kFloatType, kIntType };
-                controller.animated = ValueArrayConstant::CreateFromTypes(types, 5, allocator);
+                std::vector<uint32_t> types(kValues, kFloatType);
+                types.push_back(kIntType);
+                controller.animated = ValueArrayConstant::CreateFromTypes(types.data(), kValues + 1, allocator);
                 controller.animatedDefaults = ValueArrayConstant::InstantiateValueArray(*controller.animated, allocator);
                 for (uint32_t l = 0; l < controller.set->m_LayerCount; ++l)
                 {
@@ -315,7 +319,7 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
                     controller.set->m_LayerMaskArray[l] = mask;
                 }
             }
-            for (uint32_t v = 0; v < 4; ++v)
+            for (uint32_t v = 0; v < kValues; ++v)
                 controller.animatedDefaults->m_FloatValues[v] = 100.0f + v;
             for (uint32_t k = 0; k < controller.set->m_ClipCount && !c.everyValueBound; ++k)
                 controller.set->m_ClipArray[k].m_FloatCurves[2] = -1;
@@ -331,18 +335,21 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
             {
                 animator.ControllerState().m_Values->m_FloatValues[0] = c.parameters[f];
                 animator.Frame(0.3f);
-                for (uint32_t v = 0; v < 4; ++v)
+                for (uint32_t v = 0; v < kValues; ++v)
                     results[withInt][f][v] = animator.values->m_FloatValues[v];
             }
             animator.Destroy(allocator);
         }
         for (int f = 0; f < 3; ++f)
-            for (uint32_t v = 0; v < 4; ++v)
+            for (uint32_t v = 0; v < kValues; ++v)
                 EXPECT_FLOAT_EQ(results[0][f][v], results[1][f][v]) << c.name << " frame " << f << " value " << v;
         if (!c.everyValueBound)
         {
             EXPECT_EQ(results[0][2][2], 102.0f) << c.name;
         }
+        // A value the only layer's mask leaves out takes its default.
+        for (int f = 0; f < 3 && c.firstMaskLeavesOut1 && c.options.secondLayer < 0; ++f)
+            EXPECT_EQ(results[0][f][1], 101.0f) << c.name << " frame " << f;
     }
 }
 
@@ -380,6 +387,21 @@ TEST(TavrineController, ATreeKeptFromTheLastUpdateEqualsOneWalkedAgain)
     EXPECT_FLOAT_EQ(kept.ControllerState().m_StateMachineMemory[0]->m_CurrentStateDuration, 1.5f);
     kept.Destroy(allocator);
     walked.Destroy(allocator);
+}
+
+TEST(TavrineController, ControllersWithoutValuesStillAdvance)
+{
+    // Clips of no curves over no values: every value pass is empty.
+    memory::ChainedAllocator allocator(1 << 16);
+    controllertest::Controller controller = controllertest::Build({ 3, 0, kLayerBlendOverride }, allocator);
+    controllertest::Animator animator;
+    ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+    animator.ControllerState().m_Values->m_FloatValues[0] = 0.5f;
+    for (int f = 0; f < 3; ++f)
+        animator.Frame(0.25f);
+    EXPECT_FLOAT_EQ(animator.ControllerState().m_StateMachineMemory[0]->m_CurrentStatePreviousTime, 0.75f);
+    EXPECT_EQ(animator.workspace->m_ControllerWorkspace->m_ClipInfoCount, 3u);
+    animator.Destroy(allocator);
 }
 
 TEST(TavrineController, TriggersEmptyLayersAndThePivot)
