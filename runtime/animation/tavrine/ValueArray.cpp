@@ -438,12 +438,14 @@ void ValueArray::BlendLayer(const ValueArray& defaults, const ValueArray& layer,
                 fresh[i] = 0;
         }
     };
-    // The blend rule is chosen once per group rather than per value.
+    // The blend rule is chosen once per group rather than per value. A weight
+    // that is not a number replaces floats and vectors but blends rotations
+    // (which take the layer's rotation only from a weight of 1 up).
     auto byRule = [&](const auto& source, auto& out, const auto& fallback, const OffsetArray<uint8_t> ValueArrayMask::*bytes,
-                      auto&& add, auto&& partial) {
+                      auto&& add, auto&& partial, bool replace) {
         if (additive)
             blendGroup(source, out, fallback, bytes, add);
-        else if (weight < 1.0f)
+        else if (!replace)
             blendGroup(source, out, fallback, bytes, partial);
         else
             blendGroup(source, out, fallback, bytes, [](const auto&, const auto& value) { return value; });
@@ -451,13 +453,14 @@ void ValueArray::BlendLayer(const ValueArray& defaults, const ValueArray& layer,
     const auto addVector = [&](const float4& base, const float4& source) { return base + source * weight; };
     const auto partialVector = [&](const float4& base, const float4& source) { return base + (source - base) * weight; };
     byRule(layer.m_PositionValues, output.m_PositionValues, defaults.m_PositionValues, &ValueArrayMask::m_PositionValues,
-           addVector, partialVector);
+           addVector, partialVector, !(weight < 1.0f));
     byRule(layer.m_ScaleValues, output.m_ScaleValues, defaults.m_ScaleValues, &ValueArrayMask::m_ScaleValues, addVector,
-           partialVector);
+           partialVector, !(weight < 1.0f));
     byRule(
         layer.m_FloatValues, output.m_FloatValues, defaults.m_FloatValues, &ValueArrayMask::m_FloatValues,
         [&](float base, float source) { return BlendLayerFloat<LayerFloatRule::kAdd>(base, source, weight); },
-        [&](float base, float source) { return BlendLayerFloat<LayerFloatRule::kPartial>(base, source, weight); });
+        [&](float base, float source) { return BlendLayerFloat<LayerFloatRule::kPartial>(base, source, weight); },
+        LayerFloatRuleOf(weight, false) == LayerFloatRule::kReplace);
     byRule(
         layer.m_QuaternionValues, output.m_QuaternionValues, defaults.m_QuaternionValues,
         &ValueArrayMask::m_QuaternionValues,
@@ -466,7 +469,8 @@ void ValueArray::BlendLayer(const ValueArray& defaults, const ValueArray& layer,
             if (dot4(base, source) < 0.0f)
                 source = -source;
             return normalizeQuat(base + (source - base) * weight);
-        });
+        },
+        weight >= 1.0f);
     blendGroup(layer.m_IntValues, output.m_IntValues, defaults.m_IntValues, &ValueArrayMask::m_IntValues,
                [&](int32_t base, int32_t source) { return weight > 0.5f ? source : base; });
 }

@@ -185,6 +185,17 @@ TEST(TavrineValueArray, Blends)
               ValueArray::BlendLayer(*a.New(), *a.With(9, 0, {}, q, {}), nullptr, 0.51f, false, out, nullptr);
           },
           [&](const ValueArray& out) { EXPECT_EQ(out.m_IntValues[0], 9); } },
+        { "a NaN override weight takes floats and positions but blends rotations (to the identity)",
+          [&](Arrays& a, ValueArray& out) {
+              out.m_QuaternionValues[0] = TurnZ(0.2f);
+              ValueArray::BlendLayer(*a.New(), *a.With(9, 5, { 7, 7, 7, 0 }, q, { 3, 3, 3, 1 }), nullptr, std::nanf(""),
+                                     false, out, nullptr);
+          },
+          [&](const ValueArray& out) {
+              EXPECT_EQ(out.m_FloatValues[0], 5.0f);
+              ExpectNear4(out.m_PositionValues[0], { 7, 7, 7, 0 }, "position", 0);
+              ExpectNear4(out.m_QuaternionValues[0], { 0, 0, 0, 1 }, "rotation", 0);
+          } },
         { "additive weight 0 leaves the base",
           [&](Arrays& a, ValueArray& out) {
               out.m_FloatValues[0] = 3.0f;
