@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -268,7 +269,11 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
         bool firstMaskLeavesOut1 = false;
         bool everyValueBound = false;
         bool toAStateOfClip0 = false; // a trigger starts a transition to a second state playing clip 0
+        bool storedMaskBytes = false;  // every layer mask holds bytes other than 0 and 1
     } cases[] = {
+        { "stored mask bytes under an override layer", { 3, kValues, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f },
+          false, false, false, true },
+        { "a NaN override layer weight", { 3, kValues, kLayerBlendOverride, false, std::nanf("") }, { 0.5f, 1.5f, 0.0f } },
         { "every value bound", { 3, kValues, kLayerBlendOverride, false, 0.7f }, { 0.5f, 1.5f, 0.0f }, false, true },
         { "one clip in both states of a transition", { 1, kValues, -1 }, { 0, 0, 0 }, false, false, true },
         { "a tree and its clip in a transition", { 3, kValues, -1 }, { 0.5f, 0.5f, 0.2f }, false, false, true },
@@ -290,6 +295,13 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
             controllertest::Controller controller = controllertest::Build(c.options, allocator);
             if (c.firstMaskLeavesOut1)
                 controller.set->m_LayerMaskArray[0]->m_FloatValues[1] = 0;
+            for (uint32_t l = 0; l < controller.set->m_LayerCount && c.storedMaskBytes; ++l)
+            {
+                const uint8_t bytes[kValues] = { 2, 1, 255, 0, 1, 7, 1, 1, 3, 1, 0, 1, 128 };
+                for (uint32_t v = 0; v < kValues; ++v)
+                    if (controller.set->m_LayerMaskArray[l]->m_FloatValues[v] != 0 || l == 0)
+                        controller.set->m_LayerMaskArray[l]->m_FloatValues[v] = bytes[(v + 5 * l) % kValues];
+            }
             if (c.toAStateOfClip0)
             {
                 BendClip(*controller.clips[0], kValues, allocator);
@@ -342,7 +354,8 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
         }
         for (int f = 0; f < 3; ++f)
             for (uint32_t v = 0; v < kValues; ++v)
-                EXPECT_FLOAT_EQ(results[0][f][v], results[1][f][v]) << c.name << " frame " << f << " value " << v;
+                EXPECT_EQ(std::memcmp(&results[0][f][v], &results[1][f][v], 4), 0)
+                    << c.name << " frame " << f << " value " << v << ": " << results[0][f][v] << " and " << results[1][f][v];
         if (!c.everyValueBound)
         {
             EXPECT_EQ(results[0][2][2], 102.0f) << c.name;
