@@ -672,11 +672,30 @@ void FootSpeeds(const math::xform& dx, const math::xform& goal, const math::xfor
 }
 
 // What an interrupting transition later starts from.
-void KeepTransitionSnapshot(BlendingState& snapshot, const ValueArray& values, const ValueArrayMask& mask, float factor)
+// A masked weighted blend writes only the values under its mask; the rest of
+// its array holds whatever was last put there (by another layer, or an earlier
+// frame). An interruption blends the snapshot as a slot, and a slot's unbound
+// values are the defaults: so are the snapshot's when `defaults` is given.
+void KeepTransitionSnapshot(BlendingState& snapshot, const ValueArray& values, const ValueArrayMask& mask, float factor,
+                            const ValueArray* defaults = nullptr)
 {
-    ValueArray::Copy(values, *snapshot.m_DynamicValuesBlending);
+    ValueArray& kept = *snapshot.m_DynamicValuesBlending;
+    ValueArray::Copy(values, kept);
     ValueArrayMask::Copy(*snapshot.m_DynamicValuesBlendingMask, mask);
     snapshot.m_BlendFactor = factor;
+    if (defaults == nullptr)
+        return;
+    auto outside = [&](auto& to, const auto& from, const OffsetArray<uint8_t>& bytes) {
+        const uint32_t count = std::min(to.size(), from.size());
+        for (uint32_t i = 0; i < count; ++i)
+            if (i >= bytes.size() || bytes[i] == 0)
+                to[i] = from[i];
+    };
+    outside(kept.m_IntValues, defaults->m_IntValues, mask.m_IntValues);
+    outside(kept.m_FloatValues, defaults->m_FloatValues, mask.m_FloatValues);
+    outside(kept.m_PositionValues, defaults->m_PositionValues, mask.m_PositionValues);
+    outside(kept.m_QuaternionValues, defaults->m_QuaternionValues, mask.m_QuaternionValues);
+    outside(kept.m_ScaleValues, defaults->m_ScaleValues, mask.m_ScaleValues);
 }
 
 uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
@@ -748,7 +767,8 @@ uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
     result = &BlendLeafValues(c, direct);
     const bool inTransition = machineMemory.m_InTransition;
     if (inTransition)
-        KeepTransitionSnapshot(snapshot, *result, *w.m_LayerMask, f);
+        KeepTransitionSnapshot(snapshot, *result, *w.m_LayerMask, f,
+                               slots.m_Count != 0 && !OneFullSlot(slots) ? c.bindings.m_DefaultValues : nullptr);
     if (c.motion)
         BlendLeafMotions(c, inTransition ? snapshot.m_MotionBlending.Get() : nullptr);
     if (c.human)

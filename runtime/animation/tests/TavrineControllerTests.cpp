@@ -531,6 +531,70 @@ TEST(TavrineController, InterruptingATransitionKeepsTheOutputContinuous)
     EXPECT_EQ(animator.ControllerState().m_StateMachineMemory[0]->m_NextStateIndex, 2u);
 }
 
+TEST(TavrineController, AnInterruptedBlendReadsNothingTheLayerArrayHeldBefore)
+{
+    // The interruption test's states on an additive layer, whose two-slot
+    // blend of 0 → 1 goes into the layer's array (shared by every layer) and
+    // writes only the values its clips bind: value 0, which only clip 2 binds,
+    // stays out of the snapshot. When 0 → 2 interrupts, the snapshot joins the
+    // blend with its default there (as a slot's unbound value), not with what
+    // the array last held: a second animator whose array holds other values
+    // before every frame gives the same output bit for bit.
+    memory::ChainedAllocator allocator(1 << 17);
+    controllertest::Controller controller = controllertest::Build({ 1, 4, -1 }, allocator);
+    StateMachineConstant& machine = *controller.constant->m_StateMachineArray[0];
+    StateConstant* states[3] = { machine.m_StateConstantArray[0].Get() };
+    for (uint32_t s = 1; s < 3; ++s)
+    {
+        states[s] = controllertest::OneState(CreateSingleClipBlendTree(s, allocator), allocator);
+        states[s]->m_LeafInfoArray[0].m_IndexOffset = s;
+    }
+    CreateBlobArray(machine.m_StateConstantArray, 3, allocator);
+    for (uint32_t s = 0; s < 3; ++s)
+        machine.m_StateConstantArray[s].Set(states[s]);
+    ConditionConstant* high = CreateConditionConstant(kConditionGreater, controllertest::kFloatParameter, 2.0f, 0, allocator);
+    ConditionConstant* low = CreateConditionConstant(kConditionGreater, controllertest::kFloatParameter, 0.5f, 0, allocator);
+    CreateBlobArray(states[0]->m_TransitionConstantArray, 2, allocator);
+    states[0]->m_TransitionConstantArray[0].Set(CreateTransitionConstant(&high, 1, 2, 1.0f, 0.0f, false, allocator));
+    states[0]->m_TransitionConstantArray[1].Set(CreateTransitionConstant(&low, 1, 1, 1.0f, 0.0f, false, allocator));
+    const_cast<LayerConstant&>(controller.constant->Layer(0)).m_LayerBlendingMode = kLayerBlendAdditive;
+    for (uint32_t k = 1; k < 3; ++k)
+        controller.clips.push_back(controllertest::RampClip(k, 4, false, allocator));
+    for (uint32_t v = 0; v < 4; ++v)
+        controller.animatedDefaults->m_FloatValues[v] = 100.0f + v;
+    AnimationSet* set = CreateAnimationSet(*controller.constant, 3, allocator);
+    for (uint32_t k = 0; k < 3; ++k)
+    {
+        set->m_ClipArray[k] = controller.set->m_ClipArray[0];
+        set->m_ClipArray[k].m_Clip = controller.clips[k];
+        set->m_ClipArray[k].m_FloatCurves = CreateRecords<int16_t>(allocator, 4);
+        for (uint32_t v = 0; v < 4; ++v)
+            set->m_ClipArray[k].m_FloatCurves[v] = v == 0 && k < 2 ? -1 : (int16_t)v;
+    }
+    set->m_LayerMaskArray[0] = controller.set->m_LayerMaskArray[0];
+    controller.set = set;
+    ASSERT_TRUE(ValidateControllerConstant(*controller.constant));
+    controllertest::Animator plain, used;
+    ASSERT_TRUE(plain.Create(controller, nullptr, allocator));
+    ASSERT_TRUE(used.Create(controller, nullptr, allocator));
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        for (controllertest::Animator* a : { &plain, &used })
+            a->ControllerState().m_Values->m_FloatValues[1] = frame < 6 ? 1.0f : 3.0f;
+        for (float& v : used.workspace->m_ControllerWorkspace->m_LayerValues->m_FloatValues)
+            v = 12345.0f;
+        plain.Frame(0.05f);
+        used.Frame(0.05f);
+        for (uint32_t v = 0; v < 4; ++v)
+            EXPECT_EQ(std::memcmp(&plain.values->m_FloatValues[v], &used.values->m_FloatValues[v], 4), 0)
+                << "frame " << frame << " value " << v << ": " << ValueAt(plain, v) << " and " << ValueAt(used, v);
+    }
+    EXPECT_TRUE(plain.ControllerState().m_StateMachineMemory[0]->m_InInterruptedTransition);
+    EXPECT_EQ(plain.ControllerState().m_StateMachineMemory[0]->m_NextStateIndex, 2u);
+    plain.Destroy(allocator);
+    used.Destroy(allocator);
+}
+
 TEST(TavrineController, RootMotionMovesTheChainRootAndKeepsTheBoneInPlace)
 {
     // A chain root → bone; values: positions 0 (root) and 1 (bone), rotations 0 and 1.
