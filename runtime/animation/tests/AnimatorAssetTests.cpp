@@ -1804,6 +1804,30 @@ TEST_F(AnimatorUpdateTest, DeoptimisingWithoutTheNameOfABoneLeavesNoStrayObjects
     }
 }
 
+TEST_F(AnimatorUpdateTest, DeoptimisingBonesOfTheSameNameGivesEachItsOwnTransform)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Child(Child(rig, "a", 1, 0), "tip", 0, 1);
+    Child(Child(rig, "b", -1, 0), "tip", 0, 2);
+    Avatar* avatar = NewAvatar("rig");
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *rig->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetAvatar(avatar);
+    animator->SetRuntimeAnimatorController(OneClipController(TurnClip("turn", "a")));
+    ASSERT_TRUE(animator->HasEvaluationData());
+    AnimatorUtility::OptimizeTransformHierarchy(*rig->GetGameObjectPtr(), nullptr, 0);
+    ASSERT_EQ(rig->GetChildrenCount(), 0);
+
+    AnimatorUtility::DeoptimizeTransformHierarchy(*rig->GetGameObjectPtr());
+    Transform* tipA = rig->FindByPath("a/tip");
+    Transform* tipB = rig->FindByPath("b/tip");
+    ASSERT_NE(tipA, nullptr);
+    ASSERT_NE(tipB, nullptr);
+    EXPECT_NE(tipA, tipB);
+    EXPECT_EQ(tipA->GetLocalPosition(), Vector3f(0, 1, 0));
+    EXPECT_EQ(tipB->GetLocalPosition(), Vector3f(0, 2, 0));
+}
+
 TEST_F(AnimatorUpdateTest, DeltaTimeFollowsTheUpdateModeAndTheSpeed)
 {
     // Frame delta 0.5 s, unscaled 0.25 s: the clip time each case reaches.
