@@ -115,9 +115,13 @@ protected:
         AvatarUser::RegisterHandlers();
         AnimatorController::InitializeClass();
         Animator::InitializeClass();
+        RegisterHandlers();
+        // A build takes every handler registered since the last one: all of
+        // them go in before this one.
         BuildMessageHandlerTable();
         Heard().clear();
     }
+    virtual void RegisterHandlers() {}
 
     Avatar* NewAvatar(const char* name = "avatar")
     {
@@ -1283,11 +1287,10 @@ protected:
         AnimatorAssetTest::AddStandIns(standIns);
         RegisterClassCallbacks(AnimatorListener::kClassID, AnimatorListener::RegisterClass, nullptr, nullptr, nullptr);
     }
+    void RegisterHandlers() override { AnimatorListener::RegisterHandlers(); }
     void SetUp() override
     {
         AnimatorAssetTest::SetUp();
-        AnimatorListener::RegisterHandlers();
-        BuildMessageHandlerTable();
         Listened() = ListenerLog();
     }
     void TearDown() override
@@ -1413,6 +1416,11 @@ TEST_F(AnimatorUpdateTest, HandlersThatChangeOrDestroyAnimatorsLeaveTheBatchSafe
         { "no controller", [](Animator& a, Animator*&) { a.SetRuntimeAnimatorController(nullptr); } },
         { "one-layer controller", [&](Animator& a, Animator*&) { a.SetRuntimeAnimatorController(oneLayer); } },
         { "other gets no avatar", [](Animator&, Animator*& b) { b->SetAvatar(nullptr); } },
+        { "avatar gets a new constant",
+          [](Animator& a, Animator*&) {
+              Avatar& avatar = *a.GetAvatar();
+              avatar.SetAvatarConstant(*avatar.GetAvatarConstant(), avatar.GetTOSMap());
+          } },
         { "rebind", [](Animator& a, Animator*&) { a.Rebind(); } },
         { "rebind other", [](Animator&, Animator*& b) { b->Rebind(); } },
         { "play", [](Animator& a, Animator*&) { a.Play(0, 0, 0.5f); } },
