@@ -4,8 +4,10 @@
 
 #include "runtime/animation/animator/AnimatorBindings.h"
 #include "runtime/animation/animator/AnimatorManager.h"
+#include "runtime/animation/animator/AvatarPlayback.h"
 #include "runtime/animation/animator/ClipSetBindings.h"
 #include "runtime/animation/animator/TavrineAnimation.h"
+#include "runtime/animation/tavrine/AvatarPasses.h"
 #include "runtime/animation/tavrine/ControllerEvaluation.h"
 #include "runtime/animation/tavrine/MotionOutput.h"
 #include "runtime/animation/tavrine/ValueArray.h"
@@ -18,6 +20,7 @@
 #include "runtime/render/Renderer.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/modules/RootMotionPayload.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/MessageIdentifier.h"
@@ -29,6 +32,10 @@
 
 namespace
 {
+// The game object's message mask bits of script handlers.
+const uint32_t kMessageMaskAnimatorMove = 0x40;
+const uint32_t kMessageMaskAnimatorIK = 0x80;
+
 math::xform WorldXform(Transform& transform)
 {
     const Vector3f p = transform.WorldPosition();
@@ -55,6 +62,7 @@ Animator::~Animator()
         LeaveUpdateLists();
     ClearRuntimeData();
     StopWatchingRenderers();
+    delete m_Recorder;
 }
 
 void Animator::ResetToDefaults()
@@ -318,11 +326,19 @@ void Animator::ClearRuntimeData()
 {
     // A write step's notifications run scripts that may switch this animator
     // off or destroy it while the step still walks its curve set and values.
+    const bool hadData = m_Data.avatarMemory != nullptr || m_Data.avatar != nullptr;
     if (m_WriteStepDepth > 0)
         RetiredData().push_back(m_Data);
     else
         FreeEvaluationData(m_Data, m_Allocator);
     m_Data = EvaluationData();
+    // Skinned meshes reading the skeleton map their bones again.
+    if (hadData)
+        Object::InvokeEventCallbacks(this, kAnimatorClearEvent);
+    // Recorded frames copy the records just dropped; a rebuilt set may have
+    // another shape (layers, values), so they are not restored into it.
+    if (m_Recorder != nullptr)
+        m_Recorder->Clear();
     ObjectUserLink::Release(m_AvatarLink);
     ObjectUserLink::Release(m_ControllerLink);
 }
@@ -342,9 +358,15 @@ void Animator::FreeEvaluationData(EvaluationData& d, tavrine::memory::Allocator&
     }
     tavrine::DestroyAvatarOutput(d.avatarOutput, a);
     tavrine::DestroyAvatarInput(d.avatarInput, a);
-    if (d.avatarMemory != nullptr)
-        tavrine::DestroyControllerMemory(d.avatarMemory->m_ControllerMemory.Get(), a);
-    tavrine::DestroyAvatarMemory(d.avatarMemory, a);
+    // A contiguous memory is one block, its controller memory inside it.
+    if (d.memoryBlobSize != 0)
+        a.Deallocate(d.avatarMemory);
+    else
+    {
+        if (d.avatarMemory != nullptr)
+            tavrine::DestroyControllerMemory(d.avatarMemory->m_ControllerMemory.Get(), a);
+        tavrine::DestroyAvatarMemory(d.avatarMemory, a);
+    }
     tavrine::DestroyAvatarWorkspace(d.avatarWorkspace, a);
     tavrine::DestroyAnimationSetMemory(d.clipMemory, a);
     if (d.gotoStates != nullptr)
@@ -492,24 +514,152 @@ float Animator::AnimatorDeltaTime(float deltaTime, float unscaledDeltaTime) cons
     return m_UpdateMode == kUpdateUnscaledTime ? unscaledDeltaTime : deltaTime;
 }
 
+float Animator::FiniteStep(float step)
+{
+    // A speed (or delta) that is not finite would leave every state time NaN
+    // for good: such a step does not advance at all.
+    return std::isfinite(step) ? step : 0.0f;
+}
+
+void Animator::PrepareDeltaTime(float deltaTime)
+{
+    // Recording backwards walks through the recorded frames.
+    if (m_RecorderMode == 2 && m_Speed < 0.0f && m_Recorder != nullptr)
+        SeekPlayback(m_Recorder->CursorTime() + deltaTime * m_Speed);
+    else if (m_Data.avatarInput != nullptr)
+        m_Data.avatarInput->m_DeltaTime = FiniteStep(deltaTime * m_Speed);
+    if (PlayingBack() && m_Data.avatarInput != nullptr)
+    {
+        m_Data.avatarInput->m_DeltaTime = m_PendingPlaybackDelta;
+        m_PendingPlaybackDelta = 0.0f;
+    }
+}
+
 void Animator::EvaluateControllerStep()
 {
     EvaluationData& d = m_Data;
     m_DeltaPosition = Vector3f(0, 0, 0);
     m_DeltaRotation = Quaternionf(0, 0, 0, 1);
-    const math::xform before = d.avatarMemory->m_AvatarX;
-    tavrine::EvaluateController(*d.controllerBindings, *d.avatarInput, *d.avatarOutput, *d.avatarMemory,
-                                *d.avatarWorkspace, *d.clipMemory);
+    const tavrine::ControllerBindings& bindings = *d.controllerBindings;
+    tavrine::EvaluateStateMachines(bindings.m_Controller, *d.avatarInput, *d.avatarMemory, *d.avatarWorkspace,
+                                   bindings.m_AnimationSet);
+    tavrine::EvaluateControllerLayers(bindings, *d.avatarInput, *d.avatarOutput, *d.avatarMemory, *d.avatarWorkspace,
+                                      *d.clipMemory);
     const bool human = tavrine::AvatarHasHuman(d.avatar);
-    if ((!human && !tavrine::AvatarHasRootMotion(d.avatar)) || d.avatarOutput->m_MotionOutput == nullptr)
+    tavrine::MotionOutput* motion = d.avatarOutput->m_MotionOutput;
+    if (human && motion != nullptr)
+    {
+        motion->m_TargetX.t = motion->m_TargetX.t * d.avatar->m_Human->m_Scale;
+        TargetMatchingStep();
+        m_CompleteMatch = false;
+    }
+    if ((!human && !tavrine::AvatarHasRootMotion(d.avatar)) || motion == nullptr)
+    {
+        tavrine::AccumulateAvatarMotion(bindings.m_Avatar, *d.avatarOutput, *d.avatarMemory);
         return;
+    }
+    const math::xform before = d.avatarMemory->m_AvatarX;
     const float scale = human ? d.avatar->m_Human->m_Scale : 1.0f;
-    const math::xform& dx = d.avatarOutput->m_MotionOutput->m_DX;
-    const math::float4 local = dx.t * before.s * scale;
-    const math::float4 moved = math::quatMulVec(math::normalizeQuat(before.q), local);
+    const math::xform& dx = motion->m_DX;
+    const math::float4 moved = math::quatMulVec(math::normalizeQuat(before.q), dx.t * before.s * scale);
     const math::float4 turn = math::normalizeQuat(dx.q);
     m_DeltaPosition = Vector3f(moved.x, moved.y, moved.z);
     m_DeltaRotation = Quaternionf(turn.x, turn.y, turn.z, turn.w);
+    tavrine::AccumulateAvatarMotion(bindings.m_Avatar, *d.avatarOutput, *d.avatarMemory);
+    if (!human)
+        return;
+    const math::xform& a = d.avatarMemory->m_AvatarX;
+    const math::float4 pivot = a.t + math::quatMulVec(a.q, d.avatarMemory->m_Pivot * a.s);
+    const math::float4 target = a.t + math::quatMulVec(a.q, motion->m_TargetX.t * a.s);
+    const math::float4 targetQ = math::normalizeQuat(math::normalizeQuat(math::quatMul(a.q, motion->m_TargetX.q)));
+    m_PivotPosition = Vector3f(pivot.x, pivot.y, pivot.z);
+    m_TargetPosition = Vector3f(target.x, target.y, target.z);
+    m_TargetRotation = Quaternionf(targetQ.x, targetQ.y, targetQ.z, targetQ.w);
+}
+
+namespace
+{
+math::float4 MatchFloat4(const Quaternionf& q) { return { q.x, q.y, q.z, q.w }; }
+math::float4 MatchFloat4(const Vector3f& v, float w) { return { v.x, v.y, v.z, w }; }
+// Per-component division that leaves a zero scale's lane at 0 instead of
+// turning the correction into infinities.
+math::float4 DivideByScale(const math::float4& v, const math::float4& s)
+{
+    auto lane = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+    return { lane(v.x, s.x), lane(v.y, s.y), lane(v.z, s.z), lane(v.w, s.w) };
+}
+} // namespace
+
+void Animator::TargetMatchingStep()
+{
+    EvaluationData& d = m_Data;
+    // A controller without layers matches at time 0 of a unit duration.
+    const bool layered = d.controller != nullptr && d.controller->LayerCount() > 0;
+    const tavrine::StateMachineMemory* layer0 = layered ? LayerMachineMemory(0) : nullptr;
+    if (m_MatchStartTime >= 0.0f && layer0 != nullptr)
+    {
+        bool sameState = false;
+        const tavrine::LayerConstant& constant = m_Data.controller->Layer(0);
+        const tavrine::StateMachineConstant* machine = m_Data.controller->StateMachineOf(constant);
+        if (machine != nullptr && layer0->m_CurrentStateIndex < machine->m_StateConstantArray.size())
+        {
+            const tavrine::StateConstant& current = *machine->m_StateConstantArray[layer0->m_CurrentStateIndex];
+            sameState = (int32_t)current.m_NameID == m_MatchStateHash || (int32_t)current.m_PathID == m_MatchStateHash;
+        }
+        if (layer0->m_InTransition || !sameState)
+            m_CompleteMatch = true;
+    }
+    if (d.avatarMemory == nullptr || m_MatchStartTime < 0.0f)
+        return;
+    const float time = layer0 != nullptr ? layer0->m_CurrentStatePreviousTime : 0.0f;
+    const float duration = layer0 != nullptr ? layer0->m_CurrentStateDuration : 1.0f;
+    if (time < m_MatchStartTime)
+        return;
+    const tavrine::AvatarInput& input = *d.avatarInput;
+    float f = 1.0f;
+    const float remaining = input.m_TargetNormalizedTime - time;
+    if (remaining > 0.0f)
+    {
+        f = duration != 0.0f ? (input.m_DeltaTime / duration) / remaining : 1.0f;
+        f = std::isnan(f) ? 1.0f : std::min(std::max(f, 0.0f), 1.0f);
+    }
+    if (m_CompleteMatch)
+        f = 1.0f;
+    tavrine::MotionOutput& motion = *d.avatarOutput->m_MotionOutput;
+    const int index = input.m_TargetIndex;
+    math::xform body = motion.m_TargetX;
+    if (m_CompleteMatch)
+    {
+        body = math::xform();
+        const tavrine::HumanPose* pose = d.avatarOutput->m_HumanPoseOutput;
+        if (index == 1 && pose != nullptr)
+            body = pose->m_RootX;
+        else if (index >= 2 && index <= 5 && pose != nullptr)
+            body = pose->m_GoalArray[(size_t)(index - 2)].m_X;
+    }
+    if (index >= 2 && index <= 5)
+        body.q = math::quatMul(body.q, MatchFloat4(GoalConstantRotation(index - 2)));
+    const math::xform& a = d.avatarMemory->m_AvatarX;
+    const float h = d.avatar->m_Human->m_Scale;
+    math::xform& dx = motion.m_DX;
+    const math::float4 predicted = a.t + math::quatMulVec(a.q, dx.t * a.s * h);
+    const math::float4 predictedQ = math::normalizeQuat(math::quatMul(a.q, dx.q));
+    const math::float4 inverseR = math::quatConj(predictedQ);
+    const math::float4 toMatch = DivideByScale(math::quatMulVec(inverseR, MatchFloat4(m_MatchPosition, 0.0f) - predicted), a.s);
+    const math::float4 weights = MatchFloat4(m_MatchPositionWeights, 0.0f);
+    const math::float4 correction = (toMatch - dx.s * body.t) * weights * (h != 0.0f ? 1.0f / h : 0.0f);
+    dx.t = dx.t + math::quatMulVec(dx.q, correction) * f;
+    const math::float4 e = math::normalizeQuat(
+        math::quatMul(math::quatMul(inverseR, MatchFloat4(m_MatchRotation)), math::quatConj(body.q)));
+    const float sign = e.w >= 0.0f ? 1.0f : -1.0f;
+    const float g = f * m_MatchRotationWeight;
+    const math::float4 w = math::normalizeQuat({ g * sign * e.x, g * sign * e.y, g * sign * e.z, 1.0f + g * (sign * e.w - 1.0f) });
+    dx.q = math::normalizeQuat(math::quatMul(dx.q, w));
+    if (f >= 1.0f)
+    {
+        m_MatchStartTime = -1.0f;
+        m_MatchStateHash = -1;
+    }
 }
 
 int Animator::ControllerJob(void* animator)
@@ -518,26 +668,140 @@ int Animator::ControllerJob(void* animator)
     return 0;
 }
 
-int Animator::WritePoseJob(void* animator)
+int Animator::HumanJob(void* animator)
+{
+    const EvaluationData& d = static_cast<Animator*>(animator)->m_Data;
+    if (d.avatarMemory != nullptr)
+        tavrine::AnimatorEvaluateHumanPass(*d.avatar, *d.avatarInput, *d.avatarOutput, *d.avatarMemory,
+                                           *d.avatarWorkspace, d.controller);
+    return 0;
+}
+
+int Animator::IKAndSkeletonJob(void* animator)
 {
     Animator& self = *static_cast<Animator*>(animator);
     const EvaluationData& d = self.m_Data;
-    if (d.genericBindings != nullptr && d.avatarOutput->m_DynamicValuesOutput != nullptr)
-        AnimatorBindings::ApplyAnimatedTransformValues(*d.genericBindings, *d.avatarOutput->m_DynamicValuesOutput, nullptr);
+    if (d.avatarMemory == nullptr || !self.m_HumanPassFlag)
+        return 0;
+    tavrine::EvaluateAvatarIK(*d.avatar, *d.avatarInput, *d.avatarOutput, *d.avatarMemory, *d.avatarWorkspace,
+                              d.controller);
+    if (d.avatarOutput->m_SkeletonPoseOutput != nullptr)
+        tavrine::AvatarPrepareSkeletonPoses(*d.avatar, *d.avatarInput, *d.avatarOutput, d.avatarMemory->m_AvatarX,
+                                            *d.avatarWorkspace);
     return 0;
+}
+
+int Animator::WritePoseJob(void* animator)
+{
+    Animator& self = *static_cast<Animator*>(animator);
+    if (!self.m_WritePoseFlag)
+        return 0;
+    self.m_WritePoseFlag = 0;
+    const EvaluationData& d = self.m_Data;
+    if (d.avatarMemory == nullptr || d.avatarOutput == nullptr)
+        return 0;
+    const tavrine::ValueArray* values = d.avatarOutput->m_DynamicValuesOutput;
+    tavrine::SkeletonPose* pose = d.avatarOutput->m_SkeletonPoseOutput;
+    const bool human = tavrine::AvatarHasHuman(d.avatar);
+    if (self.m_HasTransformHierarchy)
+    {
+        if (human && pose != nullptr && d.avatarBindings != nullptr)
+            AnimatorBindings::WritePoseToBoundTransforms(*d.avatarBindings, pose->m_X.Get(), pose->m_Count);
+        if (d.genericBindings != nullptr && values != nullptr)
+            AnimatorBindings::ApplyAnimatedTransformValues(*d.genericBindings, *values, nullptr);
+        return 0;
+    }
+    if (pose == nullptr || d.avatar->m_AvatarSkeleton.IsNull() || d.avatar->m_AvatarSkeleton->m_Count == 0 ||
+        d.avatar->m_DefaultPose.IsNull() || values == nullptr || d.controllerBindings == nullptr)
+        return 0;
+    const tavrine::Skeleton& skeleton = *d.avatar->m_AvatarSkeleton;
+    const int32_t* humanMap = human && d.avatar->m_HumanSkeletonReverseIndexCount >= skeleton.m_Count
+                                  ? d.avatar->m_HumanSkeletonReverseIndexArray.Get()
+                                  : nullptr;
+    if (!human)
+        tavrine::SkeletonPose::CopyFrom(*d.avatar->m_DefaultPose, *pose);
+    if (d.controllerBindings->m_SkeletonBindings != nullptr)
+        tavrine::SkeletonPoseFromValues(skeleton, *d.avatar->m_DefaultPose, *values, d.controllerBindings->m_SkeletonBindings,
+                                        *pose, humanMap, human ? 1 : 0);
+    if (!human)
+        pose->m_X[0] = d.avatarMemory->m_AvatarX;
+    tavrine::SkeletonPose::LocalToGlobal(skeleton, *pose, *pose);
+    d.avatarMemory->m_SkeletonPoseOutputReady = true;
+    return 0;
+}
+
+void Animator::ApplyRootTransformCurves(Transform& own)
+{
+    const EvaluationData& d = m_Data;
+    if (d.genericBindings != nullptr && d.avatarOutput != nullptr && d.avatarOutput->m_DynamicValuesOutput != nullptr &&
+        AnimatorBindings::HasRootTransformCurves(*d.genericBindings))
+        AnimatorBindings::ApplyRootTransformValues(*d.genericBindings, *d.avatarOutput->m_DynamicValuesOutput, own);
+}
+
+void Animator::ApplyBuiltinRootMotion(Transform& own)
+{
+    const tavrine::AvatarMemory* memory = m_Data.avatarMemory;
+    RootMotionPayload payload;
+    payload.positionDelta = m_DeltaPosition;
+    const math::float4 q = memory != nullptr ? math::normalizeQuat(memory->m_AvatarX.q) : math::quatIdentity();
+    payload.rotation = Quaternionf(q.x, q.y, q.z, q.w);
+    const tavrine::MotionOutput* motion = m_Data.avatarOutput != nullptr ? m_Data.avatarOutput->m_MotionOutput : nullptr;
+    payload.weight = motion != nullptr ? motion->m_GravityWeight : 0.0f;
+    const int id = GetInstanceID();
+    MessageData data;
+    data.SetRecord(&payload, kMessageParameterAnimatorRootMotion);
+    SendMessageToGameObject(kAnimatorMoveBuiltin, data);
+    if (payload.handled || InstanceIDToObjectAnyThread(id) != this)
+        return;
+    memory = m_Data.avatarMemory;
+    const Vector3f position = memory != nullptr ? Vector3f(memory->m_AvatarX.t.x, memory->m_AvatarX.t.y, memory->m_AvatarX.t.z)
+                                                : Vector3f(0, 0, 0);
+    own.SetWorldPosition(position);
+    own.SetWorldRotation(payload.rotation);
 }
 
 void Animator::ApplyRootMotion()
 {
-    // Root motion moves the Transform by message to whoever handles it
-    // first: scripts and bodies; else the Transform itself.
-    if (!m_ApplyRootMotion || (m_DeltaPosition == Vector3f(0, 0, 0) && m_DeltaRotation == Quaternionf(0, 0, 0, 1)))
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    Transform* own = gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+    if (own == nullptr || m_Data.avatar == nullptr)
         return;
-    Transform* own = GetGameObjectPtr()->FindTransformComponent();
+    const bool hasRootMotion = tavrine::AvatarHasHuman(m_Data.avatar) || tavrine::AvatarHasRootMotion(m_Data.avatar);
+    const int id = GetInstanceID();
+    if (PlayingBack())
+    {
+        if (hasRootMotion && m_ApplyRootMotion)
+        {
+            const tavrine::AvatarMemory* memory = m_Data.avatarMemory;
+            const math::float4 t = memory != nullptr ? memory->m_AvatarX.t : math::zero4();
+            const math::float4 q = memory != nullptr ? math::normalizeQuat(memory->m_AvatarX.q) : math::quatIdentity();
+            own->SetWorldPosition(Vector3f(t.x, t.y, t.z));
+            own->SetWorldRotation(Quaternionf(q.x, q.y, q.z, q.w));
+        }
+        else
+            ApplyRootTransformCurves(*own);
+        return;
+    }
+    if (gameObject->GetMessageMask() & kMessageMaskAnimatorMove)
+    {
+        MessageData none;
+        SendMessageToGameObject(kAnimatorMove, none);
+    }
+    else if (hasRootMotion && m_ApplyRootMotion)
+        ApplyBuiltinRootMotion(*own);
+    else
+        ApplyRootTransformCurves(*own);
+    // A handler may have destroyed the animator, its object or its data.
+    if (InstanceIDToObjectAnyThread(id) != this || m_Data.avatarMemory == nullptr)
+        return;
+    own = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->FindTransformComponent() : nullptr;
     if (own == nullptr)
         return;
-    own->SetWorldPosition(own->WorldPosition() + m_DeltaPosition);
-    own->SetWorldRotation(m_DeltaRotation * own->WorldRotation());
+    // The next step starts from where the Transform actually is.
+    const Vector3f p = own->WorldPosition();
+    const Quaternionf q = own->WorldRotation();
+    m_Data.avatarMemory->m_AvatarX.t = { p.x, p.y, p.z, 0.0f };
+    m_Data.avatarMemory->m_AvatarX.q = { q.x, q.y, q.z, q.w };
 }
 
 namespace
@@ -561,13 +825,13 @@ void RunPerAnimator(const std::vector<Animator*>& animators, JobFunction job)
 
 namespace
 {
-// The batch's two lists, kept between frames so a frame allocates nothing.
+// The batch's lists, kept between frames so a frame allocates nothing.
 // A nested batch (a script or a visibility change updating an animator in
 // the middle of one) takes lists of its own.
 struct BatchLists
 {
-    std::vector<Animator*> ready, written;
-    std::vector<int> readyIDs, writtenIDs;
+    std::vector<Animator*> ready, written, human;
+    std::vector<int> readyIDs, writtenIDs, humanIDs;
 };
 
 // Main-thread steps may run scripts (through the Transforms' change
@@ -575,6 +839,22 @@ struct BatchLists
 bool StillAlive(Animator* animator, int instanceID)
 {
     return InstanceIDToObjectAnyThread(instanceID) == animator;
+}
+
+// Drops the entries a script destroyed or left without memory, so that the
+// next job group only sees live records.
+void KeepLiveEntries(std::vector<Animator*>& animators, std::vector<int>& ids)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < animators.size(); ++i)
+        if (StillAlive(animators[i], ids[i]) && animators[i]->HasAvatarMemory())
+        {
+            animators[kept] = animators[i];
+            ids[kept] = ids[i];
+            ++kept;
+        }
+    animators.resize(kept);
+    ids.resize(kept);
 }
 BatchLists gBatchLists;
 int gBatchDepth = 0;
@@ -599,8 +879,9 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
     if (prepare)
     {
         for (Animator* animator : ready)
-            animator->m_Data.avatarInput->m_DeltaTime =
-                animator->AnimatorDeltaTime(deltaTime, unscaledDeltaTime) * animator->m_Speed;
+            animator->PrepareDeltaTime(animator->AnimatorDeltaTime(deltaTime, unscaledDeltaTime));
+        // A failed seek leaves an animator without memory for this step.
+        KeepLiveEntries(ready, lists.readyIDs);
         RunPerAnimator(ready, ControllerJob);
         for (size_t i = 0; i < ready.size(); ++i)
             if (StillAlive(ready[i], lists.readyIDs[i]) && ready[i]->m_Data.avatarMemory != nullptr)
@@ -609,42 +890,96 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
     if (evaluate)
     {
         std::vector<Animator*>& written = lists.written;
+        std::vector<Animator*>& human = lists.human;
         written.clear();
         lists.writtenIDs.clear();
+        human.clear();
+        lists.humanIDs.clear();
+        uint32_t layerCount = 0;
         for (size_t i = 0; i < ready.size(); ++i)
         {
             Animator* animator = ready[i];
-            if (StillAlive(animator, lists.readyIDs[i]) && animator->m_Data.avatarMemory != nullptr &&
-                (animator->m_Visible || animator->m_CullingMode == kCullAlwaysAnimate))
+            if (!StillAlive(animator, lists.readyIDs[i]) || animator->m_Data.avatarMemory == nullptr ||
+                animator->m_Data.controller == nullptr ||
+                !(animator->m_Visible || animator->m_CullingMode == kCullAlwaysAnimate))
+                continue;
+            written.push_back(animator);
+            lists.writtenIDs.push_back(lists.readyIDs[i]);
+            layerCount = std::max(layerCount, animator->m_Data.controller->LayerCount());
+            animator->m_WritePoseFlag = 1;
+            animator->m_HumanPassFlag = 0;
+            if (tavrine::AvatarHasHuman(animator->m_Data.avatar))
             {
-                written.push_back(animator);
-                lists.writtenIDs.push_back(lists.readyIDs[i]);
+                animator->m_HumanPassFlag = 1;
+                human.push_back(animator);
+                lists.humanIDs.push_back(lists.readyIDs[i]);
             }
         }
+        RunPerAnimator(human, HumanJob);
+        RunPerAnimator(human, IKAndSkeletonJob);
+        RunPerAnimator(human, WritePoseJob);
+        for (uint32_t layer = 0; layer < layerCount && !human.empty(); ++layer)
+        {
+            for (size_t i = 0; i < human.size(); ++i)
+            {
+                Animator* animator = human[i];
+                if (!StillAlive(animator, lists.humanIDs[i]) || animator->m_Data.controller == nullptr)
+                    continue;
+                const tavrine::ControllerConstant& controller = *animator->m_Data.controller;
+                const bool pass = layer < controller.LayerCount() && controller.Layer(layer).m_IKPass;
+                animator->m_HumanPassFlag = animator->m_WritePoseFlag = pass ? 1 : 0;
+                Qorta::GameObject* gameObject = animator->GetGameObjectPtr();
+                if (pass && gameObject != nullptr && (gameObject->GetMessageMask() & kMessageMaskAnimatorIK))
+                {
+                    MessageData data;
+                    data.SetInt((int)layer);
+                    animator->SendMessageToGameObject(kAnimatorIK, data);
+                }
+            }
+            KeepLiveEntries(human, lists.humanIDs);
+            RunPerAnimator(human, IKAndSkeletonJob);
+            RunPerAnimator(human, WritePoseJob);
+        }
+        KeepLiveEntries(written, lists.writtenIDs);
         RunPerAnimator(written, WritePoseJob);
         for (size_t i = 0; i < written.size(); ++i)
         {
             Animator* animator = written[i];
             const int id = lists.writtenIDs[i];
-            if (!StillAlive(animator, id))
+            if (!StillAlive(animator, id) || !animator->IsGameObjectActiveInHierarchy())
                 continue;
             // A copy: the records stay alive (retired, not freed) until the
             // step ends, whatever the notifications do to the animator.
             const EvaluationData d = animator->m_Data;
-            if (d.genericBindings == nullptr || d.avatarOutput == nullptr || d.avatarOutput->m_DynamicValuesOutput == nullptr)
+            if (d.avatarOutput == nullptr || d.avatarMemory == nullptr)
                 continue;
-            const tavrine::ValueArray& values = *d.avatarOutput->m_DynamicValuesOutput;
             auto unchanged = [&] { return StillAlive(animator, id) && animator->m_Data.genericBindings == d.genericBindings; };
             ++animator->m_WriteStepDepth;
             ++gWriteStepDepth;
-            if (Transform* root = animator->GetAvatarRootTransform())
-                AnimatorBindings::FlushTransformsIfAnimated(*root, d.genericBindings, d.avatarBindings);
-            if (unchanged())
-                AnimatorBindings::ApplyAnimatedFloatValues(*d.genericBindings, values);
-            if (unchanged())
-                AnimatorBindings::ApplyAnimatedObjectReferences(*d.genericBindings, values);
+            if (animator->m_HasTransformHierarchy)
+            {
+                if (Transform* root = animator->GetAvatarRootTransform())
+                    AnimatorBindings::FlushTransformsIfAnimated(*root, d.genericBindings, d.avatarBindings);
+            }
+            else if (d.avatarMemory->m_SkeletonPoseOutputReady && d.avatarBindings != nullptr &&
+                     d.avatarOutput->m_SkeletonPoseOutput != nullptr)
+                AnimatorBindings::PlaceSkinnedMeshRoots(*d.avatarBindings, d.avatarOutput->m_SkeletonPoseOutput->m_X.Get(),
+                                                        d.avatarOutput->m_SkeletonPoseOutput->m_Count);
+            const tavrine::ValueArray* values = d.avatarOutput->m_DynamicValuesOutput;
+            if (d.genericBindings != nullptr && values != nullptr && unchanged())
+                AnimatorBindings::ApplyAnimatedFloatValues(*d.genericBindings, *values);
+            if (d.genericBindings != nullptr && values != nullptr && unchanged())
+                AnimatorBindings::ApplyAnimatedObjectReferences(*d.genericBindings, *values);
             if (StillAlive(animator, id))
+            {
                 --animator->m_WriteStepDepth;
+                if (animator->m_Data.avatarMemory == d.avatarMemory)
+                {
+                    animator->RecordFrame(animator->AnimatorDeltaTime(deltaTime, unscaledDeltaTime));
+                    if (animator->m_Data.avatarMemory != nullptr && deltaTime != 0.0f)
+                        animator->m_Data.avatarMemory->m_FirstEval = false;
+                }
+            }
             if (--gWriteStepDepth == 0)
             {
                 tavrine::memory::TavrineAllocator allocator(kMemAnimation);
@@ -1133,12 +1468,14 @@ void Animator::InitializeClass()
                            0);
     AnimatorManager::Create();
     TavrineAnimation::Install();
+    InstallClipSampler();
 }
 
 void Animator::CleanupClass()
 {
     AnimatorManager::Destroy();
     TavrineAnimation::Remove();
+    RemoveClipSampler();
 }
 
 void RegisterClass_Animator()
@@ -1146,3 +1483,4 @@ void RegisterClass_Animator()
     RegisterClassCallbacks(kClassAnimator, Animator::RegisterClass, Animator::InitializeClass, nullptr,
                            Animator::CleanupClass);
 }
+

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class AnimationClip;
+class AvatarPlayback;
 class Renderer;
 class Transform;
 struct ClipSetBindings;
@@ -68,6 +70,12 @@ public:
     void SetUpdateMode(int mode);
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetLogWarnings() const { return m_LogWarnings; }
+    void SetLogWarnings(bool log) { m_LogWarnings = log; }
+    bool GetFireEvents() const { return m_FireEvents; }
+    void SetFireEvents(bool fire) { m_FireEvents = fire; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed) { m_Speed = speed; }
     bool IsVisible() const { return m_Visible; }
@@ -95,6 +103,11 @@ public:
     void Update(float deltaTime) { Animator* self = this; UpdateBatch(&self, 1, deltaTime, true, true, 0.0f); }
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
+    const Vector3f& GetPivotPosition() const { return m_PivotPosition; }
+    // The world pose of the SetTarget target at the last evaluation; goal
+    // targets (2..5) answer their rotation with the goal's own frame.
+    const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
+    Quaternionf GetTargetRotation() const;
 
     // --- parameters by name hash; result codes, checked in this order:
     // 5 recorded frames play back (setters only), 3 no evaluation data,
@@ -156,12 +169,78 @@ public:
     void SetIKPosition(int goal, const Vector3f& position);
     float GetIKPositionWeight(int goal) const;
     void SetIKPositionWeight(int goal, float weight);
+    Quaternionf GetIKRotation(int goal) const;
+    void SetIKRotation(int goal, const Quaternionf& rotation);
+    float GetIKRotationWeight(int goal) const;
+    void SetIKRotationWeight(int goal, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight);
+    // The goal's frame relative to the stored goal rotation.
+    static Quaternionf GoalConstantRotation(int goal);
+
+    // --- root, body and feet
+    Vector3f GetRootPosition() const;
+    void SetRootPosition(const Vector3f& position);
+    Quaternionf GetRootRotation() const;
+    void SetRootRotation(const Quaternionf& rotation);
+    // Human avatars only; otherwise zero and the given default rotation.
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation(const Quaternionf& fallback = Quaternionf(0, 0, 0, 1)) const;
+    void SetBodyRotation(const Quaternionf& rotation);
+    float GetPivotWeight() const;
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float weight);
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool stabilize);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool affect);
+    float GetGravityWeight() const;
+    float GetHumanScale() const;
+    float GetLeftFeetBottomHeight() const;
+    float GetRightFeetBottomHeight() const;
+    bool IsHuman() const;
+    bool HasRootMotion() const;
+    bool IsOptimizable() const { return m_Avatar.Resolve() != nullptr; }
+    // --- bones (human bone numbers 0..53; others answer none)
+    Transform* GetBoneTransform(int humanBoneId);
+    bool IsBoneTransform(const Transform* transform) const;
+    static bool IsControlled(const Transform*) { return false; }
+    // Samples one generic or humanoid clip at `time` onto the animator's
+    // objects through a one-clip controller of its own; false leaves the clip
+    // to the legacy sampling.
+    bool SampleClip(AnimationClip& clip, float time);
+    static void InstallClipSampler();
+    static void RemoveClipSampler();
     // The controller's clip and curve counts as text; "Not initialized"
     // without evaluation data.
     std::string DumpStatistics();
     // Recorder mode: 0 off, 1 playback, 2 recording.
     int GetRecorderMode() const { return m_RecorderMode; }
     void SetRecorderMode(int mode) { m_RecorderMode = mode; }
+    // --- recording and playback of the evaluation memory
+    void StartRecording(int frameCount);
+    void StopRecording();
+    void StartPlayback();
+    void StopPlayback();
+    // −1 outside playback.
+    float GetPlaybackTime() const;
+    void SetPlaybackTime(float time);
+    float GetRecorderStartTime() const;
+    float GetRecorderStopTime() const;
+    // Records a frame while recording forwards (speed ≥ 0).
+    void RecordFrame(float deltaTime);
+    // Shows the recorded frame at `time`; the rest of the way becomes the
+    // next step's delta time.
+    void SeekPlayback(float time);
+    // The memory as one self-relative block (then copied with one memcpy);
+    // null when it cannot be allocated.
+    static tavrine::AvatarMemory* CloneMemoryBlob(const tavrine::AvatarMemory& memory,
+                                                  tavrine::memory::Allocator& allocator, size_t& size);
+    void MakeMemoryContiguous();
+    size_t GetMemoryBlobSize() const { return m_Data.memoryBlobSize; }
+    float GetPendingPlaybackDelta() const { return m_PendingPlaybackDelta; }
+    const AvatarPlayback* GetRecorder() const { return m_Recorder; }
 
     // Manager bookkeeping.
     int& NormalListIndex() { return m_NormalListIndex; }
@@ -189,6 +268,8 @@ private:
         const ClipSetBindings* animationSet = nullptr;
         tavrine::AnimationSetMemory* clipMemory = nullptr;
         tavrine::GotoStateInfo* gotoStates = nullptr;
+        // The avatar memory's size once it is one block, else 0.
+        size_t memoryBlobSize = 0;
         bool ownsAvatar = false;
     };
 
@@ -199,6 +280,9 @@ private:
     // freed when the outermost write step ends.
     static std::vector<EvaluationData>& RetiredData();
     void CreateEvaluationData();
+    // Frees (or, inside a write step, retires) an avatar memory the animator
+    // no longer uses; blobSize 0 for the structured form.
+    void ReleaseAvatarMemory(tavrine::AvatarMemory* memory, size_t blobSize);
     void CreateAvatarData(const tavrine::AvatarConstant* avatar);
     void CreateControllerData(const tavrine::ControllerConstant& controller, const ClipSetBindings& animationSet);
     void UpdateManagerRegistration();
@@ -207,7 +291,13 @@ private:
     bool IsGameObjectActiveInHierarchy() const;
     float AnimatorDeltaTime(float deltaTime, float unscaledDeltaTime) const;
     void EvaluateControllerStep();
+    void TargetMatchingStep();
+    void PrepareDeltaTime(float deltaTime);
+    static float FiniteStep(float step);
+    bool PlayingBack() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
     void ApplyRootMotion();
+    void ApplyBuiltinRootMotion(Transform& own);
+    void ApplyRootTransformCurves(Transform& own);
     void OnTransformChanged(int mask);
     static void RendererEvent(void* userData, Object* object, int eventCode);
     // The parameter's entry, or the code that refuses it (setter checks
@@ -218,6 +308,8 @@ private:
     bool ValidGoal(int goal) const;
     tavrine::HumanPose* HumanPoseOutput() const;
     static int ControllerJob(void* animator);
+    static int HumanJob(void* animator);
+    static int IKAndSkeletonJob(void* animator);
     static int WritePoseJob(void* animator);
 
     int m_NormalListIndex = -1;
@@ -239,6 +331,8 @@ private:
     ObjectUserLink m_AvatarLink;
     ObjectUserLink m_ControllerLink;
     bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_LogWarnings = true;
+    bool m_FireEvents = true;
     bool m_HasTransformHierarchy = true;
     int m_RecorderMode = 0;
     float m_MatchStartTime = -1.0f;
@@ -248,6 +342,15 @@ private:
     Vector3f m_MatchPositionWeights{1, 1, 1};
     float m_MatchRotationWeight = 0.0f;
     bool m_CompleteMatch = false;
+    Vector3f m_PivotPosition{0, 0, 0};
+    Vector3f m_TargetPosition{0, 0, 0};
+    Quaternionf m_TargetRotation{0, 0, 0, 1};
+    // Per evaluate phase: the human pass and the pose write still to do.
+    uint8_t m_HumanPassFlag = 0;
+    uint8_t m_WritePoseFlag = 0;
+    AvatarPlayback* m_Recorder = nullptr;
+    float m_PendingPlaybackDelta = 0.0f;
+    float m_PlaybackTime = 0.0f;
 };
 
 // Hands the class's registration to the class-callback table.

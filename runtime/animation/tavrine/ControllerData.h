@@ -11,6 +11,7 @@
 
 #include "runtime/animation/tavrine/AnimationSet.h"
 #include "runtime/animation/tavrine/AvatarConstant.h"
+#include "runtime/animation/tavrine/Blob.h"
 #include "runtime/animation/tavrine/ClipCurves.h"
 #include "runtime/animation/tavrine/ControllerConstant.h"
 #include "runtime/animation/tavrine/HumanPose.h"
@@ -32,6 +33,17 @@ struct BlendingState
     OffsetPtr<MotionOutput> m_MotionBlending;
     OffsetPtr<HumanPose> m_HumanPoseBlending;
     float m_BlendFactor = 0.0f;
+
+    static const char* GetTypeString() { return "BlendingState"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_DynamicValuesBlending, "m_DynamicValuesBlending");
+        transfer.Transfer(m_DynamicValuesBlendingMask, "m_DynamicValuesBlendingMask");
+        transfer.Transfer(m_MotionBlending, "m_MotionBlending");
+        transfer.Transfer(m_HumanPoseBlending, "m_HumanPoseBlending");
+        transfer.Transfer(m_BlendFactor, "m_BlendFactor");
+    }
 };
 
 // Stored by the animator under these field names (the misspelt one too).
@@ -43,6 +55,18 @@ struct ControllerMemory
     OffsetPtr<BlendingState> m_InteruptedTransitionsBlendingStateArray;
     OffsetPtr<float> m_LayerWeights;
     OffsetPtr<ValueArray> m_Values;
+
+    // The blob form only (the memory is never stored in a file).
+    static const char* GetTypeString() { return "ControllerMemory"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_StateMachineCount, m_StateMachineMemory, "m_StateMachineMemory");
+        TransferBlobArray(transfer, m_LayerCount, m_InteruptedTransitionsBlendingStateArray,
+                          "m_InteruptedTransitionsBlendingStateArray");
+        TransferBlobArray(transfer, m_LayerCount, m_LayerWeights, "m_LayerWeights", false);
+        transfer.Transfer(m_Values, "m_Values");
+    }
 };
 
 struct ClipInfo
@@ -114,6 +138,21 @@ struct alignas(16) AvatarMemory
     float m_PivotWeight = 0.5f;
     bool m_FirstEval = true;
     bool m_SkeletonPoseOutputReady = false;
+
+    static const char* GetTypeString() { return "AvatarMemory"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ControllerMemory, "m_ControllerMemory");
+        transfer.Transfer(m_AvatarX, "m_AvatarX");
+        transfer.Transfer(m_LeftFootX, "m_LeftFootX");
+        transfer.Transfer(m_RightFootX, "m_RightFootX");
+        transfer.Transfer(m_Pivot, "m_Pivot");
+        transfer.Transfer(m_PivotWeight, "m_PivotWeight");
+        transfer.Transfer(m_FirstEval, "m_FirstEval");
+        transfer.Transfer(m_SkeletonPoseOutputReady, "m_SkeletonPoseOutputReady");
+        transfer.AlignTo4();
+    }
 };
 
 struct alignas(16) AvatarWorkspace

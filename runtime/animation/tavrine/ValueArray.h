@@ -146,6 +146,18 @@ struct ValueArrayMask
     OffsetArray<uint8_t> m_QuaternionValues;
     OffsetArray<uint8_t> m_ScaleValues;
 
+    static const char* GetTypeString() { return "ValueArrayMask"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_BoolValues, "m_BoolValues");
+        transfer.Transfer(m_IntValues, "m_IntValues");
+        transfer.Transfer(m_FloatValues, "m_FloatValues");
+        transfer.Transfer(m_PositionValues, "m_PositionValues");
+        transfer.Transfer(m_QuaternionValues, "m_QuaternionValues");
+        transfer.Transfer(m_ScaleValues, "m_ScaleValues");
+    }
+
     static ValueArrayMask* Create(const ValueArrayConstant& constant, memory::Allocator& allocator);
     static void Destroy(ValueArrayMask* mask, memory::Allocator& allocator);
     static void Fill(ValueArrayMask& mask, uint8_t value);

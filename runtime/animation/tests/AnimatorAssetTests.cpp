@@ -5,6 +5,7 @@
 // stored form, its clip registrations and the set a changed clip drops).
 #include "runtime/animation/AnimationModule.h"
 #include "runtime/animation/ClipMuscleConstant.h"
+#include "runtime/animation/SampleAnimationClip.h"
 #include "runtime/animation/animator/Animator.h"
 #include "runtime/animation/animator/AnimatorController.h"
 #include "runtime/animation/animator/AnimatorManager.h"
@@ -12,6 +13,8 @@
 #include "runtime/animation/tavrine/ClipCurves.h"
 #include "runtime/animation/animator/Avatar.h"
 #include "runtime/animation/animator/AvatarBuilder.h"
+#include "runtime/animation/animator/AvatarPlayback.h"
+#include "runtime/animation/animator/AnimatorUtility.h"
 #include "runtime/animation/animator/HumanTrait.h"
 #include "runtime/animation/tavrine/Human.h"
 #include "runtime/animation/tests/AnimationTestSupport.h"
@@ -21,6 +24,9 @@
 #include "runtime/scene/animation/AnimationBinding.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/scene/modules/RootMotionPayload.h"
+#include "runtime/scene/gameobject/Behaviour.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/StreamHashes.h"
 #include "testing/BentStripAnimator.h"
@@ -28,8 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,9 +115,13 @@ protected:
         AvatarUser::RegisterHandlers();
         AnimatorController::InitializeClass();
         Animator::InitializeClass();
+        RegisterHandlers();
+        // A build takes every handler registered since the last one: all of
+        // them go in before this one.
         BuildMessageHandlerTable();
         Heard().clear();
     }
+    virtual void RegisterHandlers() {}
 
     Avatar* NewAvatar(const char* name = "avatar")
     {
@@ -1203,4 +1215,774 @@ TEST_F(AnimatorAssetTest, AnAnimatorWhoseControllerWentAwayBuildsNothingEachFram
         EXPECT_EQ(animator->GetAvatarMemory(), memory);
         EXPECT_FALSE(animator->HasEvaluationData());
     }
+}
+
+// ---- the update's human pass, IK callbacks, root motion, target matching
+// and recording, with a listener component standing in for scripts and
+// bodies.
+namespace
+{
+struct ListenerLog
+{
+    std::vector<int> ikLayers;
+    int moves = 0;
+    int builtinMoves = 0;
+    RootMotionPayload lastPayload;
+    bool handleBuiltin = false;
+    std::function<void(Animator&, int)> onIK;
+    std::function<void(Animator&)> onMove;
+};
+ListenerLog& Listened()
+{
+    static ListenerLog log;
+    return log;
+}
+
+// Answers what a script with OnAnimatorMove and OnAnimatorIK (mask bits) or
+// a physics body (the builtin move) would.
+class AnimatorListener : public Behaviour
+{
+public:
+    static constexpr ClassID kClassID = 233;
+    AnimatorListener(MemoryLabel label, int mode) : Behaviour(label, mode) {}
+    int DynamicClassID() const override { return kClassID; }
+    uint32_t MessageInterestMask() override { return mask; }
+    void JoinUpdateLists() override {}
+    void LeaveUpdateLists() override {}
+    static void RegisterClass()
+    {
+        RegisterClassWithBase(kClassID, kClassBehaviour, Behaviour::RegisterClass, "AnimatorListener",
+                              sizeof(AnimatorListener), ProduceObject<AnimatorListener>, false);
+    }
+    static void RegisterHandlers()
+    {
+        RegisterMessageHandler(kClassID, kAnimatorIK, [](Object* o, int, MessageData& data) {
+            Listened().ikLayers.push_back(data.GetInt());
+            if (Listened().onIK)
+                if (Component* animator = static_cast<AnimatorListener*>(o)->GetGameObjectPtr()->FindComponentExactClass(kClassAnimator))
+                    Listened().onIK(*static_cast<Animator*>(animator), data.GetInt());
+        }, kMessageParameterInt);
+        RegisterMessageHandler(kClassID, kAnimatorMove, [](Object* o, int, MessageData&) {
+            ++Listened().moves;
+            if (Listened().onMove)
+                if (Component* animator = static_cast<AnimatorListener*>(o)->GetGameObjectPtr()->FindComponentExactClass(kClassAnimator))
+                    Listened().onMove(*static_cast<Animator*>(animator));
+        }, 0);
+        RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, [](Object*, int, MessageData& data) {
+            RootMotionPayload& payload = *reinterpret_cast<RootMotionPayload*>(data.data);
+            ++Listened().builtinMoves;
+            Listened().lastPayload = payload;
+            if (Listened().handleBuiltin)
+                payload.handled = 1;
+        }, kMessageParameterAnimatorRootMotion);
+    }
+    uint32_t mask = 0;
+};
+
+class AnimatorUpdateTest : public AnimatorAssetTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        AnimatorAssetTest::AddStandIns(standIns);
+        RegisterClassCallbacks(AnimatorListener::kClassID, AnimatorListener::RegisterClass, nullptr, nullptr, nullptr);
+    }
+    void RegisterHandlers() override { AnimatorListener::RegisterHandlers(); }
+    void SetUp() override
+    {
+        AnimatorAssetTest::SetUp();
+        Listened() = ListenerLog();
+    }
+    void TearDown() override
+    {
+        Listened() = ListenerLog();
+        AnimatorAssetTest::TearDown();
+    }
+    // The T-pose character with its human avatar and a two-layer controller.
+    Animator* HumanAnimator(Transform*& top)
+    {
+        top = TPose();
+        Avatar* avatar = NewAvatar("human");
+        EXPECT_EQ(AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), TPoseDescription(), AvatarBuilder::kHuman,
+                                             AvatarBuilder::kUseCurrentPose),
+                  "");
+        controllertest::Options options;
+        options.secondLayer = 0;
+        controllertest::Controller made = controllertest::Build(options, m_Scratch);
+        AnimatorController* controller = NewController("human");
+        controller->SetController(*made.constant, TOSMap::Table(),
+                                  { PPtr<AnimationClip>(NewGenericClip("a")), PPtr<AnimationClip>(NewGenericClip("b")) });
+        Animator* animator = Add<Animator>(top->GetGameObjectPtr(), kClassAnimator);
+        animator->SetAvatar(avatar);
+        animator->SetRuntimeAnimatorController(controller);
+        return animator;
+    }
+    AnimatorListener* Listen(Transform* top, uint32_t mask)
+    {
+        AnimatorListener* listener = Add<AnimatorListener>(top->GetGameObjectPtr(), AnimatorListener::kClassID);
+        listener->mask = mask;
+        top->GetGameObjectPtr()->UpdateMessageMask();
+        return listener;
+    }
+    static Vector3f WorldOf(Transform* top, const char* name)
+    {
+        std::vector<Transform*> stack{ top };
+        while (!stack.empty())
+        {
+            Transform* t = stack.back();
+            stack.pop_back();
+            if (std::strcmp(t->GetGameObjectPtr()->GetObjectName(), name) == 0)
+                return t->WorldPosition();
+            for (int c = 0; c < t->GetChildrenCount(); ++c)
+                stack.push_back(t->ChildAt(c));
+        }
+        ADD_FAILURE() << name;
+        return Vector3f(0, 0, 0);
+    }
+};
+} // namespace
+
+TEST_F(AnimatorUpdateTest, IKCallbacksComePerIKLayerAndTheirGoalsMoveTheHand)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    ASSERT_TRUE(animator->IsHuman());
+    Listen(top, 0x80);
+    animator->Update(0.1f);
+    const Vector3f restHand = WorldOf(top, "hand.L");
+    EXPECT_EQ(Listened().ikLayers, (std::vector<int>{ 0, 1 }));
+
+    // Goals set in the callback are consumed by its pass, then cleared.
+    const Vector3f goal = restHand + Vector3f(0.1f, -0.25f, 0.1f);
+    const Quaternionf turn(0.0f, 0.38268343f, 0.0f, 0.92387953f);
+    Quaternionf readBack(0, 0, 0, 0);
+    Listened().onIK = [&](Animator& a, int layer) {
+        if (layer != 0)
+            return;
+        a.SetIKPosition(2, goal);
+        a.SetIKPositionWeight(2, 1.0f);
+        a.SetIKRotation(2, turn);
+        a.SetIKRotationWeight(2, 1.0f);
+        readBack = a.GetIKRotation(2);
+    };
+    Listened().ikLayers.clear();
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().ikLayers, (std::vector<int>{ 0, 1 }));
+    EXPECT_NEAR(std::fabs(Dot(readBack, turn)), 1.0f, 1e-5f);
+    EXPECT_LT(Magnitude(WorldOf(top, "hand.L") - goal), Magnitude(restHand - goal) * 0.5f)
+        << restHand.x << " " << restHand.y << " " << restHand.z << " / " << WorldOf(top, "hand.L").x << " "
+        << WorldOf(top, "hand.L").y << " " << WorldOf(top, "hand.L").z;
+    EXPECT_EQ(animator->GetIKPositionWeight(2), 0.0f);
+    EXPECT_EQ(animator->GetIKRotationWeight(2), 0.0f);
+
+    // A layer without the IK pass gets no callback; a generic animator none.
+    const_cast<tavrine::LayerConstant&>(animator->GetRuntimeAnimatorController()->GetControllerConstant()->Layer(1)).m_IKPass = false;
+    Listened().ikLayers.clear();
+    Listened().onIK = nullptr;
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().ikLayers, (std::vector<int>{ 0 }));
+}
+
+TEST_F(AnimatorUpdateTest, IKCallbackThatDestroysItsAnimatorEndsItsPassesSafely)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    Listen(top, 0x80);
+    Listened().onIK = [](Animator& a, int) { DestroyObjectWithChecks(&a, 0); };
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().ikLayers, (std::vector<int>{ 0 }));
+}
+
+// What a script's OnAnimatorIK or OnAnimatorMove may do to its own animator
+// or to the next one of the batch; the rest of the step and the next frame
+// must stay on live records (ASan).
+TEST_F(AnimatorUpdateTest, HandlersThatChangeOrDestroyAnimatorsLeaveTheBatchSafely)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Animator& self, Animator*& other)> act;
+    };
+    AnimatorController* oneLayer = OneClipController(TurnClip("turn", "pelvis"));
+    const Case cases[] = {
+        { "destroy self", [](Animator& a, Animator*&) { DestroyObjectWithChecks(&a, 0); } },
+        { "destroy object", [](Animator& a, Animator*&) { DestroyObjectWithChecks(a.GetGameObjectPtr(), 0); } },
+        { "destroy other", [](Animator&, Animator*& b) { DestroyObjectWithChecks(b, 0); b = nullptr; } },
+        { "disable", [](Animator& a, Animator*&) { a.ChangeEnabled(false); } },
+        { "deactivate", [](Animator& a, Animator*&) { a.GetGameObjectPtr()->Deactivate(0); } },
+        { "deactivate other", [](Animator&, Animator*& b) { b->GetGameObjectPtr()->Deactivate(0); } },
+        { "no avatar", [](Animator& a, Animator*&) { a.SetAvatar(nullptr); } },
+        { "no controller", [](Animator& a, Animator*&) { a.SetRuntimeAnimatorController(nullptr); } },
+        { "one-layer controller", [&](Animator& a, Animator*&) { a.SetRuntimeAnimatorController(oneLayer); } },
+        { "other gets no avatar", [](Animator&, Animator*& b) { b->SetAvatar(nullptr); } },
+        { "avatar gets a new constant",
+          [](Animator& a, Animator*&) {
+              Avatar& avatar = *a.GetAvatar();
+              avatar.SetAvatarConstant(*avatar.GetAvatarConstant(), avatar.GetTOSMap());
+          } },
+        { "rebind", [](Animator& a, Animator*&) { a.Rebind(); } },
+        { "rebind other", [](Animator&, Animator*& b) { b->Rebind(); } },
+        { "play", [](Animator& a, Animator*&) { a.Play(0, 0, 0.5f); } },
+        { "record", [](Animator& a, Animator*&) { a.StartRecording(0); } },
+    };
+    for (int where = 0; where < 2; ++where)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(where == 0 ? "OnAnimatorIK: " : "OnAnimatorMove: ") + c.name);
+            Transform* topA = nullptr;
+            Transform* topB = nullptr;
+            Animator* a = HumanAnimator(topA);
+            Animator* b = HumanAnimator(topB);
+            const int idA = a->GetInstanceID();
+            const int tops[2] = { topA->GetGameObjectPtr()->GetInstanceID(), topB->GetGameObjectPtr()->GetInstanceID() };
+            ASSERT_TRUE(a->HasEvaluationData() && b->HasEvaluationData());
+            Listen(topA, 0x80 | 0x40);
+            Animator* other = b;
+            bool done = false;
+            auto once = [&](Animator& self) {
+                if (&self != a || done)
+                    return;
+                done = true;
+                c.act(self, other);
+            };
+            Listened().onIK = [&](Animator& self, int) { if (where == 0) once(self); };
+            Listened().onMove = [&](Animator& self) { if (where == 1) once(self); };
+            Animator* batch[] = { a, b };
+            Animator::UpdateBatch(batch, 2, 0.1f, true, true, 0.0f);
+            EXPECT_TRUE(done);
+            Listened().onIK = nullptr;
+            Listened().onMove = nullptr;
+            // Whoever is left plays on.
+            Animator* left[2] = { InstanceIDToObjectAnyThread(idA) == a ? a : nullptr, other };
+            Animator::UpdateBatch(left, 2, 0.1f, true, true, 0.0f);
+            for (int id : tops)
+                if (Object* top = InstanceIDToObjectAnyThread(id))
+                    DestroyObjectWithChecks(top, 0);
+        }
+}
+
+TEST_F(AnimatorUpdateTest, RootMotionGoesToScriptsThenBodiesThenTheTransform)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    const Quaternionf facing(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    top->SetWorldRotation(facing);
+    animator->Rebind();
+
+    // Unhandled, the Transform takes the root's pose.
+    AnimatorListener* listener = Listen(top, 0);
+    animator->SetRootPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().builtinMoves, 1);
+    EXPECT_NEAR(std::fabs(Dot(Listened().lastPayload.rotation, facing)), 1.0f, 1e-5f);
+    EXPECT_LT(Magnitude(top->WorldPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
+
+    // A body that handles it keeps the Transform where it is.
+    Listened().handleBuiltin = true;
+    animator->SetRootPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().builtinMoves, 2);
+    EXPECT_LT(Magnitude(top->WorldPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
+    // The root starts again from the Transform.
+    EXPECT_LT(Magnitude(animator->GetRootPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
+
+    // A script's OnAnimatorMove takes it before any body.
+    listener->mask = 0x40;
+    top->GetGameObjectPtr()->UpdateMessageMask();
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().moves, 1);
+    EXPECT_EQ(Listened().builtinMoves, 2);
+
+    // Without root motion applied nothing moves it, and the root follows the Transform.
+    listener->mask = 0;
+    top->GetGameObjectPtr()->UpdateMessageMask();
+    animator->SetApplyRootMotion(false);
+    animator->SetRootPosition(Vector3f(9.0f, 0.0f, 0.0f));
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().builtinMoves, 2);
+    EXPECT_LT(Magnitude(top->WorldPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
+    EXPECT_LT(Magnitude(animator->GetRootPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
+}
+
+TEST_F(AnimatorUpdateTest, CompletedMatchPutsTheRootOnTheTargetAndEnds)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    const Vector3f place(1.0f, 0.0f, 2.0f);
+    const Quaternionf facing(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    animator->MatchTarget(place, facing, 0, Vector3f(1, 1, 1), 1.0f, 0.0f, 0.9f);
+    ASSERT_TRUE(animator->IsMatchingTarget());
+    animator->InterruptMatchTarget(true);
+    animator->Update(0.1f);
+    EXPECT_FALSE(animator->IsMatchingTarget());
+    EXPECT_LT(Magnitude(top->WorldPosition() - place), 1e-4f);
+    EXPECT_NEAR(std::fabs(Dot(top->WorldRotation(), facing)), 1.0f, 1e-5f);
+
+    // InterruptMatchTarget(false) ends a match at once.
+    animator->MatchTarget(Vector3f(0, 0, 0), facing, 1, Vector3f(1, 1, 1), 0.0f, 0.0f, 0.9f);
+    ASSERT_TRUE(animator->IsMatchingTarget());
+    animator->InterruptMatchTarget(false);
+    EXPECT_FALSE(animator->IsMatchingTarget());
+}
+
+TEST_F(AnimatorUpdateTest, BodyAndRootValuesAnswerDefaultsUntilReady)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    const Quaternionf fallback(0.0f, 0.0f, 1.0f, 0.0f);
+    Transform* rig = TransformOf(NewObject("generic"));
+    Animator* generic = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    EXPECT_EQ(generic->GetBodyRotation(fallback), fallback);
+    EXPECT_EQ(generic->GetRootRotation(), Quaternionf(0, 0, 0, 1));
+    EXPECT_EQ(generic->GetHumanScale(), 1.0f);
+    EXPECT_EQ(generic->GetBoneTransform(0), nullptr);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    animator->Update(0.1f);
+    animator->SetBodyPosition(Vector3f(0.0f, 1.5f, 0.0f));
+    EXPECT_EQ(animator->GetBodyPosition(), Vector3f(0.0f, 1.5f, 0.0f));
+    // Bones: the hips is bone 0; numbers outside the table answer none.
+    Transform* hips = animator->GetBoneTransform(0);
+    ASSERT_NE(hips, nullptr);
+    EXPECT_STREQ(hips->GetGameObjectPtr()->GetObjectName(), "pelvis");
+    EXPECT_TRUE(animator->IsBoneTransform(hips));
+    EXPECT_TRUE(animator->IsBoneTransform(top)); // the skeleton's node 0
+    EXPECT_FALSE(animator->IsBoneTransform(TransformOf(NewObject("prop"))));
+    EXPECT_EQ(animator->GetBoneTransform(-1), nullptr);
+    EXPECT_EQ(animator->GetBoneTransform(54), nullptr);
+    // Goal 4 and −1 are refused and change nothing.
+    LogCapture log;
+    animator->SetIKRotationWeight(4, 1.0f);
+    animator->SetIKRotationWeight(-1, 1.0f);
+    EXPECT_EQ(animator->GetIKRotation(4), Quaternionf(0, 0, 0, 1));
+    EXPECT_EQ(log.Messages().size(), 3u);
+}
+
+TEST_F(AnimatorUpdateTest, RecordingKeepsContiguousFramesThatPlayBackAndRefuseSetters)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    Transform* twinBone = nullptr;
+    Animator* twin = BentStripAnimator(twinBone);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    ASSERT_TRUE(twin->HasEvaluationData());
+    EXPECT_EQ(animator->GetPlaybackTime(), -1.0f);
+    EXPECT_EQ(animator->GetRecorderStartTime(), -1.0f);
+    {
+        LogCapture log;
+        animator->StartRecording(20000);
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_NE(log.Messages()[0].find("10000 frames where allocated"), std::string::npos);
+    }
+    ASSERT_NE(animator->GetRecorder(), nullptr);
+    EXPECT_EQ(animator->GetRecorder()->FrameCount(), 10000);
+    EXPECT_GT(animator->GetMemoryBlobSize(), 0u);
+    EXPECT_EQ(animator->GetRecorderMode(), 2);
+    // Playback is refused while recording.
+    animator->StartPlayback();
+    EXPECT_EQ(animator->GetRecorderMode(), 2);
+
+    // The one-block memory evaluates like the structured one: the same blob.
+    for (int i = 0; i < 12; ++i)
+    {
+        animator->Update(1.0f / 32.0f);
+        twin->Update(1.0f / 32.0f);
+    }
+    tavrine::memory::TavrineAllocator scratch(kMemTempAlloc);
+    size_t a = 0, b = 0;
+    tavrine::AvatarMemory* contiguous = Animator::CloneMemoryBlob(*animator->GetAvatarMemory(), scratch, a);
+    tavrine::AvatarMemory* structured = Animator::CloneMemoryBlob(*twin->GetAvatarMemory(), scratch, b);
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(std::memcmp(contiguous, structured, a), 0);
+    scratch.Deallocate(contiguous);
+    scratch.Deallocate(structured);
+    EXPECT_NEAR(TurnDegrees(*bone), TurnDegrees(*twinBone), 1e-5f);
+    EXPECT_NEAR(animator->GetRecorderStopTime(), 11.0f / 32.0f, 1e-5f);
+    EXPECT_EQ(animator->GetRecorderStartTime(), 0.0f);
+
+    animator->StopRecording();
+    animator->StartPlayback();
+    ASSERT_EQ(animator->GetRecorderMode(), 1);
+    EXPECT_EQ(animator->SetValueFloat(Animator::StringToHash("Bend"), 1.0f), Animator::kParameterPlayback);
+    // Between frames 4 and 5: frame 4 comes back, the rest becomes the next delta.
+    animator->SetPlaybackTime(4.5f / 32.0f);
+    EXPECT_NEAR(animator->GetPlaybackTime(), 4.5f / 32.0f, 1e-6f);
+    EXPECT_NEAR(animator->GetPendingPlaybackDelta(), 0.5f / 32.0f, 1e-6f);
+    // Frame 4 is the state after the fifth update: 5/32 s, in the transition;
+    // played on by the remaining half step.
+    animator->Update(1.0f / 32.0f);
+    twin->Rebind();
+    for (int i = 0; i < 5; ++i)
+        twin->Update(1.0f / 32.0f);
+    twin->Update(0.5f / 32.0f);
+    EXPECT_NEAR(TurnDegrees(*bone), TurnDegrees(*twinBone), 1e-4f);
+    // The pending delta is used once.
+    EXPECT_EQ(animator->GetPendingPlaybackDelta(), 0.0f);
+    animator->StopPlayback();
+    EXPECT_EQ(animator->GetPlaybackTime(), -1.0f);
+    // A rebuilt set drops the frames it no longer fits.
+    animator->Rebind();
+    EXPECT_EQ(animator->GetRecorderStartTime(), -1.0f);
+}
+
+TEST(AvatarPlaybackTest, RingOverwritesTheOldestAndSeeksToTheFrameBefore)
+{
+    tavrine::memory::TavrineAllocator allocator(kMemTempAlloc);
+    tavrine::AvatarMemory* memory = tavrine::CreateAvatarMemory(allocator);
+    AvatarPlayback playback(kMemAnimation);
+    float time = 0.0f;
+    size_t size = 0;
+    EXPECT_EQ(playback.PlayFrame(1.0f, time, size), nullptr);
+    EXPECT_EQ(playback.CursorTime(), -1.0f);
+    {
+        LogCapture log;
+        playback.RecordFrame(0.1f, *memory);
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_NE(log.Messages()[0].find("Frame allocation has failed"), std::string::npos);
+    }
+    playback.Init(3);
+    for (int i = 0; i < 4; ++i)
+    {
+        memory->m_PivotWeight = (float)i;
+        playback.RecordFrame(0.5f, *memory);
+    }
+    // Frames at 0, 0.5, 1, 1.5; the first was overwritten.
+    EXPECT_EQ(playback.StartTime(), 0.5f);
+    EXPECT_EQ(playback.StopTime(), 1.5f);
+    const struct
+    {
+        float seek, frameTime, pivotWeight;
+    } cases[] = { { 0.0f, 0.5f, 1.0f }, { 0.75f, 0.5f, 1.0f }, { 1.0f, 1.0f, 2.0f }, { 9.0f, 1.5f, 3.0f }, { NAN, 0.5f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        const tavrine::AvatarMemory* frame = playback.PlayFrame(c.seek, time, size);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(time, c.frameTime) << c.seek;
+        EXPECT_EQ(frame->m_PivotWeight, c.pivotWeight) << c.seek;
+        EXPECT_EQ(playback.CursorTime(), c.frameTime);
+    }
+    // Without limit the frames append; the first is at time 0 whatever the delta.
+    playback.Init(0);
+    playback.RecordFrame(7.0f, *memory);
+    playback.RecordFrame(0.25f, *memory);
+    EXPECT_EQ(playback.StartTime(), 0.0f);
+    EXPECT_EQ(playback.StopTime(), 0.25f);
+    tavrine::DestroyAvatarMemory(memory, allocator);
+}
+
+TEST_F(AnimatorUpdateTest, SamplingAClipOnAnAnimatorGoesThroughItsOwnController)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Transform* bone = Child(rig, "bone", 0, 1);
+    AnimationClip* clip = TurnClip("turn", "bone");
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    // Without a controller playing, the clip is still sampled.
+    SampleAnimationClip(*rig->GetGameObjectPtr(), *clip, 0.5f, 0);
+    EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
+    animator->SetRuntimeAnimatorController(OneClipController(clip));
+    ASSERT_TRUE(animator->HasEvaluationData());
+    animator->Update(0.25f);
+    const tavrine::AvatarMemory* memory = animator->GetAvatarMemory();
+    SampleAnimationClip(*rig->GetGameObjectPtr(), *clip, 1.0f, 0);
+    EXPECT_NEAR(TurnDegrees(*bone), 90.0f, 0.05f);
+    // The playing state is untouched: the next update goes on from 0.25 s.
+    EXPECT_EQ(animator->GetAvatarMemory(), memory);
+    animator->Update(0.25f);
+    EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f);
+    // A legacy clip is left to the legacy sampling.
+    EXPECT_FALSE(animator->SampleClip(*NewClip("legacy"), 0.0f));
+
+    // Clips lacking curves: none at all, an empty constant, and bindings
+    // promising curves the constant does not hold. The bone stays put.
+    AnimationClip* bare = NewGenericClip("bare");
+    AnimationClip* empty = NewGenericClip("empty");
+    ClipMuscleConstant* muscle = tavrine::CreateRecords<ClipMuscleConstant>(m_Scratch, 1);
+    Clip* data = tavrine::CreateRecords<Clip>(m_Scratch, 1);
+    tavrine::ClipDataBuilder().Build(*data, m_Scratch);
+    muscle->m_Clip.Set(data);
+    muscle->m_StopTime = 1.0f;
+    empty->SetMuscleClip(*muscle);
+    AnimationClip* promising = NewGenericClip("promising");
+    promising->SetMuscleClip(*muscle);
+    promising->GetBindingConstant().genericBindings = clip->GetBindingConstant().genericBindings;
+    for (AnimationClip* lacking : { bare, empty, promising })
+    {
+        SampleAnimationClip(*rig->GetGameObjectPtr(), *lacking, 0.5f, 0);
+        EXPECT_NEAR(TurnDegrees(*bone), 45.0f, 0.05f) << lacking->GetObjectName();
+    }
+}
+
+TEST_F(AnimatorUpdateTest, OptimisingFlattensAndStripsThenDeoptimisingRebuildsTheBones)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    Transform* forearm = top->FindByPath("pelvis/spine/chest/arm.L/forearm.L");
+    Transform* handR = top->FindByPath("pelvis/spine/chest/arm.R/forearm.R/hand.R");
+    ASSERT_NE(forearm, nullptr);
+    ASSERT_NE(handR, nullptr);
+    // A component deep in the bones keeps its object (and ancestors) alive.
+    Add<AnimatorListener>(forearm->GetGameObjectPtr(), AnimatorListener::kClassID);
+    struct Rest
+    {
+        std::string path;
+        Vector3f position;
+    };
+    std::vector<Rest> rest;
+    for (const char* path : { "pelvis", "pelvis/thigh.L/shin.L", "pelvis/spine/chest/head", "pelvis/spine/chest/arm.R/forearm.R/hand.R" })
+        rest.push_back({ path, top->FindByPath(path)->GetLocalPosition() });
+
+    const char* exposed[] = { "pelvis/spine/chest/arm.R/forearm.R/hand.R", "no/such/bone" };
+    AnimatorUtility::OptimizeTransformHierarchy(*top->GetGameObjectPtr(), exposed, 2);
+    EXPECT_FALSE(animator->GetHasTransformHierarchy());
+    // Left: the component's object and the exposed bone, direct children.
+    ASSERT_EQ(top->GetChildrenCount(), 2);
+    EXPECT_EQ(forearm->GetParent(), top);
+    EXPECT_EQ(handR->GetParent(), top);
+    EXPECT_EQ(top->FindByPath("pelvis"), nullptr);
+    // The pose now lives in the skeleton pose only, in world space.
+    animator->Update(0.1f);
+    const tavrine::SkeletonPose* pose = animator->GetSkeletonPoseOutput();
+    ASSERT_NE(pose, nullptr);
+    ASSERT_EQ(pose->m_Count, animator->GetAvatarConstant()->m_AvatarSkeleton->m_Count);
+    for (uint32_t i = 0; i < pose->m_Count; ++i)
+        EXPECT_TRUE(std::isfinite(pose->m_X[i].t.x) && std::isfinite(pose->m_X[i].q.w)) << i;
+    // Optimising again changes nothing.
+    AnimatorUtility::OptimizeTransformHierarchy(*top->GetGameObjectPtr(), exposed, 2);
+    EXPECT_EQ(top->GetChildrenCount(), 2);
+
+    AnimatorUtility::DeoptimizeTransformHierarchy(*top->GetGameObjectPtr());
+    EXPECT_TRUE(animator->GetHasTransformHierarchy());
+    // The same Transforms come back in their places, the rest made anew.
+    EXPECT_EQ(top->FindByPath("pelvis/spine/chest/arm.L/forearm.L"), forearm);
+    EXPECT_EQ(top->FindByPath("pelvis/spine/chest/arm.R/forearm.R/hand.R"), handR);
+    for (const Rest& r : rest)
+    {
+        Transform* rebuilt = top->FindByPath(r.path.c_str());
+        ASSERT_NE(rebuilt, nullptr) << r.path;
+        EXPECT_LT(Magnitude(rebuilt->GetLocalPosition() - r.position), 1e-5f) << r.path;
+    }
+    EXPECT_EQ(top->GetChildrenCount(), 1);
+    AnimatorUtility::DeoptimizeTransformHierarchy(*top->GetGameObjectPtr());
+    EXPECT_EQ(top->GetChildrenCount(), 1);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    EXPECT_EQ(animator->GetBoneTransform(0), top->FindByPath("pelvis"));
+}
+
+TEST_F(AnimatorUpdateTest, DeoptimisingWithoutTheNameOfABoneLeavesNoStrayObjects)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    AnimatorUtility::OptimizeTransformHierarchy(*top->GetGameObjectPtr(), nullptr, 0);
+    ASSERT_FALSE(animator->GetHasTransformHierarchy());
+    // The stored names lose the spine: it and everything below it have no
+    // place to go back to.
+    TOSMap::Table names = animator->GetAvatar()->GetTOSMap();
+    size_t dropped = 0;
+    for (TOSMap::Table::iterator it = names.begin(); it != names.end();)
+        if (std::strcmp(it->second.c_str(), "pelvis/spine") == 0)
+        {
+            it = names.erase(it);
+            ++dropped;
+        }
+        else
+            ++it;
+    ASSERT_EQ(dropped, 1u);
+    animator->GetAvatar()->SetAvatarConstant(*animator->GetAvatar()->GetAvatarConstant(), names);
+    std::vector<int> before;
+    Object::FindAllDerivedObjects(kClassGameObject, &before, 0);
+
+    AnimatorUtility::DeoptimizeTransformHierarchy(*top->GetGameObjectPtr());
+    EXPECT_TRUE(animator->GetHasTransformHierarchy());
+    ASSERT_NE(top->FindByPath("pelvis/thigh.L/shin.L/foot.L"), nullptr);
+    EXPECT_EQ(top->FindByPath("pelvis/spine"), nullptr);
+    // Every object made is in the character's hierarchy.
+    std::vector<int> after;
+    Object::FindAllDerivedObjects(kClassGameObject, &after, 0);
+    for (int id : after)
+    {
+        Qorta::GameObject* made = static_cast<Qorta::GameObject*>(InstanceIDToObjectAnyThread(id));
+        if (std::find(before.begin(), before.end(), id) != before.end())
+            continue;
+        Transform* t = made->FindTransformComponent();
+        EXPECT_TRUE(t != nullptr && t->IsDescendantOrSelfOf(top)) << made->GetObjectName();
+    }
+}
+
+TEST_F(AnimatorUpdateTest, DeoptimisingBonesOfTheSameNameGivesEachItsOwnTransform)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Child(Child(rig, "a", 1, 0), "tip", 0, 1);
+    Child(Child(rig, "b", -1, 0), "tip", 0, 2);
+    Avatar* avatar = NewAvatar("rig");
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *rig->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetAvatar(avatar);
+    animator->SetRuntimeAnimatorController(OneClipController(TurnClip("turn", "a")));
+    ASSERT_TRUE(animator->HasEvaluationData());
+    AnimatorUtility::OptimizeTransformHierarchy(*rig->GetGameObjectPtr(), nullptr, 0);
+    ASSERT_EQ(rig->GetChildrenCount(), 0);
+
+    AnimatorUtility::DeoptimizeTransformHierarchy(*rig->GetGameObjectPtr());
+    Transform* tipA = rig->FindByPath("a/tip");
+    Transform* tipB = rig->FindByPath("b/tip");
+    ASSERT_NE(tipA, nullptr);
+    ASSERT_NE(tipB, nullptr);
+    EXPECT_NE(tipA, tipB);
+    EXPECT_EQ(tipA->GetLocalPosition(), Vector3f(0, 1, 0));
+    EXPECT_EQ(tipB->GetLocalPosition(), Vector3f(0, 2, 0));
+}
+
+TEST_F(AnimatorUpdateTest, DeltaTimeFollowsTheUpdateModeAndTheSpeed)
+{
+    // Frame delta 0.5 s, unscaled 0.25 s: the clip time each case reaches.
+    const struct
+    {
+        int mode;
+        float speed, clipTime;
+    } cases[] = { { Animator::kUpdateNormal, 1.0f, 0.5f }, { Animator::kUpdateUnscaledTime, 1.0f, 0.25f },
+                  { Animator::kUpdateNormal, 0.5f, 0.25f }, { Animator::kUpdateUnscaledTime, 2.0f, 0.5f },
+                  { Animator::kUpdateNormal, 0.0f, 0.0f } };
+    for (const auto& c : cases)
+    {
+        Transform* rig = TransformOf(NewObject("rig"));
+        Transform* bone = Child(rig, "bone", 0, 1);
+        Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+        animator->SetRuntimeAnimatorController(OneClipController(TurnClip("turn", "bone")));
+        animator->SetUpdateMode(c.mode);
+        animator->SetSpeed(c.speed);
+        ASSERT_TRUE(animator->HasEvaluationData());
+        Animator* const batch[] = { animator };
+        Animator::UpdateBatch(batch, 1, 0.5f, true, true, 0.25f);
+        // The clip's quaternion lanes run linearly from (0,0,0,1) to (0,0,s,s).
+        const float s = std::sin(0.78539816f);
+        const float expected = 2.0f * std::atan2(s * c.clipTime, 1.0f + (s - 1.0f) * c.clipTime) * 57.2957795f;
+        EXPECT_NEAR(TurnDegrees(*bone), expected, 0.05f) << c.mode << " " << c.speed;
+    }
+}
+
+TEST_F(AnimatorUpdateTest, RecordingWithANegativeSpeedWalksBackThroughTheFrames)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    Transform* twinBone = nullptr;
+    Animator* twin = BentStripAnimator(twinBone);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    animator->StartRecording(0);
+    for (int i = 0; i < 8; ++i)
+        animator->Update(1.0f / 32.0f);
+    EXPECT_NEAR(animator->GetRecorderStopTime(), 7.0f / 32.0f, 1e-6f);
+    animator->SetSpeed(-1.0f);
+    animator->Update(1.0f / 32.0f);
+    animator->Update(1.0f / 32.0f);
+    // Two steps back from frame 7: frame 5 (six updates), nothing recorded meanwhile.
+    for (int i = 0; i < 6; ++i)
+        twin->Update(1.0f / 32.0f);
+    EXPECT_NEAR(TurnDegrees(*bone), TurnDegrees(*twinBone), 1e-4f);
+    EXPECT_NEAR(animator->GetRecorderStopTime(), 7.0f / 32.0f, 1e-6f);
+    EXPECT_GT(TurnDegrees(*bone), 1.0f);
+}
+
+TEST_F(AnimatorUpdateTest, NonFiniteSeekTimesAndSpeedsLeaveTheStatesSound)
+{
+    Transform* bone = nullptr;
+    Animator* animator = BentStripAnimator(bone);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    animator->StartRecording(0);
+    for (int i = 0; i < 8; ++i)
+        animator->Update(1.0f / 32.0f);
+    animator->StopRecording();
+    animator->StartPlayback();
+    animator->SetPlaybackTime(3.0f / 32.0f);
+    for (float bad : { std::nanf(""), INFINITY, -INFINITY })
+    {
+        animator->SetPlaybackTime(bad);
+        EXPECT_EQ(animator->GetPlaybackTime(), 3.0f / 32.0f) << bad;
+        EXPECT_EQ(animator->GetPendingPlaybackDelta(), 0.0f) << bad;
+    }
+    animator->Update(1.0f / 32.0f);
+    Animator::StateInfo info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+    EXPECT_TRUE(std::isfinite(info.normalizedTime));
+    EXPECT_TRUE(std::isfinite(TurnDegrees(*bone)));
+
+    // A speed that is not finite does not advance the states (nor stamp the
+    // recording), and they go on once the speed is sound again.
+    animator->StopPlayback();
+    animator->StartRecording(0);
+    animator->Update(1.0f / 32.0f);
+    for (float bad : { std::nanf(""), INFINITY })
+    {
+        animator->SetSpeed(bad);
+        animator->Update(1.0f / 32.0f);
+        EXPECT_TRUE(std::isfinite(animator->GetRecorderStopTime())) << bad;
+    }
+    animator->SetSpeed(1.0f);
+    animator->Update(1.0f / 32.0f);
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+    EXPECT_TRUE(std::isfinite(info.normalizedTime));
+    EXPECT_TRUE(std::isfinite(TurnDegrees(*bone)));
+}
+
+TEST_F(AnimatorUpdateTest, SamplingOnAHumanWithoutMusclesShowsTheDefaultPoseAndGoesOnToTheLegacyPath)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    animator->Update(0.1f);
+    const Vector3f played = WorldOf(top, "hand.L");
+    // Move the hand away; a humanoid clip without a constant puts the
+    // default pose back (what the update shows for no muscle curves).
+    Transform* hand = top->FindByPath("pelvis/spine/chest/arm.L/forearm.L/hand.L");
+    ASSERT_NE(hand, nullptr);
+    hand->SetLocalPosition(Vector3f(5, 5, 5));
+    AnimationClip* empty = NewGenericClip("empty");
+    empty->SetAnimationType(kClipTypeHumanoid);
+    EXPECT_FALSE(animator->SampleClip(*empty, 0.0f));
+    EXPECT_LT(Magnitude(WorldOf(top, "hand.L") - played), 1e-3f);
+}
+
+TEST_F(AnimatorUpdateTest, HumanPassesAndIKOnWorkersWriteWhatTheCallingThreadWrites)
+{
+    std::vector<Animator*> animators;
+    std::vector<Transform*> tops;
+    for (int i = 0; i < 4; ++i)
+    {
+        Transform* top = nullptr;
+        animators.push_back(HumanAnimator(top));
+        tops.push_back(top);
+        Listen(top, 0x80);
+    }
+    // Each animator reaches for its own goal in its callback.
+    Listened().onIK = [&](Animator& a, int layer) {
+        if (layer != 0)
+            return;
+        const float k = (float)(std::find(animators.begin(), animators.end(), &a) - animators.begin());
+        a.SetIKPosition(3, Vector3f(0.3f + 0.05f * k, 1.0f, 0.2f));
+        a.SetIKPositionWeight(3, 1.0f);
+    };
+    auto run = [&] {
+        for (int f = 0; f < 3; ++f)
+        {
+            Animator::UpdateBatch(animators.data(), (int)animators.size(), 1.0f / 30.0f, true, false, 0.0f);
+            Animator::UpdateBatch(animators.data(), (int)animators.size(), 1.0f / 30.0f, false, true, 0.0f);
+        }
+        std::vector<Vector3f> hands;
+        for (Transform* top : tops)
+            hands.push_back(WorldOf(top, "hand.R"));
+        return hands;
+    };
+    ASSERT_EQ(JobSchedulerInstance(), nullptr);
+    const std::vector<Vector3f> inline_ = run();
+    for (Animator* animator : animators)
+        animator->Rebind();
+    CreateJobSchedulerWithWorkers(4);
+    const std::vector<Vector3f> workers = run();
+    DestroyJobScheduler();
+    for (size_t i = 0; i < inline_.size(); ++i)
+        EXPECT_EQ(workers[i], inline_[i]) << i;
+    EXPECT_NE(inline_[0], inline_[3]);
 }

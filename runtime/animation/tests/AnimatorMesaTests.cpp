@@ -6,6 +6,9 @@
 #include "runtime/animation/animator/Animator.h"
 #include "runtime/animation/animator/AnimatorController.h"
 #include "runtime/animation/animator/AnimatorManager.h"
+#include "runtime/animation/animator/AnimatorUtility.h"
+#include "runtime/animation/animator/Avatar.h"
+#include "runtime/animation/animator/AvatarBuilder.h"
 #include "runtime/mesh/tests/MeshMesaFixture.h"
 #include "runtime/mesh/SkinnedMeshRenderer.h"
 #include "runtime/mesh/tests/SkinnedMeshFixture.h"
@@ -64,6 +67,9 @@ protected:
         if (m_Target)
             m_Target->TearDownDevice();
     }
+    // The strip drawn after the transition, its bones kept as Transforms or,
+    // in the optimised form, only in the Animator's skeleton pose.
+    void DrawAndCheckStrip(bool optimised);
     std::unique_ptr<MeshGlesTarget> m_Target;
     PlayerSettings* m_PlayerSettings = nullptr;
     QualitySettings* m_QualitySettings = nullptr;
@@ -78,6 +84,16 @@ float Side(const Vector3f& a, const Vector3f& b, float px, float py)
 } // namespace
 
 TEST_F(AnimatorMesaTest, BentStripFillsThePixelsItsAnimatedBonesGive)
+{
+    DrawAndCheckStrip(false);
+}
+
+TEST_F(AnimatorMesaTest, OptimisedBentStripFillsTheSamePixelsFromTheSkeletonPose)
+{
+    DrawAndCheckStrip(true);
+}
+
+void AnimatorMesaTest::DrawAndCheckStrip(bool optimised)
 {
     // The demo strip's layout: three columns of two vertices, the middle one
     // half on each bone, at a length of 0.6 and a height of 0.3, from (x0, y0).
@@ -111,6 +127,7 @@ TEST_F(AnimatorMesaTest, BentStripFillsThePixelsItsAnimatedBonesGive)
     mesh->SetTrianglesFromScript(triangles.data(), (int)triangles.size(), 0, kPrimitiveTriangles);
     mesh->SetBindposes(bindPoses, 2);
     mesh->SetBoneWeights(skin.data(), (int)skin.size());
+    mesh->SetBoneNameHashes({ bentstrip::Hash("Strip Bone 0"), bentstrip::Hash(bentstrip::kBonePath) });
 
     Qorta::GameObject* gameObject = NewObject("Bent Strip");
     SkinnedMeshRenderer* renderer = Add<SkinnedMeshRenderer>(gameObject, kClassSkinnedMeshRenderer);
@@ -141,12 +158,25 @@ TEST_F(AnimatorMesaTest, BentStripFillsThePixelsItsAnimatedBonesGive)
         Object::CreateByClassID(kClassAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
     controller->SetController(*made.constant, made.names.GetTable(), list);
     Animator* animator = Add<Animator>(gameObject, kClassAnimator);
+    Avatar* avatar = static_cast<Avatar*>(Object::CreateByClassID(kClassAvatar, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *gameObject, HumanDescription(), AvatarBuilder::kGeneric, 0), "");
+    animator->SetAvatar(avatar);
     animator->SetRuntimeAnimatorController(controller);
+    if (optimised)
+    {
+        AnimatorUtility::OptimizeTransformHierarchy(*gameObject, nullptr, 0);
+        ASSERT_FALSE(animator->GetHasTransformHierarchy());
+        ASSERT_EQ(TransformOf(gameObject)->GetChildrenCount(), 0);
+        ASSERT_TRUE(renderer->GetBones().empty());
+    }
     ASSERT_TRUE(animator->HasEvaluationData());
     for (int step = 0; step < 32; ++step)
         animator->Update(1.0f / 32.0f);
-    const Quaternionf& turn = bones[1]->GetLocalRotation();
-    ASSERT_NEAR(2.0f * std::atan2(turn.z, turn.w) * 57.2957795f, 45.0f, 0.05f);
+    if (!optimised)
+    {
+        const Quaternionf& turn = bones[1]->GetLocalRotation();
+        ASSERT_NEAR(2.0f * std::atan2(turn.z, turn.w) * 57.2957795f, 45.0f, 0.05f);
+    }
 
     CreateJobSchedulerWithWorkers(2);
     m_Target->Device().ApplyRasterState(m_Target->Raster(kCullOff));
@@ -157,7 +187,14 @@ TEST_F(AnimatorMesaTest, BentStripFillsThePixelsItsAnimatedBonesGive)
     m_Target->Clear(0, 0, 0, 1);
     renderer->RenderSubset(0, kVertexMaskPosition | kVertexMaskColor);
 
-    // Each vertex at Σ w·M·p, M = bone world × bind pose.
+    // Each vertex at Σ w·M·p, M = bone world × bind pose; the bones at rest
+    // places, the second turned 45 degrees about z.
+    const Matrix4x4f boneWorld[2] = {
+        Matrix4x4f::FromTranslation(Vector3f(x0, y0, 0)),
+        Matrix4x4f::FromRotationTranslationScale(Vector3f(x0 + kLength, y0, 0),
+                                                 Quaternionf(0, 0, std::sin(0.39269908f), std::cos(0.39269908f)),
+                                                 Vector3f(1, 1, 1)),
+    };
     std::vector<Vector3f> placed;
     for (size_t v = 0; v < positions.size(); ++v)
     {
@@ -166,7 +203,7 @@ TEST_F(AnimatorMesaTest, BentStripFillsThePixelsItsAnimatedBonesGive)
         {
             if (skin[v].weight[i] == 0.0f)
                 continue;
-            Matrix4x4f m = bones[skin[v].boneIndex[i]]->GetLocalToWorldMatrix();
+            Matrix4x4f m = boneWorld[skin[v].boneIndex[i]];
             m *= bindPoses[skin[v].boneIndex[i]];
             p = p + m.MultiplyPoint3(positions[v]) * skin[v].weight[i];
         }
