@@ -54,6 +54,9 @@ namespace QortaEngine.UI.Tests
             TestEngine.InputFrame(seconds);
         }
 
+        // A frame with the touch table advanced: a lifted finger is gone.
+        public void Frame(double seconds = 0.02) { TestEngine.InputFrame(seconds); }
+
         public static Color RendererColor(Graphic graphic) { return graphic.GetCanvasRenderer().GetColor(); }
 
         // A tween's last step lands on its target within float rounding.

@@ -140,6 +140,27 @@ namespace QortaEngine.UI.Tests
         }
 
         [Test]
+        public void AFingerHeldPastAnEdgeStaysStretchedUntilItLifts()
+        {
+            RectTransform content;
+            ScrollView scroll = MakeView(ScrollLimit.SpringBack, out content);
+            content.gameObject.AddComponent<TestGraphic>();
+            TestEngine.Frames(1);
+            scene.Touch(0, 160f, 100f);
+            scene.Touch(1, 160f, 110f);
+            scene.Touch(1, 160f, 310f);
+            for (int i = 0; i < 5; ++i)
+                scene.Touch(2, 160f, 310f);
+            // 200 up from where the drag began: 100 past the lower edge.
+            Assert.AreEqual(100f + ScrollView.SpringDisplacement(100f, 200f), content.anchoredPosition.y, 0.01f);
+            scene.Touch(3, 160f, 310f);
+            scroll.speed = Vector2.zero;
+            for (int i = 0; i < 60; ++i)
+                scene.Frame();
+            Assert.AreEqual(100f, content.anchoredPosition.y, 0.01f, "sprung back once lifted");
+        }
+
+        [Test]
         public void AReleasedSpeedDecaysByTheDampingEachSecondAndStopsBelowOne()
         {
             RectTransform content;
