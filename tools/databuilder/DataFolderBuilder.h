@@ -582,8 +582,9 @@ struct DataFolderUiImages
 // top, holds the texture's sprite over kImage (top and side from the
 // content's top, square) and the label kText, with a vertical scrollbar.
 // Boxes (left, top, width, height) are pixels from the frame's top left (640
-// x 1136) and lie in x 500-635, y 20-285 and x 210-495, y 205-290. Colours are
-// 8-bit RGB, drawn opaque.
+// x 1136) and lie in x 500-635, y 20-285 and x 210-495, y 205-290, clear of
+// the image canvas's label box (x 310-500, y 160-260). Colours are 8-bit RGB,
+// drawn opaque.
 struct DataFolderUiControls
 {
     struct Box
@@ -594,7 +595,7 @@ struct DataFolderUiControls
     static constexpr int kTexels = 4;
     static constexpr uint8_t kTexel[3] = {240, 160, 80};
     static constexpr Box kButton = {220, 215, 80, 64};
-    static constexpr Box kSlider = {320, 215, 160, 60};
+    static constexpr Box kSlider = {320, 262, 160, 28};
     static constexpr int kKnobWidth = 20;
     static constexpr float kSliderStart = 0.25f;
     static constexpr Box kToggle = {540, 220, 40, 40};
