@@ -74,6 +74,16 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(new[] { 0.8f, 0.6f, 0.4f, 0.2f, 0f }.Length, levels.Count, string.Join(" ", levels.ConvertAll(v => v.ToString()).ToArray()));
             Assert.AreEqual(0f, bar.level, 1e-5f);
             bar.HandlePointerUp(pointer);
+            TestEngine.Frames(1);
+
+            // A second press while the first one's paging waits for its frame end replaces it.
+            PointerEventData above = scene.Pointer(300f, 330f);
+            bar.HandlePointerDown(above);
+            bar.HandlePointerDown(above);
+            Assert.AreEqual(0.4f, bar.level, 1e-5f, "each press pages at once");
+            TestEngine.Frames(1);
+            Assert.AreEqual(0.6f, bar.level, 1e-5f, "one paging a frame");
+            bar.HandlePointerUp(above);
         }
 
         [Test]
