@@ -114,11 +114,13 @@ namespace QortaEngine.UI.Tests
             Assert.AreSame(upFirst, origin.NeighbourUp(), "equal scores keep the control enabled first");
             Assert.AreSame(side, origin.NeighbourRight());
             Assert.IsNull(origin.NeighbourLeft(), "nothing to the left");
-            // Exactly perpendicular from the right edge: dot 0 never wins.
+            // Level with the top edge the upward search starts from: dot 0 never wins.
             upFirst.enabled = upSecond.enabled = false;
-            PlainControl above = scene.Control<PlainControl>("A", null, 110f, 300f, 20f, 20f);
-            Assert.IsNull(origin.NeighbourRight() == above ? above : null);
-            Assert.AreSame(side, origin.NeighbourRight());
+            side.enabled = false;
+            PlainControl level = scene.Control<PlainControl>("L", null, 200f, 110f, 20f, 20f);
+            Assert.IsNull(origin.NeighbourUp());
+            level.enabled = false;
+            side.enabled = true;
 
             SelectableNavigation named = new SelectableNavigation();
             named.mode = SelectableNavigationMode.ExplicitNeighbours;
