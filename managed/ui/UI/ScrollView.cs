@@ -48,6 +48,7 @@ namespace QortaEngine.UI
         Bounds m_LastContentBox;
         Bounds m_LastViewBox;
         bool m_LayoutSeen;
+        bool m_SyncingBars;
         EventAction<float> m_XListener;
         EventAction<float> m_YListener;
 
@@ -129,8 +130,19 @@ namespace QortaEngine.UI
             return viewMin > contentMin ? 1f : 0f;
         }
 
-        public void OnXScrollbarMoved(float value) { ScrollToFraction(value, 0); }
-        public void OnYScrollbarMoved(float value) { ScrollToFraction(value, 1); }
+        // The levels this view gives its bars come back here: they would move the
+        // content to the clamped level, undoing a stretch past an edge.
+        public void OnXScrollbarMoved(float value)
+        {
+            if (!m_SyncingBars)
+                ScrollToFraction(value, 0);
+        }
+
+        public void OnYScrollbarMoved(float value)
+        {
+            if (!m_SyncingBars)
+                ScrollToFraction(value, 1);
+        }
 
         public override bool IsActive() { return base.IsActive() && m_Scrolled != null; }
 
@@ -401,6 +413,19 @@ namespace QortaEngine.UI
 
         // While the content is stretched past an edge its handle shrinks by the stretch.
         void SyncScrollbars(Vector2 offset)
+        {
+            m_SyncingBars = true;
+            try
+            {
+                SyncScrollbarsNow(offset);
+            }
+            finally
+            {
+                m_SyncingBars = false;
+            }
+        }
+
+        void SyncScrollbarsNow(Vector2 offset)
         {
             if (m_XScrollbar != null)
             {

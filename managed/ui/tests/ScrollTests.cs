@@ -240,6 +240,18 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(0.5f, bar.handleSize, 1e-5f);
             bar.level = 0f;
             Assert.AreEqual(100f, content.anchoredPosition.y, 1e-3f);
+
+            // Free scrolling from the top, dragged 400 up: 200 past the lower edge. The
+            // bar's level going from 1 to 0 does not pull the content back onto the edge.
+            bar.level = 1f;
+            Assert.AreEqual(-100f, content.anchoredPosition.y, 1e-3f);
+            PointerEventData pointer = scene.Pointer(160f, 40f);
+            scroll.HandleBeginDrag(pointer);
+            pointer.screenPoint = new Vector2(160f, 440f);
+            scroll.HandleDrag(pointer);
+            TestEngine.Frames(2);
+            Assert.AreEqual(0f, bar.level);
+            Assert.AreEqual(300f, content.anchoredPosition.y, 0.01f);
         }
     }
 }
