@@ -2130,9 +2130,10 @@ TEST(DemoLevelView, TheImageCanvasShowsItsSlicedTiledAndFilledTexelsAsTheFormula
 }
 
 // The level scene's control canvas (DataFolderUiControls) under the touches
-// of scripts/demo-ui-touches.txt at 60 frames a second, so that a fade of
-// 0.1 s is over within 7 frames: in frame 41 the held button draws its
-// texel times the held tint and the toggle's mark is clear; in frame 59 the
+// of scripts/demo-ui-touches.txt, on capture time so that no frame depends
+// on how fast the machine draws (the canvas's looks change at once): in
+// frame 41 the held button draws its texel times the held tint and the
+// toggle's mark is clear; in frame 59 the
 // slider, whose knob was dragged from a quarter to the pixel kDragTo, fills
 // its upper half up to its value times its width and centres its knob there
 // in its lower half, the toggle's mark is opaque, and the scroll content,
@@ -2145,7 +2146,7 @@ TEST_P(DemoFrameMesaTest, TheControlCanvasShowsItsHeldButtonSliderToggleAndStret
     const int kDragTo = 440, kDragged = 100;
     TemporaryFolder frames;
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
-                  std::string("-frames 60 -frame-rate 60 -touch-script '") + QORTA_DEMO_UI_TOUCHES + "'", frames.Path());
+                  std::string("-frames 60 -capture-frame-rate 60 -touch-script '") + QORTA_DEMO_UI_TOUCHES + "'", frames.Path());
     if (HasFatalFailure())
         return;
     Frame held, last;

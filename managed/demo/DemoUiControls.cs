@@ -43,7 +43,12 @@ public class DemoUiControls : MonoBehaviour
 
         SpriteImage buttonImage = Place<SpriteImage>("UI Button", root, 0);
         buttonImage.baseSprite = sprite;
-        buttonImage.gameObject.AddComponent<Button>();
+        Button button = buttonImage.gameObject.AddComponent<Button>();
+        // State looks fade over unscaled time, which stands still on capture
+        // time: shown at once, a run on capture time shows the same frames.
+        ColorBlock looks = button.stateColors;
+        looks.fadeSeconds = 0f;
+        button.stateColors = looks;
 
         SpriteImage sliderBack = Place<SpriteImage>("UI Slider", root, 1);
         sliderBack.tintColor = Colour(0);
@@ -67,6 +72,7 @@ public class DemoUiControls : MonoBehaviour
         SpriteImage mark = markRect.gameObject.AddComponent<SpriteImage>();
         mark.tintColor = Colour(4);
         toggle.mark = mark;
+        toggle.fade = ToggleFade.NoFade;
         toggle.ShowMark(true);
 
         SpriteImage viewBack = Place<SpriteImage>("UI Scroll View", root, 3);

@@ -584,7 +584,9 @@ struct DataFolderUiImages
 // Boxes (left, top, width, height) are pixels from the frame's top left (640
 // x 1136) and lie in x 500-635, y 20-285 and x 210-495, y 205-290, clear of
 // the image canvas's label box (x 310-500, y 160-260). Colours are 8-bit RGB,
-// drawn opaque.
+// drawn opaque. The button's tint and the toggle's mark change at once (no
+// fade): their fades run on unscaled time, which stands still when the
+// player runs on capture time.
 struct DataFolderUiControls
 {
     struct Box
