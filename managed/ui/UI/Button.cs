@@ -35,11 +35,11 @@ namespace QortaEngine.UI
             Press();
         }
 
-        // A listener may disable the button: it is asked again before the held look.
+        // A listener may disable or destroy the button: it is asked again before the held look.
         public virtual void HandleSubmit(BaseEventData eventData)
         {
             Press();
-            if (!IsActive() || !AcceptsInput())
+            if (HasBeenDestroyed() || !IsActive() || !AcceptsInput())
                 return;
             PresentState(InteractionState.Held, false);
             StartCoroutine(MakeSubmitFade());

@@ -373,7 +373,9 @@ namespace QortaEngine.UI
                     else if (m_Glides)
                     {
                         float s = m_Speed[axis] * Mathf.Pow(m_GlideDamping, dt);
-                        if (Mathf.Abs(s) < 1f)
+                        // A NaN speed (from a negative or NaN damping) stops too:
+                        // it would block every later move of the content.
+                        if (!(Mathf.Abs(s) >= 1f))
                             s = 0f;
                         m_Speed[axis] = s;
                         position[axis] += s * dt;
@@ -451,7 +453,8 @@ namespace QortaEngine.UI
                 return;
             Vector3 local = m_Scrolled.localPosition;
             float newLocal = local[axis] + wantedMin - m_ContentBox.min[axis];
-            if (Mathf.Abs(local[axis] - newLocal) > 0.01f)
+            // An infinite fraction would put the content at infinity (a NaN one compares false).
+            if (!float.IsInfinity(newLocal) && Mathf.Abs(local[axis] - newLocal) > 0.01f)
             {
                 local[axis] = newLocal;
                 m_Scrolled.localPosition = local;

@@ -70,7 +70,8 @@ namespace QortaEngine.UI
         public float handleSize
         {
             get { return m_HandleSize; }
-            set { if (PropertyChange.ChangeValue(ref m_HandleSize, Mathf.ClampZeroOne(value))) RefreshVisuals(); }
+            // A NaN size goes to 0, like a NaN level: the anchors would take it.
+            set { if (PropertyChange.ChangeValue(ref m_HandleSize, float.IsNaN(value) ? 0f : Mathf.ClampZeroOne(value))) RefreshVisuals(); }
         }
 
         public int stepCount
@@ -106,6 +107,14 @@ namespace QortaEngine.UI
             RefreshCachedParts();
             SetLevel(m_RawValue, false);
             RefreshVisuals();
+        }
+
+        // A disabled bar hears no release: its press paging, which runs on,
+        // would page it, and again once it is enabled, toward a stale pointer.
+        protected override void OnDisable()
+        {
+            m_HeldWithoutDrag = false;
+            base.OnDisable();
         }
 
         protected override void OnRectTransformDimensionsChange() { RefreshVisuals(); }
@@ -205,6 +214,9 @@ namespace QortaEngine.UI
             if (!CanDrag(eventData))
                 return;
             base.HandlePointerDown(eventData);
+            // A selection listener may have destroyed the bar.
+            if (HasBeenDestroyed())
+                return;
             m_HeldWithoutDrag = true;
             // A press while the last one's paging waits for its frame end would page twice a frame.
             if (m_RepeatRoutine != null)

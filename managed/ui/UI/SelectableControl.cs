@@ -400,6 +400,9 @@ namespace QortaEngine.UI
             UIEventSystem system = UIEventSystem.activeSystem;
             if (AcceptsInput() && m_NavigationRule.mode != SelectableNavigationMode.NoNavigation && system != null)
                 system.SetSelection(gameObject, eventData);
+            // A selection listener may have destroyed the control.
+            if (HasBeenDestroyed())
+                return;
             m_PointerHeld = true;
             Reevaluate(eventData);
         }

@@ -86,6 +86,26 @@ namespace QortaEngine.UI.Tests
             bar.HandlePointerUp(above);
         }
 
+        // A disabled bar hears no release, so its paging ends with the enable.
+        [Test]
+        public void ABarDisabledWhileItsTrackIsHeldStopsPaging()
+        {
+            Scrollbar bar = MakeBar();
+            bar.level = 1f;
+            TestEngine.Frames(1);
+            bar.HandlePointerDown(scene.Pointer(300f, 150f));
+            Assert.AreEqual(0.8f, bar.level, 1e-5f, "the press pages at once");
+            bar.enabled = false;
+            TestEngine.Frames(3);
+            Assert.AreEqual(0.8f, bar.level, 1e-5f, "disabled");
+            bar.enabled = true;
+            TestEngine.Frames(3);
+            Assert.AreEqual(0.8f, bar.level, 1e-5f, "enabled again without a press");
+            bar.handleSize = float.NaN;
+            Assert.AreEqual(0f, bar.handleSize, "a NaN size");
+            Assert.IsFalse(float.IsNaN(bar.handle.anchorMin.y) || float.IsNaN(bar.handle.anchorMax.y));
+        }
+
         [Test]
         public void ADragFollowsTheHandleUnlessItFillsTheTrackOrHasNoTrack()
         {
@@ -180,6 +200,25 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(135f, scroll.speed.x, 0.5f);
             TestEngine.Frames(200, 0.02);
             Assert.AreEqual(0f, scroll.speed.x);
+        }
+
+        // A speed made NaN by a negative damping stops rather than blocking
+        // the spring-back; an infinite fraction leaves the content where it is.
+        [Test]
+        public void ANaNSpeedStopsAndAnInfiniteFractionIsIgnored()
+        {
+            RectTransform content;
+            ScrollView scroll = MakeView(ScrollLimit.SpringBack, out content);
+            scroll.glideDamping = -0.5f;
+            scroll.speed = new Vector2(0f, 100f);
+            content.anchoredPosition = new Vector2(150f, 0f);
+            TestEngine.Frames(60);
+            Assert.AreEqual(100f, content.anchoredPosition.x, 0.01f, "sprung back to the edge");
+            Assert.AreEqual(0f, scroll.speed.y, "the NaN speed stopped");
+            Vector2 rest = content.anchoredPosition;
+            scroll.yFraction = float.PositiveInfinity;
+            scroll.xFraction = float.NegativeInfinity;
+            Assert.AreEqual(rest, content.anchoredPosition);
         }
 
         [Test]

@@ -185,6 +185,30 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(block.idleColor, ControlScene.RendererColor(zero.visual));
         }
 
+        // Destroyed by its own click listener, or by a listener of the
+        // selection a press makes, the control ends the event quietly.
+        [Test]
+        public void AListenerThatDestroysTheControlEndsTheEvent()
+        {
+            Button submitted = scene.Control<Button>("S", null, 100f, 100f, 60f, 30f);
+            submitted.onClick.AddListener(() => Object.DestroyImmediate(submitted.gameObject));
+            Assert.DoesNotThrow(() => submitted.HandleSubmit(new BaseEventData(scene.system)));
+
+            foreach (bool bar in new[] { false, true })
+            {
+                SelectableControl pressed = bar ? (SelectableControl)scene.Control<Scrollbar>("Bar", null, 200f, 100f, 60f, 30f)
+                                                : scene.Control<Button>("P", null, 200f, 100f, 60f, 30f);
+                EventTriggerComponent trigger = pressed.gameObject.AddComponent<EventTriggerComponent>();
+                EventTriggerEntry entry = new EventTriggerEntry();
+                entry.kind = EventTriggerKind.SelectKind;
+                entry.callback.AddListener(d => Object.DestroyImmediate(pressed.gameObject));
+                trigger.entries = new System.Collections.Generic.List<EventTriggerEntry> { entry };
+                Assert.DoesNotThrow(() => pressed.HandlePointerDown(scene.Pointer(200f, 100f)), bar ? "scrollbar" : "button");
+                Assert.IsTrue(pressed == null, "destroyed");
+                TestEngine.Frames(2);
+            }
+        }
+
         [Test]
         public void ATouchHeldOnAButtonShowsTheHeldTintAndATapClicks()
         {
