@@ -42,7 +42,7 @@ namespace QortaEngine.UI
     {
         static readonly List<SelectableControl> s_LiveControls = new List<SelectableControl>();
 
-        [SerializeField] SelectableNavigation m_NavigationRule = SelectableNavigation.defaultNavigation;
+        [SerializeField] SelectableNavigation m_NavigationRule = SelectableNavigation.SelectableNavigationDefault;
         [SerializeField] StateSprites m_StateSprites;
         [SerializeField] StateTriggerNames m_TriggerNames = new StateTriggerNames();
         [SerializeField] Graphic m_Visual;

@@ -30,7 +30,7 @@ namespace QortaEngine.UI
         public SelectableControl neighbourLeft { get { return m_NeighbourLeft; } set { m_NeighbourLeft = value; } }
         public SelectableControl neighbourRight { get { return m_NeighbourRight; } set { m_NeighbourRight = value; } }
 
-        public static SelectableNavigation defaultNavigation
+        public static SelectableNavigation SelectableNavigationDefault
         {
             get
             {

@@ -106,7 +106,7 @@ namespace QortaEngine.UI.Tests
         [Test]
         public void NavigationPicksTheNearestAlignedControl()
         {
-            Assert.AreEqual(SelectableNavigationMode.BothAxes, SelectableNavigation.defaultNavigation.mode);
+            Assert.AreEqual(SelectableNavigationMode.BothAxes, SelectableNavigation.SelectableNavigationDefault.mode);
             PlainControl origin = scene.Control<PlainControl>("O", null, 100f, 100f, 20f, 20f);
             PlainControl upFirst = scene.Control<PlainControl>("U1", null, 100f, 200f, 20f, 20f);
             PlainControl upSecond = scene.Control<PlainControl>("U2", null, 100f, 200f, 20f, 20f);
@@ -128,7 +128,7 @@ namespace QortaEngine.UI.Tests
             origin.navigationRule = named;
             Assert.AreSame(side, origin.NeighbourLeft());
             Assert.IsNull(origin.NeighbourRight(), "an explicit null is not searched");
-            SelectableNavigation horizontal = SelectableNavigation.defaultNavigation;
+            SelectableNavigation horizontal = SelectableNavigation.SelectableNavigationDefault;
             horizontal.mode = SelectableNavigationMode.HorizontalOnly;
             origin.navigationRule = horizontal;
             Assert.IsNull(origin.NeighbourUp());
