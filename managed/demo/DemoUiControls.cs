@@ -44,8 +44,8 @@ public class DemoUiControls : MonoBehaviour
         SpriteImage buttonImage = Place<SpriteImage>("UI Button", root, 0);
         buttonImage.baseSprite = sprite;
         Button button = buttonImage.gameObject.AddComponent<Button>();
-        // State looks fade over unscaled time, which stands still on capture
-        // time: shown at once, a run on capture time shows the same frames.
+        // The looks change at once: their fades run on unscaled time, which
+        // stands still while the player runs on capture time.
         ColorBlock looks = button.stateColors;
         looks.fadeSeconds = 0f;
         button.stateColors = looks;

@@ -194,16 +194,17 @@ namespace QortaEngine.UI.Tests
             submitted.onClick.AddListener(() => Object.DestroyImmediate(submitted.gameObject));
             Assert.DoesNotThrow(() => submitted.HandleSubmit(new BaseEventData(scene.system)));
 
-            foreach (bool bar in new[] { false, true })
+            for (int kind = 0; kind < 3; ++kind)
             {
-                SelectableControl pressed = bar ? (SelectableControl)scene.Control<Scrollbar>("Bar", null, 200f, 100f, 60f, 30f)
-                                                : scene.Control<Button>("P", null, 200f, 100f, 60f, 30f);
+                SelectableControl pressed = kind == 0 ? scene.Control<Button>("P", null, 200f, 100f, 60f, 30f)
+                                          : kind == 1 ? (SelectableControl)scene.Control<Scrollbar>("Bar", null, 200f, 100f, 60f, 30f)
+                                                      : scene.Control<Slider>("Slider", null, 200f, 100f, 60f, 30f);
                 EventTriggerComponent trigger = pressed.gameObject.AddComponent<EventTriggerComponent>();
                 EventTriggerEntry entry = new EventTriggerEntry();
                 entry.kind = EventTriggerKind.SelectKind;
                 entry.callback.AddListener(d => Object.DestroyImmediate(pressed.gameObject));
                 trigger.entries = new System.Collections.Generic.List<EventTriggerEntry> { entry };
-                Assert.DoesNotThrow(() => pressed.HandlePointerDown(scene.Pointer(200f, 100f)), bar ? "scrollbar" : "button");
+                Assert.DoesNotThrow(() => pressed.HandlePointerDown(scene.Pointer(200f, 100f)), pressed.GetType().Name);
                 Assert.IsTrue(pressed == null, "destroyed");
                 TestEngine.Frames(2);
             }
