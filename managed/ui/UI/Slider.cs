@@ -95,7 +95,9 @@ namespace QortaEngine.UI
             {
                 if (Mathf.NearlyEqual(m_Minimum, m_Maximum))
                     return 0f;
-                return Mathf.LerpFraction(m_Minimum, m_Maximum, level);
+                // Infinite or NaN limits make no fraction: the anchors would take a NaN.
+                float f = Mathf.LerpFraction(m_Minimum, m_Maximum, level);
+                return float.IsNaN(f) ? 0f : f;
             }
             set { level = Mathf.Lerp(m_Minimum, m_Maximum, value); }
         }

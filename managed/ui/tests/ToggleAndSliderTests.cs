@@ -135,6 +135,13 @@ namespace QortaEngine.UI.Tests
             slider.maximum = 6f;
             Assert.AreEqual(0f, slider.fraction, "minimum equals maximum");
             Assert.AreEqual(0f, slider.fillArea.anchorMax.x, "the fill collapses");
+            foreach (float[] limits in new[] { new[] { float.NaN, 6f }, new[] { float.NegativeInfinity, float.PositiveInfinity } })
+            {
+                slider.minimum = limits[0];
+                slider.maximum = limits[1];
+                Assert.AreEqual(0f, slider.fraction, limits[0] + " to " + limits[1]);
+                Assert.IsFalse(float.IsNaN(slider.knob.anchorMin.x) || float.IsNaN(slider.fillArea.anchorMax.x), "anchors");
+            }
         }
 
         [Test]
