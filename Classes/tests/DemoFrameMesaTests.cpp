@@ -2133,6 +2133,89 @@ TEST(DemoLevelView, TheImageCanvasShowsItsSlicedTiledAndFilledTexelsAsTheFormula
     }
 }
 
+// The level scene's control canvas (DataFolderUiControls) under the touches
+// of scripts/demo-ui-touches.txt, on capture time so that no frame depends
+// on how fast the machine draws (the canvas's looks change at once): in
+// frame 41 the held button draws its texel times the held tint and the
+// toggle's mark is clear; in frame 59 the
+// slider, whose knob was dragged from a quarter to the pixel kDragTo, fills
+// its upper half up to its value times its width and centres its knob there
+// in its lower half, the toggle's mark is opaque, and the scroll content,
+// dragged kDragged pixels up past its lower edge and held, stands its hidden
+// height plus the spring displacement of the rest above its rest: (1 - 1 /
+// (d 0.55 / h + 1)) h for d past the edge of a view h high.
+TEST_P(DemoFrameMesaTest, TheControlCanvasShowsItsHeldButtonSliderToggleAndStretchedContent)
+{
+    using C = DataFolderUiControls;
+    const int kDragTo = 440, kDragged = 100;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  std::string("-frames 60 -capture-frame-rate 60 -touch-script '") + QORTA_DEMO_UI_TOUCHES + "'", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame held, last;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00041.png", held));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00059.png", last));
+    auto colour = [](const uint8_t (&c)[3]) { return ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f); };
+    // Every pixel of the rows and columns given (ends included), within 2 a channel.
+    auto expectArea = [](const Frame& frame, int x0, int x1, int y0, int y1, const ColorRGBAf& want, const char* what) {
+        const int channels[3] = {FrameChannel(want.r), FrameChannel(want.g), FrameChannel(want.b)};
+        int wrong = 0;
+        std::string first;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+            {
+                const uint8_t* p = frame.At(x, y);
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(p[c]) - channels[c]) > 2)
+                    {
+                        if (wrong++ == 0)
+                            first = std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(p[0]) + "," +
+                                    std::to_string(p[1]) + "," + std::to_string(p[2]);
+                        break;
+                    }
+            }
+        EXPECT_GT(x1, x0) << what;
+        EXPECT_GT(y1, y0) << what;
+        EXPECT_EQ(wrong, 0) << what << ": " << wrong << " pixels, the first at " << first << ", not " << channels[0]
+                            << "," << channels[1] << "," << channels[2];
+    };
+    const float tint = C::kHeldTint / 255.0f;
+    const ColorRGBAf pressed(C::kTexel[0] / 255.0f * tint, C::kTexel[1] / 255.0f * tint, C::kTexel[2] / 255.0f * tint, 1.0f);
+    const C::Box& b = C::kButton;
+    expectArea(held, b.left + 2, b.left + b.width - 3, b.top + 2, b.top + b.height - 3, pressed, "the held button");
+    const C::Box& t = C::kToggle;
+    const int m0 = C::kMarkInset + 2, m1 = t.width - C::kMarkInset - 3;
+    expectArea(held, t.left + m0, t.left + m1, t.top + m0, t.top + m1, colour(C::kToggleBack), "the clear mark");
+    expectArea(last, t.left + m0, t.left + m1, t.top + m0, t.top + m1, colour(C::kMark), "the opaque mark");
+
+    const C::Box& s = C::kSlider;
+    const float value = float(kDragTo - s.left) / s.width;
+    const int edge = s.left + int(std::lround(value * s.width));
+    const int upper = s.top + 2, middle = s.top + s.height / 2, lower = s.top + s.height - 3;
+    expectArea(last, s.left + 1, edge - 2, upper, middle - 2, colour(C::kFill), "the fill");
+    expectArea(last, edge + 1, s.left + s.width - 2, upper, middle - 2, colour(C::kSliderBack), "past the fill");
+    const int k0 = edge - C::kKnobWidth / 2, k1 = edge + C::kKnobWidth / 2;
+    expectArea(last, k0 + 1, k1 - 2, middle + 2, lower, colour(C::kKnob), "the knob");
+    expectArea(last, s.left + 1, k0 - 2, middle + 2, lower, colour(C::kSliderBack), "left of the knob");
+    expectArea(last, k1 + 1, s.left + s.width - 2, middle + 2, lower, colour(C::kSliderBack), "right of the knob");
+
+    const C::Box& v = C::kView;
+    const float hidden = float(C::kContentHeight - v.height), past = kDragged - hidden;
+    const float shift = hidden + (1.0f - 1.0f / (past * 0.55f / v.height + 1.0f)) * v.height;
+    const float imageTop = v.top + C::kImage[0] - shift, contentBottom = v.top + C::kContentHeight - shift;
+    const int imageLeft = v.left + (v.width - C::kImage[1]) / 2;
+    const int firstImageRow = int(std::ceil(imageTop - 0.5f)), lastImageRow = int(std::ceil(imageTop + C::kImage[1] - 0.5f)) - 1;
+    const int lastContentRow = int(std::ceil(contentBottom - 0.5f)) - 1;
+    expectArea(last, imageLeft + 1, imageLeft + C::kImage[1] - 2, firstImageRow, lastImageRow, colour(C::kTexel), "the image");
+    expectArea(last, imageLeft + 1, imageLeft + C::kImage[1] - 2, lastImageRow + 2, lastContentRow, colour(C::kContentBack),
+               "the content under the image");
+    expectArea(last, v.left + 1, v.left + v.width - 2, lastContentRow + 2, v.top + v.height - 1, colour(C::kViewBack),
+               "the view under the stretched content");
+    // The row each side of the image's top edge: the content, then the image.
+    ExpectFramePixel(last, imageLeft + 10, firstImageRow - 1, colour(C::kContentBack), "above the image");
+}
+
 // The image canvas's label (DataFolderUiImages) in frame 31: "Qorta UI" in
 // the built-in font, white, from the label's top left; at twice the font's
 // own size of 16 its line's baseline lies twice the font's ascent below the

@@ -2585,7 +2585,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                      {"CanvasGraphicRaycaster", "QortaEngine.EventSystems", kUiAssemblyName},
                      {"StencilMask", "QortaEngine.UI", kUiAssemblyName},
                      {"DemoMaskGraphic", "", kDemoAssemblyName},
-                     {"DemoUiImages", "", kDemoAssemblyName}};
+                     {"DemoUiImages", "", kDemoAssemblyName},
+                     {"DemoUiControls", "", kDemoAssemblyName}};
     for (const auto& entry : uiScripts)
     {
         if (!ui)
@@ -2812,6 +2813,62 @@ void AddDemoUiImages(SerializedFileWriter& writer, int64_t& localID, std::vector
                                    .Float(U::kFillFraction)
                                    .Text(U::kText)
                                    .Int(U::kFontSize)
+                                   .Bytes();
+    roots.push_back(host);
+    AddWithFields(writer, localID, *host, {{builder, &fields}});
+}
+
+// The control canvas (DataFolderUiControls): its one-texel texture, written
+// with the scene, and "UI Controls" whose DemoUiControls builds the canvas.
+void AddDemoUiControls(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                       std::vector<Object*>& assets, const SaveObjects& save)
+{
+    using C = DataFolderUiControls;
+    MonoScript* script = ScriptNamed(save, "DemoUiControls");
+    if (script == nullptr)
+        return;
+    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    if (texture == nullptr)
+        return;
+    texture->SetObjectName("UI Controls Texture");
+    texture->ResetFormatAndSize(C::kTexels, C::kTexels, kTexFormatRGBA32, 0, 1, 0);
+    for (int t = 0; t < C::kTexels * C::kTexels; ++t)
+    {
+        uint8_t* texel = texture->GetRawImageData() + 4 * t;
+        texel[0] = C::kTexel[0];
+        texel[1] = C::kTexel[1];
+        texel[2] = C::kTexel[2];
+        texel[3] = 255;
+    }
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(1);
+    assets.push_back(texture);
+    const int64_t textureID = ++localID;
+    writer.AddObject(textureID, *texture);
+
+    Qorta::GameObject* host = NewGameObjectWithComponents("UI Controls", "Transform", nullptr);
+    MonoBehaviour* builder = AddScript(*host, *script);
+    std::vector<int32_t> boxes;
+    for (const C::Box* b : {&C::kButton, &C::kSlider, &C::kToggle, &C::kView, &C::kBar})
+        boxes.insert(boxes.end(), {b->left, b->top, b->width, b->height});
+    std::vector<int32_t> colours;
+    for (const uint8_t* c : {C::kSliderBack, C::kFill, C::kKnob, C::kToggleBack, C::kMark, C::kViewBack, C::kContentBack,
+                             C::kBarTrack, C::kBarHandle})
+        colours.insert(colours.end(), {c[0], c[1], c[2]});
+    // DemoUiControls: texture, sortingOrder, boxes, knobWidth, sliderStart, markInset,
+    // contentHeight, image, text, fontSize, colours.
+    const std::string fields = ScriptFieldBytes()
+                                   .Reference(0, (int32_t)textureID)
+                                   .Int(C::kSortingOrder)
+                                   .Ints(boxes)
+                                   .Int(C::kKnobWidth)
+                                   .Float(C::kSliderStart)
+                                   .Int(C::kMarkInset)
+                                   .Int(C::kContentHeight)
+                                   .Ints({C::kImage[0], C::kImage[1]})
+                                   .Text(C::kText)
+                                   .Int(C::kFontSize)
+                                   .Ints(colours)
                                    .Bytes();
     roots.push_back(host);
     AddWithFields(writer, localID, *host, {{builder, &fields}});
@@ -5136,6 +5193,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 writer.MapExternalObject(stored.first, levelSharedAssets, (int32_t)stored.second);
             AddDemoMaskedPanel(writer, localID, sceneRoots, save);
             AddDemoUiImages(writer, localID, sceneRoots, managers, save);
+            AddDemoUiControls(writer, localID, sceneRoots, managers, save);
             AddDemoUiDrag(writer, localID, sceneRoots, save);
             AddDemoWalker(writer, localID, sceneRoots, managers, diffuseMaterial, ScriptNamed(save, "DemoWalker"));
         }

@@ -571,6 +571,57 @@ struct DataFolderUiImages
     static constexpr int kFontSize = 32;
 };
 
+// The tour's second scene's control canvas "UI Controls Canvas" (overlay, at
+// kSortingOrder, with its own canvas raycaster), which DemoUiControls on "UI
+// Controls" builds at start: a tinted button drawing a sprite of a kTexels x
+// kTexels texture of the one texel kTexel, a slider whose fill runs in the
+// upper half of its box and whose kKnobWidth knob in the lower half, both
+// over the box's whole width, starting at kSliderStart, a toggle whose mark is
+// inset kMarkInset, off at start, and a scroll view (clipped by a stencil mask
+// on its view) whose content, kContentHeight tall and hung from the view's
+// top, holds the texture's sprite over kImage (top and side from the
+// content's top, square) and the label kText, with a vertical scrollbar.
+// Boxes (left, top, width, height) are pixels from the frame's top left (640
+// x 1136) and lie in x 500-635, y 20-285 and x 210-495, y 205-290, clear of
+// the image canvas's label box (x 310-500, y 160-260). Colours are 8-bit RGB,
+// drawn opaque. The button's tint and the toggle's mark change at once (no
+// fade): their fades run on unscaled time, which stands still when the
+// player runs on capture time.
+struct DataFolderUiControls
+{
+    struct Box
+    {
+        int left, top, width, height;
+    };
+    static constexpr int16_t kSortingOrder = 30;
+    static constexpr int kTexels = 4;
+    static constexpr uint8_t kTexel[3] = {240, 160, 80};
+    static constexpr Box kButton = {220, 215, 80, 64};
+    static constexpr Box kSlider = {320, 262, 160, 28};
+    static constexpr int kKnobWidth = 20;
+    static constexpr float kSliderStart = 0.25f;
+    static constexpr Box kToggle = {540, 220, 40, 40};
+    static constexpr int kMarkInset = 8;
+    static constexpr Box kView = {510, 30, 100, 150};
+    static constexpr Box kBar = {615, 30, 15, 150};
+    static constexpr int kContentHeight = 200;
+    // Top 100 below the content's top, 60 square, centred across it.
+    static constexpr int kImage[2] = {100, 60};
+    static constexpr const char* kText = "Scroll";
+    static constexpr int kFontSize = 20;
+    static constexpr uint8_t kSliderBack[3] = {60, 60, 60};
+    static constexpr uint8_t kFill[3] = {40, 200, 90};
+    static constexpr uint8_t kKnob[3] = {250, 250, 250};
+    static constexpr uint8_t kToggleBack[3] = {90, 90, 90};
+    static constexpr uint8_t kMark[3] = {250, 220, 40};
+    static constexpr uint8_t kViewBack[3] = {20, 20, 20};
+    static constexpr uint8_t kContentBack[3] = {30, 60, 120};
+    static constexpr uint8_t kBarTrack[3] = {50, 50, 50};
+    static constexpr uint8_t kBarHandle[3] = {200, 200, 200};
+    // The default colour block's held tint of the button, per channel.
+    static constexpr uint8_t kHeldTint = 200;
+};
+
 // The tour's second scene's drag and drop (DemoUiDrag builds it at start,
 // under a UI root of its own at RootPosition(), far off the scene's view, in
 // root points, one a pixel,
