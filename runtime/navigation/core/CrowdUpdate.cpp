@@ -15,7 +15,7 @@
 
 namespace
 {
-const float kInf = std::numeric_limits<float>::infinity();
+const float kUnreachable = std::numeric_limits<float>::infinity();
 const int kMaxNeighbourQuery = 64;
 const int kMaxIterations = 4;
 const float kTopologyOptimisationTime = 0.5f;
@@ -222,9 +222,9 @@ float dtCrowd::distanceToGoal(const dtCrowdAgent& ag, float range) const
 float dtCrowd::measureCorners(const dtCrowdAgent& ag, const float* verts, const uint8_t* flags, int n) const
 {
     if (n == 0)
-        return ag.corridor.getPathCount() == 1 ? dtVdist(ag.npos, ag.corridor.getTarget()) : kInf;
+        return ag.corridor.getPathCount() == 1 ? dtVdist(ag.npos, ag.corridor.getTarget()) : kUnreachable;
     if (!(flags[n - 1] & 2))
-        return kInf;
+        return kUnreachable;
     float d = dtVdist(ag.npos, verts);
     for (int i = 1; i < n; ++i)
         d += dtVdist(&verts[(i - 1) * 3], &verts[i * 3]);
@@ -234,12 +234,12 @@ float dtCrowd::measureCorners(const dtCrowdAgent& ag, const float* verts, const 
 float dtCrowd::getRemainingDistance(int idx) const
 {
     if (!isValidAgent(idx))
-        return kInf;
+        return kUnreachable;
     const dtCrowdAgent& ag = m_agents[idx];
     if (ag.remainingDistance >= 0.0f)
         return ag.remainingDistance;
     if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
-        return kInf;
+        return kUnreachable;
     float verts[kCrowdMaxCorners * 3];
     uint8_t flags[kCrowdMaxCorners];
     dtPolyRef polys[kCrowdMaxCorners];
@@ -776,7 +776,7 @@ void dtCrowd::batchFinalMove(int first, int count, float dt, dtNavMeshQuery* que
             ag.measuredVel[k] = dt > 0.0f ? (ag.npos[k] - ag.measuredVel[k]) / dt : 0.0f;
         if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
         {
-            ag.remainingDistance = kInf;
+            ag.remainingDistance = kUnreachable;
             continue;
         }
         ag.corridor.movePosition(ag.npos, query, &m_filters[idx]);
