@@ -531,6 +531,14 @@ bool dtCrowd::replaceAgentOnMesh(int idx)
         return false;
     }
     dtVcopy(ag.npos, nearest);
+    // The crowd may have moved to another mesh: the corridor's stamps and
+    // polygons must name this one.
+    if (!ag.corridor.init(m_nav, kMaxCrowdCorridor))
+    {
+        ag.ncorners = 0;
+        ag.state = DT_CROWDAGENT_STATE_IDLE;
+        return false;
+    }
     ag.corridor.reset(ref, nearest);
     ag.corridor.markStale();
     ag.corridor.setPartial(true);

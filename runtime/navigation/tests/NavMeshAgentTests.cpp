@@ -351,6 +351,22 @@ TEST_F(NavMeshAgentTest, TheCrowdFollowsTheScenesMesh)
     asset->Create();
     LoadScene(asset);
     EXPECT_TRUE(agent->InCrowd()) << "the agents join the new crowd";
+    ASSERT_TRUE(agent->SetDestination(Vector3f(1, 0, 7)));
+    Frame();
+
+    // Another scene's mesh while the first asset lives on: the crowd moves
+    // over, and freeing the first mesh afterwards leaves it alone.
+    NavMesh* next = NewAsset(HoledFloorSet());
+    LoadScene(next);
+    ASSERT_TRUE(agent->InCrowd());
+    EXPECT_EQ(next->GetInternalNavMesh(), Crowd()->getNavMesh());
+    asset->Destroy();
+    EXPECT_TRUE(agent->InCrowd());
+    ASSERT_TRUE(agent->SetDestination(Vector3f(7, 0, 7)));
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_FALSE(agent->IsPathStale());
+    EXPECT_EQ(kPathComplete, agent->GetPathStatus());
     LoadScene(nullptr);
     EXPECT_EQ(nullptr, Crowd()) << "a scene without a mesh unloads the crowd";
     EXPECT_FALSE(agent->InCrowd());
