@@ -450,6 +450,78 @@ void NavMeshAgent::CompleteOffMeshLink()
         Crowd()->completeOffMeshLink(m_AgentHandle);
 }
 
+void NavMeshAgent::ActivateCurrentOffMeshLink(bool activated)
+{
+    const dtCrowdAgent* agent = CrowdAgent();
+    if (agent == nullptr || agent->state != DT_CROWDAGENT_STATE_OFFMESH)
+        return;
+    const dtPolyRef link = Crowd()->getAnimation(m_AgentHandle)->polyRef;
+    const dtNavMesh* mesh = Crowd()->getNavMesh();
+    if (!activated)
+    {
+        uint32_t owner = 0;
+        if (mesh && dtStatusSucceed(mesh->getOffMeshLinkUserId(link, &owner)))
+            m_LinkOwnerID = (int32_t)owner;
+    }
+    else
+        m_LinkOwnerID = 0;
+    if (NavMeshSettings* settings = NavMeshSettingsInstance())
+        settings->SetOffMeshConnectionActive(link, activated);
+}
+
+namespace
+{
+OffMeshLinkData LinkData(const dtNavMesh* mesh, dtPolyRef link, const float* start, const float* end)
+{
+    OffMeshLinkData data;
+    uint32_t userId = 0;
+    uint16_t linkType = 0;
+    int activated = 0;
+    if (mesh == nullptr || !mesh->getOffMeshLinkInfo(link, &userId, &linkType, &activated))
+        return data;
+    data.valid = 1;
+    data.activated = activated;
+    data.userId = (int32_t)userId;
+    data.linkType = linkType;
+    data.startPos = Vector3f(start[0], start[1], start[2]);
+    data.endPos = Vector3f(end[0], end[1], end[2]);
+    return data;
+}
+}
+
+OffMeshLinkData NavMeshAgent::GetCurrentOffMeshLinkData() const
+{
+    const dtCrowdAgent* agent = CrowdAgent();
+    if (agent == nullptr || agent->state != DT_CROWDAGENT_STATE_OFFMESH)
+        return OffMeshLinkData();
+    const dtCrowdAgentAnimation* anim = Crowd()->getAnimation(m_AgentHandle);
+    return LinkData(Crowd()->getNavMesh(), anim->polyRef, anim->startPos, anim->endPos);
+}
+
+OffMeshLinkData NavMeshAgent::GetNextOffMeshLinkData() const
+{
+    const dtCrowdAgent* agent = CrowdAgent();
+    if (agent == nullptr || !agent->corridor.isValid() || agent->corridor.getPathCount() < 2)
+        return OffMeshLinkData();
+    const dtNavMesh* mesh = Crowd()->getNavMesh();
+    const dtPolyRef* path = agent->corridor.getPath();
+    for (int i = 1; i < agent->corridor.getPathCount(); ++i)
+    {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        const bool isLink = dtStatusSucceed(mesh->getTileAndPolyByRef(path[i], &tile, &poly))
+                                ? poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION
+                                : mesh->getDynamicOffMeshLink(path[i]) != nullptr;
+        if (!isLink)
+            continue;
+        float start[3], end[3];
+        if (dtStatusFailed(mesh->getOffMeshConnectionPolyEndPoints(path[i - 1], path[i], start, end)))
+            return OffMeshLinkData();
+        return LinkData(mesh, path[i], start, end);
+    }
+    return OffMeshLinkData();
+}
+
 dtPolyRef NavMeshAgent::GetCurrentOffMeshLinkRef() const
 {
     const dtCrowdAgent* agent = CrowdAgent();

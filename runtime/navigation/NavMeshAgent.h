@@ -17,6 +17,18 @@ struct dtCrowdAgent;
 struct dtCrowdAgentParams;
 class dtQueryFilter;
 
+// An off-mesh link as scripts see it: whether there is one, its activation,
+// its owner id and link type, and its two ends.
+struct OffMeshLinkData
+{
+    int32_t valid = 0;
+    int32_t activated = 0;
+    int32_t userId = 0;
+    int32_t linkType = 0;
+    Vector3f startPos{0.0f, 0.0f, 0.0f};
+    Vector3f endPos{0.0f, 0.0f, 0.0f};
+};
+
 class NavMeshAgent final : public Behaviour
 {
 public:
@@ -75,6 +87,9 @@ public:
     float GetRemainingDistance() const;
     bool IsOnOffMeshLink() const;
     void CompleteOffMeshLink();
+    void ActivateCurrentOffMeshLink(bool activated);
+    OffMeshLinkData GetCurrentOffMeshLinkData() const;
+    OffMeshLinkData GetNextOffMeshLinkData() const;
     bool HasPath() const;
     bool PathPending() const;
     bool IsPathStale() const;

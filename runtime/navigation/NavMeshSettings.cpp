@@ -2,6 +2,7 @@
 #include "runtime/navigation/NavMeshSettings.h"
 
 #include "runtime/navigation/NavMeshManager.h"
+#include "runtime/navigation/core/NavMesh.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 
@@ -24,6 +25,24 @@ dtNavMesh* NavMeshSettings::GetRuntimeNavMesh() const
 {
     NavMesh* asset = GetNavMeshAsset();
     return asset ? asset->GetInternalNavMesh() : nullptr;
+}
+
+bool NavMeshSettings::SetOffMeshConnectionUserId(dtPolyRef ref, uint32_t userId)
+{
+    dtNavMesh* mesh = GetRuntimeNavMesh();
+    return mesh != nullptr && mesh->setOffMeshConnectionUserId(ref, userId) == DT_SUCCESS;
+}
+
+dtStatus NavMeshSettings::SetOffMeshLinkCostOverride(dtPolyRef ref, float cost)
+{
+    dtNavMesh* mesh = GetRuntimeNavMesh();
+    return mesh ? mesh->setOffMeshLinkCostOverride(ref, cost) : 0;
+}
+
+dtStatus NavMeshSettings::SetOffMeshConnectionActive(dtPolyRef ref, bool active)
+{
+    dtNavMesh* mesh = GetRuntimeNavMesh();
+    return mesh ? mesh->setOffMeshConnectionActive(ref, active ? 1 : 0) : 0;
 }
 
 void NavMeshSettings::AwakeAfterLoad(int mode)

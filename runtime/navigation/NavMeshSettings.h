@@ -31,6 +31,11 @@ public:
     dtNavMesh* GetRuntimeNavMesh() const;
     void SetNavMesh(NavMesh* asset) { m_NavMesh = PPtr<NavMesh>(asset); }
 
+    // The scene mesh's baked connections; false (0) without a run-time mesh.
+    bool SetOffMeshConnectionUserId(dtPolyRef ref, uint32_t userId);
+    dtStatus SetOffMeshLinkCostOverride(dtPolyRef ref, float cost);
+    dtStatus SetOffMeshConnectionActive(dtPolyRef ref, bool active);
+
 private:
     PPtr<NavMesh> m_NavMesh;
 };

@@ -57,6 +57,28 @@ std::string HoledFloorSet()
     return set.Build();
 }
 
+// Two floors that only a one-way link from (3.5, 0, 2) to (5.5, 0, 2) joins.
+std::string LinkedFloorsSet()
+{
+    NavMeshSetWriter set;
+    set.tileWidth = set.tileHeight = 4.0f;
+    set.maxTiles = 4;
+    set.maxPolys = 64;
+    NavMeshTileWriter left = TileAt(0, 0, 4.0f), right = TileAt(1, 0, 4.0f);
+    left.AddQuadGrid(4, 4, 0.0f, [](int, int) { return false; });
+    NavMeshTileWriter::Connection link;
+    link.start = {3.5f, 0, 2};
+    link.end = {5.5f, 0, 2};
+    link.side = 0;
+    link.bidirectional = false;
+    link.userId = 77;
+    left.connections.push_back(link);
+    right.AddQuadGrid(4, 4, 0.0f, [](int c, int) { return c == 0; });
+    set.records.push_back({(1u << 8), left.Build()});
+    set.records.push_back({(1u << 8) | (1u << 6), right.Build()});
+    return set.Build();
+}
+
 class NavMeshAgentTest : public ObjectModelTest
 {
 protected:
@@ -370,5 +392,34 @@ TEST_F(NavMeshAgentTest, TheCrowdFollowsTheScenesMesh)
     LoadScene(nullptr);
     EXPECT_EQ(nullptr, Crowd()) << "a scene without a mesh unloads the crowd";
     EXPECT_FALSE(agent->InCrowd());
+}
+
+TEST_F(NavMeshAgentTest, LinkDataAndActivation)
+{
+    LoadScene(NewAsset(LinkedFloorsSet()));
+    NavMeshAgent* agent = NewAgent(0.5f, 2);
+    ASSERT_TRUE(agent->InCrowd());
+    EXPECT_EQ(0, agent->GetNextOffMeshLinkData().valid) << "no path yet";
+    ASSERT_TRUE(agent->SetDestination(Vector3f(7, 0, 2)));
+    Frame();
+    ASSERT_FALSE(agent->IsOnOffMeshLink());
+    const OffMeshLinkData next = agent->GetNextOffMeshLinkData();
+    EXPECT_EQ(1, next.valid);
+    EXPECT_EQ(1, next.activated);
+    EXPECT_EQ(77, next.userId);
+    EXPECT_EQ(3.5f, next.startPos.x);
+    EXPECT_EQ(5.5f, next.endPos.x);
+    EXPECT_EQ(0, agent->GetCurrentOffMeshLinkData().valid);
+    for (int i = 0; i < 60 && !agent->IsOnOffMeshLink(); ++i)
+        Frame();
+    ASSERT_TRUE(agent->IsOnOffMeshLink());
+    EXPECT_EQ(1, agent->GetCurrentOffMeshLinkData().valid);
+    agent->ActivateCurrentOffMeshLink(false);
+    EXPECT_EQ(0, agent->GetCurrentOffMeshLinkData().activated);
+    agent->ActivateCurrentOffMeshLink(true);
+    EXPECT_EQ(1, agent->GetCurrentOffMeshLinkData().activated);
+    for (int i = 0; i < 60 && agent->IsOnOffMeshLink(); ++i)
+        Frame();
+    EXPECT_GT(TransformOf(agent)->WorldPosition().x, 5.0f);
 }
 }
