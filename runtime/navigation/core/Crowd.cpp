@@ -634,6 +634,12 @@ void dtCrowd::addLinkInUse(dtPolyRef ref)
     m_linksInUse[m_linksInUseCount++] = ref;
 }
 
+void dtCrowd::reserveLinksInUse(int n)
+{
+    if (m_linksInUseCapacity < n && GrowBlock(m_linksInUse, n))
+        m_linksInUseCapacity = n;
+}
+
 void dtCrowd::removeLinkInUse(dtPolyRef ref)
 {
     for (int i = 0; i < m_linksInUseCount; ++i)

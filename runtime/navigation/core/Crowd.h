@@ -221,6 +221,23 @@ public:
     void findNeighbours(int activeIndex);
     void computeAvoidance(int activeIndex, dtObstacleAvoidanceQuery* query);
 
+    // The update in its parts: the preparation on the calling thread (the
+    // requests, the path queue, topology and the grid; false when no agent is
+    // active), then the agent-wise batches over a range of the active list
+    // and the steps between them, in this order.
+    bool beginUpdate(float dt, dtContext* context);
+    void batchNeighboursAndCorners(int first, int count, dtNavMeshQuery* query);
+    void triggerOffMeshLinks();
+    void snapshotPositions();
+    void batchSteering(int first, int count, float dt);
+    void batchAvoidance(int first, int count, dtObstacleAvoidanceQuery* query);
+    void integrateAgents(float dt);
+    void resolveCollisions();
+    void traverseOffMeshLinks(float dt);
+    void batchFinalMove(int first, int count, float dt, dtNavMeshQuery* query);
+    dtNavMeshQuery* getJobQuery(int job) { return m_jobQueries[job]; }
+    dtObstacleAvoidanceQuery* getJobAvoidanceQuery(int job) { return m_jobAvoidance[job]; }
+
 private:
     dtCrowd(const dtCrowd&) = delete;
     dtCrowd& operator=(const dtCrowd&) = delete;
@@ -235,24 +252,16 @@ private:
     dtMoveRequest* findOrAppendRequest(int idx, uint8_t newState);
     void updateMoveRequests();
     void updateTopologyOptimization(float dt);
-    void triggerOffMeshLinks();
-    void integrateAgents(float dt);
-    void resolveCollisions();
-    void traverseOffMeshLinks(float dt);
     bool linkInUse(dtPolyRef ref) const;
     void addLinkInUse(dtPolyRef ref);
     void removeLinkInUse(dtPolyRef ref);
+    void reserveLinksInUse(int n);
     float distanceToGoal(const dtCrowdAgent& ag, float range) const;
     float measureCorners(const dtCrowdAgent& ag, const float* verts, const uint8_t* flags, int n) const;
     dtPathDebugRecord* debugHolderFor(int idx, bool create);
 
-    // Batches of the update, run per slice.
     void runBatch(int batch, float dt);
     void runSlice(int batch, int slice, float dt);
-    void batchNeighboursAndCorners(int first, int count, dtNavMeshQuery* query);
-    void batchSteering(int first, int count, float dt);
-    void batchAvoidance(int first, int count, dtObstacleAvoidanceQuery* query);
-    void batchFinalMove(int first, int count, float dt, dtNavMeshQuery* query);
 
     int m_maxAgents;
     int m_pathQueueBudget;

@@ -838,16 +838,15 @@ void dtCrowd::runBatch(int batch, float dt)
         scheduler->FinishJobGroup(group);
 }
 
-void dtCrowd::update(float dt, dtContext* context)
+bool dtCrowd::beginUpdate(float dt, dtContext* context)
 {
     if (m_navquery == nullptr || m_agents == nullptr)
-        return;
+        return false;
     if (collectActive() == 0)
-        return;
+        return false;
 
     m_linksInUseCount = 0;
-    if (m_linksInUseCapacity < m_numActiveAgents && GrowBlock(m_linksInUse, m_numActiveAgents))
-        m_linksInUseCapacity = m_numActiveAgents;
+    reserveLinksInUse(m_numActiveAgents);
     for (int i = 0; i < m_numActiveAgents; ++i)
         if (const dtPolyRef link = m_anims[m_activeAgents[i]].polyRef)
             addLinkInUse(link);
@@ -867,6 +866,19 @@ void dtCrowd::update(float dt, dtContext* context)
     buildProximityGrid();
     if (timers)
         context->stopTimer(kTimerProximityGrid);
+    return true;
+}
+
+void dtCrowd::snapshotPositions()
+{
+    for (int i = 0; i < m_numActiveAgents; ++i)
+        dtVcopy(&m_stepPos[m_activeAgents[i] * 3], m_agents[m_activeAgents[i]].npos);
+}
+
+void dtCrowd::update(float dt, dtContext* context)
+{
+    if (!beginUpdate(dt, context))
+        return;
 
     JobScheduler* scheduler = m_ownScheduler ? m_scheduler : JobSchedulerInstance();
     m_jobCount = splitJobs(m_numActiveAgents, scheduler ? scheduler->GetWorkerCount() : 0, m_sliceCount);
@@ -879,8 +891,7 @@ void dtCrowd::update(float dt, dtContext* context)
 
     runBatch(0, dt);
     triggerOffMeshLinks();
-    for (int i = 0; i < m_numActiveAgents; ++i)
-        dtVcopy(&m_stepPos[m_activeAgents[i] * 3], m_agents[m_activeAgents[i]].npos);
+    snapshotPositions();
     runBatch(1, dt);
     runBatch(2, dt);
     integrateAgents(dt);
