@@ -381,6 +381,15 @@ dtMoveRequest* dtCrowd::findOrAppendRequest(int idx, uint8_t newState)
     return req;
 }
 
+void dtCrowd::markRequestPending(int idx)
+{
+    // An agent on a link finishes crossing it before it walks the new path.
+    dtCrowdAgent& ag = m_agents[idx];
+    if (ag.state != DT_CROWDAGENT_STATE_OFFMESH)
+        ag.state = DT_CROWDAGENT_STATE_WALKING;
+    ag.requestPending = 1;
+}
+
 bool dtCrowd::requestMoveTarget(int idx, dtPolyRef ref, const float* pos)
 {
     if (!isValidAgent(idx) || ref == 0)
@@ -394,10 +403,7 @@ bool dtCrowd::requestMoveTarget(int idx, dtPolyRef ref, const float* pos)
     req->state = DT_MOVEREQUEST_REQUESTING;
     req->temp[0] = ref;
     req->ntemp = 1;
-    dtCrowdAgent& ag = m_agents[idx];
-    if (ag.state != DT_CROWDAGENT_STATE_OFFMESH)
-        ag.state = DT_CROWDAGENT_STATE_WALKING;
-    ag.requestPending = 1;
+    markRequestPending(idx);
     return true;
 }
 
@@ -410,10 +416,7 @@ bool dtCrowd::adjustMoveTarget(int idx, dtPolyRef ref, const float* pos)
         return false;
     req->aref = ref;
     dtVcopy(req->apos, pos);
-    dtCrowdAgent& ag = m_agents[idx];
-    if (ag.state != DT_CROWDAGENT_STATE_OFFMESH)
-        ag.state = DT_CROWDAGENT_STATE_WALKING;
-    ag.requestPending = 1;
+    markRequestPending(idx);
     return true;
 }
 

@@ -250,6 +250,7 @@ private:
     void initSlot(int i);
     void filterChanged(int idx);
     dtMoveRequest* findOrAppendRequest(int idx, uint8_t newState);
+    void markRequestPending(int idx);
     void updateMoveRequests();
     void updateTopologyOptimization(float dt);
     bool linkInUse(dtPolyRef ref) const;
