@@ -49,7 +49,13 @@ NavMeshAgent::NavMeshAgent(MemoryLabel label, int creationMode)
     ResetToDefaults();
 }
 
-NavMeshAgent::~NavMeshAgent() { RemoveFromCrowd(); }
+NavMeshAgent::~NavMeshAgent()
+{
+    // The manager must not keep an agent that is gone, however it went.
+    RemoveFromCrowd();
+    if (NavMeshManager* manager = NavMeshManagerInstance())
+        manager->UnregisterAgent(m_ManagerIndex);
+}
 
 void NavMeshAgent::ResetToDefaults()
 {
@@ -112,9 +118,13 @@ void NavMeshAgent::AwakeAfterLoad(int mode)
 
 void NavMeshAgent::JoinUpdateLists()
 {
-    if (NavMeshManager* manager = NavMeshManagerInstance())
+    NavMeshManager* manager = NavMeshManagerInstance();
+    if (manager)
         manager->RegisterAgent(*this, m_ManagerIndex);
-    AddToCrowd();
+    // Only a listed agent is taken out when the crowd goes away; without a
+    // manager there is no crowd, which AddToCrowd reports.
+    if (manager == nullptr || m_ManagerIndex >= 0)
+        AddToCrowd();
 }
 
 void NavMeshAgent::LeaveUpdateLists()
