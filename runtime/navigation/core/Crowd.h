@@ -200,6 +200,7 @@ public:
     int getActiveAgentCount() const { return m_numActiveAgents; }
     const int* getActiveAgents() const { return m_activeAgents; }
     int getMoveRequestCount() const { return m_moveRequestCount; }
+    const dtMoveRequest* getMoveRequests() const { return m_moveRequests; }
     const dtProximityGrid* getGrid() const { return m_grid; }
     dtObstacleAvoidanceQuery* getObstacleAvoidanceQuery() { return m_avoidanceQuery; }
     const float* getQueryExtents() const { return m_ext; }

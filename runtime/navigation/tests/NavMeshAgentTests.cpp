@@ -422,4 +422,25 @@ TEST_F(NavMeshAgentTest, LinkDataAndActivation)
         Frame();
     EXPECT_GT(TransformOf(agent)->WorldPosition().x, 5.0f);
 }
+
+TEST_F(NavMeshAgentTest, ADestinationInTheSamePolygonAdjustsUnlessThePathIsStale)
+{
+    LoadScene(NewAsset(HoledFloorSet()));
+    NavMeshAgent* agent = NewAgent(1, 1);
+    ASSERT_TRUE(agent->SetDestination(Vector3f(1.3f, 0, 7.3f)));
+    ASSERT_EQ(1, Crowd()->getMoveRequestCount());
+    EXPECT_EQ(DT_MOVEREQUEST_REQUESTING, Crowd()->getMoveRequests()[0].state);
+    Frame();
+    ASSERT_EQ(0, Crowd()->getMoveRequestCount()) << "the path arrived";
+    ASSERT_TRUE(agent->SetDestination(Vector3f(1.6f, 0, 7.6f)));
+    ASSERT_EQ(1, Crowd()->getMoveRequestCount());
+    EXPECT_EQ(DT_MOVEREQUEST_ADJUSTING_TARGET, Crowd()->getMoveRequests()[0].state);
+    Frame();
+    EXPECT_EQ(1.6f, agent->GetPathEndPosition().x);
+    // A mask change leaves the long corridor stale: the same polygon asks for a new path.
+    agent->SetWalkableMask(0x7fffffffu);
+    ASSERT_TRUE(agent->IsPathStale());
+    ASSERT_TRUE(agent->SetDestination(Vector3f(1.4f, 0, 7.4f)));
+    EXPECT_EQ(DT_MOVEREQUEST_REQUESTING, Crowd()->getMoveRequests()[0].state);
+}
 }
