@@ -134,6 +134,12 @@ void NavMeshAgent::LeaveUpdateLists()
         manager->UnregisterAgent(m_ManagerIndex);
 }
 
+Transform* NavMeshAgent::OwnTransform() const
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject ? gameObject->FindTransformComponent() : nullptr;
+}
+
 dtCrowd* NavMeshAgent::Crowd() const
 {
     NavMeshManager* manager = NavMeshManagerInstance();
@@ -148,22 +154,21 @@ const dtCrowdAgent* NavMeshAgent::CrowdAgent() const
 
 Vector3f NavMeshAgent::FeetPosition() const
 {
-    Transform* transform = GetGameObject().FindTransformComponent();
+    Transform* transform = OwnTransform();
     return transform ? transform->TransformPoint(Vector3f(0.0f, -m_BaseOffset, 0.0f)) : Vector3f(0, 0, 0);
 }
 
 Vector3f NavMeshAgent::TransformPositionFor(const Vector3f& feet) const
 {
-    Transform* transform = GetGameObject().FindTransformComponent();
+    Transform* transform = OwnTransform();
     return transform ? transform->PositionPlacingLocalPointAt(feet, Vector3f(0.0f, -m_BaseOffset, 0.0f)) : feet;
 }
 
 void NavMeshAgent::FillCrowdParameters(dtCrowdAgentParams& params) const
 {
     Vector3f scale(1, 1, 1);
-    if (GetGameObjectPtr())
-        if (Transform* transform = GetGameObject().FindTransformComponent())
-            scale = transform->WorldScaleDiagonal();
+    if (Transform* transform = OwnTransform())
+        scale = transform->WorldScaleDiagonal();
     params.radius = AtLeast(m_Radius * std::fmax(std::fabs(scale.x), std::fabs(scale.z)), kAgentMinSize);
     params.height = AtLeast(m_Height * std::fabs(scale.y), kAgentMinSize);
     params.maxAcceleration = m_Acceleration;
@@ -189,7 +194,8 @@ void NavMeshAgent::PushParameters()
 
 void NavMeshAgent::AddToCrowd()
 {
-    if (m_AgentHandle >= 0)
+    // Without a Transform there is nowhere to place it, nor to write back to.
+    if (m_AgentHandle >= 0 || OwnTransform() == nullptr)
         return;
     dtCrowd* crowd = Crowd();
     if (crowd == nullptr || crowd->getNavMesh() == nullptr)
@@ -318,7 +324,7 @@ void NavMeshAgent::UpdateHeading(Transform& transform, float dt, bool& changed)
 void NavMeshAgent::ApplyCrowdResult(float dt)
 {
     const dtCrowdAgent* agent = CrowdAgent();
-    Transform* transform = agent && GetGameObjectPtr() ? GetGameObject().FindTransformComponent() : nullptr;
+    Transform* transform = agent ? OwnTransform() : nullptr;
     if (transform == nullptr)
         return;
     int mask = 0;
@@ -413,7 +419,7 @@ Vector3f NavMeshAgent::GetNextPosition() const
     const dtCrowdAgent* agent = CrowdAgent();
     if (agent)
         return TransformPositionFor(V(agent->npos));
-    Transform* transform = GetGameObjectPtr() ? GetGameObject().FindTransformComponent() : nullptr;
+    Transform* transform = OwnTransform();
     return transform ? transform->WorldPosition() : Vector3f(0, 0, 0);
 }
 
@@ -421,7 +427,9 @@ void NavMeshAgent::SetNextPosition(const Vector3f& position)
 {
     if (!CrowdAgent())
         return;
-    Transform* transform = GetGameObject().FindTransformComponent();
+    Transform* transform = OwnTransform();
+    if (transform == nullptr)
+        return;
     // The feet below the given Transform position, in the Transform's scale.
     const Vector3f feet = transform->TransformPoint(Vector3f(0.0f, -m_BaseOffset, 0.0f)) - transform->WorldPosition() + position;
     Crowd()->moveAgentPosition(m_AgentHandle, feet.GetPtr());
@@ -431,7 +439,7 @@ Vector3f NavMeshAgent::GetSteeringTarget() const
 {
     if (CrowdAgent())
         return V(Crowd()->getSteeringTarget(m_AgentHandle));
-    Transform* transform = GetGameObjectPtr() ? GetGameObject().FindTransformComponent() : nullptr;
+    Transform* transform = OwnTransform();
     return transform ? transform->WorldPosition() : Vector3f(0, 0, 0);
 }
 
@@ -582,7 +590,7 @@ Vector3f NavMeshAgent::GetPathEndPosition() const
 bool NavMeshAgent::Warp(const Vector3f& position)
 {
     RemoveFromCrowd();
-    if (Transform* transform = GetGameObjectPtr() ? GetGameObject().FindTransformComponent() : nullptr)
+    if (Transform* transform = OwnTransform())
         transform->SetWorldPosition(position);
     AddToCrowd();
     return InCrowd();
@@ -799,7 +807,7 @@ void NavMeshAgent::SetBaseOffset(float value)
     m_BaseOffset = value;
     const dtCrowdAgent* agent = CrowdAgent();
     if (agent && (m_State & kUpdatePosition))
-        if (Transform* transform = GetGameObject().FindTransformComponent())
+        if (Transform* transform = OwnTransform())
             transform->SetWorldPositionSilently(TransformPositionFor(V(agent->npos)));
 }
 

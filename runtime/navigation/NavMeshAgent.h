@@ -151,6 +151,8 @@ private:
     Vector3f FeetPosition() const;
     Vector3f TransformPositionFor(const Vector3f& feet) const;
     dtCrowd* Crowd() const;
+    // Null for a component without a game object (or one without a Transform).
+    Transform* OwnTransform() const;
     const dtCrowdAgent* CrowdAgent() const;
     void UpdateHeading(Transform& transform, float dt, bool& changed);
 
