@@ -1,12 +1,12 @@
 // The crowd's storage and the operations the components call between updates.
 #include "runtime/navigation/core/Crowd.h"
 
-#include "runtime/jobs/JobScheduler.h"
 #include "runtime/navigation/core/NavMeshAlloc.h"
 #include "runtime/navigation/core/NavMeshGeometry.h"
 
 #include <cfloat>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace
