@@ -595,9 +595,12 @@ void dtCrowd::batchSteering(int first, int count, float dt)
             ag.dvel[2] += disp[2] / w;
             const float speedSqr = dtVdot(ag.dvel, ag.dvel);
             const float desiredSqr = ag.desiredSpeed * ag.desiredSpeed;
+            // Cut back to the desired speed: the ratio of the squares would
+            // shorten it to desiredSpeed^2 / |dvel|, slowing an agent the
+            // harder its neighbours push.
             if (speedSqr > desiredSqr)
             {
-                const float scale = desiredSqr / speedSqr;
+                const float scale = std::sqrt(desiredSqr / speedSqr);
                 ag.dvel[0] *= scale, ag.dvel[1] *= scale, ag.dvel[2] *= scale;
             }
         }

@@ -154,6 +154,31 @@ TEST(Crowd, AStoppedAgentIsStillPushedApart)
     EXPECT_GT(std::fabs(agB->npos[0] - agA->npos[0]), 0.4f + 0.1f);
 }
 
+// Separation may not push an agent beyond its desired speed, nor slow it
+// below: the sum is cut back to exactly that length.
+TEST(Crowd, SeparationKeepsTheDesiredSpeed)
+{
+    CrowdOn on(HoledFloor());
+    ASSERT_TRUE(on.ok);
+    const int a = on.Add(0.5f, 1.0f, AgentParams(0.3f, 2.0f, DT_CROWD_OBSTACLE_AVOIDANCE));
+    on.Add(0.5f, 1.4f, AgentParams(0.3f, 2.0f, 0));
+    ASSERT_TRUE(on.MoveTo(a, 2.5f, 1.0f));
+    ASSERT_TRUE(on.crowd.beginUpdate(kDt, nullptr));
+    const int n = on.crowd.getActiveAgentCount();
+    on.crowd.batchNeighboursAndCorners(0, n, on.crowd.getJobQuery(0));
+    on.crowd.triggerOffMeshLinks();
+    on.crowd.snapshotPositions();
+    on.crowd.batchSteering(0, n, kDt);
+    const dtCrowdAgent* ag = on.crowd.getAgent(a);
+    ASSERT_EQ(2.0f, ag->desiredSpeed);
+    // Heading +x at 2, pushed towards -z by the neighbour 0.4 away.
+    const float push = (1.0f - (0.4f / 0.75f) * (0.4f / 0.75f)) * 0.7f;
+    const float len = std::sqrt(4.0f + push * push);
+    EXPECT_NEAR(2.0f * 2.0f / len, ag->dvel[0], 1e-5f);
+    EXPECT_NEAR(-push * 2.0f / len, ag->dvel[2], 1e-5f);
+    EXPECT_NEAR(2.0f, std::sqrt(dtVdot(ag->dvel, ag->dvel)), 1e-5f);
+}
+
 // The agents walk from the first floor to the second over the link.
 TEST(Crowd, LinksAreTakenOneAtATime)
 {
