@@ -308,6 +308,17 @@ void dtCrowd::removeAgent(int& idx)
     dtCrowdAgent& ag = m_agents[idx];
     ag.active = 0;
     ag.requestPending = 0;
+    // The request goes with the agent: the slot's next owner would find it
+    // and inherit its pending adjustment (the search left in the queue
+    // expires uncollected).
+    for (int i = 0; i < m_moveRequestCount; ++i)
+        if (m_moveRequests[i].idx == idx)
+        {
+            memmove(&m_moveRequests[i], &m_moveRequests[i + 1],
+                    sizeof(dtMoveRequest) * (size_t)(m_moveRequestCount - i - 1));
+            --m_moveRequestCount;
+            break;
+        }
     ag.corridor.release();
     ag.nneis = m_firstFree;
     m_firstFree = idx;

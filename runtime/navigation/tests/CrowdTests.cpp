@@ -37,6 +37,30 @@ TEST(Crowd, GrowsByDoublingAndReusesAFailedSlot)
     EXPECT_EQ(-1, on.crowd.addAgent(nan, &p));
 }
 
+// A removed agent's request does not follow the next agent into its slot:
+// an adjustment still waiting would move the newcomer's target.
+TEST(Crowd, ARemovedAgentsRequestDoesNotReachTheNextInItsSlot)
+{
+    CrowdOn on(HoledFloor());
+    ASSERT_TRUE(on.ok);
+    int a = on.Add(1, 1, AgentParams());
+    ASSERT_TRUE(on.MoveTo(a, 1.5f, 1.5f));
+    const float pos[3] = {1.5f, 0, 7.5f}, ext[3] = {1, 1, 1};
+    dtPolyRef far = 0;
+    float nearest[3];
+    on.crowd.getNavMeshQuery()->findNearestPoly(pos, ext, on.crowd.getFilter(a), &far, nearest);
+    ASSERT_TRUE(on.crowd.adjustMoveTarget(a, far, nearest));
+    on.crowd.removeAgent(a);
+    const int b = on.Add(1, 1, AgentParams());
+    ASSERT_EQ(0, b);
+    ASSERT_TRUE(on.MoveTo(b, 1.5f, 1.5f));
+    on.Run(1);
+    const dtCrowdAgent* ag = on.crowd.getAgent(b);
+    EXPECT_EQ(0, ag->requestPending);
+    EXPECT_EQ(1.5f, ag->corridor.getTarget()[0]);
+    EXPECT_EQ(1.5f, ag->corridor.getTarget()[2]);
+}
+
 TEST(Crowd, MaskChangeMakesALongCorridorStale)
 {
     CrowdOn on(HoledFloor());
