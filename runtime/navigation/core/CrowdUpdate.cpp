@@ -82,11 +82,17 @@ void dtCrowd::buildProximityGrid()
         csz = std::fmax(csz, 2.0f * ob.radius + 2.0f * std::fabs(ob.vel[2]));
     }
     // Everything still and without size: any cell size serves, and 0 would
-    // make every cell index infinite.
-    if (!(csx > 0.0f) || !std::isfinite(csx))
+    // make every cell index infinite. Sizes past the float range take the
+    // widest finite cell: an inverse of 0 would put every box in one cell and
+    // an infinite one on the edge, away from the others.
+    if (!(csx > 0.0f))
         csx = 1.0f;
-    if (!(csz > 0.0f) || !std::isfinite(csz))
+    else if (!std::isfinite(csx))
+        csx = FLT_MAX;
+    if (!(csz > 0.0f))
         csz = 1.0f;
+    else if (!std::isfinite(csz))
+        csz = FLT_MAX;
     m_grid->clear(csx, csz);
     auto add = [this](uint16_t id, const float* p, const float* v, float r) {
         const float x0 = p[0], x1 = p[0] + 2.0f * v[0], z0 = p[2], z1 = p[2] + 2.0f * v[2];

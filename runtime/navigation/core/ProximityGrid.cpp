@@ -18,6 +18,16 @@ int CellOf(float v, float inv)
         return 32767;
     return (int)c;
 }
+
+// Appends the id unless the output holds it already; returns the count.
+int AppendUnseen(uint16_t* ids, int& n, uint16_t id)
+{
+    for (int k = 0; k < n; ++k)
+        if (ids[k] == id)
+            return n;
+    ids[n++] = id;
+    return n;
+}
 }
 
 dtProximityGrid::dtProximityGrid()
@@ -131,6 +141,21 @@ int dtProximityGrid::queryItems(float minx, float minz, float maxx, float maxz, 
     }
 
     const int rows = imaxy - iminy, cols = imaxx - iminx;
+    // A box over more cells than the pool can ever hold (an infinite one
+    // spans all 2^32) walks the items instead, newest first: the cell walk
+    // would take seconds.
+    if ((long long)(rows + 1) * (long long)(cols + 1) > 65535)
+    {
+        for (int i = m_poolHead - 1; i >= 0; --i)
+        {
+            const Item& item = m_pool[i];
+            if (item.x < iminx || item.x > imaxx || item.y < iminy || item.y > imaxy)
+                continue;
+            if (AppendUnseen(ids, n, item.id) >= maxIds)
+                return n;
+        }
+        return n;
+    }
     for (int ry = 0; ry <= rows; ++ry)
     {
         const int y = (order & 2) ? imaxy - ry : iminy + ry;
@@ -142,13 +167,7 @@ int dtProximityGrid::queryItems(float minx, float minz, float maxx, float maxz, 
                 const Item& item = m_pool[i];
                 if (item.x != x || item.y != y)
                     continue;
-                bool seen = false;
-                for (int k = 0; k < n && !seen; ++k)
-                    seen = ids[k] == item.id;
-                if (seen)
-                    continue;
-                ids[n++] = item.id;
-                if (n >= maxIds)
+                if (AppendUnseen(ids, n, item.id) >= maxIds)
                     return n;
             }
         }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -110,6 +111,25 @@ TEST(CrowdNeighbours, StillAgentsWithoutSizeGetUnitCells)
     EXPECT_EQ(1, on.crowd.getAgent(0)->nneis) << "two points in one place touch";
 }
 
+// Sizes past the float range (a hostile stored radius times a large scale)
+// make the widest cell infinite: the cells become as wide as a float allows,
+// so the giant covers a few of them and still meets its neighbour.
+TEST(CrowdNeighbours, AnAgentBeyondTheFloatRangeStillMeetsItsNeighbour)
+{
+    CrowdOn on(HoledFloor());
+    ASSERT_TRUE(on.ok);
+    Place(on, {{1, 1, 0, 0, 0, 49}, {1.6f, 1, 0, 0, 0, 49}});
+    on.crowd.getEditableAgent(0)->params.radius = FLT_MAX;
+    on.crowd.collectActive();
+    on.crowd.buildProximityGrid();
+    on.crowd.findNeighbours(1);
+    ASSERT_EQ(1, on.crowd.getAgent(1)->nneis);
+    EXPECT_EQ(0, on.crowd.getAgent(1)->neis[0].idx);
+    on.crowd.findNeighbours(0);
+    ASSERT_EQ(1, on.crowd.getAgent(0)->nneis);
+    EXPECT_EQ(1, on.crowd.getAgent(0)->neis[0].idx);
+}
+
 TEST(ProximityGrid, QueriesInOrderAndDropsWhatTheFullPoolCannotHold)
 {
     dtProximityGrid grid;
@@ -135,6 +155,14 @@ TEST(ProximityGrid, QueriesInOrderAndDropsWhatTheFullPoolCannotHold)
     EXPECT_EQ(3, ids[1]);
     EXPECT_EQ(1, ids[2]);
     EXPECT_EQ(0, grid.queryItems(5.0f, 5.0f, 6.0f, 6.0f, ids, 8, 0)) << "a dropped item is not found";
+
+    // An infinite box spans every 16-bit cell: it fills the pool, and a query
+    // over all those cells finds what the pool holds.
+    grid.clear(1.0f, 1.0f);
+    grid.addItem(7, -INFINITY, -INFINITY, INFINITY, INFINITY);
+    EXPECT_EQ(6, grid.getItemCount());
+    ASSERT_EQ(1, grid.queryItems(-INFINITY, -INFINITY, INFINITY, INFINITY, ids, 8, 0));
+    EXPECT_EQ(7, ids[0]);
 }
 
 TEST(LocalBoundary, KeepsTheEightNearestAndOneAtTheRange)
