@@ -412,6 +412,10 @@ bool dtCrowd::requestMoveTarget(int idx, dtPolyRef ref, const float* pos)
     dtVcopy(req->pos, pos);
     req->pathqRef = DT_PATHQ_INVALID;
     req->state = DT_MOVEREQUEST_REQUESTING;
+    // A new target replaces an adjustment made before it; kept, it would
+    // move the new target towards the old one.
+    req->aref = 0;
+    req->apos[0] = req->apos[1] = req->apos[2] = 0.0f;
     req->temp[0] = ref;
     req->ntemp = 1;
     markRequestPending(idx);

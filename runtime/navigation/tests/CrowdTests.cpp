@@ -37,6 +37,28 @@ TEST(Crowd, GrowsByDoublingAndReusesAFailedSlot)
     EXPECT_EQ(-1, on.crowd.addAgent(nan, &p));
 }
 
+// The last call wins: a new destination requested after an adjustment in
+// the same frame is not moved towards the adjusted point.
+TEST(Crowd, ARequestAfterAnAdjustmentGoesWhereItWasSent)
+{
+    CrowdOn on(HoledFloor());
+    ASSERT_TRUE(on.ok);
+    const int a = on.Add(1, 1, AgentParams());
+    ASSERT_TRUE(on.MoveTo(a, 1.5f, 1.5f));
+    on.Run(1);
+    const float pos[3] = {1.5f, 0, 7.5f}, ext[3] = {1, 1, 1};
+    dtPolyRef far = 0;
+    float nearest[3];
+    on.crowd.getNavMeshQuery()->findNearestPoly(pos, ext, on.crowd.getFilter(a), &far, nearest);
+    ASSERT_TRUE(on.crowd.adjustMoveTarget(a, far, nearest));
+    ASSERT_TRUE(on.MoveTo(a, 2.5f, 1.5f));
+    on.Run(1);
+    const dtCrowdAgent* ag = on.crowd.getAgent(a);
+    EXPECT_EQ(0, ag->requestPending);
+    EXPECT_EQ(2.5f, ag->corridor.getTarget()[0]);
+    EXPECT_EQ(1.5f, ag->corridor.getTarget()[2]);
+}
+
 // A removed agent's request does not follow the next agent into its slot:
 // an adjustment still waiting would move the newcomer's target.
 TEST(Crowd, ARemovedAgentsRequestDoesNotReachTheNextInItsSlot)
