@@ -616,7 +616,9 @@ void dtCrowd::setAnimationLinkRef(int idx, dtPolyRef ref)
 
 void dtCrowd::setAgentVelocity(int idx, const float* vel)
 {
-    if (isValidAgent(idx))
+    // A velocity that is not a number (a script's division by zero) would
+    // carry the agent off the mesh and its path with it.
+    if (isValidAgent(idx) && dtVisfinite(vel))
         dtVcopy(m_agents[idx].vel, vel);
 }
 

@@ -37,6 +37,25 @@ TEST(Crowd, GrowsByDoublingAndReusesAFailedSlot)
     EXPECT_EQ(-1, on.crowd.addAgent(nan, &p));
 }
 
+// A velocity that is not a number is refused: integrated, it would put the
+// agent nowhere and invalidate its path.
+TEST(Crowd, ANonFiniteVelocityIsRefused)
+{
+    CrowdOn on(HoledFloor());
+    ASSERT_TRUE(on.ok);
+    const int a = on.Add(1, 1, AgentParams());
+    ASSERT_TRUE(on.MoveTo(a, 2.5f, 1.0f));
+    on.Run(2);
+    const dtCrowdAgent* ag = on.crowd.getAgent(a);
+    const float before[3] = {ag->vel[0], ag->vel[1], ag->vel[2]};
+    const float nan[3] = {NAN, 0, INFINITY};
+    on.crowd.setAgentVelocity(a, nan);
+    EXPECT_EQ(0, memcmp(before, ag->vel, sizeof(before)));
+    on.Run(1);
+    EXPECT_TRUE(ag->corridor.isValid());
+    EXPECT_TRUE(dtVisfinite(ag->npos));
+}
+
 // The last call wins: a new destination requested after an adjustment in
 // the same frame is not moved towards the adjusted point.
 TEST(Crowd, ARequestAfterAnAdjustmentGoesWhereItWasSent)
