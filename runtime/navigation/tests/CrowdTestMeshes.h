@@ -70,14 +70,17 @@ struct CrowdOn
         const float pos[3] = {x, 0, z};
         return crowd.addAgent(pos, &params);
     }
-    // Sends the agent to a point on the mesh; false when there is none.
-    bool MoveTo(int agent, float x, float z)
+    // Sends the agent to a point on the mesh (or only moves the target it
+    // has there); false when there is none.
+    bool MoveTo(int agent, float x, float z, bool adjust = false)
     {
         const float pos[3] = {x, 0, z}, ext[3] = {1, 1, 1};
         dtPolyRef ref = 0;
         float nearest[3];
         crowd.getNavMeshQuery()->findNearestPoly(pos, ext, crowd.getFilter(agent), &ref, nearest);
-        return ref != 0 && crowd.requestMoveTarget(agent, ref, nearest);
+        if (ref == 0)
+            return false;
+        return adjust ? crowd.adjustMoveTarget(agent, ref, nearest) : crowd.requestMoveTarget(agent, ref, nearest);
     }
     void Run(int frames, float dt = 1.0f / 30.0f)
     {

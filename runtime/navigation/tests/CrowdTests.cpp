@@ -65,11 +65,7 @@ TEST(Crowd, ARequestAfterAnAdjustmentGoesWhereItWasSent)
     const int a = on.Add(1, 1, AgentParams());
     ASSERT_TRUE(on.MoveTo(a, 1.5f, 1.5f));
     on.Run(1);
-    const float pos[3] = {1.5f, 0, 7.5f}, ext[3] = {1, 1, 1};
-    dtPolyRef far = 0;
-    float nearest[3];
-    on.crowd.getNavMeshQuery()->findNearestPoly(pos, ext, on.crowd.getFilter(a), &far, nearest);
-    ASSERT_TRUE(on.crowd.adjustMoveTarget(a, far, nearest));
+    ASSERT_TRUE(on.MoveTo(a, 1.5f, 7.5f, true));
     ASSERT_TRUE(on.MoveTo(a, 2.5f, 1.5f));
     on.Run(1);
     const dtCrowdAgent* ag = on.crowd.getAgent(a);
@@ -79,27 +75,27 @@ TEST(Crowd, ARequestAfterAnAdjustmentGoesWhereItWasSent)
 }
 
 // A removed agent's request does not follow the next agent into its slot:
-// an adjustment still waiting would move the newcomer's target.
+// the newcomer's target adjustment would wait on the old agent's search
+// (slow here: four iterations per update) instead of taking effect at once.
 TEST(Crowd, ARemovedAgentsRequestDoesNotReachTheNextInItsSlot)
 {
     CrowdOn on(HoledFloor());
     ASSERT_TRUE(on.ok);
+    ASSERT_TRUE(on.crowd.init(4, 4));
+    ASSERT_TRUE(on.crowd.setNavMesh(on.mesh.get(), 2.0f));
     int a = on.Add(1, 1, AgentParams());
-    ASSERT_TRUE(on.MoveTo(a, 1.5f, 1.5f));
-    const float pos[3] = {1.5f, 0, 7.5f}, ext[3] = {1, 1, 1};
-    dtPolyRef far = 0;
-    float nearest[3];
-    on.crowd.getNavMeshQuery()->findNearestPoly(pos, ext, on.crowd.getFilter(a), &far, nearest);
-    ASSERT_TRUE(on.crowd.adjustMoveTarget(a, far, nearest));
+    ASSERT_TRUE(on.MoveTo(a, 7.5f, 7.5f));
+    on.Run(1);
+    ASSERT_EQ(DT_MOVEREQUEST_WAITING_FOR_PATH, on.crowd.getMoveRequests()[0].state);
     on.crowd.removeAgent(a);
     const int b = on.Add(1, 1, AgentParams());
     ASSERT_EQ(0, b);
-    ASSERT_TRUE(on.MoveTo(b, 1.5f, 1.5f));
+    ASSERT_TRUE(on.MoveTo(b, 0.5f, 0.5f, true));
     on.Run(1);
     const dtCrowdAgent* ag = on.crowd.getAgent(b);
     EXPECT_EQ(0, ag->requestPending);
-    EXPECT_EQ(1.5f, ag->corridor.getTarget()[0]);
-    EXPECT_EQ(1.5f, ag->corridor.getTarget()[2]);
+    EXPECT_EQ(0.5f, ag->corridor.getTarget()[0]);
+    EXPECT_EQ(0.5f, ag->corridor.getTarget()[2]);
 }
 
 TEST(Crowd, MaskChangeMakesALongCorridorStale)
