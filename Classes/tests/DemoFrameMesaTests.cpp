@@ -2596,6 +2596,47 @@ TEST(DemoLevelView, TheWalkerWalksItsSquareOnTheGround)
     EXPECT_GT(laterX, firstX + 5.0f) << "walking along +x";
 }
 
+// The second scene's navigation floor: in every frame of the scene the block
+// and the three agent cubes stand on it in their own colours (the agents are
+// on the mesh, with nowhere to go), inside the scene's band of sky.
+TEST(DemoLevelView, TheNavigationAgentsStandOnTheirFloor)
+{
+    using N = DataFolderNavigation;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 59 -capture-frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
+    const ColorRGBAf light = DataFolderDemoFrame::LightColor();
+    const float ambient = DataFolderDemoFrame::kAmbient;
+    auto lit = [&](const Vector3f& normal, const ColorRGBAf& tint) {
+        const float k = DataFolderDemoFrame::kLightIntensity * std::max(0.0f, Dot(normal, towardsLight));
+        return ColorRGBAf(tint.r * (ambient + light.r * k), tint.g * (ambient + light.g * k),
+                          tint.b * (ambient + light.b * k), 1.0f);
+    };
+    const float half = N::kAgentSize * 0.5f;
+    const Vector3f blockFront(N::kMinX + N::kSize * 0.5f, N::kFloorY + N::kBlockHeight * 0.5f, N::kMinZ + 1.0f);
+    for (int index = 31; index <= 59; index += 7)
+    {
+        SCOPED_TRACE(index);
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", index);
+        Frame frame;
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame));
+        int x = 0, y = 0;
+        ProjectToPixel(frame, blockFront, x, y);
+        ExpectFramePixel(frame, x, y, lit(Vector3f(0, 0, -1), ColorRGBAf(1, 1, 1, 1)), "the block's front", 3);
+        for (int i = 0; i < N::kAgentCount; ++i)
+        {
+            const Vector3f front = N::AgentStart(i) + Vector3f(0.0f, half, -half);
+            ProjectToPixel(frame, front, x, y);
+            ASSERT_TRUE(x >= 20 && x < 630 && y >= 445 && y < 550) << i;
+            ExpectFramePixel(frame, x, y, lit(Vector3f(0, 0, -1), N::AgentColor(i)), ("agent " + std::to_string(i)).c_str(), 3);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "Api" + std::to_string(info.param); });
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaPrePassTest, ::testing::Values(2, 3),

@@ -43,6 +43,9 @@
 #include "runtime/mesh/SkinnedMeshRenderer.h"
 #include "runtime/mesh/SpriteRenderer.h"
 #include "runtime/particles/ParticleSystem.h"
+#include "runtime/navigation/NavMeshAgent.h"
+#include "runtime/navigation/NavMeshAsset.h"
+#include "runtime/navigation/NavMeshSettings.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
 #include "runtime/particles/legacy/LegacyComponents.h"
 #include "runtime/particles/legacy/ParticleRenderer.h"
@@ -79,6 +82,7 @@
 #include "testing/FontShaderText.h"
 #include "testing/GUIShaderText.h"
 #include "testing/LightEffectShaderText.h"
+#include "testing/NavMeshTileWriter.h"
 #include "testing/UIShaderText.h"
 #include "runtime/gui/canvas/Canvas.h"
 #include "runtime/gui/elements/GUILayer.h"
@@ -1192,6 +1196,105 @@ void AddDemoWalker(SerializedFileWriter& writer, int64_t& localID, std::vector<Q
     {
         roots.push_back(gameObject);
         WriteGameObject(writer, localID, *gameObject);
+    }
+}
+
+} // namespace
+
+std::string DataFolderNavigation::FloorSet()
+{
+    NavMeshTileWriter tile;
+    tile.bmin = {kMinX, kFloorY - 1.0f, kMinZ};
+    tile.bmax = {kMinX + kSize, kFloorY + 1.0f, kMinZ + kSize};
+    tile.walkableRadius = kAgentSize * 0.5f;
+    tile.bvTree = true;
+    tile.AddQuadGrid(4, 4, kFloorY, [](int c, int r) { return (c == 1 || c == 2) && (r == 1 || r == 2); });
+    NavMeshSetWriter set;
+    set.orig[0] = kMinX;
+    set.orig[1] = kFloorY - 1.0f;
+    set.orig[2] = kMinZ;
+    set.tileWidth = set.tileHeight = kSize;
+    set.maxTiles = 1;
+    set.maxPolys = 16;
+    // One tile needs no tile bits: salt 1 sits above the four polygon bits.
+    set.records = {{1u << 4, tile.Build()}};
+    return set.Build();
+}
+
+namespace
+{
+// The second scene's navigation floor, block and agents (DataFolderNavigation);
+// the agents' cubes are drawn in "Diffuse" materials of their own colours.
+void AddDemoNavigation(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                       std::vector<Object*>& assets, Qorta::Material* material, int sharedFile)
+{
+    using N = DataFolderNavigation;
+    if (material == nullptr || Object::FindClassRecord(NavMeshAgent::kClassID) == nullptr ||
+        Object::FindClassRecord(NavMeshSettings::kClassID) == nullptr || Object::FindClassRecord(kClassMeshRenderer) == nullptr)
+        return;
+    auto* asset = static_cast<NavMesh*>(Object::CreateByClassID(kClassNavMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    asset->SetObjectName("Nav Floor Mesh");
+    const std::string set = N::FloorSet();
+    asset->SetData(reinterpret_cast<const uint8_t*>(set.data()), set.size());
+    assets.push_back(asset);
+    writer.AddObject(++localID, *asset);
+    auto* settings = static_cast<NavMeshSettings*>(
+        Object::CreateByClassID(NavMeshSettings::kClassID, 0, kMemManager, kCreateObjectDefault));
+    settings->SetNavMesh(asset);
+    assets.push_back(settings);
+    writer.AddObject(++localID, *settings);
+
+    Mesh* cube = NewDemoCubeMesh();
+    cube->SetObjectName("Nav Cube");
+    assets.push_back(cube);
+    writer.AddObject(++localID, *cube);
+    auto drawn = [&](const char* name, const Vector3f& position, const Vector3f& scale, Qorta::Material* with) {
+        Qorta::GameObject* object = NewGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        object->FindTransformComponent()->SetLocalPosition(position);
+        object->FindTransformComponent()->SetLocalScale(scale);
+        static_cast<MeshFilter*>(object->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(object->FindComponentExactClass(kClassMeshRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(with));
+        return object;
+    };
+    std::vector<Qorta::GameObject*> objects;
+    const float centreX = N::kMinX + N::kSize * 0.5f, centreZ = N::kMinZ + N::kSize * 0.5f;
+    objects.push_back(drawn("Nav Floor", Vector3f(centreX, N::kFloorY - N::kFloorThickness * 0.5f, centreZ),
+                            Vector3f(N::kSize, N::kFloorThickness, N::kSize), material));
+    objects.push_back(drawn("Nav Block", Vector3f(centreX, N::kFloorY + N::kBlockHeight * 0.5f, centreZ),
+                            Vector3f(2.0f, N::kBlockHeight, 2.0f), material));
+    // The agents' materials use the shared "Diffuse" shader.
+    if (Shader* shader = material->GetShader())
+        writer.MapExternalObject(shader->GetInstanceID(), sharedFile, (int32_t)kDiffuseShaderLocalID);
+    for (int i = 0; i < N::kAgentCount; ++i)
+    {
+        auto* coloured = static_cast<Qorta::Material*>(
+            Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+        const std::string name = "Nav Agent " + std::to_string(i);
+        coloured->SetObjectName((name + " Colour").c_str());
+        coloured->SetShader(material->GetShader());
+        coloured->GetSavedProperties().m_Colors[FastPropertyName("_Color")] = N::AgentColor(i);
+        assets.push_back(coloured);
+        writer.AddObject(++localID, *coloured);
+        const float half = N::kAgentSize * 0.5f;
+        Qorta::GameObject* agent = drawn(name.c_str(), N::AgentStart(i) + Vector3f(0, half, 0),
+                                         Vector3f(N::kAgentSize, N::kAgentSize, N::kAgentSize), coloured);
+        AddComponentsByNames(*agent, std::vector<const char*>{"NavMeshAgent", nullptr}.data());
+        if (auto* component = static_cast<NavMeshAgent*>(agent->FindComponentExactClass(NavMeshAgent::kClassID)))
+        {
+            // In the cube's own scale: radius and height of the cube, feet at its bottom.
+            component->ResetToDefaults();
+            component->SetRadius(0.5f);
+            component->SetHeight(1.0f);
+            component->SetBaseOffset(0.5f);
+        }
+        objects.push_back(agent);
+    }
+    for (Qorta::GameObject* object : objects)
+    {
+        roots.push_back(object);
+        WriteGameObject(writer, localID, *object);
     }
 }
 
@@ -5196,6 +5299,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoUiControls(writer, localID, sceneRoots, managers, save);
             AddDemoUiDrag(writer, localID, sceneRoots, save);
             AddDemoWalker(writer, localID, sceneRoots, managers, diffuseMaterial, ScriptNamed(save, "DemoWalker"));
+            AddDemoNavigation(writer, localID, sceneRoots, managers, diffuseMaterial, levelSharedAssets);
         }
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);

@@ -254,6 +254,36 @@ struct DataFolderWalker
     static Vector3f StepScale() { return Vector3f(0.1f, 0.05f, 0.16f); }
 };
 
+// The second scene's navigation floor, in that scene's view at about x 70-570,
+// y 470-545 pixels from the top left (the sky between the firework and the
+// ground): "Nav Floor", a slab whose top is the baked mesh of FloorSet() (one
+// tile of unit quads over x -2..2, z 8..12 at height kFloorY, its centre 2 x 2
+// left out), "Nav Block", a box filling that centre, and the scene's
+// NavMeshSettings naming the mesh asset "Nav Floor Mesh". "Nav Agent 0".."2",
+// cubes of side kAgentSize in AgentColor(i) with a NavMeshAgent each, stand on
+// the mesh at AgentStart(i).
+struct DataFolderNavigation
+{
+    static constexpr float kFloorY = 0.3f;
+    static constexpr float kFloorThickness = 0.04f;
+    static constexpr float kMinX = -2.0f, kMinZ = 8.0f, kSize = 4.0f;
+    static constexpr float kBlockHeight = 0.5f;
+    static constexpr float kAgentSize = 0.3f;
+    static constexpr int kAgentCount = 3;
+    static Vector3f AgentStart(int i)
+    {
+        static const Vector3f starts[kAgentCount] = {{-1.5f, kFloorY, 8.5f}, {1.5f, kFloorY, 8.5f}, {0.2f, kFloorY, 8.5f}};
+        return starts[i];
+    }
+    static ColorRGBAf AgentColor(int i)
+    {
+        static const ColorRGBAf colors[kAgentCount] = {{1.0f, 0.25f, 0.2f, 1.0f}, {0.25f, 0.9f, 0.3f, 1.0f}, {0.3f, 0.5f, 1.0f, 1.0f}};
+        return colors[i];
+    }
+    // The stored "MSET" set the mesh asset holds.
+    static std::string FloorSet();
+};
+
 // The first scene's second view of the cube: "Cube Camera" (at the origin,
 // looking along +z with kFieldOfView, depth -1) draws into the render texture
 // "Cube View" (kTextureSize square); "Cube View Quad", a square of side
