@@ -113,6 +113,12 @@ public:
     void SendMessageToComponents(const MessageIdentifier& message, MessageData& data);
     // Game objects destroyed so far in the process.
     static uint32_t DestroyedCount() { return s_DestroyedGameObjects.load(std::memory_order_relaxed); }
+    // Moves on whenever any game object's component list, its activity in
+    // the hierarchy, its destruction or a script component's instance
+    // changes: a reader that keeps what a component search found compares
+    // the count instead of searching again. Scripting reads it in place.
+    static void NoteComponentSetChanged() { s_ComponentSetChanges.fetch_add(1, std::memory_order_relaxed); }
+    static const void* ComponentSetChangesAddress() { return &s_ComponentSetChanges; }
     bool WillHandleMessage(const MessageIdentifier& message);
 
     // --- loading and destruction
@@ -131,6 +137,7 @@ public:
 
 private:
     static std::atomic<uint32_t> s_DestroyedGameObjects;
+    static std::atomic<uint32_t> s_ComponentSetChanges;
     void CombineMessageMasks();
     void DropStoredEntriesOfOthers();
     // The two halves of one object's step in the activation walk.

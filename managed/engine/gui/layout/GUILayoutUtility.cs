@@ -304,13 +304,25 @@ namespace QortaEngine
 
         internal static Rect ReserveRectForContent(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
         {
-            if (style == null)
-                return ReserveRectForContentInSteps(content, style, hints);
-            // The pass check, the event's type and the content's size in one
-            // engine call: what a laid-out control asks on every event.
-            bool wraps = style.isHeightDependantOnWidth;
+            bool wraps = false;
             Vector2 size;
-            EventType now = (EventType)Internal_BeginReserve(Event.current, style.m_Ptr, content, !wraps, out size);
+            EventType now;
+            if (style == null)
+            {
+                // Only the layout event reads the style.
+                GUIUtility.CheckOnGUI();
+                now = Event.current.type;
+                if (now == EventType.Layout)
+                    throw new NullReferenceException("A laid-out control was given no style.");
+                size = Vector2.zero;
+            }
+            else
+            {
+                // The pass check, the event's type and the content's size in
+                // one engine call: what a laid-out control asks on every event.
+                wraps = style.isHeightDependantOnWidth;
+                now = (EventType)Internal_BeginReserve(Event.current, style.m_Ptr, content, !wraps, out size);
+            }
             switch (now)
             {
                 case EventType.Layout:
@@ -318,30 +330,6 @@ namespace QortaEngine
                         activeCache.currentGroup.Append(new GUILayoutWrappedTextItem(style, content, hints));
                     else
                         activeCache.currentGroup.Append(NewItem(size.x, size.x, size.y, size.y, style, hints));
-                    return layoutPassRect;
-                case EventType.Used:
-                    return layoutPassRect;
-                default:
-                    return activeCache.currentGroup.TakeNext().placedRect;
-            }
-        }
-
-        // A null style fails where the layout event first reads it.
-        static Rect ReserveRectForContentInSteps(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
-        {
-            GUIUtility.CheckOnGUI();
-            switch (Event.current.type)
-            {
-                case EventType.Layout:
-                    if (style.isHeightDependantOnWidth)
-                    {
-                        activeCache.currentGroup.Append(new GUILayoutWrappedTextItem(style, content, hints));
-                    }
-                    else
-                    {
-                        Vector2 size = style.CalcSize(content);
-                        activeCache.currentGroup.Append(NewItem(size.x, size.x, size.y, size.y, style, hints));
-                    }
                     return layoutPassRect;
                 case EventType.Used:
                     return layoutPassRect;
