@@ -190,7 +190,7 @@ namespace QortaEngine
         // so no reader can see a value older than the last change.
         static int s_LayoutVersion = 1;
         [NonSerialized] int m_LayoutVersion;
-        [NonSerialized] Internal_StyleLayoutValues m_LayoutValues;
+        [NonSerialized] internal Internal_StyleLayoutValues m_LayoutValues;
 
         internal static void LayoutValuesChanged()
         {
@@ -203,12 +203,19 @@ namespace QortaEngine
         {
             get
             {
-                if (m_LayoutVersion != s_LayoutVersion)
-                {
-                    Internal_GetLayoutValues(out m_LayoutValues);
-                    m_LayoutVersion = s_LayoutVersion;
-                }
+                KeepLayoutValues();
                 return m_LayoutValues;
+            }
+        }
+
+        // For the per-control paths, which then read m_LayoutValues in place.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        internal void KeepLayoutValues()
+        {
+            if (m_LayoutVersion != s_LayoutVersion)
+            {
+                Internal_GetLayoutValues(out m_LayoutValues);
+                m_LayoutVersion = s_LayoutVersion;
             }
         }
 
@@ -381,8 +388,8 @@ namespace QortaEngine
         {
             get
             {
-                Internal_StyleLayoutValues values = LayoutValues;
-                return values.fixedHeight == 0f && values.wordWrap != 0 && values.imagePosition != 2;
+                KeepLayoutValues();
+                return m_LayoutValues.fixedHeight == 0f && m_LayoutValues.wordWrap != 0 && m_LayoutValues.imagePosition != 2;
             }
         }
 

@@ -84,14 +84,14 @@ namespace QortaEngine
 
         public virtual void ApplyStyle(GUIStyle style)
         {
-            Internal_StyleLayoutValues values = style.LayoutValues;
-            growWidth = values.fixedWidth == 0f && values.stretchWidth != 0 ? 1 : 0;
-            growHeight = values.fixedHeight == 0f && values.stretchHeight != 0 ? 1 : 0;
+            style.KeepLayoutValues();
+            growWidth = style.m_LayoutValues.fixedWidth == 0f && style.m_LayoutValues.stretchWidth != 0 ? 1 : 0;
+            growHeight = style.m_LayoutValues.fixedHeight == 0f && style.m_LayoutValues.stretchHeight != 0 ? 1 : 0;
             m_ItemStyle = style;
-            marginLeft = values.marginLeft;
-            marginRight = values.marginRight;
-            marginTop = values.marginTop;
-            marginBottom = values.marginBottom;
+            marginLeft = style.m_LayoutValues.marginLeft;
+            marginRight = style.m_LayoutValues.marginRight;
+            marginTop = style.m_LayoutValues.marginTop;
+            marginBottom = style.m_LayoutValues.marginBottom;
         }
 
         // Later hints override earlier ones; a maximum below the minimum is raised to it.
@@ -99,8 +99,9 @@ namespace QortaEngine
         {
             if (hints == null)
                 return;
-            foreach (GUILayoutHint hint in hints)
+            for (int i = 0; i < hints.Length; ++i)
             {
+                GUILayoutHint hint = hints[i];
                 // A size that is no number asks for nothing: taken, it would
                 // make every rectangle of the group no number too.
                 if (hint.value is float && float.IsNaN((float)hint.value))
