@@ -403,7 +403,10 @@ namespace QortaEngine
             {
                 if (spacerStyle == null)
                     spacerStyle = new GUIStyle();
-                spacerStyle.stretchWidth = false;
+                // Set only when a script changed it: a set moves every style's
+                // kept layout values on, and spaces are made every frame.
+                if (spacerStyle.stretchWidth)
+                    spacerStyle.stretchWidth = false;
                 return spacerStyle;
             }
         }
