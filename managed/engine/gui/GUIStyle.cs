@@ -5,6 +5,7 @@
 using System;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
+using System.Threading;
 
 namespace QortaEngine
 {
@@ -187,17 +188,16 @@ namespace QortaEngine
         // kept on this side: one engine call fills it, and it holds until any
         // style's setter (or an offset inside a style, or a load into one)
         // moves the shared version on. Every reader goes through LayoutValues,
-        // so no reader can see a value older than the last change.
-        static int s_LayoutVersion = 1;
-        [NonSerialized] int m_LayoutVersion;
+        // so no reader can see a value older than the last change. The
+        // script-field reader moves it on the loading thread as well, so a
+        // move is one atomic step (a lost one could bring the version back to
+        // one a changed style kept), and 64 bits never come round again.
+        static long s_LayoutVersion = 1;
+        [NonSerialized] long m_LayoutVersion;
+        internal static long layoutVersion { get { return Interlocked.Read(ref s_LayoutVersion); } }
         [NonSerialized] internal Internal_StyleLayoutValues m_LayoutValues;
 
-        internal static void LayoutValuesChanged()
-        {
-            // Never back to 0, the version of a style that has read nothing.
-            if (++s_LayoutVersion == 0)
-                s_LayoutVersion = 1;
-        }
+        internal static void LayoutValuesChanged() { Interlocked.Increment(ref s_LayoutVersion); }
 
         internal Internal_StyleLayoutValues LayoutValues
         {
@@ -212,10 +212,13 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal void KeepLayoutValues()
         {
-            if (m_LayoutVersion != s_LayoutVersion)
+            // The version is read once, before the record: a move made while
+            // the record is read leaves these values older than it.
+            long now = s_LayoutVersion;
+            if (m_LayoutVersion != now)
             {
                 Internal_GetLayoutValues(out m_LayoutValues);
-                m_LayoutVersion = s_LayoutVersion;
+                m_LayoutVersion = now;
             }
         }
 

@@ -56,6 +56,9 @@ namespace QortaEngine
                 GUIStyle.LayoutValuesChanged();
         }
 
+        // The script-field reader wrote a stored offset into this one.
+        internal void InternalOnAfterDeserialize() { Changed(); }
+
         [MethodImpl(MethodImplOptions.InternalCall)] extern int Internal_GetLeft();
         [MethodImpl(MethodImplOptions.InternalCall)] extern int Internal_GetRight();
         [MethodImpl(MethodImplOptions.InternalCall)] extern int Internal_GetTop();
