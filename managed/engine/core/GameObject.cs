@@ -59,7 +59,7 @@ namespace QortaEngine
         // hierarchy, its destruction or a script component's instance change:
         // a reader that keeps what GetComponentsIfActive found may keep it
         // while the count stays. Read in place, at the address the engine gives once.
-        internal static int componentSetChanges
+        internal static long componentSetChanges
         {
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
@@ -67,7 +67,7 @@ namespace QortaEngine
                 IntPtr at = s_ComponentSetChangesAddress;
                 if (at == IntPtr.Zero)
                     at = s_ComponentSetChangesAddress = Internal_ComponentSetChangesAddress();
-                return Marshal.ReadInt32(at);
+                return Marshal.ReadInt64(at);
             }
         }
 

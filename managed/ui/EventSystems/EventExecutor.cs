@@ -204,11 +204,11 @@ namespace QortaEngine.EventSystems
             static readonly Dictionary<GameObject, List<Component>> s_Found =
                 new Dictionary<GameObject, List<Component>>(ReferenceComparer<GameObject>.instance);
             static readonly Stack<List<Component>> s_Spare = new Stack<List<Component>>();
-            static int s_Changes;
+            static long s_Changes;
 
             internal static List<Component> Of(GameObject target)
             {
-                int changes = GameObject.componentSetChanges;
+                long changes = GameObject.componentSetChanges;
                 if (changes != s_Changes || s_Found.Count >= kMostObjects)
                 {
                     foreach (List<Component> list in s_Found.Values)

@@ -54,7 +54,7 @@ GameObject::GameObject(MemoryLabel label, int creationMode)
 }
 
 std::atomic<uint32_t> GameObject::s_DestroyedGameObjects{0};
-std::atomic<uint32_t> GameObject::s_ComponentSetChanges{0};
+std::atomic<uint64_t> GameObject::s_ComponentSetChanges{0};
 
 GameObject::~GameObject()
 {
