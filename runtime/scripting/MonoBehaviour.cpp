@@ -298,6 +298,8 @@ void MonoBehaviour::ApplyScriptClass(MonoClass* klass, MonoObject* existingInsta
 
 void MonoBehaviour::ReleaseInstance()
 {
+    // The component's managed face goes: searches kept by scripts are stale.
+    Qorta::GameObject::NoteComponentSetChanged();
     if (GetManagedWrapper() != nullptr)
     {
         LockObjectMap();
