@@ -3,6 +3,7 @@
 // 0, the smoothing between steps and the delivery of reports to scripts.
 #include "runtime/physics/PhysicsManager.h"
 
+#include "platform/physics/ClothKit.h"
 #include "platform/physics/PhysicsKit.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/physics/Collider.h"
@@ -213,6 +214,9 @@ void PhysicsManager::FixedStep()
     if (qphys::Scene* inactive = InactiveBodiesSceneInstance())
         inactive->fetchResults(false);
     SimulateAndFetch(*scene, FixedDeltaTime());
+    // The main scene's cloths (interactive cloth) step after the bodies, so
+    // they meet the colliders where this step left them.
+    qphys::stepCloths(*scene, FixedDeltaTime());
 
     // Script code answers "OnDidVelocityChange" and may deactivate, re-file
     // or destroy any body: the buckets are walked without it, and the
