@@ -894,7 +894,7 @@ Cloth* createCloth(Scene& scene, const ClothDesc& desc)
         sdk.report(kErrorInvalidParameter, "createCloth: receive buffers smaller than the mesh", __FILE__, __LINE__);
         return nullptr;
     }
-    if (!detail::validPose(desc.globalPose) || !(desc.density > 0) || !std::isfinite(desc.density))
+    if (!detail::validPose(desc.globalPose) || !(desc.density >= 0) || !std::isfinite(desc.density))
     {
         sdk.report(kErrorInvalidParameter, "createCloth: bad pose or density", __FILE__, __LINE__);
         return nullptr;

@@ -172,8 +172,9 @@ ClothMesh* createClothMesh(Sdk& sdk, Stream& stream);
 bool releaseClothMesh(Sdk& sdk, ClothMesh& mesh);
 uint32_t getNbClothMeshes();
 
-// None (with a report) without a mesh of this kit or with receive buffers
-// smaller than the mesh.
+// None (with a report) without a mesh of this kit, with receive buffers
+// smaller than the mesh, a bad pose or a negative density (0 gives every
+// vertex the least mass).
 Cloth* createCloth(Scene& scene, const ClothDesc& desc);
 void releaseCloth(Scene& scene, Cloth& cloth);
 uint32_t getNbCloths(const Scene& scene);
