@@ -179,7 +179,9 @@ void ClothRenderer::RenderSubset(int, uint32_t channels)
     if (cloth == nullptr || (cloth->m_SimulationVertexCount == 0 && cloth->m_KitVertexCount == 0) || m_VBO == nullptr)
         return;
     const bool newResults = cloth->m_KitVertexCount != 0;
-    if ((channels & ~m_UploadedChannels) != 0 || newResults || m_VBO->VertexBufferWasLost())
+    // A channel the cloth cannot supply is no reason to fill again: only a
+    // wanted channel it has but the buffer lacks is.
+    if ((channels & ~(m_UploadedChannels | m_MissingChannels)) != 0 || newResults || m_VBO->VertexBufferWasLost())
     {
         if (newResults)
             UpdateFromCloth();
