@@ -938,6 +938,13 @@ uint32_t getNbCloths(const Scene& scene)
     return found == sceneCloths().end() ? 0 : (uint32_t)found->second.size();
 }
 
+std::vector<Cloth*> getCloths(const Scene& scene)
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto found = sceneCloths().find(&scene);
+    return found == sceneCloths().end() ? std::vector<Cloth*>{} : found->second;
+}
+
 void stepCloths(Scene& scene, float dt)
 {
     std::vector<Cloth*> cloths;

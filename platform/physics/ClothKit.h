@@ -178,6 +178,7 @@ uint32_t getNbClothMeshes();
 Cloth* createCloth(Scene& scene, const ClothDesc& desc);
 void releaseCloth(Scene& scene, Cloth& cloth);
 uint32_t getNbCloths(const Scene& scene);
+std::vector<Cloth*> getCloths(const Scene& scene);
 // One step of every cloth of the scene; each writes its receive buffers.
 // Scenes are independent: different scenes may step at once.
 void stepCloths(Scene& scene, float dt);

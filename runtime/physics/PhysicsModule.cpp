@@ -4,13 +4,14 @@
 // colliders, then the raycast and wheel colliders, with the joints (base 57,
 // hinge 59, fixed 138, character 144, spring 145, configurable 153) after the
 // rigid body, and the character controller (143) and the cloth classes
-// (base 183, interactive 160, renderer 161) between the raycast and wheel
+// (base 183, interactive 160, renderer 161, skinned 163) between the raycast and wheel
 // colliders. The terrain collider takes its place as it joins. The meshes' collision slots are filled here too.
 #include "runtime/physics/PhysicsModule.h"
 
 #include "runtime/physics/CharacterController.h"
 #include "runtime/physics/Cloth.h"
 #include "runtime/physics/ClothRenderer.h"
+#include "runtime/physics/SkinnedCloth.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/ConstantForce.h"
 #include "runtime/physics/MeshCollider.h"
@@ -42,6 +43,7 @@ void RegisterPhysicsClassCallbacks(void*)
     RegisterClass_Cloth();
     RegisterClass_InteractiveCloth();
     RegisterClass_ClothRenderer();
+    RegisterClass_SkinnedCloth();
     RegisterClass_WheelCollider();
     // The 3D half of the script collision slots; the 2D module fills the other.
     Registered<ScriptPhysicsSlots>().collisionToScripting = BuildScriptCollision;
