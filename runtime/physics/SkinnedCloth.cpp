@@ -63,7 +63,7 @@ void SkinnedCloth::CreateCloth()
         return;
     m_LastRootPosition = RootPosition();
     m_RootVelocity = Vector3f(0, 0, 0);
-    renderer->SetCloth(this);
+    PointRenderer(renderer);
     m_SourceMesh = PPtr<Mesh>(mesh);
     m_OutputPositions = m_OutputNormals = m_OutputTangents = nullptr;
     m_OutputStride = 0;
@@ -90,13 +90,37 @@ void SkinnedCloth::CreateCloth()
     ApplyCoefficients();
 }
 
+void SkinnedCloth::PointRenderer(SkinnedMeshRenderer* renderer)
+{
+    ForgetRenderer();
+    if (renderer == nullptr)
+        return;
+    renderer->SetCloth(this);
+    m_RendererID = renderer->GetInstanceID();
+}
+
+void SkinnedCloth::ForgetRenderer()
+{
+    // By instance ID: during a destruction the game object's component list
+    // may already be gone, and a renderer destroyed first resolves to none.
+    if (m_RendererID != 0)
+    {
+        Object* object = PPtrResolve(m_RendererID);
+        if (object != nullptr && object->GetClassID() == kClassSkinnedMeshRenderer)
+        {
+            auto* renderer = static_cast<SkinnedMeshRenderer*>(object);
+            if (renderer->GetCloth() == this)
+                renderer->SetCloth(nullptr);
+        }
+    }
+    m_RendererID = 0;
+}
+
 void SkinnedCloth::ReleaseCloth()
 {
     Cloth::ReleaseCloth();
     m_OutputPositions = m_OutputNormals = m_OutputTangents = nullptr;
-    if (SkinnedMeshRenderer* renderer = Renderer())
-        if (renderer->GetCloth() == this)
-            renderer->SetCloth(nullptr);
+    ForgetRenderer();
 }
 
 void SkinnedCloth::ApplyCoefficients()
@@ -231,16 +255,20 @@ void SkinnedCloth::Advance(float deltaTime)
         m_KitCloth->setExternalAcceleration(
             ToKit(random + velocity * (speed * m_WorldVelocityScale) - acceleration * m_WorldAccelerationScale));
     }
-    if (m_Fade == m_FadeTarget)
-        return;
-    if (m_FadeTime == 0.0f)
-        m_Fade = m_FadeTarget;
-    else
+    if (m_Fade != m_FadeTarget)
     {
-        const float stepSize = deltaTime / m_FadeTime;
-        m_Fade = m_Fade < m_FadeTarget ? std::min(m_Fade + stepSize, m_FadeTarget) : std::max(m_Fade - stepSize, m_FadeTarget);
+        if (!(m_FadeTime > 0.0f))
+            m_Fade = m_FadeTarget;
+        else
+        {
+            const float stepSize = deltaTime / m_FadeTime;
+            m_Fade = m_Fade < m_FadeTarget ? std::min(m_Fade + stepSize, m_FadeTarget)
+                                           : std::max(m_Fade - stepSize, m_FadeTarget);
+        }
+        ApplyCoefficients();
     }
-    ApplyCoefficients();
+    // A fade-out asked for before the fade-in began (the fade still 0) ends
+    // the same way: disabled, not held still forever.
     if (m_Fade == 0.0f && m_FadeTarget == 0.0f)
         ChangeEnabled(false);
 }
@@ -257,13 +285,12 @@ void SkinnedCloth::ChangeEnabled(bool enabled)
         m_FadeTarget = 1;
         m_FadeTime = 0.1f;
         m_ResetPositions = 1;
-        if (renderer != nullptr)
-            renderer->SetCloth(this);
+        PointRenderer(renderer);
         m_LastRootPosition = RootPosition();
         m_RootVelocity = Vector3f(0, 0, 0);
     }
-    else if (renderer != nullptr && renderer->GetCloth() == this)
-        renderer->SetCloth(nullptr);
+    else
+        ForgetRenderer();
 }
 
 void SkinnedCloth::JoinUpdateLists()

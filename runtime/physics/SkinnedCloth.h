@@ -75,6 +75,8 @@ public:
 private:
     SkinnedMeshRenderer* Renderer() const;
     Vector3f RootPosition() const;
+    void PointRenderer(SkinnedMeshRenderer* renderer);
+    void ForgetRenderer();
 
     float m_Fade = 0, m_FadeTarget = 1, m_FadeTime = 0.1f;
     uint8_t m_ResetPositions = 1;
@@ -83,6 +85,7 @@ private:
     uint8_t* m_OutputTangents = nullptr;
     Matrix4x4f m_InverseRootRotation = Matrix4x4f::Identity();
     int m_OutputStride = 0;
+    int m_RendererID = 0; // the renderer whose cloth reference points here
     Vector3f m_LastRootPosition, m_RootVelocity;
     float m_WorldVelocityScale = 0.5f, m_WorldAccelerationScale = 1.0f;
     BehaviourListNode m_LateUpdateNode;
