@@ -346,9 +346,16 @@ public:
         const float r = desc.selfCollisionThickness;
         if (r <= 0 || p.size() < 2)
             return;
-        auto cell = [r](float f) { return (int64_t)std::floor(f / r); };
-        auto key = [](int64_t a, int64_t b, int64_t c) { return (a * 73856093) ^ (b * 19349663) ^ (c * 83492791); };
-        std::unordered_multimap<int64_t, uint32_t> grid;
+        // Cells of far-flung vertices are clamped, and the hash wraps in
+        // unsigned arithmetic: no coordinate can overflow it.
+        auto cell = [r](float f) {
+            const double c = std::floor((double)f / (double)r);
+            return (int64_t)(std::isfinite(c) ? std::clamp(c, -1e12, 1e12) : 0.0);
+        };
+        auto key = [](int64_t a, int64_t b, int64_t c) {
+            return ((uint64_t)a * 73856093u) ^ ((uint64_t)b * 19349663u) ^ ((uint64_t)c * 83492791u);
+        };
+        std::unordered_multimap<uint64_t, uint32_t> grid;
         grid.reserve(p.size());
         for (uint32_t i = 0; i < p.size(); ++i)
             grid.emplace(key(cell(p[i].x), cell(p[i].y), cell(p[i].z)), i);
