@@ -906,7 +906,29 @@ Cloth* createCloth(Scene& scene, const ClothDesc& desc)
         sdk.report(kErrorInvalidParameter, "createCloth: bad pose or density", __FILE__, __LINE__);
         return nullptr;
     }
-    auto* solver = new ClothSolver(scene, *desc.clothMesh, desc);
+    // Values from stored data: a parameter that is not a number takes the
+    // kit's default, so no NaN ever reaches the solver or the scene queries.
+    ClothDesc checked = desc;
+    const ClothDesc defaults;
+    auto keepFinite = [](float& value, float fallback, float minimum) {
+        value = std::isfinite(value) ? std::max(value, minimum) : fallback;
+    };
+    keepFinite(checked.thickness, defaults.thickness, 0.0f);
+    keepFinite(checked.selfCollisionThickness, defaults.selfCollisionThickness, 0.0f);
+    keepFinite(checked.bendingStiffness, defaults.bendingStiffness, 0.0f);
+    keepFinite(checked.stretchingStiffness, defaults.stretchingStiffness, 0.0f);
+    keepFinite(checked.dampingCoefficient, defaults.dampingCoefficient, 0.0f);
+    keepFinite(checked.friction, defaults.friction, 0.0f);
+    keepFinite(checked.pressure, defaults.pressure, 0.0f);
+    keepFinite(checked.tearFactor, defaults.tearFactor, 1.0f);
+    keepFinite(checked.attachmentTearFactor, defaults.attachmentTearFactor, 1.0f);
+    keepFinite(checked.collisionResponseCoefficient, defaults.collisionResponseCoefficient, 0.0f);
+    keepFinite(checked.attachmentResponseCoefficient, defaults.attachmentResponseCoefficient, 0.0f);
+    keepFinite(checked.sleepLinearVelocity, defaults.sleepLinearVelocity, 0.0f);
+    if (!detail::finite(checked.externalAcceleration))
+        checked.externalAcceleration = Vec3{};
+    checked.solverIterations = std::clamp<uint32_t>(checked.solverIterations, 1, 64);
+    auto* solver = new ClothSolver(scene, *desc.clothMesh, checked);
     // Torn vertices need room both for their position and, when kept, their parent.
     solver->capacity = data.maxVertices;
     if (data.parentIndices)

@@ -575,17 +575,16 @@ void Cloth::ReleaseCloth()
 
 void Cloth::AwakeAfterLoad(int mode)
 {
-    if (m_KitCloth != nullptr)
-    {
-        SetThickness(m_Thickness);
-        SetBendingStiffness(m_BendingStiffness);
-        SetStretchingStiffness(m_StretchingStiffness);
-        SetDamping(m_Damping);
-        if (Differs(m_ExternalAcceleration, m_ExternalAcceleration) || Differs(m_RandomAcceleration, m_RandomAcceleration))
-            MarkChanged();
-        SetUseGravity(m_UseGravity);
-        SetSelfCollision(m_SelfCollision);
-    }
+    // Stored values are checked at every awake, not only with a kit cloth:
+    // the first build would otherwise take a stored value out of range.
+    SetThickness(m_Thickness);
+    SetBendingStiffness(m_BendingStiffness);
+    SetStretchingStiffness(m_StretchingStiffness);
+    SetDamping(m_Damping);
+    if (Differs(m_ExternalAcceleration, m_ExternalAcceleration) || Differs(m_RandomAcceleration, m_RandomAcceleration))
+        MarkChanged();
+    SetUseGravity(m_UseGravity);
+    SetSelfCollision(m_SelfCollision);
     Behaviour::AwakeAfterLoad(mode);
     Qorta::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
@@ -844,10 +843,9 @@ void InteractiveCloth::ResumeSimulation()
 
 void InteractiveCloth::AwakeAfterLoad(int mode)
 {
-    if (m_KitCloth != nullptr)
+    if (m_KitCloth != nullptr && m_SourceMesh.GetInstanceID() != m_MeshInUse.GetInstanceID())
+        CreateCloth();
     {
-        if (m_SourceMesh.GetInstanceID() != m_MeshInUse.GetInstanceID())
-            CreateCloth();
         SetFriction(m_Friction);
         SetPressure(m_Pressure);
         SetCollisionResponse(m_CollisionResponse);

@@ -14,6 +14,7 @@
 #include "runtime/scene/object/NamedObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -247,5 +248,47 @@ TEST_F(ClothComponentTest, ClothHangsFromAnAttachedColliderInTheStep)
     EXPECT_FALSE(cloth->AttachToCollider(off, true, false));
     EXPECT_FALSE(cloth->DetachFromCollider(nullptr));
     EXPECT_TRUE(cloth->DetachFromCollider(box));
+}
+// Stored values out of range are checked at the first awake too: a NaN
+// thickness is replaced (with the message) before the kit cloth is built, and
+// the stored attachment list comes back whole.
+TEST_F(ClothComponentTest, StoredValuesOutOfRangeAreCheckedBeforeTheFirstBuild)
+{
+    Qorta::GameObject* post = NewObject("Post");
+    BoxCollider* box = AddBox(post, Vector3f(0.2f, 0.2f, 0.2f));
+    InteractiveCloth* source = AddCloth(NewObject("Source"), Grid(3, 1));
+    source->SetThickness(0.125f);
+    source->SetFriction(0.375f);
+    ClothAttachment attachment;
+    attachment.m_Collider = PPtr<Collider>(box);
+    attachment.m_Tearable = true;
+    source->m_AttachedColliders.push_back(attachment);
+    std::string bytes = StoredBytes(*source);
+    auto patch = [&bytes](float from, float to) {
+        const std::string needle(reinterpret_cast<const char*>(&from), 4);
+        const size_t at = bytes.find(needle);
+        ASSERT_NE(at, std::string::npos);
+        memcpy(&bytes[at], &to, 4);
+    };
+    patch(0.125f, std::nanf(""));
+    patch(0.375f, -2.0f);
+
+    // Read back into the same component, its kit cloth gone: the awake builds anew.
+    InteractiveCloth* cloth = source;
+    cloth->ReleaseCloth();
+    cloth->m_AttachedColliders.clear();
+    ASSERT_EQ(cloth->GetKitCloth(), nullptr);
+    LogCapture log;
+    LoadBytes(*cloth, bytes);
+    cloth->AwakeAfterLoad(0);
+    EXPECT_EQ(cloth->GetThickness(), 0.0f);
+    EXPECT_EQ(cloth->GetFriction(), 0.0f);
+    EXPECT_TRUE(Logged(log, kClothValueAboveZero));
+    ASSERT_EQ(cloth->m_AttachedColliders.size(), 1u);
+    EXPECT_EQ(cloth->m_AttachedColliders[0].m_Collider.GetInstanceID(), box->GetInstanceID());
+    EXPECT_TRUE(cloth->m_AttachedColliders[0].m_Tearable);
+    EXPECT_FALSE(cloth->m_AttachedColliders[0].m_TwoWayInteraction);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    EXPECT_EQ(cloth->GetKitCloth()->getThickness(), 0.0f);
 }
 } // namespace
