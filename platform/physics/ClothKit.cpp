@@ -51,6 +51,11 @@ std::set<ClothMesh*>& liveMeshes()
     static std::set<ClothMesh*> meshes;
     return meshes;
 }
+std::set<Cloth*>& orphanCloths()
+{
+    static std::set<Cloth*> cloths;
+    return cloths;
+}
 std::map<const Scene*, std::vector<Cloth*>>& sceneCloths()
 {
     static std::map<const Scene*, std::vector<Cloth*>> cloths;
@@ -944,6 +949,13 @@ Cloth* createCloth(Scene& scene, const ClothDesc& desc)
 void releaseCloth(Scene& scene, Cloth& cloth)
 {
     std::lock_guard<std::mutex> lock(registryMutex());
+    // A cloth whose scene went first: the scene is not looked at.
+    if (orphanCloths().erase(&cloth) != 0)
+    {
+        --cloth.getClothMesh()->references;
+        delete &cloth;
+        return;
+    }
     auto found = sceneCloths().find(&scene);
     if (found == sceneCloths().end())
         return;
@@ -965,6 +977,19 @@ uint32_t getNbCloths(const Scene& scene)
     std::lock_guard<std::mutex> lock(registryMutex());
     auto found = sceneCloths().find(&scene);
     return found == sceneCloths().end() ? 0 : (uint32_t)found->second.size();
+}
+
+void releaseSceneCloths(Scene& scene)
+{
+    // The cloths leave the scene but stay alive until their owners release
+    // them: an owner may still hold its pointer.
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto found = sceneCloths().find(&scene);
+    if (found == sceneCloths().end())
+        return;
+    for (Cloth* cloth : found->second)
+        orphanCloths().insert(cloth);
+    sceneCloths().erase(found);
 }
 
 std::vector<Cloth*> getCloths(const Scene& scene)

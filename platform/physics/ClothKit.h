@@ -178,6 +178,10 @@ uint32_t getNbClothMeshes();
 Cloth* createCloth(Scene& scene, const ClothDesc& desc);
 void releaseCloth(Scene& scene, Cloth& cloth);
 uint32_t getNbCloths(const Scene& scene);
+// Takes every cloth out of the scene (the scene's release does it, so no later
+// scene at the same address ever meets them); they step no more and are
+// freed by releaseCloth, which then does not look at the scene.
+void releaseSceneCloths(Scene& scene);
 std::vector<Cloth*> getCloths(const Scene& scene);
 // One step of every cloth of the scene; each writes its receive buffers.
 // Scenes are independent: different scenes may step at once.

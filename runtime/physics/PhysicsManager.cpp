@@ -477,6 +477,12 @@ void PhysicsManager::RecreateSceneIfEmpty()
     PhysicsKitState& state = KitState();
     if (state.sdk == nullptr || state.mainScene == nullptr || state.mainScene->getNbActors() != 0)
         return;
+    // Cloth components hold their kit cloths: a scene with a cloth stays.
+    if (qphys::getNbCloths(*state.mainScene) != 0)
+        return;
+    for (qphys::Scene* scene : state.clothScenes)
+        if (scene != nullptr && qphys::getNbCloths(*scene) != 0)
+            return;
     std::vector<Object*> materials = LoadedMaterials();
     std::vector<qphys::MaterialDesc> saved(materials.size());
     for (size_t i = 0; i < materials.size(); ++i)

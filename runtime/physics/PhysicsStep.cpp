@@ -461,8 +461,10 @@ int PhysicsManager::StepClothScene(void* sceneData)
 {
     qphys::Scene& scene = *static_cast<qphys::Scene*>(sceneData);
     PhysicsManager* manager = GetPhysicsManager();
-    const float average = manager != nullptr ? manager->GetAverageFrameTime() : 0.0f;
-    if (!(average > 0))
+    // Before any frame time is known the cloth steps by the fixed step.
+    const float measured = manager != nullptr ? manager->GetAverageFrameTime() : 0.0f;
+    const float average = measured > 0 ? measured : FixedDeltaTime();
+    if (manager == nullptr || !(average > 0))
         return 0;
     // Cloth tuned for the fixed step keeps its look at any frame rate.
     const float r = FixedDeltaTime() / average;

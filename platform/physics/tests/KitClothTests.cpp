@@ -1,125 +1,13 @@
 // The kit's cloth: cooking and its refusals, free fall against the closed
 // form, distance limits, pressure, tearing within the receive buffers,
-// attachments and independent scenes stepping at once.
-#include "platform/physics/ClothKit.h"
-#include "platform/physics/tests/KitFixture.h"
+// attachments, and cloths left behind by a released scene.
+#include "platform/physics/tests/KitClothFixture.h"
 
 #include <algorithm>
 #include <functional>
-#include <thread>
 
 namespace
 {
-// A square sheet of n x n quads, size metres, in the x-z plane (or x-y).
-struct Sheet
-{
-    std::vector<qphys::Vec3> points;
-    std::vector<uint16_t> indices;
-};
-Sheet MakeSheet(int n, float size, bool vertical = false)
-{
-    Sheet s;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-        {
-            const float u = size * i / n, w = size * j / n;
-            s.points.push_back(vertical ? qphys::Vec3{u, -w, 0} : qphys::Vec3{u, 0, w});
-        }
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-        {
-            const uint16_t a = (uint16_t)(j * (n + 1) + i), b = (uint16_t)(a + 1), c = (uint16_t)(a + n + 1),
-                           d = (uint16_t)(c + 1);
-            s.indices.insert(s.indices.end(), {a, c, b, b, c, d});
-        }
-    return s;
-}
-
-// An octahedron subdivided once: a closed mesh around the origin.
-Sheet MakeBall(float r)
-{
-    Sheet s;
-    s.points = {{r, 0, 0}, {-r, 0, 0}, {0, r, 0}, {0, -r, 0}, {0, 0, r}, {0, 0, -r}};
-    s.indices = {0, 2, 4, 2, 1, 4, 1, 3, 4, 3, 0, 4, 2, 0, 5, 1, 2, 5, 3, 1, 5, 0, 3, 5};
-    return s;
-}
-
-class ClothTest : public KitTest
-{
-protected:
-    void SetUp() override
-    {
-        KitTest::SetUp();
-        ASSERT_TRUE(qphys::initCooking(&output));
-    }
-    void TearDown() override
-    {
-        for (qphys::Cloth* c : cloths)
-            qphys::releaseCloth(c->getScene(), *c);
-        for (qphys::ClothMesh* m : meshes)
-            qphys::releaseClothMesh(*sdk, *m);
-        qphys::closeCooking();
-        KitTest::TearDown();
-    }
-    qphys::ClothMesh* Cook(const Sheet& s, bool tearable = false)
-    {
-        qphys::ClothMeshDesc d;
-        d.numVertices = (uint32_t)s.points.size();
-        d.numTriangles = (uint32_t)s.indices.size() / 3;
-        d.pointStrideBytes = 12;
-        d.triangleStrideBytes = 6;
-        d.points = s.points.data();
-        d.triangles = s.indices.data();
-        d.flags = qphys::kClothMesh16BitIndices | (tearable ? qphys::kClothMeshTearable : 0);
-        BytesStream bytes;
-        if (!qphys::cookClothMesh(d, bytes))
-            return nullptr;
-        qphys::ClothMesh* mesh = qphys::createClothMesh(*sdk, bytes);
-        if (mesh)
-            meshes.push_back(mesh);
-        return mesh;
-    }
-    // Receive buffers with room for growth x the mesh.
-    struct Buffers
-    {
-        std::vector<qphys::Vec3> positions, normals;
-        std::vector<uint16_t> indices, parents;
-        uint32_t vertices = 0, indexCount = 0, parentCount = 0;
-    };
-    qphys::Cloth* Make(qphys::ClothMesh* mesh, Buffers& b, qphys::ClothDesc d, int growth = 1,
-                       qphys::Scene* in = nullptr)
-    {
-        b.positions.resize(mesh->getNbVertices() * growth);
-        b.normals.resize(b.positions.size());
-        b.indices.resize(mesh->triangles.size() * growth);
-        if (growth > 1)
-            b.parents.resize(b.positions.size());
-        d.clothMesh = mesh;
-        d.meshData.positions = b.positions.data();
-        d.meshData.normals = b.normals.data();
-        d.meshData.maxVertices = (uint32_t)b.positions.size();
-        d.meshData.numVertices = &b.vertices;
-        d.meshData.indices = b.indices.data();
-        d.meshData.maxIndices = (uint32_t)b.indices.size();
-        d.meshData.numIndices = &b.indexCount;
-        d.meshData.parentIndices = b.parents.empty() ? nullptr : b.parents.data();
-        d.meshData.maxParentIndices = (uint32_t)b.parents.size();
-        d.meshData.numParentIndices = &b.parentCount;
-        d.meshData.flags = qphys::kMeshData16BitIndices;
-        qphys::Cloth* c = qphys::createCloth(in ? *in : *scene, d);
-        if (c)
-            cloths.push_back(c);
-        return c;
-    }
-    void Release(qphys::Cloth* c)
-    {
-        cloths.erase(std::find(cloths.begin(), cloths.end(), c));
-        qphys::releaseCloth(c->getScene(), *c);
-    }
-    std::vector<qphys::Cloth*> cloths;
-    std::vector<qphys::ClothMesh*> meshes;
-};
-
 TEST_F(ClothTest, CookingRefusesBrokenMeshesAndStoredBytes)
 {
     Sheet s = MakeSheet(1, 1);
@@ -326,33 +214,25 @@ TEST_F(ClothTest, ShapesStopTheClothAtItsThickness)
     EXPECT_TRUE(c->isSleeping()); // at rest it sleeps
 }
 
-TEST_F(ClothTest, ScenesStepOnTheirOwnThreads)
+TEST_F(ClothTest, ASceneReleasedFirstLeavesItsClothsToTheirOwners)
 {
-    scene->setGravity({0, -9.81f, 0});
-    qphys::ClothMesh* mesh = Cook(MakeSheet(4, 1));
-    std::vector<qphys::Scene*> scenes;
-    std::vector<Buffers> buffers(4);
-    for (int s = 0; s < 4; ++s)
-    {
-        qphys::SceneDesc desc;
-        desc.gravity = {0, -9.81f, 0};
-        scenes.push_back(sdk->createScene(desc));
-        extraScenes.push_back(scenes.back());
-        qphys::ClothDesc d;
-        ASSERT_NE(Make(mesh, buffers[s], d, 1, scenes.back()), nullptr);
-    }
-    std::vector<std::thread> workers;
-    for (int w = 0; w < 3; ++w)
-        workers.emplace_back([&, w] {
-            for (int s = w; s < 4; s += 3)
-                for (int i = 0; i < 10; ++i)
-                    qphys::stepCloths(*scenes[s], 0.02f);
-        });
-    for (std::thread& t : workers)
-        t.join();
-    for (const Buffers& b : buffers)
-        EXPECT_NEAR(b.positions[0].y, -0.5f * 9.81f * 0.04f, 0.02f);
-    for (qphys::Cloth* c : std::vector<qphys::Cloth*>(cloths))
-        Release(c);
+    qphys::ClothMesh* mesh = Cook(MakeSheet(1, 1));
+    qphys::SceneDesc desc;
+    qphys::Scene* other = sdk->createScene(desc);
+    Buffers b;
+    qphys::Cloth* c = Make(mesh, b, qphys::ClothDesc{}, 1, other);
+    ASSERT_NE(c, nullptr);
+    cloths.clear(); // released by hand below
+    sdk->releaseScene(*other);
+    // A new scene (perhaps at the same address) holds no cloth.
+    qphys::Scene* fresh = sdk->createScene(desc);
+    extraScenes.push_back(fresh);
+    EXPECT_EQ(qphys::getNbCloths(*fresh), 0u);
+    qphys::stepCloths(*fresh, 0.02f);
+    EXPECT_FALSE(qphys::releaseClothMesh(*sdk, *mesh)) << "the orphan still uses its mesh";
+    qphys::releaseCloth(*other, *c); // the scene is gone: not looked at
+    EXPECT_TRUE(qphys::releaseClothMesh(*sdk, *mesh));
+    meshes.clear();
 }
 } // namespace
+

@@ -11,6 +11,7 @@
 #include "runtime/physics/ClothRenderer.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PhysicsModule.h"
+#include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 

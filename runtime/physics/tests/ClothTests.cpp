@@ -292,3 +292,4 @@ TEST_F(ClothComponentTest, StoredValuesOutOfRangeAreCheckedBeforeTheFirstBuild)
     EXPECT_EQ(cloth->GetKitCloth()->getThickness(), 0.0f);
 }
 } // namespace
+

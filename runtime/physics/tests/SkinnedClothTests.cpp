@@ -6,6 +6,7 @@
 #include "runtime/mesh/tests/SkinnedMeshFixture.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PhysicsModule.h"
+#include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/physics/SkinnedCloth.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 
