@@ -734,6 +734,13 @@ void Cloth::putToSleep() { m_solver->sleeping = true; }
 bool Cloth::isSleeping() const { return m_solver->sleeping; }
 bool Cloth::attachToShape(const Shape* shape, uint32_t flags) { return m_solver->attach(shape, flags); }
 void Cloth::detachFromShape(const Shape* shape) { m_solver->detach(shape); }
+uint32_t Cloth::getAttachmentFlags(const Shape* shape) const
+{
+    for (const ClothAttachment& attachment : m_solver->attachments)
+        if (attachment.shape == shape)
+            return attachment.flags;
+    return 0;
+}
 void Cloth::addDirectedForceAtPos(const Vec3& position, const Vec3& force, float radius, int mode)
 {
     ClothSolver& s = *m_solver;

@@ -139,6 +139,8 @@ public:
     // false). Flags: kClothAttachment*.
     bool attachToShape(const Shape* shape, uint32_t flags);
     void detachFromShape(const Shape* shape);
+    // The flags the cloth is pinned to the shape with (0: not pinned to it).
+    uint32_t getAttachmentFlags(const Shape* shape) const;
     // A force on the vertices within radius of the position, falling off to
     // the edge; the mode is a ForceMode.
     void addDirectedForceAtPos(const Vec3& position, const Vec3& force, float radius, int mode);

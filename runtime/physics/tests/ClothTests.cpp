@@ -248,6 +248,12 @@ TEST_F(ClothComponentTest, ClothHangsFromAnAttachedColliderInTheStep)
     EXPECT_FALSE(cloth->AttachToCollider(off, true, false));
     EXPECT_FALSE(cloth->DetachFromCollider(nullptr));
     EXPECT_TRUE(cloth->DetachFromCollider(box));
+    // Tearable alone is flags 2; with two-way interaction 3.
+    ASSERT_TRUE(cloth->AttachToCollider(box, true, false));
+    EXPECT_EQ(cloth->GetKitCloth()->getAttachmentFlags(box->GetShape()), 2u);
+    cloth->DetachFromCollider(box);
+    ASSERT_TRUE(cloth->AttachToCollider(box, true, true));
+    EXPECT_EQ(cloth->GetKitCloth()->getAttachmentFlags(box->GetShape()), 3u);
 }
 // Stored values out of range are checked at the first awake too: a NaN
 // thickness is replaced (with the message) before the kit cloth is built, and
