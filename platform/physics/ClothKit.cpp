@@ -585,7 +585,7 @@ public:
     void step(float dt)
     {
         dropDeadAttachments();
-        if ((flags & kClothStatic) || sleeping || !(dt > 0) || x.empty())
+        if ((flags & kClothStatic) || sleeping || !(dt > 0) || !std::isfinite(dt) || x.empty())
             return;
         const bool tearable = (flags & kClothTearable) && (mesh.flags & kClothMeshTearable);
         // Tearing is judged on where the vertices start the step and where
@@ -593,7 +593,10 @@ public:
         // solver spreads it over the cloth.
         tearAll(tearable);
         const Vec3 gravity = scene.getGravity();
-        const int subSteps = std::max(1, (int)std::ceil(dt / kMaxSubStep - 1e-4f));
+        // A long step (a hitch, a hostile fixed step) is cut into at most ten:
+        // it costs what ten sub-steps cost, however long it is.
+        const float wanted = std::ceil(std::min(dt / kMaxSubStep, 10.0f) - 1e-4f);
+        const int subSteps = std::max(1, (int)wanted);
         const float h = dt / (float)subSteps;
         for (int s = 0; s < subSteps; ++s)
             subStep(h, gravity);
