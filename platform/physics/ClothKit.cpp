@@ -40,6 +40,8 @@ const uint32_t kClothCookedVersion = 1;
 const uint32_t kMaxClothCookedVertices = 1u << 20, kMaxClothCookedTriangles = 1u << 21;
 // The step is cut into sub-steps no longer than this.
 const float kMaxSubStep = 1.0f / 60.0f;
+// Self-collision candidates one vertex looks at, at most, in an iteration.
+const int kMaxSelfContacts = 64;
 
 std::mutex& registryMutex()
 {
@@ -367,7 +369,10 @@ public:
         for (uint32_t i = 0; i < p.size(); ++i)
         {
             const int64_t cx = cell(p[i].x), cy = cell(p[i].y), cz = cell(p[i].z);
-            for (int dx = -1; dx <= 1; ++dx)
+            // A crowded neighbourhood (vertices piled on one spot) is met only
+            // in part, so no mesh makes this quadratic.
+            int met = 0;
+            for (int dx = -1; dx <= 1 && met < kMaxSelfContacts; ++dx)
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dz = -1; dz <= 1; ++dz)
                     {
@@ -376,6 +381,8 @@ public:
                         {
                             const uint32_t j = it->second;
                             // Vertices that rest closer than the thickness are neighbours, not contacts.
+                            if (++met > kMaxSelfContacts)
+                                break;
                             if (j <= i || length(rest[j] - rest[i]) < r)
                                 continue;
                             projectDistanceAtLeast(p, i, j, r);
