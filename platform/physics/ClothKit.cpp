@@ -325,7 +325,8 @@ public:
             if (shape.isTrigger())
                 continue;
             Actor& actor = shape.getActor();
-            const bool twoWay = (flags & kClothCollisionTwoWay) != 0 && actor.isDynamic();
+            // A kinematic body takes no push: it would refuse every one with a report.
+            const bool twoWay = (flags & kClothCollisionTwoWay) != 0 && actor.isDynamic() && !actor.isKinematic();
             for (size_t i = 0; i < p.size(); ++i)
             {
                 if (pinned[i])
@@ -432,8 +433,12 @@ public:
 
     bool attach(const Shape* shape, uint32_t attachFlags)
     {
-        if (shape == nullptr || !SceneWorld::holdsShape(scene, shape))
+        // An orphan's scene is gone: nothing of it may be looked at.
+        if (orphaned || shape == nullptr || !SceneWorld::holdsShape(scene, shape))
             return false;
+        // Attaching again replaces the old attachment, so a vertex's pin
+        // count stays the number of shapes holding it.
+        detach(shape);
         ClothAttachment attachment{shape, attachFlags, {}};
         const Pose pose = shape->getGlobalPose();
         for (uint32_t i = 0; i < x.size(); ++i)
@@ -688,6 +693,7 @@ public:
     size_t capacity = 0;
     bool tearingAllowed = true;
     bool sleeping = false;
+    bool orphaned = false; // its scene was released first
     float wakeCounter = 0.4f;
     float restVolume = 0;
     std::vector<Vec3> x, v, rest, normals, pendingVelocity, constrainPositions, constrainNormals;
@@ -1005,7 +1011,12 @@ void releaseSceneCloths(Scene& scene)
     if (found == sceneCloths().end())
         return;
     for (Cloth* cloth : found->second)
+    {
+        cloth->m_solver->orphaned = true;
+        cloth->m_solver->attachments.clear();
+        std::fill(cloth->m_solver->pinned.begin(), cloth->m_solver->pinned.end(), 0);
         orphanCloths().insert(cloth);
+    }
     sceneCloths().erase(found);
 }
 

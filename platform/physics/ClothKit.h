@@ -136,7 +136,8 @@ public:
     void putToSleep();
     bool isSleeping() const;
     // Pins every vertex within the thickness of the shape to it (none:
-    // false). Flags: kClothAttachment*.
+    // false; a shape already attached is attached anew with the new flags;
+    // a cloth whose scene was released attaches nothing). Flags: kClothAttachment*.
     bool attachToShape(const Shape* shape, uint32_t flags);
     void detachFromShape(const Shape* shape);
     // The flags the cloth is pinned to the shape with (0: not pinned to it).
@@ -158,6 +159,7 @@ private:
     friend Cloth* createCloth(Scene&, const ClothDesc&);
     friend void releaseCloth(Scene&, Cloth&);
     friend void stepCloths(Scene&, float);
+    friend void releaseSceneCloths(Scene&);
     explicit Cloth(ClothSolver* solver) : m_solver(solver) {}
     ~Cloth();
     ClothSolver* m_solver;

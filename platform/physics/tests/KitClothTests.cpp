@@ -197,6 +197,44 @@ TEST_F(ClothTest, AttachmentsPinAndTearByTheirFlags)
     EXPECT_LT(b3.positions[0].y, 0.0f);
 }
 
+// A shape attached again holds its vertices once (a pin count that wrapped
+// would let them fall); a two-way cloth on a kinematic body pushes nothing.
+TEST_F(ClothTest, AttachingAgainReplacesAndKinematicBodiesTakeNoPush)
+{
+    scene->setGravity({0, -9.81f, 0});
+    qphys::Shape* postShape = box(at(0, 0, 0), {0.1f, 0.1f, 0.1f})->getShapes()[0];
+    Buffers b;
+    qphys::ClothDesc d;
+    d.flags |= qphys::kClothDisableCollision;
+    d.thickness = 0.05f;
+    qphys::Cloth* c = Make(Cook(MakeSheet(2, 1, true)), b, d);
+    ASSERT_NE(c, nullptr);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_TRUE(c->attachToShape(postShape, qphys::kClothAttachmentTwoWay));
+    for (int i = 0; i < 10; ++i)
+        qphys::stepCloths(*scene, 0.02f);
+    EXPECT_NEAR(b.positions[0].y, 0, 1e-5f);
+    c->detachFromShape(postShape);
+    EXPECT_EQ(c->getAttachmentFlags(postShape), 0u);
+    for (int i = 0; i < 5; ++i)
+        qphys::stepCloths(*scene, 0.02f);
+    EXPECT_LT(b.positions[0].y, -0.01f);
+
+    qphys::BodyDesc kinematic;
+    kinematic.flags |= qphys::kBodyKinematic;
+    box(at(5.5f, -1, 0.5f), {2, 1, 2}, &kinematic); // top at y = 0, away from the post
+    Buffers b2;
+    qphys::ClothDesc d2;
+    d2.flags |= qphys::kClothCollisionTwoWay;
+    d2.globalPose = at(5, 0.1f, 0);
+    ASSERT_NE(Make(Cook(MakeSheet(2, 1)), b2, d2), nullptr);
+    output.messages.clear();
+    for (int i = 0; i < 20; ++i)
+        qphys::stepCloths(*scene, 0.02f);
+    EXPECT_NEAR(b2.positions[0].y, 0.01f, 0.01f); // it lies on the body
+    EXPECT_TRUE(output.messages.empty()) << output.messages.size() << " reports";
+}
+
 TEST_F(ClothTest, ShapesStopTheClothAtItsThickness)
 {
     scene->setGravity({0, -9.81f, 0});
@@ -224,6 +262,9 @@ TEST_F(ClothTest, ASceneReleasedFirstLeavesItsClothsToTheirOwners)
     ASSERT_NE(c, nullptr);
     cloths.clear(); // released by hand below
     sdk->releaseScene(*other);
+    // The orphan's scene is freed: attaching reads nothing of it.
+    qphys::Actor* post = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f});
+    EXPECT_FALSE(c->attachToShape(post->getShapes()[0], 0));
     // A new scene (perhaps at the same address) holds no cloth.
     qphys::Scene* fresh = sdk->createScene(desc);
     extraScenes.push_back(fresh);
