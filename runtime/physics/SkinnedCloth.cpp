@@ -227,6 +227,9 @@ void SkinnedCloth::WriteBackSimulation()
             memcpy(m_OutputTangents + i * s, &t, 12);
         }
     }
+    // The buffer is the skinning pass's of this frame only: the renderer may
+    // be destroyed or go unskinned before the next hand-over.
+    m_OutputPositions = m_OutputNormals = m_OutputTangents = nullptr;
 }
 
 void SkinnedCloth::LateFrameUpdate()

@@ -62,7 +62,7 @@ public:
     float GetFadeTarget() const { return m_FadeTarget; }
     // What the renderer's skinning pass hands over (normals and tangents may be null).
     void SetUpSkinnedCloth(const void* positions, const void* normals, const void* tangents, int stride);
-    // After the kit step, on the cloth scene's job.
+    // After the kit step, on the cloth scene's job: into the buffer handed over this frame, once.
     void WriteBackSimulation();
     // The maximum distances the kit holds now (the stored ones times the fade).
     std::vector<float> KitMaxDistances() const;

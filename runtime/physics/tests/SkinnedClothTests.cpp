@@ -11,6 +11,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -106,6 +107,24 @@ TEST_F(SkinnedClothTest, WeldedVerticesGetCoefficientsAndEveryRendererVertexIsWr
     for (float d : cloth->KitMaxDistances())
         ASSERT_FLOAT_EQ(d, 0.025f);
     EXPECT_FLOAT_EQ(cloth->GetCoefficients()[7].maxDistance, 0.05f);
+}
+
+// The renderer's buffer is the skinning pass's of one frame: a frame without
+// a hand-over (the renderer destroyed, not skinned) writes nowhere.
+TEST_F(SkinnedClothTest, TheWriteBackGoesOnlyIntoThisFramesHandOver)
+{
+    Mesh* mesh = NewStripMesh(2);
+    SkinnedMeshRenderer* renderer = NewSkinnedObject("Cape", mesh);
+    SkinnedCloth* cloth = AddSkinnedCloth(renderer);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    auto buffer = std::make_unique<std::vector<float>>(Skinned(*mesh, Vector3f(0, 1, 0)));
+    cloth->SetUpSkinnedCloth(buffer->data(), buffer->data() + 3, nullptr, 24);
+    m_Manager->UpdateSkinningAndCloth();
+    m_Manager->FinishSkinningAndCloth();
+    EXPECT_NEAR((*buffer)[1], 1.0f, 1e-4f);
+    buffer.reset();
+    m_Manager->UpdateSkinningAndCloth();
+    m_Manager->FinishSkinningAndCloth();
 }
 
 TEST_F(SkinnedClothTest, FadingRules)
