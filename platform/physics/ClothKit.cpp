@@ -1020,6 +1020,16 @@ void releaseSceneCloths(Scene& scene)
     sceneCloths().erase(found);
 }
 
+void detachShapeFromCloths(Scene& scene, const Shape* shape)
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto found = sceneCloths().find(&scene);
+    if (found == sceneCloths().end())
+        return;
+    for (Cloth* cloth : found->second)
+        cloth->m_solver->detach(shape);
+}
+
 std::vector<Cloth*> getCloths(const Scene& scene)
 {
     std::lock_guard<std::mutex> lock(registryMutex());

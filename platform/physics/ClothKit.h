@@ -160,6 +160,7 @@ private:
     friend void releaseCloth(Scene&, Cloth&);
     friend void stepCloths(Scene&, float);
     friend void releaseSceneCloths(Scene&);
+    friend void detachShapeFromCloths(Scene&, const Shape*);
     explicit Cloth(ClothSolver* solver) : m_solver(solver) {}
     ~Cloth();
     ClothSolver* m_solver;
@@ -186,6 +187,9 @@ uint32_t getNbCloths(const Scene& scene);
 // scene at the same address ever meets them); they step no more and are
 // freed by releaseCloth, which then does not look at the scene.
 void releaseSceneCloths(Scene& scene);
+// The scene's release of a shape: no cloth stays pinned to it (a shape made
+// later at the same address must not inherit the pins).
+void detachShapeFromCloths(Scene& scene, const Shape* shape);
 std::vector<Cloth*> getCloths(const Scene& scene);
 // One step of every cloth of the scene; each writes its receive buffers.
 // Scenes are independent: different scenes may step at once.

@@ -191,8 +191,10 @@ TEST_F(ClothTest, AttachmentsPinAndTearByTheirFlags)
     // A released shape drops its attachment instead of being read.
     Buffers b3;
     qphys::Cloth* c3 = Make(meshes[0], b3, d);
-    ASSERT_TRUE(c3->attachToShape(postShape, 0));
+    ASSERT_TRUE(c3->attachToShape(postShape, qphys::kClothAttachmentTwoWay));
     scene->releaseActor(*post);
+    // At once, not at the next step: a new shape at the same address gets no pins.
+    EXPECT_EQ(c3->getAttachmentFlags(postShape), 0u);
     qphys::stepCloths(*scene, 0.02f);
     EXPECT_LT(b3.positions[0].y, 0.0f);
 }
