@@ -11,6 +11,7 @@
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
@@ -22,6 +23,16 @@ ClothRenderer::ClothRenderer(MemoryLabel label, int creationMode) : Renderer(kRe
 
 ClothRenderer::~ClothRenderer()
 {
+    // The pause reason this renderer holds goes with it, or the cloth would
+    // stay paused for good. Found by ID: during a destruction the game
+    // object's components may already be gone, and a cloth destroyed first
+    // resolves to none.
+    if (m_PausedWhileInvisible && m_PausedClothID != 0)
+    {
+        Object* object = Object::InstanceIDToObjectNoLock(m_PausedClothID);
+        if (object != nullptr && object->IsDerivedFrom(kClassInteractiveCloth))
+            static_cast<InteractiveCloth*>(object)->SetPausedByVisibility(false);
+    }
     if (m_VBO != nullptr && HasCurrentGfxDevice())
         CurrentGfxDevice().ReleaseVBO(m_VBO);
     m_VBO = nullptr;
@@ -221,6 +232,7 @@ void ClothRenderer::NotifyBecameInvisible()
         if (cloth == nullptr || cloth->m_SimulationVertexCount == 0)
             return;
         m_PausedWhileInvisible = 1;
+        m_PausedClothID = cloth->GetInstanceID();
         cloth->SetPausedByVisibility(true);
     }
 }

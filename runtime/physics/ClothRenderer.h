@@ -53,6 +53,7 @@ private:
     AABB m_Bounds;
     bool m_PauseWhenNotVisible = true;
     uint8_t m_PausedWhileInvisible = 0, m_BoundsDirty = 1;
+    int m_PausedClothID = 0; // the cloth holding this renderer's pause reason
 };
 
 void RegisterClass_ClothRenderer();

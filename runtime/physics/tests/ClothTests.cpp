@@ -10,6 +10,7 @@
 #include "runtime/physics/MeshCooking.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
 #include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/modules/EngineEventHooks.h"
 #include "runtime/scene/object/NamedObject.h"
 
@@ -224,6 +225,19 @@ TEST_F(ClothComponentTest, EveryPauseReasonMustGoBeforeTheClothRuns)
     EXPECT_FALSE(cloth->IsPausedByEngine());
     renderer->NotifyBecameVisible();
     EXPECT_EQ(cloth->GetPauseCount(), 0);
+    // A renderer destroyed while invisible takes its reason with it.
+    renderer->SetPauseWhenNotVisible(true);
+    renderer->NotifyBecameInvisible();
+    EXPECT_TRUE(cloth->IsPausedByEngine());
+    DestroyObjectWithChecks(renderer, 0);
+    EXPECT_EQ(cloth->GetPauseCount(), 0);
+    EXPECT_FALSE(cloth->IsPausedByEngine());
+    // The whole game object going, cloth and renderer in either order.
+    Qorta::GameObject* other = NewObject("Other flag");
+    AddCloth(other, Grid(2, 1));
+    auto* second = static_cast<ClothRenderer*>(AddComponentByClassID(*other, kClassClothRenderer, nullptr, nullptr));
+    second->NotifyBecameInvisible();
+    DestroyObjectWithChecks(other, 0);
 }
 
 TEST_F(ClothComponentTest, ClothHangsFromAnAttachedColliderInTheStep)
