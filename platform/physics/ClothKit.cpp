@@ -377,8 +377,11 @@ public:
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dz = -1; dz <= 1; ++dz)
                     {
-                        auto range = grid.equal_range(key(cx + dx, cy + dy, cz + dz));
-                        for (auto it = range.first; it != range.second; ++it)
+                        // Equal keys sit side by side: walking from the first
+                        // costs only the candidates met (equal_range would
+                        // walk a crowded cell whole, every vertex).
+                        const uint64_t k = key(cx + dx, cy + dy, cz + dz);
+                        for (auto it = grid.find(k); it != grid.end() && it->first == k; ++it)
                         {
                             const uint32_t j = it->second;
                             // Vertices that rest closer than the thickness are neighbours, not contacts.

@@ -237,6 +237,22 @@ TEST_F(ClothTest, AttachingAgainReplacesAndKinematicBodiesTakeNoPush)
     EXPECT_TRUE(output.messages.empty()) << output.messages.size() << " reports";
 }
 
+// Every vertex on one spot: self collision meets a bounded number of them,
+// so the step ends (it used to walk the whole cell for every vertex).
+TEST_F(ClothTest, SelfCollisionOverACrowdedCellStaysBounded)
+{
+    Sheet pile = MakeSheet(180, 1);
+    std::fill(pile.points.begin(), pile.points.end(), qphys::Vec3{0, 0, 0});
+    Buffers b;
+    qphys::ClothDesc d;
+    d.flags |= qphys::kClothSelfCollision | qphys::kClothDisableCollision;
+    d.solverIterations = 2;
+    qphys::Cloth* c = Make(Cook(pile), b, d);
+    ASSERT_NE(c, nullptr);
+    qphys::stepCloths(*scene, 0.01f);
+    EXPECT_EQ(b.vertices, 181u * 181u);
+}
+
 TEST_F(ClothTest, ShapesStopTheClothAtItsThickness)
 {
     scene->setGravity({0, -9.81f, 0});
