@@ -2517,6 +2517,9 @@ TEST(DemoLevelView, TheLegacyPuffBlendsGreyOverTheSkyInItsCorner)
     EXPECT_TRUE(seen);
 }
 
+// Where the second scene's flag may sway: right of the walker's path.
+bool FlagArea(int x, int y) { return x >= 330 && x < 440 && y >= 870 && y < 1010; }
+
 // The tour's second scene's walker, in frames 31 to 59: its body shows
 // inside the square it walks (and the step it climbs) and moves along +x on
 // the first side; everywhere else in its rectangle the lit ground shows.
@@ -2580,6 +2583,8 @@ TEST(DemoLevelView, TheWalkerWalksItsSquareOnTheGround)
                                       std::abs(p[2] - groundPixel[2]) <= 3;
                 if (isGround || step.Holds(x, y))
                     continue;
+                if (FlagArea(x, y) && !path.Holds(x, y) && !raised.Holds(x, y))
+                    continue; // the flag beside the walker (its own test)
                 if (path.Holds(x, y) || raised.Holds(x, y))
                     (++body, sumX += x);
                 else if (++stray <= 5)
@@ -2635,6 +2640,87 @@ TEST(DemoLevelView, TheNavigationAgentsStandOnTheirFloor)
             ExpectFramePixel(frame, x, y, lit(Vector3f(0, 0, -1), N::AgentColor(i)), ("agent " + std::to_string(i)).c_str(), 3);
         }
     }
+}
+
+// The second scene's flag, in frames 31 to 59: the interactive cloth drawn by
+// its renderer covers the points the two pins hold in every frame, every
+// pixel it draws is the white "Diffuse" lit as some turned face is (the
+// ambient plus the light's colour times a share of its intensity), it stays
+// inside its rectangle, and it sways: frames far apart differ.
+TEST(DemoLevelView, TheFlagHangsFromItsPinsAndSways)
+{
+    using F = DataFolderFlag;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 59 -capture-frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
+    const ColorRGBAf light = DataFolderDemoFrame::LightColor();
+    const float ambient = DataFolderDemoFrame::kAmbient;
+    const float groundK = DataFolderDemoFrame::kLightIntensity * std::max(0.0f, Dot(Vector3f(0, 1, 0), towardsLight));
+    auto lit = [&](float k) {
+        return std::vector<int>{FrameChannel(ambient + light.r * k), FrameChannel(ambient + light.g * k),
+                                FrameChannel(ambient + light.b * k)};
+    };
+    const std::vector<int> ground = lit(groundK);
+    auto near = [](const uint8_t* p, const std::vector<int>& c, int tolerance) {
+        return std::abs(p[0] - c[0]) <= tolerance && std::abs(p[1] - c[1]) <= tolerance &&
+               std::abs(p[2] - c[2]) <= tolerance;
+    };
+    // Some share k of the intensity gives the pixel (searched in steps finer
+    // than one channel level).
+    auto litSomehow = [&](const uint8_t* p) {
+        for (float k = 0.0f; k <= DataFolderDemoFrame::kLightIntensity; k += 0.002f)
+            if (near(p, lit(k), 3))
+                return true;
+        return false;
+    };
+    std::vector<std::vector<bool>> covered;
+    for (int index = 31; index <= 59; ++index)
+    {
+        SCOPED_TRACE(index);
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", index);
+        Frame frame;
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame));
+        // Just inside each pinned corner, towards the middle of the flag.
+        for (const Vector3f& pin : {F::TopLeft() + Vector3f(0.012f, -0.012f, 0.0f),
+                                    F::TopLeft() + Vector3f(F::kWidth - 0.012f, -0.012f, 0.0f)})
+        {
+            int px = 0, py = 0;
+            ProjectToPixel(frame, pin, px, py);
+            ASSERT_TRUE(FlagArea(px, py));
+            EXPECT_FALSE(near(frame.At(px, py), ground, 0)) << "the flag at its pin " << px << "," << py;
+        }
+        std::vector<bool> mask;
+        int drawn = 0, wrong = 0;
+        for (int y = 870; y < 1010; ++y)
+            for (int x = 330; x < 440; ++x)
+            {
+                const uint8_t* p = frame.At(x, y);
+                const bool flag = !near(p, ground, 3);
+                mask.push_back(flag);
+                if (!flag)
+                    continue;
+                ++drawn;
+                // Edge pixels blend the flag with the ground: only whole ones are checked.
+                bool inner = true;
+                for (int d = -1; d <= 1 && inner; d += 2)
+                    inner = !near(frame.At(x + d, y), ground, 3) && !near(frame.At(x, y + d), ground, 3);
+                if (inner && !litSomehow(p) && ++wrong <= 5)
+                    ADD_FAILURE() << "not the lit white at " << x << "," << y << ": " << int(p[0]) << " " << int(p[1])
+                                  << " " << int(p[2]);
+                EXPECT_TRUE(x > 330 && x < 439 && y > 870 && y < 1009) << "the flag reaches its rectangle's edge";
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(drawn, 2000) << "the flag's cloth";
+        covered.push_back(mask);
+    }
+    int changed = 0;
+    for (size_t i = 0; i < covered.front().size(); ++i)
+        changed += covered.front()[i] != covered.back()[i];
+    EXPECT_GT(changed, 50) << "the flag sways";
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaTest, ::testing::Values(2, 3),

@@ -16,6 +16,8 @@
 #include "runtime/ios/HardwareStatsReport.h"
 #include "runtime/physics/Joint.h"
 #include "runtime/physics/CharacterController.h"
+#include "runtime/physics/Cloth.h"
+#include "runtime/physics/ClothRenderer.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/physics2d/BoxCollider2D.h"
@@ -1193,6 +1195,78 @@ void AddDemoWalker(SerializedFileWriter& writer, int64_t& localID, std::vector<Q
     controller->SetSkinWidth(W::kSkinWidth);
     AddScript(*walker, *script);
     for (Qorta::GameObject* gameObject : {floor, step, walker})
+    {
+        roots.push_back(gameObject);
+        WriteGameObject(writer, localID, *gameObject);
+    }
+}
+
+// The second scene's flag (DataFolderFlag): a grid mesh facing the camera,
+// the cloth pinned at its two top corners, its renderer in the white material.
+void AddDemoFlag(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                 std::vector<Object*>& assets, Qorta::Material* material)
+{
+    if (Object::FindClassRecord(kClassInteractiveCloth) == nullptr ||
+        Object::FindClassRecord(kClassClothRenderer) == nullptr || Object::FindClassRecord(kClassBoxCollider) == nullptr)
+        return;
+    using F = DataFolderFlag;
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> uv;
+    std::vector<uint32_t> triangles;
+    for (int j = 0; j < F::kRows; ++j)
+        for (int i = 0; i < F::kColumns; ++i)
+        {
+            const float u = float(i) / float(F::kColumns - 1), v = float(j) / float(F::kRows - 1);
+            positions.emplace_back(u * F::kWidth, -v * F::kHeight, 0.0f);
+            normals.emplace_back(0.0f, 0.0f, -1.0f);
+            uv.emplace_back(u, 1.0f - v);
+        }
+    // Clockwise seen from the camera: the front faces it.
+    for (int j = 0; j + 1 < F::kRows; ++j)
+        for (int i = 0; i + 1 < F::kColumns; ++i)
+        {
+            const uint32_t a = uint32_t(j * F::kColumns + i), b = a + 1, c = a + uint32_t(F::kColumns), d = c + 1;
+            triangles.insert(triangles.end(), {a, b, c, b, d, c});
+        }
+    Mesh* mesh = Mesh::CreateForScript();
+    mesh->SetObjectName("Flag Mesh");
+    mesh->SetVertices(positions.data(), (int)positions.size());
+    mesh->SetNormals(normals.data(), (int)normals.size());
+    mesh->SetUV(0, uv.data(), (int)uv.size());
+    mesh->SetTrianglesFromScript(triangles.data(), (int)triangles.size(), 0, kPrimitiveTriangles);
+    assets.push_back(mesh);
+    writer.AddObject(++localID, *mesh);
+
+    std::vector<Qorta::GameObject*> pins;
+    for (const auto& [name, x] : {std::pair<const char*, float>{"Flag Pin Left", 0.0f}, {"Flag Pin Right", F::kWidth}})
+    {
+        Qorta::GameObject* pin = NewGameObjectWithComponents(name, "Transform", "BoxCollider", nullptr);
+        pin->FindTransformComponent()->SetLocalPosition(F::TopLeft() + Vector3f(x, 0.0f, 0.0f));
+        static_cast<BoxCollider*>(pin->FindComponentExactClass(kClassBoxCollider))
+            ->SetSize(Vector3f(F::kPinSize, F::kPinSize, F::kPinSize));
+        pins.push_back(pin);
+    }
+    Qorta::GameObject* flag = NewGameObjectWithComponents("Cloth Flag", "Transform", "InteractiveCloth", "ClothRenderer", nullptr);
+    flag->FindTransformComponent()->SetLocalPosition(F::TopLeft());
+    auto* cloth = static_cast<InteractiveCloth*>(flag->FindComponentExactClass(kClassInteractiveCloth));
+    cloth->ResetToDefaults();
+    cloth->SetThickness(F::kThickness);
+    cloth->SetDamping(F::kDamping);
+    cloth->SetRandomAcceleration(F::RandomAcceleration());
+    for (Qorta::GameObject* pin : pins)
+    {
+        ClothAttachment attachment;
+        attachment.m_Collider = PPtr<Collider>(static_cast<Collider*>(pin->FindComponentExactClass(kClassBoxCollider)));
+        cloth->m_AttachedColliders.push_back(attachment);
+    }
+    cloth->SetMesh(PPtr<Mesh>(mesh));
+    auto* renderer = static_cast<ClothRenderer*>(flag->FindComponentExactClass(kClassClothRenderer));
+    if (material != nullptr)
+    {
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    }
+    for (Qorta::GameObject* gameObject : {pins[0], pins[1], flag})
     {
         roots.push_back(gameObject);
         WriteGameObject(writer, localID, *gameObject);
@@ -5300,6 +5374,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoUiDrag(writer, localID, sceneRoots, save);
             AddDemoWalker(writer, localID, sceneRoots, managers, diffuseMaterial, ScriptNamed(save, "DemoWalker"));
             AddDemoNavigation(writer, localID, sceneRoots, managers, diffuseMaterial, levelSharedAssets);
+            AddDemoFlag(writer, localID, sceneRoots, managers, diffuseMaterial);
         }
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);

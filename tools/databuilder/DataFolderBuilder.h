@@ -284,6 +284,22 @@ struct DataFolderNavigation
     static std::string FloorSet();
 };
 
+// The second scene's flag (beside the walker, at about x 330-420, y 880-965
+// pixels from the top left): "Cloth Flag", an interactive cloth of
+// kColumns x kRows vertices over Width() x Height() metres in the x-y plane
+// (its front, normal -z, to the camera) with its top left corner at
+// TopLeft(), drawn by its ClothRenderer in the white "Diffuse" material;
+// "Flag Pin Left" and "Flag Pin Right", invisible box colliders of side
+// kPinSize on its two top corners, hold it. It sways under kRandomAcceleration.
+struct DataFolderFlag
+{
+    static Vector3f TopLeft() { return Vector3f(0.03f, -0.64f, 2.0f); }
+    static constexpr float kWidth = 0.17f, kHeight = 0.16f;
+    static constexpr int kColumns = 7, kRows = 6;
+    static constexpr float kPinSize = 0.03f, kThickness = 0.004f, kDamping = 0.2f;
+    static Vector3f RandomAcceleration() { return Vector3f(1.5f, 0.0f, 3.0f); }
+};
+
 // The first scene's second view of the cube: "Cube Camera" (at the origin,
 // looking along +z with kFieldOfView, depth -1) draws into the render texture
 // "Cube View" (kTextureSize square); "Cube View Quad", a square of side
