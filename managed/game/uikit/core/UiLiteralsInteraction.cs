@@ -28,4 +28,10 @@ public static partial class UiLiterals
     public const string EntrySelectionName = "Selection";
     public const string EntryLabelJustified = ": a text entry cannot edit a justified label; it is left-aligned instead";
     public const string SecretEntryNotStored = ": a secret entry is never kept in the player preferences; its key is ignored";
+    // The debug overlay's object name, the prefix of the hovered object's
+    // path, the text taken out of that path and the separator of logged values.
+    public const string DebugOverlayObjectName = "Debug Lines";
+    public const string DebugOverlayHoverPrefix = "Hovering: ";
+    public const string DebugOverlayRemovedText = "\"";
+    public const string DebugOverlayValueSeparator = ", ";
 }
