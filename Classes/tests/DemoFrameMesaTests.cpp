@@ -1711,6 +1711,41 @@ TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
     EXPECT_NEAR(ink, expected, expected * 0.03) << "the label's ink";
 }
 
+// DemoDebugOverlay's three lines, laid out by the UI kit's debug overlay in
+// its area (212, 1002, 180, 126) over the lit ground: labels of the built-in
+// skin, text colour 0.9 grey in the built-in font at its 16 pixels. Each
+// pixel's share of the way from the ground to the text colour sums to
+// FreeType's coverage of the three lines; the area's edges keep the ground.
+TEST_P(DemoFrameMesaTest, TheDebugOverlayShowsItsThreeLinesInItsArea)
+{
+    Frame frame;
+    RenderDemoFrame({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), frame);
+    if (HasFatalFailure())
+        return;
+    const int left = 212, top = 1002, right = 392, bottom = 1100;
+    double expected = 0;
+    for (const char* line : {"Overlay one", "Overlay two", "Overlay three"})
+        expected += CoverageSum(line, 16) / 255.0;
+    ASSERT_GT(expected, 0.0);
+    // The ground beside the lines, clear of every glyph.
+    const uint8_t* ground = frame.At(right, top + 4);
+    const float bg[3] = {float(ground[0]), float(ground[1]), float(ground[2])};
+    const float text = 0.9f * 255.0f;
+    double ink = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+        {
+            const uint8_t* p = frame.At(x, y);
+            ink += ((p[0] - bg[0]) + (p[1] - bg[1]) + (p[2] - bg[2])) / (3 * text - bg[0] - bg[1] - bg[2]);
+        }
+    EXPECT_NEAR(ink, expected, expected * 0.03) << "the lines' ink";
+    for (int y = top; y <= bottom; y += 7)
+    {
+        ExpectFramePixel(frame, left, y, ColorRGBAf(bg[0] / 255, bg[1] / 255, bg[2] / 255, 1), "ground left of the lines");
+        ExpectFramePixel(frame, right, y, ColorRGBAf(bg[0] / 255, bg[1] / 255, bg[2] / 255, 1), "ground right of the lines");
+    }
+}
+
 // The main camera's GUILayer draws DataFolderGUIElements' texture at its
 // pixel inset (x 24-143, y up 36-135: rows 1000-1099 from the top of 1136),
 // nine-sliced with borders 8 over a 32 x 32 texture whose 8-texel frame

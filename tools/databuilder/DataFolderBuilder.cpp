@@ -2482,7 +2482,7 @@ struct SaveObjects
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
     // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoUiScroll, DemoTouchCube, DemoCanvasQuads,
-    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag, DemoWalker][, kGameStartupScripts]
+    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag, DemoWalker, DemoDebugOverlay][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -2538,7 +2538,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoUiReveal", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
                               "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists", "DemoUiDrag",
-                              "DemoWalker"})
+                              "DemoWalker", "DemoDebugOverlay"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -2549,7 +2549,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                  std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
                                  std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere" ||
                                  std::string(name) == "DemoUiLists" || std::string(name) == "DemoUiDrag" ||
-                                 std::string(name) == "DemoWalker";
+                                 std::string(name) == "DemoWalker" || std::string(name) == "DemoDebugOverlay";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -2927,6 +2927,19 @@ void AddDemoGuiWindow(SerializedFileWriter& writer, int64_t& localID, std::vecto
     AddScript(*window, *script);
     roots.push_back(window);
     WriteGameObject(writer, localID, *window);
+}
+
+// The UI kit's debug overlay fed three lines: "Debug Overlay Demo" with DemoDebugOverlay.
+void AddDemoDebugOverlay(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                         const SaveObjects& save)
+{
+    MonoScript* script = ScriptNamed(save, "DemoDebugOverlay");
+    if (script == nullptr)
+        return;
+    Qorta::GameObject* host = NewGameObjectWithComponents("Debug Overlay Demo", "Transform", nullptr);
+    AddScript(*host, *script);
+    roots.push_back(host);
+    WriteGameObject(writer, localID, *host);
 }
 
 // A demo element's object below the UI root, on the root's layer.
@@ -5100,6 +5113,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoMouseTarget(writer, localID, sceneRoots, save);
         if (firstScene && save.tour != nullptr)
             AddDemoGuiWindow(writer, localID, sceneRoots, save);
+        if (firstScene && save.tour != nullptr)
+            AddDemoDebugOverlay(writer, localID, sceneRoots, save);
         if (demoScene)
             AddDemoGUIElements(writer, localID, sceneRoots, managers);
         if (firstScene && game)

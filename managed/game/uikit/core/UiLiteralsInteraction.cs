@@ -34,4 +34,17 @@ public static partial class UiLiterals
     public const string DebugOverlayHoverPrefix = "Hovering: ";
     public const string DebugOverlayRemovedText = "\"";
     public const string DebugOverlayValueSeparator = ", ";
+    // The example inventory's texts: the separator of an item's grade and
+    // template name, the warnings of an item without a slot or template, and
+    // the stat kinds' descriptions in kind order.
+    public const string InvItemNameSeparator = " ";
+    public const string InvNoSlotBefore = "Item \"";
+    public const string InvNoSlotAfter = "\" names no slot to be worn in";
+    public const string InvNoTemplateFormat = "Item template {0} is in no catalog, so the item cannot be worn";
+    public static readonly string[] InvStatDescriptions =
+    {
+        "Raises melee damage", "Raises health and resilience", "Raises dodge and attack speed",
+        "Raises spell power", "Damage dealt per hit", "Chance of a critical hit", "Damage taken is reduced",
+        "Maximum health", "Maximum mana",
+    };
 }
