@@ -47,4 +47,17 @@ public static partial class UiLiterals
         "Raises spell power", "Damage dealt per hit", "Chance of a critical hit", "Damage taken is reduced",
         "Maximum health", "Maximum mana",
     };
+    // The example scripts' texts: the chat sample's prefixes, sentence and
+    // suffix, the idle clip's name and its warning, the remote image's default
+    // address and refusals, and the refused link.
+    public const string ChatSampleEven = "[FFCC00]";
+    public const string ChatSampleOdd = "[AAEEFF]";
+    public const string ChatSampleSentence = "This is a sample line of the chat log, number ";
+    public const string ChatSampleSuffix = "[-]";
+    public const string IdleClipName = "idle";
+    public const string IdleNeedsAnimation = ": an idle animator needs an Animation component on its object or below it";
+    public const string RemoteTextureDefaultUrl = "https://example.com/images/sample.png";
+    public const string RemoteTextureRefusedAddress = "UiRemoteTexture: an image address that is not https was not fetched";
+    public const string RemoteTextureRefusedImage = "UiRemoteTexture: the downloaded image is too large or does not decode; the widget keeps its texture";
+    public const string LinkRefused = "UiClickOpenLink: only http and https links are opened";
 }
