@@ -16,12 +16,15 @@ public class UiRemoteTexture : MonoBehaviour
 
     public string imageUrl = UiLiterals.RemoteTextureDefaultUrl;
     [NonSerialized] public Texture2D loadedTexture;
+    // Set once the download was shown, refused or failed.
+    [NonSerialized] public bool finished;
 
     IEnumerator Start()
     {
         if (!IsFetchableUrl(imageUrl))
         {
             Debug.LogWarning(UiLiterals.RemoteTextureRefusedAddress);
+            finished = true;
             yield break;
         }
         WWW request = new WWW(imageUrl);
@@ -42,6 +45,7 @@ public class UiRemoteTexture : MonoBehaviour
         finally
         {
             request.Dispose();
+            finished = true;
         }
     }
 
