@@ -51,6 +51,7 @@
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/tags/TagManager.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scripting/AssemblyDigest.h"
@@ -805,6 +806,11 @@ GameManager* NewManager(int slot)
 
 void ConfigureManager(int slot, GameManager& manager, const DataFolderOptions& options)
 {
+    // The tag manager stores the user tags registered when it is written.
+    if (slot == kTagManagerSlot)
+        for (size_t i = 0; i < sizeof(kDataFolderUserTags) / sizeof(kDataFolderUserTags[0]); ++i)
+            if (TagManager::TagNameToID(kDataFolderUserTags[i]) < 0)
+                TagManager::RegisterTag(uint32_t(kFirstUserTag + i), kDataFolderUserTags[i]);
     if (slot == kPlayerSettingsSlot)
     {
         PlayerSettings& player = static_cast<PlayerSettings&>(manager);

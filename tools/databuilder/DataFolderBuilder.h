@@ -24,6 +24,10 @@ namespace Qorta
 class Material;
 }
 
+// The user tags the stored tag manager carries, in ID order from the first
+// user tag: the game's scripts set them on their objects.
+inline constexpr const char* kDataFolderUserTags[] = {"UISettings"};
+
 struct DataFolderOptions
 {
     // Copied into "Managed"; empty leaves the folder empty.
