@@ -4,7 +4,8 @@
 # (default 300): bash scripts/run-demo.sh [N] [player options...], e.g.
 # `bash scripts/run-demo.sh 30 -write-frames frames`. `--game` among the options
 # goes to the data builder instead: the Data folder starts with the game's
-# start-up scene in place of the demo's. The player goes through the
+# start-up scene in place of the demo's, and `--plugin-tests` writes the
+# plug-in test menu and its five test screens instead. The player goes through the
 # application shell: it prints a line per life-cycle event (launch,
 # activation, termination), starts graphics on the turn after activation and
 # drives the frames from the display link, drawing through the OpenGL ES 3.0
@@ -25,7 +26,7 @@ shift || true
 builder_options=()
 player_options=()
 for option in "$@"; do
-  if [[ "$option" == "--game" ]]; then builder_options+=(--game); else player_options+=("$option"); fi
+  if [[ "$option" == "--game" || "$option" == "--plugin-tests" ]]; then builder_options+=("$option"); else player_options+=("$option"); fi
 done
 
 bash scripts/setup.sh

@@ -48,7 +48,7 @@ using Frame = PlayerFrame;
 // into the folder. The scene's lights cast shadows of the given type.
 void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGraphics, int renderingPath,
                    const std::string& playerOptions, const std::string& framesFolder, int lightShadowType = 1,
-                   bool usesOnMouseEvents = false, const std::string& deviceRoot = std::string())
+                   bool usesOnMouseEvents = false, const std::string& deviceRoot = std::string(), bool pluginTests = false)
 {
     TemporaryFolder bundle, ownRoot;
     const std::string rootPath = deviceRoot.empty() ? ownRoot.Path() : deviceRoot;
@@ -66,6 +66,7 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     options.mainCameraRenderingPath = renderingPath;
     options.lightShadowType = lightShadowType;
     options.usesOnMouseEvents = usesOnMouseEvents;
+    options.pluginTests = pluginTests;
     std::string error;
     ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
@@ -1744,6 +1745,44 @@ TEST_P(DemoFrameMesaTest, TheDebugOverlayShowsItsThreeLinesInItsArea)
         ExpectFramePixel(frame, left, y, ColorRGBAf(bg[0] / 255, bg[1] / 255, bg[2] / 255, 1), "ground left of the lines");
         ExpectFramePixel(frame, right, y, ColorRGBAf(bg[0] / 255, bg[1] / 255, bg[2] / 255, 1), "ground right of the lines");
     }
+}
+
+// The plug-in test build: the menu's five buttons at x 15, y 100 + 100 i,
+// 450 x 75 GUI pixels, in the built-in skin (button fill (0.8, 0.6, 0.2), a
+// one-texel frame at half the fill drawn through borders 3), the sky beside
+// them; a tap on the third loads screen 3, whose first button starts lower
+// (y 110), so the menu's first button's top rows show the background there.
+TEST_P(DemoFrameMesaTest, ThePluginTestMenuShowsItsButtonsAndATapOpensItsScreen)
+{
+    const ColorRGBAf fill(0.8f, 0.6f, 0.2f, 1.0f), edge(0.4f, 0.3f, 0.1f, 1.0f);
+    TemporaryFolder frames, script;
+    const std::string touches = script.Path() + "/touch.txt";
+    // Touch points are two pixels each: the middle of the third button.
+    ASSERT_TRUE(WriteTapScript(touches, 5, 6, 240, 337));
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY}, GetParam(), -1,
+                  "-frames 14 -touch-script '" + touches + "'", frames.Path(), 1, false, std::string(), true);
+    if (HasFatalFailure())
+        return;
+    Frame menu, screen;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00004.png", menu));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00014.png", screen));
+    const uint8_t* far = menu.At(600, 300);
+    const ColorRGBAf sky(far[0] / 255.0f, far[1] / 255.0f, far[2] / 255.0f, 1.0f);
+    for (int i = 0; i < 5; ++i)
+    {
+        const int top = 100 + 100 * i, middle = top + 37;
+        ExpectFramePixel(menu, 14, middle, sky, "left of a button");
+        ExpectFramePixel(menu, 15, middle, edge, "a button's left frame");
+        ExpectFramePixel(menu, 17, top + 4, fill, "a button's face");
+        ExpectFramePixel(menu, 462, top + 72, fill, "a button's face near its far corner");
+        ExpectFramePixel(menu, 464, middle, edge, "a button's right frame");
+        ExpectFramePixel(menu, 465, middle, sky, "right of a button");
+        ExpectFramePixel(menu, 17, top + 75, sky, "below a button");
+    }
+    const uint8_t* beside = screen.At(600, 104);
+    const ColorRGBAf clear(beside[0] / 255.0f, beside[1] / 255.0f, beside[2] / 255.0f, 1.0f);
+    ExpectFramePixel(screen, 17, 104, clear, "screen 3 leaves the menu's first rows");
+    ExpectFramePixel(screen, 17, 114, fill, "screen 3's first button");
 }
 
 // The main camera's GUILayer draws DataFolderGUIElements' texture at its

@@ -772,6 +772,15 @@ const SceneObjects kScenes[] = {
     {"level0", {"Main Camera", "Player", "Ground"}, "Player Shadow"},
     {"level1", {"Main Camera", "Score Board", nullptr}, "Score Text"},
 };
+// A --plugin-tests build: the menu, then the five test screens (AddPluginTestScreen).
+const SceneObjects kPluginScenes[] = {
+    {"mainData", {"Main Camera", nullptr, nullptr}, nullptr}, {"level0", {"Main Camera", nullptr, nullptr}, nullptr},
+    {"level1", {"Main Camera", nullptr, nullptr}, nullptr},   {"level2", {"Main Camera", nullptr, nullptr}, nullptr},
+    {"level3", {"Main Camera", nullptr, nullptr}, nullptr},   {"level4", {"Main Camera", nullptr, nullptr}, nullptr},
+};
+// The scripts of the plug-in test scenes, one a scene in scene order.
+const char* const kPluginTestScripts[] = {"PluginTestMenu",    "PluginTestScreen1", "PluginTestScreen2",
+                                          "PluginTestScreen3", "PluginTestScreen4", "PluginTestScreen5"};
 // A --game build: the start-up scene (its objects come from AddGameStartup) and the play field.
 const SceneObjects kGameScenes[] = {
     {"mainData", {"Main Camera", nullptr, nullptr}, nullptr},
@@ -824,7 +833,10 @@ void ConfigureManager(int slot, GameManager& manager, const DataFolderOptions& o
     {
         BuildSettings& build = static_cast<BuildSettings&>(manager);
         build.m_Levels.clear();
-        for (const std::string& path : options.game ? DataFolderGameScenePaths() : DataFolderScenePaths())
+        const bool plugins = options.pluginTests && !options.game;
+        for (const std::string& path : options.game ? DataFolderGameScenePaths()
+                                       : plugins    ? DataFolderPluginScenePaths()
+                                                    : DataFolderScenePaths())
             build.m_Levels.emplace_back(path.c_str());
         build.m_Version = options.buildVersion.c_str();
         build.m_UsesOnMouseEvents = options.usesOnMouseEvents;
@@ -2525,7 +2537,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     if (save.manager == nullptr)
         return false;
     save.manager->SetObjectName("MonoManager");
-    const bool tour = !options.game &&
+    const bool tour = !options.game && !options.pluginTests &&
                       std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
                           return std::filesystem::path(path).filename() == kDemoAssemblyName;
                       });
@@ -2572,6 +2584,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         gameScripts.assign(std::begin(kGameStartupScripts), std::end(kGameStartupScripts));
         gameScripts.insert(gameScripts.end(), std::begin(kPlayFieldScripts), std::end(kPlayFieldScripts));
     }
+    else if (options.pluginTests)
+        gameScripts.assign(std::begin(kPluginTestScripts), std::end(kPluginTestScripts));
     for (const char* name : gameScripts)
     {
         MonoScript* script = static_cast<MonoScript*>(
@@ -2943,6 +2957,18 @@ void AddDemoDebugOverlay(SerializedFileWriter& writer, int64_t& localID, std::ve
     if (script == nullptr)
         return;
     Qorta::GameObject* host = NewGameObjectWithComponents("Debug Overlay Demo", "Transform", nullptr);
+    AddScript(*host, *script);
+    roots.push_back(host);
+    WriteGameObject(writer, localID, *host);
+}
+
+// A plug-in test scene's one object: "Plugin Tests" with its menu or screen script.
+void AddPluginTestScreen(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                         MonoScript* script)
+{
+    if (script == nullptr)
+        return;
+    Qorta::GameObject* host = NewGameObjectWithComponents("Plugin Tests", "Transform", nullptr);
     AddScript(*host, *script);
     roots.push_back(host);
     WriteGameObject(writer, localID, *host);
@@ -4684,6 +4710,14 @@ const std::vector<std::string>& DataFolderGameScenePaths()
     return kPaths;
 }
 
+const std::vector<std::string>& DataFolderPluginScenePaths()
+{
+    static const std::vector<std::string> kPaths = {"Assets/Plugin/Menu.scene",    "Assets/Plugin/Screen1.scene",
+                                                    "Assets/Plugin/Screen2.scene", "Assets/Plugin/Screen3.scene",
+                                                    "Assets/Plugin/Screen4.scene", "Assets/Plugin/Screen5.scene"};
+    return kPaths;
+}
+
 const std::vector<std::string>& DataFolderScenePaths()
 {
     static const std::vector<std::string> kPaths = {"Assets/Scenes/Title.scene", "Assets/Scenes/Game.scene",
@@ -4881,9 +4915,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         shared.AddObject(kDemoCubemapLocalID, *demo.cubemap);
 
     const bool game = options.game && scripted;
+    const bool plugins = options.pluginTests && scripted && !game;
     std::vector<SceneObjects> scenes(std::begin(kScenes), std::end(kScenes));
     if (game)
         scenes.assign(std::begin(kGameScenes), std::end(kGameScenes));
+    else if (plugins)
+        scenes.assign(std::begin(kPluginScenes), std::end(kPluginScenes));
     // The play field's atlas lives in the shared assets of its own scene,
     // which the loader reads with it.
     const PlayFieldAtlas fieldAtlas = game ? MakePlayFieldAtlas(uiKitShaders.empty() ? nullptr : uiKitShaders[0].first)
@@ -4938,7 +4975,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             written = written && WriteFile(folder / levelSharedName, levelShared.Build(), error);
         }
         // The demo's pieces, which a game build's start-up scene leaves out.
-        const bool demoScene = firstScene && !game;
+        const bool demoScene = firstScene && !game && !plugins;
         int resourcesFile = 0;
         int firstSharedFile = 0;
         if (firstScene && (scripted || diffuse != nullptr || demo.texture != nullptr || particleMaterial != nullptr))
@@ -5069,7 +5106,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         // The demo's second scene draws its own view, in the first scene's material.
         LevelViewAssets levelView;
         int levelSharedAssets = 0;
-        if (!game && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
+        if (!game && !plugins && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
         {
             const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
             levelSharedAssets = sharedFile;
@@ -5091,7 +5128,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts,
                         options.lightShadowType, levelView);
         // The firework takes the second scene's sky, which the first scene's text leaves none of.
-        if (!game && std::string(scene.fileName) == "level0" && particleMaterial != nullptr)
+        if (!game && !plugins && std::string(scene.fileName) == "level0" && particleMaterial != nullptr)
         {
             if (levelSharedAssets == 0)
                 levelSharedAssets = writer.AddExternalFile(kSharedAssetsFileName);
@@ -5157,6 +5194,17 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoUiImages(writer, localID, sceneRoots, managers, save);
             AddDemoUiDrag(writer, localID, sceneRoots, save);
             AddDemoWalker(writer, localID, sceneRoots, managers, diffuseMaterial, ScriptNamed(save, "DemoWalker"));
+        }
+        if (plugins)
+        {
+            // A later screen's script is the first scene's shared assets'.
+            if (!firstScene)
+            {
+                const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+                for (const std::pair<int, int64_t>& stored : save.sharedIDs)
+                    writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
+            }
+            AddPluginTestScreen(writer, localID, sceneRoots, ScriptNamed(save, kPluginTestScripts[sceneIndex]));
         }
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);

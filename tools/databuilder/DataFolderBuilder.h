@@ -117,6 +117,10 @@ struct DataFolderOptions
     // (DataFolderGameStartup) in place of the demo's, and the build holds
     // DataFolderGameScenePaths(). The command line's --game sets it.
     bool game = false;
+    // With the game assemblies (and without game): the plug-in test menu as
+    // the first scene and its five test screens as "level0" to "level4", in
+    // place of the demo (DataFolderPluginScenePaths()). --plugin-tests sets it.
+    bool pluginTests = false;
     // The play field of a --game build (DataFolderPlayField): how many
     // creatures the pool holds, whether they roam (the variant's setting), and
     // where they spawn (a corner of the spawn box each; the field by default).
@@ -1126,6 +1130,8 @@ constexpr const char* kGameWebPageUrl = "https://qorta.example/game";
 
 // The scenes of a --game build in build order.
 const std::vector<std::string>& DataFolderGameScenePaths();
+// The plug-in test build's scenes: the menu, then the five test screens.
+const std::vector<std::string>& DataFolderPluginScenePaths();
 
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or
 // the player's own start-up). Creates the folder; false with a reason when a

@@ -40,6 +40,12 @@ int main(int argc, char** argv)
             --i;
             continue;
         }
+        if (strcmp(argv[i], "--plugin-tests") == 0)
+        {
+            options.pluginTests = true;
+            --i;
+            continue;
+        }
         const bool engine = strcmp(argv[i], "--engine-assembly") == 0;
         const bool game = strcmp(argv[i], "--game-assembly") == 0;
         const bool password = strcmp(argv[i], "--legacy-save-password") == 0;

@@ -37,7 +37,9 @@ public abstract class PluginTestScene : MonoBehaviour
 // never set on this platform.
 public abstract class PluginTestScreen : PluginTestScene
 {
-    public string[] captions;
+    // Not stored: the builder writes the screens without fields, and each
+    // screen starts from its own captions.
+    [System.NonSerialized] public string[] captions;
 
     protected abstract string Title { get; }
     protected abstract float TitleHeight { get; }

@@ -6,7 +6,7 @@ public class PluginTestScreen3 : PluginTestScreen
 {
     static PluginInterfaceSession s_Session;
 
-    public string fieldText = "42";
+    [System.NonSerialized] public string fieldText = "42";
 
     static readonly Rect[] Rects = Join(Column(15f, 450f, 75f, 110f, 220f, 360f, 460f, 560f), new Rect(15f, 660f, 450f, 150f));
 
