@@ -38,7 +38,7 @@ export CCACHE_NOHASHDIR=1
 
 build="${QORTA_BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine QortaEngineUI GameAssembly QortaDemo
+cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine QortaEngineUI GameAssembly PointLists QortaDemo
 
 # The bundle and the device's sandbox folders live under the build folder.
 demo="$build/demo"
@@ -48,6 +48,7 @@ rm -rf "$demo/Qorta.app/Data"
   --game-assembly "$build/managed/game/Durvan.dll" --game-assembly "$build/managed/game/http/QorHttp.dll" \
   --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
   --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll" \
+  --game-assembly "$build/managed/game/PointLists.dll" \
   --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics 3 --uses-on-mouse-events 1 "${builder_options[@]}"
 if [[ " ${player_options[*]-} " != *" -sensor-script "* ]]; then
   sensors="$demo/demo-sensors.txt"

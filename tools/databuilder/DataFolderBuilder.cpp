@@ -745,6 +745,7 @@ const char kGameAssemblyName[] = "Assembly-CSharp.dll";
 // gets a "Level Tour" object whose script loads the next scene in its place.
 const char kDemoAssemblyName[] = "QortaDemo.dll";
 const char kUiAssemblyName[] = "QortaEngine.UI.dll";
+const char kPointListsAssemblyName[] = "PointLists.dll";
 const char kStartupPrefabName[] = "Tolq_Prefab";
 const char kStartupPrefabKey[] = "tolq_prefab";
 
@@ -2546,12 +2547,17 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     const bool ui = tour && std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
                         return std::filesystem::path(path).filename() == kUiAssemblyName;
                     });
+    std::vector<EngineString> assemblies = {"QortaEngine.dll", "", kGameAssemblyName};
+    if (tour)
+        assemblies.push_back(kDemoAssemblyName);
     if (ui)
-        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName, kUiAssemblyName});
-    else if (tour)
-        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName});
-    else
-        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
+        assemblies.push_back(kUiAssemblyName);
+    // The point-list holder's assembly, when given, is one of the build's script assemblies.
+    if (std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
+            return std::filesystem::path(path).filename() == kPointListsAssemblyName;
+        }))
+        assemblies.push_back(kPointListsAssemblyName);
+    save.manager->SetAssemblyNames(assemblies);
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoUiReveal", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
