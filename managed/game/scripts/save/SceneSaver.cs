@@ -1,0 +1,80 @@
+// Saves and restores the registry's scene objects and spawned objects: ids,
+// prefab names, active flags, transforms and parent links, one value each
+// through the serializer's identifier-only calls (the default settings).
+using QortaEngine;
+
+public class SceneSaver : MonoBehaviour
+{
+    public string sceneFile = PersistenceTexts.SceneFile;
+    public string spawnedFile = PersistenceTexts.SpawnedFile;
+
+    void Start() { LoadAll(); }
+
+    void OnApplicationQuit() { SaveAll(); }
+
+    void OnApplicationPause(bool paused)
+    {
+        if (paused)
+            SaveAll();
+    }
+
+    public void SaveAll()
+    {
+        GameObject[] scene = PrefabRegistry.SceneObjects;
+        Tolq.Save(scene.Length, sceneFile + PersistenceTexts.SceneCount);
+        for (int i = 0; i < scene.Length; ++i)
+            SaveObject(scene[i], i, sceneFile);
+        var spawned = PrefabRegistry.Spawned;
+        Tolq.Save(spawned.Count, spawnedFile + PersistenceTexts.SpawnedCount);
+        for (int i = 0; i < spawned.Count; ++i)
+            SaveObject(spawned[i], i, spawnedFile);
+    }
+
+    public void LoadAll()
+    {
+        if (Tolq.Exists(sceneFile))
+        {
+            int count = Tolq.Load<int>(sceneFile + PersistenceTexts.SceneCount);
+            for (int i = 0; i < count; ++i)
+                LoadObject(i, sceneFile);
+        }
+        if (Tolq.Exists(spawnedFile))
+        {
+            int count = Tolq.Load<int>(spawnedFile + PersistenceTexts.SpawnedCount);
+            for (int i = 0; i < count; ++i)
+                LoadObject(i, spawnedFile);
+        }
+    }
+
+    public void SaveObject(GameObject go, int i, string file)
+    {
+        PersistentId pid = go.GetComponent<PersistentId>();
+        Tolq.Save(pid.id, file + PersistenceTexts.Id + i);
+        Tolq.Save(pid.prefabName, file + PersistenceTexts.PrefabName + i);
+        Tolq.Save(go.activeSelf, file + PersistenceTexts.Active + i);
+        Transform t = go.transform;
+        if (t == null)
+            return;
+        Tolq.Save(t, file + PersistenceTexts.TransformValue + i);
+        PersistentId parent = t.parent != null ? PersistentId.FindByTransform(t.parent) : null;
+        Tolq.Save(parent != null ? parent.id : -1, file + PersistenceTexts.Parent + i);
+    }
+
+    public void LoadObject(int i, string file)
+    {
+        int id = Tolq.Load<int>(file + PersistenceTexts.Id + i);
+        string prefabName = Tolq.Load<string>(file + PersistenceTexts.PrefabName + i);
+        // A scene object is found by its id; a spawned one is made again and
+        // takes the next id as it wakes.
+        GameObject go = string.IsNullOrEmpty(prefabName) ? PersistentId.FindTransformById(id).gameObject : PrefabRegistry.Spawn(prefabName);
+        go.SetActive(Tolq.Load<bool>(file + PersistenceTexts.Active + i));
+        Transform t = go.transform;
+        if (t == null)
+            return;
+        Tolq.LoadInto(file + PersistenceTexts.TransformValue + i, t);
+        int parentId = Tolq.Load<int>(file + PersistenceTexts.Parent + i);
+        Transform parent = PersistentId.FindTransformById(parentId);
+        if (parent != null)
+            t.parent = parent;
+    }
+}
