@@ -48,7 +48,8 @@ using Frame = PlayerFrame;
 // into the folder. The scene's lights cast shadows of the given type.
 void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGraphics, int renderingPath,
                    const std::string& playerOptions, const std::string& framesFolder, int lightShadowType = 1,
-                   bool usesOnMouseEvents = false, const std::string& deviceRoot = std::string(), bool pluginTests = false)
+                   bool usesOnMouseEvents = false, const std::string& deviceRoot = std::string(), bool pluginTests = false,
+                   bool persistenceScene = false, std::string* consoleOut = nullptr)
 {
     TemporaryFolder bundle, ownRoot;
     const std::string rootPath = deviceRoot.empty() ? ownRoot.Path() : deviceRoot;
@@ -67,6 +68,7 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     options.lightShadowType = lightShadowType;
     options.usesOnMouseEvents = usesOnMouseEvents;
     options.pluginTests = pluginTests;
+    options.persistenceScene = persistenceScene;
     std::string error;
     ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
@@ -90,6 +92,8 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     // Every built-in resource the run asks for is in the Data folder (the GUI's
     // skin among them, or each GUI pass would fall back to a skin made in memory).
     EXPECT_EQ(console.find("could not be loaded from the resource file"), std::string::npos) << console;
+    if (consoleOut != nullptr)
+        *consoleOut = console;
 }
 
 // A touch script of one finger going down at frame `began` and up at frame
@@ -1783,6 +1787,60 @@ TEST_P(DemoFrameMesaTest, ThePluginTestMenuShowsItsButtonsAndATapOpensItsScreen)
     const ColorRGBAf clear(beside[0] / 255.0f, beside[1] / 255.0f, beside[2] / 255.0f, 1.0f);
     ExpectFramePixel(screen, 17, 104, clear, "screen 3 leaves the menu's first rows");
     ExpectFramePixel(screen, 17, 114, fill, "screen 3's first button");
+}
+
+// The state DemoPersistenceScene logs after "Persisted <when>:", split at
+// " | " into its objects.
+std::vector<std::string> PersistedState(const std::string& console, const std::string& when)
+{
+    std::vector<std::string> parts;
+    const std::string mark = "Persisted " + when + ":";
+    const size_t at = console.find(mark);
+    if (at == std::string::npos)
+        return parts;
+    const std::string line = console.substr(at + mark.size(), console.find('\n', at) - at - mark.size());
+    for (size_t start = 0; start <= line.size();)
+    {
+        size_t end = line.find(" | ", start);
+        if (end == std::string::npos)
+            end = line.size();
+        if (end > start)
+            parts.push_back(line.substr(start, end - start));
+        start = end + 3;
+    }
+    return parts;
+}
+
+// Two players over the same device folder: the first runs the persistence
+// scene with its stress routines for ten seconds of game time and saves at
+// quit; the second restores the scene objects (their parents, activity and
+// scales) and the spawned crates with their poses. A crate the routines put
+// under a later crate comes back unparented: its parent is loaded after it.
+TEST(DemoPersistence, ASecondRunRestoresWhatTheFirstSavedAtQuit)
+{
+    TemporaryFolder device, first, second;
+    std::string firstConsole, secondConsole;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 100 -capture-frame-rate 10", first.Path(), 1, false, device.Path(), false, true, &firstConsole);
+    if (HasFatalFailure())
+        return;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 5 -capture-frame-rate 10", second.Path(), 1, false, device.Path(), false, true, &secondConsole);
+    if (HasFatalFailure())
+        return;
+    const std::vector<std::string> saved = PersistedState(firstConsole, "at quit");
+    const std::vector<std::string> restored = PersistedState(secondConsole, "restored");
+    ASSERT_GE(saved.size(), 5u) << firstConsole;
+    ASSERT_EQ(saved.size(), restored.size()) << secondConsole;
+    EXPECT_NE(saved[3].find("spawned"), std::string::npos);
+    EXPECT_NE(saved[3], "spawned 0") << "the routines spawned crates";
+    EXPECT_EQ(saved[1].find("Lamp under Table on "), 0u) << "the lamp stays under the table";
+    EXPECT_NE(saved[0].find("scale 1 1 1 "), 0u) << "the routines rescaled the table";
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (saved[i] == "crate under a crate")
+            EXPECT_EQ(restored[i].find("crate under none"), 0u) << i;
+        else
+            EXPECT_EQ(restored[i], saved[i]) << i;
 }
 
 // The main camera's GUILayer draws DataFolderGUIElements' texture at its

@@ -2538,7 +2538,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     if (save.manager == nullptr)
         return false;
     save.manager->SetObjectName("MonoManager");
-    const bool tour = !options.game && !options.pluginTests &&
+    const bool tour = !options.game && !options.pluginTests && !options.persistenceScene &&
                       std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
                           return std::filesystem::path(path).filename() == kDemoAssemblyName;
                       });
@@ -2548,7 +2548,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                         return std::filesystem::path(path).filename() == kUiAssemblyName;
                     });
     std::vector<EngineString> assemblies = {"QortaEngine.dll", "", kGameAssemblyName};
-    if (tour)
+    const bool persistence = options.persistenceScene && !options.game && !options.pluginTests;
+    if (tour || persistence)
         assemblies.push_back(kDemoAssemblyName);
     if (ui)
         assemblies.push_back(kUiAssemblyName);
@@ -2592,6 +2593,14 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     }
     else if (options.pluginTests)
         gameScripts.assign(std::begin(kPluginTestScripts), std::end(kPluginTestScripts));
+    if (persistence)
+    {
+        MonoScript* script = static_cast<MonoScript*>(
+            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+        script->SetObjectName("DemoPersistenceScene");
+        script->Init(EngineString(), "DemoPersistenceScene", "", kDemoAssemblyName, false);
+        save.scripts.push_back(script);
+    }
     for (const char* name : gameScripts)
     {
         MonoScript* script = static_cast<MonoScript*>(
@@ -2975,6 +2984,18 @@ void AddPluginTestScreen(SerializedFileWriter& writer, int64_t& localID, std::ve
     if (script == nullptr)
         return;
     Qorta::GameObject* host = NewGameObjectWithComponents("Plugin Tests", "Transform", nullptr);
+    AddScript(*host, *script);
+    roots.push_back(host);
+    WriteGameObject(writer, localID, *host);
+}
+
+// The persistence scene's one object: "Persistence Scene" with DemoPersistenceScene.
+void AddPersistenceScene(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                         MonoScript* script)
+{
+    if (script == nullptr)
+        return;
+    Qorta::GameObject* host = NewGameObjectWithComponents("Persistence Scene", "Transform", nullptr);
     AddScript(*host, *script);
     roots.push_back(host);
     WriteGameObject(writer, localID, *host);
@@ -4922,11 +4943,14 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
 
     const bool game = options.game && scripted;
     const bool plugins = options.pluginTests && scripted && !game;
+    const bool persistence = options.persistenceScene && scripted && !game && !plugins;
     std::vector<SceneObjects> scenes(std::begin(kScenes), std::end(kScenes));
     if (game)
         scenes.assign(std::begin(kGameScenes), std::end(kGameScenes));
     else if (plugins)
         scenes.assign(std::begin(kPluginScenes), std::end(kPluginScenes));
+    else if (persistence)
+        scenes.assign(std::begin(kPluginScenes), std::begin(kPluginScenes) + 1);
     // The play field's atlas lives in the shared assets of its own scene,
     // which the loader reads with it.
     const PlayFieldAtlas fieldAtlas = game ? MakePlayFieldAtlas(uiKitShaders.empty() ? nullptr : uiKitShaders[0].first)
@@ -4981,7 +5005,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             written = written && WriteFile(folder / levelSharedName, levelShared.Build(), error);
         }
         // The demo's pieces, which a game build's start-up scene leaves out.
-        const bool demoScene = firstScene && !game && !plugins;
+        const bool demoScene = firstScene && !game && !plugins && !persistence;
         int resourcesFile = 0;
         int firstSharedFile = 0;
         if (firstScene && (scripted || diffuse != nullptr || demo.texture != nullptr || particleMaterial != nullptr))
@@ -5112,7 +5136,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         // The demo's second scene draws its own view, in the first scene's material.
         LevelViewAssets levelView;
         int levelSharedAssets = 0;
-        if (!game && !plugins && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
+        if (!game && !plugins && !persistence && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
         {
             const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
             levelSharedAssets = sharedFile;
@@ -5134,7 +5158,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts,
                         options.lightShadowType, levelView);
         // The firework takes the second scene's sky, which the first scene's text leaves none of.
-        if (!game && !plugins && std::string(scene.fileName) == "level0" && particleMaterial != nullptr)
+        if (!game && !plugins && !persistence && std::string(scene.fileName) == "level0" && particleMaterial != nullptr)
         {
             if (levelSharedAssets == 0)
                 levelSharedAssets = writer.AddExternalFile(kSharedAssetsFileName);
@@ -5212,6 +5236,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
             AddPluginTestScreen(writer, localID, sceneRoots, ScriptNamed(save, kPluginTestScripts[sceneIndex]));
         }
+        if (persistence && firstScene)
+            AddPersistenceScene(writer, localID, sceneRoots, ScriptNamed(save, "DemoPersistenceScene"));
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
         if (tone != nullptr)

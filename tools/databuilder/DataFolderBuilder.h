@@ -121,6 +121,10 @@ struct DataFolderOptions
     // the first scene and its five test screens as "level0" to "level4", in
     // place of the demo (DataFolderPluginScenePaths()). --plugin-tests sets it.
     bool pluginTests = false;
+    // With the demo's assembly (and neither of the two above): one scene
+    // holding "Persistence Scene" with DemoPersistenceScene, which builds the
+    // scene persistence's objects, in place of the demo and its tour.
+    bool persistenceScene = false;
     // The play field of a --game build (DataFolderPlayField): how many
     // creatures the pool holds, whether they roam (the variant's setting), and
     // where they spawn (a corner of the spawn box each; the field by default).

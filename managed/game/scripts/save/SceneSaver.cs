@@ -74,7 +74,9 @@ public class SceneSaver : MonoBehaviour
         Tolq.LoadInto(file + PersistenceTexts.TransformValue + i, t);
         int parentId = Tolq.Load<int>(file + PersistenceTexts.Parent + i);
         Transform parent = PersistentId.FindTransformById(parentId);
-        if (parent != null)
+        // Re-parenting keeps the world pose, which would round the loaded local
+        // values again where the object already sits under that parent.
+        if (parent != null && t.parent != parent)
             t.parent = parent;
     }
 }
