@@ -48,7 +48,7 @@ rm -rf "$demo/Qorta.app/Data"
   --game-assembly "$build/managed/game/Durvan.dll" --game-assembly "$build/managed/game/http/QorHttp.dll" \
   --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
   --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll" \
-  --game-assembly "$build/managed/game/PointLists.dll" \
+  --game-assembly "$build/managed/game/VideoAdKit.dll" --game-assembly "$build/managed/game/PointLists.dll" \
   --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics 3 --uses-on-mouse-events 1 "${builder_options[@]}"
 if [[ " ${player_options[*]-} " != *" -sensor-script "* ]]; then
   sensors="$demo/demo-sensors.txt"

@@ -4637,6 +4637,9 @@ std::string AppConfigXml(const DataFolderOptions::AppConfigKeys& keys)
         {"backendAppId", &keys.backendAppId},
         {"backendApiKey", &keys.backendApiKey},
         {"webPageUrl", &keys.webPageUrl},
+        {"videoAdAppId", &keys.videoAdAppId},
+        {"videoAdVideoZone", &keys.videoAdVideoZone},
+        {"videoAdRewardedZone", &keys.videoAdRewardedZone},
         {"name", &keys.name},
     };
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<AppConfig>\n";
@@ -4660,6 +4663,9 @@ bool SetAppConfigKey(DataFolderOptions::AppConfigKeys& keys, const std::string& 
         {"backendAppId", &DataFolderOptions::AppConfigKeys::backendAppId},
         {"backendApiKey", &DataFolderOptions::AppConfigKeys::backendApiKey},
         {"webPageUrl", &DataFolderOptions::AppConfigKeys::webPageUrl},
+        {"videoAdAppId", &DataFolderOptions::AppConfigKeys::videoAdAppId},
+        {"videoAdVideoZone", &DataFolderOptions::AppConfigKeys::videoAdVideoZone},
+        {"videoAdRewardedZone", &DataFolderOptions::AppConfigKeys::videoAdRewardedZone},
     };
     for (const auto& key : kKeys)
     {

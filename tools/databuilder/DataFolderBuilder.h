@@ -102,6 +102,9 @@ struct DataFolderOptions
         std::string backendAppId;
         std::string backendApiKey;
         std::string webPageUrl;
+        std::string videoAdAppId;
+        std::string videoAdVideoZone;
+        std::string videoAdRewardedZone;
     } appConfig;
     std::string savePassword;
 

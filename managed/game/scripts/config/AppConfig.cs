@@ -47,6 +47,11 @@ public class AppConfig
     public string backendAppId = "";
     public string backendApiKey = "";
     public string webPageUrl = "";
+    // The video ad network account: its application id and the zone ids of
+    // the plain and the rewarded video zones.
+    public string videoAdAppId = "";
+    public string videoAdVideoZone = "";
+    public string videoAdRewardedZone = "";
     // The name the holder files this configuration under.
     public string name = "";
 
