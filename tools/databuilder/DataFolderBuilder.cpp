@@ -4640,6 +4640,9 @@ std::string AppConfigXml(const DataFolderOptions::AppConfigKeys& keys)
         {"videoAdAppId", &keys.videoAdAppId},
         {"videoAdVideoZone", &keys.videoAdVideoZone},
         {"videoAdRewardedZone", &keys.videoAdRewardedZone},
+        {"saveWebUrl", &keys.saveWebUrl},
+        {"saveWebUsername", &keys.saveWebUsername},
+        {"saveWebPassword", &keys.saveWebPassword},
         {"name", &keys.name},
     };
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<AppConfig>\n";
@@ -4666,6 +4669,9 @@ bool SetAppConfigKey(DataFolderOptions::AppConfigKeys& keys, const std::string& 
         {"videoAdAppId", &DataFolderOptions::AppConfigKeys::videoAdAppId},
         {"videoAdVideoZone", &DataFolderOptions::AppConfigKeys::videoAdVideoZone},
         {"videoAdRewardedZone", &DataFolderOptions::AppConfigKeys::videoAdRewardedZone},
+        {"saveWebUrl", &DataFolderOptions::AppConfigKeys::saveWebUrl},
+        {"saveWebUsername", &DataFolderOptions::AppConfigKeys::saveWebUsername},
+        {"saveWebPassword", &DataFolderOptions::AppConfigKeys::saveWebPassword},
     };
     for (const auto& key : kKeys)
     {

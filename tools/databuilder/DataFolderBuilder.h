@@ -105,6 +105,9 @@ struct DataFolderOptions
         std::string videoAdAppId;
         std::string videoAdVideoZone;
         std::string videoAdRewardedZone;
+        std::string saveWebUrl;
+        std::string saveWebUsername;
+        std::string saveWebPassword;
     } appConfig;
     std::string savePassword;
 

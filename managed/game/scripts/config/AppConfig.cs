@@ -52,6 +52,10 @@ public class AppConfig
     public string videoAdAppId = "";
     public string videoAdVideoZone = "";
     public string videoAdRewardedZone = "";
+    // The save kit's web server script: its address, user name and password.
+    public string saveWebUrl = "";
+    public string saveWebUsername = "";
+    public string saveWebPassword = "";
     // The name the holder files this configuration under.
     public string name = "";
 

@@ -223,3 +223,106 @@ namespace GameScripts.Tests
         }
     }
 }
+
+namespace GameScripts.Tests
+{
+    // The texture web transfer against the same peer: an upload from one
+    // object, a download onto another (the same pixels, then deleted there),
+    // the silent end when nothing is stored, and a material whose main
+    // texture is no Texture2D.
+    [TestFixture]
+    public class TextureWebTransferTests
+    {
+        const string Shader = "Shader \"Test/Main\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { Pass { } } }";
+        readonly System.Collections.Generic.List<QortaEngine.Object> m_Made = new System.Collections.Generic.List<QortaEngine.Object>();
+        string m_File;
+
+        [SetUp]
+        public void Network()
+        {
+            TestEngine.UseNetworkDownloads(true);
+            m_File = "t" + Guid.NewGuid().ToString("N").Substring(0, 10);
+        }
+
+        [TearDown]
+        public void Drop()
+        {
+            TestEngine.UseNetworkDownloads(false);
+            for (int i = m_Made.Count - 1; i >= 0; --i)
+                if (m_Made[i] != null)
+                    QortaEngine.Object.DestroyImmediate(m_Made[i]);
+            m_Made.Clear();
+        }
+
+        // An object with a renderer whose material shows the texture, and the
+        // transfer component, configured before its start.
+        TextureWebTransfer Transfer(string name, Texture texture, bool download)
+        {
+            GameObject go = new GameObject(name);
+            m_Made.Add(go);
+            Material material = new Material(Shader);
+            m_Made.Add(material);
+            material.mainTexture = texture;
+            go.AddComponent<MeshRenderer>().material = material;
+            TextureWebTransfer transfer = go.AddComponent<TextureWebTransfer>();
+            transfer.url = SaveWebPeer.Address + "/save.php";
+            transfer.webFilename = m_File;
+            transfer.webUsername = SaveWebPeer.User;
+            transfer.webPassword = SaveWebPeer.Password;
+            transfer.download = download;
+            return transfer;
+        }
+
+        static void Until(LogRecord log, string line) { BackendPeer.Until(() => log.Any(line)); }
+
+        [Test]
+        public void AnUploadedTextureComesDownElsewhereOnceThenNothingIsLeft()
+        {
+            Texture2D picture = new Texture2D(3, 2);
+            m_Made.Add(picture);
+            Color32[] pixels = new Color32[6];
+            for (int i = 0; i < pixels.Length; ++i)
+                pixels[i] = new Color32((byte)(40 * i), (byte)(255 - 30 * i), 7, 255);
+            picture.SetPixels32(pixels);
+            picture.Apply();
+            using (LogRecord log = new LogRecord())
+            {
+                Transfer("Source", picture, false);
+                Until(log, TextureWebTransfer.Uploaded);
+                TextureWebTransfer target = Transfer("Target", null, true);
+                Until(log, TextureWebTransfer.Downloaded);
+                Texture2D shown = target.GetTexture();
+                Assert.IsNotNull(shown);
+                m_Made.Add(shown);
+                CollectionAssert.AreEqual(pixels, shown.GetPixels32());
+                Assert.IsFalse(log.Lines.Exists(l => l.Contains(SaveWebPeer.Password)), "no line holds the password");
+                Assert.AreEqual(0, log.Count(LogType.Error));
+            }
+            // The download deleted it: a second one finds nothing and says nothing.
+            SaveWebPeer.Seen();
+            using (LogRecord log = new LogRecord())
+            {
+                Transfer("Late", null, true);
+                BackendPeer.Until(() => SaveWebPeer.Seen().Length > 0);
+                TestEngine.Frames(3);
+                Assert.IsEmpty(log.Lines.FindAll(l => l.Contains("TextureWebTransfer") || l.StartsWith("Error")));
+            }
+        }
+
+        [Test]
+        public void AMainTextureThatIsNoTexture2DIsNotUploaded()
+        {
+            RenderTexture target = new RenderTexture(4, 4, 0);
+            m_Made.Add(target);
+            SaveWebPeer.Seen();
+            using (LogRecord log = new LogRecord())
+            {
+                TextureWebTransfer transfer = Transfer("Render target", target, false);
+                TestEngine.Frames(2);
+                Assert.IsNull(transfer.GetTexture());
+                Assert.AreEqual(1, log.Count(LogType.Error));
+            }
+            CollectionAssert.IsEmpty(SaveWebPeer.Seen(), "nothing was sent");
+        }
+    }
+}
