@@ -18,5 +18,6 @@ public static class PersistenceTexts
     public const string DeleteCaption = "Delete all copies of ";
     public const string NoSuchPrefab = "PrefabRegistry: no prefab of that name can be spawned: ";
     public const string PrefabWithoutId = "PrefabRegistry: a spawned prefab needs a PersistentId: ";
+    public const string MissingObject = "SceneSaver: the save names more objects than it holds; loading stopped at object ";
     public const string NotSpawned = "PrefabRegistry: the object was not spawned through the registry: ";
 }

@@ -18,6 +18,9 @@ public class PrefabInstanceSaver : MonoBehaviour
         int count = Tolq.Load<int>(file + PersistenceTexts.CopyCount);
         for (int i = 0; i < count; ++i)
         {
+            // A damaged count stops at the first copy the file does not hold.
+            if (!Tolq.Exists(file + PersistenceTexts.CopyTransform + i))
+                break;
             GameObject copy = Object.Instantiate(prefab) as GameObject;
             Tolq.LoadInto(file + PersistenceTexts.CopyTransform + i, copy.transform);
             instances.Add(copy);

@@ -33,16 +33,24 @@ public class SceneSaver : MonoBehaviour
     public void LoadAll()
     {
         if (Tolq.Exists(sceneFile))
-        {
-            int count = Tolq.Load<int>(sceneFile + PersistenceTexts.SceneCount);
-            for (int i = 0; i < count; ++i)
-                LoadObject(i, sceneFile);
-        }
+            LoadObjects(Tolq.Load<int>(sceneFile + PersistenceTexts.SceneCount), sceneFile);
         if (Tolq.Exists(spawnedFile))
+            LoadObjects(Tolq.Load<int>(spawnedFile + PersistenceTexts.SpawnedCount), spawnedFile);
+    }
+
+    // A stored count is outside data: a damaged one would spawn (or look up)
+    // without end, so loading stops at the first object whose entries are
+    // missing.
+    void LoadObjects(int count, string file)
+    {
+        for (int i = 0; i < count; ++i)
         {
-            int count = Tolq.Load<int>(spawnedFile + PersistenceTexts.SpawnedCount);
-            for (int i = 0; i < count; ++i)
-                LoadObject(i, spawnedFile);
+            if (!Tolq.Exists(file + PersistenceTexts.Id + i))
+            {
+                Debug.LogWarning(PersistenceTexts.MissingObject + i);
+                return;
+            }
+            LoadObject(i, file);
         }
     }
 

@@ -114,6 +114,22 @@ namespace GameScripts.Tests
         }
 
         [Test]
+        public void ADamagedCountStopsAtTheFirstMissingObject()
+        {
+            GameObject prefab = Tracked("Crate", "Crate");
+            Registry(new GameObject[0], prefab);
+            SceneSaver saver = Saver();
+            saver.SaveAll();
+            Tolq.Save(int.MaxValue, saver.spawnedFile + PersistenceTexts.SpawnedCount);
+            using (LogRecord log = new LogRecord())
+            {
+                saver.LoadAll();
+                Assert.IsTrue(log.Any(PersistenceTexts.MissingObject + 0));
+            }
+            Assert.AreEqual(0, PrefabRegistry.Spawned.Count);
+        }
+
+        [Test]
         public void SceneAndSpawnedObjectsComeBackWithTheirStateAndParents()
         {
             // The first run: a scene object under an untracked holder, a
