@@ -45,11 +45,13 @@ using Frame = PlayerFrame;
 // graphics API (2 OpenGL ES 2.0, 3 OpenGL ES 3.0) and main camera rendering
 // path (-1 the player settings'), with or without the build's mouse messages,
 // runs the player over it on Mesa with the player options, writing its frames
-// into the folder. The scene's lights cast shadows of the given type.
+// into the folder. The scene's lights cast shadows of the given type. The
+// player's console lines go to `consoleOut` where one is given. The Data
+// folder is the plug-in test build or the persistence scene where asked.
 void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGraphics, int renderingPath,
                    const std::string& playerOptions, const std::string& framesFolder, int lightShadowType = 1,
-                   bool usesOnMouseEvents = false, const std::string& deviceRoot = std::string(), bool pluginTests = false,
-                   bool persistenceScene = false, std::string* consoleOut = nullptr)
+                   bool usesOnMouseEvents = false, const std::string& deviceRoot = std::string(),
+                   std::string* consoleOut = nullptr, bool pluginTests = false, bool persistenceScene = false)
 {
     TemporaryFolder bundle, ownRoot;
     const std::string rootPath = deviceRoot.empty() ? ownRoot.Path() : deviceRoot;
@@ -85,6 +87,8 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
         console.append(buffer, read);
     ASSERT_EQ(pclose(pipe), 0) << console;
+    if (consoleOut != nullptr)
+        *consoleOut = console;
 
     // A refused shader would quietly change the path drawn (a deferred camera
     // draws forward without its light shader).
@@ -92,8 +96,6 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     // Every built-in resource the run asks for is in the Data folder (the GUI's
     // skin among them, or each GUI pass would fall back to a skin made in memory).
     EXPECT_EQ(console.find("could not be loaded from the resource file"), std::string::npos) << console;
-    if (consoleOut != nullptr)
-        *consoleOut = console;
 }
 
 // A touch script of one finger going down at frame `began` and up at frame
@@ -1764,7 +1766,7 @@ TEST_P(DemoFrameMesaTest, ThePluginTestMenuShowsItsButtonsAndATapOpensItsScreen)
     // Touch points are two pixels each: the middle of the third button.
     ASSERT_TRUE(WriteTapScript(touches, 5, 6, 240, 337));
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY}, GetParam(), -1,
-                  "-frames 14 -touch-script '" + touches + "'", frames.Path(), 1, false, std::string(), true);
+                  "-frames 14 -touch-script '" + touches + "'", frames.Path(), 1, false, std::string(), nullptr, true);
     if (HasFatalFailure())
         return;
     Frame menu, screen;
@@ -1821,11 +1823,11 @@ TEST(DemoPersistence, ASecondRunRestoresWhatTheFirstSavedAtQuit)
     TemporaryFolder device, first, second;
     std::string firstConsole, secondConsole;
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 100 -capture-frame-rate 10", first.Path(), 1, false, device.Path(), false, true, &firstConsole);
+                  "-frames 100 -capture-frame-rate 10", first.Path(), 1, false, device.Path(), &firstConsole, false, true);
     if (HasFatalFailure())
         return;
     RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 5 -capture-frame-rate 10", second.Path(), 1, false, device.Path(), false, true, &secondConsole);
+                  "-frames 5 -capture-frame-rate 10", second.Path(), 1, false, device.Path(), &secondConsole, false, true);
     if (HasFatalFailure())
         return;
     const std::vector<std::string> saved = PersistedState(firstConsole, "at quit");
