@@ -83,6 +83,10 @@ public class TolqAutoSave : MonoBehaviour
         while (!finalSaveDone)
         {
             yield return new WaitForSeconds(interval);
+            // The quit save may have come while this one waited: it was the
+            // last, and a save now would write over it with later state.
+            if (finalSaveDone)
+                yield break;
             SaveAll();
         }
     }

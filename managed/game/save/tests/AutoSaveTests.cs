@@ -126,6 +126,16 @@ namespace SaveTests
             saver.gameObject.SendMessage("OnApplicationPause", true);
             Assert.AreEqual(new Vector3(5f, 0f, 0f), Tolq.Load<Vector3>(saver.GetIdentifier(TolqAutoSave.PositionSuffix), saver.settings));
 
+            // A quit during the periodic save's wait: the wait's end saves nothing.
+            TolqAutoSave timed = Saver("Timed", s => { s.savePosition = true; s.interval = 1f; });
+            timed.transform.position = new Vector3(2f, 0f, 0f);
+            GameSeconds(0.5);
+            timed.gameObject.SendMessage("OnApplicationQuit");
+            timed.transform.position = new Vector3(7f, 0f, 0f);
+            GameSeconds(2);
+            Assert.AreEqual(new Vector3(2f, 0f, 0f), Tolq.Load<Vector3>(timed.GetIdentifier(TolqAutoSave.PositionSuffix), timed.settings),
+                            "the quit save stays the last");
+
             TolqAutoSave quiet = Saver("Quiet", s => { s.savePosition = true; s.saveAtInterval = false; s.suspended = true; });
             quiet.gameObject.SendMessage("OnApplicationQuit");
             quiet.gameObject.SendMessage("OnApplicationPause", true);
