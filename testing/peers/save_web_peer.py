@@ -8,14 +8,19 @@ store, 04 nothing to delete, 05 an unknown action. POST /_answer/<text>
 answers the text itself; GET /_log gives the requests seen since the last
 call, one a line: "METHOD path?query | action".
 
-Usage: save_web_peer.py <user name> <password>
-Prints {"http": port} once listening; ends when standard input closes.
+Usage: save_web_peer.py <user name> <password> [<certificate> <key>]
+With a certificate and key (http_peer.py's server pair, made for localhost and
+127.0.0.1 by its test CA), the script is served over TLS on a port of its own,
+and the plain port keeps only GET /_log for the tests' own reading.
+Prints {"http": port} (and "https": port) once listening; ends when standard
+input closes.
 """
 import email.parser
 import email.policy
 import hashlib
 import http.server
 import json
+import ssl
 import sys
 import threading
 import urllib.parse
@@ -62,6 +67,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.answer(b"05")
 
     def do_POST(self):
+        # With TLS on, the script answers only there: the plain port is the
+        # tests' log reader.
+        if settings.get("tls") and not isinstance(self.connection, ssl.SSLSocket):
+            return self.answer(b"05")
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
         fields = form_fields(self.headers.get("Content-Type", ""), body)
@@ -103,13 +112,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.answer(b"05")
 
 
+def serve(server):
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
 def main():
     settings["user"], settings["password"] = sys.argv[1], sys.argv[2]
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    print(json.dumps({"http": server.server_address[1]}), flush=True)
+    servers = [serve(http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler))]
+    ports = {"http": servers[0].server_address[1]}
+    if len(sys.argv) >= 5:
+        settings["tls"] = True
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        # The engine's TLS 1.2 client offers RSA key exchange and CBC suites.
+        context.minimum_version = ssl.TLSVersion.TLSv1_2
+        context.maximum_version = ssl.TLSVersion.TLSv1_2
+        context.set_ciphers("DEFAULT:@SECLEVEL=1")
+        context.load_cert_chain(sys.argv[3], sys.argv[4])
+        tls = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        # Each connection's handshake runs in its own request thread.
+        tls.socket = context.wrap_socket(tls.socket, server_side=True, do_handshake_on_connect=False)
+        servers.append(serve(tls))
+        ports["https"] = servers[1].server_address[1]
+    print(json.dumps(ports), flush=True)
     sys.stdin.read()
-    server.shutdown()
+    for server in servers:
+        server.shutdown()
 
 
 if __name__ == "__main__":

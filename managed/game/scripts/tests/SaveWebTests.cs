@@ -5,6 +5,7 @@
 using System;
 using System.Collections;
 using System.Diagnostics;
+using System.IO;
 using System.Text.RegularExpressions;
 using HTTP;
 using NUnit.Framework;
@@ -18,15 +19,20 @@ namespace GameScripts.Tests
         public const string User = "web-user";
         public const string Password = "web-secret";
         static Process process;
-        static int port;
+        static int port, logPort;
 
+        // The script's address, over TLS with the HTTP peer's server
+        // certificate (its CA is trusted while network downloads are on).
         public static string Address
         {
             get
             {
                 if (process == null)
                 {
-                    ProcessStartInfo start = new ProcessStartInfo("python3", "\"" + ScriptPaths.SaveWebPeer + "\" " + User + " " + Password);
+                    string certificates = Path.Combine(TestEngine.PeerScratchFolder(), "certs");
+                    ProcessStartInfo start = new ProcessStartInfo("python3", "\"" + ScriptPaths.SaveWebPeer + "\" " + User + " " + Password +
+                                                                  " \"" + Path.Combine(certificates, "server.pem") + "\" \"" +
+                                                                  Path.Combine(certificates, "server.key") + "\"");
                     start.UseShellExecute = false;
                     start.RedirectStandardInput = true;
                     start.RedirectStandardOutput = true;
@@ -34,18 +40,21 @@ namespace GameScripts.Tests
                     string line = process.StandardOutput.ReadLine();
                     if (line == null)
                         throw new InvalidOperationException("the save web peer did not start");
-                    port = int.Parse(Regex.Match(line, "\"http\": (\\d+)").Groups[1].Value);
+                    port = int.Parse(Regex.Match(line, "\"https\": (\\d+)").Groups[1].Value);
+                    logPort = int.Parse(Regex.Match(line, "\"http\": (\\d+)").Groups[1].Value);
                     AppDomain.CurrentDomain.ProcessExit += (sender, args) => {
                         try { process.Kill(); } catch (Exception) {}
                     };
                 }
-                return "http://127.0.0.1:" + port;
+                return "https://127.0.0.1:" + port;
             }
         }
 
+        // The requests the script saw, read over the peer's plain port.
         public static string[] Seen()
         {
-            Request log = new Request("GET", Address + "/_log");
+            string unused = Address;
+            Request log = new Request("GET", "http://127.0.0.1:" + logPort + "/_log");
             log.Send();
             BackendPeer.Until(() => log.isDone);
             return log.response.Text.Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
@@ -273,7 +282,12 @@ namespace GameScripts.Tests
             return transfer;
         }
 
-        static void Until(LogRecord log, string line) { BackendPeer.Until(() => log.Any(line)); }
+        // Until the line, or a failure logged instead of it.
+        static void Until(LogRecord log, string line)
+        {
+            BackendPeer.Until(() => log.Any(line) || log.Count(LogType.Error) > 0);
+            Assert.IsTrue(log.Any(line), string.Join("\n", log.Lines.ToArray()));
+        }
 
         [Test]
         public void AnUploadedTextureComesDownElsewhereOnceThenNothingIsLeft()
