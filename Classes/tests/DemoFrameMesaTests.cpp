@@ -1837,7 +1837,12 @@ TEST(DemoPersistence, ASecondRunRestoresWhatTheFirstSavedAtQuit)
     EXPECT_NE(saved[3].find("spawned"), std::string::npos);
     EXPECT_NE(saved[3], "spawned 0") << "the routines spawned crates";
     EXPECT_EQ(saved[1].find("Lamp under Table on "), 0u) << "the lamp stays under the table";
-    EXPECT_NE(saved[0].find("scale 1 1 1 "), 0u) << "the routines rescaled the table";
+    // The rescale routine picks one of the three at random each second (the
+    // generator is clock-seeded), so any one of them may have been missed.
+    bool rescaled = false;
+    for (size_t i = 0; i < 3; ++i)
+        rescaled = rescaled || saved[i].find(" scale 1 1 1 ") == std::string::npos;
+    EXPECT_TRUE(rescaled) << "the routines rescaled a scene object";
     for (size_t i = 0; i < saved.size(); ++i)
         if (saved[i] == "crate under a crate")
             EXPECT_EQ(restored[i].find("crate under none"), 0u) << i;
