@@ -129,6 +129,31 @@ namespace GameScripts.Tests
             Assert.AreEqual(0, PrefabRegistry.Spawned.Count);
         }
 
+        // Saved data is outside data: parent links that form a loop or name
+        // the object itself, an id of another type and a prefab the scene no
+        // longer has load what they can and leave a sound hierarchy.
+        [Test]
+        public void HostileSavedLinksLeaveASoundHierarchy()
+        {
+            GameObject prefab = Tracked("Crate", "Crate");
+            GameObject a = Tracked("A"), b = Tracked("B"), c = Tracked("C");
+            Registry(new[] { a, b, c }, prefab);
+            SceneSaver saver = Saver();
+            saver.SaveAll();
+            int idA = a.GetComponent<PersistentId>().id, idB = b.GetComponent<PersistentId>().id, idC = c.GetComponent<PersistentId>().id;
+            Tolq.Save(idB, saver.sceneFile + PersistenceTexts.Parent + 0);
+            Tolq.Save(idA, saver.sceneFile + PersistenceTexts.Parent + 1);
+            Tolq.Save(idC, saver.sceneFile + PersistenceTexts.Parent + 2);
+            Tolq.Save(1, saver.spawnedFile + PersistenceTexts.SpawnedCount);
+            Tolq.Save("not a number", saver.spawnedFile + PersistenceTexts.Id + 0);
+            Tolq.Save("Gone", saver.spawnedFile + PersistenceTexts.PrefabName + 0);
+            Assert.Throws<ArgumentException>(() => saver.LoadAll(), "the missing prefab reaches the caller");
+            Assert.AreSame(b.transform, a.transform.parent, "the first link of the loop");
+            Assert.IsNull(b.transform.parent, "the link that closes the loop is refused");
+            Assert.IsNull(c.transform.parent, "no object is its own parent");
+            Assert.AreEqual(0, PrefabRegistry.Spawned.Count);
+        }
+
         [Test]
         public void SceneAndSpawnedObjectsComeBackWithTheirStateAndParents()
         {
