@@ -59,8 +59,14 @@ public class VideoAdZones : MonoBehaviour
 
     void Awake()
     {
-        if (s_Instance == null)
-            s_Instance = this;
+        // A scene that holds one, loaded again while the kept one lives,
+        // would configure the client twice and count every reward twice.
+        if (s_Instance != null && s_Instance != this)
+        {
+            Destroy(this);
+            return;
+        }
+        s_Instance = this;
         Configure();
         VideoAdClient.AddStartedListener(OnVideoStarted);
         VideoAdClient.AddFinishedListener(OnVideoFinished);

@@ -109,5 +109,19 @@ namespace GameScripts.Tests
             Assert.AreEqual(15, VideoAdZones.GetRewardTotal());
             Assert.AreEqual(15, zones.rewardTotal);
         }
+
+        // A scene's own copy woken while the kept one lives steps aside.
+        [Test]
+        public void ASecondZonesObjectNeitherConfiguresNorCountsAgain()
+        {
+            VideoAdZones zones = VideoAdZones.Instance;
+            GameObject second = new GameObject("Scene zones");
+            second.AddComponent<VideoAdZones>();
+            Assert.AreSame(zones, VideoAdZones.Instance);
+            Assert.AreEqual(1, VideoAdClient.calls.FindAll(c => c.StartsWith("Configure ")).Count);
+            VideoAdClient.TellReward(true, "coins", 10);
+            Assert.AreEqual(10, VideoAdZones.GetRewardTotal());
+            QortaEngine.Object.DestroyImmediate(second);
+        }
     }
 }
