@@ -37,9 +37,10 @@ public class PrefabInstanceSaver : MonoBehaviour
 
     public void SaveAll()
     {
-        Tolq.Save(instances.Count, file + PersistenceTexts.CopyCount);
-        for (int i = 0; i < instances.Count; ++i)
-            Tolq.Save(instances[i].transform, file + PersistenceTexts.CopyTransform + i);
+        List<GameObject> live = SceneSaver.Live(instances);
+        Tolq.Save(live.Count, file + PersistenceTexts.CopyCount);
+        for (int i = 0; i < live.Count; ++i)
+            Tolq.Save(live[i].transform, file + PersistenceTexts.CopyTransform + i);
     }
 
     public void DeleteAll()

@@ -1,6 +1,7 @@
 // Saves and restores the registry's scene objects and spawned objects: ids,
 // prefab names, active flags, transforms and parent links, one value each
 // through the serializer's identifier-only calls (the default settings).
+using System.Collections.Generic;
 using QortaEngine;
 
 public class SceneSaver : MonoBehaviour
@@ -20,14 +21,26 @@ public class SceneSaver : MonoBehaviour
 
     public void SaveAll()
     {
-        GameObject[] scene = PrefabRegistry.SceneObjects;
-        Tolq.Save(scene.Length, sceneFile + PersistenceTexts.SceneCount);
-        for (int i = 0; i < scene.Length; ++i)
+        List<GameObject> scene = Live(PrefabRegistry.SceneObjects);
+        Tolq.Save(scene.Count, sceneFile + PersistenceTexts.SceneCount);
+        for (int i = 0; i < scene.Count; ++i)
             SaveObject(scene[i], i, sceneFile);
-        var spawned = PrefabRegistry.Spawned;
+        List<GameObject> spawned = Live(PrefabRegistry.Spawned);
         Tolq.Save(spawned.Count, spawnedFile + PersistenceTexts.SpawnedCount);
         for (int i = 0; i < spawned.Count; ++i)
             SaveObject(spawned[i], i, spawnedFile);
+    }
+
+    // Objects destroyed without the registry stay listed (the lists change
+    // only through it); saving one would stop the save there and lose every
+    // later object, so only live ones are saved, indexed in list order.
+    public static List<GameObject> Live(IEnumerable<GameObject> objects)
+    {
+        List<GameObject> live = new List<GameObject>();
+        foreach (GameObject go in objects)
+            if (go != null)
+                live.Add(go);
+        return live;
     }
 
     public void LoadAll()

@@ -154,6 +154,42 @@ namespace GameScripts.Tests
             Assert.AreEqual(0, PrefabRegistry.Spawned.Count);
         }
 
+        // Objects destroyed without the registry stay listed; a save passes
+        // over them rather than stopping there and losing the rest.
+        [Test]
+        public void ASaveSkipsObjectsDestroyedWithoutTheRegistry()
+        {
+            GameObject prefab = Tracked("Crate", "Crate");
+            GameObject gone = Tracked("Gone"), kept = Tracked("Kept");
+            kept.transform.localScale = new Vector3(2f, 2f, 2f);
+            Registry(new[] { gone, kept }, prefab);
+            SceneSaver saver = Saver();
+            GameObject lost = PrefabRegistry.Spawn("Crate");
+            GameObject crate = PrefabRegistry.Spawn("Crate");
+            crate.transform.localScale = new Vector3(3f, 3f, 3f);
+            Object.DestroyImmediate(lost);
+            Object.DestroyImmediate(gone);
+            saver.SaveAll();
+            Assert.AreEqual(1, Tolq.Load<int>(saver.sceneFile + PersistenceTexts.SceneCount));
+            Assert.AreEqual(1, Tolq.Load<int>(saver.spawnedFile + PersistenceTexts.SpawnedCount));
+            Assert.AreEqual("Crate", Tolq.Load<string>(saver.spawnedFile + PersistenceTexts.PrefabName + 0));
+            GameObject probe = new GameObject("Probe");
+            m_Made.Add(probe);
+            Tolq.LoadInto(saver.spawnedFile + PersistenceTexts.TransformValue + 0, probe.transform);
+            Assert.AreEqual(new Vector3(3f, 3f, 3f), probe.transform.localScale, "the live crate's values");
+
+            PrefabInstanceSaver copies = new GameObject("Copies").AddComponent<PrefabInstanceSaver>();
+            m_Made.Add(copies.gameObject);
+            copies.prefab = prefab;
+            copies.file = "copies" + m_Run + ".qsv?tag=";
+            copies.SpawnRandom();
+            copies.SpawnRandom();
+            m_Made.AddRange(copies.instances);
+            Object.DestroyImmediate(copies.instances[0]);
+            copies.SaveAll();
+            Assert.AreEqual(1, Tolq.Load<int>(copies.file + PersistenceTexts.CopyCount));
+        }
+
         [Test]
         public void SceneAndSpawnedObjectsComeBackWithTheirStateAndParents()
         {
