@@ -21,6 +21,8 @@ public class TextureWebTransfer : MonoBehaviour
     public string webUsername = "";
     public string webPassword = "";
     public bool download = false;
+    // Set once this start's transfer ended, whatever its outcome.
+    [System.NonSerialized] public bool finished;
 
     void Start()
     {
@@ -43,6 +45,7 @@ public class TextureWebTransfer : MonoBehaviour
         if (texture == null)
         {
             Debug.LogError(kNoTexture);
+            finished = true;
             return;
         }
         StartCoroutine(UploadRoutine(texture));
@@ -96,6 +99,7 @@ public class TextureWebTransfer : MonoBehaviour
         else
             Debug.Log(Uploaded);
         Release(web);
+        finished = true;
     }
 
     IEnumerator DownloadRoutine()
@@ -108,12 +112,14 @@ public class TextureWebTransfer : MonoBehaviour
             if (web.errorCode != TolqWeb.NotFoundCode)
                 LogFailure(web);
             Release(web);
+            finished = true;
             yield break;
         }
         SetTexture(web.Load<Texture2D>(tag));
         Release(web);
         yield return StartCoroutine(DeleteRoutine());
         Debug.Log(Downloaded);
+        finished = true;
     }
 
     IEnumerator DeleteRoutine()

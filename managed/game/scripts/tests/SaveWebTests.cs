@@ -316,9 +316,9 @@ namespace GameScripts.Tests
             SaveWebPeer.Seen();
             using (LogRecord log = new LogRecord())
             {
-                Transfer("Late", null, true);
-                BackendPeer.Until(() => SaveWebPeer.Seen().Length > 0);
-                TestEngine.Frames(3);
+                TextureWebTransfer late = Transfer("Late", null, true);
+                BackendPeer.Until(() => late.finished);
+                CollectionAssert.AreEqual(new[] { "POST /save.php | download" }, SaveWebPeer.Seen(), "no delete follows");
                 Assert.IsEmpty(log.Lines.FindAll(l => l.Contains("TextureWebTransfer") || l.StartsWith("Error")));
             }
         }
@@ -332,7 +332,7 @@ namespace GameScripts.Tests
             using (LogRecord log = new LogRecord())
             {
                 TextureWebTransfer transfer = Transfer("Render target", target, false);
-                TestEngine.Frames(2);
+                BackendPeer.Until(() => transfer.finished);
                 Assert.IsNull(transfer.GetTexture());
                 Assert.AreEqual(1, log.Count(LogType.Error));
             }
