@@ -4,7 +4,8 @@
 # (default 300): bash scripts/run-demo.sh [N] [player options...], e.g.
 # `bash scripts/run-demo.sh 30 -write-frames frames`. `--game` among the options
 # goes to the data builder instead: the Data folder starts with the game's
-# start-up scene in place of the demo's. The player goes through the
+# start-up scene in place of the demo's, and `--plugin-tests` writes the
+# plug-in test menu and its five test screens instead. The player goes through the
 # application shell: it prints a line per life-cycle event (launch,
 # activation, termination), starts graphics on the turn after activation and
 # drives the frames from the display link, drawing through the OpenGL ES 3.0
@@ -25,7 +26,7 @@ shift || true
 builder_options=()
 player_options=()
 for option in "$@"; do
-  if [[ "$option" == "--game" ]]; then builder_options+=(--game); else player_options+=("$option"); fi
+  if [[ "$option" == "--game" || "$option" == "--plugin-tests" ]]; then builder_options+=("$option"); else player_options+=("$option"); fi
 done
 
 bash scripts/setup.sh
@@ -37,7 +38,7 @@ export CCACHE_NOHASHDIR=1
 
 build="${QORTA_BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine QortaEngineUI GameAssembly QortaDemo
+cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine QortaEngineUI GameAssembly PointLists QortaDemo
 
 # The bundle and the device's sandbox folders live under the build folder.
 demo="$build/demo"
@@ -47,6 +48,7 @@ rm -rf "$demo/Qorta.app/Data"
   --game-assembly "$build/managed/game/Durvan.dll" --game-assembly "$build/managed/game/http/QorHttp.dll" \
   --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
   --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll" \
+  --game-assembly "$build/managed/game/VideoAdKit.dll" --game-assembly "$build/managed/game/PointLists.dll" \
   --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics 3 --uses-on-mouse-events 1 "${builder_options[@]}"
 if [[ " ${player_options[*]-} " != *" -sensor-script "* ]]; then
   sensors="$demo/demo-sensors.txt"

@@ -46,11 +46,12 @@ using Frame = PlayerFrame;
 // path (-1 the player settings'), with or without the build's mouse messages,
 // runs the player over it on Mesa with the player options, writing its frames
 // into the folder. The scene's lights cast shadows of the given type. The
-// player's console lines go to `consoleOut` where one is given.
+// player's console lines go to `consoleOut` where one is given. The Data
+// folder is the plug-in test build or the persistence scene where asked.
 void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGraphics, int renderingPath,
                    const std::string& playerOptions, const std::string& framesFolder, int lightShadowType = 1,
                    bool usesOnMouseEvents = false, const std::string& deviceRoot = std::string(),
-                   std::string* consoleOut = nullptr)
+                   std::string* consoleOut = nullptr, bool pluginTests = false, bool persistenceScene = false)
 {
     TemporaryFolder bundle, ownRoot;
     const std::string rootPath = deviceRoot.empty() ? ownRoot.Path() : deviceRoot;
@@ -68,6 +69,8 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     options.mainCameraRenderingPath = renderingPath;
     options.lightShadowType = lightShadowType;
     options.usesOnMouseEvents = usesOnMouseEvents;
+    options.pluginTests = pluginTests;
+    options.persistenceScene = persistenceScene;
     std::string error;
     ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
@@ -1713,6 +1716,138 @@ TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
             ink += ((p[0] - bg[0]) + (p[1] - bg[1]) + (p[2] - bg[2])) / (3 * 255.0 - bg[0] - bg[1] - bg[2]);
         }
     EXPECT_NEAR(ink, expected, expected * 0.03) << "the label's ink";
+}
+
+// DemoDebugOverlay's three lines, laid out by the UI kit's debug overlay in
+// its area (212, 1002, 180, 126) over the lit ground: labels of the built-in
+// skin, text colour 0.9 grey in the built-in font at its 16 pixels. Each
+// pixel's share of the way from the ground to the text colour sums to
+// FreeType's coverage of the three lines; the area's edges keep the ground.
+TEST_P(DemoFrameMesaTest, TheDebugOverlayShowsItsThreeLinesInItsArea)
+{
+    Frame frame;
+    RenderDemoFrame({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), frame);
+    if (HasFatalFailure())
+        return;
+    const int left = 212, top = 1002, right = 392, bottom = 1100;
+    double expected = 0;
+    for (const char* line : {"Overlay one", "Overlay two", "Overlay three"})
+        expected += CoverageSum(line, 16) / 255.0;
+    ASSERT_GT(expected, 0.0);
+    // The ground beside the lines, clear of every glyph.
+    const uint8_t* ground = frame.At(right, top + 4);
+    const float bg[3] = {float(ground[0]), float(ground[1]), float(ground[2])};
+    const float text = 0.9f * 255.0f;
+    double ink = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+        {
+            const uint8_t* p = frame.At(x, y);
+            ink += ((p[0] - bg[0]) + (p[1] - bg[1]) + (p[2] - bg[2])) / (3 * text - bg[0] - bg[1] - bg[2]);
+        }
+    EXPECT_NEAR(ink, expected, expected * 0.03) << "the lines' ink";
+    for (int y = top; y <= bottom; y += 7)
+    {
+        ExpectFramePixel(frame, left, y, ColorRGBAf(bg[0] / 255, bg[1] / 255, bg[2] / 255, 1), "ground left of the lines");
+        ExpectFramePixel(frame, right, y, ColorRGBAf(bg[0] / 255, bg[1] / 255, bg[2] / 255, 1), "ground right of the lines");
+    }
+}
+
+// The plug-in test build: the menu's five buttons at x 15, y 100 + 100 i,
+// 450 x 75 GUI pixels, in the built-in skin (button fill (0.8, 0.6, 0.2), a
+// one-texel frame at half the fill drawn through borders 3), the sky beside
+// them; a tap on the third loads screen 3, whose first button starts lower
+// (y 110), so the menu's first button's top rows show the background there.
+TEST_P(DemoFrameMesaTest, ThePluginTestMenuShowsItsButtonsAndATapOpensItsScreen)
+{
+    const ColorRGBAf fill(0.8f, 0.6f, 0.2f, 1.0f), edge(0.4f, 0.3f, 0.1f, 1.0f);
+    TemporaryFolder frames, script;
+    const std::string touches = script.Path() + "/touch.txt";
+    // Touch points are two pixels each: the middle of the third button.
+    ASSERT_TRUE(WriteTapScript(touches, 5, 6, 240, 337));
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY}, GetParam(), -1,
+                  "-frames 14 -touch-script '" + touches + "'", frames.Path(), 1, false, std::string(), nullptr, true);
+    if (HasFatalFailure())
+        return;
+    Frame menu, screen;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00004.png", menu));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00014.png", screen));
+    const uint8_t* far = menu.At(600, 300);
+    const ColorRGBAf sky(far[0] / 255.0f, far[1] / 255.0f, far[2] / 255.0f, 1.0f);
+    for (int i = 0; i < 5; ++i)
+    {
+        const int top = 100 + 100 * i, middle = top + 37;
+        ExpectFramePixel(menu, 14, middle, sky, "left of a button");
+        ExpectFramePixel(menu, 15, middle, edge, "a button's left frame");
+        ExpectFramePixel(menu, 17, top + 4, fill, "a button's face");
+        ExpectFramePixel(menu, 462, top + 72, fill, "a button's face near its far corner");
+        ExpectFramePixel(menu, 464, middle, edge, "a button's right frame");
+        ExpectFramePixel(menu, 465, middle, sky, "right of a button");
+        ExpectFramePixel(menu, 17, top + 75, sky, "below a button");
+    }
+    const uint8_t* beside = screen.At(600, 104);
+    const ColorRGBAf clear(beside[0] / 255.0f, beside[1] / 255.0f, beside[2] / 255.0f, 1.0f);
+    ExpectFramePixel(screen, 17, 104, clear, "screen 3 leaves the menu's first rows");
+    ExpectFramePixel(screen, 17, 114, fill, "screen 3's first button");
+}
+
+// The state DemoPersistenceScene logs after "Persisted <when>:", split at
+// " | " into its objects.
+std::vector<std::string> PersistedState(const std::string& console, const std::string& when)
+{
+    std::vector<std::string> parts;
+    const std::string mark = "Persisted " + when + ":";
+    const size_t at = console.find(mark);
+    if (at == std::string::npos)
+        return parts;
+    const std::string line = console.substr(at + mark.size(), console.find('\n', at) - at - mark.size());
+    for (size_t start = 0; start <= line.size();)
+    {
+        size_t end = line.find(" | ", start);
+        if (end == std::string::npos)
+            end = line.size();
+        if (end > start)
+            parts.push_back(line.substr(start, end - start));
+        start = end + 3;
+    }
+    return parts;
+}
+
+// Two players over the same device folder: the first runs the persistence
+// scene with its stress routines for ten seconds of game time and saves at
+// quit; the second restores the scene objects (their parents, activity and
+// scales) and the spawned crates with their poses. A crate the routines put
+// under a later crate comes back unparented: its parent is loaded after it.
+TEST(DemoPersistence, ASecondRunRestoresWhatTheFirstSavedAtQuit)
+{
+    TemporaryFolder device, first, second;
+    std::string firstConsole, secondConsole;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 100 -capture-frame-rate 10", first.Path(), 1, false, device.Path(), &firstConsole, false, true);
+    if (HasFatalFailure())
+        return;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 5 -capture-frame-rate 10", second.Path(), 1, false, device.Path(), &secondConsole, false, true);
+    if (HasFatalFailure())
+        return;
+    const std::vector<std::string> saved = PersistedState(firstConsole, "at quit");
+    const std::vector<std::string> restored = PersistedState(secondConsole, "restored");
+    ASSERT_GE(saved.size(), 5u) << firstConsole;
+    ASSERT_EQ(saved.size(), restored.size()) << secondConsole;
+    EXPECT_NE(saved[3].find("spawned"), std::string::npos);
+    EXPECT_NE(saved[3], "spawned 0") << "the routines spawned crates";
+    EXPECT_EQ(saved[1].find("Lamp under Table on "), 0u) << "the lamp stays under the table";
+    // The rescale routine picks one of the three at random each second (the
+    // generator is clock-seeded), so any one of them may have been missed.
+    bool rescaled = false;
+    for (size_t i = 0; i < 3; ++i)
+        rescaled = rescaled || saved[i].find(" scale 1 1 1 ") == std::string::npos;
+    EXPECT_TRUE(rescaled) << "the routines rescaled a scene object";
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (saved[i] == "crate under a crate")
+            EXPECT_EQ(restored[i].find("crate under none"), 0u) << i;
+        else
+            EXPECT_EQ(restored[i], saved[i]) << i;
 }
 
 // The main camera's GUILayer draws DataFolderGUIElements' texture at its

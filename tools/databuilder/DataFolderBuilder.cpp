@@ -56,6 +56,7 @@
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/tags/TagManager.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scripting/AssemblyDigest.h"
@@ -750,6 +751,7 @@ const char kGameAssemblyName[] = "Assembly-CSharp.dll";
 // gets a "Level Tour" object whose script loads the next scene in its place.
 const char kDemoAssemblyName[] = "QortaDemo.dll";
 const char kUiAssemblyName[] = "QortaEngine.UI.dll";
+const char kPointListsAssemblyName[] = "PointLists.dll";
 const char kStartupPrefabName[] = "Tolq_Prefab";
 const char kStartupPrefabKey[] = "tolq_prefab";
 
@@ -777,6 +779,15 @@ const SceneObjects kScenes[] = {
     {"level0", {"Main Camera", "Player", "Ground"}, "Player Shadow"},
     {"level1", {"Main Camera", "Score Board", nullptr}, "Score Text"},
 };
+// A --plugin-tests build: the menu, then the five test screens (AddPluginTestScreen).
+const SceneObjects kPluginScenes[] = {
+    {"mainData", {"Main Camera", nullptr, nullptr}, nullptr}, {"level0", {"Main Camera", nullptr, nullptr}, nullptr},
+    {"level1", {"Main Camera", nullptr, nullptr}, nullptr},   {"level2", {"Main Camera", nullptr, nullptr}, nullptr},
+    {"level3", {"Main Camera", nullptr, nullptr}, nullptr},   {"level4", {"Main Camera", nullptr, nullptr}, nullptr},
+};
+// The scripts of the plug-in test scenes, one a scene in scene order.
+const char* const kPluginTestScripts[] = {"PluginTestMenu",    "PluginTestScreen1", "PluginTestScreen2",
+                                          "PluginTestScreen3", "PluginTestScreen4", "PluginTestScreen5"};
 // A --game build: the start-up scene (its objects come from AddGameStartup) and the play field.
 const SceneObjects kGameScenes[] = {
     {"mainData", {"Main Camera", nullptr, nullptr}, nullptr},
@@ -811,6 +822,11 @@ GameManager* NewManager(int slot)
 
 void ConfigureManager(int slot, GameManager& manager, const DataFolderOptions& options)
 {
+    // The tag manager stores the user tags registered when it is written.
+    if (slot == kTagManagerSlot)
+        for (size_t i = 0; i < sizeof(kDataFolderUserTags) / sizeof(kDataFolderUserTags[0]); ++i)
+            if (TagManager::TagNameToID(kDataFolderUserTags[i]) < 0)
+                TagManager::RegisterTag(uint32_t(kFirstUserTag + i), kDataFolderUserTags[i]);
     if (slot == kPlayerSettingsSlot)
     {
         PlayerSettings& player = static_cast<PlayerSettings&>(manager);
@@ -824,7 +840,10 @@ void ConfigureManager(int slot, GameManager& manager, const DataFolderOptions& o
     {
         BuildSettings& build = static_cast<BuildSettings&>(manager);
         build.m_Levels.clear();
-        for (const std::string& path : options.game ? DataFolderGameScenePaths() : DataFolderScenePaths())
+        const bool plugins = options.pluginTests && !options.game;
+        for (const std::string& path : options.game ? DataFolderGameScenePaths()
+                                       : plugins    ? DataFolderPluginScenePaths()
+                                                    : DataFolderScenePaths())
             build.m_Levels.emplace_back(path.c_str());
         build.m_Version = options.buildVersion.c_str();
         build.m_UsesOnMouseEvents = options.usesOnMouseEvents;
@@ -2659,7 +2678,7 @@ struct SaveObjects
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
     // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoUiScroll, DemoTouchCube, DemoCanvasQuads,
-    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag, DemoWalker][, kGameStartupScripts]
+    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag, DemoWalker, DemoDebugOverlay][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -2696,7 +2715,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     if (save.manager == nullptr)
         return false;
     save.manager->SetObjectName("MonoManager");
-    const bool tour = !options.game &&
+    const bool tour = !options.game && !options.pluginTests && !options.persistenceScene &&
                       std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
                           return std::filesystem::path(path).filename() == kDemoAssemblyName;
                       });
@@ -2705,17 +2724,23 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     const bool ui = tour && std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
                         return std::filesystem::path(path).filename() == kUiAssemblyName;
                     });
+    std::vector<EngineString> assemblies = {"QortaEngine.dll", "", kGameAssemblyName};
+    const bool persistence = options.persistenceScene && !options.game && !options.pluginTests;
+    if (tour || persistence)
+        assemblies.push_back(kDemoAssemblyName);
     if (ui)
-        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName, kUiAssemblyName});
-    else if (tour)
-        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName});
-    else
-        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
+        assemblies.push_back(kUiAssemblyName);
+    // The point-list holder's assembly, when given, is one of the build's script assemblies.
+    if (std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
+            return std::filesystem::path(path).filename() == kPointListsAssemblyName;
+        }))
+        assemblies.push_back(kPointListsAssemblyName);
+    save.manager->SetAssemblyNames(assemblies);
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoUiReveal", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
                               "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists", "DemoUiDrag",
-                              "DemoWalker"})
+                              "DemoWalker", "DemoDebugOverlay"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -2726,7 +2751,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                  std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
                                  std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere" ||
                                  std::string(name) == "DemoUiLists" || std::string(name) == "DemoUiDrag" ||
-                                 std::string(name) == "DemoWalker";
+                                 std::string(name) == "DemoWalker" || std::string(name) == "DemoDebugOverlay";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -2742,6 +2767,16 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     {
         gameScripts.assign(std::begin(kGameStartupScripts), std::end(kGameStartupScripts));
         gameScripts.insert(gameScripts.end(), std::begin(kPlayFieldScripts), std::end(kPlayFieldScripts));
+    }
+    else if (options.pluginTests)
+        gameScripts.assign(std::begin(kPluginTestScripts), std::end(kPluginTestScripts));
+    if (persistence)
+    {
+        MonoScript* script = static_cast<MonoScript*>(
+            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+        script->SetObjectName("DemoPersistenceScene");
+        script->Init(EngineString(), "DemoPersistenceScene", "", kDemoAssemblyName, false);
+        save.scripts.push_back(script);
     }
     for (const char* name : gameScripts)
     {
@@ -3163,6 +3198,43 @@ void AddDemoGuiWindow(SerializedFileWriter& writer, int64_t& localID, std::vecto
     AddScript(*window, *script);
     roots.push_back(window);
     WriteGameObject(writer, localID, *window);
+}
+
+// The UI kit's debug overlay fed three lines: "Debug Overlay Demo" with DemoDebugOverlay.
+void AddDemoDebugOverlay(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                         const SaveObjects& save)
+{
+    MonoScript* script = ScriptNamed(save, "DemoDebugOverlay");
+    if (script == nullptr)
+        return;
+    Qorta::GameObject* host = NewGameObjectWithComponents("Debug Overlay Demo", "Transform", nullptr);
+    AddScript(*host, *script);
+    roots.push_back(host);
+    WriteGameObject(writer, localID, *host);
+}
+
+// A plug-in test scene's one object: "Plugin Tests" with its menu or screen script.
+void AddPluginTestScreen(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                         MonoScript* script)
+{
+    if (script == nullptr)
+        return;
+    Qorta::GameObject* host = NewGameObjectWithComponents("Plugin Tests", "Transform", nullptr);
+    AddScript(*host, *script);
+    roots.push_back(host);
+    WriteGameObject(writer, localID, *host);
+}
+
+// The persistence scene's one object: "Persistence Scene" with DemoPersistenceScene.
+void AddPersistenceScene(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                         MonoScript* script)
+{
+    if (script == nullptr)
+        return;
+    Qorta::GameObject* host = NewGameObjectWithComponents("Persistence Scene", "Transform", nullptr);
+    AddScript(*host, *script);
+    roots.push_back(host);
+    WriteGameObject(writer, localID, *host);
 }
 
 // A demo element's object below the UI root, on the root's layer.
@@ -4801,6 +4873,12 @@ std::string AppConfigXml(const DataFolderOptions::AppConfigKeys& keys)
         {"backendAppId", &keys.backendAppId},
         {"backendApiKey", &keys.backendApiKey},
         {"webPageUrl", &keys.webPageUrl},
+        {"videoAdAppId", &keys.videoAdAppId},
+        {"videoAdVideoZone", &keys.videoAdVideoZone},
+        {"videoAdRewardedZone", &keys.videoAdRewardedZone},
+        {"saveWebUrl", &keys.saveWebUrl},
+        {"saveWebUsername", &keys.saveWebUsername},
+        {"saveWebPassword", &keys.saveWebPassword},
         {"name", &keys.name},
     };
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<AppConfig>\n";
@@ -4824,6 +4902,12 @@ bool SetAppConfigKey(DataFolderOptions::AppConfigKeys& keys, const std::string& 
         {"backendAppId", &DataFolderOptions::AppConfigKeys::backendAppId},
         {"backendApiKey", &DataFolderOptions::AppConfigKeys::backendApiKey},
         {"webPageUrl", &DataFolderOptions::AppConfigKeys::webPageUrl},
+        {"videoAdAppId", &DataFolderOptions::AppConfigKeys::videoAdAppId},
+        {"videoAdVideoZone", &DataFolderOptions::AppConfigKeys::videoAdVideoZone},
+        {"videoAdRewardedZone", &DataFolderOptions::AppConfigKeys::videoAdRewardedZone},
+        {"saveWebUrl", &DataFolderOptions::AppConfigKeys::saveWebUrl},
+        {"saveWebUsername", &DataFolderOptions::AppConfigKeys::saveWebUsername},
+        {"saveWebPassword", &DataFolderOptions::AppConfigKeys::saveWebPassword},
     };
     for (const auto& key : kKeys)
     {
@@ -4898,6 +4982,14 @@ const std::vector<std::string>& DataFolderGameScenePaths()
 {
     static const std::vector<std::string> kPaths = {"Assets/Scenes/Startup.scene",
                                                     std::string("Assets/Scenes/") + DataFolderGameStartup::kPlayScene + ".scene"};
+    return kPaths;
+}
+
+const std::vector<std::string>& DataFolderPluginScenePaths()
+{
+    static const std::vector<std::string> kPaths = {"Assets/Plugin/Menu.scene",    "Assets/Plugin/Screen1.scene",
+                                                    "Assets/Plugin/Screen2.scene", "Assets/Plugin/Screen3.scene",
+                                                    "Assets/Plugin/Screen4.scene", "Assets/Plugin/Screen5.scene"};
     return kPaths;
 }
 
@@ -5098,9 +5190,15 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         shared.AddObject(kDemoCubemapLocalID, *demo.cubemap);
 
     const bool game = options.game && scripted;
+    const bool plugins = options.pluginTests && scripted && !game;
+    const bool persistence = options.persistenceScene && scripted && !game && !plugins;
     std::vector<SceneObjects> scenes(std::begin(kScenes), std::end(kScenes));
     if (game)
         scenes.assign(std::begin(kGameScenes), std::end(kGameScenes));
+    else if (plugins)
+        scenes.assign(std::begin(kPluginScenes), std::end(kPluginScenes));
+    else if (persistence)
+        scenes.assign(std::begin(kPluginScenes), std::begin(kPluginScenes) + 1);
     // The play field's atlas lives in the shared assets of its own scene,
     // which the loader reads with it.
     const PlayFieldAtlas fieldAtlas = game ? MakePlayFieldAtlas(uiKitShaders.empty() ? nullptr : uiKitShaders[0].first)
@@ -5155,7 +5253,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             written = written && WriteFile(folder / levelSharedName, levelShared.Build(), error);
         }
         // The demo's pieces, which a game build's start-up scene leaves out.
-        const bool demoScene = firstScene && !game;
+        const bool demoScene = firstScene && !game && !plugins && !persistence;
         int resourcesFile = 0;
         int firstSharedFile = 0;
         if (firstScene && (scripted || diffuse != nullptr || demo.texture != nullptr || particleMaterial != nullptr))
@@ -5286,7 +5384,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         // The demo's second scene draws its own view, in the first scene's material.
         LevelViewAssets levelView;
         int levelSharedAssets = 0;
-        if (!game && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
+        if (!game && !plugins && !persistence && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
         {
             const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
             levelSharedAssets = sharedFile;
@@ -5308,7 +5406,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts,
                         options.lightShadowType, levelView);
         // The firework takes the second scene's sky, which the first scene's text leaves none of.
-        if (!game && std::string(scene.fileName) == "level0" && particleMaterial != nullptr)
+        if (!game && !plugins && !persistence && std::string(scene.fileName) == "level0" && particleMaterial != nullptr)
         {
             if (levelSharedAssets == 0)
                 levelSharedAssets = writer.AddExternalFile(kSharedAssetsFileName);
@@ -5336,6 +5434,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoMouseTarget(writer, localID, sceneRoots, save);
         if (firstScene && save.tour != nullptr)
             AddDemoGuiWindow(writer, localID, sceneRoots, save);
+        if (firstScene && save.tour != nullptr)
+            AddDemoDebugOverlay(writer, localID, sceneRoots, save);
         if (demoScene)
             AddDemoGUIElements(writer, localID, sceneRoots, managers);
         if (firstScene && game)
@@ -5376,6 +5476,19 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoNavigation(writer, localID, sceneRoots, managers, diffuseMaterial, levelSharedAssets);
             AddDemoFlag(writer, localID, sceneRoots, managers, diffuseMaterial);
         }
+        if (plugins)
+        {
+            // A later screen's script is the first scene's shared assets'.
+            if (!firstScene)
+            {
+                const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+                for (const std::pair<int, int64_t>& stored : save.sharedIDs)
+                    writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
+            }
+            AddPluginTestScreen(writer, localID, sceneRoots, ScriptNamed(save, kPluginTestScripts[sceneIndex]));
+        }
+        if (persistence && firstScene)
+            AddPersistenceScene(writer, localID, sceneRoots, ScriptNamed(save, "DemoPersistenceScene"));
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
         if (tone != nullptr)

@@ -24,6 +24,10 @@ namespace Qorta
 class Material;
 }
 
+// The user tags the stored tag manager carries, in ID order from the first
+// user tag: the game's scripts set them on their objects.
+inline constexpr const char* kDataFolderUserTags[] = {"UISettings"};
+
 struct DataFolderOptions
 {
     // Copied into "Managed"; empty leaves the folder empty.
@@ -98,6 +102,12 @@ struct DataFolderOptions
         std::string backendAppId;
         std::string backendApiKey;
         std::string webPageUrl;
+        std::string videoAdAppId;
+        std::string videoAdVideoZone;
+        std::string videoAdRewardedZone;
+        std::string saveWebUrl;
+        std::string saveWebUsername;
+        std::string saveWebPassword;
     } appConfig;
     std::string savePassword;
 
@@ -113,6 +123,14 @@ struct DataFolderOptions
     // (DataFolderGameStartup) in place of the demo's, and the build holds
     // DataFolderGameScenePaths(). The command line's --game sets it.
     bool game = false;
+    // With the game assemblies (and without game): the plug-in test menu as
+    // the first scene and its five test screens as "level0" to "level4", in
+    // place of the demo (DataFolderPluginScenePaths()). --plugin-tests sets it.
+    bool pluginTests = false;
+    // With the demo's assembly (and neither of the two above): one scene
+    // holding "Persistence Scene" with DemoPersistenceScene, which builds the
+    // scene persistence's objects, in place of the demo and its tour.
+    bool persistenceScene = false;
     // The play field of a --game build (DataFolderPlayField): how many
     // creatures the pool holds, whether they roam (the variant's setting), and
     // where they spawn (a corner of the spawn box each; the field by default).
@@ -1222,6 +1240,8 @@ constexpr const char* kGameWebPageUrl = "https://qorta.example/game";
 
 // The scenes of a --game build in build order.
 const std::vector<std::string>& DataFolderGameScenePaths();
+// The plug-in test build's scenes: the menu, then the five test screens.
+const std::vector<std::string>& DataFolderPluginScenePaths();
 
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or
 // the player's own start-up). Creates the folder; false with a reason when a
