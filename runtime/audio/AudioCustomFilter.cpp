@@ -2,10 +2,12 @@
 
 #include "runtime/audio/AudioClipScriptCallbacks.h"
 
+#include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioManager.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/utility/Registration.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -201,6 +203,19 @@ void SetBypass(void* filter, bool bypass)
         dsp->setBypass(bypass);
 }
 
+void HangCustomFilter(MonoBehaviour& behaviour)
+{
+    Qorta::GameObject* gameObject = behaviour.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    // As when a filter component is added: a source hangs it while it has its groups.
+    if (auto* source = static_cast<AudioSource*>(gameObject->FindComponentExactClass(kClassAudioSource)))
+        if (source->GetWetGroup() != nullptr)
+            source->AttachFiltersToWetGroup();
+    if (auto* listener = static_cast<AudioListener*>(gameObject->FindComponentExactClass(kClassAudioListener)))
+        listener->AttachListenerFilters();
+}
+
 void ReleaseFilter(void* filter)
 {
     AudioCustomFilter* custom = static_cast<AudioCustomFilter*>(filter);
@@ -215,4 +230,5 @@ void RegisterScriptAudioSlots()
     slots.createCustomFilter = CreateCustomFilter;
     slots.setBypass = SetBypass;
     slots.releaseFilter = ReleaseFilter;
+    slots.hangCustomFilter = HangCustomFilter;
 }
