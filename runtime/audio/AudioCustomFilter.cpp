@@ -52,15 +52,17 @@ MonoArray* FilterArray(int visible)
     return buffer.array;
 }
 
-bool ManagedFilterRead(MonoBehaviour& behaviour, float* samples, int count, int channels)
+// The script works on the filters' managed array itself: the samples go in,
+// and the array is what comes out.
+const float* ManagedFilterRead(MonoBehaviour& behaviour, const float* samples, int count, int channels)
 {
     MonoObject* instance = behaviour.GetInstance();
     MonoMethod* method = behaviour.GetAudioFilterReadMethod();
     if (instance == nullptr || method == nullptr)
-        return false;
+        return nullptr;
     MonoArray* array = FilterArray(count);
     if (array == nullptr)
-        return false;
+        return nullptr;
     float* elements = reinterpret_cast<float*>(mono_array_addr_with_size(array, 4, 0));
     std::memcpy(elements, samples, sizeof(float) * size_t(count));
     void* arguments[] = {array, &channels};
@@ -69,10 +71,9 @@ bool ManagedFilterRead(MonoBehaviour& behaviour, float* samples, int count, int 
     if (exception != nullptr)
     {
         LogManagedException(exception, behaviour.GetInstanceID(), nullptr);
-        return false;
+        return nullptr;
     }
-    std::memcpy(samples, elements, sizeof(float) * size_t(count));
-    return true;
+    return elements;
 }
 
 AudioCustomFilterCalls gFilterCalls = {ManagedFilterRead};
@@ -84,30 +85,33 @@ void SetAudioCustomFilterCalls(const AudioCustomFilterCalls& calls)
 }
 
 void FilterBlockInPieces(const float* in, float* out, unsigned int length, int inChannels, int outChannels,
-                         bool (*call)(void* context, float* samples, int count, int channels), void* context)
+                         FilterPieceCall call, void* context)
 {
     // Whole frames per call, never more floats than the array holds.
     if (inChannels < 1 || outChannels < 1 || inChannels > int(kScriptFilterBufferFloats))
         return;
     const unsigned int pieceFrames = unsigned(kScriptFilterBufferFloats) / unsigned(inChannels);
-    float samples[kScriptFilterBufferFloats];
     const int copied = std::min(inChannels, outChannels);
     // Advancing by the piece just done cannot wrap past the block's end.
     for (unsigned int done = 0, frames = 0; done < length; done += frames)
     {
         frames = std::min(pieceFrames, length - done);
         const int count = int(frames) * inChannels;
-        std::memcpy(samples, in + size_t(done) * inChannels, sizeof(float) * size_t(count));
         // A throw ends the block: one log per block, and the rest of the
         // output stays as the kit gave it.
-        if (!call(context, samples, count, inChannels))
+        const float* samples = call(context, in + size_t(done) * inChannels, count, inChannels);
+        if (samples == nullptr)
             return;
-        for (unsigned int f = 0; f < frames; ++f)
+        float* to = out + size_t(done) * outChannels;
+        if (inChannels == outChannels)
         {
-            float* to = out + size_t(done + f) * outChannels;
-            const float* from = samples + size_t(f) * inChannels;
-            for (int c = 0; c < outChannels; ++c)
-                to[c] = c < copied ? from[c] : 0.0f;
+            std::memmove(to, samples, sizeof(float) * size_t(count));
+            continue;
+        }
+        for (unsigned int f = 0; f < frames; ++f, to += outChannels, samples += inChannels)
+        {
+            std::memcpy(to, samples, sizeof(float) * size_t(copied));
+            std::fill(to + copied, to + outChannels, 0.0f);
         }
     }
 }
@@ -178,7 +182,7 @@ qaudio::Result AudioCustomFilter::ReadCallback(qaudio::DSPState* state, float* i
     if (!scope.CanCallScripts())
         return qaudio::OK;
     FilterBlockInPieces(in, out, length, inChannels, outChannels,
-                        [](void* context, float* samples, int count, int channels) {
+                        [](void* context, const float* samples, int count, int channels) {
                             return gFilterCalls.read(*static_cast<MonoBehaviour*>(context), samples, count, channels);
                         },
                         filter->m_Behaviour);

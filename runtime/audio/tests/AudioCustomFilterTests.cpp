@@ -14,15 +14,17 @@ struct Calls
     std::vector<std::pair<int, int>> seen; // (count, channels)
     float scale = 0.5f;
     bool fail = false;
-    static bool Call(void* context, float* samples, int count, int channels)
+    std::vector<float> processed;
+    static const float* Call(void* context, const float* samples, int count, int channels)
     {
         Calls& calls = *static_cast<Calls*>(context);
         calls.seen.emplace_back(count, channels);
         if (calls.fail)
-            return false;
-        for (int i = 0; i < count; ++i)
-            samples[i] *= calls.scale;
-        return true;
+            return nullptr;
+        calls.processed.assign(samples, samples + count);
+        for (float& sample : calls.processed)
+            sample *= calls.scale;
+        return calls.processed.data();
     }
 };
 
