@@ -504,6 +504,28 @@ void InvokeFilterBlock(FilterWorld& world, int filters, float*& block, float*& s
     }
 }
 
+// Blocks between refills: 4 filters halve a block 4 times, and 25 such
+// blocks stay well clear of subnormal floats (2^-126), whose slow arithmetic
+// both sides would share and so hide what the engine path adds.
+constexpr int kBlocksPerFill = 25;
+
+// Each path, from a fresh block, must leave it halved once per filter: a
+// path that skipped the script (a bypassed or refused call) would time no work.
+bool BothPathsHalve(FilterWorld& world, int filters)
+{
+    std::vector<float> a(kFilterValues, 0.25f), b(kFilterValues);
+    const float expected = std::ldexp(0.25f, -filters);
+    for (auto* path : {&EngineFilterBlock, &InvokeFilterBlock})
+    {
+        std::fill(a.begin(), a.end(), 0.25f);
+        float *block = a.data(), *scratch = b.data();
+        path(world, filters, block, scratch);
+        if (!std::all_of(block, block + kFilterValues, [&](float x) { return x == expected; }))
+            return false;
+    }
+    return true;
+}
+
 void BM_ScriptFiltersOverInvokeLoop(benchmark::State& state)
 {
     FilterWorld* world = StartFilterWorld();
@@ -513,27 +535,34 @@ void BM_ScriptFiltersOverInvokeLoop(benchmark::State& state)
         return;
     }
     const int filters = int(state.range(0));
-    std::vector<float> engineA(kFilterValues, 0.25f), engineB(kFilterValues), rawA(kFilterValues, 0.25f),
-        rawB(kFilterValues);
-    float *engineBlock = engineA.data(), *engineScratch = engineB.data();
-    float *rawBlock = rawA.data(), *rawScratch = rawB.data();
-    double engineSeconds = 0.0, invokeSeconds = 0.0;
-    for (auto _ : state)
+    if (!BothPathsHalve(*world, filters))
     {
-        engineSeconds += SecondsFor([&] {
-            for (int b = 0; b < 100; ++b)
-                EngineFilterBlock(*world, filters, engineBlock, engineScratch);
-        });
-        invokeSeconds += SecondsFor([&] {
-            for (int b = 0; b < 100; ++b)
-                InvokeFilterBlock(*world, filters, rawBlock, rawScratch);
-        });
-        // Halved again and again: kept from going subnormal.
+        state.SkipWithError("a path did not run the script filters on the block");
+        return;
+    }
+    std::vector<float> engineA(kFilterValues), engineB(kFilterValues), rawA(kFilterValues), rawB(kFilterValues);
+    float *engineBlock = nullptr, *engineScratch = nullptr, *rawBlock = nullptr, *rawScratch = nullptr;
+    const auto refill = [&] {
         std::fill(engineA.begin(), engineA.end(), 0.25f);
         std::fill(rawA.begin(), rawA.end(), 0.25f);
         engineBlock = engineA.data(), engineScratch = engineB.data();
         rawBlock = rawA.data(), rawScratch = rawB.data();
-    }
+    };
+    double engineSeconds = 0.0, invokeSeconds = 0.0;
+    for (auto _ : state)
+        for (int round = 0; round < 100 / kBlocksPerFill; ++round)
+        {
+            refill();
+            engineSeconds += SecondsFor([&] {
+                for (int b = 0; b < kBlocksPerFill; ++b)
+                    EngineFilterBlock(*world, filters, engineBlock, engineScratch);
+            });
+            invokeSeconds += SecondsFor([&] {
+                for (int b = 0; b < kBlocksPerFill; ++b)
+                    InvokeFilterBlock(*world, filters, rawBlock, rawScratch);
+            });
+        }
+    refill();
     const int64_t before = mono_gc_get_used_size();
     for (int b = 0; b < kCountedBlocks; ++b)
         EngineFilterBlock(*world, filters, engineBlock, engineScratch);
