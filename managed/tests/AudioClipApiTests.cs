@@ -98,6 +98,47 @@ namespace QortaEngine.Tests
             }
         }
 
+        // Sizes the clip cannot take (past the kit's 32-bit byte count, or
+        // channel counts that narrow to none or below) are refused at
+        // creation with a message naming them; a streamed clip's samples are
+        // refused as a failure, not a success.
+        [Test]
+        public void UnmakeableClipsAreReportedAndStreamedSamplesRefused()
+        {
+            var errors = new System.Collections.Generic.List<string>();
+            Application.RegisterLogCallback((message, stack, type) =>
+            {
+                if (type == LogType.Error)
+                    errors.Add(message);
+            });
+            var made = new System.Collections.Generic.List<AudioClip>();
+            try
+            {
+                var cases = new[] { new[] { int.MaxValue, 2, 2 }, new[] { 8, 65536, 0 }, new[] { 8, 65535, -1 } };
+                foreach (int[] c in cases)
+                {
+                    errors.Clear();
+                    made.Add(AudioClip.Create("unmade", c[0], c[1], 44100, false, false));
+                    CollectionAssert.AreEqual(
+                        new[] { "Cannot create the AudioClip unmade: " + c[2] + " channel(s) of " + c[0] + " sample(s)" },
+                        errors, c[0] + " x " + c[1]);
+                }
+                AudioClip streamed = AudioClip.Create("streamed", 8, 2, 44100, false, true);
+                made.Add(streamed);
+                errors.Clear();
+                Assert.IsFalse(streamed.GetData(new float[4], 0));
+                Assert.IsFalse(streamed.SetData(new float[4], 0));
+                CollectionAssert.AreEqual(
+                    new[] { "Cannot get data from streamed sample", "Cannot set data on streamed sample" }, errors);
+            }
+            finally
+            {
+                Application.RegisterLogCallback(null);
+                foreach (AudioClip clip in made)
+                    Object.DestroyImmediate(clip);
+            }
+        }
+
         static AudioSource PlayTone(float hertz, int frames, out AudioClip clip)
         {
             int rate = AudioSettings.outputSampleRate;
@@ -172,6 +213,9 @@ namespace QortaEngine.Tests
                 Assert.IsTrue(made != null, "still there within the clip's 0.1 s");
                 TestEngine.Frames(2, 0.05);
                 Assert.IsTrue(made == null, "gone once it has played");
+                // No clip: the exception comes before any object is made.
+                Assert.Throws<NullReferenceException>(() => AudioSource.PlayClipAtPoint(null, Vector3.zero));
+                Assert.IsNull(GameObject.Find("One shot audio"), "no object left behind");
             }
             finally
             {

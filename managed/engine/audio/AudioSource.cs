@@ -58,6 +58,10 @@ namespace QortaEngine
         // goes when the clip has played (by the time scale of its start).
         public static void PlayClipAtPoint(AudioClip clip, Vector3 position, float volume)
         {
+            // Its length would throw only after the object was made, and
+            // nothing would ever destroy it.
+            if (clip == null)
+                throw new System.NullReferenceException();
             GameObject go = new GameObject("One shot audio");
             go.transform.position = position;
             AudioSource source = (AudioSource)go.AddComponent(typeof(AudioSource));
