@@ -44,7 +44,8 @@ enum { kScriptFilterBufferFloats = 4096 };
 // processed (its own buffer, valid until its next call), or null for a
 // refused piece (a throw), which ends the block, leaving out as it was from
 // there on. Each accepted piece goes to out with min(in, out) channels,
-// extra output channels silent.
+// extra output channels silent. in and out may be one buffer, but not with
+// more output channels than input: they would overwrite input still to come.
 typedef const float* (*FilterPieceCall)(void* context, const float* samples, int count, int channels);
 void FilterBlockInPieces(const float* in, float* out, unsigned int length, int inChannels, int outChannels,
                          FilterPieceCall call, void* context);
