@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace
@@ -77,6 +78,21 @@ const float* ManagedFilterRead(MonoBehaviour& behaviour, const float* samples, i
 }
 
 AudioCustomFilterCalls gFilterCalls = {ManagedFilterRead};
+
+// Each mixing thread's room for a block of several pieces, grown to the
+// longest block it has seen (the mixer's buffer length bounds it); null when
+// it cannot grow.
+float* GatheringBuffer(size_t values)
+{
+    thread_local std::unique_ptr<float[]> buffer;
+    thread_local size_t capacity = 0;
+    if (values > capacity)
+    {
+        buffer.reset(new (std::nothrow) float[values]);
+        capacity = buffer != nullptr ? values : 0;
+    }
+    return buffer.get();
+}
 } // namespace
 
 void SetAudioCustomFilterCalls(const AudioCustomFilterCalls& calls)
@@ -92,17 +108,28 @@ void FilterBlockInPieces(const float* in, float* out, unsigned int length, int i
         return;
     const unsigned int pieceFrames = unsigned(kScriptFilterBufferFloats) / unsigned(inChannels);
     const int copied = std::min(inChannels, outChannels);
+    // A block of several pieces is gathered aside and written whole once its
+    // last piece is done: a throw in a later piece leaves the block unwritten,
+    // and an output that is the input never overwrites input still to come.
+    float* target = out;
+    const size_t values = size_t(length) * size_t(outChannels);
+    if (length > pieceFrames)
+    {
+        target = GatheringBuffer(values);
+        if (target == nullptr)
+            return;
+    }
     // Advancing by the piece just done cannot wrap past the block's end.
     for (unsigned int done = 0, frames = 0; done < length; done += frames)
     {
         frames = std::min(pieceFrames, length - done);
         const int count = int(frames) * inChannels;
-        // A throw ends the block: one log per block, and the rest of the
-        // output stays as the kit gave it.
+        // A throw ends the block: one log per block, and the output stays as
+        // the kit gave it.
         const float* samples = call(context, in + size_t(done) * inChannels, count, inChannels);
         if (samples == nullptr)
             return;
-        float* to = out + size_t(done) * outChannels;
+        float* to = target + size_t(done) * outChannels;
         if (inChannels == outChannels)
         {
             std::memmove(to, samples, sizeof(float) * size_t(count));
@@ -114,6 +141,8 @@ void FilterBlockInPieces(const float* in, float* out, unsigned int length, int i
             std::fill(to + copied, to + outChannels, 0.0f);
         }
     }
+    if (target != out)
+        std::memcpy(out, target, sizeof(float) * values);
 }
 
 AudioCustomFilter::AudioCustomFilter(MonoBehaviour* behaviour) : m_Behaviour(behaviour)

@@ -42,10 +42,10 @@ enum { kScriptFilterBufferFloats = 4096 };
 // The read callback's block work: `call` gets pieces of whole frames of at
 // most kScriptFilterBufferFloats floats and answers where it left them
 // processed (its own buffer, valid until its next call), or null for a
-// refused piece (a throw), which ends the block, leaving out as it was from
-// there on. Each accepted piece goes to out with min(in, out) channels,
-// extra output channels silent. in and out may be one buffer, but not with
-// more output channels than input: they would overwrite input still to come.
+// refused piece (a throw), which ends the block, leaving out as it was. Each
+// piece goes to out with min(in, out) channels, extra output channels silent;
+// a block of several pieces reaches out only once all are done. in and out
+// may be one buffer.
 typedef const float* (*FilterPieceCall)(void* context, const float* samples, int count, int channels);
 void FilterBlockInPieces(const float* in, float* out, unsigned int length, int inChannels, int outChannels,
                          FilterPieceCall call, void* context);
