@@ -97,7 +97,9 @@ float SineAmplitude(const WavContents& wav, int channel, double hertz, size_t fi
 }
 
 // One run of the player over the demo Data (engine assembly only: the first
-// scene plays on), its mix read back; the first frame where sound begins.
+// scene plays on), paced so that it lasts at least two and a half seconds
+// (the mix is written in real time), its mix read back; the first frame
+// where sound begins.
 class AudioPlayerOutput : public testing::Test
 {
 protected:
@@ -122,7 +124,7 @@ protected:
         const std::string logPath = s_Device->Path() + "/player.log";
         const std::string command = "QORTA_AUDIO_OUTPUT='wav:" + s_WavPath + "' QORTA_DEVICE_ROOT='" +
                                     s_Device->Path() + "' LIBGL_ALWAYS_SOFTWARE=1 '" QORTA_PLAYER "' '" +
-                                    bundle.Path() + "/Data' -frames 600 > '" + logPath + "' 2>&1";
+                                    bundle.Path() + "/Data' -frames 150 -frame-rate 60 > '" + logPath + "' 2>&1";
         s_Status = s_Built ? std::system(command.c_str()) : -1;
         std::ifstream logFile(logPath);
         s_Log += std::string((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
