@@ -18,6 +18,8 @@
 # unless they name an -interface-idiom, the device is a pad. The log records
 # the splash screen shown at launch and hidden once the first scene is in,
 # and the demo's ad banner and interstitial with the pause around the latter.
+# With QORTA_AUDIO_OUTPUT=wav:<file> the mix goes to that file and its sox
+# spectrogram to <file>.png.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -63,5 +65,11 @@ fi
 if [[ " ${player_options[*]-} " != *" -interface-idiom "* ]]; then
   player_options+=(-interface-idiom pad)
 fi
+status=0
 QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames" \
-  "${player_options[@]}"
+  "${player_options[@]}" || status=$?
+# A mix written to a WAV file gets its spectrogram beside it, for a person to look at.
+if [[ "${QORTA_AUDIO_OUTPUT:-}" == wav:* && -s "${QORTA_AUDIO_OUTPUT#wav:}" ]]; then
+  sox "${QORTA_AUDIO_OUTPUT#wav:}" -n spectrogram -t "Qorta demo mix" -o "${QORTA_AUDIO_OUTPUT#wav:}.png"
+fi
+exit "$status"

@@ -11,7 +11,10 @@
 #include "runtime/animation/animator/Avatar.h"
 #include "runtime/animation/animator/AvatarBuilder.h"
 #include "runtime/audio/AudioClip.h"
+#include "runtime/audio/AudioFilter.h"
 #include "runtime/audio/AudioListener.h"
+#include "runtime/audio/AudioReverbZone.h"
+#include "runtime/audio/ReverbPresetTable.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/ios/HardwareStatsReport.h"
 #include "runtime/physics/Joint.h"
@@ -1408,6 +1411,7 @@ LightmapSettings* NewDemoLightmapSettings(Texture2D* lightmap)
 // Game objects with a transform each, written with their components after
 // the objects already in the writer.
 void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* tone);
+void AddSceneChime(std::vector<Qorta::GameObject*>& objects, AudioClip* chime);
 
 // The first scene's render settings: ambient (0.2, 0.2, 0.2) and the flat-faced
 // sky; its shader and material are written before it.
@@ -1568,7 +1572,7 @@ struct LevelViewAssets
 };
 
 void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const SceneObjects& scene,
-                     std::vector<Qorta::GameObject*>& roots, AudioClip* tone, int cameraRenderingPath,
+                     std::vector<Qorta::GameObject*>& roots, AudioClip* tone, AudioClip* chime, int cameraRenderingPath,
                      const std::vector<MonoScript*>& cameraScripts, int lightShadowType,
                      const LevelViewAssets& levelView = {})
 {
@@ -1586,6 +1590,12 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
     }
     if (tone != nullptr)
         AddSceneSound(objects, tone);
+    if (chime != nullptr)
+    {
+        const size_t before = objects.size();
+        AddSceneChime(objects, chime);
+        roots.insert(roots.end(), objects.begin() + (std::ptrdiff_t)before, objects.end());
+    }
     if (levelView.assets != nullptr && std::string(scene.fileName) == "level0")
     {
         const size_t before = objects.size();
@@ -2405,6 +2415,61 @@ AudioClip* NewToneClip()
     return clip;
 }
 
+// The chime's clip: the low and the high sine summed, one channel.
+AudioClip* NewChimeClip()
+{
+    using C = DataFolderChime;
+    const size_t frames = size_t(C::kSeconds * DataFolderTone::kSampleRate);
+    std::vector<float> chime = MakeSineTone(C::kLow, C::kPeak, DataFolderTone::kSampleRate, 1, frames);
+    const std::vector<float> high = MakeSineTone(C::kHigh, C::kPeak, DataFolderTone::kSampleRate, 1, frames);
+    for (size_t i = 0; i < frames; ++i)
+        chime[i] += high[i];
+    std::string wav = BuildWavFile(chime, 1, DataFolderTone::kSampleRate, WavSampleFormat::kPcm16);
+    AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->SetObjectName("Chime");
+    clip->SetStoredForm(0, kAudioTypeWAV, true, false, 0, reinterpret_cast<const uint8_t*>(wav.data()), wav.size());
+    return clip;
+}
+
+// "Filtered Chime" and "Reverb Zone" (DataFolderChime), new roots of the scene.
+void AddSceneChime(std::vector<Qorta::GameObject*>& objects, AudioClip* chime)
+{
+    using C = DataFolderChime;
+    Qorta::GameObject* source =
+        NewGameObjectWithComponents("Filtered Chime", "Transform", "AudioSource", "AudioLowPassFilter", nullptr);
+    source->FindTransformComponent()->SetLocalPosition(Vector3f(0.0f, 0.0f, C::kDistance));
+    if (auto* audio = static_cast<AudioSource*>(source->FindComponentExactClass(kClassAudioSource)))
+    {
+        audio->SetEnabledStored(true);
+        audio->Settings().clip = PPtr<AudioClip>(chime);
+        audio->Settings().loop = false;
+    }
+    if (auto* lowPass = static_cast<AudioLowPassFilter*>(source->FindComponentExactClass(kClassAudioLowPassFilter)))
+    {
+        lowPass->SetEnabledStored(true);
+        lowPass->SetField(0, C::kCutoff);
+        // The distance curve starts at the cutoff too.
+        lowPass->GetCustomLowpassLevelCurve().GetKeys().clear();
+        lowPass->CheckConsistency();
+    }
+    Qorta::GameObject* zone = NewGameObjectWithComponents("Reverb Zone", "Transform", "AudioReverbZone", nullptr);
+    if (auto* reverb = static_cast<AudioReverbZone*>(zone->FindComponentExactClass(kClassAudioReverbZone)))
+    {
+        reverb->SetEnabledStored(true);
+        // The user preset keeps the zone's own properties.
+        reverb->m_ReverbPreset = kReverbPresetUser;
+        reverb->m_Room = 0;
+        reverb->m_RoomHF = 0;
+        reverb->m_Reflections = -10000;
+        reverb->m_ReflectionsDelay = C::kReflectionsDelay;
+        reverb->m_Reverb = 0;
+        reverb->m_ReverbDelay = C::kReverbDelay;
+        reverb->m_DecayTime = C::kDecayTime;
+    }
+    objects.push_back(source);
+    objects.push_back(zone);
+}
+
 void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* tone)
 {
     for (Qorta::GameObject* gameObject : objects)
@@ -2425,6 +2490,8 @@ void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* to
                 source->SetEnabledStored(true);
                 source->Settings().clip = PPtr<AudioClip>(tone);
                 source->Settings().loop = true;
+                // Heard as it is: its level is the distance model's alone.
+                source->Settings().bypassReverbZones = true;
             }
         }
     }
@@ -5376,6 +5443,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
         }
         AudioClip* tone = demoScene ? NewToneClip() : nullptr;
+        AudioClip* chime = tone != nullptr ? NewChimeClip() : nullptr;
         std::vector<MonoScript*> cameraScripts;
         if (demoScene)
             for (const char* name : {"DemoTriangle", "DemoGlyphText"})
@@ -5403,7 +5471,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 managers.push_back(renderSettings);
             }
         }
-        AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts,
+        AddSceneObjects(writer, localID, scene, sceneRoots, tone, chime, options.mainCameraRenderingPath, cameraScripts,
                         options.lightShadowType, levelView);
         // The firework takes the second scene's sky, which the first scene's text leaves none of.
         if (!game && !plugins && !persistence && std::string(scene.fileName) == "level0" && particleMaterial != nullptr)
@@ -5491,11 +5559,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddPersistenceScene(writer, localID, sceneRoots, ScriptNamed(save, "DemoPersistenceScene"));
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
-        if (tone != nullptr)
-        {
-            writer.AddObject(++localID, *tone);
-            managers.push_back(tone);
-        }
+        for (AudioClip* clip : {tone, chime})
+            if (clip != nullptr)
+            {
+                writer.AddObject(++localID, *clip);
+                managers.push_back(clip);
+            }
         written = written && WriteFile(folder / scene.fileName, writer.Build(), error);
     }
 

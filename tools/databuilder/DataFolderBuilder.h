@@ -175,6 +175,27 @@ struct DataFolderTone
     static constexpr int kSampleRate = 44100;
 };
 
+// The first scene's "Filtered Chime": a 3D source one unit ahead of the
+// listener that plays, once at load, kSeconds of a low and a high sine of
+// kPeak each through a low-pass filter at kCutoff, inside "Reverb Zone" (at
+// the listener, its own reverb: no early reflections, the tail kTailDelay
+// after the sound, so the chime itself is heard dry). The title's tone passes
+// the zone by.
+struct DataFolderChime
+{
+    static constexpr float kDistance = 1.0f;
+    static constexpr double kLow = 220.0;
+    static constexpr double kHigh = 6000.0;
+    static constexpr float kPeak = 0.25f;
+    static constexpr float kSeconds = 0.25f;
+    static constexpr float kCutoff = 1000.0f;
+    // The zone's reflections and reverb delays (their largest), in seconds.
+    static constexpr float kReflectionsDelay = 0.3f;
+    static constexpr float kReverbDelay = 0.1f;
+    static constexpr float kTailDelay = kReflectionsDelay + kReverbDelay;
+    static constexpr float kDecayTime = 1.0f;
+};
+
 // The first scene's button, a child of "Main Camera" (at the origin) with a
 // box collider of this size at this position, on the default layer.
 struct DataFolderButton
