@@ -5,15 +5,41 @@
 // buffers resampled beforehand, with the same gains (kit_over_resampled_sum);
 // a plain loop that resamples the in-memory buffers linearly while it sums is
 // reported beside it (kit_over_plain), as the cost the resampling adds.
+//
+// Script filters: a 1024-frame stereo block through 1 and 4 behaviours'
+// OnAudioFilterRead on the engine's filter path (the kit's read callback of
+// each behaviour's filter: its checks, the thread attach, the pieces and the
+// copies into and out of the shared managed array), against the raw baseline:
+// mono_runtime_invoke of the same methods with the same copies from a plain
+// loop (filter_over_invoke), and the managed bytes 10,000 blocks add.
+#include "bench/support/BenchManaged.h"
+#include "bench/support/BenchScene.h"
 #include "bench/support/BenchmarkProcess.h"
 #include "platform/audio/AudioKit.h"
+#include "runtime/audio/AudioCustomFilter.h"
+#include "runtime/audio/AudioManager.h"
+#include "runtime/audio/AudioModule.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/ComponentRequirements.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoScript.h"
 #include "testing/AudioTestSound.h"
 
 #include <benchmark/benchmark.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
 
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace qaudio;
@@ -379,4 +405,169 @@ void BM_KitOverPlainLoop32Voices(benchmark::State& state)
     state.counters["kit_x_realtime"] = state.iterations() / kitSeconds;
 }
 BENCHMARK(BM_KitOverPlainLoop32Voices)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+} // namespace
+
+namespace
+{
+constexpr int kFilterFrames = 1024;
+constexpr int kFilterValues = kFilterFrames * 2;
+constexpr int kMostFilters = 4;
+constexpr int kCountedBlocks = 10000;
+
+struct FilterWorld
+{
+    qaudio::DSPState states[kMostFilters];
+    MonoObject* instances[kMostFilters];
+    MonoMethod* method = nullptr;
+    MonoArray* array = nullptr;
+};
+
+// Four behaviours with the fixture's halving filter on one game object, each
+// filter's kit DSP made by an offline audio manager.
+FilterWorld* StartFilterWorld()
+{
+    static FilterWorld world;
+    static bool started = false, ready = false;
+    if (started)
+        return ready ? &world : nullptr;
+    started = true;
+    Object::InitializeRegistry();
+    RegisterSceneClasses();
+    RegisterClassCallbacks(kClassMonoScript, MonoScript::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClass_MonoBehaviour();
+    RegisterAudioClassCallbacks(nullptr);
+    RegisterAllClasses();
+    InitializeAllClasses();
+    BuildComponentRequirementTable();
+    BuildMessageHandlerTable();
+    if (!StartBenchScriptingRuntime())
+        return nullptr;
+    MonoManager* scripts = LoadBenchFixtureAssembly("BehaviourFixture.dll");
+    MonoClass* filterClass =
+        scripts != nullptr ? scripts->FindClass("BehaviourFixture.dll", "BehaviourFixtures", "HalvingAudioFilter") : nullptr;
+    if (filterClass == nullptr)
+        return nullptr;
+    AudioManager::SetKitOutput(qaudio::OUTPUTTYPE_NOSOUND_NRT);
+    auto* audio = static_cast<AudioManager*>(Object::CreateByClassID(kClassAudioManager, 0, kMemBaseObject, 0));
+    SetGlobalManagerSlot(kAudioManagerSlot, audio);
+    audio->AwakeAfterLoad(kDidLoadFromDisk);
+    if (!audio->IsKitStarted())
+        return nullptr;
+    Qorta::GameObject* gameObject = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, 0));
+    gameObject->ResetToDefaults();
+    AddComponentByClassID(*gameObject, kClassTransform, nullptr, nullptr);
+    gameObject->Activate();
+    for (int i = 0; i < kMostFilters; ++i)
+    {
+        MonoBehaviour* behaviour = AsMonoBehaviour(AddComponentByClassID(
+            *gameObject, kClassMonoBehaviour, reinterpret_cast<ScriptingClass*>(filterClass), nullptr));
+        if (behaviour == nullptr)
+            return nullptr;
+        behaviour->SetAudioFilterBypass(false);
+        auto* filter = static_cast<AudioCustomFilter*>(behaviour->AudioFilter());
+        qaudio::DSP* dsp = filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+        if (dsp == nullptr)
+            return nullptr;
+        world.states[i] = qaudio::DSPState{dsp, nullptr, 0};
+        world.instances[i] = behaviour->GetInstance();
+        world.method = behaviour->GetAudioFilterReadMethod();
+    }
+    world.array = mono_array_new(mono_domain_get(), mono_get_single_class(), kFilterValues);
+    mono_gchandle_new(reinterpret_cast<MonoObject*>(world.array), true);
+    ready = world.method != nullptr;
+    return ready ? &world : nullptr;
+}
+
+void EngineFilterBlock(FilterWorld& world, int filters, float*& block, float*& scratch)
+{
+    for (int i = 0; i < filters; ++i)
+    {
+        AudioCustomFilter::ReadCallback(&world.states[i], block, scratch, kFilterFrames, 2, 2);
+        std::swap(block, scratch);
+    }
+}
+
+void InvokeFilterBlock(FilterWorld& world, int filters, float*& block, float*& scratch)
+{
+    float* elements = mono_array_addr(world.array, float, 0);
+    int channels = 2;
+    void* arguments[] = {world.array, &channels};
+    for (int i = 0; i < filters; ++i)
+    {
+        std::memcpy(elements, block, sizeof(float) * kFilterValues);
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(world.method, world.instances[i], arguments, &exception);
+        if (exception == nullptr)
+            std::memcpy(scratch, elements, sizeof(float) * kFilterValues);
+        std::swap(block, scratch);
+    }
+}
+
+// Blocks between refills: 4 filters halve a block 4 times, and 25 such
+// blocks stay well clear of subnormal floats (2^-126), whose slow arithmetic
+// both sides would share and so hide what the engine path adds.
+constexpr int kBlocksPerFill = 25;
+
+// Each path, from a fresh block, must leave it halved once per filter: a
+// path that skipped the script (a bypassed or refused call) would time no work.
+bool BothPathsHalve(FilterWorld& world, int filters)
+{
+    std::vector<float> a(kFilterValues, 0.25f), b(kFilterValues);
+    const float expected = std::ldexp(0.25f, -filters);
+    for (auto* path : {&EngineFilterBlock, &InvokeFilterBlock})
+    {
+        std::fill(a.begin(), a.end(), 0.25f);
+        float *block = a.data(), *scratch = b.data();
+        path(world, filters, block, scratch);
+        if (!std::all_of(block, block + kFilterValues, [&](float x) { return x == expected; }))
+            return false;
+    }
+    return true;
+}
+
+void BM_ScriptFiltersOverInvokeLoop(benchmark::State& state)
+{
+    FilterWorld* world = StartFilterWorld();
+    if (world == nullptr)
+    {
+        state.SkipWithError("the managed runtime, the fixture or the offline kit is not available");
+        return;
+    }
+    const int filters = int(state.range(0));
+    if (!BothPathsHalve(*world, filters))
+    {
+        state.SkipWithError("a path did not run the script filters on the block");
+        return;
+    }
+    std::vector<float> engineA(kFilterValues), engineB(kFilterValues), rawA(kFilterValues), rawB(kFilterValues);
+    float *engineBlock = nullptr, *engineScratch = nullptr, *rawBlock = nullptr, *rawScratch = nullptr;
+    const auto refill = [&] {
+        std::fill(engineA.begin(), engineA.end(), 0.25f);
+        std::fill(rawA.begin(), rawA.end(), 0.25f);
+        engineBlock = engineA.data(), engineScratch = engineB.data();
+        rawBlock = rawA.data(), rawScratch = rawB.data();
+    };
+    double engineSeconds = 0.0, invokeSeconds = 0.0;
+    for (auto _ : state)
+        for (int round = 0; round < 100 / kBlocksPerFill; ++round)
+        {
+            refill();
+            engineSeconds += SecondsFor([&] {
+                for (int b = 0; b < kBlocksPerFill; ++b)
+                    EngineFilterBlock(*world, filters, engineBlock, engineScratch);
+            });
+            invokeSeconds += SecondsFor([&] {
+                for (int b = 0; b < kBlocksPerFill; ++b)
+                    InvokeFilterBlock(*world, filters, rawBlock, rawScratch);
+            });
+        }
+    refill();
+    const int64_t before = mono_gc_get_used_size();
+    for (int b = 0; b < kCountedBlocks; ++b)
+        EngineFilterBlock(*world, filters, engineBlock, engineScratch);
+    state.counters["filter_over_invoke"] = invokeSeconds > 0.0 ? engineSeconds / invokeSeconds : 0.0;
+    state.counters["managed_bytes_per_10000_blocks"] = double(mono_gc_get_used_size() - before);
+}
+BENCHMARK(BM_ScriptFiltersOverInvokeLoop)->Arg(1)->Arg(kMostFilters)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -4,7 +4,8 @@
 // the rectangles the layout produced, both dispatched by the real GUI
 // dispatcher. Turns alternate; "layout / direct" is the ratio of medians
 // (target <= 2) and "managed bytes per frame" what a laid-out frame adds to the
-// managed heap (the layout event makes one item a control and group).
+// managed heap (the layout event takes its items and groups back from the last
+// frame's tree, so a repeated frame adds nothing).
 #include "bench/support/BenchGuiSides.h"
 #include "runtime/gui/IMGUI/GUIDispatcher.h"
 

@@ -12,9 +12,20 @@
 // the same nearest-polygon look-ups followed by PlainTileAStar and
 // PlainFunnel, a plain funnel loop over the same portal points with the same
 // tolerances. Same ratio and allocation targets.
+//
+// The crowd update: 100 and 500 agents on the same mesh walking to fixed far
+// targets with avoidance set 4, dtCrowd::update without workers against
+// PlainCrowdLoop, the same crowd's kernels (grid, neighbours, walls, corners,
+// steering, sampled avoidance, integration, collisions, corridor moves) run one
+// after another over all agents with no slices, job groups or profiler. Two
+// crowds of the same agents take the two sides and stay in step. Target: at
+// most 1.15, and no allocation per update. With 1 and min(3, cores - 1)
+// workers the update's ratio to the same plain loop is reported (no target).
 #include "bench/support/RuntimeAgainstPlain.h"
+#include "runtime/jobs/JobScheduler.h"
 #include "runtime/navigation/NavMeshAsset.h"
 #include "runtime/navigation/NavigationModule.h"
+#include "runtime/navigation/core/Crowd.h"
 #include "runtime/navigation/core/NavMesh.h"
 #include "runtime/navigation/core/NavMeshAlloc.h"
 #include "runtime/navigation/core/NavMeshGeometry.h"
@@ -27,7 +38,9 @@
 
 #include <cfloat>
 #include <cstring>
+#include <algorithm>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -589,3 +602,93 @@ void BM_ScenePathQuery(benchmark::State& state)
 }
 BENCHMARK(BM_ScenePathQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 } // namespace
+
+namespace
+{
+const float kCrowdStep = 1.0f / 60.0f;
+
+// A crowd of n agents on the benchmark's mesh, each sent to a far target.
+struct BenchCrowd
+{
+    dtCrowd crowd;
+    explicit BenchCrowd(int n, JobScheduler* scheduler)
+    {
+        Scene& scene = TheScene();
+        crowd.init(n, 100);
+        crowd.setNavMesh(scene.mesh, 2.0f);
+        crowd.setJobScheduler(scheduler);
+        dtObstacleAvoidanceParams set = *crowd.getObstacleAvoidanceParams(0);
+        set.adaptiveDivs = 7, set.adaptiveRings = 3, set.adaptiveDepth = 3;
+        crowd.setObstacleAvoidanceParams(4, &set);
+        dtCrowdAgentParams params;
+        params.radius = 0.3f;
+        params.maxSpeed = 0.5f;
+        params.updateFlags = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_AUTO_BRAKING;
+        params.obstacleAvoidanceType = 4;
+        const float extents[3] = {0.5f, 1, 0.5f};
+        for (int i = 0; i < n; ++i)
+        {
+            const Pair& pair = scene.pairs[(size_t)i % scene.pairs.size()];
+            const float jitter[3] = {pair.startPos[0] + 0.1f * (float)(i / kPairs), 0, pair.startPos[2]};
+            const int a = crowd.addAgent(jitter, &params);
+            dtPolyRef ref = 0;
+            float nearest[3];
+            crowd.getNavMeshQuery()->findNearestPoly(pair.endPos, extents, crowd.getFilter(a), &ref, nearest);
+            crowd.requestMoveTarget(a, ref, nearest);
+        }
+    }
+};
+
+// The update's kernels one after another over all agents on one thread.
+void PlainCrowdLoop(dtCrowd& crowd, float dt)
+{
+    if (!crowd.beginUpdate(dt, nullptr))
+        return;
+    const int n = crowd.getActiveAgentCount();
+    dtNavMeshQuery* query = crowd.getJobQuery(0);
+    crowd.batchNeighboursAndCorners(0, n, query);
+    crowd.triggerOffMeshLinks();
+    crowd.snapshotPositions();
+    crowd.batchSteering(0, n, dt);
+    crowd.batchAvoidance(0, n, crowd.getJobAvoidanceQuery(0));
+    crowd.integrateAgents(dt);
+    crowd.resolveCollisions();
+    crowd.traverseOffMeshLinks(dt);
+    crowd.batchFinalMove(0, n, dt, query);
+}
+
+void BM_CrowdUpdate(benchmark::State& state)
+{
+    const int agents = (int)state.range(0), workers = (int)state.range(1);
+    JobScheduler scheduler(workers, 16, -1);
+    BenchCrowd engine(agents, &scheduler), plain(agents, &scheduler);
+    // Settle both through the first path searches, then check they agree.
+    for (int i = 0; i < 120; ++i)
+    {
+        engine.crowd.update(kCrowdStep, nullptr);
+        PlainCrowdLoop(plain.crowd, kCrowdStep);
+    }
+    for (int i = 0; i < agents; ++i)
+        if (memcmp(engine.crowd.getAgent(i)->npos, plain.crowd.getAgent(i)->npos, sizeof(float) * 3) != 0)
+        {
+            state.SkipWithError("the update and the plain loop moved the agents differently");
+            return;
+        }
+    ReportInTurn(
+        state, [&] { engine.crowd.update(kCrowdStep, nullptr); },
+        [&] { PlainCrowdLoop(plain.crowd, kCrowdStep); });
+    state.counters["jobs"] = engine.crowd.getLastJobCount();
+}
+
+void CrowdArguments(benchmark::internal::Benchmark* b)
+{
+    const int cores = (int)std::thread::hardware_concurrency();
+    for (int agents : {100, 500})
+    {
+        b->Args({agents, 0});
+        b->Args({agents, 1});
+        b->Args({agents, std::max(1, std::min(3, cores - 1))});
+    }
+}
+BENCHMARK(BM_CrowdUpdate)->Apply(CrowdArguments)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+}

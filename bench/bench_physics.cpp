@@ -15,12 +15,16 @@
 // against the same collide-and-slide (lift by the step offset, sideways
 // slide, drop; up to 8 sweeps a pass, same capsules and skin width) written
 // directly on Bullet's convexSweepTest.
+// Cloth: one 1/50 s step of a 32 x 32 cloth pinned along its top edge over a
+// box, reported alone (Bullet has no counterpart with the same constraints).
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchScene.h"
+#include "platform/physics/ClothKit.h"
 #include "platform/physics/PhysicsKit.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/physics/CharacterController.h"
 #include "runtime/physics/Joint.h"
+#include "runtime/physics/MemoryStream.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/physics/PhysicsManager.h"
@@ -733,4 +737,77 @@ void BM_CharacterControllers_MoveAgainstBulletConvexSweeps(benchmark::State& sta
     state.counters["travel m"] = engineTravel / kControllers;
 }
 BENCHMARK(BM_CharacterControllers_MoveAgainstBulletConvexSweeps)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 32 x 32 sheet (1,024 vertices, 1,922 triangles) hanging from a bar in the
+// engine's main scene, stepped by the kit alone.
+void BM_ClothStep_32x32(benchmark::State& state)
+{
+    Scene();
+    qphys::Scene& scene = *PhysicsSceneInstance();
+    const int n = 32;
+    std::vector<qphys::Vec3> points;
+    std::vector<uint16_t> triangles;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            points.push_back({i / float(n - 1), 20.0f - j / float(n - 1), 30.0f});
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i)
+        {
+            const uint16_t a = uint16_t(j * n + i), b = uint16_t(a + 1), c = uint16_t(a + n), d = uint16_t(c + 1);
+            triangles.insert(triangles.end(), {a, b, c, b, d, c});
+        }
+    qphys::ClothMeshDesc mesh;
+    mesh.numVertices = (uint32_t)points.size();
+    mesh.numTriangles = (uint32_t)triangles.size() / 3;
+    mesh.pointStrideBytes = 12;
+    mesh.triangleStrideBytes = 6;
+    mesh.points = points.data();
+    mesh.triangles = triangles.data();
+    mesh.flags = qphys::kClothMesh16BitIndices;
+    MemoryStream stream;
+    if (!qphys::cookClothMesh(mesh, stream))
+    {
+        state.SkipWithError("cooking failed");
+        return;
+    }
+    qphys::ClothMesh* cooked = qphys::createClothMesh(*PhysicsSDKInstance(), stream);
+    std::vector<qphys::Vec3> positions(points.size()), normals(points.size());
+    std::vector<uint16_t> indices(triangles.size());
+    uint32_t vertexCount = 0, indexCount = 0;
+    qphys::ClothDesc desc;
+    desc.clothMesh = cooked;
+    desc.meshData.positions = positions.data();
+    desc.meshData.normals = normals.data();
+    desc.meshData.maxVertices = (uint32_t)positions.size();
+    desc.meshData.numVertices = &vertexCount;
+    desc.meshData.indices = indices.data();
+    desc.meshData.maxIndices = (uint32_t)indices.size();
+    desc.meshData.numIndices = &indexCount;
+    desc.meshData.flags = qphys::kMeshData16BitIndices;
+    desc.flags |= qphys::kClothBending | qphys::kClothDamping;
+    qphys::Cloth* cloth = cooked != nullptr ? qphys::createCloth(scene, desc) : nullptr;
+    if (cloth == nullptr)
+    {
+        state.SkipWithError("no cloth");
+        return;
+    }
+    qphys::ActorDesc bar;
+    qphys::BoxShapeDesc box;
+    box.dimensions = {0.6f, 0.01f, 0.05f};
+    bar.globalPose.p = {0.5f, 20.0f, 30.0f};
+    bar.shapes.push_back(&box);
+    qphys::Actor* barActor = scene.createActor(bar);
+    cloth->attachToShape(barActor->getShapes()[0], 0);
+    for (auto _ : state)
+    {
+        cloth->wakeUp();
+        qphys::stepCloths(scene, 0.02f);
+        benchmark::DoNotOptimize(positions.data());
+    }
+    state.counters["vertices"] = (double)vertexCount;
+    qphys::releaseCloth(scene, *cloth);
+    qphys::releaseClothMesh(*PhysicsSDKInstance(), *cooked);
+    scene.releaseActor(*barActor);
+}
+BENCHMARK(BM_ClothStep_32x32)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -4,7 +4,8 @@
 # (default 300): bash scripts/run-demo.sh [N] [player options...], e.g.
 # `bash scripts/run-demo.sh 30 -write-frames frames`. `--game` among the options
 # goes to the data builder instead: the Data folder starts with the game's
-# start-up scene in place of the demo's. The player goes through the
+# start-up scene in place of the demo's, and `--plugin-tests` writes the
+# plug-in test menu and its five test screens instead. The player goes through the
 # application shell: it prints a line per life-cycle event (launch,
 # activation, termination), starts graphics on the turn after activation and
 # drives the frames from the display link, drawing through the OpenGL ES 3.0
@@ -17,6 +18,8 @@
 # unless they name an -interface-idiom, the device is a pad. The log records
 # the splash screen shown at launch and hidden once the first scene is in,
 # and the demo's ad banner and interstitial with the pause around the latter.
+# With QORTA_AUDIO_OUTPUT=wav:<file> the mix goes to that file and its sox
+# spectrogram to <file>.png.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -25,7 +28,7 @@ shift || true
 builder_options=()
 player_options=()
 for option in "$@"; do
-  if [[ "$option" == "--game" ]]; then builder_options+=(--game); else player_options+=("$option"); fi
+  if [[ "$option" == "--game" || "$option" == "--plugin-tests" ]]; then builder_options+=("$option"); else player_options+=("$option"); fi
 done
 
 bash scripts/setup.sh
@@ -37,7 +40,7 @@ export CCACHE_NOHASHDIR=1
 
 build="${QORTA_BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine QortaEngineUI GameAssembly QortaDemo
+cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine QortaEngineUI GameAssembly PointLists QortaDemo
 
 # The bundle and the device's sandbox folders live under the build folder.
 demo="$build/demo"
@@ -47,6 +50,7 @@ rm -rf "$demo/Qorta.app/Data"
   --game-assembly "$build/managed/game/Durvan.dll" --game-assembly "$build/managed/game/http/QorHttp.dll" \
   --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
   --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll" \
+  --game-assembly "$build/managed/game/VideoAdKit.dll" --game-assembly "$build/managed/game/PointLists.dll" \
   --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics 3 --uses-on-mouse-events 1 "${builder_options[@]}"
 if [[ " ${player_options[*]-} " != *" -sensor-script "* ]]; then
   sensors="$demo/demo-sensors.txt"
@@ -61,5 +65,11 @@ fi
 if [[ " ${player_options[*]-} " != *" -interface-idiom "* ]]; then
   player_options+=(-interface-idiom pad)
 fi
+status=0
 QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames" \
-  "${player_options[@]}"
+  "${player_options[@]}" || status=$?
+# A mix written to a WAV file gets its spectrogram beside it, for a person to look at.
+if [[ "${QORTA_AUDIO_OUTPUT:-}" == wav:* && -s "${QORTA_AUDIO_OUTPUT#wav:}" ]]; then
+  sox "${QORTA_AUDIO_OUTPUT#wav:}" -n spectrogram -t "Qorta demo mix" -o "${QORTA_AUDIO_OUTPUT#wav:}.png"
+fi
+exit "$status"

@@ -16,7 +16,7 @@ PACKAGES=(
   flex bison
   libjpeg62-turbo-dev libglu1-mesa-dev
   libpng-dev
-  libopenal-dev libvorbis-dev libmpg123-dev libxmp-dev libmp3lame-dev
+  libopenal-dev libvorbis-dev libmpg123-dev libxmp-dev libmp3lame-dev sox
   ca-certificates-mono openssl python3
   libbox2d-dev libbullet-dev
   libcurl4-openssl-dev

@@ -46,11 +46,12 @@ using Frame = PlayerFrame;
 // path (-1 the player settings'), with or without the build's mouse messages,
 // runs the player over it on Mesa with the player options, writing its frames
 // into the folder. The scene's lights cast shadows of the given type. The
-// player's console lines go to `consoleOut` where one is given.
+// player's console lines go to `consoleOut` where one is given. The Data
+// folder is the plug-in test build or the persistence scene where asked.
 void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGraphics, int renderingPath,
                    const std::string& playerOptions, const std::string& framesFolder, int lightShadowType = 1,
                    bool usesOnMouseEvents = false, const std::string& deviceRoot = std::string(),
-                   std::string* consoleOut = nullptr)
+                   std::string* consoleOut = nullptr, bool pluginTests = false, bool persistenceScene = false)
 {
     TemporaryFolder bundle, ownRoot;
     const std::string rootPath = deviceRoot.empty() ? ownRoot.Path() : deviceRoot;
@@ -68,6 +69,8 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     options.mainCameraRenderingPath = renderingPath;
     options.lightShadowType = lightShadowType;
     options.usesOnMouseEvents = usesOnMouseEvents;
+    options.pluginTests = pluginTests;
+    options.persistenceScene = persistenceScene;
     std::string error;
     ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
@@ -1715,6 +1718,138 @@ TEST_P(DemoFrameMesaTest, TheGuiWindowShowsItsControlsAndATapTurnsTheToggleOn)
     EXPECT_NEAR(ink, expected, expected * 0.03) << "the label's ink";
 }
 
+// DemoDebugOverlay's three lines, laid out by the UI kit's debug overlay in
+// its area (212, 1002, 180, 126) over the lit ground: labels of the built-in
+// skin, text colour 0.9 grey in the built-in font at its 16 pixels. Each
+// pixel's share of the way from the ground to the text colour sums to
+// FreeType's coverage of the three lines; the area's edges keep the ground.
+TEST_P(DemoFrameMesaTest, TheDebugOverlayShowsItsThreeLinesInItsArea)
+{
+    Frame frame;
+    RenderDemoFrame({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), frame);
+    if (HasFatalFailure())
+        return;
+    const int left = 212, top = 1002, right = 392, bottom = 1100;
+    double expected = 0;
+    for (const char* line : {"Overlay one", "Overlay two", "Overlay three"})
+        expected += CoverageSum(line, 16) / 255.0;
+    ASSERT_GT(expected, 0.0);
+    // The ground beside the lines, clear of every glyph.
+    const uint8_t* ground = frame.At(right, top + 4);
+    const float bg[3] = {float(ground[0]), float(ground[1]), float(ground[2])};
+    const float text = 0.9f * 255.0f;
+    double ink = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+        {
+            const uint8_t* p = frame.At(x, y);
+            ink += ((p[0] - bg[0]) + (p[1] - bg[1]) + (p[2] - bg[2])) / (3 * text - bg[0] - bg[1] - bg[2]);
+        }
+    EXPECT_NEAR(ink, expected, expected * 0.03) << "the lines' ink";
+    for (int y = top; y <= bottom; y += 7)
+    {
+        ExpectFramePixel(frame, left, y, ColorRGBAf(bg[0] / 255, bg[1] / 255, bg[2] / 255, 1), "ground left of the lines");
+        ExpectFramePixel(frame, right, y, ColorRGBAf(bg[0] / 255, bg[1] / 255, bg[2] / 255, 1), "ground right of the lines");
+    }
+}
+
+// The plug-in test build: the menu's five buttons at x 15, y 100 + 100 i,
+// 450 x 75 GUI pixels, in the built-in skin (button fill (0.8, 0.6, 0.2), a
+// one-texel frame at half the fill drawn through borders 3), the sky beside
+// them; a tap on the third loads screen 3, whose first button starts lower
+// (y 110), so the menu's first button's top rows show the background there.
+TEST_P(DemoFrameMesaTest, ThePluginTestMenuShowsItsButtonsAndATapOpensItsScreen)
+{
+    const ColorRGBAf fill(0.8f, 0.6f, 0.2f, 1.0f), edge(0.4f, 0.3f, 0.1f, 1.0f);
+    TemporaryFolder frames, script;
+    const std::string touches = script.Path() + "/touch.txt";
+    // Touch points are two pixels each: the middle of the third button.
+    ASSERT_TRUE(WriteTapScript(touches, 5, 6, 240, 337));
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY}, GetParam(), -1,
+                  "-frames 14 -touch-script '" + touches + "'", frames.Path(), 1, false, std::string(), nullptr, true);
+    if (HasFatalFailure())
+        return;
+    Frame menu, screen;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00004.png", menu));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00014.png", screen));
+    const uint8_t* far = menu.At(600, 300);
+    const ColorRGBAf sky(far[0] / 255.0f, far[1] / 255.0f, far[2] / 255.0f, 1.0f);
+    for (int i = 0; i < 5; ++i)
+    {
+        const int top = 100 + 100 * i, middle = top + 37;
+        ExpectFramePixel(menu, 14, middle, sky, "left of a button");
+        ExpectFramePixel(menu, 15, middle, edge, "a button's left frame");
+        ExpectFramePixel(menu, 17, top + 4, fill, "a button's face");
+        ExpectFramePixel(menu, 462, top + 72, fill, "a button's face near its far corner");
+        ExpectFramePixel(menu, 464, middle, edge, "a button's right frame");
+        ExpectFramePixel(menu, 465, middle, sky, "right of a button");
+        ExpectFramePixel(menu, 17, top + 75, sky, "below a button");
+    }
+    const uint8_t* beside = screen.At(600, 104);
+    const ColorRGBAf clear(beside[0] / 255.0f, beside[1] / 255.0f, beside[2] / 255.0f, 1.0f);
+    ExpectFramePixel(screen, 17, 104, clear, "screen 3 leaves the menu's first rows");
+    ExpectFramePixel(screen, 17, 114, fill, "screen 3's first button");
+}
+
+// The state DemoPersistenceScene logs after "Persisted <when>:", split at
+// " | " into its objects.
+std::vector<std::string> PersistedState(const std::string& console, const std::string& when)
+{
+    std::vector<std::string> parts;
+    const std::string mark = "Persisted " + when + ":";
+    const size_t at = console.find(mark);
+    if (at == std::string::npos)
+        return parts;
+    const std::string line = console.substr(at + mark.size(), console.find('\n', at) - at - mark.size());
+    for (size_t start = 0; start <= line.size();)
+    {
+        size_t end = line.find(" | ", start);
+        if (end == std::string::npos)
+            end = line.size();
+        if (end > start)
+            parts.push_back(line.substr(start, end - start));
+        start = end + 3;
+    }
+    return parts;
+}
+
+// Two players over the same device folder: the first runs the persistence
+// scene with its stress routines for ten seconds of game time and saves at
+// quit; the second restores the scene objects (their parents, activity and
+// scales) and the spawned crates with their poses. A crate the routines put
+// under a later crate comes back unparented: its parent is loaded after it.
+TEST(DemoPersistence, ASecondRunRestoresWhatTheFirstSavedAtQuit)
+{
+    TemporaryFolder device, first, second;
+    std::string firstConsole, secondConsole;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 100 -capture-frame-rate 10", first.Path(), 1, false, device.Path(), &firstConsole, false, true);
+    if (HasFatalFailure())
+        return;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 5 -capture-frame-rate 10", second.Path(), 1, false, device.Path(), &secondConsole, false, true);
+    if (HasFatalFailure())
+        return;
+    const std::vector<std::string> saved = PersistedState(firstConsole, "at quit");
+    const std::vector<std::string> restored = PersistedState(secondConsole, "restored");
+    ASSERT_GE(saved.size(), 5u) << firstConsole;
+    ASSERT_EQ(saved.size(), restored.size()) << secondConsole;
+    EXPECT_NE(saved[3].find("spawned"), std::string::npos);
+    EXPECT_NE(saved[3], "spawned 0") << "the routines spawned crates";
+    EXPECT_EQ(saved[1].find("Lamp under Table on "), 0u) << "the lamp stays under the table";
+    // The rescale routine picks one of the three at random each second (the
+    // generator is clock-seeded), so any one of them may have been missed.
+    bool rescaled = false;
+    for (size_t i = 0; i < 3; ++i)
+        rescaled = rescaled || saved[i].find(" scale 1 1 1 ") == std::string::npos;
+    EXPECT_TRUE(rescaled) << "the routines rescaled a scene object";
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (saved[i] == "crate under a crate")
+            EXPECT_EQ(restored[i].find("crate under none"), 0u) << i;
+        else
+            EXPECT_EQ(restored[i], saved[i]) << i;
+}
+
 // The main camera's GUILayer draws DataFolderGUIElements' texture at its
 // pixel inset (x 24-143, y up 36-135: rows 1000-1099 from the top of 1136),
 // nine-sliced with borders 8 over a 32 x 32 texture whose 8-texel frame
@@ -2273,6 +2408,89 @@ TEST(DemoLevelView, TheImageCanvasShowsItsSlicedTiledAndFilledTexelsAsTheFormula
     }
 }
 
+// The level scene's control canvas (DataFolderUiControls) under the touches
+// of scripts/demo-ui-touches.txt, on capture time so that no frame depends
+// on how fast the machine draws (the canvas's looks change at once): in
+// frame 41 the held button draws its texel times the held tint and the
+// toggle's mark is clear; in frame 59 the
+// slider, whose knob was dragged from a quarter to the pixel kDragTo, fills
+// its upper half up to its value times its width and centres its knob there
+// in its lower half, the toggle's mark is opaque, and the scroll content,
+// dragged kDragged pixels up past its lower edge and held, stands its hidden
+// height plus the spring displacement of the rest above its rest: (1 - 1 /
+// (d 0.55 / h + 1)) h for d past the edge of a view h high.
+TEST_P(DemoFrameMesaTest, TheControlCanvasShowsItsHeldButtonSliderToggleAndStretchedContent)
+{
+    using C = DataFolderUiControls;
+    const int kDragTo = 440, kDragged = 100;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  std::string("-frames 60 -capture-frame-rate 60 -touch-script '") + QORTA_DEMO_UI_TOUCHES + "'", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame held, last;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00041.png", held));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00059.png", last));
+    auto colour = [](const uint8_t (&c)[3]) { return ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f); };
+    // Every pixel of the rows and columns given (ends included), within 2 a channel.
+    auto expectArea = [](const Frame& frame, int x0, int x1, int y0, int y1, const ColorRGBAf& want, const char* what) {
+        const int channels[3] = {FrameChannel(want.r), FrameChannel(want.g), FrameChannel(want.b)};
+        int wrong = 0;
+        std::string first;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+            {
+                const uint8_t* p = frame.At(x, y);
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(p[c]) - channels[c]) > 2)
+                    {
+                        if (wrong++ == 0)
+                            first = std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(p[0]) + "," +
+                                    std::to_string(p[1]) + "," + std::to_string(p[2]);
+                        break;
+                    }
+            }
+        EXPECT_GT(x1, x0) << what;
+        EXPECT_GT(y1, y0) << what;
+        EXPECT_EQ(wrong, 0) << what << ": " << wrong << " pixels, the first at " << first << ", not " << channels[0]
+                            << "," << channels[1] << "," << channels[2];
+    };
+    const float tint = C::kHeldTint / 255.0f;
+    const ColorRGBAf pressed(C::kTexel[0] / 255.0f * tint, C::kTexel[1] / 255.0f * tint, C::kTexel[2] / 255.0f * tint, 1.0f);
+    const C::Box& b = C::kButton;
+    expectArea(held, b.left + 2, b.left + b.width - 3, b.top + 2, b.top + b.height - 3, pressed, "the held button");
+    const C::Box& t = C::kToggle;
+    const int m0 = C::kMarkInset + 2, m1 = t.width - C::kMarkInset - 3;
+    expectArea(held, t.left + m0, t.left + m1, t.top + m0, t.top + m1, colour(C::kToggleBack), "the clear mark");
+    expectArea(last, t.left + m0, t.left + m1, t.top + m0, t.top + m1, colour(C::kMark), "the opaque mark");
+
+    const C::Box& s = C::kSlider;
+    const float value = float(kDragTo - s.left) / s.width;
+    const int edge = s.left + int(std::lround(value * s.width));
+    const int upper = s.top + 2, middle = s.top + s.height / 2, lower = s.top + s.height - 3;
+    expectArea(last, s.left + 1, edge - 2, upper, middle - 2, colour(C::kFill), "the fill");
+    expectArea(last, edge + 1, s.left + s.width - 2, upper, middle - 2, colour(C::kSliderBack), "past the fill");
+    const int k0 = edge - C::kKnobWidth / 2, k1 = edge + C::kKnobWidth / 2;
+    expectArea(last, k0 + 1, k1 - 2, middle + 2, lower, colour(C::kKnob), "the knob");
+    expectArea(last, s.left + 1, k0 - 2, middle + 2, lower, colour(C::kSliderBack), "left of the knob");
+    expectArea(last, k1 + 1, s.left + s.width - 2, middle + 2, lower, colour(C::kSliderBack), "right of the knob");
+
+    const C::Box& v = C::kView;
+    const float hidden = float(C::kContentHeight - v.height), past = kDragged - hidden;
+    const float shift = hidden + (1.0f - 1.0f / (past * 0.55f / v.height + 1.0f)) * v.height;
+    const float imageTop = v.top + C::kImage[0] - shift, contentBottom = v.top + C::kContentHeight - shift;
+    const int imageLeft = v.left + (v.width - C::kImage[1]) / 2;
+    const int firstImageRow = int(std::ceil(imageTop - 0.5f)), lastImageRow = int(std::ceil(imageTop + C::kImage[1] - 0.5f)) - 1;
+    const int lastContentRow = int(std::ceil(contentBottom - 0.5f)) - 1;
+    expectArea(last, imageLeft + 1, imageLeft + C::kImage[1] - 2, firstImageRow, lastImageRow, colour(C::kTexel), "the image");
+    expectArea(last, imageLeft + 1, imageLeft + C::kImage[1] - 2, lastImageRow + 2, lastContentRow, colour(C::kContentBack),
+               "the content under the image");
+    expectArea(last, v.left + 1, v.left + v.width - 2, lastContentRow + 2, v.top + v.height - 1, colour(C::kViewBack),
+               "the view under the stretched content");
+    // The row each side of the image's top edge: the content, then the image.
+    ExpectFramePixel(last, imageLeft + 10, firstImageRow - 1, colour(C::kContentBack), "above the image");
+}
+
 // The image canvas's label (DataFolderUiImages) in frame 31: "Qorta UI" in
 // the built-in font, white, from the label's top left; at twice the font's
 // own size of 16 its line's baseline lies twice the font's ascent below the
@@ -2574,6 +2792,9 @@ TEST(DemoLevelView, TheLegacyPuffBlendsGreyOverTheSkyInItsCorner)
     EXPECT_TRUE(seen);
 }
 
+// Where the second scene's flag may sway: right of the walker's path.
+bool FlagArea(int x, int y) { return x >= 330 && x < 440 && y >= 870 && y < 1010; }
+
 // The tour's second scene's walker, in frames 31 to 59: its body shows
 // inside the square it walks (and the step it climbs) and moves along +x on
 // the first side; everywhere else in its rectangle the lit ground shows.
@@ -2637,6 +2858,8 @@ TEST(DemoLevelView, TheWalkerWalksItsSquareOnTheGround)
                                       std::abs(p[2] - groundPixel[2]) <= 3;
                 if (isGround || step.Holds(x, y))
                     continue;
+                if (FlagArea(x, y) && !path.Holds(x, y) && !raised.Holds(x, y))
+                    continue; // the flag beside the walker (its own test)
                 if (path.Holds(x, y) || raised.Holds(x, y))
                     (++body, sumX += x);
                 else if (++stray <= 5)
@@ -2651,6 +2874,128 @@ TEST(DemoLevelView, TheWalkerWalksItsSquareOnTheGround)
             laterX = float(sumX / body);
     }
     EXPECT_GT(laterX, firstX + 5.0f) << "walking along +x";
+}
+
+// The second scene's navigation floor: in every frame of the scene the block
+// and the three agent cubes stand on it in their own colours (the agents are
+// on the mesh, with nowhere to go), inside the scene's band of sky.
+TEST(DemoLevelView, TheNavigationAgentsStandOnTheirFloor)
+{
+    using N = DataFolderNavigation;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 59 -capture-frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
+    const ColorRGBAf light = DataFolderDemoFrame::LightColor();
+    const float ambient = DataFolderDemoFrame::kAmbient;
+    auto lit = [&](const Vector3f& normal, const ColorRGBAf& tint) {
+        const float k = DataFolderDemoFrame::kLightIntensity * std::max(0.0f, Dot(normal, towardsLight));
+        return ColorRGBAf(tint.r * (ambient + light.r * k), tint.g * (ambient + light.g * k),
+                          tint.b * (ambient + light.b * k), 1.0f);
+    };
+    const float half = N::kAgentSize * 0.5f;
+    const Vector3f blockFront(N::kMinX + N::kSize * 0.5f, N::kFloorY + N::kBlockHeight * 0.5f, N::kMinZ + 1.0f);
+    for (int index = 31; index <= 59; index += 7)
+    {
+        SCOPED_TRACE(index);
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", index);
+        Frame frame;
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame));
+        int x = 0, y = 0;
+        ProjectToPixel(frame, blockFront, x, y);
+        ExpectFramePixel(frame, x, y, lit(Vector3f(0, 0, -1), ColorRGBAf(1, 1, 1, 1)), "the block's front", 3);
+        for (int i = 0; i < N::kAgentCount; ++i)
+        {
+            const Vector3f front = N::AgentStart(i) + Vector3f(0.0f, half, -half);
+            ProjectToPixel(frame, front, x, y);
+            ASSERT_TRUE(x >= 20 && x < 630 && y >= 445 && y < 550) << i;
+            ExpectFramePixel(frame, x, y, lit(Vector3f(0, 0, -1), N::AgentColor(i)), ("agent " + std::to_string(i)).c_str(), 3);
+        }
+    }
+}
+
+// The second scene's flag, in frames 31 to 59: the interactive cloth drawn by
+// its renderer covers the points the two pins hold in every frame, every
+// pixel it draws is the white "Diffuse" lit as some turned face is (the
+// ambient plus the light's colour times a share of its intensity), it stays
+// inside its rectangle, and it sways: frames far apart differ.
+TEST(DemoLevelView, TheFlagHangsFromItsPinsAndSways)
+{
+    using F = DataFolderFlag;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
+                  "-frames 59 -capture-frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
+    const ColorRGBAf light = DataFolderDemoFrame::LightColor();
+    const float ambient = DataFolderDemoFrame::kAmbient;
+    const float groundK = DataFolderDemoFrame::kLightIntensity * std::max(0.0f, Dot(Vector3f(0, 1, 0), towardsLight));
+    auto lit = [&](float k) {
+        return std::vector<int>{FrameChannel(ambient + light.r * k), FrameChannel(ambient + light.g * k),
+                                FrameChannel(ambient + light.b * k)};
+    };
+    const std::vector<int> ground = lit(groundK);
+    auto near = [](const uint8_t* p, const std::vector<int>& c, int tolerance) {
+        return std::abs(p[0] - c[0]) <= tolerance && std::abs(p[1] - c[1]) <= tolerance &&
+               std::abs(p[2] - c[2]) <= tolerance;
+    };
+    // Some share k of the intensity gives the pixel (searched in steps finer
+    // than one channel level).
+    auto litSomehow = [&](const uint8_t* p) {
+        for (float k = 0.0f; k <= DataFolderDemoFrame::kLightIntensity; k += 0.002f)
+            if (near(p, lit(k), 3))
+                return true;
+        return false;
+    };
+    std::vector<std::vector<bool>> covered;
+    for (int index = 31; index <= 59; ++index)
+    {
+        SCOPED_TRACE(index);
+        char name[32];
+        snprintf(name, sizeof(name), "/frame%05d.png", index);
+        Frame frame;
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame));
+        // Just inside each pinned corner, towards the middle of the flag.
+        for (const Vector3f& pin : {F::TopLeft() + Vector3f(0.012f, -0.012f, 0.0f),
+                                    F::TopLeft() + Vector3f(F::kWidth - 0.012f, -0.012f, 0.0f)})
+        {
+            int px = 0, py = 0;
+            ProjectToPixel(frame, pin, px, py);
+            ASSERT_TRUE(FlagArea(px, py));
+            EXPECT_FALSE(near(frame.At(px, py), ground, 0)) << "the flag at its pin " << px << "," << py;
+        }
+        std::vector<bool> mask;
+        int drawn = 0, wrong = 0;
+        for (int y = 870; y < 1010; ++y)
+            for (int x = 330; x < 440; ++x)
+            {
+                const uint8_t* p = frame.At(x, y);
+                const bool flag = !near(p, ground, 3);
+                mask.push_back(flag);
+                if (!flag)
+                    continue;
+                ++drawn;
+                // Edge pixels blend the flag with the ground: only whole ones are checked.
+                bool inner = true;
+                for (int d = -1; d <= 1 && inner; d += 2)
+                    inner = !near(frame.At(x + d, y), ground, 3) && !near(frame.At(x, y + d), ground, 3);
+                if (inner && !litSomehow(p) && ++wrong <= 5)
+                    ADD_FAILURE() << "not the lit white at " << x << "," << y << ": " << int(p[0]) << " " << int(p[1])
+                                  << " " << int(p[2]);
+                EXPECT_TRUE(x > 330 && x < 439 && y > 870 && y < 1009) << "the flag reaches its rectangle's edge";
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(drawn, 2000) << "the flag's cloth";
+        covered.push_back(mask);
+    }
+    int changed = 0;
+    for (size_t i = 0; i < covered.front().size(); ++i)
+        changed += covered.front()[i] != covered.back()[i];
+    EXPECT_GT(changed, 50) << "the flag sways";
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaTest, ::testing::Values(2, 3),

@@ -3,14 +3,25 @@
 // asset builds its mesh, query and height query from the blob it read; the
 // asset then answers every scene question and the layers their look-ups.
 //
-// Input: a selector byte (even: a NavMesh, odd: NavMeshLayers), then the
-// object's bytes.
+// A stored agent (selector 2 modulo 4) reads its fields into a component of
+// a game object standing on a loaded scene mesh, wakes, joins the crowd, is
+// sent across the floor and walks a few crowd updates.
+//
+// Input: a selector byte (0 modulo 4: a NavMesh, odd: NavMeshLayers, 2: a
+// NavMeshAgent), then the object's bytes.
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/navigation/NavMeshAsset.h"
+#include "runtime/navigation/NavMeshAgent.h"
 #include "runtime/navigation/NavMeshLayers.h"
+#include "runtime/navigation/NavMeshManager.h"
+#include "runtime/navigation/NavMeshSettings.h"
+#include "runtime/navigation/core/Crowd.h"
 #include "runtime/navigation/core/NavMeshQuery.h"
 #include "runtime/navigation/core/NavMeshTileFormat.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
@@ -59,6 +70,57 @@ void AskEverything(NavMesh& asset)
     NavMeshTriangulation triangulation;
     asset.Triangulate(triangulation);
 }
+NavMeshAgent* NewAgentObject()
+{
+    Qorta::GameObject* gameObject =
+        Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    gameObject->ResetToDefaults();
+    AddComponentByClassID(*gameObject, kClassTransform, nullptr, nullptr);
+    gameObject->FindTransformComponent()->SetLocalPosition(Vector3f(0.5f, 0, 0.5f));
+    return static_cast<NavMeshAgent*>(AddComponentByClassID(*gameObject, NavMeshAgent::kClassID, nullptr, nullptr));
+}
+
+// The scene's settings naming a fresh floor asset, awake (the crowd loads).
+void LoadFloorScene()
+{
+    NavMesh* asset = static_cast<NavMesh*>(Object::CreateByClassID(kClassNavMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    const std::string blob = FloorSet(false);
+    asset->SetData(reinterpret_cast<const uint8_t*>(blob.data()), blob.size());
+    auto* settings = static_cast<NavMeshSettings*>(
+        Object::CreateByClassID(NavMeshSettings::kClassID, 0, kMemManager, kCreateObjectDefault));
+    settings->SetNavMesh(asset);
+    SetGlobalManagerSlot(kNavMeshSettingsSlot, settings);
+    settings->AwakeAfterLoad(0);
+}
+
+void WalkAgent(NavMeshAgent& agent, const DynamicArray<UInt8>& bytes)
+{
+    Qorta::GameObject* gameObject = agent.GetGameObjectPtr();
+    ReadObjectFromMemory(agent, bytes, 0);
+    agent.AwakeAfterLoad(0);
+    // A stored form may leave the component without its game object: every
+    // operation must still hold, then it is attached again to walk.
+    agent.SetDestination(Vector3f(2.5f, 0, 2.5f));
+    agent.ApplyCrowdResult(1.0f / 30.0f);
+    agent.Warp(Vector3f(0.5f, 0, 0.5f));
+    if (agent.GetGameObjectPtr() == nullptr)
+        agent.SetGameObjectInternal(gameObject);
+    gameObject->Activate();
+    agent.ChangeEnabled(true);
+    agent.SetDestination(Vector3f(2.5f, 0, 2.5f));
+    NavMeshManager* manager = NavMeshManagerInstance();
+    dtCrowd* crowd = manager ? manager->GetCrowd() : nullptr;
+    for (int i = 0; i < 8 && crowd != nullptr; ++i)
+    {
+        crowd->update(1.0f / 30.0f, nullptr);
+        agent.PreCrowdUpdate();
+        agent.ApplyCrowdResult(1.0f / 30.0f);
+    }
+    NavMeshHit hit;
+    agent.SamplePathPosition(~0u, 2.0f, hit);
+    agent.GetRemainingDistance();
+    agent.GetNextOffMeshLinkData();
+}
 } // namespace
 
 void WriteFuzzSeeds()
@@ -78,6 +140,9 @@ void WriteFuzzSeeds()
         static_cast<NavMeshLayers*>(Object::CreateByClassID(kClassNavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault));
     layers->ResetToDefaults();
     FuzzSeeds::Add("layers", StoredObjectSeed(*layers, 1, 0));
+    NavMeshAgent* agent = NewAgentObject();
+    agent->SetObstacleAvoidanceType(2);
+    FuzzSeeds::Add("agent", StoredObjectSeed(*agent, 2, 0));
     DestroyAllObjects();
 }
 
@@ -93,7 +158,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         static_cast<NavMeshLayers*>(Object::CreateByClassID(kClassNavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault));
     layers->ResetToDefaults();
     SetGlobalManagerSlot(kNavMeshLayersSlot, layers);
-    if ((selector & 1) == 0)
+    if ((selector & 3) == 2)
+    {
+        LoadFloorScene();
+        WalkAgent(*NewAgentObject(), bytes);
+        if (NavMeshManager* manager = NavMeshManagerInstance())
+            manager->UnloadNavMesh();
+    }
+    else if ((selector & 1) == 0)
     {
         NavMesh* asset =
             static_cast<NavMesh*>(Object::CreateByClassID(kClassNavMesh, 0, kMemBaseObject, kCreateObjectDefault));
@@ -110,5 +182,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     DestroyAllObjects();
     SetGlobalManagerSlot(kNavMeshLayersSlot, nullptr);
+    SetGlobalManagerSlot(kNavMeshSettingsSlot, nullptr);
     return 0;
 }

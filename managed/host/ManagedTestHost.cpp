@@ -33,6 +33,7 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
 #include "runtime/scripting/ScriptingRuntime.h"
+#include "tools/databuilder/DataFolderBuilder.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -127,9 +128,12 @@ void StartEngine()
     BuildMessageHandlerTable();
     SetTimeManagerClock(TestClockSeconds);
     CreateManager(kClassTagManager, kTagManagerSlot);
-    // The player reads its tags with the stored manager; the host has only the built-in ones.
+    // The player reads its tags with the stored manager; the host names the built-in ones.
     TagManager::CreateTables();
     TagManager::RegisterDefaultTagsAndLayers();
+    // The user tags a built Data folder stores, as the player reads them.
+    for (size_t i = 0; i < sizeof(kDataFolderUserTags) / sizeof(kDataFolderUserTags[0]); ++i)
+        TagManager::RegisterTag(uint32_t(kFirstUserTag + i), kDataFolderUserTags[i]);
     CreateManager(kClassInputManager, kInputManagerSlot);
     CreateManager(kClassTimeManager, kTimeManagerSlot);
     CreateManager(kClassDelayedCallManager, kDelayedCallManagerSlot);

@@ -250,6 +250,40 @@ namespace QortaEngine.Tests
             return seen;
         }
 
+        // The layout keeps what it reads of styles between frames: each kind of
+        // change made between two frames must reach the next frame's rectangles,
+        // and an item reused from an earlier frame keeps nothing of it.
+        [Test]
+        public void AStyleChangedBetweenFramesMovesTheNextFramesControls()
+        {
+            Func<GUILayoutHint[], Rect> second = hints =>
+            {
+                Rect seen = new Rect();
+                RepaintRect(() =>
+                {
+                    GUILayout.BeginHorizontal();
+                    GUILayout.Button("a", hints);
+                    GUILayout.Button("b");
+                    if (Event.current.type == EventType.Repaint)
+                        seen = GUILayoutUtility.LastReservedRect();
+                    GUILayout.EndHorizontal();
+                });
+                return seen;
+            };
+            Assert.AreEqual(new Rect(40f, 0f, 40f, 20f), second(new GUILayoutHint[0]));
+            Assert.AreEqual(new Rect(100f, 0f, 40f, 20f), second(new[] { GUILayout.ExactWidth(100f) }));
+            Assert.AreEqual(new Rect(40f, 0f, 40f, 20f), second(new GUILayoutHint[0]), "a reused item drops the last frame's hint");
+
+            skin.button.margin.left = 7;
+            Assert.AreEqual(new Rect(47f, 0f, 40f, 20f), second(new GUILayoutHint[0]), "an offset inside the style");
+            skin.button.fixedWidth = 60f;
+            Assert.AreEqual(new Rect(67f, 0f, 60f, 20f), second(new GUILayoutHint[0]), "a fixed size");
+            skin.button.margin = new RectOffset(3, 3, 0, 0);
+            Assert.AreEqual(new Rect(63f, 0f, 60f, 20f), second(new GUILayoutHint[0]), "an offset set assigned");
+            skin.button.fixedHeight = 30f;
+            Assert.AreEqual(new Rect(63f, 0f, 60f, 30f), second(new GUILayoutHint[0]), "a fixed height");
+        }
+
         [Test]
         public void ARepaintWithOneControlMoreThrowsAndOneFewerDoesNot()
         {

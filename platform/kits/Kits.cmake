@@ -2,7 +2,7 @@
 # analytics, the utility plug-in): one managed assembly each, with the calls
 # the game makes, a record of them, and outcomes that tests script. Included
 # by managed/game, whose assembly references them.
-set(QORTA_KITS AnalyticsKit InterstitialKit MediationKit UtilityKit)
+set(QORTA_KITS AnalyticsKit InterstitialKit MediationKit UtilityKit VideoAdKit)
 set(QORTA_KIT_ASSEMBLIES)
 set(QORTA_KIT_TARGETS)
 foreach(_kit ${QORTA_KITS})

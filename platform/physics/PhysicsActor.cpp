@@ -4,6 +4,7 @@
 // body holds directly. A static actor's body sits at its lone shape and holds
 // it directly wherever the shape is: colliders without a body are actors at
 // the origin with their shape at the collider's pose.
+#include "platform/physics/ClothKit.h"
 #include "platform/physics/KitMath.h"
 #include "platform/physics/PhysicsKit.h"
 #include "platform/physics/SceneWorld.h"
@@ -493,6 +494,7 @@ void Actor::releaseShape(Shape& shape)
         KIT_REFUSE(m_scene.getSdk(), kErrorInvalidOperation, "releaseShape: not a shape of this actor");
     m_scene.m_world->forgetShape(&shape);
     m_scene.m_world->shapes.erase(&shape);
+    detachShapeFromCloths(m_scene, &shape);
     m_shapes.erase(it);
     rebuildCollisionShape();
     delete &shape;

@@ -1,6 +1,7 @@
 // A scene: a Bullet discrete dynamics world with the kit's filtering per
 // shape pair, its material combination per contact point, one step of exactly
 // the time given per fetch, and the contact and trigger reports after it.
+#include "platform/physics/ClothKit.h"
 #include "platform/physics/KitMath.h"
 #include "platform/physics/PhysicsKit.h"
 #include "platform/physics/SceneWorld.h"
@@ -697,7 +698,10 @@ void Scene::releaseActor(Actor& actor)
     m_world->actors.erase(it);
     m_world->world->removeRigidBody(actor.m_body);
     for (Shape* shape : actor.m_shapes)
+    {
         m_world->shapes.erase(shape);
+        detachShapeFromCloths(*this, shape);
+    }
     delete &actor;
 }
 

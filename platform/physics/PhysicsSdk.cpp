@@ -3,6 +3,8 @@
 // and close and the scene materials' setters.
 #include "platform/physics/KitMath.h"
 #include "platform/physics/PhysicsKit.h"
+
+#include "platform/physics/ClothKit.h"
 #include "platform/physics/SceneWorld.h"
 
 #include <LinearMath/btAlignedAllocator.h>
@@ -190,6 +192,8 @@ void Sdk::releaseScene(Scene& scene)
         return;
     }
     m_scenes.erase(it);
+    // Its cloths go with it (their meshes stay the caller's).
+    releaseSceneCloths(scene);
     delete &scene;
 }
 

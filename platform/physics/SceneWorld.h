@@ -163,6 +163,9 @@ struct SceneWorld
     // (a controller's capsule) reads the body's own, without a round trip
     // through a pose.
     static btTransform shapeTransform(const Shape& shape);
+    // Whether the shape is still alive in the scene (a cloth holds shapes it
+    // is pinned to by address).
+    static bool holdsShape(const Scene& scene, const Shape* shape) { return scene.ownsShape(shape); }
 };
 } // namespace qphys
 

@@ -324,7 +324,7 @@ qaudio::Result AudioClip::SetData(const float* source, unsigned int frames, unsi
     if (IsStreamMode())
     {
         LogString(kLogModeError, "Cannot set data on streamed sample", GetInstanceID());
-        return qaudio::OK;
+        return qaudio::ERR_BADCOMMAND;
     }
     unsigned int count = GetSampleCount();
     if ((uint64_t)offset + frames > count)
@@ -361,7 +361,7 @@ qaudio::Result AudioClip::GetData(float* destination, unsigned int frames, int o
     if (IsStreamMode())
     {
         LogString(kLogModeError, "Cannot get data from streamed sample", GetInstanceID());
-        return qaudio::OK;
+        return qaudio::ERR_BADCOMMAND;
     }
     unsigned int count = GetSampleCount();
     if (frames > count)
@@ -453,9 +453,14 @@ bool AudioClip::InitUserClip(const char* name, int lengthFrames, int channels, i
 {
     // The kit takes the clip's size in bytes as 32 bits: a larger one would
     // wrap to a short clip.
+    // A script's channel count arrives narrowed to 16 bits, so 65536 is none.
     int64_t bytes = int64_t(channels) * lengthFrames * 4;
-    if (bytes < 0 || bytes > int64_t(UINT32_MAX))
+    if (channels < 1 || bytes < 0 || bytes > int64_t(UINT32_MAX))
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(), "Cannot create the AudioClip %s: %d channel(s) of %d sample(s)",
+                        name != nullptr ? name : "", channels, lengthFrames);
         return false;
+    }
     ReleaseSounds();
     m_UserGenerated = true;
     m_UserLengthSamples = lengthFrames;

@@ -2,10 +2,12 @@
 
 #include "runtime/audio/AudioClipScriptCallbacks.h"
 
+#include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioManager.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/utility/Registration.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace
@@ -50,15 +53,17 @@ MonoArray* FilterArray(int visible)
     return buffer.array;
 }
 
-bool ManagedFilterRead(MonoBehaviour& behaviour, float* samples, int count, int channels)
+// The script works on the filters' managed array itself: the samples go in,
+// and the array is what comes out.
+const float* ManagedFilterRead(MonoBehaviour& behaviour, const float* samples, int count, int channels)
 {
     MonoObject* instance = behaviour.GetInstance();
     MonoMethod* method = behaviour.GetAudioFilterReadMethod();
     if (instance == nullptr || method == nullptr)
-        return false;
+        return nullptr;
     MonoArray* array = FilterArray(count);
     if (array == nullptr)
-        return false;
+        return nullptr;
     float* elements = reinterpret_cast<float*>(mono_array_addr_with_size(array, 4, 0));
     std::memcpy(elements, samples, sizeof(float) * size_t(count));
     void* arguments[] = {array, &channels};
@@ -67,13 +72,27 @@ bool ManagedFilterRead(MonoBehaviour& behaviour, float* samples, int count, int 
     if (exception != nullptr)
     {
         LogManagedException(exception, behaviour.GetInstanceID(), nullptr);
-        return false;
+        return nullptr;
     }
-    std::memcpy(samples, elements, sizeof(float) * size_t(count));
-    return true;
+    return elements;
 }
 
 AudioCustomFilterCalls gFilterCalls = {ManagedFilterRead};
+
+// Each mixing thread's room for a block of several pieces, grown to the
+// longest block it has seen (the mixer's buffer length bounds it); null when
+// it cannot grow.
+float* GatheringBuffer(size_t values)
+{
+    thread_local std::unique_ptr<float[]> buffer;
+    thread_local size_t capacity = 0;
+    if (values > capacity)
+    {
+        buffer.reset(new (std::nothrow) float[values]);
+        capacity = buffer != nullptr ? values : 0;
+    }
+    return buffer.get();
+}
 } // namespace
 
 void SetAudioCustomFilterCalls(const AudioCustomFilterCalls& calls)
@@ -82,32 +101,48 @@ void SetAudioCustomFilterCalls(const AudioCustomFilterCalls& calls)
 }
 
 void FilterBlockInPieces(const float* in, float* out, unsigned int length, int inChannels, int outChannels,
-                         bool (*call)(void* context, float* samples, int count, int channels), void* context)
+                         FilterPieceCall call, void* context)
 {
     // Whole frames per call, never more floats than the array holds.
     if (inChannels < 1 || outChannels < 1 || inChannels > int(kScriptFilterBufferFloats))
         return;
     const unsigned int pieceFrames = unsigned(kScriptFilterBufferFloats) / unsigned(inChannels);
-    float samples[kScriptFilterBufferFloats];
     const int copied = std::min(inChannels, outChannels);
+    // A block of several pieces is gathered aside and written whole once its
+    // last piece is done: a throw in a later piece leaves the block unwritten,
+    // and an output that is the input never overwrites input still to come.
+    float* target = out;
+    const size_t values = size_t(length) * size_t(outChannels);
+    if (length > pieceFrames)
+    {
+        target = GatheringBuffer(values);
+        if (target == nullptr)
+            return;
+    }
     // Advancing by the piece just done cannot wrap past the block's end.
     for (unsigned int done = 0, frames = 0; done < length; done += frames)
     {
         frames = std::min(pieceFrames, length - done);
         const int count = int(frames) * inChannels;
-        std::memcpy(samples, in + size_t(done) * inChannels, sizeof(float) * size_t(count));
-        // A throw ends the block: one log per block, and the rest of the
-        // output stays as the kit gave it.
-        if (!call(context, samples, count, inChannels))
+        // A throw ends the block: one log per block, and the output stays as
+        // the kit gave it.
+        const float* samples = call(context, in + size_t(done) * inChannels, count, inChannels);
+        if (samples == nullptr)
             return;
-        for (unsigned int f = 0; f < frames; ++f)
+        float* to = target + size_t(done) * outChannels;
+        if (inChannels == outChannels)
         {
-            float* to = out + size_t(done + f) * outChannels;
-            const float* from = samples + size_t(f) * inChannels;
-            for (int c = 0; c < outChannels; ++c)
-                to[c] = c < copied ? from[c] : 0.0f;
+            std::memmove(to, samples, sizeof(float) * size_t(count));
+            continue;
+        }
+        for (unsigned int f = 0; f < frames; ++f, to += outChannels, samples += inChannels)
+        {
+            std::memcpy(to, samples, sizeof(float) * size_t(copied));
+            std::fill(to + copied, to + outChannels, 0.0f);
         }
     }
+    if (target != out)
+        std::memcpy(out, target, sizeof(float) * values);
 }
 
 AudioCustomFilter::AudioCustomFilter(MonoBehaviour* behaviour) : m_Behaviour(behaviour)
@@ -176,7 +211,7 @@ qaudio::Result AudioCustomFilter::ReadCallback(qaudio::DSPState* state, float* i
     if (!scope.CanCallScripts())
         return qaudio::OK;
     FilterBlockInPieces(in, out, length, inChannels, outChannels,
-                        [](void* context, float* samples, int count, int channels) {
+                        [](void* context, const float* samples, int count, int channels) {
                             return gFilterCalls.read(*static_cast<MonoBehaviour*>(context), samples, count, channels);
                         },
                         filter->m_Behaviour);
@@ -201,6 +236,19 @@ void SetBypass(void* filter, bool bypass)
         dsp->setBypass(bypass);
 }
 
+void HangCustomFilter(MonoBehaviour& behaviour)
+{
+    Qorta::GameObject* gameObject = behaviour.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    // As when a filter component is added: a source hangs it while it has its groups.
+    if (auto* source = static_cast<AudioSource*>(gameObject->FindComponentExactClass(kClassAudioSource)))
+        if (source->GetWetGroup() != nullptr)
+            source->AttachFiltersToWetGroup();
+    if (auto* listener = static_cast<AudioListener*>(gameObject->FindComponentExactClass(kClassAudioListener)))
+        listener->AttachListenerFilters();
+}
+
 void ReleaseFilter(void* filter)
 {
     AudioCustomFilter* custom = static_cast<AudioCustomFilter*>(filter);
@@ -215,4 +263,5 @@ void RegisterScriptAudioSlots()
     slots.createCustomFilter = CreateCustomFilter;
     slots.setBypass = SetBypass;
     slots.releaseFilter = ReleaseFilter;
+    slots.hangCustomFilter = HangCustomFilter;
 }

@@ -40,17 +40,22 @@ private:
 enum { kScriptFilterBufferFloats = 4096 };
 
 // The read callback's block work: `call` gets pieces of whole frames of at
-// most kScriptFilterBufferFloats floats (in place), and each piece it accepts
-// goes to out with min(in, out) channels, extra output channels silent; a
-// refused piece (a throw) ends the block, leaving out as it was from there on.
+// most kScriptFilterBufferFloats floats and answers where it left them
+// processed (its own buffer, valid until its next call), or null for a
+// refused piece (a throw), which ends the block, leaving out as it was. Each
+// piece goes to out with min(in, out) channels, extra output channels silent;
+// a block of several pieces reaches out only once all are done. in and out
+// may be one buffer.
+typedef const float* (*FilterPieceCall)(void* context, const float* samples, int count, int channels);
 void FilterBlockInPieces(const float* in, float* out, unsigned int length, int inChannels, int outChannels,
-                         bool (*call)(void* context, float* samples, int count, int channels), void* context);
+                         FilterPieceCall call, void* context);
 
-// What the read callback calls: the managed OnAudioFilterRead by default.
-// Answers false when the script threw (logged with the component's ID).
+// What the read callback calls: the managed OnAudioFilterRead by default,
+// answering the managed array it ran on. Null when the script threw (logged
+// with the component's ID).
 struct AudioCustomFilterCalls
 {
-    bool (*read)(MonoBehaviour& behaviour, float* samples, int count, int channels);
+    const float* (*read)(MonoBehaviour& behaviour, const float* samples, int count, int channels);
 };
 // Tests replace the call; a null member restores the managed one.
 void SetAudioCustomFilterCalls(const AudioCustomFilterCalls& calls);

@@ -1,6 +1,6 @@
-// Internal calls of the managed AudioSource, AudioListener and Microphone
-// classes: the source's settings and playback, the listener's global volume
-// and pause, the recording devices.
+// Internal calls of the managed audio classes: clips' samples and script
+// clips, the source's settings and playback, the listener's global volume
+// and pause, the mix's output and spectrum data, the recording devices.
 // Each forwards to the engine's audio objects; a null or destroyed receiver
 // raises the null-reference exception and changes nothing.
 #include "runtime/audio/AudioClip.h"
@@ -40,6 +40,11 @@ const char* const kInfiniteOrNaNListenerVolume = "Attempt to set the listener vo
 const char* const kInfiniteOrNaNOneShotScale = "Attempt to play a one-shot at an infinite or NaN volume scale from script ignored!";
 const char* const kNoMinVolume = "minVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.";
 const char* const kNoMaxVolume = "maxVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.";
+const char* const kClipWithoutChannels = "The AudioClip has no channels: it holds no samples to read or write.";
+const char* const kSetDataBadOffset = "AudioClip.SetData failed; invalid offsetSamples";
+const char* const kSetDataBadArray = "AudioClip.SetData failed; invalid data";
+const char* const kGetDataBadArray = "AudioClip.GetData failed; invalid data";
+const char* const kNoSampleArray = "The sample array is null.";
 const char* const kNoRolloffFactor =
     "rolloffFactor is not supported anymore. Use min-, maxDistance and rolloffMode instead.";
 // The sample rate in which the deprecated delay argument of Play counts.
@@ -125,6 +130,162 @@ void Source_set_clip(MonoObject* self, MonoObject* clip)
 {
     if (AudioSource* source = SourceSelf(self))
         source->SetClip(ScriptingObjectTo<AudioClip>(clip, kClassAudioClip));
+}
+
+// --- AudioClip
+AudioClip* ClipSelf(MonoObject* self) { return ScriptingObjectToChecked<AudioClip>(self, kClassAudioClip); }
+float Clip_get_length(MonoObject* self)
+{
+    AudioClip* clip = ClipSelf(self);
+    return clip != nullptr ? clip->GetLengthSeconds() : 0.0f;
+}
+int Clip_get_samples(MonoObject* self)
+{
+    AudioClip* clip = ClipSelf(self);
+    return clip != nullptr ? int(clip->GetSampleCount()) : 0;
+}
+int Clip_get_channels(MonoObject* self)
+{
+    AudioClip* clip = ClipSelf(self);
+    return clip != nullptr ? clip->GetChannelCount() : 0;
+}
+int Clip_get_frequency(MonoObject* self)
+{
+    AudioClip* clip = ClipSelf(self);
+    return clip != nullptr ? clip->GetFrequency() : 0;
+}
+MonoBoolean Clip_get_isReadyToPlay(MonoObject* self)
+{
+    AudioClip* clip = ClipSelf(self);
+    return clip != nullptr && clip->IsReadyToPlay() ? 1 : 0;
+}
+// The frames the array holds whole; a clip that reports no channels (one
+// whose sound never loaded) has none to divide by, and says so.
+bool ClipFrames(AudioClip& clip, MonoArray* data, unsigned int& frames)
+{
+    const int channels = clip.GetChannelCount();
+    if (channels <= 0)
+    {
+        LogString(kLogModeError, kClipWithoutChannels, clip.GetInstanceID());
+        return false;
+    }
+    frames = (unsigned int)(mono_array_length(data) / (uintptr_t)channels);
+    return true;
+}
+MonoBoolean Clip_GetData(MonoObject* self, MonoArray* data, int offset)
+{
+    AudioClip* clip = ClipSelf(self);
+    if (clip == nullptr)
+        return 0;
+    if (data == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("%s", kGetDataBadArray), 0);
+    unsigned int frames = 0;
+    if (!ClipFrames(*clip, data, frames))
+        return 0;
+    return clip->GetData(mono_array_addr(data, float, 0), frames, offset) == qaudio::OK ? 1 : 0;
+}
+MonoBoolean Clip_SetData(MonoObject* self, MonoArray* data, int offset)
+{
+    AudioClip* clip = ClipSelf(self);
+    if (clip == nullptr)
+        return 0;
+    if (offset < 0 || (unsigned int)offset >= clip->GetSampleCount())
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("%s", kSetDataBadOffset), 0);
+    if (data == nullptr || mono_array_length(data) == 0)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("%s", kSetDataBadArray), 0);
+    unsigned int frames = 0;
+    if (!ClipFrames(*clip, data, frames))
+        return 0;
+    return clip->SetData(mono_array_addr(data, float, 0), frames, (unsigned int)offset) == qaudio::OK ? 1 : 0;
+}
+MonoObject* Clip_Construct_Internal()
+{
+    AudioClip* clip =
+        static_cast<AudioClip*>(Object::CreateByClassID(kClassAudioClip, 0, kMemAudio, kCreateObjectDefault));
+    if (clip == nullptr)
+        return nullptr;
+    clip->ResetToDefaults();
+    clip->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return GetOrCreateManagedWrapper(clip);
+}
+void Clip_Init_Internal(MonoObject* self, MonoString* name, int lengthSamples, int channels, int frequency,
+                        MonoBoolean threeD, MonoBoolean stream)
+{
+    AudioClip* clip = ClipSelf(self);
+    if (clip == nullptr)
+        return;
+    const EngineString text = name != nullptr ? ScriptStringToUTF8String(name) : EngineString();
+    clip->InitUserClip(std::string(text.data(), text.size()).c_str(), lengthSamples, int(int16_t(channels)), frequency,
+                       threeD != 0, stream != 0);
+}
+
+// --- output and spectrum data: in place in the caller's array, whose
+// length is the number of samples or bands asked for.
+float* SampleArray(MonoArray* samples, int& length)
+{
+    length = int(std::min<uintptr_t>(mono_array_length(samples), uintptr_t(INT32_MAX)));
+    return mono_array_addr(samples, float, 0);
+}
+// The mix's master group, or null with the kit's answer (0 without a kit).
+qaudio::ChannelGroup* MasterGroup(int& result)
+{
+    AudioManager* manager = AudioManagerPointer();
+    qaudio::System* system = manager != nullptr ? manager->GetSystem() : nullptr;
+    qaudio::ChannelGroup* master = nullptr;
+    result = system != nullptr ? system->getMasterChannelGroup(&master) : qaudio::OK;
+    return result == qaudio::OK ? master : nullptr;
+}
+int Listener_GetOutputDataHelper(MonoArray* samples, int channel)
+{
+    if (samples == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("%s", kNoSampleArray), 0);
+    int result = 0;
+    qaudio::ChannelGroup* master = MasterGroup(result);
+    if (master == nullptr)
+        return result;
+    int length = 0;
+    float* elements = SampleArray(samples, length);
+    return master->getWaveData(elements, length, channel);
+}
+int Listener_GetSpectrumDataHelper(MonoArray* samples, int channel, int window)
+{
+    if (samples == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("%s", kNoSampleArray), 0);
+    int result = 0;
+    qaudio::ChannelGroup* master = MasterGroup(result);
+    if (master == nullptr)
+        return result;
+    int length = 0;
+    float* elements = SampleArray(samples, length);
+    return master->getSpectrum(elements, length, channel, qaudio::DSPFFTWindow(window));
+}
+int Source_GetOutputDataHelper(MonoObject* self, MonoArray* samples, int channel)
+{
+    AudioSource* source = SourceSelf(self);
+    if (source == nullptr)
+        return 0;
+    if (samples == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("%s", kNoSampleArray), 0);
+    qaudio::Channel* main = source->GetChannel();
+    if (main == nullptr)
+        return 0;
+    int length = 0;
+    float* elements = SampleArray(samples, length);
+    return main->getWaveData(elements, length, channel);
+}
+void Source_GetSpectrumDataHelper(MonoObject* self, MonoArray* samples, int channel, int window)
+{
+    AudioSource* source = SourceSelf(self);
+    if (source == nullptr)
+        return;
+    if (samples == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("%s", kNoSampleArray));
+    qaudio::Channel* main = source->GetChannel();
+    if (main == nullptr)
+        return;
+    int length = 0;
+    float* elements = SampleArray(samples, length);
+    main->getSpectrum(elements, length, channel, qaudio::DSPFFTWindow(window));
 }
 
 // The old delay argument counts samples at a fixed rate; 0 plays at once
@@ -427,6 +588,19 @@ using SourceSettings = AudioSourceSettings;
 #define QORTA_SOURCE_ROW(member) "QortaEngine.AudioSource::" member
 
 const InternalCallRow kAudioRows[] = {
+    INTERNAL_CALL_ROW("QortaEngine.AudioClip::get_length", &Clip_get_length),
+    INTERNAL_CALL_ROW("QortaEngine.AudioClip::get_samples", &Clip_get_samples),
+    INTERNAL_CALL_ROW("QortaEngine.AudioClip::get_channels", &Clip_get_channels),
+    INTERNAL_CALL_ROW("QortaEngine.AudioClip::get_frequency", &Clip_get_frequency),
+    INTERNAL_CALL_ROW("QortaEngine.AudioClip::get_isReadyToPlay", &Clip_get_isReadyToPlay),
+    INTERNAL_CALL_ROW("QortaEngine.AudioClip::GetData", &Clip_GetData),
+    INTERNAL_CALL_ROW("QortaEngine.AudioClip::SetData", &Clip_SetData),
+    INTERNAL_CALL_ROW("QortaEngine.AudioClip::Construct_Internal", &Clip_Construct_Internal),
+    INTERNAL_CALL_ROW("QortaEngine.AudioClip::Init_Internal", &Clip_Init_Internal),
+    INTERNAL_CALL_ROW("QortaEngine.AudioListener::GetOutputDataHelper", &Listener_GetOutputDataHelper),
+    INTERNAL_CALL_ROW("QortaEngine.AudioListener::GetSpectrumDataHelper", &Listener_GetSpectrumDataHelper),
+    INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("GetOutputDataHelper"), &Source_GetOutputDataHelper),
+    INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("GetSpectrumDataHelper"), &Source_GetSpectrumDataHelper),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("get_volume"), &Source_get<float, &AudioSource::GetVolume>),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("set_volume"), &Source_set_volume),
     INTERNAL_CALL_ROW(QORTA_SOURCE_ROW("get_pitch"), &Source_get<float, &AudioSource::GetPitch>),

@@ -2,10 +2,15 @@
 // depth, tooltips and named focus, and the windows. Every call works on the
 // active GUI state; outside a GUI pass that is what the last pass left.
 #include "runtime/bindings/GUIBindingSupport.h"
+#include "runtime/bindings/GUIStyleBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/core/math/Vector2f.h"
+#include "runtime/gui/GUIStyle.h"
+#include "runtime/gui/GuiEventRecord.h"
 #include "runtime/gui/IMGUI/GUIState.h"
 #include "runtime/gui/IMGUI/GUIWindows.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
 
 #include <mono/metadata/object.h>
 
@@ -77,6 +82,31 @@ Rectf GUILayoutUtility_Internal_GetWindowRect(int id) { return GUIWindows::GetWi
 void GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow(int id, const Rectf* rect) { GUIWindows::MoveWindow(GetActiveGUIState(), id, *rect); }
 Rectf GUILayoutUtility_GetWindowsBounds() { return GUIWindows::GetWindowsBounds(GetActiveGUIState()); }
 
+// What a laid-out control asks on every event, in one call: the pass check,
+// the event's type as the GUI state filters it (as Event.type reads it) and,
+// on the layout event when asked, the content's size in the style (as
+// GUIStyle.CalcSize measures it).
+int GUILayoutUtility_Internal_BeginReserve(MonoObject* event, void* styleAddress, MonoObject* content, MonoBoolean measure,
+                                           Vector2f* size)
+{
+    *size = Vector2f(0.0f, 0.0f);
+    GUIState& state = GetActiveGUIState();
+    if (state.nestingCount <= 0)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("You can only call GUI functions from inside OnGUI."), 0);
+    GuiEventRecord* record = event != nullptr ? static_cast<GuiEventRecord*>(ScriptFields::NativeValueOf(event)) : nullptr;
+    if (record == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"), 0);
+    const int type = GuiEventRecord::GetType(state, *record);
+    if (measure != 0 && type == kGuiEventLayout)
+    {
+        GUIStyle* style = LiveStyleRecord(styleAddress);
+        if (style == nullptr)
+            SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("The address is no live GUIStyle."), type);
+        *size = style->CalcSize(GUIContentFromScripting(content));
+    }
+    return type;
+}
+
 // --- GUISettings
 
 // The text cursor blinks at a fixed speed; no setting exists.
@@ -117,6 +147,7 @@ const InternalCallRow kGUIRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
                       &GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow),
     INTERNAL_CALL_ROW("QortaEngine.GUILayoutUtility::GetWindowsBounds", &GUILayoutUtility_GetWindowsBounds),
+    INTERNAL_CALL_ROW("QortaEngine.GUILayoutUtility::Internal_BeginReserve", &GUILayoutUtility_Internal_BeginReserve),
     INTERNAL_CALL_ROW("QortaEngine.GUISettings::Internal_GetCursorFlashSpeed", &GUISettings_Internal_GetCursorFlashSpeed),
 };
 #undef GUI_ROW

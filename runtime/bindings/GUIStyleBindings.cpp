@@ -263,22 +263,66 @@ void GUIStyle_AssignRectOffset(MonoObject* self, int index, const RectOffset* so
         RECORD_OR_RAISE(GUIStyle, style)                                                                       \
         style->FIELD = *value;                                                                                 \
     }
-STYLE_VALUE(imagePosition, m_ImagePosition, int)
+// The values the layout reads are read through Internal_GetLayoutValues.
+#define STYLE_SET_VALUE(NAME, FIELD, TYPE)                                                                     \
+    void GUIStyle_set_##NAME(MonoObject* self, TYPE value)                                                     \
+    {                                                                                                          \
+        RECORD_OR_RAISE(GUIStyle, style)                                                                       \
+        style->FIELD = value;                                                                                  \
+    }
+#define STYLE_SET_BOOL(NAME, FIELD)                                                                            \
+    void GUIStyle_set_##NAME(MonoObject* self, MonoBoolean value)                                              \
+    {                                                                                                          \
+        RECORD_OR_RAISE(GUIStyle, style)                                                                       \
+        style->FIELD = value != 0;                                                                             \
+    }
+STYLE_SET_VALUE(imagePosition, m_ImagePosition, int)
 STYLE_VALUE(alignment, m_Alignment, int)
-STYLE_BOOL(wordWrap, m_WordWrap)
+STYLE_SET_BOOL(wordWrap, m_WordWrap)
 STYLE_VALUE(clipping, m_TextClipping, int)
 STYLE_VECTOR(contentOffset, m_ContentOffset)
 STYLE_VECTOR(Internal_clipOffset, m_ClipOffset)
-STYLE_VALUE(fixedWidth, m_FixedWidth, float)
-STYLE_VALUE(fixedHeight, m_FixedHeight, float)
-STYLE_BOOL(stretchWidth, m_StretchWidth)
-STYLE_BOOL(stretchHeight, m_StretchHeight)
+STYLE_SET_VALUE(fixedWidth, m_FixedWidth, float)
+STYLE_SET_VALUE(fixedHeight, m_FixedHeight, float)
+STYLE_SET_BOOL(stretchWidth, m_StretchWidth)
+STYLE_SET_BOOL(stretchHeight, m_StretchHeight)
 STYLE_VALUE(fontSize, m_FontSize, int)
 STYLE_VALUE(fontStyle, m_FontStyle, int)
 STYLE_BOOL(richText, m_RichText)
 #undef STYLE_VALUE
 #undef STYLE_BOOL
 #undef STYLE_VECTOR
+#undef STYLE_SET_VALUE
+#undef STYLE_SET_BOOL
+
+// What the automatic layout reads of a style, in one call; the managed
+// GUIStyle keeps it until a setter or a load changes a style.
+struct StyleLayoutValues
+{
+    float fixedWidth, fixedHeight;
+    int32_t stretchWidth, stretchHeight, wordWrap, imagePosition;
+    int32_t marginLeft, marginRight, marginTop, marginBottom;
+    int32_t paddingLeft, paddingRight, paddingTop, paddingBottom;
+};
+
+void GUIStyle_Internal_GetLayoutValues(MonoObject* self, StyleLayoutValues* values)
+{
+    RECORD_OR_RAISE(GUIStyle, style)
+    values->fixedWidth = style->m_FixedWidth;
+    values->fixedHeight = style->m_FixedHeight;
+    values->stretchWidth = style->m_StretchWidth ? 1 : 0;
+    values->stretchHeight = style->m_StretchHeight ? 1 : 0;
+    values->wordWrap = style->m_WordWrap ? 1 : 0;
+    values->imagePosition = style->m_ImagePosition;
+    values->marginLeft = style->m_Margin.m_Left;
+    values->marginRight = style->m_Margin.m_Right;
+    values->marginTop = style->m_Margin.m_Top;
+    values->marginBottom = style->m_Margin.m_Bottom;
+    values->paddingLeft = style->m_Padding.m_Left;
+    values->paddingRight = style->m_Padding.m_Right;
+    values->paddingTop = style->m_Padding.m_Top;
+    values->paddingBottom = style->m_Padding.m_Bottom;
+}
 
 void GUIStyle_SetFontInternal(MonoObject* self, MonoObject* font)
 {
@@ -297,7 +341,10 @@ MonoObject* GUIStyle_GetFontInternal(MonoObject* self)
 #define STATE_ROW(NAME, FUNCTION) INTERNAL_CALL_ROW("QortaEngine.GUIStyleState::" NAME, &FUNCTION)
 #define OFFSET_ROW(NAME, FUNCTION) INTERNAL_CALL_ROW("QortaEngine.RectOffset::" NAME, &FUNCTION)
 #define STYLE_ROW(NAME, FUNCTION) INTERNAL_CALL_ROW("QortaEngine.GUIStyle::" NAME, &FUNCTION)
-#define OFFSET_PROPERTY_ROWS(NAME) OFFSET_ROW("get_" #NAME, RectOffset_get_##NAME), OFFSET_ROW("set_" #NAME, RectOffset_set_##NAME)
+// The layout reads offsets and a style's layout values through the managed
+// side's cache, whose setters go through these names.
+#define OFFSET_ACCESSOR_ROWS(CAP, NAME)                                                                        \
+    OFFSET_ROW("Internal_Get" #CAP, RectOffset_get_##NAME), OFFSET_ROW("Internal_Set" #CAP, RectOffset_set_##NAME)
 #define STYLE_PROPERTY_ROWS(NAME) STYLE_ROW("get_" #NAME, GUIStyle_get_##NAME), STYLE_ROW("set_" #NAME, GUIStyle_set_##NAME)
 #define STYLE_VECTOR_ROWS(NAME)                                                                                \
     STYLE_ROW("INTERNAL_get_" #NAME, GUIStyle_INTERNAL_get_##NAME),                                            \
@@ -312,10 +359,10 @@ const InternalCallRow kStyleRows[] = {
     STATE_ROW("INTERNAL_set_textColor", GUIStyleState_INTERNAL_set_textColor),
     OFFSET_ROW("Init", InitStyleRecord<RectOffset>),
     OFFSET_ROW("Cleanup", CleanupStyleRecord<RectOffset>),
-    OFFSET_PROPERTY_ROWS(left),
-    OFFSET_PROPERTY_ROWS(right),
-    OFFSET_PROPERTY_ROWS(top),
-    OFFSET_PROPERTY_ROWS(bottom),
+    OFFSET_ACCESSOR_ROWS(Left, left),
+    OFFSET_ACCESSOR_ROWS(Right, right),
+    OFFSET_ACCESSOR_ROWS(Top, top),
+    OFFSET_ACCESSOR_ROWS(Bottom, bottom),
     OFFSET_ROW("get_horizontal", RectOffset_get_horizontal),
     OFFSET_ROW("get_vertical", RectOffset_get_vertical),
     OFFSET_ROW("INTERNAL_CALL_Add", RectOffset_INTERNAL_CALL_Add),
@@ -328,27 +375,28 @@ const InternalCallRow kStyleRows[] = {
     STYLE_ROW("AssignStyleState", GUIStyle_AssignStyleState),
     STYLE_ROW("GetRectOffsetPtr", GUIStyle_GetRectOffsetPtr),
     STYLE_ROW("AssignRectOffset", GUIStyle_AssignRectOffset),
-    STYLE_PROPERTY_ROWS(imagePosition),
+    STYLE_ROW("Internal_SetImagePosition", GUIStyle_set_imagePosition),
     STYLE_PROPERTY_ROWS(alignment),
-    STYLE_PROPERTY_ROWS(wordWrap),
+    STYLE_ROW("Internal_SetWordWrap", GUIStyle_set_wordWrap),
     STYLE_PROPERTY_ROWS(clipping),
     STYLE_VECTOR_ROWS(contentOffset),
     STYLE_VECTOR_ROWS(Internal_clipOffset),
-    STYLE_PROPERTY_ROWS(fixedWidth),
-    STYLE_PROPERTY_ROWS(fixedHeight),
-    STYLE_PROPERTY_ROWS(stretchWidth),
-    STYLE_PROPERTY_ROWS(stretchHeight),
+    STYLE_ROW("Internal_SetFixedWidth", GUIStyle_set_fixedWidth),
+    STYLE_ROW("Internal_SetFixedHeight", GUIStyle_set_fixedHeight),
+    STYLE_ROW("Internal_SetStretchWidth", GUIStyle_set_stretchWidth),
+    STYLE_ROW("Internal_SetStretchHeight", GUIStyle_set_stretchHeight),
     STYLE_PROPERTY_ROWS(fontSize),
     STYLE_PROPERTY_ROWS(fontStyle),
     STYLE_PROPERTY_ROWS(richText),
     STYLE_ROW("SetFontInternal", GUIStyle_SetFontInternal),
     STYLE_ROW("GetFontInternal", GUIStyle_GetFontInternal),
+    STYLE_ROW("Internal_GetLayoutValues", GUIStyle_Internal_GetLayoutValues),
 };
 
 #undef STATE_ROW
 #undef OFFSET_ROW
 #undef STYLE_ROW
-#undef OFFSET_PROPERTY_ROWS
+#undef OFFSET_ACCESSOR_ROWS
 #undef STYLE_PROPERTY_ROWS
 #undef STYLE_VECTOR_ROWS
 // --- the style record as script fields store it

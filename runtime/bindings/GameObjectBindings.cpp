@@ -64,6 +64,12 @@ void GameObject_CUSTOM_GetComponentsForListInternal(MonoObject* self, MonoObject
                                     upward != 0 ? kSearchParents : kSearchChildren, list);
 }
 
+// The count of component-set changes of every game object, read in place.
+void* GameObject_Internal_ComponentSetChangesAddress()
+{
+    return const_cast<void*>(Qorta::GameObject::ComponentSetChangesAddress());
+}
+
 MonoObject* GameObject_Get_Custom_PropTransform(MonoObject* self)
 {
     Qorta::GameObject* gameObject = ScriptingObjectToGameObjectChecked(self);
@@ -232,6 +238,7 @@ const InternalCallRow kRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponentByName", &GameObject_CUSTOM_GetComponentByName),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponentsForListInternal", &GameObject_CUSTOM_GetComponentsForListInternal),
+    INTERNAL_CALL_ROW("QortaEngine.GameObject::Internal_ComponentSetChangesAddress", &GameObject_Internal_ComponentSetChangesAddress),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::get_transform", &GameObject_Get_Custom_PropTransform),
     QORTA_SHORTCUT_ROW("rigidbody", kShortcutRigidbody),
     QORTA_SHORTCUT_ROW("rigidbody2D", kShortcutRigidbody2D),

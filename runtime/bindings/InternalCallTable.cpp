@@ -66,6 +66,7 @@ const BindingFile kBindingFiles[] = {
     {RigidbodyBindingRows, kMainThreadOnly},
     {JointBindingRows, kMainThreadOnly},
     {CharacterControllerBindingRows, kMainThreadOnly},
+    {ClothBindingRows, kMainThreadOnly},
     {Rigidbody2DBindingRows, kMainThreadOnly},
     {TextMeshLineTrailBindingRows, kMainThreadOnly},
     {LODGroupBindingRows, kMainThreadOnly},

@@ -71,6 +71,7 @@ InternalCallGroup Physics2DBindingRows();
 InternalCallGroup RigidbodyBindingRows();
 InternalCallGroup JointBindingRows();
 InternalCallGroup CharacterControllerBindingRows();
+InternalCallGroup ClothBindingRows();
 InternalCallGroup Rigidbody2DBindingRows();
 InternalCallGroup TextMeshLineTrailBindingRows();
 InternalCallGroup LODGroupBindingRows();

@@ -1,19 +1,71 @@
-// The navigation manager as the mesh asset and the layers reach it. The
-// crowd's manager publishes itself here when it exists; until then there is
-// none and both callers skip it.
+// The navigation manager: the one run-time owner of the scene's crowd and of
+// the list of enabled agents. The scene settings load the mesh into it, the
+// mesh asset tells it when a mesh goes away, and its per-frame step (the
+// player loop's navigation hook) moves the agents.
 #pragma once
 
+#include "runtime/navigation/core/Crowd.h"
+
 class dtNavMesh;
+class dtHeightQuery;
+class dtNavMeshQuery;
+class NavMeshAgent;
+
+// The profiler the crowd reports its phases to; it keeps no timings.
+class CrowdProfiler final : public dtContext
+{
+};
 
 class NavMeshManager
 {
 public:
-    virtual ~NavMeshManager() = default;
+    NavMeshManager();
+    virtual ~NavMeshManager();
+
     // The mesh is about to be freed: whatever runs on it lets go.
-    virtual void CleanupMeshDependencies(const dtNavMesh* mesh) = 0;
+    virtual void CleanupMeshDependencies(const dtNavMesh* mesh) { NotifyNavMeshDestroyed(mesh); }
     // A layer's cost changed: every agent's filter takes it at once.
-    virtual void SetLayerCostForAll(int layer, float cost) = 0;
+    virtual void SetLayerCostForAll(int layer, float cost);
+    // The per-frame step.
+    virtual void Update();
+
+    // index: the agent's place in the list, -1 when not listed.
+    void RegisterAgent(NavMeshAgent& agent, int& index);
+    void UnregisterAgent(int& index);
+    int GetAgentCount() const { return m_AgentCount; }
+
+    // A mesh without tiles (or none) unloads.
+    void LoadNavMesh(const dtNavMesh* mesh, const dtHeightQuery* heightQuery);
+    void UnloadNavMesh();
+    void NotifyNavMeshDestroyed(const dtNavMesh* mesh);
+
+    dtCrowd* GetCrowd() { return m_Crowd; }
+    dtNavMeshQuery* GetCrowdQuery() { return m_Crowd ? m_Crowd->getEditableNavMeshQuery() : nullptr; }
+    const dtNavMesh* GetNavMesh() const { return m_Crowd ? m_Crowd->getNavMesh() : nullptr; }
+    // The scheduler the crowd's jobs run on (null: the calling thread); until
+    // set, the engine-wide one.
+    void SetJobScheduler(JobScheduler* scheduler);
+
+private:
+    NavMeshManager(const NavMeshManager&) = delete;
+    NavMeshManager& operator=(const NavMeshManager&) = delete;
+
+    bool InitCrowd(const dtNavMesh* mesh, const dtHeightQuery* heightQuery, float walkableRadius);
+    void SetupObstacleAvoidance();
+    void OnNavMeshLoaded();
+    void RemoveAllFromCrowd();
+
+    NavMeshAgent** m_Agents;
+    int m_AgentCount, m_AgentCapacity;
+    dtCrowd* m_Crowd;
+    CrowdProfiler m_Profiler;
+    JobScheduler* m_Scheduler;
+    bool m_HasScheduler;
 };
 
 NavMeshManager* NavMeshManagerInstance();
 void SetNavMeshManagerInstance(NavMeshManager* manager);
+// The class initialiser and clean-up of the scene settings: the manager and
+// the player loop's navigation hook.
+void CreateNavMeshManager();
+void DestroyNavMeshManager();

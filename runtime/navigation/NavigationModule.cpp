@@ -1,9 +1,11 @@
 // The navigation module's class list and the navigation manager's slot.
 #include "runtime/navigation/NavigationModule.h"
 
+#include "runtime/navigation/NavMeshAgent.h"
 #include "runtime/navigation/NavMeshAsset.h"
 #include "runtime/navigation/NavMeshLayers.h"
 #include "runtime/navigation/NavMeshManager.h"
+#include "runtime/navigation/NavMeshSettings.h"
 
 namespace
 {
@@ -17,4 +19,6 @@ void RegisterNavigationClassCallbacks(void*)
 {
     RegisterClass_NavMeshLayers();
     RegisterClass_NavMesh();
+    RegisterClass_NavMeshAgent();
+    RegisterClass_NavMeshSettings();
 }

@@ -3,6 +3,8 @@
 // collider pairs and the scene rebuild after an unload.
 #include "runtime/physics/PhysicsManager.h"
 
+#include "platform/physics/ClothKit.h"
+
 #include "platform/physics/PhysicsKit.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -136,13 +138,54 @@ qphys::Sdk* PhysicsSDKInstance() { return KitState().sdk; }
 qphys::Scene* PhysicsSceneInstance() { return KitState().mainScene; }
 qphys::Scene* InactiveBodiesSceneInstance() { return KitState().inactiveScene; }
 size_t ClothSceneSlotCount() { return KitState().clothScenes.size(); }
+qphys::Scene* ClothSceneAt(size_t slot)
+{
+    PhysicsKitState& state = KitState();
+    return slot < state.clothScenes.size() ? state.clothScenes[slot] : nullptr;
+}
+
+qphys::Scene* GetClothScene()
+{
+    PhysicsKitState& state = KitState();
+    if (state.sdk == nullptr)
+        return nullptr;
+    qphys::Scene* best = nullptr;
+    uint32_t bestTotal = 0;
+    for (qphys::Scene*& scene : state.clothScenes)
+    {
+        if (scene == nullptr)
+        {
+            qphys::SceneDesc desc;
+            desc.gravity = {0.0f, -9.81f, 0.0f};
+            desc.maxTimestep = 1.0f;
+            desc.maxIter = 8;
+            desc.timeStepMethod = 1;
+            scene = state.sdk->createScene(desc);
+            if (scene == nullptr)
+                continue;
+        }
+        if (qphys::getNbCloths(*scene) == 0)
+            return scene;
+        uint32_t total = 0;
+        for (qphys::Cloth* cloth : qphys::getCloths(*scene))
+            total += cloth->getNumberOfParticles();
+        if (best == nullptr || total < bestTotal)
+        {
+            best = scene;
+            bestTotal = total;
+        }
+        if (total == 0)
+            break;
+    }
+    return best;
+}
 
 void ReleaseEmptyClothScenes()
 {
     PhysicsKitState& state = KitState();
     for (qphys::Scene*& scene : state.clothScenes)
     {
-        if (scene == nullptr || scene->getNbActors() != 0)
+        if (scene == nullptr || scene->getNbActors() != 0 || qphys::getNbCloths(*scene) != 0)
             continue;
         state.sdk->releaseScene(*scene);
         scene = nullptr;
@@ -434,6 +477,12 @@ void PhysicsManager::RecreateSceneIfEmpty()
     PhysicsKitState& state = KitState();
     if (state.sdk == nullptr || state.mainScene == nullptr || state.mainScene->getNbActors() != 0)
         return;
+    // Cloth components hold their kit cloths: a scene with a cloth stays.
+    if (qphys::getNbCloths(*state.mainScene) != 0)
+        return;
+    for (qphys::Scene* scene : state.clothScenes)
+        if (scene != nullptr && qphys::getNbCloths(*scene) != 0)
+            return;
     std::vector<Object*> materials = LoadedMaterials();
     std::vector<qphys::MaterialDesc> saved(materials.size());
     for (size_t i = 0; i < materials.size(); ++i)

@@ -45,10 +45,16 @@ struct PPtrClassName<PhysicMaterial>
 qphys::Sdk* PhysicsSDKInstance();
 qphys::Scene* PhysicsSceneInstance();
 qphys::Scene* InactiveBodiesSceneInstance();
-// The cloth-scene slots (all empty until cloth arrives).
+// The cloth-scene slots (empty until a skinned cloth asks for one).
 size_t ClothSceneSlotCount();
+qphys::Scene* ClothSceneAt(size_t slot);
 // Releases the scenes of the slots that hold no cloth and empties them.
 void ReleaseEmptyClothScenes();
+// The scene a new skinned cloth lives in: an empty slot gets a scene; a scene
+// without cloths is taken at once, else the first with the fewest particles.
+qphys::Scene* GetClothScene();
+
+class SkinnedMeshRenderer;
 
 class PhysicsManager final : public GlobalGameManager
 {
@@ -127,7 +133,11 @@ public:
     void InterpolatePoses();
     void DeliverReports();
     void UpdateSkinningAndCloth();
-    void FinishSkinningAndCloth() {}
+    void FinishSkinningAndCloth();
+    // One cloth scene's step on a worker: gravity and the cloths'
+    // accelerations scaled to the fixed step, the kit step by the average
+    // frame time, then each skinned cloth's write-back.
+    static int StepClothScene(void* scene);
     float GetAverageFrameTime() const { return m_AverageFrameTime; }
     // Files a body in the bucket of its hierarchy depth (deeper than 62
     // shares bucket 63, with an error each time).
@@ -180,6 +190,8 @@ private:
     qphys::ContactReport* m_ContactReport = nullptr;
     qphys::Notify* m_JointBreakReport = nullptr;
     float m_AverageFrameTime = 0.0f;
+    std::vector<SkinnedMeshRenderer*> m_SkinningList;
+    int m_ClothJobGroup = -1;
 };
 
 // The smoothing factor between two fixed steps (clamped to 0..1) and, in

@@ -3,12 +3,15 @@
 // colliders, the constant force, the material and the sphere and capsule
 // colliders, then the raycast and wheel colliders, with the joints (base 57,
 // hinge 59, fixed 138, character 144, spring 145, configurable 153) after the
-// rigid body, and the character controller (143) between the raycast and
-// wheel colliders. Cloth and the terrain collider take their places as they
-// join. The meshes' collision slots are filled here too.
+// rigid body, and the character controller (143) and the cloth classes
+// (base 183, interactive 160, renderer 161, skinned 163) between the raycast and wheel
+// colliders. The terrain collider takes its place as it joins. The meshes' collision slots are filled here too.
 #include "runtime/physics/PhysicsModule.h"
 
 #include "runtime/physics/CharacterController.h"
+#include "runtime/physics/Cloth.h"
+#include "runtime/physics/ClothRenderer.h"
+#include "runtime/physics/SkinnedCloth.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/ConstantForce.h"
 #include "runtime/physics/MeshCollider.h"
@@ -37,6 +40,10 @@ void RegisterPhysicsClassCallbacks(void*)
     RegisterClass_CapsuleCollider();
     RegisterClass_RaycastCollider();
     RegisterClass_CharacterController();
+    RegisterClass_Cloth();
+    RegisterClass_InteractiveCloth();
+    RegisterClass_ClothRenderer();
+    RegisterClass_SkinnedCloth();
     RegisterClass_WheelCollider();
     // The 3D half of the script collision slots; the 2D module fills the other.
     Registered<ScriptPhysicsSlots>().collisionToScripting = BuildScriptCollision;

@@ -1,6 +1,6 @@
-// PhysicsModule: IPhysics by forwarding. Height fields and skinned cloth
-// answer nothing until terrain and cloth join; a collider other than a mesh
-// collider answers no shared mesh.
+// PhysicsModule: IPhysics by forwarding. The skinning pass's vertices go to
+// the skinned cloth they belong to; a collider other than a mesh collider
+// answers no shared mesh.
 #include "runtime/physics/PhysicsModuleInterface.h"
 
 #include "platform/physics/PhysicsKit.h"
@@ -8,6 +8,7 @@
 #include "runtime/physics/KitConversions.h"
 #include "runtime/physics/MemoryStream.h"
 #include "runtime/physics/MeshCollider.h"
+#include "runtime/physics/SkinnedCloth.h"
 #include "runtime/physics/MeshCooking.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PrimitiveColliders.h"
@@ -111,7 +112,13 @@ public:
             return nullptr;
         return sdk->createHeightField(*static_cast<const qphys::HeightFieldDesc*>(description));
     }
-    void UpdateClothFromSkin(Object&, const void*, const void*, const void*, int) override {}
+    // Row 18: the skinning pass hands a skinned cloth its renderer's vertices.
+    void UpdateClothFromSkin(Object& cloth, const void* positions, const void* normals, const void* tangents,
+                             int stride) override
+    {
+        if (cloth.GetClassID() == kClassSkinnedCloth)
+            static_cast<SkinnedCloth&>(cloth).SetUpSkinnedCloth(positions, normals, tangents, stride);
+    }
 };
 
 PhysicsModuleImpl* gModule = nullptr;

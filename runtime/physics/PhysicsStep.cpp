@@ -3,6 +3,10 @@
 // 0, the smoothing between steps and the delivery of reports to scripts.
 #include "runtime/physics/PhysicsManager.h"
 
+#include "platform/physics/ClothKit.h"
+#include "runtime/jobs/JobScheduler.h"
+#include "runtime/mesh/SkinnedMeshRenderer.h"
+#include "runtime/physics/SkinnedCloth.h"
 #include "platform/physics/PhysicsKit.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/physics/Collider.h"
@@ -213,6 +217,9 @@ void PhysicsManager::FixedStep()
     if (qphys::Scene* inactive = InactiveBodiesSceneInstance())
         inactive->fetchResults(false);
     SimulateAndFetch(*scene, FixedDeltaTime());
+    // The main scene's cloths (interactive cloth) step after the bodies, so
+    // they meet the colliders where this step left them.
+    qphys::stepCloths(*scene, FixedDeltaTime());
 
     // Script code answers "OnDidVelocityChange" and may deactivate, re-file
     // or destroy any body: the buckets are walked without it, and the
@@ -422,7 +429,57 @@ void PhysicsManager::UpdateSkinningAndCloth()
     const TimeManager* time = TimeManagerInstance();
     const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
     m_AverageFrameTime = m_AverageFrameTime == 0.0f ? delta : delta * 0.01f + m_AverageFrameTime * 0.99f;
-    // Cloth scenes have no cloth until cloth joins: every filled slot is
-    // released. The skinning pass joins with the skinned meshes.
+    // The cloth renderers skin first and hand their vertices over.
+    m_SkinningList.clear();
+    SkinnedMeshRenderer::UpdateAllSkinning(0, &m_SkinningList);
+    JobScheduler* scheduler = JobSchedulerInstance();
+    const size_t slots = ClothSceneSlotCount();
+    m_ClothJobGroup = scheduler != nullptr ? scheduler->OpenJobGroup((int)slots) : -1;
+    for (size_t slot = 0; slot < slots; ++slot)
+    {
+        qphys::Scene* scene = ClothSceneAt(slot);
+        if (scene == nullptr || qphys::getNbCloths(*scene) == 0)
+            continue;
+        // Each scene is its own job: scenes share nothing.
+        if (scheduler == nullptr || m_ClothJobGroup < 0 || scheduler->QueueJob(m_ClothJobGroup, StepClothScene, scene, nullptr) == 0)
+            StepClothScene(scene);
+    }
     ReleaseEmptyClothScenes();
+}
+
+void PhysicsManager::FinishSkinningAndCloth()
+{
+    if (m_ClothJobGroup >= 0)
+        if (JobScheduler* scheduler = JobSchedulerInstance())
+            scheduler->FinishJobGroup(m_ClothJobGroup);
+    m_ClothJobGroup = -1;
+    CopySkinnedVerticesToBuffers(m_SkinningList);
+    m_SkinningList.clear();
+}
+
+int PhysicsManager::StepClothScene(void* sceneData)
+{
+    qphys::Scene& scene = *static_cast<qphys::Scene*>(sceneData);
+    PhysicsManager* manager = GetPhysicsManager();
+    // Before any frame time is known the cloth steps by the fixed step.
+    const float measured = manager != nullptr ? manager->GetAverageFrameTime() : 0.0f;
+    const float average = measured > 0 ? measured : FixedDeltaTime();
+    if (manager == nullptr || !(average > 0))
+        return 0;
+    // Cloth tuned for the fixed step keeps its look at any frame rate.
+    const float r = FixedDeltaTime() / average;
+    const Vector3f gravity = manager->GetGravity() * r;
+    scene.setGravity({gravity.x, gravity.y, gravity.z});
+    const std::vector<qphys::Cloth*> cloths = qphys::getCloths(scene);
+    for (qphys::Cloth* cloth : cloths)
+    {
+        const qphys::Vec3 a = cloth->getExternalAcceleration();
+        cloth->setExternalAcceleration({a.x * r, a.y * r, a.z * r});
+    }
+    qphys::stepCloths(scene, average);
+    for (qphys::Cloth* cloth : cloths)
+        if (auto* owner = static_cast<Cloth*>(cloth->userData))
+            if (owner->GetClassID() == kClassSkinnedCloth)
+                static_cast<SkinnedCloth*>(owner)->WriteBackSimulation();
+    return 0;
 }

@@ -298,6 +298,8 @@ void MonoBehaviour::ApplyScriptClass(MonoClass* klass, MonoObject* existingInsta
 
 void MonoBehaviour::ReleaseInstance()
 {
+    // The component's managed face goes: searches kept by scripts are stale.
+    Qorta::GameObject::NoteComponentSetChanged();
     if (GetManagedWrapper() != nullptr)
     {
         LockObjectMap();
@@ -596,11 +598,20 @@ void MonoBehaviour::SetAudioFilterBypass(bool bypass)
     const ScriptAudioSlots& audio = Registered<ScriptAudioSlots>();
     if (audio.setBypass == nullptr)
         return;
+    bool made = false;
     if (m_AudioFilter == nullptr && audio.createCustomFilter != nullptr && HasMethod(kSlotAudioFilterRead) &&
         IsGameObjectActiveInHierarchy())
+    {
         m_AudioFilter = audio.createCustomFilter(*this);
+        made = m_AudioFilter != nullptr;
+    }
     if (m_AudioFilter != nullptr)
         audio.setBypass(m_AudioFilter, bypass);
+    // A script added at run time is told apart as a filter only once its
+    // script is set, after its game object heard of the new component: its
+    // source and listener would never have heard of the filter.
+    if (made && audio.hangCustomFilter != nullptr)
+        audio.hangCustomFilter(*this);
 }
 
 // --- the life cycle

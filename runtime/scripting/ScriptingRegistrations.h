@@ -55,6 +55,9 @@ struct ScriptAudioSlots
     void* (*createCustomFilter)(MonoBehaviour& behaviour);
     void (*setBypass)(void* filter, bool bypass);
     void (*releaseFilter)(void* filter);
+    // The behaviour's filter was just made: its game object's playing source
+    // and listener take it into their chains.
+    void (*hangCustomFilter)(MonoBehaviour& behaviour);
 };
 
 // The physics interfaces: a collision record as the script's argument.

@@ -8,7 +8,10 @@ name starts with "_Broken" answer a body that is no JSON object (NotAMap: a
 list, Garbage: no JSON), a failed status (Status500), a failed status with a
 JSON object but no error field (Unavailable) or an answer that comes only
 after five seconds (Silent). GET /_icon/<w>x<h>.png answers a PNG of that
-size without credentials (testing/oracles/png_fixture.py).
+size without credentials (testing/oracles/png_fixture.py); /_icon/garbage.png
+answers bytes that are no image, /_icon/claims<w>x<h>.png a PNG header that
+states that size and holds no image, and /_icon/oversize.png 4 MiB and one
+byte of a 1 x 1 PNG padded at its end.
 
 Usage: backend_peer.py <application id> <api key>
 Prints {"http": port} once listening; ends when standard input closes.
@@ -18,10 +21,12 @@ import json
 import os
 import re
 import secrets
+import struct
 import sys
 import threading
 import time
 import urllib.parse
+import zlib
 from datetime import datetime, timezone
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
@@ -117,9 +122,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # that size, anything else is missing.
     def icon(self, name):
         size = re.fullmatch(r"(\d{1,2})x(\d{1,2})\.png", name)
-        if not size:
+        claims = re.fullmatch(r"claims(\d{1,6})x(\d{1,6})\.png", name)
+        if name == "garbage.png":
+            body = b"<html>no picture here</html>"
+        elif name == "oversize.png":
+            small = png_fixture.png(1, 1)
+            body = small + b"\0" * (4 * 1024 * 1024 + 1 - len(small))
+        elif claims:
+            ihdr = struct.pack(">IIBBBBB", int(claims.group(1)), int(claims.group(2)), 8, 6, 0, 0, 0)
+            body = (b"\x89PNG\r\n\x1a\n" + struct.pack(">I", len(ihdr)) + b"IHDR" + ihdr +
+                    struct.pack(">I", zlib.crc32(b"IHDR" + ihdr)))
+        elif size:
+            body = png_fixture.png(int(size.group(1)), int(size.group(2)))
+        else:
             return self.answer(404, {"code": 404, "error": "no such icon"})
-        body = png_fixture.png(int(size.group(1)), int(size.group(2)))
         self.send_response(200)
         self.send_header("Content-Type", "image/png")
         self.send_header("Content-Length", str(len(body)))

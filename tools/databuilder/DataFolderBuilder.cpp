@@ -11,11 +11,16 @@
 #include "runtime/animation/animator/Avatar.h"
 #include "runtime/animation/animator/AvatarBuilder.h"
 #include "runtime/audio/AudioClip.h"
+#include "runtime/audio/AudioFilter.h"
 #include "runtime/audio/AudioListener.h"
+#include "runtime/audio/AudioReverbZone.h"
+#include "runtime/audio/ReverbPresetTable.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/ios/HardwareStatsReport.h"
 #include "runtime/physics/Joint.h"
 #include "runtime/physics/CharacterController.h"
+#include "runtime/physics/Cloth.h"
+#include "runtime/physics/ClothRenderer.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/physics2d/BoxCollider2D.h"
@@ -43,6 +48,9 @@
 #include "runtime/mesh/SkinnedMeshRenderer.h"
 #include "runtime/mesh/SpriteRenderer.h"
 #include "runtime/particles/ParticleSystem.h"
+#include "runtime/navigation/NavMeshAgent.h"
+#include "runtime/navigation/NavMeshAsset.h"
+#include "runtime/navigation/NavMeshSettings.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
 #include "runtime/particles/legacy/LegacyComponents.h"
 #include "runtime/particles/legacy/ParticleRenderer.h"
@@ -51,6 +59,7 @@
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/tags/TagManager.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scripting/AssemblyDigest.h"
@@ -79,6 +88,7 @@
 #include "testing/FontShaderText.h"
 #include "testing/GUIShaderText.h"
 #include "testing/LightEffectShaderText.h"
+#include "testing/NavMeshTileWriter.h"
 #include "testing/UIShaderText.h"
 #include "runtime/gui/canvas/Canvas.h"
 #include "runtime/gui/elements/GUILayer.h"
@@ -744,6 +754,7 @@ const char kGameAssemblyName[] = "Assembly-CSharp.dll";
 // gets a "Level Tour" object whose script loads the next scene in its place.
 const char kDemoAssemblyName[] = "QortaDemo.dll";
 const char kUiAssemblyName[] = "QortaEngine.UI.dll";
+const char kPointListsAssemblyName[] = "PointLists.dll";
 const char kStartupPrefabName[] = "Tolq_Prefab";
 const char kStartupPrefabKey[] = "tolq_prefab";
 
@@ -771,6 +782,15 @@ const SceneObjects kScenes[] = {
     {"level0", {"Main Camera", "Player", "Ground"}, "Player Shadow"},
     {"level1", {"Main Camera", "Score Board", nullptr}, "Score Text"},
 };
+// A --plugin-tests build: the menu, then the five test screens (AddPluginTestScreen).
+const SceneObjects kPluginScenes[] = {
+    {"mainData", {"Main Camera", nullptr, nullptr}, nullptr}, {"level0", {"Main Camera", nullptr, nullptr}, nullptr},
+    {"level1", {"Main Camera", nullptr, nullptr}, nullptr},   {"level2", {"Main Camera", nullptr, nullptr}, nullptr},
+    {"level3", {"Main Camera", nullptr, nullptr}, nullptr},   {"level4", {"Main Camera", nullptr, nullptr}, nullptr},
+};
+// The scripts of the plug-in test scenes, one a scene in scene order.
+const char* const kPluginTestScripts[] = {"PluginTestMenu",    "PluginTestScreen1", "PluginTestScreen2",
+                                          "PluginTestScreen3", "PluginTestScreen4", "PluginTestScreen5"};
 // A --game build: the start-up scene (its objects come from AddGameStartup) and the play field.
 const SceneObjects kGameScenes[] = {
     {"mainData", {"Main Camera", nullptr, nullptr}, nullptr},
@@ -805,6 +825,11 @@ GameManager* NewManager(int slot)
 
 void ConfigureManager(int slot, GameManager& manager, const DataFolderOptions& options)
 {
+    // The tag manager stores the user tags registered when it is written.
+    if (slot == kTagManagerSlot)
+        for (size_t i = 0; i < sizeof(kDataFolderUserTags) / sizeof(kDataFolderUserTags[0]); ++i)
+            if (TagManager::TagNameToID(kDataFolderUserTags[i]) < 0)
+                TagManager::RegisterTag(uint32_t(kFirstUserTag + i), kDataFolderUserTags[i]);
     if (slot == kPlayerSettingsSlot)
     {
         PlayerSettings& player = static_cast<PlayerSettings&>(manager);
@@ -818,7 +843,10 @@ void ConfigureManager(int slot, GameManager& manager, const DataFolderOptions& o
     {
         BuildSettings& build = static_cast<BuildSettings&>(manager);
         build.m_Levels.clear();
-        for (const std::string& path : options.game ? DataFolderGameScenePaths() : DataFolderScenePaths())
+        const bool plugins = options.pluginTests && !options.game;
+        for (const std::string& path : options.game ? DataFolderGameScenePaths()
+                                       : plugins    ? DataFolderPluginScenePaths()
+                                                    : DataFolderScenePaths())
             build.m_Levels.emplace_back(path.c_str());
         build.m_Version = options.buildVersion.c_str();
         build.m_UsesOnMouseEvents = options.usesOnMouseEvents;
@@ -1195,6 +1223,177 @@ void AddDemoWalker(SerializedFileWriter& writer, int64_t& localID, std::vector<Q
     }
 }
 
+// The second scene's flag (DataFolderFlag): a grid mesh facing the camera,
+// the cloth pinned at its two top corners, its renderer in the white material.
+void AddDemoFlag(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                 std::vector<Object*>& assets, Qorta::Material* material)
+{
+    if (Object::FindClassRecord(kClassInteractiveCloth) == nullptr ||
+        Object::FindClassRecord(kClassClothRenderer) == nullptr || Object::FindClassRecord(kClassBoxCollider) == nullptr)
+        return;
+    using F = DataFolderFlag;
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> uv;
+    std::vector<uint32_t> triangles;
+    for (int j = 0; j < F::kRows; ++j)
+        for (int i = 0; i < F::kColumns; ++i)
+        {
+            const float u = float(i) / float(F::kColumns - 1), v = float(j) / float(F::kRows - 1);
+            positions.emplace_back(u * F::kWidth, -v * F::kHeight, 0.0f);
+            normals.emplace_back(0.0f, 0.0f, -1.0f);
+            uv.emplace_back(u, 1.0f - v);
+        }
+    // Clockwise seen from the camera: the front faces it.
+    for (int j = 0; j + 1 < F::kRows; ++j)
+        for (int i = 0; i + 1 < F::kColumns; ++i)
+        {
+            const uint32_t a = uint32_t(j * F::kColumns + i), b = a + 1, c = a + uint32_t(F::kColumns), d = c + 1;
+            triangles.insert(triangles.end(), {a, b, c, b, d, c});
+        }
+    Mesh* mesh = Mesh::CreateForScript();
+    mesh->SetObjectName("Flag Mesh");
+    mesh->SetVertices(positions.data(), (int)positions.size());
+    mesh->SetNormals(normals.data(), (int)normals.size());
+    mesh->SetUV(0, uv.data(), (int)uv.size());
+    mesh->SetTrianglesFromScript(triangles.data(), (int)triangles.size(), 0, kPrimitiveTriangles);
+    assets.push_back(mesh);
+    writer.AddObject(++localID, *mesh);
+
+    std::vector<Qorta::GameObject*> pins;
+    for (const auto& [name, x] : {std::pair<const char*, float>{"Flag Pin Left", 0.0f}, {"Flag Pin Right", F::kWidth}})
+    {
+        Qorta::GameObject* pin = NewGameObjectWithComponents(name, "Transform", "BoxCollider", nullptr);
+        pin->FindTransformComponent()->SetLocalPosition(F::TopLeft() + Vector3f(x, 0.0f, 0.0f));
+        static_cast<BoxCollider*>(pin->FindComponentExactClass(kClassBoxCollider))
+            ->SetSize(Vector3f(F::kPinSize, F::kPinSize, F::kPinSize));
+        pins.push_back(pin);
+    }
+    Qorta::GameObject* flag = NewGameObjectWithComponents("Cloth Flag", "Transform", "InteractiveCloth", "ClothRenderer", nullptr);
+    flag->FindTransformComponent()->SetLocalPosition(F::TopLeft());
+    auto* cloth = static_cast<InteractiveCloth*>(flag->FindComponentExactClass(kClassInteractiveCloth));
+    cloth->ResetToDefaults();
+    cloth->SetThickness(F::kThickness);
+    cloth->SetDamping(F::kDamping);
+    cloth->SetRandomAcceleration(F::RandomAcceleration());
+    for (Qorta::GameObject* pin : pins)
+    {
+        ClothAttachment attachment;
+        attachment.m_Collider = PPtr<Collider>(static_cast<Collider*>(pin->FindComponentExactClass(kClassBoxCollider)));
+        cloth->m_AttachedColliders.push_back(attachment);
+    }
+    cloth->SetMesh(PPtr<Mesh>(mesh));
+    auto* renderer = static_cast<ClothRenderer*>(flag->FindComponentExactClass(kClassClothRenderer));
+    if (material != nullptr)
+    {
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    }
+    for (Qorta::GameObject* gameObject : {pins[0], pins[1], flag})
+    {
+        roots.push_back(gameObject);
+        WriteGameObject(writer, localID, *gameObject);
+    }
+}
+
+} // namespace
+
+std::string DataFolderNavigation::FloorSet()
+{
+    NavMeshTileWriter tile;
+    tile.bmin = {kMinX, kFloorY - 1.0f, kMinZ};
+    tile.bmax = {kMinX + kSize, kFloorY + 1.0f, kMinZ + kSize};
+    tile.walkableRadius = kAgentSize * 0.5f;
+    tile.bvTree = true;
+    tile.AddQuadGrid(4, 4, kFloorY, [](int c, int r) { return (c == 1 || c == 2) && (r == 1 || r == 2); });
+    NavMeshSetWriter set;
+    set.orig[0] = kMinX;
+    set.orig[1] = kFloorY - 1.0f;
+    set.orig[2] = kMinZ;
+    set.tileWidth = set.tileHeight = kSize;
+    set.maxTiles = 1;
+    set.maxPolys = 16;
+    // One tile needs no tile bits: salt 1 sits above the four polygon bits.
+    set.records = {{1u << 4, tile.Build()}};
+    return set.Build();
+}
+
+namespace
+{
+// The second scene's navigation floor, block and agents (DataFolderNavigation);
+// the agents' cubes are drawn in "Diffuse" materials of their own colours.
+void AddDemoNavigation(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                       std::vector<Object*>& assets, Qorta::Material* material, int sharedFile)
+{
+    using N = DataFolderNavigation;
+    if (material == nullptr || Object::FindClassRecord(NavMeshAgent::kClassID) == nullptr ||
+        Object::FindClassRecord(NavMeshSettings::kClassID) == nullptr || Object::FindClassRecord(kClassMeshRenderer) == nullptr)
+        return;
+    auto* asset = static_cast<NavMesh*>(Object::CreateByClassID(kClassNavMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    asset->SetObjectName("Nav Floor Mesh");
+    const std::string set = N::FloorSet();
+    asset->SetData(reinterpret_cast<const uint8_t*>(set.data()), set.size());
+    assets.push_back(asset);
+    writer.AddObject(++localID, *asset);
+    auto* settings = static_cast<NavMeshSettings*>(
+        Object::CreateByClassID(NavMeshSettings::kClassID, 0, kMemManager, kCreateObjectDefault));
+    settings->SetNavMesh(asset);
+    assets.push_back(settings);
+    writer.AddObject(++localID, *settings);
+
+    Mesh* cube = NewDemoCubeMesh();
+    cube->SetObjectName("Nav Cube");
+    assets.push_back(cube);
+    writer.AddObject(++localID, *cube);
+    auto drawn = [&](const char* name, const Vector3f& position, const Vector3f& scale, Qorta::Material* with) {
+        Qorta::GameObject* object = NewGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        object->FindTransformComponent()->SetLocalPosition(position);
+        object->FindTransformComponent()->SetLocalScale(scale);
+        static_cast<MeshFilter*>(object->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(object->FindComponentExactClass(kClassMeshRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(with));
+        return object;
+    };
+    std::vector<Qorta::GameObject*> objects;
+    const float centreX = N::kMinX + N::kSize * 0.5f, centreZ = N::kMinZ + N::kSize * 0.5f;
+    objects.push_back(drawn("Nav Floor", Vector3f(centreX, N::kFloorY - N::kFloorThickness * 0.5f, centreZ),
+                            Vector3f(N::kSize, N::kFloorThickness, N::kSize), material));
+    objects.push_back(drawn("Nav Block", Vector3f(centreX, N::kFloorY + N::kBlockHeight * 0.5f, centreZ),
+                            Vector3f(2.0f, N::kBlockHeight, 2.0f), material));
+    // The agents' materials use the shared "Diffuse" shader.
+    if (Shader* shader = material->GetShader())
+        writer.MapExternalObject(shader->GetInstanceID(), sharedFile, (int32_t)kDiffuseShaderLocalID);
+    for (int i = 0; i < N::kAgentCount; ++i)
+    {
+        auto* coloured = static_cast<Qorta::Material*>(
+            Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+        const std::string name = "Nav Agent " + std::to_string(i);
+        coloured->SetObjectName((name + " Colour").c_str());
+        coloured->SetShader(material->GetShader());
+        coloured->GetSavedProperties().m_Colors[FastPropertyName("_Color")] = N::AgentColor(i);
+        assets.push_back(coloured);
+        writer.AddObject(++localID, *coloured);
+        const float half = N::kAgentSize * 0.5f;
+        Qorta::GameObject* agent = drawn(name.c_str(), N::AgentStart(i) + Vector3f(0, half, 0),
+                                         Vector3f(N::kAgentSize, N::kAgentSize, N::kAgentSize), coloured);
+        AddComponentsByNames(*agent, std::vector<const char*>{"NavMeshAgent", nullptr}.data());
+        if (auto* component = static_cast<NavMeshAgent*>(agent->FindComponentExactClass(NavMeshAgent::kClassID)))
+        {
+            // In the cube's own scale: radius and height of the cube, feet at its bottom.
+            component->ResetToDefaults();
+            component->SetRadius(0.5f);
+            component->SetHeight(1.0f);
+            component->SetBaseOffset(0.5f);
+        }
+        objects.push_back(agent);
+    }
+    for (Qorta::GameObject* object : objects)
+    {
+        roots.push_back(object);
+        WriteGameObject(writer, localID, *object);
+    }
+}
+
 // The first scene's lightmap settings: one lightmap, the demo picture.
 LightmapSettings* NewDemoLightmapSettings(Texture2D* lightmap)
 {
@@ -1212,6 +1411,7 @@ LightmapSettings* NewDemoLightmapSettings(Texture2D* lightmap)
 // Game objects with a transform each, written with their components after
 // the objects already in the writer.
 void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* tone);
+void AddSceneChime(std::vector<Qorta::GameObject*>& objects, AudioClip* chime);
 
 // The first scene's render settings: ambient (0.2, 0.2, 0.2) and the flat-faced
 // sky; its shader and material are written before it.
@@ -1372,7 +1572,7 @@ struct LevelViewAssets
 };
 
 void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const SceneObjects& scene,
-                     std::vector<Qorta::GameObject*>& roots, AudioClip* tone, int cameraRenderingPath,
+                     std::vector<Qorta::GameObject*>& roots, AudioClip* tone, AudioClip* chime, int cameraRenderingPath,
                      const std::vector<MonoScript*>& cameraScripts, int lightShadowType,
                      const LevelViewAssets& levelView = {})
 {
@@ -1390,6 +1590,12 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
     }
     if (tone != nullptr)
         AddSceneSound(objects, tone);
+    if (chime != nullptr)
+    {
+        const size_t before = objects.size();
+        AddSceneChime(objects, chime);
+        roots.insert(roots.end(), objects.begin() + (std::ptrdiff_t)before, objects.end());
+    }
     if (levelView.assets != nullptr && std::string(scene.fileName) == "level0")
     {
         const size_t before = objects.size();
@@ -2221,6 +2427,61 @@ AudioClip* NewToneClip()
     return clip;
 }
 
+// The chime's clip: the low and the high sine summed, one channel.
+AudioClip* NewChimeClip()
+{
+    using C = DataFolderChime;
+    const size_t frames = size_t(C::kSeconds * DataFolderTone::kSampleRate);
+    std::vector<float> chime = MakeSineTone(C::kLow, C::kPeak, DataFolderTone::kSampleRate, 1, frames);
+    const std::vector<float> high = MakeSineTone(C::kHigh, C::kPeak, DataFolderTone::kSampleRate, 1, frames);
+    for (size_t i = 0; i < frames; ++i)
+        chime[i] += high[i];
+    std::string wav = BuildWavFile(chime, 1, DataFolderTone::kSampleRate, WavSampleFormat::kPcm16);
+    AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->SetObjectName("Chime");
+    clip->SetStoredForm(0, kAudioTypeWAV, true, false, 0, reinterpret_cast<const uint8_t*>(wav.data()), wav.size());
+    return clip;
+}
+
+// "Filtered Chime" and "Reverb Zone" (DataFolderChime), new roots of the scene.
+void AddSceneChime(std::vector<Qorta::GameObject*>& objects, AudioClip* chime)
+{
+    using C = DataFolderChime;
+    Qorta::GameObject* source =
+        NewGameObjectWithComponents("Filtered Chime", "Transform", "AudioSource", "AudioLowPassFilter", nullptr);
+    source->FindTransformComponent()->SetLocalPosition(Vector3f(0.0f, 0.0f, C::kDistance));
+    if (auto* audio = static_cast<AudioSource*>(source->FindComponentExactClass(kClassAudioSource)))
+    {
+        audio->SetEnabledStored(true);
+        audio->Settings().clip = PPtr<AudioClip>(chime);
+        audio->Settings().loop = false;
+    }
+    if (auto* lowPass = static_cast<AudioLowPassFilter*>(source->FindComponentExactClass(kClassAudioLowPassFilter)))
+    {
+        lowPass->SetEnabledStored(true);
+        lowPass->SetField(0, C::kCutoff);
+        // The distance curve starts at the cutoff too.
+        lowPass->GetCustomLowpassLevelCurve().GetKeys().clear();
+        lowPass->CheckConsistency();
+    }
+    Qorta::GameObject* zone = NewGameObjectWithComponents("Reverb Zone", "Transform", "AudioReverbZone", nullptr);
+    if (auto* reverb = static_cast<AudioReverbZone*>(zone->FindComponentExactClass(kClassAudioReverbZone)))
+    {
+        reverb->SetEnabledStored(true);
+        // The user preset keeps the zone's own properties.
+        reverb->m_ReverbPreset = kReverbPresetUser;
+        reverb->m_Room = 0;
+        reverb->m_RoomHF = 0;
+        reverb->m_Reflections = -10000;
+        reverb->m_ReflectionsDelay = C::kReflectionsDelay;
+        reverb->m_Reverb = 0;
+        reverb->m_ReverbDelay = C::kReverbDelay;
+        reverb->m_DecayTime = C::kDecayTime;
+    }
+    objects.push_back(source);
+    objects.push_back(zone);
+}
+
 void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* tone)
 {
     for (Qorta::GameObject* gameObject : objects)
@@ -2241,6 +2502,8 @@ void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* to
                 source->SetEnabledStored(true);
                 source->Settings().clip = PPtr<AudioClip>(tone);
                 source->Settings().loop = true;
+                // Heard as it is: its level is the distance model's alone.
+                source->Settings().bypassReverbZones = true;
             }
         }
     }
@@ -2494,7 +2757,7 @@ struct SaveObjects
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
     // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoUiScroll, DemoTouchCube, DemoCanvasQuads,
-    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag, DemoWalker, DemoAnimatorDriver][, kGameStartupScripts]
+    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag, DemoWalker, DemoAnimatorDriver, DemoDebugOverlay][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -2531,7 +2794,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     if (save.manager == nullptr)
         return false;
     save.manager->SetObjectName("MonoManager");
-    const bool tour = !options.game &&
+    const bool tour = !options.game && !options.pluginTests && !options.persistenceScene &&
                       std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
                           return std::filesystem::path(path).filename() == kDemoAssemblyName;
                       });
@@ -2540,17 +2803,23 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     const bool ui = tour && std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
                         return std::filesystem::path(path).filename() == kUiAssemblyName;
                     });
+    std::vector<EngineString> assemblies = {"QortaEngine.dll", "", kGameAssemblyName};
+    const bool persistence = options.persistenceScene && !options.game && !options.pluginTests;
+    if (tour || persistence)
+        assemblies.push_back(kDemoAssemblyName);
     if (ui)
-        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName, kUiAssemblyName});
-    else if (tour)
-        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName});
-    else
-        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
+        assemblies.push_back(kUiAssemblyName);
+    // The point-list holder's assembly, when given, is one of the build's script assemblies.
+    if (std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
+            return std::filesystem::path(path).filename() == kPointListsAssemblyName;
+        }))
+        assemblies.push_back(kPointListsAssemblyName);
+    save.manager->SetAssemblyNames(assemblies);
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoUiReveal", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
                               "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists", "DemoUiDrag",
-                              "DemoWalker", "DemoAnimatorDriver"})
+                              "DemoWalker", "DemoAnimatorDriver", "DemoDebugOverlay"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -2561,7 +2830,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                  std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
                                  std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere" ||
                                  std::string(name) == "DemoUiLists" || std::string(name) == "DemoUiDrag" ||
-                                 std::string(name) == "DemoWalker" || std::string(name) == "DemoAnimatorDriver";
+                                 std::string(name) == "DemoWalker" || std::string(name) == "DemoAnimatorDriver" ||
+                                 std::string(name) == "DemoDebugOverlay";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -2577,6 +2847,16 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     {
         gameScripts.assign(std::begin(kGameStartupScripts), std::end(kGameStartupScripts));
         gameScripts.insert(gameScripts.end(), std::begin(kPlayFieldScripts), std::end(kPlayFieldScripts));
+    }
+    else if (options.pluginTests)
+        gameScripts.assign(std::begin(kPluginTestScripts), std::end(kPluginTestScripts));
+    if (persistence)
+    {
+        MonoScript* script = static_cast<MonoScript*>(
+            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+        script->SetObjectName("DemoPersistenceScene");
+        script->Init(EngineString(), "DemoPersistenceScene", "", kDemoAssemblyName, false);
+        save.scripts.push_back(script);
     }
     for (const char* name : gameScripts)
     {
@@ -2597,7 +2877,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                      {"CanvasGraphicRaycaster", "QortaEngine.EventSystems", kUiAssemblyName},
                      {"StencilMask", "QortaEngine.UI", kUiAssemblyName},
                      {"DemoMaskGraphic", "", kDemoAssemblyName},
-                     {"DemoUiImages", "", kDemoAssemblyName}};
+                     {"DemoUiImages", "", kDemoAssemblyName},
+                     {"DemoUiControls", "", kDemoAssemblyName}};
     for (const auto& entry : uiScripts)
     {
         if (!ui)
@@ -2829,6 +3110,62 @@ void AddDemoUiImages(SerializedFileWriter& writer, int64_t& localID, std::vector
     AddWithFields(writer, localID, *host, {{builder, &fields}});
 }
 
+// The control canvas (DataFolderUiControls): its one-texel texture, written
+// with the scene, and "UI Controls" whose DemoUiControls builds the canvas.
+void AddDemoUiControls(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                       std::vector<Object*>& assets, const SaveObjects& save)
+{
+    using C = DataFolderUiControls;
+    MonoScript* script = ScriptNamed(save, "DemoUiControls");
+    if (script == nullptr)
+        return;
+    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    if (texture == nullptr)
+        return;
+    texture->SetObjectName("UI Controls Texture");
+    texture->ResetFormatAndSize(C::kTexels, C::kTexels, kTexFormatRGBA32, 0, 1, 0);
+    for (int t = 0; t < C::kTexels * C::kTexels; ++t)
+    {
+        uint8_t* texel = texture->GetRawImageData() + 4 * t;
+        texel[0] = C::kTexel[0];
+        texel[1] = C::kTexel[1];
+        texel[2] = C::kTexel[2];
+        texel[3] = 255;
+    }
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(1);
+    assets.push_back(texture);
+    const int64_t textureID = ++localID;
+    writer.AddObject(textureID, *texture);
+
+    Qorta::GameObject* host = NewGameObjectWithComponents("UI Controls", "Transform", nullptr);
+    MonoBehaviour* builder = AddScript(*host, *script);
+    std::vector<int32_t> boxes;
+    for (const C::Box* b : {&C::kButton, &C::kSlider, &C::kToggle, &C::kView, &C::kBar})
+        boxes.insert(boxes.end(), {b->left, b->top, b->width, b->height});
+    std::vector<int32_t> colours;
+    for (const uint8_t* c : {C::kSliderBack, C::kFill, C::kKnob, C::kToggleBack, C::kMark, C::kViewBack, C::kContentBack,
+                             C::kBarTrack, C::kBarHandle})
+        colours.insert(colours.end(), {c[0], c[1], c[2]});
+    // DemoUiControls: texture, sortingOrder, boxes, knobWidth, sliderStart, markInset,
+    // contentHeight, image, text, fontSize, colours.
+    const std::string fields = ScriptFieldBytes()
+                                   .Reference(0, (int32_t)textureID)
+                                   .Int(C::kSortingOrder)
+                                   .Ints(boxes)
+                                   .Int(C::kKnobWidth)
+                                   .Float(C::kSliderStart)
+                                   .Int(C::kMarkInset)
+                                   .Int(C::kContentHeight)
+                                   .Ints({C::kImage[0], C::kImage[1]})
+                                   .Text(C::kText)
+                                   .Int(C::kFontSize)
+                                   .Ints(colours)
+                                   .Bytes();
+    roots.push_back(host);
+    AddWithFields(writer, localID, *host, {{builder, &fields}});
+}
+
 // "UI Drag" of the tour's second scene (DataFolderUiDrag): DemoUiDrag builds
 // its own UI root, grids, item, button, tip and text entry at start.
 void AddDemoUiDrag(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
@@ -2941,6 +3278,43 @@ void AddDemoGuiWindow(SerializedFileWriter& writer, int64_t& localID, std::vecto
     AddScript(*window, *script);
     roots.push_back(window);
     WriteGameObject(writer, localID, *window);
+}
+
+// The UI kit's debug overlay fed three lines: "Debug Overlay Demo" with DemoDebugOverlay.
+void AddDemoDebugOverlay(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                         const SaveObjects& save)
+{
+    MonoScript* script = ScriptNamed(save, "DemoDebugOverlay");
+    if (script == nullptr)
+        return;
+    Qorta::GameObject* host = NewGameObjectWithComponents("Debug Overlay Demo", "Transform", nullptr);
+    AddScript(*host, *script);
+    roots.push_back(host);
+    WriteGameObject(writer, localID, *host);
+}
+
+// A plug-in test scene's one object: "Plugin Tests" with its menu or screen script.
+void AddPluginTestScreen(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                         MonoScript* script)
+{
+    if (script == nullptr)
+        return;
+    Qorta::GameObject* host = NewGameObjectWithComponents("Plugin Tests", "Transform", nullptr);
+    AddScript(*host, *script);
+    roots.push_back(host);
+    WriteGameObject(writer, localID, *host);
+}
+
+// The persistence scene's one object: "Persistence Scene" with DemoPersistenceScene.
+void AddPersistenceScene(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                         MonoScript* script)
+{
+    if (script == nullptr)
+        return;
+    Qorta::GameObject* host = NewGameObjectWithComponents("Persistence Scene", "Transform", nullptr);
+    AddScript(*host, *script);
+    roots.push_back(host);
+    WriteGameObject(writer, localID, *host);
 }
 
 // A demo element's object below the UI root, on the root's layer.
@@ -4579,6 +4953,12 @@ std::string AppConfigXml(const DataFolderOptions::AppConfigKeys& keys)
         {"backendAppId", &keys.backendAppId},
         {"backendApiKey", &keys.backendApiKey},
         {"webPageUrl", &keys.webPageUrl},
+        {"videoAdAppId", &keys.videoAdAppId},
+        {"videoAdVideoZone", &keys.videoAdVideoZone},
+        {"videoAdRewardedZone", &keys.videoAdRewardedZone},
+        {"saveWebUrl", &keys.saveWebUrl},
+        {"saveWebUsername", &keys.saveWebUsername},
+        {"saveWebPassword", &keys.saveWebPassword},
         {"name", &keys.name},
     };
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<AppConfig>\n";
@@ -4602,6 +4982,12 @@ bool SetAppConfigKey(DataFolderOptions::AppConfigKeys& keys, const std::string& 
         {"backendAppId", &DataFolderOptions::AppConfigKeys::backendAppId},
         {"backendApiKey", &DataFolderOptions::AppConfigKeys::backendApiKey},
         {"webPageUrl", &DataFolderOptions::AppConfigKeys::webPageUrl},
+        {"videoAdAppId", &DataFolderOptions::AppConfigKeys::videoAdAppId},
+        {"videoAdVideoZone", &DataFolderOptions::AppConfigKeys::videoAdVideoZone},
+        {"videoAdRewardedZone", &DataFolderOptions::AppConfigKeys::videoAdRewardedZone},
+        {"saveWebUrl", &DataFolderOptions::AppConfigKeys::saveWebUrl},
+        {"saveWebUsername", &DataFolderOptions::AppConfigKeys::saveWebUsername},
+        {"saveWebPassword", &DataFolderOptions::AppConfigKeys::saveWebPassword},
     };
     for (const auto& key : kKeys)
     {
@@ -4676,6 +5062,14 @@ const std::vector<std::string>& DataFolderGameScenePaths()
 {
     static const std::vector<std::string> kPaths = {"Assets/Scenes/Startup.scene",
                                                     std::string("Assets/Scenes/") + DataFolderGameStartup::kPlayScene + ".scene"};
+    return kPaths;
+}
+
+const std::vector<std::string>& DataFolderPluginScenePaths()
+{
+    static const std::vector<std::string> kPaths = {"Assets/Plugin/Menu.scene",    "Assets/Plugin/Screen1.scene",
+                                                    "Assets/Plugin/Screen2.scene", "Assets/Plugin/Screen3.scene",
+                                                    "Assets/Plugin/Screen4.scene", "Assets/Plugin/Screen5.scene"};
     return kPaths;
 }
 
@@ -4876,9 +5270,15 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         shared.AddObject(kDemoCubemapLocalID, *demo.cubemap);
 
     const bool game = options.game && scripted;
+    const bool plugins = options.pluginTests && scripted && !game;
+    const bool persistence = options.persistenceScene && scripted && !game && !plugins;
     std::vector<SceneObjects> scenes(std::begin(kScenes), std::end(kScenes));
     if (game)
         scenes.assign(std::begin(kGameScenes), std::end(kGameScenes));
+    else if (plugins)
+        scenes.assign(std::begin(kPluginScenes), std::end(kPluginScenes));
+    else if (persistence)
+        scenes.assign(std::begin(kPluginScenes), std::begin(kPluginScenes) + 1);
     // The play field's atlas lives in the shared assets of its own scene,
     // which the loader reads with it.
     const PlayFieldAtlas fieldAtlas = game ? MakePlayFieldAtlas(uiKitShaders.empty() ? nullptr : uiKitShaders[0].first)
@@ -4933,7 +5333,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             written = written && WriteFile(folder / levelSharedName, levelShared.Build(), error);
         }
         // The demo's pieces, which a game build's start-up scene leaves out.
-        const bool demoScene = firstScene && !game;
+        const bool demoScene = firstScene && !game && !plugins && !persistence;
         int resourcesFile = 0;
         int firstSharedFile = 0;
         if (firstScene && (scripted || diffuse != nullptr || demo.texture != nullptr || particleMaterial != nullptr))
@@ -5056,6 +5456,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
         }
         AudioClip* tone = demoScene ? NewToneClip() : nullptr;
+        AudioClip* chime = tone != nullptr ? NewChimeClip() : nullptr;
         std::vector<MonoScript*> cameraScripts;
         if (demoScene)
             for (const char* name : {"DemoTriangle", "DemoGlyphText"})
@@ -5064,7 +5465,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         // The demo's second scene draws its own view, in the first scene's material.
         LevelViewAssets levelView;
         int levelSharedAssets = 0;
-        if (!game && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
+        if (!game && !plugins && !persistence && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
         {
             const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
             levelSharedAssets = sharedFile;
@@ -5083,10 +5484,10 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 managers.push_back(renderSettings);
             }
         }
-        AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts,
+        AddSceneObjects(writer, localID, scene, sceneRoots, tone, chime, options.mainCameraRenderingPath, cameraScripts,
                         options.lightShadowType, levelView);
         // The firework takes the second scene's sky, which the first scene's text leaves none of.
-        if (!game && std::string(scene.fileName) == "level0" && particleMaterial != nullptr)
+        if (!game && !plugins && !persistence && std::string(scene.fileName) == "level0" && particleMaterial != nullptr)
         {
             if (levelSharedAssets == 0)
                 levelSharedAssets = writer.AddExternalFile(kSharedAssetsFileName);
@@ -5114,6 +5515,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoMouseTarget(writer, localID, sceneRoots, save);
         if (firstScene && save.tour != nullptr)
             AddDemoGuiWindow(writer, localID, sceneRoots, save);
+        if (firstScene && save.tour != nullptr)
+            AddDemoDebugOverlay(writer, localID, sceneRoots, save);
         if (demoScene)
             AddDemoGUIElements(writer, localID, sceneRoots, managers);
         if (firstScene && game)
@@ -5148,16 +5551,33 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 writer.MapExternalObject(stored.first, levelSharedAssets, (int32_t)stored.second);
             AddDemoMaskedPanel(writer, localID, sceneRoots, save);
             AddDemoUiImages(writer, localID, sceneRoots, managers, save);
+            AddDemoUiControls(writer, localID, sceneRoots, managers, save);
             AddDemoUiDrag(writer, localID, sceneRoots, save);
             AddDemoWalker(writer, localID, sceneRoots, managers, diffuseMaterial, ScriptNamed(save, "DemoWalker"));
+            AddDemoNavigation(writer, localID, sceneRoots, managers, diffuseMaterial, levelSharedAssets);
+            AddDemoFlag(writer, localID, sceneRoots, managers, diffuseMaterial);
         }
+        if (plugins)
+        {
+            // A later screen's script is the first scene's shared assets'.
+            if (!firstScene)
+            {
+                const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+                for (const std::pair<int, int64_t>& stored : save.sharedIDs)
+                    writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
+            }
+            AddPluginTestScreen(writer, localID, sceneRoots, ScriptNamed(save, kPluginTestScripts[sceneIndex]));
+        }
+        if (persistence && firstScene)
+            AddPersistenceScene(writer, localID, sceneRoots, ScriptNamed(save, "DemoPersistenceScene"));
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
-        if (tone != nullptr)
-        {
-            writer.AddObject(++localID, *tone);
-            managers.push_back(tone);
-        }
+        for (AudioClip* clip : {tone, chime})
+            if (clip != nullptr)
+            {
+                writer.AddObject(++localID, *clip);
+                managers.push_back(clip);
+            }
         written = written && WriteFile(folder / scene.fileName, writer.Build(), error);
     }
 

@@ -27,6 +27,10 @@ class GameObject;
 class Material;
 }
 
+// The user tags the stored tag manager carries, in ID order from the first
+// user tag: the game's scripts set them on their objects.
+inline constexpr const char* kDataFolderUserTags[] = {"UISettings"};
+
 struct DataFolderOptions
 {
     // Copied into "Managed"; empty leaves the folder empty.
@@ -101,6 +105,12 @@ struct DataFolderOptions
         std::string backendAppId;
         std::string backendApiKey;
         std::string webPageUrl;
+        std::string videoAdAppId;
+        std::string videoAdVideoZone;
+        std::string videoAdRewardedZone;
+        std::string saveWebUrl;
+        std::string saveWebUsername;
+        std::string saveWebPassword;
     } appConfig;
     std::string savePassword;
 
@@ -116,6 +126,14 @@ struct DataFolderOptions
     // (DataFolderGameStartup) in place of the demo's, and the build holds
     // DataFolderGameScenePaths(). The command line's --game sets it.
     bool game = false;
+    // With the game assemblies (and without game): the plug-in test menu as
+    // the first scene and its five test screens as "level0" to "level4", in
+    // place of the demo (DataFolderPluginScenePaths()). --plugin-tests sets it.
+    bool pluginTests = false;
+    // With the demo's assembly (and neither of the two above): one scene
+    // holding "Persistence Scene" with DemoPersistenceScene, which builds the
+    // scene persistence's objects, in place of the demo and its tour.
+    bool persistenceScene = false;
     // The play field of a --game build (DataFolderPlayField): how many
     // creatures the pool holds, whether they roam (the variant's setting), and
     // where they spawn (a corner of the spawn box each; the field by default).
@@ -158,6 +176,27 @@ struct DataFolderTone
     static constexpr double kFrequency = 441.0;
     static constexpr float kPeak = 0.5f;
     static constexpr int kSampleRate = 44100;
+};
+
+// The first scene's "Filtered Chime": a 3D source one unit ahead of the
+// listener that plays, once at load, kSeconds of a low and a high sine of
+// kPeak each through a low-pass filter at kCutoff, inside "Reverb Zone" (at
+// the listener, its own reverb: no early reflections, the tail kTailDelay
+// after the sound, so the chime itself is heard dry). The title's tone passes
+// the zone by.
+struct DataFolderChime
+{
+    static constexpr float kDistance = 1.0f;
+    static constexpr double kLow = 220.0;
+    static constexpr double kHigh = 6000.0;
+    static constexpr float kPeak = 0.25f;
+    static constexpr float kSeconds = 0.25f;
+    static constexpr float kCutoff = 1000.0f;
+    // The zone's reflections and reverb delays (their largest), in seconds.
+    static constexpr float kReflectionsDelay = 0.3f;
+    static constexpr float kReverbDelay = 0.1f;
+    static constexpr float kTailDelay = kReflectionsDelay + kReverbDelay;
+    static constexpr float kDecayTime = 1.0f;
 };
 
 // The first scene's button, a child of "Main Camera" (at the origin) with a
@@ -266,6 +305,52 @@ struct DataFolderBentStrip
 {
     static Vector3f Position() { return Vector3f(3.2f, 5.02f, 14.0f); }
     static constexpr float kLength = 0.6f, kHeight = 0.3f;
+};
+
+// The second scene's navigation floor, in that scene's view at about x 70-570,
+// y 470-545 pixels from the top left (the sky between the firework and the
+// ground): "Nav Floor", a slab whose top is the baked mesh of FloorSet() (one
+// tile of unit quads over x -2..2, z 8..12 at height kFloorY, its centre 2 x 2
+// left out), "Nav Block", a box filling that centre, and the scene's
+// NavMeshSettings naming the mesh asset "Nav Floor Mesh". "Nav Agent 0".."2",
+// cubes of side kAgentSize in AgentColor(i) with a NavMeshAgent each, stand on
+// the mesh at AgentStart(i).
+struct DataFolderNavigation
+{
+    static constexpr float kFloorY = 0.3f;
+    static constexpr float kFloorThickness = 0.04f;
+    static constexpr float kMinX = -2.0f, kMinZ = 8.0f, kSize = 4.0f;
+    static constexpr float kBlockHeight = 0.5f;
+    static constexpr float kAgentSize = 0.3f;
+    static constexpr int kAgentCount = 3;
+    static Vector3f AgentStart(int i)
+    {
+        static const Vector3f starts[kAgentCount] = {{-1.5f, kFloorY, 8.5f}, {1.5f, kFloorY, 8.5f}, {0.2f, kFloorY, 8.5f}};
+        return starts[i];
+    }
+    static ColorRGBAf AgentColor(int i)
+    {
+        static const ColorRGBAf colors[kAgentCount] = {{1.0f, 0.25f, 0.2f, 1.0f}, {0.25f, 0.9f, 0.3f, 1.0f}, {0.3f, 0.5f, 1.0f, 1.0f}};
+        return colors[i];
+    }
+    // The stored "MSET" set the mesh asset holds.
+    static std::string FloorSet();
+};
+
+// The second scene's flag (beside the walker, at about x 330-420, y 880-965
+// pixels from the top left): "Cloth Flag", an interactive cloth of
+// kColumns x kRows vertices over Width() x Height() metres in the x-y plane
+// (its front, normal -z, to the camera) with its top left corner at
+// TopLeft(), drawn by its ClothRenderer in the white "Diffuse" material;
+// "Flag Pin Left" and "Flag Pin Right", invisible box colliders of side
+// kPinSize on its two top corners, hold it. It sways under kRandomAcceleration.
+struct DataFolderFlag
+{
+    static Vector3f TopLeft() { return Vector3f(0.03f, -0.64f, 2.0f); }
+    static constexpr float kWidth = 0.17f, kHeight = 0.16f;
+    static constexpr int kColumns = 7, kRows = 6;
+    static constexpr float kPinSize = 0.03f, kThickness = 0.004f, kDamping = 0.2f;
+    static Vector3f RandomAcceleration() { return Vector3f(1.5f, 0.0f, 3.0f); }
 };
 
 // The first scene's second view of the cube: "Cube Camera" (at the origin,
@@ -583,6 +668,57 @@ struct DataFolderUiImages
     static constexpr Box kLabel = {310, 160, 190, 100};
     static constexpr const char* kText = "Qorta UI";
     static constexpr int kFontSize = 32;
+};
+
+// The tour's second scene's control canvas "UI Controls Canvas" (overlay, at
+// kSortingOrder, with its own canvas raycaster), which DemoUiControls on "UI
+// Controls" builds at start: a tinted button drawing a sprite of a kTexels x
+// kTexels texture of the one texel kTexel, a slider whose fill runs in the
+// upper half of its box and whose kKnobWidth knob in the lower half, both
+// over the box's whole width, starting at kSliderStart, a toggle whose mark is
+// inset kMarkInset, off at start, and a scroll view (clipped by a stencil mask
+// on its view) whose content, kContentHeight tall and hung from the view's
+// top, holds the texture's sprite over kImage (top and side from the
+// content's top, square) and the label kText, with a vertical scrollbar.
+// Boxes (left, top, width, height) are pixels from the frame's top left (640
+// x 1136) and lie in x 500-635, y 20-285 and x 210-495, y 205-290, clear of
+// the image canvas's label box (x 310-500, y 160-260). Colours are 8-bit RGB,
+// drawn opaque. The button's tint and the toggle's mark change at once (no
+// fade): their fades run on unscaled time, which stands still when the
+// player runs on capture time.
+struct DataFolderUiControls
+{
+    struct Box
+    {
+        int left, top, width, height;
+    };
+    static constexpr int16_t kSortingOrder = 30;
+    static constexpr int kTexels = 4;
+    static constexpr uint8_t kTexel[3] = {240, 160, 80};
+    static constexpr Box kButton = {220, 215, 80, 64};
+    static constexpr Box kSlider = {320, 262, 160, 28};
+    static constexpr int kKnobWidth = 20;
+    static constexpr float kSliderStart = 0.25f;
+    static constexpr Box kToggle = {540, 220, 40, 40};
+    static constexpr int kMarkInset = 8;
+    static constexpr Box kView = {510, 30, 100, 150};
+    static constexpr Box kBar = {615, 30, 15, 150};
+    static constexpr int kContentHeight = 200;
+    // Top 100 below the content's top, 60 square, centred across it.
+    static constexpr int kImage[2] = {100, 60};
+    static constexpr const char* kText = "Scroll";
+    static constexpr int kFontSize = 20;
+    static constexpr uint8_t kSliderBack[3] = {60, 60, 60};
+    static constexpr uint8_t kFill[3] = {40, 200, 90};
+    static constexpr uint8_t kKnob[3] = {250, 250, 250};
+    static constexpr uint8_t kToggleBack[3] = {90, 90, 90};
+    static constexpr uint8_t kMark[3] = {250, 220, 40};
+    static constexpr uint8_t kViewBack[3] = {20, 20, 20};
+    static constexpr uint8_t kContentBack[3] = {30, 60, 120};
+    static constexpr uint8_t kBarTrack[3] = {50, 50, 50};
+    static constexpr uint8_t kBarHandle[3] = {200, 200, 200};
+    // The default colour block's held tint of the button, per channel.
+    static constexpr uint8_t kHeldTint = 200;
 };
 
 // The tour's second scene's drag and drop (DemoUiDrag builds it at start,
@@ -1139,6 +1275,8 @@ constexpr const char* kGameWebPageUrl = "https://qorta.example/game";
 
 // The scenes of a --game build in build order.
 const std::vector<std::string>& DataFolderGameScenePaths();
+// The plug-in test build's scenes: the menu, then the five test screens.
+const std::vector<std::string>& DataFolderPluginScenePaths();
 
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or
 // the player's own start-up). Creates the folder; false with a reason when a

@@ -2,10 +2,11 @@
 //     [--game-assembly <dll>]... [--legacy-save-password <16 characters>]
 //     [--save-password <25 characters>] [--app-config <key>=<value>]... [--target-ios-graphics <N>]
 //     [--uses-on-mouse-events <0|1>] [--hardware-stats-server <url>]
-//     [--hardware-stats-text <28 characters>] [--game]
+//     [--hardware-stats-text <28 characters>] [--game] [--plugin-tests]
 // Writes the demo's Data folder; the exit status is 0 when every file was written.
 // With --game the first scene is the game's start-up scene and the second its
 // play field; the configuration is named "demo" unless --app-config names it.
+// With --plugin-tests the scenes are the plug-in test menu and its five screens.
 // Passwords, configuration keys and the hardware report's server and signing
 // text are deployment settings: they are stored in the data (the report's in
 // the bundle's information file beside the Data folder) and never printed.
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
                 "usage: %s <Data folder> [--engine-assembly <QortaEngine.dll>] [--game-assembly <dll>]... "
                 "[--legacy-save-password <16 characters>] [--save-password <25 characters>] "
                 "[--app-config <key>=<value>]... [--target-ios-graphics <N>] [--uses-on-mouse-events <0|1>] "
-                "[--hardware-stats-server <url>] [--hardware-stats-text <28 characters>] [--game]\n",
+                "[--hardware-stats-server <url>] [--hardware-stats-text <28 characters>] [--game] [--plugin-tests]\n",
                 argv[0]);
         return 2;
     }
@@ -37,6 +38,12 @@ int main(int argc, char** argv)
         if (strcmp(argv[i], "--game") == 0)
         {
             options.game = true;
+            --i;
+            continue;
+        }
+        if (strcmp(argv[i], "--plugin-tests") == 0)
+        {
+            options.pluginTests = true;
             --i;
             continue;
         }

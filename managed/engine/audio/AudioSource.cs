@@ -53,5 +53,43 @@ namespace QortaEngine
         // as it is; a null clip plays nothing.
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void PlayOneShot(AudioClip clip, float volumeScale);
         public void PlayOneShot(AudioClip clip) { PlayOneShot(clip, 1.0f); }
+
+        // Plays the clip once at a point on a game object of its own, which
+        // goes when the clip has played (by the time scale of its start).
+        public static void PlayClipAtPoint(AudioClip clip, Vector3 position, float volume)
+        {
+            // Its length would throw only after the object was made, and
+            // nothing would ever destroy it.
+            if (clip == null)
+                throw new System.NullReferenceException();
+            GameObject go = new GameObject("One shot audio");
+            go.transform.position = position;
+            AudioSource source = (AudioSource)go.AddComponent(typeof(AudioSource));
+            source.clip = clip;
+            source.volume = volume;
+            source.Play();
+            Object.Destroy(go, (float)((double)clip.length * (double)Time.timeScale));
+        }
+        public static void PlayClipAtPoint(AudioClip clip, Vector3 position) { PlayClipAtPoint(clip, position, 1.0f); }
+
+        // The latest samples this source's own channel played, or the
+        // array untouched while it has none.
+        public float[] GetOutputData(int numSamples, int channel)
+        {
+            float[] samples = new float[numSamples];
+            GetOutputDataHelper(samples, channel);
+            return samples;
+        }
+        public void GetOutputData(float[] samples, int channel) { GetOutputDataHelper(samples, channel); }
+        public float[] GetSpectrumData(int numSamples, int channel, int window)
+        {
+            float[] samples = new float[numSamples];
+            GetSpectrumDataHelper(samples, channel, window);
+            return samples;
+        }
+        public void GetSpectrumData(float[] samples, int channel, int window) { GetSpectrumDataHelper(samples, channel, window); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern int GetOutputDataHelper(float[] samples, int channel);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetSpectrumDataHelper(float[] samples, int channel, int window);
     }
 }

@@ -5,6 +5,7 @@
 using System;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace QortaEngine
 {
@@ -53,6 +54,27 @@ namespace QortaEngine
         {
             GetComponentsForListInternal(typeof(T), typeof(T), false, true, false, results);
         }
+
+        // Moves on whenever any game object's components, its activity in the
+        // hierarchy, its destruction or a script component's instance change:
+        // a reader that keeps what GetComponentsIfActive found may keep it
+        // while the count stays. Read in place, at the address the engine gives once.
+        internal static long componentSetChanges
+        {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get
+            {
+                IntPtr at = s_ComponentSetChangesAddress;
+                if (at == IntPtr.Zero)
+                    at = s_ComponentSetChangesAddress = Internal_ComponentSetChangesAddress();
+                return Marshal.ReadInt64(at);
+            }
+        }
+
+        static IntPtr s_ComponentSetChangesAddress;
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern IntPtr Internal_ComponentSetChangesAddress();
 
         // The components of the type (a class or an interface), or none when
         // the object is not active in its hierarchy: the UI system's handler

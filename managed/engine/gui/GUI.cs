@@ -112,6 +112,9 @@ namespace QortaEngine
 
         protected static string mouseTooltip { get { return Internal_GetMouseTooltip(); } }
 
+        // The skin without the pass check, for callers whose next step checks.
+        internal static GUISkin skinOfPass { get { return s_Skin; } }
+
         // Only inside a GUI pass; null (or a destroyed skin) puts the default skin back.
         public static GUISkin skin
         {

@@ -104,6 +104,8 @@ namespace QortaEngine
         {
             if (m_CustomStyles == null)
                 Debug.Log("The skin's custom styles are null; it has none.");
+            // A reload may have written its styles' records underneath them.
+            GUIStyle.LayoutValuesChanged();
             BuildStyleCache();
         }
 

@@ -5,6 +5,7 @@
 using System;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
+using System.Threading;
 
 namespace QortaEngine
 {
@@ -25,6 +26,16 @@ namespace QortaEngine
         public int firstPos, lastPos;
         public Color cursorColor, selectionColor;
         public int isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition;
+    }
+
+    // What the engine's Internal_GetLayoutValues fills, field for field.
+    [StructLayout(LayoutKind.Sequential)]
+    internal struct Internal_StyleLayoutValues
+    {
+        public float fixedWidth, fixedHeight;
+        public int stretchWidth, stretchHeight, wordWrap, imagePosition;
+        public int marginLeft, marginRight, marginTop, marginBottom;
+        public int paddingLeft, paddingRight, paddingTop, paddingBottom;
     }
 
     [Serializable]
@@ -111,13 +122,21 @@ namespace QortaEngine
         }
 
         public RectOffset border { get { return OffsetOfSlot(ref m_Border, 0); } set { AssignRectOffset(0, value.m_Ptr); } }
-        public RectOffset margin { get { return OffsetOfSlot(ref m_Margin, 1); } set { AssignRectOffset(1, value.m_Ptr); } }
-        public RectOffset padding { get { return OffsetOfSlot(ref m_Padding, 2); } set { AssignRectOffset(2, value.m_Ptr); } }
+        public RectOffset margin { get { return OffsetOfSlot(ref m_Margin, 1); } set { AssignRectOffset(1, value.m_Ptr); LayoutValuesChanged(); } }
+        public RectOffset padding { get { return OffsetOfSlot(ref m_Padding, 2); } set { AssignRectOffset(2, value.m_Ptr); LayoutValuesChanged(); } }
         public RectOffset overflow { get { return OffsetOfSlot(ref m_Overflow, 3); } set { AssignRectOffset(3, value.m_Ptr); } }
 
-        public extern int imagePosition { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public int imagePosition
+        {
+            get { return LayoutValues.imagePosition; }
+            set { Internal_SetImagePosition(value); LayoutValuesChanged(); }
+        }
         public extern int alignment { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern bool wordWrap { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public bool wordWrap
+        {
+            get { return LayoutValues.wordWrap != 0; }
+            set { Internal_SetWordWrap(value); LayoutValuesChanged(); }
+        }
         public extern int clipping { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         public Vector2 contentOffset
@@ -144,10 +163,72 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_Internal_clipOffset(ref Vector2 value);
 
-        public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern float fixedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern bool stretchWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern bool stretchHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public float fixedWidth
+        {
+            get { return LayoutValues.fixedWidth; }
+            set { Internal_SetFixedWidth(value); LayoutValuesChanged(); }
+        }
+        public float fixedHeight
+        {
+            get { return LayoutValues.fixedHeight; }
+            set { Internal_SetFixedHeight(value); LayoutValuesChanged(); }
+        }
+        public bool stretchWidth
+        {
+            get { return LayoutValues.stretchWidth != 0; }
+            set { Internal_SetStretchWidth(value); LayoutValuesChanged(); }
+        }
+        public bool stretchHeight
+        {
+            get { return LayoutValues.stretchHeight != 0; }
+            set { Internal_SetStretchHeight(value); LayoutValuesChanged(); }
+        }
+
+        // What the automatic layout reads of every style for every control,
+        // kept on this side: one engine call fills it, and it holds until any
+        // style's setter (or an offset inside a style, or a load into one)
+        // moves the shared version on. Every reader goes through LayoutValues,
+        // so no reader can see a value older than the last change. The
+        // script-field reader moves it on the loading thread as well, so a
+        // move is one atomic step (a lost one could bring the version back to
+        // one a changed style kept), and 64 bits never come round again.
+        static long s_LayoutVersion = 1;
+        [NonSerialized] long m_LayoutVersion;
+        internal static long layoutVersion { get { return Interlocked.Read(ref s_LayoutVersion); } }
+        [NonSerialized] internal Internal_StyleLayoutValues m_LayoutValues;
+
+        internal static void LayoutValuesChanged() { Interlocked.Increment(ref s_LayoutVersion); }
+
+        internal Internal_StyleLayoutValues LayoutValues
+        {
+            get
+            {
+                KeepLayoutValues();
+                return m_LayoutValues;
+            }
+        }
+
+        // For the per-control paths, which then read m_LayoutValues in place.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        internal void KeepLayoutValues()
+        {
+            // The version is read once, before the record: a move made while
+            // the record is read leaves these values older than it.
+            long now = s_LayoutVersion;
+            if (m_LayoutVersion != now)
+            {
+                Internal_GetLayoutValues(out m_LayoutValues);
+                m_LayoutVersion = now;
+            }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_GetLayoutValues(out Internal_StyleLayoutValues values);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetImagePosition(int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetWordWrap(bool value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetFixedWidth(float value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetFixedHeight(float value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetStretchWidth(bool value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetStretchHeight(bool value);
         public extern int fontSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern FontStyle fontStyle { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool richText { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -168,6 +249,7 @@ namespace QortaEngine
         // managed caches follow it.
         internal void InternalOnAfterDeserialize()
         {
+            LayoutValuesChanged();
             m_FontInternal = GetFontInternal();
             for (int slot = 0; slot < 8; ++slot)
                 StateOfSlot(slot).RefreshBackground();
@@ -298,13 +380,21 @@ namespace QortaEngine
         // The outer size of a content size: fixed sizes win, else the padding is added and rounded up.
         public Vector2 CalcScreenSize(Vector2 contentSize)
         {
-            return new Vector2(fixedWidth != 0f ? fixedWidth : Mathf.Ceil(contentSize.x + padding.left + padding.right),
-                               fixedHeight != 0f ? fixedHeight : Mathf.Ceil(contentSize.y + padding.top + padding.bottom));
+            Internal_StyleLayoutValues values = LayoutValues;
+            return new Vector2(values.fixedWidth != 0f ? values.fixedWidth : Mathf.Ceil(contentSize.x + values.paddingLeft + values.paddingRight),
+                               values.fixedHeight != 0f ? values.fixedHeight : Mathf.Ceil(contentSize.y + values.paddingTop + values.paddingBottom));
         }
 
         public float CalcHeight(GUIContent content, float width) { return Internal_CalcHeight(m_Ptr, content, width); }
 
-        public bool isHeightDependantOnWidth { get { return fixedHeight == 0f && wordWrap && imagePosition != 2; } }
+        public bool isHeightDependantOnWidth
+        {
+            get
+            {
+                KeepLayoutValues();
+                return m_LayoutValues.fixedHeight == 0f && m_LayoutValues.wordWrap != 0 && m_LayoutValues.imagePosition != 2;
+            }
+        }
 
         public void CalcMinMaxWidth(GUIContent content, out float minWidth, out float maxWidth)
         {

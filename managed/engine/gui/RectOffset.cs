@@ -44,10 +44,29 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Cleanup();
 
-        public extern int left { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern int right { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern int top { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern int bottom { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // An offset inside a style changes what the layout keeps of styles.
+        public int left { get { return Internal_GetLeft(); } set { Internal_SetLeft(value); Changed(); } }
+        public int right { get { return Internal_GetRight(); } set { Internal_SetRight(value); Changed(); } }
+        public int top { get { return Internal_GetTop(); } set { Internal_SetTop(value); Changed(); } }
+        public int bottom { get { return Internal_GetBottom(); } set { Internal_SetBottom(value); Changed(); } }
+
+        void Changed()
+        {
+            if (m_SourceStyle != null)
+                GUIStyle.LayoutValuesChanged();
+        }
+
+        // The script-field reader wrote a stored offset into this one.
+        internal void InternalOnAfterDeserialize() { Changed(); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern int Internal_GetLeft();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern int Internal_GetRight();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern int Internal_GetTop();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern int Internal_GetBottom();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetLeft(int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetRight(int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetTop(int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetBottom(int value);
         public extern int horizontal { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int vertical { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 

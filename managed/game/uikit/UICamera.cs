@@ -146,9 +146,9 @@ public partial class UICamera : MonoBehaviour
     static BetterList<DepthEntry>.ElementComparison entryOrder;
 
     // Whether an object is a text entry (the focus then takes the keyboard), and
-    // the hit-debug overlay's switch, a seam for a feature that lands later.
+    // the hit-debug overlay's switch (hover tracing of the debug overlay).
     public static Func<GameObject, bool> isTextEntry = UITextEntry.IsTextEntry;
-    public static Action<bool> hitDebugOverlay;
+    public static Action<bool> hitDebugOverlay = on => UiDebugOverlay.TraceHover = on;
 
     public Camera UICameraCachedCamera()
     {

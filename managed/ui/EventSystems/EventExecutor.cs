@@ -170,8 +170,12 @@ namespace QortaEngine.EventSystems
             // Only components of T come back, in their order, and none for an
             // object that is not active in its hierarchy. Engine components
             // never implement handler interfaces: the engine answers for the
-            // scripts alone.
-            target.GetComponentsIfActive(typeof(T), components);
+            // scripts alone. What the engine found is kept until it reports a
+            // change to any object's components or activity; whether each one
+            // is enabled is asked below on every event.
+            List<Component> known = KnownHandlers<T>.Of(target);
+            for (int i = 0; i < known.Count; ++i)
+                components.Add(known[i]);
             int accepted = 0;
             for (int i = 0; i < components.Count; ++i)
             {
@@ -188,6 +192,43 @@ namespace QortaEngine.EventSystems
             if (accepted < components.Count)
                 components.RemoveRange(accepted, components.Count - accepted);
             return accepted;
+        }
+
+        // The handler components of T that the engine's search found on each
+        // object, all dropped at once when the engine's count of component and
+        // activity changes moves on. Their lists are reused, so a frame whose
+        // objects change nothing allocates nothing.
+        static class KnownHandlers<T> where T : IEventSystemHandler
+        {
+            const int kMostObjects = 1024;
+            static readonly Dictionary<GameObject, List<Component>> s_Found =
+                new Dictionary<GameObject, List<Component>>(ReferenceComparer<GameObject>.instance);
+            static readonly Stack<List<Component>> s_Spare = new Stack<List<Component>>();
+            static long s_Changes;
+
+            internal static List<Component> Of(GameObject target)
+            {
+                long changes = GameObject.componentSetChanges;
+                if (changes != s_Changes || s_Found.Count >= kMostObjects)
+                {
+                    foreach (List<Component> list in s_Found.Values)
+                    {
+                        list.Clear();
+                        s_Spare.Push(list);
+                    }
+                    s_Found.Clear();
+                    s_Changes = changes;
+                }
+                List<Component> found;
+                if (s_Found.TryGetValue(target, out found))
+                    return found;
+                found = s_Spare.Count > 0 ? s_Spare.Pop() : new List<Component>();
+                target.GetComponentsIfActive(typeof(T), found);
+                // The search itself may have loaded what it found and moved the count.
+                if (GameObject.componentSetChanges == changes)
+                    s_Found.Add(target, found);
+                return found;
+            }
         }
 
         public static bool ComponentAcceptsEvent<T>(Component component) where T : IEventSystemHandler

@@ -20,6 +20,18 @@ namespace QortaEngine.UI
         int[] m_DepthKeys = new int[0];
         ICanvasElement[] m_DepthOrder = new ICanvasElement[0];
 
+        // Each queued transform's depth, kept with its change count: the
+        // engine moves a transform's count on whenever it or any transform
+        // above it gets a new parent (and on every pose change), so an equal
+        // count means the same parent chain and the walk up, one engine call
+        // a level, is not made again.
+        struct KnownDepth
+        {
+            public int changeCount;
+            public int depth;
+        }
+        readonly Dictionary<Transform, KnownDepth> m_KnownDepths = new Dictionary<Transform, KnownDepth>(ReferenceComparer<Transform>.instance);
+
         protected CanvasRebuildRegistry()
         {
             Canvas.canvasesWillRender += PerformRebuilds;
@@ -152,9 +164,26 @@ namespace QortaEngine.UI
                 m_DepthKeys = new int[Math.Max(count, m_DepthKeys.Length * 2)];
                 m_DepthOrder = new ICanvasElement[m_DepthKeys.Length];
             }
+            // Transforms no longer queued are dropped now and then, all at once.
+            if (m_KnownDepths.Count > 2 * count + 256)
+                m_KnownDepths.Clear();
             for (int i = 0; i < count; ++i)
-                m_DepthKeys[i] = ParentCount(m_LayoutQueue[i].transform);
+                m_DepthKeys[i] = KnownParentCount(m_LayoutQueue[i].transform);
             m_LayoutQueue.SortByKeys(m_DepthKeys, m_DepthOrder);
+        }
+
+        int KnownParentCount(Transform transform)
+        {
+            if (transform == null)
+                return 0;
+            int changeCount = transform.changeCount;
+            KnownDepth known;
+            if (m_KnownDepths.TryGetValue(transform, out known) && known.changeCount == changeCount)
+                return known.depth;
+            known.changeCount = changeCount;
+            known.depth = ParentCount(transform);
+            m_KnownDepths[transform] = known;
+            return known.depth;
         }
 
         // Read through the queue's list: an element queued by a rebuild is

@@ -22,6 +22,8 @@ namespace QortaEngine.UI
         Action m_MaterialDirtyCallbacks;
         bool m_GeometryDirty;
         bool m_MaterialDirty;
+        TweenDriver<ColorTweenValue> m_ColorTweens;
+        QortaEngine.Events.EventAction<Color> m_ApplyTweenColor;
 
         static Material s_DefaultMaterialCache;
         static Texture2D s_SharedWhiteTexture;
@@ -327,6 +329,32 @@ namespace QortaEngine.UI
             fade.ignoresTimeScale = ignoreTimeScale;
             fade.channels = useRgb && useAlpha ? 0 : (useRgb ? 1 : 2);
             GraphicFadeSlots.Run(this, fade);
+        }
+
+        // One colour tween at a time, run on this graphic; a new fade replaces the running one.
+        internal void RunColorTween(GraphicFade fade)
+        {
+            if (m_ColorTweens == null)
+            {
+                m_ColorTweens = new TweenDriver<ColorTweenValue>();
+                m_ColorTweens.Attach(this);
+                m_ApplyTweenColor = ApplyTweenColor;
+            }
+            ColorTweenValue value = new ColorTweenValue();
+            value.startColor = fade.startColor;
+            value.targetColor = fade.targetColor;
+            value.channels = fade.channels;
+            value.durationSeconds = fade.durationSeconds;
+            value.ignoresTimeScale = fade.ignoresTimeScale;
+            value.AddChangeListener(m_ApplyTweenColor);
+            m_ColorTweens.Run(value);
+        }
+
+        void ApplyTweenColor(Color color)
+        {
+            CanvasRenderer renderer = GetCanvasRenderer();
+            if (renderer != null)
+                renderer.SetColor(color);
         }
 
         public void FadeAlpha(float alpha, float duration, bool ignoreTimeScale)

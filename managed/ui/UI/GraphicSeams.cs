@@ -1,6 +1,7 @@
 // What a graphic hands to the parts of the UI system that come with the
 // controls and the layout: the cross-fade runner and the layout rebuild mark.
-// An empty slot fades at once and marks nothing.
+// Without a runner a fade tweens on the graphic itself; an empty layout slot
+// marks nothing.
 using System;
 
 namespace QortaEngine.UI
@@ -36,15 +37,17 @@ namespace QortaEngine.UI
 
     public static class GraphicFadeSlots
     {
-        // Runs the fade on the graphic (its host); filled by the controls' tween driver.
+        // Takes the fade instead of the graphic's own colour tween (tests watch fades through it).
         public static Action<Graphic, GraphicFade> runner;
 
         public static void Run(Graphic host, GraphicFade fade)
         {
             if (runner != null)
                 runner(host, fade);
-            else
+            else if (host == null)
                 fade.ApplyProgress(1f);
+            else
+                host.RunColorTween(fade);
         }
     }
 

@@ -72,6 +72,37 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual("", EventLog.Joined(), "both queues are empty after a run");
         }
 
+        // The registry keeps each transform's depth from frame to frame: a new
+        // parent for the element or for one above it, made between two runs,
+        // must reorder the next run.
+        [Test]
+        public void ANewParentBetweenRunsReordersTheNextRun()
+        {
+            GameObject root = scene.Make("Root");
+            GameObject middle = scene.Make("Middle", root);
+            GameObject other = scene.Make("Other");
+            LoggedElement deep = new LoggedElement(scene.Make("Deep", middle));
+            LoggedElement lone = new LoggedElement(scene.Make("Lone", other));
+            Func<string> run = () =>
+            {
+                EventLog.lines.Clear();
+                CanvasRebuildRegistry.QueueLayoutRebuild(deep);
+                CanvasRebuildRegistry.QueueLayoutRebuild(lone);
+                Canvas.RefreshCanvasesNow();
+                return string.Join(", ", EventLog.lines.FindAll(line => line.EndsWith(" 0")).ToArray());
+            };
+            Assert.AreEqual("Lone 0, Deep 0", run());
+            Assert.AreEqual("Lone 0, Deep 0", run());
+            deep.transform.SetParent(null, false);
+            Assert.AreEqual("Deep 0, Lone 0", run(), "the element itself moved up");
+            deep.transform.SetParent(middle.transform, false);
+            Assert.AreEqual("Lone 0, Deep 0", run(), "and back down");
+            other.transform.parent = middle.transform;
+            Assert.AreEqual("Deep 0, Lone 0", run(), "a transform above the element moved down");
+            other.transform.SetParent(null, true);
+            Assert.AreEqual("Lone 0, Deep 0", run(), "and back up");
+        }
+
         [Test]
         public void DestroyedElementsAreNeverCalled()
         {

@@ -60,6 +60,42 @@ namespace QortaEngine.UI.Tests
             Assert.IsFalse(EventExecutor.ComponentAcceptsEvent<ISubmitHandler>(child.transform), "a component without the interface");
         }
 
+        // The handlers found on an object are kept from one event to the next:
+        // every change made between two deliveries must reach the next one.
+        [Test]
+        public void ChangesBetweenTwoEventsReachTheNextOne()
+        {
+            GameObject parent = scene.Make("Parent");
+            GameObject child = scene.Make("Child", parent);
+            Func<string> deliver = () =>
+            {
+                EventLog.lines.Clear();
+                EventExecutor.Execute(child, data, EventExecutor.submitCall);
+                return EventLog.Joined();
+            };
+            Assert.AreEqual("", deliver());
+            SelectionLog first = child.AddComponent<SelectionLog>();
+            Assert.AreEqual("Child submit", deliver(), "a handler added");
+            Assert.AreEqual("Child submit", deliver());
+            SelectionLog adder = child.AddComponent<SelectionLog>();
+            Assert.AreEqual("Child submit, Child submit", deliver());
+            first.enabled = false;
+            Assert.AreEqual("Child submit", deliver(), "a handler disabled");
+            first.enabled = true;
+            parent.SetActive(false);
+            Assert.AreEqual("", deliver(), "the parent deactivated");
+            parent.SetActive(true);
+            Assert.AreEqual("Child submit, Child submit", deliver(), "and activated again");
+            child.transform.SetParent(null, false);
+            parent.transform.SetParent(child.transform, false);
+            parent.SetActive(false);
+            Assert.AreEqual("Child submit, Child submit", deliver(), "an inactive object below it is no matter");
+            Object.DestroyImmediate(adder);
+            Assert.AreEqual("Child submit", deliver(), "a handler destroyed");
+            Object.DestroyImmediate(first);
+            Assert.AreEqual("", deliver(), "the last handler destroyed");
+        }
+
         [Test]
         public void AThrowingHandlerIsLoggedAndTheNextStillRuns()
         {

@@ -150,7 +150,7 @@ namespace QortaEngine.UI.Tests
         }
 
         [Test]
-        public void FadesWithoutARunnerApplyTheTargetAtOnceAndCompareAllFourChannels()
+        public void FadesCompareAllFourChannelsAndAnInactiveGraphicTakesTheTargetAtOnce()
         {
             TestGraphic graphic = scene.Graphic("G", null, 50f, 50f, 20f, 20f);
             CanvasRenderer renderer = graphic.GetCanvasRenderer();
@@ -171,6 +171,8 @@ namespace QortaEngine.UI.Tests
             {
                 GraphicFadeSlots.runner = null;
             }
+            graphic.gameObject.SetActive(false);
+            renderer.SetColor(new Color(1f, 1f, 1f, 0.5f));
             graphic.FadeColor(new Color(0f, 1f, 0f, 0.25f), 0.2f, true, false);
             Assert.AreEqual(new Color(0f, 1f, 0f, 0.5f), renderer.GetColor(), "colour only, at once");
         }

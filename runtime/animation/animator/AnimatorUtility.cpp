@@ -11,6 +11,7 @@
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,14 +60,16 @@ Animator* AnimatorWithAvatar(Qorta::GameObject& gameObject)
     return animator != nullptr && animator->GetAvatar() != nullptr ? animator : nullptr;
 }
 
-// Depth first below root (root itself first): the first Transform named so.
-Transform* FindNamed(Transform& root, const char* name)
+// Depth first below root (root itself first): the first Transform named so
+// that is not among those already taken.
+Transform* FindNamed(Transform& root, const char* name, const std::vector<Transform*>& taken)
 {
     std::vector<Transform*> all;
     CollectHierarchy(root, all);
     for (Transform* transform : all)
         if (Qorta::GameObject* gameObject = transform->GetGameObjectPtr())
-            if (std::strcmp(gameObject->GetObjectName(), name) == 0)
+            if (std::strcmp(gameObject->GetObjectName(), name) == 0 &&
+                std::find(taken.begin(), taken.end(), transform) == taken.end())
                 return transform;
     return nullptr;
 }
@@ -190,6 +193,10 @@ void DeoptimizeTransformHierarchy(Qorta::GameObject& gameObject)
     auto transformAt = [&](const std::string& path) -> Transform* {
         return path.empty() ? root : root->FindByPath(path.c_str());
     };
+    // Bones of the same name under different parents ("L/tip", "R/tip") each
+    // get a Transform of their own: one placed for an earlier node is not
+    // taken again.
+    std::vector<Transform*> placed;
     for (uint32_t i = 1; i < skeleton.m_Count && i < pose.m_Count; ++i)
     {
         const std::string path = pathOf(skeleton.m_ID[i]);
@@ -204,7 +211,7 @@ void DeoptimizeTransformHierarchy(Qorta::GameObject& gameObject)
         Transform* parent = transformAt(parentPath);
         if (parent == nullptr)
             continue;
-        Transform* transform = FindNamed(*root, name.c_str());
+        Transform* transform = FindNamed(*root, name.c_str(), placed);
         if (transform == nullptr)
         {
             Qorta::GameObject* made = NewGameObjectWithComponents(name.c_str(), "Transform", nullptr);
@@ -213,6 +220,7 @@ void DeoptimizeTransformHierarchy(Qorta::GameObject& gameObject)
         if (transform == nullptr || transform == root)
             continue;
         transform->SetParent(parent, 0);
+        placed.push_back(transform);
         const math::xform& x = pose.m_X[i];
         transform->SetLocalRotation(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
         transform->SetLocalPosition(Vector3f(x.t.x, x.t.y, x.t.z));

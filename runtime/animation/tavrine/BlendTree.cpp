@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavrine
 {
@@ -597,6 +598,104 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
     }
     if (written == 0)
         output.m_Duration = 1.0f;
+}
+
+namespace
+{
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+// The float slot a node's parameter reads, −1 when it reads none (as the
+// evaluation finds it).
+int32_t ParameterSlot(const BlendTreeInput& input, uint32_t id)
+{
+    const int32_t index = ValueArrayConstant::IndexOfValueID(input.m_ValuesConstant, id);
+    if (index < 0 || input.m_Values == nullptr)
+        return -1;
+    const uint32_t slot = input.m_ValuesConstant->m_ValueArray[index].m_Index;
+    return slot < input.m_Values->m_FloatValues.size() ? (int32_t)slot : -1;
+}
+
+float ClipLength(const AnimationSet* clipContext, uint32_t index, const void*& clip)
+{
+    const ClipMuscleConstant* constant = clipContext != nullptr ? clipContext->ClipAt(index) : nullptr;
+    clip = constant;
+    return constant != nullptr ? constant->m_StopTime - constant->m_StartTime : 0.0f;
+}
+
+// Everything the tree's evaluation read; false when it does not fit the key.
+bool RecordKey(const BlendTreeConstant& tree, const BlendTreeInput& input, const AnimationSet* clipContext,
+               uint32_t leafIndexOffset, BlendTreeOutputKey& key)
+{
+    key.m_ParameterCount = 0;
+    key.m_LeafCount = 0;
+    for (uint32_t k = 0; k < tree.m_NodeArray.size(); ++k)
+    {
+        const BlendTreeNodeConstant* node = NodeAt(tree, k);
+        if (node == nullptr)
+            continue;
+        if (node->IsLeaf())
+        {
+            if (key.m_LeafCount == BlendTreeOutputKey::kLeaves)
+                return false;
+            const uint32_t leaf = key.m_LeafCount++;
+            key.m_LengthBits[leaf] = FloatBits(ClipLength(clipContext, leafIndexOffset + leaf, key.m_Clips[leaf]));
+            continue;
+        }
+        for (const uint32_t id : { node->m_BlendEventID, node->m_BlendEventYID })
+        {
+            if (key.m_ParameterCount == BlendTreeOutputKey::kParameters)
+                return false;
+            const uint32_t p = key.m_ParameterCount++;
+            key.m_Slots[p] = ParameterSlot(input, id);
+            key.m_ValueBits[p] = key.m_Slots[p] >= 0 ? FloatBits(input.m_Values->m_FloatValues[key.m_Slots[p]]) : 0;
+        }
+    }
+    key.m_Tree = &tree;
+    key.m_ClipContext = clipContext;
+    key.m_ValuesConstant = input.m_ValuesConstant;
+    key.m_Values = input.m_Values;
+    key.m_LeafIndexOffset = leafIndexOffset;
+    return true;
+}
+
+bool KeyHolds(const BlendTreeOutputKey& key, const BlendTreeConstant& tree, const BlendTreeInput& input,
+              const AnimationSet* clipContext, uint32_t leafIndexOffset)
+{
+    if (key.m_Tree != &tree || key.m_ClipContext != clipContext || key.m_ValuesConstant != input.m_ValuesConstant ||
+        key.m_Values != input.m_Values || key.m_LeafIndexOffset != leafIndexOffset)
+        return false;
+    const uint32_t floatCount = input.m_Values != nullptr ? input.m_Values->m_FloatValues.size() : 0;
+    for (uint32_t p = 0; p < key.m_ParameterCount; ++p)
+    {
+        const int32_t slot = key.m_Slots[p];
+        if (slot >= 0 && ((uint32_t)slot >= floatCount || FloatBits(input.m_Values->m_FloatValues[slot]) != key.m_ValueBits[p]))
+            return false;
+    }
+    for (uint32_t l = 0; l < key.m_LeafCount; ++l)
+    {
+        const void* clip = nullptr;
+        const float length = ClipLength(clipContext, leafIndexOffset + l, clip);
+        if (clip != key.m_Clips[l] || FloatBits(length) != key.m_LengthBits[l])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void EvaluateBlendTreeInWorkspace(const BlendTreeConstant& tree, BlendTreeWorkspace& workspace,
+                                  const AnimationSet* clipContext, uint32_t leafIndexOffset)
+{
+    BlendTreeOutputKey& key = workspace.m_Key;
+    if (KeyHolds(key, tree, workspace.m_Input, clipContext, leafIndexOffset))
+        return;
+    EvaluateBlendTree(tree, workspace.m_Input, workspace.m_Output, workspace.m_Scratch, clipContext, leafIndexOffset);
+    if (!RecordKey(tree, workspace.m_Input, clipContext, leafIndexOffset, key))
+        key.m_Tree = nullptr;
 }
 
 bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char** fault)

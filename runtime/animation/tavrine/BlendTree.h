@@ -163,11 +163,34 @@ struct BlendTreeScratch
     uint32_t m_NodeCapacity = 0;
 };
 
+// What the output was last evaluated from: the tree, the clip context and
+// leaf offset, the parameter values every inner node read and every leaf's
+// clip and length. An update that finds all of them unchanged keeps the
+// output. Trees reading more parameters or holding more leaves than it has
+// room for are evaluated every time.
+struct BlendTreeOutputKey
+{
+    static const uint32_t kParameters = 8;
+    static const uint32_t kLeaves = 16;
+    const BlendTreeConstant* m_Tree = nullptr; // null: nothing kept
+    const AnimationSet* m_ClipContext = nullptr;
+    const ValueArrayConstant* m_ValuesConstant = nullptr;
+    const ValueArray* m_Values = nullptr;
+    uint32_t m_LeafIndexOffset = 0;
+    uint32_t m_ParameterCount = 0;
+    uint32_t m_LeafCount = 0;
+    int32_t m_Slots[kParameters] = {}; // −1: the parameter was not found or could not be read
+    uint32_t m_ValueBits[kParameters] = {};
+    const void* m_Clips[kLeaves] = {};
+    uint32_t m_LengthBits[kLeaves] = {};
+};
+
 struct BlendTreeWorkspace
 {
     BlendTreeInput m_Input;
     BlendTreeOutput m_Output;
     BlendTreeScratch m_Scratch;
+    BlendTreeOutputKey m_Key;
 };
 
 // ---- creation -------------------------------------------------------------------
@@ -213,6 +236,12 @@ void ComputeBlendChildWeights(const BlendTreeNodeConstant& node, BlendTreeScratc
 // whose parameters are missing gives its first child the whole weight.
 void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& input, BlendTreeOutput& output,
                        BlendTreeScratch& scratch, const AnimationSet* clipContext, uint32_t leafIndexOffset);
+
+// EvaluateBlendTree into the workspace's output, unless the output came from
+// the same inputs (see BlendTreeOutputKey): trees whose parameters did not
+// move are not walked again.
+void EvaluateBlendTreeInWorkspace(const BlendTreeConstant& tree, BlendTreeWorkspace& workspace,
+                                  const AnimationSet* clipContext, uint32_t leafIndexOffset);
 
 // Stored trees come from outside: every child index must name a later node,
 // per-child data must have one entry per child, pair tables count² entries

@@ -33,6 +33,9 @@ struct LayerContext
     bool rootMotion;
     bool motion;
     bool slot0InOutput;
+    float weight = 0.0f; // the layer's blend weight
+    // Set when the layer's values were blended into the output already.
+    bool blendedIntoOutput = false;
 };
 
 int32_t Flag(bool value) { return value ? 1 : 0; }
@@ -245,13 +248,94 @@ bool CollectDirectLeaves(LayerContext& c, const StateMotionOutput& state, uint32
     return allowed;
 }
 
+// One leaf's float curves as the float pass reads them.
+struct FloatLeaf
+{
+    const ClipReader* reader;
+    const int16_t* map; // not null
+    float weight;
+};
+
+// A value past the streamed curves: the reader's, or the default when unbound.
+float UnstreamedFloat(const ClipReader& reader, int32_t curve, uint32_t room, float fallback)
+{
+    return curve >= 0 && (uint32_t)curve < room ? reader.Value((uint32_t)curve) : fallback;
+}
+
+// The floats of one or two leaves in one pass over the values; the sum is
+// taken leaf after leaf, as a pass per leaf would. Streamed curves, the
+// usual kind, are read without the reader's range tests (its streamed count
+// is within the room); the bound bytes follow in a pass of their own, a
+// single fill when every value had a streamed curve.
+template<LeafWrite Mode, uint32_t Leaves>
+void ReadFloatLeaves(const FloatLeaf* leaves, uint32_t room, const float* fallback, float* to, uint8_t* any, uint32_t n)
+{
+    static_assert((Leaves == 1 || Leaves == 2) && (Leaves == 1 || Mode != LeafWrite::kCopy));
+    // Every leaf's reading state sits in locals, so the pass keeps it in registers.
+    const ClipReader& reader0 = *leaves[0].reader;
+    const ClipReader& reader1 = *leaves[Leaves - 1].reader;
+    const StreamedCurveKey* const keys0 = reader0.keys;
+    const StreamedCurveKey* const keys1 = reader1.keys;
+    const int16_t* const map0 = leaves[0].map;
+    const int16_t* const map1 = leaves[Leaves - 1].map;
+    const uint32_t streamed0 = reader0.streamedCount, streamed1 = reader1.streamedCount;
+    const float time0 = reader0.time, time1 = reader1.time;
+    const float weight0 = leaves[0].weight, weight1 = leaves[Leaves - 1].weight;
+    uint32_t misses = 0;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const int32_t curve0 = map0[i];
+        float a;
+        if ((uint32_t)curve0 < streamed0)
+            a = StreamedValue(keys0[curve0], time0);
+        else
+        {
+            a = UnstreamedFloat(reader0, curve0, room, fallback[i]);
+            ++misses;
+        }
+        float sum;
+        if constexpr (Mode == LeafWrite::kCopy)
+            sum = a;
+        else if constexpr (Mode == LeafWrite::kFirst)
+            sum = 0.0f + a * weight0;
+        else
+            sum = to[i] + a * weight0;
+        if constexpr (Leaves == 2)
+        {
+            const int32_t curve1 = map1[i];
+            float b;
+            if ((uint32_t)curve1 < streamed1)
+                b = StreamedValue(keys1[curve1], time1);
+            else
+            {
+                b = UnstreamedFloat(reader1, curve1, room, fallback[i]);
+                ++misses;
+            }
+            sum += b * weight1;
+        }
+        to[i] = sum;
+    }
+    if (n == 0)
+        return;
+    if (misses == 0)
+    {
+        std::memset(any, 1, n);
+        return;
+    }
+    for (uint32_t l = 0; l < Leaves; ++l)
+    {
+        const int16_t* map = l == 0 ? map0 : map1;
+        for (uint32_t i = 0; i < n; ++i)
+            any[i] |= map[i] >= 0 && (uint32_t)map[i] < room ? 1 : 0;
+    }
+}
+
 template<LeafWrite Mode>
 void ReadFloats(const ClipReader& reader, const int16_t* map, uint32_t room, const OffsetArray<float>& defaults,
                 OffsetArray<float>& out, OffsetArray<uint8_t>& bound, float weight)
 {
     float* to = out.begin();
     const float* fallback = defaults.begin();
-    uint8_t* any = bound.begin();
     const uint32_t n = out.size();
     if (map == nullptr)
     {
@@ -264,45 +348,8 @@ void ReadFloats(const ClipReader& reader, const int16_t* map, uint32_t room, con
                 to[i] += fallback[i] * weight;
         return;
     }
-    // Streamed curves, the usual kind, are read here without the reader's
-    // range tests; a clip whose every float is a streamed curve takes one
-    // pass without tests at all.
-    const StreamedCurveKey* keys = reader.keys;
-    const uint32_t streamed = reader.streamedCount;
-    const float time = reader.time;
-    bool allStreamed = streamed != 0;
-    for (uint32_t i = 0; i < n && allStreamed; ++i)
-        allStreamed = map[i] >= 0 && (uint32_t)map[i] < streamed && (uint32_t)map[i] < room;
-    if (allStreamed)
-    {
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            const float v = StreamedValue(keys[map[i]], time);
-            if constexpr (Mode == LeafWrite::kCopy)
-                to[i] = v;
-            else if constexpr (Mode == LeafWrite::kFirst)
-                to[i] = 0.0f + v * weight;
-            else
-                to[i] += v * weight;
-        }
-        std::memset(any, 1, n);
-        return;
-    }
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        const int32_t curve = map[i];
-        const bool isBound = curve >= 0 && (uint32_t)curve < room;
-        const float v = !isBound                      ? fallback[i]
-                        : (uint32_t)curve < streamed ? StreamedValue(keys[curve], time)
-                                                     : reader.Value((uint32_t)curve);
-        if constexpr (Mode == LeafWrite::kCopy)
-            to[i] = v;
-        else if constexpr (Mode == LeafWrite::kFirst)
-            to[i] = 0.0f + v * weight;
-        else
-            to[i] += v * weight;
-        any[i] |= isBound ? 1 : 0;
-    }
+    const FloatLeaf leaf{ &reader, map, weight };
+    ReadFloatLeaves<Mode, 1>(&leaf, room, fallback, to, bound.begin(), n);
 }
 
 template<LeafWrite Mode, uint32_t Width, bool Rotation>
@@ -339,8 +386,8 @@ void ReadVectors(const ClipReader& reader, const int16_t* map, uint32_t room, co
 }
 
 template<LeafWrite Mode>
-void ReadLeaf(const ClipReader& reader, const AnimationSetClip& clip, uint32_t room, const ValueArray& defaults,
-              ValueArray& out, ValueArrayMask& bound, float weight)
+void ReadLeafVectors(const ClipReader& reader, const AnimationSetClip& clip, uint32_t room, const ValueArray& defaults,
+                     ValueArray& out, ValueArrayMask& bound, float weight)
 {
     ReadVectors<Mode, 3, false>(reader, clip.m_PositionCurves, room, defaults.m_PositionValues, out.m_PositionValues,
                                 bound.m_PositionValues, 0.0f, weight);
@@ -348,8 +395,145 @@ void ReadLeaf(const ClipReader& reader, const AnimationSetClip& clip, uint32_t r
                                out.m_QuaternionValues, bound.m_QuaternionValues, 0.0f, weight);
     ReadVectors<Mode, 3, false>(reader, clip.m_ScaleCurves, room, defaults.m_ScaleValues, out.m_ScaleValues,
                                 bound.m_ScaleValues, 1.0f, weight);
+}
+
+template<LeafWrite Mode>
+void ReadLeaf(const ClipReader& reader, const AnimationSetClip& clip, uint32_t room, const ValueArray& defaults,
+              ValueArray& out, ValueArrayMask& bound, float weight)
+{
+    ReadLeafVectors<Mode>(reader, clip, room, defaults, out, bound, weight);
     ReadFloats<Mode>(reader, clip.m_FloatCurves, room, defaults.m_FloatValues, out.m_FloatValues, bound.m_FloatValues,
                      weight);
+}
+
+// Whether two leaves read through one clip memory (a clip in both states of
+// a transition): their readers must then be begun and read one after the other.
+bool LeavesShareMemory(const DirectLeaf* leaves, uint32_t count)
+{
+    for (uint32_t a = 0; a < count; ++a)
+        for (uint32_t b = a + 1; b < count; ++b)
+            if (leaves[a].memory == leaves[b].memory)
+                return true;
+    return false;
+}
+
+// A weighted sum of leaves whose clip memories are their own: two readers
+// are begun at a time and their floats go in one pass.
+void SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* weights, uint32_t room,
+                      const ValueArray& defaults, ValueArray& out, ValueArrayMask& bound)
+{
+    const float* fallback = defaults.m_FloatValues.begin();
+    float* to = out.m_FloatValues.begin();
+    uint8_t* any = bound.m_FloatValues.begin();
+    const uint32_t n = out.m_FloatValues.size();
+    for (uint32_t k = 0; k < count; k += 2)
+    {
+        const bool pair = k + 1 < count;
+        ClipReader readers[2];
+        for (uint32_t j = 0; j < (pair ? 2u : 1u); ++j)
+        {
+            const DirectLeaf& leaf = leaves[k + j];
+            BeginClipReader(*leaf.setClip->m_Clip->m_Clip, leaf.clipTime, *leaf.memory, room, readers[j]);
+            if (k + j == 0)
+                ReadLeafVectors<LeafWrite::kFirst>(readers[j], *leaf.setClip, room, defaults, out, bound, weights[0]);
+            else
+                ReadLeafVectors<LeafWrite::kAdd>(readers[j], *leaf.setClip, room, defaults, out, bound, weights[k + j]);
+        }
+        const int16_t* first = leaves[k].setClip->m_FloatCurves;
+        const int16_t* second = pair ? leaves[k + 1].setClip->m_FloatCurves : nullptr;
+        if (first != nullptr && second != nullptr)
+        {
+            const FloatLeaf both[2] = { { &readers[0], first, weights[k] }, { &readers[1], second, weights[k + 1] } };
+            if (k == 0)
+                ReadFloatLeaves<LeafWrite::kFirst, 2>(both, room, fallback, to, any, n);
+            else
+                ReadFloatLeaves<LeafWrite::kAdd, 2>(both, room, fallback, to, any, n);
+            continue;
+        }
+        for (uint32_t j = 0; j < (pair ? 2u : 1u); ++j)
+        {
+            const int16_t* map = leaves[k + j].setClip->m_FloatCurves;
+            if (k + j == 0)
+                ReadFloats<LeafWrite::kFirst>(readers[j], map, room, defaults.m_FloatValues, out.m_FloatValues,
+                                              bound.m_FloatValues, weights[0]);
+            else
+                ReadFloats<LeafWrite::kAdd>(readers[j], map, room, defaults.m_FloatValues, out.m_FloatValues,
+                                            bound.m_FloatValues, weights[k + j]);
+        }
+    }
+}
+
+// A layer above the first whose one full-weight leaf animates floats only
+// is blended straight into the output: the values and untouched bytes that
+// reading the leaf into the layer's array, masking it and the layer blend
+// would give, without the layer's array and mask in between. A value the
+// mask leaves out is not read at all.
+bool LeafBlendsIntoOutput(const LayerContext& c, bool inTransition)
+{
+    const ValueArray& layerValues = *c.workspace.m_LayerValues;
+    const ValueArray& out = *c.output.m_DynamicValuesOutput;
+    return c.layerIndex != 0 && !inTransition && OneFullSlot(*c.workspace.m_LeafSlots) &&
+           layerValues.m_PositionValues.size() == 0 && layerValues.m_QuaternionValues.size() == 0 &&
+           layerValues.m_ScaleValues.size() == 0 && layerValues.m_IntValues.size() == 0 &&
+           out.m_FloatValues.size() == layerValues.m_FloatValues.size() &&
+           c.workspace.m_UnwrittenMask->m_FloatValues.size() >= out.m_FloatValues.size();
+}
+
+template<LayerFloatRule Rule>
+void BlendLeafFloats(const ClipReader& reader, const int16_t* map, uint32_t room, const float* fallback,
+                     const uint8_t* layerMask, uint32_t layerMaskCount, float weight, float* to, uint8_t* fresh,
+                     uint32_t n)
+{
+    const StreamedCurveKey* keys = reader.keys;
+    const uint32_t streamed = reader.streamedCount;
+    const float time = reader.time;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const int32_t curve = map[i];
+        const bool isBound = curve >= 0 && (uint32_t)curve < room;
+        if (!isBound || (layerMask != nullptr && !(i < layerMaskCount && layerMask[i] != 0)))
+            continue;
+        const float v = (uint32_t)curve < streamed ? StreamedValue(keys[curve], time) : reader.Value((uint32_t)curve);
+        to[i] = BlendLayerFloat<Rule>(fresh[i] != 0 ? fallback[i] : to[i], v, weight);
+        fresh[i] = 0;
+    }
+}
+
+void BlendLeafIntoOutput(LayerContext& c, const DirectLeaf& leaf)
+{
+    const uint32_t room = c.clips.m_ClipOutput->m_Count;
+    ClipReader reader;
+    BeginClipReader(*leaf.setClip->m_Clip->m_Clip, leaf.clipTime, *leaf.memory, room, reader);
+    c.blendedIntoOutput = true;
+    const int16_t* map = leaf.setClip->m_FloatCurves;
+    if (map == nullptr)
+        return;
+    const AnimationSet& set = *c.bindings.m_AnimationSet;
+    const ValueArrayMask* layerMask = set.m_LayerMaskArray != nullptr && c.layerIndex < set.m_LayerCount
+                                          ? set.m_LayerMaskArray[c.layerIndex]
+                                          : nullptr;
+    const uint8_t* maskBytes = layerMask != nullptr ? layerMask->m_FloatValues.begin() : nullptr;
+    const uint32_t maskCount = layerMask != nullptr ? layerMask->m_FloatValues.size() : 0;
+    ValueArray& out = *c.output.m_DynamicValuesOutput;
+    const float* fallback = c.bindings.m_DefaultValues->m_FloatValues.begin();
+    float* to = out.m_FloatValues.begin();
+    uint8_t* fresh = c.workspace.m_UnwrittenMask->m_FloatValues.begin();
+    const uint32_t n = out.m_FloatValues.size();
+    switch (LayerFloatRuleOf(c.weight, c.layer.IsAdditive()))
+    {
+        case LayerFloatRule::kAdd:
+            BlendLeafFloats<LayerFloatRule::kAdd>(reader, map, room, fallback, maskBytes, maskCount, c.weight, to,
+                                                  fresh, n);
+            break;
+        case LayerFloatRule::kPartial:
+            BlendLeafFloats<LayerFloatRule::kPartial>(reader, map, room, fallback, maskBytes, maskCount, c.weight,
+                                                      to, fresh, n);
+            break;
+        case LayerFloatRule::kReplace:
+            BlendLeafFloats<LayerFloatRule::kReplace>(reader, map, room, fallback, maskBytes, maskCount, c.weight,
+                                                      to, fresh, n);
+            break;
+    }
 }
 
 const ValueArray& BlendLeavesDirectly(LayerContext& c, const DirectLeaf* leaves, uint32_t count, bool& direct)
@@ -366,7 +550,14 @@ const ValueArray& BlendLeavesDirectly(LayerContext& c, const DirectLeaf* leaves,
     const uint32_t room = c.clips.m_ClipOutput->m_Count;
     const bool copy = OneFullSlot(slots);
     float sum = 0.0f;
-    for (uint32_t k = 0; k < count; ++k)
+    const bool inPairs = !copy && count >= 2 && !LeavesShareMemory(leaves, count);
+    if (inPairs)
+    {
+        SumLeavesInPairs(leaves, count, slots.m_Weights, room, defaults, out, bound);
+        for (uint32_t k = 0; k < count; ++k)
+            sum += slots.m_Weights[k];
+    }
+    for (uint32_t k = 0; k < count && !inPairs; ++k)
     {
         ClipReader reader;
         BeginClipReader(*leaves[k].setClip->m_Clip->m_Clip, leaves[k].clipTime, *leaves[k].memory, room, reader);
@@ -481,17 +672,35 @@ void FootSpeeds(const math::xform& dx, const math::xform& goal, const math::xfor
 }
 
 // What an interrupting transition later starts from.
-void KeepTransitionSnapshot(BlendingState& snapshot, const ValueArray& values, const ValueArrayMask& mask, float factor)
+// A masked weighted blend writes only the values under its mask; the rest of
+// its array holds whatever was last put there (by another layer, or an earlier
+// frame). An interruption blends the snapshot as a slot, and a slot's unbound
+// values are the defaults: so are the snapshot's when `defaults` is given.
+void KeepTransitionSnapshot(BlendingState& snapshot, const ValueArray& values, const ValueArrayMask& mask, float factor,
+                            const ValueArray* defaults = nullptr)
 {
-    ValueArray::Copy(values, *snapshot.m_DynamicValuesBlending);
+    ValueArray& kept = *snapshot.m_DynamicValuesBlending;
+    ValueArray::Copy(values, kept);
     ValueArrayMask::Copy(*snapshot.m_DynamicValuesBlendingMask, mask);
     snapshot.m_BlendFactor = factor;
+    if (defaults == nullptr)
+        return;
+    auto outside = [&](auto& to, const auto& from, const OffsetArray<uint8_t>& bytes) {
+        const uint32_t count = std::min(to.size(), from.size());
+        for (uint32_t i = 0; i < count; ++i)
+            if (i >= bytes.size() || bytes[i] == 0)
+                to[i] = from[i];
+    };
+    outside(kept.m_IntValues, defaults->m_IntValues, mask.m_IntValues);
+    outside(kept.m_FloatValues, defaults->m_FloatValues, mask.m_FloatValues);
+    outside(kept.m_PositionValues, defaults->m_PositionValues, mask.m_PositionValues);
+    outside(kept.m_QuaternionValues, defaults->m_QuaternionValues, mask.m_QuaternionValues);
+    outside(kept.m_ScaleValues, defaults->m_ScaleValues, mask.m_ScaleValues);
 }
 
 uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
 {
     ControllerWorkspace& w = c.workspace;
-    ValueArrayMask::Fill(*w.m_LayerMask, 0);
     const uint32_t machineIndex = c.layer.m_StateMachineIndex;
     const uint32_t set = c.layer.m_StateMachineMotionSetIndex;
     BlendingState& snapshot = c.memory.m_InteruptedTransitionsBlendingStateArray[c.layerIndex];
@@ -503,6 +712,7 @@ uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
     const bool interrupted = machineMemory.m_InInterruptedTransition;
     const bool nextHas = machineOutput.m_Next.m_MotionSetArray[set].m_Count != 0;
     const bool currentHas = machineOutput.m_Current.m_MotionSetArray[set].m_Count != 0;
+    bool maskCleared = false;
     // Leaves read straight into the blend when nothing needs their own values.
     if (!(interrupted && slots.m_Capacity != 0) && DirectLeavesAllowed(c))
     {
@@ -513,6 +723,15 @@ uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
         if (allowed && nextHas)
             allowed = CollectDirectLeaves(c, machineOutput.m_Next, set, !currentHas && !interrupted ? 1.0f : f, leaves,
                                           leafCount);
+        if (allowed && LeafBlendsIntoOutput(c, machineMemory.m_InTransition))
+        {
+            BlendLeafIntoOutput(c, leaves[0]);
+            result = c.bindings.m_DefaultValues;
+            return slots.m_Count;
+        }
+        // (every other way gathers the layer's mask from nothing)
+        ValueArrayMask::Fill(*w.m_LayerMask, 0);
+        maskCleared = true;
         if (allowed)
         {
             result = &BlendLeavesDirectly(c, leaves, leafCount, direct);
@@ -524,6 +743,8 @@ uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
         slots.m_Count = 0;
         w.m_ClipInfoCount = infoCount;
     }
+    if (!maskCleared)
+        ValueArrayMask::Fill(*w.m_LayerMask, 0);
     if (interrupted && slots.m_Capacity != 0)
     {
         c.slot0InOutput = false;
@@ -546,7 +767,8 @@ uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
     result = &BlendLeafValues(c, direct);
     const bool inTransition = machineMemory.m_InTransition;
     if (inTransition)
-        KeepTransitionSnapshot(snapshot, *result, *w.m_LayerMask, f);
+        KeepTransitionSnapshot(snapshot, *result, *w.m_LayerMask, f,
+                               slots.m_Count != 0 && !OneFullSlot(slots) ? c.bindings.m_DefaultValues : nullptr);
     if (c.motion)
         BlendLeafMotions(c, inTransition ? snapshot.m_MotionBlending.Get() : nullptr);
     if (c.human)
@@ -610,6 +832,57 @@ void BlendLayerHumanPose(LayerContext& c, float weight)
     blend(output, layer, weight, mask);
     if (mask.Test(HumanPoseMask::kRootBit))
         blend(base, layer, weight, mask);
+}
+
+// After a first layer read straight into the output: the values its mask
+// (the leaves' bound bytes under the layer mask, when there is one) leaves
+// out stay unwritten. The bytes are what masking, copying and inverting
+// give (a stored layer mask may hold bytes other than 0 and 1); true when
+// any value is left unwritten.
+bool UnwrittenAfterFirstLayer(const ValueArrayMask& bound, const ValueArrayMask* layerMask, ValueArrayMask& unwritten)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    uint64_t left = 0;
+    for (OffsetArray<uint8_t> ValueArrayMask::*group :
+         { &ValueArrayMask::m_IntValues, &ValueArrayMask::m_FloatValues, &ValueArrayMask::m_PositionValues,
+           &ValueArrayMask::m_QuaternionValues, &ValueArrayMask::m_ScaleValues })
+    {
+        uint8_t* to = (unwritten.*group).begin();
+        const uint32_t count = (unwritten.*group).size();
+        const uint8_t* from = (bound.*group).begin();
+        const uint32_t fromCount = std::min(count, (bound.*group).size());
+        const uint8_t* selected = layerMask != nullptr ? (layerMask->*group).begin() : nullptr;
+        const uint32_t selectedCount = layerMask != nullptr ? (layerMask->*group).size() : 0;
+        auto byte = [&](uint32_t i) {
+            uint8_t b = i < fromCount ? from[i] : 0;
+            if (layerMask != nullptr)
+                b = b != 0 ? (i < selectedCount ? selected[i] : 0) : 0;
+            return (uint8_t)(b ^ 1);
+        };
+        const uint32_t words = layerMask != nullptr ? std::min(fromCount, selectedCount) : fromCount;
+        uint32_t i = 0;
+        for (; i + 8 <= words; i += 8)
+        {
+            uint64_t a, b = ones;
+            std::memcpy(&a, from + i, 8);
+            if (selected != nullptr)
+                std::memcpy(&b, selected + i, 8);
+            uint64_t result;
+            if (((a | b) & ~ones) == 0)
+                result = (a & b) ^ ones;
+            else
+                for (uint32_t k = 0; k < 8; ++k)
+                    reinterpret_cast<uint8_t*>(&result)[k] = byte(i + k);
+            std::memcpy(to + i, &result, 8);
+            left |= result;
+        }
+        for (; i < count; ++i)
+        {
+            to[i] = byte(i);
+            left |= to[i];
+        }
+    }
+    return left != 0;
 }
 
 math::xform ComposeAvatar(const math::xform& avatar, math::xform delta, float scale)
@@ -836,29 +1109,34 @@ void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInp
         std::memset(w.m_TriggerConsumed, 0, w.m_TriggerCount);
     workspace.m_IKOnFeet = 0;
     ValueArray* parameters = controllerMemory.m_Values.Get();
-    for (uint32_t i = 0; i < controller->StateMachineCount() && i < w.m_StateMachineCount; ++i)
+    // (counts and arrays are read once: the stores below may alias them for the compiler)
+    const uint32_t machineCount = std::min(controller->StateMachineCount(), w.m_StateMachineCount);
+    const uint32_t layerCount = controller->LayerCount();
+    const uint32_t motionSetCount = w.m_MotionSetCount;
+    float* timingWeights = w.m_MotionSetTimingWeights;
+    for (uint32_t i = 0; i < machineCount; ++i)
     {
         StateMachineInput machineInput;
-        for (uint32_t m = 0; m < w.m_MotionSetCount; ++m)
-            w.m_MotionSetTimingWeights[m] = 0.0f;
-        for (uint32_t j = 0; j < controller->LayerCount(); ++j)
+        for (uint32_t m = 0; m < motionSetCount; ++m)
+            timingWeights[m] = 0.0f;
+        for (uint32_t j = 0; j < layerCount; ++j)
         {
             const LayerConstant& layer = controller->Layer(j);
             const uint32_t set = layer.m_StateMachineMotionSetIndex;
-            if (layer.m_StateMachineIndex != i || set >= w.m_MotionSetCount)
+            if (layer.m_StateMachineIndex != i || set >= motionSetCount)
                 continue;
             if (set == 0)
             {
-                w.m_MotionSetTimingWeights[0] = 1.0f;
+                timingWeights[0] = 1.0f;
                 machineInput.m_GotoStateInfo = input.m_GotoStateInfos != nullptr ? &input.m_GotoStateInfos[j] : nullptr;
             }
             else
-                w.m_MotionSetTimingWeights[set] =
+                timingWeights[set] =
                     layer.m_SyncedLayerAffectsTiming ? controllerMemory.m_LayerWeights[j] : 0.0f;
         }
         machineInput.m_DeltaTime = input.m_DeltaTime;
         machineInput.m_Values = parameters;
-        machineInput.m_MotionSetTimingWeightArray = w.m_MotionSetTimingWeights;
+        machineInput.m_MotionSetTimingWeightArray = timingWeights;
         StateMachineOutput& output = *w.m_StateMachineOutputs[i];
         StateMachineMemory& machineMemory = *controllerMemory.m_StateMachineMemory[i];
         EvaluateStateMachine(*controller->m_StateMachineArray[i], machineInput, output, machineMemory,
@@ -888,7 +1166,14 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
     const bool human = AvatarHasHuman(avatar) && output.m_HumanPoseOutput != nullptr;
     const bool rootMotion = AvatarHasRootMotion(avatar);
     const bool motion = (human || rootMotion) && output.m_MotionOutput != nullptr;
-    ValueArrayMask::Fill(*w.m_UnwrittenMask, 1);
+    // Every value starts unwritten; a first layer read straight into the
+    // output sets the bytes itself, so they are filled only when needed.
+    bool unwrittenReady = false, anyUnwritten = true;
+    const auto readyUnwritten = [&] {
+        if (!unwrittenReady)
+            ValueArrayMask::Fill(*w.m_UnwrittenMask, 1);
+        unwrittenReady = true;
+    };
     w.m_ClipInfoCount = 0;
     if (motion)
         MotionOutputReset(*output.m_MotionOutput);
@@ -907,20 +1192,30 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
                                           machineMemory.m_MotionSetAutoWeightArray[layer.m_StateMachineMotionSetIndex];
         LayerContext c{ bindings, input, output, workspace, w, controllerMemory, clips, i, layer, human, rootMotion, motion,
                         i == 0 };
+        c.weight = weight;
+        if (i != 0)
+            readyUnwritten();
         bool direct = false;
         const ValueArray* layerValues = nullptr;
         const uint32_t produced = EvaluateLayer(c, direct, layerValues);
-        if (bindings.m_AnimationSet->m_LayerMaskArray != nullptr && i < bindings.m_AnimationSet->m_LayerCount &&
-            bindings.m_AnimationSet->m_LayerMaskArray[i] != nullptr)
-            ValueArrayMask::And(*w.m_LayerMask, *bindings.m_AnimationSet->m_LayerMaskArray[i]);
+        const ValueArrayMask* layerMask =
+            bindings.m_AnimationSet->m_LayerMaskArray != nullptr && i < bindings.m_AnimationSet->m_LayerCount
+                ? bindings.m_AnimationSet->m_LayerMaskArray[i]
+                : nullptr;
         if (direct)
         {
-            ValueArrayMask::Copy(*w.m_UnwrittenMask, *w.m_LayerMask);
-            ValueArrayMask::Invert(*w.m_UnwrittenMask);
+            // (the layer's own mask is not read again after this)
+            anyUnwritten = UnwrittenAfterFirstLayer(*w.m_LayerMask, layerMask, *w.m_UnwrittenMask);
+            unwrittenReady = true;
         }
-        else
+        else if (!c.blendedIntoOutput)
+        {
+            if (layerMask != nullptr)
+                ValueArrayMask::And(*w.m_LayerMask, *layerMask);
+            readyUnwritten();
             ValueArray::BlendLayer(*bindings.m_DefaultValues, *layerValues, w.m_LayerMask, weight, layer.IsAdditive(),
                                    values, w.m_UnwrittenMask);
+        }
         if (motion)
         {
             if (i == 0 && produced == 0)
@@ -943,7 +1238,10 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
                 BlendLayerHumanPose(c, weight);
         }
     }
-    ValueArray::CopyMasked(*bindings.m_DefaultValues, values, *w.m_UnwrittenMask);
+    readyUnwritten();
+    // (later layers only ever clear bytes: nothing left after the first means nothing left)
+    if (anyUnwritten)
+        ValueArray::CopyMasked(*bindings.m_DefaultValues, values, *w.m_UnwrittenMask);
     const AnimationSet& set = *bindings.m_AnimationSet;
     if (set.m_ControllerValueMap != nullptr && set.m_ValuesConstant != nullptr && !controller->m_Values.IsNull() &&
         !controllerMemory.m_Values.IsNull() && bindings.m_ValuesConstant != nullptr)

@@ -146,30 +146,41 @@ float EvaluateStateMotions(const StateConstant& state, StateMotionOutput& result
         BlendTreeWorkspace& treeWorkspace = workspace.m_BlendTreeWorkspaces[i];
         treeWorkspace.m_Input.m_ValuesConstant = workspace.m_ValuesConstant;
         treeWorkspace.m_Input.m_Values = input.m_Values;
-        EvaluateBlendTree(*tree, treeWorkspace.m_Input, treeWorkspace.m_Output, treeWorkspace.m_Scratch, clipContext,
-                          info.m_IndexOffset);
+        EvaluateBlendTreeInWorkspace(*tree, treeWorkspace, clipContext, info.m_IndexOffset);
         MotionSetBlending& blending = result.m_MotionSetArray[i];
+        // Everything the walk reads is held in locals: its stores may alias
+        // them as far as the compiler can tell.
+        const BlendTreeLeafOutput* leaves = treeWorkspace.m_Output.m_Leaves;
+        const uint32_t leafCapacity = treeWorkspace.m_Output.m_Capacity;
+        const uint32_t* ids = info.m_IDArray.begin();
+        const uint32_t idCount = info.m_IDArray.size();
+        const uint32_t indexOffset = info.m_IndexOffset;
+        const bool reversed = state.m_Speed < 0.0f, mirrored = state.m_Mirror;
+        const float cycleOffset = state.m_CycleOffset;
+        uint32_t count = blending.m_Count;
+        const uint32_t room = blending.m_Capacity;
         uint32_t scan = 0;
-        for (uint32_t e = 0; e < treeWorkspace.m_Output.m_Capacity; ++e)
+        for (uint32_t e = 0; e < leafCapacity; ++e)
         {
-            const BlendTreeLeafOutput& leaf = treeWorkspace.m_Output.m_Leaves[e];
+            const BlendTreeLeafOutput leaf = leaves[e];
             if (leaf.m_ClipID == -1)
                 break;
             uint32_t position = scan;
-            while (position < info.m_IDArray.size() && info.m_IDArray[position] != (uint32_t)leaf.m_ClipID)
+            while (position < idCount && ids[position] != (uint32_t)leaf.m_ClipID)
                 ++position;
-            if (position >= info.m_IDArray.size())
+            if (position >= idCount)
                 break;
             scan = position + 1;
-            if (blending.m_Count >= blending.m_Capacity)
+            if (count >= room)
                 continue;
-            const uint32_t n = blending.m_Count++;
+            const uint32_t n = count++;
             blending.m_WeightArray[n] = leaf.m_Weight * weight;
-            blending.m_ReverseArray[n] = leaf.m_Reverse != (state.m_Speed < 0.0f);
-            blending.m_MirrorArray[n] = state.m_Mirror != leaf.m_Mirror;
-            blending.m_CycleOffsetArray[n] = leaf.m_CycleOffset + state.m_CycleOffset;
-            blending.m_ClipIndexArray[n] = (int32_t)(info.m_IndexOffset + position);
+            blending.m_ReverseArray[n] = leaf.m_Reverse != reversed;
+            blending.m_MirrorArray[n] = mirrored != leaf.m_Mirror;
+            blending.m_CycleOffsetArray[n] = leaf.m_CycleOffset + cycleOffset;
+            blending.m_ClipIndexArray[n] = (int32_t)(indexOffset + position);
         }
+        blending.m_Count = count;
         float g = 1.0f;
         for (uint32_t f = i + 1; f < sets; ++f)
             if (state.BlendTreeOf(f) != nullptr)

@@ -267,9 +267,19 @@ void ValueArray::CopyMasked(const ValueArray& source, ValueArray& destination, c
         const auto* from = in.begin();
         auto* to = out.begin();
         const uint8_t* selected = bytes.begin();
-        // Every entry is written (with itself where not selected), so the
-        // loop carries no branch.
-        for (uint32_t i = 0; i < count; ++i)
+        // Runs of eight unselected entries are passed over whole (after a
+        // full layer nothing is left to copy).
+        uint32_t i = 0;
+        for (; i + 8 <= count; i += 8)
+        {
+            uint64_t word;
+            std::memcpy(&word, selected + i, 8);
+            if (word == 0)
+                continue;
+            for (uint32_t k = i; k < i + 8; ++k)
+                to[k] = selected[k] != 0 ? from[k] : to[k];
+        }
+        for (; i < count; ++i)
             to[i] = selected[i] != 0 ? from[i] : to[i];
     };
     copy(source.m_BoolValues, destination.m_BoolValues, mask.m_BoolValues);
@@ -400,15 +410,27 @@ void ValueArray::BlendLayer(const ValueArray& defaults, const ValueArray& layer,
         uint8_t* fresh = untouched != nullptr ? (untouched->*bytes).begin() : nullptr;
         const uint32_t freshCount = untouched != nullptr ? (untouched->*bytes).size() : 0;
         const uint8_t* selected = layerMask != nullptr ? (layerMask->*bytes).begin() : nullptr;
-        const uint32_t selectedCount = layerMask != nullptr ? (layerMask->*bytes).size() : 0;
         const uint32_t count = std::min(source.size(), out.size());
+        // Past the mask's bytes nothing is selected.
+        const uint32_t limit = layerMask != nullptr ? std::min(count, (layerMask->*bytes).size()) : count;
         const uint32_t fallbackCount = fallback.size();
         const auto* from = source.begin();
         const auto* defaultsIn = fallback.begin();
         auto* to = out.begin();
-        for (uint32_t i = 0; i < count; ++i)
+        if (fresh != nullptr && freshCount >= limit && fallbackCount >= limit)
         {
-            if (layerMask != nullptr && !(i < selectedCount && selected[i] != 0))
+            // The usual case, every array as long as the values.
+            for (uint32_t i = 0; i < limit; ++i)
+                if (selected == nullptr || selected[i] != 0)
+                {
+                    to[i] = combine(fresh[i] != 0 ? defaultsIn[i] : to[i], from[i]);
+                    fresh[i] = 0;
+                }
+            return;
+        }
+        for (uint32_t i = 0; i < limit; ++i)
+        {
+            if (selected != nullptr && selected[i] == 0)
                 continue;
             const bool useDefault = i < freshCount && fresh[i] != 0 && i < fallbackCount;
             to[i] = combine(useDefault ? defaultsIn[i] : to[i], from[i]);
@@ -416,29 +438,39 @@ void ValueArray::BlendLayer(const ValueArray& defaults, const ValueArray& layer,
                 fresh[i] = 0;
         }
     };
-    auto vector = [&](const float4& base, const float4& source) {
+    // The blend rule is chosen once per group rather than per value. A weight
+    // that is not a number replaces floats and vectors but blends rotations
+    // (which take the layer's rotation only from a weight of 1 up).
+    auto byRule = [&](const auto& source, auto& out, const auto& fallback, const OffsetArray<uint8_t> ValueArrayMask::*bytes,
+                      auto&& add, auto&& partial, bool replace) {
         if (additive)
-            return base + source * weight;
-        return weight < 1.0f ? base + (source - base) * weight : source;
+            blendGroup(source, out, fallback, bytes, add);
+        else if (!replace)
+            blendGroup(source, out, fallback, bytes, partial);
+        else
+            blendGroup(source, out, fallback, bytes, [](const auto&, const auto& value) { return value; });
     };
-    blendGroup(layer.m_PositionValues, output.m_PositionValues, defaults.m_PositionValues, &ValueArrayMask::m_PositionValues, vector);
-    blendGroup(layer.m_ScaleValues, output.m_ScaleValues, defaults.m_ScaleValues, &ValueArrayMask::m_ScaleValues, vector);
-    blendGroup(layer.m_FloatValues, output.m_FloatValues, defaults.m_FloatValues, &ValueArrayMask::m_FloatValues,
-               [&](float base, float source) {
-                   if (additive)
-                       return base + weight * source;
-                   return weight < 1.0f ? base * (1.0f - weight) + source * weight : source;
-               });
-    blendGroup(layer.m_QuaternionValues, output.m_QuaternionValues, defaults.m_QuaternionValues,
-               &ValueArrayMask::m_QuaternionValues, [&](const float4& base, float4 source) {
-                   if (additive)
-                       return normalizeQuat(quatMul(base, quatWeight(source, weight)));
-                   if (weight >= 1.0f)
-                       return source;
-                   if (dot4(base, source) < 0.0f)
-                       source = -source;
-                   return normalizeQuat(base + (source - base) * weight);
-               });
+    const auto addVector = [&](const float4& base, const float4& source) { return base + source * weight; };
+    const auto partialVector = [&](const float4& base, const float4& source) { return base + (source - base) * weight; };
+    byRule(layer.m_PositionValues, output.m_PositionValues, defaults.m_PositionValues, &ValueArrayMask::m_PositionValues,
+           addVector, partialVector, !(weight < 1.0f));
+    byRule(layer.m_ScaleValues, output.m_ScaleValues, defaults.m_ScaleValues, &ValueArrayMask::m_ScaleValues, addVector,
+           partialVector, !(weight < 1.0f));
+    byRule(
+        layer.m_FloatValues, output.m_FloatValues, defaults.m_FloatValues, &ValueArrayMask::m_FloatValues,
+        [&](float base, float source) { return BlendLayerFloat<LayerFloatRule::kAdd>(base, source, weight); },
+        [&](float base, float source) { return BlendLayerFloat<LayerFloatRule::kPartial>(base, source, weight); },
+        LayerFloatRuleOf(weight, false) == LayerFloatRule::kReplace);
+    byRule(
+        layer.m_QuaternionValues, output.m_QuaternionValues, defaults.m_QuaternionValues,
+        &ValueArrayMask::m_QuaternionValues,
+        [&](const float4& base, const float4& source) { return normalizeQuat(quatMul(base, quatWeight(source, weight))); },
+        [&](const float4& base, float4 source) {
+            if (dot4(base, source) < 0.0f)
+                source = -source;
+            return normalizeQuat(base + (source - base) * weight);
+        },
+        weight >= 1.0f);
     blendGroup(layer.m_IntValues, output.m_IntValues, defaults.m_IntValues, &ValueArrayMask::m_IntValues,
                [&](int32_t base, int32_t source) { return weight > 0.5f ? source : base; });
 }
@@ -517,41 +549,92 @@ void ValueArrayMask::Destroy(ValueArrayMask* mask, memory::Allocator& allocator)
 
 namespace
 {
-template<class Operation>
-void ForEachMaskByte(ValueArrayMask& destination, const ValueArrayMask* source, Operation&& operation)
+const uint64_t kEveryByteOne = 0x0101010101010101ull;
+
+uint64_t LoadWord(const uint8_t* bytes)
 {
-    // Each group's bytes are resolved once: the loops run over plain bytes.
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+void StoreWord(uint8_t* bytes, uint64_t word) { std::memcpy(bytes, &word, 8); }
+
+// Masks are set and combined every frame: their bytes go eight at a time.
+// Bytes of 0 and 1 combine as bits; a word holding any other byte (a stored
+// mask may) takes the byte-wise rule, so every byte comes out as that rule
+// gives it. Past the source's bytes the source counts as 0.
+template<class Words, class Bytes>
+void CombineMaskBytes(ValueArrayMask& destination, const ValueArrayMask& source, Words&& words, Bytes&& bytes)
+{
     for (auto member : kMaskGroups)
     {
         OffsetArray<uint8_t>& out = destination.*member;
-        uint8_t* bytes = out.begin();
+        uint8_t* to = out.begin();
         const uint32_t count = out.size();
-        const uint8_t* in = source != nullptr ? (source->*member).begin() : nullptr;
-        const uint32_t inCount = source != nullptr ? (source->*member).size() : 0;
-        for (uint32_t i = 0; i < count; ++i)
-            bytes[i] = operation(bytes[i], i < inCount ? in[i] : (uint8_t)0);
+        const uint8_t* in = (source.*member).begin();
+        const uint32_t shared = std::min(count, (source.*member).size());
+        uint32_t i = 0;
+        for (; i + 8 <= shared; i += 8)
+        {
+            const uint64_t a = LoadWord(to + i), b = LoadWord(in + i);
+            if (((a | b) & ~kEveryByteOne) == 0)
+                StoreWord(to + i, words(a, b));
+            else
+                for (uint32_t k = i; k < i + 8; ++k)
+                    to[k] = bytes(to[k], in[k]);
+        }
+        for (; i < shared; ++i)
+            to[i] = bytes(to[i], in[i]);
+        for (; i < count; ++i)
+            to[i] = bytes(to[i], (uint8_t)0);
     }
 }
 } // namespace
 
 void ValueArrayMask::Fill(ValueArrayMask& mask, uint8_t value)
 {
-    ForEachMaskByte(mask, nullptr, [value](uint8_t, uint8_t) { return value; });
+    for (auto member : kMaskGroups)
+        if ((mask.*member).size() != 0)
+            std::memset((mask.*member).begin(), value, (mask.*member).size());
 }
 void ValueArrayMask::Copy(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    ForEachMaskByte(destination, &source, [](uint8_t, uint8_t in) { return in; });
+    for (auto member : kMaskGroups)
+    {
+        OffsetArray<uint8_t>& out = destination.*member;
+        const uint32_t count = out.size();
+        const uint32_t shared = std::min(count, (source.*member).size());
+        if (shared != 0)
+            std::memmove(out.begin(), (source.*member).begin(), shared);
+        if (count > shared)
+            std::memset(out.begin() + shared, 0, count - shared);
+    }
 }
 void ValueArrayMask::Or(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    ForEachMaskByte(destination, &source, [](uint8_t out, uint8_t in) { return out != 0 ? (uint8_t)1 : in; });
+    CombineMaskBytes(
+        destination, source, [](uint64_t a, uint64_t b) { return a | b; },
+        [](uint8_t out, uint8_t in) { return out != 0 ? (uint8_t)1 : in; });
 }
 void ValueArrayMask::And(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    ForEachMaskByte(destination, &source, [](uint8_t out, uint8_t in) { return out != 0 ? in : (uint8_t)0; });
+    CombineMaskBytes(
+        destination, source, [](uint64_t a, uint64_t b) { return a & b; },
+        [](uint8_t out, uint8_t in) { return out != 0 ? in : (uint8_t)0; });
 }
 void ValueArrayMask::Invert(ValueArrayMask& mask)
 {
-    ForEachMaskByte(mask, nullptr, [](uint8_t out, uint8_t) { return (uint8_t)(out ^ 1); });
+    // (a byte-wise xor, whatever the bytes hold)
+    for (auto member : kMaskGroups)
+    {
+        uint8_t* to = (mask.*member).begin();
+        const uint32_t count = (mask.*member).size();
+        uint32_t i = 0;
+        for (; i + 8 <= count; i += 8)
+            StoreWord(to + i, LoadWord(to + i) ^ kEveryByteOne);
+        for (; i < count; ++i)
+            to[i] ^= 1;
+    }
 }
 } // namespace tavrine

@@ -114,6 +114,28 @@ struct ValueArray
                                  const ValueArrayMask* mask);
 };
 
+// How a layer's float joins the value below it, chosen once per layer.
+enum class LayerFloatRule
+{
+    kAdd,     // additive
+    kPartial, // override below weight 1
+    kReplace, // override at weight 1 or above (or a weight that is not a number)
+};
+inline LayerFloatRule LayerFloatRuleOf(float weight, bool additive)
+{
+    return additive ? LayerFloatRule::kAdd : weight < 1.0f ? LayerFloatRule::kPartial : LayerFloatRule::kReplace;
+}
+template<LayerFloatRule Rule>
+inline float BlendLayerFloat(float base, float source, float weight)
+{
+    if constexpr (Rule == LayerFloatRule::kAdd)
+        return base + weight * source;
+    else if constexpr (Rule == LayerFloatRule::kPartial)
+        return base * (1.0f - weight) + source * weight;
+    else
+        return source;
+}
+
 // One byte per value (1 = selected); masks made from a constant hold no bools.
 struct ValueArrayMask
 {

@@ -117,9 +117,13 @@ protected:
         AnimatorController::InitializeClass();
         AnimatorOverrideController::InitializeClass();
         Animator::InitializeClass();
+        RegisterHandlers();
+        // A build takes every handler registered since the last one: all of
+        // them go in before this one.
         BuildMessageHandlerTable();
         Heard().clear();
     }
+    virtual void RegisterHandlers() {}
 
     Avatar* NewAvatar(const char* name = "avatar")
     {
@@ -1366,11 +1370,10 @@ protected:
         AnimatorAssetTest::AddStandIns(standIns);
         RegisterClassCallbacks(AnimatorListener::kClassID, AnimatorListener::RegisterClass, nullptr, nullptr, nullptr);
     }
+    void RegisterHandlers() override { AnimatorListener::RegisterHandlers(); }
     void SetUp() override
     {
         AnimatorAssetTest::SetUp();
-        AnimatorListener::RegisterHandlers();
-        BuildMessageHandlerTable();
         Listened() = ListenerLog();
     }
     void TearDown() override
@@ -1496,6 +1499,11 @@ TEST_F(AnimatorUpdateTest, HandlersThatChangeOrDestroyAnimatorsLeaveTheBatchSafe
         { "no controller", [](Animator& a, Animator*&) { a.SetRuntimeAnimatorController(nullptr); } },
         { "one-layer controller", [&](Animator& a, Animator*&) { a.SetRuntimeAnimatorController(oneLayer); } },
         { "other gets no avatar", [](Animator&, Animator*& b) { b->SetAvatar(nullptr); } },
+        { "avatar gets a new constant",
+          [](Animator& a, Animator*&) {
+              Avatar& avatar = *a.GetAvatar();
+              avatar.SetAvatarConstant(*avatar.GetAvatarConstant(), avatar.GetTOSMap());
+          } },
         { "rebind", [](Animator& a, Animator*&) { a.Rebind(); } },
         { "rebind other", [](Animator&, Animator*& b) { b->Rebind(); } },
         { "play", [](Animator& a, Animator*&) { a.Play(0, 0, 0.5f); } },
@@ -1885,6 +1893,30 @@ TEST_F(AnimatorUpdateTest, DeoptimisingWithoutTheNameOfABoneLeavesNoStrayObjects
         Transform* t = made->FindTransformComponent();
         EXPECT_TRUE(t != nullptr && t->IsDescendantOrSelfOf(top)) << made->GetObjectName();
     }
+}
+
+TEST_F(AnimatorUpdateTest, DeoptimisingBonesOfTheSameNameGivesEachItsOwnTransform)
+{
+    Transform* rig = TransformOf(NewObject("rig"));
+    Child(Child(rig, "a", 1, 0), "tip", 0, 1);
+    Child(Child(rig, "b", -1, 0), "tip", 0, 2);
+    Avatar* avatar = NewAvatar("rig");
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *rig->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetAvatar(avatar);
+    animator->SetRuntimeAnimatorController(OneClipController(TurnClip("turn", "a")));
+    ASSERT_TRUE(animator->HasEvaluationData());
+    AnimatorUtility::OptimizeTransformHierarchy(*rig->GetGameObjectPtr(), nullptr, 0);
+    ASSERT_EQ(rig->GetChildrenCount(), 0);
+
+    AnimatorUtility::DeoptimizeTransformHierarchy(*rig->GetGameObjectPtr());
+    Transform* tipA = rig->FindByPath("a/tip");
+    Transform* tipB = rig->FindByPath("b/tip");
+    ASSERT_NE(tipA, nullptr);
+    ASSERT_NE(tipB, nullptr);
+    EXPECT_NE(tipA, tipB);
+    EXPECT_EQ(tipA->GetLocalPosition(), Vector3f(0, 1, 0));
+    EXPECT_EQ(tipB->GetLocalPosition(), Vector3f(0, 2, 0));
 }
 
 TEST_F(AnimatorUpdateTest, DeltaTimeFollowsTheUpdateModeAndTheSpeed)

@@ -2,6 +2,7 @@
 // records and their sizes, one frame's layers, masks, additive and override
 // blends, triggers, empty layers, the pivot weight and continuity across an
 // interruption.
+#include "runtime/animation/tavrine/ClipCurves.h"
 #include "runtime/animation/tavrine/ControllerEvaluation.h"
 #include "runtime/animation/tavrine/Xform.h"
 #include "testing/HumanTPose.h"
@@ -11,7 +12,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <vector>
 
 using namespace tavrine;
 
@@ -57,6 +60,24 @@ private:
 };
 
 float ValueAt(const controllertest::Animator& a, uint32_t v) { return a.values->m_FloatValues[v]; }
+
+// Curves that bend at a key in the middle: a reader left with the keys of
+// another time reads a different value (the ramps read the same line on
+// either side of a key).
+void BendClip(ClipMuscleConstant& muscle, uint32_t values, memory::Allocator& allocator)
+{
+    Clip* clip = CreateRecords<Clip>(allocator, 1);
+    ClipDataBuilder builder;
+    for (uint32_t v = 0; v < values; ++v)
+    {
+        const float times[] = { 0.0f, 0.5f, 1.0f };
+        const float samples[] = { (float)v, v + 3.0f, (float)v };
+        const float slopes[] = { 2.0f, -1.0f, 0.0f };
+        builder.AddStreamedCurve(times, samples, slopes, 3);
+    }
+    builder.Build(*clip, allocator);
+    muscle.m_Clip.Set(clip);
+}
 } // namespace
 
 TEST(TavrineController, AFailedAllocationRefusesTheWholeRecord)
@@ -237,28 +258,70 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
     // The same controller twice; the second carries an int value as well,
     // which keeps its layers on the clip buffer and the slot blend. Clip 1
     // leaves value 0 and clip 0 leaves value 3 to the defaults; value 2 is
-    // bound by no clip.
+    // bound by no clip. Thirteen values: the mask bytes go as words of eight
+    // and a tail.
+    const uint32_t kValues = 13;
     const struct
     {
         const char* name;
         controllertest::Options options;
         float parameters[3]; // the blend parameter, per frame
+        bool firstMaskLeavesOut1 = false;
+        bool everyValueBound = false;
+        bool toAStateOfClip0 = false; // a trigger starts a transition to a second state playing clip 0
+        bool storedMaskBytes = false;  // every layer mask holds bytes other than 0 and 1
     } cases[] = {
-        { "one clip", { 1, 4, -1 }, { 0, 0, 0 } },
-        { "tree of three", { 3, 4, -1 }, { 0.3f, 1.5f, 5.0f } },
-        { "tree under an override layer", { 3, 4, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f } },
+        { "stored mask bytes under an override layer", { 3, kValues, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f },
+          false, false, false, true },
+        { "a NaN override layer weight", { 3, kValues, kLayerBlendOverride, false, std::nanf("") }, { 0.5f, 1.5f, 0.0f } },
+        { "every value bound", { 3, kValues, kLayerBlendOverride, false, 0.7f }, { 0.5f, 1.5f, 0.0f }, false, true },
+        { "one clip in both states of a transition", { 1, kValues, -1 }, { 0, 0, 0 }, false, false, true },
+        { "a tree and its clip in a transition", { 3, kValues, -1 }, { 0.5f, 0.5f, 0.2f }, false, false, true },
+        { "one clip", { 1, kValues, -1 }, { 0, 0, 0 } },
+        { "tree of three", { 3, kValues, -1 }, { 0.3f, 1.5f, 5.0f } },
+        { "tree of three masked", { 3, kValues, -1 }, { 0.3f, 1.5f, 5.0f }, true },
+        { "masked tree under an override layer", { 3, kValues, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f },
+          true },
+        { "tree under an override layer", { 3, kValues, kLayerBlendOverride, false, 0.7f }, { 1.0f, 0.6f, 2.0f } },
+        { "tree under a full override layer", { 3, kValues, kLayerBlendOverride, false, 1.0f }, { 0.5f, 1.5f, 0.0f } },
+        { "tree under a silent override layer", { 3, kValues, kLayerBlendOverride, false, 0.0f }, { 0.5f, 1.5f, 0.0f } },
     };
     for (const auto& c : cases)
     {
         memory::ChainedAllocator allocator(1 << 18);
-        float results[2][3][4];
+        float results[2][3][kValues];
         for (int withInt = 0; withInt < 2; ++withInt)
         {
             controllertest::Controller controller = controllertest::Build(c.options, allocator);
+            if (c.firstMaskLeavesOut1)
+                controller.set->m_LayerMaskArray[0]->m_FloatValues[1] = 0;
+            for (uint32_t l = 0; l < controller.set->m_LayerCount && c.storedMaskBytes; ++l)
+            {
+                const uint8_t bytes[kValues] = { 2, 1, 255, 0, 1, 7, 1, 1, 3, 1, 0, 1, 128 };
+                for (uint32_t v = 0; v < kValues; ++v)
+                    if (controller.set->m_LayerMaskArray[l]->m_FloatValues[v] != 0 || l == 0)
+                        controller.set->m_LayerMaskArray[l]->m_FloatValues[v] = bytes[(v + 5 * l) % kValues];
+            }
+            if (c.toAStateOfClip0)
+            {
+                BendClip(*controller.clips[0], kValues, allocator);
+                StateMachineConstant& machine = *controller.constant->m_StateMachineArray[0];
+                StateConstant* states[2] = { machine.m_StateConstantArray[0].Get(),
+                                             controllertest::OneState(CreateSingleClipBlendTree(0, allocator), allocator) };
+                ConditionConstant* condition =
+                    CreateConditionConstant(kConditionIf, controllertest::kTriggerParameter, 0, 0, allocator);
+                TransitionConstant* transition = CreateTransitionConstant(&condition, 1, 1, 0.5f, 0.5f, false, allocator);
+                CreateBlobArray(states[0]->m_TransitionConstantArray, 1, allocator);
+                states[0]->m_TransitionConstantArray[0].Set(transition);
+                CreateBlobArray(machine.m_StateConstantArray, 2, allocator);
+                machine.m_StateConstantArray[0].Set(states[0]);
+                machine.m_StateConstantArray[1].Set(states[1]);
+            }
             if (withInt)
             {
-                const uint32_t types[] = { kFloatType, kFloatType, kFloatType, kFloatType, kIntType };
-                controller.animated = ValueArrayConstant::CreateFromTypes(types, 5, allocator);
+                std::vector<uint32_t> types(kValues, kFloatType);
+                types.push_back(kIntType);
+                controller.animated = ValueArrayConstant::CreateFromTypes(types.data(), kValues + 1, allocator);
                 controller.animatedDefaults = ValueArrayConstant::InstantiateValueArray(*controller.animated, allocator);
                 for (uint32_t l = 0; l < controller.set->m_LayerCount; ++l)
                 {
@@ -268,29 +331,90 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
                     controller.set->m_LayerMaskArray[l] = mask;
                 }
             }
-            for (uint32_t v = 0; v < 4; ++v)
+            for (uint32_t v = 0; v < kValues; ++v)
                 controller.animatedDefaults->m_FloatValues[v] = 100.0f + v;
-            for (uint32_t k = 0; k < controller.set->m_ClipCount; ++k)
+            for (uint32_t k = 0; k < controller.set->m_ClipCount && !c.everyValueBound; ++k)
                 controller.set->m_ClipArray[k].m_FloatCurves[2] = -1;
-            controller.set->m_ClipArray[0].m_FloatCurves[3] = -1;
-            if (controller.set->m_ClipCount > 1)
+            if (!c.everyValueBound)
+                controller.set->m_ClipArray[0].m_FloatCurves[3] = -1;
+            if (controller.set->m_ClipCount > 1 && !c.everyValueBound)
                 controller.set->m_ClipArray[1].m_FloatCurves[0] = -1;
             controllertest::Animator animator;
             ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+            if (c.toAStateOfClip0)
+                animator.ControllerState().m_Values->m_BoolValues[0] = 1;
             for (int f = 0; f < 3; ++f)
             {
                 animator.ControllerState().m_Values->m_FloatValues[0] = c.parameters[f];
                 animator.Frame(0.3f);
-                for (uint32_t v = 0; v < 4; ++v)
+                for (uint32_t v = 0; v < kValues; ++v)
                     results[withInt][f][v] = animator.values->m_FloatValues[v];
             }
             animator.Destroy(allocator);
         }
         for (int f = 0; f < 3; ++f)
-            for (uint32_t v = 0; v < 4; ++v)
-                EXPECT_FLOAT_EQ(results[0][f][v], results[1][f][v]) << c.name << " frame " << f << " value " << v;
-        EXPECT_EQ(results[0][2][2], 102.0f) << c.name;
+            for (uint32_t v = 0; v < kValues; ++v)
+                EXPECT_EQ(std::memcmp(&results[0][f][v], &results[1][f][v], 4), 0)
+                    << c.name << " frame " << f << " value " << v << ": " << results[0][f][v] << " and " << results[1][f][v];
+        if (!c.everyValueBound)
+        {
+            EXPECT_EQ(results[0][2][2], 102.0f) << c.name;
+        }
+        // A value the only layer's mask leaves out takes its default.
+        for (int f = 0; f < 3 && c.firstMaskLeavesOut1 && c.options.secondLayer < 0; ++f)
+            EXPECT_EQ(results[0][f][1], 101.0f) << c.name << " frame " << f;
     }
+}
+
+TEST(TavrineController, ATreeKeptFromTheLastUpdateEqualsOneWalkedAgain)
+{
+    // Two animators over one controller; the second forgets its trees'
+    // outputs before every frame. Parameters that stay, move, turn NaN and
+    // come back, and a clip whose length changes in place, give both the
+    // same values and durations.
+    memory::ChainedAllocator allocator(1 << 18);
+    controllertest::Controller controller = controllertest::Build({ 3, 4, kLayerBlendOverride }, allocator);
+    controllertest::Animator kept, walked;
+    ASSERT_TRUE(kept.Create(controller, nullptr, allocator));
+    ASSERT_TRUE(walked.Create(controller, nullptr, allocator));
+    const float nan = std::nanf("");
+    const float parameters[] = { 0.5f, 0.5f, 1.5f, 1.5f, nan, nan, 0.5f, 0.5f, 0.5f };
+    for (int f = 0; f < 9; ++f)
+    {
+        if (f == 7)
+            controller.clips[1]->m_StopTime = 2.0f;
+        for (controllertest::Animator* a : { &kept, &walked })
+            a->ControllerState().m_Values->m_FloatValues[0] = parameters[f];
+        ControllerWorkspace& w = *walked.workspace->m_ControllerWorkspace;
+        for (uint32_t m = 0; m < w.m_StateMachineCount; ++m)
+            w.m_StateMachineWorkspaces[m]->m_BlendTreeWorkspaces[0].m_Key.m_Tree = nullptr;
+        kept.Frame(0.1f);
+        walked.Frame(0.1f);
+        for (uint32_t v = 0; v < 4; ++v)
+            EXPECT_EQ(ValueAt(kept, v), ValueAt(walked, v)) << "frame " << f << " value " << v;
+        const StateMachineMemory& a = *kept.ControllerState().m_StateMachineMemory[0];
+        const StateMachineMemory& b = *walked.ControllerState().m_StateMachineMemory[0];
+        EXPECT_EQ(a.m_CurrentStateDuration, b.m_CurrentStateDuration) << "frame " << f;
+        EXPECT_EQ(a.m_CurrentStatePreviousTime, b.m_CurrentStatePreviousTime) << "frame " << f;
+    }
+    EXPECT_FLOAT_EQ(kept.ControllerState().m_StateMachineMemory[0]->m_CurrentStateDuration, 1.5f);
+    kept.Destroy(allocator);
+    walked.Destroy(allocator);
+}
+
+TEST(TavrineController, ControllersWithoutValuesStillAdvance)
+{
+    // Clips of no curves over no values: every value pass is empty.
+    memory::ChainedAllocator allocator(1 << 16);
+    controllertest::Controller controller = controllertest::Build({ 3, 0, kLayerBlendOverride }, allocator);
+    controllertest::Animator animator;
+    ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+    animator.ControllerState().m_Values->m_FloatValues[0] = 0.5f;
+    for (int f = 0; f < 3; ++f)
+        animator.Frame(0.25f);
+    EXPECT_FLOAT_EQ(animator.ControllerState().m_StateMachineMemory[0]->m_CurrentStatePreviousTime, 0.75f);
+    EXPECT_EQ(animator.workspace->m_ControllerWorkspace->m_ClipInfoCount, 3u);
+    animator.Destroy(allocator);
 }
 
 TEST(TavrineController, TriggersEmptyLayersAndThePivot)
@@ -405,6 +529,70 @@ TEST(TavrineController, InterruptingATransitionKeepsTheOutputContinuous)
     }
     EXPECT_TRUE(animator.ControllerState().m_StateMachineMemory[0]->m_InInterruptedTransition);
     EXPECT_EQ(animator.ControllerState().m_StateMachineMemory[0]->m_NextStateIndex, 2u);
+}
+
+TEST(TavrineController, AnInterruptedBlendReadsNothingTheLayerArrayHeldBefore)
+{
+    // The interruption test's states on an additive layer, whose two-slot
+    // blend of 0 → 1 goes into the layer's array (shared by every layer) and
+    // writes only the values its clips bind: value 0, which only clip 2 binds,
+    // stays out of the snapshot. When 0 → 2 interrupts, the snapshot joins the
+    // blend with its default there (as a slot's unbound value), not with what
+    // the array last held: a second animator whose array holds other values
+    // before every frame gives the same output bit for bit.
+    memory::ChainedAllocator allocator(1 << 17);
+    controllertest::Controller controller = controllertest::Build({ 1, 4, -1 }, allocator);
+    StateMachineConstant& machine = *controller.constant->m_StateMachineArray[0];
+    StateConstant* states[3] = { machine.m_StateConstantArray[0].Get() };
+    for (uint32_t s = 1; s < 3; ++s)
+    {
+        states[s] = controllertest::OneState(CreateSingleClipBlendTree(s, allocator), allocator);
+        states[s]->m_LeafInfoArray[0].m_IndexOffset = s;
+    }
+    CreateBlobArray(machine.m_StateConstantArray, 3, allocator);
+    for (uint32_t s = 0; s < 3; ++s)
+        machine.m_StateConstantArray[s].Set(states[s]);
+    ConditionConstant* high = CreateConditionConstant(kConditionGreater, controllertest::kFloatParameter, 2.0f, 0, allocator);
+    ConditionConstant* low = CreateConditionConstant(kConditionGreater, controllertest::kFloatParameter, 0.5f, 0, allocator);
+    CreateBlobArray(states[0]->m_TransitionConstantArray, 2, allocator);
+    states[0]->m_TransitionConstantArray[0].Set(CreateTransitionConstant(&high, 1, 2, 1.0f, 0.0f, false, allocator));
+    states[0]->m_TransitionConstantArray[1].Set(CreateTransitionConstant(&low, 1, 1, 1.0f, 0.0f, false, allocator));
+    const_cast<LayerConstant&>(controller.constant->Layer(0)).m_LayerBlendingMode = kLayerBlendAdditive;
+    for (uint32_t k = 1; k < 3; ++k)
+        controller.clips.push_back(controllertest::RampClip(k, 4, false, allocator));
+    for (uint32_t v = 0; v < 4; ++v)
+        controller.animatedDefaults->m_FloatValues[v] = 100.0f + v;
+    AnimationSet* set = CreateAnimationSet(*controller.constant, 3, allocator);
+    for (uint32_t k = 0; k < 3; ++k)
+    {
+        set->m_ClipArray[k] = controller.set->m_ClipArray[0];
+        set->m_ClipArray[k].m_Clip = controller.clips[k];
+        set->m_ClipArray[k].m_FloatCurves = CreateRecords<int16_t>(allocator, 4);
+        for (uint32_t v = 0; v < 4; ++v)
+            set->m_ClipArray[k].m_FloatCurves[v] = v == 0 && k < 2 ? -1 : (int16_t)v;
+    }
+    set->m_LayerMaskArray[0] = controller.set->m_LayerMaskArray[0];
+    controller.set = set;
+    ASSERT_TRUE(ValidateControllerConstant(*controller.constant));
+    controllertest::Animator plain, used;
+    ASSERT_TRUE(plain.Create(controller, nullptr, allocator));
+    ASSERT_TRUE(used.Create(controller, nullptr, allocator));
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        for (controllertest::Animator* a : { &plain, &used })
+            a->ControllerState().m_Values->m_FloatValues[1] = frame < 6 ? 1.0f : 3.0f;
+        for (float& v : used.workspace->m_ControllerWorkspace->m_LayerValues->m_FloatValues)
+            v = 12345.0f;
+        plain.Frame(0.05f);
+        used.Frame(0.05f);
+        for (uint32_t v = 0; v < 4; ++v)
+            EXPECT_EQ(std::memcmp(&plain.values->m_FloatValues[v], &used.values->m_FloatValues[v], 4), 0)
+                << "frame " << frame << " value " << v << ": " << ValueAt(plain, v) << " and " << ValueAt(used, v);
+    }
+    EXPECT_TRUE(plain.ControllerState().m_StateMachineMemory[0]->m_InInterruptedTransition);
+    EXPECT_EQ(plain.ControllerState().m_StateMachineMemory[0]->m_NextStateIndex, 2u);
+    plain.Destroy(allocator);
+    used.Destroy(allocator);
 }
 
 TEST(TavrineController, RootMotionMovesTheChainRootAndKeepsTheBoneInPlace)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace tavrine;
 using math::float4;
@@ -184,6 +185,17 @@ TEST(TavrineValueArray, Blends)
               ValueArray::BlendLayer(*a.New(), *a.With(9, 0, {}, q, {}), nullptr, 0.51f, false, out, nullptr);
           },
           [&](const ValueArray& out) { EXPECT_EQ(out.m_IntValues[0], 9); } },
+        { "a NaN override weight takes floats and positions but blends rotations (to the identity)",
+          [&](Arrays& a, ValueArray& out) {
+              out.m_QuaternionValues[0] = TurnZ(0.2f);
+              ValueArray::BlendLayer(*a.New(), *a.With(9, 5, { 7, 7, 7, 0 }, q, { 3, 3, 3, 1 }), nullptr, std::nanf(""),
+                                     false, out, nullptr);
+          },
+          [&](const ValueArray& out) {
+              EXPECT_EQ(out.m_FloatValues[0], 5.0f);
+              ExpectNear4(out.m_PositionValues[0], { 7, 7, 7, 0 }, "position", 0);
+              ExpectNear4(out.m_QuaternionValues[0], { 0, 0, 0, 1 }, "rotation", 0);
+          } },
         { "additive weight 0 leaves the base",
           [&](Arrays& a, ValueArray& out) {
               out.m_FloatValues[0] = 3.0f;
@@ -264,6 +276,48 @@ TEST(TavrineValueArray, MasksSelectAndCombine)
     ValueArray::BlendWeighted(nullptr, *output, inputs, weights, 1, a);
     EXPECT_EQ(output->m_FloatValues[0], 7.0f);
     EXPECT_EQ(output->m_IntValues[0], 4);
+}
+
+TEST(TavrineValueArray, MaskSetOperationsKeepTheByteRuleOnStoredBytes)
+{
+    // Masks of 19 and 11 floats: words of eight bytes and a tail, bytes a
+    // stored mask may hold (not only 0 and 1), and a source shorter than the
+    // destination (counted as 0 past its end).
+    memory::ChainedAllocator allocator(4096);
+    std::vector<uint32_t> long_(19, kFloatType), short_(11, kFloatType);
+    ValueArrayConstant* longConstant = ValueArrayConstant::CreateFromTypes(long_.data(), 19, allocator);
+    ValueArrayConstant* shortConstant = ValueArrayConstant::CreateFromTypes(short_.data(), 11, allocator);
+    const uint8_t pattern[] = { 1, 0, 1, 1, 0, 0, 1, 1, 2, 1, 0, 255, 1, 1, 0, 1, 1, 1, 0 };
+    const uint8_t other[] = { 1, 1, 0, 0, 1, 1, 0, 1, 1, 0, 3 };
+    const struct
+    {
+        const char* name;
+        std::function<void(ValueArrayMask&, const ValueArrayMask&)> operation;
+        std::function<uint8_t(uint8_t, uint8_t)> rule;
+    } cases[] = {
+        { "or", ValueArrayMask::Or, [](uint8_t a, uint8_t b) { return a != 0 ? (uint8_t)1 : b; } },
+        { "and", ValueArrayMask::And, [](uint8_t a, uint8_t b) { return a != 0 ? b : (uint8_t)0; } },
+        { "copy", ValueArrayMask::Copy, [](uint8_t, uint8_t b) { return b; } },
+        { "invert", [](ValueArrayMask& a, const ValueArrayMask&) { ValueArrayMask::Invert(a); },
+          [](uint8_t a, uint8_t) { return (uint8_t)(a ^ 1); } },
+    };
+    for (const auto& c : cases)
+        for (const bool allOnes : { false, true })
+        {
+            ValueArrayMask* a = ValueArrayMask::Create(*longConstant, allocator);
+            ValueArrayMask* b = ValueArrayMask::Create(*shortConstant, allocator);
+            for (uint32_t i = 0; i < 19; ++i)
+                a->m_FloatValues[i] = allOnes ? 1 : pattern[i];
+            for (uint32_t i = 0; i < 11; ++i)
+                b->m_FloatValues[i] = allOnes ? 1 : other[i];
+            c.operation(*a, *b);
+            for (uint32_t i = 0; i < 19; ++i)
+            {
+                const uint8_t before = allOnes ? 1 : pattern[i];
+                const uint8_t in = i < 11 ? (allOnes ? 1 : other[i]) : 0;
+                EXPECT_EQ(a->m_FloatValues[i], c.rule(before, in)) << c.name << " byte " << i << " ones " << allOnes;
+            }
+        }
 }
 
 TEST(TavrineValueArray, FiveBoolsArePaddedInACompactedArray)

@@ -14,15 +14,18 @@ struct Calls
     std::vector<std::pair<int, int>> seen; // (count, channels)
     float scale = 0.5f;
     bool fail = false;
-    static bool Call(void* context, float* samples, int count, int channels)
+    size_t passes = 0; // pieces done before a failing call throws
+    std::vector<float> processed;
+    static const float* Call(void* context, const float* samples, int count, int channels)
     {
         Calls& calls = *static_cast<Calls*>(context);
         calls.seen.emplace_back(count, channels);
-        if (calls.fail)
-            return false;
-        for (int i = 0; i < count; ++i)
-            samples[i] *= calls.scale;
-        return true;
+        if (calls.fail && calls.seen.size() > calls.passes)
+            return nullptr;
+        calls.processed.assign(samples, samples + count);
+        for (float& sample : calls.processed)
+            sample *= calls.scale;
+        return calls.processed.data();
     }
 };
 
@@ -35,6 +38,7 @@ TEST(AudioCustomFilterBlocks, PiecesChannelsAndThrows)
         int in, out;
         bool fail;
         std::vector<std::pair<int, int>> seen;
+        size_t passes = 0;
     };
     const Case cases[] = {
         {"stereo block", 1024, 2, 2, false, {{2048, 2}}},
@@ -43,6 +47,7 @@ TEST(AudioCustomFilterBlocks, PiecesChannelsAndThrows)
         {"stereo in, mono out", 10, 2, 1, false, {{20, 2}}},
         {"a throw", 64, 2, 2, true, {{128, 2}}},
         {"a throw ends a long block", 4096, 2, 2, true, {{4096, 2}}},
+        {"a throw in a later piece leaves the whole block", 4096, 2, 2, true, {{4096, 2}, {4096, 2}}, 1},
     };
     for (const Case& c : cases)
     {
@@ -52,6 +57,7 @@ TEST(AudioCustomFilterBlocks, PiecesChannelsAndThrows)
         std::vector<float> out(size_t(c.frames) * c.out, 7.0f);
         Calls calls;
         calls.fail = c.fail;
+        calls.passes = c.passes;
         FilterBlockInPieces(in.data(), out.data(), c.frames, c.in, c.out, Calls::Call, &calls);
         EXPECT_EQ(calls.seen, c.seen) << c.name;
         for (unsigned f = 0; f < c.frames; ++f)
@@ -70,6 +76,17 @@ TEST(AudioCustomFilterBlocks, InPlaceAndHostileCounts)
     FilterBlockInPieces(block.data(), block.data(), 5000, 2, 2, Calls::Call, &calls);
     EXPECT_EQ(calls.seen.size(), 3u);
     EXPECT_EQ(block.back(), 0.5f);
+    // Mono in, stereo out in one buffer of two pieces: the first piece's
+    // output must not land on the second piece's input.
+    std::vector<float> shared(2 * 8192, -1.0f);
+    for (size_t f = 0; f < 8192; ++f)
+        shared[f] = float(f % 7 + 1);
+    FilterBlockInPieces(shared.data(), shared.data(), 8192, 1, 2, Calls::Call, &calls);
+    for (size_t f = 0; f < 8192; ++f)
+    {
+        ASSERT_EQ(shared[2 * f], 0.5f * float(f % 7 + 1)) << "frame " << f;
+        ASSERT_EQ(shared[2 * f + 1], 0.0f) << "frame " << f;
+    }
     calls.seen.clear();
     for (int channels : {0, -1, 5000})
         FilterBlockInPieces(block.data(), block.data(), 1, channels, 2, Calls::Call, &calls);

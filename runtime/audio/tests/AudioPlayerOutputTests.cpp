@@ -1,6 +1,10 @@
 // The player over the data builder's demo folder with the WAV writer chosen
 // as the device's output: the file holds the tone clip at the level the
-// distance model gives for the source's place ahead of the listener.
+// distance model gives for the source's place ahead of the listener, and the
+// chime through its low-pass filter, dry while it plays and then the reverb
+// zone's delayed tail. Levels are a sine's amplitude read by a Hann-windowed
+// transform at its frequency, so that each sound is measured alone; sox's
+// own statistics of the file are read beside ours.
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/Object.h"
@@ -9,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -71,58 +77,144 @@ bool ReadWav(const std::string& path, WavContents& wav)
     }
     return false;
 }
+
+// The amplitude of a sine of `hertz` in one channel over frames [first, last).
+float SineAmplitude(const WavContents& wav, int channel, double hertz, size_t first, size_t last)
+{
+    const double pi = 3.14159265358979323846;
+    const size_t count = last > first ? last - first : 0;
+    double re = 0.0, im = 0.0, weights = 0.0;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const double weight = 0.5 - 0.5 * std::cos(2.0 * pi * double(k) / double(count - 1));
+        const double x = wav.samples[(first + k) * size_t(wav.channels) + size_t(channel)] * weight;
+        const double phase = 2.0 * pi * hertz * double(first + k) / wav.rate;
+        re += x * std::cos(phase);
+        im -= x * std::sin(phase);
+        weights += weight;
+    }
+    return weights > 0.0 ? float(2.0 * std::hypot(re, im) / weights) : 0.0f;
+}
+
+// One run of the player over the demo Data (engine assembly only: the first
+// scene plays on), paced so that it lasts at least two and a half seconds
+// (the mix is written in real time), its mix read back; the first frame
+// where sound begins.
+class AudioPlayerOutput : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TemporaryFolder bundle;
+        {
+            CleanupAllClasses();
+            Object::CleanupRegistry();
+            RegisterClassesForDataBuilding();
+            DataFolderOptions options;
+            options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
+            std::string error;
+            s_Built = WriteDataFolder(bundle.Path() + "/Data", options, error);
+            s_Log = error;
+            for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+                SetGlobalManagerSlot(slot, nullptr);
+            UnregisterClassesForDataBuilding();
+        }
+        s_Device = new TemporaryFolder;
+        s_WavPath = s_Device->Path() + "/out.wav";
+        const std::string logPath = s_Device->Path() + "/player.log";
+        const std::string command = "QORTA_AUDIO_OUTPUT='wav:" + s_WavPath + "' QORTA_DEVICE_ROOT='" +
+                                    s_Device->Path() + "' LIBGL_ALWAYS_SOFTWARE=1 '" QORTA_PLAYER "' '" +
+                                    bundle.Path() + "/Data' -frames 150 -frame-rate 60 > '" + logPath + "' 2>&1";
+        s_Status = s_Built ? std::system(command.c_str()) : -1;
+        std::ifstream logFile(logPath);
+        s_Log += std::string((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+        s_Read = ReadWav(s_WavPath, s_Wav);
+        // The sounds begin when the first scene has loaded, which a busy
+        // machine can delay well past the output's start.
+        const size_t frames = s_Wav.channels > 0 ? s_Wav.samples.size() / size_t(s_Wav.channels) : 0;
+        const float quiet = DataFolderTone::kPeak / DataFolderTone::kSourceDistance / 4;
+        while (s_Onset < frames && std::fabs(s_Wav.samples[s_Onset * size_t(s_Wav.channels)]) < quiet)
+            ++s_Onset;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_Device;
+        s_Device = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Built) << s_Log;
+        ASSERT_EQ(s_Status, 0) << s_Log;
+        ASSERT_TRUE(s_Read) << s_Log;
+        ASSERT_EQ(s_Wav.channels, 2);
+        ASSERT_GT(s_Wav.rate, 0);
+    }
+    static size_t Frames() { return s_Wav.samples.size() / 2; }
+    // The frame `seconds` after the sounds began.
+    static size_t At(double seconds) { return s_Onset + size_t(seconds * s_Wav.rate); }
+
+    static inline TemporaryFolder* s_Device = nullptr;
+    static inline std::string s_WavPath, s_Log;
+    static inline bool s_Built = false, s_Read = false;
+    static inline int s_Status = -1;
+    static inline WavContents s_Wav;
+    static inline size_t s_Onset = 0;
+};
 } // namespace
 
-TEST(AudioPlayerOutput, TheDemoToneIsHeardAtTheDistanceModelsLevel)
+TEST_F(AudioPlayerOutput, TheDemoToneIsHeardAtTheDistanceModelsLevel)
 {
-    TemporaryFolder bundle;
-    TemporaryFolder device;
-    {
-        CleanupAllClasses();
-        Object::CleanupRegistry();
-        RegisterClassesForDataBuilding();
-        DataFolderOptions options;
-        options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
-        std::string error;
-        ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
-        for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
-            SetGlobalManagerSlot(slot, nullptr);
-        UnregisterClassesForDataBuilding();
-    }
-    std::string wavPath = device.Path() + "/out.wav";
-    std::string logPath = device.Path() + "/player.log";
-    std::string command = "QORTA_AUDIO_OUTPUT='wav:" + wavPath + "' QORTA_DEVICE_ROOT='" + device.Path() +
-                          "' LIBGL_ALWAYS_SOFTWARE=1 '" QORTA_PLAYER "' '" + bundle.Path() + "/Data' -frames 600 > '" +
-                          logPath + "' 2>&1";
-    int status = std::system(command.c_str());
-    std::ifstream logFile(logPath);
-    std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(status, 0) << log;
-
-    WavContents wav;
-    ASSERT_TRUE(ReadWav(wavPath, wav)) << log;
-    EXPECT_EQ(wav.channels, 2);
-    EXPECT_GT(wav.rate, 0);
-    size_t frames = wav.samples.size() / 2;
-    ASSERT_GT(frames, (size_t)wav.rate / 4) << "a quarter of a second at least";
+    ASSERT_GT(Frames(), (size_t)s_Wav.rate / 4) << "a quarter of a second at least";
     // Logarithmic rolloff with minimum distance 1 at the source's distance;
     // straight ahead, the pan law keeps both sides at that level.
     const float expected = DataFolderTone::kPeak / DataFolderTone::kSourceDistance;
-    // The steady part: from two blocks after the tone begins (3D
-    // settles in the first update) to before the last block. The tone begins
-    // when the first scene has loaded, which a busy machine can delay well
-    // past the output's start, so the window is found rather than fixed.
-    size_t onset = 0;
-    while (onset < frames && std::fabs(wav.samples[onset * 2]) < expected / 4 &&
-           std::fabs(wav.samples[onset * 2 + 1]) < expected / 4)
-        ++onset;
-    size_t first = onset + 2048;
-    size_t last = frames - std::min(frames, (size_t)4096);
-    ASSERT_LT(first, last) << "the tone began " << onset << " frames into " << frames << "\n" << log;
-    float peaks[2] = {0.0f, 0.0f};
-    for (size_t frame = first; frame < last; ++frame)
-        for (int channel = 0; channel < 2; ++channel)
-            peaks[channel] = std::max(peaks[channel], std::fabs(wav.samples[frame * 2 + channel]));
-    EXPECT_NEAR(peaks[0], expected, 0.005f) << log;
-    EXPECT_NEAR(peaks[1], expected, 0.005f);
+    // The steady part: from two blocks after the tone begins (3D settles in
+    // the first update) to before the last block.
+    const size_t first = s_Onset + 2048;
+    const size_t last = Frames() - std::min(Frames(), (size_t)4096);
+    ASSERT_LT(first, last) << "the tone began " << s_Onset << " frames into " << Frames() << "\n" << s_Log;
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_NEAR(SineAmplitude(s_Wav, channel, DataFolderTone::kFrequency, first, last), expected, 0.005f)
+            << "channel " << channel;
+}
+
+// The chime's low sine passes the 1 kHz low-pass whole and its high one comes
+// out more than 20 dB lower; nothing follows its end until the zone's tail
+// arrives its delay after the start, and the tail then dies away.
+TEST_F(AudioPlayerOutput, TheChimeIsLowPassedAndTheZonesTailFollowsItsDelay)
+{
+    using C = DataFolderChime;
+    ASSERT_GT(Frames(), At(1.3)) << s_Log;
+    const size_t played = At(C::kSeconds) - 512;
+    const float low = SineAmplitude(s_Wav, 0, C::kLow, s_Onset + 2048, played);
+    const float high = SineAmplitude(s_Wav, 0, C::kHigh, s_Onset + 2048, played);
+    EXPECT_NEAR(low, C::kPeak, 0.01f);
+    EXPECT_LT(high, low * 0.1f) << "the high sine " << high;
+    EXPECT_LT(SineAmplitude(s_Wav, 0, C::kLow, At(C::kSeconds + 0.02), At(C::kTailDelay - 0.02)), 0.005f)
+        << "nothing between the chime and its tail";
+    const float tail = SineAmplitude(s_Wav, 0, C::kLow, At(C::kTailDelay + 0.05), At(C::kTailDelay + 0.25));
+    EXPECT_GT(tail, 0.05f) << "the zone's tail";
+    EXPECT_LT(SineAmplitude(s_Wav, 0, C::kLow, At(C::kTailDelay + 0.7), At(C::kTailDelay + 0.9)), tail / 4)
+        << "dying away over its decay time";
+}
+
+// sox reads the same mix: its overall RMS level matches ours.
+TEST_F(AudioPlayerOutput, SoxReadsTheMixAtOurLevel)
+{
+    const std::string command = "sox '" + s_WavPath + "' -n stats 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string stats;
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+        stats.append(buffer, read);
+    ASSERT_EQ(pclose(pipe), 0) << "sox (scripts/setup.sh installs it): " << stats;
+    const size_t at = stats.find("RMS lev dB");
+    ASSERT_NE(at, std::string::npos) << stats;
+    const float soxLevel = std::strtof(stats.c_str() + at + std::strlen("RMS lev dB"), nullptr);
+    double sum = 0.0;
+    for (float sample : s_Wav.samples)
+        sum += double(sample) * sample;
+    const double ours = 10.0 * std::log10(sum / double(s_Wav.samples.size()));
+    EXPECT_NEAR(soxLevel, ours, 0.05) << stats;
 }

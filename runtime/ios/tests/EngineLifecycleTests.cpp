@@ -363,12 +363,13 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
                              "Door", "Door Box", "Door Catch", "Door Wall", "Qorta", "Line", "Bent Strip",
                              "Strip Bone 0", "Strip Bone 1", "Demo Ground", "Cube Camera", "Cube View Quad", "Lit Wall",
                              "Wall Point Caster", "Wall Spot Caster", "Wall Point Light", "Wall Spot Light",
-                             "Turning Cube", "Demo Mesh Quad", "GUI Texture", "GUI Text", "Halo Light"})
+                             "Turning Cube", "Demo Mesh Quad", "GUI Texture", "GUI Text", "Halo Light",
+                             "Filtered Chime", "Reverb Zone"})
         EXPECT_EQ(CountOf(child.output, std::string("scene object: ") + name + "\n"), 1u) << name << child.output;
     // Twenty small cubes of one dynamic batch and two sprites of one sprite batch.
     EXPECT_EQ(CountOf(child.output, "scene object: Small Cube\n"), 20u) << child.output;
     EXPECT_EQ(CountOf(child.output, "scene object: Demo Sprite\n"), 2u) << child.output;
-    EXPECT_EQ(CountOf(child.output, "scene object: "), 56u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "scene object: "), 58u) << child.output;
     EXPECT_EQ(CountOf(child.output, "scene object: Tolq_Prefab\n"), 0u) << child.output;
     // Transform, TolqDefaults and TolqStartup.
     EXPECT_EQ(CountOf(child.output, "resource tolq_prefab: class 1 Tolq_Prefab with 3 components\n"), 1u)

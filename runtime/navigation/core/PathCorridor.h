@@ -38,6 +38,11 @@ public:
 
     bool isStale() const;
     void markStale() { m_stamp = 0; }
+    // The mesh stamp a delivered path was searched under.
+    void setStamp(uint32_t stamp) { m_stamp = stamp; }
+    // Places the start point without touching the polygons (a path found
+    // elsewhere is then walked over to the agent).
+    void setPos(const float* pos) { m_pos[0] = pos[0], m_pos[1] = pos[1], m_pos[2] = pos[2]; }
     bool isValid() const { return (m_flags & DT_CORRIDOR_VALID) != 0; }
     bool isPartial() const { return (m_flags & DT_CORRIDOR_PARTIAL) != 0; }
     void setValid(bool valid) { m_flags = valid ? (uint8_t)(m_flags | DT_CORRIDOR_VALID) : (uint8_t)(m_flags & ~DT_CORRIDOR_VALID); }

@@ -96,6 +96,7 @@ TEST_F(NavMeshLayersTest, CostsAreCheckedAndPushedToTheManager)
 {
     NavMeshLayers* layers = NewLayers();
     ManagerRecorder manager;
+    NavMeshManager* engineManager = NavMeshManagerInstance();
     SetNavMeshManagerInstance(&manager);
     {
         LogCapture log;
@@ -114,6 +115,7 @@ TEST_F(NavMeshLayersTest, CostsAreCheckedAndPushedToTheManager)
     SetNavMeshManagerInstance(nullptr);
     layers->SetLayerCost(5, 7.0f);
     EXPECT_EQ(layers->GetLayerCost(5), 7.0f);
+    SetNavMeshManagerInstance(engineManager);
 }
 
 TEST_F(NavMeshLayersTest, LayerFromName)

@@ -54,10 +54,12 @@ GameObject::GameObject(MemoryLabel label, int creationMode)
 }
 
 std::atomic<uint32_t> GameObject::s_DestroyedGameObjects{0};
+std::atomic<uint64_t> GameObject::s_ComponentSetChanges{0};
 
 GameObject::~GameObject()
 {
     s_DestroyedGameObjects.fetch_add(1, std::memory_order_relaxed);
+    NoteComponentSetChanged();
     m_ActiveNode.Unlink();
     m_Name.Release();
 }
@@ -122,6 +124,7 @@ void GameObject::AwakeAfterLoad(int)
 // the activation walk to attach.
 void GameObject::DropStoredEntriesOfOthers()
 {
+    NoteComponentSetChanged();
     // Long lists keep the components seen in a set, so that a crafted list of
     // any length is checked in linear time.
     const int kLinearScanLimit = 16;
@@ -180,6 +183,7 @@ Transform* GameObject::ResolveTransformAt(int index)
 
 void GameObject::AddComponentNoAwake(Component* component)
 {
+    NoteComponentSetChanged();
     m_Component.push_back(ComponentPair{component->GetClassID(), TaggedReference(component)});
     component->SetGameObjectInternal(this);
 }
@@ -188,6 +192,7 @@ void GameObject::AddComponentInternal(Component* component)
 {
     if (component == nullptr)
         return;
+    NoteComponentSetChanged();
     m_Component.push_back(ComponentPair{component->GetClassID(), TaggedReference(component)});
     component->ApplyHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
@@ -204,6 +209,7 @@ void GameObject::RemoveComponentAtIndex(int index)
     if (index < 0 || index >= (int)m_Component.size())
         return;
     Component* component = ComponentAtIndex(index);
+    NoteComponentSetChanged();
     m_Component.erase(m_Component.begin() + index);
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
@@ -377,6 +383,7 @@ void GameObject::RefreshActivityInHierarchy()
 
 void GameObject::ActivateAwakeRecursively(int deactivationMode)
 {
+    NoteComponentSetChanged();
     LoadedObjectQueues queues;
     queues.Init(kMemTempAlloc);
     ActivateHierarchyRecursive(deactivationMode, queues);
@@ -573,6 +580,7 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
 
 void GameObject::CheckConsistency()
 {
+    NoteComponentSetChanged();
     // Entries that can neither be found nor loaded.
     for (int i = 0; i < (int)m_Component.size();)
     {
@@ -676,13 +684,17 @@ void GameObject::EnsureSingleTransformFirst(bool newestWins, bool repairStored)
             return;
     }
     if (kept != 0)
+    {
+        NoteComponentSetChanged();
         std::swap(m_Component[kept], m_Component[0]);
+    }
 }
 
 // --- destruction
 
 void GameObject::MarkBeingDestroyed()
 {
+    NoteComponentSetChanged();
     m_IsBeingDestroyed = 1;
     for (int i = 0; i < (int)m_Component.size(); ++i)
         if (Component* component = ComponentAtIndex(i))
@@ -707,6 +719,7 @@ void GameObject::TransferComponentList(TransferFunction& transfer)
     TransferStoredForm(transfer, stored, &m_Component, "m_Component", kSceneLinkMeta);
     if constexpr (TransferFunction::kIsReading)
     {
+        NoteComponentSetChanged();
         m_ComponentsUnchecked = 1;
         m_Component.clear();
         m_Component.reserve(stored.size());
@@ -776,7 +789,10 @@ void GameObject::Transfer(TransferFunction& transfer)
     bool isActive = m_IsActive != 0;
     TransferStoredForm(transfer, isActive, &m_IsActive, "m_IsActive", kNoMetaFlags);
     if constexpr (TransferFunction::kIsReading)
+    {
+        NoteComponentSetChanged();
         m_IsActive = isActive ? 1 : 0;
+    }
 }
 
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(GameObject)

@@ -113,6 +113,14 @@ public:
     void SendMessageToComponents(const MessageIdentifier& message, MessageData& data);
     // Game objects destroyed so far in the process.
     static uint32_t DestroyedCount() { return s_DestroyedGameObjects.load(std::memory_order_relaxed); }
+    // Moves on whenever any game object's component list, its activity in
+    // the hierarchy, its destruction or a script component's instance
+    // changes: a reader that keeps what a component search found compares
+    // the count instead of searching again. Scripting reads it in place; 64
+    // bits, so a reader that looks again only after billions of changes
+    // never finds the count back at the value it kept.
+    static void NoteComponentSetChanged() { s_ComponentSetChanges.fetch_add(1, std::memory_order_relaxed); }
+    static const void* ComponentSetChangesAddress() { return &s_ComponentSetChanges; }
     bool WillHandleMessage(const MessageIdentifier& message);
 
     // --- loading and destruction
@@ -131,6 +139,8 @@ public:
 
 private:
     static std::atomic<uint32_t> s_DestroyedGameObjects;
+    static std::atomic<uint64_t> s_ComponentSetChanges;
+    static_assert(std::atomic<uint64_t>::is_always_lock_free, "read in place by scripting");
     void CombineMessageMasks();
     void DropStoredEntriesOfOthers();
     // The two halves of one object's step in the activation walk.

@@ -433,7 +433,7 @@ void SingleOp(const SerializationCommand& command, CommandRunContext& context)
         MonoObject* style = RemapStyleReferences(transfer, address, command.fieldClass);
         if (command.metaFlags != 0)
             transfer.PopFieldFlags();
-        InvokeStyleAfterDeserialize(style);
+        InvokeAfterDeserialize(style);
     }
 }
 
@@ -672,7 +672,7 @@ void ElementOp(const SerializationCommand& command, CommandRunContext& context)
         if (command.metaFlags != 0)
             transfer.PopFieldFlags();
         for (MonoObject* style : styles)
-            InvokeStyleAfterDeserialize(style);
+            InvokeAfterDeserialize(style);
     }
 }
 

@@ -104,9 +104,14 @@ void ReadEngineValueField(BinaryReadTransfer& transfer, FieldKind kind, uint8_t*
         transfer.Transfer(temporary.right, "m_Right");
         transfer.Transfer(temporary.top, "m_Top");
         transfer.Transfer(temporary.bottom, "m_Bottom");
+        // A field may hold a style's own offset (a script set it to one),
+        // and what the layout keeps of styles must hear of the write.
+        const bool held = LoadObjectAt(slot) != nullptr;
         MonoObject* object = HeldOrNewObject(slot, klass);
         if (auto* native = static_cast<StoredRectOffset*>(NativeValueOf(object)))
             *native = temporary;
+        if (held)
+            InvokeAfterDeserialize(object);
         return;
     }
     if (kind == kKindGUIStyle)
@@ -117,7 +122,7 @@ void ReadEngineValueField(BinaryReadTransfer& transfer, FieldKind kind, uint8_t*
         MonoObject* object = HeldOrNewObject(slot, klass);
         if (void* native = NativeValueOf(object))
             slots.copy(native, temporary.Get());
-        InvokeStyleAfterDeserialize(object);
+        InvokeAfterDeserialize(object);
         return;
     }
     if (kind == kKindCurve)
@@ -224,15 +229,15 @@ MonoObject* RemapStyleReferences(ReferenceRemapTransfer& transfer, uint8_t* slot
     return object;
 }
 
-void InvokeStyleAfterDeserialize(MonoObject* style)
+void InvokeAfterDeserialize(MonoObject* value)
 {
-    if (style == nullptr)
+    if (value == nullptr)
         return;
-    MonoMethod* method = mono_class_get_method_from_name(mono_object_get_class(style), "InternalOnAfterDeserialize", 0);
+    MonoMethod* method = mono_class_get_method_from_name(mono_object_get_class(value), "InternalOnAfterDeserialize", 0);
     if (method == nullptr)
         return;
     MonoObject* exception = nullptr;
-    mono_runtime_invoke(method, style, nullptr, &exception);
+    mono_runtime_invoke(method, value, nullptr, &exception);
 }
 
 EngineString MakeScriptPPtrTypeNameOf(MonoClass* klass)

@@ -51,7 +51,8 @@ void DescribeEngineValue(LayoutTransfer& transfer, FieldKind kind, const char* n
 // the remap, in the stored order, keeping the answers when the transfer
 // stores back; the style object.
 MonoObject* RemapStyleReferences(ReferenceRemapTransfer& transfer, uint8_t* slot, MonoClass* klass);
-// Lets the managed style rebuild what it caches from its native record.
-void InvokeStyleAfterDeserialize(MonoObject* style);
+// Lets a managed style (or an offset that may lie inside one) rebuild or
+// drop what is kept of its native record.
+void InvokeAfterDeserialize(MonoObject* value);
 EngineString MakeScriptPPtrTypeNameOf(MonoClass* klass);
 } // namespace ScriptFields

@@ -16,10 +16,13 @@ namespace QortaEngine
         const int kFlexibleWeight = 10000;
 
         static GUISkin Skin { get { return GUI.skin; } }
+        // For the controls whose first step reserves their rectangle, which
+        // checks the pass itself: one check a control, not two.
+        static GUISkin SkinThenChecked { get { return GUI.skinOfPass ?? GUI.skin; } }
 
-        public static void Label(Texture image, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), Skin.label, hints); }
-        public static void Label(string text, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), Skin.label, hints); }
-        public static void Label(GUIContent content, params GUILayoutHint[] hints) { LabelCore(content, Skin.label, hints); }
+        public static void Label(Texture image, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), SkinThenChecked.label, hints); }
+        public static void Label(string text, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), SkinThenChecked.label, hints); }
+        public static void Label(GUIContent content, params GUILayoutHint[] hints) { LabelCore(content, SkinThenChecked.label, hints); }
         public static void Label(Texture image, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), style, hints); }
         public static void Label(string text, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), style, hints); }
         public static void Label(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(content, style, hints); }
@@ -29,9 +32,9 @@ namespace QortaEngine
             GUI.Label(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static void Box(Texture image, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), Skin.box, hints); }
-        public static void Box(string text, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), Skin.box, hints); }
-        public static void Box(GUIContent content, params GUILayoutHint[] hints) { BoxCore(content, Skin.box, hints); }
+        public static void Box(Texture image, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), SkinThenChecked.box, hints); }
+        public static void Box(string text, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), SkinThenChecked.box, hints); }
+        public static void Box(GUIContent content, params GUILayoutHint[] hints) { BoxCore(content, SkinThenChecked.box, hints); }
         public static void Box(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), style, hints); }
         public static void Box(string text, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), style, hints); }
         public static void Box(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(content, style, hints); }
@@ -41,9 +44,9 @@ namespace QortaEngine
             GUI.Box(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static bool Button(Texture image, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), Skin.button, hints); }
-        public static bool Button(string text, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), Skin.button, hints); }
-        public static bool Button(GUIContent content, params GUILayoutHint[] hints) { return ButtonCore(content, Skin.button, hints); }
+        public static bool Button(Texture image, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), SkinThenChecked.button, hints); }
+        public static bool Button(string text, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), SkinThenChecked.button, hints); }
+        public static bool Button(GUIContent content, params GUILayoutHint[] hints) { return ButtonCore(content, SkinThenChecked.button, hints); }
         public static bool Button(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), style, hints); }
         public static bool Button(string text, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), style, hints); }
         public static bool Button(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(content, style, hints); }
@@ -53,9 +56,9 @@ namespace QortaEngine
             return GUI.Button(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static bool RepeatButton(Texture image, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), Skin.button, hints); }
-        public static bool RepeatButton(string text, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), Skin.button, hints); }
-        public static bool RepeatButton(GUIContent content, params GUILayoutHint[] hints) { return RepeatButtonCore(content, Skin.button, hints); }
+        public static bool RepeatButton(Texture image, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), SkinThenChecked.button, hints); }
+        public static bool RepeatButton(string text, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), SkinThenChecked.button, hints); }
+        public static bool RepeatButton(GUIContent content, params GUILayoutHint[] hints) { return RepeatButtonCore(content, SkinThenChecked.button, hints); }
         public static bool RepeatButton(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), style, hints); }
         public static bool RepeatButton(string text, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), style, hints); }
         public static bool RepeatButton(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(content, style, hints); }
@@ -65,9 +68,9 @@ namespace QortaEngine
             return GUI.RepeatButton(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static bool Toggle(bool value, Texture image, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), Skin.toggle, hints); }
-        public static bool Toggle(bool value, string text, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), Skin.toggle, hints); }
-        public static bool Toggle(bool value, GUIContent content, params GUILayoutHint[] hints) { return ToggleCore(value, content, Skin.toggle, hints); }
+        public static bool Toggle(bool value, Texture image, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), SkinThenChecked.toggle, hints); }
+        public static bool Toggle(bool value, string text, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), SkinThenChecked.toggle, hints); }
+        public static bool Toggle(bool value, GUIContent content, params GUILayoutHint[] hints) { return ToggleCore(value, content, SkinThenChecked.toggle, hints); }
         public static bool Toggle(bool value, Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), style, hints); }
         public static bool Toggle(bool value, string text, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), style, hints); }
         public static bool Toggle(bool value, GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, content, style, hints); }

@@ -18,6 +18,8 @@ namespace QortaEngine
         // The outer margin's sides as the layout arithmetic reads them, kept
         // with the style (or, for a group, set by its measuring).
         internal int marginLeft, marginRight, marginTop, marginBottom;
+        // On the layout's free list (or walked there): no tree holds it.
+        internal bool isFree;
 
         // Handed out where an item has no rectangle yet.
         internal static Rect placeholderRect = new Rect(0f, 0f, 1f, 1f);
@@ -67,16 +69,29 @@ namespace QortaEngine
             placedRect.height = height;
         }
 
+        // A plain item taken back from the layout's free items: as new, made
+        // with these arguments.
+        internal void Reinit(float leastWidth, float mostWidth, float leastHeight, float mostHeight, GUIStyle style, GUILayoutHint[] hints)
+        {
+            this.leastWidth = leastWidth;
+            this.mostWidth = mostWidth;
+            this.leastHeight = leastHeight;
+            this.mostHeight = mostHeight;
+            placedRect = new Rect(0f, 0f, 0f, 0f);
+            itemStyle = style;
+            ApplyHints(hints);
+        }
+
         public virtual void ApplyStyle(GUIStyle style)
         {
-            growWidth = style.fixedWidth == 0f && style.stretchWidth ? 1 : 0;
-            growHeight = style.fixedHeight == 0f && style.stretchHeight ? 1 : 0;
+            style.KeepLayoutValues();
+            growWidth = style.m_LayoutValues.fixedWidth == 0f && style.m_LayoutValues.stretchWidth != 0 ? 1 : 0;
+            growHeight = style.m_LayoutValues.fixedHeight == 0f && style.m_LayoutValues.stretchHeight != 0 ? 1 : 0;
             m_ItemStyle = style;
-            RectOffset margin = style.margin;
-            marginLeft = margin.left;
-            marginRight = margin.right;
-            marginTop = margin.top;
-            marginBottom = margin.bottom;
+            marginLeft = style.m_LayoutValues.marginLeft;
+            marginRight = style.m_LayoutValues.marginRight;
+            marginTop = style.m_LayoutValues.marginTop;
+            marginBottom = style.m_LayoutValues.marginBottom;
         }
 
         // Later hints override earlier ones; a maximum below the minimum is raised to it.
@@ -84,8 +99,9 @@ namespace QortaEngine
         {
             if (hints == null)
                 return;
-            foreach (GUILayoutHint hint in hints)
+            for (int i = 0; i < hints.Length; ++i)
             {
+                GUILayoutHint hint = hints[i];
                 // A size that is no number asks for nothing: taken, it would
                 // make every rectangle of the group no number too.
                 if (hint.value is float && float.IsNaN((float)hint.value))

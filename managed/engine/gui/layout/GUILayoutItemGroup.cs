@@ -35,12 +35,13 @@ namespace QortaEngine
         {
             if (hints != null)
                 ApplyHints(hints);
-            CopyMargin(style.margin);
+            CopyMargin(style);
         }
 
-        void CopyMargin(RectOffset margin)
+        void CopyMargin(GUIStyle style)
         {
-            SetOwnMargin(margin.left, margin.right, margin.top, margin.bottom);
+            Internal_StyleLayoutValues values = style.LayoutValues;
+            SetOwnMargin(values.marginLeft, values.marginRight, values.marginTop, values.marginBottom);
         }
 
         void SetOwnMargin(int left, int right, int top, int bottom)
@@ -79,7 +80,7 @@ namespace QortaEngine
         public override void ApplyStyle(GUIStyle style)
         {
             base.ApplyStyle(style);
-            CopyMargin(style.margin);
+            CopyMargin(style);
         }
 
         public override void ApplyHints(GUILayoutHint[] hints)
@@ -283,13 +284,13 @@ namespace QortaEngine
         void Measure(bool widths)
         {
             GUIStyle style = itemStyle;
-            RectOffset padding = style.padding;
+            Internal_StyleLayoutValues values = style.LayoutValues;
             if (items.Count == 0)
             {
                 if (widths)
-                    leastWidth = mostWidth = padding.horizontal;
+                    leastWidth = mostWidth = values.paddingLeft + values.paddingRight;
                 else
-                    leastHeight = mostHeight = padding.vertical;
+                    leastHeight = mostHeight = values.paddingTop + values.paddingBottom;
                 return;
             }
             int lead, trail, weight;
@@ -300,8 +301,8 @@ namespace QortaEngine
             float padLead = 0f, padTrail = 0f;
             if (style != GUIStyle.none || (widths ? absorbMarginsX : absorbMarginsY))
             {
-                padLead = Math.Max(widths ? padding.left : padding.top, lead);
-                padTrail = Math.Max(widths ? padding.right : padding.bottom, trail);
+                padLead = Math.Max(widths ? values.paddingLeft : values.paddingTop, lead);
+                padTrail = Math.Max(widths ? values.paddingRight : values.paddingBottom, trail);
             }
             else if (widths)
             {
@@ -315,13 +316,13 @@ namespace QortaEngine
             {
                 stretchWeightX = weight;
                 Settle(ref leastWidth, ref mostWidth, ref growWidth, contentLeastWidth, contentMostWidth, padLead + padTrail, weight,
-                       style.stretchWidth, style.fixedWidth);
+                       values.stretchWidth != 0, values.fixedWidth);
             }
             else
             {
                 stretchWeightY = weight;
                 Settle(ref leastHeight, ref mostHeight, ref growHeight, contentLeastHeight, contentMostHeight, padLead + padTrail, weight,
-                       style.stretchHeight, style.fixedHeight);
+                       values.stretchHeight != 0, values.fixedHeight);
             }
         }
 
@@ -360,10 +361,10 @@ namespace QortaEngine
         void PlaceAcross(bool widths, float at, float size)
         {
             GUIStyle style = itemStyle;
-            RectOffset padding = style.padding;
             if (style != GUIStyle.none)
             {
-                int padLead = widths ? padding.left : padding.top, padTrail = widths ? padding.right : padding.bottom;
+                Internal_StyleLayoutValues values = style.LayoutValues;
+                int padLead = widths ? values.paddingLeft : values.paddingTop, padTrail = widths ? values.paddingRight : values.paddingBottom;
                 foreach (GUILayoutItem c in items)
                 {
                     float l = Math.Max(widths ? c.marginLeft : c.marginTop, padLead);
@@ -397,8 +398,8 @@ namespace QortaEngine
             GUIStyle style = itemStyle;
             if (style != GUIStyle.none)
             {
-                RectOffset padding = style.padding;
-                float padLead = widths ? padding.left : padding.top, padTrail = widths ? padding.right : padding.bottom;
+                Internal_StyleLayoutValues values = style.LayoutValues;
+                float padLead = widths ? values.paddingLeft : values.paddingTop, padTrail = widths ? values.paddingRight : values.paddingBottom;
                 if (items.Count > 0)
                 {
                     GUILayoutItem firstItem = items[0], lastItem = items[items.Count - 1];

@@ -30,14 +30,59 @@ namespace QortaEngine
             return cache;
         }
 
-        // A plain group as new: the one the cache held is reset and reused, so
-        // a frame without controls allocates nothing.
+        // A plain group as new: the one the cache held is reset and reused, and
+        // the plain items and groups of its old tree go back to the free lists
+        // that the next layout event's controls take from, so a frame that
+        // makes the same controls allocates nothing.
         static GUILayoutItemGroup Fresh(GUILayoutItemGroup held)
         {
             if (held == null || held.GetType() != typeof(GUILayoutItemGroup))
                 return new GUILayoutItemGroup();
+            Recycle(held);
             held.ResetAsNew();
             return held;
+        }
+
+        static readonly Stack<GUILayoutItem> s_FreeItems = new Stack<GUILayoutItem>();
+        static readonly Stack<GUILayoutItemGroup> s_FreeGroups = new Stack<GUILayoutItemGroup>();
+
+        // Only the exact plain types are reused: the other kinds carry state of
+        // their own. A tree no cache holds any more is the only one recycled.
+        static void Recycle(GUILayoutItemGroup group)
+        {
+            List<GUILayoutItem> items = group.items;
+            for (int i = 0; i < items.Count; ++i)
+            {
+                GUILayoutItem item = items[i];
+                // Marked before its children are walked: an item is never on a
+                // free list twice, and the walk ends even on a tree that a
+                // nested pass for the same owner left tangled.
+                if (item.isFree)
+                    continue;
+                item.isFree = true;
+                GUILayoutItemGroup child = item as GUILayoutItemGroup;
+                if (child != null)
+                {
+                    Recycle(child);
+                    if (child.GetType() == typeof(GUILayoutItemGroup))
+                        s_FreeGroups.Push(child);
+                }
+                else if (item.GetType() == typeof(GUILayoutItem))
+                {
+                    s_FreeItems.Push(item);
+                }
+            }
+            items.Clear();
+        }
+
+        static GUILayoutItem NewItem(float leastWidth, float mostWidth, float leastHeight, float mostHeight, GUIStyle style, GUILayoutHint[] hints)
+        {
+            if (s_FreeItems.Count == 0)
+                return new GUILayoutItem(leastWidth, mostWidth, leastHeight, mostHeight, style, hints);
+            GUILayoutItem item = s_FreeItems.Pop();
+            item.isFree = false;
+            item.Reinit(leastWidth, mostWidth, leastHeight, mostHeight, style, hints);
+            return item;
         }
 
         internal static void BeginPass(int id)
@@ -177,6 +222,15 @@ namespace QortaEngine
 
         internal static GUILayoutItemGroup CreateGroupOfType(Type type)
         {
+            if (type == typeof(GUILayoutItemGroup))
+            {
+                if (s_FreeGroups.Count == 0)
+                    return new GUILayoutItemGroup();
+                GUILayoutItemGroup free = s_FreeGroups.Pop();
+                free.isFree = false;
+                free.ResetAsNew();
+                return free;
+            }
             if (!typeof(GUILayoutItemGroup).IsAssignableFrom(type))
                 throw new ArgumentException("A layout group must be a GUILayoutItemGroup or a class derived from it.");
             return (GUILayoutItemGroup)Activator.CreateInstance(type, true);
@@ -250,19 +304,32 @@ namespace QortaEngine
 
         internal static Rect ReserveRectForContent(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
         {
-            GUIUtility.CheckOnGUI();
-            switch (Event.current.type)
+            bool wraps = false;
+            Vector2 size;
+            EventType now;
+            if (style == null)
+            {
+                // Only the layout event reads the style.
+                GUIUtility.CheckOnGUI();
+                now = Event.current.type;
+                if (now == EventType.Layout)
+                    throw new NullReferenceException("A laid-out control was given no style.");
+                size = Vector2.zero;
+            }
+            else
+            {
+                // The pass check, the event's type and the content's size in
+                // one engine call: what a laid-out control asks on every event.
+                wraps = style.isHeightDependantOnWidth;
+                now = (EventType)Internal_BeginReserve(Event.current, style.m_Ptr, content, !wraps, out size);
+            }
+            switch (now)
             {
                 case EventType.Layout:
-                    if (style.isHeightDependantOnWidth)
-                    {
+                    if (wraps)
                         activeCache.currentGroup.Append(new GUILayoutWrappedTextItem(style, content, hints));
-                    }
                     else
-                    {
-                        Vector2 size = style.CalcSize(content);
-                        activeCache.currentGroup.Append(new GUILayoutItem(size.x, size.x, size.y, size.y, style, hints));
-                    }
+                        activeCache.currentGroup.Append(NewItem(size.x, size.x, size.y, size.y, style, hints));
                     return layoutPassRect;
                 case EventType.Used:
                     return layoutPassRect;
@@ -293,7 +360,7 @@ namespace QortaEngine
             switch (Event.current.type)
             {
                 case EventType.Layout:
-                    activeCache.currentGroup.Append(new GUILayoutItem(leastWidth, mostWidth, leastHeight, mostHeight, style, hints));
+                    activeCache.currentGroup.Append(NewItem(leastWidth, mostWidth, leastHeight, mostHeight, style, hints));
                     return layoutPassRect;
                 case EventType.Used:
                     return layoutPassRect;
@@ -336,7 +403,10 @@ namespace QortaEngine
             {
                 if (spacerStyle == null)
                     spacerStyle = new GUIStyle();
-                spacerStyle.stretchWidth = false;
+                // Set only when a script changed it: a set moves every style's
+                // kept layout values on, and spaces are made every frame.
+                if (spacerStyle.stretchWidth)
+                    spacerStyle.stretchWidth = false;
                 return spacerStyle;
             }
         }
@@ -347,6 +417,8 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Rect Internal_GetWindowRect(int windowID);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Rect GetWindowsBounds();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int Internal_BeginReserve(Event current, IntPtr style, GUIContent content, bool measure, out Vector2 size);
 
         static void Internal_MoveWindow(int windowID, Rect r) { INTERNAL_CALL_Internal_MoveWindow(windowID, ref r); }
     }

@@ -47,6 +47,15 @@ public class AppConfig
     public string backendAppId = "";
     public string backendApiKey = "";
     public string webPageUrl = "";
+    // The video ad network account: its application id and the zone ids of
+    // the plain and the rewarded video zones.
+    public string videoAdAppId = "";
+    public string videoAdVideoZone = "";
+    public string videoAdRewardedZone = "";
+    // The save kit's web server script: its address, user name and password.
+    public string saveWebUrl = "";
+    public string saveWebUsername = "";
+    public string saveWebPassword = "";
     // The name the holder files this configuration under.
     public string name = "";
 

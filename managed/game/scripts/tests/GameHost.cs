@@ -20,6 +20,8 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RecordOpenedUrls(bool record);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string OpenedUrls();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseNetworkDownloads(bool on);
+        // The HTTP peer's folder of certificates (its server pair and CA).
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string PeerScratchFolder();
         // The screen's size in pixels; the size before.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetScreenSize(int width, int height, out int oldWidth, out int oldHeight);
 

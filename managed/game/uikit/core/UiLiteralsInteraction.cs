@@ -28,4 +28,36 @@ public static partial class UiLiterals
     public const string EntrySelectionName = "Selection";
     public const string EntryLabelJustified = ": a text entry cannot edit a justified label; it is left-aligned instead";
     public const string SecretEntryNotStored = ": a secret entry is never kept in the player preferences; its key is ignored";
+    // The debug overlay's object name, the prefix of the hovered object's
+    // path, the text taken out of that path and the separator of logged values.
+    public const string DebugOverlayObjectName = "Debug Lines";
+    public const string DebugOverlayHoverPrefix = "Hovering: ";
+    public const string DebugOverlayRemovedText = "\"";
+    public const string DebugOverlayValueSeparator = ", ";
+    // The example inventory's texts: the separator of an item's grade and
+    // template name, the warnings of an item without a slot or template, and
+    // the stat kinds' descriptions in kind order.
+    public const string InvItemNameSeparator = " ";
+    public const string InvNoSlotBefore = "Item \"";
+    public const string InvNoSlotAfter = "\" names no slot to be worn in";
+    public const string InvNoTemplateFormat = "Item template {0} is in no catalog, so the item cannot be worn";
+    public static readonly string[] InvStatDescriptions =
+    {
+        "Raises melee damage", "Raises health and resilience", "Raises dodge and attack speed",
+        "Raises spell power", "Damage dealt per hit", "Chance of a critical hit", "Damage taken is reduced",
+        "Maximum health", "Maximum mana",
+    };
+    // The example scripts' texts: the chat sample's prefixes, sentence and
+    // suffix, the idle clip's name and its warning, the remote image's default
+    // address and refusals, and the refused link.
+    public const string ChatSampleEven = "[FFCC00]";
+    public const string ChatSampleOdd = "[AAEEFF]";
+    public const string ChatSampleSentence = "This is a sample line of the chat log, number ";
+    public const string ChatSampleSuffix = "[-]";
+    public const string IdleClipName = "idle";
+    public const string IdleNeedsAnimation = ": an idle animator needs an Animation component on its object or below it";
+    public const string RemoteTextureDefaultUrl = "https://example.com/images/sample.png";
+    public const string RemoteTextureRefusedAddress = "UiRemoteTexture: an image address that is not https was not fetched";
+    public const string RemoteTextureRefusedImage = "UiRemoteTexture: the downloaded image is too large or does not decode; the widget keeps its texture";
+    public const string LinkRefused = "UiClickOpenLink: only http and https links are opened";
 }

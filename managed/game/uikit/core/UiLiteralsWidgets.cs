@@ -16,4 +16,6 @@ public static partial class UiLiterals
     public const string DefaultLegacySpriteName = "Legacy Sprite";
     // A material whose shader's name holds this text blends premultiplied colours.
     public const string PremultipliedShaderMarker = "Premultiplied";
+    // The tag a settings marker keeps its object under; the data builder stores it among the tags.
+    public const string SettingsTag = "UISettings";
 }

@@ -1,0 +1,9 @@
+// Logs the plug-in's callbacks, each under a prefix of its own.
+using QortaEngine;
+
+public class PluginCallbackLog : MonoBehaviour
+{
+    public void OnPluginReady(string text) { Debug.Log(PluginTestTexts.ReadyPrefix + text); }
+    public void OnPluginMessage(string text) { Debug.Log(PluginTestTexts.MessagePrefix + text); }
+    public void OnPluginFailed(string text) { Debug.Log(PluginTestTexts.FailedPrefix + text); }
+}

@@ -1,0 +1,93 @@
+// The UI kit's remote image against the back-end peer: a picture shown at its
+// pixel size, and addresses and bodies refused with the widget left as it was.
+using System.Runtime.CompilerServices;
+using NUnit.Framework;
+using QortaEngine;
+using QortaEngine.Tests;
+
+namespace QortaEngine.Tests
+{
+    static class NativeCalls
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StartLogCapture();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string StopLogCapture();
+    }
+}
+
+namespace GameScripts.Tests
+{
+    [TestFixture]
+    public class RemoteTextureTests
+    {
+        GameObject m_Object;
+        Texture2D m_Before;
+
+        [SetUp]
+        public void Network() { TestEngine.UseNetworkDownloads(true); }
+
+        [TearDown]
+        public void Drop()
+        {
+            TestEngine.UseNetworkDownloads(false);
+            if (m_Object != null)
+                QortaEngine.Object.DestroyImmediate(m_Object);
+            if (m_Before != null)
+                QortaEngine.Object.DestroyImmediate(m_Before);
+        }
+
+        UiRemoteTexture Fetch(string url, out UITextureWidget widget)
+        {
+            m_Object = new GameObject("Remote image");
+            widget = m_Object.AddComponent<UITextureWidget>();
+            m_Before = new Texture2D(5, 5);
+            widget.texture = m_Before;
+            UiRemoteTexture remote = m_Object.AddComponent<UiRemoteTexture>();
+            remote.imageUrl = url;
+            BackendPeer.Until(() => remote.finished);
+            return remote;
+        }
+
+        [Test]
+        public void ThePictureIsShownAtItsPixelSizeAndGoesWithTheComponent()
+        {
+            UITextureWidget widget;
+            UiRemoteTexture remote = Fetch(BackendPeer.Address + "/_icon/4x2.png", out widget);
+            Assert.IsNotNull(remote.loadedTexture);
+            LegacyWriter.AssertFixturePixels(remote.loadedTexture, 4, 2);
+            Assert.AreSame(remote.loadedTexture, widget.texture);
+            Assert.AreEqual(4, widget.width);
+            Assert.AreEqual(2, widget.height);
+            Texture2D loaded = remote.loadedTexture;
+            QortaEngine.Object.DestroyImmediate(remote);
+            Assert.IsTrue(loaded == null, "the texture left with its component");
+        }
+
+        [TestCase("/_icon/garbage.png")]
+        [TestCase("/_icon/oversize.png")]
+        [TestCase("/_icon/claims70000x2.png")]
+        [TestCase("/_icon/claims0x0.png")]
+        [TestCase("/_icon/missing.png")]
+        public void ABodyThatIsNoFittingPictureLeavesTheWidget(string path)
+        {
+            UITextureWidget widget;
+            UiRemoteTexture remote = Fetch(BackendPeer.Address + path, out widget);
+            Assert.IsNull(remote.loadedTexture);
+            Assert.AreSame(m_Before, widget.texture);
+        }
+
+        [TestCase("http://example.com/a.png")]
+        [TestCase("ftp://127.0.0.1/a.png")]
+        [TestCase("file:///etc/hosts")]
+        [TestCase("not an address")]
+        public void AnAddressThatIsNotHttpsIsNotFetched(string url)
+        {
+            BackendPeer.Seen();
+            NativeCalls.StartLogCapture();
+            UITextureWidget widget;
+            UiRemoteTexture remote = Fetch(url, out widget);
+            StringAssert.Contains(UiLiterals.RemoteTextureRefusedAddress, NativeCalls.StopLogCapture());
+            Assert.IsNull(remote.loadedTexture);
+            Assert.AreSame(m_Before, widget.texture);
+        }
+    }
+}

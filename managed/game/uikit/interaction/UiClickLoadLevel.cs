@@ -1,0 +1,13 @@
+// The example level button: a click loads the named level.
+using QortaEngine;
+
+public class UiClickLoadLevel : MonoBehaviour
+{
+    public string levelName;
+
+    void OnUiClick()
+    {
+        if (!string.IsNullOrEmpty(levelName))
+            Application.LoadLevel(levelName);
+    }
+}
