@@ -2070,6 +2070,146 @@ TEST_P(DemoFrameMesaTest, LightsWithShadowsOffCastNone)
     }
 }
 
+// The bent strip (DataFolderBentStrip) at bend angle a, in the strip's own
+// plane: column 0 on bone 0, column 2 on bone 1 (turned a about z at the
+// middle column), the middle column half on each. Two quads, each two
+// triangles of corners in the strip's local x, y.
+struct StripPose
+{
+    float x[6], y[6]; // column-major: (column 0 bottom, top), (column 1 ...), (column 2 ...)
+};
+
+StripPose BentStripPose(float degrees)
+{
+    using S = DataFolderBentStrip;
+    const float a = degrees * float(M_PI) / 180.0f, c = std::cos(a), s = std::sin(a);
+    const float L = S::kLength, h = S::kHeight;
+    StripPose pose;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 2; ++row)
+        {
+            const float px = L * float(column), py = h * float(row);
+            // Bone 1's matrix: translate to the middle column, turn, translate back.
+            const float tx = L + (px - L) * c - py * s, ty = (px - L) * s + py * c;
+            const float w1 = column == 0 ? 0.0f : column == 1 ? 0.5f : 1.0f;
+            pose.x[column * 2 + row] = px * (1.0f - w1) + tx * w1;
+            pose.y[column * 2 + row] = py * (1.0f - w1) + ty * w1;
+        }
+    return pose;
+}
+
+// Signed distance in pixels of the pixel centre (sx, sy) inside the strip's
+// projected corners (px, py): positive inside (the largest over the triangles
+// of the smallest edge distance), negative outside.
+float StripCoverage(const float* px, const float* py, float sx, float sy)
+{
+    float best = -1e9f;
+    for (int quad = 0; quad < 2; ++quad)
+    {
+        const int a = quad * 2, b = a + 2, c = a + 3, d = a + 1;
+        const int tris[2][3] = {{a, b, c}, {a, c, d}};
+        for (const auto& tri : tris)
+        {
+            float inside = 1e9f;
+            // Whatever the winding: each edge's distance signed towards the third corner.
+            for (int e = 0; e < 3; ++e)
+            {
+                const int i = tri[e], j = tri[(e + 1) % 3], k = tri[(e + 2) % 3];
+                const float ex = px[j] - px[i], ey = py[j] - py[i], len = std::sqrt(ex * ex + ey * ey);
+                if (len < 1e-4f)
+                    continue;
+                const float side = ((px[k] - px[i]) * ey - (py[k] - py[i]) * ex) >= 0.0f ? 1.0f : -1.0f;
+                inside = std::min(inside, side * ((sx - px[i]) * ey - (sy - py[i]) * ex) / len);
+            }
+            best = std::max(best, inside);
+        }
+    }
+    return best;
+}
+
+// Pixels of the strip's screen rectangle that disagree with the strip at the
+// angle: well inside it, not the lit face; well outside, not the sky.
+int StripMismatches(const Frame& frame, float degrees, int& checked)
+{
+    const StripPose pose = BentStripPose(degrees);
+    const Vector3f origin = DataFolderBentStrip::Position();
+    float px[6], py[6];
+    for (int v = 0; v < 6; ++v)
+        ProjectToScreen(frame, Vector3f(origin.x + pose.x[v], origin.y + pose.y[v], origin.z), px[v], py[v]);
+    const ColorRGBAf face = LitFrontFace(), skyColour = DataFolderDemoFrame::SkyFront();
+    const int lit[3] = {FrameChannel(face.r), FrameChannel(face.g), FrameChannel(face.b)};
+    const int sky[3] = {FrameChannel(skyColour.r), FrameChannel(skyColour.g), FrameChannel(skyColour.b)};
+    int wrong = 0;
+    checked = 0;
+    for (int y = 150; y < 236; ++y)
+        for (int x = 540; x < 635; ++x)
+        {
+            const float coverage = StripCoverage(px, py, float(x) + 0.5f, float(y) + 0.5f);
+            if (std::fabs(coverage) < 1.5f)
+                continue;
+            const int* want = coverage > 0.0f ? lit : sky;
+            const int tolerance = coverage > 0.0f ? 3 : 2;
+            const uint8_t* pixel = frame.At(x, y);
+            ++checked;
+            for (int channel = 0; channel < 3; ++channel)
+                if (std::abs(int(pixel[channel]) - want[channel]) > tolerance)
+                {
+                    ++wrong;
+                    break;
+                }
+        }
+    return wrong;
+}
+
+// DemoAnimatorDriver drives the strip's Animator: "Bend" follows
+// 0.5 + 0.5·sin(t) and the trigger "Straighten" fires at the engine's frame
+// 20 (written frame 18). Each of the title scene's frames shows the strip
+// exactly as the skinning formula places it at one bend angle (the best of a
+// search to a quarter degree): straight at first, bending past 30 degrees over the
+// controller's transition, and turning back after the trigger.
+TEST_P(DemoFrameMesaTest, TheScriptedStripBendsAndStraightens)
+{
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 29 -capture-frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    std::vector<float> angles;
+    for (int k = 0; k <= 28; ++k)
+    {
+        Frame frame;
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame%05d.png", k);
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame)) << name;
+        // Every 2 degrees, then every quarter degree round the best.
+        float best = 0.0f;
+        int fewest = -1, checked = 0;
+        auto consider = [&](float degrees) {
+            int count = 0;
+            const int wrong = StripMismatches(frame, degrees, count);
+            if (fewest < 0 || wrong < fewest)
+            {
+                fewest = wrong;
+                best = degrees;
+                checked = count;
+            }
+        };
+        for (float degrees = 0.0f; degrees <= 90.0f; degrees += 2.0f)
+            consider(degrees);
+        const float coarse = best;
+        for (float degrees = std::max(0.0f, coarse - 2.0f); degrees <= std::min(90.0f, coarse + 2.0f); degrees += 0.25f)
+            consider(degrees);
+        EXPECT_EQ(fewest, 0) << name << " matches no bend angle; the nearest, " << best << " degrees";
+        EXPECT_GT(checked, 4000) << name;
+        angles.push_back(best);
+    }
+    EXPECT_LE(angles.front(), 0.5f) << "straight at the start";
+    const auto most = std::max_element(angles.begin(), angles.end());
+    EXPECT_GT(*most, 30.0f) << "bent over the transition";
+    EXPECT_GE(most - angles.begin(), 18) << "bending until the trigger";
+    EXPECT_LT(angles.back(), *most - 10.0f) << "turning back after the trigger";
+}
+
 // Lit through the deferred pre-pass: the same colours, within what the 8-bit
 // light buffer keeps of the light.
 class DemoFrameMesaPrePassTest : public ::testing::TestWithParam<int>

@@ -1046,6 +1046,7 @@ void RegisterTestInternalCalls()
     RegisterTextureBindingTestCalls();
     RegisterRenderDefaultsTestCalls();
     RegisterAnimationClipTestCalls();
+    RegisterAnimatorTestCalls();
     RegisterUiKitTestCalls();
     RegisterUiKitStoredTestCalls();
     RegisterUiKitToolsTestCalls();

@@ -22,6 +22,8 @@ void RegisterRenderDefaultsTestCalls();
 GfxDevice* NewRecordingTestDevice();
 // The animation clip tests' calls (AnimationClipTestCalls.cpp).
 void RegisterAnimationClipTestCalls();
+// The demo's bent strip under its Animator (AnimatorTestCalls.cpp).
+void RegisterAnimatorTestCalls();
 // The UI kit's shaders by name (UiKitTestCalls.cpp), listed for the current
 // device or destroyed with it.
 void RegisterUiKitTestCalls();

@@ -31,7 +31,7 @@ T* Self(MonoObject* self, ClassID classID)
 Cloth* ClothSelf(MonoObject* self) { return Self<Cloth>(self, kClassCloth); }
 InteractiveCloth* InteractiveSelf(MonoObject* self) { return Self<InteractiveCloth>(self, kClassInteractiveCloth); }
 SkinnedCloth* SkinnedSelf(MonoObject* self) { return Self<SkinnedCloth>(self, kClassSkinnedCloth); }
-ClothRenderer* RendererSelf(MonoObject* self) { return Self<ClothRenderer>(self, kClassClothRenderer); }
+ClothRenderer* ClothRendererSelf(MonoObject* self) { return Self<ClothRenderer>(self, kClassClothRenderer); }
 
 MonoArray* Vector3Array(const std::vector<Vector3f>& values)
 {
@@ -207,12 +207,12 @@ void SkinnedCloth_SetEnabledFading(MonoObject* self, MonoBoolean enabled, float 
 
 MonoBoolean ClothRenderer_get_pauseWhenNotVisible(MonoObject* self)
 {
-    ClothRenderer* renderer = RendererSelf(self);
+    ClothRenderer* renderer = ClothRendererSelf(self);
     return renderer != nullptr && renderer->GetPauseWhenNotVisible() ? 1 : 0;
 }
 void ClothRenderer_set_pauseWhenNotVisible(MonoObject* self, MonoBoolean value)
 {
-    if (ClothRenderer* renderer = RendererSelf(self))
+    if (ClothRenderer* renderer = ClothRendererSelf(self))
         renderer->SetPauseWhenNotVisible(value != 0);
 }
 

@@ -106,6 +106,7 @@ const BindingFile kBindingFiles[] = {
     {GraphicsDrawBindingRows, kMainThreadOnly},
     {TextureBindingRows, kMainThreadOnly},
     {AnimationBindingRows, kMainThreadOnly},
+    {AnimatorBindingRows, kMainThreadOnly},
     {GameObjectAnimationBindingRows, kMainThreadOnly},
     {AudioBindingRows, kMainThreadOnly},
     {WebCamTextureBindingRows, kMainThreadOnly},

@@ -111,6 +111,7 @@ InternalCallGroup SpriteBindingRows();
 InternalCallGroup GraphicsBindingRows();
 InternalCallGroup TextureBindingRows();
 InternalCallGroup AnimationBindingRows();
+InternalCallGroup AnimatorBindingRows();
 InternalCallGroup GameObjectAnimationBindingRows();
 InternalCallGroup AudioBindingRows();
 InternalCallGroup WebCamTextureBindingRows();

@@ -212,30 +212,30 @@ void Internal_Emit(MonoObject* self, const ScriptParticle* particle)
     Write(self, [particle](ParticleSystem& s) { s.EmitX(*particle); });
 }
 
-ParticleSystemRenderer* RendererSelf(MonoObject* self)
+ParticleSystemRenderer* ParticleRendererSelf(MonoObject* self)
 {
     return ScriptingObjectToChecked<ParticleSystemRenderer>(self, kClassParticleSystemRenderer);
 }
 template<class T, T ParticleSystemRenderer::*Field>
 T Renderer_get(MonoObject* self)
 {
-    ParticleSystemRenderer* renderer = RendererSelf(self);
+    ParticleSystemRenderer* renderer = ParticleRendererSelf(self);
     return renderer != nullptr ? renderer->*Field : T();
 }
 template<class T, T ParticleSystemRenderer::*Field>
 void Renderer_set(MonoObject* self, T value)
 {
-    if (ParticleSystemRenderer* renderer = RendererSelf(self))
+    if (ParticleSystemRenderer* renderer = ParticleRendererSelf(self))
         renderer->*Field = value;
 }
 MonoObject* Renderer_get_mesh(MonoObject* self)
 {
-    ParticleSystemRenderer* renderer = RendererSelf(self);
+    ParticleSystemRenderer* renderer = ParticleRendererSelf(self);
     return renderer != nullptr ? GetOrCreateManagedWrapper(renderer->m_Mesh[0].Resolve()) : nullptr;
 }
 void Renderer_set_mesh(MonoObject* self, MonoObject* mesh)
 {
-    if (ParticleSystemRenderer* renderer = RendererSelf(self))
+    if (ParticleSystemRenderer* renderer = ParticleRendererSelf(self))
         renderer->m_Mesh[0] = PPtr<Mesh>(ScriptingObjectToInstanceID(mesh));
 }
 

@@ -2237,14 +2237,11 @@ void AddDemoBatches(SerializedFileWriter& writer, int64_t& localID, std::vector<
     }
 }
 
-// The first scene's bent strip: a skinned mesh of two quads over three
-// columns of vertices, the middle column shared half and half by two bone
-// transforms (children of the strip); the second bone is turned 45 degrees,
-// so the strip bends at its middle. Both faces are drawn.
+} // namespace
+
 // The strip's Animator: a generic avatar of its hierarchy, the two turn
 // clips and the stored controller that bends it from an eighth of a second on.
-void AddDemoBentStripAnimator(SerializedFileWriter& writer, int64_t& localID, std::vector<Object*>& assets,
-                              Qorta::GameObject& strip)
+Animator* AddBentStripAnimator(Qorta::GameObject& strip, std::vector<Object*>& assets)
 {
     tavrine::memory::ChainedAllocator scratch(1 << 16, kMemTempAlloc);
     Avatar* avatar = static_cast<Avatar*>(Object::CreateByClassID(kClassAvatar, 0, kMemBaseObject, kCreateObjectDefault));
@@ -2272,23 +2269,28 @@ void AddDemoBentStripAnimator(SerializedFileWriter& writer, int64_t& localID, st
     controller->SetObjectName("Bent Strip Controller");
     controller->SetController(*made.constant, made.names.GetTable(), list);
     for (Object* asset : std::initializer_list<Object*>{avatar, clips[0], clips[1], controller})
-    {
         assets.push_back(asset);
-        writer.AddObject(++localID, *asset);
-    }
     Animator* animator = static_cast<Animator*>(AddComponentByClassID(strip, kClassAnimator, nullptr, nullptr));
     if (animator == nullptr)
-        return;
+        return nullptr;
     animator->SetAvatar(avatar);
     animator->SetRuntimeAnimatorController(controller);
+    return animator;
 }
 
+namespace
+{
+// The first scene's bent strip: a skinned mesh of two quads over three
+// columns of vertices, the middle column shared half and half by two bone
+// transforms (children of the strip); its Animator bends it at its
+// middle (without one, the second bone is turned 45 degrees) and the script
+// DemoAnimatorDriver drives the Animator. Both faces are drawn.
 void AddDemoBentStrip(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
-                      std::vector<Object*>& assets, Qorta::Material* material)
+                      std::vector<Object*>& assets, Qorta::Material* material, MonoScript* driver)
 {
     if (Object::FindClassRecord(kClassSkinnedMeshRenderer) == nullptr)
         return;
-    const float kLength = 0.6f, kHeight = 0.3f;
+    const float kLength = DataFolderBentStrip::kLength, kHeight = DataFolderBentStrip::kHeight;
     std::vector<Vector3f> positions, normals;
     std::vector<BoneInfluence> skin;
     for (int column = 0; column < 3; ++column)
@@ -2321,7 +2323,7 @@ void AddDemoBentStrip(SerializedFileWriter& writer, int64_t& localID, std::vecto
     writer.AddObject(++localID, *mesh);
 
     Qorta::GameObject* strip = NewGameObjectWithComponents("Bent Strip", "Transform", "SkinnedMeshRenderer", nullptr);
-    strip->FindTransformComponent()->SetLocalPosition(Vector3f(-1.6f, 0.4f, 0.0f));
+    strip->FindTransformComponent()->SetLocalPosition(DataFolderBentStrip::Position());
     Qorta::GameObject* bones[2] = {NewGameObjectWithComponents("Strip Bone 0", "Transform", nullptr),
                                    NewGameObjectWithComponents("Strip Bone 1", "Transform", nullptr)};
     SkinnedMeshRenderer::BoneArray boneArray;
@@ -2339,7 +2341,17 @@ void AddDemoBentStrip(SerializedFileWriter& writer, int64_t& localID, std::vecto
     if (!animated)
         bones[1]->FindTransformComponent()->SetLocalRotation(Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f));
     else
-        AddDemoBentStripAnimator(writer, localID, assets, *strip);
+    {
+        std::vector<Object*> made;
+        Animator* animator = AddBentStripAnimator(*strip, made);
+        for (Object* asset : made)
+        {
+            assets.push_back(asset);
+            writer.AddObject(++localID, *asset);
+        }
+        if (animator != nullptr && driver != nullptr)
+            AddScript(*strip, *driver);
+    }
     auto* renderer = static_cast<SkinnedMeshRenderer*>(strip->FindComponentExactClass(kClassSkinnedMeshRenderer));
     renderer->SetMesh(mesh);
     renderer->SetBones(boneArray);
@@ -2745,7 +2757,7 @@ struct SaveObjects
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
     // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoUiScroll, DemoTouchCube, DemoCanvasQuads,
-    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag, DemoWalker, DemoDebugOverlay][, kGameStartupScripts]
+    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag, DemoWalker, DemoAnimatorDriver, DemoDebugOverlay][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -2807,7 +2819,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoUiReveal", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
                               "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists", "DemoUiDrag",
-                              "DemoWalker", "DemoDebugOverlay"})
+                              "DemoWalker", "DemoAnimatorDriver", "DemoDebugOverlay"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -2818,7 +2830,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                  std::string(name) == "DemoWebCamQuad" || std::string(name) == "DemoGyroCube" ||
                                  std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere" ||
                                  std::string(name) == "DemoUiLists" || std::string(name) == "DemoUiDrag" ||
-                                 std::string(name) == "DemoWalker" || std::string(name) == "DemoDebugOverlay";
+                                 std::string(name) == "DemoWalker" || std::string(name) == "DemoAnimatorDriver" ||
+                                 std::string(name) == "DemoDebugOverlay";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -5509,7 +5522,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         if (firstScene && game)
             AddGameStartup(writer, localID, sceneRoots, save, options, builtinFont ? resourcesFile : 0, firstSharedFile);
         if (demoScene)
-            AddDemoBentStrip(writer, localID, sceneRoots, managers, diffuseMaterial);
+            AddDemoBentStrip(writer, localID, sceneRoots, managers, diffuseMaterial, ScriptNamed(save, "DemoAnimatorDriver"));
         if (demoScene)
             AddDemoCubeView(writer, localID, sceneRoots, managers);
         if (demoScene)

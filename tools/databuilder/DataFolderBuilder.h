@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
+class Animator;
+class Object;
 class ParticleSystem;
 class Shader;
 class Texture2D;
 class Transform;
 namespace Qorta
 {
+class GameObject;
 class Material;
 }
 
@@ -291,6 +294,17 @@ struct DataFolderWalker
     static Vector3f Start() { return Vector3f(-0.45f, FloorTop() + kHeight * 0.5f + kSkinWidth, 1.92f); }
     static Vector3f StepPosition() { return Vector3f(-0.2f, FloorTop() + 0.025f, 1.92f); }
     static Vector3f StepScale() { return Vector3f(0.1f, 0.05f, 0.16f); }
+};
+
+// The first scene's bent strip: two quads of kLength x kHeight side by side
+// from Position() (its lower left corner, facing the main camera), the second
+// turning about the first's right edge with the Animator's "Strip Bone 1".
+// At that depth the main camera shows it in x 540-635, y 150-236 of the
+// 640 x 1136 frame, whatever its bend.
+struct DataFolderBentStrip
+{
+    static Vector3f Position() { return Vector3f(3.2f, 5.02f, 14.0f); }
+    static constexpr float kLength = 0.6f, kHeight = 0.3f;
 };
 
 // The second scene's navigation floor, in that scene's view at about x 70-570,
@@ -1300,6 +1314,12 @@ void SetDemoFountainSettings(ParticleSystem& system, Transform* floor);
 // dying at the top of its rise) and its sparks (six at every rocket's death,
 // world collision on the physics world).
 void SetDemoFireworkSettings(ParticleSystem& rockets, ParticleSystem& sparks);
+
+// Gives the demo's bent strip (a GameObject with the children "Strip Bone 0"
+// and "Strip Bone 1") its Animator: a generic avatar of the hierarchy, the
+// straight and bent clips and the controller of testing/BentStripAnimator.h.
+// The new assets are appended to `assets`; null when no Animator could be added.
+Animator* AddBentStripAnimator(Qorta::GameObject& strip, std::vector<Object*>& assets);
 
 // Registers the engine's classes in a process that only writes data.
 void RegisterClassesForDataBuilding();

@@ -299,12 +299,22 @@ namespace QortaEngine.UI
             image.swapSprite = sprite;
         }
 
-        // The engine's managed animator is not in this assembly's reach yet:
-        // a trigger transition checks its name and shows nothing.
+        // The game object's animator, or null.
+        public Animator stateAnimator { get { return GetComponent<Animator>(); } }
+
+        // Only a live animator with a controller hears it: the four state
+        // triggers are reset first, so that only the new state's one is set.
         void PlayTrigger(string trigger)
         {
-            if (string.IsNullOrEmpty(trigger))
+            Animator animator = stateAnimator;
+            if (animator == null || !animator.enabled || !animator.isActiveAndEnabled ||
+                animator.runtimeAnimatorController == null || string.IsNullOrEmpty(trigger))
                 return;
+            animator.ResetTrigger(m_TriggerNames.idleTrigger);
+            animator.ResetTrigger(m_TriggerNames.heldTrigger);
+            animator.ResetTrigger(m_TriggerNames.hoveredTrigger);
+            animator.ResetTrigger(m_TriggerNames.unavailableTrigger);
+            animator.SetTrigger(trigger);
         }
 
         // Directional neighbours.

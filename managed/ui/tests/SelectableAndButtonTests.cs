@@ -1,8 +1,19 @@
 // Controls' states and looks, navigation between them, and the button's
 // click and submit.
+using System.Runtime.CompilerServices;
 using NUnit.Framework;
 using QortaEngine.EventSystems;
 using QortaEngine.Tests;
+
+namespace QortaEngine.Tests
+{
+    // The host's bent strip: a generic avatar and a controller whose only
+    // trigger is "Straighten".
+    static class AnimatorTestCalls
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern GameObject MakeBentStrip();
+    }
+}
 
 namespace QortaEngine.UI.Tests
 {
@@ -101,6 +112,41 @@ namespace QortaEngine.UI.Tests
             control.transitionKind = TransitionKind.TintColor;
             control.visual = null;
             control.PresentState(InteractionState.Held, false);
+        }
+
+        // The trigger transition resets the four state triggers and sets the
+        // new state's own, on a live animator with a controller only.
+        [Test]
+        public void AnAnimatorTriggerTransitionSetsOnlyTheNewStatesTrigger()
+        {
+            PlainControl control = scene.Control<PlainControl>("Animated", null, 100f, 100f, 40f, 40f);
+            GameObject strip = AnimatorTestCalls.MakeBentStrip();
+            try
+            {
+                Animator source = strip.GetComponent<Animator>();
+                Animator animator = control.gameObject.AddComponent<Animator>();
+                Assert.AreSame(animator, control.stateAnimator);
+                animator.avatar = source.avatar;
+                animator.runtimeAnimatorController = source.runtimeAnimatorController;
+                animator.Update(0.0f);
+                StateTriggerNames names = new StateTriggerNames();
+                names.heldTrigger = "Straighten";
+                names.idleTrigger = "Unknown";
+                control.triggerNames = names;
+                control.transitionKind = TransitionKind.AnimatorTrigger;
+                control.PresentState(InteractionState.Held, true);
+                Assert.IsTrue(animator.GetBool("Straighten"), "the held state's trigger");
+                control.PresentState(InteractionState.Idle, true);
+                Assert.IsFalse(animator.GetBool("Straighten"), "reset for the idle state's");
+                animator.enabled = false;
+                control.PresentState(InteractionState.Held, true);
+                animator.enabled = true;
+                Assert.IsFalse(animator.GetBool("Straighten"), "a disabled animator hears nothing");
+            }
+            finally
+            {
+                Object.DestroyImmediate(strip);
+            }
         }
 
         [Test]

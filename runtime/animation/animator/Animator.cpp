@@ -1218,6 +1218,60 @@ bool Animator::IsInTransition(int layer) const
     return memory != nullptr && memory->m_InTransition;
 }
 
+bool Animator::GetAnimatorTransitionInfo(int layer, TransitionInfo& info) const
+{
+    if (!ValidateLayerIndex(layer))
+        return false;
+    const tavrine::StateMachineMemory* memory = LayerMachineMemory(layer);
+    const tavrine::StateMachineConstant* machine = m_Data.controller->StateMachineOf(m_Data.controller->Layer((uint32_t)layer));
+    if (memory == nullptr || machine == nullptr || !memory->m_InTransition)
+        return false;
+    info = TransitionInfo();
+    if (memory->m_CurrentStateIndex < machine->m_StateConstantArray.size())
+        if (const tavrine::TransitionConstant* transition = tavrine::StateMachineConstant::GetTransitionConstant(
+                *machine, *machine->m_StateConstantArray[memory->m_CurrentStateIndex], memory->m_TransitionId))
+        {
+            info.nameHash = (int32_t)transition->m_ID;
+            info.userNameHash = (int32_t)transition->m_UserID;
+        }
+    info.normalizedTime = memory->m_TransitionTime;
+    return true;
+}
+
+bool Animator::GetAnimationClipState(int layer, bool current, std::vector<ClipWeight>& clips) const
+{
+    clips.clear();
+    if (!ValidateLayerIndex(layer) || m_Data.avatarWorkspace == nullptr ||
+        m_Data.avatarWorkspace->m_ControllerWorkspace == nullptr)
+        return false;
+    const tavrine::LayerConstant& constant = m_Data.controller->Layer((uint32_t)layer);
+    const tavrine::ControllerWorkspace& workspace = *m_Data.avatarWorkspace->m_ControllerWorkspace;
+    const tavrine::StateMachineMemory* memory = LayerMachineMemory(layer);
+    if (memory == nullptr || constant.m_StateMachineIndex >= workspace.m_StateMachineCount ||
+        workspace.m_StateMachineOutputs == nullptr || workspace.m_StateMachineOutputs[constant.m_StateMachineIndex] == nullptr)
+        return false;
+    if (!current && !memory->m_InTransition)
+        return true;
+    const tavrine::StateMachineOutput& output = *workspace.m_StateMachineOutputs[constant.m_StateMachineIndex];
+    const tavrine::StateMotionOutput& state = current ? output.m_Current : output.m_Next;
+    if (state.m_MotionSetArray == nullptr || constant.m_StateMachineMotionSetIndex >= output.m_MotionSetCount)
+        return true;
+    const tavrine::MotionSetBlending& blending = state.m_MotionSetArray[constant.m_StateMachineMotionSetIndex];
+    const float share = current ? 1.0f - output.m_BlendFactor : output.m_BlendFactor;
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    const AnimationClipReferences list = controller != nullptr ? controller->GetAnimationClips() : AnimationClipReferences();
+    for (uint32_t leaf = 0; leaf < blending.m_Count; ++leaf)
+    {
+        const int32_t index = blending.m_ClipIndexArray[leaf];
+        ClipWeight clip;
+        if (index >= 0 && size_t(index) < list.size() && list[size_t(index)].Resolve() != nullptr)
+            clip.clipInstanceID = list[size_t(index)].GetInstanceID();
+        clip.weight = share * blending.m_WeightArray[leaf];
+        clips.push_back(clip);
+    }
+    return true;
+}
+
 // --- playback control
 
 bool Animator::HasControllerMemory() const

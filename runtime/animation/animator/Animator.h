@@ -147,6 +147,25 @@ public:
     void SetLayerWeight(int layer, float weight);
     bool GetAnimatorStateInfo(int layer, bool current, StateInfo& info) const;
     bool IsInTransition(int layer) const;
+    // The layer's running transition: its name hash, user name hash and
+    // normalized time (0s when the transition is not found); false outside
+    // a transition or for a bad layer.
+    struct TransitionInfo
+    {
+        int32_t nameHash = 0;
+        int32_t userNameHash = 0;
+        float normalizedTime = 0.0f;
+    };
+    bool GetAnimatorTransitionInfo(int layer, TransitionInfo& info) const;
+    // The clips the layer's current (or, in a transition, next) state blends
+    // with their weights from the last update: the clip's instance ID (0 when
+    // it no longer exists) and the state's share times the leaf's weight.
+    struct ClipWeight
+    {
+        int32_t clipInstanceID = 0;
+        float weight = 0.0f;
+    };
+    bool GetAnimationClipState(int layer, bool current, std::vector<ClipWeight>& clips) const;
     // --- playback control, target matching and IK goals. Goals are 0..3
     // (feet, hands), targets 0..5 (root, body, the goals); any other index,
     // negative ones too, is refused with "Invalid Goal Index" or

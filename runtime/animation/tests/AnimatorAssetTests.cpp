@@ -9,6 +9,7 @@
 #include "runtime/animation/animator/Animator.h"
 #include "runtime/animation/animator/AnimatorController.h"
 #include "runtime/animation/animator/AnimatorManager.h"
+#include "runtime/animation/animator/AnimatorOverrideController.h"
 #include "runtime/animation/animator/TavrineAnimation.h"
 #include "runtime/animation/tavrine/ClipCurves.h"
 #include "runtime/animation/animator/Avatar.h"
@@ -114,6 +115,7 @@ protected:
         // The mesh fixture rebuilds the message table from its own handlers.
         AvatarUser::RegisterHandlers();
         AnimatorController::InitializeClass();
+        AnimatorOverrideController::InitializeClass();
         Animator::InitializeClass();
         RegisterHandlers();
         // A build takes every handler registered since the last one: all of
@@ -210,6 +212,39 @@ protected:
         AnimatorController* controller = NewController();
         controller->SetController(*made.constant, TOSMap::Table(), { PPtr<AnimationClip>(clip) });
         return controller;
+    }
+    // "rig" with a child "bone" that has a mesh renderer, the target of custom properties.
+    Transform* RigWithRenderedBone()
+    {
+        Transform* rig = TransformOf(NewObject("rig"));
+        Add<Renderer>(Child(rig, "bone", 0, 0)->GetGameObjectPtr(), kClassMeshRenderer);
+        return rig;
+    }
+    // The generic clip "switch": `curves` ramps from 0 to 1 over a second on
+    // the custom float properties 1, 2, ... of type `type` at "bone".
+    AnimationClip* CustomPropertyClip(int type, uint32_t curves)
+    {
+        AnimationClip* clip = NewGenericClip("switch");
+        ClipMuscleConstant* muscle = tavrine::CreateRecords<ClipMuscleConstant>(m_Scratch, 1);
+        Clip* data = tavrine::CreateRecords<Clip>(m_Scratch, 1);
+        tavrine::ClipDataBuilder builder;
+        const float times[] = { 0.0f, 1.0f }, values[] = { 0.0f, 1.0f }, slopes[] = { 1.0f, 1.0f };
+        for (uint32_t c = 0; c < curves; ++c)
+            builder.AddStreamedCurve(times, values, slopes, 2);
+        builder.Build(*data, m_Scratch);
+        muscle->m_Clip.Set(data);
+        muscle->m_StopTime = 1.0f;
+        clip->SetMuscleClip(*muscle);
+        for (uint32_t attribute = 1; attribute <= curves; ++attribute)
+        {
+            GenericBinding property;
+            property.path = Crc("bone");
+            property.attribute = attribute;
+            property.classID = kClassMeshRenderer;
+            property.customType = type;
+            clip->GetBindingConstant().genericBindings.push_back(property);
+        }
+        return clip;
     }
     static float TurnDegrees(const Transform& t)
     {
@@ -1119,29 +1154,9 @@ TEST_F(AnimatorAssetTest, AnimatorsSwitchedOffOrDestroyedByAWriteStepLeaveTheBat
     const int kType = 12;
     SwitchOffBinding binding;
     AnimationBindingRegistryInstance().Register(kClassMeshRenderer, kType, &binding);
-    Transform* rig = TransformOf(NewObject("rig"));
-    Add<Renderer>(Child(rig, "bone", 0, 0)->GetGameObjectPtr(), kClassMeshRenderer);
+    Transform* rig = RigWithRenderedBone();
     binding.switchedOff = rig->GetGameObjectPtr();
-    AnimationClip* clip = NewGenericClip("switch");
-    ClipMuscleConstant* muscle = tavrine::CreateRecords<ClipMuscleConstant>(m_Scratch, 1);
-    Clip* data = tavrine::CreateRecords<Clip>(m_Scratch, 1);
-    tavrine::ClipDataBuilder builder;
-    const float times[] = { 0.0f, 1.0f }, values[] = { 0.0f, 1.0f }, slopes[] = { 1.0f, 1.0f };
-    builder.AddStreamedCurve(times, values, slopes, 2);
-    builder.AddStreamedCurve(times, values, slopes, 2);
-    builder.Build(*data, m_Scratch);
-    muscle->m_Clip.Set(data);
-    muscle->m_StopTime = 1.0f;
-    clip->SetMuscleClip(*muscle);
-    for (uint32_t attribute : { 1u, 2u })
-    {
-        GenericBinding property;
-        property.path = Crc("bone");
-        property.attribute = attribute;
-        property.classID = kClassMeshRenderer;
-        property.customType = kType;
-        clip->GetBindingConstant().genericBindings.push_back(property);
-    }
+    AnimationClip* clip = CustomPropertyClip(kType, 2);
     Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
     animator->SetRuntimeAnimatorController(OneClipController(clip));
     ASSERT_TRUE(animator->HasEvaluationData());
@@ -1168,6 +1183,74 @@ TEST_F(AnimatorAssetTest, AnimatorsSwitchedOffOrDestroyedByAWriteStepLeaveTheBat
     Animator::UpdateBatch(batch, 2, 0.1f, true, true, 0.0f);
     EXPECT_EQ(binding.destroyed, nullptr);
     EXPECT_EQ(AnimatorManager::Instance()->NormalAnimators(), (std::vector<Animator*>{ animator }));
+    AnimationBindingRegistryInstance().Unregister(kType, &binding);
+}
+
+namespace
+{
+// A custom float property whose write edits the override controller the
+// animator plays, or destroys it, as a script told of the animated values might.
+class OverrideEditingBinding : public SwitchOffBinding
+{
+public:
+    void WriteFloat(const CurveTarget&, float) const override
+    {
+        ++writes;
+        if (over == nullptr)
+            return;
+        if (replacement != nullptr)
+            over->SetClipByName("switch", replacement);
+        else
+            DestroyObjectWithChecks(over, 0);
+        over = nullptr;
+    }
+    mutable AnimatorOverrideController* over = nullptr;
+    AnimationClip* replacement = nullptr;
+};
+} // namespace
+
+// The override's set goes while the write step that told the script still
+// walks the animator's records: nothing of the old set may be read (ASan),
+// and the next update plays from the new set, or from nothing.
+TEST_F(AnimatorAssetTest, AnOverrideEditedOrDestroyedByAWriteStepLeavesTheBatchSafely)
+{
+    const int kType = 13;
+    OverrideEditingBinding binding;
+    AnimationBindingRegistryInstance().Register(kClassMeshRenderer, kType, &binding);
+    Transform* rig = RigWithRenderedBone();
+    AnimationClip* clip = CustomPropertyClip(kType, 1);
+    auto* over = static_cast<AnimatorOverrideController*>(
+        Object::CreateByClassID(kClassAnimatorOverrideController, 0, kMemBaseObject, kCreateObjectDefault));
+    over->SetRuntimeAnimatorController(OneClipController(clip));
+    Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+    animator->SetRuntimeAnimatorController(over);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    ASSERT_TRUE(over->HasAnimationSet());
+
+    binding.over = over;
+    binding.replacement = TurnClip("turn", "bone");
+    animator->Update(0.1f);
+    EXPECT_EQ(binding.over, nullptr);
+    ASSERT_EQ(over->GetPairs().size(), 1u);
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    EXPECT_TRUE(animator->HasEvaluationData());
+    animator->Update(0.1f);
+
+    const int writes = binding.writes;
+    ASSERT_TRUE(over->HasAnimationSet());
+    ASSERT_TRUE(animator->HasAvatarMemory());
+    DestroyObjectWithChecks(binding.replacement, 0); // back to the clip with the custom property
+    EXPECT_FALSE(over->HasAnimationSet());
+    EXPECT_FALSE(animator->HasAvatarMemory());
+    animator->Update(0.1f);
+    EXPECT_GT(binding.writes, writes);
+    binding.over = over;
+    binding.replacement = nullptr;
+    animator->Update(0.1f);
+    EXPECT_EQ(binding.over, nullptr);
+    EXPECT_EQ(animator->GetRuntimeAnimatorController(), nullptr);
+    animator->Update(0.1f);
+    EXPECT_FALSE(animator->HasEvaluationData());
     AnimationBindingRegistryInstance().Unregister(kType, &binding);
 }
 

@@ -1,7 +1,8 @@
-// What the animation runner needs of an animator, filled by the animator's
-// scripting when it is part of the build: play a state from a normalised
-// time, step the animator by hand, and read the current state's normalised
-// time. Until then an animator target logs once and ends at once.
+// What the animation runner needs of an animator: play a state from a
+// normalised time, step the animator by hand, and read the current state's
+// normalised time. Filled with the engine's Animator from the start; tests
+// may put stand-ins in, and an empty slot makes an animator target log once
+// and end at once. A behaviour that is no Animator plays nothing and reads 0.
 using System;
 using QortaEngine;
 
@@ -13,6 +14,26 @@ public static class AnimationRunnerSlots
     public static Action<Behaviour, float> update;
     // animator, layer: the current state's normalised time.
     public static Func<Behaviour, int, float> currentNormalizedTime;
+
+    static AnimationRunnerSlots() { FillWithAnimator(); }
+
+    public static void FillWithAnimator()
+    {
+        play = (behaviour, state, layer, normalizedTime) => {
+            Animator animator = behaviour as Animator;
+            if (animator != null)
+                animator.Play(state, layer, normalizedTime);
+        };
+        update = (behaviour, seconds) => {
+            Animator animator = behaviour as Animator;
+            if (animator != null)
+                animator.Update(seconds);
+        };
+        currentNormalizedTime = (behaviour, layer) => {
+            Animator animator = behaviour as Animator;
+            return animator != null ? animator.GetCurrentAnimatorStateInfo(layer).normalizedTime : 0f;
+        };
+    }
 
     public static bool Filled { get { return play != null && update != null && currentNormalizedTime != null; } }
 }

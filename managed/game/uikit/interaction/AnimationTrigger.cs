@@ -41,6 +41,8 @@ public class AnimationTrigger : MonoBehaviour
     void Start()
     {
         started = true;
+        if (!targetAnimation && !targetAnimator)
+            targetAnimator = GetComponent<Animator>();
         if (targetAnimator)
         {
             targetAnimator.enabled = false;

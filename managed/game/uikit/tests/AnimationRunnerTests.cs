@@ -24,9 +24,7 @@ namespace UiKit.Tests
         public void RestoreTime()
         {
             Time.timeScale = 1f;
-            AnimationRunnerSlots.play = null;
-            AnimationRunnerSlots.update = null;
-            AnimationRunnerSlots.currentNormalizedTime = null;
+            AnimationRunnerSlots.FillWithAnimator();
         }
 
         // A one-second clip "slide" that moves x from 0 to 1.
@@ -237,9 +235,53 @@ namespace UiKit.Tests
             Assert.IsFalse(animator.enabled);
         }
 
+        // The seam's own filling on the demo's bent strip: "Bend" is a state of
+        // one second, stepped by hand on real time while the game is paused
+        // (the animator's own update then moves nothing).
+        [Test]
+        public void TheSameStateOfARealAnimatorAgainOnlyTurnsThePlaybackAround()
+        {
+            GameObject strip = AnimatorTestCalls.MakeBentStrip();
+            Assert.IsNotNull(strip);
+            Keep(strip);
+            Animator animator = strip.GetComponent<Animator>();
+            Time.timeScale = 0f;
+            AnimationRunner runner = AnimationRunner.PlayOnAnimator(animator, "Bend", PlayDirection.Forward,
+                                                                    EnableRule.DoNotActivate, DisableRule.DoNotDisable);
+            int ends = 0;
+            EventHandlerRef.AddCallback(runner.finishedHandlers, () => ++ends);
+            TestEngine.Frames(2, 0.25);
+            Assert.IsTrue(animator.GetCurrentAnimatorStateInfo(0).IsName("Bend"));
+            Assert.AreEqual(0.5f, runner.AnimatorProgress, 1e-4f);
+            runner.PlayClip("Bend", PlayDirection.Reverse);
+            Assert.AreEqual(0.5f, runner.AnimatorProgress, 1e-4f, "no restart");
+            TestEngine.Frames(1, 0.25);
+            Assert.AreEqual(0.25f, runner.AnimatorProgress, 1e-4f);
+            TestEngine.Frames(2, 0.25);
+            Assert.AreEqual(1, ends);
+            Assert.IsFalse(runner.enabled);
+            Assert.IsFalse(animator.enabled);
+        }
+
+        // Without targets the trigger takes its object's Animator and stops
+        // the animator's own update: the runner drives it by hand.
+        [Test]
+        public void ATriggerWithoutTargetsTakesItsObjectsAnimator()
+        {
+            GameObject strip = Keep(AnimatorTestCalls.MakeBentStrip());
+            Animator animator = strip.GetComponent<Animator>();
+            AnimationTrigger trigger = strip.AddComponent<AnimationTrigger>();
+            trigger.clipName = "Bend";
+            TestEngine.Frames(1, 0.25);
+            Assert.AreSame(animator, trigger.targetAnimator);
+            Assert.IsFalse(animator.enabled);
+            Assert.IsNull(trigger.targetAnimation);
+        }
+
         [Test]
         public void WithoutTheAnimatorSeamAnAnimatorPlaybackEndsAtOnce()
         {
+            AnimationRunnerSlots.play = null;
             FakeAnimator animator = Add<FakeAnimator>("animated");
             AnimationRunner runner = AnimationRunner.PlayOnAnimator(animator, "open", PlayDirection.Forward,
                                                                     EnableRule.DoNotActivate, DisableRule.DoNotDisable);

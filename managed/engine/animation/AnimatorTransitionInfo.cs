@@ -1,0 +1,19 @@
+// The transition of an animator layer, as the engine writes it: three 32-bit words.
+using System.Runtime.InteropServices;
+
+namespace QortaEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public struct AnimatorTransitionInfo
+    {
+        int m_Name;
+        int m_UserName;
+        float m_NormalizedTime;
+
+        public bool IsName(string name) { return Animator.StringToHash(name) == m_Name; }
+        public bool IsUserName(string name) { return Animator.StringToHash(name) == m_UserName; }
+        public int nameHash { get { return m_Name; } }
+        public int userNameHash { get { return m_UserName; } }
+        public float normalizedTime { get { return m_NormalizedTime; } }
+    }
+}

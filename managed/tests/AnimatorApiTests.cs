@@ -1,0 +1,591 @@
+// The Animator, its information records, Avatar, AvatarBuilder and HumanTrait
+// as scripts see them, on the demo's bent strip: a generic avatar, the
+// "Straight" and "Bend" states and the "Bend" and "Straighten" parameters.
+using System;
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    static class AnimatorTestCalls
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern GameObject MakeBentStrip();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Object CopyThroughStoredForm(Object asset);
+    }
+
+    // The objects a test made, destroyed after it, and the strip it plays.
+    public abstract class BentStripFixture
+    {
+        readonly List<Object> m_Objects = new List<Object>();
+
+        [TearDown]
+        public void DestroyObjects()
+        {
+            foreach (Object o in m_Objects)
+                if (o != null)
+                    Object.DestroyImmediate(o);
+            m_Objects.Clear();
+        }
+
+        protected T Keep<T>(T o) where T : Object
+        {
+            m_Objects.Add(o);
+            return o;
+        }
+
+        protected Animator MakeStrip()
+        {
+            GameObject strip = Keep(AnimatorTestCalls.MakeBentStrip());
+            Assert.IsNotNull(strip);
+            Animator animator = strip.GetComponent<Animator>();
+            Assert.IsNotNull(animator);
+            return animator;
+        }
+
+        // The second bone's turn about z.
+        protected static float BoneDegrees(Animator animator)
+        {
+            Quaternion turn = animator.transform.Find("Strip Bone 1").localRotation;
+            return 2.0f * Mathf.Atan2(turn.z, turn.w) * 57.2957795f;
+        }
+    }
+
+    public class AnimatorApiTests : BentStripFixture
+    {
+        static int Hash(string name) { return Animator.StringToHash(name); }
+        static Animator NoAnimator() { return null; }
+
+        [Test]
+        public void BendOneThroughSetFloatTurnsTheSecondBoneNinetyDegrees()
+        {
+            Animator animator = MakeStrip();
+            animator.SetFloat("Bend", 1.0f);
+            animator.Play("Bend");
+            animator.Update(1.0f);
+            Assert.AreEqual(1.0f, animator.GetFloat("Bend"));
+            Assert.AreEqual(90.0f, BoneDegrees(animator), 0.1f);
+        }
+
+        [Test]
+        public void StringToHashIsTheSignedCrc32AndZeroForNullOrEmpty()
+        {
+            Assert.AreEqual(unchecked((int)0x352441C2u), Animator.StringToHash("abc"));
+            Assert.AreEqual(0, Animator.StringToHash(null));
+            Assert.AreEqual(0, Animator.StringToHash(""));
+            // Characters below 128 are hashed whole, a zero among them too;
+            // other text as UTF-8 up to its first zero byte.
+            Assert.AreEqual(367556721, Animator.StringToHash("a\0b"));
+            Assert.AreEqual(1278270915, Animator.StringToHash(new string('x', 300) + "\0y"));
+            Assert.AreEqual(235179326, Animator.StringToHash("\u00e9\0x"));
+        }
+
+        // Each pair makes the same engine call: the state or parameter it
+        // reaches after one update must be the same.
+        [Test]
+        public void ByNameAndByHashFormsMakeTheSameCall()
+        {
+            var cases = new[] {
+                new { name = "Play full", a = (Action<Animator>)(x => x.Play("Bend", -1, float.NegativeInfinity)),
+                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), -1, float.NegativeInfinity)) },
+                new { name = "Play one argument", a = (Action<Animator>)(x => x.Play("Bend")),
+                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), -1, float.NegativeInfinity)) },
+                new { name = "Play by hash one argument", a = (Action<Animator>)(x => x.Play(Hash("Bend"))),
+                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), -1, float.NegativeInfinity)) },
+                new { name = "Play with layer", a = (Action<Animator>)(x => x.Play("Bend", 0)),
+                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), 0, float.NegativeInfinity)) },
+                new { name = "CrossFade", a = (Action<Animator>)(x => x.CrossFade("Bend", 0.0f)),
+                      b = (Action<Animator>)(x => x.CrossFade(Hash("Bend"), 0.0f, -1, float.NegativeInfinity)) },
+                new { name = "ForceNormalizedTime", a = (Action<Animator>)(x => x.ForceNormalizedTime(0.5f)),
+                      b = (Action<Animator>)(x => x.Play(0, 0, 0.5f)) },
+                new { name = "SetFloat", a = (Action<Animator>)(x => x.SetFloat("Bend", 0.25f)),
+                      b = (Action<Animator>)(x => x.SetFloat(Hash("Bend"), 0.25f)) },
+                new { name = "SetTrigger", a = (Action<Animator>)(x => x.SetTrigger("Straighten")),
+                      b = (Action<Animator>)(x => x.SetTrigger(Hash("Straighten"))) },
+            };
+            foreach (var c in cases)
+            {
+                string[] seen = new string[2];
+                for (int k = 0; k < 2; ++k)
+                {
+                    Animator animator = MakeStrip();
+                    (k == 0 ? c.a : c.b)(animator);
+                    animator.Update(0.0625f);
+                    AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
+                    seen[k] = string.Format("{0} {1:F4} bend {2:F3} trigger {3}", info.nameHash, info.normalizedTime,
+                                            animator.GetFloat("Bend"), animator.GetBool("Straighten"));
+                }
+                Assert.AreEqual(seen[1], seen[0], c.name);
+            }
+        }
+
+        [Test]
+        public void RefusedParametersChangeNothingAndRaiseNothing()
+        {
+            Animator animator = MakeStrip();
+            animator.Update(0.0f);
+            animator.SetTrigger("No Such Trigger");
+            animator.ResetTrigger("No Such Trigger");
+            animator.SetInteger("Bend", 3);  // another type
+            animator.SetBool("Bend", true);
+            Assert.AreEqual(0.5f, animator.GetFloat("Bend"));
+            Assert.AreEqual(0, animator.GetInteger("Bend"));
+            Assert.AreEqual(0.0f, animator.GetFloat("No Such Float"));
+            Assert.IsFalse(animator.IsParameterControlledByCurve("Bend"));
+            Assert.AreEqual(Vector3.zero, animator.GetVector("Bend"));
+            Assert.AreEqual(Quaternion.identity, animator.GetQuaternion(Hash("Bend")));
+        }
+
+        // Out-of-range indices are refused with the engine's messages; values
+        // that are no numbers reach the engine without harm.
+        [Test]
+        public void HostileArgumentsAreRefusedOrHarmless()
+        {
+            Animator animator = MakeStrip();
+            animator.Update(0.0f);
+            NativeCalls.StartLogCapture();
+            string log;
+            try
+            {
+                animator.SetIKPosition((AvatarIKGoal)(-1), Vector3.one);
+                animator.SetIKPositionWeight((AvatarIKGoal)4, 1.0f);
+                animator.SetTarget((AvatarTarget)99, 0.5f);
+                animator.MatchTarget(Vector3.zero, Quaternion.identity, (AvatarTarget)(-3), default(MatchTargetWeightMask), 0.0f);
+                animator.SetLayerWeight(int.MinValue, float.NaN);
+                animator.GetCurrentAnimatorStateInfo(int.MaxValue);
+                animator.Play(Animator.StringToHash("No Such State"), 0, float.NaN);
+                animator.CrossFade("Bend", float.NaN, 7, float.PositiveInfinity);
+                animator.SetFloat("Bend", float.NaN, float.NaN, float.NegativeInfinity);
+                animator.speed = float.NaN;
+                animator.Update(float.NaN);
+                animator.speed = 1.0f;
+                animator.Update(-1.0f);
+                animator.Update(0.25f);
+            }
+            finally { log = NativeCalls.StopLogCapture(); }
+            StringAssert.Contains("Invalid Goal Index", log);
+            StringAssert.Contains("Invalid Target Index", log);
+            StringAssert.Contains("Invalid Layer Index", log);
+            Assert.AreEqual(Vector3.zero, animator.GetIKPosition((AvatarIKGoal)(-1)));
+            Assert.AreEqual(0.0f, animator.GetIKPositionWeight((AvatarIKGoal)17));
+        }
+
+        [Test]
+        public void AnimatePhysicsIsUpdateModeOneAndFalseWritesZero()
+        {
+            Animator animator = MakeStrip();
+            animator.updateMode = AnimatorUpdateMode.UnscaledTime;
+            Assert.IsFalse(animator.animatePhysics);
+            animator.animatePhysics = false;
+            Assert.AreEqual(AnimatorUpdateMode.Normal, animator.updateMode);
+            animator.animatePhysics = true;
+            Assert.AreEqual(AnimatorUpdateMode.AnimatePhysics, animator.updateMode);
+            Assert.IsTrue(animator.animatePhysics);
+        }
+
+        [Test]
+        public void StateInfoNamesByEitherHashAndReportsThePath()
+        {
+            Animator animator = MakeStrip();
+            animator.Update(0.0f);
+            Assert.AreEqual(1, animator.layerCount);
+            Assert.AreEqual("Base Layer", animator.GetLayerName(0));
+            NativeCalls.StartLogCapture();
+            string missing;
+            try { missing = animator.GetLayerName(1); }
+            finally { StringAssert.Contains("Invalid Layer Index", NativeCalls.StopLogCapture()); }
+            Assert.IsNull(missing);
+            AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
+            Assert.IsTrue(info.IsName("Straight"));
+            Assert.IsTrue(info.IsName("Base Layer.Straight"));
+            Assert.IsFalse(info.IsName("Bend"));
+            Assert.IsFalse(info.IsName(null));
+            Assert.AreEqual(Hash("Base Layer.Straight"), info.nameHash);
+            Assert.IsTrue(info.loop);
+            Assert.AreEqual(1.0f, info.length);
+            // Outside a transition the next state is the zeroed record.
+            Assert.IsFalse(animator.IsInTransition(0));
+            Assert.AreEqual(0, animator.GetNextAnimatorStateInfo(0).nameHash);
+            Assert.IsTrue(default(AnimatorStateInfo).IsName(null));
+            Assert.IsTrue(default(AnimatorStateInfo).IsTag(""));
+            Assert.IsTrue(default(AnimatorTransitionInfo).IsName(null));
+        }
+
+        // The transition's record and each state's clips with their weights:
+        // "Straight" plays its one clip whole; halfway through the exit-time
+        // transition into "Bend" (a tree at 0.5 over two clips) the two
+        // states share the layer, the tree's clips half each of their half.
+        [Test]
+        public void TransitionAndClipStatesShareTheLayerByTheBlend()
+        {
+            Animator animator = MakeStrip();
+            CollectionAssert.IsEmpty(animator.GetCurrentAnimationClipState(0), "not ready before its first update");
+            animator.Update(0.0f);
+            AnimationInfo[] straight = animator.GetCurrentAnimationClipState(0);
+            Assert.AreEqual(1, straight.Length);
+            Assert.AreEqual(1.0f, straight[0].weight);
+            Assert.IsNotNull(straight[0].clip);
+            CollectionAssert.IsEmpty(animator.GetNextAnimationClipState(0), "no next state outside a transition");
+            Assert.AreEqual(0, animator.GetAnimatorTransitionInfo(0).nameHash);
+            Assert.AreEqual(0.0f, animator.GetAnimatorTransitionInfo(0).normalizedTime);
+            float step = 0.0625f;
+            for (int i = 0; i < 64 && !animator.IsInTransition(0); ++i)
+                animator.Update(step);
+            Assert.IsTrue(animator.IsInTransition(0), "the exit time starts the transition");
+            animator.Update(step);
+            AnimatorTransitionInfo transition = animator.GetAnimatorTransitionInfo(0);
+            Assert.Greater(transition.normalizedTime, 0.0f);
+            Assert.Less(transition.normalizedTime, 1.0f);
+            float current = 0.0f, next = 0.0f;
+            foreach (AnimationInfo info in animator.GetCurrentAnimationClipState(0))
+                current += info.weight;
+            AnimationInfo[] bend = animator.GetNextAnimationClipState(0);
+            Assert.AreEqual(2, bend.Length);
+            foreach (AnimationInfo info in bend)
+            {
+                Assert.IsNotNull(info.clip);
+                next += info.weight;
+            }
+            Assert.AreEqual(1.0f, current + next, 1e-5f);
+            Assert.AreEqual(bend[0].weight, bend[1].weight, 1e-5f, "the tree's default 0.5 halves its share");
+            Assert.AreEqual(transition.normalizedTime, next, 1e-5f);
+        }
+
+        // A recording keeps its first and last times (setting them does
+        // nothing), plays back inside them and ends with StopPlayback; the
+        // strip's generic avatar has no human bones or body, and its root
+        // moves where a script puts it.
+        [Test]
+        public void RecordingRootAndBonesOfAGenericAvatar()
+        {
+            Animator animator = MakeStrip();
+            animator.Update(0.0f);
+            Assert.AreEqual(-1.0f, animator.recorderStartTime);
+            animator.StartRecording(0);
+            for (int i = 0; i < 4; ++i)
+                animator.Update(0.25f);
+            animator.StopRecording();
+            float start = animator.recorderStartTime, stop = animator.recorderStopTime;
+            Assert.Less(start, stop);
+            animator.recorderStartTime = 100.0f;
+            animator.recorderStopTime = -100.0f;
+            Assert.AreEqual(start, animator.recorderStartTime);
+            Assert.AreEqual(stop, animator.recorderStopTime);
+            animator.StartPlayback();
+            animator.playbackTime = (start + stop) / 2;
+            Assert.AreEqual((start + stop) / 2, animator.playbackTime, 1e-5f);
+            animator.StopPlayback();
+            Assert.AreEqual(-1.0f, animator.playbackTime, "outside playback");
+
+            Assert.IsNull(animator.GetBoneTransform(0), "no human bones");
+            Assert.IsFalse(animator.IsBoneTransform(animator.transform.Find("Strip Bone 1")));
+            Assert.AreEqual(Vector3.zero, animator.bodyPosition);
+            animator.rootPosition = new Vector3(1.0f, 2.0f, 3.0f);
+            Assert.AreEqual(new Vector3(1.0f, 2.0f, 3.0f), animator.rootPosition);
+            animator.logWarnings = false;
+            Assert.IsFalse(animator.logWarnings);
+            animator.fireEvents = false;
+            Assert.IsFalse(animator.fireEvents);
+        }
+
+        // Optimising folds the strip's bone Transforms away but for the one
+        // named; deoptimising brings them back with the same names.
+        [Test]
+        public void OptimisingKeepsTheExposedBoneAndDeoptimisingRestoresTheRest()
+        {
+            Animator animator = MakeStrip();
+            animator.Update(0.0f);
+            Assert.IsTrue(animator.isOptimizable);
+            AnimatorUtility.OptimizeTransformHierarchy(animator.gameObject, new[] { "Strip Bone 1", null });
+            Assert.IsFalse(animator.hasTransformHierarchy);
+            Assert.IsNull(animator.transform.Find("Strip Bone 0"));
+            Assert.IsNotNull(animator.transform.Find("Strip Bone 1"), "exposed, a direct child");
+            AnimatorUtility.DeoptimizeTransformHierarchy(animator.gameObject);
+            Assert.IsTrue(animator.hasTransformHierarchy);
+            Assert.IsNotNull(animator.transform.Find("Strip Bone 0"));
+            Assert.Throws<NullReferenceException>(() => AnimatorUtility.OptimizeTransformHierarchy(null, new string[0]));
+        }
+
+        [Test]
+        public void InfoRecordsHaveTheEngineLayouts()
+        {
+            Assert.AreEqual(24, Marshal.SizeOf(typeof(AnimatorStateInfo)));
+            Assert.AreEqual(12, Marshal.SizeOf(typeof(AnimatorTransitionInfo)));
+            Assert.AreEqual(8, Marshal.SizeOf(typeof(AnimationInfo)));
+            Assert.AreEqual(16, Marshal.SizeOf(typeof(MatchTargetWeightMask)));
+            Assert.IsNull(default(AnimationInfo).clip);
+            Assert.AreEqual(0.0f, default(AnimationInfo).weight);
+            var mask = default(MatchTargetWeightMask);
+            Assert.AreEqual(Vector3.zero, mask.positionXYZWeight);
+            Assert.AreEqual(0.0f, mask.rotationWeight);
+            mask = new MatchTargetWeightMask(new Vector3(1, 2, 3), 4);
+            Assert.AreEqual(new Vector3(1, 2, 3), mask.positionXYZWeight);
+            Assert.AreEqual(4.0f, mask.rotationWeight);
+        }
+
+        [Test]
+        public void ControllerAndAvatarSettersTakeNullAsClear()
+        {
+            Animator animator = MakeStrip();
+            Avatar avatar = animator.avatar;
+            RuntimeAnimatorController controller = animator.runtimeAnimatorController;
+            Assert.IsNotNull(avatar);
+            Assert.IsNotNull(controller);
+            Assert.IsTrue(avatar.isValid);
+            Assert.IsFalse(avatar.isHuman);
+            Assert.IsFalse(animator.isHuman);
+            Assert.IsTrue(animator.isInManagerList);
+            animator.avatar = null;
+            Assert.IsNull(animator.avatar);
+            // Without an avatar the animator builds its own skeleton-less data and still plays.
+            animator.SetFloat("Bend", 1.0f);
+            animator.Play("Bend");
+            animator.Update(1.0f);
+            Assert.AreEqual(90.0f, BoneDegrees(animator), 0.1f);
+            animator.runtimeAnimatorController = null;
+            Assert.IsNull(animator.runtimeAnimatorController);
+            Assert.IsFalse(animator.isInManagerList);
+            Assert.AreEqual(0, animator.layerCount);
+            animator.runtimeAnimatorController = controller;
+            animator.avatar = avatar;
+            Assert.AreSame(avatar, animator.avatar);
+            Assert.IsTrue(animator.isInManagerList);
+        }
+
+        [Test]
+        public void EveryInstanceCallOnADestroyedObjectRaisesNullReference()
+        {
+            Animator animator = MakeStrip();
+            Avatar avatar = animator.avatar;
+            Transform bone = animator.transform.Find("Strip Bone 1");
+            var animatorCalls = new Dictionary<string, Action<Animator>> {
+                { "isHuman", a => { bool v = a.isHuman; } },
+                { "hasRootMotion", a => { bool v = a.hasRootMotion; } },
+                { "humanScale", a => { float v = a.humanScale; } },
+                { "leftFeetBottomHeight", a => { float v = a.leftFeetBottomHeight; } },
+                { "rightFeetBottomHeight", a => { float v = a.rightFeetBottomHeight; } },
+                { "deltaPosition", a => { Vector3 v = a.deltaPosition; } },
+                { "deltaRotation", a => { Quaternion v = a.deltaRotation; } },
+                { "GetIKPosition", a => a.GetIKPosition(AvatarIKGoal.LeftFoot) },
+                { "SetIKPosition", a => a.SetIKPosition(AvatarIKGoal.LeftFoot, Vector3.zero) },
+                { "GetIKPositionWeight", a => a.GetIKPositionWeight(AvatarIKGoal.LeftFoot) },
+                { "SetIKPositionWeight", a => a.SetIKPositionWeight(AvatarIKGoal.LeftFoot, 1) },
+                { "MatchTarget", a => a.MatchTarget(Vector3.zero, Quaternion.identity, AvatarTarget.Root, default(MatchTargetWeightMask), 0) },
+                { "InterruptMatchTarget", a => a.InterruptMatchTarget() },
+                { "isMatchingTarget", a => { bool v = a.isMatchingTarget; } },
+                { "SetTarget", a => a.SetTarget(AvatarTarget.Root, 1) },
+                { "CrossFade", a => a.CrossFade("Bend", 0.1f) },
+                { "Play", a => a.Play("Bend") },
+                { "get_speed", a => { float v = a.speed; } },
+                { "set_speed", a => a.speed = 2 },
+                { "IsControlled", a => a.IsControlled(bone) },
+                { "avatarRoot", a => { Transform v = a.avatarRoot; } },
+                { "SetFloatString", a => a.SetFloat("Bend", 1) },
+                { "SetFloatID", a => a.SetFloat(1, 1) },
+                { "GetFloatString", a => a.GetFloat("Bend") },
+                { "GetFloatID", a => a.GetFloat(1) },
+                { "SetBoolString", a => a.SetBool("b", true) },
+                { "SetBoolID", a => a.SetBool(1, true) },
+                { "GetBoolString", a => a.GetBool("b") },
+                { "GetBoolID", a => a.GetBool(1) },
+                { "SetIntegerString", a => a.SetInteger("i", 1) },
+                { "SetIntegerID", a => a.SetInteger(1, 1) },
+                { "GetIntegerString", a => a.GetInteger("i") },
+                { "GetIntegerID", a => a.GetInteger(1) },
+                { "SetTriggerString", a => a.SetTrigger("t") },
+                { "SetTriggerID", a => a.SetTrigger(1) },
+                { "ResetTriggerString", a => a.ResetTrigger("t") },
+                { "ResetTriggerID", a => a.ResetTrigger(1) },
+                { "IsParameterControlledByCurveString", a => a.IsParameterControlledByCurve("b") },
+                { "IsParameterControlledByCurveID", a => a.IsParameterControlledByCurve(1) },
+                { "SetFloatStringDamp", a => a.SetFloat("Bend", 1, 0.1f, 0.1f) },
+                { "SetFloatIDDamp", a => a.SetFloat(1, 1, 0.1f, 0.1f) },
+                { "layerCount", a => { int v = a.layerCount; } },
+                { "GetLayerName", a => a.GetLayerName(0) },
+                { "GetLayerWeight", a => a.GetLayerWeight(0) },
+                { "SetLayerWeight", a => a.SetLayerWeight(0, 1) },
+                { "GetCurrentAnimatorStateInfo", a => a.GetCurrentAnimatorStateInfo(0) },
+                { "GetNextAnimatorStateInfo", a => a.GetNextAnimatorStateInfo(0) },
+                { "IsInTransition", a => a.IsInTransition(0) },
+                { "GetStats", a => a.GetStats() },
+                { "get_applyRootMotion", a => { bool v = a.applyRootMotion; } },
+                { "set_applyRootMotion", a => a.applyRootMotion = false },
+                { "get_updateMode", a => { AnimatorUpdateMode v = a.updateMode; } },
+                { "set_updateMode", a => a.updateMode = AnimatorUpdateMode.Normal },
+                { "get_cullingMode", a => { AnimatorCullingMode v = a.cullingMode; } },
+                { "set_cullingMode", a => a.cullingMode = AnimatorCullingMode.AlwaysAnimate },
+                { "hasTransformHierarchy", a => { bool v = a.hasTransformHierarchy; } },
+                { "get_runtimeAnimatorController", a => { RuntimeAnimatorController v = a.runtimeAnimatorController; } },
+                { "set_runtimeAnimatorController", a => a.runtimeAnimatorController = null },
+                { "get_avatar", a => { Avatar v = a.avatar; } },
+                { "set_avatar", a => a.avatar = null },
+                { "Rebind", a => a.Rebind() },
+                { "isInManagerList", a => { bool v = a.isInManagerList; } },
+                { "Update", a => a.Update(0.1f) },
+                { "isOptimizable", a => { bool v = a.isOptimizable; } },
+                { "get_rootPosition", a => { Vector3 v = a.rootPosition; } },
+                { "set_rootPosition", a => a.rootPosition = Vector3.zero },
+                { "get_rootRotation", a => { Quaternion v = a.rootRotation; } },
+                { "set_rootRotation", a => a.rootRotation = Quaternion.identity },
+                { "get_bodyPosition", a => { Vector3 v = a.bodyPosition; } },
+                { "set_bodyPosition", a => a.bodyPosition = Vector3.zero },
+                { "get_bodyRotation", a => { Quaternion v = a.bodyRotation; } },
+                { "set_bodyRotation", a => a.bodyRotation = Quaternion.identity },
+                { "gravityWeight", a => { float v = a.gravityWeight; } },
+                { "pivotWeight", a => { float v = a.pivotWeight; } },
+                { "pivotPosition", a => { Vector3 v = a.pivotPosition; } },
+                { "get_feetPivotActive", a => { float v = a.feetPivotActive; } },
+                { "set_feetPivotActive", a => a.feetPivotActive = 1 },
+                { "get_stabilizeFeet", a => { bool v = a.stabilizeFeet; } },
+                { "set_stabilizeFeet", a => a.stabilizeFeet = true },
+                { "get_layersAffectMassCenter", a => { bool v = a.layersAffectMassCenter; } },
+                { "set_layersAffectMassCenter", a => a.layersAffectMassCenter = true },
+                { "GetIKRotation", a => a.GetIKRotation(AvatarIKGoal.LeftHand) },
+                { "SetIKRotation", a => a.SetIKRotation(AvatarIKGoal.LeftHand, Quaternion.identity) },
+                { "GetIKRotationWeight", a => a.GetIKRotationWeight(AvatarIKGoal.LeftHand) },
+                { "SetIKRotationWeight", a => a.SetIKRotationWeight(AvatarIKGoal.LeftHand, 1) },
+                { "SetLookAtPosition", a => a.SetLookAtPosition(Vector3.zero) },
+                { "SetLookAtWeight", a => a.SetLookAtWeight(1) },
+                { "targetPosition", a => { Vector3 v = a.targetPosition; } },
+                { "targetRotation", a => { Quaternion v = a.targetRotation; } },
+                { "IsBoneTransform", a => a.IsBoneTransform(bone) },
+                { "GetBoneTransform", a => a.GetBoneTransform(0) },
+                { "GetAnimatorTransitionInfo", a => a.GetAnimatorTransitionInfo(0) },
+                { "GetCurrentAnimationClipState", a => a.GetCurrentAnimationClipState(0) },
+                { "GetNextAnimationClipState", a => a.GetNextAnimationClipState(0) },
+                { "StartPlayback", a => a.StartPlayback() },
+                { "StopPlayback", a => a.StopPlayback() },
+                { "get_playbackTime", a => { float v = a.playbackTime; } },
+                { "set_playbackTime", a => a.playbackTime = 0 },
+                { "StartRecording", a => a.StartRecording(0) },
+                { "StopRecording", a => a.StopRecording() },
+                { "get_recorderStartTime", a => { float v = a.recorderStartTime; } },
+                { "set_recorderStartTime", a => a.recorderStartTime = 0 },
+                { "get_recorderStopTime", a => { float v = a.recorderStopTime; } },
+                { "set_recorderStopTime", a => a.recorderStopTime = 0 },
+                { "get_allowConstantClipSamplingOptimization", a => { bool v = a.allowConstantClipSamplingOptimization; } },
+                { "set_allowConstantClipSamplingOptimization", a => a.allowConstantClipSamplingOptimization = true },
+                { "get_logWarnings", a => { bool v = a.logWarnings; } },
+                { "set_logWarnings", a => a.logWarnings = true },
+                { "get_fireEvents", a => { bool v = a.fireEvents; } },
+                { "set_fireEvents", a => a.fireEvents = true },
+            };
+            var avatarCalls = new Dictionary<string, Action<Avatar>> {
+                { "isValid", v => { bool b = v.isValid; } },
+                { "isHuman", v => { bool b = v.isHuman; } },
+                { "SetMuscleMinMax", v => v.SetMuscleMinMax(0, -10, 10) },
+                { "SetParameter", v => v.SetParameter(0, 0.5f) },
+                { "GetAxisLength", v => v.GetAxisLength(0) },
+                { "GetPreRotation", v => v.GetPreRotation(0) },
+                { "GetPostRotation", v => v.GetPostRotation(0) },
+                { "GetZYPostQ", v => v.GetZYPostQ(0, Quaternion.identity, Quaternion.identity) },
+                { "GetZYRoll", v => v.GetZYRoll(0, Vector3.zero) },
+                { "GetLimitSign", v => v.GetLimitSign(0) },
+                { "HumanTrait.HasCollider", v => HumanTrait.HasCollider(v, 0) },
+            };
+            // Alive, none raises.
+            foreach (var call in animatorCalls)
+                if (call.Key != "set_runtimeAnimatorController" && call.Key != "set_avatar")
+                    call.Value(animator);
+            foreach (var call in avatarCalls)
+                call.Value(avatar);
+
+            Object.DestroyImmediate(animator);
+            Object.DestroyImmediate(avatar);
+            foreach (var call in animatorCalls)
+                Assert.Throws<NullReferenceException>(() => call.Value(animator), call.Key);
+            foreach (var call in avatarCalls)
+                Assert.Throws<NullReferenceException>(() => call.Value(avatar), call.Key);
+            Animator none = NoAnimator();
+            Assert.Throws<NullReferenceException>(() => none.Play("Bend"));
+        }
+
+        [Test]
+        public void HumanTraitAnswersWithoutAnyObject()
+        {
+            Assert.AreEqual(92, HumanTrait.MuscleCount);
+            Assert.AreEqual(54, HumanTrait.BoneCount);
+            Assert.AreEqual(92, HumanTrait.MuscleName.Length);
+            Assert.AreEqual(54, HumanTrait.BoneName.Length);
+            Assert.AreEqual("Left Little Distal", HumanTrait.BoneName[38]);
+            Assert.AreEqual("Right Thumb Proximal", HumanTrait.BoneName[39]);
+            Assert.AreEqual("Left Little 3 Stretched", HumanTrait.MuscleName[71]);
+            Assert.AreEqual("Chest", HumanTrait.BoneName[8]);
+            Assert.IsFalse(HumanTrait.RequiredBone(8));
+            Assert.IsTrue(HumanTrait.RequiredBone(0));
+            Assert.AreEqual(-1, HumanTrait.BoneFromMuscle(92));
+        }
+
+        [Test]
+        public void HumanDescriptionRecordsHaveTheBuildersLayouts()
+        {
+            Assert.AreEqual(44, Marshal.SizeOf(typeof(HumanLimit)));
+            Assert.AreEqual(IntPtr.Size == 8 ? 64 : 52, Marshal.SizeOf(typeof(HumanBone)));
+            Assert.AreEqual(IntPtr.Size == 8 ? 56 : 48, Marshal.SizeOf(typeof(SkeletonBone)));
+            object limit = new HumanLimit();
+            typeof(HumanLimit).GetField("m_UseDefaultValues", System.Reflection.BindingFlags.NonPublic |
+                                        System.Reflection.BindingFlags.Instance).SetValue(limit, 2);
+            Assert.IsTrue(((HumanLimit)limit).useDefaultValues, "2 reads true");
+            HumanLimit written = (HumanLimit)limit;
+            written.useDefaultValues = true;
+            Assert.AreEqual(1, typeof(HumanLimit).GetField("m_UseDefaultValues", System.Reflection.BindingFlags.NonPublic |
+                                                           System.Reflection.BindingFlags.Instance).GetValue(written));
+        }
+
+        static string BuildHumanLog(GameObject root, HumanDescription description, out Avatar avatar)
+        {
+            NativeCalls.StartLogCapture();
+            try { avatar = AvatarBuilder.BuildHumanAvatar(root, description); }
+            finally { }
+            return NativeCalls.StopLogCapture();
+        }
+
+        // The builder reads the description's bones by name: its first problem
+        // names what it read; a failed build still answers an avatar, an invalid one.
+        [Test]
+        public void AFailedHumanBuildLogsWhatTheDescriptionNamedAndAnswersAnInvalidAvatar()
+        {
+            Animator animator = MakeStrip();
+            Avatar avatar;
+            StringAssert.Contains("AvatarBuilder 'Bent Strip': Required human bone 'Hips' not found",
+                                  BuildHumanLog(animator.gameObject, new HumanDescription(), out avatar));
+            Keep(avatar);
+            Assert.IsFalse(avatar.isValid);
+            var description = new HumanDescription();
+            description.human = new HumanBone[2];
+            description.human[0].boneName = "Strip Bone 0";
+            description.human[0].humanName = "Hips";
+            description.human[1].boneName = "Strip Bone 1";
+            description.human[1].humanName = "Hips";
+            description.skeleton = new SkeletonBone[0];
+            // Hips was read from the array; the next required bone is missing.
+            StringAssert.Contains("AvatarBuilder 'Bent Strip': Required human bone 'LeftUpperLeg' not found",
+                                  BuildHumanLog(animator.gameObject, description, out avatar));
+            Keep(avatar);
+            Assert.IsFalse(avatar.isValid);
+            Assert.IsFalse(avatar.isHuman);
+            Assert.Throws<NullReferenceException>(() => AvatarBuilder.BuildHumanAvatar(null, description));
+        }
+
+        [Test]
+        public void GenericAvatarsBuildFromTheHierarchyAndAFailedBuildLogsAnInvalidOne()
+        {
+            Animator animator = MakeStrip();
+            Avatar built = AvatarBuilder.BuildGenericAvatar(animator.gameObject, "");
+            Keep(built);
+            Assert.IsTrue(built.isValid);
+            Assert.IsFalse(built.isHuman);
+
+            NativeCalls.StartLogCapture();
+            Avatar failed;
+            try { failed = AvatarBuilder.BuildGenericAvatar(animator.gameObject, "No Such Bone"); }
+            finally { StringAssert.Contains("AvatarBuilder 'Bent Strip'", NativeCalls.StopLogCapture()); }
+            Keep(failed);
+            Assert.IsNotNull(failed);
+            Assert.IsFalse(failed.isValid);
+            Assert.Throws<NullReferenceException>(() => AvatarBuilder.BuildGenericAvatar(null, ""));
+        }
+    }
+}
