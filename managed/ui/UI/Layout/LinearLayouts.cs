@@ -1,0 +1,132 @@
+// Rows place their children left to right, columns top to bottom. Along the
+// main axis children get their minimum, move towards their preferred size as
+// room allows, then share the surplus by flexibility; across it each child
+// fills the inner size within its own bounds.
+namespace QortaEngine.UI
+{
+    public abstract class LinearLayoutBase : LayoutContainerBase
+    {
+        [SerializeField] protected float m_Spacing;
+        [SerializeField] protected bool m_ExpandChildWidth = true;
+        [SerializeField] protected bool m_ExpandChildHeight = true;
+
+        public float spacing { get { return m_Spacing; } set { SetLayoutValue(ref m_Spacing, value); } }
+        public bool expandChildWidth { get { return m_ExpandChildWidth; } set { SetLayoutValue(ref m_ExpandChildWidth, value); } }
+        public bool expandChildHeight { get { return m_ExpandChildHeight; } set { SetLayoutValue(ref m_ExpandChildHeight, value); } }
+
+        void ChildSizes(RectTransform child, int axis, out float min, out float pref, out float flex)
+        {
+            min = LayoutQuery.QueryMinimum(child, axis);
+            pref = LayoutQuery.QueryPreferred(child, axis);
+            flex = LayoutQuery.QueryFlexible(child, axis);
+            if (axis == 0 ? m_ExpandChildWidth : m_ExpandChildHeight)
+                flex = System.Math.Max(flex, 1f);
+        }
+
+        protected void MeasureAxis(int axis, bool vertical)
+        {
+            float pad = MarginAlong(axis);
+            float totalMin = pad, totalPref = pad, totalFlex = 0f;
+            bool main = (axis == 1) == vertical;
+            var children = layoutChildren;
+            for (int i = 0; i < children.Count; ++i)
+            {
+                float min, pref, flex;
+                ChildSizes(children[i], axis, out min, out pref, out flex);
+                if (main)
+                {
+                    totalMin += min + m_Spacing;
+                    totalPref += pref + m_Spacing;
+                    totalFlex += flex;
+                }
+                else
+                {
+                    totalMin = System.Math.Max(min + pad, totalMin);
+                    totalPref = System.Math.Max(pref + pad, totalPref);
+                    totalFlex = System.Math.Max(flex, totalFlex);
+                }
+            }
+            if (main && children.Count > 0)
+            {
+                totalMin -= m_Spacing;
+                totalPref -= m_Spacing;
+            }
+            totalPref = System.Math.Max(totalMin, totalPref);
+            StoreTotals(totalMin, totalPref, totalFlex, axis);
+        }
+
+        static float Clamp(float v, float lo, float hi)
+        {
+            if (v < lo)
+                return lo;
+            if (v > hi)
+                return hi;
+            return v;
+        }
+
+        protected void ArrangeAxis(int axis, bool vertical)
+        {
+            float size = RectSize(axis);
+            var children = layoutChildren;
+            if ((axis == 1) != vertical)
+            {
+                float inner = size - MarginAlong(axis);
+                for (int i = 0; i < children.Count; ++i)
+                {
+                    float min, pref, flex;
+                    ChildSizes(children[i], axis, out min, out pref, out flex);
+                    float childSize = Clamp(inner, min, flex > 0f ? size : pref);
+                    PlaceChild(children[i], axis, AlignedStart(axis, childSize), childSize);
+                }
+                return;
+            }
+
+            float pos = axis == 0 ? marginLeft : marginTop;
+            float totalMin = TotalMinimum(axis), totalPref = TotalPreferred(axis), totalFlex = TotalFlexible(axis);
+            // With any flexible child the block starts at the margin and fills the space.
+            if (totalFlex == 0f && totalPref < size)
+                pos = AlignedStart(axis, totalPref - MarginAlong(axis));
+            float lerp = 0f;
+            if (totalMin != totalPref)
+                lerp = Clamp((size - totalMin) / (totalPref - totalMin), 0f, 1f);
+            float flexShare = 0f;
+            if (size > totalPref && totalFlex > 0f)
+                flexShare = (size - totalPref) / totalFlex;
+            for (int i = 0; i < children.Count; ++i)
+            {
+                float min, pref, flex;
+                ChildSizes(children[i], axis, out min, out pref, out flex);
+                float childSize = min + (pref - min) * lerp;
+                childSize += flex * flexShare;
+                PlaceChild(children[i], axis, pos, childSize);
+                pos += childSize + m_Spacing;
+            }
+        }
+    }
+
+    public class RowLayout : LinearLayoutBase
+    {
+        public override void MeasureWidth()
+        {
+            base.MeasureWidth();
+            MeasureAxis(0, false);
+        }
+
+        public override void MeasureHeight() { MeasureAxis(1, false); }
+        public override void ApplyWidth() { ArrangeAxis(0, false); }
+        public override void ApplyHeight() { ArrangeAxis(1, false); }
+    }
+
+    public class ColumnLayout : LinearLayoutBase
+    {
+        public override void MeasureWidth()
+        {
+            base.MeasureWidth();
+            MeasureAxis(0, true);
+        }
+
+        public override void MeasureHeight() { MeasureAxis(1, true); }
+        public override void ApplyWidth() { ArrangeAxis(0, true); }
+        public override void ApplyHeight() { ArrangeAxis(1, true); }
+    }
+}
