@@ -116,6 +116,15 @@ namespace QortaEngine.UI.Tests
             Element(rect, 1, 60f, 100f);
             Assert.AreEqual(100f, LayoutQuery.QueryPreferredWidth(rect), "preferred never below the minimum");
             Assert.AreEqual(100f, LayoutQuery.QueryMinimum(rect, 0));
+            float min, pref, flex;
+            LayoutQuery.QueryAxis(rect, 0, out min, out pref, out flex);
+            Assert.AreEqual(new[] { 100f, 100f, 0f }, new[] { min, pref, flex }, "one walk answers as the three queries");
+            ranked.enabled = true;
+            ranked.flexW = 3f;
+            LayoutQuery.QueryAxis(rect, 0, out min, out pref, out flex);
+            Assert.AreEqual(new[] { LayoutQuery.QueryMinimum(rect, 0), LayoutQuery.QueryPreferred(rect, 0), LayoutQuery.QueryFlexible(rect, 0) },
+                new[] { min, pref, flex });
+            Assert.AreEqual(3f, flex, "rank 2 answers the flexible width");
         }
 
         [Test]

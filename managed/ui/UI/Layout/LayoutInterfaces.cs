@@ -68,6 +68,69 @@ namespace QortaEngine.UI
             return Math.Max(ResolveProperty(rect, MinimumHeightOf, 0f), ResolveProperty(rect, PreferredHeightOf, 0f));
         }
 
+        // Enabled and active: one crossing instead of two.
+        static bool Counts(Component component)
+        {
+            Behaviour behaviour = component as Behaviour;
+            return behaviour == null || behaviour.enabledJoinedAndActive;
+        }
+
+        // One value of the resolution below, kept while the components are walked once.
+        struct Resolution
+        {
+            public float best;
+            public int bestRank;
+
+            public void Offer(int rank, float value)
+            {
+                if (rank < bestRank || !(value >= 0f))
+                    return;
+                if (rank > bestRank)
+                {
+                    best = value;
+                    bestRank = rank;
+                }
+                else if (value > best)
+                    best = value;
+            }
+        }
+
+        // The minimum, preferred and flexible queries of one axis from one walk
+        // of the components: the values the three queries give one by one.
+        public static void QueryAxis(RectTransform rect, int axis, out float minimum, out float preferred, out float flexible)
+        {
+            minimum = preferred = flexible = 0f;
+            if (rect == null)
+                return;
+            Resolution min = new Resolution { best = 0f, bestRank = int.MinValue };
+            Resolution pref = min, flex = min;
+            List<Component> components = SharedListPool<Component>.Take();
+            rect.gameObject.GetComponents(typeof(ILayoutElement), components);
+            for (int i = 0; i < components.Count; ++i)
+            {
+                ILayoutElement element = components[i] as ILayoutElement;
+                if (element == null || !Counts(components[i]))
+                    continue;
+                int rank = element.layoutRank;
+                if (axis == 0)
+                {
+                    min.Offer(rank, element.minimumWidth);
+                    pref.Offer(rank, element.preferredWidth);
+                    flex.Offer(rank, element.flexibleWidth);
+                }
+                else
+                {
+                    min.Offer(rank, element.minimumHeight);
+                    pref.Offer(rank, element.preferredHeight);
+                    flex.Offer(rank, element.flexibleHeight);
+                }
+            }
+            SharedListPool<Component>.Give(components);
+            minimum = min.best;
+            preferred = Math.Max(min.best, pref.best);
+            flexible = flex.best;
+        }
+
         public static float ResolveProperty(RectTransform rect, Func<ILayoutElement, float> selector, float fallback)
         {
             ILayoutElement source;
@@ -87,11 +150,8 @@ namespace QortaEngine.UI
             int bestRank = int.MinValue;
             for (int i = 0; i < components.Count; ++i)
             {
-                Behaviour behaviour = components[i] as Behaviour;
-                if (behaviour != null && !(behaviour.enabled && behaviour.isActiveAndEnabled))
-                    continue;
                 ILayoutElement element = components[i] as ILayoutElement;
-                if (element == null)
+                if (element == null || !Counts(components[i]))
                     continue;
                 int rank = element.layoutRank;
                 if (rank < bestRank)

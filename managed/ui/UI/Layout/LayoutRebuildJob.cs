@@ -15,6 +15,11 @@ namespace QortaEngine.UI
         static Action<Component> s_MeasureWidth, s_ApplyWidth, s_MeasureHeight, s_ApplyHeight;
         static Predicate<Component> s_IsInactiveBehaviour;
         static bool s_JoinedReapply;
+        // Each root's job boxed once: queuing a job every frame would box it every frame.
+        static readonly Dictionary<RectTransform, ICanvasElement> s_BoxedJobs =
+            new Dictionary<RectTransform, ICanvasElement>(ReferenceComparer<RectTransform>.instance);
+        static readonly List<RectTransform> s_GoneRoots = new List<RectTransform>();
+        static int s_PruneAt = 64;
 
         public LayoutRebuildJob(RectTransform rect)
         {
@@ -77,8 +82,29 @@ namespace QortaEngine.UI
 
         public static void QueueRootRebuild(RectTransform rect)
         {
-            if (rect != null)
-                CanvasRebuildRegistry.QueueLayoutRebuild(new LayoutRebuildJob(rect));
+            if (rect == null)
+                return;
+            ICanvasElement job;
+            if (!s_BoxedJobs.TryGetValue(rect, out job))
+            {
+                if (s_BoxedJobs.Count >= s_PruneAt)
+                    PruneBoxedJobs();
+                job = new LayoutRebuildJob(rect);
+                s_BoxedJobs.Add(rect, job);
+            }
+            CanvasRebuildRegistry.QueueLayoutRebuild(job);
+        }
+
+        // Destroyed roots leave the box cache once it doubles.
+        static void PruneBoxedJobs()
+        {
+            foreach (KeyValuePair<RectTransform, ICanvasElement> entry in s_BoxedJobs)
+                if (entry.Key == null)
+                    s_GoneRoots.Add(entry.Key);
+            for (int i = 0; i < s_GoneRoots.Count; ++i)
+                s_BoxedJobs.Remove(s_GoneRoots[i]);
+            s_GoneRoots.Clear();
+            s_PruneAt = Math.Max(64, s_BoxedJobs.Count * 2);
         }
 
         public static void OnDrivenPropertiesReapply(RectTransform rect) { MarkForRebuild(rect); }
@@ -86,7 +112,7 @@ namespace QortaEngine.UI
         static bool IsInactiveBehaviour(Component component)
         {
             Behaviour behaviour = component as Behaviour;
-            return behaviour != null && !(behaviour.enabled && behaviour.isActiveAndEnabled);
+            return behaviour != null && !behaviour.enabledJoinedAndActive;
         }
 
         public static void RemoveInactiveBehaviours(List<Component> components)

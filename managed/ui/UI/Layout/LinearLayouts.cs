@@ -14,13 +14,30 @@ namespace QortaEngine.UI
         public bool expandChildWidth { get { return m_ExpandChildWidth; } set { SetLayoutValue(ref m_ExpandChildWidth, value); } }
         public bool expandChildHeight { get { return m_ExpandChildHeight; } set { SetLayoutValue(ref m_ExpandChildHeight, value); } }
 
+        // Each child's sizes along an axis as its measure found them: the
+        // arrange of that axis runs right after and reads them again.
+        readonly System.Collections.Generic.List<Vector3>[] m_ChildSizes =
+            { new System.Collections.Generic.List<Vector3>(), new System.Collections.Generic.List<Vector3>() };
+
         void ChildSizes(RectTransform child, int axis, out float min, out float pref, out float flex)
         {
-            min = LayoutQuery.QueryMinimum(child, axis);
-            pref = LayoutQuery.QueryPreferred(child, axis);
-            flex = LayoutQuery.QueryFlexible(child, axis);
+            LayoutQuery.QueryAxis(child, axis, out min, out pref, out flex);
             if (axis == 0 ? m_ExpandChildWidth : m_ExpandChildHeight)
                 flex = System.Math.Max(flex, 1f);
+        }
+
+        void MeasuredSizes(int index, int axis, out float min, out float pref, out float flex)
+        {
+            var sizes = m_ChildSizes[axis];
+            if (sizes.Count != layoutChildren.Count)
+            {
+                ChildSizes(layoutChildren[index], axis, out min, out pref, out flex);
+                return;
+            }
+            Vector3 v = sizes[index];
+            min = v.x;
+            pref = v.y;
+            flex = v.z;
         }
 
         protected void MeasureAxis(int axis, bool vertical)
@@ -29,10 +46,13 @@ namespace QortaEngine.UI
             float totalMin = pad, totalPref = pad, totalFlex = 0f;
             bool main = (axis == 1) == vertical;
             var children = layoutChildren;
+            var sizes = m_ChildSizes[axis];
+            sizes.Clear();
             for (int i = 0; i < children.Count; ++i)
             {
                 float min, pref, flex;
                 ChildSizes(children[i], axis, out min, out pref, out flex);
+                sizes.Add(new Vector3(min, pref, flex));
                 if (main)
                 {
                     totalMin += min + m_Spacing;
@@ -74,7 +94,7 @@ namespace QortaEngine.UI
                 for (int i = 0; i < children.Count; ++i)
                 {
                     float min, pref, flex;
-                    ChildSizes(children[i], axis, out min, out pref, out flex);
+                    MeasuredSizes(i, axis, out min, out pref, out flex);
                     float childSize = Clamp(inner, min, flex > 0f ? size : pref);
                     PlaceChild(children[i], axis, AlignedStart(axis, childSize), childSize);
                 }
@@ -95,7 +115,7 @@ namespace QortaEngine.UI
             for (int i = 0; i < children.Count; ++i)
             {
                 float min, pref, flex;
-                ChildSizes(children[i], axis, out min, out pref, out flex);
+                MeasuredSizes(i, axis, out min, out pref, out flex);
                 float childSize = min + (pref - min) * lerp;
                 childSize += flex * flexShare;
                 PlaceChild(children[i], axis, pos, childSize);
