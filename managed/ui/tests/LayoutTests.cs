@@ -355,6 +355,24 @@ namespace QortaEngine.UI.Tests
         }
 
         [Test]
+        public void GridsOfEmptyOrUnmeasurableCellsFitOneColumn()
+        {
+            var cases = new[] { new { cell = Vector2.zero, spacing = Vector2.zero }, new { cell = new Vector2(float.NaN, 10f), spacing = Vector2.zero },
+                                new { cell = new Vector2(10f, 10f), spacing = new Vector2(-10f, 0f) } };
+            foreach (var c in cases)
+            {
+                List<RectTransform> cells;
+                GridLayout grid = Grid(300f, 300f, 3, out cells);
+                grid.cellSize = c.cell;
+                grid.cellSpacing = c.spacing;
+                // Run directly: a fault here would reach the test instead of the registry's log.
+                new LayoutRebuildJob(grid.GetComponent<RectTransform>()).RebuildForStage(RebuildStage.LayoutStage);
+                Assert.AreEqual(c.cell.y * 3f, grid.preferredHeight, 1e-3f, "cell " + c.cell + " spacing " + c.spacing + ": one column");
+                Object.DestroyImmediate(grid.gameObject);
+            }
+        }
+
+        [Test]
         public void GridPlacesCellsByFitCornerAndAlignment()
         {
             var fits = new[] { new { width = 320f, columns = 3 }, new { width = 319f, columns = 2 } };
@@ -543,6 +561,25 @@ namespace QortaEngine.UI.Tests
             c.enabled = false;
             Assert.AreEqual(1f, scene.canvas.scaleFactor, "disabling restores 1");
             Assert.AreEqual(100f, scene.canvas.referencePixelsPerUnit);
+        }
+
+        [Test]
+        public void FactorsThatAreNotFiniteLeaveTheCanvasAsItWas()
+        {
+            CanvasScaleController c = Controller(1600, 1200);
+            c.scaleMode = CanvasScaleMode.ScaleWithScreenSize;
+            c.referencePixelDensity = 50f;
+            c.enabled = true;
+            Assert.AreEqual(2f, scene.canvas.scaleFactor, 1e-5f);
+            c.designResolution = new Vector2(800f, 0f);
+            c.matchBlend = 0.5f;
+            TestEngine.Frames(1);
+            Assert.AreEqual(2f, scene.canvas.scaleFactor, 1e-5f, "an infinite factor is not written");
+            c.scaleMode = CanvasScaleMode.FixedPhysicalSize;
+            c.spriteDesignDpi = 0f;
+            TestEngine.Frames(1);
+            Assert.AreEqual(96f / 72f, scene.canvas.scaleFactor, 1e-5f, "each frame refreshes");
+            Assert.AreEqual(50f, scene.canvas.referencePixelsPerUnit, 1e-5f, "an infinite density is not written");
         }
 
         [Test]

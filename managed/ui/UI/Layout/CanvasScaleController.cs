@@ -140,9 +140,14 @@ namespace QortaEngine.UI
             base.OnDisable();
         }
 
+        // A design resolution or sprite dpi of 0 (or one not a number) gives a
+        // factor that is infinite or NaN: the canvas keeps what it had rather
+        // than collapse to nothing.
+        static bool Usable(float value) { return !float.IsNaN(value) && !float.IsInfinity(value); }
+
         protected void ApplyScaleFactor(float factor)
         {
-            if (factor == m_LastScaleFactor)
+            if (factor == m_LastScaleFactor || !Usable(factor))
                 return;
             if (m_Canvas != null)
                 m_Canvas.scaleFactor = factor;
@@ -151,7 +156,7 @@ namespace QortaEngine.UI
 
         protected void ApplyReferencePixelDensity(float density)
         {
-            if (density == m_LastReferencePixelDensity)
+            if (density == m_LastReferencePixelDensity || !Usable(density))
                 return;
             if (m_Canvas != null)
                 m_Canvas.referencePixelsPerUnit = density;

@@ -30,17 +30,18 @@ namespace QortaEngine.UI
 
         static int CeilCount(int n, int count) { return (int)Math.Ceiling((float)n / count - 0.001f); }
 
-        int ColumnsThatFit(float width)
+        // At least 1; a cell step of 0 (or a size not a number) fits one.
+        static int FitCount(float room, float step)
         {
-            float step = m_CellSize.x + m_CellSpacing.x;
-            return Math.Max(1, (int)Math.Floor((width - MarginAlong(0) + m_CellSpacing.x + 0.001f) / step));
+            double count = Math.Floor(room / step);
+            if (!(count >= 1.0) || double.IsInfinity(count))
+                return 1;
+            return count >= int.MaxValue ? int.MaxValue : (int)count;
         }
 
-        int RowsThatFit(float height)
-        {
-            float step = m_CellSize.y + m_CellSpacing.y;
-            return Math.Max(1, (int)Math.Floor((height - MarginAlong(1) + m_CellSpacing.y + 0.001f) / step));
-        }
+        int ColumnsThatFit(float width) { return FitCount(width - MarginAlong(0) + m_CellSpacing.x + 0.001f, m_CellSize.x + m_CellSpacing.x); }
+
+        int RowsThatFit(float height) { return FitCount(height - MarginAlong(1) + m_CellSpacing.y + 0.001f, m_CellSize.y + m_CellSpacing.y); }
 
         public override void MeasureWidth()
         {
