@@ -174,6 +174,20 @@ namespace QortaEngine.UI.Tests
         }
 
         [Test]
+        public void AReapplyRequestFromTheEngineRunsTheLayoutAgain()
+        {
+            RectTransform rect = s.Node("Driven", null, 10f, 10f);
+            rect.gameObject.AddComponent<LoggingContainer>();
+            LayoutRebuildJob.QueueRootRebuild(rect);
+            s.Rebuild();
+            EventLog.lines.Clear();
+            typeof(RectTransform).GetMethod("SendReapplyDrivenProperties",
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static).Invoke(null, new object[] { rect });
+            s.Rebuild();
+            Assert.AreEqual("Driven apply w, Driven apply h", EventLog.Joined());
+        }
+
+        [Test]
         public void PassesStopBelowRectanglesWithoutElementsOrAppliers()
         {
             RectTransform root = s.Node("Root", null, 100f, 100f);

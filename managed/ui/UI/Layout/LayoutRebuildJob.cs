@@ -14,27 +14,20 @@ namespace QortaEngine.UI
 
         static Action<Component> s_MeasureWidth, s_ApplyWidth, s_MeasureHeight, s_ApplyHeight;
         static Predicate<Component> s_IsInactiveBehaviour;
-        static bool s_JoinedReapply;
         // Each root's job boxed once: queuing a job every frame would box it every frame.
         static readonly Dictionary<RectTransform, ICanvasElement> s_BoxedJobs =
             new Dictionary<RectTransform, ICanvasElement>(ReferenceComparer<RectTransform>.instance);
         static readonly List<RectTransform> s_GoneRoots = new List<RectTransform>();
         static int s_PruneAt = 64;
 
-        public LayoutRebuildJob(RectTransform rect)
+        // On first use of the type: a rectangle whose driven properties must be
+        // reapplied runs its layout again.
+        static LayoutRebuildJob()
         {
-            m_Rect = rect;
-            JoinReapplyEvent();
-        }
-
-        // A rectangle whose driven properties must be reapplied runs its layout again.
-        static void JoinReapplyEvent()
-        {
-            if (s_JoinedReapply)
-                return;
-            s_JoinedReapply = true;
             RectTransform.drivenPropertiesReapply += OnDrivenPropertiesReapply;
         }
+
+        public LayoutRebuildJob(RectTransform rect) { m_Rect = rect; }
 
         public Transform transform { get { return m_Rect; } }
 
