@@ -283,6 +283,11 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(80f, a.rect.height, 1e-3f);
             Assert.AreEqual(0f, LayoutScene.Top(a), 1e-3f);
 
+            row.spacing = float.NaN;
+            row.expandChildWidth = false;
+            s.Rebuild();
+            Assert.AreEqual(50f, LayoutScene.Left(b), 1e-3f, "a NaN spacing counts as none");
+
             RectTransform rect = s.Node("Column", null, 100f, 200f);
             ColumnLayout column = rect.gameObject.AddComponent<ColumnLayout>();
             column.expandChildHeight = false;

@@ -11,6 +11,9 @@ namespace QortaEngine.UI
         [SerializeField] protected bool m_ExpandChildHeight = true;
 
         public float spacing { get { return m_Spacing; } set { SetLayoutValue(ref m_Spacing, value); } }
+
+        // A stored spacing that is not a number would place every child at NaN: it counts as none.
+        float usedSpacing { get { return float.IsNaN(m_Spacing) ? 0f : m_Spacing; } }
         public bool expandChildWidth { get { return m_ExpandChildWidth; } set { SetLayoutValue(ref m_ExpandChildWidth, value); } }
         public bool expandChildHeight { get { return m_ExpandChildHeight; } set { SetLayoutValue(ref m_ExpandChildHeight, value); } }
 
@@ -55,8 +58,8 @@ namespace QortaEngine.UI
                 sizes.Add(new Vector3(min, pref, flex));
                 if (main)
                 {
-                    totalMin += min + m_Spacing;
-                    totalPref += pref + m_Spacing;
+                    totalMin += min + usedSpacing;
+                    totalPref += pref + usedSpacing;
                     totalFlex += flex;
                 }
                 else
@@ -68,8 +71,8 @@ namespace QortaEngine.UI
             }
             if (main && children.Count > 0)
             {
-                totalMin -= m_Spacing;
-                totalPref -= m_Spacing;
+                totalMin -= usedSpacing;
+                totalPref -= usedSpacing;
             }
             totalPref = System.Math.Max(totalMin, totalPref);
             StoreTotals(totalMin, totalPref, totalFlex, axis);
@@ -119,7 +122,7 @@ namespace QortaEngine.UI
                 float childSize = min + (pref - min) * lerp;
                 childSize += flex * flexShare;
                 PlaceChild(children[i], axis, pos, childSize);
-                pos += childSize + m_Spacing;
+                pos += childSize + usedSpacing;
             }
         }
     }
