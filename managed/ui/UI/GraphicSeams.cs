@@ -1,7 +1,7 @@
 // What a graphic hands to the parts of the UI system that come with the
 // controls and the layout: the cross-fade runner and the layout rebuild mark.
 // Without a runner a fade tweens on the graphic itself; an empty layout slot
-// marks nothing.
+// hands the mark to the layout rebuild job.
 using System;
 
 namespace QortaEngine.UI
@@ -53,13 +53,15 @@ namespace QortaEngine.UI
 
     public static class LayoutRebuildSlots
     {
-        // Marks the layout of a rectangle for rebuild; filled by the layout system.
+        // Takes the graphics' layout marks instead of the layout system (tests watch marks through it).
         public static Action<RectTransform> marker;
 
         public static void MarkForRebuild(RectTransform rect)
         {
             if (marker != null)
                 marker(rect);
+            else
+                LayoutRebuildJob.MarkForRebuild(rect);
         }
     }
 

@@ -10,7 +10,7 @@ namespace QortaEngine.UI
 
     public enum SpriteFillMethod { LinearX = 0, LinearY = 1, QuarterSweep = 2, HalfSweep = 3, FullSweep = 4 }
 
-    public partial class SpriteImage : StencilMaskableGraphic, IScreenPointRaycastFilter, ISerializationCallbackReceiver
+    public partial class SpriteImage : StencilMaskableGraphic, IScreenPointRaycastFilter, ISerializationCallbackReceiver, ILayoutElement
     {
         [SerializeField] Sprite m_BaseSprite;
         [SerializeField] Sprite m_SwapSprite;

@@ -6,7 +6,7 @@ using System.Collections.Generic;
 
 namespace QortaEngine.UI
 {
-    public class TextLabel : StencilMaskableGraphic, IFontTrackedLabel
+    public class TextLabel : StencilMaskableGraphic, IFontTrackedLabel, ILayoutElement
     {
         [SerializeField] FontSettings m_FontSettings = FontSettings.defaultSettings;
         // Stored data may hold null; the generator is always given a string.
