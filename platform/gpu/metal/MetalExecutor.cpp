@@ -57,6 +57,14 @@ public:
     void WaitIdle()
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
+        // A completion handler waiting for the queue it runs on would wait
+        // for itself.
+        if (std::this_thread::get_id() == m_Thread.get_id())
+        {
+            lock.unlock();
+            ReportMetalLayerError("MetalLayerWaitIdle called from a completion handler");
+            return;
+        }
         m_Idle.wait(lock, [this] { return m_Done == m_Queued; });
     }
 
@@ -315,7 +323,8 @@ void ExecutePass(const MetalRecordedPass& pass)
     }
     if (pass.depth.texture && pass.depth.load == MTLLoadActionClear)
     {
-        const GLfloat depth = GLfloat(std::clamp(pass.depth.clearDepth, 0.0, 1.0));
+        const double d = pass.depth.clearDepth;
+        const GLfloat depth = GLfloat(d >= 0.0 ? std::min(d, 1.0) : 0.0); // NaN clears to 0
         glClearBufferfv(GL_DEPTH, 0, &depth);
     }
     if (pass.stencil.texture && pass.stencil.load == MTLLoadActionClear)

@@ -645,8 +645,8 @@ MTLTexture* MTLDevice::newTextureWithDescriptor(const MTLTextureDescriptor* desc
             ++maxLevels;
     if (!desc)
         fault = "no descriptor";
-    else if (desc->width() == 0 || desc->height() == 0 || desc->width() > 16384 || desc->height() > 16384)
-        fault = "a size of zero or past 16384";
+    else if (desc->width() == 0 || desc->height() == 0 || desc->width() > 8192 || desc->height() > 8192)
+        fault = "a size of zero or past 8192";
     else if (MetalPixelFormatBytes(desc->pixelFormat()) == 0)
         fault = "a pixel format the layer does not keep";
     else if (desc->sampleCount() != 1 && desc->sampleCount() != 2 && desc->sampleCount() != 4)

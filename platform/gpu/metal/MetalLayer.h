@@ -485,7 +485,7 @@ public:
     MTLCommandQueue* newCommandQueue() { return new MTLCommandQueue(); }
     MTLBuffer* newBufferWithLength(size_t length, uint32_t options);
     MTLBuffer* newBufferWithBytes(const void* bytes, size_t length, uint32_t options);
-    // Null (with a layer error) for a zero size, a format the layer does not
+    // Null (with a layer error) for a zero size or one past 8192, a format the layer does not
     // keep, a sample count other than 1, 2 or 4, or more levels than the
     // size has.
     MTLTexture* newTextureWithDescriptor(const MTLTextureDescriptor* descriptor);
@@ -498,5 +498,6 @@ public:
 MTLDevice* MTLCreateSystemDefaultDevice();
 
 // Waits until every buffer committed so far has executed and its handlers
-// have run; for tests and shutdown.
+// have run; for tests and shutdown. From a completion handler it is a layer
+// error and returns at once.
 void MetalLayerWaitIdle();

@@ -13,6 +13,8 @@ void ConstantBufferRing::Init(MTLDevice* device)
 
 void ConstantBufferRing::NextBuffer()
 {
+    if (!m_Device)
+        return;
     m_CurrentIndex = (m_CurrentIndex + 1) % kBufferCount;
     MTLBuffer*& buffer = m_Buffers[m_CurrentIndex];
     // Frame numbers wrap: the signed difference says whether the buffer's
@@ -59,7 +61,7 @@ void ConstantBufferRing::ReserveStage(int stage, uint32_t size)
 
 bool ConstantBufferRing::FinishBlocks()
 {
-    if (m_BlockSize > kBufferBytes)
+    if (m_BlockSize > kBufferBytes || !m_Contents)
     {
         m_BlockSize = 0;
         return false;
@@ -72,6 +74,8 @@ bool ConstantBufferRing::FinishBlocks()
 
 void ConstantBufferRing::BindStage(int stage, MTLRenderCommandEncoder* encoder) const
 {
+    if (!encoder || !CurrentBuffer())
+        return;
     if (stage == 1)
         encoder->setVertexBuffer(CurrentBuffer(), m_WriteOffset + m_StageOffsets[1], 0);
     else
@@ -81,7 +85,7 @@ void ConstantBufferRing::BindStage(int stage, MTLRenderCommandEncoder* encoder) 
 void ConstantBufferRing::CommitDraw()
 {
     const uint32_t n = m_BlockSize, o = m_WriteOffset;
-    if (n == 0)
+    if (n == 0 || !m_Contents)
         return;
     m_WriteOffset = o + n;
     if (uint64_t(o) + 2ull * n <= kBufferBytes)

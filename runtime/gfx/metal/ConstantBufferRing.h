@@ -26,7 +26,8 @@ public:
 
     void StartBlocks();
     void ReserveStage(int stage, uint32_t size);
-    // False when the block cannot fit in any buffer (the draw is skipped).
+    // False when the block cannot fit in any buffer, or before Init and the
+    // first BeginFrame (the draw is skipped).
     bool FinishBlocks();
     // Where the stage's constants of the current block are written.
     uint8_t* StageData(int stage) const { return m_Contents + m_WriteOffset + m_StageOffsets[stage]; }

@@ -5,6 +5,7 @@
 #include "runtime/gfx/metal/MetalClasses.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
@@ -93,6 +94,20 @@ void MetalEndPass()
 
 namespace
 {
+// The stored scissor may reach past the pass (a reset scissor is the
+// surface's full size at any level): the encoder gets it clipped.
+void SendScissor()
+{
+    if (!gPassState.encoder)
+        return;
+    const int* s = gPassState.scissor;
+    const int w = MetalActiveTargetWidth(), h = MetalActiveTargetHeight();
+    const int x0 = std::clamp(s[0], 0, w), y0 = std::clamp(s[1], 0, h);
+    const int x1 = int(std::clamp<int64_t>(int64_t(s[0]) + std::max(0, s[2]), x0, w));
+    const int y1 = int(std::clamp<int64_t>(int64_t(s[1]) + std::max(0, s[3]), y0, h));
+    gPassState.encoder->setScissorRect(MTLScissorRect{uint32_t(x0), uint32_t(y0), uint32_t(x1 - x0), uint32_t(y1 - y0)});
+}
+
 MTLLoadAction LoadActionFor(const RenderSurfaceMetal& surface, bool clear)
 {
     if (clear)
@@ -180,12 +195,7 @@ void MetalBeginPass(uint32_t clearFlags, const float color[4], float depth, int 
     // still says encoding so the draws of this pass do not reopen it each time.
     gPassState.encoderState = kMetalEncoding;
     MetalApplyViewport();
-    if (gPassState.encoder)
-    {
-        const int* s = gPassState.scissor;
-        gPassState.encoder->setScissorRect(MTLScissorRect{uint32_t(std::max(0, s[0])), uint32_t(std::max(0, s[1])),
-                                                          uint32_t(std::max(0, s[2])), uint32_t(std::max(0, s[3]))});
-    }
+    SendScissor();
 }
 
 void MetalApplyViewport()
@@ -225,9 +235,8 @@ void MetalSetViewport(const int rect[4])
 void MetalSetScissor(const int rect[4])
 {
     std::copy(rect, rect + 4, gPassState.scissor);
-    if (gPassState.encoderState == kMetalEncoding && gPassState.encoder)
-        gPassState.encoder->setScissorRect(MTLScissorRect{uint32_t(std::max(0, rect[0])), uint32_t(std::max(0, rect[1])),
-                                                          uint32_t(std::max(0, rect[2])), uint32_t(std::max(0, rect[3]))});
+    if (gPassState.encoderState == kMetalEncoding)
+        SendScissor();
 }
 
 void MetalResetScissor()

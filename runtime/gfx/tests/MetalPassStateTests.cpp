@@ -132,6 +132,35 @@ TEST_F(MetalPassStateTest, TheSameTargetsTwiceChangeOnceAndARebindAfterTheEndIsA
     EXPECT_EQ(GetMetalPassState().encoderState, kMetalTargetsSet);
 }
 
+TEST_F(MetalPassStateTest, AScissorPastThePassIsClippedForTheEncoder)
+{
+    MTLTextureDescriptor* desc =
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm, 8, 8, true);
+    m_Color->texture->release();
+    m_Color->texture = m_Device->newTextureWithDescriptor(desc);
+    desc->release();
+    MetalAcquireCommandBuffer();
+    MetalBindRenderTargets(1, &m_Color, nullptr, 1, 0);
+    MetalResetScissor(); // the surface's full 8 x 8, at level 1 of 4 x 4
+    MetalEnsurePass();
+    const int hostile[4] = {-5, 2, 0x7FFFFFFF, 0x7FFFFFFF};
+    MetalSetScissor(hostile);
+    MetalEndPass();
+    MTLCommandBuffer* buffer = MetalTakeCommandBuffer();
+    std::vector<MTLScissorRect> sent;
+    for (const MetalCommand& c : buffer->Commands())
+        if (c.kind == MetalCommandKind::SetScissorRect)
+            sent.push_back(c.scissor);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].width, 4u);
+    EXPECT_EQ(sent[0].height, 4u);
+    EXPECT_EQ(sent[1].x, 0u);
+    EXPECT_EQ(sent[1].y, 2u);
+    EXPECT_EQ(sent[1].width, 4u);
+    EXPECT_EQ(sent[1].height, 2u);
+    buffer->release();
+}
+
 TEST_F(MetalPassStateTest, MoreThanFourColoursClampAndNoFirstColourHasSizeZero)
 {
     RenderSurfaceMetal* colors[6] = {m_Color, m_Color, m_Color, m_Color, m_Color, m_Color};
