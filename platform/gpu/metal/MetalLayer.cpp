@@ -85,9 +85,9 @@ const MTLClass* NSBundle::classNamed(const char* name) const
     static const LayerClass<MTLRenderPassStencilAttachmentDescriptor> stencilAttachment(
         "MTLRenderPassStencilAttachmentDescriptor");
     static const LayerClass<PlainDescriptor> sampler("MTLSamplerDescriptor");
-    static const LayerClass<PlainDescriptor> vertex("MTLVertexDescriptor");
-    static const LayerClass<PlainDescriptor> vertexAttribute("MTLVertexAttributeDescriptor");
-    static const LayerClass<PlainDescriptor> vertexLayout("MTLVertexBufferLayoutDescriptor");
+    static const LayerClass<MTLVertexDescriptor> vertex("MTLVertexDescriptor");
+    static const LayerClass<MTLVertexAttributeDescriptor> vertexAttribute("MTLVertexAttributeDescriptor");
+    static const LayerClass<MTLVertexBufferLayoutDescriptor> vertexLayout("MTLVertexBufferLayoutDescriptor");
     static const LayerClass<MTLTextureDescriptor> texture("MTLTextureDescriptor");
     static const MTLClass* const classes[] = {&depthStencil, &stencil, &pipeline, &pipelineColor, &pass,
                                               &attachment, &color, &depth, &stencilAttachment, &sampler,
@@ -242,6 +242,40 @@ void MTLTexture::getBytes(void* bytes, uint32_t bytesPerRow, MTLRegion region, u
         std::memcpy(static_cast<uint8_t*>(bytes) + size_t(row) * bytesPerRow,
                     storage.data() + (region.origin.y + row) * levelRow + size_t(region.origin.x) * pixelBytes,
                     size_t(region.size.width) * pixelBytes);
+}
+
+// ---- Vertex descriptors --------------------------------------------------------
+
+MTLVertexAttributeDescriptor* MTLVertexDescriptor::attribute(uint32_t index)
+{
+    if (index >= kMaxAttributes)
+    {
+        ReportMetalLayerError("attributes: index " + std::to_string(index) + " past the attribute array");
+        return nullptr;
+    }
+    if (!m_Attributes[index])
+        m_Attributes[index] = new MTLVertexAttributeDescriptor();
+    return m_Attributes[index];
+}
+
+MTLVertexBufferLayoutDescriptor* MTLVertexDescriptor::layout(uint32_t index)
+{
+    if (index >= kMaxLayouts)
+    {
+        ReportMetalLayerError("layouts: index " + std::to_string(index) + " past the layout array");
+        return nullptr;
+    }
+    if (!m_Layouts[index])
+        m_Layouts[index] = new MTLVertexBufferLayoutDescriptor();
+    return m_Layouts[index];
+}
+
+MTLVertexDescriptor::~MTLVertexDescriptor()
+{
+    for (MTLVertexAttributeDescriptor*& attribute : m_Attributes)
+        Assign(attribute, static_cast<MTLVertexAttributeDescriptor*>(nullptr));
+    for (MTLVertexBufferLayoutDescriptor*& layout : m_Layouts)
+        Assign(layout, static_cast<MTLVertexBufferLayoutDescriptor*>(nullptr));
 }
 
 // ---- Pass descriptors ----------------------------------------------------------

@@ -235,6 +235,67 @@ private:
     mutable std::mutex m_StorageMutex;
 };
 
+// ---- Vertex descriptors ------------------------------------------------
+
+class MTLVertexAttributeDescriptor : public NSObject
+{
+public:
+    void setFormat(uint32_t format) { m_Format = format; }
+    void setOffset(uint32_t offset) { m_Offset = offset; }
+    void setBufferIndex(uint32_t index) { m_BufferIndex = index; }
+    uint32_t format() const { return m_Format; }
+    uint32_t offset() const { return m_Offset; }
+    uint32_t bufferIndex() const { return m_BufferIndex; }
+
+private:
+    uint32_t m_Format = 0; // MTLVertexFormatInvalid: the attribute is unused
+    uint32_t m_Offset = 0;
+    uint32_t m_BufferIndex = 0;
+};
+
+class MTLVertexBufferLayoutDescriptor : public NSObject
+{
+public:
+    void setStride(uint32_t stride) { m_Stride = stride; }
+    // 0 constant (every vertex reads the same value), 1 per vertex.
+    void setStepFunction(uint32_t function) { m_StepFunction = function; }
+    void setStepRate(uint32_t rate) { m_StepRate = rate; }
+    uint32_t stride() const { return m_Stride; }
+    uint32_t stepFunction() const { return m_StepFunction; }
+    uint32_t stepRate() const { return m_StepRate; }
+
+private:
+    uint32_t m_Stride = 0;
+    uint32_t m_StepFunction = 1;
+    uint32_t m_StepRate = 1;
+};
+
+class MTLVertexDescriptor : public NSObject
+{
+public:
+    static constexpr uint32_t kMaxAttributes = 31;
+    static constexpr uint32_t kMaxLayouts = 31;
+    // Made on first access, as Metal's arrays are; an index past the array
+    // is a layer error and null.
+    MTLVertexAttributeDescriptor* attribute(uint32_t index);
+    MTLVertexBufferLayoutDescriptor* layout(uint32_t index);
+    const MTLVertexAttributeDescriptor* AttributeIfAny(uint32_t index) const
+    {
+        return index < kMaxAttributes ? m_Attributes[index] : nullptr;
+    }
+    const MTLVertexBufferLayoutDescriptor* LayoutIfAny(uint32_t index) const
+    {
+        return index < kMaxLayouts ? m_Layouts[index] : nullptr;
+    }
+
+protected:
+    ~MTLVertexDescriptor() override;
+
+private:
+    MTLVertexAttributeDescriptor* m_Attributes[kMaxAttributes] = {};
+    MTLVertexBufferLayoutDescriptor* m_Layouts[kMaxLayouts] = {};
+};
+
 // ---- Render pass descriptors -------------------------------------------
 
 class MTLRenderPassAttachmentDescriptor : public NSObject

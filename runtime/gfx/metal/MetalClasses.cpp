@@ -53,3 +53,6 @@ template MTLRenderPassDepthAttachmentDescriptor* NewMetalObject<MTLRenderPassDep
 template MTLRenderPassStencilAttachmentDescriptor* NewMetalObject<MTLRenderPassStencilAttachmentDescriptor>(
     MetalClassSlot);
 template MTLTextureDescriptor* NewMetalObject<MTLTextureDescriptor>(MetalClassSlot);
+template MTLVertexDescriptor* NewMetalObject<MTLVertexDescriptor>(MetalClassSlot);
+template MTLVertexAttributeDescriptor* NewMetalObject<MTLVertexAttributeDescriptor>(MetalClassSlot);
+template MTLVertexBufferLayoutDescriptor* NewMetalObject<MTLVertexBufferLayoutDescriptor>(MetalClassSlot);
