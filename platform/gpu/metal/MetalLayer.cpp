@@ -246,28 +246,31 @@ void MTLTexture::getBytes(void* bytes, uint32_t bytesPerRow, MTLRegion region, u
 
 // ---- Vertex descriptors --------------------------------------------------------
 
-MTLVertexAttributeDescriptor* MTLVertexDescriptor::attribute(uint32_t index)
+namespace
 {
-    if (index >= kMaxAttributes)
+// An entry of one of Metal's descriptor arrays, made on first access.
+template <typename T, size_t N>
+T* ArrayEntry(T* (&entries)[N], uint32_t index, const char* array)
+{
+    if (index >= N)
     {
-        ReportMetalLayerError("attributes: index " + std::to_string(index) + " past the attribute array");
+        ReportMetalLayerError(std::string(array) + ": index " + std::to_string(index) + " past the array");
         return nullptr;
     }
-    if (!m_Attributes[index])
-        m_Attributes[index] = new MTLVertexAttributeDescriptor();
-    return m_Attributes[index];
+    if (!entries[index])
+        entries[index] = new T();
+    return entries[index];
+}
+} // namespace
+
+MTLVertexAttributeDescriptor* MTLVertexDescriptor::attribute(uint32_t index)
+{
+    return ArrayEntry(m_Attributes, index, "attributes");
 }
 
 MTLVertexBufferLayoutDescriptor* MTLVertexDescriptor::layout(uint32_t index)
 {
-    if (index >= kMaxLayouts)
-    {
-        ReportMetalLayerError("layouts: index " + std::to_string(index) + " past the layout array");
-        return nullptr;
-    }
-    if (!m_Layouts[index])
-        m_Layouts[index] = new MTLVertexBufferLayoutDescriptor();
-    return m_Layouts[index];
+    return ArrayEntry(m_Layouts, index, "layouts");
 }
 
 MTLVertexDescriptor::~MTLVertexDescriptor()
@@ -291,14 +294,7 @@ MTLRenderPassAttachmentDescriptor::~MTLRenderPassAttachmentDescriptor()
 
 MTLRenderPassColorAttachmentDescriptor* MTLRenderPassDescriptor::colorAttachment(uint32_t index)
 {
-    if (index >= kMaxColorAttachments)
-    {
-        ReportMetalLayerError("colorAttachments: index " + std::to_string(index) + " past the four attachments");
-        return nullptr;
-    }
-    if (!m_Colors[index])
-        m_Colors[index] = new MTLRenderPassColorAttachmentDescriptor();
-    return m_Colors[index];
+    return ArrayEntry(m_Colors, index, "colorAttachments");
 }
 
 void MTLRenderPassDescriptor::setColorAttachment(MTLRenderPassColorAttachmentDescriptor* attachment, uint32_t index)
@@ -428,12 +424,12 @@ bool CheckBufferBinding(const char* selector, MTLBuffer* buffer, uint32_t offset
 }
 } // namespace
 
-void MTLRenderCommandEncoder::setVertexBuffer(MTLBuffer* buffer, uint32_t offset, uint32_t index)
+void MTLRenderCommandEncoder::RecordBuffer(MetalCommandKind kind, const char* selector, MTLBuffer* buffer,
+                                           uint32_t offset, uint32_t index)
 {
-    if (!CheckOpen("setVertexBuffer:offset:atIndex:") ||
-        !CheckBufferBinding("setVertexBuffer:offset:atIndex:", buffer, offset, index))
+    if (!CheckOpen(selector) || !CheckBufferBinding(selector, buffer, offset, index))
         return;
-    MetalCommand command{MetalCommandKind::SetVertexBuffer};
+    MetalCommand command{kind};
     command.buffer = buffer;
     if (buffer)
         buffer->retain();
@@ -442,18 +438,14 @@ void MTLRenderCommandEncoder::setVertexBuffer(MTLBuffer* buffer, uint32_t offset
     m_Buffer->Record(command);
 }
 
+void MTLRenderCommandEncoder::setVertexBuffer(MTLBuffer* buffer, uint32_t offset, uint32_t index)
+{
+    RecordBuffer(MetalCommandKind::SetVertexBuffer, "setVertexBuffer:offset:atIndex:", buffer, offset, index);
+}
+
 void MTLRenderCommandEncoder::setFragmentBuffer(MTLBuffer* buffer, uint32_t offset, uint32_t index)
 {
-    if (!CheckOpen("setFragmentBuffer:offset:atIndex:") ||
-        !CheckBufferBinding("setFragmentBuffer:offset:atIndex:", buffer, offset, index))
-        return;
-    MetalCommand command{MetalCommandKind::SetFragmentBuffer};
-    command.buffer = buffer;
-    if (buffer)
-        buffer->retain();
-    command.offset = offset;
-    command.index = index;
-    m_Buffer->Record(command);
+    RecordBuffer(MetalCommandKind::SetFragmentBuffer, "setFragmentBuffer:offset:atIndex:", buffer, offset, index);
 }
 
 void MTLRenderCommandEncoder::drawPrimitives(uint32_t, uint32_t, uint32_t)

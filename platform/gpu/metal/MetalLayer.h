@@ -471,6 +471,7 @@ private:
     friend class MTLCommandBuffer;
     MTLRenderCommandEncoder(MTLCommandBuffer* buffer, int pass) : MTLCommandEncoder(buffer), m_Pass(pass) {}
     ~MTLRenderCommandEncoder() override;
+    void RecordBuffer(MetalCommandKind kind, const char* selector, MTLBuffer* buffer, uint32_t offset, uint32_t index);
     void OnEnd() override;
     int m_Pass;
 };

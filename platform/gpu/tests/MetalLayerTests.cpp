@@ -263,7 +263,7 @@ TEST_F(MetalLayerTest, MisuseIsALayerErrorNotACrash)
          },
          "no attachment with a texture"},
         {"a fifth colour attachment",
-         [&](MTLCommandBuffer*) { EXPECT_EQ(pass->colorAttachment(4), nullptr); }, "past the four attachments"},
+         [&](MTLCommandBuffer*) { EXPECT_EQ(pass->colorAttachment(4), nullptr); }, "colorAttachments: index 4 past the array"},
         {"a region outside a texture",
          [&](MTLCommandBuffer*) {
              uint8_t bytes[64] = {};
