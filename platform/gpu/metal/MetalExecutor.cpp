@@ -26,11 +26,16 @@ public:
 
 namespace
 {
+// Set once the GPU thread object is gone at exit: textures freed later (by
+// other static objects) drop their mirror without GL.
+std::atomic<bool> gGpuThreadGone{false};
+
 class GpuThread
 {
 public:
     ~GpuThread()
     {
+        gGpuThreadGone = true;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             if (!m_Thread.joinable())
@@ -67,6 +72,8 @@ public:
         }
         m_Idle.wait(lock, [this] { return m_Done == m_Queued; });
     }
+
+    bool OnThread() const { return std::this_thread::get_id() == m_Thread.get_id(); }
 
     void Forget(MetalGpuMirror* mirror)
     {
@@ -380,7 +387,15 @@ void ExecuteMipmaps(MTLTexture& texture)
 
 void MetalExecutorQueue(MTLCommandBuffer* buffer) { Gpu().Queue(buffer); }
 
-void MetalExecutorForgetMirror(MetalGpuMirror* mirror) { Gpu().Forget(mirror); }
+void MetalExecutorForgetMirror(MetalGpuMirror* mirror)
+{
+    if (gGpuThreadGone)
+        delete mirror;
+    else
+        Gpu().Forget(mirror);
+}
+
+bool MetalOnLayerGpuThread() { return !gGpuThreadGone && Gpu().OnThread(); }
 
 void SetMetalLayerExecutes(bool executes) { Gpu().executes = executes; }
 

@@ -11,6 +11,8 @@ void MetalExecutorQueue(MTLCommandBuffer* buffer);
 void MetalExecuteCommandBuffer(MTLCommandBuffer& buffer);
 // A texture's GL object is deleted on the GPU thread before its next buffer.
 void MetalExecutorForgetMirror(MetalGpuMirror* mirror);
+// Whether the caller is the GPU thread (a completion handler).
+bool MetalOnLayerGpuThread();
 // Off: committed buffers complete (handlers run) without touching GL, for
 // measuring the recording alone. On by default.
 void SetMetalLayerExecutes(bool executes);

@@ -623,6 +623,13 @@ void MTLCommandBuffer::waitUntilCompleted()
         ReportMetalLayerError("waitUntilCompleted on a command buffer never committed");
         return;
     }
+    // Buffers run one after another on the GPU thread: a handler waiting for
+    // a later one would wait for itself.
+    if (m_Status.load() != MTLCommandBufferStatusCompleted && MetalOnLayerGpuThread())
+    {
+        ReportMetalLayerError("waitUntilCompleted from a completion handler on a buffer not yet run");
+        return;
+    }
     for (MTLCommandBufferStatus status = m_Status.load(); status != MTLCommandBufferStatusCompleted;
          status = m_Status.load())
         m_Status.wait(status);

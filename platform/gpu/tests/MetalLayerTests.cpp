@@ -180,6 +180,52 @@ TEST_F(MetalLayerTest, StoreResolveSliceAndLevelLandWhereTheyAreNamed)
     EXPECT_TRUE(MetalLayerErrors().empty());
 }
 
+TEST_F(MetalLayerTest, DepthAndStencilAttachmentsRunBesideColour)
+{
+    MTLTexture* color = NewTexture(MTLPixelFormatRGBA8Unorm, 4, 4);
+    struct Case
+    {
+        const char* name;
+        MTLPixelFormat depthFormat;
+        bool stencilToo;
+    };
+    const Case cases[] = {{"depth", MTLPixelFormatDepth32Float, false},
+                          {"packed depth and stencil", MTLPixelFormatDepth32Float_Stencil8, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MTLTexture* depth = NewTexture(c.depthFormat, 4, 4);
+        ASSERT_NE(depth, nullptr);
+        MTLRenderPassDescriptor* pass = new MTLRenderPassDescriptor();
+        pass->colorAttachment(0)->setTexture(color);
+        pass->colorAttachment(0)->setLoadAction(MTLLoadActionClear);
+        pass->colorAttachment(0)->setStoreAction(MTLStoreActionStore);
+        pass->colorAttachment(0)->setClearColor(MTLClearColor{1, 0, 0, 1});
+        pass->depthAttachment()->setTexture(depth);
+        pass->depthAttachment()->setLoadAction(MTLLoadActionClear);
+        pass->depthAttachment()->setClearDepth(std::nan(""));
+        if (c.stencilToo)
+        {
+            pass->stencilAttachment()->setTexture(depth);
+            pass->stencilAttachment()->setLoadAction(MTLLoadActionClear);
+            pass->stencilAttachment()->setClearStencil(0x1FF);
+        }
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+        ASSERT_NE(encoder, nullptr);
+        encoder->endEncoding();
+        encoder->release();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        buffer->release();
+        pass->release();
+        depth->release();
+        ExpectNear(Pixel(color, 2, 2), {255, 0, 0, 255});
+    }
+    color->release();
+    EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+}
+
 TEST_F(MetalLayerTest, GeneratedMipmapsAverageTheLevelAbove)
 {
     MTLTexture* texture = NewTexture(MTLPixelFormatRGBA8Unorm, 2, 2, 1, true);
@@ -324,6 +370,30 @@ TEST_F(MetalLayerTest, CompletionHandlersRunOffTheCommittingThreadBeforeTheWaitR
     EXPECT_NE(handlerThread, std::this_thread::get_id());
     buffer->release();
     EXPECT_TRUE(MetalLayerErrors().empty());
+}
+
+TEST_F(MetalLayerTest, AHandlerMayCommitButNotWaitForWhatRunsAfterIt)
+{
+    MTLCommandBuffer* first = m_Queue->commandBuffer();
+    MTLCommandBuffer* second = m_Queue->commandBuffer();
+    bool secondDone = false;
+    second->addCompletedHandler([&](MTLCommandBuffer*) { secondDone = true; });
+    first->addCompletedHandler([&](MTLCommandBuffer*) {
+        second->commit();
+        second->waitUntilCompleted(); // refused, not a deadlock
+        MetalLayerWaitIdle();         // refused too
+        first->release();             // the GPU thread keeps it until the handlers ran
+    });
+    first->commit();
+    // The handler queues the second before the first counts as done.
+    MetalLayerWaitIdle();
+    EXPECT_TRUE(secondDone);
+    second->release();
+    const std::vector<std::string> errors = MetalLayerErrors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("waitUntilCompleted from a completion handler"), std::string::npos);
+    EXPECT_NE(errors[1].find("MetalLayerWaitIdle called from a completion handler"), std::string::npos);
+    ClearMetalLayerErrors();
 }
 
 TEST_F(MetalLayerTest, ARefusedLibraryGivesAnErrorAndNoLibrary)
