@@ -282,7 +282,9 @@ Framebuffers& Fbos()
     return fbos;
 }
 
-void ExecutePass(const MetalRecordedPass& pass)
+// Binds the pass's attachments and runs its load actions; false when ES
+// cannot combine them (the pass is skipped).
+bool BeginPass(const MetalRecordedPass& pass)
 {
     Framebuffers& fbos = Fbos();
     glBindFramebuffer(GL_FRAMEBUFFER, fbos.draw);
@@ -309,7 +311,7 @@ void ExecutePass(const MetalRecordedPass& pass)
     {
         ReportMetalLayerError("a render pass whose attachments OpenGL ES 3.0 cannot combine (status " +
                               std::to_string(status) + "): skipped");
-        return;
+        return false;
     }
 
     // Load actions. DontCare fills magenta, so a pass that relies on
@@ -339,7 +341,12 @@ void ExecutePass(const MetalRecordedPass& pass)
         const GLint stencil = GLint(pass.stencil.clearStencil & 0xFF);
         glClearBufferiv(GL_STENCIL, 0, &stencil);
     }
+    return true;
+}
 
+void EndPass(const MetalRecordedPass& pass)
+{
+    Framebuffers& fbos = Fbos();
     // Store actions: a resolve goes into the resolve texture, which is then
     // read back; a single-sampled stored colour is read back itself.
     for (int i = 0; i < MTLRenderPassDescriptor::kMaxColorAttachments; ++i)
@@ -405,10 +412,16 @@ void MetalExecuteCommandBuffer(MTLCommandBuffer& buffer)
 {
     if (!Gpu().executes || !Gpu().hasContext)
         return;
+    bool passRuns = false;
     for (const MetalCommand& command : buffer.Commands())
     {
         if (command.kind == MetalCommandKind::BeginRenderPass)
-            ExecutePass(buffer.Passes()[command.pass]);
+            passRuns = BeginPass(buffer.Passes()[command.pass]);
+        else if (command.kind == MetalCommandKind::EndRenderPass && passRuns)
+        {
+            EndPass(buffer.Passes()[command.pass]);
+            passRuns = false;
+        }
         else if (command.kind == MetalCommandKind::GenerateMipmaps)
             ExecuteMipmaps(*command.texture);
     }
