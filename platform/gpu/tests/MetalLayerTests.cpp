@@ -50,6 +50,19 @@ protected:
         return texture;
     }
 
+    // An empty pass of that descriptor, committed and waited for.
+    void RunDescriptor(MTLRenderPassDescriptor* pass)
+    {
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+        ASSERT_NE(encoder, nullptr);
+        encoder->endEncoding();
+        encoder->release();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        buffer->release();
+    }
+
     // One pass on `color` (and an optional resolve target), committed and
     // waited for.
     void RunPass(MTLTexture* color, MTLLoadAction load, MTLStoreAction store, MTLClearColor clear,
@@ -64,14 +77,7 @@ protected:
         attachment->setClearColor(clear);
         attachment->setSlice(slice);
         attachment->setLevel(level);
-        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
-        MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
-        ASSERT_NE(encoder, nullptr);
-        encoder->endEncoding();
-        encoder->release();
-        buffer->commit();
-        buffer->waitUntilCompleted();
-        buffer->release();
+        RunDescriptor(pass);
         pass->release();
     }
 
@@ -210,14 +216,7 @@ TEST_F(MetalLayerTest, DepthAndStencilAttachmentsRunBesideColour)
             pass->stencilAttachment()->setLoadAction(MTLLoadActionClear);
             pass->stencilAttachment()->setClearStencil(0x1FF);
         }
-        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
-        MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
-        ASSERT_NE(encoder, nullptr);
-        encoder->endEncoding();
-        encoder->release();
-        buffer->commit();
-        buffer->waitUntilCompleted();
-        buffer->release();
+        RunDescriptor(pass);
         pass->release();
         depth->release();
         ExpectNear(Pixel(color, 2, 2), {255, 0, 0, 255});
