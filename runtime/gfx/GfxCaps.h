@@ -39,6 +39,9 @@ struct GfxCaps
     uint32_t deviceID = 0;
     int graphicsShaderLevel = 20; // 20 means 2.0, 30 means 3.0
     float graphicsMemoryMB = 16.0f;
+    // Buffers the CPU writes and the GPU reads in place, without an upload
+    // copy (Metal's shared storage: 1).
+    int cpuVisibleBuffers = 0;
     int maxLights = 8;
     int maxAnisotropy = 1;
     int maxTextureImageUnits = 8;
@@ -63,6 +66,9 @@ struct GfxCaps
     uint8_t hasBlendSubtract = 0;
     uint8_t hasBlendMinMax = 0;
     uint8_t imageLoaderFlag = 0;
+    // Image uploads need their rows padded to 4 bytes; none of the devices
+    // here does (Metal takes any row pitch and writes 0).
+    uint8_t imageRowsNeedPadding = 0;
     uint8_t hasRenderTextureMipMaps = 0;
     uint8_t supportsTextureFormat[kGfxCapsTextureFormatCount];
     uint8_t supportsRenderTextureFormat[kGfxCapsRenderTextureFormatCount];

@@ -229,3 +229,12 @@ struct GfxPresentRegistration
 {
     void (*PresentThroughShell)();
 };
+
+// The render module's clear of the current viewport by a drawn quad, which
+// the Metal device uses for a clear inside an open render encoder. Filled by
+// render at start-up; while empty such a clear does nothing.
+struct MetalClearSlots
+{
+    // clearFlags: 1 colour, 2 depth, 4 stencil; color is RGBA.
+    void (*ClearViewportWithQuad)(uint32_t clearFlags, const float color[4]);
+};

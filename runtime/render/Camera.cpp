@@ -4,6 +4,7 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/CameraRenderDriver.h"
@@ -611,6 +612,10 @@ void Camera::InitializeClass()
         kClassCamera, kTransformChanged,
         [](Object* receiver, int, MessageData&) { static_cast<Camera*>(receiver)->OnTransformChanged(); },
         kMessageParameterInt);
+    // The Metal device clears inside an open encoder by a drawn quad.
+    Registered<MetalClearSlots>().ClearViewportWithQuad = [](uint32_t clearFlags, const float color[4]) {
+        ClearViewportWithQuad(clearFlags, ColorRGBAf(color[0], color[1], color[2], color[3]));
+    };
 }
 
 void RegisterClass_Camera()

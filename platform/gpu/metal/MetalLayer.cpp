@@ -1,0 +1,715 @@
+// The layer's objects, their storage, recording and validation. Execution is
+// MetalExecutor.cpp's.
+#include "platform/gpu/metal/MetalLayer.h"
+
+#include "platform/gpu/metal/MetalExecutor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace
+{
+std::atomic<int> gLiveObjects{0};
+
+std::mutex& ErrorMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::vector<std::string>& ErrorList()
+{
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+template <typename T>
+void Assign(T*& slot, T* object)
+{
+    if (object)
+        object->retain();
+    if (slot)
+        slot->release();
+    slot = object;
+}
+
+template <typename T>
+class LayerClass : public MTLClass
+{
+public:
+    explicit LayerClass(const char* name) : m_Name(name) {}
+    const char* name() const override { return m_Name; }
+    NSObject* alloc() const override { return new T(); }
+
+private:
+    const char* m_Name;
+};
+
+// Descriptor classes whose objects this layer does not make yet answer with
+// a plain object, so a lookup still finds every name the device asks for.
+class PlainDescriptor : public NSObject
+{
+};
+} // namespace
+
+NSObject::NSObject() { gLiveObjects.fetch_add(1, std::memory_order_relaxed); }
+NSObject::~NSObject() { gLiveObjects.fetch_sub(1, std::memory_order_relaxed); }
+
+NSObject* NSObject::retain()
+{
+    m_RefCount.fetch_add(1, std::memory_order_relaxed);
+    return this;
+}
+
+void NSObject::release()
+{
+    int before = m_RefCount.fetch_sub(1, std::memory_order_acq_rel);
+    if (before == 1)
+        delete this;
+    else if (before <= 0)
+        ReportMetalLayerError("release of an object already freed");
+}
+
+int NSObject::LiveObjectCount() { return gLiveObjects.load(std::memory_order_relaxed); }
+
+const MTLClass* NSBundle::classNamed(const char* name) const
+{
+    static const LayerClass<PlainDescriptor> depthStencil("MTLDepthStencilDescriptor");
+    static const LayerClass<PlainDescriptor> stencil("MTLStencilDescriptor");
+    static const LayerClass<PlainDescriptor> pipeline("MTLRenderPipelineDescriptor");
+    static const LayerClass<PlainDescriptor> pipelineColor("MTLRenderPipelineColorAttachmentDescriptor");
+    static const LayerClass<MTLRenderPassDescriptor> pass("MTLRenderPassDescriptor");
+    static const LayerClass<MTLRenderPassAttachmentDescriptor> attachment("MTLRenderPassAttachmentDescriptor");
+    static const LayerClass<MTLRenderPassColorAttachmentDescriptor> color("MTLRenderPassColorAttachmentDescriptor");
+    static const LayerClass<MTLRenderPassDepthAttachmentDescriptor> depth("MTLRenderPassDepthAttachmentDescriptor");
+    static const LayerClass<MTLRenderPassStencilAttachmentDescriptor> stencilAttachment(
+        "MTLRenderPassStencilAttachmentDescriptor");
+    static const LayerClass<PlainDescriptor> sampler("MTLSamplerDescriptor");
+    static const LayerClass<MTLVertexDescriptor> vertex("MTLVertexDescriptor");
+    static const LayerClass<MTLVertexAttributeDescriptor> vertexAttribute("MTLVertexAttributeDescriptor");
+    static const LayerClass<MTLVertexBufferLayoutDescriptor> vertexLayout("MTLVertexBufferLayoutDescriptor");
+    static const LayerClass<MTLTextureDescriptor> texture("MTLTextureDescriptor");
+    static const MTLClass* const classes[] = {&depthStencil, &stencil, &pipeline, &pipelineColor, &pass,
+                                              &attachment, &color, &depth, &stencilAttachment, &sampler,
+                                              &vertex, &vertexAttribute, &vertexLayout, &texture};
+    if (!name)
+        return nullptr;
+    for (const MTLClass* cls : classes)
+        if (std::strcmp(cls->name(), name) == 0)
+            return cls;
+    return nullptr;
+}
+
+const NSBundle* MetalLayerFrameworkBundle()
+{
+    static const NSBundle bundle;
+    return &bundle;
+}
+
+std::vector<std::string> MetalLayerErrors()
+{
+    std::lock_guard<std::mutex> lock(ErrorMutex());
+    return ErrorList();
+}
+
+void ClearMetalLayerErrors()
+{
+    std::lock_guard<std::mutex> lock(ErrorMutex());
+    ErrorList().clear();
+}
+
+void ReportMetalLayerError(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(ErrorMutex());
+    ErrorList().push_back(text);
+}
+
+uint32_t MetalPixelFormatBytes(MTLPixelFormat format)
+{
+    switch (format)
+    {
+    case MTLPixelFormatRGBA8Unorm:
+    case MTLPixelFormatBGRA8Unorm:
+    case MTLPixelFormatDepth32Float:
+        return 4;
+    case MTLPixelFormatStencil8:
+        return 1;
+    case MTLPixelFormatDepth32Float_Stencil8:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+bool MetalPixelFormatIsDepthOrStencil(MTLPixelFormat format)
+{
+    return format == MTLPixelFormatDepth32Float || format == MTLPixelFormatStencil8 ||
+           format == MTLPixelFormatDepth32Float_Stencil8;
+}
+
+// ---- Textures ------------------------------------------------------------
+
+MTLTextureDescriptor* MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormat format, uint32_t width,
+                                                                               uint32_t height, bool mipmapped)
+{
+    MTLTextureDescriptor* desc = new MTLTextureDescriptor();
+    desc->m_Format = format;
+    desc->m_Width = width;
+    desc->m_Height = height;
+    uint32_t levels = 1;
+    if (mipmapped)
+        for (uint32_t size = std::max(width, height); size > 1; size >>= 1)
+            ++levels;
+    desc->m_MipCount = levels;
+    return desc;
+}
+
+MTLTexture::MTLTexture(const MTLTextureDescriptor& desc)
+    : m_Type(desc.textureType()), m_Format(desc.pixelFormat()), m_Width(desc.width()), m_Height(desc.height()),
+      m_MipCount(desc.mipmapLevelCount()), m_SampleCount(desc.sampleCount())
+{
+    if (m_SampleCount > 1)
+        m_Type = MTLTextureType2DMultisample;
+    const uint32_t pixelBytes = MetalPixelFormatBytes(m_Format);
+    m_Levels.resize(size_t(sliceCount()) * m_MipCount);
+    // A multisampled texture has no storage of its own: only its resolve
+    // target is read.
+    if (m_SampleCount > 1)
+        return;
+    for (uint32_t slice = 0; slice < sliceCount(); ++slice)
+        for (uint32_t level = 0; level < m_MipCount; ++level)
+        {
+            const size_t w = std::max(1u, m_Width >> level), h = std::max(1u, m_Height >> level);
+            LevelBytes(level, slice).assign(w * h * pixelBytes, 0);
+        }
+}
+
+MTLTexture::~MTLTexture()
+{
+    if (m_Mirror)
+        MetalExecutorForgetMirror(m_Mirror);
+}
+
+bool MTLTexture::CheckRegion(const char* selector, MTLRegion region, uint32_t level, uint32_t slice,
+                             uint32_t bytesPerRow) const
+{
+    const char* fault = nullptr;
+    if (m_SampleCount > 1)
+        fault = "a multisampled texture";
+    else if (level >= m_MipCount || slice >= sliceCount())
+        fault = "a level or slice the texture does not have";
+    else
+    {
+        const uint64_t w = std::max(1u, m_Width >> level), h = std::max(1u, m_Height >> level);
+        if (uint64_t(region.origin.x) + region.size.width > w || uint64_t(region.origin.y) + region.size.height > h ||
+            region.origin.z != 0 || region.size.depth != 1)
+            fault = "a region outside the texture";
+        else if (uint64_t(bytesPerRow) < uint64_t(region.size.width) * MetalPixelFormatBytes(m_Format))
+            fault = "a row pitch shorter than the region's rows";
+    }
+    if (fault)
+        ReportMetalLayerError(std::string(selector) + ": " + fault);
+    return fault == nullptr;
+}
+
+void MTLTexture::replaceRegion(MTLRegion region, uint32_t level, uint32_t slice, const void* bytes,
+                               uint32_t bytesPerRow)
+{
+    if (!bytes || !CheckRegion("replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:", region, level, slice,
+                               bytesPerRow))
+        return;
+    std::lock_guard<std::mutex> lock(m_StorageMutex);
+    const uint32_t pixelBytes = MetalPixelFormatBytes(m_Format);
+    const size_t levelRow = size_t(std::max(1u, m_Width >> level)) * pixelBytes;
+    std::vector<uint8_t>& storage = LevelBytes(level, slice);
+    for (uint32_t row = 0; row < region.size.height; ++row)
+        std::memcpy(storage.data() + (region.origin.y + row) * levelRow + size_t(region.origin.x) * pixelBytes,
+                    static_cast<const uint8_t*>(bytes) + size_t(row) * bytesPerRow,
+                    size_t(region.size.width) * pixelBytes);
+    m_StorageChanged = true;
+}
+
+void MTLTexture::getBytes(void* bytes, uint32_t bytesPerRow, MTLRegion region, uint32_t level,
+                          uint32_t slice) const
+{
+    if (!bytes || !CheckRegion("getBytes:bytesPerRow:fromRegion:mipmapLevel:", region, level, slice, bytesPerRow))
+        return;
+    std::lock_guard<std::mutex> lock(m_StorageMutex);
+    const uint32_t pixelBytes = MetalPixelFormatBytes(m_Format);
+    const size_t levelRow = size_t(std::max(1u, m_Width >> level)) * pixelBytes;
+    const std::vector<uint8_t>& storage = m_Levels[slice * m_MipCount + level];
+    for (uint32_t row = 0; row < region.size.height; ++row)
+        std::memcpy(static_cast<uint8_t*>(bytes) + size_t(row) * bytesPerRow,
+                    storage.data() + (region.origin.y + row) * levelRow + size_t(region.origin.x) * pixelBytes,
+                    size_t(region.size.width) * pixelBytes);
+}
+
+// ---- Vertex descriptors --------------------------------------------------------
+
+namespace
+{
+// An entry of one of Metal's descriptor arrays, made on first access.
+template <typename T, size_t N>
+T* ArrayEntry(T* (&entries)[N], uint32_t index, const char* array)
+{
+    if (index >= N)
+    {
+        ReportMetalLayerError(std::string(array) + ": index " + std::to_string(index) + " past the array");
+        return nullptr;
+    }
+    if (!entries[index])
+        entries[index] = new T();
+    return entries[index];
+}
+} // namespace
+
+MTLVertexAttributeDescriptor* MTLVertexDescriptor::attribute(uint32_t index)
+{
+    return ArrayEntry(m_Attributes, index, "attributes");
+}
+
+MTLVertexBufferLayoutDescriptor* MTLVertexDescriptor::layout(uint32_t index)
+{
+    return ArrayEntry(m_Layouts, index, "layouts");
+}
+
+MTLVertexDescriptor::~MTLVertexDescriptor()
+{
+    for (MTLVertexAttributeDescriptor*& attribute : m_Attributes)
+        Assign(attribute, static_cast<MTLVertexAttributeDescriptor*>(nullptr));
+    for (MTLVertexBufferLayoutDescriptor*& layout : m_Layouts)
+        Assign(layout, static_cast<MTLVertexBufferLayoutDescriptor*>(nullptr));
+}
+
+// ---- Pass descriptors ----------------------------------------------------------
+
+void MTLRenderPassAttachmentDescriptor::setTexture(MTLTexture* texture) { Assign(m_Texture, texture); }
+void MTLRenderPassAttachmentDescriptor::setResolveTexture(MTLTexture* texture) { Assign(m_Resolve, texture); }
+
+MTLRenderPassAttachmentDescriptor::~MTLRenderPassAttachmentDescriptor()
+{
+    Assign(m_Texture, static_cast<MTLTexture*>(nullptr));
+    Assign(m_Resolve, static_cast<MTLTexture*>(nullptr));
+}
+
+MTLRenderPassColorAttachmentDescriptor* MTLRenderPassDescriptor::colorAttachment(uint32_t index)
+{
+    return ArrayEntry(m_Colors, index, "colorAttachments");
+}
+
+void MTLRenderPassDescriptor::setColorAttachment(MTLRenderPassColorAttachmentDescriptor* attachment, uint32_t index)
+{
+    if (index >= kMaxColorAttachments)
+    {
+        ReportMetalLayerError("colorAttachments setObject:atIndexedSubscript: index " + std::to_string(index) +
+                              " past the four attachments");
+        return;
+    }
+    Assign(m_Colors[index], attachment);
+}
+
+MTLRenderPassDepthAttachmentDescriptor* MTLRenderPassDescriptor::depthAttachment()
+{
+    if (!m_Depth)
+        m_Depth = new MTLRenderPassDepthAttachmentDescriptor();
+    return m_Depth;
+}
+
+MTLRenderPassStencilAttachmentDescriptor* MTLRenderPassDescriptor::stencilAttachment()
+{
+    if (!m_Stencil)
+        m_Stencil = new MTLRenderPassStencilAttachmentDescriptor();
+    return m_Stencil;
+}
+
+void MTLRenderPassDescriptor::setDepthAttachment(MTLRenderPassDepthAttachmentDescriptor* attachment)
+{
+    Assign(m_Depth, attachment);
+}
+
+void MTLRenderPassDescriptor::setStencilAttachment(MTLRenderPassStencilAttachmentDescriptor* attachment)
+{
+    Assign(m_Stencil, attachment);
+}
+
+MTLRenderPassDescriptor::~MTLRenderPassDescriptor()
+{
+    for (MTLRenderPassColorAttachmentDescriptor*& color : m_Colors)
+        Assign(color, static_cast<MTLRenderPassColorAttachmentDescriptor*>(nullptr));
+    Assign(m_Depth, static_cast<MTLRenderPassDepthAttachmentDescriptor*>(nullptr));
+    Assign(m_Stencil, static_cast<MTLRenderPassStencilAttachmentDescriptor*>(nullptr));
+}
+
+// ---- Encoders --------------------------------------------------------------
+
+MTLCommandEncoder::MTLCommandEncoder(MTLCommandBuffer* buffer) : m_Buffer(buffer) { m_Buffer->retain(); }
+
+MTLCommandEncoder::~MTLCommandEncoder() { m_Buffer->release(); }
+
+MTLRenderCommandEncoder::~MTLRenderCommandEncoder()
+{
+    if (m_Ended)
+        return;
+    ReportMetalLayerError("a render encoder freed before endEncoding");
+    endEncoding();
+}
+
+MTLBlitCommandEncoder::~MTLBlitCommandEncoder()
+{
+    if (m_Ended)
+        return;
+    ReportMetalLayerError("a blit encoder freed before endEncoding");
+    endEncoding();
+}
+
+bool MTLCommandEncoder::CheckOpen(const char* selector) const
+{
+    if (m_Ended)
+        ReportMetalLayerError(std::string(selector) + " after endEncoding");
+    return !m_Ended;
+}
+
+void MTLCommandEncoder::endEncoding()
+{
+    if (!CheckOpen("endEncoding"))
+        return;
+    m_Ended = true;
+    OnEnd();
+    m_Buffer->EncoderEnded();
+}
+
+void MTLRenderCommandEncoder::OnEnd()
+{
+    MetalCommand command{MetalCommandKind::EndRenderPass};
+    command.pass = m_Pass;
+    m_Buffer->Record(command);
+}
+
+void MTLRenderCommandEncoder::setViewport(MTLViewport viewport)
+{
+    if (!CheckOpen("setViewport:"))
+        return;
+    MetalCommand command{MetalCommandKind::SetViewport};
+    command.viewport = viewport;
+    m_Buffer->Record(command);
+}
+
+void MTLRenderCommandEncoder::setScissorRect(MTLScissorRect rect)
+{
+    if (!CheckOpen("setScissorRect:"))
+        return;
+    const MetalRecordedPass& pass = m_Buffer->Passes()[m_Pass];
+    if (uint64_t(rect.x) + rect.width > pass.width || uint64_t(rect.y) + rect.height > pass.height)
+    {
+        ReportMetalLayerError("setScissorRect: a rectangle outside the pass's targets");
+        return;
+    }
+    MetalCommand command{MetalCommandKind::SetScissorRect};
+    command.scissor = rect;
+    m_Buffer->Record(command);
+}
+
+namespace
+{
+bool CheckBufferBinding(const char* selector, MTLBuffer* buffer, uint32_t offset, uint32_t index)
+{
+    const char* fault = nullptr;
+    if (index >= 31)
+        fault = "a buffer index past 30";
+    else if (buffer && offset >= buffer->length())
+        fault = "an offset past the buffer";
+    if (fault)
+        ReportMetalLayerError(std::string(selector) + ": " + fault);
+    return fault == nullptr;
+}
+} // namespace
+
+void MTLRenderCommandEncoder::RecordBuffer(MetalCommandKind kind, const char* selector, MTLBuffer* buffer,
+                                           uint32_t offset, uint32_t index)
+{
+    if (!CheckOpen(selector) || !CheckBufferBinding(selector, buffer, offset, index))
+        return;
+    MetalCommand command{kind};
+    command.buffer = buffer;
+    if (buffer)
+        buffer->retain();
+    command.offset = offset;
+    command.index = index;
+    m_Buffer->Record(command);
+}
+
+void MTLRenderCommandEncoder::setVertexBuffer(MTLBuffer* buffer, uint32_t offset, uint32_t index)
+{
+    RecordBuffer(MetalCommandKind::SetVertexBuffer, "setVertexBuffer:offset:atIndex:", buffer, offset, index);
+}
+
+void MTLRenderCommandEncoder::setFragmentBuffer(MTLBuffer* buffer, uint32_t offset, uint32_t index)
+{
+    RecordBuffer(MetalCommandKind::SetFragmentBuffer, "setFragmentBuffer:offset:atIndex:", buffer, offset, index);
+}
+
+void MTLRenderCommandEncoder::drawPrimitives(uint32_t, uint32_t, uint32_t)
+{
+    if (!CheckOpen("drawPrimitives:vertexStart:vertexCount:"))
+        return;
+    ReportMetalLayerError("drawPrimitives:vertexStart:vertexCount: without a render pipeline state");
+}
+
+void MTLBlitCommandEncoder::generateMipmapsForTexture(MTLTexture* texture)
+{
+    if (!CheckOpen("generateMipmapsForTexture:"))
+        return;
+    if (!texture || texture->sampleCount() > 1 || MetalPixelFormatIsDepthOrStencil(texture->pixelFormat()))
+    {
+        ReportMetalLayerError("generateMipmapsForTexture: a texture that has no colour mipmaps to make");
+        return;
+    }
+    MetalCommand command{MetalCommandKind::GenerateMipmaps};
+    command.texture = texture;
+    texture->retain();
+    m_Buffer->Record(command);
+}
+
+// ---- Command buffers -------------------------------------------------------
+
+bool MTLCommandBuffer::CanEncode(const char* selector) const
+{
+    const char* fault = nullptr;
+    if (m_Status.load() != MTLCommandBufferStatusNotEnqueued)
+        fault = "a command buffer already committed";
+    else if (m_OpenEncoder)
+        fault = "another encoder still open";
+    if (fault)
+        ReportMetalLayerError(std::string(selector) + ": " + fault);
+    return fault == nullptr;
+}
+
+void MTLCommandBuffer::Record(const MetalCommand& command) { m_Commands.push_back(command); }
+
+MTLRenderCommandEncoder* MTLCommandBuffer::renderCommandEncoderWithDescriptor(MTLRenderPassDescriptor* descriptor)
+{
+    static const char* const kSelector = "renderCommandEncoderWithDescriptor:";
+    if (!CanEncode(kSelector))
+        return nullptr;
+    if (!descriptor)
+    {
+        ReportMetalLayerError(std::string(kSelector) + ": no descriptor");
+        return nullptr;
+    }
+    MetalRecordedPass pass;
+    bool any = false, sizesAgree = true, fits = true;
+    auto take = [&](const MTLRenderPassAttachmentDescriptor* from, MetalRecordedAttachment& to) {
+        if (!from || !from->texture())
+            return;
+        MTLTexture* texture = from->texture();
+        to.texture = texture;
+        to.resolveTexture = from->resolveTexture();
+        to.level = from->level();
+        to.slice = from->slice();
+        to.load = from->loadAction();
+        to.store = from->storeAction();
+        if (to.level >= texture->mipmapLevelCount() || to.slice >= texture->sliceCount())
+            fits = false;
+        const uint32_t w = std::max(1u, texture->width() >> to.level), h = std::max(1u, texture->height() >> to.level);
+        if (any && (w != pass.width || h != pass.height))
+            sizesAgree = false;
+        pass.width = w;
+        pass.height = h;
+        any = true;
+    };
+    for (int i = 0; i < MTLRenderPassDescriptor::kMaxColorAttachments; ++i)
+    {
+        const MTLRenderPassColorAttachmentDescriptor* color = descriptor->ColorAttachmentIfAny(i);
+        take(color, pass.colors[i]);
+        if (color && color->texture())
+        {
+            pass.colors[i].clearColor = color->clearColor();
+            if (MetalPixelFormatIsDepthOrStencil(color->texture()->pixelFormat()))
+                fits = false;
+        }
+    }
+    take(descriptor->DepthAttachmentIfAny(), pass.depth);
+    if (descriptor->DepthAttachmentIfAny())
+        pass.depth.clearDepth = descriptor->DepthAttachmentIfAny()->clearDepth();
+    take(descriptor->StencilAttachmentIfAny(), pass.stencil);
+    if (descriptor->StencilAttachmentIfAny())
+        pass.stencil.clearStencil = descriptor->StencilAttachmentIfAny()->clearStencil();
+    const char* fault = nullptr;
+    if (!any)
+        fault = "no attachment with a texture";
+    else if (!sizesAgree)
+        fault = "attachments of different sizes";
+    else if (!fits)
+        fault = "an attachment naming a level, slice or format its texture cannot render";
+    for (const MetalRecordedAttachment* a : {&pass.colors[0], &pass.colors[1], &pass.colors[2], &pass.colors[3]})
+        if (a->texture && a->store == MTLStoreActionMultisampleResolve &&
+            (!a->resolveTexture || a->texture->sampleCount() < 2 || a->resolveTexture->sampleCount() != 1 ||
+             a->resolveTexture->width() != a->texture->width() || a->resolveTexture->height() != a->texture->height()))
+            fault = "a multisample resolve without a single-sampled resolve texture of the same size";
+    if (fault)
+    {
+        ReportMetalLayerError(std::string(kSelector) + ": " + fault);
+        return nullptr;
+    }
+    for (MetalRecordedAttachment* a :
+         {&pass.colors[0], &pass.colors[1], &pass.colors[2], &pass.colors[3], &pass.depth, &pass.stencil})
+    {
+        if (a->texture)
+            a->texture->retain();
+        if (a->resolveTexture)
+            a->resolveTexture->retain();
+    }
+    m_Passes.push_back(pass);
+    MetalCommand command{MetalCommandKind::BeginRenderPass};
+    command.pass = int(m_Passes.size()) - 1;
+    Record(command);
+    MTLRenderCommandEncoder* encoder = new MTLRenderCommandEncoder(this, command.pass);
+    m_OpenEncoder = encoder;
+    return encoder;
+}
+
+MTLBlitCommandEncoder* MTLCommandBuffer::blitCommandEncoder()
+{
+    if (!CanEncode("blitCommandEncoder"))
+        return nullptr;
+    MTLBlitCommandEncoder* encoder = new MTLBlitCommandEncoder(this);
+    m_OpenEncoder = encoder;
+    return encoder;
+}
+
+void MTLCommandBuffer::addCompletedHandler(CompletedHandler handler)
+{
+    if (m_Status.load() != MTLCommandBufferStatusNotEnqueued)
+    {
+        ReportMetalLayerError("addCompletedHandler: on a committed command buffer");
+        return;
+    }
+    m_Handlers.push_back(std::move(handler));
+}
+
+void MTLCommandBuffer::commit()
+{
+    if (m_Status.load() != MTLCommandBufferStatusNotEnqueued)
+    {
+        ReportMetalLayerError("commit: a command buffer committed twice");
+        return;
+    }
+    if (m_OpenEncoder)
+    {
+        ReportMetalLayerError("commit: an encoder still open");
+        m_OpenEncoder->endEncoding();
+    }
+    m_Status = MTLCommandBufferStatusCommitted;
+    MetalExecutorQueue(this);
+}
+
+void MTLCommandBuffer::Execute()
+{
+    MetalExecuteCommandBuffer(*this);
+    {
+        std::lock_guard<std::mutex> lock(m_WaitMutex);
+        for (CompletedHandler& handler : m_Handlers)
+            handler(this);
+        m_Handlers.clear();
+        m_Status = MTLCommandBufferStatusCompleted;
+    }
+    m_Status.notify_all();
+}
+
+void MTLCommandBuffer::waitUntilCompleted()
+{
+    if (m_Status.load() == MTLCommandBufferStatusNotEnqueued)
+    {
+        ReportMetalLayerError("waitUntilCompleted on a command buffer never committed");
+        return;
+    }
+    // Buffers run one after another on the GPU thread: a handler waiting for
+    // a later one would wait for itself.
+    if (m_Status.load() != MTLCommandBufferStatusCompleted && MetalOnLayerGpuThread())
+    {
+        ReportMetalLayerError("waitUntilCompleted from a completion handler on a buffer not yet run");
+        return;
+    }
+    for (MTLCommandBufferStatus status = m_Status.load(); status != MTLCommandBufferStatusCompleted;
+         status = m_Status.load())
+        m_Status.wait(status);
+}
+
+MTLCommandBuffer::~MTLCommandBuffer()
+{
+    for (MetalCommand& command : m_Commands)
+    {
+        if (command.buffer)
+            command.buffer->release();
+        if (command.texture)
+            command.texture->release();
+    }
+    for (MetalRecordedPass& pass : m_Passes)
+        for (MetalRecordedAttachment* a :
+             {&pass.colors[0], &pass.colors[1], &pass.colors[2], &pass.colors[3], &pass.depth, &pass.stencil})
+        {
+            if (a->texture)
+                a->texture->release();
+            if (a->resolveTexture)
+                a->resolveTexture->release();
+        }
+}
+
+MTLCommandBuffer* MTLCommandQueue::commandBuffer() { return new MTLCommandBuffer(); }
+
+// ---- Device ------------------------------------------------------------------
+
+MTLBuffer* MTLDevice::newBufferWithLength(size_t length, uint32_t) { return new MTLBuffer(length); }
+
+MTLBuffer* MTLDevice::newBufferWithBytes(const void* bytes, size_t length, uint32_t)
+{
+    MTLBuffer* buffer = new MTLBuffer(length);
+    if (bytes && length)
+        std::memcpy(buffer->contents(), bytes, length);
+    return buffer;
+}
+
+MTLTexture* MTLDevice::newTextureWithDescriptor(const MTLTextureDescriptor* desc)
+{
+    const char* fault = nullptr;
+    uint32_t maxLevels = 1;
+    if (desc)
+        for (uint32_t size = std::max(desc->width(), desc->height()); size > 1; size >>= 1)
+            ++maxLevels;
+    if (!desc)
+        fault = "no descriptor";
+    else if (desc->width() == 0 || desc->height() == 0 || desc->width() > 8192 || desc->height() > 8192)
+        fault = "a size of zero or past 8192";
+    else if (MetalPixelFormatBytes(desc->pixelFormat()) == 0)
+        fault = "a pixel format the layer does not keep";
+    else if (desc->sampleCount() != 1 && desc->sampleCount() != 2 && desc->sampleCount() != 4)
+        fault = "a sample count other than 1, 2 or 4";
+    else if (desc->mipmapLevelCount() == 0 || desc->mipmapLevelCount() > maxLevels ||
+             (desc->sampleCount() > 1 && desc->mipmapLevelCount() != 1))
+        fault = "a level count the size does not have";
+    else if (desc->textureType() == MTLTextureTypeCube && desc->width() != desc->height())
+        fault = "a cube texture that is not square";
+    if (fault)
+    {
+        ReportMetalLayerError(std::string("newTextureWithDescriptor: ") + fault);
+        return nullptr;
+    }
+    return new MTLTexture(*desc);
+}
+
+NSObject* MTLDevice::newLibraryWithSource(const NSString* source, NSObject*, NSError** error)
+{
+    if (error)
+    {
+        std::string first = source ? source->text().substr(0, source->text().find('\n')) : std::string();
+        *error = new NSError("Compilation failed", "line 1: the layer compiles no Metal source yet: " + first);
+    }
+    return nullptr;
+}
+
+MTLDevice* MTLCreateSystemDefaultDevice()
+{
+    static MTLDevice* device = new MTLDevice();
+    device->retain();
+    return device;
+}

@@ -1,0 +1,409 @@
+// The Metal layer alone: raw command buffers executed on Mesa, read back with
+// getBytes against hand values; misuse recorded as layer errors; reference
+// counts and completion.
+#include "platform/gpu/metal/MetalExecutor.h"
+#include "platform/gpu/metal/MetalLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+class MetalLayerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("LP_NUM_THREADS", "2", 1);
+    }
+    void SetUp() override
+    {
+        MetalLayerWaitIdle();
+        ClearMetalLayerErrors();
+        m_Device = MTLCreateSystemDefaultDevice();
+        m_Queue = m_Device->newCommandQueue();
+        m_LiveAtStart = NSObject::LiveObjectCount();
+    }
+    void TearDown() override
+    {
+        MetalLayerWaitIdle();
+        EXPECT_EQ(NSObject::LiveObjectCount(), m_LiveAtStart) << "objects leaked by the test or the layer";
+        m_Queue->release();
+        m_Device->release();
+        ClearMetalLayerErrors();
+    }
+
+    MTLTexture* NewTexture(MTLPixelFormat format, uint32_t w, uint32_t h, uint32_t samples = 1, bool mips = false,
+                           MTLTextureType type = MTLTextureType2D)
+    {
+        MTLTextureDescriptor* desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, mips);
+        desc->setSampleCount(samples);
+        desc->setTextureType(type);
+        MTLTexture* texture = m_Device->newTextureWithDescriptor(desc);
+        desc->release();
+        return texture;
+    }
+
+    // An empty pass of that descriptor, committed and waited for.
+    void RunDescriptor(MTLRenderPassDescriptor* pass)
+    {
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+        ASSERT_NE(encoder, nullptr);
+        encoder->endEncoding();
+        encoder->release();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        buffer->release();
+    }
+
+    // One pass on `color` (and an optional resolve target), committed and
+    // waited for.
+    void RunPass(MTLTexture* color, MTLLoadAction load, MTLStoreAction store, MTLClearColor clear,
+                 MTLTexture* resolve = nullptr, uint32_t slice = 0, uint32_t level = 0)
+    {
+        MTLRenderPassDescriptor* pass = new MTLRenderPassDescriptor();
+        MTLRenderPassColorAttachmentDescriptor* attachment = pass->colorAttachment(0);
+        attachment->setTexture(color);
+        attachment->setResolveTexture(resolve);
+        attachment->setLoadAction(load);
+        attachment->setStoreAction(store);
+        attachment->setClearColor(clear);
+        attachment->setSlice(slice);
+        attachment->setLevel(level);
+        RunDescriptor(pass);
+        pass->release();
+    }
+
+    static std::vector<uint8_t> Pixel(const MTLTexture* texture, uint32_t x, uint32_t y, uint32_t level = 0,
+                                      uint32_t slice = 0)
+    {
+        std::vector<uint8_t> pixel(4);
+        texture->getBytes(pixel.data(), 4, MTLRegionMake2D(x, y, 1, 1), level, slice);
+        return pixel;
+    }
+
+    static void ExpectNear(const std::vector<uint8_t>& got, std::vector<int> want)
+    {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(int(got[i]), want[i], 1) << "channel " << i;
+    }
+
+    MTLDevice* m_Device = nullptr;
+    MTLCommandQueue* m_Queue = nullptr;
+    int m_LiveAtStart = 0;
+};
+
+TEST_F(MetalLayerTest, ClassLookupAnswersTheDescriptorClassesOnly)
+{
+    const char* names[] = {"MTLDepthStencilDescriptor", "MTLStencilDescriptor", "MTLRenderPipelineDescriptor",
+                           "MTLRenderPipelineColorAttachmentDescriptor", "MTLRenderPassDescriptor",
+                           "MTLRenderPassAttachmentDescriptor", "MTLRenderPassColorAttachmentDescriptor",
+                           "MTLRenderPassDepthAttachmentDescriptor", "MTLRenderPassStencilAttachmentDescriptor",
+                           "MTLSamplerDescriptor", "MTLVertexDescriptor", "MTLVertexAttributeDescriptor",
+                           "MTLVertexBufferLayoutDescriptor", "MTLTextureDescriptor"};
+    for (const char* name : names)
+    {
+        const MTLClass* cls = MetalLayerFrameworkBundle()->classNamed(name);
+        ASSERT_NE(cls, nullptr) << name;
+        EXPECT_STREQ(cls->name(), name);
+        NSObject* object = cls->alloc();
+        EXPECT_EQ(object->retainCount(), 1);
+        object->release();
+    }
+    for (const char* name : {"MTLDevice", "NSObject", "", "mtlrenderpassdescriptor"})
+        EXPECT_EQ(MetalLayerFrameworkBundle()->classNamed(name), nullptr) << name;
+    EXPECT_EQ(MetalLayerFrameworkBundle()->classNamed(nullptr), nullptr);
+    EXPECT_TRUE(MetalLayerErrors().empty());
+}
+
+TEST_F(MetalLayerTest, LoadActionsGiveTheirPixels)
+{
+    struct Case
+    {
+        const char* name;
+        MTLPixelFormat format;
+        MTLLoadAction load;
+        std::vector<int> want; // storage order of the format
+    };
+    // The stored bytes before the pass are (10, 20, 30, 40).
+    const Case cases[] = {
+        {"clear", MTLPixelFormatRGBA8Unorm, MTLLoadActionClear, {64, 128, 191, 255}},
+        {"clear into BGRA storage", MTLPixelFormatBGRA8Unorm, MTLLoadActionClear, {191, 128, 64, 255}},
+        {"load keeps the stored bytes", MTLPixelFormatRGBA8Unorm, MTLLoadActionLoad, {10, 20, 30, 40}},
+        {"load of BGRA keeps them too", MTLPixelFormatBGRA8Unorm, MTLLoadActionLoad, {10, 20, 30, 40}},
+        {"dont-care fills magenta", MTLPixelFormatRGBA8Unorm, MTLLoadActionDontCare, {255, 0, 255, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MTLTexture* texture = NewTexture(c.format, 8, 4);
+        ASSERT_NE(texture, nullptr);
+        std::vector<uint8_t> before(8 * 4 * 4);
+        for (size_t i = 0; i < before.size(); i += 4)
+            before[i] = 10, before[i + 1] = 20, before[i + 2] = 30, before[i + 3] = 40;
+        texture->replaceRegion(MTLRegionMake2D(0, 0, 8, 4), 0, before.data(), 8 * 4);
+        RunPass(texture, c.load, MTLStoreActionStore, MTLClearColor{0.25, 0.5, 0.75, 1.0});
+        ExpectNear(Pixel(texture, 0, 0), c.want);
+        ExpectNear(Pixel(texture, 7, 3), c.want);
+        texture->release();
+    }
+    EXPECT_TRUE(MetalLayerErrors().empty());
+}
+
+TEST_F(MetalLayerTest, StoreResolveSliceAndLevelLandWhereTheyAreNamed)
+{
+    // A dont-care store leaves the stored bytes as they were.
+    MTLTexture* kept = NewTexture(MTLPixelFormatRGBA8Unorm, 4, 4);
+    RunPass(kept, MTLLoadActionClear, MTLStoreActionDontCare, MTLClearColor{1, 1, 1, 1});
+    ExpectNear(Pixel(kept, 1, 1), {0, 0, 0, 0});
+    kept->release();
+
+    // A multisampled clear reaches the resolve texture.
+    MTLTexture* msaa = NewTexture(MTLPixelFormatRGBA8Unorm, 4, 4, 4);
+    MTLTexture* resolve = NewTexture(MTLPixelFormatRGBA8Unorm, 4, 4);
+    ASSERT_NE(msaa, nullptr);
+    RunPass(msaa, MTLLoadActionClear, MTLStoreActionMultisampleResolve, MTLClearColor{0, 1, 0, 1}, resolve);
+    ExpectNear(Pixel(resolve, 3, 3), {0, 255, 0, 255});
+    msaa->release();
+    resolve->release();
+
+    // A cube face and a mip level: only that face and level change.
+    MTLTexture* cube = NewTexture(MTLPixelFormatRGBA8Unorm, 4, 4, 1, true, MTLTextureTypeCube);
+    ASSERT_NE(cube, nullptr);
+    RunPass(cube, MTLLoadActionClear, MTLStoreActionStore, MTLClearColor{0, 0, 1, 1}, nullptr, 3, 1);
+    ExpectNear(Pixel(cube, 1, 1, 1, 3), {0, 0, 255, 255});
+    ExpectNear(Pixel(cube, 1, 1, 1, 2), {0, 0, 0, 0});
+    ExpectNear(Pixel(cube, 1, 1, 0, 3), {0, 0, 0, 0});
+    cube->release();
+    EXPECT_TRUE(MetalLayerErrors().empty());
+}
+
+TEST_F(MetalLayerTest, DepthAndStencilAttachmentsRunBesideColour)
+{
+    MTLTexture* color = NewTexture(MTLPixelFormatRGBA8Unorm, 4, 4);
+    struct Case
+    {
+        const char* name;
+        MTLPixelFormat depthFormat;
+        bool stencilToo;
+    };
+    const Case cases[] = {{"depth", MTLPixelFormatDepth32Float, false},
+                          {"packed depth and stencil", MTLPixelFormatDepth32Float_Stencil8, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MTLTexture* depth = NewTexture(c.depthFormat, 4, 4);
+        ASSERT_NE(depth, nullptr);
+        MTLRenderPassDescriptor* pass = new MTLRenderPassDescriptor();
+        pass->colorAttachment(0)->setTexture(color);
+        pass->colorAttachment(0)->setLoadAction(MTLLoadActionClear);
+        pass->colorAttachment(0)->setStoreAction(MTLStoreActionStore);
+        pass->colorAttachment(0)->setClearColor(MTLClearColor{1, 0, 0, 1});
+        pass->depthAttachment()->setTexture(depth);
+        pass->depthAttachment()->setLoadAction(MTLLoadActionClear);
+        pass->depthAttachment()->setClearDepth(std::nan(""));
+        if (c.stencilToo)
+        {
+            pass->stencilAttachment()->setTexture(depth);
+            pass->stencilAttachment()->setLoadAction(MTLLoadActionClear);
+            pass->stencilAttachment()->setClearStencil(0x1FF);
+        }
+        RunDescriptor(pass);
+        pass->release();
+        depth->release();
+        ExpectNear(Pixel(color, 2, 2), {255, 0, 0, 255});
+    }
+    color->release();
+    EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+}
+
+TEST_F(MetalLayerTest, GeneratedMipmapsAverageTheLevelAbove)
+{
+    MTLTexture* texture = NewTexture(MTLPixelFormatRGBA8Unorm, 2, 2, 1, true);
+    ASSERT_EQ(texture->mipmapLevelCount(), 2u);
+    const uint8_t texels[16] = {200, 0, 0, 255, 0, 200, 0, 255, 0, 0, 200, 255, 200, 200, 200, 255};
+    texture->replaceRegion(MTLRegionMake2D(0, 0, 2, 2), 0, texels, 8);
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLBlitCommandEncoder* blit = buffer->blitCommandEncoder();
+    blit->generateMipmapsForTexture(texture);
+    blit->endEncoding();
+    blit->release();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    buffer->release();
+    ExpectNear(Pixel(texture, 0, 0, 1), {100, 100, 100, 255});
+    texture->release();
+    EXPECT_TRUE(MetalLayerErrors().empty());
+}
+
+TEST_F(MetalLayerTest, MisuseIsALayerErrorNotACrash)
+{
+    MTLTexture* texture = NewTexture(MTLPixelFormatRGBA8Unorm, 4, 4);
+    MTLBuffer* constants = m_Device->newBufferWithLength(64, 0);
+    MTLRenderPassDescriptor* pass = new MTLRenderPassDescriptor();
+    pass->colorAttachment(0)->setTexture(texture);
+    struct Case
+    {
+        const char* name;
+        std::function<void(MTLCommandBuffer*)> misuse;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a call after endEncoding",
+         [&](MTLCommandBuffer* b) {
+             MTLRenderCommandEncoder* e = b->renderCommandEncoderWithDescriptor(pass);
+             e->endEncoding();
+             e->setViewport(MTLViewport{0, 0, 4, 4, 0, 1});
+             e->release();
+         },
+         "setViewport: after endEncoding"},
+        {"a draw without a pipeline",
+         [&](MTLCommandBuffer* b) {
+             MTLRenderCommandEncoder* e = b->renderCommandEncoderWithDescriptor(pass);
+             e->drawPrimitives(3, 0, 3);
+             e->endEncoding();
+             e->release();
+         },
+         "without a render pipeline state"},
+        {"an offset past a buffer",
+         [&](MTLCommandBuffer* b) {
+             MTLRenderCommandEncoder* e = b->renderCommandEncoderWithDescriptor(pass);
+             e->setVertexBuffer(constants, 64, 0);
+             e->endEncoding();
+             e->release();
+         },
+         "an offset past the buffer"},
+        {"a scissor outside the targets",
+         [&](MTLCommandBuffer* b) {
+             MTLRenderCommandEncoder* e = b->renderCommandEncoderWithDescriptor(pass);
+             e->setScissorRect(MTLScissorRect{2, 0, 3, 4});
+             e->endEncoding();
+             e->release();
+         },
+         "outside the pass's targets"},
+        {"a second encoder while one is open",
+         [&](MTLCommandBuffer* b) {
+             MTLRenderCommandEncoder* e = b->renderCommandEncoderWithDescriptor(pass);
+             EXPECT_EQ(b->blitCommandEncoder(), nullptr);
+             e->endEncoding();
+             e->release();
+         },
+         "another encoder still open"},
+        {"an encoder freed open",
+         [&](MTLCommandBuffer* b) { b->renderCommandEncoderWithDescriptor(pass)->release(); },
+         "freed before endEncoding"},
+        {"a pass with no texture",
+         [&](MTLCommandBuffer* b) {
+             MTLRenderPassDescriptor* empty = new MTLRenderPassDescriptor();
+             EXPECT_EQ(b->renderCommandEncoderWithDescriptor(empty), nullptr);
+             empty->release();
+         },
+         "no attachment with a texture"},
+        {"a fifth colour attachment",
+         [&](MTLCommandBuffer*) { EXPECT_EQ(pass->colorAttachment(4), nullptr); }, "colorAttachments: index 4 past the array"},
+        {"a region outside a texture",
+         [&](MTLCommandBuffer*) {
+             uint8_t bytes[64] = {};
+             texture->replaceRegion(MTLRegionMake2D(3, 0, 2, 1), 0, bytes, 8);
+             texture->getBytes(bytes, 16, MTLRegionMake2D(0, 0, 4, 4), 1);
+         },
+         "getBytes:bytesPerRow:fromRegion:mipmapLevel:: a level or slice"},
+        {"a committed buffer committed again",
+         [&](MTLCommandBuffer* b) {
+             b->commit();
+             b->commit();
+         },
+         "committed twice"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearMetalLayerErrors();
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        c.misuse(buffer);
+        if (buffer->status() == MTLCommandBufferStatusNotEnqueued)
+            buffer->commit();
+        buffer->waitUntilCompleted();
+        buffer->release();
+        const std::vector<std::string> errors = MetalLayerErrors();
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.back().find(c.error), std::string::npos) << errors.back();
+    }
+    // Textures the layer cannot keep are refused at creation.
+    for (MTLTextureDescriptor* desc : {MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
+                                           MTLPixelFormatRGBA8Unorm, 0, 4, false),
+                                       MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
+                                           MTLPixelFormatInvalid, 4, 4, false)})
+    {
+        ClearMetalLayerErrors();
+        EXPECT_EQ(m_Device->newTextureWithDescriptor(desc), nullptr);
+        EXPECT_FALSE(MetalLayerErrors().empty());
+        desc->release();
+    }
+    pass->release();
+    constants->release();
+    texture->release();
+}
+
+TEST_F(MetalLayerTest, CompletionHandlersRunOffTheCommittingThreadBeforeTheWaitReturns)
+{
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    std::thread::id handlerThread;
+    MTLCommandBuffer* seen = nullptr;
+    buffer->addCompletedHandler([&](MTLCommandBuffer* b) {
+        handlerThread = std::this_thread::get_id();
+        seen = b;
+    });
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    EXPECT_EQ(buffer->status(), MTLCommandBufferStatusCompleted);
+    EXPECT_EQ(seen, buffer);
+    EXPECT_NE(handlerThread, std::this_thread::get_id());
+    buffer->release();
+    EXPECT_TRUE(MetalLayerErrors().empty());
+}
+
+TEST_F(MetalLayerTest, AHandlerMayCommitButNotWaitForWhatRunsAfterIt)
+{
+    MTLCommandBuffer* first = m_Queue->commandBuffer();
+    MTLCommandBuffer* second = m_Queue->commandBuffer();
+    bool secondDone = false;
+    second->addCompletedHandler([&](MTLCommandBuffer*) { secondDone = true; });
+    first->addCompletedHandler([&](MTLCommandBuffer*) {
+        second->commit();
+        second->waitUntilCompleted(); // refused, not a deadlock
+        MetalLayerWaitIdle();         // refused too
+        first->release();             // the GPU thread keeps it until the handlers ran
+    });
+    first->commit();
+    // The handler queues the second before the first counts as done.
+    MetalLayerWaitIdle();
+    EXPECT_TRUE(secondDone);
+    second->release();
+    const std::vector<std::string> errors = MetalLayerErrors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("waitUntilCompleted from a completion handler"), std::string::npos);
+    EXPECT_NE(errors[1].find("MetalLayerWaitIdle called from a completion handler"), std::string::npos);
+    ClearMetalLayerErrors();
+}
+
+TEST_F(MetalLayerTest, ARefusedLibraryGivesAnErrorAndNoLibrary)
+{
+    NSString* source = NSString::stringWithUTF8String("#include <metal_stdlib>\nkernel void k() {}\n");
+    NSError* error = nullptr;
+    EXPECT_EQ(m_Device->newLibraryWithSource(source, nullptr, &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(error->localizedDescription().empty());
+    EXPECT_NE(error->localizedFailureReason().find("line 1"), std::string::npos);
+    error->release();
+    source->release();
+}
+} // namespace
