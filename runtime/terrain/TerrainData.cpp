@@ -5,8 +5,15 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/shaders/Material.h"
 
 #include <vector>
+
+void DestroyOwned(PPtr<Qorta::Material>& material)
+{
+    DestroyObjectNoChecks(material.Resolve());
+    material = PPtr<Qorta::Material>();
+}
 
 TerrainData::TerrainData(MemoryLabel label, int creationMode)
     : NamedObject(label, creationMode), m_SplatDatabase(this), m_TreeDatabase(this),
