@@ -30,19 +30,18 @@ Shader* FindShader(const char* name)
     return mapper != nullptr ? mapper->FindShaderByName(name) : nullptr;
 }
 
-// The four channels' names, made once.
-const FastPropertyName& SplatName(int channel)
+// Names are looked up at each use, not kept: the name table is emptied
+// when the shaders shut down.
+FastPropertyName SplatName(int channel)
 {
-    static const FastPropertyName names[4] = {FastPropertyName("_Splat0"), FastPropertyName("_Splat1"),
-                                              FastPropertyName("_Splat2"), FastPropertyName("_Splat3")};
-    return names[channel & 3];
+    static const char* const names[4] = {"_Splat0", "_Splat1", "_Splat2", "_Splat3"};
+    return FastPropertyName(names[channel & 3]);
 }
 
-const FastPropertyName& NormalName(int channel)
+FastPropertyName NormalName(int channel)
 {
-    static const FastPropertyName names[4] = {FastPropertyName("_Normal0"), FastPropertyName("_Normal1"),
-                                              FastPropertyName("_Normal2"), FastPropertyName("_Normal3")};
-    return names[channel & 3];
+    static const char* const names[4] = {"_Normal0", "_Normal1", "_Normal2", "_Normal3"};
+    return FastPropertyName(names[channel & 3]);
 }
 
 // The template's properties and keywords, without its shader.
@@ -130,7 +129,7 @@ Qorta::Material* SplatMaterials::GetSplatBaseMaterial(Qorta::Material* templateM
     LoadSplatShaders(templateMaterial);
     TerrainData* terrain = ResolveTerrain();
     Texture2D* baseMap = terrain != nullptr ? terrain->GetSplatDatabase().GetBasemap() : nullptr;
-    static const FastPropertyName kMainTex("_MainTex");
+    const FastPropertyName kMainTex("_MainTex");
     Qorta::Material* material = m_BaseMapMaterial.Resolve();
     // A material whose base map was destroyed is made anew; while there is no
     // base map at all, or the shader takes none, a new one would be no better.
@@ -157,8 +156,8 @@ Qorta::Material* const* SplatMaterials::GetSplatMaterials(Qorta::Material* templ
     SplatDatabase* splats = terrain != nullptr ? &terrain->GetSplatDatabase() : nullptr;
     const int splatCount = splats != nullptr ? (int)splats->GetSplatPrototypes().size() : 0;
     const int visited = std::max(1, std::min(splatCount, kMaxPasses * 4));
-    static const FastPropertyName kMainTex("_MainTex");
-    static const FastPropertyName kControl("_Control");
+    const FastPropertyName kMainTex("_MainTex");
+    const FastPropertyName kControl("_Control");
     static const EngineString kSplatCountTag("SplatCount");
     static const EngineString kFourSplats("4");
 
@@ -199,8 +198,8 @@ Qorta::Material* const* SplatMaterials::GetSplatMaterials(Qorta::Material* templ
 
 void SplatMaterials::SetupSplat(Qorta::Material& material, int channel, int splatIndex, bool withNormals)
 {
-    const FastPropertyName& splatName = SplatName(channel);
-    const FastPropertyName& normalName = NormalName(channel);
+    const FastPropertyName splatName = SplatName(channel);
+    const FastPropertyName normalName = NormalName(channel);
     const bool hasSplat = material.HasProperty(splatName);
     const bool hasNormal = withNormals && material.HasProperty(normalName);
     TerrainData* terrain = ResolveTerrain();
