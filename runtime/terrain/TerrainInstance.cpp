@@ -132,10 +132,16 @@ void TerrainInstance::ApplyPendingChanges()
             set.terrain->Reload();
 }
 
-TerrainRendererSet* TerrainInstance::GetOrCreateRendererSet()
+Camera* TerrainInstance::SeeingCamera() const
 {
     Camera* camera = TerrainCurrentCamera();
-    if (camera == nullptr || (camera->GetCullingMask() & (1u << (GetLayer() & 31))) == 0)
+    return camera != nullptr && (camera->GetCullingMask() & (1u << (GetLayer() & 31))) != 0 ? camera : nullptr;
+}
+
+TerrainRendererSet* TerrainInstance::GetOrCreateRendererSet()
+{
+    Camera* camera = SeeingCamera();
+    if (camera == nullptr)
         return nullptr;
     const PPtr<Camera> key(camera);
     for (TerrainRendererSet& set : m_RendererSets)
@@ -161,10 +167,9 @@ TerrainRendererSet* TerrainInstance::GetOrCreateRendererSet()
 
 TerrainRenderer* TerrainInstance::FindTerrainRenderer()
 {
-    Camera* camera = TerrainCurrentCamera();
-    if (camera == nullptr || (camera->GetCullingMask() & (1u << (GetLayer() & 31))) == 0)
+    const PPtr<Camera> key(SeeingCamera());
+    if (key.GetInstanceID() == 0)
         return nullptr;
-    const PPtr<Camera> key(camera);
     for (TerrainRendererSet& set : m_RendererSets)
         if (set.camera == key)
             return set.terrain.get();

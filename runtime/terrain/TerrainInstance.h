@@ -88,6 +88,8 @@ public:
 
 private:
     void DropSet(size_t index);
+    // The current camera when it sees the terrain's layer, else null.
+    Camera* SeeingCamera() const;
 
     Qorta::GameObject* m_GameObject;
     int m_LightmapIndex = -1;

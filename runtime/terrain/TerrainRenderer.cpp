@@ -125,15 +125,7 @@ void QuadTreeNodeRenderer::RenderSubsetWithChannels(int, const ChannelAssigns& c
     terrain->UpdatePatchBuffers(patch);
     if (patch.mesh == nullptr || patch.draw.indexCount == 0)
         return;
-    if (const MaterialPropertyBlock* block = GetPropertyBlock())
-    {
-        GfxPropertyBlockView view;
-        view.entries = reinterpret_cast<const GfxPropertyBlockEntry*>(block->GetEntries().data());
-        view.entryCount = int(block->GetEntries().size());
-        view.values = reinterpret_cast<const float*>(block->GetValues().data());
-        view.valueCount = int(block->GetValues().size());
-        CurrentGfxDevice().AssignPropertyBlock(view);
-    }
+    AssignPropertyBlockToDevice();
     patch.mesh->DrawSubmesh(channels, patch.draw.firstByte, patch.draw.indexCount, patch.draw.topology,
                             patch.draw.firstVertex, patch.draw.vertexCount);
 }
@@ -198,6 +190,15 @@ TerrainPatch* TerrainRenderer::PatchAt(int x, int y, int level)
 const TerrainPatch* TerrainRenderer::GetPatch(int x, int y, int level) const
 {
     return const_cast<TerrainRenderer*>(this)->PatchAt(x, y, level);
+}
+
+void TerrainRenderer::Children(const TerrainPatch& patch, TerrainPatch* children[4])
+{
+    const int x = patch.x * 2, y = patch.y * 2, level = patch.level - 1;
+    children[0] = PatchAt(x, y, level);
+    children[1] = PatchAt(x + 1, y, level);
+    children[2] = PatchAt(x, y + 1, level);
+    children[3] = PatchAt(x + 1, y + 1, level);
 }
 
 TerrainPatch* TerrainRenderer::Parent(const TerrainPatch& patch) { return PatchAt(patch.x / 2, patch.y / 2, patch.level + 1); }
@@ -280,20 +281,18 @@ void TerrainRenderer::MarkFrom(TerrainPatch& patch)
         return;
     }
     patch.state = kPatchSplit;
-    const int x = patch.x * 2, y = patch.y * 2, level = patch.level - 1;
-    MarkFrom(*PatchAt(x, y, level));
-    MarkFrom(*PatchAt(x + 1, y, level));
-    MarkFrom(*PatchAt(x, y + 1, level));
-    MarkFrom(*PatchAt(x + 1, y + 1, level));
+    TerrainPatch* children[4];
+    Children(patch, children);
+    for (TerrainPatch* child : children)
+        MarkFrom(*child);
 }
 
 void TerrainRenderer::HideDescendants(TerrainPatch& patch)
 {
     if (patch.level == 0)
         return;
-    const int x = patch.x * 2, y = patch.y * 2, level = patch.level - 1;
-    TerrainPatch* children[4] = {PatchAt(x, y, level), PatchAt(x + 1, y, level), PatchAt(x, y + 1, level),
-                                 PatchAt(x + 1, y + 1, level)};
+    TerrainPatch* children[4];
+    Children(patch, children);
     for (TerrainPatch* child : children)
         if (child->state != kPatchHidden)
         {
@@ -332,11 +331,10 @@ void TerrainRenderer::Enforce(TerrainPatch& patch)
         return;
     if (patch.state == kPatchSplit)
     {
-        const int x = patch.x * 2, y = patch.y * 2, level = patch.level - 1;
-        Enforce(*PatchAt(x, y, level));
-        Enforce(*PatchAt(x + 1, y, level));
-        Enforce(*PatchAt(x, y + 1, level));
-        Enforce(*PatchAt(x + 1, y + 1, level));
+        TerrainPatch* children[4];
+        Children(patch, children);
+        for (TerrainPatch* child : children)
+            Enforce(*child);
         return;
     }
     for (int direction = 0; direction < 4; ++direction)
@@ -361,9 +359,8 @@ void TerrainRenderer::ForceSplit(TerrainPatch& patch)
     if (parent->state != kPatchDrawn)
         return;
     parent->state = kPatchSplit;
-    const int x = parent->x * 2, y = parent->y * 2, level = parent->level - 1;
-    TerrainPatch* children[4] = {PatchAt(x, y, level), PatchAt(x + 1, y, level), PatchAt(x, y + 1, level),
-                                 PatchAt(x + 1, y + 1, level)};
+    TerrainPatch* children[4];
+    Children(*parent, children);
     for (TerrainPatch* child : children)
     {
         child->state = kPatchDrawn;
@@ -434,11 +431,10 @@ void TerrainRenderer::RenderFrom(TerrainPatch& patch)
     {
         if (patch.previousState == kPatchDrawn)
             ReleaseMesh(patch);
-        const int x = patch.x * 2, y = patch.y * 2, level = patch.level - 1;
-        RenderFrom(*PatchAt(x, y, level));
-        RenderFrom(*PatchAt(x + 1, y, level));
-        RenderFrom(*PatchAt(x, y + 1, level));
-        RenderFrom(*PatchAt(x + 1, y + 1, level));
+        TerrainPatch* children[4];
+        Children(patch, children);
+        for (TerrainPatch* child : children)
+            RenderFrom(*child);
     }
     else
     {
@@ -481,9 +477,8 @@ void TerrainRenderer::ReleaseFormerDescendants(TerrainPatch& patch)
 {
     if (patch.level == 0)
         return;
-    const int x = patch.x * 2, y = patch.y * 2, level = patch.level - 1;
-    TerrainPatch* children[4] = {PatchAt(x, y, level), PatchAt(x + 1, y, level), PatchAt(x, y + 1, level),
-                                 PatchAt(x + 1, y + 1, level)};
+    TerrainPatch* children[4];
+    Children(patch, children);
     for (TerrainPatch* child : children)
     {
         if (child->previousState == kPatchSplit)

@@ -149,6 +149,8 @@ private:
     // terrain or a neighbour; null when there is none.
     TerrainPatch* FindNeighbor(const TerrainPatch& patch, int direction, TerrainRenderer*& owner);
     TerrainPatch* Parent(const TerrainPatch& patch);
+    // The four patches one level finer, in visiting order (never called on level 0).
+    void Children(const TerrainPatch& patch, TerrainPatch* children[4]);
     void BuildPatches();
     void MarkFrom(TerrainPatch& patch);
     void HideDescendants(TerrainPatch& patch);

@@ -7,7 +7,6 @@
 #include "runtime/shaders/RuntimeShader.h"
 #include "runtime/terrain/SplatDatabase.h"
 #include "runtime/terrain/tests/TerrainTestFixture.h"
-#include "testing/TerrainShaderText.h"
 
 #include <cmath>
 #include <string>
@@ -15,33 +14,9 @@
 
 namespace
 {
-class SplatMaterialsTest : public TerrainTest
+class SplatMaterialsTest : public TerrainShaderTest
 {
 protected:
-    void AddStandIns(std::vector<StandInClass>& standIns) override
-    {
-        TerrainTest::AddStandIns(standIns);
-        RegisterClass_ScriptMapper();
-    }
-    void SetUp() override
-    {
-        TerrainTest::SetUp();
-        m_Shaders.Install();
-        Keep(m_Shaders.NewShader("Shader \"Diffuse\" { SubShader { Pass { } } }"));
-    }
-    void TearDown() override
-    {
-        m_Shaders.RemoveMapper();
-        TerrainTest::TearDown();
-        TerrainShaderMapper::ShutDown();
-    }
-    // The built-in shaders without their programs (no GL device here).
-    void AddTerrainShaders()
-    {
-        Keep(m_Shaders.NewShader(TerrainBaseMapShaderText(false)));
-        Keep(m_Shaders.NewShader(TerrainAddPassShaderText(false)));
-        Keep(m_Shaders.NewShader(TerrainFirstPassShaderText(false)));
-    }
     // A 500 x 500 m terrain with n splats, each its own one-pixel texture.
     TerrainData* TerrainWithSplats(int n)
     {
@@ -63,7 +38,6 @@ protected:
     {
         return terrain->GetSplatDatabase().GetSplatPrototypes()[i].texture.Resolve();
     }
-    TerrainShaderMapper m_Shaders;
 };
 
 TEST_F(SplatMaterialsTest, PassesOfFourSplatsEachWithTheirAlphamap)

@@ -6,7 +6,6 @@
 #include "runtime/render/RendererScene.h"
 #include "runtime/terrain/TerrainIndexStrips.h"
 #include "runtime/terrain/tests/TerrainTestFixture.h"
-#include "testing/TerrainShaderText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,33 +65,22 @@ public:
     int released = 0;
 };
 
-class TerrainRendererTest : public TerrainTest
+class TerrainRendererTest : public TerrainShaderTest
 {
 protected:
-    void AddStandIns(std::vector<StandInClass>& standIns) override
-    {
-        TerrainTest::AddStandIns(standIns);
-        RegisterClass_ScriptMapper();
-    }
     void SetUp() override
     {
-        TerrainTest::SetUp();
+        TerrainShaderTest::SetUp();
         m_Counting = QORTA_NEW(CountingDevice, kMemGfxDevice)();
         SetCurrentGfxDevice(m_Counting);
         CreateRendererScene();
-        m_Shaders.Install();
-        Keep(m_Shaders.NewShader("Shader \"Diffuse\" { SubShader { Pass { } } }"));
-        Keep(m_Shaders.NewShader(TerrainBaseMapShaderText(false)));
-        Keep(m_Shaders.NewShader(TerrainAddPassShaderText(false)));
-        Keep(m_Shaders.NewShader(TerrainFirstPassShaderText(false)));
+        AddTerrainShaders();
     }
     void TearDown() override
     {
         m_Renderers.clear();
         DestroyRendererScene();
-        m_Shaders.RemoveMapper();
-        TerrainTest::TearDown();
-        TerrainShaderMapper::ShutDown();
+        TerrainShaderTest::TearDown();
     }
     // A 128 m terrain of 129 x 129 samples: rough ground (fine detail
     // everywhere, so near patches refine to the finest level) or gentle
@@ -153,7 +141,6 @@ protected:
 
     static constexpr float kGentle = 4.0f;
     CountingDevice* m_Counting = nullptr;
-    TerrainShaderMapper m_Shaders;
     std::vector<std::unique_ptr<TerrainRenderer>> m_Renderers;
     std::vector<SceneNode> m_Queued;
     std::vector<int> m_QueuedMaterials;

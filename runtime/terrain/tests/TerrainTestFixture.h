@@ -21,6 +21,7 @@
 #include "runtime/shaders/Shader.h"
 #include "runtime/shaders/tintwork/BuildShader.h"
 #include "runtime/terrain/TerrainData.h"
+#include "testing/TerrainShaderText.h"
 
 #include <algorithm>
 #include <functional>
@@ -184,4 +185,37 @@ public:
 
 private:
     ScriptMapper* m_Mapper = nullptr;
+};
+
+// Terrain tests over real shaders: a script mapper with a programless
+// "Diffuse"; AddTerrainShaders adds the built-in terrain shaders without
+// their programs (no GL device here).
+class TerrainShaderTest : public TerrainTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        TerrainTest::AddStandIns(standIns);
+        RegisterClass_ScriptMapper();
+    }
+    void SetUp() override
+    {
+        TerrainTest::SetUp();
+        m_Shaders.Install();
+        Keep(m_Shaders.NewShader("Shader \"Diffuse\" { SubShader { Pass { } } }"));
+    }
+    void TearDown() override
+    {
+        m_Shaders.RemoveMapper();
+        TerrainTest::TearDown();
+        TerrainShaderMapper::ShutDown();
+    }
+    // The first pass last: it names the other two.
+    void AddTerrainShaders()
+    {
+        Keep(m_Shaders.NewShader(TerrainBaseMapShaderText(false)));
+        Keep(m_Shaders.NewShader(TerrainAddPassShaderText(false)));
+        Keep(m_Shaders.NewShader(TerrainFirstPassShaderText(false)));
+    }
+    TerrainShaderMapper m_Shaders;
 };
