@@ -169,6 +169,12 @@ TerrainRenderer::~TerrainRenderer()
     std::vector<LiveRenderer>& live = LiveRenderers();
     live.erase(std::remove_if(live.begin(), live.end(), [this](const LiveRenderer& entry) { return entry.renderer == this; }),
                live.end());
+    // The neighbours' links are set each pass, but patches draw after it: a
+    // renderer flushed in between must not be read for border normals.
+    for (const LiveRenderer& entry : live)
+        for (TerrainRenderer*& neighbor : entry.renderer->m_Neighbors)
+            if (neighbor == this)
+                neighbor = nullptr;
 }
 
 int TerrainRenderer::PatchIndex(int x, int y, int level) const

@@ -339,6 +339,12 @@ TEST_F(TerrainRendererTest, NearPatchesDrawOncePerSplatPassFarOnesWithTheBaseMap
 TEST_F(TerrainRendererTest, PatchRendererOfADestroyedTerrainDrawsNothing)
 {
     TerrainRenderer& renderer = NewRenderer(HillyTerrain(), Vector3f(0, 0, 0));
+    {
+        // A neighbour that goes leaves no link behind.
+        TerrainRenderer neighbour(PPtr<TerrainData>(HillyTerrain()), Vector3f(128.0f, 0, 0), -1);
+        renderer.SetNeighbors(nullptr, nullptr, &neighbour, nullptr);
+    }
+    EXPECT_EQ(renderer.GetNeighbor(1), nullptr);
     renderer.SetupLOD(Vector3f(64.0f, 30.0f, 64.0f), LodFactor(), 0, 1000.0f);
     renderer.EnforceNeighbourLevels();
     renderer.Render(nullptr, 0, true, nullptr);

@@ -35,6 +35,7 @@ TEST_F(TerrainShadersMesaTest, ProgramsBuildAndTakeTheSplatProperties)
             EXPECT_EQ(material->HasProperty(FastPropertyName(name)), s.splats) << name;
         EXPECT_EQ(material->HasProperty(FastPropertyName("_MainTex")), !s.splats);
         DestroyObjectNoChecks(material);
+        DestroyObjectNoChecks(shader);
     }
 }
 } // namespace
