@@ -319,15 +319,7 @@ void MeshIntermediateRenderer::RenderSubsetWithChannels(int, const ChannelAssign
     // longer has draws nothing rather than reading past its sub-meshes.
     if (m_Mesh == nullptr || m_SubMeshIndex < 0 || m_SubMeshIndex >= m_Mesh->GetSubMeshCount())
         return;
-    if (const MaterialPropertyBlock* block = GetPropertyBlock())
-    {
-        GfxPropertyBlockView view;
-        view.entries = reinterpret_cast<const GfxPropertyBlockEntry*>(block->GetEntries().data());
-        view.entryCount = int(block->GetEntries().size());
-        view.values = reinterpret_cast<const float*>(block->GetValues().data());
-        view.valueCount = int(block->GetValues().size());
-        CurrentGfxDevice().AssignPropertyBlock(view);
-    }
+    AssignPropertyBlockToDevice();
     DrawMeshSubset(channels, *m_Mesh, m_SubMeshIndex);
 }
 

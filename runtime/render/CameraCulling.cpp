@@ -22,6 +22,7 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/RuntimeShader.h"
 #include "runtime/shaders/Shader.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,7 +205,10 @@ void Camera::CustomCull(const CullOptions& options, CameraCullOutput& output)
     if (scene == nullptr)
         return;
     m_IsCulling = true;
-    // Terrains would cull themselves for the mask here; none are registered.
+    // Terrains cull themselves for the mask (and queue their patches).
+    if (GetCullingMask() != 0)
+        if (ITerrainManager* terrains = ITerrainManagerInstance())
+            terrains->CullAllTerrains(GetCullingMask());
     scene->ApplyPendingBounds();
     PrepareSceneCullingParameters(options, CalculateRenderingPath(), output);
     if (options.replacementShader != nullptr)

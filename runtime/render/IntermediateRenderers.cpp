@@ -4,6 +4,7 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
+#include "runtime/gfx/GfxDevice.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
@@ -151,4 +152,17 @@ void IntermediateRenderers::Clear(int firstIndex)
         for (SceneNode* node = first; node != end; ++node)
             delete node->renderer;
     m_Count = size_t(firstIndex);
+}
+
+void IntermediateRenderer::AssignPropertyBlockToDevice() const
+{
+    const MaterialPropertyBlock* block = GetPropertyBlock();
+    if (block == nullptr)
+        return;
+    GfxPropertyBlockView view;
+    view.entries = reinterpret_cast<const GfxPropertyBlockEntry*>(block->GetEntries().data());
+    view.entryCount = int(block->GetEntries().size());
+    view.values = reinterpret_cast<const float*>(block->GetValues().data());
+    view.valueCount = int(block->GetValues().size());
+    CurrentGfxDevice().AssignPropertyBlock(view);
 }

@@ -73,6 +73,9 @@ protected:
     void InitializeFields(const IntermediateRendererDetail::PreparedTransform& transform,
                           PPtr<Qorta::Material> material, int layer, bool castShadows, bool receiveShadows);
 
+    // Hands the renderer's property block, if any, to the current device:
+    // the step before a draw.
+    void AssignPropertyBlockToDevice() const;
     // The destructor's work that a pooled class's fast teardown must still
     // do: the property-block copy goes back to its list.
     void ReleaseOwnedResources()

@@ -5,8 +5,16 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/shaders/Material.h"
+#include "runtime/terrain/TerrainManager.h"
 
 #include <vector>
+
+void DestroyOwned(PPtr<Qorta::Material>& material)
+{
+    DestroyObjectNoChecks(material.Resolve());
+    material = PPtr<Qorta::Material>();
+}
 
 TerrainData::TerrainData(MemoryLabel label, int creationMode)
     : NamedObject(label, creationMode), m_SplatDatabase(this), m_TreeDatabase(this),
@@ -107,7 +115,10 @@ void TerrainData::RegisterClass()
 
 void RegisterClass_TerrainData()
 {
-    RegisterClassCallbacks(kClassTerrainData, TerrainData::RegisterClass, nullptr, nullptr, nullptr);
+    // The class's initialise publishes the terrain manager; its clean-up
+    // takes it down.
+    RegisterClassCallbacks(kClassTerrainData, TerrainData::RegisterClass, CreateTerrainManager, nullptr,
+                           DestroyTerrainManager);
 }
 
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(TerrainData)

@@ -16,6 +16,7 @@
 namespace Qorta
 {
 class GameObject;
+class Material;
 }
 
 enum : ClassID
@@ -25,6 +26,10 @@ enum : ClassID
 
 // Hide flags of the objects the terrain makes for its own use.
 const int kTerrainOwnedHideFlags = 13;
+
+// Destroys a material the terrain made for itself (unless something already
+// did) and forgets it.
+void DestroyOwned(PPtr<Qorta::Material>& material);
 
 // TerrainChangedFlags.
 enum TerrainChangedFlags

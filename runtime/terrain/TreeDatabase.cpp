@@ -16,15 +16,6 @@
 #include <set>
 #include <string>
 
-namespace
-{
-
-void DestroyOwned(PPtr<Qorta::Material>& material)
-{
-    DestroyObjectNoChecks(material.Resolve());
-    material = PPtr<Qorta::Material>();
-}
-} // namespace
 
 TreeDatabase::Prototype::~Prototype() { DestroyMaterials(); }
 

@@ -89,6 +89,7 @@
 #include "testing/GUIShaderText.h"
 #include "testing/LightEffectShaderText.h"
 #include "testing/NavMeshTileWriter.h"
+#include "testing/TerrainShaderText.h"
 #include "testing/UIShaderText.h"
 #include "runtime/gui/canvas/Canvas.h"
 #include "runtime/gui/elements/GUILayer.h"
@@ -5188,6 +5189,11 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     std::vector<UiKitShader> byName = UiKitShaderTexts();
     byName.push_back({"UI/Default", UIDefaultShaderText()});
     byName.push_back({"UI/Default Font", UIDefaultFontShaderText()});
+    // The terrain's base map and splat passes are found by name as well (the
+    // first pass last: it names the other two).
+    byName.push_back({"Hidden/TerrainEngine/Splatmap/Lightmap-BaseMap", TerrainBaseMapShaderText()});
+    byName.push_back({"Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", TerrainAddPassShaderText()});
+    byName.push_back({"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", TerrainFirstPassShaderText()});
     for (const UiKitShader& kit : byName)
         if (Shader* shader = NewShaderAsset(kit.text))
         {

@@ -12,6 +12,7 @@
 #include "runtime/core/math/Vector3f.h"
 
 #include <cstdint>
+#include <vector>
 
 class Object;
 
@@ -118,15 +119,46 @@ public:
     virtual bool Raycast(const Ray& ray, float distance, uint32_t layerMask, RaycastServiceHit& hit) = 0;
 };
 
+class Heightmap;
+class TerrainInstance;
+struct AABB;
+struct SceneNode;
+namespace qphys
+{
+class HeightField;
+}
+
+// The terrain module as the rest of the engine sees it, in slot order. The
+// defaults answer as if no terrain existed.
 class ITerrainManager
 {
 public:
     virtual ~ITerrainManager() = default;
+    // The physics kit's height field of the map (made on first request).
+    virtual qphys::HeightField* GetHeightfield(Heightmap&) { return nullptr; }
+    virtual int GetDefaultMaterialIndex(const Heightmap&) { return 0; }
+    virtual Vector3f GetTerrainSize(const Heightmap&) { return Vector3f(0.0f, 0.0f, 0.0f); }
     // The height of a terrain (a TerrainData placed with its origin at
     // position) under the world point; false for another object or a point
     // outside the terrain's x or z range.
     virtual bool GetInterpolatedHeight(Object* object, const Vector3f& position, const Vector3f& point,
                                        float& height) = 0;
+    // The current camera's terrain pass: culling, levels of detail and the
+    // draws of every enabled terrain on a layer of the mask.
+    virtual void CullAllTerrains(uint32_t /*cullingMask*/) {}
+    virtual void SetLightmapIndexOfAllTerrains(int /*index*/) {}
+    virtual void AddTerrainAndSetActive(TerrainInstance* /*instance*/) {}
+    virtual void RemoveTerrain(TerrainInstance* /*instance*/) {}
+    virtual TerrainInstance* GetActiveTerrain() { return nullptr; }
+    virtual const std::vector<TerrainInstance*>& GetActiveTerrains()
+    {
+        static const std::vector<TerrainInstance*> none;
+        return none;
+    }
+    virtual void UnloadTerrainsFromGfxDevice() {}
+    virtual void ReloadTerrainsToGfxDevice() {}
+    // The current camera's tree renderers and their bounds, appended.
+    virtual void CollectTreeRenderers(std::vector<AABB>& /*bounds*/, std::vector<SceneNode>& /*nodes*/) {}
 };
 
 class AudioClip;

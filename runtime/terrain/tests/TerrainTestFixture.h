@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/image/ImageBlitter.h"
@@ -12,11 +13,15 @@
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshRenderer.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/shaders/Material.h"
+#include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
+#include "runtime/shaders/tintwork/BuildShader.h"
 #include "runtime/terrain/TerrainData.h"
+#include "testing/TerrainShaderText.h"
 
 #include <algorithm>
 #include <functional>
@@ -139,4 +144,78 @@ protected:
 
     RecordingGfxDevice* m_Device = nullptr;
     std::vector<Object*> m_Objects;
+};
+
+// A script mapper in its global slot for the shaders a test builds from
+// text (passes without programs count as usable). The fixture registers the
+// mapper's class among its stand-ins and calls Install / Remove around the
+// test.
+class TerrainShaderMapper
+{
+public:
+    void Install()
+    {
+        GetGfxCaps().hasFixedFunction = 1;
+        InstallShaderAssetBuildHooks();
+        m_Mapper = static_cast<ScriptMapper*>(
+            Object::CreateByClassID(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
+        SetGlobalManagerSlot(kScriptMapperSlot, m_Mapper);
+    }
+    // Before the fixture's own tear-down.
+    void RemoveMapper()
+    {
+        SetGlobalManagerSlot(kScriptMapperSlot, nullptr);
+        DestroyObjectNoChecks(m_Mapper);
+        m_Mapper = nullptr;
+    }
+    // After it: the shaders are gone by then.
+    static void ShutDown()
+    {
+        ShutdownShaders();
+        Tintwork::GetShaderBuildHooks() = Tintwork::ShaderBuildHooks();
+        GetGfxCaps().ResetToDefaults();
+    }
+    Shader* NewShader(const std::string& text)
+    {
+        Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
+        shader->AssignScript(EngineString(text.c_str()));
+        m_Mapper->AddShader(shader);
+        return shader;
+    }
+
+private:
+    ScriptMapper* m_Mapper = nullptr;
+};
+
+// Terrain tests over real shaders: a script mapper with a programless
+// "Diffuse"; AddTerrainShaders adds the built-in terrain shaders without
+// their programs (no GL device here).
+class TerrainShaderTest : public TerrainTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        TerrainTest::AddStandIns(standIns);
+        RegisterClass_ScriptMapper();
+    }
+    void SetUp() override
+    {
+        TerrainTest::SetUp();
+        m_Shaders.Install();
+        Keep(m_Shaders.NewShader("Shader \"Diffuse\" { SubShader { Pass { } } }"));
+    }
+    void TearDown() override
+    {
+        m_Shaders.RemoveMapper();
+        TerrainTest::TearDown();
+        TerrainShaderMapper::ShutDown();
+    }
+    // The first pass last: it names the other two.
+    void AddTerrainShaders()
+    {
+        Keep(m_Shaders.NewShader(TerrainBaseMapShaderText(false)));
+        Keep(m_Shaders.NewShader(TerrainAddPassShaderText(false)));
+        Keep(m_Shaders.NewShader(TerrainFirstPassShaderText(false)));
+    }
+    TerrainShaderMapper m_Shaders;
 };

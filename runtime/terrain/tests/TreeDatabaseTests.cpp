@@ -190,29 +190,16 @@ protected:
     void SetUp() override
     {
         TreeTest::SetUp();
-        GetGfxCaps().hasFixedFunction = 1; // passes without programs are usable
-        InstallShaderAssetBuildHooks();
-        m_Mapper = static_cast<ScriptMapper*>(
-            Object::CreateByClassID(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
-        SetGlobalManagerSlot(kScriptMapperSlot, m_Mapper);
+        m_Shaders.Install();
     }
     void TearDown() override
     {
-        SetGlobalManagerSlot(kScriptMapperSlot, nullptr);
-        DestroyObjectNoChecks(m_Mapper);
+        m_Shaders.RemoveMapper();
         TreeTest::TearDown();
-        ShutdownShaders();
-        Tintwork::GetShaderBuildHooks() = Tintwork::ShaderBuildHooks();
-        GetGfxCaps().ResetToDefaults();
+        TerrainShaderMapper::ShutDown();
     }
-    Shader* NewShader(const char* text)
-    {
-        Shader* shader = Keep(static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault)));
-        shader->AssignScript(EngineString(text));
-        m_Mapper->AddShader(shader);
-        return shader;
-    }
-    ScriptMapper* m_Mapper = nullptr;
+    Shader* NewShader(const char* text) { return Keep(m_Shaders.NewShader(text)); }
+    TerrainShaderMapper m_Shaders;
 };
 
 TEST_F(TreeShaderTest, CutOffColourAndBillboardComeFromTheShader)
