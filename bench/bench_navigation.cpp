@@ -19,8 +19,10 @@
 // steering, sampled avoidance, integration, collisions, corridor moves) run one
 // after another over all agents with no slices, job groups or profiler. Two
 // crowds of the same agents take the two sides and stay in step. Target: at
-// most 1.15, and no allocation per update. With 1 and min(3, cores - 1)
-// workers the update's ratio to the same plain loop is reported (no target).
+// most 1.15, and no allocation per update after the warm-up. With 1 and
+// min(3, cores - 1) workers the update's ratio is reported (no target) against
+// the same kernels over the update's slices on as many raw threads besides the
+// calling one, with a barrier after each batch and no job scheduler.
 #include "bench/support/RuntimeAgainstPlain.h"
 #include "runtime/jobs/JobScheduler.h"
 #include "runtime/navigation/NavMeshAsset.h"
@@ -39,6 +41,7 @@
 #include <cfloat>
 #include <cstring>
 #include <algorithm>
+#include <barrier>
 #include <random>
 #include <thread>
 #include <vector>
@@ -657,16 +660,110 @@ void PlainCrowdLoop(dtCrowd& crowd, float dt)
     crowd.batchFinalMove(0, n, dt, query);
 }
 
+// The same kernels on raw threads: the calling thread and `helpers` others
+// take the update's slices in turn (slice k on thread k mod (helpers + 1)),
+// meeting at a barrier after each batch; the steps between the batches run on
+// the calling thread, as in the update.
+class PlainCrowdThreads
+{
+public:
+    PlainCrowdThreads(dtCrowd& crowd, int helpers) : m_crowd(crowd), m_threadCount(helpers + 1), m_sync(helpers + 1)
+    {
+        for (int t = 1; t < m_threadCount; ++t)
+            m_threads.emplace_back([this, t] { Serve(t); });
+    }
+    ~PlainCrowdThreads()
+    {
+        m_stop = true;
+        m_sync.arrive_and_wait();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    PlainCrowdThreads(const PlainCrowdThreads&) = delete;
+    PlainCrowdThreads& operator=(const PlainCrowdThreads&) = delete;
+
+    void Step(float dt)
+    {
+        if (m_threadCount == 1)
+        {
+            PlainCrowdLoop(m_crowd, dt);
+            return;
+        }
+        if (!m_crowd.beginUpdate(dt, nullptr))
+            return;
+        m_dt = dt;
+        m_slices = dtCrowd::splitJobs(m_crowd.getActiveAgentCount(), m_threadCount - 1, m_count);
+        for (int k = 0, start = 0; k < m_slices; start += m_count[k], ++k)
+            m_start[k] = start;
+        RunBatch(0);
+        m_crowd.triggerOffMeshLinks();
+        m_crowd.snapshotPositions();
+        RunBatch(1);
+        RunBatch(2);
+        m_crowd.integrateAgents(dt);
+        m_crowd.resolveCollisions();
+        m_crowd.traverseOffMeshLinks(dt);
+        RunBatch(3);
+    }
+
+private:
+    void RunBatch(int batch)
+    {
+        m_batch = batch;
+        m_sync.arrive_and_wait();
+        RunSlices(0);
+        m_sync.arrive_and_wait();
+    }
+    void Serve(int thread)
+    {
+        for (;;)
+        {
+            m_sync.arrive_and_wait();
+            if (m_stop)
+                return;
+            RunSlices(thread);
+            m_sync.arrive_and_wait();
+        }
+    }
+    void RunSlices(int thread)
+    {
+        for (int k = thread; k < m_slices; k += m_threadCount)
+        {
+            const int first = m_start[k], count = m_count[k];
+            switch (m_batch)
+            {
+            case 0: m_crowd.batchNeighboursAndCorners(first, count, m_crowd.getJobQuery(k)); break;
+            case 1: m_crowd.batchSteering(first, count, m_dt); break;
+            case 2: m_crowd.batchAvoidance(first, count, m_crowd.getJobAvoidanceQuery(k)); break;
+            default: m_crowd.batchFinalMove(first, count, m_dt, m_crowd.getJobQuery(k)); break;
+            }
+        }
+    }
+
+    dtCrowd& m_crowd;
+    const int m_threadCount;
+    std::barrier<> m_sync;
+    std::vector<std::thread> m_threads;
+    // Written by the calling thread before a barrier, read by the others after.
+    bool m_stop = false;
+    int m_batch = 0, m_slices = 0;
+    float m_dt = 0;
+    int m_start[kCrowdMaxJobs] = {}, m_count[kCrowdMaxJobs] = {};
+};
+
 void BM_CrowdUpdate(benchmark::State& state)
 {
     const int agents = (int)state.range(0), workers = (int)state.range(1);
     JobScheduler scheduler(workers, 16, -1);
     BenchCrowd engine(agents, &scheduler), plain(agents, &scheduler);
+    // Without workers the plain side is the one straight loop; with them,
+    // the same slices on as many raw threads besides the calling one.
+    PlainCrowdThreads plainThreads(plain.crowd, workers);
     // Settle both through the first path searches, then check they agree.
     for (int i = 0; i < 120; ++i)
     {
         engine.crowd.update(kCrowdStep, nullptr);
-        PlainCrowdLoop(plain.crowd, kCrowdStep);
+        plainThreads.Step(kCrowdStep);
     }
     for (int i = 0; i < agents; ++i)
         if (memcmp(engine.crowd.getAgent(i)->npos, plain.crowd.getAgent(i)->npos, sizeof(float) * 3) != 0)
@@ -674,9 +771,9 @@ void BM_CrowdUpdate(benchmark::State& state)
             state.SkipWithError("the update and the plain loop moved the agents differently");
             return;
         }
+    // The allocation count is the update's alone, taken after the warm-up.
     ReportInTurn(
-        state, [&] { engine.crowd.update(kCrowdStep, nullptr); },
-        [&] { PlainCrowdLoop(plain.crowd, kCrowdStep); });
+        state, [&] { engine.crowd.update(kCrowdStep, nullptr); }, [&] { plainThreads.Step(kCrowdStep); });
     state.counters["jobs"] = engine.crowd.getLastJobCount();
 }
 

@@ -91,3 +91,17 @@ struct CrowdOn
     dtCrowd crowd;
     bool ok = false;
 };
+
+// The walker round the holed floor's hole: an agent at (2, 2.5) that reaches
+// full speed in one step and brakes, sent to (6, 6) past the hole's
+// north-west corner (3, 5). Its slot, or -1 when the crowd or the agent
+// could not be made or sent.
+inline int AddCornerWalker(CrowdOn& on, dtCrowdAgentParams& params)
+{
+    if (!on.ok)
+        return -1;
+    params = AgentParams(0.3f, 2.0f, DT_CROWD_AUTO_BRAKING);
+    params.maxAcceleration = 1e6f;
+    const int agent = on.Add(2, 2.5f, params);
+    return agent >= 0 && on.MoveTo(agent, 6, 6) ? agent : -1;
+}

@@ -167,11 +167,9 @@ float DistanceToPolyline(const float* p, const std::vector<std::array<float, 3>>
 TEST(Crowd, WalksTheCornerPathRoundTheHoleAndStopsOnTheTarget)
 {
     CrowdOn on(HoledFloor());
-    ASSERT_TRUE(on.ok);
-    dtCrowdAgentParams p = AgentParams(0.3f, 2.0f, DT_CROWD_AUTO_BRAKING);
-    p.maxAcceleration = 1e6f;
-    const int a = on.Add(2, 2.5f, p);
-    ASSERT_TRUE(on.MoveTo(a, 6, 6));
+    dtCrowdAgentParams p;
+    const int a = AddCornerWalker(on, p);
+    ASSERT_GE(a, 0);
     on.Run(1, kDt);
     const dtCrowdAgent* ag = on.crowd.getAgent(a);
     // Round the hole's north-west corner: start, (3, 5), target.
