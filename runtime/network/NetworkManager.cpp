@@ -3,6 +3,8 @@
 #include "runtime/network/NetworkManager.h"
 
 #include "platform/net/StringCoder.h"
+#include "runtime/network/LocalAddresses.h"
+#include "runtime/network/Ping.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -136,6 +138,12 @@ NetworkManager::NetworkManager(MemoryLabel label, int creationMode)
 
 NetworkManager::~NetworkManager()
 {
+    // A running ping ends within its 1-second receive time-out; the queued
+    // ones never ran and only lose the worker's reference.
+    m_PingThread.Join();
+    for (Ping* ping : m_PingQueue)
+        ping->Release();
+    m_PingQueue.clear();
     SetUseNat(false);
     m_Peer.reset();
 }
@@ -728,8 +736,39 @@ bool NetworkManager::FromProxy(const qnet::SystemAddress& sender) const
     return m_UseProxy && HasHost(m_ProxyAddress) && sender == m_ProxyAddress;
 }
 
+std::string NetworkManager::GetLocalIP() const
+{
+    return ::GetLocalIP();
+}
+
+bool NetworkManager::HavePublicAddress() const
+{
+    return ::HavePublicAddress();
+}
+
+void NetworkManager::StartPing(Ping* ping)
+{
+    if (ping == nullptr)
+        return;
+    ping->Retain();
+    if (m_PingThread.IsRunning() || !m_PingQueue.empty())
+    {
+        m_PingQueue.push_back(ping);
+        return;
+    }
+    m_PingThread.Join(0);
+    m_PingThread.Start(Ping::PingWorker, ping);
+}
+
 void NetworkManager::FrameHook(int)
 {
+    if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
+    {
+        Ping* next = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        m_PingThread.Join(0);
+        m_PingThread.Start(Ping::PingWorker, next);
+    }
     m_Packet = nullptr;
     if (m_MessageQueueRunning)
         m_Packet = m_Peer->Receive();

@@ -10,17 +10,20 @@
 #include "platform/net/Peer.h"
 #include "runtime/network/NetworkViewID.h"
 #include "runtime/network/NetworkViewIDAllocator.h"
+#include "runtime/core/threads/Thread.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct MessageIdentifier;
+class Ping;
 
 enum : ClassID
 {
@@ -189,6 +192,14 @@ public:
     bool IsGroupEnabled(int group) const;
     const std::vector<uint32_t>& GetScopeSlotWords() const { return m_ScopeSlots; }
 
+    // Local addresses and ping.
+    std::string GetLocalIP() const;
+    bool HavePublicAddress() const;
+    // The worker takes its own reference; one ping runs at a time, the others
+    // wait in creation order and start from the frame hook.
+    void StartPing(Ping* ping);
+    bool IsPingRunning() const { return m_PingThread.IsRunning(); }
+
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
     qnet::Peer& GetPeer() { return *m_Peer; }
 
@@ -255,6 +266,8 @@ private:
     uint16_t m_RelayPort = 0;
     std::map<NetworkAssetGUID, PPtr<Qorta::GameObject>> m_AssetToPrefab;
     std::map<int, NetworkAssetGUID> m_PrefabToAsset;
+    Thread m_PingThread;
+    std::deque<Ping*> m_PingQueue;
 };
 
 // The manager of the global manager table, or null.
