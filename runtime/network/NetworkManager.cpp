@@ -3,12 +3,15 @@
 #include "runtime/network/NetworkManager.h"
 
 #include "platform/net/StringCoder.h"
+#include "runtime/network/ConnectionTester.h"
 #include "runtime/network/LocalAddresses.h"
 #include "runtime/network/Ping.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageIdentifier.h"
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -114,6 +117,11 @@ void SetNetworkScriptMessageSink(NetworkScriptMessageSink sink)
 void SetNetworkClock(NetworkClock clock)
 {
     gClock = clock;
+}
+
+double NetworkTimeNow()
+{
+    return Now();
 }
 
 NetworkManager* NetworkManagerInstance()
@@ -253,6 +261,7 @@ void NetworkManager::QuitHook(int)
     SetUseNat(false);
     m_FacilitatorAddress = NoHost(kDefaultFacilitatorPort);
     m_TesterAddress = NoHost(kDefaultTesterPort);
+    m_ConnectionTester.reset();
     m_MaxConnections = 0;
     m_ConnectionTestResult = -1;
     m_ProxyAddress = NoHost(kDefaultProxyPort);
@@ -760,8 +769,55 @@ void NetworkManager::StartPing(Ping* ping)
     m_PingThread.Start(Ping::PingWorker, ping);
 }
 
+int NetworkManager::TestConnection(bool natTestWanted, bool force)
+{
+    if (m_ConnectionTestResult != -1 && !force)
+        return m_ConnectionTestResult;
+    if (m_ConnectionTester == nullptr)
+        m_ConnectionTester = std::make_unique<ConnectionTester>(*this, m_TesterAddress);
+    m_ConnectionTestResult = m_ConnectionTester->RunTest(natTestWanted);
+    return m_ConnectionTestResult;
+}
+
+void NetworkManager::SetConnectionTesterAddress(const qnet::SystemAddress& address)
+{
+    m_TesterAddress = address;
+    if (m_ConnectionTester == nullptr)
+        m_ConnectionTester = std::make_unique<ConnectionTester>(*this, m_TesterAddress);
+    m_ConnectionTester->SetAddress(m_TesterAddress);
+    m_ConnectionTestResult = -1;
+}
+
+bool NetworkManager::SetConnectionTesterIP(const std::string& address)
+{
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+    {
+        AlwaysError("'%s' is not an IPv4 address for the connection tester", address.c_str());
+        return false;
+    }
+    qnet::SystemAddress next = m_TesterAddress;
+    next.ip = parsed.s_addr;
+    SetConnectionTesterAddress(next);
+    return true;
+}
+
+void NetworkManager::SetConnectionTesterPort(int port)
+{
+    if (port < 0 || port > 0xFFFF)
+    {
+        AlwaysError("%d is not a port for the connection tester", port);
+        return;
+    }
+    qnet::SystemAddress next = m_TesterAddress;
+    next.port = uint16_t(port);
+    SetConnectionTesterAddress(next);
+}
+
 void NetworkManager::FrameHook(int)
 {
+    if (m_ConnectionTester != nullptr)
+        m_ConnectionTestResult = m_ConnectionTester->Update();
     if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
     {
         Ping* next = m_PingQueue.front();

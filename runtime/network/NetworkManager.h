@@ -24,6 +24,7 @@
 
 struct MessageIdentifier;
 class Ping;
+class ConnectionTester;
 
 enum : ClassID
 {
@@ -105,6 +106,7 @@ void SetNetworkScriptMessageSink(NetworkScriptMessageSink sink);
 // Seconds of real time; tests and the headless peer inject their own.
 typedef double (*NetworkClock)();
 void SetNetworkClock(NetworkClock clock);
+double NetworkTimeNow();
 
 class NetworkManager : public GlobalGameManager
 {
@@ -192,6 +194,16 @@ public:
     bool IsGroupEnabled(int group) const;
     const std::vector<uint32_t>& GetScopeSlotWords() const { return m_ScopeSlots; }
 
+    // Connection test: the cached result unless it is -1 or forced.
+    int TestConnection(bool natTestWanted, bool force);
+    void SetConnectionTesterAddress(const qnet::SystemAddress& address);
+    // Dotted IPv4 text; false (nothing changed) when it is not one.
+    bool SetConnectionTesterIP(const std::string& address);
+    void SetConnectionTesterPort(int port);
+    std::string GetConnectionTesterIP() const { return m_TesterAddress.ToString(false); }
+    int GetConnectionTesterPort() const { return m_TesterAddress.port; }
+    ConnectionTester* GetConnectionTester() const { return m_ConnectionTester.get(); }
+
     // Local addresses and ping.
     std::string GetLocalIP() const;
     bool HavePublicAddress() const;
@@ -259,6 +271,7 @@ private:
     uint32_t m_ScopeSlotBits = 0;
     int m_ConnectionTestResult = -1;
     qnet::SystemAddress m_TesterAddress;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
     int m_MaxConnections = 0;
     qnet::SystemAddress m_ProxyAddress;
     bool m_UseProxy = false;

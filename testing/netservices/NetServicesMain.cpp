@@ -13,14 +13,24 @@
 //     connected here, else both get an introduction (65) with the other's
 //     GUID and address, which their punch-through plug-ins turn into 74.
 //
+//   qorta-net-services tester <nat type>    a connection tester: a peer's NAT
+//     type request (107) gets 108 with the type given here (any byte, so a
+//     test can give a wrong one); 253 with a port (u32, network order) makes
+//     it connect back to the sender's address on that port, answering 108
+//     with type 0 (no NAT) when that connection is accepted and 254 when it
+//     fails.
+//
 // It speaks the engine's session messages in the kit's format and poses as no
 // outside service.
 #include "platform/net/BitStream.h"
 #include "platform/net/NatPunchthroughClient.h"
+#include "platform/net/NatTypeDetectionClient.h"
 #include "platform/net/Peer.h"
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <poll.h>
@@ -176,15 +186,74 @@ int RunFacilitator(qnet::Peer& peer)
     }
     return 0;
 }
+void SendNatType(qnet::Peer& peer, const qnet::SystemAddress& to, uint8_t type)
+{
+    uint8_t reply[2] = {qnet::kIdNatTypeDetectionResult, type};
+    peer.Send(reply, sizeof(reply), qnet::kHighPriority, qnet::kReliableOrdered, 0, to, false);
+}
+
+int RunTester(qnet::Peer& peer, uint8_t natType)
+{
+    const uint8_t kTestPublicAddress = 253;
+    const uint8_t kPortUnreachable = 254;
+    std::map<qnet::SystemAddress, qnet::SystemAddress> connectBacks; // target -> requester
+    auto answer = [&](const qnet::SystemAddress& target, bool reached) {
+        auto found = connectBacks.find(target);
+        if (found == connectBacks.end())
+            return;
+        if (reached)
+            SendNatType(peer, found->second, 0);
+        else
+        {
+            uint8_t unreachable = kPortUnreachable;
+            peer.Send(&unreachable, 1, qnet::kHighPriority, qnet::kReliableOrdered, 0, found->second, false);
+        }
+        connectBacks.erase(found);
+    };
+    while (!InputClosed())
+    {
+        while (qnet::Packet* packet = peer.Receive())
+        {
+            const qnet::SystemAddress from = packet->systemAddress;
+            uint8_t id = packet->length > 0 ? packet->data[0] : 0;
+            if (id == qnet::kIdNatTypeDetectionRequest)
+                SendNatType(peer, from, natType);
+            else if (id == kTestPublicAddress && packet->length >= 5)
+            {
+                uint32_t port = 0;
+                memcpy(&port, packet->data + 1, 4);
+                port = ntohl(port);
+                qnet::SystemAddress target = from;
+                target.port = uint16_t(port);
+                connectBacks[target] = from;
+                if (port == 0 || port > 0xFFFF ||
+                    !peer.Connect(target.ToString(false).c_str(), target.port, nullptr, 0, 4, 250))
+                    answer(target, false);
+            }
+            else if (id == qnet::kIdConnectionRequestAccepted)
+            {
+                answer(from, true);
+                peer.CloseConnection(from, true);
+            }
+            else if (id == qnet::kIdConnectionAttemptFailed || id == qnet::kIdNoFreeIncomingConnections ||
+                     id == qnet::kIdInvalidPassword || id == qnet::kIdAlreadyConnected ||
+                     id == qnet::kIdConnectionBanned)
+                answer(from, false);
+            peer.DeallocatePacket(packet);
+        }
+        usleep(1000);
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     signal(SIGPIPE, SIG_IGN);
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "proxy" && mode != "facilitator")
+    if ((mode != "proxy" && mode != "facilitator" && mode != "tester") || (mode == "tester" && argc < 3))
     {
-        fprintf(stderr, "usage: qorta-net-services proxy|facilitator\n");
+        fprintf(stderr, "usage: qorta-net-services proxy|facilitator|tester <nat type>\n");
         return 2;
     }
     qnet::Peer peer;
@@ -196,5 +265,7 @@ int main(int argc, char** argv)
     peer.SetMaximumIncomingConnections(64);
     printf("{\"mode\":\"%s\",\"port\":%u}\n", mode.c_str(), unsigned(peer.GetBoundPort()));
     fflush(stdout);
+    if (mode == "tester")
+        return RunTester(peer, uint8_t(atoi(argv[2])));
     return mode == "proxy" ? RunProxy(peer) : RunFacilitator(peer);
 }

@@ -1,6 +1,7 @@
 // The networking kit: bit order by hand, the string coder's limits, and two
 // peers on 127.0.0.1 connecting, refusing, losing and delivering.
 #include "platform/net/BitStream.h"
+#include "platform/net/NatTypeDetectionClient.h"
 #include "platform/net/Peer.h"
 #include "platform/net/StringCoder.h"
 
@@ -556,4 +557,50 @@ TEST(NetPeerConcurrency, BoundsWhatAConnectedSystemCanMakeItHold)
     EXPECT_EQ(server.peer.QueuedPackets(), (size_t(64) << 20) / big.size());
     inject(DataDatagram(qnet::kReliable, 4, number, 0, big));
     EXPECT_FALSE(Acked(server.peer.TakeCapturedDatagrams(), number));
+}
+
+TEST(NetPeerConcurrency, NatTypeResultsComeOnlyFromTheServerAsked)
+{
+    Server server;
+    Server stranger;
+    qnet::Peer client;
+    qnet::NatTypeDetectionClient detection;
+    client.AttachPlugin(&detection);
+    EXPECT_FALSE(detection.DetectNATType(client, server.Address())); // not connected yet
+    ASSERT_TRUE(client.Startup(2, 1, 0));
+    for (Server* s : {&server, &stranger})
+    {
+        ASSERT_TRUE(client.Connect("127.0.0.1", s->Port(), nullptr, 0));
+        ASSERT_TRUE(WaitForId(client, qnet::kIdConnectionRequestAccepted));
+        ASSERT_TRUE(WaitForId(s->peer, qnet::kIdNewIncomingConnection));
+    }
+    qnet::SystemAddress clientAddress = client.GetInternalID();
+    ASSERT_TRUE(detection.DetectNATType(client, server.Address()));
+    ASSERT_TRUE(WaitForId(server.peer, qnet::kIdNatTypeDetectionRequest));
+
+    auto send = [&](qnet::Peer& from, std::vector<uint8_t> bytes) {
+        EXPECT_TRUE(from.Send(bytes.data(), uint32_t(bytes.size()), qnet::kHighPriority, qnet::kReliableOrdered, 0,
+                              clientAddress, false));
+    };
+    // A stranger's result, then a marker from it: the result never shows.
+    send(stranger.peer, {qnet::kIdNatTypeDetectionResult, 1});
+    send(stranger.peer, {qnet::kIdUserPacketEnum + 1});
+    std::vector<std::vector<uint8_t>> skipped;
+    qnet::Packet* marker = WaitFor(
+        client, [](const qnet::Packet& p) { return p.length > 0 && p.data[0] == qnet::kIdUserPacketEnum + 1; },
+        &skipped);
+    ASSERT_NE(marker, nullptr);
+    client.DeallocatePacket(marker);
+    for (const std::vector<uint8_t>& other : skipped)
+        EXPECT_NE(other[0], qnet::kIdNatTypeDetectionResult);
+    // The server's result without its type byte is dropped; the whole one arrives.
+    send(server.peer, {qnet::kIdNatTypeDetectionResult});
+    send(server.peer, {qnet::kIdNatTypeDetectionResult, 3});
+    qnet::Packet* result =
+        WaitFor(client, [](const qnet::Packet& p) { return p.length > 0 && p.data[0] == qnet::kIdNatTypeDetectionResult; });
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->length, 2u);
+    EXPECT_EQ(result->data[1], 3);
+    client.DeallocatePacket(result);
+    client.DetachPlugin(&detection);
 }
