@@ -5,6 +5,7 @@
 #include "platform/net/StringCoder.h"
 #include "runtime/network/ConnectionTester.h"
 #include "runtime/network/LocalAddresses.h"
+#include "runtime/network/MasterServerInterface.h"
 #include "runtime/network/Ping.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -119,6 +120,11 @@ void SetNetworkClock(NetworkClock clock)
     gClock = clock;
 }
 
+void SendNetworkScriptMessage(const MessageIdentifier& message, int value)
+{
+    Notify(message, value);
+}
+
 double NetworkTimeNow()
 {
     return Now();
@@ -231,6 +237,10 @@ void NetworkManager::FullLog(const char* format, ...) const
 
 void NetworkManager::Disconnect(int blockMs, bool reset)
 {
+    // The host's row goes before the peer that registered it.
+    MasterServerInterface* master = MasterServerInterfaceInstance();
+    if (master != nullptr && NetworkManagerInstance() == this)
+        master->OnSessionDisconnect();
     m_Peer->Shutdown(blockMs < 0 ? 0 : uint32_t(blockMs), 0, qnet::kLowPriority);
     int wasType = m_PeerType;
     // Cleared before the script hears of it, so that a script reacting to the
@@ -857,6 +867,11 @@ void NetworkManager::Dispatch(qnet::Packet& packet)
     if (id == qnet::kIdTimestamp && packet.length > 9)
         id = packet.data[9];
     const qnet::SystemAddress& sender = packet.systemAddress;
+    if (MasterServerInterface* master = MasterServerInterfaceInstance(); master != nullptr && master->IsFrom(sender))
+    {
+        master->ProcessPacket(packet);
+        return;
+    }
     std::string from = Text(sender);
     switch (id)
     {

@@ -103,6 +103,7 @@ struct NetworkAssetGUID
 // player; a test may listen instead. hasValue false: no argument.
 typedef void (*NetworkScriptMessageSink)(const MessageIdentifier& message, bool hasValue, int value);
 void SetNetworkScriptMessageSink(NetworkScriptMessageSink sink);
+void SendNetworkScriptMessage(const MessageIdentifier& message, int value);
 // Seconds of real time; tests and the headless peer inject their own.
 typedef double (*NetworkClock)();
 void SetNetworkClock(NetworkClock clock);

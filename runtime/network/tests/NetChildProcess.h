@@ -127,6 +127,12 @@ public:
         }
     }
 
+    // A line of commands for the child.
+    bool Send(const std::string& text)
+    {
+        return m_Input >= 0 && write(m_Input, text.data(), text.size()) == ssize_t(text.size());
+    }
+
     const std::string& Guid() const { return m_Guid; }
 
 private:
