@@ -154,11 +154,19 @@ TEST_F(MasterServerTest, RegistersUpdatesOnlyOnChangeAndUnregisters)
     for (int value : {0, 1, 2})
         EXPECT_EQ(EventCount("OnMasterServerEvent", value), 1) << value;
 
+    // No master server named: nothing is looked up or sent, and nothing waits.
+    ASSERT_EQ(m_Session->InitializeServer(4, 0, false), 0);
+    m_Master->RegisterHost("qorta-test", "Game", "hello");
+    m_Master->RequestHostList("qorta-test");
+    EXPECT_EQ(LogCount("Cannot resolve master server address"), 2);
+    EXPECT_FALSE(m_Master->GetQueryPeer().IsActive());
+    EXPECT_FALSE(m_Master->GetRegistered());
+    EXPECT_EQ(m_Session->GetPeer().NumberOfConnections(), 0);
+
     nettest::NetPeer master({"master"}, QORTA_NET_SERVICES);
     int port = master.Port();
     ASSERT_GT(port, 0);
     UseMaster(port);
-    ASSERT_EQ(m_Session->InitializeServer(4, 0, false), 0);
     m_Master->RegisterHost("qorta-test", "Game", "hello");
     ASSERT_TRUE(RunUntil([] { return EventCount("OnMasterServerEvent", kRegistrationSucceeded) == 1; }));
     EXPECT_NE(m_Master->GetIdentifier(), 0xFFFFFFFFu);
