@@ -15,6 +15,7 @@
 #include "runtime/network/MasterServerInterface.h"
 #include "runtime/scene/object/Object.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // The networking kit: bit order by hand, the string coder's limits, and two
 // peers on 127.0.0.1 connecting, refusing, losing and delivering.
 #include "platform/net/BitStream.h"
+#include "platform/net/LightweightDatabaseClient.h"
 #include "platform/net/NatTypeDetectionClient.h"
 #include "platform/net/Peer.h"
 #include "platform/net/StringCoder.h"
@@ -603,4 +604,64 @@ TEST(NetPeerConcurrency, NatTypeResultsComeOnlyFromTheServerAsked)
     EXPECT_EQ(result->data[1], 3);
     client.DeallocatePacket(result);
     client.DetachPlugin(&detection);
+}
+
+TEST(NetDatabaseTable, RoundTripsAndRefusesWhatTheBytesCannotHold)
+{
+    qnet::DatabaseTable table;
+    table.columns = {{"name", qnet::kCellText}, {"count", qnet::kCellNumber}, {"blob", qnet::kCellBytes}};
+    qnet::DatabaseRow row;
+    row.rowId = 9;
+    row.cells.resize(3);
+    row.cells[0].SetText("host");
+    row.cells[1].SetNumber(-2.5);
+    const uint8_t blob[3] = {1, 0, 2};
+    row.cells[2].SetBytes(blob, sizeof(blob));
+    table.rows = {row, qnet::DatabaseRow{10, std::vector<qnet::DatabaseCell>(3)}};
+    qnet::BitStream out;
+    qnet::WriteDatabaseTable(out, table);
+    std::vector<uint8_t> bytes = Bytes(out);
+
+    qnet::DatabaseTable back;
+    qnet::BitStream in(bytes.data(), bytes.size());
+    ASSERT_TRUE(qnet::ReadDatabaseTable(in, back));
+    ASSERT_EQ(back.rows.size(), 2u);
+    EXPECT_EQ(back.rows[0].rowId, 9u);
+    for (size_t c = 0; c < 3; ++c)
+    {
+        EXPECT_TRUE(back.rows[0].cells[c] == row.cells[c]) << c;
+        EXPECT_TRUE(back.rows[1].cells[c].isEmpty) << c;
+    }
+
+    // Every cut is refused, and counts or lengths beyond the bytes are
+    // refused before anything is sized by them.
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+    {
+        qnet::BitStream part(bytes.data(), cut);
+        EXPECT_FALSE(qnet::ReadDatabaseTable(part, back)) << cut;
+    }
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        std::vector<uint8_t> value;
+    };
+    // Offsets: u16 columns, then "name" (4 + 4) + type, "count" (4 + 5) + type,
+    // "blob" (4 + 4) + type, then the u32 row count.
+    const size_t rowCount = 2 + 9 + 10 + 9;
+    const Case cases[] = {
+        {"column count", 0, {0xFF, 0xFF}},
+        {"column name length", 2, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"row count", rowCount, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"text length", rowCount + 4 + 4 + 2, {0x7F, 0xFF, 0xFF, 0xFF}},
+    };
+    ASSERT_EQ(bytes[rowCount + 3], 2);             // two rows
+    ASSERT_EQ(bytes[rowCount + 4 + 4 + 2 + 3], 4); // "host"
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bad = bytes;
+        std::copy(c.value.begin(), c.value.end(), bad.begin() + long(c.offset));
+        qnet::BitStream part(bad.data(), bad.size());
+        EXPECT_FALSE(qnet::ReadDatabaseTable(part, back)) << c.what;
+    }
 }
