@@ -5,6 +5,7 @@
 #include "runtime/network/LocalAddresses.h"
 #include "runtime/network/NetworkManager.h"
 #include "runtime/network/tests/NetChildProcess.h"
+#include "runtime/network/tests/NetTestSupport.h"
 
 #include "platform/net/Peer.h"
 #include "runtime/core/log/Log.h"
@@ -22,35 +23,14 @@ namespace testertests
 {
 namespace
 {
+using nettest::FakeNow;
+using nettest::Logged;
+
 bool gPublic = false;
 bool Interfaces(std::vector<LocalInterface>& out)
 {
-    LocalInterface entry;
-    entry.name = "eth0";
-    entry.up = true;
-    entry.hasIPv4 = true;
-    inet_pton(AF_INET, gPublic ? "203.0.113.7" : "192.168.1.5", &entry.address);
-    out.push_back(entry);
+    out.push_back(nettest::Interface("eth0", gPublic ? "203.0.113.7" : "192.168.1.5"));
     return true;
-}
-
-double gNow = 1000;
-double Clock()
-{
-    return gNow;
-}
-
-std::vector<std::string> gLog;
-void RecordLog(const char* fullText, int, const char*, int, int, int, int)
-{
-    gLog.emplace_back(fullText);
-}
-bool Logged(const std::string& part)
-{
-    for (const std::string& line : gLog)
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
 }
 
 class ConnectionTesterTest : public testing::Test
@@ -58,16 +38,13 @@ class ConnectionTesterTest : public testing::Test
 protected:
     void SetUp() override
     {
-        gLog.clear();
+        nettest::RecordedLog().clear();
         gPublic = false;
-        gNow = 1000;
+        FakeNow() = 1000;
         SetLocalInterfaceLister(Interfaces);
-        SetNetworkClock(Clock);
-        SetLogEntryHandler(RecordLog);
-        if (Object::FindClassRecord(kClassNetworkManager) == nullptr)
-            NetworkManager::RegisterClass();
-        m_Manager = static_cast<NetworkManager*>(
-            Object::CreateByClassID(kClassNetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetNetworkClock(nettest::FakeClock);
+        SetLogEntryHandler(nettest::RecordLog);
+        m_Manager = nettest::CreateNetworkManager();
         ASSERT_NE(m_Manager, nullptr);
         m_Manager->SetLogLevel(2);
     }
@@ -114,9 +91,9 @@ TEST_F(ConnectionTesterTest, NatTypesFromTheTester)
     }
     // After the error, a forced test is -2 until 60 seconds passed since the
     // failed one started, then starts again.
-    gNow += 60;
+    FakeNow() += 60;
     EXPECT_EQ(m_Manager->TestConnection(true, true), -2);
-    gNow += 1;
+    FakeNow() += 1;
     EXPECT_EQ(m_Manager->TestConnection(true, true), -1);
 }
 
@@ -161,7 +138,7 @@ TEST_F(ConnectionTesterTest, TimeOutIsKeptAndANewPortStartsANewTest)
     for (int i = 0; i < 50; ++i)
         m_Manager->FrameHook(0);
     EXPECT_EQ(m_Manager->TestConnection(false, false), -1);
-    gNow += 61;
+    FakeNow() += 61;
     m_Manager->FrameHook(0);
     EXPECT_TRUE(Logged("Timeout during connection test"));
     for (int i = 0; i < 3; ++i)

@@ -4,6 +4,7 @@
 #include "runtime/network/LocalAddresses.h"
 #include "runtime/network/NetworkManager.h"
 #include "runtime/network/Ping.h"
+#include "runtime/network/tests/NetTestSupport.h"
 
 #include "platform/net/NetTypes.h"
 #include "runtime/core/log/Log.h"
@@ -35,34 +36,14 @@ bool FakeLister(std::vector<LocalInterface>& out)
     return !gListFails;
 }
 
-LocalInterface Interface(const char* name, const char* address, bool up = true)
-{
-    LocalInterface entry;
-    entry.name = name;
-    entry.up = up;
-    entry.hasIPv4 = true;
-    inet_pton(AF_INET, address, &entry.address);
-    return entry;
-}
+using nettest::Interface;
+using nettest::Logged;
 
 uint32_t HostOrder(const char* address)
 {
     in_addr a{};
     inet_pton(AF_INET, address, &a);
     return ntohl(a.s_addr);
-}
-
-std::vector<std::string> gLog;
-void RecordLog(const char* fullText, int, const char*, int, int, int, int)
-{
-    gLog.emplace_back(fullText);
-}
-bool Logged(const std::string& part)
-{
-    for (const std::string& line : gLog)
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
 }
 
 class LocalAddressesTest : public testing::Test
@@ -72,9 +53,9 @@ protected:
     {
         gInterfaces.clear();
         gListFails = false;
-        gLog.clear();
+        nettest::RecordedLog().clear();
         SetLocalInterfaceLister(FakeLister);
-        SetLogEntryHandler(RecordLog);
+        SetLogEntryHandler(nettest::RecordLog);
     }
     void TearDown() override
     {
@@ -257,16 +238,13 @@ class PingConcurrency : public testing::Test
 protected:
     void SetUp() override
     {
-        gLog.clear();
+        nettest::RecordedLog().clear();
         gOpen = 0;
         gOverlap = 0;
         gOpened = 0;
         gOpenFails = false;
-        SetLogEntryHandler(RecordLog);
-        if (Object::FindClassRecord(kClassNetworkManager) == nullptr)
-            NetworkManager::RegisterClass();
-        m_Manager = static_cast<NetworkManager*>(
-            Object::CreateByClassID(kClassNetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetLogEntryHandler(nettest::RecordLog);
+        m_Manager = nettest::CreateNetworkManager();
         ASSERT_NE(m_Manager, nullptr);
         m_Silent = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in any{};

@@ -6,6 +6,7 @@
 #include "runtime/network/MasterServerInterface.h"
 #include "runtime/network/NetworkManager.h"
 #include "runtime/network/tests/NetChildProcess.h"
+#include "runtime/network/tests/NetTestSupport.h"
 
 #include "platform/net/LightweightDatabaseClient.h"
 #include "platform/net/Peer.h"
@@ -27,34 +28,13 @@ namespace mastertests
 {
 namespace
 {
+using nettest::FakeNow;
+using nettest::LogCount;
+
 bool Interfaces(std::vector<LocalInterface>& out)
 {
-    LocalInterface entry;
-    entry.name = "eth0";
-    entry.up = true;
-    entry.hasIPv4 = true;
-    inet_pton(AF_INET, "192.168.1.5", &entry.address);
-    out.push_back(entry);
+    out.push_back(nettest::Interface("eth0", "192.168.1.5"));
     return true;
-}
-
-double gNow = 1000;
-double Clock()
-{
-    return gNow;
-}
-
-std::vector<std::string> gLog;
-void RecordLog(const char* fullText, int, const char*, int, int, int, int)
-{
-    gLog.emplace_back(fullText);
-}
-int LogCount(const std::string& part)
-{
-    int count = 0;
-    for (const std::string& line : gLog)
-        count += line.find(part) != std::string::npos ? 1 : 0;
-    return count;
 }
 
 std::vector<std::pair<std::string, int>> gEvents;
@@ -77,19 +57,16 @@ class MasterServerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        gLog.clear();
+        nettest::RecordedLog().clear();
         gEvents.clear();
-        gNow = 1000;
+        FakeNow() = 1000;
         SetLocalInterfaceLister(Interfaces);
-        SetNetworkClock(Clock);
-        SetLogEntryHandler(RecordLog);
+        SetNetworkClock(nettest::FakeClock);
+        SetLogEntryHandler(nettest::RecordLog);
         SetNetworkScriptMessageSink(RecordMessage);
-        if (Object::FindClassRecord(kClassNetworkManager) == nullptr)
-            NetworkManager::RegisterClass();
         if (Object::FindClassRecord(kClassMasterServerInterface) == nullptr)
             MasterServerInterface::RegisterClass();
-        m_Session = static_cast<NetworkManager*>(
-            Object::CreateByClassID(kClassNetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Session = nettest::CreateNetworkManager();
         m_Master = static_cast<MasterServerInterface*>(
             Object::CreateByClassID(kClassMasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(m_Session, nullptr);
@@ -188,7 +165,7 @@ TEST_F(MasterServerTest, RegistersUpdatesOnlyOnChangeAndUnregisters)
     EXPECT_EQ(hosts[0].gameType, "qorta-test");
 
     // Due but unchanged: no update.
-    gNow += 11;
+    FakeNow() += 11;
     Frames(5);
     EXPECT_EQ(LogCount("Sent host update to master server with identifier"), 0);
     // A password changes a cell; a dedicated server counts without the extra one.
@@ -219,7 +196,7 @@ TEST_F(MasterServerTest, AOneCharacterNameIsNeverUpdated)
     m_Master->RegisterHost("qorta-test", "G", "");
     ASSERT_TRUE(RunUntil([] { return EventCount("OnMasterServerEvent", kRegistrationSucceeded) == 1; }));
     m_Session->SetIncomingPassword("secret");
-    gNow += 11;
+    FakeNow() += 11;
     Frames(5);
     EXPECT_EQ(LogCount("Sent host update to master server"), 0);
 }
@@ -321,10 +298,10 @@ TEST_F(MasterServerTest, MessagesRedirectAndIdleClose)
     EXPECT_EQ(m_Master->PollHostList()[0].gameName, "Elsewhere");
 
     // 20 seconds after the last query the query peer closes.
-    gNow += 19;
+    FakeNow() += 19;
     Frames(3);
     EXPECT_TRUE(m_Master->GetQueryPeer().IsActive());
-    gNow += 2;
+    FakeNow() += 2;
     Frames(1);
     EXPECT_FALSE(m_Master->GetQueryPeer().IsActive());
     EXPECT_TRUE(second.WaitFor("\"left\":"));
