@@ -9,6 +9,8 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageIdentifier.h"
 
+#include <arpa/inet.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -79,6 +81,18 @@ bool CountCell(const qnet::DatabaseCell* cell, int& value)
         return false;
     value = int(number);
     return true;
+}
+
+// Where a redirect may send this peer: a unicast address with a port. A
+// master server off this machine may not point it at this machine's own
+// services either; a loopback master server (a local test) may.
+bool IsRedirectTarget(const qnet::SystemAddress& target, const qnet::SystemAddress& current)
+{
+    uint32_t a = ntohl(target.ip);
+    auto isLoopback = [](uint32_t hostOrder) { return (hostOrder >> 24) == 127; };
+    if (target.port == 0 || (a >> 24) == 0 || (a >> 28) >= 14) // this network, multicast, reserved, broadcast
+        return false;
+    return !isLoopback(a) || isLoopback(ntohl(current.ip));
 }
 
 bool TextCell(const qnet::DatabaseCell* cell, std::string& value)
@@ -512,7 +526,9 @@ void MasterServerInterface::ProcessPacket(qnet::Packet& packet)
         qnet::BitStream in(packet.data, packet.length);
         in.IgnoreBytes(1);
         qnet::SystemAddress master, facilitator;
-        if (!in.Read(master) || !in.Read(facilitator) || master.ip == 0 || master.IsUnassigned())
+        // The addresses are the sender's word: this peer connects to both.
+        if (!in.Read(master) || !in.Read(facilitator) || !IsRedirectTarget(master, m_MasterServerAddress) ||
+            !IsRedirectTarget(facilitator, m_MasterServerAddress))
         {
             LogString(kLogModeError, "Received a malformed redirect from the master server");
             return;

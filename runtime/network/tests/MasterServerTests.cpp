@@ -308,3 +308,59 @@ TEST_F(MasterServerTest, MessagesRedirectAndIdleClose)
 }
 } // namespace
 } // namespace mastertests
+
+namespace mastertests
+{
+namespace
+{
+qnet::SystemAddress At(const char* ip, uint16_t port)
+{
+    qnet::SystemAddress address;
+    inet_pton(AF_INET, ip, &address.ip);
+    address.port = port;
+    return address;
+}
+
+// A redirect's addresses are the master server's word and this peer connects
+// to them: no game type is set here, so even an accepted one sends nothing.
+TEST_F(MasterServerTest, RedirectGoesOnlyToAUnicastPeer)
+{
+    struct Case
+    {
+        const char* from;
+        qnet::SystemAddress master, facilitator;
+        bool followed;
+    } cases[] = {
+        {"203.0.113.7", At("198.51.100.9", 23466), At("198.51.100.9", 50005), true},
+        {"203.0.113.7", At("224.0.0.1", 23466), At("198.51.100.9", 50005), false},
+        {"203.0.113.7", At("255.255.255.255", 23466), At("198.51.100.9", 50005), false},
+        {"203.0.113.7", At("0.0.0.0", 23466), At("198.51.100.9", 50005), false},
+        {"203.0.113.7", At("198.51.100.9", 0), At("198.51.100.9", 50005), false},
+        {"203.0.113.7", At("198.51.100.9", 23466), At("239.1.2.3", 50005), false},
+        {"203.0.113.7", At("127.0.0.1", 4000), At("198.51.100.9", 50005), false},
+        {"127.0.0.1", At("127.0.0.2", 4000), At("127.0.0.1", 50005), true},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(m_Master->SetIPAddress(c.from));
+        m_Master->SetPort(23466);
+        nettest::RecordedLog().clear();
+        qnet::BitStream out;
+        out.Write<uint8_t>(kMasterRedirect);
+        out.Write(c.master);
+        out.Write(c.facilitator);
+        std::vector<uint8_t> bytes(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+        qnet::Packet packet;
+        packet.data = bytes.data();
+        packet.length = uint32_t(bytes.size());
+        packet.bitSize = packet.length * 8;
+        m_Master->ProcessPacket(packet);
+        packet.data = nullptr;
+        SCOPED_TRACE(c.master.ToString(true) + " " + c.facilitator.ToString(true));
+        EXPECT_EQ(m_Master->GetAddress() == c.master, c.followed);
+        EXPECT_EQ(LogCount("Received a malformed redirect from the master server"), c.followed ? 0 : 1);
+        EXPECT_FALSE(m_Master->GetQueryPeer().IsActive());
+    }
+}
+} // namespace
+} // namespace mastertests
