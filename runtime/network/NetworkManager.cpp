@@ -153,10 +153,14 @@ NetworkManager::NetworkManager(MemoryLabel label, int creationMode)
 NetworkManager::~NetworkManager()
 {
     // A running ping ends within its 1-second receive time-out; the queued
-    // ones never ran and only lose the worker's reference.
+    // ones will never run, so they end done with no time (a script polling
+    // isDone would otherwise wait forever) and lose the worker's reference.
     m_PingThread.Join();
     for (Ping* ping : m_PingQueue)
+    {
+        ping->Finish(-1);
         ping->Release();
+    }
     m_PingQueue.clear();
     SetUseNat(false);
     m_Peer.reset();

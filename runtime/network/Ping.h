@@ -30,10 +30,11 @@ public:
 
     // The worker's whole job; always ends done, with -1 unless a reply came.
     static int PingWorker(void* record);
+    // Done with that time; a queued ping that will never run ends with -1.
+    void Finish(int time);
 
 private:
     ~Ping() = default;
-    void Finish(int time);
 
     int m_Time = -1;
     bool m_IsDone = false;

@@ -343,7 +343,8 @@ TEST_F(PingConcurrency, PingsRunOneAfterAnotherAndOutliveEitherOwner)
     DestroyObjectNoChecks(m_Manager);
     m_Manager = nullptr;
     EXPECT_TRUE(running->GetIsDone());
-    EXPECT_FALSE(queued->GetIsDone());
+    EXPECT_TRUE(queued->GetIsDone());
+    EXPECT_EQ(queued->GetTime(), -1);
     Ping::DestroyPing(running);
     Ping::DestroyPing(queued);
 }
