@@ -1,9 +1,9 @@
 // What a master server and a NAT type detection server send: the kit's
 // database table form on its own, the master-server messages as the
 // master-server interface handles them (host-list replies, identifiers,
-// texts and the connection notices; the redirect is left out, as it makes the
-// interface connect wherever the bytes say), and a detection result through
-// its plug-in. The first byte picks the reader.
+// texts, redirects and the connection notices; no game type is ever set here,
+// so a followed redirect queries nothing and nothing is sent), and a
+// detection result through its plug-in. The first byte picks the reader.
 //
 // Seeds: host tables written by the kit's own table writer, and the
 // identifier and text messages as our master server writes them.
@@ -77,6 +77,14 @@ void WriteFuzzSeeds()
     text.Write<uint32_t>(5);
     text.WriteAlignedBytes(reinterpret_cast<const uint8_t*>("hello"), 5);
     FuzzSeeds::Add("text", std::string(1, '\1') + Bytes(text));
+    qnet::BitStream redirect;
+    redirect.Write<uint8_t>(kMasterRedirect);
+    qnet::SystemAddress to;
+    to.FromString("127.0.0.1", 23466);
+    redirect.Write(to);
+    to.port = 50005;
+    redirect.Write(to);
+    FuzzSeeds::Add("redirect", std::string(1, '\1') + Bytes(redirect));
     FuzzSeeds::Add("nat-type", std::string("\2") + char(qnet::kIdNatTypeDetectionResult) + '\3');
 }
 
@@ -97,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 1:
     {
-        if (body.empty() || body[0] == kMasterRedirect)
+        if (body.empty())
             return 0;
         qnet::Packet packet;
         packet.data = body.data();
