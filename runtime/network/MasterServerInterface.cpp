@@ -367,6 +367,9 @@ void MasterServerInterface::RequestHostList(const std::string& gameType)
             LogString(kLogModeError, "Internal error while attempting to connect to master server.");
             SendNetworkScriptMessage(kFailedToConnectToMasterServer, kConnectRefused);
         }
+        // No connection attempt runs, so nothing would ever clear a pending
+        // query and every later query would do nothing.
+        return;
     }
     m_PendingQuery = true;
 }

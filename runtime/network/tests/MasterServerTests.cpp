@@ -362,5 +362,21 @@ TEST_F(MasterServerTest, RedirectGoesOnlyToAUnicastPeer)
         EXPECT_FALSE(m_Master->GetQueryPeer().IsActive());
     }
 }
+
+// A query the kit refuses to connect for (port 0 here) leaves nothing
+// pending: the next query, at a good port, goes out.
+TEST_F(MasterServerTest, ARefusedQueryConnectionDoesNotBlockLaterQueries)
+{
+    nettest::NetPeer master({"master"}, QORTA_NET_SERVICES);
+    int port = master.Port();
+    ASSERT_GT(port, 0);
+    UseMaster(0);
+    m_Master->RequestHostList("qorta-test");
+    EXPECT_EQ(LogCount("Internal error while attempting to connect to master server."), 1);
+    EXPECT_EQ(EventCount("OnFailedToConnectToMasterServer", kConnectRefused), 1);
+    m_Master->SetPort(port);
+    m_Master->RequestHostList("qorta-test");
+    EXPECT_TRUE(RunUntil([] { return LogCount("Unkown game type") == 1; }));
+}
 } // namespace
 } // namespace mastertests
