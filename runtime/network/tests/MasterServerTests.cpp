@@ -8,6 +8,7 @@
 #include "runtime/network/tests/NetChildProcess.h"
 #include "runtime/network/tests/NetTestSupport.h"
 
+#include "platform/net/BitStream.h"
 #include "platform/net/LightweightDatabaseClient.h"
 #include "platform/net/Peer.h"
 #include "runtime/core/log/Log.h"
