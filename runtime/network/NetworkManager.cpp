@@ -3,10 +3,16 @@
 #include "runtime/network/NetworkManager.h"
 
 #include "platform/net/StringCoder.h"
+#include "runtime/network/ConnectionTester.h"
+#include "runtime/network/LocalAddresses.h"
+#include "runtime/network/MasterServerInterface.h"
+#include "runtime/network/Ping.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageIdentifier.h"
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -114,6 +120,16 @@ void SetNetworkClock(NetworkClock clock)
     gClock = clock;
 }
 
+void SendNetworkScriptMessage(const MessageIdentifier& message, int value)
+{
+    Notify(message, value);
+}
+
+double NetworkTimeNow()
+{
+    return Now();
+}
+
 NetworkManager* NetworkManagerInstance()
 {
     return dynamic_cast<NetworkManager*>(GlobalManagerAt(kNetworkManagerSlot));
@@ -136,6 +152,16 @@ NetworkManager::NetworkManager(MemoryLabel label, int creationMode)
 
 NetworkManager::~NetworkManager()
 {
+    // A running ping ends within its 1-second receive time-out; the queued
+    // ones will never run, so they end done with no time (a script polling
+    // isDone would otherwise wait forever) and lose the worker's reference.
+    m_PingThread.Join();
+    for (Ping* ping : m_PingQueue)
+    {
+        ping->Finish(-1);
+        ping->Release();
+    }
+    m_PingQueue.clear();
     SetUseNat(false);
     m_Peer.reset();
 }
@@ -215,6 +241,10 @@ void NetworkManager::FullLog(const char* format, ...) const
 
 void NetworkManager::Disconnect(int blockMs, bool reset)
 {
+    // The host's row goes before the peer that registered it.
+    MasterServerInterface* master = MasterServerInterfaceInstance();
+    if (master != nullptr && NetworkManagerInstance() == this)
+        master->OnSessionDisconnect();
     m_Peer->Shutdown(blockMs < 0 ? 0 : uint32_t(blockMs), 0, qnet::kLowPriority);
     int wasType = m_PeerType;
     // Cleared before the script hears of it, so that a script reacting to the
@@ -245,6 +275,7 @@ void NetworkManager::QuitHook(int)
     SetUseNat(false);
     m_FacilitatorAddress = NoHost(kDefaultFacilitatorPort);
     m_TesterAddress = NoHost(kDefaultTesterPort);
+    m_ConnectionTester.reset();
     m_MaxConnections = 0;
     m_ConnectionTestResult = -1;
     m_ProxyAddress = NoHost(kDefaultProxyPort);
@@ -728,8 +759,86 @@ bool NetworkManager::FromProxy(const qnet::SystemAddress& sender) const
     return m_UseProxy && HasHost(m_ProxyAddress) && sender == m_ProxyAddress;
 }
 
+std::string NetworkManager::GetLocalIP() const
+{
+    return ::GetLocalIP();
+}
+
+bool NetworkManager::HavePublicAddress() const
+{
+    return ::HavePublicAddress();
+}
+
+void NetworkManager::StartPing(Ping* ping)
+{
+    if (ping == nullptr)
+        return;
+    ping->Retain();
+    if (m_PingThread.IsRunning() || !m_PingQueue.empty())
+    {
+        m_PingQueue.push_back(ping);
+        return;
+    }
+    m_PingThread.Join(0);
+    m_PingThread.Start(Ping::PingWorker, ping);
+}
+
+int NetworkManager::TestConnection(bool natTestWanted, bool force)
+{
+    if (m_ConnectionTestResult != -1 && !force)
+        return m_ConnectionTestResult;
+    if (m_ConnectionTester == nullptr)
+        m_ConnectionTester = std::make_unique<ConnectionTester>(*this, m_TesterAddress);
+    m_ConnectionTestResult = m_ConnectionTester->RunTest(natTestWanted);
+    return m_ConnectionTestResult;
+}
+
+void NetworkManager::SetConnectionTesterAddress(const qnet::SystemAddress& address)
+{
+    m_TesterAddress = address;
+    if (m_ConnectionTester == nullptr)
+        m_ConnectionTester = std::make_unique<ConnectionTester>(*this, m_TesterAddress);
+    m_ConnectionTester->SetAddress(m_TesterAddress);
+    m_ConnectionTestResult = -1;
+}
+
+bool NetworkManager::SetConnectionTesterIP(const std::string& address)
+{
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+    {
+        AlwaysError("'%s' is not an IPv4 address for the connection tester", address.c_str());
+        return false;
+    }
+    qnet::SystemAddress next = m_TesterAddress;
+    next.ip = parsed.s_addr;
+    SetConnectionTesterAddress(next);
+    return true;
+}
+
+void NetworkManager::SetConnectionTesterPort(int port)
+{
+    if (port < 0 || port > 0xFFFF)
+    {
+        AlwaysError("%d is not a port for the connection tester", port);
+        return;
+    }
+    qnet::SystemAddress next = m_TesterAddress;
+    next.port = uint16_t(port);
+    SetConnectionTesterAddress(next);
+}
+
 void NetworkManager::FrameHook(int)
 {
+    if (m_ConnectionTester != nullptr)
+        m_ConnectionTestResult = m_ConnectionTester->Update();
+    if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
+    {
+        Ping* next = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        m_PingThread.Join(0);
+        m_PingThread.Start(Ping::PingWorker, next);
+    }
     m_Packet = nullptr;
     if (m_MessageQueueRunning)
         m_Packet = m_Peer->Receive();
@@ -762,6 +871,11 @@ void NetworkManager::Dispatch(qnet::Packet& packet)
     if (id == qnet::kIdTimestamp && packet.length > 9)
         id = packet.data[9];
     const qnet::SystemAddress& sender = packet.systemAddress;
+    if (MasterServerInterface* master = MasterServerInterfaceInstance(); master != nullptr && master->IsFrom(sender))
+    {
+        master->ProcessPacket(packet);
+        return;
+    }
     std::string from = Text(sender);
     switch (id)
     {

@@ -10,17 +10,21 @@
 #include "platform/net/Peer.h"
 #include "runtime/network/NetworkViewID.h"
 #include "runtime/network/NetworkViewIDAllocator.h"
+#include "runtime/core/threads/Thread.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct MessageIdentifier;
+class Ping;
+class ConnectionTester;
 
 enum : ClassID
 {
@@ -99,9 +103,11 @@ struct NetworkAssetGUID
 // player; a test may listen instead. hasValue false: no argument.
 typedef void (*NetworkScriptMessageSink)(const MessageIdentifier& message, bool hasValue, int value);
 void SetNetworkScriptMessageSink(NetworkScriptMessageSink sink);
+void SendNetworkScriptMessage(const MessageIdentifier& message, int value);
 // Seconds of real time; tests and the headless peer inject their own.
 typedef double (*NetworkClock)();
 void SetNetworkClock(NetworkClock clock);
+double NetworkTimeNow();
 
 class NetworkManager : public GlobalGameManager
 {
@@ -189,6 +195,24 @@ public:
     bool IsGroupEnabled(int group) const;
     const std::vector<uint32_t>& GetScopeSlotWords() const { return m_ScopeSlots; }
 
+    // Connection test: the cached result unless it is -1 or forced.
+    int TestConnection(bool natTestWanted, bool force);
+    void SetConnectionTesterAddress(const qnet::SystemAddress& address);
+    // Dotted IPv4 text; false (nothing changed) when it is not one.
+    bool SetConnectionTesterIP(const std::string& address);
+    void SetConnectionTesterPort(int port);
+    std::string GetConnectionTesterIP() const { return m_TesterAddress.ToString(false); }
+    int GetConnectionTesterPort() const { return m_TesterAddress.port; }
+    ConnectionTester* GetConnectionTester() const { return m_ConnectionTester.get(); }
+
+    // Local addresses and ping.
+    std::string GetLocalIP() const;
+    bool HavePublicAddress() const;
+    // The worker takes its own reference; one ping runs at a time, the others
+    // wait in creation order and start from the frame hook.
+    void StartPing(Ping* ping);
+    bool IsPingRunning() const { return m_PingThread.IsRunning(); }
+
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
     qnet::Peer& GetPeer() { return *m_Peer; }
 
@@ -248,6 +272,7 @@ private:
     uint32_t m_ScopeSlotBits = 0;
     int m_ConnectionTestResult = -1;
     qnet::SystemAddress m_TesterAddress;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
     int m_MaxConnections = 0;
     qnet::SystemAddress m_ProxyAddress;
     bool m_UseProxy = false;
@@ -255,6 +280,8 @@ private:
     uint16_t m_RelayPort = 0;
     std::map<NetworkAssetGUID, PPtr<Qorta::GameObject>> m_AssetToPrefab;
     std::map<int, NetworkAssetGUID> m_PrefabToAsset;
+    Thread m_PingThread;
+    std::deque<Ping*> m_PingQueue;
 };
 
 // The manager of the global manager table, or null.

@@ -1,6 +1,8 @@
 // The networking kit: bit order by hand, the string coder's limits, and two
 // peers on 127.0.0.1 connecting, refusing, losing and delivering.
 #include "platform/net/BitStream.h"
+#include "platform/net/LightweightDatabaseClient.h"
+#include "platform/net/NatTypeDetectionClient.h"
 #include "platform/net/Peer.h"
 #include "platform/net/StringCoder.h"
 
@@ -556,4 +558,110 @@ TEST(NetPeerConcurrency, BoundsWhatAConnectedSystemCanMakeItHold)
     EXPECT_EQ(server.peer.QueuedPackets(), (size_t(64) << 20) / big.size());
     inject(DataDatagram(qnet::kReliable, 4, number, 0, big));
     EXPECT_FALSE(Acked(server.peer.TakeCapturedDatagrams(), number));
+}
+
+TEST(NetPeerConcurrency, NatTypeResultsComeOnlyFromTheServerAsked)
+{
+    Server server;
+    Server stranger;
+    qnet::Peer client;
+    qnet::NatTypeDetectionClient detection;
+    client.AttachPlugin(&detection);
+    EXPECT_FALSE(detection.DetectNATType(client, server.Address())); // not connected yet
+    ASSERT_TRUE(client.Startup(2, 1, 0));
+    for (Server* s : {&server, &stranger})
+    {
+        ASSERT_TRUE(client.Connect("127.0.0.1", s->Port(), nullptr, 0));
+        ASSERT_TRUE(WaitForId(client, qnet::kIdConnectionRequestAccepted));
+        ASSERT_TRUE(WaitForId(s->peer, qnet::kIdNewIncomingConnection));
+    }
+    qnet::SystemAddress clientAddress = client.GetInternalID();
+    ASSERT_TRUE(detection.DetectNATType(client, server.Address()));
+    ASSERT_TRUE(WaitForId(server.peer, qnet::kIdNatTypeDetectionRequest));
+
+    auto send = [&](qnet::Peer& from, std::vector<uint8_t> bytes) {
+        EXPECT_TRUE(from.Send(bytes.data(), uint32_t(bytes.size()), qnet::kHighPriority, qnet::kReliableOrdered, 0,
+                              clientAddress, false));
+    };
+    // A stranger's result, then a marker from it: the result never shows.
+    send(stranger.peer, {qnet::kIdNatTypeDetectionResult, 1});
+    send(stranger.peer, {qnet::kIdUserPacketEnum + 1});
+    std::vector<std::vector<uint8_t>> skipped;
+    qnet::Packet* marker = WaitFor(
+        client, [](const qnet::Packet& p) { return p.length > 0 && p.data[0] == qnet::kIdUserPacketEnum + 1; },
+        &skipped);
+    ASSERT_NE(marker, nullptr);
+    client.DeallocatePacket(marker);
+    for (const std::vector<uint8_t>& other : skipped)
+        EXPECT_NE(other[0], qnet::kIdNatTypeDetectionResult);
+    // The server's result without its type byte is dropped; the whole one arrives.
+    send(server.peer, {qnet::kIdNatTypeDetectionResult});
+    send(server.peer, {qnet::kIdNatTypeDetectionResult, 3});
+    qnet::Packet* result =
+        WaitFor(client, [](const qnet::Packet& p) { return p.length > 0 && p.data[0] == qnet::kIdNatTypeDetectionResult; });
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->length, 2u);
+    EXPECT_EQ(result->data[1], 3);
+    client.DeallocatePacket(result);
+    client.DetachPlugin(&detection);
+}
+
+TEST(NetDatabaseTable, RoundTripsAndRefusesWhatTheBytesCannotHold)
+{
+    qnet::DatabaseTable table;
+    table.columns = {{"name", qnet::kCellText}, {"count", qnet::kCellNumber}, {"blob", qnet::kCellBytes}};
+    qnet::DatabaseRow row;
+    row.rowId = 9;
+    row.cells.resize(3);
+    row.cells[0].SetText("host");
+    row.cells[1].SetNumber(-2.5);
+    const uint8_t blob[3] = {1, 0, 2};
+    row.cells[2].SetBytes(blob, sizeof(blob));
+    table.rows = {row, qnet::DatabaseRow{10, std::vector<qnet::DatabaseCell>(3)}};
+    qnet::BitStream out;
+    qnet::WriteDatabaseTable(out, table);
+    std::vector<uint8_t> bytes = Bytes(out);
+
+    qnet::DatabaseTable back;
+    qnet::BitStream in(bytes.data(), bytes.size());
+    ASSERT_TRUE(qnet::ReadDatabaseTable(in, back));
+    ASSERT_EQ(back.rows.size(), 2u);
+    EXPECT_EQ(back.rows[0].rowId, 9u);
+    for (size_t c = 0; c < 3; ++c)
+    {
+        EXPECT_TRUE(back.rows[0].cells[c] == row.cells[c]) << c;
+        EXPECT_TRUE(back.rows[1].cells[c].isEmpty) << c;
+    }
+
+    // Every cut is refused, and counts or lengths beyond the bytes are
+    // refused before anything is sized by them.
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+    {
+        qnet::BitStream part(bytes.data(), cut);
+        EXPECT_FALSE(qnet::ReadDatabaseTable(part, back)) << cut;
+    }
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        std::vector<uint8_t> value;
+    };
+    // Offsets: u16 columns, then "name" (4 + 4) + type, "count" (4 + 5) + type,
+    // "blob" (4 + 4) + type, then the u32 row count.
+    const size_t rowCount = 2 + 9 + 10 + 9;
+    const Case cases[] = {
+        {"column count", 0, {0xFF, 0xFF}},
+        {"column name length", 2, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"row count", rowCount, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"text length", rowCount + 4 + 4 + 2, {0x7F, 0xFF, 0xFF, 0xFF}},
+    };
+    ASSERT_EQ(bytes[rowCount + 3], 2);             // two rows
+    ASSERT_EQ(bytes[rowCount + 4 + 4 + 2 + 3], 4); // "host"
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bad = bytes;
+        std::copy(c.value.begin(), c.value.end(), bad.begin() + long(c.offset));
+        qnet::BitStream part(bad.data(), bad.size());
+        EXPECT_FALSE(qnet::ReadDatabaseTable(part, back)) << c.what;
+    }
 }
