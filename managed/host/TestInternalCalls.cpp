@@ -1054,6 +1054,7 @@ void RegisterTestInternalCalls()
     RegisterUiKitMesaTestCalls();
     RegisterGameStartupTestCalls();
     RegisterNotificationTestCalls();
+    RegisterGameKitTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};
