@@ -191,19 +191,10 @@ MonoObject* NewSizedTexture(int width, int height)
 
 MonoObject* PlaceholderUserImage() { return NewSizedTexture(kPlaceholderSide, kPlaceholderSide); }
 
-// Bytes the service handed over; anything not a PNG within the size limits gives the placeholder.
 MonoObject* ImageToManagedTexture(const std::vector<uint8_t>& png)
 {
-    int width = 0, height = 0;
-    if (!GameCenterImageSizeAcceptable(png.data(), png.size(), &width, &height))
-        return PlaceholderUserImage();
-    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
-    if (texture == nullptr)
-        return nullptr;
-    if (!texture->ResetFormatAndSize(width, height, kTexFormatARGB32, 0, 1, 0) ||
-        !texture->LoadImageFromMemory(png.data(), png.size(), false, false))
-        texture->ResetFormatAndSize(kPlaceholderSide, kPlaceholderSide, kTexFormatARGB32, 0, 1, 0);
-    return GetOrCreateManagedWrapper(texture);
+    Texture2D* texture = GameCenterImageTexture(png.data(), png.size());
+    return texture != nullptr ? GetOrCreateManagedWrapper(texture) : nullptr;
 }
 
 MonoObject* PhotoOrPlaceholder(const std::vector<uint8_t>& photo, const DeviceGameKitFailure& failure)
@@ -415,6 +406,22 @@ bool GameCenterImageSizeAcceptable(const uint8_t* bytes, size_t size, int* width
     if (height != nullptr)
         *height = int(h);
     return true;
+}
+
+Texture2D* GameCenterImageTexture(const uint8_t* bytes, size_t size)
+{
+    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    if (texture == nullptr)
+        return nullptr;
+    int width = 0, height = 0;
+    // The decoder answers undecodable bytes with an image of another size: that is a failure too.
+    const bool decoded = GameCenterImageSizeAcceptable(bytes, size, &width, &height) &&
+                         texture->ResetFormatAndSize(width, height, kTexFormatARGB32, 0, 1, 0) &&
+                         texture->LoadImageFromMemory(bytes, size, false, false) && texture->GetRawImageData() != nullptr &&
+                         texture->ReadDataWidth() == width && texture->ReadDataHeight() == height;
+    if (!decoded)
+        texture->ResetFormatAndSize(kPlaceholderSide, kPlaceholderSide, kTexFormatARGB32, 0, 1, 0);
+    return texture;
 }
 
 namespace GameCenterService

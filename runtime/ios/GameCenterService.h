@@ -12,6 +12,7 @@
 #include <vector>
 
 typedef struct _MonoObject MonoObject;
+class Texture2D;
 
 namespace GameCenterService
 {
@@ -69,6 +70,10 @@ private:
 const int kGameCenterMaxImageSide = 4096;
 // True for PNG bytes whose header gives a size of 1..4096 on each side.
 bool GameCenterImageSizeAcceptable(const uint8_t* bytes, size_t size, int* width = nullptr, int* height = nullptr);
+
+// A texture of the service's image bytes, or the 76 x 76 placeholder when they
+// are no PNG within the limits or do not decode.
+Texture2D* GameCenterImageTexture(const uint8_t* bytes, size_t size);
 
 // Fills the player loop's Game Center slot.
 void InstallGameCenterService();
