@@ -21,24 +21,17 @@ namespace
 {
 std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-std::vector<std::vector<uint8_t>> PatternRows(int width, int height, int bytesPerPixel)
+// Rows of one repeated byte: the service's images are small flat pictures.
+std::vector<std::vector<uint8_t>> FlatRows(int width, int height, int bytesPerPixel, uint8_t value)
 {
-    std::vector<std::vector<uint8_t>> rows;
-    for (int y = 0; y < height; ++y)
-    {
-        std::vector<uint8_t> row;
-        for (int x = 0; x < width * bytesPerPixel; ++x)
-            row.push_back((uint8_t)(x * 5 + y * 11));
-        rows.push_back(row);
-    }
-    return rows;
+    return std::vector<std::vector<uint8_t>>(height, std::vector<uint8_t>(size_t(width) * bytesPerPixel, value));
 }
 } // namespace
 
 void WriteFuzzSeeds()
 {
-    FuzzSeeds::Add("png-rgba", AsString(WriteTestPng(PngSpec(7, 4, 8, PNG_COLOR_TYPE_RGB_ALPHA), PatternRows(7, 4, 4))));
-    FuzzSeeds::Add("png-grey", AsString(WriteTestPng(PngSpec(3, 9, 8, PNG_COLOR_TYPE_GRAY), PatternRows(3, 9, 1))));
+    FuzzSeeds::Add("png-rgba", AsString(WriteTestPng(PngSpec(7, 4, 8, PNG_COLOR_TYPE_RGB_ALPHA), FlatRows(7, 4, 4, 0x5a))));
+    FuzzSeeds::Add("png-grey", AsString(WriteTestPng(PngSpec(3, 9, 8, PNG_COLOR_TYPE_GRAY), FlatRows(3, 9, 1, 0xc3))));
     Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
     if (texture->ResetFormatAndSize(5, 6, kTexFormatARGB32, 0, 1, 0))
     {

@@ -119,6 +119,8 @@ namespace QortaEngine.Tests
             SocialApi.ReportProgress("speed", 100.0, ok => answers.Add("again " + ok));
             FramesUntil(() => answers.Count == 4);
             Assert.AreEqual("again False", answers[3], "a completed achievement is not reported again");
+            SocialApi.ReportProgress("speed", double.NaN, ok => answers.Add("nan " + ok));
+            Assert.AreEqual("nan False", answers[4], "no number: refused at once");
             StringAssert.Contains("achievement speed 70 ", GameKitTestCalls.Reports());
 
             bool? scored = null;

@@ -107,6 +107,15 @@ namespace QortaEngine.Tests
             bool? unknown = null;
             SocialApi.ReportProgress("no such achievement", 10.0, ok => unknown = ok);
             Assert.AreEqual(false, unknown);
+            foreach (double hostile in new[] { double.NaN, double.PositiveInfinity })
+            {
+                bool? refused = null;
+                SocialApi.ReportProgress(id, hostile, ok => refused = ok);
+                Assert.AreEqual(false, refused, hostile.ToString());
+            }
+            IAchievement[] kept = null;
+            SocialApi.LoadAchievements(a => kept = a);
+            Assert.AreEqual(100.0, kept[0].percentCompleted, "a refused report changes nothing");
         }
 
         [Test]

@@ -15,6 +15,7 @@
 #include "runtime/scripting/ScriptingThreadAttach.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -598,6 +599,11 @@ void ReportProgress(const std::string& identifier, double progress)
     RememberDomain();
     if (!IsAvailable())
         return;
+    if (!std::isfinite(progress))
+    {
+        QueueCallback("ProgressCallbackWrapper", 0);
+        return;
+    }
     bool cached;
     {
         std::lock_guard<std::mutex> lock(gCacheMutex);

@@ -31,6 +31,17 @@ namespace QortaEngine.SocialPlatforms.Impl
 
         public void ReportProgress(Action<bool> callback) { ActivePlatform.Instance.ReportProgress(id, percentCompleted, callback); }
 
+        // A progress that is no number means nothing to a service: refused with a false answer.
+        internal static bool RefusesProgress(double progress, Action<bool> callback)
+        {
+            if (!double.IsNaN(progress) && !double.IsInfinity(progress))
+                return false;
+            Debug.LogError("Achievement progress must be a finite number");
+            if (callback != null)
+                callback(false);
+            return true;
+        }
+
         public void SetCompleted(bool value) { m_Completed = value; }
         public void SetHidden(bool value) { m_Hidden = value; }
         public void SetLastReportedDate(DateTime date) { m_LastReportedDate = date; }

@@ -64,6 +64,8 @@ namespace QortaEngine.SocialPlatforms.GameCenter
                     callback(false);
                 return;
             }
+            if (Achievement.RefusesProgress(progress, callback))
+                return;
             s_ProgressCallbacks.Enqueue(callback);
             Internal_ReportProgress(id, progress);
         }
@@ -236,6 +238,13 @@ namespace QortaEngine.SocialPlatforms.GameCenter
             return callbacks.Count > 0 ? callbacks.Dequeue() : null;
         }
 
+        static void Answer(Queue<Action<bool>> callbacks, bool value)
+        {
+            Action<bool> callback = Next(callbacks);
+            if (callback != null)
+                callback(value);
+        }
+
         // The entry points the native service calls by name.
 
         static void AuthenticateCallbackWrapper(int result)
@@ -260,17 +269,10 @@ namespace QortaEngine.SocialPlatforms.GameCenter
         {
             if (s_Friends != null && s_LocalUser != null)
                 s_LocalUser.SetFriends(s_Friends);
-            Action<bool> callback = Next(s_FriendsCallbacks);
-            if (callback != null)
-                callback(result == 1);
+            Answer(s_FriendsCallbacks, result == 1);
         }
 
-        static void FriendsCallbackWrapper(int result)
-        {
-            Action<bool> callback = Next(s_FriendsCallbacks);
-            if (callback != null)
-                callback(result == 1);
-        }
+        static void FriendsCallbackWrapper(int result) { Answer(s_FriendsCallbacks, result == 1); }
 
         static void ClearUsers(int size) { SafeClearArray(ref s_Users, size); }
 
@@ -333,19 +335,9 @@ namespace QortaEngine.SocialPlatforms.GameCenter
             callback(achievements);
         }
 
-        static void ProgressCallbackWrapper(bool success)
-        {
-            Action<bool> callback = Next(s_ProgressCallbacks);
-            if (callback != null)
-                callback(success);
-        }
+        static void ProgressCallbackWrapper(bool success) { Answer(s_ProgressCallbacks, success); }
 
-        static void ScoreCallbackWrapper(bool success)
-        {
-            Action<bool> callback = Next(s_ScoreCallbacks);
-            if (callback != null)
-                callback(success);
-        }
+        static void ScoreCallbackWrapper(bool success) { Answer(s_ScoreCallbacks, success); }
 
         static void ScoreLoaderCallbackWrapper(GcScoreData[] result)
         {
@@ -360,19 +352,9 @@ namespace QortaEngine.SocialPlatforms.GameCenter
             callback(scores);
         }
 
-        static void LeaderboardCallbackWrapper(bool success)
-        {
-            Action<bool> callback = Next(s_LeaderboardCallbacks);
-            if (callback != null)
-                callback(success);
-        }
+        static void LeaderboardCallbackWrapper(bool success) { Answer(s_LeaderboardCallbacks, success); }
 
-        static void TriggerResetAchievementCallback(bool success)
-        {
-            Action<bool> callback = Next(s_ResetCallbacks);
-            if (callback != null)
-                callback(success);
-        }
+        static void TriggerResetAchievementCallback(bool success) { Answer(s_ResetCallbacks, success); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Authenticate();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool Internal_Authenticated();

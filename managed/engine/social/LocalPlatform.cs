@@ -54,6 +54,8 @@ namespace QortaEngine.SocialPlatforms
         {
             if (!VerifyUser())
                 return;
+            if (Achievement.RefusesProgress(progress, callback))
+                return;
             // One achievement per id: a report updates it in place and never lowers the progress already made.
             foreach (Achievement achievement in m_Achievements)
             {
