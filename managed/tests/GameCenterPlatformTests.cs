@@ -141,6 +141,17 @@ namespace QortaEngine.Tests
             CollectionAssert.AreEqual(new[] { 1L << 40, 2147483648L, -4294967301L }, board.scores.Select(s => s.value).ToArray());
             Assert.AreEqual(new DateTime(1970, 1, 2), board.scores[1].date);
             Assert.AreEqual(1L << 40, board.localUserScore.value);
+
+            // Two more loads of the same board: the answered queries are dropped, the newest answers.
+            bool? second = null, third = null;
+            board.LoadScores(ok => second = ok);
+            board.LoadScores(ok => third = ok);
+            Assert.AreEqual(2, FramesUntil(() => second.HasValue && third.HasValue));
+            Assert.IsTrue(second.Value && third.Value);
+            Assert.IsFalse(board.loading);
+            var queries = (System.Collections.ICollection)typeof(GameCenterPlatform).GetField("s_Leaderboards",
+                System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic).GetValue(null);
+            Assert.AreEqual(0, queries.Count, "finished queries are dropped");
         }
 
         [Test]
