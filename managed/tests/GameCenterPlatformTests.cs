@@ -250,5 +250,29 @@ namespace QortaEngine.Tests
             Assert.AreEqual(3, SocialApi.localUser.friends.Length);
             Assert.AreEqual(77, board.localUserScore.value);
         }
+
+        [Test]
+        public void ScoreAnswersOnTheHandlerThreadNeverLoseARequestTheMainThreadAdds()
+        {
+            SignIn();
+            const int requests = 2000;
+            int heard = 0;
+            for (int i = 0; i < requests; ++i)
+                SocialApi.LoadScores("board", scores => System.Threading.Interlocked.Increment(ref heard));
+            GameKitTestCalls.WaitForService();
+            Assert.AreEqual(requests, System.Threading.Volatile.Read(ref heard), "every request hears its own answer");
+        }
+
+        [Test]
+        public void ACallbackThatResetsTheServiceLeavesAnEmptyQueue()
+        {
+            bool called = false;
+            SocialApi.localUser.Authenticate(ok => { called = true; GameKitTestCalls.ResetService(); });
+            GameKitTestCalls.WaitForService();
+            Assert.AreEqual(1, GameKitTestCalls.QueuedCallbacks());
+            TestEngine.RunFrame();
+            Assert.IsTrue(called);
+            Assert.AreEqual(0, GameKitTestCalls.QueuedCallbacks());
+        }
     }
 }

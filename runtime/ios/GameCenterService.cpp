@@ -71,8 +71,8 @@ struct QueuedCallback
     int argument;
 };
 
-// The queue's mutex is recursive and held while a drained callback runs, so a
-// callback that starts another request may queue again on the same thread.
+// Recursive: a callback run by the drain may start another request that queues
+// on the same thread.
 std::recursive_mutex gQueueMutex;
 std::deque<QueuedCallback> gQueue;
 
@@ -703,19 +703,22 @@ void LeaderboardViewControllerDidFinish() { DeviceGameKit::DismissView(); }
 
 void DrainCallbackQueue()
 {
-    std::lock_guard<std::recursive_mutex> lock(gQueueMutex);
-    if (gQueue.empty())
-        return;
-    const QueuedCallback entry = gQueue.front();
-    if (entry.method != nullptr)
+    QueuedCallback entry{};
     {
-        if (entry.argument == kCallWithoutArgument)
-            CallPlatformNow(entry.method);
-        else
-            CallPlatformNow(entry.method, entry.argument);
+        std::lock_guard<std::recursive_mutex> lock(gQueueMutex);
+        if (gQueue.empty())
+            return;
+        entry = gQueue.front();
+        gQueue.pop_front();
     }
-    // The callback may have queued more behind it: the entry taken is still the first.
-    gQueue.pop_front();
+    // Called without the lock: the handler threads keep queueing meanwhile, and
+    // a callback that clears the queue or waits for the service cannot trip us.
+    if (entry.method == nullptr)
+        return;
+    if (entry.argument == kCallWithoutArgument)
+        CallPlatformNow(entry.method);
+    else
+        CallPlatformNow(entry.method, entry.argument);
 }
 
 size_t QueuedCallbackCount()

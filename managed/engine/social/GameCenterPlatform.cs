@@ -52,7 +52,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
                     callback(new UserProfile[0]);
                 return;
             }
-            s_UsersCallbacks.Enqueue(callback);
+            Keep(s_UsersCallbacks, callback);
             Internal_LoadUsers(userIDs);
         }
 
@@ -66,7 +66,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
             }
             if (Achievement.RefusesProgress(progress, callback))
                 return;
-            s_ProgressCallbacks.Enqueue(callback);
+            Keep(s_ProgressCallbacks, callback);
             Internal_ReportProgress(id, progress);
         }
 
@@ -78,7 +78,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
                     callback(new AchievementDescription[0]);
                 return;
             }
-            s_AchievementDescriptionsCallbacks.Enqueue(callback);
+            Keep(s_AchievementDescriptionsCallbacks, callback);
             Internal_LoadAchievementDescriptions();
         }
 
@@ -90,7 +90,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
                     callback(new Achievement[0]);
                 return;
             }
-            s_AchievementsCallbacks.Enqueue(callback);
+            Keep(s_AchievementsCallbacks, callback);
             Internal_LoadAchievements();
         }
 
@@ -104,7 +104,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
                     callback(false);
                 return;
             }
-            s_ScoreCallbacks.Enqueue(callback);
+            Keep(s_ScoreCallbacks, callback);
             Internal_ReportScore(score, board);
         }
 
@@ -116,7 +116,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
                     callback(new Score[0]);
                 return;
             }
-            s_ScoresCallbacks.Enqueue(callback);
+            Keep(s_ScoresCallbacks, callback);
             Internal_LoadScores(leaderboardID);
         }
 
@@ -127,13 +127,13 @@ namespace QortaEngine.SocialPlatforms.GameCenter
 
         public void Authenticate(ILocalUser user, Action<bool> callback)
         {
-            s_AuthenticateCallbacks.Enqueue(callback);
+            Keep(s_AuthenticateCallbacks, callback);
             Internal_Authenticate();
         }
 
         public void LoadFriends(ILocalUser user, Action<bool> callback)
         {
-            s_FriendsCallbacks.Enqueue(callback);
+            Keep(s_FriendsCallbacks, callback);
             Internal_LoadFriends();
         }
 
@@ -149,7 +149,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
             DropFinishedLeaderboards();
             var query = new GcLeaderboard(generic);
             s_Leaderboards.Add(query);
-            s_LeaderboardCallbacks.Enqueue(callback);
+            Keep(s_LeaderboardCallbacks, callback);
             string[] filter = generic.GetUserFilter();
             if (filter != null && filter.Length > 0)
                 query.Internal_LoadScoresWithUsers(generic.id, (int)generic.timeScope, filter);
@@ -173,7 +173,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
 
         public static void ResetAllAchievements(Action<bool> callback)
         {
-            s_ResetCallbacks.Enqueue(callback);
+            Keep(s_ResetCallbacks, callback);
             Internal_ResetAllAchievements();
         }
 
@@ -233,9 +233,18 @@ namespace QortaEngine.SocialPlatforms.GameCenter
                 Debug.Log("Failed to set user image: index " + number + " out of range");
         }
 
+        // The array answers dequeue on the service's handler thread while scripts
+        // enqueue on the main thread: every use of a callback queue takes its lock.
+        static void Keep<T>(Queue<T> callbacks, T callback) where T : class
+        {
+            lock (callbacks)
+                callbacks.Enqueue(callback);
+        }
+
         static T Next<T>(Queue<T> callbacks) where T : class
         {
-            return callbacks.Count > 0 ? callbacks.Dequeue() : null;
+            lock (callbacks)
+                return callbacks.Count > 0 ? callbacks.Dequeue() : null;
         }
 
         static void Answer(Queue<Action<bool>> callbacks, bool value)
@@ -249,9 +258,10 @@ namespace QortaEngine.SocialPlatforms.GameCenter
 
         static void AuthenticateCallbackWrapper(int result)
         {
-            if (s_AuthenticateCallbacks.Count == 0)
-                return;
-            Action<bool> callback = s_AuthenticateCallbacks.Dequeue();
+            lock (s_AuthenticateCallbacks)
+                if (s_AuthenticateCallbacks.Count == 0)
+                    return;
+            Action<bool> callback = Next(s_AuthenticateCallbacks);
             if (s_LocalUser == null)
                 s_LocalUser = new LocalUser();
             PopulateLocalUser();
