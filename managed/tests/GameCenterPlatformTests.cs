@@ -274,5 +274,26 @@ namespace QortaEngine.Tests
             Assert.IsTrue(called);
             Assert.AreEqual(0, GameKitTestCalls.QueuedCallbacks());
         }
+
+        [Test]
+        public void AScoreLoadAnswersTheBestScoreOnlyAndFixtureValuesPast64BitsEndAtTheRange()
+        {
+            SignIn();
+            IScore[] scores = null;
+            SocialApi.LoadScores("board", s => scores = s);
+            GameKitTestCalls.WaitForService();
+            Assert.AreEqual(1, scores.Length, "one score, the best");
+            Assert.AreEqual(2147483648L, scores[0].value);
+
+            Assert.IsTrue(GameKitTestCalls.LoadFixture(@"{""authenticated"": 1, ""localPlayer"": {""playerID"": ""G:1""},
+                ""scores"": [{""category"": ""high"", ""value"": 1e300}, {""category"": ""low"", ""value"": -1e300}]}"));
+            foreach (var board in new[] { new { id = "high", value = long.MaxValue }, new { id = "low", value = long.MinValue } })
+            {
+                scores = null;
+                SocialApi.LoadScores(board.id, s => scores = s);
+                GameKitTestCalls.WaitForService();
+                Assert.AreEqual(board.value, scores[0].value, board.id);
+            }
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -134,7 +135,15 @@ int64_t IntegerOf(const DeviceValue& object, const char* key, int64_t fallback =
     const DeviceValue* value = object.Find(key);
     if (value == nullptr || !value->Is(DeviceValue::kNumber))
         return fallback;
-    return value->GetNumber().IsInteger() ? value->GetNumber().integer : int64_t(value->GetNumber().real);
+    if (value->GetNumber().IsInteger())
+        return value->GetNumber().integer;
+    // A real past 64 bits has no whole value: the nearest end of the range.
+    const double real = value->GetNumber().real;
+    if (!(real > -9223372036854775808.0))
+        return std::numeric_limits<int64_t>::min();
+    if (real >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    return int64_t(real);
 }
 
 double RealOf(const DeviceValue& object, const char* key)

@@ -650,8 +650,12 @@ void LoadScores(const std::string& category)
     RememberDomain();
     if (!IsAvailable())
         return;
+    // The plain score load asks for the board's best score of all time.
     DeviceGameKitLeaderboardQuery query;
     query.category = category;
+    query.timeScope = 2;
+    query.rangeLocation = 1;
+    query.rangeLength = 1;
     DeviceGameKit::LoadScores(query, [](DeviceGameKitLeaderboardResult result, DeviceGameKitFailure failure) {
         if (failure)
         {
