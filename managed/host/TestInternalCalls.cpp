@@ -1055,6 +1055,7 @@ void RegisterTestInternalCalls()
     RegisterUiKitMesaTestCalls();
     RegisterGameStartupTestCalls();
     RegisterNotificationTestCalls();
+    RegisterGameKitTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

@@ -40,6 +40,8 @@ void RegisterUiKitInputTestCalls();
 void RegisterUiKitStoredTestCalls(); // kit objects stored and loaded back (UiKitStoredTestCalls.cpp)
 // The notification tests' calls: payloads, registrations and stored values (NotificationTestCalls.cpp).
 void RegisterNotificationTestCalls();
+// The Game Center tests' calls: the device's game service as a fixture (GameKitTestCalls.cpp).
+void RegisterGameKitTestCalls();
 // The game start-up tests' calls: the debug-build flag and quit requests (GameStartupTestCalls.cpp).
 void RegisterGameStartupTestCalls();
 // The player's build settings, made on first use.

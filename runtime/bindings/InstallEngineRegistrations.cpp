@@ -4,6 +4,7 @@
 #include "runtime/bindings/EventBindings.h"
 #include "runtime/bindings/GUIStyleBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/ios/GameCenterService.h"
 #include "runtime/ios/HardwareStatsReport.h"
 #include "runtime/ios/KeyboardOnScreen.h"
 #include "runtime/ios/MotionSensors.h"
@@ -19,5 +20,6 @@ void InstallEngineRegistrations()
     InstallUserAuthorizationRequests();
     InstallKeyboardOnScreen();
     InstallHardwareStatsReport();
+    InstallGameCenterService();
     InstallMotionSensors();
 }

@@ -82,6 +82,7 @@ const BindingFile kBindingFiles[] = {
     {iPhoneBindingRows, kMainThreadOnly},
     {KeyboardRecordBindingRows, kAnyThread},
     {NotificationBindingRows, kMainThreadOnly},
+    {GameCenterBindingRows, kAnyThread},
     {SystemInfoBindingRows, kAnyThread},
     {AssetBundleBindingRows, kMainThreadOnly},
     {CameraBindingRows, kMainThreadOnly},

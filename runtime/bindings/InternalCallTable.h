@@ -87,6 +87,7 @@ InternalCallGroup HandheldBindingRows();
 InternalCallGroup AdBindingRows();
 InternalCallGroup iPhoneBindingRows();
 InternalCallGroup NotificationBindingRows();
+InternalCallGroup GameCenterBindingRows();
 InternalCallGroup CameraRenderBindingRows();
 InternalCallGroup GraphicsDrawBindingRows();
 InternalCallGroup SystemInfoBindingRows();
