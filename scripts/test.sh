@@ -20,6 +20,9 @@ stage() {
 }
 
 stage "setup" bash scripts/setup.sh
+# The loopback WebSocket and Socket.IO peers, as pinned by their lockfile
+# (the old Socket.IO's client side brings a native build script it never needs).
+stage "test peers" npm ci --ignore-scripts --no-audit --no-fund --prefix testing/peers
 
 # A module includes only the modules below it (cmake/layers.txt): refused
 # before anything is built.
