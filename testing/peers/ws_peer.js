@@ -8,7 +8,8 @@
 // "chat" event and disconnects the client on "kick"; one offering no
 // websocket transport; one whose authorization fails (500).
 // raw: a hand-written Socket.IO server announcing a 2 s heartbeat time-out;
-// /socket.io/1/websocket/refuse answers the upgrade with 400.
+// under /refuse/ the upgrade is answered with 400; a "kick" message is
+// answered with a disconnect message and the end of the connection.
 //
 // Prints {"ws": port, "io": port, ...} once listening; ends when standard
 // input closes.
@@ -144,7 +145,7 @@ function startIo(settings) {
 // A Socket.IO server by hand: it counts the heartbeats it hears.
 function startRaw() {
   const server = http.createServer((req, res) => {
-    if (req.url.startsWith("/socket.io/1/") && !req.url.includes("websocket")) {
+    if (req.url.includes("/socket.io/1/") && !req.url.includes("websocket")) {
       note("raw handshake " + req.method);
       const body = "rawsid:2:60:websocket,xhr-polling";
       res.writeHead(200, { "Content-Type": "text/plain", "Content-Length": body.length });
@@ -153,7 +154,8 @@ function startRaw() {
     res.writeHead(404); res.end();
   });
   server.on("upgrade", (req, socket) => {
-    if (req.url.endsWith("/refuse") || !req.url.startsWith("/socket.io/1/websocket/")) {
+    note("raw upgrade " + req.url);
+    if (req.url.startsWith("/refuse/") || !req.url.startsWith("/socket.io/1/websocket/")) {
       note("raw upgrade refused");
       socket.end("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
       return;
@@ -171,6 +173,11 @@ function startRaw() {
         const text = Buffer.from(pending.subarray(6, 6 + n).map((b, i) => b ^ mask[i & 3])).toString();
         note("raw got " + text);
         pending = pending.subarray(6 + n);
+        // Sent "kick": the server disconnects the client, then drops the line.
+        if (text.endsWith("::kick")) {
+          socket.end(frame(1, "0::"));
+          return;
+        }
       }
     });
     socket.on("error", () => {});

@@ -259,13 +259,16 @@ namespace HTTP
                     readThread.IsBackground = true;
                     sendThread.Start();
                     readThread.Start();
-                    HttpTaskHost.Instance.StartCoroutine(Dispatch());
                     HttpTaskHost.Instance.AddQuitAction(() => {
                         Close(1001, kQuitReason);
                         kept.Dispose();
                     });
+                    // Connect handlers run before the first message can be
+                    // dispatched: an owner that takes the socket over in
+                    // OnConnect sees everything the server says.
                     if (OnConnect != null)
                         OnConnect();
+                    HttpTaskHost.Instance.StartCoroutine(Dispatch());
                 }
                 else if (kept != null)
                 {
@@ -553,8 +556,19 @@ namespace HTTP
                         texts = incomingText.ToArray();
                         incomingText.Clear();
                     }
-                    foreach (string text in texts)
-                        OnTextMessage(text);
+                    // A handler may detach itself (or every handler): what
+                    // it leaves undelivered waits for the next one.
+                    for (int i = 0; i < texts.Length; ++i)
+                    {
+                        WebSocketTextHandler handler = OnTextMessage;
+                        if (handler == null)
+                        {
+                            lock (incomingText)
+                                incomingText.InsertRange(0, new ArraySegment<string>(texts, i, texts.Length - i));
+                            break;
+                        }
+                        handler(texts[i]);
+                    }
                 }
                 if (OnBinaryMessage != null)
                 {
@@ -564,8 +578,17 @@ namespace HTTP
                         blocks = incomingBinary.ToArray();
                         incomingBinary.Clear();
                     }
-                    foreach (byte[] block in blocks)
-                        OnBinaryMessage(block);
+                    for (int i = 0; i < blocks.Length; ++i)
+                    {
+                        WebSocketBinaryHandler handler = OnBinaryMessage;
+                        if (handler == null)
+                        {
+                            lock (incomingBinary)
+                                incomingBinary.InsertRange(0, new ArraySegment<byte[]>(blocks, i, blocks.Length - i));
+                            break;
+                        }
+                        handler(blocks[i]);
+                    }
                 }
                 if (finished)
                 {

@@ -146,19 +146,20 @@ namespace HTTP.SocketIO
             }
 
             WebSocket socket = new WebSocket();
+            bool opened = false;
+            socket.OnConnect += () => {
+                opened = true;
+                Drop(websocket);
+                websocket = socket;
+                RaiseEvent(success, null);
+            };
             socket.OnTextMessage += OnTextMessage;
             socket.OnClose += () => SocketClosed(socket);
             socket.Connect(url + kWebSocketPath + Uri.EscapeDataString(sessionId), null);
             while (!socket.connectDone)
                 yield return null;
-            if (!socket.isConnected)
-            {
+            if (!opened)
                 RaiseEvent(failure, null);
-                yield break;
-            }
-            Drop(websocket);
-            websocket = socket;
-            RaiseEvent(success, null);
         }
 
         // An open socket that ends without a disconnect message.

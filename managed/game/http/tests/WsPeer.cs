@@ -77,7 +77,9 @@ namespace HTTP.Tests
                     return new List<string>(heard);
                 if (round > 20000)
                     throw new TimeoutException("the peer never saw it; it saw:\n" + string.Join("\n", heard.ToArray()));
-                TestEngine.Frames(1);
+                // Frames without engine time: waiting on the peer never
+                // moves a test's clock.
+                TestEngine.Frames(1, 0.0);
                 Thread.Sleep(5);
             }
         }
