@@ -190,6 +190,46 @@ namespace HTTP.Tests
         }
 
         [Test]
+        public void CurlReadsTheServerWhileSocketIOChatsAcrossAReconnect()
+        {
+            SocketIOConnection chat = TestEngine.AddScript<SocketIOConnection>("chat client");
+            chat.url = WsPeer.Url("io", "");
+            chat.autoReconnect = true;
+            List<string> events = new List<string>();
+            List<string> heard = new List<string>();
+            foreach (string name in new[] { SocketIOConnection.kConnect, SocketIOConnection.kDisconnect,
+                                            SocketIOConnection.kReconnecting, SocketIOConnection.kReconnect })
+            {
+                string seen = name;
+                chat.On(name, (c, m) => events.Add(seen));
+            }
+            chat.On("chat", (c, m) => heard.Add(m.name + " " + m.args[0]));
+            try
+            {
+                WsPeer.FramesUntil(() => events.Contains(SocketIOConnection.kConnect), 0.0);
+                chat.Emit("chat", new object[] { "one" });
+                StringAssert.EndsWith("\n\nhello", Curl(Url("/")));
+                WsPeer.FramesUntil(() => heard.Count == 1, 0.0);
+
+                chat.Emit("kick", new object[0]);
+                WsPeer.FramesUntil(() => events.Contains(SocketIOConnection.kReconnect), 0.0);
+                StringAssert.StartsWith("HTTP/1.1 500 Internal Server Error\n", Curl(Url("/throw")));
+                chat.Emit("chat", new object[] { "two" });
+                WsPeer.FramesUntil(() => heard.Count == 2, 0.0);
+                TestEngine.Frames(3, 0.0);
+                CollectionAssert.AreEqual(new[] { "chat one", "chat two" }, heard);
+                CollectionAssert.AreEqual(new[] { SocketIOConnection.kConnect, SocketIOConnection.kDisconnect,
+                    SocketIOConnection.kReconnecting, SocketIOConnection.kReconnect }, events);
+            }
+            finally
+            {
+                if (chat.websocket != null)
+                    chat.websocket.Close(1000, "");
+                QortaEngine.Object.DestroyImmediate(chat.gameObject);
+            }
+        }
+
+        [Test]
         public void ListensOnTheLoopbackOnlyByDefault()
         {
             Assert.IsFalse(server.listenOnAllAddresses);
