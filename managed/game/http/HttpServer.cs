@@ -103,7 +103,7 @@ namespace HTTP
                 stream.ReadTimeout = readTimeoutMilliseconds;
                 stream.WriteTimeout = readTimeoutMilliseconds;
                 Request request = new Request();
-                int refused = ReadClient(baseUri, stream, ref request);
+                int refused = ReadClient(baseUri, stream, maxBodyBytes, ref request);
                 if (refused == 0)
                 {
                     yield return mainThread;
@@ -160,8 +160,9 @@ namespace HTTP
         }
 
         // 0 when the request is whole; otherwise the status it was answered
-        // with (the request then carries that answer).
-        int ReadClient(string baseUri, Stream stream, ref Request request)
+        // with (the request then carries that answer). Nothing a client
+        // sends escapes as an error.
+        public static int ReadClient(string baseUri, Stream stream, int maxBodyBytes, ref Request request)
         {
             try
             {
