@@ -540,6 +540,20 @@ namespace HTTP
             }
         }
 
+        // A handler's error is logged and the next message still delivered:
+        // one bad handler must not end the socket's dispatch.
+        static void Guarded(Action call)
+        {
+            try
+            {
+                call();
+            }
+            catch (Exception error)
+            {
+                Debug.LogError("WebSocket: a message handler threw " + error);
+            }
+        }
+
         // Main thread, every frame: messages wait while no handler is attached.
         IEnumerator Dispatch()
         {
@@ -567,7 +581,7 @@ namespace HTTP
                                 incomingText.InsertRange(0, new ArraySegment<string>(texts, i, texts.Length - i));
                             break;
                         }
-                        handler(texts[i]);
+                        Guarded(() => handler(texts[i]));
                     }
                 }
                 if (OnBinaryMessage != null)
@@ -587,13 +601,13 @@ namespace HTTP
                                 incomingBinary.InsertRange(0, new ArraySegment<byte[]>(blocks, i, blocks.Length - i));
                             break;
                         }
-                        handler(blocks[i]);
+                        Guarded(() => handler(blocks[i]));
                     }
                 }
                 if (finished)
                 {
                     if (OnClose != null)
-                        OnClose();
+                        Guarded(OnClose);
                     yield break;
                 }
                 yield return null;

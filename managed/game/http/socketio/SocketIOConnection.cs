@@ -127,9 +127,11 @@ namespace HTTP.SocketIO
                 parts[i] = parts[i].Trim();
             sessionId = parts[0];
             float seconds;
-            if (parts.Length > 1 && float.TryParse(parts[1], NumberStyles.Float, CultureInfo.InvariantCulture, out seconds))
+            // A time-out that is no positive number is not taken: zero or NaN
+            // would beat every frame or never.
+            if (parts.Length > 1 && ParseSeconds(parts[1], out seconds))
                 heartbeatTimeout = seconds;
-            if (parts.Length > 2 && float.TryParse(parts[2], NumberStyles.Float, CultureInfo.InvariantCulture, out seconds))
+            if (parts.Length > 2 && ParseSeconds(parts[2], out seconds))
                 closeTimeout = seconds;
             List<string> offered = new List<string>();
             if (parts.Length > 3)
@@ -160,6 +162,12 @@ namespace HTTP.SocketIO
                 yield return null;
             if (!opened)
                 RaiseEvent(failure, null);
+        }
+
+        static bool ParseSeconds(string text, out float seconds)
+        {
+            return float.TryParse(text, NumberStyles.Float, CultureInfo.InvariantCulture, out seconds)
+                && seconds > 0f && !float.IsInfinity(seconds);
         }
 
         // An open socket that ends without a disconnect message.
@@ -229,6 +237,8 @@ namespace HTTP.SocketIO
         public IEnumerator Heartbeat()
         {
             WebSocket socket = websocket;
+            if (!(heartbeatTimeout > 0f))
+                yield break;   // no time-out announced yet
             string beat = new SocketIOMessage { type = SocketIOMessage.kHeartbeat }.ToString();
             WaitForSeconds wait = new WaitForSeconds(heartbeatTimeout * 0.8f);
             while (socket != null && socket.isConnected && socket == websocket)

@@ -181,6 +181,24 @@ namespace HTTP.Tests
             CollectionAssert.AreEqual(new[] { "m0", "m1", "m2", "m3", "m4" }, texts);
         }
 
+        [Test]
+        public void AThrowingHandlerIsLoggedAndTheNextMessageStillDelivered()
+        {
+            using (LogRecorder log = new LogRecorder())
+            {
+                Opened burst = Open("/burstthenbinary", false);
+                List<string> texts = new List<string>();
+                burst.socket.OnTextMessage += t => {
+                    texts.Add(t);
+                    if (t == "m1")
+                        throw new InvalidOperationException("handler broke");
+                };
+                WsPeer.FramesUntil(() => texts.Count == 5);
+                CollectionAssert.AreEqual(new[] { "m0", "m1", "m2", "m3", "m4" }, texts);
+                StringAssert.Contains("handler broke", log.Text);
+            }
+        }
+
         [TestCase("/huge")]
         [TestCase("/hugefragments")]
         public void AMessageOverTheLimitClosesWith1009(string path)
