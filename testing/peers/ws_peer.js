@@ -106,6 +106,14 @@ async function startWs() {
       socket.on("end", () => { note("wrongkey closed"); socket.end(); });
       return;
     }
+    // Raw: a server that never answers a close.
+    if (url === "/deaf") {
+      socket.write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
+        "Sec-WebSocket-Accept: " + acceptKey(req.headers["sec-websocket-key"]) + "\r\n\r\n");
+      socket.on("data", () => {});
+      socket.on("end", () => { note("deaf closed"); socket.end(); });
+      return;
+    }
     if (!(url in scripts)) {
       socket.end("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
       return;

@@ -128,6 +128,8 @@ namespace HTTP
         public event WebSocketBinaryHandler OnBinaryMessage;
 
         public int sendInterval = 100;
+        // How long a close we sent waits for the server's answer.
+        public int closeWaitMilliseconds = 5000;
         public float connectTimeout;
         public volatile bool connectDone;
         public volatile bool isConnected;
@@ -397,9 +399,13 @@ namespace HTTP
                     batch.Clear();
                     stream.Flush();
                     // After an answered close, or one the reader gave up
-                    // with, nothing more is said.
-                    if (closing && (closeReceived || readerFinished))
+                    // with, nothing more is said; our own close waits a
+                    // while for the server's, then the line is dropped.
+                    if (closing)
+                    {
+                        WaitForReader();
                         break;
+                    }
                 }
             }
             catch (Exception)
@@ -408,6 +414,16 @@ namespace HTTP
                 // connection end.
             }
             connection.Dispose();
+        }
+
+        void WaitForReader()
+        {
+            System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
+            lock (outgoing)
+            {
+                while (!closeReceived && !readerFinished && waited.ElapsedMilliseconds < closeWaitMilliseconds)
+                    Monitor.Wait(outgoing, (int)Math.Max(1, closeWaitMilliseconds - waited.ElapsedMilliseconds));
+            }
         }
 
         void ReadLoop()

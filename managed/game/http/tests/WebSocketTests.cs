@@ -153,6 +153,17 @@ namespace HTTP.Tests
         }
 
         [Test]
+        public void AServerThatNeverAnswersOurCloseIsDropped()
+        {
+            Opened deaf = Open("/deaf");
+            Assert.IsTrue(deaf.socket.isConnected);
+            deaf.socket.closeWaitMilliseconds = 50;
+            deaf.socket.Close(1000, "done");
+            WsPeer.Seen("deaf closed");
+            WsPeer.FramesUntil(() => deaf.closes == 1);
+        }
+
+        [Test]
         public void UnknownOpcodesAndStrayContinuationsAreLoggedAndDropped()
         {
             using (LogRecorder log = new LogRecorder())
