@@ -60,6 +60,9 @@ namespace HTTP
 
         void OnApplicationQuit() { Stop(); }
 
+        // A destroyed server keeps no port.
+        void OnDestroy() { Stop(); }
+
         public void Dispatch(Request request)
         {
             string path = request.uri.AbsolutePath;

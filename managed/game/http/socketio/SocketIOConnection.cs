@@ -108,6 +108,9 @@ namespace HTTP.SocketIO
                 websocket.Close(1001, kQuitReason);
         }
 
+        // A destroyed component leaves no socket open behind it.
+        void OnDestroy() { Drop(websocket); }
+
         // Connect (or reconnect) is reported from the socket's own result:
         // a refused upgrade is a failure, not a connection.
         IEnumerator Handshake(string success, string failure)
