@@ -76,6 +76,9 @@ const scripts = {
   // Raw: an opcode no one defined, then a continuation nothing started,
   // then a text that must still arrive.
   "/strays": (ws) => ws._socket.write(Buffer.concat([frame(3, "x"), frame(0, "y"), frame(1, "after")])),
+  // Raw: control frames a server must not send, then a text.
+  "/bigping": (ws) => ws._socket.write(Buffer.concat([frame(9, Buffer.alloc(200, 0x70)), frame(1, "after")])),
+  "/fragmentedping": (ws) => ws._socket.write(Buffer.concat([frame(9, "abc", false), frame(1, "after")])),
   // Raw: a header announcing 17 MiB; no payload follows.
   "/huge": (ws) => {
     const head = Buffer.alloc(10);

@@ -101,6 +101,11 @@ namespace HTTP
         public const int kOpPong = 10;
         public const int kCloseNoStatus = 1005;
         public const int kCloseTooBig = 1009;
+        public const int kCloseProtocolError = 1002;
+        // Control frames are short and never fragmented; a server that sends
+        // anything else is not followed (a large ping would be echoed back).
+        const int kMaximumControlPayload = 125;
+        const string kBadControlFrame = "WebSocket: a control frame over 125 bytes or fragmented; closing.";
         // A whole message, its fragments summed; checked before anything is
         // allocated for it.
         public static int maximumMessageLength = 16 * 1024 * 1024;
@@ -465,6 +470,12 @@ namespace HTTP
                 {
                     Debug.LogError("WebSocket: a message of " + (length + held) + " bytes passes the limit; closing.");
                     Close(kCloseTooBig, "message too big");
+                    return;
+                }
+                if (frame.opcode >= kOpClose && (length > kMaximumControlPayload || !frame.fin))
+                {
+                    Debug.LogError(kBadControlFrame);
+                    Close(kCloseProtocolError, "protocol error");
                     return;
                 }
                 byte[] mask = new byte[4];

@@ -225,6 +225,19 @@ namespace HTTP.Tests
             }
         }
 
+        [TestCase("/bigping")]
+        [TestCase("/fragmentedping")]
+        public void ABadControlFrameClosesWith1002(string path)
+        {
+            using (LogRecorder log = new LogRecorder())
+            {
+                Opened bad = Open(path);
+                WsPeer.FramesUntil(() => bad.closes == 1);
+                StringAssert.Contains("a control frame over 125 bytes", log.Text);
+                Assert.IsEmpty(bad.texts);
+            }
+        }
+
         [Test]
         public void FailedHandshakes()
         {
