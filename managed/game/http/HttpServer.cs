@@ -32,6 +32,8 @@ namespace HTTP
         // Off: only this machine reaches the server.
         public bool listenOnAllAddresses;
         public int maxBodyBytes = 1024 * 1024;
+        // For the whole request, not for each read: a client that drips a
+        // byte now and then must not hold the one connection served.
         public int readTimeoutMilliseconds = 10000;
         // The port actually listened on (port 0 picks a free one); 0 when
         // not listening.
@@ -106,7 +108,7 @@ namespace HTTP
                 stream.ReadTimeout = readTimeoutMilliseconds;
                 stream.WriteTimeout = readTimeoutMilliseconds;
                 Request request = new Request();
-                int refused = ReadClient(baseUri, stream, maxBodyBytes, ref request);
+                int refused = ReadClient(baseUri, new DeadlineStream(stream, readTimeoutMilliseconds), maxBodyBytes, ref request);
                 if (refused == 0)
                 {
                     yield return mainThread;
@@ -280,5 +282,39 @@ namespace HTTP
                     response.status, (request.method ?? "").ToUpperInvariant(), path, response.bytes != null ? response.bytes.Length : 0));
             }
         }
+    }
+
+    // Reads from a network stream until a deadline: each read waits only
+    // for what is left of it.
+    class DeadlineStream : Stream
+    {
+        readonly NetworkStream inner;
+        readonly System.Diagnostics.Stopwatch clock = System.Diagnostics.Stopwatch.StartNew();
+        readonly int allowedMilliseconds;
+
+        public DeadlineStream(NetworkStream inner, int allowedMilliseconds)
+        {
+            this.inner = inner;
+            this.allowedMilliseconds = allowedMilliseconds;
+        }
+
+        public override int Read(byte[] buffer, int offset, int count)
+        {
+            long left = allowedMilliseconds - clock.ElapsedMilliseconds;
+            if (left <= 0)
+                throw new IOException("The client took too long over its request.");
+            inner.ReadTimeout = (int)left;
+            return inner.Read(buffer, offset, count);
+        }
+
+        public override bool CanRead { get { return true; } }
+        public override bool CanSeek { get { return false; } }
+        public override bool CanWrite { get { return false; } }
+        public override long Length { get { throw new NotSupportedException(); } }
+        public override long Position { get { throw new NotSupportedException(); } set { throw new NotSupportedException(); } }
+        public override void Flush() {}
+        public override long Seek(long offset, SeekOrigin origin) { throw new NotSupportedException(); }
+        public override void SetLength(long value) { throw new NotSupportedException(); }
+        public override void Write(byte[] buffer, int offset, int count) { throw new NotSupportedException(); }
     }
 }

@@ -155,6 +155,26 @@ namespace HTTP.Tests
         }
 
         [Test]
+        public void AClientDrippingItsHeadIsTimedOutAsAWhole()
+        {
+            using (Socket client = new Socket(AddressFamily.InterNetwork, SocketType.Stream, ProtocolType.Tcp))
+            {
+                client.Connect(IPAddress.Loopback, server.listeningPort);
+                byte[] drip = Encoding.ASCII.GetBytes("GET / HTTP/1.1\r\nX-Slow: " + new string('x', 200));
+                int sent = 0;
+                // Each byte comes well inside the read time-out; the answer
+                // must still come before the head would have ended.
+                while (sent < drip.Length && !client.Poll(100 * 1000, SelectMode.SelectRead))
+                    client.Send(drip, sent++, 1, SocketFlags.None);
+                Assert.Less(sent, drip.Length, "the server waited for the whole drip");
+                byte[] answer = new byte[64];
+                int n = client.Receive(answer);
+                StringAssert.StartsWith("HTTP/1.1 408", Encoding.ASCII.GetString(answer, 0, n));
+            }
+            StringAssert.EndsWith("\n\nhello", Curl(Url("/")));
+        }
+
+        [Test]
         public void AWholeTwoMebibyteBodyIsRefused()
         {
             string file = Path.Combine(PeerPaths.Scratch, "two-mebibytes");
