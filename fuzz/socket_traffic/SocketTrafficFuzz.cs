@@ -51,6 +51,8 @@ namespace Fuzz
             // Server frames are unmasked; a message in three fragments.
             seeds.Add(new byte[] { 0x01, 0x03, (byte)'o', (byte)'n', (byte)'e', 0x00, 0x01, (byte)' ', 0x80, 0x03, (byte)'t', (byte)'w', (byte)'o', 0x88, 0x00 });
             seeds.Add(WebSocket.BuildFrame(WebSocket.kOpText, new byte[70000]));
+            // A ping too long for a control frame, then a fragmented one.
+            seeds.Add(Join(new byte[] { 0x89, 126, 0, 200 }, new byte[200], new byte[] { 0x09, 0x01, (byte)'a' }));
             seeds.Add(Encoding.UTF8.GetBytes(new SocketIOMessage { type = 5, id = 7, ack = true, data = "{\"name\":\"x\",\"args\":[]}" }.ToString()));
             seeds.Add(Encoding.UTF8.GetBytes("POST /a?b=c HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello"));
             seeds.Add(Encoding.UTF8.GetBytes("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"));
