@@ -69,6 +69,9 @@ const scripts = {
   "/ping": (ws) => ws.ping("abc"),
   "/bye": (ws) => ws.close(1000, "bye"),
   "/emptyclose": (ws) => ws._socket.write(frame(8, [])),
+  // Raw: a close with a code that must never be sent, and a 1-byte one.
+  "/close1006": (ws) => ws._socket.write(frame(8, [0x03, 0xee])),
+  "/oneclose": (ws) => ws._socket.write(frame(8, [0x03])),
   "/burstthenbinary": (ws) => {
     for (let i = 0; i < 5; ++i) ws.send("m" + i);
     ws.send(Buffer.from([9]), { binary: true });

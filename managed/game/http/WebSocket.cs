@@ -171,9 +171,11 @@ namespace HTTP
                     return;
                 closeSent = true;
                 byte[] payload;
-                if (code == kCloseNoStatus)
+                if (!MaySend(code))
                 {
-                    payload = new byte[0];   // "no status" never travels
+                    // "No status" and the other codes kept for reports
+                    // never travel, even when a server sent one.
+                    payload = new byte[0];
                 }
                 else
                 {
@@ -186,6 +188,11 @@ namespace HTTP
                 outgoing.Add(new OutgoingMessage(kOpClose, payload));
                 Monitor.PulseAll(outgoing);
             }
+        }
+
+        static bool MaySend(int code)
+        {
+            return code >= 1000 && code <= 4999 && code != 1004 && code != kCloseNoStatus && code != 1006 && code != 1015;
         }
 
         void Enqueue(OutgoingMessage message)

@@ -152,6 +152,18 @@ namespace HTTP.Tests
             Assert.AreEqual(1, empty.closes);
         }
 
+        // A code kept for reports, or a payload too short for one, is
+        // answered with an empty close.
+        [TestCase("/close1006", 1006)]
+        [TestCase("/oneclose", 1005)]
+        public void AnUnsendableCloseIsAnsweredEmpty(string path, int code)
+        {
+            Opened odd = Open(path);
+            WsPeer.FramesUntil(() => odd.closes == 1);
+            Assert.AreEqual(code, odd.socket.closeCode);
+            WsPeer.Seen("close 1005 ");
+        }
+
         [Test]
         public void AServerThatNeverAnswersOurCloseIsDropped()
         {
