@@ -17,7 +17,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libglu1-mesa-dev
   libpng-dev
   libopenal-dev libvorbis-dev libmpg123-dev libxmp-dev libmp3lame-dev sox
-  ca-certificates-mono openssl python3
+  ca-certificates-mono openssl python3 curl
   libbox2d-dev libbullet-dev
   libcurl4-openssl-dev
   libmono-system-runtime-serialization4.0-cil libmono-system-xml4.0-cil
@@ -25,6 +25,13 @@ PACKAGES=(
   tzdata
   locales
 )
+
+# The WebSocket and Socket.IO test peers run on Node.js. A machine's own
+# Node.js may bundle an npm that Debian's npm package conflicts with: both come
+# from Debian only when npm is missing.
+if ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -20,6 +20,19 @@ stage() {
 }
 
 stage "setup" bash scripts/setup.sh
+# The loopback WebSocket and Socket.IO peers, as pinned by their lockfile
+# (the old Socket.IO's client side brings a native build script it never needs).
+# A registry that cannot be reached fails this stage within minutes, saying so,
+# instead of npm's own retries running on for a quarter of an hour.
+install_peers() {
+  if ! timeout 600 npm ci --ignore-scripts --no-audit --no-fund --fetch-timeout=60000 --fetch-retries=1 \
+      --prefix testing/peers; then
+    echo "test.sh: npm could not install the test peers (testing/peers/package-lock.json):" \
+      "is the npm registry reachable from this machine?" >&2
+    return 1
+  fi
+}
+stage "test peers" install_peers
 
 # A module includes only the modules below it (cmake/layers.txt): refused
 # before anything is built.

@@ -1,0 +1,651 @@
+// The library's WebSocket client (RFC 6455 framing). The handshake is an
+// ordinary request; the kept-open connection then belongs to two threads of
+// the socket's own: a sender that drains the outgoing queue and a reader that
+// decodes frames. Messages reach game code on the main thread through a
+// per-frame routine of the library's host.
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using System.IO;
+using System.Security.Cryptography;
+using System.Text;
+using System.Threading;
+using QortaEngine;
+using QorExtensions;
+
+namespace HTTP
+{
+    public delegate void WebSocketTextHandler(string text);
+    public delegate void WebSocketBinaryHandler(byte[] bytes);
+
+    public struct OutgoingMessage
+    {
+        public int opcode;
+        public byte[] data;
+
+        public OutgoingMessage(int opcode, byte[] data)
+        {
+            this.opcode = opcode;
+            this.data = data;
+        }
+    }
+
+    // The decoded header of one frame.
+    public struct WebSocketFrame
+    {
+        public int opcode;
+        public bool fin;
+        public bool rsv1;
+        public bool rsv2;
+        public bool rsv3;
+        public bool masked;
+        public int payloadStart;
+        public int payloadLength;
+        public int frameLength;
+    }
+
+    // A run of a byte list, enumerated without copying it first.
+    public class ByteRange : IEnumerable<byte>
+    {
+        readonly IList<byte> list;
+        readonly int start;
+        readonly int count;
+
+        public ByteRange(IList<byte> list, int start, int count)
+        {
+            this.list = list;
+            this.start = start;
+            this.count = count;
+        }
+
+        public IEnumerator<byte> GetEnumerator() { return new ByteRangeEnumerator(list, start, count); }
+        IEnumerator IEnumerable.GetEnumerator() { return GetEnumerator(); }
+    }
+
+    public class ByteRangeEnumerator : IEnumerator<byte>
+    {
+        readonly IList<byte> list;
+        readonly int start;
+        readonly int count;
+        int index = -1;
+
+        public ByteRangeEnumerator(IList<byte> list, int start, int count)
+        {
+            this.list = list;
+            this.start = start;
+            this.count = count;
+        }
+
+        public byte Current { get { return list[start + index]; } }
+        object IEnumerator.Current { get { return Current; } }
+
+        public bool MoveNext()
+        {
+            if (index + 1 >= count)
+                return false;
+            ++index;
+            return true;
+        }
+
+        public void Reset() { index = -1; }
+        public void Dispose() {}
+    }
+
+    public class WebSocket
+    {
+        public const int kOpContinuation = 0;
+        public const int kOpText = 1;
+        public const int kOpBinary = 2;
+        public const int kOpClose = 8;
+        public const int kOpPing = 9;
+        public const int kOpPong = 10;
+        public const int kCloseNoStatus = 1005;
+        public const int kCloseTooBig = 1009;
+        public const int kCloseProtocolError = 1002;
+        // Control frames are short and never fragmented; a server that sends
+        // anything else is not followed (a large ping would be echoed back).
+        const int kMaximumControlPayload = 125;
+        const string kBadControlFrame = "WebSocket: a control frame over 125 bytes or fragmented; closing.";
+        // A whole message, its fragments summed; checked before anything is
+        // allocated for it.
+        public static int maximumMessageLength = 16 * 1024 * 1024;
+
+        const string kSubprotocols = "chat, superchat";
+        const string kHandshakeGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+        const string kQuitReason = "quit";
+        const string kStrayContinuation = "WebSocket: continuation without a start";
+        const string kUnknownOpcode = "WebSocket: a frame with an unknown opcode was dropped.";
+
+        public Exception error;
+        Thread sendThread;
+        Thread readThread;
+        public HttpConnection connection;
+        readonly List<string> incomingText = new List<string>();
+        readonly List<byte[]> incomingBinary = new List<byte[]>();
+        readonly List<OutgoingMessage> outgoing = new List<OutgoingMessage>();
+        List<byte> fragments = new List<byte>();
+        public string closeReason = "";
+        readonly Encoding encoding = new UTF8Encoding(false, false);
+
+        public event Action OnConnect;
+        public event Action OnClose;
+        public event WebSocketTextHandler OnTextMessage;
+        public event WebSocketBinaryHandler OnBinaryMessage;
+
+        public int sendInterval = 100;
+        // How long a close we sent waits for the server's answer.
+        public int closeWaitMilliseconds = 5000;
+        public float connectTimeout;
+        public volatile bool connectDone;
+        public volatile bool isConnected;
+        bool inFragment;
+        int fragmentOpcode;
+        public volatile bool closeReceived;
+        public volatile int closeCode;
+        public volatile bool closeSent;
+        public volatile bool readerFinished;
+
+        public void Connect(string uri, Dictionary<string, string> headers) { Connect(new Uri(uri), headers); }
+
+        public void Connect(Uri uri, Dictionary<string, string> headers)
+        {
+            HttpTaskHost.Instance.StartCoroutine(ConnectRoutine(uri, headers));
+        }
+
+        public IEnumerator WaitConnected()
+        {
+            while (!connectDone)
+                yield return null;
+        }
+
+        public void Send(string text) { Enqueue(new OutgoingMessage(kOpText, encoding.GetBytes(text ?? ""))); }
+        public void Send(byte[] bytes) { Enqueue(new OutgoingMessage(kOpBinary, bytes ?? new byte[0])); }
+
+        // A close already sent is not sent again. A close the server sent is
+        // answered with its own code, after which the sender drops the line.
+        public void Close(int code, string reason)
+        {
+            lock (outgoing)
+            {
+                if (closeSent)
+                    return;
+                closeSent = true;
+                byte[] payload;
+                if (!MaySend(code))
+                {
+                    // "No status" and the other codes kept for reports
+                    // never travel, even when a server sent one.
+                    payload = new byte[0];
+                }
+                else
+                {
+                    byte[] text = encoding.GetBytes(reason ?? "");
+                    payload = new byte[2 + Math.Min(text.Length, 123)];
+                    payload[0] = (byte)(code >> 8);
+                    payload[1] = (byte)code;
+                    Array.Copy(text, 0, payload, 2, payload.Length - 2);
+                }
+                outgoing.Add(new OutgoingMessage(kOpClose, payload));
+                Monitor.PulseAll(outgoing);
+            }
+        }
+
+        static bool MaySend(int code)
+        {
+            return code >= 1000 && code <= 4999 && code != 1004 && code != kCloseNoStatus && code != 1006 && code != 1015;
+        }
+
+        void Enqueue(OutgoingMessage message)
+        {
+            lock (outgoing)
+            {
+                outgoing.Add(message);
+                Monitor.PulseAll(outgoing);
+            }
+        }
+
+        public static string NewKey() { return Convert.ToBase64String(Guid.NewGuid().ToByteArray()); }
+
+        public static string ExpectedAccept(string key)
+        {
+            using (SHA1 sha = SHA1.Create())
+                return Convert.ToBase64String(sha.ComputeHash(Encoding.UTF8.GetBytes(key + kHandshakeGuid)));
+        }
+
+        IEnumerator ConnectRoutine(Uri uri, Dictionary<string, string> extraHeaders)
+        {
+            connectDone = false;
+            isConnected = false;
+            closeReceived = false;
+            closeSent = false;
+            error = null;
+            // ws and wss name the same exchange as http and https.
+            UriBuilder target = new UriBuilder(uri);
+            if (target.Scheme == "ws" || target.Scheme == "wss")
+            {
+                bool secure = target.Scheme == "wss";
+                int port = target.Port;
+                target.Scheme = secure ? "https" : "http";
+                target.Port = port;
+            }
+            Request request = new Request("GET", target.Uri.AbsoluteUri);
+            string key = NewKey();
+            request.headers.SetValue("Upgrade", "websocket");
+            request.headers.SetValue("Connection", "Upgrade");
+            request.headers.SetValue("Sec-WebSocket-Key", key);
+            request.headers.SetValue("Sec-WebSocket-Version", "13");
+            request.headers.SetValue("Origin", "null");
+            request.headers.AppendValue("Sec-WebSocket-Protocol", kSubprotocols);
+            if (extraHeaders != null)
+            {
+                foreach (KeyValuePair<string, string> header in extraHeaders)
+                    request.headers.SetValue(header.Key, header.Value);
+            }
+            request.acceptGzip = false;
+            request.timeout = connectTimeout;
+            request.maximumRetryCount = 1;
+            request.Start();
+            while (!request.isDone)
+                yield return null;
+
+            if (request.exception != null)
+            {
+                error = request.exception;
+            }
+            else
+            {
+                Response answer = request.response;
+                HttpConnection kept = request.upgradedConnection;
+                bool accepted = answer != null && kept != null && answer.status == 101
+                    && answer.headers.FirstValue("Upgrade").ToLowerInvariant() == "websocket"
+                    && answer.headers.FirstValue("Connection").ToLowerInvariant() == "upgrade"
+                    && answer.headers.FirstValue("Sec-WebSocket-Accept").ToLowerInvariant() == ExpectedAccept(key).ToLowerInvariant();
+                if (accepted)
+                {
+                    connection = kept;
+                    // Quiet stretches between messages are normal here.
+                    connection.stream.ReadTimeout = Timeout.Infinite;
+                    isConnected = true;
+                    readerFinished = false;
+                    sendThread = new Thread(SendLoop);
+                    sendThread.IsBackground = true;
+                    readThread = new Thread(ReadLoop);
+                    readThread.IsBackground = true;
+                    sendThread.Start();
+                    readThread.Start();
+                    HttpTaskHost.Instance.AddQuitAction(() => {
+                        Close(1001, kQuitReason);
+                        kept.Dispose();
+                    });
+                    // Connect handlers run before the first message can be
+                    // dispatched: an owner that takes the socket over in
+                    // OnConnect sees everything the server says.
+                    if (OnConnect != null)
+                        OnConnect();
+                    HttpTaskHost.Instance.StartCoroutine(Dispatch());
+                }
+                else if (kept != null)
+                {
+                    kept.Dispose();
+                }
+            }
+            connectDone = true;
+        }
+
+        // Client frames are final and masked with a fresh key each.
+        public static byte[] BuildFrame(int opcode, byte[] payload)
+        {
+            int n = payload.Length;
+            int lengthBytes = n <= 125 ? 0 : n > 65535 ? 8 : 2;
+            byte[] frame = new byte[2 + lengthBytes + 4 + n];
+            frame[0] = (byte)(opcode | 0x80);
+            if (lengthBytes == 0)
+            {
+                frame[1] = (byte)(n | 0x80);
+            }
+            else
+            {
+                frame[1] = (byte)(lengthBytes == 2 ? 0xFE : 0xFF);
+                long value = n;
+                for (int i = 0; i < lengthBytes; ++i)
+                    frame[2 + i] = (byte)(value >> (8 * (lengthBytes - 1 - i)));
+            }
+            int maskAt = 2 + lengthBytes;
+            RandomBytes.Fill(frame, maskAt, 4);
+            for (int i = 0; i < n; ++i)
+                frame[maskAt + 4 + i] = (byte)(payload[i] ^ frame[maskAt + (i & 3)]);
+            return frame;
+        }
+
+        // 0: the header is not all there; 1: header read (payloadStart set,
+        // payloadLength clamped); 2: the payload length passes what an array
+        // can hold. length is the announced payload length.
+        public static int ParseHeader(byte[] buffer, int count, out WebSocketFrame frame, out long length)
+        {
+            frame = new WebSocketFrame();
+            length = 0;
+            if (count < 2)
+                return 0;
+            int b0 = buffer[0], b1 = buffer[1];
+            frame.fin = (b0 & 0x80) != 0;
+            frame.rsv1 = (b0 & 0x40) != 0;
+            frame.rsv2 = (b0 & 0x20) != 0;
+            frame.rsv3 = (b0 & 0x10) != 0;
+            frame.opcode = b0 & 0x0F;
+            frame.masked = (b1 & 0x80) != 0;
+            length = b1 & 0x7F;
+            int index = 2;
+            int extra = length == 126 ? 2 : length == 127 ? 8 : 0;
+            if (extra > 0)
+            {
+                if (count < index + extra)
+                    return 0;
+                ulong value = 0;
+                for (int i = 0; i < extra; ++i)
+                    value = (value << 8) | buffer[index + i];
+                index += extra;
+                // The top bit is reserved; such a length is past any limit.
+                length = value > long.MaxValue ? long.MaxValue : (long)value;
+            }
+            int maskLength = frame.masked ? 4 : 0;
+            if (count < index + maskLength)
+                return 0;
+            frame.payloadStart = index + maskLength;
+            if (length > int.MaxValue - maskLength - index)
+                return 2;
+            frame.payloadLength = (int)length;
+            frame.frameLength = frame.payloadStart + frame.payloadLength;
+            return 1;
+        }
+
+        // A whole frame in the buffer: 0 incomplete, 1 ready (unmasked in
+        // place), 2 too long to hold.
+        public static int TryParseFrame(byte[] buffer, int count, out WebSocketFrame frame)
+        {
+            long length;
+            int result = ParseHeader(buffer, count, out frame, out length);
+            if (result != 1)
+                return result;
+            if (count < frame.frameLength)
+                return 0;
+            if (frame.masked)
+            {
+                int maskAt = frame.payloadStart - 4;
+                for (int j = 0; j < frame.payloadLength; ++j)
+                    buffer[frame.payloadStart + j] ^= buffer[maskAt + (j & 3)];
+            }
+            return 1;
+        }
+
+        // Takes the queue under its lock and writes outside it, so a slow
+        // network never holds up Send on the main thread. The sender owns
+        // the end of the line: it closes the connection when it stops.
+        void SendLoop()
+        {
+            Stream stream = connection.stream;
+            List<OutgoingMessage> batch = new List<OutgoingMessage>();
+            try
+            {
+                while (true)
+                {
+                    lock (outgoing)
+                    {
+                        if (outgoing.Count == 0 && isConnected)
+                            Monitor.Wait(outgoing, sendInterval);
+                        batch.AddRange(outgoing);
+                        outgoing.Clear();
+                    }
+                    if (batch.Count == 0 && !isConnected)
+                        break;
+                    bool closing = false;
+                    foreach (OutgoingMessage message in batch)
+                    {
+                        byte[] frame = BuildFrame(message.opcode, message.data);
+                        stream.Write(frame, 0, frame.Length);
+                        if (message.opcode == kOpClose)
+                        {
+                            closing = true;
+                            break;
+                        }
+                    }
+                    batch.Clear();
+                    stream.Flush();
+                    // After an answered close, or one the reader gave up
+                    // with, nothing more is said; our own close waits a
+                    // while for the server's, then the line is dropped.
+                    if (closing)
+                    {
+                        WaitForReader();
+                        break;
+                    }
+                }
+            }
+            catch (Exception)
+            {
+                // A failed write ends the sender; the reader then sees the
+                // connection end.
+            }
+            connection.Dispose();
+        }
+
+        void WaitForReader()
+        {
+            System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
+            lock (outgoing)
+            {
+                while (!closeReceived && !readerFinished && waited.ElapsedMilliseconds < closeWaitMilliseconds)
+                    Monitor.Wait(outgoing, (int)Math.Max(1, closeWaitMilliseconds - waited.ElapsedMilliseconds));
+            }
+        }
+
+        void ReadLoop()
+        {
+            try
+            {
+                ReadFrames(connection.stream);
+            }
+            catch (Exception)
+            {
+                // A failed read is the end of the connection.
+            }
+            readerFinished = true;
+            isConnected = false;
+            lock (outgoing)
+                Monitor.PulseAll(outgoing);
+        }
+
+        // Decodes frames until the stream ends, a close arrives or a message
+        // passes the length limit (answered with close 1009).
+        public void ReadFrames(Stream stream)
+        {
+            byte[] header = new byte[14];
+            while (true)
+            {
+                int count = 0;
+                WebSocketFrame frame;
+                long length;
+                int parsed;
+                while ((parsed = ParseHeader(header, count, out frame, out length)) == 0)
+                {
+                    int b = stream.ReadByte();
+                    if (b < 0)
+                        return;
+                    header[count++] = (byte)b;
+                }
+                long held = inFragment && frame.opcode == kOpContinuation ? fragments.Count : 0;
+                if (parsed == 2 || length + held > maximumMessageLength)
+                {
+                    Debug.LogError("WebSocket: a message of " + (length + held) + " bytes passes the limit; closing.");
+                    Close(kCloseTooBig, "message too big");
+                    return;
+                }
+                if (frame.opcode >= kOpClose && (length > kMaximumControlPayload || !frame.fin))
+                {
+                    Debug.LogError(kBadControlFrame);
+                    Close(kCloseProtocolError, "protocol error");
+                    return;
+                }
+                byte[] mask = new byte[4];
+                if (frame.masked)
+                    Array.Copy(header, frame.payloadStart - 4, mask, 0, 4);
+                byte[] payload = new byte[frame.payloadLength];
+                int got = 0;
+                while (got < payload.Length)
+                {
+                    int n = stream.Read(payload, got, payload.Length - got);
+                    if (n <= 0)
+                        return;
+                    got += n;
+                }
+                if (frame.masked)
+                {
+                    for (int j = 0; j < payload.Length; ++j)
+                        payload[j] ^= mask[j & 3];
+                }
+                if (!ProcessFrame(frame, payload))
+                    return;
+            }
+        }
+
+        // False once a close frame has arrived: nothing follows it.
+        bool ProcessFrame(WebSocketFrame frame, byte[] payload)
+        {
+            switch (frame.opcode)
+            {
+                case kOpContinuation:
+                    if (!inFragment)
+                    {
+                        Debug.LogWarning(kStrayContinuation);
+                        break;
+                    }
+                    fragments.AddRange(payload);
+                    if (frame.fin)
+                    {
+                        byte[] whole = fragments.ToArray();
+                        fragments = new List<byte>();
+                        inFragment = false;
+                        Deliver(fragmentOpcode, whole);
+                    }
+                    break;
+                case kOpText:
+                case kOpBinary:
+                    if (frame.fin)
+                    {
+                        Deliver(frame.opcode, payload);
+                    }
+                    else
+                    {
+                        // A new start drops a message that never finished.
+                        fragments = new List<byte>(payload);
+                        inFragment = true;
+                        fragmentOpcode = frame.opcode;
+                    }
+                    break;
+                case kOpClose:
+                    closeCode = payload.Length >= 2 ? (payload[0] << 8) | payload[1] : kCloseNoStatus;
+                    closeReason = payload.Length > 2 ? encoding.GetString(payload, 2, payload.Length - 2) : "";
+                    closeReceived = true;
+                    Close(closeCode, closeReason);
+                    return false;
+                case kOpPing:
+                    Enqueue(new OutgoingMessage(kOpPong, payload));
+                    break;
+                case kOpPong:
+                    break;
+                default:
+                    Debug.LogError(kUnknownOpcode);
+                    break;
+            }
+            return true;
+        }
+
+        void Deliver(int opcode, byte[] payload)
+        {
+            if (opcode == kOpText)
+            {
+                string text = payload.Length == 0 ? "" : encoding.GetString(payload);
+                lock (incomingText)
+                    incomingText.Add(text);
+            }
+            else
+            {
+                lock (incomingBinary)
+                    incomingBinary.Add(payload);
+            }
+        }
+
+        // A handler's error is logged and the next message still delivered:
+        // one bad handler must not end the socket's dispatch.
+        static void Guarded(Action call)
+        {
+            try
+            {
+                call();
+            }
+            catch (Exception error)
+            {
+                Debug.LogError("WebSocket: a message handler threw " + error);
+            }
+        }
+
+        // Main thread, every frame: messages wait while no handler is attached.
+        IEnumerator Dispatch()
+        {
+            while (true)
+            {
+                // Read before draining: what arrived before the end is
+                // still delivered.
+                bool finished = readerFinished;
+                if (OnTextMessage != null)
+                {
+                    string[] texts;
+                    lock (incomingText)
+                    {
+                        texts = incomingText.ToArray();
+                        incomingText.Clear();
+                    }
+                    // A handler may detach itself (or every handler): what
+                    // it leaves undelivered waits for the next one.
+                    for (int i = 0; i < texts.Length; ++i)
+                    {
+                        WebSocketTextHandler handler = OnTextMessage;
+                        if (handler == null)
+                        {
+                            lock (incomingText)
+                                incomingText.InsertRange(0, new ArraySegment<string>(texts, i, texts.Length - i));
+                            break;
+                        }
+                        Guarded(() => handler(texts[i]));
+                    }
+                }
+                if (OnBinaryMessage != null)
+                {
+                    byte[][] blocks;
+                    lock (incomingBinary)
+                    {
+                        blocks = incomingBinary.ToArray();
+                        incomingBinary.Clear();
+                    }
+                    for (int i = 0; i < blocks.Length; ++i)
+                    {
+                        WebSocketBinaryHandler handler = OnBinaryMessage;
+                        if (handler == null)
+                        {
+                            lock (incomingBinary)
+                                incomingBinary.InsertRange(0, new ArraySegment<byte[]>(blocks, i, blocks.Length - i));
+                            break;
+                        }
+                        Guarded(() => handler(blocks[i]));
+                    }
+                }
+                if (finished)
+                {
+                    if (OnClose != null)
+                        Guarded(OnClose);
+                    yield break;
+                }
+                yield return null;
+            }
+        }
+    }
+}

@@ -1,0 +1,117 @@
+// The loopback WebSocket and Socket.IO peers (testing/peers/ws_peer.js on
+// Node.js, with the packages its lockfile pins), started once for the run.
+using System;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.IO;
+using System.Linq;
+using System.Text.RegularExpressions;
+using System.Threading;
+using QortaEngine;
+using QortaEngine.Tests;
+
+namespace HTTP.Tests
+{
+    static class WsPeer
+    {
+        static Process process;
+        static Dictionary<string, int> ports;
+        static readonly List<string> heard = new List<string>();
+
+        public static int Port(string server)
+        {
+            Start();
+            return ports[server];
+        }
+
+        public static string Url(string server, string path) { return "http://127.0.0.1:" + Port(server) + path; }
+
+        static void Start()
+        {
+            if (process != null)
+                return;
+            string folder = Path.GetDirectoryName(PeerPaths.WsPeerScript);
+            if (!Directory.Exists(Path.Combine(folder, "node_modules", "ws")))
+                throw new InvalidOperationException("the WebSocket peers' packages are missing: run `npm ci --ignore-scripts` in " + folder);
+            foreach (string name in new[] { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy" })
+                Environment.SetEnvironmentVariable(name, null);
+            ProcessStartInfo start = new ProcessStartInfo("node", "\"" + PeerPaths.WsPeerScript + "\"");
+            start.UseShellExecute = false;
+            start.RedirectStandardInput = true;    // the peer ends when this process does
+            start.RedirectStandardOutput = true;
+            process = Process.Start(start);
+            string line = process.StandardOutput.ReadLine();
+            if (line == null)
+                throw new InvalidOperationException("the WebSocket peer did not start");
+            ports = new Dictionary<string, int>();
+            foreach (Match m in Regex.Matches(line, "\"(\\w+)\":(\\d+)"))
+                ports[m.Groups[1].Value] = int.Parse(m.Groups[2].Value);
+            AppDomain.CurrentDomain.ProcessExit += (sender, args) => {
+                try { process.Kill(); } catch (Exception) {}
+            };
+        }
+
+        // Forgets what the peers saw so far.
+        public static void Forget()
+        {
+            Fetch();
+            heard.Clear();
+        }
+
+        static void Fetch()
+        {
+            Request log = Peer.Run(new Request("GET", Url("ws", "/_log")));
+            if (log.exception != null)
+                throw log.exception;
+            heard.AddRange(log.response.Text.Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries));
+        }
+
+        // Everything seen since Forget, once a line passes the test; frames
+        // keep running meanwhile.
+        public static List<string> SeenOnce(Func<string, bool> wanted)
+        {
+            for (int round = 0; ; ++round)
+            {
+                Fetch();
+                if (heard.Any(wanted))
+                    return new List<string>(heard);
+                if (round > 20000)
+                    throw new TimeoutException("the peer never saw it; it saw:\n" + string.Join("\n", heard.ToArray()));
+                // Frames without engine time: waiting on the peer never
+                // moves a test's clock.
+                TestEngine.Frames(1, 0.0);
+                Thread.Sleep(5);
+            }
+        }
+
+        public static List<string> Seen(string line) { return SeenOnce(l => l == line); }
+
+        // Frames until the condition holds, however long a loaded machine takes.
+        public static void FramesUntil(Func<bool> done, double frameSeconds = 0.02)
+        {
+            for (int round = 0; !done(); ++round)
+            {
+                if (round > 20000)
+                    throw new TimeoutException("the condition never held");
+                TestEngine.Frames(1, frameSeconds);
+                Thread.Sleep(5);
+            }
+        }
+    }
+
+    // The engine log's lines while it lives (any thread may write).
+    sealed class LogRecorder : IDisposable
+    {
+        readonly List<string> lines = new List<string>();
+
+        public LogRecorder()
+        {
+            Application.RegisterLogCallbackThreaded((message, stack, type) => { lock (lines) lines.Add(type + ": " + message); });
+        }
+
+        public string[] Lines { get { lock (lines) return lines.ToArray(); } }
+        public string Text { get { return string.Join("\n", Lines); } }
+
+        public void Dispose() { Application.RegisterLogCallbackThreaded(null); }
+    }
+}
