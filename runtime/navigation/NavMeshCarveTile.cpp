@@ -138,6 +138,9 @@ uint8_t* BuildCarvedTileData(int& size, const CarvePolygonMesh& mesh, const dtMe
     header.bvNodeCount = 0;
     header.offMeshConCount = connections;
     header.offMeshBase = polygonCount;
+    // The connections' end points follow the carved vertices; all must stay within 16-bit indices.
+    if (header.vertCount > 0xFFFF)
+        return nullptr;
     const int64_t bytes = dtTileDataSizeForHeader(header);
     if (bytes <= 0 || bytes > 0x7FFFFFFF)
         return nullptr;
@@ -215,10 +218,12 @@ uint8_t* BuildCarvedTileData(int& size, const CarvePolygonMesh& mesh, const dtMe
         detail.vertCount = fromDetail.vertCount;
         detail.triBase = (uint32_t)triBase;
         detail.triCount = fromDetail.triCount;
-        std::memcpy(&outDetailVerts[vertBase * 3], &tile->detailVerts[fromDetail.vertBase * 3], sizeof(float) * 3 * fromDetail.vertCount);
-        const uint16_t* fromTris = &tile->detailTris[fromDetail.triBase * 4];
+        if (fromDetail.vertCount > 0)
+            std::memcpy(&outDetailVerts[vertBase * 3], &tile->detailVerts[fromDetail.vertBase * 3], sizeof(float) * 3 * fromDetail.vertCount);
+        const uint16_t* fromTris = fromDetail.triCount > 0 ? &tile->detailTris[fromDetail.triBase * 4] : nullptr;
         uint16_t* tris = &outDetailTris[triBase * 4];
-        std::memcpy(tris, fromTris, sizeof(uint16_t) * 4 * fromDetail.triCount);
+        if (fromTris != nullptr)
+            std::memcpy(tris, fromTris, sizeof(uint16_t) * 4 * fromDetail.triCount);
         if (heightMesh)
             for (int t = 0; t < fromDetail.triCount; ++t)
             {
