@@ -46,6 +46,11 @@ void RuntimeAnimatorController::Transfer(TransferFunction& transfer)
 }
 
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(RuntimeAnimatorController)
+// The override controller's stored form starts with this one's, from its own file.
+template void RuntimeAnimatorController::Transfer(BinaryWriteTransfer&);
+template void RuntimeAnimatorController::Transfer(BinaryReadTransfer&);
+template void RuntimeAnimatorController::Transfer(ReferenceRemapTransfer&);
+template void RuntimeAnimatorController::Transfer(LayoutTransfer&);
 
 void RuntimeAnimatorController::RegisterClass()
 {
