@@ -135,6 +135,12 @@ protected:
         const float quiet = DataFolderTone::kPeak / DataFolderTone::kSourceDistance / 4;
         while (s_Onset < frames && std::fabs(s_Wav.samples[s_Onset * size_t(s_Wav.channels)]) < quiet)
             ++s_Onset;
+        // The chime's clip may be ready a mixer block after the tone's: it
+        // begins where the mix first rises above the tone's own peak.
+        const float aboveTone = DataFolderTone::kPeak / DataFolderTone::kSourceDistance + DataFolderChime::kPeak / 2;
+        s_ChimeOnset = s_Onset;
+        while (s_ChimeOnset < frames && std::fabs(s_Wav.samples[s_ChimeOnset * size_t(s_Wav.channels)]) < aboveTone)
+            ++s_ChimeOnset;
     }
     static void TearDownTestSuite()
     {
@@ -150,15 +156,15 @@ protected:
         ASSERT_GT(s_Wav.rate, 0);
     }
     static size_t Frames() { return s_Wav.samples.size() / 2; }
-    // The frame `seconds` after the sounds began.
-    static size_t At(double seconds) { return s_Onset + size_t(seconds * s_Wav.rate); }
+    // The frame `seconds` after the chime began.
+    static size_t At(double seconds) { return s_ChimeOnset + size_t(seconds * s_Wav.rate); }
 
     static inline TemporaryFolder* s_Device = nullptr;
     static inline std::string s_WavPath, s_Log;
     static inline bool s_Built = false, s_Read = false;
     static inline int s_Status = -1;
     static inline WavContents s_Wav;
-    static inline size_t s_Onset = 0;
+    static inline size_t s_Onset = 0, s_ChimeOnset = 0;
 };
 } // namespace
 
@@ -186,8 +192,8 @@ TEST_F(AudioPlayerOutput, TheChimeIsLowPassedAndTheZonesTailFollowsItsDelay)
     using C = DataFolderChime;
     ASSERT_GT(Frames(), At(1.3)) << s_Log;
     const size_t played = At(C::kSeconds) - 512;
-    const float low = SineAmplitude(s_Wav, 0, C::kLow, s_Onset + 2048, played);
-    const float high = SineAmplitude(s_Wav, 0, C::kHigh, s_Onset + 2048, played);
+    const float low = SineAmplitude(s_Wav, 0, C::kLow, s_ChimeOnset + 2048, played);
+    const float high = SineAmplitude(s_Wav, 0, C::kHigh, s_ChimeOnset + 2048, played);
     EXPECT_NEAR(low, C::kPeak, 0.01f);
     EXPECT_LT(high, low * 0.1f) << "the high sine " << high;
     EXPECT_LT(SineAmplitude(s_Wav, 0, C::kLow, At(C::kSeconds + 0.02), At(C::kTailDelay - 0.02)), 0.005f)
