@@ -2,6 +2,7 @@
 // culling, and the batch update.
 #include "runtime/animation/animator/Animator.h"
 
+#include "runtime/animation/AnimationClip.h"
 #include "runtime/animation/animator/AnimatorBindings.h"
 #include "runtime/animation/animator/AnimatorManager.h"
 #include "runtime/animation/animator/AvatarPlayback.h"
@@ -231,7 +232,10 @@ void Animator::CreateEvaluationData()
     const tavrine::ControllerConstant* controllerConstant = controller->GetControllerConstant();
     const ClipSetBindings* set = controller->GetAnimationSet();
     if (controllerConstant != nullptr && set != nullptr && set->animationSet != nullptr)
+    {
         CreateControllerData(*controllerConstant, *set);
+        m_EventClips = controller->GetAnimationClips();
+    }
 }
 
 void Animator::CreateAvatarData(const tavrine::AvatarConstant* avatar)
@@ -861,6 +865,80 @@ int gBatchDepth = 0;
 int gWriteStepDepth = 0;
 } // namespace
 
+void Animator::FireLeafEvents(AnimationClip& clip, const tavrine::ClipInfo& info, float startTime, float stopTime,
+                              Object* target)
+{
+    if (!(info.m_Weight > 0.0f))
+        return;
+    const float from = info.m_PreviousClipTime, to = info.m_ClipTime;
+    if (info.m_Wraps == 0)
+    {
+        // Backward play passes the same stretch from its other end.
+        if (from <= to)
+            clip.FireAnimationEventsInRange(from, to, target);
+        else
+            clip.FireAnimationEventsInRange(to, from, target);
+        return;
+    }
+    // The clip's time runs forward unless exactly one of the state's time
+    // and the leaf's reverse flag runs backward. A handler may destroy the
+    // clip: the second stretch reads the clip only while it lives.
+    const int clipID = clip.GetInstanceID();
+    const bool forward = (info.m_Wraps > 0) != (info.m_Reverse != 0);
+    if (forward)
+        clip.FireAnimationEventsInRange(from, stopTime, target);
+    else
+        clip.FireAnimationEventsInRange(startTime, from, target);
+    AnimationClip* still = dynamic_cast<AnimationClip*>(InstanceIDToObjectAnyThread(clipID));
+    if (still == nullptr)
+        return;
+    if (forward)
+        still->FireAnimationEventsInRange(startTime, to, target);
+    else
+        still->FireAnimationEventsInRange(to, stopTime, target);
+}
+
+void Animator::FireAnimationEvents(int instanceID)
+{
+    if (!m_FireEvents || m_Data.avatarWorkspace == nullptr || m_Data.avatarWorkspace->m_ControllerWorkspace == nullptr ||
+        m_Data.controllerBindings == nullptr || m_Data.controllerBindings->m_AnimationSet == nullptr)
+        return;
+    // Handlers run scripts that may drop these records (a new controller, a
+    // deactivation) or destroy the animator: dropped records are retired
+    // until the step ends, and the walk stops once they are no longer the
+    // animator's.
+    const EvaluationData d = m_Data;
+    ++m_WriteStepDepth;
+    ++gWriteStepDepth;
+    const tavrine::ControllerWorkspace& workspace = *d.avatarWorkspace->m_ControllerWorkspace;
+    const tavrine::AnimationSet& set = *d.controllerBindings->m_AnimationSet;
+    bool alive = true;
+    for (uint32_t i = 0; i < workspace.m_ClipInfoCount; ++i)
+    {
+        const tavrine::ClipInfo info = workspace.m_ClipInfos[i];
+        if (info.m_ClipIndex < 0 || (uint32_t)info.m_ClipIndex >= set.m_ClipCount ||
+            (size_t)info.m_ClipIndex >= m_EventClips.size())
+            continue;
+        AnimationClip* clip = m_EventClips[(size_t)info.m_ClipIndex].Resolve();
+        const ClipMuscleConstant* constant = set.m_ClipArray[info.m_ClipIndex].m_Clip;
+        if (clip == nullptr || !clip->HasEvents() || constant == nullptr)
+            continue;
+        FireLeafEvents(*clip, info, constant->m_StartTime, constant->m_StopTime, this);
+        alive = StillAlive(this, instanceID);
+        if (!alive || m_Data.avatarMemory != d.avatarMemory || m_Data.avatarWorkspace != d.avatarWorkspace)
+            break;
+    }
+    if (alive)
+        --m_WriteStepDepth;
+    if (--gWriteStepDepth == 0)
+    {
+        tavrine::memory::TavrineAllocator allocator(kMemAnimation);
+        for (EvaluationData& retired : RetiredData())
+            FreeEvaluationData(retired, allocator);
+        RetiredData().clear();
+    }
+}
+
 void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTime, bool prepare, bool evaluate,
                            float unscaledDeltaTime)
 {
@@ -883,6 +961,9 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
         // A failed seek leaves an animator without memory for this step.
         KeepLiveEntries(ready, lists.readyIDs);
         RunPerAnimator(ready, ControllerJob);
+        for (size_t i = 0; i < ready.size(); ++i)
+            if (StillAlive(ready[i], lists.readyIDs[i]) && ready[i]->m_Data.avatarMemory != nullptr)
+                ready[i]->FireAnimationEvents(lists.readyIDs[i]);
         for (size_t i = 0; i < ready.size(); ++i)
             if (StillAlive(ready[i], lists.readyIDs[i]) && ready[i]->m_Data.avatarMemory != nullptr)
                 ready[i]->ApplyRootMotion();

@@ -69,6 +69,11 @@ struct ControllerMemory
     }
 };
 
+// A clip evaluated this update. The previous clip time is where the leaf's
+// state was at the update before (its previous normalized time through the
+// same mapping), so the clip's events fire over what the update passed;
+// m_Wraps counts the loop boundaries crossed, signed by the direction of the
+// state's time (0 for a clip that does not loop).
 struct ClipInfo
 {
     int32_t m_ClipIndex = -1;
@@ -77,6 +82,8 @@ struct ClipInfo
     float m_NormalizedTime = 0.0f;
     float m_ClipTime = 0.0f;
     uint8_t m_Reverse = 0;
+    float m_PreviousClipTime = 0.0f;
+    int32_t m_Wraps = 0;
 };
 
 struct LeafBlendSlots

@@ -56,6 +56,14 @@ void ClipStartStopValues(LayerContext& c, const AnimationSetClip& setClip, ClipM
     ValuesFromClip(setClip, curves, *c.bindings.m_DefaultValues, *c.workspace.m_StopValues, nullptr);
 }
 
+// Loop boundaries between two whole-cycle counts; a count too large for an
+// int (a huge or NaN time) crosses none.
+int32_t ClipInfoWraps(float previousCycles, float cycles)
+{
+    const float wraps = cycles - previousCycles;
+    return std::fabs(wraps) < 1e9f ? (int32_t)wraps : 0;
+}
+
 bool OneFullSlot(const LeafBlendSlots& slots)
 {
     return slots.m_Count == 1 && std::fabs(slots.m_Weights[0] - 1.0f) <= kUnitWeightTolerance;
@@ -114,6 +122,12 @@ void ForEachStateLeaf(LayerContext& c, const StateMotionOutput& state, uint32_t 
         {
             ClipInfo& info = c.workspace.m_ClipInfos[c.workspace.m_ClipInfoCount++];
             info = ClipInfo{ clipIndex, (int32_t)c.layerIndex, weight, normalized, clipTime, frame.m_Reverse };
+            float previousNormalized = 0.0f, previousCycles = 0.0f;
+            info.m_PreviousClipTime = ClipTimeFromNormalized(
+                state.m_PreviousNormalizedTime, clip.m_StartTime, clip.m_StopTime,
+                clip.m_CycleOffset + frame.m_CycleOffset, clip.m_LoopTime, frame.m_Reverse != 0, previousNormalized,
+                previousCycles);
+            info.m_Wraps = clip.m_LoopTime ? ClipInfoWraps(previousCycles, cycles) : 0;
         }
         ++slots.m_Count;
     }
