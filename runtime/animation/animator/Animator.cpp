@@ -865,13 +865,15 @@ int gBatchDepth = 0;
 int gWriteStepDepth = 0;
 } // namespace
 
-void Animator::FireLeafEvents(AnimationClip& clip, const tavrine::ClipInfo& info, float startTime, float stopTime,
+void Animator::FireLeafEvents(AnimationClip& clip, const tavrine::ClipInfo& info, const ClipMuscleConstant& constant,
                               Object* target)
 {
     if (!(info.m_Weight > 0.0f))
         return;
-    const float from = info.m_PreviousClipTime, to = info.m_ClipTime;
-    if (info.m_Wraps == 0)
+    int32_t wraps = 0;
+    const float from = tavrine::LeafPreviousClipTime(info, constant, wraps), to = info.m_ClipTime;
+    const float startTime = constant.m_StartTime, stopTime = constant.m_StopTime;
+    if (wraps == 0)
     {
         // Backward play passes the same stretch from its other end.
         if (from <= to)
@@ -884,7 +886,7 @@ void Animator::FireLeafEvents(AnimationClip& clip, const tavrine::ClipInfo& info
     // and the leaf's reverse flag runs backward. A handler may destroy the
     // clip: the second stretch reads the clip only while it lives.
     const int clipID = clip.GetInstanceID();
-    const bool forward = (info.m_Wraps > 0) != (info.m_Reverse != 0);
+    const bool forward = (wraps > 0) != (info.m_Reverse != 0);
     if (forward)
         clip.FireAnimationEventsInRange(from, stopTime, target);
     else
@@ -923,7 +925,7 @@ void Animator::FireAnimationEvents(int instanceID)
         const ClipMuscleConstant* constant = set.m_ClipArray[info.m_ClipIndex].m_Clip;
         if (clip == nullptr || !clip->HasEvents() || constant == nullptr)
             continue;
-        FireLeafEvents(*clip, info, constant->m_StartTime, constant->m_StopTime, this);
+        FireLeafEvents(*clip, info, *constant, this);
         alive = StillAlive(this, instanceID);
         if (!alive || m_Data.avatarMemory != d.avatarMemory || m_Data.avatarWorkspace != d.avatarWorkspace)
             break;

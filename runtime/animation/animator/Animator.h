@@ -105,7 +105,7 @@ public:
     // update: (previous clip time, clip time] going forward, the mirror of
     // it going backward, and across a loop boundary to the end (or start)
     // first and on from the other end; a leaf of weight 0 fires nothing.
-    static void FireLeafEvents(AnimationClip& clip, const tavrine::ClipInfo& info, float startTime, float stopTime,
+    static void FireLeafEvents(AnimationClip& clip, const tavrine::ClipInfo& info, const ClipMuscleConstant& constant,
                                Object* target);
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }

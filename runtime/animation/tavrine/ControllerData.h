@@ -69,11 +69,11 @@ struct ControllerMemory
     }
 };
 
-// A clip evaluated this update. The previous clip time is where the leaf's
-// state was at the update before (its previous normalized time through the
-// same mapping), so the clip's events fire over what the update passed;
-// m_Wraps counts the loop boundaries crossed, signed by the direction of the
-// state's time (0 for a clip that does not loop).
+// A clip evaluated this update. Besides its clip time it keeps what gives
+// the clip time of the update before (LeafPreviousClipTime): the state's
+// previous normalized time, the leaf's whole cycle offset and the whole
+// cycles of its time now, so the clip's events can fire over what the update
+// passed without the evaluation mapping a second time per leaf.
 struct ClipInfo
 {
     int32_t m_ClipIndex = -1;
@@ -82,9 +82,15 @@ struct ClipInfo
     float m_NormalizedTime = 0.0f;
     float m_ClipTime = 0.0f;
     uint8_t m_Reverse = 0;
-    float m_PreviousClipTime = 0.0f;
-    int32_t m_Wraps = 0;
+    float m_PreviousStateTime = 0.0f;
+    float m_CycleOffset = 0.0f;
+    float m_Cycles = 0.0f;
 };
+
+// The leaf's clip time at the state's previous normalized time, and the loop
+// boundaries crossed since, signed by the direction of the state's time (0
+// for a clip that does not loop, and for times too large to count).
+float LeafPreviousClipTime(const ClipInfo& info, const ClipMuscleConstant& clip, int32_t& wraps);
 
 struct LeafBlendSlots
 {

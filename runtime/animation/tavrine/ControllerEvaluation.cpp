@@ -56,14 +56,6 @@ void ClipStartStopValues(LayerContext& c, const AnimationSetClip& setClip, ClipM
     ValuesFromClip(setClip, curves, *c.bindings.m_DefaultValues, *c.workspace.m_StopValues, nullptr);
 }
 
-// Loop boundaries between two whole-cycle counts; a count too large for an
-// int (a huge or NaN time) crosses none.
-int32_t ClipInfoWraps(float previousCycles, float cycles)
-{
-    const float wraps = cycles - previousCycles;
-    return std::fabs(wraps) < 1e9f ? (int32_t)wraps : 0;
-}
-
 bool OneFullSlot(const LeafBlendSlots& slots)
 {
     return slots.m_Count == 1 && std::fabs(slots.m_Weights[0] - 1.0f) <= kUnitWeightTolerance;
@@ -121,13 +113,8 @@ void ForEachStateLeaf(LayerContext& c, const StateMotionOutput& state, uint32_t 
         if (c.workspace.m_ClipInfoCount < c.workspace.m_ClipInfoCapacity)
         {
             ClipInfo& info = c.workspace.m_ClipInfos[c.workspace.m_ClipInfoCount++];
-            info = ClipInfo{ clipIndex, (int32_t)c.layerIndex, weight, normalized, clipTime, frame.m_Reverse };
-            float previousNormalized = 0.0f, previousCycles = 0.0f;
-            info.m_PreviousClipTime = ClipTimeFromNormalized(
-                state.m_PreviousNormalizedTime, clip.m_StartTime, clip.m_StopTime,
-                clip.m_CycleOffset + frame.m_CycleOffset, clip.m_LoopTime, frame.m_Reverse != 0, previousNormalized,
-                previousCycles);
-            info.m_Wraps = clip.m_LoopTime ? ClipInfoWraps(previousCycles, cycles) : 0;
+            info = ClipInfo{ clipIndex, (int32_t)c.layerIndex, weight, normalized, clipTime, frame.m_Reverse,
+                             frame.m_PreviousTime, frame.m_CycleOffset, cycles };
         }
         ++slots.m_Count;
     }
@@ -1278,6 +1265,17 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
     memory.m_PivotWeight = std::clamp((left + 0.25f) / (left + right + 0.5f), 0.0f, 1.0f);
     memory.m_Pivot = math::lerp4(pose.m_GoalArray[0].m_X.t, pose.m_GoalArray[1].m_X.t, math::splat(memory.m_PivotWeight));
     workspace.m_AvatarX = ComposeAvatar(memory.m_AvatarX, motionOutput.m_DX, HumanScale(avatar));
+}
+
+float LeafPreviousClipTime(const ClipInfo& info, const ClipMuscleConstant& clip, int32_t& wraps)
+{
+    float normalized = 0.0f, previousCycles = 0.0f;
+    const float time = ClipTimeFromNormalized(info.m_PreviousStateTime, clip.m_StartTime, clip.m_StopTime,
+                                              clip.m_CycleOffset + info.m_CycleOffset, clip.m_LoopTime,
+                                              info.m_Reverse != 0, normalized, previousCycles);
+    const float crossed = info.m_Cycles - previousCycles;
+    wraps = clip.m_LoopTime && std::fabs(crossed) < 1e9f ? (int32_t)crossed : 0;
+    return time;
 }
 
 void AccumulateAvatarMotion(const AvatarConstant* avatar, const AvatarOutput& output, AvatarMemory& memory)

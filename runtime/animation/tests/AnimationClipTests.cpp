@@ -346,9 +346,11 @@ TEST_F(AnimationClipTest, AnAnimatorLeafFiresTheEventsItsUpdatePassed)
         if (c.zeroWeight)
             info.m_Weight = 0.0f;
         Seen().clear();
-        Animator::FireLeafEvents(*clip, info, 0.0f, 1.0f, nullptr);
-        EXPECT_EQ(Seen(), c.fired) << c.name << ": clip time " << info.m_PreviousClipTime << " -> " << info.m_ClipTime
-                                   << ", wraps " << info.m_Wraps;
+        Animator::FireLeafEvents(*clip, info, *controller.clips[0], nullptr);
+        int32_t wraps = 0;
+        const float previous = tavrine::LeafPreviousClipTime(info, *controller.clips[0], wraps);
+        EXPECT_EQ(Seen(), c.fired) << c.name << ": clip time " << previous << " -> " << info.m_ClipTime << ", wraps "
+                                   << wraps;
         animator.Destroy(allocator);
     }
 }
