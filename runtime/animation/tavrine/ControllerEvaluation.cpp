@@ -480,24 +480,37 @@ bool LeafBlendsIntoOutput(const LayerContext& c, bool inTransition)
            c.workspace.m_UnwrittenMask->m_FloatValues.size() >= out.m_FloatValues.size();
 }
 
-template<LayerFloatRule Rule>
-void BlendLeafFloats(const ClipReader& reader, const int16_t* map, uint32_t room, const float* fallback,
-                     const uint8_t* layerMask, uint32_t layerMaskCount, float weight, float* to, uint8_t* fresh,
-                     uint32_t n)
+template<LayerFloatRule Rule, bool Masked>
+void BlendLeafFloatsOver(const ClipReader& reader, const int16_t* map, uint32_t room, const float* fallback,
+                         const uint8_t* layerMask, float weight, float* to, uint8_t* fresh, uint32_t n)
 {
     const StreamedCurveKey* keys = reader.keys;
     const uint32_t streamed = reader.streamedCount;
     const float time = reader.time;
     for (uint32_t i = 0; i < n; ++i)
     {
+        if (Masked && layerMask[i] == 0)
+            continue;
         const int32_t curve = map[i];
-        const bool isBound = curve >= 0 && (uint32_t)curve < room;
-        if (!isBound || (layerMask != nullptr && !(i < layerMaskCount && layerMask[i] != 0)))
+        if (curve < 0 || (uint32_t)curve >= room)
             continue;
         const float v = (uint32_t)curve < streamed ? StreamedValue(keys[curve], time) : reader.Value((uint32_t)curve);
         to[i] = BlendLayerFloat<Rule>(fresh[i] != 0 ? fallback[i] : to[i], v, weight);
         fresh[i] = 0;
     }
+}
+
+// Values past the mask's bytes are outside it: the masked pass stops there.
+template<LayerFloatRule Rule>
+void BlendLeafFloats(const ClipReader& reader, const int16_t* map, uint32_t room, const float* fallback,
+                     const uint8_t* layerMask, uint32_t layerMaskCount, float weight, float* to, uint8_t* fresh,
+                     uint32_t n)
+{
+    if (layerMask == nullptr)
+        BlendLeafFloatsOver<Rule, false>(reader, map, room, fallback, nullptr, weight, to, fresh, n);
+    else
+        BlendLeafFloatsOver<Rule, true>(reader, map, room, fallback, layerMask, weight, to, fresh,
+                                        std::min(n, layerMaskCount));
 }
 
 void BlendLeafIntoOutput(LayerContext& c, const DirectLeaf& leaf)
