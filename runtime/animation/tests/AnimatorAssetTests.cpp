@@ -3,6 +3,7 @@
 // through our writer, the human-description queries, the change messages,
 // the descriptions the builder refuses) and the animator controller (its
 // stored form, its clip registrations and the set a changed clip drops).
+#include "runtime/animation/AnimationEvents.h"
 #include "runtime/animation/AnimationModule.h"
 #include "runtime/animation/ClipMuscleConstant.h"
 #include "runtime/animation/SampleAnimationClip.h"
@@ -646,6 +647,64 @@ TEST_F(AnimatorAssetTest, ControllerStoredFormRoundTripsAndBuildsItsSet)
     empty->AwakeAfterLoad(2);
     EXPECT_EQ(empty->GetControllerConstant(), nullptr);
     EXPECT_EQ(empty->GetAnimationSet(), nullptr);
+}
+
+// A handler that takes the animator's records away (or the animator
+// itself) ends the firing of its update; the rest of the update passes the
+// animator over (ASan).
+TEST_F(AnimatorAssetTest, AnEventHandlerThatDropsTheAnimatorEndsItsEvents)
+{
+    enum Action
+    {
+        kNothing,
+        kDropController,
+        kDestroyAnimator,
+    };
+    const struct
+    {
+        Action action;
+        std::vector<std::string> fired;
+    } cases[] = {
+        { kNothing, { "a", "b" } },
+        { kDropController, { "a" } },
+        { kDestroyAnimator, { "a" } },
+    };
+    static Animator* playing = nullptr;
+    static Action action = kNothing;
+    static std::vector<std::string> fired;
+    for (const auto& c : cases)
+    {
+        Transform* rig = TransformOf(NewObject("rig"));
+        Child(rig, "bone", 0, 0);
+        AnimationClip* a = TurnClip("a", "bone");
+        AnimationClip* b = TurnClip("b", "bone");
+        for (AnimationClip* clip : { a, b })
+        {
+            AnimationEvent event;
+            event.functionName = clip->GetObjectName();
+            event.time = 0.25f;
+            clip->AddEvent(event);
+        }
+        playing = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+        playing->SetRuntimeAnimatorController(TwoClipController(a, b));
+        ASSERT_TRUE(playing->HasEvaluationData());
+        // Both leaves at half weight.
+        ASSERT_EQ(playing->SetValueFloat(controllertest::kBlendParameter, 0.5f), Animator::kParameterDone);
+        action = c.action;
+        fired.clear();
+        AnimationClip::SetAnimationEventFirer([](AnimationEvent& event, AnimationState*, Object* target) {
+            fired.push_back(event.functionName.c_str());
+            EXPECT_EQ(target, playing);
+            if (action == kDropController)
+                playing->SetRuntimeAnimatorController(nullptr);
+            else if (action == kDestroyAnimator)
+                DestroyObjectWithChecks(playing, 0);
+            action = kNothing;
+        });
+        playing->Update(0.4f);
+        AnimationClip::SetAnimationEventFirer(CallAnimationEventHandlers);
+        EXPECT_EQ(fired, c.fired) << c.action;
+    }
 }
 
 TEST_F(AnimatorAssetTest, ChangedClipReachesEveryUserAndTheSetIsBuiltAgainWhenAsked)
