@@ -331,6 +331,8 @@ void Animator::ClearRuntimeData()
     // A write step's notifications run scripts that may switch this animator
     // off or destroy it while the step still walks its curve set and values.
     const bool hadData = m_Data.avatarMemory != nullptr || m_Data.avatar != nullptr;
+    ++m_RecordsGeneration;
+    m_EventClips.clear();
     if (m_WriteStepDepth > 0)
         RetiredData().push_back(m_Data);
     else
@@ -836,6 +838,12 @@ struct BatchLists
 {
     std::vector<Animator*> ready, written, human;
     std::vector<int> readyIDs, writtenIDs, humanIDs;
+    // The clip entries of the ready animators' controller steps, for their
+    // events: animator i's from eventStarts[i] to eventStarts[i + 1], taken
+    // from the records of generation eventRecords[i].
+    std::vector<tavrine::ClipInfo> eventInfos;
+    std::vector<size_t> eventStarts;
+    std::vector<uint32_t> eventRecords;
 };
 
 // Main-thread steps may run scripts (through the Transforms' change
@@ -870,8 +878,8 @@ void Animator::FireLeafEvents(AnimationClip& clip, const tavrine::ClipInfo& info
 {
     if (!(info.m_Weight > 0.0f))
         return;
-    int32_t wraps = 0;
-    const float from = tavrine::LeafPreviousClipTime(info, constant, wraps), to = info.m_ClipTime;
+    float from = 0.0f, to = 0.0f;
+    const int32_t wraps = tavrine::LeafEventClipTimes(info, constant, from, to);
     const float startTime = constant.m_StartTime, stopTime = constant.m_StopTime;
     if (wraps == 0)
     {
@@ -900,24 +908,33 @@ void Animator::FireLeafEvents(AnimationClip& clip, const tavrine::ClipInfo& info
         still->FireAnimationEventsInRange(to, stopTime, target);
 }
 
-void Animator::FireAnimationEvents(int instanceID)
+void Animator::CopyClipInfos(std::vector<tavrine::ClipInfo>& to) const
 {
-    if (!m_FireEvents || m_Data.avatarWorkspace == nullptr || m_Data.avatarWorkspace->m_ControllerWorkspace == nullptr ||
-        m_Data.controllerBindings == nullptr || m_Data.controllerBindings->m_AnimationSet == nullptr)
+    if (!m_FireEvents || m_Data.avatarWorkspace == nullptr || m_Data.avatarWorkspace->m_ControllerWorkspace == nullptr)
+        return;
+    const tavrine::ControllerWorkspace& workspace = *m_Data.avatarWorkspace->m_ControllerWorkspace;
+    to.insert(to.end(), workspace.m_ClipInfos, workspace.m_ClipInfos + workspace.m_ClipInfoCount);
+}
+
+void Animator::FireAnimationEvents(int instanceID, const tavrine::ClipInfo* infos, size_t count)
+{
+    if (!m_FireEvents || m_Data.controllerBindings == nullptr || m_Data.controllerBindings->m_AnimationSet == nullptr)
         return;
     // Handlers run scripts that may drop these records (a new controller, a
     // deactivation) or destroy the animator: dropped records are retired
     // until the step ends, and the walk stops once they are no longer the
-    // animator's.
+    // animator's. The entries are the batch's copies, made before any
+    // handler ran: a handler updating the animator again fires that step's
+    // events itself and leaves these as they were.
     const EvaluationData d = m_Data;
+    const uint32_t records = m_RecordsGeneration;
     ++m_WriteStepDepth;
     ++gWriteStepDepth;
-    const tavrine::ControllerWorkspace& workspace = *d.avatarWorkspace->m_ControllerWorkspace;
     const tavrine::AnimationSet& set = *d.controllerBindings->m_AnimationSet;
     bool alive = true;
-    for (uint32_t i = 0; i < workspace.m_ClipInfoCount; ++i)
+    for (size_t i = 0; i < count; ++i)
     {
-        const tavrine::ClipInfo info = workspace.m_ClipInfos[i];
+        const tavrine::ClipInfo& info = infos[i];
         if (info.m_ClipIndex < 0 || (uint32_t)info.m_ClipIndex >= set.m_ClipCount ||
             (size_t)info.m_ClipIndex >= m_EventClips.size())
             continue;
@@ -927,7 +944,7 @@ void Animator::FireAnimationEvents(int instanceID)
             continue;
         FireLeafEvents(*clip, info, *constant, this);
         alive = StillAlive(this, instanceID);
-        if (!alive || m_Data.avatarMemory != d.avatarMemory || m_Data.avatarWorkspace != d.avatarWorkspace)
+        if (!alive || m_RecordsGeneration != records || !m_FireEvents)
             break;
     }
     if (alive)
@@ -963,9 +980,25 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
         // A failed seek leaves an animator without memory for this step.
         KeepLiveEntries(ready, lists.readyIDs);
         RunPerAnimator(ready, ControllerJob);
+        // Event handlers may update, rebuild or destroy any animator of the
+        // batch: what each controller step passed is copied before the first
+        // handler runs, and an animator fires only while it keeps the records
+        // its copy came from.
+        lists.eventInfos.clear();
+        lists.eventStarts.clear();
+        lists.eventRecords.clear();
+        for (Animator* animator : ready)
+        {
+            lists.eventStarts.push_back(lists.eventInfos.size());
+            lists.eventRecords.push_back(animator->m_RecordsGeneration);
+            animator->CopyClipInfos(lists.eventInfos);
+        }
+        lists.eventStarts.push_back(lists.eventInfos.size());
         for (size_t i = 0; i < ready.size(); ++i)
-            if (StillAlive(ready[i], lists.readyIDs[i]) && ready[i]->m_Data.avatarMemory != nullptr)
-                ready[i]->FireAnimationEvents(lists.readyIDs[i]);
+            if (StillAlive(ready[i], lists.readyIDs[i]) && ready[i]->m_Data.avatarMemory != nullptr &&
+                ready[i]->m_RecordsGeneration == lists.eventRecords[i])
+                ready[i]->FireAnimationEvents(lists.readyIDs[i], lists.eventInfos.data() + lists.eventStarts[i],
+                                              lists.eventStarts[i + 1] - lists.eventStarts[i]);
         for (size_t i = 0; i < ready.size(); ++i)
             if (StillAlive(ready[i], lists.readyIDs[i]) && ready[i]->m_Data.avatarMemory != nullptr)
                 ready[i]->ApplyRootMotion();

@@ -17,6 +17,7 @@
 #include "runtime/scene/object/ObjectUserList.h"
 #include "runtime/scene/transfer/PPtr.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -320,7 +321,8 @@ private:
     void PrepareDeltaTime(float deltaTime);
     static float FiniteStep(float step);
     bool PlayingBack() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
-    void FireAnimationEvents(int instanceID);
+    void CopyClipInfos(std::vector<tavrine::ClipInfo>& to) const;
+    void FireAnimationEvents(int instanceID, const tavrine::ClipInfo* infos, size_t count);
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion(Transform& own);
     void ApplyRootTransformCurves(Transform& own);
@@ -348,6 +350,8 @@ private:
     // The controller's clips when the records were built, in the animation
     // set's order (its clip list is a copy made on every call).
     AnimationClipReferences m_EventClips;
+    // Counts the records dropped: copies of what they held are checked by it.
+    uint32_t m_RecordsGeneration = 0;
     tavrine::memory::TavrineAllocator m_Allocator{kMemAnimation};
     EvaluationData m_Data;
     // Inside this animator's main-thread write step: dropped data is retired.

@@ -69,11 +69,10 @@ struct ControllerMemory
     }
 };
 
-// A clip evaluated this update. Besides its clip time it keeps what gives
-// the clip time of the update before (LeafPreviousClipTime): the state's
-// previous normalized time, the leaf's whole cycle offset and the whole
-// cycles of its time now, so the clip's events can fire over what the update
-// passed without the evaluation mapping a second time per leaf.
+// A clip evaluated this update. Besides its clip time it keeps the state's
+// normalized times before and after the update and the leaf's whole cycle
+// offset, so the clip's events can fire over what the update passed
+// (LeafEventClipTimes) without the evaluation mapping a second time per leaf.
 struct ClipInfo
 {
     int32_t m_ClipIndex = -1;
@@ -84,13 +83,16 @@ struct ClipInfo
     uint8_t m_Reverse = 0;
     float m_PreviousStateTime = 0.0f;
     float m_CycleOffset = 0.0f;
-    float m_Cycles = 0.0f;
+    float m_StateTime = 0.0f;
 };
 
-// The leaf's clip time at the state's previous normalized time, and the loop
-// boundaries crossed since, signed by the direction of the state's time (0
-// for a clip that does not loop, and for times too large to count).
-float LeafPreviousClipTime(const ClipInfo& info, const ClipMuscleConstant& clip, int32_t& wraps);
+// The leaf's clip times where the update began (from) and ended (to), both
+// inside the clip's range: a looping clip counts its cycles down from zero
+// too, so a state time below zero lies that far back from the clip's end.
+// Answers the loop boundaries crossed, +1 or -1 by the direction of the
+// state's time however many there were, 0 for a clip that does not loop and
+// for times that are not finite.
+int32_t LeafEventClipTimes(const ClipInfo& info, const ClipMuscleConstant& clip, float& from, float& to);
 
 struct LeafBlendSlots
 {

@@ -114,7 +114,7 @@ void ForEachStateLeaf(LayerContext& c, const StateMotionOutput& state, uint32_t 
         {
             ClipInfo& info = c.workspace.m_ClipInfos[c.workspace.m_ClipInfoCount++];
             info = ClipInfo{ clipIndex, (int32_t)c.layerIndex, weight, normalized, clipTime, frame.m_Reverse,
-                             frame.m_PreviousTime, frame.m_CycleOffset, cycles };
+                             frame.m_PreviousTime, frame.m_CycleOffset, frame.m_Time };
         }
         ++slots.m_Count;
     }
@@ -1280,15 +1280,46 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
     workspace.m_AvatarX = ComposeAvatar(memory.m_AvatarX, motionOutput.m_DX, HumanScale(avatar));
 }
 
-float LeafPreviousClipTime(const ClipInfo& info, const ClipMuscleConstant& clip, int32_t& wraps)
+namespace
 {
-    float normalized = 0.0f, previousCycles = 0.0f;
-    const float time = ClipTimeFromNormalized(info.m_PreviousStateTime, clip.m_StartTime, clip.m_StopTime,
-                                              clip.m_CycleOffset + info.m_CycleOffset, clip.m_LoopTime,
-                                              info.m_Reverse != 0, normalized, previousCycles);
-    const float crossed = info.m_Cycles - previousCycles;
-    wraps = clip.m_LoopTime && std::fabs(crossed) < 1e9f ? (int32_t)crossed : 0;
-    return time;
+// A state time as the leaf's clip time inside the clip's range, and the loop
+// it lies in. For a state time of zero or more this is the evaluation's clip
+// time, bit for bit.
+float EventClipTimeOfLeaf(float stateTime, const ClipInfo& info, const ClipMuscleConstant& clip, float& cycle)
+{
+    float n = 0.0f;
+    cycle = 0.0f;
+    if (clip.m_LoopTime)
+    {
+        const float u = stateTime + (clip.m_CycleOffset + info.m_CycleOffset);
+        cycle = std::floor(u);
+        n = u - cycle;
+        // Just below a whole cycle the fraction rounds to 1: that boundary.
+        if (n >= 1.0f)
+        {
+            n = 0.0f;
+            cycle += 1.0f;
+        }
+    }
+    else
+        n = std::clamp(stateTime, 0.0f, 1.0f);
+    if (std::isnan(n))
+        n = 0.0f;
+    if (info.m_Reverse != 0)
+        n = 1.0f - n;
+    return clip.m_StartTime + (clip.m_StopTime - clip.m_StartTime) * n;
+}
+} // namespace
+
+int32_t LeafEventClipTimes(const ClipInfo& info, const ClipMuscleConstant& clip, float& from, float& to)
+{
+    float before = 0.0f, after = 0.0f;
+    from = EventClipTimeOfLeaf(info.m_PreviousStateTime, info, clip, before);
+    to = EventClipTimeOfLeaf(info.m_StateTime, info, clip, after);
+    const float crossed = after - before;
+    if (!clip.m_LoopTime || !std::isfinite(crossed))
+        return 0;
+    return crossed > 0.0f ? 1 : crossed < 0.0f ? -1 : 0;
 }
 
 void AccumulateAvatarMotion(const AvatarConstant* avatar, const AvatarOutput& output, AvatarMemory& memory)

@@ -317,6 +317,16 @@ TEST_F(AnimationClipTest, AnAnimatorLeafFiresTheEventsItsUpdatePassed)
         { "a jump fires only its own step", 0.1f, 0.1f, 1.0f, true, 0.55f, false, { "half" } },
         { "a clip that holds its end", 0.9f, 0.4f, 1.0f, false, -1.0f, false, { "end" } },
         { "weight 0", 0.1f, 0.3f, 1.0f, true, -1.0f, true, {} },
+        { "exactly to the end", 0.75f, 0.25f, 1.0f, true, -1.0f, false, { "end" } },
+        { "on from exactly the end", 1.0f, 0.25f, 1.0f, true, -1.0f, false, { "start", "quarter" } },
+        // Below zero a looping state counts back from the clip's end.
+        { "backward below zero", -0.2f, -0.4f, 1.0f, true, -1.0f, false, { "half" } },
+        { "backward from the first update", kFresh, -0.3f, 1.0f, true, -1.0f, false, { "end" } },
+        { "backward past the start below zero", -0.9f, -0.3f, 1.0f, true, -1.0f, false, { "start", "end" } },
+        { "forward below zero", -0.6f, 0.3f, 1.0f, true, -1.0f, false, { "half" } },
+        { "forward from below zero past the start", -0.1f, 0.3f, 1.0f, true, -1.0f, false, { "end", "start" } },
+        { "a huge step passes the clip once", 0.1f, 1e10f, 1.0f, true, -1.0f, false, { "quarter", "half", "end" } },
+        { "not a number", std::nanf(""), 0.3f, 1.0f, true, -1.0f, false, {} },
     };
     AnimationClip* clip = NewClip("leaf");
     const std::pair<const char*, float> events[] = { { "start", 0.0f }, { "quarter", 0.25f }, { "half", 0.5f }, { "end", 0.95f } };
@@ -347,10 +357,9 @@ TEST_F(AnimationClipTest, AnAnimatorLeafFiresTheEventsItsUpdatePassed)
             info.m_Weight = 0.0f;
         Seen().clear();
         Animator::FireLeafEvents(*clip, info, *controller.clips[0], nullptr);
-        int32_t wraps = 0;
-        const float previous = tavrine::LeafPreviousClipTime(info, *controller.clips[0], wraps);
-        EXPECT_EQ(Seen(), c.fired) << c.name << ": clip time " << previous << " -> " << info.m_ClipTime << ", wraps "
-                                   << wraps;
+        float from = 0.0f, to = 0.0f;
+        const int32_t wraps = tavrine::LeafEventClipTimes(info, *controller.clips[0], from, to);
+        EXPECT_EQ(Seen(), c.fired) << c.name << ": clip time " << from << " -> " << to << ", wraps " << wraps;
         animator.Destroy(allocator);
     }
 }

@@ -41,6 +41,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -704,6 +705,59 @@ TEST_F(AnimatorAssetTest, AnEventHandlerThatDropsTheAnimatorEndsItsEvents)
         playing->Update(0.4f);
         AnimationClip::SetAnimationEventFirer(CallAnimationEventHandlers);
         EXPECT_EQ(fired, c.fired) << c.action;
+    }
+}
+
+// A handler that updates an animator of the batch again (its own or the
+// next one) fires the events of each step once: those of the step it ran,
+// and the rest of the step being fired.
+TEST_F(AnimatorAssetTest, AnEventHandlerThatUpdatesAnAnimatorAgainFiresEachStepOnce)
+{
+    const struct
+    {
+        int again; // the animator the first handler updates by 0.3 s
+        std::vector<std::string> fired;
+    } cases[] = {
+        { 0, { "0 a", "0 b late", "0 b", "1 a", "1 b" } },
+        { 1, { "0 a", "1 b late", "0 b", "1 a", "1 b" } },
+    };
+    static Animator* animators[2] = {};
+    static Animator* again = nullptr;
+    static std::vector<std::string> fired;
+    for (const auto& c : cases)
+    {
+        for (Animator*& animator : animators)
+        {
+            Transform* rig = TransformOf(NewObject("rig"));
+            Child(rig, "bone", 0, 0);
+            AnimationClip* a = TurnClip("a", "bone");
+            AnimationClip* b = TurnClip("b", "bone");
+            const std::pair<AnimationClip*, float> events[] = { { a, 0.25f }, { b, 0.25f }, { b, 0.6f } };
+            for (const auto& e : events)
+            {
+                AnimationEvent event;
+                event.functionName = std::string(e.first->GetObjectName()) + (e.second > 0.5f ? " late" : "");
+                event.time = e.second;
+                e.first->AddEvent(event);
+            }
+            animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+            animator->SetRuntimeAnimatorController(TwoClipController(a, b));
+            ASSERT_TRUE(animator->HasEvaluationData());
+            ASSERT_EQ(animator->SetValueFloat(controllertest::kBlendParameter, 0.5f), Animator::kParameterDone);
+        }
+        again = animators[c.again];
+        fired.clear();
+        AnimationClip::SetAnimationEventFirer([](AnimationEvent& event, AnimationState*, Object* target) {
+            fired.push_back(std::string(target == animators[0] ? "0 " : "1 ") + event.functionName.c_str());
+            if (Animator* once = again)
+            {
+                again = nullptr;
+                once->Update(0.3f);
+            }
+        });
+        Animator::UpdateBatch(animators, 2, 0.4f, true, true, 0.0f);
+        AnimationClip::SetAnimationEventFirer(CallAnimationEventHandlers);
+        EXPECT_EQ(fired, c.fired) << c.again;
     }
 }
 
