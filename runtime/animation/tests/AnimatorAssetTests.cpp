@@ -710,28 +710,41 @@ TEST_F(AnimatorAssetTest, AnEventHandlerThatDropsTheAnimatorEndsItsEvents)
 
 // A handler that updates an animator of the batch again (its own or the
 // next one) fires the events of each step once: those of the step it ran,
-// and the rest of the step being fired.
+// and the rest of the step being fired. One that destroys the next animator
+// or gives it new records leaves it nothing to fire (ASan).
 TEST_F(AnimatorAssetTest, AnEventHandlerThatUpdatesAnAnimatorAgainFiresEachStepOnce)
 {
+    enum Action
+    {
+        kUpdate,
+        kDestroy,
+        kNewController,
+    };
     const struct
     {
-        int again; // the animator the first handler updates by 0.3 s
+        int other; // the animator the first handler acts on
+        Action action;
         std::vector<std::string> fired;
     } cases[] = {
-        { 0, { "0 a", "0 b late", "0 b", "1 a", "1 b" } },
-        { 1, { "0 a", "1 b late", "0 b", "1 a", "1 b" } },
+        { 0, kUpdate, { "0 a", "0 b late", "0 b", "1 a", "1 b" } },
+        { 1, kUpdate, { "0 a", "1 b late", "0 b", "1 a", "1 b" } },
+        { 1, kDestroy, { "0 a", "0 b" } },
+        { 1, kNewController, { "0 a", "0 b" } },
     };
     static Animator* animators[2] = {};
-    static Animator* again = nullptr;
+    static Animator* other = nullptr;
+    static Action action = kUpdate;
+    static AnimatorController* replacement = nullptr;
     static std::vector<std::string> fired;
     for (const auto& c : cases)
     {
+        AnimationClip* clips[2] = {};
         for (Animator*& animator : animators)
         {
             Transform* rig = TransformOf(NewObject("rig"));
             Child(rig, "bone", 0, 0);
-            AnimationClip* a = TurnClip("a", "bone");
-            AnimationClip* b = TurnClip("b", "bone");
+            AnimationClip* a = clips[0] = TurnClip("a", "bone");
+            AnimationClip* b = clips[1] = TurnClip("b", "bone");
             const std::pair<AnimationClip*, float> events[] = { { a, 0.25f }, { b, 0.25f }, { b, 0.6f } };
             for (const auto& e : events)
             {
@@ -745,19 +758,29 @@ TEST_F(AnimatorAssetTest, AnEventHandlerThatUpdatesAnAnimatorAgainFiresEachStepO
             ASSERT_TRUE(animator->HasEvaluationData());
             ASSERT_EQ(animator->SetValueFloat(controllertest::kBlendParameter, 0.5f), Animator::kParameterDone);
         }
-        again = animators[c.again];
+        replacement = TwoClipController(clips[0], clips[1]);
+        other = animators[c.other];
+        action = c.action;
         fired.clear();
         AnimationClip::SetAnimationEventFirer([](AnimationEvent& event, AnimationState*, Object* target) {
             fired.push_back(std::string(target == animators[0] ? "0 " : "1 ") + event.functionName.c_str());
-            if (Animator* once = again)
-            {
-                again = nullptr;
+            Animator* once = other;
+            other = nullptr;
+            if (once == nullptr)
+                return;
+            if (action == kUpdate)
                 once->Update(0.3f);
+            else if (action == kDestroy)
+                DestroyObjectWithChecks(once, 0);
+            else
+            {
+                once->SetRuntimeAnimatorController(replacement);
+                EXPECT_TRUE(once->HasEvaluationData());
             }
         });
         Animator::UpdateBatch(animators, 2, 0.4f, true, true, 0.0f);
         AnimationClip::SetAnimationEventFirer(CallAnimationEventHandlers);
-        EXPECT_EQ(fired, c.fired) << c.again;
+        EXPECT_EQ(fired, c.fired) << c.other << " " << c.action;
     }
 }
 
