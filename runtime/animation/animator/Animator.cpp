@@ -944,7 +944,7 @@ void Animator::FireAnimationEvents(int instanceID, const tavrine::ClipInfo* info
             continue;
         FireLeafEvents(*clip, info, *constant, this);
         alive = StillAlive(this, instanceID);
-        if (!alive || m_RecordsGeneration != records || !m_FireEvents)
+        if (!alive || m_RecordsGeneration != records || m_Data.avatarMemory == nullptr || !m_FireEvents)
             break;
     }
     if (alive)

@@ -41,6 +41,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1192,7 +1193,21 @@ TEST_F(AnimatorAssetTest, CullingFollowsTheRenderersBelowTheAnimator)
 
 TEST_F(AnimatorAssetTest, BatchOnWorkersWritesWhatTheCallingThreadWrites)
 {
-    AnimatorController* controller = OneClipController(TurnClip("turn", "bone"));
+    AnimationClip* turn = TurnClip("turn", "bone");
+    // Its event fires on the calling thread only, as often on workers.
+    AnimationEvent event;
+    event.functionName = "turning";
+    event.time = 0.05f;
+    turn->AddEvent(event);
+    static std::thread::id caller;
+    static int fired = 0, elsewhere = 0;
+    caller = std::this_thread::get_id();
+    fired = elsewhere = 0;
+    AnimationClip::SetAnimationEventFirer([](AnimationEvent&, AnimationState*, Object*) {
+        ++fired;
+        elsewhere += std::this_thread::get_id() != caller;
+    });
+    AnimatorController* controller = OneClipController(turn);
     std::vector<Animator*> animators;
     std::vector<Transform*> bones;
     for (int i = 0; i < 12; ++i)
@@ -1217,12 +1232,18 @@ TEST_F(AnimatorAssetTest, BatchOnWorkersWritesWhatTheCallingThreadWrites)
     std::vector<Quaternionf> inline_;
     for (Transform* bone : bones)
         inline_.push_back(bone->GetLocalRotation());
+    const int firedInline = fired;
     // The same frames again from the start, now on four workers.
     for (Animator* animator : animators)
         animator->Rebind();
     CreateJobSchedulerWithWorkers(4);
     frames(5);
     DestroyJobScheduler();
+    AnimationClip::SetAnimationEventFirer(CallAnimationEventHandlers);
+    // Speeds from 0.3 up pass 0.05 s in five frames.
+    EXPECT_EQ(firedInline, 7);
+    EXPECT_EQ(fired, 2 * firedInline);
+    EXPECT_EQ(elsewhere, 0);
     for (size_t i = 0; i < bones.size(); ++i)
         EXPECT_EQ(bones[i]->GetLocalRotation(), inline_[i]) << i;
     EXPECT_NE(inline_[0], inline_[11]);
