@@ -2,6 +2,7 @@
 // culling, and the batch update.
 #include "runtime/animation/animator/Animator.h"
 
+#include "runtime/animation/AnimationClip.h"
 #include "runtime/animation/animator/AnimatorBindings.h"
 #include "runtime/animation/animator/AnimatorManager.h"
 #include "runtime/animation/animator/AvatarPlayback.h"
@@ -231,7 +232,10 @@ void Animator::CreateEvaluationData()
     const tavrine::ControllerConstant* controllerConstant = controller->GetControllerConstant();
     const ClipSetBindings* set = controller->GetAnimationSet();
     if (controllerConstant != nullptr && set != nullptr && set->animationSet != nullptr)
+    {
         CreateControllerData(*controllerConstant, *set);
+        m_EventClips = controller->GetAnimationClips();
+    }
 }
 
 void Animator::CreateAvatarData(const tavrine::AvatarConstant* avatar)
@@ -327,6 +331,8 @@ void Animator::ClearRuntimeData()
     // A write step's notifications run scripts that may switch this animator
     // off or destroy it while the step still walks its curve set and values.
     const bool hadData = m_Data.avatarMemory != nullptr || m_Data.avatar != nullptr;
+    ++m_RecordsGeneration;
+    m_EventClips.clear();
     if (m_WriteStepDepth > 0)
         RetiredData().push_back(m_Data);
     else
@@ -832,6 +838,12 @@ struct BatchLists
 {
     std::vector<Animator*> ready, written, human;
     std::vector<int> readyIDs, writtenIDs, humanIDs;
+    // The clip entries of the ready animators' controller steps, for their
+    // events: animator i's from eventStarts[i] to eventStarts[i + 1], taken
+    // from the records of generation eventRecords[i].
+    std::vector<tavrine::ClipInfo> eventInfos;
+    std::vector<size_t> eventStarts;
+    std::vector<uint32_t> eventRecords;
 };
 
 // Main-thread steps may run scripts (through the Transforms' change
@@ -861,6 +873,91 @@ int gBatchDepth = 0;
 int gWriteStepDepth = 0;
 } // namespace
 
+void Animator::FireLeafEvents(AnimationClip& clip, const tavrine::ClipInfo& info, const ClipMuscleConstant& constant,
+                              Object* target)
+{
+    if (!(info.m_Weight > 0.0f))
+        return;
+    float from = 0.0f, to = 0.0f;
+    const int32_t wraps = tavrine::LeafEventClipTimes(info, constant, from, to);
+    const float startTime = constant.m_StartTime, stopTime = constant.m_StopTime;
+    if (wraps == 0)
+    {
+        // Backward play passes the same stretch from its other end.
+        if (from <= to)
+            clip.FireAnimationEventsInRange(from, to, target);
+        else
+            clip.FireAnimationEventsInRange(to, from, target);
+        return;
+    }
+    // The clip's time runs forward unless exactly one of the state's time
+    // and the leaf's reverse flag runs backward. A handler may destroy the
+    // clip: the second stretch reads the clip only while it lives.
+    const int clipID = clip.GetInstanceID();
+    const bool forward = (wraps > 0) != (info.m_Reverse != 0);
+    if (forward)
+        clip.FireAnimationEventsInRange(from, stopTime, target);
+    else
+        clip.FireAnimationEventsInRange(startTime, from, target);
+    AnimationClip* still = dynamic_cast<AnimationClip*>(InstanceIDToObjectAnyThread(clipID));
+    if (still == nullptr)
+        return;
+    if (forward)
+        still->FireAnimationEventsInRange(startTime, to, target);
+    else
+        still->FireAnimationEventsInRange(to, stopTime, target);
+}
+
+void Animator::CopyClipInfos(std::vector<tavrine::ClipInfo>& to) const
+{
+    if (!m_FireEvents || m_Data.avatarWorkspace == nullptr || m_Data.avatarWorkspace->m_ControllerWorkspace == nullptr)
+        return;
+    const tavrine::ControllerWorkspace& workspace = *m_Data.avatarWorkspace->m_ControllerWorkspace;
+    to.insert(to.end(), workspace.m_ClipInfos, workspace.m_ClipInfos + workspace.m_ClipInfoCount);
+}
+
+void Animator::FireAnimationEvents(int instanceID, const tavrine::ClipInfo* infos, size_t count)
+{
+    if (!m_FireEvents || m_Data.controllerBindings == nullptr || m_Data.controllerBindings->m_AnimationSet == nullptr)
+        return;
+    // Handlers run scripts that may drop these records (a new controller, a
+    // deactivation) or destroy the animator: dropped records are retired
+    // until the step ends, and the walk stops once they are no longer the
+    // animator's. The entries are the batch's copies, made before any
+    // handler ran: a handler updating the animator again fires that step's
+    // events itself and leaves these as they were.
+    const EvaluationData d = m_Data;
+    const uint32_t records = m_RecordsGeneration;
+    ++m_WriteStepDepth;
+    ++gWriteStepDepth;
+    const tavrine::AnimationSet& set = *d.controllerBindings->m_AnimationSet;
+    bool alive = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const tavrine::ClipInfo& info = infos[i];
+        if (info.m_ClipIndex < 0 || (uint32_t)info.m_ClipIndex >= set.m_ClipCount ||
+            (size_t)info.m_ClipIndex >= m_EventClips.size())
+            continue;
+        AnimationClip* clip = m_EventClips[(size_t)info.m_ClipIndex].Resolve();
+        const ClipMuscleConstant* constant = set.m_ClipArray[info.m_ClipIndex].m_Clip;
+        if (clip == nullptr || !clip->HasEvents() || constant == nullptr)
+            continue;
+        FireLeafEvents(*clip, info, *constant, this);
+        alive = StillAlive(this, instanceID);
+        if (!alive || m_RecordsGeneration != records || m_Data.avatarMemory == nullptr || !m_FireEvents)
+            break;
+    }
+    if (alive)
+        --m_WriteStepDepth;
+    if (--gWriteStepDepth == 0)
+    {
+        tavrine::memory::TavrineAllocator allocator(kMemAnimation);
+        for (EvaluationData& retired : RetiredData())
+            FreeEvaluationData(retired, allocator);
+        RetiredData().clear();
+    }
+}
+
 void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTime, bool prepare, bool evaluate,
                            float unscaledDeltaTime)
 {
@@ -883,6 +980,25 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
         // A failed seek leaves an animator without memory for this step.
         KeepLiveEntries(ready, lists.readyIDs);
         RunPerAnimator(ready, ControllerJob);
+        // Event handlers may update, rebuild or destroy any animator of the
+        // batch: what each controller step passed is copied before the first
+        // handler runs, and an animator fires only while it keeps the records
+        // its copy came from.
+        lists.eventInfos.clear();
+        lists.eventStarts.clear();
+        lists.eventRecords.clear();
+        for (Animator* animator : ready)
+        {
+            lists.eventStarts.push_back(lists.eventInfos.size());
+            lists.eventRecords.push_back(animator->m_RecordsGeneration);
+            animator->CopyClipInfos(lists.eventInfos);
+        }
+        lists.eventStarts.push_back(lists.eventInfos.size());
+        for (size_t i = 0; i < ready.size(); ++i)
+            if (StillAlive(ready[i], lists.readyIDs[i]) && ready[i]->m_Data.avatarMemory != nullptr &&
+                ready[i]->m_RecordsGeneration == lists.eventRecords[i])
+                ready[i]->FireAnimationEvents(lists.readyIDs[i], lists.eventInfos.data() + lists.eventStarts[i],
+                                              lists.eventStarts[i + 1] - lists.eventStarts[i]);
         for (size_t i = 0; i < ready.size(); ++i)
             if (StillAlive(ready[i], lists.readyIDs[i]) && ready[i]->m_Data.avatarMemory != nullptr)
                 ready[i]->ApplyRootMotion();

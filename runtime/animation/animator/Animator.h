@@ -17,6 +17,7 @@
 #include "runtime/scene/object/ObjectUserList.h"
 #include "runtime/scene/transfer/PPtr.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -101,6 +102,12 @@ public:
     static void UpdateBatch(Animator* const* animators, int count, float deltaTime, bool prepare, bool evaluate,
                             float unscaledDeltaTime);
     void Update(float deltaTime) { Animator* self = this; UpdateBatch(&self, 1, deltaTime, true, true, 0.0f); }
+    // Fires the events of one evaluated clip over what its leaf passed this
+    // update: (previous clip time, clip time] going forward, the mirror of
+    // it going backward, and across a loop boundary to the end (or start)
+    // first and on from the other end; a leaf of weight 0 fires nothing.
+    static void FireLeafEvents(AnimationClip& clip, const tavrine::ClipInfo& info, const ClipMuscleConstant& constant,
+                               Object* target);
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
     const Vector3f& GetPivotPosition() const { return m_PivotPosition; }
@@ -314,6 +321,8 @@ private:
     void PrepareDeltaTime(float deltaTime);
     static float FiniteStep(float step);
     bool PlayingBack() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
+    void CopyClipInfos(std::vector<tavrine::ClipInfo>& to) const;
+    void FireAnimationEvents(int instanceID, const tavrine::ClipInfo* infos, size_t count);
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion(Transform& own);
     void ApplyRootTransformCurves(Transform& own);
@@ -338,6 +347,11 @@ private:
     int m_UpdateMode = kUpdateNormal;
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
+    // The controller's clips when the records were built, in the animation
+    // set's order (its clip list is a copy made on every call).
+    AnimationClipReferences m_EventClips;
+    // Counts the records dropped: copies of what they held are checked by it.
+    uint32_t m_RecordsGeneration = 0;
     tavrine::memory::TavrineAllocator m_Allocator{kMemAnimation};
     EvaluationData m_Data;
     // Inside this animator's main-thread write step: dropped data is retired.

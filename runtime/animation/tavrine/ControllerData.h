@@ -69,6 +69,10 @@ struct ControllerMemory
     }
 };
 
+// A clip evaluated this update. Besides its clip time it keeps the state's
+// normalized times before and after the update and the leaf's whole cycle
+// offset, so the clip's events can fire over what the update passed
+// (LeafEventClipTimes) without the evaluation mapping a second time per leaf.
 struct ClipInfo
 {
     int32_t m_ClipIndex = -1;
@@ -77,7 +81,18 @@ struct ClipInfo
     float m_NormalizedTime = 0.0f;
     float m_ClipTime = 0.0f;
     uint8_t m_Reverse = 0;
+    float m_PreviousStateTime = 0.0f;
+    float m_CycleOffset = 0.0f;
+    float m_StateTime = 0.0f;
 };
+
+// The leaf's clip times where the update began (from) and ended (to), both
+// inside the clip's range: a looping clip counts its cycles down from zero
+// too, so a state time below zero lies that far back from the clip's end.
+// Answers the loop boundaries crossed, +1 or -1 by the direction of the
+// state's time however many there were, 0 for a clip that does not loop and
+// for times that are not finite.
+int32_t LeafEventClipTimes(const ClipInfo& info, const ClipMuscleConstant& clip, float& from, float& to);
 
 struct LeafBlendSlots
 {

@@ -113,7 +113,8 @@ void ForEachStateLeaf(LayerContext& c, const StateMotionOutput& state, uint32_t 
         if (c.workspace.m_ClipInfoCount < c.workspace.m_ClipInfoCapacity)
         {
             ClipInfo& info = c.workspace.m_ClipInfos[c.workspace.m_ClipInfoCount++];
-            info = ClipInfo{ clipIndex, (int32_t)c.layerIndex, weight, normalized, clipTime, frame.m_Reverse };
+            info = ClipInfo{ clipIndex, (int32_t)c.layerIndex, weight, normalized, clipTime, frame.m_Reverse,
+                             frame.m_PreviousTime, frame.m_CycleOffset, frame.m_Time };
         }
         ++slots.m_Count;
     }
@@ -479,24 +480,37 @@ bool LeafBlendsIntoOutput(const LayerContext& c, bool inTransition)
            c.workspace.m_UnwrittenMask->m_FloatValues.size() >= out.m_FloatValues.size();
 }
 
-template<LayerFloatRule Rule>
-void BlendLeafFloats(const ClipReader& reader, const int16_t* map, uint32_t room, const float* fallback,
-                     const uint8_t* layerMask, uint32_t layerMaskCount, float weight, float* to, uint8_t* fresh,
-                     uint32_t n)
+template<LayerFloatRule Rule, bool Masked>
+void BlendLeafFloatsOver(const ClipReader& reader, const int16_t* map, uint32_t room, const float* fallback,
+                         const uint8_t* layerMask, float weight, float* to, uint8_t* fresh, uint32_t n)
 {
     const StreamedCurveKey* keys = reader.keys;
     const uint32_t streamed = reader.streamedCount;
     const float time = reader.time;
     for (uint32_t i = 0; i < n; ++i)
     {
+        if (Masked && layerMask[i] == 0)
+            continue;
         const int32_t curve = map[i];
-        const bool isBound = curve >= 0 && (uint32_t)curve < room;
-        if (!isBound || (layerMask != nullptr && !(i < layerMaskCount && layerMask[i] != 0)))
+        if (curve < 0 || (uint32_t)curve >= room)
             continue;
         const float v = (uint32_t)curve < streamed ? StreamedValue(keys[curve], time) : reader.Value((uint32_t)curve);
         to[i] = BlendLayerFloat<Rule>(fresh[i] != 0 ? fallback[i] : to[i], v, weight);
         fresh[i] = 0;
     }
+}
+
+// Values past the mask's bytes are outside it: the masked pass stops there.
+template<LayerFloatRule Rule>
+void BlendLeafFloats(const ClipReader& reader, const int16_t* map, uint32_t room, const float* fallback,
+                     const uint8_t* layerMask, uint32_t layerMaskCount, float weight, float* to, uint8_t* fresh,
+                     uint32_t n)
+{
+    if (layerMask == nullptr)
+        BlendLeafFloatsOver<Rule, false>(reader, map, room, fallback, nullptr, weight, to, fresh, n);
+    else
+        BlendLeafFloatsOver<Rule, true>(reader, map, room, fallback, layerMask, weight, to, fresh,
+                                        std::min(n, layerMaskCount));
 }
 
 void BlendLeafIntoOutput(LayerContext& c, const DirectLeaf& leaf)
@@ -1264,6 +1278,48 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
     memory.m_PivotWeight = std::clamp((left + 0.25f) / (left + right + 0.5f), 0.0f, 1.0f);
     memory.m_Pivot = math::lerp4(pose.m_GoalArray[0].m_X.t, pose.m_GoalArray[1].m_X.t, math::splat(memory.m_PivotWeight));
     workspace.m_AvatarX = ComposeAvatar(memory.m_AvatarX, motionOutput.m_DX, HumanScale(avatar));
+}
+
+namespace
+{
+// A state time as the leaf's clip time inside the clip's range, and the loop
+// it lies in. For a state time of zero or more this is the evaluation's clip
+// time, bit for bit.
+float EventClipTimeOfLeaf(float stateTime, const ClipInfo& info, const ClipMuscleConstant& clip, float& cycle)
+{
+    float n = 0.0f;
+    cycle = 0.0f;
+    if (clip.m_LoopTime)
+    {
+        const float u = stateTime + (clip.m_CycleOffset + info.m_CycleOffset);
+        cycle = std::floor(u);
+        n = u - cycle;
+        // Just below a whole cycle the fraction rounds to 1: that boundary.
+        if (n >= 1.0f)
+        {
+            n = 0.0f;
+            cycle += 1.0f;
+        }
+    }
+    else
+        n = std::clamp(stateTime, 0.0f, 1.0f);
+    if (std::isnan(n))
+        n = 0.0f;
+    if (info.m_Reverse != 0)
+        n = 1.0f - n;
+    return clip.m_StartTime + (clip.m_StopTime - clip.m_StartTime) * n;
+}
+} // namespace
+
+int32_t LeafEventClipTimes(const ClipInfo& info, const ClipMuscleConstant& clip, float& from, float& to)
+{
+    float before = 0.0f, after = 0.0f;
+    from = EventClipTimeOfLeaf(info.m_PreviousStateTime, info, clip, before);
+    to = EventClipTimeOfLeaf(info.m_StateTime, info, clip, after);
+    const float crossed = after - before;
+    if (!clip.m_LoopTime || !std::isfinite(crossed))
+        return 0;
+    return crossed > 0.0f ? 1 : crossed < 0.0f ? -1 : 0;
 }
 
 void AccumulateAvatarMotion(const AvatarConstant* avatar, const AvatarOutput& output, AvatarMemory& memory)

@@ -3,12 +3,14 @@
 // clip-changed hook), the destruction order and the motion's user list.
 #include "runtime/animation/AnimationClip.h"
 #include "runtime/animation/AnimationModule.h"
+#include "runtime/animation/animator/Animator.h"
 #include "runtime/animation/CurveKeyEditing.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/tests/ObjectTestClasses.h"
+#include "testing/TavrineControllerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +285,82 @@ TEST_F(AnimationClipTest, AnEventHandlerMayChangeTheClipWhileItFires)
         EXPECT_EQ(Seen(), c.fired) << c.action << ": " << c.from << " -> " << c.to;
         AnimationClip::SetAnimationEventFirer(RecordEvent);
         AnimationClip::SetClipChangedHook(RecordHook);
+    }
+}
+
+// An animator's leaf fires what its update passed: one update of a
+// one-second clip from a set state time, through the controller records
+// (their clip-info entry) and the animator's firing of it.
+TEST_F(AnimationClipTest, AnAnimatorLeafFiresTheEventsItsUpdatePassed)
+{
+    const float kFresh = -1.0f; // the records' first update, as built
+    struct Case
+    {
+        const char* name;
+        float previous; // the state's normalized time before the update
+        float dt;
+        float stateSpeed; // negative plays the clip backwards
+        bool loop;
+        float jumpTo; // a go-to of the state to this time, or −1
+        bool zeroWeight;
+        std::vector<std::string> fired;
+    };
+    const Case cases[] = {
+        { "forward", 0.1f, 0.3f, 1.0f, true, -1.0f, false, { "quarter" } },
+        { "first update", kFresh, 0.3f, 1.0f, true, -1.0f, false, { "start", "quarter" } },
+        { "to the end and on from the start", 0.9f, 0.2f, 1.0f, true, -1.0f, false, { "end", "start" } },
+        { "over two loops", 0.1f, 2.2f, 1.0f, true, -1.0f, false, { "quarter", "half", "end", "start", "quarter" } },
+        { "backward", 0.6f, -0.4f, 1.0f, true, -1.0f, false, { "quarter", "half" } },
+        { "backward past the start", 1.1f, -0.2f, 1.0f, true, -1.0f, false, { "start", "end" } },
+        { "reversed state", 0.4f, 0.2f, -1.0f, true, -1.0f, false, { "half" } },
+        { "reversed past the start", 0.9f, 0.2f, -1.0f, true, -1.0f, false, { "start", "end" } },
+        { "a jump fires only its own step", 0.1f, 0.1f, 1.0f, true, 0.55f, false, { "half" } },
+        { "a clip that holds its end", 0.9f, 0.4f, 1.0f, false, -1.0f, false, { "end" } },
+        { "weight 0", 0.1f, 0.3f, 1.0f, true, -1.0f, true, {} },
+        { "exactly to the end", 0.75f, 0.25f, 1.0f, true, -1.0f, false, { "end" } },
+        { "on from exactly the end", 1.0f, 0.25f, 1.0f, true, -1.0f, false, { "start", "quarter" } },
+        // Below zero a looping state counts back from the clip's end.
+        { "backward below zero", -0.2f, -0.4f, 1.0f, true, -1.0f, false, { "half" } },
+        { "backward from the first update", kFresh, -0.3f, 1.0f, true, -1.0f, false, { "end" } },
+        { "backward past the start below zero", -0.9f, -0.3f, 1.0f, true, -1.0f, false, { "start", "end" } },
+        { "forward below zero", -0.6f, 0.3f, 1.0f, true, -1.0f, false, { "half" } },
+        { "forward from below zero past the start", -0.1f, 0.3f, 1.0f, true, -1.0f, false, { "end", "start" } },
+        { "a huge step passes the clip once", 0.1f, 1e10f, 1.0f, true, -1.0f, false, { "quarter", "half", "end" } },
+        { "not a number", std::nanf(""), 0.3f, 1.0f, true, -1.0f, false, {} },
+    };
+    AnimationClip* clip = NewClip("leaf");
+    const std::pair<const char*, float> events[] = { { "start", 0.0f }, { "quarter", 0.25f }, { "half", 0.5f }, { "end", 0.95f } };
+    for (const auto& e : events)
+        clip->AddEvent(EventAt(e.second, e.first));
+    for (const Case& c : cases)
+    {
+        tavrine::memory::ChainedAllocator allocator(1 << 14);
+        controllertest::Controller controller = controllertest::Build(controllertest::Options(), allocator);
+        controller.clips[0]->m_LoopTime = c.loop;
+        const tavrine::StateMachineConstant& machine = *controller.constant->m_StateMachineArray[0];
+        const_cast<tavrine::StateConstant&>(*machine.m_StateConstantArray[0]).m_Speed = c.stateSpeed;
+        controllertest::Animator animator;
+        ASSERT_TRUE(animator.Create(controller, nullptr, allocator)) << c.name;
+        tavrine::StateMachineMemory& state = *animator.ControllerState().m_StateMachineMemory[0];
+        if (c.previous != kFresh)
+            state.m_CurrentStatePreviousTime = c.previous;
+        if (c.jumpTo >= 0.0f)
+        {
+            state.m_ActiveGotoState = true;
+            animator.requests[0].m_NormalizedTime = c.jumpTo;
+        }
+        animator.Frame(c.dt);
+        const tavrine::ControllerWorkspace& workspace = *animator.workspace->m_ControllerWorkspace;
+        ASSERT_EQ(workspace.m_ClipInfoCount, 1u) << c.name;
+        tavrine::ClipInfo info = workspace.m_ClipInfos[0];
+        if (c.zeroWeight)
+            info.m_Weight = 0.0f;
+        Seen().clear();
+        Animator::FireLeafEvents(*clip, info, *controller.clips[0], nullptr);
+        float from = 0.0f, to = 0.0f;
+        const int32_t wraps = tavrine::LeafEventClipTimes(info, *controller.clips[0], from, to);
+        EXPECT_EQ(Seen(), c.fired) << c.name << ": clip time " << from << " -> " << to << ", wraps " << wraps;
+        animator.Destroy(allocator);
     }
 }
 

@@ -1,10 +1,13 @@
 // Animation events reaching scripts: the argument each handler signature
 // gets, the error for signatures that take none of them, throwing handlers,
 // inactive objects, handlers that return an enumerator, and an event fired by
-// a playing state of an Animation component.
+// a playing state of an Animation component or a playing Animator.
 #include "runtime/animation/Animation.h"
 #include "runtime/animation/AnimationEvents.h"
 #include "runtime/animation/AnimationModule.h"
+#include "runtime/animation/TOSMap.h"
+#include "runtime/animation/animator/Animator.h"
+#include "runtime/animation/animator/AnimatorController.h"
 #include "runtime/animation/tests/AnimationTestSupport.h"
 #include "runtime/animation/tests/ScriptCurveFixture.h"
 #include "runtime/core/tests/LogCapture.h"
@@ -12,6 +15,7 @@
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
+#include "testing/TavrineControllerFixture.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/loader.h>
@@ -198,4 +202,43 @@ TEST_F(AnimationEventScriptTest, APlayingStateCallsTheScripts)
     EXPECT_EQ("float 2.5;none;", Log(m_Recorder));
     // Flat slopes at both keys: 3t^2 - 2t^3.
     EXPECT_NEAR(0.648f, TransformOf(m_Actor)->GetLocalPosition().x, 1e-5);
+}
+
+TEST_F(AnimationEventScriptTest, APlayingAnimatorCallsTheScriptsOnce)
+{
+    // A looping one-second generic clip with one event, played by a
+    // one-state controller.
+    tavrine::memory::ChainedAllocator scratch(1 << 14);
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        Object::CreateByClassID(kClassAnimationClip, 0, kMemAnimation, kCreateObjectDefault));
+    clip->SetObjectName("step");
+    clip->SetAnimationType(kClipTypeGeneric);
+    clip->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    clip->SetMuscleClip(*controllertest::RampClip(0, 1, false, scratch));
+    GenericBinding value;
+    value.path = TOSMap::PathHash("nowhere");
+    value.attribute = 1;
+    value.classID = kClassTransform;
+    clip->GetBindingConstant().genericBindings.push_back(value);
+    AnimationEvent step = Event("NoArgs");
+    step.time = 0.25f;
+    clip->AddEvent(step);
+    controllertest::Controller made = controllertest::Build(controllertest::Options(), scratch);
+    AnimatorController* controller = static_cast<AnimatorController*>(
+        Object::CreateByClassID(kClassAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
+    controller->SetController(*made.constant, TOSMap::Table(), { PPtr<AnimationClip>(clip) });
+
+    Animator* animator = Add<Animator>(m_Actor, kClassAnimator);
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    animator->Update(0.2f);
+    EXPECT_EQ("", Log(m_Recorder));
+    animator->Update(0.2f);
+    EXPECT_EQ("none;", Log(m_Recorder));
+    animator->Update(0.5f);
+    EXPECT_EQ("none;", Log(m_Recorder));
+    // Switched off, the animator plays on silently.
+    animator->SetFireEvents(false);
+    animator->Update(0.5f);
+    EXPECT_EQ("none;", Log(m_Recorder));
 }

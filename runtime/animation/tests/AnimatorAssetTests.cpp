@@ -3,6 +3,7 @@
 // through our writer, the human-description queries, the change messages,
 // the descriptions the builder refuses) and the animator controller (its
 // stored form, its clip registrations and the set a changed clip drops).
+#include "runtime/animation/AnimationEvents.h"
 #include "runtime/animation/AnimationModule.h"
 #include "runtime/animation/ClipMuscleConstant.h"
 #include "runtime/animation/SampleAnimationClip.h"
@@ -40,6 +41,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -648,6 +651,140 @@ TEST_F(AnimatorAssetTest, ControllerStoredFormRoundTripsAndBuildsItsSet)
     EXPECT_EQ(empty->GetAnimationSet(), nullptr);
 }
 
+// A handler that takes the animator's records away (or the animator
+// itself) ends the firing of its update; the rest of the update passes the
+// animator over (ASan).
+TEST_F(AnimatorAssetTest, AnEventHandlerThatDropsTheAnimatorEndsItsEvents)
+{
+    enum Action
+    {
+        kNothing,
+        kDropController,
+        kDestroyAnimator,
+    };
+    const struct
+    {
+        Action action;
+        std::vector<std::string> fired;
+    } cases[] = {
+        { kNothing, { "a", "b" } },
+        { kDropController, { "a" } },
+        { kDestroyAnimator, { "a" } },
+    };
+    static Animator* playing = nullptr;
+    static Action action = kNothing;
+    static std::vector<std::string> fired;
+    for (const auto& c : cases)
+    {
+        Transform* rig = TransformOf(NewObject("rig"));
+        Child(rig, "bone", 0, 0);
+        AnimationClip* a = TurnClip("a", "bone");
+        AnimationClip* b = TurnClip("b", "bone");
+        for (AnimationClip* clip : { a, b })
+        {
+            AnimationEvent event;
+            event.functionName = clip->GetObjectName();
+            event.time = 0.25f;
+            clip->AddEvent(event);
+        }
+        playing = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+        playing->SetRuntimeAnimatorController(TwoClipController(a, b));
+        ASSERT_TRUE(playing->HasEvaluationData());
+        // Both leaves at half weight.
+        ASSERT_EQ(playing->SetValueFloat(controllertest::kBlendParameter, 0.5f), Animator::kParameterDone);
+        action = c.action;
+        fired.clear();
+        AnimationClip::SetAnimationEventFirer([](AnimationEvent& event, AnimationState*, Object* target) {
+            fired.push_back(event.functionName.c_str());
+            EXPECT_EQ(target, playing);
+            if (action == kDropController)
+                playing->SetRuntimeAnimatorController(nullptr);
+            else if (action == kDestroyAnimator)
+                DestroyObjectWithChecks(playing, 0);
+            action = kNothing;
+        });
+        playing->Update(0.4f);
+        AnimationClip::SetAnimationEventFirer(CallAnimationEventHandlers);
+        EXPECT_EQ(fired, c.fired) << c.action;
+    }
+}
+
+// A handler that updates an animator of the batch again (its own or the
+// next one) fires the events of each step once: those of the step it ran,
+// and the rest of the step being fired. One that destroys the next animator
+// or gives it new records leaves it nothing to fire (ASan).
+TEST_F(AnimatorAssetTest, AnEventHandlerThatUpdatesAnAnimatorAgainFiresEachStepOnce)
+{
+    enum Action
+    {
+        kUpdate,
+        kDestroy,
+        kNewController,
+    };
+    const struct
+    {
+        int other; // the animator the first handler acts on
+        Action action;
+        std::vector<std::string> fired;
+    } cases[] = {
+        { 0, kUpdate, { "0 a", "0 b late", "0 b", "1 a", "1 b" } },
+        { 1, kUpdate, { "0 a", "1 b late", "0 b", "1 a", "1 b" } },
+        { 1, kDestroy, { "0 a", "0 b" } },
+        { 1, kNewController, { "0 a", "0 b" } },
+    };
+    static Animator* animators[2] = {};
+    static Animator* other = nullptr;
+    static Action action = kUpdate;
+    static AnimatorController* replacement = nullptr;
+    static std::vector<std::string> fired;
+    for (const auto& c : cases)
+    {
+        AnimationClip* clips[2] = {};
+        for (Animator*& animator : animators)
+        {
+            Transform* rig = TransformOf(NewObject("rig"));
+            Child(rig, "bone", 0, 0);
+            AnimationClip* a = clips[0] = TurnClip("a", "bone");
+            AnimationClip* b = clips[1] = TurnClip("b", "bone");
+            const std::pair<AnimationClip*, float> events[] = { { a, 0.25f }, { b, 0.25f }, { b, 0.6f } };
+            for (const auto& e : events)
+            {
+                AnimationEvent event;
+                event.functionName = std::string(e.first->GetObjectName()) + (e.second > 0.5f ? " late" : "");
+                event.time = e.second;
+                e.first->AddEvent(event);
+            }
+            animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+            animator->SetRuntimeAnimatorController(TwoClipController(a, b));
+            ASSERT_TRUE(animator->HasEvaluationData());
+            ASSERT_EQ(animator->SetValueFloat(controllertest::kBlendParameter, 0.5f), Animator::kParameterDone);
+        }
+        replacement = TwoClipController(clips[0], clips[1]);
+        other = animators[c.other];
+        action = c.action;
+        fired.clear();
+        AnimationClip::SetAnimationEventFirer([](AnimationEvent& event, AnimationState*, Object* target) {
+            fired.push_back(std::string(target == animators[0] ? "0 " : "1 ") + event.functionName.c_str());
+            Animator* once = other;
+            other = nullptr;
+            if (once == nullptr)
+                return;
+            if (action == kUpdate)
+                once->Update(0.3f);
+            else if (action == kDestroy)
+                DestroyObjectWithChecks(once, 0);
+            else
+            {
+                once->SetRuntimeAnimatorController(replacement);
+                EXPECT_TRUE(once->HasEvaluationData());
+            }
+        });
+        Animator::UpdateBatch(animators, 2, 0.4f, true, true, 0.0f);
+        AnimationClip::SetAnimationEventFirer(CallAnimationEventHandlers);
+        EXPECT_EQ(fired, c.fired) << c.other << " " << c.action;
+    }
+}
+
 TEST_F(AnimatorAssetTest, ChangedClipReachesEveryUserAndTheSetIsBuiltAgainWhenAsked)
 {
     AnimationClip* a = NewGenericClip("a");
@@ -1056,7 +1193,21 @@ TEST_F(AnimatorAssetTest, CullingFollowsTheRenderersBelowTheAnimator)
 
 TEST_F(AnimatorAssetTest, BatchOnWorkersWritesWhatTheCallingThreadWrites)
 {
-    AnimatorController* controller = OneClipController(TurnClip("turn", "bone"));
+    AnimationClip* turn = TurnClip("turn", "bone");
+    // Its event fires on the calling thread only, as often on workers.
+    AnimationEvent event;
+    event.functionName = "turning";
+    event.time = 0.05f;
+    turn->AddEvent(event);
+    static std::thread::id caller;
+    static int fired = 0, elsewhere = 0;
+    caller = std::this_thread::get_id();
+    fired = elsewhere = 0;
+    AnimationClip::SetAnimationEventFirer([](AnimationEvent&, AnimationState*, Object*) {
+        ++fired;
+        elsewhere += std::this_thread::get_id() != caller;
+    });
+    AnimatorController* controller = OneClipController(turn);
     std::vector<Animator*> animators;
     std::vector<Transform*> bones;
     for (int i = 0; i < 12; ++i)
@@ -1081,12 +1232,18 @@ TEST_F(AnimatorAssetTest, BatchOnWorkersWritesWhatTheCallingThreadWrites)
     std::vector<Quaternionf> inline_;
     for (Transform* bone : bones)
         inline_.push_back(bone->GetLocalRotation());
+    const int firedInline = fired;
     // The same frames again from the start, now on four workers.
     for (Animator* animator : animators)
         animator->Rebind();
     CreateJobSchedulerWithWorkers(4);
     frames(5);
     DestroyJobScheduler();
+    AnimationClip::SetAnimationEventFirer(CallAnimationEventHandlers);
+    // Speeds from 0.3 up pass 0.05 s in five frames.
+    EXPECT_EQ(firedInline, 7);
+    EXPECT_EQ(fired, 2 * firedInline);
+    EXPECT_EQ(elsewhere, 0);
     for (size_t i = 0; i < bones.size(); ++i)
         EXPECT_EQ(bones[i]->GetLocalRotation(), inline_[i]) << i;
     EXPECT_NE(inline_[0], inline_[11]);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <random>
 #include <vector>
 
 using namespace tavrine;
@@ -363,6 +364,93 @@ TEST(TavrineController, LeavesReadStraightFromTheCurvesEqualTheSlotBlend)
         // A value the only layer's mask leaves out takes its default.
         for (int f = 0; f < 3 && c.firstMaskLeavesOut1 && c.options.secondLayer < 0; ++f)
             EXPECT_EQ(results[0][f][1], 101.0f) << c.name << " frame " << f;
+    }
+}
+
+// Random controllers of the fixture, read straight from the curves against
+// the same controllers carrying an int value (which keeps every layer on the
+// clip buffer and the slot blend): every output bit equal, frame after frame
+// of random steps (backward and zero too), blend parameters, layer weights,
+// masks and unbound curves.
+TEST(TavrineController, RandomControllersReadStraightGiveTheSlotBlendsBits)
+{
+    std::mt19937 random(107);
+    const auto pick = [&](uint32_t n) { return (uint32_t)(random() % n); };
+    const auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); };
+    const uint32_t kFrames = 6;
+    for (int trial = 0; trial < 80; ++trial)
+    {
+        controllertest::Options options;
+        options.treeClips = 1 + pick(3);
+        options.values = 1 + pick(40);
+        const uint32_t second = pick(3);
+        options.secondLayer = second == 0 ? -1 : second == 1 ? (int32_t)kLayerBlendOverride : (int32_t)kLayerBlendAdditive;
+        options.constantSecondClip = pick(2) == 0;
+        const float layerWeights[] = { 0.0f, 0.5f, 1.0f, uniform(0.0f, 1.0f), uniform(1.0f, 1.5f) };
+        options.secondWeight = layerWeights[pick(5)];
+        const uint32_t clipCount = options.treeClips + (options.secondLayer >= 0 ? 1 : 0);
+        std::vector<uint8_t> unbound(clipCount * options.values), masks[2];
+        for (uint8_t& u : unbound)
+            u = pick(6) == 0;
+        for (std::vector<uint8_t>& mask : masks)
+        {
+            mask.resize(options.values);
+            const bool storedBytes = pick(4) == 0;
+            for (uint8_t& m : mask)
+                m = pick(4) == 0 ? 0 : storedBytes ? (uint8_t)(1 + pick(255)) : 1;
+        }
+        const bool maskFirst = pick(2) == 0;
+        float steps[kFrames], parameters[kFrames];
+        const float stepChoices[] = { 1.0f / 60.0f, 0.3f, -0.1f, 0.0f, 0.7f };
+        for (uint32_t f = 0; f < kFrames; ++f)
+        {
+            steps[f] = stepChoices[pick(5)];
+            parameters[f] = pick(5) == 0 ? (float)pick(3) : uniform(-0.5f, 2.5f);
+        }
+        std::vector<float> results[2];
+        for (int withInt = 0; withInt < 2; ++withInt)
+        {
+            memory::ChainedAllocator allocator(1 << 18);
+            controllertest::Controller controller = controllertest::Build(options, allocator);
+            if (withInt)
+            {
+                std::vector<uint32_t> types(options.values, kFloatType);
+                types.push_back(kIntType);
+                controller.animated = ValueArrayConstant::CreateFromTypes(types.data(), options.values + 1, allocator);
+                controller.animatedDefaults = ValueArrayConstant::InstantiateValueArray(*controller.animated, allocator);
+                for (uint32_t l = 0; l < controller.set->m_LayerCount; ++l)
+                {
+                    ValueArrayMask* mask = ValueArrayMask::Create(*controller.animated, allocator);
+                    ValueArrayMask::Copy(*mask, *controller.set->m_LayerMaskArray[l]);
+                    controller.set->m_LayerMaskArray[l] = mask;
+                }
+            }
+            for (uint32_t v = 0; v < options.values; ++v)
+                controller.animatedDefaults->m_FloatValues[v] = 100.0f + v;
+            for (uint32_t k = 0; k < controller.set->m_ClipCount; ++k)
+                for (uint32_t v = 0; v < options.values; ++v)
+                    if (unbound[k * options.values + v])
+                        controller.set->m_ClipArray[k].m_FloatCurves[v] = -1;
+            for (uint32_t l = 0; l < controller.set->m_LayerCount; ++l)
+                if (l == 1 || maskFirst)
+                    for (uint32_t v = 0; v < options.values; ++v)
+                        controller.set->m_LayerMaskArray[l]->m_FloatValues[v] = masks[l][v];
+            controllertest::Animator animator;
+            ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+            for (uint32_t f = 0; f < kFrames; ++f)
+            {
+                animator.ControllerState().m_Values->m_FloatValues[0] = parameters[f];
+                animator.Frame(steps[f]);
+                for (uint32_t v = 0; v < options.values; ++v)
+                    results[withInt].push_back(animator.values->m_FloatValues[v]);
+            }
+            animator.Destroy(allocator);
+        }
+        ASSERT_EQ(results[0].size(), results[1].size());
+        for (size_t i = 0; i < results[0].size(); ++i)
+            ASSERT_EQ(std::memcmp(&results[0][i], &results[1][i], 4), 0)
+                << "trial " << trial << " frame " << i / options.values << " value " << i % options.values << ": "
+                << results[0][i] << " and " << results[1][i];
     }
 }
 
