@@ -417,6 +417,53 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(value.Substring(0, field.visibleEnd), label.text);
         }
 
+        // Six lines of 19 pixels: the height budget is the rectangle's height
+        // truncated, so 56.9 holds two lines below the caret's and 57.5 three.
+        [TestCase(56.9f, 8)]
+        [TestCase(57.5f, 6)]
+        public void AMultiLineFieldShowsTheWholeLinesItsTruncatedHeightHolds(float height, int start)
+        {
+            InPlace();
+            Object.DestroyImmediate(field.gameObject);
+            Build(200f, height);
+            field.lineMode = TextEntryLineMode.LinesNewlineOnReturn;
+            const string value = "a\nb\nc\nd\ne\nf";
+            field.text = value;
+            StartEditing();
+            Keys(279, 0);
+            Assert.AreEqual(start, field.visibleStart);
+            Assert.AreEqual(value.Length, field.visibleEnd);
+            Assert.AreEqual(value.Substring(start), label.text);
+        }
+
+        [Test]
+        public void ADragBelowAMultiLineFieldExtendsTheSelectionALineEveryTenthOfASecond()
+        {
+            InPlace();
+            Object.DestroyImmediate(field.gameObject);
+            Build(200f, 40f);
+            field.lineMode = TextEntryLineMode.LinesNewlineOnReturn;
+            field.text = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj";
+            StartEditing();
+            Keys(278, 0);
+            TestEngine.Frames(1);
+            PointerEventData below = scene.Pointer(label.transform.position.x, label.transform.position.y - 60f);
+            field.HandleBeginDrag(below);
+            field.HandleDrag(below);
+            int first = field.selectIndex;
+            Assert.AreEqual(0, first % 2, "at a line's start");
+            int[] expected = { first, first + 2, first + 2, first + 4 };
+            for (int step = 0; step < expected.Length; ++step)
+            {
+                TestEngine.Frames(1, 0.06);
+                Assert.AreEqual(expected[step], field.selectIndex, "after " + (step + 1) * 0.06 + " s");
+            }
+            Assert.AreEqual(0, field.caretIndex, "the caret stays where the drag began");
+            field.HandleEndDrag(below);
+            TestEngine.Frames(4, 0.06);
+            Assert.AreEqual(first + 4, field.selectIndex, "the scrolling stops with the drag");
+        }
+
         [Test]
         public void AMaskedFieldMasksTheCompositionToo()
         {
