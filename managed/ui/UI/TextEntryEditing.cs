@@ -82,7 +82,7 @@ namespace QortaEngine.UI
                 CollapseSelection(false);
                 return;
             }
-            int target = word ? PreviousWordStart() : SelectIndexWithComposition - 1;
+            int target = word ? PreviousWordStart() : StepOverPair(SelectIndexWithComposition - 1, -1);
             if (!shift)
                 SetCaretIndexClamped(target);
             SetSelectIndexClamped(target);
@@ -95,10 +95,23 @@ namespace QortaEngine.UI
                 CollapseSelection(true);
                 return;
             }
-            int target = word ? NextWordStart() : SelectIndexWithComposition + 1;
+            int target = word ? NextWordStart() : StepOverPair(SelectIndexWithComposition + 1, 1);
             if (!shift)
                 SetCaretIndexClamped(target);
             SetSelectIndexClamped(target);
+        }
+
+        // A character outside the basic plane is two UTF-16 units: a caret
+        // between them would let a delete or an insert split the pair, and a
+        // lone half makes the whole text unreadable to the text generator.
+        static bool SplitsPair(string value, int index)
+        {
+            return index > 0 && index < value.Length && char.IsLowSurrogate(value[index]) && char.IsHighSurrogate(value[index - 1]);
+        }
+
+        int StepOverPair(int index, int direction)
+        {
+            return SplitsPair(GetText(), index) ? index + direction : index;
         }
 
         public void CaretUp(bool shift) { CaretUpTo(shift, true); }
@@ -239,9 +252,10 @@ namespace QortaEngine.UI
                 int c = CaretIndexWithComposition;
                 if (c <= 0 || c > m_CurrentText.Length)
                     return;
-                m_CurrentText = m_CurrentText.Remove(c - 1, 1);
-                SetCaretIndexClamped(c - 1);
-                SetSelectIndexClamped(c - 1);
+                int count = SplitsPair(m_CurrentText, c - 1) ? 2 : 1;
+                m_CurrentText = m_CurrentText.Remove(c - count, count);
+                SetCaretIndexClamped(c - count);
+                SetSelectIndexClamped(c - count);
             }
             NotifyChangedAndRefresh();
         }
@@ -255,7 +269,7 @@ namespace QortaEngine.UI
                 int c = CaretIndexWithComposition;
                 if (c >= m_CurrentText.Length)
                     return;
-                m_CurrentText = m_CurrentText.Remove(c, 1);
+                m_CurrentText = m_CurrentText.Remove(c, SplitsPair(m_CurrentText, c + 1) ? 2 : 1);
             }
             NotifyChangedAndRefresh();
         }
@@ -416,7 +430,9 @@ namespace QortaEngine.UI
             if (!m_EditingActive)
                 return;
             bool consumedKey = false;
-            while (Event.PopEvent(m_KeyEvent))
+            // A listener may end the edit in the middle of the queue: the keys
+            // after that are not this edit's (the indices are already reset).
+            while (m_EditingActive && Event.PopEvent(m_KeyEvent))
             {
                 if (m_KeyEvent.rawType != EventType.KeyDown)
                     continue;

@@ -410,6 +410,19 @@ namespace QortaEngine.UI
                 NotifySubmit();
                 Input.imeCompositionMode = 0;
             }
+            else
+            {
+                // A field disabled or made non-interactive while editing
+                // submits nothing, but its keyboard must not outlive the
+                // edit: every other field would read the keyboard's text as
+                // its own and ignore its pointer.
+                if (s_Keyboard != null)
+                {
+                    s_Keyboard.active = false;
+                    s_Keyboard = null;
+                }
+                Input.imeCompositionMode = 0;
+            }
             MarkCaretDirty();
         }
 
@@ -460,12 +473,19 @@ namespace QortaEngine.UI
                         m_CurrentText += c;
                 }
                 if (m_CharLimit > 0 && m_CurrentText.Length > m_CharLimit)
-                    m_CurrentText = m_CurrentText.Substring(0, m_CharLimit);
+                {
+                    // The cut keeps a character whole: half of a pair would blank the label.
+                    int keep = SplitsPair(m_CurrentText, m_CharLimit) ? m_CharLimit - 1 : m_CharLimit;
+                    m_CurrentText = m_CurrentText.Substring(0, keep);
+                }
                 SetSelectIndexClamped(m_CurrentText.Length);
                 SetCaretIndexClamped(m_CurrentText.Length);
                 if (m_CurrentText != typed)
                     s_Keyboard.text = m_CurrentText;
                 NotifyChangedAndRefresh();
+                // A change listener may have ended the edit, which closes the keyboard.
+                if (!m_EditingActive || s_Keyboard == null)
+                    return;
             }
             if (s_Keyboard.done)
             {
@@ -499,6 +519,20 @@ namespace QortaEngine.UI
                 m_TextLabel.RemoveGeometryDirtyCallback(RefreshLabel);
             }
             CanvasRebuildRegistry.CancelRebuild(this);
+            // Deactivation stops the coroutines without their reaching their
+            // ends, where they forget their handles; a handle kept would keep
+            // the caret from blinking and a drag from scrolling ever after.
+            m_Dragging = false;
+            if (m_BlinkRoutine != null)
+            {
+                StopCoroutine(m_BlinkRoutine);
+                m_BlinkRoutine = null;
+            }
+            if (m_DragRoutine != null)
+            {
+                StopCoroutine(m_DragRoutine);
+                m_DragRoutine = null;
+            }
             if (m_CaretRenderer != null)
                 m_CaretRenderer.SetVertices(null, 0);
             base.OnDisable();

@@ -551,5 +551,124 @@ namespace QortaEngine.UI.Tests
                 Assert.IsTrue(field.caretRenderer.GetComponent<LayoutHints>().excludeFromLayout);
             }
         }
+
+        // A PIN field that finishes itself from its change listener.
+        [Test]
+        public void AChangeListenerMayEndTheEditOnTheKeyboardPath()
+        {
+            field.onTextChanged.AddListener(s => { if (s.Length >= 2) field.DeactivateEditing(); });
+            StartEditing();
+            SensorTestCalls.TypeOnKeyboard("12");
+            field.KeyboardLateUpdate();
+            Assert.IsFalse(field.isEditing);
+            CollectionAssert.AreEqual(new[] { "12" }, submits);
+        }
+
+        [Test]
+        public void KeysQueuedAfterAListenerEndedTheEditAreNotTyped()
+        {
+            InPlace();
+            field.onTextChanged.AddListener(s => { if (s.Length >= 2) field.DeactivateEditing(); });
+            StartEditing();
+            Type("1234");
+            Assert.AreEqual("12", field.text);
+            CollectionAssert.AreEqual(new[] { "12" }, submits);
+        }
+
+        // Otherwise the keyboard stays open and every other field reads its text.
+        [Test]
+        public void DeactivatingAnEditingFieldReleasesTheKeyboard()
+        {
+            TextEntryField first = field;
+            TextLabel firstLabel = label;
+            StartEditing();
+            SensorTestCalls.TypeOnKeyboard("abc");
+            field.KeyboardLateUpdate();
+            first.gameObject.SetActive(false);
+            Assert.IsFalse(first.isEditing);
+            Build(200f, 30f);
+            field.text = "mine";
+            SensorTestCalls.TypeOnKeyboard("typed later");
+            Assert.AreEqual("mine", field.text);
+            Assert.AreEqual("abc", first.text);
+            Assert.AreNotSame(firstLabel, label);
+        }
+
+        [Test]
+        public void AFieldDeactivatedWhileBlinkingBlinksInItsNextEdit()
+        {
+            InPlace();
+            field.text = "ab";
+            StartEditing();
+            Assert.IsTrue(field.blinking);
+            field.gameObject.SetActive(false);
+            field.gameObject.SetActive(true);
+            StartEditing();
+            Assert.IsTrue(field.blinking);
+            bool shown = field.caretShown;
+            TestEngine.Frames(1, 0.7);
+            TestEngine.Frames(1, 0.02);
+            Assert.AreNotEqual(shown, field.caretShown);
+        }
+
+        // A drag routine stopped without forgetting its handle would keep any later drag from scrolling.
+        [Test]
+        public void ADragScrollsAgainAfterADeactivationMidDrag()
+        {
+            InPlace();
+            Object.DestroyImmediate(field.gameObject);
+            Build(200f, 40f);
+            field.lineMode = TextEntryLineMode.LinesNewlineOnReturn;
+            field.text = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj";
+            StartEditing();
+            Keys(278, 0);
+            TestEngine.Frames(1);
+            PointerEventData below = scene.Pointer(label.transform.position.x, label.transform.position.y - 60f);
+            field.HandleBeginDrag(below);
+            field.HandleDrag(below);
+            field.gameObject.SetActive(false);
+            field.gameObject.SetActive(true);
+            StartEditing();
+            Keys(278, 0);
+            TestEngine.Frames(1);
+            field.HandleBeginDrag(below);
+            field.HandleDrag(below);
+            int first = field.selectIndex;
+            TestEngine.Frames(2, 0.06);
+            Assert.AreEqual(first + 2, field.selectIndex);
+            field.HandleEndDrag(below);
+        }
+
+        // Half of a pair left in the text would blank the whole label.
+        [TestCase("a\U0001F600b", 3, new[] { 8, 0 }, "ab", 1)]
+        [TestCase("a\U0001F600b", 1, new[] { 127, 0 }, "ab", 1)]
+        [TestCase("a\U0001F600b", 1, new[] { 275, 0 }, "a\U0001F600b", 3)]
+        [TestCase("a\U0001F600b", 3, new[] { 276, 0 }, "a\U0001F600b", 1)]
+        [TestCase("a\U0001F600b", 3, new[] { 276, kShift, 8, 0 }, "ab", 1)]
+        public void ACharacterOfTwoUnitsMovesAndDeletesWhole(string value, int at, int[] keys, string result, int caret)
+        {
+            InPlace();
+            field.text = value;
+            StartEditing();
+            field.CaretToStart(false);
+            while (field.selectIndex < at)
+                field.CaretRight(false, false);
+            Assert.AreEqual(at, field.selectIndex, "placed");
+            Keys(keys);
+            Assert.AreEqual(result, field.text);
+            Assert.AreEqual(caret, field.caretIndex);
+            Assert.AreEqual(result, label.text);
+        }
+
+        [Test]
+        public void TheKeyboardCutKeepsACharacterOfTwoUnitsWhole()
+        {
+            field.charLimit = 2;
+            StartEditing();
+            SensorTestCalls.TypeOnKeyboard("a\U0001F600");
+            field.KeyboardLateUpdate();
+            Assert.AreEqual("a", field.text);
+            Assert.AreEqual("a", SensorTestCalls.KeyboardText());
+        }
     }
 }
