@@ -246,7 +246,8 @@ namespace QortaEngine.UI
 
         public void BuildCaretOrSelection(List<UIVertex> list)
         {
-            if (!m_EditingActive)
+            // A label dropped or destroyed during the edit leaves nothing to draw against.
+            if (!m_EditingActive || m_TextLabel == null)
                 return;
             Rect rect = m_TextLabel.GetRectTransform().rect;
             Vector2 pivot = TextLabel.AnchorPivot(m_TextLabel.alignment);

@@ -349,8 +349,13 @@ namespace QortaEngine.UI
             UIEventSystem system = UIEventSystem.activeSystem;
             if (system != null)
                 system.SetSelection(gameObject, eventData);
+            // The deselected field's submit listener may have destroyed this one.
+            if (HasBeenDestroyed())
+                return;
             bool hadFocus = m_EditingActive;
             base.HandlePointerDown(eventData);
+            if (HasBeenDestroyed())
+                return;
             if (!UsesSystemKeyboardOnly)
             {
                 if (s_Keyboard == null || !s_Keyboard.active)
@@ -399,7 +404,7 @@ namespace QortaEngine.UI
 
         IEnumerator DragScrollRoutine(PointerEventData eventData)
         {
-            while (m_Dragging && m_DragOutside)
+            while (m_Dragging && m_DragOutside && m_TextLabel != null)
             {
                 RectTransform labelRect = m_TextLabel.GetRectTransform();
                 Vector2 local;

@@ -670,5 +670,51 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual("a", field.text);
             Assert.AreEqual("a", SensorTestCalls.KeyboardText());
         }
+
+        [TestCase(false, false)]
+        [TestCase(true, false)]
+        [TestCase(true, true)]
+        public void ALabelDroppedOrDestroyedDuringAnEditDrawsNothingAndThrowsNothing(bool destroy, bool dragging)
+        {
+            InPlace();
+            field.lineMode = TextEntryLineMode.LinesNewlineOnReturn;
+            field.text = "a\nb\nc\nd";
+            StartEditing();
+            TestEngine.Frames(1);
+            PointerEventData below = scene.Pointer(label.transform.position.x, label.transform.position.y - 60f);
+            if (dragging)
+            {
+                field.HandleBeginDrag(below);
+                field.HandleDrag(below);
+            }
+            NativeCalls.StartLogCapture();
+            if (destroy)
+                Object.DestroyImmediate(label.gameObject);
+            else
+                field.textLabel = null;
+            field.MarkCaretDirty();
+            TestEngine.Frames(3, 0.7);
+            Type("x");
+            Assert.AreEqual("", NativeCalls.StopLogCapture());
+            Assert.IsTrue(field.isEditing);
+        }
+
+        // The field being left submits, and its listener closes the panel the pressed field is on.
+        [Test]
+        public void APressedFieldThatTheLeftFieldsSubmitDestroysStopsQuietly()
+        {
+            InPlace();
+            TextEntryField first = field;
+            scene.system.SetSelection(first.gameObject);
+            TestEngine.Frames(1);
+            Assert.IsTrue(first.isEditing);
+            Build(200f, 30f);
+            TextEntryField second = field;
+            first.onSubmit.AddListener(s => Object.DestroyImmediate(second.gameObject));
+            second.HandlePointerDown(scene.Pointer(160f, 240f));
+            Assert.IsTrue(second == null);
+            Assert.IsFalse(first.isEditing);
+            field = first;
+        }
     }
 }
