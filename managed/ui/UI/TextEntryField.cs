@@ -211,9 +211,13 @@ namespace QortaEngine.UI
             set { SetText(value); }
         }
 
+        // The one keyboard holds the text of the field that is editing on it;
+        // every other field keeps its own.
+        bool OwnsKeyboard { get { return m_EditingActive && s_Keyboard != null; } }
+
         public string GetText()
         {
-            if (s_Keyboard != null && s_Keyboard.active && !UsesSystemKeyboardOnly)
+            if (OwnsKeyboard && s_Keyboard.active && !UsesSystemKeyboardOnly)
                 return s_Keyboard.text;
             return m_CurrentText;
         }
@@ -223,10 +227,12 @@ namespace QortaEngine.UI
         // read outside the string.
         public void SetText(string value)
         {
+            if (value == null)
+                value = string.Empty;
             if (GetText() == value)
                 return;
-            m_CurrentText = value ?? string.Empty;
-            if (s_Keyboard != null)
+            m_CurrentText = value;
+            if (OwnsKeyboard)
                 s_Keyboard.text = m_CurrentText;
             int length = m_CurrentText.Length;
             if (m_SelectIndex > length)
@@ -512,6 +518,8 @@ namespace QortaEngine.UI
 
         protected override void OnDisable()
         {
+            // A request not yet started would open an edit whenever the field comes back.
+            m_ActivatePending = false;
             DeactivateEditing();
             if (m_TextLabel != null)
             {

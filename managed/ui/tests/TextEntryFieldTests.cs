@@ -716,5 +716,43 @@ namespace QortaEngine.UI.Tests
             Assert.IsFalse(first.isEditing);
             field = first;
         }
+
+        // A form's other fields keep their own text while one of them edits on the keyboard.
+        [Test]
+        public void OnlyTheEditingFieldReadsAndWritesTheKeyboard()
+        {
+            TextEntryField editing = field;
+            Build(200f, 30f);
+            TextEntryField idle = field;
+            idle.text = "idle";
+            field = editing;
+            StartEditing();
+            SensorTestCalls.TypeOnKeyboard("typed");
+            Assert.AreEqual("idle", idle.text);
+            idle.text = "set by a script";
+            Assert.AreEqual("typed", SensorTestCalls.KeyboardText());
+            field.KeyboardLateUpdate();
+            Assert.AreEqual("typed", editing.text);
+            Assert.AreEqual("set by a script", idle.text);
+        }
+
+        [Test]
+        public void ARequestLeftWhenTheFieldIsDisabledStartsNoEditLater()
+        {
+            field.HandleSubmit(new BaseEventData(scene.system));
+            field.gameObject.SetActive(false);
+            field.gameObject.SetActive(true);
+            field.KeyboardLateUpdate();
+            Assert.IsFalse(field.isEditing);
+            StringAssert.EndsWith(" 0", SensorTestCalls.LastKeyboardRequest(), "no keyboard opened");
+        }
+
+        [Test]
+        public void ANullTextIsTheEmptyTextAndNoChange()
+        {
+            field.text = null;
+            Assert.AreEqual("", field.text);
+            Assert.IsEmpty(changes);
+        }
     }
 }
