@@ -2418,7 +2418,10 @@ TEST(DemoLevelView, TheImageCanvasShowsItsSlicedTiledAndFilledTexelsAsTheFormula
 // in its lower half, the toggle's mark is opaque, and the scroll content,
 // dragged kDragged pixels up past its lower edge and held, stands its hidden
 // height plus the spring displacement of the rest above its rest: (1 - 1 /
-// (d 0.55 / h + 1)) h for d past the edge of a view h high.
+// (d 0.55 / h + 1)) h for d past the edge of a view h high. The canvas is
+// laid out in reference points scaled by 2 to these pixels; its toggles
+// stand where their row layout puts them and the text entry field shows its
+// empty hint.
 TEST_P(DemoFrameMesaTest, TheControlCanvasShowsItsHeldButtonSliderToggleAndStretchedContent)
 {
     using C = DataFolderUiControls;
@@ -2463,6 +2466,55 @@ TEST_P(DemoFrameMesaTest, TheControlCanvasShowsItsHeldButtonSliderToggleAndStret
     const int m0 = C::kMarkInset + 2, m1 = t.width - C::kMarkInset - 3;
     expectArea(held, t.left + m0, t.left + m1, t.top + m0, t.top + m1, colour(C::kToggleBack), "the clear mark");
     expectArea(last, t.left + m0, t.left + m1, t.top + m0, t.top + m1, colour(C::kMark), "the opaque mark");
+    // The toggle row places its children from its left edge, each as wide as it
+    // prefers (the row's height) and kToggleSpacing apart: child i's left edge
+    // lies at i (side + spacing) past the row's; with every mark clear each box
+    // is the toggle's back, the gap between them is not, and the second toggle
+    // stays off.
+    const C::Box& r = C::kToggleRow;
+    static_assert(C::kToggle.left == C::kToggleRow.left && C::kToggle.top == C::kToggleRow.top &&
+                  C::kToggle.width == C::kToggleRow.height && C::kToggle.height == C::kToggleRow.height);
+    ASSERT_EQ(r.width, C::kToggleCount * r.height + (C::kToggleCount - 1) * C::kToggleSpacing);
+    for (int i = 0; i < C::kToggleCount; ++i)
+    {
+        const int left = r.left + i * (r.height + C::kToggleSpacing);
+        const std::string which = "toggle " + std::to_string(i) + " of the row";
+        expectArea(held, left + 1, left + r.height - 2, r.top + 1, r.top + r.height - 2, colour(C::kToggleBack), which.c_str());
+        if (i > 0)
+        {
+            expectArea(last, left + m0, left + m1, r.top + m0, r.top + m1, colour(C::kToggleBack), "the second toggle's clear mark");
+            const int gap = left - C::kToggleSpacing / 2;
+            const uint8_t* between = held.At(gap, r.top + r.height / 2);
+            EXPECT_GT(std::abs(int(between[0]) - int(C::kToggleBack[0])) + std::abs(int(between[2]) - int(C::kToggleBack[2])), 6)
+                << "the gap before " << which << " at " << gap;
+        }
+    }
+
+    // The text entry field's empty hint: kHint in the built-in font at its own
+    // size, in kHintColour over the sky, from the field's top left: the line's
+    // baseline lies the font's ascent below the top and the pen moves by each
+    // glyph's rounded advance.
+    ASSERT_EQ(C::kHintFontSize, 16) << "the baseline rule below holds at the font's own size";
+    SizedFreeTypeFace face(DataFolderBuiltinFont::kSource, C::kHintFontSize);
+    ASSERT_NE(face.face(), nullptr);
+    const int hintColour[3] = {C::kHintColour[0], C::kHintColour[1], C::kHintColour[2]};
+    std::vector<PlacedGlyph> glyphs;
+    int pen = 0;
+    for (const char* c = C::kHint; *c != 0; ++c)
+    {
+        const FT_GlyphSlot slot = face.Load(*c);
+        ASSERT_NE(slot, nullptr) << *c;
+        if (slot->bitmap.rows > 0)
+            glyphs.push_back(SizedFreeTypeFace::Place(*c, slot, C::kEntry.left + pen + slot->bitmap_left,
+                                                      C::kEntry.top + int(DataFolderBuiltinFont::kAscent) - slot->bitmap_top,
+                                                      hintColour));
+        pen += RoundedPixels(slot->advance.x);
+    }
+    ASSERT_LT(C::kEntry.left + pen, C::kEntry.left + C::kEntry.width) << "the hint fits its field";
+    const int skyX = C::kEntry.left + C::kEntry.width - 2, skyY = C::kEntry.top + C::kEntry.height - 2;
+    const uint8_t* sky = last.At(skyX, skyY);
+    ExpectFramePixel(last, skyX, skyY, DataFolderLevelView::Background(), "the sky at the field's lower right");
+    EXPECT_GT(ExpectCoverageOver(last, glyphs, sky, "the entry hint"), 20) << "the glyphs have solid parts";
 
     const C::Box& s = C::kSlider;
     const float value = float(kDragTo - s.left) / s.width;

@@ -1,9 +1,11 @@
 // Builds the demo's control canvas at start from what the data builder stored
-// (DataFolderUiControls): an overlay canvas with its own raycaster holding a
-// tinted button over the builder's texture, a slider, a toggle and a scroll
-// view whose masked content holds an image and a label, with a vertical
-// scrollbar. Boxes are four numbers each (left, top, width, height) in pixels
-// from the screen's top left; colours are RGB triples.
+// (DataFolderUiControls): an overlay canvas with its own raycaster, scaled
+// with the screen from a reference size, holding a tinted button over the
+// builder's texture, a slider, a row of toggles, a scroll view whose masked
+// content holds an image and a label, with a vertical scrollbar, and a text
+// entry field showing its empty hint. Boxes are four numbers each (left, top,
+// width, height) in reference points from the screen's top left; colours are
+// RGB triples.
 using QortaEngine;
 using QortaEngine.EventSystems;
 using QortaEngine.UI;
@@ -12,8 +14,8 @@ public class DemoUiControls : MonoBehaviour
 {
     public Texture2D texture;
     public int sortingOrder;
-    // Button, slider, toggle, view and scrollbar.
-    public int[] boxes;
+    // Button, slider, toggle row, view and scrollbar.
+    public float[] boxes;
     public int knobWidth;
     public float sliderStart;
     public int markInset;
@@ -24,19 +26,32 @@ public class DemoUiControls : MonoBehaviour
     public int fontSize;
     // Slider back, fill, knob, toggle back, mark, view back, content back, bar track, bar handle.
     public int[] colours;
+    // The screen size the boxes are laid out for (width, height).
+    public int[] reference;
+    // Square toggles as high as the row, this far apart.
+    public int toggleCount;
+    public float toggleSpacing;
+    public float[] entryBox;
+    public string hint;
+    public int hintFontSize;
+    public int[] hintColour;
 
     const int BoxLength = 4, ColourCount = 9;
 
     void Start()
     {
         if (texture == null || boxes == null || boxes.Length < 5 * BoxLength || image == null || image.Length < 2 ||
-            colours == null || colours.Length < 3 * ColourCount)
+            colours == null || colours.Length < 3 * ColourCount || reference == null || reference.Length < 2 ||
+            entryBox == null || entryBox.Length < BoxLength || hintColour == null || hintColour.Length < 3)
             return;
         GameObject canvasObject = new GameObject("UI Controls Canvas", typeof(RectTransform));
         Canvas canvas = canvasObject.AddComponent<Canvas>();
         canvas.renderMode = CanvasRenderMode.ScreenSpaceOverlay;
         canvas.sortingOrder = sortingOrder;
         canvasObject.AddComponent<CanvasGraphicRaycaster>();
+        CanvasScaleController scaler = canvasObject.AddComponent<CanvasScaleController>();
+        scaler.scaleMode = CanvasScaleMode.ScaleWithScreenSize;
+        scaler.designResolution = new Vector2(reference[0], reference[1]);
         Transform root = canvasObject.transform;
         Sprite sprite = Sprite.Create(texture, new Rect(0f, 0f, texture.width, texture.height), new Vector2(0.5f, 0.5f), 100f,
                                       0, SpriteMeshType.FullRect, Vector4.zero);
@@ -64,16 +79,28 @@ public class DemoUiControls : MonoBehaviour
         slider.knob = knobRect;
         slider.level = sliderStart;
 
-        SpriteImage toggleBack = Place<SpriteImage>("UI Toggle", root, 2);
-        toggleBack.tintColor = Colour(3);
-        Toggle toggle = toggleBack.gameObject.AddComponent<Toggle>();
-        RectTransform markRect = Stretch("Mark", toggleBack.transform, Vector2.zero, Vector2.one);
-        markRect.sizeDelta = new Vector2(-2f * markInset, -2f * markInset);
-        SpriteImage mark = markRect.gameObject.AddComponent<SpriteImage>();
-        mark.tintColor = Colour(4);
-        toggle.mark = mark;
-        toggle.fade = ToggleFade.NoFade;
-        toggle.ShowMark(true);
+        RectTransform row = PlaceRect("UI Toggle Row", root, boxes, 2 * BoxLength);
+        RowLayout rowLayout = row.gameObject.AddComponent<RowLayout>();
+        rowLayout.spacing = toggleSpacing;
+        float side = boxes[2 * BoxLength + 3];
+        for (int i = 0; i < toggleCount; ++i)
+        {
+            GameObject toggleObject = new GameObject(i == 0 ? "UI Toggle" : "UI Toggle " + (i + 1), typeof(RectTransform));
+            toggleObject.GetComponent<RectTransform>().SetParent(row, false);
+            SpriteImage toggleBack = toggleObject.AddComponent<SpriteImage>();
+            toggleBack.tintColor = Colour(3);
+            LayoutHints size = toggleObject.AddComponent<LayoutHints>();
+            size.preferredWidth = side;
+            size.preferredHeight = side;
+            Toggle toggle = toggleObject.AddComponent<Toggle>();
+            RectTransform markRect = Stretch("Mark", toggleBack.transform, Vector2.zero, Vector2.one);
+            markRect.sizeDelta = new Vector2(-2f * markInset, -2f * markInset);
+            SpriteImage mark = markRect.gameObject.AddComponent<SpriteImage>();
+            mark.tintColor = Colour(4);
+            toggle.mark = mark;
+            toggle.fade = ToggleFade.NoFade;
+            toggle.ShowMark(true);
+        }
 
         SpriteImage viewBack = Place<SpriteImage>("UI Scroll View", root, 3);
         viewBack.tintColor = Colour(5);
@@ -107,6 +134,25 @@ public class DemoUiControls : MonoBehaviour
         handleRect.gameObject.AddComponent<SpriteImage>().tintColor = Colour(8);
         bar.handle = handleRect;
         view.yScrollbar = bar;
+
+        // The field links its label and hint while inactive, so that it hears
+        // its label from its first enable on.
+        RectTransform entryRect = PlaceRect("UI Text Entry", root, entryBox, 0);
+        entryRect.gameObject.SetActive(false);
+        TextLabel entryText = Stretch("Entry Text", entryRect, Vector2.zero, Vector2.one).gameObject.AddComponent<TextLabel>();
+        TextLabel entryHint = Stretch("Entry Hint", entryRect, Vector2.zero, Vector2.one).gameObject.AddComponent<TextLabel>();
+        Color hintTint = new Color(hintColour[0] / 255f, hintColour[1] / 255f, hintColour[2] / 255f, 1f);
+        foreach (TextLabel entryLabel in new[] { entryText, entryHint })
+        {
+            entryLabel.font = label.font;
+            entryLabel.fontSize = hintFontSize;
+            entryLabel.tintColor = hintTint;
+        }
+        entryHint.text = hint;
+        TextEntryField entry = entryRect.gameObject.AddComponent<TextEntryField>();
+        entry.textLabel = entryText;
+        entry.emptyHint = entryHint;
+        entryRect.gameObject.SetActive(true);
     }
 
     Color Colour(int n)
@@ -130,14 +176,18 @@ public class DemoUiControls : MonoBehaviour
     // A graphic over box n, its rect hung from the canvas's top left.
     T Place<T>(string name, Transform canvas, int n) where T : Graphic
     {
+        return PlaceRect(name, canvas, boxes, n * BoxLength).gameObject.AddComponent<T>();
+    }
+
+    static RectTransform PlaceRect(string name, Transform canvas, float[] box, int b)
+    {
         GameObject go = new GameObject(name, typeof(RectTransform));
         RectTransform rect = go.GetComponent<RectTransform>();
         rect.SetParent(canvas, false);
         rect.anchorMin = rect.anchorMax = new Vector2(0f, 1f);
         rect.pivot = new Vector2(0f, 1f);
-        int b = n * BoxLength;
-        rect.anchoredPosition = new Vector2(boxes[b], -boxes[b + 1]);
-        rect.sizeDelta = new Vector2(boxes[b + 2], boxes[b + 3]);
-        return go.AddComponent<T>();
+        rect.anchoredPosition = new Vector2(box[b], -box[b + 1]);
+        rect.sizeDelta = new Vector2(box[b + 2], box[b + 3]);
+        return rect;
     }
 }

@@ -99,6 +99,7 @@ struct KeyboardStandIn
     std::string text, placeholder;
     bool active = false;
     bool hidden = false;
+    bool canceled = false;
 };
 
 KeyboardStandIn s_Keyboard;
@@ -129,13 +130,14 @@ void UseShellKeyboardAndMovies()
         s_Keyboard.text = text != nullptr ? text : "";
         s_Keyboard.placeholder = placeholder != nullptr ? placeholder : "";
         s_Keyboard.active = true;
+        s_Keyboard.canceled = false;
     };
     keyboard.Hide = [] { s_Keyboard.active = false; };
     keyboard.SetText = [](const char* text) { s_Keyboard.text = text; };
     keyboard.GetText = [](EngineString* text) { *text = EngineString(s_Keyboard.text.c_str()); };
     keyboard.IsActive = [] { return s_Keyboard.active; };
     keyboard.IsDone = [] { return !s_Keyboard.active && s_Keyboard.shows > 0; };
-    keyboard.WasCanceled = [] { return false; };
+    keyboard.WasCanceled = [] { return s_Keyboard.canceled; };
     keyboard.SetInputHidden = [](bool hidden) { s_Keyboard.hidden = hidden; };
     keyboard.IsInputHidden = [] { return s_Keyboard.hidden; };
     Registered<ShellMovieSlots>().PlayFullScreenMovie = [](const char* path, size_t length, const uint8_t color[4],
@@ -165,6 +167,18 @@ MonoString* LastKeyboardRequest()
 }
 
 void FinishKeyboard() { s_Keyboard.active = false; }
+
+// The user typing: the shown keyboard's whole text becomes this.
+void TypeOnKeyboard(MonoString* text) { s_Keyboard.text = ScriptStringToUTF8String(text).c_str(); }
+
+// The user dismissing the keyboard with its cancel key.
+void CancelKeyboard()
+{
+    s_Keyboard.active = false;
+    s_Keyboard.canceled = true;
+}
+
+MonoString* KeyboardText() { return ScriptStringNewUTF8(s_Keyboard.text.c_str()); }
 
 // "path r g b a control scaling".
 MonoString* LastMovieRequest()
@@ -253,6 +267,9 @@ const SensorTestCall kSensorTestCalls[] = {
     {"QortaEngine.Tests.SensorTestCalls::DropShellKeyboardAndMovies", (const void*)DropShellKeyboardAndMovies},
     {"QortaEngine.Tests.SensorTestCalls::LastKeyboardRequest", (const void*)LastKeyboardRequest},
     {"QortaEngine.Tests.SensorTestCalls::FinishKeyboard", (const void*)FinishKeyboard},
+    {"QortaEngine.Tests.SensorTestCalls::TypeOnKeyboard", (const void*)TypeOnKeyboard},
+    {"QortaEngine.Tests.SensorTestCalls::CancelKeyboard", (const void*)CancelKeyboard},
+    {"QortaEngine.Tests.SensorTestCalls::KeyboardText", (const void*)KeyboardText},
     {"QortaEngine.Tests.SensorTestCalls::LastMovieRequest", (const void*)LastMovieRequest},
     {"QortaEngine.Tests.SensorTestCalls::UseShellAds", (const void*)UseShellAds},
     {"QortaEngine.Tests.SensorTestCalls::DropShellAds", (const void*)DropShellAds},

@@ -896,6 +896,13 @@ void SetFontConvertCase(MonoObject* font, int value)
         native->SetConvertCase(value);
 }
 
+// The distance between baselines at the font's own size, as an imported font stores it.
+void SetFontLineSpacing(MonoObject* font, float value)
+{
+    if (Font* native = static_cast<Font*>(ScriptingObjectToObjectOfClass(font, kClassFont)))
+        native->SetLineSpacing(value);
+}
+
 MonoBoolean EngineCharacter(MonoObject* font, int character, int size, int style, Rectf* vert, Rectf* uv, float* advance)
 {
     Font* native = static_cast<Font*>(ScriptingObjectToObjectOfClass(font, kClassFont));
@@ -1026,6 +1033,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
     {"QortaEngine.Tests.TestEngine::NewDynamicFont", (const void*)NewDynamicFont},
     {"QortaEngine.Tests.TestEngine::SetFontConvertCase", (const void*)SetFontConvertCase},
+    {"QortaEngine.Tests.TestEngine::SetFontLineSpacing", (const void*)SetFontLineSpacing},
     {"QortaEngine.Tests.TestEngine::EngineCharacter", (const void*)EngineCharacter},
     {"QortaEngine.Tests.TestEngine::SetScreenSize", (const void*)SetScreenSize},
 };

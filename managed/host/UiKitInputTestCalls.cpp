@@ -2,6 +2,7 @@
 // point view, each finger one system touch from its began to its end.
 #include "managed/host/TestInternalCalls.h"
 #include "platform/ios/DeviceTouch.h"
+#include "runtime/gui/GuiEventQueue.h"
 #include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/scene/input/InputManager.h"
@@ -68,6 +69,25 @@ void SetJoystickPosition(int slot, int axis, float position)
 {
     InputManagerInstance()->SetJoystickPosition(slot, axis, position);
 }
+
+// A key press as the keyboard layer queues it for the GUI.
+void QueueKeyEvent(int keyCode, int character, int modifiers)
+{
+    GuiEventRecord key;
+    key.type = kGuiEventKeyDown;
+    key.keyCode = (uint16_t)keyCode;
+    key.character = (uint16_t)character;
+    key.modifiers = modifiers;
+    GuiEventQueueInstance().Add(key);
+}
+
+void ClearGuiEvents() { GuiEventQueueInstance().Clear(); }
+
+// The running IME composition the input manager reports (empty: none).
+void SetCompositionString(MonoString* text)
+{
+    InputManagerInstance()->GetCompositionString() = EngineString(ScriptStringToUTF8String(text).c_str());
+}
 } // namespace
 
 void RegisterUiKitInputTestCalls()
@@ -78,4 +98,7 @@ void RegisterUiKitInputTestCalls()
     mono_add_internal_call("QortaEngine.Tests.TestEngine::ForgetFingers", (const void*)ForgetFingers);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::AddPadAxis", (const void*)AddPadAxis);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::SetJoystickPosition", (const void*)SetJoystickPosition);
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::QueueKeyEvent", (const void*)QueueKeyEvent);
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::ClearGuiEvents", (const void*)ClearGuiEvents);
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::SetCompositionString", (const void*)SetCompositionString);
 }

@@ -2540,6 +2540,13 @@ public:
             Int(value);
         return *this;
     }
+    ScriptFieldBytes& Floats(const std::vector<float>& values)
+    {
+        Int((int32_t)values.size());
+        for (float value : values)
+            Float(value);
+        return *this;
+    }
     ScriptFieldBytes& Vector(const Vector3f& v) { return Float(v.x).Float(v.y).Float(v.z); }
     ScriptFieldBytes& Bool(bool value)
     {
@@ -3141,27 +3148,42 @@ void AddDemoUiControls(SerializedFileWriter& writer, int64_t& localID, std::vect
 
     Qorta::GameObject* host = NewGameObjectWithComponents("UI Controls", "Transform", nullptr);
     MonoBehaviour* builder = AddScript(*host, *script);
-    std::vector<int32_t> boxes;
-    for (const C::Box* b : {&C::kButton, &C::kSlider, &C::kToggle, &C::kView, &C::kBar})
-        boxes.insert(boxes.end(), {b->left, b->top, b->width, b->height});
+    // Every size in reference points: the canvas's scale controller doubles them.
+    const auto points = [](int pixels) { return float(pixels) / float(C::kScale); };
+    const auto boxPoints = [&points](std::vector<float>& out, const C::Box& b) {
+        out.insert(out.end(), {points(b.left), points(b.top), points(b.width), points(b.height)});
+    };
+    std::vector<float> boxes;
+    for (const C::Box* b : {&C::kButton, &C::kSlider, &C::kToggleRow, &C::kView, &C::kBar})
+        boxPoints(boxes, *b);
+    std::vector<float> entry;
+    boxPoints(entry, C::kEntry);
     std::vector<int32_t> colours;
     for (const uint8_t* c : {C::kSliderBack, C::kFill, C::kKnob, C::kToggleBack, C::kMark, C::kViewBack, C::kContentBack,
                              C::kBarTrack, C::kBarHandle})
         colours.insert(colours.end(), {c[0], c[1], c[2]});
     // DemoUiControls: texture, sortingOrder, boxes, knobWidth, sliderStart, markInset,
-    // contentHeight, image, text, fontSize, colours.
+    // contentHeight, image, text, fontSize, colours, reference, toggleCount,
+    // toggleSpacing, entryBox, hint, hintFontSize, hintColour.
     const std::string fields = ScriptFieldBytes()
                                    .Reference(0, (int32_t)textureID)
                                    .Int(C::kSortingOrder)
-                                   .Ints(boxes)
-                                   .Int(C::kKnobWidth)
+                                   .Floats(boxes)
+                                   .Int(C::kKnobWidth / C::kScale)
                                    .Float(C::kSliderStart)
-                                   .Int(C::kMarkInset)
-                                   .Int(C::kContentHeight)
-                                   .Ints({C::kImage[0], C::kImage[1]})
+                                   .Int(C::kMarkInset / C::kScale)
+                                   .Int(C::kContentHeight / C::kScale)
+                                   .Ints({C::kImage[0] / C::kScale, C::kImage[1] / C::kScale})
                                    .Text(C::kText)
-                                   .Int(C::kFontSize)
+                                   .Int(C::kFontSize / C::kScale)
                                    .Ints(colours)
+                                   .Ints({C::kReference[0], C::kReference[1]})
+                                   .Int(C::kToggleCount)
+                                   .Float(points(C::kToggleSpacing))
+                                   .Floats(entry)
+                                   .Text(C::kHint)
+                                   .Int(C::kHintFontSize / C::kScale)
+                                   .Ints({C::kHintColour[0], C::kHintColour[1], C::kHintColour[2]})
                                    .Bytes();
     roots.push_back(host);
     AddWithFields(writer, localID, *host, {{builder, &fields}});

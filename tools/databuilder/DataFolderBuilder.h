@@ -675,11 +675,18 @@ struct DataFolderUiImages
 // Controls" builds at start: a tinted button drawing a sprite of a kTexels x
 // kTexels texture of the one texel kTexel, a slider whose fill runs in the
 // upper half of its box and whose kKnobWidth knob in the lower half, both
-// over the box's whole width, starting at kSliderStart, a toggle whose mark is
-// inset kMarkInset, off at start, and a scroll view (clipped by a stencil mask
-// on its view) whose content, kContentHeight tall and hung from the view's
-// top, holds the texture's sprite over kImage (top and side from the
-// content's top, square) and the label kText, with a vertical scrollbar.
+// over the box's whole width, starting at kSliderStart, a row layout over
+// kToggleRow of kToggleCount square toggles as high as the row, kToggleSpacing
+// apart, whose marks are inset kMarkInset, off at start (the first is kToggle),
+// a scroll view (clipped by a stencil mask on its view) whose content,
+// kContentHeight tall and hung from the view's top, holds the texture's sprite
+// over kImage (top and side from the content's top, square) and the label
+// kText, with a vertical scrollbar, and a text entry field over kEntry whose
+// empty text shows the hint kHint in the built-in font at kHintFontSize in
+// kHintColour from the box's top left. A canvas scale controller scales the
+// canvas with the screen from kReference (640 x 1136: scale 2); the builder
+// stores every size below halved, in reference points, so the frame shows
+// them at these pixels.
 // Boxes (left, top, width, height) are pixels from the frame's top left (640
 // x 1136) and lie in x 500-635, y 20-285 and x 210-495, y 205-290, clear of
 // the image canvas's label box (x 310-500, y 160-260). Colours are 8-bit RGB,
@@ -699,8 +706,17 @@ struct DataFolderUiControls
     static constexpr Box kSlider = {320, 262, 160, 28};
     static constexpr int kKnobWidth = 20;
     static constexpr float kSliderStart = 0.25f;
+    static constexpr int kReference[2] = {320, 568};
+    static constexpr int kScale = 2;
+    static constexpr Box kToggleRow = {540, 220, 90, 40};
+    static constexpr int kToggleCount = 2;
+    static constexpr int kToggleSpacing = 10;
     static constexpr Box kToggle = {540, 220, 40, 40};
     static constexpr int kMarkInset = 8;
+    static constexpr Box kEntry = {502, 186, 130, 30};
+    static constexpr const char* kHint = "Type here";
+    static constexpr int kHintFontSize = 16;
+    static constexpr uint8_t kHintColour[3] = {220, 230, 255};
     static constexpr Box kView = {510, 30, 100, 150};
     static constexpr Box kBar = {615, 30, 15, 150};
     static constexpr int kContentHeight = 200;

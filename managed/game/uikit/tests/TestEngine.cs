@@ -53,5 +53,10 @@ namespace QortaEngine.Tests
         // "type autocorrection multiline secure alert [placeholder] shows".
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string LastKeyboardRequest();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FinishKeyboard();
+        // The shown keyboard's whole text, as typed by the user or set by a script.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void TypeOnKeyboard(string text);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string KeyboardText();
+        // Closed with the cancel key: inactive, done and cancelled.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void CancelKeyboard();
     }
 }
