@@ -92,6 +92,15 @@ concept LaneTime = requires(const Time& time, size_t i) {
     time.Lanes(i);
 };
 
+// Four particles' times, reached through a generic lambda's own parameter:
+// clang checks the calls of a discarded branch that do not depend on it, so a
+// time without lanes would not compile there.
+template<class Tag, class Time>
+auto TimeLanes(const Time& time, size_t i, Tag)
+{
+    return time.Lanes(i);
+}
+
 // One curve's value per particle of [first, end) at the time time(i), with
 // the first draw of the salt; each(i, v) takes the value. With a lane form
 // and a lane time, each4(i, v) takes four particles' values from i on, and
@@ -108,7 +117,7 @@ void ForEachCurveValue(MinMaxCurve& curve, const ParticleBuffer& buffer, size_t 
         {
             const FormLanes<F> lanes(curve);
             for (; i + 4 <= end; i += 4)
-                each4(i, lanes(time.Lanes(i)));
+                each4(i, lanes(TimeLanes(time, i, form)));
         }
         const FormValues<F> value(curve);
         for (; i < end; ++i)
@@ -140,7 +149,7 @@ void ForEachAxisValue(MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z, const Part
             const FormLanes<F> lx(x), ly(y), lz(z);
             for (; i + 4 <= end; i += 4)
             {
-                const float4 t = time.Lanes(i);
+                const float4 t = TimeLanes(time, i, form);
                 each4(i, lx(t), ly(t), lz(t));
             }
         }
