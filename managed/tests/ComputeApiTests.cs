@@ -34,6 +34,24 @@ namespace QortaEngine.Tests
             Assert.Throws<NullReferenceException>(() => Graphics.SetRandomWriteTarget(0, buffer));
         }
 
+        static WeakReference Forgotten() { return new WeakReference(new ComputeBuffer(8, 4)); }
+
+        // The finalizer's thread hands the native buffer to the main thread,
+        // which releases it at its next buffer call.
+        [Test]
+        public void AForgottenBufferIsReleasedThroughTheMainThread()
+        {
+            WeakReference forgotten = Forgotten();
+            for (int i = 0; i < 5 && forgotten.IsAlive; ++i)
+            {
+                GC.Collect();
+                GC.WaitForPendingFinalizers();
+            }
+            var next = new ComputeBuffer(2, 4);
+            Assert.AreEqual(2, next.count);
+            next.Release();
+        }
+
         [Test]
         public void BuffersBindToMaterialsAndGlobalsAndCountCopiesNeedACounter()
         {

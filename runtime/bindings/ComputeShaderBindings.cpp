@@ -93,7 +93,9 @@ void SetParamArray(MonoObject* self, MonoString* name, MonoArray* values)
     if (shader == nullptr)
         return;
     const int length = values != nullptr ? ScriptArrayLength(values) : 0;
-    shader->SetParamBytes(FastPropertyNameFromScriptString(name), 4 * length,
+    // No parameter holds more than a buffer; a longer array must not wrap the count.
+    const int bytes = (int)std::min<int64_t>(4 * (int64_t)length, INT32_MAX);
+    shader->SetParamBytes(FastPropertyNameFromScriptString(name), bytes,
                           length > 0 ? ScriptArrayElementAddress4(values, 0) : nullptr);
 }
 

@@ -30,7 +30,8 @@ void RegisterClass_ComputeShader()
 
 void ComputeShader::AwakeAfterLoad(int mode)
 {
-    NamedObject::AwakeAfterLoad(mode);    DestroyRuntimeData();
+    NamedObject::AwakeAfterLoad(mode);
+    DestroyRuntimeData();
     CreateRuntimeData();
 }
 
@@ -45,15 +46,12 @@ bool ComputeShader::DescriptionFitsTables() const
             kernel.builtinSamplers.size() > (size_t)kMaxComputeSlots ||
             kernel.inBuffers.size() > (size_t)kMaxComputeSlots || kernel.outBuffers.size() > (size_t)kMaxComputeSlots)
             return false;
-    // A negative size or a total past what a block can hold is a broken file.
-    int64_t total = 0;
+    // A negative size, or one past what a device constant buffer can hold, is
+    // a broken file: a few stored bytes must not claim gigabytes of values.
     for (const ComputeShaderCB& cb : m_ConstantBuffers)
-    {
-        if (cb.byteSize < 0)
+        if (cb.byteSize < 0 || cb.byteSize > kMaxComputeConstantBufferSize)
             return false;
-        total += cb.byteSize;
-    }
-    return total <= INT32_MAX;
+    return true;
 }
 
 void ComputeShader::CreateRuntimeData()
@@ -170,7 +168,8 @@ void ComputeShader::SetParamBytes(FastPropertyName name, int byteCount, const vo
             if (param.offset < 0 || param.offset >= size || (int64_t)param.offset + byteCount > size)
                 return;
             m_DirtyConstantBuffers |= 1u << i;
-            std::memcpy(m_ConstantData + m_ConstantBufferOffsets[i] + param.offset, data, (size_t)byteCount);
+            if (byteCount > 0)
+                std::memcpy(m_ConstantData + m_ConstantBufferOffsets[i] + param.offset, data, (size_t)byteCount);
         }
 }
 

@@ -117,6 +117,8 @@ struct ComputeShaderKernel
 // The tables hold 16 entries of each kind: at most 16 constant buffers a
 // shader and 16 resources of each kind a kernel.
 constexpr int kMaxComputeSlots = 16;
+// The largest constant buffer a device binds (4096 four-float registers).
+constexpr int kMaxComputeConstantBufferSize = 65536;
 
 // One kernel's runtime bindings. Slot j is the kernel's j-th entry of that
 // list; an output's bind-point word has bit 31 set while a texture is bound.

@@ -229,6 +229,10 @@ TEST_F(ComputeShaderTest, ParameterWritesGoToEveryBufferDeclaringTheNameUntilOne
                 written.push_back(i);
         EXPECT_EQ(written, c.writtenAt);
     }
+    // An empty script array: no bytes and no data, the buffer still marked.
+    ComputeShader* shader = TwoKernelShader();
+    shader->SetParamBytes(FastPropertyName("y"), 0, nullptr);
+    EXPECT_EQ(shader->DirtyConstantBuffers(), 0b001u);
 }
 
 TEST_F(ComputeShaderTest, ADispatchSendsDirtyBuffersAndClearsOnlyThoseItsKernelUses)
@@ -315,6 +319,11 @@ TEST_F(ComputeShaderTest, DescriptionsPastTheTablesAreRefusedAtLoad)
         {"17 kernel buffers", [](ComputeShader& s) { s.Kernels()[0].cbs.assign(17, Resource("C", 0)); }},
         {"a negative size",
          [](ComputeShader& s) { s.ConstantBuffers().assign(1, ComputeShaderCB{FastPropertyName("B"), -4, {}}); }},
+        // A few stored bytes must not claim gigabytes of zeroed values.
+        {"a buffer past 64 KiB",
+         [](ComputeShader& s) { s.ConstantBuffers().assign(1, ComputeShaderCB{FastPropertyName("B"), 65537, {}}); }},
+        {"a buffer of 2 GiB",
+         [](ComputeShader& s) { s.ConstantBuffers().assign(1, ComputeShaderCB{FastPropertyName("B"), 0x7FFFFFF0, {}}); }},
     };
     for (const Case& c : cases)
     {
@@ -336,9 +345,10 @@ TEST_F(ComputeShaderTest, DescriptionsPastTheTablesAreRefusedAtLoad)
     ComputeShader* full = NewShader();
     full->Kernels().resize(1);
     full->Kernels()[0].textures.assign(16, Resource("T", 0));
-    full->ConstantBuffers().assign(16, ComputeShaderCB{FastPropertyName("B"), 4, {}});
+    full->ConstantBuffers().assign(16, ComputeShaderCB{FastPropertyName("B"), 65536, {}});
     full->AwakeAfterLoad(0);
     EXPECT_EQ(full->KernelCount(), 1);
+    EXPECT_EQ(full->ConstantDataSize(), 16 * 65536);
 }
 
 std::string Text(const char* text)
