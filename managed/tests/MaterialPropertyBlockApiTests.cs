@@ -121,7 +121,7 @@ namespace QortaEngine.Tests
                                   RenderTestCalls.Logged(() => Graphics.SelectRenderTarget(new RenderBuffer[5], new RenderBuffer())));
             Assert.AreEqual("", RenderTestCalls.Logged(() => Graphics.SelectRenderTarget(new RenderBuffer(), new RenderBuffer())));
             Graphics.ClearRandomWriteTargets();
-            Graphics.SetRandomWriteTarget(1, null);
+            Graphics.SetRandomWriteTarget(1, (RenderTexture)null);
             Graphics.SetupVertexLights(new Light[] { null });
             Graphics.DrawProcedural(MeshTopology.Triangles, 3);
         }

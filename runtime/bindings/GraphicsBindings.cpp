@@ -6,6 +6,7 @@
 // names, never through the surface pointer a script hands back: a buffer kept
 // across Release and re-creation targets the texture's current surfaces, and
 // a buffer of the screen (ID 0) always means the back buffer.
+#include "runtime/bindings/ComputeBufferHandle.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptPass.h"
 #include "runtime/bindings/ScriptRenderBuffer.h"
@@ -203,6 +204,11 @@ void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(MonoObject* mesh, const Matrix
 
 void Graphics_DrawProcedural(int, int, int) {}
 
+void Graphics_DrawProceduralIndirect(int topology, MonoObject* buffer, int argumentOffset)
+{
+    Graphics::DrawProceduralIndirect(topology, ComputeBufferIDOf(buffer), argumentOffset);
+}
+
 void Graphics_Internal_SetRT(MonoObject* texture, int mipLevel, int face)
 {
     RenderTexture::SetActive(ScriptingObjectTo<RenderTexture>(texture, kClassRenderTexture), mipLevel, face, 0);
@@ -290,6 +296,14 @@ void Graphics_Internal_SetRandomWriteTargetRT(int index, MonoObject* texture)
         CurrentGfxDevice().BindRandomWriteTexture(index, rt != nullptr ? rt->GetTextureID() : 0);
 }
 
+void Graphics_Internal_SetRandomWriteTargetBuffer(int index, MonoObject* buffer)
+{
+    if (ComputeBufferOf(buffer) == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
+    if (HasCurrentGfxDevice())
+        CurrentGfxDevice().BindRandomWriteBuffer(index, ComputeBufferIDOf(buffer));
+}
+
 void Graphics_SetupVertexLights(MonoArray* lights)
 {
     std::vector<Light*> natives;
@@ -325,6 +339,7 @@ const InternalCallRow kGraphicsRows[] = {
     GRAPHICS_ROW(INTERNAL_CALL_Internal_DrawMeshNow1),
     GRAPHICS_ROW(INTERNAL_CALL_Internal_DrawMeshNow2),
     GRAPHICS_ROW(DrawProcedural),
+    GRAPHICS_ROW(DrawProceduralIndirect),
     GRAPHICS_ROW(Internal_SetRT),
     GRAPHICS_ROW(Internal_SetRTBuffer),
     GRAPHICS_ROW(Internal_SetRTBuffers),
@@ -332,6 +347,7 @@ const InternalCallRow kGraphicsRows[] = {
     GRAPHICS_ROW(GetActiveDepthBuffer),
     GRAPHICS_ROW(ClearRandomWriteTargets),
     GRAPHICS_ROW(Internal_SetRandomWriteTargetRT),
+    GRAPHICS_ROW(Internal_SetRandomWriteTargetBuffer),
     GRAPHICS_ROW(SetupVertexLights),
 };
 } // namespace

@@ -108,6 +108,7 @@ InternalCallGroup LightProbeGroupBindingRows();
 InternalCallGroup MeshBindingRows();
 InternalCallGroup RendererBindingRows();
 InternalCallGroup ShaderMaterialBindingRows();
+InternalCallGroup ComputeBindingRows();
 InternalCallGroup SpriteBindingRows();
 InternalCallGroup GraphicsBindingRows();
 InternalCallGroup TextureBindingRows();

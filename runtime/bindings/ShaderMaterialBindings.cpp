@@ -3,6 +3,7 @@
 // material's properties by name ID, passes, queue, keywords and creation.
 // Material.SetPass records the pass it activated for the draws that use the
 // current pass (Renderer.Render and the immediate mesh draws).
+#include "runtime/bindings/ComputeBufferHandle.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptPass.h"
 #include "runtime/bindings/ScriptPropertyName.h"
@@ -121,6 +122,11 @@ void Shader_SetGlobalMatrix(int nameID, const Matrix4x4f* matrix)
 {
     if (Tintwork::PropertySheet* sheet = Tintwork::GlobalPropertySheet())
         sheet->SetFloatArray(NameOfID(nameID), 16, matrix->GetPtr());
+}
+void Shader_SetGlobalBuffer(MonoString* propertyName, MonoObject* buffer)
+{
+    if (Tintwork::PropertySheet* sheet = Tintwork::GlobalPropertySheet())
+        sheet->SetBuffer(FastPropertyNameFromScriptString(propertyName), ComputeBufferIDOf(buffer));
 }
 TexturePropertyEntry* GlobalTextureEntry(MonoString* propertyName)
 {
@@ -356,6 +362,12 @@ void Material_set_shaderKeywords(MonoObject* self, MonoArray* keywords)
     material->SetShaderKeywords(list);
 }
 
+void Material_SetBuffer(MonoObject* self, MonoString* propertyName, MonoObject* buffer)
+{
+    if (Material* material = MaterialSelf(self))
+        material->SetBuffer(FastPropertyNameFromScriptString(propertyName), ComputeBufferIDOf(buffer));
+}
+
 #define SHADER_ROW(Name) INTERNAL_CALL_ROW("QortaEngine.Shader::" #Name, &Shader_##Name)
 #define MATERIAL_ROW(Name) INTERNAL_CALL_ROW("QortaEngine.Material::" #Name, &Material_##Name)
 
@@ -376,6 +388,7 @@ const InternalCallRow kShaderMaterialRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.Shader::INTERNAL_CALL_SetGlobalMatrix", &Shader_SetGlobalMatrix),
     SHADER_ROW(SetGlobalTexGenMode),
     SHADER_ROW(SetGlobalTextureMatrixName),
+    SHADER_ROW(SetGlobalBuffer),
     SHADER_ROW(PropertyToID),
     SHADER_ROW(WarmupAllShaders),
     MATERIAL_ROW(get_shader),
@@ -407,6 +420,7 @@ const InternalCallRow kShaderMaterialRows[] = {
     MATERIAL_ROW(DisableKeyword),
     MATERIAL_ROW(get_shaderKeywords),
     MATERIAL_ROW(set_shaderKeywords),
+    MATERIAL_ROW(SetBuffer),
 };
 #undef SHADER_ROW
 #undef MATERIAL_ROW

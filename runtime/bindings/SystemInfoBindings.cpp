@@ -58,8 +58,8 @@ bool SystemInfo_get_supportsRenderTextures() { return RenderTexturesEnabled(); }
 bool SystemInfo_get_supportsRenderToCubemap() { return RenderTexturesEnabled() && Caps().hasRenderToCubeMap != 0; }
 bool SystemInfo_get_supportsImageEffects() { return RenderTexturesEnabled() && Caps().npotRenderTextureLevel > 0; }
 bool SystemInfo_get_supports3DTextures() { return Caps().has3DTextures != 0; }
-// Neither compute shaders nor instancing exist on the devices' graphics APIs.
-bool SystemInfo_get_supportsComputeShaders() { return false; }
+bool SystemInfo_get_supportsComputeShaders() { return Caps().supportsComputeShaders != 0; }
+// Instancing does not exist on the devices' graphics APIs.
 bool SystemInfo_get_supportsInstancing() { return false; }
 bool SystemInfo_get_supportsSparseTextures() { return Caps().hasSparseTextures != 0; }
 bool SystemInfo_get_supportsStencil() { return Caps().hasStencil != 0; }

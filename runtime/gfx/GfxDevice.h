@@ -288,8 +288,18 @@ public:
     virtual void ReleaseComputeConstantBuffers(int, intptr_t*) {}
     virtual void MakeComputeBuffer(int, int, int, uint32_t) {}
     virtual void ReleaseComputeBuffer(int) {}
-    virtual void UploadComputeConstants(int, const intptr_t*, const void*) {}
-    virtual void BindComputeResources(int, const intptr_t*, int, const int*, int, const int*) {}
+    // A kernel's constant buffers: `data` holds every buffer back to back at `offsets`; `dirtyMask` bit i
+    // marks buffer i changed since its last upload; `bindPoints` are the kernel's (-1: unused).
+    virtual void UploadComputeConstants(int /*count*/, const intptr_t* /*handles*/, uint32_t /*dirtyMask*/,
+                                        int /*dataSize*/, const void* /*data*/, const int* /*sizes*/,
+                                        const int* /*offsets*/, const int* /*bindPoints*/) {}
+    // A kernel's textures, built-in samplers, input buffers and outputs (an output's bind-point word has
+    // bit 31 set when a texture is bound there).
+    virtual void BindComputeResources(int /*textureCount*/, const int* /*textureIDs*/, const int* /*textureBindPoints*/,
+                                      int /*samplerCount*/, const int* /*samplers*/, int /*inputCount*/,
+                                      const int* /*inputIDs*/, const int* /*inputBindPoints*/, int /*outputCount*/,
+                                      const int* /*outputBufferIDs*/, const int* /*outputTextureIDs*/,
+                                      const int* /*outputBindPoints*/) {}
     virtual void DispatchCompute(ComputeProgramHandle*, int, int, int) {}
     virtual void DrawProcedural(int, int, int) {}
     virtual void DrawProceduralIndirect(int, int, int) {}

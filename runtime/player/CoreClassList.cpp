@@ -74,6 +74,7 @@
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/QualitySettings.h"
 #include "runtime/shaders/CGProgram.h"
+#include "runtime/shaders/ComputeShader.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
@@ -114,7 +115,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Renderer", 25, RegisterClass_Renderer}, {"ParticleRenderer", 26, RegisterClass_ParticleRenderer}, {"Texture", 27, RegisterClass_Texture},
     {"Texture2D", 28, RegisterClass_Texture2D}, {"SceneSettings", 29, RegisterClass_SceneSettings}, {"OcclusionPortal", 41, RegisterClass_OcclusionPortal},
     {"Skybox", 45, RegisterClass_Skybox}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
-    {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, RegisterClass_WorldParticleCollider},
+    {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, RegisterClass_ComputeShader}, {"WorldParticleCollider", 76, RegisterClass_WorldParticleCollider},
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, RegisterClass_RenderTexture}, {"MeshParticleEmitter", 87, RegisterClass_MeshParticleEmitter},
     {"ParticleEmitter", 88, RegisterClass_ParticleEmitter}, {"Cubemap", 89, RegisterClass_Cubemap}, {"GUILayer", 92, RegisterClass_GUILayer},
     {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, RegisterClass_TrailRenderer}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},

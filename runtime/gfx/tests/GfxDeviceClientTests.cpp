@@ -304,4 +304,36 @@ TEST_F(GfxDeviceClientTest, ReleasesClearTheCallersReference)
         m_Client = nullptr;
     }
 }
+// The compute commands carry every argument across the thread: the worker's
+// device sees what a direct call would.
+TEST_F(GfxDeviceClientTest, ComputeConstantsAndBindingsReachTheDeviceWhole)
+{
+    const int sizes[2] = {4, 2};
+    const int offsets[2] = {0, 4};
+    const int bindPoints[2] = {3, -1};
+    const uint8_t data[6] = {1, 2, 3, 4, 5, 6};
+    const int textures[2] = {7, 8}, textureBinds[2] = {0, 1}, samplers[1] = {0x20001};
+    const int inputs[1] = {9}, inputBinds[1] = {2};
+    const int outBuffers[2] = {10, 0}, outTextures[2] = {0, 11}, outBinds[2] = {4, int(0x80000005u)};
+    for (int flags : {0, int(kGfxCreateThreaded)})
+    {
+        SCOPED_TRACE(flags);
+        GfxDeviceClient& client = Make(flags);
+        intptr_t cells[2] = {};
+        client.MakeComputeConstantBuffers(2, sizes, cells);
+        client.UploadComputeConstants(2, cells, 1u, 6, data, sizes, offsets, bindPoints);
+        client.BindComputeResources(2, textures, textureBinds, 1, samplers, 1, inputs, inputBinds, 2, outBuffers,
+                                    outTextures, outBinds);
+        client.UploadComputeConstants(0, cells, 1u, 6, data, sizes, offsets, bindPoints); // nothing to send
+        client.ReleaseComputeConstantBuffers(2, cells);
+        client.WaitForGpuIdle();
+        const std::vector<std::string>& log = LastLoggingDevice()->log;
+        ASSERT_GE(log.size(), 3u);
+        EXPECT_EQ("upload 2 dirty 1 data 1 2 3 4 5 6 | 104 4 0 3 | 102 2 4 -1", log[log.size() - 3]);
+        EXPECT_EQ("bind t7@0 t8@1 s131073 i9@2 o10/0@4 o0/11@-2147483643", log[log.size() - 2]);
+        EXPECT_EQ("idle", log.back());
+        QORTA_DELETE(m_Client, kMemGfxDevice);
+        m_Client = nullptr;
+    }
+}
 } // namespace

@@ -114,6 +114,39 @@ public:
         log.push_back("release vbo");
         QORTA_DELETE(vbo, kMemGfxDevice);
     }
+    void MakeComputeConstantBuffers(int count, const int* sizes, intptr_t* handles) override
+    {
+        for (int i = 0; i < count; ++i)
+            handles[i] = 100 + sizes[i];
+    }
+    void UploadComputeConstants(int count, const intptr_t* handles, uint32_t dirtyMask, int dataSize, const void* data,
+                                const int* sizes, const int* offsets, const int* bindPoints) override
+    {
+        std::string line = "upload " + std::to_string(count) + " dirty " + std::to_string(dirtyMask) + " data";
+        for (int i = 0; i < dataSize; ++i)
+            line += " " + std::to_string(static_cast<const uint8_t*>(data)[i]);
+        for (int i = 0; i < count; ++i)
+            line += " | " + std::to_string(handles[i]) + " " + std::to_string(sizes[i]) + " " +
+                    std::to_string(offsets[i]) + " " + std::to_string(bindPoints[i]);
+        log.push_back(line);
+    }
+    void BindComputeResources(int textureCount, const int* textureIDs, const int* textureBindPoints, int samplerCount,
+                              const int* samplers, int inputCount, const int* inputIDs, const int* inputBindPoints,
+                              int outputCount, const int* outputBufferIDs, const int* outputTextureIDs,
+                              const int* outputBindPoints) override
+    {
+        std::string line = "bind";
+        for (int i = 0; i < textureCount; ++i)
+            line += " t" + std::to_string(textureIDs[i]) + "@" + std::to_string(textureBindPoints[i]);
+        for (int i = 0; i < samplerCount; ++i)
+            line += " s" + std::to_string(samplers[i]);
+        for (int i = 0; i < inputCount; ++i)
+            line += " i" + std::to_string(inputIDs[i]) + "@" + std::to_string(inputBindPoints[i]);
+        for (int i = 0; i < outputCount; ++i)
+            line += " o" + std::to_string(outputBufferIDs[i]) + "/" + std::to_string(outputTextureIDs[i]) + "@" +
+                    std::to_string(outputBindPoints[i]);
+        log.push_back(line);
+    }
 };
 
 // The factory of kind 8 in these tests; the last device it made.

@@ -2133,50 +2133,73 @@ void GfxDeviceClient::ReleaseComputeBuffer(int id)
     Write<int32_t>(*m_CurrentQueue, id);
 }
 
-void GfxDeviceClient::UploadComputeConstants(int count, const intptr_t* cells, const void* data)
+void GfxDeviceClient::UploadComputeConstants(int count, const intptr_t* cells, uint32_t dirtyMask, int dataSize,
+                                             const void* data, const int* sizes, const int* offsets,
+                                             const int* bindPoints)
 {
     const int kMaxBuffers = 16;
     if (count <= 0)
         return;
-    int totalSize = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const ClientConstantBufferCell* cell = reinterpret_cast<const ClientConstantBufferCell*>(cells[i]);
-        totalSize += cell != nullptr ? cell->size : 0;
-    }
+    count = count < kMaxBuffers ? count : kMaxBuffers;
+    dataSize = data != nullptr && dataSize > 0 ? dataSize : 0;
     if (!m_Serialize)
     {
         intptr_t handles[kMaxBuffers] = {};
-        for (int i = 0; i < count && i < kMaxBuffers; ++i)
+        for (int i = 0; i < count; ++i)
         {
             const ClientConstantBufferCell* cell = reinterpret_cast<const ClientConstantBufferCell*>(cells[i]);
             handles[i] = cell != nullptr ? cell->handle : 0;
         }
-        return m_RealDevice->UploadComputeConstants(count < kMaxBuffers ? count : kMaxBuffers, handles, data);
+        return m_RealDevice->UploadComputeConstants(count, handles, dirtyMask, dataSize, data, sizes, offsets,
+                                                    bindPoints);
     }
     BeginCommand(kGfxCmd_UploadComputeConstants);
     Write<int32_t>(*m_CurrentQueue, count);
+    Write<uint32_t>(*m_CurrentQueue, dirtyMask);
     for (int i = 0; i < count; ++i)
+    {
         Write(*m_CurrentQueue, reinterpret_cast<ClientConstantBufferCell*>(cells[i]));
-    Write<int32_t>(*m_CurrentQueue, data != nullptr ? totalSize : 0);
-    WriteChunkedBlock(*m_CurrentQueue, data, data != nullptr ? totalSize : 0);
+        Write<int32_t>(*m_CurrentQueue, sizes[i]);
+        Write<int32_t>(*m_CurrentQueue, offsets[i]);
+        Write<int32_t>(*m_CurrentQueue, bindPoints[i]);
+    }
+    Write<int32_t>(*m_CurrentQueue, dataSize);
+    WriteChunkedBlock(*m_CurrentQueue, data, dataSize);
 }
 
-void GfxDeviceClient::BindComputeResources(int handleCount, const intptr_t* handles, int firstCount, const int* first,
-                                           int secondCount, const int* second)
+namespace
+{
+// One counted list of the resource binding command: the count, then `width` words per entry taken
+// from the parallel arrays.
+void WriteComputeResourceList(StreamQueue& queue, int count, const int* a, const int* b, const int* c)
+{
+    count = count > 0 ? (count < 16 ? count : 16) : 0;
+    Write<int32_t>(queue, count);
+    for (int i = 0; i < count; ++i)
+    {
+        Write<int32_t>(queue, a[i]);
+        if (b != nullptr)
+            Write<int32_t>(queue, b[i]);
+        if (c != nullptr)
+            Write<int32_t>(queue, c[i]);
+    }
+}
+} // namespace
+
+void GfxDeviceClient::BindComputeResources(int textureCount, const int* textureIDs, const int* textureBindPoints,
+                                           int samplerCount, const int* samplers, int inputCount, const int* inputIDs,
+                                           const int* inputBindPoints, int outputCount, const int* outputBufferIDs,
+                                           const int* outputTextureIDs, const int* outputBindPoints)
 {
     if (!m_Serialize)
-        return m_RealDevice->BindComputeResources(handleCount, handles, firstCount, first, secondCount, second);
-    handleCount = handleCount > 0 ? handleCount : 0;
-    firstCount = firstCount > 0 ? firstCount : 0;
-    secondCount = secondCount > 0 ? secondCount : 0;
+        return m_RealDevice->BindComputeResources(textureCount, textureIDs, textureBindPoints, samplerCount, samplers,
+                                                  inputCount, inputIDs, inputBindPoints, outputCount, outputBufferIDs,
+                                                  outputTextureIDs, outputBindPoints);
     BeginCommand(kGfxCmd_BindComputeResources);
-    Write<int32_t>(*m_CurrentQueue, handleCount);
-    WriteBytes(*m_CurrentQueue, handles, handleCount * (int)sizeof(intptr_t), 8);
-    Write<int32_t>(*m_CurrentQueue, firstCount);
-    WriteBytes(*m_CurrentQueue, first, firstCount * 4);
-    Write<int32_t>(*m_CurrentQueue, secondCount);
-    WriteBytes(*m_CurrentQueue, second, secondCount * 4);
+    WriteComputeResourceList(*m_CurrentQueue, textureCount, textureIDs, textureBindPoints, nullptr);
+    WriteComputeResourceList(*m_CurrentQueue, samplerCount, samplers, nullptr, nullptr);
+    WriteComputeResourceList(*m_CurrentQueue, inputCount, inputIDs, inputBindPoints, nullptr);
+    WriteComputeResourceList(*m_CurrentQueue, outputCount, outputBufferIDs, outputTextureIDs, outputBindPoints);
     Publish();
 }
 

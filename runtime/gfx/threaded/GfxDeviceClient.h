@@ -234,9 +234,12 @@ public:
     void ReleaseComputeConstantBuffers(int count, intptr_t* cells) override;
     void MakeComputeBuffer(int id, int count, int stride, uint32_t flags) override;
     void ReleaseComputeBuffer(int id) override;
-    void UploadComputeConstants(int count, const intptr_t* cells, const void* data) override;
-    void BindComputeResources(int handleCount, const intptr_t* handles, int firstCount, const int* first,
-                              int secondCount, const int* second) override;
+    void UploadComputeConstants(int count, const intptr_t* cells, uint32_t dirtyMask, int dataSize, const void* data,
+                                const int* sizes, const int* offsets, const int* bindPoints) override;
+    void BindComputeResources(int textureCount, const int* textureIDs, const int* textureBindPoints, int samplerCount,
+                              const int* samplers, int inputCount, const int* inputIDs, const int* inputBindPoints,
+                              int outputCount, const int* outputBufferIDs, const int* outputTextureIDs,
+                              const int* outputBindPoints) override;
     void DispatchCompute(ComputeProgramHandle* program, int x, int y, int z) override;
     void DrawProcedural(int topology, int vertexCount, int instanceCount) override;
     void DrawProceduralIndirect(int topology, int bufferID, int offset) override;

@@ -1139,30 +1139,52 @@ bool GfxDeviceWorker::Execute(int command, StreamQueue& queue)
     {
         const int kMaxBuffers = 16;
         int32_t count = Read<int32_t>(queue);
+        uint32_t dirtyMask = Read<uint32_t>(queue);
         intptr_t handles[kMaxBuffers] = {};
+        int sizes[kMaxBuffers] = {}, offsets[kMaxBuffers] = {}, bindPoints[kMaxBuffers] = {};
         for (int i = 0; i < count; ++i)
         {
             ClientConstantBufferCell* cell = Read<ClientConstantBufferCell*>(queue);
-            if (i < kMaxBuffers && cell != nullptr)
-                handles[i] = cell->handle;
+            int32_t size = Read<int32_t>(queue);
+            int32_t offset = Read<int32_t>(queue);
+            int32_t bindPoint = Read<int32_t>(queue);
+            if (i >= kMaxBuffers)
+                continue;
+            handles[i] = cell != nullptr ? cell->handle : 0;
+            sizes[i] = size;
+            offsets[i] = offset;
+            bindPoints[i] = bindPoint;
         }
         int32_t size = Read<int32_t>(queue);
         m_Scratch.resize((size_t)(size > 0 ? size : 0));
         ReadChunkedBlock(queue, m_Scratch.data(), size);
-        device.UploadComputeConstants(count < kMaxBuffers ? count : kMaxBuffers, handles, m_Scratch.data());
+        device.UploadComputeConstants(count < kMaxBuffers ? count : kMaxBuffers, handles, dirtyMask, size > 0 ? size : 0,
+                                      m_Scratch.data(), sizes, offsets, bindPoints);
         queue.PublishReadPosition();
         break;
     }
     case kGfxCmd_BindComputeResources:
     {
-        int32_t handleCount = Read<int32_t>(queue);
-        const intptr_t* handles =
-            reinterpret_cast<const intptr_t*>(ReadBytes(queue, handleCount * (int)sizeof(intptr_t), 8));
-        int32_t firstCount = Read<int32_t>(queue);
-        const int* first = reinterpret_cast<const int*>(ReadBytes(queue, firstCount * 4));
-        int32_t secondCount = Read<int32_t>(queue);
-        const int* second = reinterpret_cast<const int*>(ReadBytes(queue, secondCount * 4));
-        device.BindComputeResources(handleCount, handles, firstCount, first, secondCount, second);
+        // Four counted lists of at most 16 entries: texture (id, bind point), sampler word, input
+        // (id, bind point), output (buffer id, texture id, bind-point word).
+        const int kMaxEntries = 16;
+        int lists[4][3][kMaxEntries] = {};
+        int counts[4] = {};
+        const int widths[4] = {2, 1, 2, 3};
+        for (int list = 0; list < 4; ++list)
+        {
+            int32_t count = Read<int32_t>(queue);
+            counts[list] = count < 0 ? 0 : (count < kMaxEntries ? count : kMaxEntries);
+            for (int i = 0; i < count; ++i)
+                for (int w = 0; w < widths[list]; ++w)
+                {
+                    int32_t word = Read<int32_t>(queue);
+                    if (i < kMaxEntries)
+                        lists[list][w][i] = word;
+                }
+        }
+        device.BindComputeResources(counts[0], lists[0][0], lists[0][1], counts[1], lists[1][0], counts[2], lists[2][0],
+                                    lists[2][1], counts[3], lists[3][0], lists[3][1], lists[3][2]);
         queue.PublishReadPosition();
         break;
     }

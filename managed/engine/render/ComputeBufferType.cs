@@ -1,0 +1,14 @@
+// A compute buffer's type flags: plain, or with an append or counter value
+// (the counter that ComputeBuffer.CopyCount copies).
+using System;
+
+namespace QortaEngine
+{
+    [Flags]
+    public enum ComputeBufferType
+    {
+        Default = 0,
+        Append = 2,
+        Counter = 4,
+    }
+}
