@@ -11,6 +11,7 @@
 #include "runtime/scene/object/NamedObject.h"
 #include "runtime/terrain/TerrainCollider.h"
 #include "runtime/terrain/TerrainData.h"
+#include "runtime/terrain/TerrainModule.h"
 
 #include <cmath>
 #include <vector>
@@ -28,8 +29,8 @@ protected:
     void RegisterMoreClasses() override
     {
         RegisterClass_NamedObject();
-        RegisterClass_TerrainCollider();
-        RegisterClass_TerrainData();
+        // As the player registers them: the terrain module's own list.
+        RegisterTerrainModuleClasses(nullptr);
     }
     void TearDown() override
     {
@@ -228,6 +229,8 @@ TEST_F(TerrainColliderTest, HitsGiveTheTerrainTextureCoordinateWhereverTheTerrai
 
 TEST_F(TerrainColliderTest, StoredFormEndsWithTheTerrainDataAndTheTreeSwitch)
 {
+    // Registered by the terrain module as a collider.
+    EXPECT_TRUE(Object::IsDerivedFromClassID(kClassTerrainCollider, kClassCollider));
     TerrainData* terrain = NewTerrain();
     TerrainCollider* source = AddTerrainCollider(NewObject("source"));
     source->SetTerrainData(PPtr<TerrainData>(terrain));
