@@ -8,11 +8,13 @@
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
 #include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/object/NamedObject.h"
 #include "runtime/terrain/TerrainCollider.h"
 #include "runtime/terrain/TerrainData.h"
 #include "runtime/terrain/TerrainModule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
