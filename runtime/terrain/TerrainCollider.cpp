@@ -70,7 +70,12 @@ void TerrainCollider::SetTerrainData(PPtr<TerrainData> terrainData)
     if (terrainData == m_TerrainData)
         return;
     m_TerrainData = terrainData;
-    CreateShape(nullptr);
+    // A collider that is off, or on an inactive game object, must not
+    // collide: it takes the new data and makes its shape when it comes on.
+    if (IsActiveAndEnabled())
+        CreateShape(nullptr);
+    else
+        ReleaseShape();
 }
 
 void TerrainCollider::CreateShape(Object* ignore)

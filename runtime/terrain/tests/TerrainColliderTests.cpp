@@ -168,7 +168,7 @@ TEST_F(TerrainColliderTest, ShapeFollowsTheTerrainDataAndItsDestruction)
     EXPECT_EQ(collider->GetTerrainData(), nullptr);
 }
 
-TEST_F(TerrainColliderTest, WithoutTreeCollidersOnlyTheHeightFieldIsMade)
+TEST_F(TerrainColliderTest, WithoutTreeCollidersOnlyTheHeightFieldIsMadeAndOnlyWhileEnabled)
 {
     TerrainData* terrain = NewTerrain();
     PlantTree(*terrain, NewTreePrefab(0.5f, 4.0f, Vector3f(0.0f, 0.0f, 0.0f), 0), Vector3f(0.5f, 0.0f, 0.5f), 1.0f,
@@ -180,6 +180,13 @@ TEST_F(TerrainColliderTest, WithoutTreeCollidersOnlyTheHeightFieldIsMade)
     EXPECT_TRUE(collider->GetTreeShapes().empty());
     collider->SetIsTrigger(true);
     EXPECT_FALSE(collider->GetIsTrigger());
+
+    // Switched off, new data makes no shape until the collider comes on.
+    collider->SetEnabled(false);
+    collider->SetTerrainData(PPtr<TerrainData>(NewTerrain()));
+    EXPECT_EQ(collider->GetShape(), nullptr);
+    collider->SetEnabled(true);
+    EXPECT_NE(collider->GetShape(), nullptr);
 }
 
 TEST_F(TerrainColliderTest, SphereRestsOnTheInterpolatedHeight)
