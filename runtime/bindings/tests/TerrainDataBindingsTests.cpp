@@ -165,6 +165,8 @@ TEST_F(TerrainDataBindingsTest, SizeAndSplatCallsAnswerForTheAsset)
     EXPECT_EQ(Probe("alphamaps at -1", terrain), "ArgumentException: Invalid argument for GetAlphaMaps");
     EXPECT_EQ(Probe("alphamaps layers", terrain).rfind("Exception: ", 0), 0u);
     EXPECT_EQ(Probe("alphamap textures", terrain), "0 0");
+    // A block of negative size makes no array.
+    EXPECT_EQ(Probe("detail layer negative", terrain), "ArgumentException: Invalid argument for GetDetailLayer");
 }
 
 TEST_F(TerrainDataBindingsTest, ADestroyedAssetRaisesTheEmptyNullReference)
