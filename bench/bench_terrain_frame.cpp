@@ -24,6 +24,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/GraphicsSettings.h"
+#include "runtime/render/CullingGeometry.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/RendererScene.h"
 #include "runtime/render/lights/Light.h"
@@ -96,6 +97,8 @@ struct TerrainFrameFixture
     std::unique_ptr<TerrainInstance> terrain;
     int step = 0;
     uint64_t patchRenderers = 0; // queued over every engine frame
+    uint64_t engineDraws = 0, engineFrames = 0; // the device's draw calls
+    uint64_t rawDraws = 0, rawFrames = 0;
 
     GLuint rawProgram = 0;
     GLint rawMVP = -1;
@@ -201,7 +204,9 @@ struct TerrainFrameFixture
         ++step;
     }
 
-    // The patches the frame drew, for plain GL; false when one has no GL buffers.
+    // The patches the frame drew, for plain GL: the drawn patches inside the
+    // camera's frustum (the camera culls the queued ones outside it, which
+    // keep the buffers of an earlier frame); false when one has no GL buffers.
     bool TakePatches()
     {
         rawPatches.clear();
@@ -214,6 +219,8 @@ struct TerrainFrameFixture
         world = Matrix4x4f::FromTranslation(renderer.GetPosition());
         RawPatch raw;
         MultiplyMatrices4x4(&viewProjection, &world, &raw.mvp);
+        FrustumPlane planes[6];
+        ExtractFrustumPlanesFromMatrix(viewProjection, planes);
         bool complete = true;
         for (const TerrainPatch& patch : renderer.GetPatches())
         {
@@ -222,7 +229,7 @@ struct TerrainFrameFixture
             // One patch renderer each (two splats: one splat pass); the
             // camera draws, and so fills, only those in its view.
             ++patchRenderers;
-            if (patch.mesh == nullptr)
+            if (patch.mesh == nullptr || !IntersectAABBFrustum(patch.worldBounds, planes))
                 continue;
             const auto* vbo = static_cast<const GLES2VBO*>(patch.mesh);
             raw.vertexBuffer = vbo->GetVertexBuffer(0);
@@ -239,8 +246,11 @@ struct TerrainFrameFixture
     {
         MoveCamera();
         PrepareSceneForRendering();
+        device->GetFrameStats().ClearCounters();
         CameraRenderDriverInstance()->RenderCameras();
         GL().glFinish();
+        engineDraws += uint64_t(device->GetFrameStats().m_Counters.drawCalls);
+        ++engineFrames;
         if (!TakePatches())
             rawPatches.clear();
     }
@@ -275,6 +285,8 @@ struct TerrainFrameFixture
                                 reinterpret_cast<const void*>(patch.firstByte));
         }
         GL().glFinish();
+        rawDraws += rawPatches.size();
+        ++rawFrames;
     }
 };
 
@@ -315,6 +327,7 @@ void BM_TerrainFrame(benchmark::State& state)
     // A whole pass of the path first: every level the path sees has its buffers.
     BenchWarmUp([&f] { f.EngineFrame(); }, kPathSteps);
     state.counters["patches"] = double(f.rawPatches.size());
+    f.engineDraws = f.engineFrames = 0;
     const uint64_t renderersBefore = f.patchRenderers;
     const uint64_t allocationsBefore = AllocationCount();
     for (auto _ : state)
@@ -323,6 +336,8 @@ void BM_TerrainFrame(benchmark::State& state)
     const double allocations = double(AllocationCount() - allocationsBefore);
     const double renderers = double(f.patchRenderers - renderersBefore);
     state.counters["allocations per frame"] = allocations / frames;
+    // Equal to the plain frame's patches: both draw the same ones.
+    state.counters["draws per frame"] = double(f.engineDraws) / double(f.engineFrames);
     state.counters["allocations per frame besides patch renderers"] = (allocations - renderers) / frames;
 }
 BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
@@ -345,7 +360,11 @@ void BM_PairedTerrainFrames(benchmark::State& state)
     if (!ReadyForRaw(state, f))
         return;
     BenchWarmUp([&f] { f.EngineFrame(); f.RawFrame(); });
+    f.engineDraws = f.engineFrames = f.rawDraws = f.rawFrames = 0;
     RunPairedFrames<true>(state, "terrain", [&f] { f.EngineFrame(); }, [&f] { f.RawFrame(); });
+    // The same patches on both sides: the engine's draw calls and plain GL's.
+    state.counters["draws per frame"] = double(f.engineDraws) / double(f.engineFrames);
+    state.counters["plain GL draws per frame"] = double(f.rawDraws) / double(f.rawFrames);
 }
 BENCHMARK(BM_PairedTerrainFrames)->Unit(benchmark::kMillisecond)->Iterations(200);
 } // namespace

@@ -104,9 +104,12 @@ void TerrainCollider::CreateShape(Object* ignore)
     // A stored trigger switch does not apply to a height field.
     m_IsTrigger = false;
     CreateShapeAndActor(desc, true, ignore);
+    // Linked even when the kit refused the shape (a size of 0 or NaN on the
+    // way to another): the map's next change must build it again, or the
+    // terrain would stay without collision for good.
+    heightmap.AddCollider(m_Link);
     if (m_Shape == nullptr)
         return;
-    heightmap.AddCollider(m_Link);
     if (m_CreateTreeColliders && PlayerRunningFlag())
         CreateTreeColliders(*terrain, size);
 }

@@ -197,3 +197,16 @@ TEST_F(TerrainDataBindingsTest, TheColliderKeepsItsDataWhenGivenItAgain)
     EXPECT_EQ(Probe("collider clear", collider), "True");
     EXPECT_EQ(collider->GetShape(), nullptr);
 }
+
+TEST_F(TerrainDataBindingsTest, BlocksNearTheIntLimitsRaiseOrStayInsideTheirArrays)
+{
+    TerrainData* terrain = NewTerrain();
+    terrain->GetSplatDatabase().SetSplatPrototypes(std::vector<SplatPrototype>(2));
+    terrain->GetDetailDatabase().GetDetailPrototypes().resize(2);
+    terrain->GetDetailDatabase().SetDetailResolution(64, 16);
+    LogCapture log; // the alphamaps report rectangles past them
+    // 64 places x 9 calls; raised: the alphamaps at a negative start (39
+    // places) and the height blocks anywhere but (0, 0) (63 places, both the
+    // getter and the checked setter).
+    EXPECT_EQ(Probe("extreme blocks", terrain), "576 165");
+}

@@ -261,3 +261,92 @@ TEST_F(TerrainColliderTest, StoredFormEndsWithTheTerrainDataAndTheTreeSwitch)
     EXPECT_EQ(loaded->GetTerrainData(), terrain);
     EXPECT_FALSE(loaded->GetCreateTreeColliders());
 }
+
+TEST_F(TerrainColliderTest, ThousandsOfTreesBuildAndRebuildWithoutStrayActorsAndSkipUnknownPrototypes)
+{
+    TerrainData* terrain = NewTerrain();
+    Qorta::GameObject* prefab = NewTreePrefab(0.5f, 4.0f, Vector3f(0.0f, 2.0f, 0.0f), 9);
+    for (int k = 0; k < 3000; ++k)
+        PlantTree(*terrain, prefab, Vector3f(float(k % 60) / 60.0f, 0.1f, float(k / 60) / 60.0f), 1.0f, 1.0f);
+    std::vector<TreeInstance>& trees = terrain->GetTreeDatabase().GetInstances();
+    trees[5].index = -1;
+    trees[6].index = 7; // one prototype only
+    const qphys::Scene& scene = *PhysicsSceneInstance();
+    const uint32_t actorsBefore = scene.getNbActors();
+    TerrainCollider* collider = AddTerrainCollider(NewObject("ground"));
+    collider->SetTerrainData(PPtr<TerrainData>(terrain));
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_EQ(collider->GetTreeShapes().size(), 2998u);
+    EXPECT_EQ(scene.getNbActors(), actorsBefore + 1 + 2998);
+    Step(2);
+    // The height map's remake request builds the set anew, not beside the old one.
+    terrain->GetHeightmap().SetSize(Vector3f(64.0f, 10.0f, 64.0f));
+    EXPECT_EQ(collider->GetTreeShapes().size(), 2998u);
+    EXPECT_EQ(scene.getNbActors(), actorsBefore + 1 + 2998);
+    EXPECT_NEAR(collider->GetTreeShapes()[0]->getGlobalPose().p.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(collider->GetTreeShapes()[1]->getGlobalPose().p.x, 64.0f / 60.0f, 1e-4f);
+    collider->ReleaseShape();
+    EXPECT_EQ(scene.getNbActors(), actorsBefore);
+}
+
+TEST_F(TerrainColliderTest, NonFiniteTreesAndSizesBuildNothingTheKitWouldRefuse)
+{
+    TerrainData* terrain = NewTerrain();
+    Qorta::GameObject* prefab = NewTreePrefab(0.5f, 4.0f, Vector3f(0.0f, 2.0f, 0.0f), 9);
+    PlantTree(*terrain, prefab, Vector3f(0.5f, 0.1f, 0.5f), 1.0f, 1.0f);
+    PlantTree(*terrain, prefab, Vector3f(0.5f, 0.1f, 0.5f), NAN, NAN); // both sizes fall to 1e-5
+    PlantTree(*terrain, prefab, Vector3f(NAN, 0.1f, 0.5f), 1.0f, 1.0f);
+    const uint32_t actorsBefore = PhysicsSceneInstance()->getNbActors();
+    TerrainCollider* collider = AddTerrainCollider(NewObject("ground"));
+    {
+        LogCapture log;
+        collider->SetTerrainData(PPtr<TerrainData>(terrain));
+        // The kit refuses the tree placed at NaN: every tree capsule goes, once reported.
+        int reports = 0;
+        for (const std::string& message : log.Messages())
+            reports += message.find(kTerrainCouldNotCreateTreeColliders) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(reports, 1);
+    }
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_TRUE(collider->GetTreeShapes().empty());
+    EXPECT_EQ(PhysicsSceneInstance()->getNbActors(), actorsBefore + 1);
+    for (const Vector3f& size : {Vector3f(NAN, 10.0f, 32.0f), Vector3f(32.0f, 0.0f, 32.0f), Vector3f(0.0f, 10.0f, 0.0f),
+                                 Vector3f(32.0f, -10.0f, 32.0f)})
+    {
+        LogCapture log;
+        terrain->GetHeightmap().SetSize(size);
+        EXPECT_EQ(collider->GetShape(), nullptr) << size.x << " " << size.y << " " << size.z;
+        EXPECT_EQ(PhysicsSceneInstance()->getNbActors(), actorsBefore);
+    }
+    // Still asked by the map: a valid size builds the shape again.
+    terrain->GetHeightmap().SetSize(Vector3f(32.0f, 10.0f, 32.0f));
+    EXPECT_NE(collider->GetShape(), nullptr);
+    EXPECT_TRUE(collider->IsLinkedToHeightmap());
+    Step(2);
+}
+
+TEST_F(TerrainColliderTest, DataDestroyedWithoutTheColliderAsUserLeavesAShapeThatStillAnswers)
+{
+    TerrainData* terrain = NewTerrain();
+    Qorta::GameObject* ground = NewObject("ground");
+    TerrainCollider* collider = AddTerrainCollider(ground);
+    collider->SetTerrainData(PPtr<TerrainData>(terrain));
+    m_Assets.erase(std::find(m_Assets.begin(), m_Assets.end(), terrain));
+    DestroyObjectNoChecks(terrain);
+    // The kit keeps the released field while the shape reads it.
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_FALSE(collider->IsLinkedToHeightmap());
+    Qorta::GameObject* ball = NewObject("ball", Vector3f(8.0f, 8.0f, 8.0f));
+    AddSphere(ball, 0.5f);
+    AddBody(ball);
+    Step(100);
+    RaycastHit hit;
+    ASSERT_TRUE(collider->Raycast(Ray(Vector3f(8.0f, 50.0f, 8.0f), Vector3f(0.0f, -1.0f, 0.0f)), 100.0f, hit));
+    const Vector2f uv = CalculateRaycastTexCoord(hit.collider, hit.barycentric, hit.point, hit.faceIndex, 0);
+    EXPECT_NEAR(uv.x, 0.25f, 1e-5f);
+    EXPECT_NEAR(uv.y, 0.25f, 1e-5f);
+    // The next build finds no data and makes no shape.
+    ground->Deactivate(0);
+    ground->Activate();
+    EXPECT_EQ(collider->GetShape(), nullptr);
+}

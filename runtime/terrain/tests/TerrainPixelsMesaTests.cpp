@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -185,12 +187,15 @@ protected:
         SetLighting();
         IntermediateRenderers& list = RendererSceneInstance()->GetIntermediateRenderers();
         const int queued = list.Count();
+        m_DrawnShaders.clear();
         for (int i = 0; i < queued; ++i)
         {
             IntermediateRenderer* node = static_cast<IntermediateRenderer*>(list.GetNodes()[i].renderer);
             Qorta::Material* material = node->ReadMaterial(0);
             if (material == nullptr)
                 continue;
+            if (Shader* shader = material->GetShader())
+                m_DrawnShaders.insert(shader->GetShaderName().c_str());
             device.AssignProjectionMatrix(projection.GetPtr());
             device.AssignViewMatrix(view.GetPtr());
             AABB bounds;
@@ -218,7 +223,14 @@ protected:
     const Rgb m_Light = {0.6f, 0.55f, 0.5f};
     Vector3f m_LightDirection;
     std::vector<float> m_SecondWeights;
+    // The shaders of the last frame's draws: the splat passes and the baked
+    // base map give the same colours within the tolerance, so the pixels
+    // alone cannot tell which of them drew.
+    std::set<std::string> m_DrawnShaders;
 };
+
+const std::set<std::string> kFirstPassOnly = {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"};
+const std::set<std::string> kBaseMapOnly = {"Hidden/TerrainEngine/Splatmap/Lightmap-BaseMap"};
 
 // Top down over the whole terrain, one metre every two pixels, +x to the
 // right and +z up: pixel (px, py) (bottom row first) sees world x =
@@ -231,6 +243,7 @@ TEST_F(TerrainPixelsMesaTest, NearPatchesShowTheSplatBlendUnderTheLight)
     m_Renderer = std::make_unique<TerrainRenderer>(PPtr<TerrainData>(terrain), Vector3f(0, 0, 0), -1);
     const Matrix4x4f view = ViewLookingAlong(kAbove, Vector3f(0, -1, 0), Vector3f(0, 0, 1));
     ASSERT_GT(Draw(kAbove, view, Orthographic(16.0f, 16.0f, 1.0f, 100.0f), 0, 1000.0f), 0);
+    EXPECT_EQ(m_DrawnShaders, kFirstPassOnly);
     const std::vector<uint8_t> rgba = m_Target.ReadAll();
     int checked = 0;
     for (int py = 1; py < kSize; py += 5)
@@ -257,6 +270,7 @@ TEST_F(TerrainPixelsMesaTest, BeyondTheBaseMapDistanceTheBakedBaseMapIsLit)
     m_Renderer = std::make_unique<TerrainRenderer>(PPtr<TerrainData>(terrain), Vector3f(0, 0, 0), -1);
     const Matrix4x4f view = ViewLookingAlong(kAbove, Vector3f(0, -1, 0), Vector3f(0, 0, 1));
     ASSERT_GT(Draw(kAbove, view, Orthographic(16.0f, 16.0f, 1.0f, 100.0f), 0, 1.0f), 0);
+    EXPECT_EQ(m_DrawnShaders, kBaseMapOnly);
     // The base map by hand: each texel sums its alphamap bytes times the
     // splat bytes, shifted down by 8, one splat after the other.
     std::vector<float> baseTexels[3];
@@ -308,7 +322,12 @@ TEST_F(TerrainPixelsMesaTest, ARidgeSeenFromTheSideAtFullDetailHasItsInterpolate
     for (int px = 1; px < kSize - 1; ++px)
     {
         const float x = eye.x + rightX * ((float(px) + 0.5f) / float(kSize) * 2.0f - 1.0f) * 16.0f;
-        const float height = terrain->GetHeightmap().GetInterpolatedHeight(x / 32.0f, 0.0f);
+        // The far edge's outline: the samples (one a metre, 8 m high) joined
+        // by straight lines, as the full-detail triangles join them.
+        const float fx = std::clamp(x, 0.0f, 32.0f);
+        const int i0 = std::min((int)std::floor(fx), 31);
+        const float t = fx - float(i0);
+        const float height = 8.0f * (ridge[(size_t)i0] * (1.0f - t) + ridge[(size_t)i0 + 1] * t);
         // Orthographic: the clip y is the eye y scaled, w stays 1.
         const Vector3f eyePoint = view.MultiplyPoint3(Vector3f(x, height, 0.0f));
         const float clipY = projection.Get(1, 1) * eyePoint.y + projection.Get(1, 3);
