@@ -314,8 +314,12 @@ TEST_F(TerrainPixelsMesaTest, ARidgeSeenFromTheSideAtFullDetailHasItsInterpolate
     const Matrix4x4f projection = Orthographic(16.0f, 16.0f, 1.0f, 100.0f);
     ASSERT_GT(Draw(eye, view, projection, 0, 1000.0f), 0);
     for (const TerrainPatch& patch : m_Renderer->GetPatches())
+    {
         if (patch.state == kPatchDrawn)
+        {
             ASSERT_EQ(patch.level, 0);
+        }
+    }
     const std::vector<uint8_t> rgba = m_Target.ReadAll();
     // The view's right is -x from this side.
     const float rightX = view.Get(0, 0);
