@@ -59,6 +59,7 @@ const BindingFile kBindingFiles[] = {
     {LightBindingRows, kMainThreadOnly},
     {ParticleSystemBindingRows, kMainThreadOnly},
     {WindZoneBindingRows, kMainThreadOnly},
+    {TerrainDataBindingRows, kMainThreadOnly},
     {ProjectorOcclusionBindingRows, kMainThreadOnly},
     {Collider2DBindingRows, kMainThreadOnly},
     {Joint2DBindingRows, kMainThreadOnly},

@@ -64,6 +64,8 @@ InternalCallGroup ColliderBindingRows();
 InternalCallGroup LightBindingRows();
 InternalCallGroup ParticleSystemBindingRows();
 InternalCallGroup WindZoneBindingRows();
+// TerrainData (all but its prototype and tree-instance rows) and TerrainCollider.
+InternalCallGroup TerrainDataBindingRows();
 InternalCallGroup ProjectorOcclusionBindingRows();
 InternalCallGroup Collider2DBindingRows();
 InternalCallGroup Joint2DBindingRows();

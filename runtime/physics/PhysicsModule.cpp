@@ -5,7 +5,7 @@
 // hinge 59, fixed 138, character 144, spring 145, configurable 153) after the
 // rigid body, and the character controller (143) and the cloth classes
 // (base 183, interactive 160, renderer 161, skinned 163) between the raycast and wheel
-// colliders. The terrain collider takes its place as it joins. The meshes' collision slots are filled here too.
+// colliders. The terrain collider (154) is registered by the terrain module. The meshes' collision slots are filled here too.
 #include "runtime/physics/PhysicsModule.h"
 
 #include "runtime/physics/CharacterController.h"

@@ -111,6 +111,8 @@ public:
     bool IsPatchEmpty(int x, int y) const;
     bool IsPatchDirty(int x, int y) const;
     void ResetDirtyDetails();
+    // Prototypes are removed only by the editor: logs and changes nothing.
+    void RemoveDetailPrototype(int index);
     void SetDetailPrototypesDirty() { m_PrototypesDirty = true; }
     bool ArePrototypesDirty() const { return m_PrototypesDirty; }
     int AddLayerIndex(int prototypeIndex, DetailPatch& patch);
@@ -122,6 +124,11 @@ public:
     float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
+    // Plain stores: the renderer reads them at its next draw, nobody is told.
+    void SetWavingGrassTint(const ColorRGBAf& tint) { m_WavingGrassTint = tint; }
+    void SetWavingGrassStrength(float value) { m_WavingGrassStrength = value; }
+    void SetWavingGrassAmount(float value) { m_WavingGrassAmount = value; }
+    void SetWavingGrassSpeed(float value) { m_WavingGrassSpeed = value; }
     const std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
 
 private:

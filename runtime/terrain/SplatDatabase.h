@@ -81,6 +81,7 @@ public:
     void UploadBasemap();
     Texture2D* GetBasemap() { return LiveBasemap(); }
     bool IsBasemapDirty() const { return m_BaseMapDirty; }
+    void SetBasemapDirty(bool dirty) { m_BaseMapDirty = dirty; }
 
 private:
     // Resolutions from a file outside the range are brought into it.

@@ -1,6 +1,13 @@
-// The terrain module's classes.
+// The terrain module's classes, in class-ID order: the terrain collider (a 3D
+// collider that lives here, above physics, because it is built from the
+// terrain data) and the terrain data.
 #include "runtime/terrain/TerrainModule.h"
 
+#include "runtime/terrain/TerrainCollider.h"
 #include "runtime/terrain/TerrainData.h"
 
-void RegisterTerrainModuleClasses(void*) { RegisterClass_TerrainData(); }
+void RegisterTerrainModuleClasses(void*)
+{
+    RegisterClass_TerrainCollider();
+    RegisterClass_TerrainData();
+}

@@ -503,7 +503,15 @@ VBO* TerrainRenderer::AcquireMesh()
         m_FreeMeshes.pop_back();
         return mesh;
     }
-    return HasCurrentGfxDevice() ? CurrentGfxDevice().MakeVBO() : nullptr;
+    if (!HasCurrentGfxDevice())
+        return nullptr;
+    VBO* mesh = CurrentGfxDevice().MakeVBO();
+    // Patches are rewritten whenever their heights or level change: the
+    // buffer keeps its copy of the vertices, so a rewrite reuses it instead
+    // of allocating one each time.
+    if (mesh != nullptr)
+        mesh->AssignStreamMode(0, kVBOStreamModeKeepsData);
+    return mesh;
 }
 
 void TerrainRenderer::DestroyPooledMeshes()
