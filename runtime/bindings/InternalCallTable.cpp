@@ -110,6 +110,7 @@ const BindingFile kBindingFiles[] = {
     {AnimatorBindingRows, kMainThreadOnly},
     {GameObjectAnimationBindingRows, kMainThreadOnly},
     {AudioBindingRows, kMainThreadOnly},
+    {NavigationBindingRows, kMainThreadOnly},
     {WebCamTextureBindingRows, kMainThreadOnly},
 };
 
@@ -133,6 +134,8 @@ const char* const kRowsAgainstTheirFile[] = {
     "QortaEngine.MaterialPropertyBlock::DestroyBlock",
     "QortaEngine.AnimationEvent::Create",
     "QortaEngine.AnimationEvent::Destroy",
+    "QortaEngine.NavMeshPath::.ctor",
+    "QortaEngine.NavMeshPath::DestroyNavMeshPath",
     "QortaEngine.LocalNotification::InitWrapper",
     "QortaEngine.LocalNotification::Destroy",
     "QortaEngine.RemoteNotification::Destroy",

@@ -343,15 +343,33 @@ void NavMeshAgent::ApplyCrowdResult(float dt)
     }
     if (mask == 0)
         return;
+    SendOwnTransformChanged(*transform, mask);
+}
+
+void NavMeshAgent::SendOwnTransformChanged(Transform& transform, int mask)
+{
     // The agent's own write-back is no teleport: its handler stays out.
     MessageHandlerTable* table = MessageHandlerTableInstance();
     const int index = kTransformChanged.messageIndex;
     const bool receives = table != nullptr && table->CanReceive(kClassID, index);
     if (table)
         table->SetCanReceive(kClassID, index, false);
-    transform->SendTransformChanged(mask);
+    transform.SendTransformChanged(mask);
     if (table)
         table->SetCanReceive(kClassID, index, receives);
+}
+
+void NavMeshAgent::Move(const Vector3f& offset)
+{
+    if (!RequireCrowd("Move"))
+        return;
+    const Vector3f target = V(CrowdAgent()->npos) + offset;
+    Crowd()->moveAgentPosition(m_AgentHandle, target.GetPtr());
+    Transform* transform = OwnTransform();
+    if (transform == nullptr || !(m_State & kUpdatePosition))
+        return;
+    transform->SetWorldPositionSilently(TransformPositionFor(V(CrowdAgent()->npos)));
+    SendOwnTransformChanged(*transform, Transform::kPositionChanged);
 }
 
 bool NavMeshAgent::RequireCrowd(const char* operation) const
