@@ -1040,6 +1040,7 @@ void RegisterTestInternalCalls()
     RegisterDeviceBindingTestCalls();
     RegisterSensorBindingTestCalls();
     RegisterWebCamTestCalls();
+    RegisterNavigationTestCalls();
     RegisterRenderBindingTestCalls();
     RegisterAssetLayerTestCalls();
     RegisterGraphicsApiTestCalls();

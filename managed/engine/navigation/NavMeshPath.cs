@@ -2,9 +2,12 @@
 // next query clears them, its corner points.
 using System;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace QortaEngine
 {
+    // The engine reads the handle right after the object header: the fields keep their order.
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class NavMeshPath
     {
         internal IntPtr pathHandle;
