@@ -190,10 +190,8 @@ void NavMeshObstacle::UpdateCarveRegistration()
     m_ChangeFlags |= kForceRefresh;
 }
 
-bool NavMeshObstacle::NeedsCarveUpdate() const
+bool NavMeshObstacle::ChangeExceedsThreshold() const
 {
-    if (m_ChangeFlags == 0)
-        return false;
     if (m_ChangeFlags & kForceRefresh)
         return true;
     Transform* transform = OwnTransform();

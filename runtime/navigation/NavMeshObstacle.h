@@ -51,7 +51,8 @@ public:
     void RemoveFromCrowd();
     void OnNavMeshLoaded();
     void UpdateCarveRegistration();
-    bool NeedsCarveUpdate() const;
+    // An obstacle that did not change costs one test.
+    bool NeedsCarveUpdate() const { return m_ChangeFlags != 0 && ChangeExceedsThreshold(); }
     void GetCarveShape(Matrix4x4f& localToWorld, Vector3f& halfExtents);
     void SetManagerIndex(int index) { m_ManagerIndex = index; }
     void SetCarvingIndex(int index) { m_CarvingIndex = index; }
@@ -79,6 +80,7 @@ private:
     static void OnDidVelocityChangeMessage(Object* receiver, int messageIndex, MessageData& data);
     Transform* OwnTransform() const;
     void RefreshCrowdSlot();
+    bool ChangeExceedsThreshold() const;
 
     int m_ManagerIndex;
     int m_CrowdSlot;
