@@ -108,6 +108,11 @@ void NavMeshCarving::AddDirtyBounds(const float* bounds)
 
 bool NavMeshCarving::Update()
 {
+    // A frame where nothing moved and nothing was left ends before the scene
+    // look-up; the change test changes nothing, so the order gives the same
+    // result (without an asset the changes and dirty boxes wait either way).
+    if (m_DirtyCount == 0 && !AnyObstacleChanged())
+        return false;
     NavMeshSettings* settings = NavMeshSettingsInstance();
     NavMesh* asset = settings ? settings->GetNavMeshAsset() : nullptr;
     if (asset == nullptr)
@@ -116,6 +121,14 @@ bool NavMeshCarving::Update()
     if (m_ChangedCount == 0 && m_DirtyCount == 0)
         return false;
     return CarveTiles(*asset);
+}
+
+bool NavMeshCarving::AnyObstacleChanged() const
+{
+    for (int i = 0; i < m_ObstacleCount; ++i)
+        if (m_Obstacles[i].obstacle && m_Obstacles[i].obstacle->NeedsCarveUpdate())
+            return true;
+    return false;
 }
 
 void NavMeshCarving::RefreshChangedObstacles()

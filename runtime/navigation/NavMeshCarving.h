@@ -48,6 +48,7 @@ private:
     NavMeshCarving& operator=(const NavMeshCarving&) = delete;
 
     void AddDirtyBounds(const float* bounds);
+    bool AnyObstacleChanged() const;
 
     CarveObstacleRecord* m_Obstacles;
     int m_ObstacleCount, m_ObstacleCapacity;
