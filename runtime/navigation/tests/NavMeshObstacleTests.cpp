@@ -222,6 +222,42 @@ TEST_F(NavMeshObstacleTest, APathOverACarvedTileGoesRoundTheGrownHole)
     EXPECT_FALSE(asset->SamplePosition(hit, Vector3f(10, 0, 10), filter, 0.5f)) << "the hole has no polygon";
 }
 
+// The carve re-places the walking agent, whose way to its next corner now
+// runs into the hole's wall (the re-placing ray asks for no hit point).
+TEST_F(NavMeshObstacleTest, ACarveAcrossAWalkingAgentsWayKeepsItWalking)
+{
+    LoadCarvingFloor();
+    NavMeshAgent* agent = NewAgent(8.5f, 10);
+    ASSERT_TRUE(agent->SetDestination(Vector3f(15.5f, 0, 10)));
+    Frame();
+    Frame();
+    NewObstacle(Vector3f(11, 0, 10), true);
+    Frame();
+    ASSERT_TRUE(agent->InCrowd());
+    for (int i = 0; i < 120 && TransformOf(agent)->WorldPosition().x < 15.0f; ++i)
+        Frame();
+    EXPECT_GT(TransformOf(agent)->WorldPosition().x, 15.0f);
+}
+
+// A scene's objects may wake in any order: an asset waking after its
+// settings rebuilds the mesh the crowd runs on, and the crowd follows it; the
+// last scene's settings destroyed after the next scene's woke leave its crowd.
+TEST_F(NavMeshObstacleTest, TheCrowdSurvivesTheLoadOrderOfAScene)
+{
+    NavMeshSettings* previous = LoadScene(nullptr);
+    NavMesh* asset = LoadCarvingFloor();
+    NavMeshAgent* agent = NewAgent(9, 9);
+    ASSERT_TRUE(agent->InCrowd());
+    asset->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_NE(nullptr, Crowd());
+    EXPECT_EQ(asset->GetInternalNavMesh(), NavMeshManagerInstance()->GetNavMesh());
+    EXPECT_TRUE(agent->InCrowd());
+    DestroyObjectNoChecks(previous);
+    ASSERT_NE(nullptr, Crowd());
+    EXPECT_TRUE(agent->InCrowd());
+    EXPECT_TRUE(agent->SetDestination(Vector3f(15, 0, 11)));
+}
+
 TEST_F(NavMeshObstacleTest, SmallStepsReCarveOnceTheirSumPassesTheThreshold)
 {
     LoadCarvingFloor();
