@@ -7,6 +7,7 @@
 #include "runtime/navigation/NavMeshSettings.h"
 #include "runtime/navigation/core/Crowd.h"
 #include "runtime/navigation/core/NavMesh.h"
+#include "runtime/navigation/core/NavMeshTileFormat.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -72,7 +73,9 @@ void OffMeshLink::AddLink()
         return;
     Transform* start = m_Start.Resolve();
     Transform* end = m_End.Resolve();
-    if (!m_Activated || start == nullptr || end == nullptr || m_NavMeshLayer == kNotWalkableLayer)
+    // A layer past the areas is none (its low byte could name the Not Walkable one).
+    if (!m_Activated || start == nullptr || end == nullptr || m_NavMeshLayer == kNotWalkableLayer ||
+        m_NavMeshLayer >= (uint32_t)kDtMaxAreas)
         return;
     dtNavMesh* mesh = LinkSceneMesh();
     if (mesh == nullptr)

@@ -591,4 +591,105 @@ TEST_F(NavMeshObstacleTest, LinkStoredFormVersion2)
     EXPECT_EQ(2, layout.m_Version);
     EXPECT_EQ(1, TypeTree::FindByPath(layout, "m_DtPolyRef")->m_MetaFlag & 1);
 }
+// Shapes a script can give an obstacle: non-finite places, huge and tiny
+// sizes. None may break the pass; once they are gone both tiles are baked.
+TEST_F(NavMeshObstacleTest, HostileObstacleShapesLeaveTheMeshUsable)
+{
+    NavMesh* asset = LoadCarvingFloor();
+    const float nan = std::nanf(""), inf = INFINITY;
+    std::vector<NavMeshObstacle*> obstacles;
+    for (const Vector3f& at : {Vector3f(nan, 0, 10), Vector3f(inf, 0, 10), Vector3f(10, nan, 10), Vector3f(-inf, 0, -inf),
+                               Vector3f(1e30f, 0, 1e30f)})
+        obstacles.push_back(NewObstacle(at, true));
+    NavMeshObstacle* huge = NewObstacle(Vector3f(12, 0, 10), true);
+    huge->SetRadius(1e30f);
+    huge->SetHeight(1e30f);
+    NavMeshObstacle* tiny = NewObstacle(Vector3f(9, 0, 9), true);
+    tiny->SetRadius(-1.0f);
+    tiny->SetHeight(nan);
+    EXPECT_EQ(1e-5f, tiny->GetRadius());
+    EXPECT_EQ(1e-5f, tiny->GetHeight());
+    NavMeshObstacle* scaled = NewObstacle(Vector3f(14, 0, 10), true);
+    TransformOf(scaled)->SetLocalScale(Vector3f(1e30f, nan, 0));
+    obstacles.insert(obstacles.end(), {huge, tiny, scaled});
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    for (NavMeshObstacle* obstacle : obstacles)
+        obstacle->ChangeEnabled(false);
+    Frame();
+    EXPECT_TRUE(IsBaked(0) && IsBaked(1));
+    dtQueryFilter filter;
+    NavMeshPath path;
+    EXPECT_GT(asset->CalculatePolygonPath(path, Vector3f(8.5f, 0, 9), Vector3f(15.5f, 0, 11), filter), 0);
+}
+
+// Carving one tile over and over reuses its slot: the mesh keeps two
+// tiles, old references die with their tile, and the last carve still
+// cuts the hole where the obstacle stands.
+TEST_F(NavMeshObstacleTest, RepeatedCarvesReuseTheSlot)
+{
+    NavMesh* asset = LoadCarvingFloor();
+    NavMeshObstacle* obstacle = NewObstacle(Vector3f(10, 0, 10), true);
+    Frame();
+    const dtPolyRef first = Mesh()->getTileRef(Mesh()->getTile(0));
+    for (int i = 0; i < 400; ++i)
+    {
+        TransformOf(obstacle)->SetWorldPosition(Vector3f(i % 2 ? 9.5f : 10.5f, 0, 10));
+        Frame();
+        ASSERT_EQ(2, Mesh()->getTileCount());
+    }
+    EXPECT_FALSE(Mesh()->isValidPolyRef(first));
+    dtQueryFilter filter;
+    NavMeshHit hit;
+    EXPECT_FALSE(asset->SamplePosition(hit, Vector3f(9.5f, 0, 10), filter, 0.3f)) << "the hole is where it stands";
+    obstacle->ChangeEnabled(false);
+    Frame();
+    EXPECT_TRUE(IsBaked(0));
+}
+
+// An agent on a component's run-time link whose component is destroyed
+// under it, then a carve of its tile: it keeps its old reference and the
+// frames go on.
+TEST_F(NavMeshObstacleTest, AnAgentOnADestroyedComponentsLinkSurvivesACarve)
+{
+    m_Asset = NewAsset(SplitFloorsSet(false));
+    LoadScene(m_Asset);
+    OffMeshLink* link = NewLink(TransformOf(NewObstacle(Vector3f(3.5f, 0, 2), false)),
+                                TransformOf(NewObstacle(Vector3f(5.5f, 0, 2), false)));
+    NavMeshAgent* agent = NewAgent(0.5f, 2);
+    ASSERT_TRUE(agent->SetDestination(Vector3f(7, 0, 2)));
+    for (int i = 0; i < 90 && !agent->IsOnOffMeshLink(); ++i)
+        Frame();
+    ASSERT_TRUE(agent->IsOnOffMeshLink());
+    agent->ActivateCurrentOffMeshLink(false);
+    const dtPolyRef before = agent->GetCurrentOffMeshLinkRef();
+    DestroyGameObjectHierarchy(link->GetGameObject());
+    EXPECT_EQ(0, NavMeshManagerInstance()->GetOffMeshLinkCount());
+    NewObstacle(Vector3f(1, 0, 1), true);
+    Frame();
+    EXPECT_EQ(before, agent->GetCurrentOffMeshLinkRef());
+    agent->ActivateCurrentOffMeshLink(true);
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    EXPECT_TRUE(agent->InCrowd());
+}
+
+// A layer past the 32 areas is no area: it builds no link (a low byte of 1
+// would otherwise slip past the Not Walkable test).
+TEST_F(NavMeshObstacleTest, ALinkOnALayerPastTheAreasIsNeverBuilt)
+{
+    m_Asset = NewAsset(SplitFloorsSet(false));
+    LoadScene(m_Asset);
+    Transform* start = TransformOf(NewObstacle(Vector3f(3.5f, 0, 2), false));
+    Transform* end = TransformOf(NewObstacle(Vector3f(5.5f, 0, 2), false));
+    for (uint32_t layer : {32u, 256u, 257u, 0xffffffffu})
+    {
+        SCOPED_TRACE(layer);
+        OffMeshLink* link = NewLink(start, end);
+        link->SetNavMeshLayer(layer);
+        EXPECT_EQ(0u, link->GetRuntimeLink());
+        Frame();
+        EXPECT_EQ(0u, link->GetRuntimeLink());
+    }
+}
 } // namespace
