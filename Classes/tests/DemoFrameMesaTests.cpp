@@ -2909,6 +2909,8 @@ TEST(DemoLevelView, TheNavigationAgentsWalkRoundTheBlockAndTheObstacle)
     const Vector3f obstacleFront = N::ObstacleEnd() + Vector3f(-0.1f, 0.0f, -half);
     double blueLeftmost = 1e9;
     int blockLeftX = 0;
+    // The navigation floor's rectangle in the demo table.
+    const int kNavLeft = 70, kNavRight = 570, kNavTop = 470, kNavBottom = 550;
     for (int index = 31; index <= 59; ++index)
     {
         SCOPED_TRACE(index);
@@ -2919,7 +2921,7 @@ TEST(DemoLevelView, TheNavigationAgentsWalkRoundTheBlockAndTheObstacle)
         int x = 0, y = 0;
         ProjectToPixel(frame, blockLeft, blockLeftX, y);
         ProjectToPixel(frame, obstacleFront, x, y);
-        ASSERT_TRUE(x >= 20 && x < 630 && y >= 445 && y < 550);
+        ASSERT_TRUE(x >= kNavLeft && x < kNavRight && y >= kNavTop && y < kNavBottom);
         if (index == 31)
             EXPECT_FALSE(isFront(frame.At(x, y), N::ObstacleColor())) << "the obstacle has not slid in yet";
         if (index == 59)
@@ -2929,11 +2931,12 @@ TEST(DemoLevelView, TheNavigationAgentsWalkRoundTheBlockAndTheObstacle)
             ProjectToPixel(frame, blockFront, x, y);
             ExpectFramePixel(frame, x, y, lit(Vector3f(0, 0, -1), ColorRGBAf(1, 1, 1, 1)), "the block's front", 3);
         }
-        // The blue agent's front in the scene's band (other elements use such colours elsewhere).
+        // The blue agent's front, read only inside the floor's own rectangle
+        // (other elements use such colours elsewhere).
         double blueSum = 0;
         int blueCount = 0;
-        for (int py = 445; py < 550; ++py)
-            for (int px = 20; px < 630; ++px)
+        for (int py = kNavTop; py < kNavBottom; ++py)
+            for (int px = kNavLeft; px < kNavRight; ++px)
                 if (isFront(frame.At(px, py), N::AgentColor(2)))
                     blueSum += px, ++blueCount;
         if (blueCount > 20)
