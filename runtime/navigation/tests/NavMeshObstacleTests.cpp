@@ -692,4 +692,21 @@ TEST_F(NavMeshObstacleTest, ALinkOnALayerPastTheAreasIsNeverBuilt)
         EXPECT_EQ(0u, link->GetRuntimeLink());
     }
 }
+// Each carve empties the run-time links and the component builds its link
+// again: hundreds of carves of its tile neither use up the link pool nor
+// lose the link.
+TEST_F(NavMeshObstacleTest, ALinkOutlivesManyCarvesOfItsTile)
+{
+    m_Asset = NewAsset(SplitFloorsSet(false));
+    LoadScene(m_Asset);
+    OffMeshLink* link = NewLink(TransformOf(NewObstacle(Vector3f(3.5f, 0, 2), false)),
+                                TransformOf(NewObstacle(Vector3f(5.5f, 0, 2), false)));
+    NavMeshObstacle* carving = NewObstacle(Vector3f(1, 0, 1), true);
+    for (int i = 0; i < 300; ++i)
+    {
+        TransformOf(carving)->SetWorldPosition(Vector3f(i % 2 ? 1.0f : 1.5f, 0, 1));
+        Frame();
+        ASSERT_NE(nullptr, Mesh()->getDynamicOffMeshLink(link->GetRuntimeLink())) << i;
+    }
+}
 } // namespace
