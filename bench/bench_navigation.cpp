@@ -23,15 +23,32 @@
 // min(3, cores - 1) workers the update's ratio is reported (no target) against
 // the same kernels over the update's slices on as many raw threads besides the
 // calling one, with a barrier after each batch and no job scheduler.
+//
+// The carving step: 500 carving obstacles standing still over a mesh of the
+// same tiles of its own, carved once before timing. NavMeshCarving::Update
+// (the scene mesh's look-up through the scene settings and the change test of
+// every record) against PlainObstacleScan, a loop over the same 500 records
+// doing the obstacles' change test. Target: at most 1.2, no allocation per
+// frame.
+#include "bench/support/BenchScene.h"
 #include "bench/support/RuntimeAgainstPlain.h"
 #include "runtime/jobs/JobScheduler.h"
 #include "runtime/navigation/NavMeshAsset.h"
+#include "runtime/navigation/NavMeshCarving.h"
+#include "runtime/navigation/NavMeshManager.h"
+#include "runtime/navigation/NavMeshObstacle.h"
+#include "runtime/navigation/NavMeshSettings.h"
 #include "runtime/navigation/NavigationModule.h"
 #include "runtime/navigation/core/Crowd.h"
 #include "runtime/navigation/core/NavMesh.h"
 #include "runtime/navigation/core/NavMeshAlloc.h"
 #include "runtime/navigation/core/NavMeshGeometry.h"
 #include "runtime/navigation/core/NavMeshQuery.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/managers/GameManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/NamedObject.h"
 #include "testing/NavMeshTileWriter.h"
@@ -408,23 +425,30 @@ const float kSamePointSqr = 3.7252903e-9f;
 const float kFirstPortalSkipSqr = 1.0000001e-6f;
 
 // The engine side: a NavMesh asset over the same tiles stored as one set.
+std::string TileSetBlob()
+{
+    NavMeshSetWriter set;
+    set.tileWidth = (float)kColumns;
+    set.tileHeight = (float)kRows;
+    set.maxTiles = kTiles * kTiles;
+    set.maxPolys = 64;
+    for (int ty = 0; ty < kTiles; ++ty)
+        for (int tx = 0; tx < kTiles; ++tx)
+            set.records.push_back({(1u << 12) | ((uint32_t)(ty * kTiles + tx) << 6), TileBlob(tx, ty)});
+    return set.Build();
+}
+
 NavMesh& TheAsset()
 {
     static NavMesh* asset = [] {
         Object::InitializeRegistry();
+        RegisterSceneClasses();
+        RegisterGlobalGameManagerClassCallbacks();
         RegisterClass_NamedObject();
         RegisterNavigationClassCallbacks(nullptr);
-        RegisterAllClasses();
-        InitializeAllClasses();
-        NavMeshSetWriter set;
-        set.tileWidth = (float)kColumns;
-        set.tileHeight = (float)kRows;
-        set.maxTiles = kTiles * kTiles;
-        set.maxPolys = 64;
-        for (int ty = 0; ty < kTiles; ++ty)
-            for (int tx = 0; tx < kTiles; ++tx)
-                set.records.push_back({(1u << 12) | ((uint32_t)(ty * kTiles + tx) << 6), TileBlob(tx, ty)});
-        const std::string blob = set.Build();
+        FinishBenchClassSetUp();
+        GlobalManagerTable::SetupClassIDs();
+        const std::string blob = TileSetBlob();
         NavMesh* made = static_cast<NavMesh*>(Object::CreateByClassID(kClassNavMesh, 0, kMemBaseObject, 0));
         made->SetData(reinterpret_cast<const uint8_t*>(blob.data()), blob.size());
         made->Create();
@@ -789,3 +813,69 @@ void CrowdArguments(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_CrowdUpdate)->Apply(CrowdArguments)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
 }
+
+namespace
+{
+const int kCarvingObstacles = 500;
+
+// The change test of every record, as the obstacles hold it, without the
+// scene look-up or the carving's lists.
+int PlainObstacleScan(const NavMeshCarving& carving)
+{
+    int changed = 0;
+    for (int i = 0; i < carving.GetObstacleCount(); ++i)
+    {
+        const NavMeshObstacle* obstacle = carving.GetRecord(i).obstacle;
+        if (obstacle->GetChangeFlags() != 0 && obstacle->NeedsCarveUpdate())
+            ++changed;
+    }
+    return changed;
+}
+
+void BM_CarvingStillObstacles(benchmark::State& state)
+{
+    TheAsset();
+    // A mesh of its own: carving rewrites its tiles.
+    static NavMesh* asset = [] {
+        const std::string blob = TileSetBlob();
+        NavMesh* made = static_cast<NavMesh*>(Object::CreateByClassID(kClassNavMesh, 0, kMemBaseObject, 0));
+        made->SetData(reinterpret_cast<const uint8_t*>(blob.data()), blob.size());
+        auto* settings = static_cast<NavMeshSettings*>(
+            Object::CreateByClassID(NavMeshSettings::kClassID, 0, kMemManager, 0));
+        settings->SetNavMesh(made);
+        SetGlobalManagerSlot(kNavMeshSettingsSlot, settings);
+        settings->AwakeAfterLoad(kDidLoadFromDisk);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> x(0.5f, (float)(kColumns * kTiles) - 0.5f), z(0.5f, (float)(kRows * kTiles) - 0.5f);
+        for (int i = 0; i < kCarvingObstacles; ++i)
+        {
+            Qorta::GameObject* gameObject = NewBenchGameObject("obstacle");
+            gameObject->FindTransformComponent()->SetLocalPosition(Vector3f(x(random), 0.0f, z(random)));
+            gameObject->Activate();
+            auto* obstacle = static_cast<NavMeshObstacle*>(
+                AddComponentByClassID(*gameObject, NavMeshObstacle::kClassID, nullptr, nullptr));
+            obstacle->SetRadius(0.3f);
+            obstacle->SetCarving(true);
+        }
+        return made;
+    }();
+    NavMeshManager* manager = NavMeshManagerInstance();
+    NavMeshCarving* carving = manager ? manager->GetCarving() : nullptr;
+    if (carving == nullptr || carving->GetObstacleCount() != kCarvingObstacles || asset->GetInternalNavMesh() == nullptr)
+    {
+        state.SkipWithError("the carving obstacles were not registered");
+        return;
+    }
+    carving->Update();
+    if (carving->Update() || PlainObstacleScan(*carving) != 0)
+    {
+        state.SkipWithError("still obstacles asked for carving again");
+        return;
+    }
+    ReportInTurn(
+        state, [&] { benchmark::DoNotOptimize(carving->Update()); },
+        [&] { benchmark::DoNotOptimize(PlainObstacleScan(*carving)); });
+    state.counters["obstacles"] = (double)carving->GetObstacleCount();
+}
+} // namespace
+BENCHMARK(BM_CarvingStillObstacles)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);

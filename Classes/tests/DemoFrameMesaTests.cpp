@@ -2928,10 +2928,13 @@ TEST(DemoLevelView, TheWalkerWalksItsSquareOnTheGround)
     EXPECT_GT(laterX, firstX + 5.0f) << "walking along +x";
 }
 
-// The second scene's navigation floor: in every frame of the scene the block
-// and the three agent cubes stand on it in their own colours (the agents are
-// on the mesh, with nowhere to go), inside the scene's band of sky.
-TEST(DemoLevelView, TheNavigationAgentsStandOnTheirFloor)
+// The second scene's navigation floor: DemoNavigation sends the three agent
+// cubes to the far side of the block and slides the yellow carving obstacle
+// across the right-hand way. In frames 31 to 59 the block's front stays in
+// place, the obstacle slides -x and comes to rest, the blue agent (starting in
+// front of the block) walks out past the block's left edge, and the block's
+// front shows again once the agents have left it.
+TEST(DemoLevelView, TheNavigationAgentsWalkRoundTheBlockAndTheObstacle)
 {
     using N = DataFolderNavigation;
     TemporaryFolder frames;
@@ -2947,9 +2950,20 @@ TEST(DemoLevelView, TheNavigationAgentsStandOnTheirFloor)
         return ColorRGBAf(tint.r * (ambient + light.r * k), tint.g * (ambient + light.g * k),
                           tint.b * (ambient + light.b * k), 1.0f);
     };
+    // A cube's front face is lit as a -z face in its own colour.
+    auto isFront = [&](const uint8_t* p, const ColorRGBAf& tint) {
+        const ColorRGBAf c = lit(Vector3f(0, 0, -1), tint);
+        return std::abs(p[0] - c.r * 255.0f) <= 3 && std::abs(p[1] - c.g * 255.0f) <= 3 && std::abs(p[2] - c.b * 255.0f) <= 3;
+    };
     const float half = N::kAgentSize * 0.5f;
     const Vector3f blockFront(N::kMinX + N::kSize * 0.5f, N::kFloorY + N::kBlockHeight * 0.5f, N::kMinZ + 1.0f);
-    for (int index = 31; index <= 59; index += 7)
+    const Vector3f blockLeft(N::kMinX + 1.0f, N::kFloorY + N::kBlockHeight * 0.5f, N::kMinZ + 1.0f);
+    const Vector3f obstacleFront = N::ObstacleEnd() + Vector3f(-0.1f, 0.0f, -half);
+    double blueLeftmost = 1e9;
+    int blockLeftX = 0;
+    // The navigation floor's rectangle in the demo table.
+    const int kNavLeft = 70, kNavRight = 570, kNavTop = 470, kNavBottom = 550;
+    for (int index = 31; index <= 59; ++index)
     {
         SCOPED_TRACE(index);
         char name[32];
@@ -2957,16 +2971,30 @@ TEST(DemoLevelView, TheNavigationAgentsStandOnTheirFloor)
         Frame frame;
         ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame));
         int x = 0, y = 0;
-        ProjectToPixel(frame, blockFront, x, y);
-        ExpectFramePixel(frame, x, y, lit(Vector3f(0, 0, -1), ColorRGBAf(1, 1, 1, 1)), "the block's front", 3);
-        for (int i = 0; i < N::kAgentCount; ++i)
+        ProjectToPixel(frame, blockLeft, blockLeftX, y);
+        ProjectToPixel(frame, obstacleFront, x, y);
+        ASSERT_TRUE(x >= kNavLeft && x < kNavRight && y >= kNavTop && y < kNavBottom);
+        if (index == 31)
+            EXPECT_FALSE(isFront(frame.At(x, y), N::ObstacleColor())) << "the obstacle has not slid in yet";
+        if (index == 59)
         {
-            const Vector3f front = N::AgentStart(i) + Vector3f(0.0f, half, -half);
-            ProjectToPixel(frame, front, x, y);
-            ASSERT_TRUE(x >= 20 && x < 630 && y >= 445 && y < 550) << i;
-            ExpectFramePixel(frame, x, y, lit(Vector3f(0, 0, -1), N::AgentColor(i)), ("agent " + std::to_string(i)).c_str(), 3);
+            ExpectFramePixel(frame, x, y, lit(Vector3f(0, 0, -1), N::ObstacleColor()), "the obstacle at rest", 3);
+            // Once the agents have left its front.
+            ProjectToPixel(frame, blockFront, x, y);
+            ExpectFramePixel(frame, x, y, lit(Vector3f(0, 0, -1), ColorRGBAf(1, 1, 1, 1)), "the block's front", 3);
         }
+        // The blue agent's front, read only inside the floor's own rectangle
+        // (other elements use such colours elsewhere).
+        double blueSum = 0;
+        int blueCount = 0;
+        for (int py = kNavTop; py < kNavBottom; ++py)
+            for (int px = kNavLeft; px < kNavRight; ++px)
+                if (isFront(frame.At(px, py), N::AgentColor(2)))
+                    blueSum += px, ++blueCount;
+        if (blueCount > 20)
+            blueLeftmost = std::min(blueLeftmost, blueSum / blueCount);
     }
+    EXPECT_LT(blueLeftmost, (double)blockLeftX) << "the blue agent walks out past the block's left edge";
 }
 
 // The second scene's flag, in frames 31 to 59: the interactive cloth drawn by

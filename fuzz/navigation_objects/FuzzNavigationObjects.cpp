@@ -7,14 +7,21 @@
 // a game object standing on a loaded scene mesh, wakes, joins the crowd, is
 // sent across the floor and walks a few crowd updates.
 //
-// Input: a selector byte (0 modulo 4: a NavMesh, odd: NavMeshLayers, 2: a
-// NavMeshAgent), then the object's bytes.
+// A stored obstacle (selector 6) or off-mesh link (selector 10) reads its
+// fields into a component on the loaded floor, wakes, and goes through a few
+// navigation steps: carving, moves, link rebuilds.
+//
+// Input: a selector byte (0 modulo 4: a NavMesh, odd: NavMeshLayers, 6: a
+// NavMeshObstacle, 10: an OffMeshLink, other 2 modulo 4: a NavMeshAgent),
+// then the object's bytes.
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/navigation/NavMeshAsset.h"
 #include "runtime/navigation/NavMeshAgent.h"
 #include "runtime/navigation/NavMeshLayers.h"
 #include "runtime/navigation/NavMeshManager.h"
+#include "runtime/navigation/NavMeshObstacle.h"
+#include "runtime/navigation/OffMeshLink.h"
 #include "runtime/navigation/NavMeshSettings.h"
 #include "runtime/navigation/core/Crowd.h"
 #include "runtime/navigation/core/NavMeshQuery.h"
@@ -70,6 +77,38 @@ void AskEverything(NavMesh& asset)
     NavMeshTriangulation triangulation;
     asset.Triangulate(triangulation);
 }
+Qorta::GameObject* NewFloorObject(const Vector3f& position)
+{
+    Qorta::GameObject* gameObject =
+        Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    gameObject->ResetToDefaults();
+    AddComponentByClassID(*gameObject, kClassTransform, nullptr, nullptr);
+    gameObject->FindTransformComponent()->SetLocalPosition(position);
+    return gameObject;
+}
+
+// The component reads the bytes, wakes and lives through a few steps.
+void StepComponent(Behaviour& component, const DynamicArray<UInt8>& bytes, void (*poke)(Behaviour&))
+{
+    Qorta::GameObject* gameObject = component.GetGameObjectPtr();
+    ReadObjectFromMemory(component, bytes, 0);
+    component.AwakeAfterLoad(0);
+    if (component.GetGameObjectPtr() == nullptr)
+        component.SetGameObjectInternal(gameObject);
+    gameObject->Activate();
+    component.ChangeEnabled(true);
+    NavMeshManager* manager = NavMeshManagerInstance();
+    for (int i = 0; i < 3 && manager != nullptr; ++i)
+    {
+        poke(component);
+        gameObject->FindTransformComponent()->SetLocalPosition(Vector3f(0.5f + 0.7f * (float)i, 0, 1.5f));
+        manager->Update();
+    }
+    component.ChangeEnabled(false);
+    if (manager)
+        manager->Update();
+}
+
 NavMeshAgent* NewAgentObject()
 {
     Qorta::GameObject* gameObject =
@@ -143,6 +182,15 @@ void WriteFuzzSeeds()
     NavMeshAgent* agent = NewAgentObject();
     agent->SetObstacleAvoidanceType(2);
     FuzzSeeds::Add("agent", StoredObjectSeed(*agent, 2, 0));
+    auto* obstacle = static_cast<NavMeshObstacle*>(
+        AddComponentByClassID(*NewFloorObject(Vector3f(1.5f, 0, 1.5f)), NavMeshObstacle::kClassID, nullptr, nullptr));
+    obstacle->SetCarving(true);
+    FuzzSeeds::Add("obstacle", StoredObjectSeed(*obstacle, 6, 0));
+    auto* link = static_cast<OffMeshLink*>(
+        AddComponentByClassID(*NewFloorObject(Vector3f(0.5f, 0, 0.5f)), OffMeshLink::kClassID, nullptr, nullptr));
+    link->SetAutoUpdatePositions(true);
+    link->SetStartTransform(PPtr<Transform>(link->GetGameObject().FindTransformComponent()));
+    FuzzSeeds::Add("link", StoredObjectSeed(*link, 10, 0));
     DestroyAllObjects();
 }
 
@@ -158,7 +206,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         static_cast<NavMeshLayers*>(Object::CreateByClassID(kClassNavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault));
     layers->ResetToDefaults();
     SetGlobalManagerSlot(kNavMeshLayersSlot, layers);
-    if ((selector & 3) == 2)
+    if (selector == 6 || selector == 10)
+    {
+        LoadFloorScene();
+        Qorta::GameObject* gameObject = NewFloorObject(Vector3f(1.5f, 0, 1.5f));
+        if (selector == 6)
+            StepComponent(*static_cast<Behaviour*>(AddComponentByClassID(*gameObject, NavMeshObstacle::kClassID, nullptr, nullptr)),
+                          bytes, [](Behaviour& component) {
+                              auto& obstacle = static_cast<NavMeshObstacle&>(component);
+                              obstacle.SetCarving(!obstacle.GetCarving());
+                              obstacle.SetRadius(obstacle.GetRadius() * 1.5f);
+                          });
+        else
+            StepComponent(*static_cast<Behaviour*>(AddComponentByClassID(*gameObject, OffMeshLink::kClassID, nullptr, nullptr)),
+                          bytes, [](Behaviour& component) {
+                              auto& link = static_cast<OffMeshLink&>(component);
+                              link.SetEndTransform(PPtr<Transform>(link.GetGameObject().FindTransformComponent()));
+                              link.SetActivated(!link.GetActivated());
+                              link.UpdatePositions();
+                              link.GetOccupied();
+                          });
+        if (NavMeshManager* manager = NavMeshManagerInstance())
+            manager->UnloadNavMesh();
+    }
+    else if ((selector & 3) == 2)
     {
         LoadFloorScene();
         WalkAgent(*NewAgentObject(), bytes);

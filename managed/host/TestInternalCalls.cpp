@@ -1048,6 +1048,7 @@ void RegisterTestInternalCalls()
     RegisterDeviceBindingTestCalls();
     RegisterSensorBindingTestCalls();
     RegisterWebCamTestCalls();
+    RegisterNavigationTestCalls();
     RegisterRenderBindingTestCalls();
     RegisterAssetLayerTestCalls();
     RegisterGraphicsApiTestCalls();

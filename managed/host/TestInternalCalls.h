@@ -10,6 +10,7 @@ double TestClockSeconds();
 void RegisterDeviceBindingTestCalls();
 void RegisterSensorBindingTestCalls();
 void RegisterWebCamTestCalls(); // stand-in cameras (WebCamTestCalls.cpp)
+void RegisterNavigationTestCalls(); // the scene's navigation mesh (NavigationTestCalls.cpp)
 void RegisterRenderBindingTestCalls();
 // The resource, layer, cursor and quality-level test calls (AssetLayerTestCalls.cpp).
 void RegisterAssetLayerTestCalls();

@@ -112,6 +112,7 @@ const BindingFile kBindingFiles[] = {
     {AnimatorBindingRows, kMainThreadOnly},
     {GameObjectAnimationBindingRows, kMainThreadOnly},
     {AudioBindingRows, kMainThreadOnly},
+    {NavigationBindingRows, kMainThreadOnly},
     {WebCamTextureBindingRows, kMainThreadOnly},
 };
 
@@ -136,6 +137,8 @@ const char* const kRowsAgainstTheirFile[] = {
     "QortaEngine.ComputeBuffer::DestroyBuffer",
     "QortaEngine.AnimationEvent::Create",
     "QortaEngine.AnimationEvent::Destroy",
+    "QortaEngine.NavMeshPath::.ctor",
+    "QortaEngine.NavMeshPath::DestroyNavMeshPath",
     "QortaEngine.LocalNotification::InitWrapper",
     "QortaEngine.LocalNotification::Destroy",
     "QortaEngine.RemoteNotification::Destroy",

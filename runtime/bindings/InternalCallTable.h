@@ -118,6 +118,7 @@ InternalCallGroup AnimationBindingRows();
 InternalCallGroup AnimatorBindingRows();
 InternalCallGroup GameObjectAnimationBindingRows();
 InternalCallGroup AudioBindingRows();
+InternalCallGroup NavigationBindingRows();
 InternalCallGroup WebCamTextureBindingRows();
 
 // Whether the row of that name is registered through its main-thread check

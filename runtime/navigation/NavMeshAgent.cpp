@@ -9,6 +9,7 @@
 #include "runtime/navigation/NavMeshLayers.h"
 #include "runtime/navigation/NavMeshManager.h"
 #include "runtime/navigation/NavMeshSettings.h"
+#include "runtime/navigation/OffMeshLink.h"
 #include "runtime/navigation/core/Crowd.h"
 #include "runtime/navigation/core/NavMesh.h"
 #include "runtime/navigation/core/NavMeshGeometry.h"
@@ -342,15 +343,33 @@ void NavMeshAgent::ApplyCrowdResult(float dt)
     }
     if (mask == 0)
         return;
+    SendOwnTransformChanged(*transform, mask);
+}
+
+void NavMeshAgent::SendOwnTransformChanged(Transform& transform, int mask)
+{
     // The agent's own write-back is no teleport: its handler stays out.
     MessageHandlerTable* table = MessageHandlerTableInstance();
     const int index = kTransformChanged.messageIndex;
     const bool receives = table != nullptr && table->CanReceive(kClassID, index);
     if (table)
         table->SetCanReceive(kClassID, index, false);
-    transform->SendTransformChanged(mask);
+    transform.SendTransformChanged(mask);
     if (table)
         table->SetCanReceive(kClassID, index, receives);
+}
+
+void NavMeshAgent::Move(const Vector3f& offset)
+{
+    if (!RequireCrowd("Move"))
+        return;
+    const Vector3f target = V(CrowdAgent()->npos) + offset;
+    Crowd()->moveAgentPosition(m_AgentHandle, target.GetPtr());
+    Transform* transform = OwnTransform();
+    if (transform == nullptr || !(m_State & kUpdatePosition))
+        return;
+    transform->SetWorldPositionSilently(TransformPositionFor(V(CrowdAgent()->npos)));
+    SendOwnTransformChanged(*transform, Transform::kPositionChanged);
 }
 
 bool NavMeshAgent::RequireCrowd(const char* operation) const
@@ -475,14 +494,27 @@ void NavMeshAgent::ActivateCurrentOffMeshLink(bool activated)
         return;
     const dtPolyRef link = Crowd()->getAnimation(m_AgentHandle)->polyRef;
     const dtNavMesh* mesh = Crowd()->getNavMesh();
+    int32_t owner = 0;
     if (!activated)
     {
-        uint32_t owner = 0;
-        if (mesh && dtStatusSucceed(mesh->getOffMeshLinkUserId(link, &owner)))
-            m_LinkOwnerID = (int32_t)owner;
+        uint32_t id = 0;
+        if (mesh && dtStatusSucceed(mesh->getOffMeshLinkUserId(link, &id)))
+            owner = (int32_t)id;
+        m_LinkOwnerID = owner;
     }
     else
+    {
+        // Deactivating may have removed a component's run-time link: its
+        // owner is remembered so that activating reaches the same component.
+        owner = m_LinkOwnerID;
         m_LinkOwnerID = 0;
+    }
+    Object* component = owner != 0 ? Object::InstanceIDToObjectNoLock(owner) : nullptr;
+    if (component && component->IsDerivedFrom(OffMeshLink::kClassID))
+    {
+        static_cast<OffMeshLink*>(component)->SetActivated(activated);
+        return;
+    }
     if (NavMeshSettings* settings = NavMeshSettingsInstance())
         settings->SetOffMeshConnectionActive(link, activated);
 }

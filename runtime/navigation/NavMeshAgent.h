@@ -96,6 +96,9 @@ public:
     int GetPathStatus() const;
     Vector3f GetPathEndPosition() const;
     bool Warp(const Vector3f& position);
+    // Moves the crowd agent by the offset over the mesh and, with position
+    // updates on, its Transform with it.
+    void Move(const Vector3f& offset);
     void Stop(bool stopUpdates);
     void Resume();
     void ResetPath();
@@ -155,6 +158,7 @@ private:
     Transform* OwnTransform() const;
     const dtCrowdAgent* CrowdAgent() const;
     void UpdateHeading(Transform& transform, float dt, bool& changed);
+    void SendOwnTransformChanged(Transform& transform, int mask);
 
     float m_Radius;
     float m_Speed;

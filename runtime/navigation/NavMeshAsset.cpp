@@ -27,6 +27,18 @@ void NavMesh::AwakeAfterLoad(int mode)
 
 void NavMesh::Create()
 {
+    // The scene's settings may awake before their asset does: the crowd then
+    // already runs on the mesh this replaces, and follows it to the new one
+    // instead of staying unloaded.
+    NavMeshManager* manager = NavMeshManagerInstance();
+    const bool running = manager != nullptr && m_NavMesh != nullptr && manager->GetNavMesh() == m_NavMesh;
+    Build();
+    if (running && m_NavMesh != nullptr)
+        manager->LoadNavMesh(m_NavMesh, m_HeightMeshQuery);
+}
+
+void NavMesh::Build()
+{
     Destroy();
     if (m_MeshData.empty())
         return;

@@ -71,6 +71,7 @@ public:
     bool FindClosestEdge(NavMeshHit& hit, const Vector3f& source, const dtQueryFilter& filter) const;
 
 private:
+    void Build();
     // The polygon nearest to the point within the query extents (0 for none).
     dtPolyRef NearestPolygon(const Vector3f& point, const dtQueryFilter& filter, Vector3f& nearest) const;
 

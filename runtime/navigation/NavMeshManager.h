@@ -1,7 +1,8 @@
-// The navigation manager: the one run-time owner of the scene's crowd and of
-// the list of enabled agents. The scene settings load the mesh into it, the
-// mesh asset tells it when a mesh goes away, and its per-frame step (the
-// player loop's navigation hook) moves the agents.
+// The navigation manager: the one run-time owner of the scene's crowd, the
+// carving and the lists of enabled agents, obstacles and off-mesh links. The
+// scene settings load the mesh into it, the mesh asset tells it when a mesh
+// goes away, and its per-frame step (the player loop's navigation hook)
+// carves, repairs the links and moves the agents.
 #pragma once
 
 #include "runtime/navigation/core/Crowd.h"
@@ -10,6 +11,9 @@ class dtNavMesh;
 class dtHeightQuery;
 class dtNavMeshQuery;
 class NavMeshAgent;
+class NavMeshCarving;
+class NavMeshObstacle;
+class OffMeshLink;
 
 // The profiler the crowd reports its phases to; it keeps no timings.
 class CrowdProfiler final : public dtContext
@@ -33,6 +37,15 @@ public:
     void RegisterAgent(NavMeshAgent& agent, int& index);
     void UnregisterAgent(int& index);
     int GetAgentCount() const { return m_AgentCount; }
+    void RegisterObstacle(NavMeshObstacle& obstacle, int& index);
+    void UnregisterObstacle(int& index);
+    int GetObstacleCount() const { return m_ObstacleCount; }
+    void RegisterOffMeshLink(OffMeshLink& link, int& index);
+    void UnregisterOffMeshLink(int& index);
+    int GetOffMeshLinkCount() const { return m_LinkCount; }
+    OffMeshLink* GetOffMeshLink(int index) const { return m_Links[index]; }
+    // None until the first mesh is loaded; kept when a mesh unloads.
+    NavMeshCarving* GetCarving() const { return m_Carving; }
 
     // A mesh without tiles (or none) unloads.
     void LoadNavMesh(const dtNavMesh* mesh, const dtHeightQuery* heightQuery);
@@ -46,6 +59,11 @@ public:
     // set, the engine-wide one.
     void SetJobScheduler(JobScheduler* scheduler);
 
+    // Steps 1 and 4 of the frame: an agent on a link keeps a reference to it
+    // across a carve, which replaces tiles and empties the run-time links.
+    void CollectAgentOffMeshLinks();
+    void RestoreAgentOffMeshLinks();
+
 private:
     NavMeshManager(const NavMeshManager&) = delete;
     NavMeshManager& operator=(const NavMeshManager&) = delete;
@@ -54,9 +72,27 @@ private:
     void SetupObstacleAvoidance();
     void OnNavMeshLoaded();
     void RemoveAllFromCrowd();
+    void UpdateCarving();
+    void OnNavMeshCarved();
+    void UpdateOffMeshLinks();
 
     NavMeshAgent** m_Agents;
     int m_AgentCount, m_AgentCapacity;
+    NavMeshObstacle** m_Obstacles;
+    int m_ObstacleCount, m_ObstacleCapacity;
+    OffMeshLink** m_Links;
+    int m_LinkCount, m_LinkCapacity;
+    NavMeshCarving* m_Carving;
+    // The agents' link references across a carve, kept between frames.
+    struct AgentLinkRecord
+    {
+        int agent;
+        int tileIndex;
+        int connection; // -1: a run-time link
+        uint32_t userId;
+    };
+    AgentLinkRecord* m_LinkRecords;
+    int m_LinkRecordCount, m_LinkRecordCapacity;
     dtCrowd* m_Crowd;
     CrowdProfiler m_Profiler;
     JobScheduler* m_Scheduler;

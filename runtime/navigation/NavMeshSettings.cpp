@@ -10,7 +10,17 @@ NavMeshSettings::NavMeshSettings(MemoryLabel label, int creationMode) : LevelGam
 
 NavMeshSettings::~NavMeshSettings()
 {
-    if (NavMeshManager* manager = NavMeshManagerInstance())
+    // A scene change awakes the next scene before it destroys the last one's
+    // settings: those must leave the crowd the new mesh brought alone. Only
+    // the current settings, or those whose mesh the crowd runs on, unload.
+    NavMeshManager* manager = NavMeshManagerInstance();
+    if (manager == nullptr)
+        return;
+    const NavMeshSettings* current = NavMeshSettingsInstance();
+    const dtNavMesh* running = manager->GetNavMesh();
+    const NavMesh* own = m_NavMesh.IsNull() ? nullptr
+                                            : dynamic_cast<NavMesh*>(Object::InstanceIDToObjectNoLock(m_NavMesh.GetInstanceID()));
+    if (current == this || running == nullptr || (own && own->GetInternalNavMesh() == running))
         manager->UnloadNavMesh();
 }
 

@@ -5,7 +5,9 @@
 #include "runtime/navigation/NavMeshAsset.h"
 #include "runtime/navigation/NavMeshLayers.h"
 #include "runtime/navigation/NavMeshManager.h"
+#include "runtime/navigation/NavMeshObstacle.h"
 #include "runtime/navigation/NavMeshSettings.h"
+#include "runtime/navigation/OffMeshLink.h"
 
 namespace
 {
@@ -21,4 +23,6 @@ void RegisterNavigationClassCallbacks(void*)
     RegisterClass_NavMesh();
     RegisterClass_NavMeshAgent();
     RegisterClass_NavMeshSettings();
+    RegisterClass_OffMeshLink();
+    RegisterClass_NavMeshObstacle();
 }

@@ -50,6 +50,7 @@
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/navigation/NavMeshAgent.h"
 #include "runtime/navigation/NavMeshAsset.h"
+#include "runtime/navigation/NavMeshObstacle.h"
 #include "runtime/navigation/NavMeshSettings.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
 #include "runtime/particles/legacy/LegacyComponents.h"
@@ -1323,7 +1324,7 @@ namespace
 // The second scene's navigation floor, block and agents (DataFolderNavigation);
 // the agents' cubes are drawn in "Diffuse" materials of their own colours.
 void AddDemoNavigation(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
-                       std::vector<Object*>& assets, Qorta::Material* material, int sharedFile)
+                       std::vector<Object*>& assets, Qorta::Material* material, int sharedFile, MonoScript* script)
 {
     using N = DataFolderNavigation;
     if (material == nullptr || Object::FindClassRecord(NavMeshAgent::kClassID) == nullptr ||
@@ -1387,6 +1388,28 @@ void AddDemoNavigation(SerializedFileWriter& writer, int64_t& localID, std::vect
             component->SetBaseOffset(0.5f);
         }
         objects.push_back(agent);
+    }
+    // The carving obstacle and the script that sends the agents and slides it in.
+    if (script != nullptr && Object::FindClassRecord(NavMeshObstacle::kClassID) != nullptr)
+    {
+        auto* yellow = static_cast<Qorta::Material*>(
+            Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+        yellow->SetObjectName("Nav Obstacle Colour");
+        yellow->SetShader(material->GetShader());
+        yellow->GetSavedProperties().m_Colors[FastPropertyName("_Color")] = N::ObstacleColor();
+        assets.push_back(yellow);
+        writer.AddObject(++localID, *yellow);
+        Qorta::GameObject* obstacle =
+            drawn("Nav Obstacle", N::ObstacleStart(), Vector3f(N::kAgentSize, N::kAgentSize, N::kAgentSize), yellow);
+        AddComponentsByNames(*obstacle, std::vector<const char*>{"NavMeshObstacle", nullptr}.data());
+        if (auto* component = static_cast<NavMeshObstacle*>(obstacle->FindComponentExactClass(NavMeshObstacle::kClassID)))
+        {
+            // The cube's own box (its renderer's bounds) is carved.
+            component->ResetToDefaults();
+            component->SetCarving(true);
+        }
+        AddScript(*obstacle, *script);
+        objects.push_back(obstacle);
     }
     for (Qorta::GameObject* object : objects)
     {
@@ -2765,7 +2788,8 @@ struct SaveObjects
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
     // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton, DemoUiScroll, DemoTouchCube, DemoCanvasQuads,
-    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag, DemoWalker, DemoAnimatorDriver, DemoDebugOverlay][, kGameStartupScripts]
+    // DemoGuiWindow, DemoPrimitiveSphere, DemoUiLists, DemoUiDrag, DemoWalker, DemoAnimatorDriver, DemoDebugOverlay,
+    // DemoNavigation][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -2827,7 +2851,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoUiReveal", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
                               "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists", "DemoUiDrag",
-                              "DemoWalker", "DemoAnimatorDriver", "DemoDebugOverlay"})
+                              "DemoWalker", "DemoAnimatorDriver", "DemoDebugOverlay", "DemoNavigation"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -2839,7 +2863,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                  std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere" ||
                                  std::string(name) == "DemoUiLists" || std::string(name) == "DemoUiDrag" ||
                                  std::string(name) == "DemoWalker" || std::string(name) == "DemoAnimatorDriver" ||
-                                 std::string(name) == "DemoDebugOverlay";
+                                 std::string(name) == "DemoDebugOverlay" || std::string(name) == "DemoNavigation";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -5582,7 +5606,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoUiControls(writer, localID, sceneRoots, managers, save);
             AddDemoUiDrag(writer, localID, sceneRoots, save);
             AddDemoWalker(writer, localID, sceneRoots, managers, diffuseMaterial, ScriptNamed(save, "DemoWalker"));
-            AddDemoNavigation(writer, localID, sceneRoots, managers, diffuseMaterial, levelSharedAssets);
+            AddDemoNavigation(writer, localID, sceneRoots, managers, diffuseMaterial, levelSharedAssets,
+                              ScriptNamed(save, "DemoNavigation"));
             AddDemoFlag(writer, localID, sceneRoots, managers, diffuseMaterial);
         }
         if (plugins)

@@ -335,6 +335,21 @@ struct DataFolderNavigation
     }
     // The stored "MSET" set the mesh asset holds.
     static std::string FloorSet();
+    // Where DemoNavigation sends agent i: the far side of the block.
+    static Vector3f AgentTarget(int i)
+    {
+        static const Vector3f targets[kAgentCount] = {{-1.5f, kFloorY, 11.5f}, {1.5f, kFloorY, 11.5f}, {-0.2f, kFloorY, 11.5f}};
+        return targets[i];
+    }
+    // "Nav Obstacle", a yellow cube of the agents' size with a carving
+    // NavMeshObstacle, slides at kObstacleSpeed (-x) from the floor's right
+    // edge across the right-hand way round the block, towards the block.
+    static constexpr float kObstacleSpeed = 2.5f;
+    // The agents' speed and acceleration DemoNavigation gives them.
+    static constexpr float kAgentSpeed = 8.0f, kAgentAcceleration = 60.0f;
+    static Vector3f ObstacleStart() { return {1.85f, kFloorY + kAgentSize * 0.5f, 10.0f}; }
+    static Vector3f ObstacleEnd() { return {1.35f, kFloorY + kAgentSize * 0.5f, 10.0f}; }
+    static ColorRGBAf ObstacleColor() { return {1.0f, 0.85f, 0.1f, 1.0f}; }
 };
 
 // The second scene's flag (beside the walker, at about x 330-420, y 880-965

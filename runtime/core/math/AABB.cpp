@@ -7,6 +7,16 @@
 #include <cmath>
 #include <limits>
 
+bool AABB::OverlapsStrict(const AABB& a, const AABB& b)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!(std::fabs(a.m_Center[i] - b.m_Center[i]) < a.m_Extent[i] + b.m_Extent[i]))
+            return false;
+    }
+    return true;
+}
+
 bool AABB::Overlaps(const AABB& a, const AABB& b)
 {
     for (int i = 0; i < 3; ++i)

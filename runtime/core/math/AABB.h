@@ -25,6 +25,8 @@ struct AABB
 
     // True when the boxes overlap or touch on every axis.
     static bool Overlaps(const AABB& a, const AABB& b);
+    // True when the boxes overlap with room on every axis: touching is not enough.
+    static bool OverlapsStrict(const AABB& a, const AABB& b);
     // True when p lies within the box on every axis, faces included.
     static bool Contains(const AABB& box, const Vector3f& p);
     // Squared distance from p to the nearest point of the box (0 inside and on it).

@@ -46,27 +46,31 @@ void ReferenceTransform(const AABB& box, const Matrix4x4f& m, Vector3f& center, 
 }
 } // namespace
 
-TEST(AABB, OverlapsCountsTouching)
+TEST(AABB, OverlapsCountsTouchingAndStrictDoesNot)
 {
     const AABB unit(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
     const struct
     {
         const char* name;
         AABB other;
-        bool overlaps;
+        bool overlaps, strict;
     } cases[] = {
-        {"touching faces", {{2, 0, 0}, {1, 1, 1}}, true},
-        {"just apart", {{2.001f, 0, 0}, {1, 1, 1}}, false},
-        {"apart on z only", {{0, 0, -3}, {0.5f, 0.5f, 0.5f}}, false},
-        {"inside", {{0.1f, 0.2f, 0.3f}, {0.1f, 0.1f, 0.1f}}, true},
-        {"touching corners", {{-1.5f, 1.5f, 1.5f}, {0.5f, 0.5f, 0.5f}}, true},
-        {"zero-size box on the surface", {{0, -1, 0}, {0, 0, 0}}, true},
+        {"touching faces", {{2, 0, 0}, {1, 1, 1}}, true, false},
+        {"just apart", {{2.001f, 0, 0}, {1, 1, 1}}, false, false},
+        {"apart on z only", {{0, 0, -3}, {0.5f, 0.5f, 0.5f}}, false, false},
+        {"inside", {{0.1f, 0.2f, 0.3f}, {0.1f, 0.1f, 0.1f}}, true, true},
+        {"touching corners", {{-1.5f, 1.5f, 1.5f}, {0.5f, 0.5f, 0.5f}}, true, false},
+        {"zero-size box on the surface", {{0, -1, 0}, {0, 0, 0}}, true, false},
+        {"touching on y only, deep on x and z", {{0.5f, 2, 0.5f}, {1, 1, 1}}, true, false},
+        {"zero-size box inside", {{0, 0, 0}, {0, 0, 0}}, true, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.overlaps, AABB::Overlaps(unit, c.other));
         EXPECT_EQ(c.overlaps, AABB::Overlaps(c.other, unit)) << "symmetric";
+        EXPECT_EQ(c.strict, AABB::OverlapsStrict(unit, c.other));
+        EXPECT_EQ(c.strict, AABB::OverlapsStrict(c.other, unit)) << "symmetric";
     }
 }
 

@@ -406,10 +406,15 @@ dtStatus dtNavMeshQuery::raycast(dtPolyRef startRef, const float* startPos, cons
         {
             const float ex = vb[0] - va[0], ez = vb[2] - va[2];
             dtEdgeNormal2D(ex, ez, hitNormal);
-            dtVlerp(hitPos, startPos, endPos, *t);
-            const float lenSqr = ex * ex + ez * ez;
-            const float along = lenSqr > 0.0f ? ((hitPos[0] - va[0]) * ex + (hitPos[2] - va[2]) * ez) / lenSqr : 0.0f;
-            hitPos[1] = va[1] + (vb[1] - va[1]) * along;
+            // The hit point is optional (re-placing an agent asks for the
+            // visited polygons only).
+            if (hitPos != nullptr)
+            {
+                dtVlerp(hitPos, startPos, endPos, *t);
+                const float lenSqr = ex * ex + ez * ez;
+                const float along = lenSqr > 0.0f ? ((hitPos[0] - va[0]) * ex + (hitPos[2] - va[2]) * ez) / lenSqr : 0.0f;
+                hitPos[1] = va[1] + (vb[1] - va[1]) * along;
+            }
             break;
         }
         cur = next;

@@ -3,7 +3,9 @@
 // camera: the floor's polygons in grey, the agent as a red cube at the
 // position the crowd gives it. After a fixed number of fixed steps the red
 // pixels sit round the point found by hand on the corner path, and none of
-// them falls on the hole.
+// them falls on the hole. Then an agent walking round a wall carved out of a
+// whole floor, drawn every step: its cube never shows inside the wall's
+// grown square and passes the corner computed by hand.
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/gfx/GfxDeviceTypes.h"
@@ -11,6 +13,7 @@
 #include "runtime/gfx/gles/GfxDeviceGLESCommon.h"
 #include "runtime/gfx/tests/GlesSizedTarget.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
+#include "runtime/navigation/NavMeshCarveTile.h"
 #include "runtime/navigation/core/Crowd.h"
 #include "runtime/navigation/core/NavMesh.h"
 #include "runtime/navigation/core/NavMeshTileFormat.h"
@@ -86,6 +89,27 @@ std::vector<float> CubeTriangles(const float* base, float half, float height)
     return out;
 }
 
+// The camera at (4, 10, 4) looking down: its right is +x, its up +z; depth
+// test less or equal (a cube's top is nearer than the floor), no culling.
+void LookDown(GfxDeviceGLESCommon& device)
+{
+    Matrix4x4f view;
+    view.SetBasisRows(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 1, 0));
+    view.SetPosition(Vector3f(-kCenterX, -kCenterZ, -kHeight));
+    Matrix4x4f projection;
+    projection.SetOrtho(-kHalfView, kHalfView, -kHalfView, kHalfView, 0.3f, 100.0f);
+    device.AssignProjectionMatrix(projection.GetPtr());
+    device.AssignViewMatrix(view.GetPtr());
+    device.AssignWorldMatrix(Matrix4x4f().GetPtr());
+    GfxRasterStateDesc raster;
+    raster.cullMode = kCullOff;
+    device.ApplyRasterState(device.MakeRasterState(raster));
+    GfxDepthStateDesc depth;
+    depth.depthFunc = 4; // less or equal: the cube's top is nearer than the floor
+    depth.depthWrite = 1;
+    device.ApplyDepthState(device.MakeDepthState(depth));
+}
+
 // Closes the target however the test ends (also after a partial open).
 struct ClosingTarget
 {
@@ -119,22 +143,7 @@ TEST(CrowdMesa, TheWalkingAgentsCubeShowsOnTheCornerPathAndNeverOnTheHole)
     GlesSizedTarget& target = closing.target;
     QORTA_REQUIRE_GL_OR_SKIP(target.Open(kSize), "no Mesa OpenGL ES 2.0 context");
     GfxDeviceGLESCommon& device = target.Device();
-    // The camera at (4, 10, 4) looking down: its right is +x, its up +z.
-    Matrix4x4f view;
-    view.SetBasisRows(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 1, 0));
-    view.SetPosition(Vector3f(-kCenterX, -kCenterZ, -kHeight));
-    Matrix4x4f projection;
-    projection.SetOrtho(-kHalfView, kHalfView, -kHalfView, kHalfView, 0.3f, 100.0f);
-    device.AssignProjectionMatrix(projection.GetPtr());
-    device.AssignViewMatrix(view.GetPtr());
-    device.AssignWorldMatrix(Matrix4x4f().GetPtr());
-    GfxRasterStateDesc raster;
-    raster.cullMode = kCullOff;
-    device.ApplyRasterState(device.MakeRasterState(raster));
-    GfxDepthStateDesc depth;
-    depth.depthFunc = 4; // less or equal: the cube's top is nearer than the floor
-    depth.depthWrite = 1;
-    device.ApplyDepthState(device.MakeDepthState(depth));
+    LookDown(device);
     target.Clear(0, 0, 0, 1);
     DrawTriangles(device, FloorTriangles(*on.mesh), 0.5f, 0.5f, 0.5f);
     DrawTriangles(device, CubeTriangles(pos, params.radius, params.height), 1, 0, 0);
@@ -167,5 +176,77 @@ TEST(CrowdMesa, TheWalkingAgentsCubeShowsOnTheCornerPathAndNeverOnTheHole)
     // shows the clear colour.
     EXPECT_TRUE(isFloor(8, 8));
     EXPECT_FALSE(isFloor(32, 32));
+}
+
+// A whole 8 x 8 floor (agent radius 0.5 in the tile) with a wall carved
+// across it: the box x 3.5..4.5, z 0..6 grown by the radius leaves the hull
+// x 3..5, z up to 6.5, so the way from (2, 2) to (6, 2) goes round its
+// corners (3, 6.5) and (5, 6.5).
+TEST(CrowdMesa, AnAgentWalksRoundACarvedWallAndNeverOverIt)
+{
+    NavMeshPtr floor = MakeMesh(NavParams(8, 8, 1, 256), 1);
+    ASSERT_TRUE(floor);
+    NavMeshTileWriter whole = TileAt(0, 0, 8.0f);
+    whole.AddQuadGrid(8, 8, 0.0f, [](int, int) { return false; });
+    ASSERT_TRUE(dtStatusSucceed(AddTile(*floor, whole.Build())));
+    Matrix4x4f wall;
+    wall.SetPosition(Vector3f(4, 0, 3));
+    const Vector3f halfExtents(0.5f, 1.0f, 3.0f);
+    const float bounds[6] = {3.5f, -1.0f, 0.0f, 4.5f, 1.0f, 6.0f};
+    CarveTile(floor->getTile(0), *floor, 1, &wall, &halfExtents, bounds, nullptr, 0);
+    ASSERT_GT(floor->getTile(0)->header->polyCount, 0);
+
+    CrowdOn on(std::move(floor));
+    ASSERT_TRUE(on.ok);
+    dtCrowdAgentParams params = AgentParams(0.3f, 2.0f, DT_CROWD_AUTO_BRAKING);
+    params.maxAcceleration = 1e6f;
+    const int agent = on.Add(2, 2, params);
+    ASSERT_GE(agent, 0);
+    ASSERT_TRUE(on.MoveTo(agent, 6, 2));
+
+    ClosingTarget closing;
+    GlesSizedTarget& target = closing.target;
+    QORTA_REQUIRE_GL_OR_SKIP(target.Open(kSize), "no Mesa OpenGL ES 2.0 context");
+    GfxDeviceGLESCommon& device = target.Device();
+    LookDown(device);
+    const std::vector<float> floorTriangles = FloorTriangles(*on.mesh);
+    // The cube is drawn at half the agent's size: its centre stays out of the
+    // hull, so none of its pixels reaches the hull shrunk by that half,
+    // x 3.15..4.85, z 0..6.35 (pixels 26..38, 0..50).
+    const float half = 0.15f;
+    const double cornerPx = 3.0 * kPixelsPerUnit, cornerPy = 6.5 * kPixelsPerUnit;
+    double nearest = 1e9;
+    int framesWithCube = 0;
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        on.Run(1);
+        target.Clear(0, 0, 0, 1);
+        DrawTriangles(device, floorTriangles, 0.5f, 0.5f, 0.5f);
+        DrawTriangles(device, CubeTriangles(on.crowd.getAgent(agent)->npos, half, params.height), 1, 0, 0);
+        const std::vector<uint8_t> rgba = target.ReadAll();
+        double sumX = 0, sumY = 0;
+        int count = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const uint8_t* p = &rgba[((size_t)y * kSize + x) * 4];
+                if (!(p[0] > 200 && p[1] < 50 && p[2] < 50))
+                    continue;
+                sumX += x + 0.5, sumY += y + 0.5, ++count;
+                EXPECT_FALSE(x >= 26 && x <= 38 && y <= 50) << "frame " << frame << " pixel " << x << ", " << y;
+            }
+        if (count == 0)
+            continue;
+        ++framesWithCube;
+        nearest = std::fmin(nearest, std::hypot(sumX / count - cornerPx, sumY / count - cornerPy));
+    }
+    EXPECT_EQ(120, framesWithCube);
+    EXPECT_LE(nearest, 2.0) << "the cube's centre passes the hull's corner (3, 6.5)";
+    const std::vector<uint8_t> last = target.ReadAll();
+    // The wall shows the clear colour, the floor beside it grey.
+    const uint8_t* wallPixel = &last[((size_t)24 * kSize + 32) * 4];
+    const uint8_t* floorPixel = &last[((size_t)24 * kSize + 8) * 4];
+    EXPECT_LT(wallPixel[0], 50);
+    EXPECT_GT(floorPixel[0], 100);
 }
 } // namespace

@@ -1,0 +1,25 @@
+// An obstacle for navigation agents: a cylinder they steer round or, with
+// carving on, a box cut out of the mesh once it has moved further than the
+// move threshold.
+using System.Runtime.CompilerServices;
+
+namespace QortaEngine
+{
+    public sealed class NavMeshObstacle : Behaviour
+    {
+        public NavMeshObstacle() {}
+
+        public extern float height { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float radius { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public Vector3 velocity
+        {
+            get { Vector3 value; INTERNAL_get_velocity(out value); return value; }
+            set { INTERNAL_set_velocity(ref value); }
+        }
+        public extern bool carving { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float carvingMoveThreshold { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_velocity(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_velocity(ref Vector3 value);
+    }
+}
