@@ -429,3 +429,22 @@ void MetalExecuteCommandBuffer(MTLCommandBuffer& buffer)
     if (glGetError() != GL_NO_ERROR)
         ReportMetalLayerError("OpenGL ES reported an error while executing a command buffer");
 }
+
+struct MetalPipelineProgram
+{
+    unsigned program = 0;
+};
+
+bool MetalExecutorCheckShader(const MetalShaderFunction&, std::string& log)
+{
+    log = "not yet";
+    return false;
+}
+
+MetalPipelineProgram* MetalExecutorLinkPipeline(const MTLRenderPipelineState&, std::string& log)
+{
+    log = "not yet";
+    return nullptr;
+}
+
+void MetalExecutorForgetProgram(MetalPipelineProgram* program) { delete program; }

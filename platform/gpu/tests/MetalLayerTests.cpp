@@ -268,7 +268,7 @@ TEST_F(MetalLayerTest, MisuseIsALayerErrorNotACrash)
         {"a draw without a pipeline",
          [&](MTLCommandBuffer* b) {
              MTLRenderCommandEncoder* e = b->renderCommandEncoderWithDescriptor(pass);
-             e->drawPrimitives(3, 0, 3);
+             e->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
              e->endEncoding();
              e->release();
          },
