@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -50,6 +51,16 @@ uint32_t VertexFormatComponents(uint32_t format)
     default:
         return 0;
     }
+}
+// The translation marks Metal lines with #line, so the compiler's first
+// "0:N(" names the Metal line (1 when it names none).
+int MetalLineOfGlslLog(const std::string& log)
+{
+    const size_t at = log.find("0:");
+    if (at == std::string::npos)
+        return 1;
+    const int line = std::atoi(log.c_str() + at + 2);
+    return line > 0 ? line : 1;
 }
 } // namespace
 
@@ -131,7 +142,8 @@ MTLLibrary* MTLDevice::newLibraryWithSource(const NSString* source, NSObject*, N
         if (!MetalExecutorCheckShader(*function, log))
         {
             FillStateError(error, "Compilation failed",
-                           "line 1: function '" + function->name + "' does not compile in OpenGL ES: " + log);
+                           "line " + std::to_string(MetalLineOfGlslLog(log)) + ": function '" + function->name +
+                               "' does not compile in OpenGL ES: " + log);
             return nullptr;
         }
     }
