@@ -333,6 +333,16 @@ TEST_F(MetalDrawTest, RawCommandBuffersGiveTheirPixels)
                  o->release();
          },
          {{5, 5, {0, 255, 0, 255}}, {26, 5, {0, 0, 0, 255}}}},
+        {"viewport and scissor in Metal's top-left pixels", MTLPixelFormatInvalid,
+         [&](MetalDrawTest& t, MTLRenderCommandEncoder* e) {
+             MTLRenderPipelineState* pipeline = t.Pipeline({});
+             e->setRenderPipelineState(pipeline);
+             pipeline->release();
+             e->setViewport(MTLViewport{16, 0, 16, 32, 0, 1}); // the right half
+             e->setScissorRect(MTLScissorRect{0, 0, 32, 8});   // the top 8 rows
+             t.Draw(e, full, ColourBytes(1, 0, 1, 0, kHalfOne));
+         },
+         {{20, 2, {0, 255, 0, 255}}, {20, 12, {0, 0, 0, 255}}, {10, 2, {0, 0, 0, 255}}}},
         {"back faces culled; clockwise in Metal is front", MTLPixelFormatInvalid,
          [&](MetalDrawTest& t, MTLRenderCommandEncoder* e) {
              MTLRenderPipelineState* pipeline = t.Pipeline({});
