@@ -6,7 +6,7 @@
 // misuse is recorded as a layer error instead of crashing, and tests assert
 // there is none. A committed buffer runs on the layer's GPU thread, which
 // translates it into OpenGL ES 3.0 calls on its own surfaceless context, so
-// clears (and later draws) have pixels that getBytes reads back.
+// clears and draws have pixels that getBytes reads back.
 #pragma once
 
 #include <atomic>

@@ -540,6 +540,8 @@ private:
         StructInfo info;
         info.line = Next().line;
         info.name = ExpectIdent("a struct name");
+        if (m_Structs.size() >= 256)
+            Refuse(info.line, "more than 256 structs");
         if (m_Structs.count(info.name) || IsTypeName(info.name) || Keywords().count(info.name))
             Refuse(info.line, "the struct name '" + info.name + "' is taken");
         Expect("{");
@@ -752,6 +754,8 @@ private:
             if (Is(";")) // the generator closes functions with "};"
                 Next();
         }
+        if (m_Functions.size() >= 256 || (function.stage != 0 && ++m_EntryCount > 16))
+            Refuse(function.line, "more than 256 functions or 16 entry points");
         for (const Function& other : m_Functions)
             if (other.name == function.name && (other.stage != 0 || function.stage != 0))
                 Refuse(function.line, "the entry point '" + function.name + "' is defined twice");
@@ -1321,6 +1325,7 @@ private:
     std::map<std::string, StructInfo> m_Structs;
     std::vector<std::string> m_StructOrder;
     std::vector<Function> m_Functions;
+    int m_EntryCount = 0;
     std::set<std::string> m_Declared;
     std::vector<size_t> m_CloseAfter; // token indices after which a cast's ')' is due
 };
