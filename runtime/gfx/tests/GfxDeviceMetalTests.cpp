@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -180,6 +181,37 @@ ShaderChannelBinding NormalBinding()
     binding.Bind(kShaderChannelVertex, kVertexInputPosition);
     binding.Bind(kShaderChannelNormal, kVertexInputNormal);
     return binding;
+}
+
+TEST_F(GfxDeviceMetalTest, TheShellsFrameCallsBindTheBackBufferAndMoveTheRing)
+{
+    m_Device->OpenFrame();
+    RenderSurfaceBase* color = reinterpret_cast<RenderSurfaceBase*>(&m_Color);
+    RenderSurfaceBase* depth = reinterpret_cast<RenderSurfaceBase*>(&m_Depth);
+    const int before = m_Device->GetFrameStats().m_Counters.renderTargetChanges;
+    m_Device->BindRenderTargets(1, &color, depth, 0, 0);
+    m_Device->BindRenderTargets(1, &color, depth, 0, 0);
+    EXPECT_EQ(m_Device->GetFrameStats().m_Counters.renderTargetChanges, before + 1) << "the same targets twice change once";
+    m_Device->PresentBackBuffer();
+
+    // Frames 1-4 take the ring's four buffers; frame 5 comes back to the first,
+    // which is rewritten only once frame 1 is reported complete (from a Metal
+    // callback thread).
+    for (uint32_t frame = 1; frame <= 4; ++frame)
+        MetalBeginFrame(m_Color, m_Depth, frame);
+    MTLBuffer* first = nullptr;
+    MetalBeginFrame(m_Color, m_Depth, 5);
+    first = m_Device->GetConstantRing().CurrentBuffer();
+    EXPECT_EQ(first->label(), "ConstBuffer_5");
+    EXPECT_EQ(GetMetalPassState().backBufferColor.loadState, RenderSurfaceMetal::kLoadStateDiscarded);
+    EXPECT_EQ(m_Device->ReadActiveTargetWidth(), 32);
+    std::thread completion([] { MetalFrameCompleted(8); });
+    completion.join();
+    for (uint32_t frame = 6; frame <= 9; ++frame)
+        MetalBeginFrame(m_Color, m_Depth, frame);
+    EXPECT_EQ(m_Device->GetConstantRing().CurrentBuffer(), first) << "reused once its frame completed";
+    m_Device->PresentBackBuffer();
+    RunFrame();
 }
 
 TEST_F(GfxDeviceMetalTest, MaterialLightsAndFogEntries)
