@@ -22,13 +22,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
 {
 const int kDrawsPerFrame = 1000;
-const uint32_t kConstantBytes = 1424;
+const uint32_t kConstantBytes = 1472; // the vertex uniforms, rounded to 64
 
 struct MetalDrawFixture
 {
@@ -50,6 +52,9 @@ struct MetalDrawFixture
     MTLDepthStencilState* depthStencil = nullptr;
     MTLBuffer* constants = nullptr;
     bool ready = false;
+    uint32_t frame = 0;
+    const GpuProgramMetal* vertexProgram = nullptr;
+    const GpuProgramMetal* fragmentProgram = nullptr;
 
     MetalDrawFixture()
     {
@@ -98,7 +103,11 @@ struct MetalDrawFixture
         MTLRenderPassDepthAttachmentDescriptor* depthAttachment = pass->depthAttachment();
         depthAttachment->setTexture(depth.texture);
         depthAttachment->setLoadAction(MTLLoadActionClear);
-        constants = mtl->newBufferWithLength(ConstantBufferRing::kBufferBytes, 0);
+        constants = mtl->newBufferWithLength(size_t(kDrawsPerFrame) * kConstantBytes, 0);
+        DirectFrame();
+        if (!MetalLayerErrors().empty())
+            std::fprintf(stderr, "%zu layer errors, the first: %s\n", MetalLayerErrors().size(),
+                         MetalLayerErrors()[0].c_str());
         ready = pipeline != nullptr && depthStencil != nullptr && MetalLayerErrors().empty();
     }
 
@@ -116,8 +125,8 @@ struct MetalDrawFixture
     {
         PipelineStateKey key;
         std::memset(&key, 0, sizeof key);
-        key.vertexProgram = static_cast<const GpuProgramMetal*>(device->StageProgram(1));
-        key.fragmentProgram = static_cast<const GpuProgramMetal*>(device->StageProgram(2));
+        key.vertexProgram = vertexProgram;
+        key.fragmentProgram = fragmentProgram;
         key.vertexLayout = &layout;
         key.blendState = blend;
         key.colorFormats[0] = MTLPixelFormatRGBA8Unorm;
@@ -127,22 +136,15 @@ struct MetalDrawFixture
         return key;
     }
 
-    static void Finish()
-    {
-        MetalEndPass();
-        if (MTLCommandBuffer* buffer = MetalTakeCommandBuffer())
-        {
-            buffer->commit();
-            buffer->waitUntilCompleted();
-            buffer->release();
-        }
-    }
-
+    // The shell's frame: begin with the back buffer, draw, end the pass, commit
+    // with a completion handler that reports the frame.
     void EngineFrame()
     {
-        device->OpenFrame();
-        RenderSurfaceBase* target = reinterpret_cast<RenderSurfaceBase*>(&color);
-        device->BindRenderTargets(1, &target, reinterpret_cast<RenderSurfaceBase*>(&depth), 0, 0);
+        ++frame;
+        MetalBeginFrame(color, depth, frame);
+        RenderSurfaceBase* target = reinterpret_cast<RenderSurfaceBase*>(&GetMetalPassState().backBufferColor);
+        RenderSurfaceBase* depthTarget = reinterpret_cast<RenderSurfaceBase*>(&GetMetalPassState().backBufferDepth);
+        device->BindRenderTargets(1, &target, depthTarget, 0, 0);
         const float black[4] = {0, 0, 0, 1};
         device->ClearTargets(kMetalClearColor | kMetalClearDepth, black, 1.0f, 0);
         const Matrix4x4f identity;
@@ -160,14 +162,28 @@ struct MetalDrawFixture
                 GetMetalPassState().encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
             }
         }
-        device->CloseFrame();
-        Finish();
+        vertexProgram = static_cast<const GpuProgramMetal*>(device->StageProgram(1));
+        fragmentProgram = static_cast<const GpuProgramMetal*>(device->StageProgram(2));
+        device->PresentBackBuffer();
+        if (MTLCommandBuffer* buffer = MetalTakeCommandBuffer())
+        {
+            const uint32_t done = frame;
+            buffer->addCompletedHandler([done](MTLCommandBuffer*) { MetalFrameCompleted(done); });
+            buffer->commit();
+            buffer->waitUntilCompleted();
+            buffer->release();
+        }
     }
 
     void DirectFrame()
     {
         MTLCommandBuffer* buffer = queue->commandBuffer();
         MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+        if (encoder == nullptr)
+        {
+            buffer->release();
+            return;
+        }
         encoder->setViewport(MTLViewport{0, 0, 64, 64, 0, 1});
         encoder->setScissorRect(MTLScissorRect{0, 0, 64, 64});
         encoder->setRenderPipelineState(pipeline);

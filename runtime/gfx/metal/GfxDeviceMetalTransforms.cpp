@@ -558,7 +558,10 @@ void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
 
     m_Ring.StartBlocks();
     m_Ring.ReserveStage(kShaderStageVertex, kFixedFunctionMetalVertexUniformBytes);
-    m_Ring.ReserveStage(kShaderStageFragment, kFixedFunctionMetalVertexUniformBytes);
+    // The fragment stage reads its own 80-byte struct: reserving the vertex
+    // size for it too would more than double each block, and 1,000 draws a
+    // frame would then outgrow the ring every frame.
+    m_Ring.ReserveStage(kShaderStageFragment, kFixedFunctionMetalFragmentUniformBytes);
     m_Ring.FinishBlocks();
     WriteFixedFunctionConstants();
 }
