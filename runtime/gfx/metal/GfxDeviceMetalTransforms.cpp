@@ -600,8 +600,13 @@ void GfxDeviceMetal::WriteFixedFunctionConstants()
 
 void GfxDeviceMetal::WriteTextureMatrix(int u, uint8_t* destination, const Matrix4x4f& worldView) const
 {
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (u >= m_UnitCount)
+    {
+        std::memcpy(destination, kIdentity, sizeof kIdentity);
+        return;
+    }
     Matrix4x4f result;
-    if (u < m_UnitCount)
     {
         const TextureUnitStateMetal& unit = m_Units[u];
         const Matrix4x4f unitMatrix = MetalMatrixFrom(unit.matrix);

@@ -4,6 +4,8 @@
 #include "platform/gpu/metal/MetalLayer.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GfxDeviceSetup.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/TextureCombiners.h"
 #include "runtime/gfx/gles/FixedFunctionKey.h"
 #include "runtime/gfx/metal/FixedFunctionMetalShader.h"
@@ -181,6 +183,37 @@ ShaderChannelBinding NormalBinding()
     binding.Bind(kShaderChannelVertex, kVertexInputPosition);
     binding.Bind(kShaderChannelNormal, kVertexInputNormal);
     return binding;
+}
+
+MTLDevice* gShellMetalDevice = nullptr;
+
+TEST_F(GfxDeviceMetalTest, TheFactoryMakesKind16OnlyWithTheShellsDevice)
+{
+    RegisterGfxDeviceMetal();
+    MetalShellSlots& slots = Registered<MetalShellSlots>();
+    slots.SharedMetalDevice = [] { return gShellMetalDevice; };
+    slots.ReinitMainDisplayRendering = [](int& width, int& height) {
+        width = 320;
+        height = 200;
+    };
+    gShellMetalDevice = nullptr;
+    {
+        LogCapture capture;
+        EXPECT_EQ(CreateGfxDeviceOfKind(kGfxRendererMetal), nullptr);
+        ASSERT_FALSE(capture.Lines().empty());
+        EXPECT_EQ(capture.Lines()[0].text, "Init: screen size 320x200\n");
+    }
+    gShellMetalDevice = m_MtlDevice;
+    std::unique_ptr<GfxDevice> made(CreateGfxDeviceOfKind(kGfxRendererMetal));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetRenderer(), kGfxRendererMetal);
+    EXPECT_EQ(made->GetBackBufferDepthFormat(), 2);
+    EXPECT_FALSE(made->UsesOpenGLClipSpace());
+    EXPECT_EQ(made->ReadNativeDevicePointer(), m_MtlDevice);
+    EXPECT_EQ(GetGfxCaps().graphicsShaderLevel, 30);
+    made.reset();
+    slots = {};
+    RegisterGfxDeviceFactory(kGfxRendererMetal, nullptr);
 }
 
 TEST_F(GfxDeviceMetalTest, TheShellsFrameCallsBindTheBackBufferAndMoveTheRing)
