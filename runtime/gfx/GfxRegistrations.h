@@ -237,6 +237,9 @@ struct MetalClearSlots
 {
     // clearFlags: 1 colour, 2 depth, 4 stencil; color is RGBA.
     void (*ClearViewportWithQuad)(uint32_t clearFlags, const float color[4]);
+    // The camera render driver's window rectangle becomes (0, 0, width,
+    // height); the Metal device's creation sets it to the screen.
+    void (*SetCameraWindowRect)(int width, int height);
 };
 
 // What the Metal device takes from the application shell: its MTLDevice and

@@ -292,6 +292,8 @@ GfxDevice* CreateMetalGfxDevice()
     if (shell.ReinitMainDisplayRendering != nullptr)
         shell.ReinitMainDisplayRendering(width, height);
     PrintConsole("Init: screen size %ix%i\n", width, height);
+    if (void (*setWindow)(int, int) = Registered<MetalClearSlots>().SetCameraWindowRect)
+        setWindow(width, height);
     MTLDevice* device = shell.SharedMetalDevice != nullptr ? shell.SharedMetalDevice() : nullptr;
     if (device == nullptr)
         return nullptr;

@@ -196,6 +196,8 @@ TEST_F(GfxDeviceMetalTest, TheFactoryMakesKind16OnlyWithTheShellsDevice)
         width = 320;
         height = 200;
     };
+    static int windowWidth = 0;
+    Registered<MetalClearSlots>().SetCameraWindowRect = [](int width, int) { windowWidth = width; };
     gShellMetalDevice = nullptr;
     {
         LogCapture capture;
@@ -211,8 +213,10 @@ TEST_F(GfxDeviceMetalTest, TheFactoryMakesKind16OnlyWithTheShellsDevice)
     EXPECT_FALSE(made->UsesOpenGLClipSpace());
     EXPECT_EQ(made->ReadNativeDevicePointer(), m_MtlDevice);
     EXPECT_EQ(GetGfxCaps().graphicsShaderLevel, 30);
+    EXPECT_EQ(windowWidth, 320) << "the cameras' window follows the screen";
     made.reset();
     slots = {};
+    Registered<MetalClearSlots>() = {};
     RegisterGfxDeviceFactory(kGfxRendererMetal, nullptr);
 }
 
