@@ -401,6 +401,39 @@ TEST_F(GfxDeviceMetalTest, NormalMatrixAndScaleForNormalisationModeOne)
     RunFrame();
 }
 
+TEST_F(GfxDeviceMetalTest, ProgramsAreSharedPerKeySide)
+{
+    BeginFrame();
+    const MetalVertexLayout* layout = Layout(kMtlFloat3, 24);
+    const ShaderChannelBinding binding = NormalBinding();
+    auto programsFor = [&](int alphaTest, int lights) {
+        m_Device->InvalidateState();
+        GfxBlendStateDesc blend;
+        blend.alphaTest = uint8_t(alphaTest);
+        m_Device->ApplyBlendState(m_Device->MakeBlendState(blend), 0.5f);
+        GfxDepthStateDesc depth;
+        depth.depthFunc = 0;
+        m_Device->ApplyDepthState(m_Device->MakeDepthState(depth));
+        m_Device->AssignFixedFunctionLighting(1, 0, 0);
+        GfxVertexLight light;
+        light.type = kGfxLightDirectional;
+        for (int i = 0; i < lights; ++i)
+            m_Device->AssignLight(i, light);
+        m_Device->SwitchOffLightsFrom(lights);
+        EXPECT_EQ(MetalPrepareDraw(*m_Device, layout, binding), 1);
+        return std::make_pair(m_Device->StageProgram(1), m_Device->StageProgram(2));
+    };
+    const auto plain = programsFor(0, 1);
+    const auto alphaTested = programsFor(5, 1);
+    const auto twoLights = programsFor(0, 2);
+    EXPECT_EQ(alphaTested.first, plain.first) << "the alpha test is the fragment side's";
+    EXPECT_NE(alphaTested.second, plain.second);
+    EXPECT_NE(twoLights.first, plain.first) << "lights are the vertex side's";
+    EXPECT_EQ(twoLights.second, plain.second);
+    EXPECT_EQ(programsFor(5, 1), alphaTested) << "cached";
+    RunFrame();
+}
+
 TEST_F(GfxDeviceMetalTest, PipelineKeysBlendMasksAndTheDepthWriteByte)
 {
     BeginFrame();
