@@ -3,6 +3,7 @@
 // values worked out by hand.
 #include "platform/gpu/metal/MetalExecutor.h"
 #include "platform/gpu/metal/MetalLayer.h"
+#include "testing/MetalSourceWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -522,6 +523,77 @@ TEST_F(MetalDrawTest, PipelinesRefuseWhatTheFunctionsCannotMeet)
     EXPECT_NE(error->localizedFailureReason().find("vertex attribute 0"), std::string::npos);
     error->release();
     for (NSObject* o : std::initializer_list<NSObject*>{desc, vertex, fnormal, fcolour})
+        o->release();
+}
+TEST_F(MetalDrawTest, TheFixedFunctionTextDrawsItsVertexColours)
+{
+    // The generator's unlit text: pos float4 at attribute 0, colour bytes at
+    // attribute 1, mvp the first of the 1,424 vertex constant bytes.
+    NSString* text = NSString::stringWithUTF8String(metal_samples::FixedFunctionSource({}).c_str());
+    MTLLibrary* library = m_Device->newLibraryWithSource(text, nullptr, nullptr);
+    text->release();
+    ASSERT_NE(library, nullptr);
+    auto function = [library](const char* name) {
+        NSString* n = NSString::stringWithUTF8String(name);
+        MTLFunction* f = library->newFunctionWithName(n);
+        n->release();
+        return f;
+    };
+    auto* desc = static_cast<MTLRenderPipelineDescriptor*>(
+        MetalLayerFrameworkBundle()->classNamed("MTLRenderPipelineDescriptor")->alloc());
+    desc->colorAttachments()->objectAtIndexedSubscript(0)->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    MTLFunction* vertex = function("ffpMtlVProgMain");
+    MTLFunction* fragment = function("ffpMtlFShaderMain");
+    desc->setVertexFunction(vertex);
+    desc->setFragmentFunction(fragment);
+    auto* layout = static_cast<MTLVertexDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLVertexDescriptor")->alloc());
+    layout->attribute(0)->setFormat(MTLVertexFormatFloat4);
+    layout->attribute(0)->setBufferIndex(1);
+    layout->attribute(1)->setFormat(MTLVertexFormatUChar4Normalized);
+    layout->attribute(1)->setOffset(16);
+    layout->attribute(1)->setBufferIndex(1);
+    layout->layout(1)->setStride(20);
+    desc->setVertexDescriptor(layout);
+    NSError* error = nullptr;
+    MTLRenderPipelineState* pipeline = m_Device->newRenderPipelineStateWithDescriptor(desc, &error);
+    ASSERT_NE(pipeline, nullptr) << (error ? error->localizedFailureReason() : "");
+    for (NSObject* o : std::initializer_list<NSObject*>{desc, layout, vertex, fragment, library})
+        o->release();
+
+    struct FfpVertex
+    {
+        float x, y, z, w;
+        uint8_t rgba[4];
+    };
+    // Left half red, right half green (a quad of four triangles' worth).
+    const FfpVertex vertices[12] = {
+        {-1, 1, 0.5f, 1, {255, 0, 0, 255}}, {0, 1, 0.5f, 1, {255, 0, 0, 255}}, {-1, -1, 0.5f, 1, {255, 0, 0, 255}},
+        {0, 1, 0.5f, 1, {255, 0, 0, 255}},  {0, -1, 0.5f, 1, {255, 0, 0, 255}}, {-1, -1, 0.5f, 1, {255, 0, 0, 255}},
+        {0, 1, 0.5f, 1, {0, 255, 0, 255}},  {1, 1, 0.5f, 1, {0, 255, 0, 255}},  {0, -1, 0.5f, 1, {0, 255, 0, 255}},
+        {1, 1, 0.5f, 1, {0, 255, 0, 255}},  {1, -1, 0.5f, 1, {0, 255, 0, 255}},  {0, -1, 0.5f, 1, {0, 255, 0, 255}}};
+    std::vector<float> constants(1424 / 4, 0.0f);
+    constants[0] = 0.5f; // mvp = diag(0.5, 1, 1, 1): the quad covers the middle half
+    constants[5] = constants[10] = constants[15] = 1.0f;
+    const float fragmentConstants[20] = {};
+
+    MTLTexture* target = NewTexture(MTLPixelFormatRGBA8Unorm);
+    MTLRenderPassDescriptor* pass = Pass(target, MTLClearColor{0, 0, 1, 1});
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderCommandEncoder* e = buffer->renderCommandEncoderWithDescriptor(pass);
+    e->setRenderPipelineState(pipeline);
+    MTLBuffer* vertexBuffer = m_Device->newBufferWithBytes(vertices, sizeof vertices, 0);
+    MTLBuffer* constantBuffer = m_Device->newBufferWithBytes(constants.data(), 1424, 0);
+    e->setVertexBuffer(vertexBuffer, 0, 1);
+    e->setVertexBuffer(constantBuffer, 0, 0);
+    e->setFragmentBytes(fragmentConstants, sizeof fragmentConstants, 0);
+    e->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 12);
+    e->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+    ExpectPixels(target, {{2, 16, {0, 0, 255, 255}}, {10, 16, {255, 0, 0, 255}}, {21, 16, {0, 255, 0, 255}},
+                          {29, 16, {0, 0, 255, 255}}});
+    for (NSObject* o : std::initializer_list<NSObject*>{e, buffer, vertexBuffer, constantBuffer, pipeline, pass, target})
         o->release();
 }
 } // namespace
