@@ -423,6 +423,8 @@ bool BeginPass(const MetalRecordedPass& pass)
 void EndPass(const MetalRecordedPass& pass)
 {
     Framebuffers& fbos = Fbos();
+    // A draw's scissor would clip the resolve blit.
+    glDisable(GL_SCISSOR_TEST);
     // Store actions: a resolve goes into the resolve texture, which is then
     // read back; a single-sampled stored colour is read back itself.
     for (int i = 0; i < MTLRenderPassDescriptor::kMaxColorAttachments; ++i)

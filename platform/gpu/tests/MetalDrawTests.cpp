@@ -689,4 +689,51 @@ TEST_F(MetalDrawTest, ATranslatedPairWithFogSamplesDiscardsAndFogs)
     for (NSObject* o : std::initializer_list<NSObject*>{e, buffer, vertices, texture, sampler, pipeline, pass, target})
         o->release();
 }
+TEST_F(MetalDrawTest, AMultisampledDrawUnderAScissorResolvesWhole)
+{
+    MTLTextureDescriptor* desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm,
+                                                                                          kSize, kSize, false);
+    desc->setSampleCount(4);
+    MTLTexture* msaa = m_Device->newTextureWithDescriptor(desc);
+    desc->release();
+    MTLTexture* resolved = NewTexture(MTLPixelFormatRGBA8Unorm);
+    MTLRenderPassDescriptor* pass = Pass(msaa, MTLClearColor{0, 0, 1, 1});
+    pass->colorAttachment(0)->setResolveTexture(resolved);
+    pass->colorAttachment(0)->setStoreAction(MTLStoreActionMultisampleResolve);
+
+    auto* pipelineDesc = static_cast<MTLRenderPipelineDescriptor*>(
+        MetalLayerFrameworkBundle()->classNamed("MTLRenderPipelineDescriptor")->alloc());
+    pipelineDesc->colorAttachments()->objectAtIndexedSubscript(0)->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    pipelineDesc->setSampleCount(4);
+    MTLFunction* vertex = Function("vmain");
+    MTLFunction* fragment = Function("fcolour");
+    pipelineDesc->setVertexFunction(vertex);
+    pipelineDesc->setFragmentFunction(fragment);
+    auto* layout = static_cast<MTLVertexDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLVertexDescriptor")->alloc());
+    layout->attribute(0)->setFormat(MTLVertexFormatFloat3);
+    layout->attribute(0)->setBufferIndex(1);
+    layout->attribute(1)->setFormat(MTLVertexFormatFloat2);
+    layout->attribute(1)->setOffset(12);
+    layout->attribute(1)->setBufferIndex(1);
+    layout->layout(1)->setStride(sizeof(Vertex));
+    pipelineDesc->setVertexDescriptor(layout);
+    MTLRenderPipelineState* pipeline = m_Device->newRenderPipelineStateWithDescriptor(pipelineDesc, nullptr);
+    ASSERT_NE(pipeline, nullptr);
+    for (NSObject* o : std::initializer_list<NSObject*>{pipelineDesc, layout, vertex, fragment})
+        o->release();
+
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderCommandEncoder* e = buffer->renderCommandEncoderWithDescriptor(pass);
+    e->setRenderPipelineState(pipeline);
+    e->setScissorRect(MTLScissorRect{0, 0, kSize, 8});
+    Draw(e, Rect(-1, -1, 1, 1, 0.5f), ColourBytes(1, 0, 1, 0, kHalfOne));
+    e->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+    // The cleared rows below the scissor are resolved too.
+    ExpectPixels(resolved, {{16, 3, {0, 255, 0, 255}}, {16, 20, {0, 0, 255, 255}}});
+    for (NSObject* o : std::initializer_list<NSObject*>{e, buffer, pipeline, pass, msaa, resolved})
+        o->release();
+}
 } // namespace
