@@ -522,6 +522,29 @@ TEST_F(MetalDrawTest, PipelinesRefuseWhatTheFunctionsCannotMeet)
     ASSERT_NE(error, nullptr);
     EXPECT_NE(error->localizedFailureReason().find("vertex attribute 0"), std::string::npos);
     error->release();
+
+    // Two targets blended differently: ES 3.0 has one blend state.
+    auto* layout = static_cast<MTLVertexDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLVertexDescriptor")->alloc());
+    layout->attribute(0)->setFormat(MTLVertexFormatFloat3);
+    layout->attribute(0)->setBufferIndex(1);
+    layout->attribute(1)->setFormat(MTLVertexFormatFloat2);
+    layout->attribute(1)->setBufferIndex(1);
+    layout->layout(1)->setStride(sizeof(Vertex));
+    desc->setVertexDescriptor(layout);
+    layout->release();
+    MTLRenderPipelineColorAttachmentDescriptor* second = desc->colorAttachments()->objectAtIndexedSubscript(1);
+    second->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    second->setBlendingEnabled(true);
+    error = nullptr;
+    EXPECT_EQ(m_Device->newRenderPipelineStateWithDescriptor(desc, &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->localizedFailureReason().find("colour attachment 1"), std::string::npos);
+    error->release();
+    second->setBlendingEnabled(false);
+    MTLRenderPipelineState* both = m_Device->newRenderPipelineStateWithDescriptor(desc, nullptr);
+    EXPECT_NE(both, nullptr);
+    if (both)
+        both->release();
     for (NSObject* o : std::initializer_list<NSObject*>{desc, vertex, fnormal, fcolour})
         o->release();
 }
