@@ -16,7 +16,6 @@
 #include <cstring>
 #include <iterator>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -115,7 +114,7 @@ public:
 private:
     struct Job
     {
-        MTLCommandBuffer* buffer;
+        MTLCommandBuffer* buffer = nullptr;
         std::function<void()> task;
     };
 
@@ -125,7 +124,18 @@ private:
             std::lock_guard<std::mutex> lock(m_Mutex);
             if (!m_Thread.joinable())
                 m_Thread = std::thread([this] { Run(); });
-            m_Queue.push_back(std::move(job));
+            // A ring that only grows: a steady frame loop queues without
+            // heap allocations.
+            if (m_QueueCount == m_Queue.size())
+            {
+                std::vector<Job> larger(std::max<size_t>(16, m_Queue.size() * 2));
+                for (size_t i = 0; i < m_QueueCount; ++i)
+                    larger[i] = std::move(m_Queue[(m_QueueHead + i) % m_Queue.size()]);
+                m_Queue.swap(larger);
+                m_QueueHead = 0;
+            }
+            m_Queue[(m_QueueHead + m_QueueCount) % m_Queue.size()] = std::move(job);
+            ++m_QueueCount;
             ++m_Queued;
         }
         m_Wake.notify_all();
@@ -168,11 +178,13 @@ private:
             Job job;
             {
                 std::unique_lock<std::mutex> lock(m_Mutex);
-                m_Wake.wait(lock, [this] { return m_Stop || !m_Queue.empty(); });
-                if (m_Queue.empty())
+                m_Wake.wait(lock, [this] { return m_Stop || m_QueueCount > 0; });
+                if (m_QueueCount == 0)
                     break;
-                job = std::move(m_Queue.front());
-                m_Queue.pop_front();
+                job = std::move(m_Queue[m_QueueHead]);
+                m_Queue[m_QueueHead] = Job{};
+                m_QueueHead = (m_QueueHead + 1) % m_Queue.size();
+                --m_QueueCount;
             }
             DeleteForgotten();
             if (job.buffer)
@@ -196,7 +208,9 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::condition_variable m_Idle;
-    std::deque<Job> m_Queue;
+    std::vector<Job> m_Queue;
+    size_t m_QueueHead = 0;
+    size_t m_QueueCount = 0;
     std::vector<MetalGpuMirror*> m_Forgotten;
     std::vector<MetalPipelineProgram*> m_ForgottenPrograms;
     uint64_t m_Queued = 0;
@@ -409,6 +423,8 @@ bool BeginPass(const MetalRecordedPass& pass)
 void EndPass(const MetalRecordedPass& pass)
 {
     Framebuffers& fbos = Fbos();
+    // A draw's scissor would clip the resolve blit.
+    glDisable(GL_SCISSOR_TEST);
     // Store actions: a resolve goes into the resolve texture, which is then
     // read back; a single-sampled stored colour is read back itself.
     for (int i = 0; i < MTLRenderPassDescriptor::kMaxColorAttachments; ++i)
@@ -730,6 +746,8 @@ bool BindDrawResources(const EncoderState& state, const MTLRenderPipelineState& 
         }
         for (const MetalShaderTexture& used : function.textures)
         {
+            if (used.sampler < 0)
+                continue; // declared but never sampled: nothing reads it
             MTLTexture* texture = (stage == 0 ? state.vertexTextures : state.fragmentTextures)[used.index];
             const bool cube = texture && texture->textureType() == MTLTextureTypeCube;
             if (!texture || cube != used.cube || texture->sampleCount() > 1 ||
@@ -743,8 +761,7 @@ bool BindDrawResources(const EncoderState& state, const MTLRenderPipelineState& 
             const MetalGpuMirror& mirror = EnsureMirror(*texture);
             glActiveTexture(GL_TEXTURE0 + unit);
             glBindTexture(mirror.target, mirror.texture);
-            const MTLSamplerState* sampler =
-                used.sampler >= 0 ? (stage == 0 ? state.vertexSamplers : state.fragmentSamplers)[used.sampler] : nullptr;
+            const MTLSamplerState* sampler = (stage == 0 ? state.vertexSamplers : state.fragmentSamplers)[used.sampler];
             const GLuint glSampler = objects.samplers[unit];
             MTLSamplerDescriptor defaults;
             const MTLSamplerMinMagFilter minFilter = sampler ? sampler->minFilter : defaults.minFilter;

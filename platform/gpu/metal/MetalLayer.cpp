@@ -834,6 +834,89 @@ void MTLCommandBuffer::waitUntilCompleted()
         m_Status.wait(status);
 }
 
+namespace
+{
+// Kept on the heap for the whole process: buffers freed by other static
+// objects at exit still find it.
+struct RecycledStorage
+{
+    static constexpr size_t kKept = 16;
+    std::mutex mutex;
+    std::vector<void*> bufferBlocks;
+    std::vector<void*> encoderBlocks;
+    std::vector<std::vector<MetalCommand>> commands;
+    std::vector<std::vector<MetalRecordedPass>> passes;
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<std::vector<MTLCommandBuffer::CompletedHandler>> handlers;
+
+    RecycledStorage()
+    {
+        bufferBlocks.reserve(kKept);
+        encoderBlocks.reserve(kKept);
+        commands.reserve(kKept);
+        passes.reserve(kKept);
+        bytes.reserve(kKept);
+        handlers.reserve(kKept);
+    }
+};
+
+RecycledStorage& Recycled()
+{
+    static RecycledStorage* storage = new RecycledStorage();
+    return *storage;
+}
+
+void* TakeBlock(std::vector<void*>& blocks, size_t size)
+{
+    {
+        std::lock_guard<std::mutex> lock(Recycled().mutex);
+        if (!blocks.empty())
+        {
+            void* block = blocks.back();
+            blocks.pop_back();
+            return block;
+        }
+    }
+    return ::operator new(size);
+}
+
+void GiveBlock(std::vector<void*>& blocks, void* block)
+{
+    {
+        std::lock_guard<std::mutex> lock(Recycled().mutex);
+        if (blocks.size() < RecycledStorage::kKept)
+        {
+            blocks.push_back(block);
+            return;
+        }
+    }
+    ::operator delete(block);
+}
+
+template <typename T>
+void TakeList(std::vector<std::vector<T>>& lists, std::vector<T>& list)
+{
+    std::lock_guard<std::mutex> lock(Recycled().mutex);
+    if (!lists.empty())
+    {
+        list.swap(lists.back());
+        lists.pop_back();
+    }
+}
+
+template <typename T>
+void GiveList(std::vector<std::vector<T>>& lists, std::vector<T>& list)
+{
+    list.clear();
+    std::lock_guard<std::mutex> lock(Recycled().mutex);
+    if (lists.size() < RecycledStorage::kKept && list.capacity() > 0)
+    {
+        lists.emplace_back();
+        lists.back().swap(list);
+    }
+}
+} // namespace
+
 MTLCommandBuffer::~MTLCommandBuffer()
 {
     for (MetalCommand& command : m_Commands)
@@ -854,6 +937,11 @@ MTLCommandBuffer::~MTLCommandBuffer()
             if (a->resolveTexture)
                 a->resolveTexture->release();
         }
+    RecycledStorage& r = Recycled();
+    GiveList(r.commands, m_Commands);
+    GiveList(r.passes, m_Passes);
+    GiveList(r.bytes, m_Bytes);
+    GiveList(r.handlers, m_Handlers);
 }
 
 uint32_t MTLCommandBuffer::AppendBytes(const void* bytes, uint32_t length)
@@ -863,6 +951,23 @@ uint32_t MTLCommandBuffer::AppendBytes(const void* bytes, uint32_t length)
     m_Bytes.resize(offset + length);
     std::memcpy(m_Bytes.data() + offset, bytes, length);
     return offset;
+}
+
+
+// Every block is the size of the class it was made for (neither class is
+// derived from).
+void* MTLCommandBuffer::operator new(size_t size) { return TakeBlock(Recycled().bufferBlocks, size); }
+void MTLCommandBuffer::operator delete(void* block) { GiveBlock(Recycled().bufferBlocks, block); }
+void* MTLRenderCommandEncoder::operator new(size_t size) { return TakeBlock(Recycled().encoderBlocks, size); }
+void MTLRenderCommandEncoder::operator delete(void* block) { GiveBlock(Recycled().encoderBlocks, block); }
+
+MTLCommandBuffer::MTLCommandBuffer()
+{
+    RecycledStorage& r = Recycled();
+    TakeList(r.commands, m_Commands);
+    TakeList(r.passes, m_Passes);
+    TakeList(r.bytes, m_Bytes);
+    TakeList(r.handlers, m_Handlers);
 }
 
 MTLCommandBuffer* MTLCommandQueue::commandBuffer() { return new MTLCommandBuffer(); }

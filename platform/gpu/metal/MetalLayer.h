@@ -899,7 +899,7 @@ protected:
     bool m_Ended = false;
 };
 
-class MTLRenderCommandEncoder : public MTLCommandEncoder
+class MTLRenderCommandEncoder final : public MTLCommandEncoder
 {
 public:
     void setViewport(MTLViewport viewport);
@@ -935,6 +935,8 @@ private:
     friend class MTLCommandBuffer;
     static constexpr uint32_t kBufferSlots = 31;
     MTLRenderCommandEncoder(MTLCommandBuffer* buffer, int pass) : MTLCommandEncoder(buffer), m_Pass(pass) {}
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
     ~MTLRenderCommandEncoder() override;
     void RecordBuffer(MetalCommandKind kind, const char* selector, MTLBuffer* buffer, uint32_t offset, uint32_t index);
     void RecordBytes(MetalCommandKind kind, const char* selector, const void* bytes, uint32_t length, uint32_t index);
@@ -961,10 +963,15 @@ private:
     ~MTLBlitCommandEncoder() override;
 };
 
-class MTLCommandBuffer : public NSObject
+class MTLCommandBuffer final : public NSObject
 {
 public:
     using CompletedHandler = std::function<void(MTLCommandBuffer*)>;
+
+    // Freed buffers and render encoders, and their command lists, are kept
+    // for reuse, so a steady frame loop records without heap allocations.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
     // Null (with a layer error) while another encoder of this buffer is
     // open, after commit, or when the descriptor has no attachment with a
@@ -998,7 +1005,7 @@ protected:
 
 private:
     friend class MTLCommandQueue;
-    MTLCommandBuffer() = default;
+    MTLCommandBuffer();
     bool CanEncode(const char* selector) const;
 
     std::vector<MetalCommand> m_Commands;

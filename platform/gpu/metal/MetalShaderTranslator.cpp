@@ -696,6 +696,8 @@ private:
     {
         Function function;
         function.line = Peek().line;
+        if (Is("inline"))
+            Next(); // only a hint
         if (Is("vertex"))
         {
             function.stage = 1;

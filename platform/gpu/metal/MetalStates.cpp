@@ -268,6 +268,25 @@ MTLRenderPipelineState* MTLDevice::newRenderPipelineStateWithDescriptor(const MT
         blend.destinationAlpha = color->destinationAlphaBlendFactor();
         blend.writeMask = color->writeMask() & MTLColorWriteMaskAll;
     }
+    // OpenGL ES 3.0 has one blend state and colour mask for every target.
+    for (uint32_t i = 1; i < MTLRenderPipelineColorAttachmentDescriptorArray::kCount; ++i)
+    {
+        const MetalPipelineBlend& a = state->colors[0];
+        const MetalPipelineBlend& b = state->colors[i];
+        if (b.format == MTLPixelFormatInvalid)
+            continue;
+        if (a.blending != b.blending || a.writeMask != b.writeMask ||
+            (a.blending && (a.rgbOperation != b.rgbOperation || a.alphaOperation != b.alphaOperation ||
+                            a.sourceRgb != b.sourceRgb || a.sourceAlpha != b.sourceAlpha ||
+                            a.destinationRgb != b.destinationRgb || a.destinationAlpha != b.destinationAlpha)))
+        {
+            FillStateError(error, kFailed,
+                           "colour attachment " + std::to_string(i) +
+                               " blends or masks unlike attachment 0, which OpenGL ES 3.0 cannot draw");
+            state->release();
+            return nullptr;
+        }
+    }
     state->depthFormat = desc->depthAttachmentPixelFormat();
     state->stencilFormat = desc->stencilAttachmentPixelFormat();
     state->sampleCount = desc->sampleCount() ? desc->sampleCount() : 1;

@@ -3,6 +3,7 @@
 // values worked out by hand.
 #include "platform/gpu/metal/MetalExecutor.h"
 #include "platform/gpu/metal/MetalLayer.h"
+#include "testing/MetalSourceWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -521,7 +522,241 @@ TEST_F(MetalDrawTest, PipelinesRefuseWhatTheFunctionsCannotMeet)
     ASSERT_NE(error, nullptr);
     EXPECT_NE(error->localizedFailureReason().find("vertex attribute 0"), std::string::npos);
     error->release();
+
+    // Two targets blended differently: ES 3.0 has one blend state.
+    auto* layout = static_cast<MTLVertexDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLVertexDescriptor")->alloc());
+    layout->attribute(0)->setFormat(MTLVertexFormatFloat3);
+    layout->attribute(0)->setBufferIndex(1);
+    layout->attribute(1)->setFormat(MTLVertexFormatFloat2);
+    layout->attribute(1)->setBufferIndex(1);
+    layout->layout(1)->setStride(sizeof(Vertex));
+    desc->setVertexDescriptor(layout);
+    layout->release();
+    MTLRenderPipelineColorAttachmentDescriptor* second = desc->colorAttachments()->objectAtIndexedSubscript(1);
+    second->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    second->setBlendingEnabled(true);
+    error = nullptr;
+    EXPECT_EQ(m_Device->newRenderPipelineStateWithDescriptor(desc, &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->localizedFailureReason().find("colour attachment 1"), std::string::npos);
+    error->release();
+    second->setBlendingEnabled(false);
+    MTLRenderPipelineState* both = m_Device->newRenderPipelineStateWithDescriptor(desc, nullptr);
+    EXPECT_NE(both, nullptr);
+    if (both)
+        both->release();
     for (NSObject* o : std::initializer_list<NSObject*>{desc, vertex, fnormal, fcolour})
+        o->release();
+}
+TEST_F(MetalDrawTest, TheFixedFunctionTextDrawsItsVertexColours)
+{
+    // The generator's unlit text: pos float4 at attribute 0, colour bytes at
+    // attribute 1, mvp the first of the 1,424 vertex constant bytes.
+    NSString* text = NSString::stringWithUTF8String(metal_samples::FixedFunctionSource({}).c_str());
+    MTLLibrary* library = m_Device->newLibraryWithSource(text, nullptr, nullptr);
+    text->release();
+    ASSERT_NE(library, nullptr);
+    auto function = [library](const char* name) {
+        NSString* n = NSString::stringWithUTF8String(name);
+        MTLFunction* f = library->newFunctionWithName(n);
+        n->release();
+        return f;
+    };
+    auto* desc = static_cast<MTLRenderPipelineDescriptor*>(
+        MetalLayerFrameworkBundle()->classNamed("MTLRenderPipelineDescriptor")->alloc());
+    desc->colorAttachments()->objectAtIndexedSubscript(0)->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    MTLFunction* vertex = function("ffpMtlVProgMain");
+    MTLFunction* fragment = function("ffpMtlFShaderMain");
+    desc->setVertexFunction(vertex);
+    desc->setFragmentFunction(fragment);
+    auto* layout = static_cast<MTLVertexDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLVertexDescriptor")->alloc());
+    layout->attribute(0)->setFormat(MTLVertexFormatFloat4);
+    layout->attribute(0)->setBufferIndex(1);
+    layout->attribute(1)->setFormat(MTLVertexFormatUChar4Normalized);
+    layout->attribute(1)->setOffset(16);
+    layout->attribute(1)->setBufferIndex(1);
+    layout->layout(1)->setStride(20);
+    desc->setVertexDescriptor(layout);
+    NSError* error = nullptr;
+    MTLRenderPipelineState* pipeline = m_Device->newRenderPipelineStateWithDescriptor(desc, &error);
+    ASSERT_NE(pipeline, nullptr) << (error ? error->localizedFailureReason() : "");
+    for (NSObject* o : std::initializer_list<NSObject*>{desc, layout, vertex, fragment, library})
+        o->release();
+
+    struct FfpVertex
+    {
+        float x, y, z, w;
+        uint8_t rgba[4];
+    };
+    // Left half red, right half green (a quad of four triangles' worth).
+    const FfpVertex vertices[12] = {
+        {-1, 1, 0.5f, 1, {255, 0, 0, 255}}, {0, 1, 0.5f, 1, {255, 0, 0, 255}}, {-1, -1, 0.5f, 1, {255, 0, 0, 255}},
+        {0, 1, 0.5f, 1, {255, 0, 0, 255}},  {0, -1, 0.5f, 1, {255, 0, 0, 255}}, {-1, -1, 0.5f, 1, {255, 0, 0, 255}},
+        {0, 1, 0.5f, 1, {0, 255, 0, 255}},  {1, 1, 0.5f, 1, {0, 255, 0, 255}},  {0, -1, 0.5f, 1, {0, 255, 0, 255}},
+        {1, 1, 0.5f, 1, {0, 255, 0, 255}},  {1, -1, 0.5f, 1, {0, 255, 0, 255}},  {0, -1, 0.5f, 1, {0, 255, 0, 255}}};
+    std::vector<float> constants(1424 / 4, 0.0f);
+    constants[0] = 0.5f; // mvp = diag(0.5, 1, 1, 1): the quad covers the middle half
+    constants[5] = constants[10] = constants[15] = 1.0f;
+    const float fragmentConstants[20] = {};
+
+    MTLTexture* target = NewTexture(MTLPixelFormatRGBA8Unorm);
+    MTLRenderPassDescriptor* pass = Pass(target, MTLClearColor{0, 0, 1, 1});
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderCommandEncoder* e = buffer->renderCommandEncoderWithDescriptor(pass);
+    e->setRenderPipelineState(pipeline);
+    MTLBuffer* vertexBuffer = m_Device->newBufferWithBytes(vertices, sizeof vertices, 0);
+    MTLBuffer* constantBuffer = m_Device->newBufferWithBytes(constants.data(), 1424, 0);
+    e->setVertexBuffer(vertexBuffer, 0, 1);
+    e->setVertexBuffer(constantBuffer, 0, 0);
+    e->setFragmentBytes(fragmentConstants, sizeof fragmentConstants, 0);
+    e->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 12);
+    e->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+    ExpectPixels(target, {{2, 16, {0, 0, 255, 255}}, {10, 16, {255, 0, 0, 255}}, {21, 16, {0, 255, 0, 255}},
+                          {29, 16, {0, 0, 255, 255}}});
+    for (NSObject* o : std::initializer_list<NSObject*>{e, buffer, vertexBuffer, constantBuffer, pipeline, pass, target})
+        o->release();
+}
+TEST_F(MetalDrawTest, ATranslatedPairWithFogSamplesDiscardsAndFogs)
+{
+    auto compile = [this](const std::string& source, const char* name) {
+        NSString* text = NSString::stringWithUTF8String(source.c_str());
+        NSError* error = nullptr;
+        MTLLibrary* library = m_Device->newLibraryWithSource(text, nullptr, &error);
+        text->release();
+        EXPECT_NE(library, nullptr) << (error ? error->localizedFailureReason() : "");
+        if (error)
+            error->release();
+        NSString* n = NSString::stringWithUTF8String(name);
+        MTLFunction* f = library ? library->newFunctionWithName(n) : nullptr;
+        n->release();
+        if (library)
+            library->release();
+        return f;
+    };
+    MTLFunction* vertex = compile(metal_samples::TranslatedVertexSource(true), "xlatMtlMain");
+    MTLFunction* fragment = compile(metal_samples::TranslatedFragmentSource(true), "xlatMtlMain");
+    ASSERT_TRUE(vertex && fragment);
+    auto* desc = static_cast<MTLRenderPipelineDescriptor*>(
+        MetalLayerFrameworkBundle()->classNamed("MTLRenderPipelineDescriptor")->alloc());
+    desc->colorAttachments()->objectAtIndexedSubscript(0)->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    desc->setVertexFunction(vertex);
+    desc->setFragmentFunction(fragment);
+    auto* layout = static_cast<MTLVertexDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLVertexDescriptor")->alloc());
+    layout->attribute(0)->setFormat(MTLVertexFormatFloat3);
+    layout->attribute(0)->setBufferIndex(1);
+    layout->attribute(1)->setFormat(MTLVertexFormatFloat2);
+    layout->attribute(1)->setOffset(12);
+    layout->attribute(1)->setBufferIndex(1);
+    layout->layout(1)->setStride(sizeof(Vertex));
+    desc->setVertexDescriptor(layout);
+    NSError* error = nullptr;
+    MTLRenderPipelineState* pipeline = m_Device->newRenderPipelineStateWithDescriptor(desc, &error);
+    ASSERT_NE(pipeline, nullptr) << (error ? error->localizedFailureReason() : "");
+    for (NSObject* o : std::initializer_list<NSObject*>{desc, layout, vertex, fragment})
+        o->release();
+
+    // Vertex constants in Metal's layout: mvp (identity), _MainTex_ST at 64,
+    // _Tint at 80, the half _Strength at 96, _Scales[3] from 100; 112 bytes.
+    uint8_t vconst[112] = {};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float st[4] = {1, 1, 0, 0};
+    const uint16_t strength = kHalfOne;
+    const float scales[3] = {1, 1, 1};
+    std::memcpy(vconst, identity, 64);
+    std::memcpy(vconst + 64, st, 16);
+    std::memcpy(vconst + 96, &strength, 2);
+    std::memcpy(vconst + 100, scales, 12);
+    // Fragment: half4 _Color (1, 0.5, 0.25, 1) and the cutoff 0.5 at 8.
+    uint8_t fconst[16] = {};
+    const uint16_t colour[4] = {kHalfOne, 0x3800, 0x3400, kHalfOne};
+    const float cutoff = 0.5f;
+    std::memcpy(fconst, colour, 8);
+    std::memcpy(fconst + 8, &cutoff, 4);
+    // Fog: y = 2 at clip z 0.5 gives exp2(-1) = 0.5 of the object's colour;
+    // the fog colour is green.
+    const float fogParams[4] = {0, 2, 0, 0};
+    const uint16_t fogColour[4] = {0, kHalfOne, 0, kHalfOne};
+
+    MTLTexture* texture = NewTexture(MTLPixelFormatRGBA8Unorm, 2, 1);
+    const uint8_t texels[8] = {255, 255, 255, 255, 255, 255, 255, 0}; // the right texel fails the cutoff
+    texture->replaceRegion(MTLRegionMake2D(0, 0, 2, 1), 0, texels, 8);
+    auto* samplerDesc = static_cast<MTLSamplerDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLSamplerDescriptor")->alloc());
+    MTLSamplerState* sampler = m_Device->newSamplerStateWithDescriptor(samplerDesc);
+    samplerDesc->release();
+
+    MTLTexture* target = NewTexture(MTLPixelFormatRGBA8Unorm);
+    MTLRenderPassDescriptor* pass = Pass(target, MTLClearColor{0, 0, 0, 1});
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderCommandEncoder* e = buffer->renderCommandEncoderWithDescriptor(pass);
+    e->setRenderPipelineState(pipeline);
+    const std::vector<Vertex> full = Rect(-1, -1, 1, 1, 0.5f);
+    MTLBuffer* vertices = m_Device->newBufferWithBytes(full.data(), full.size() * sizeof(Vertex), 0);
+    e->setVertexBuffer(vertices, 0, 1);
+    e->setVertexBytes(vconst, sizeof vconst, 0);
+    e->setVertexBytes(fogParams, sizeof fogParams, 6);
+    e->setFragmentBytes(fconst, sizeof fconst, 0);
+    e->setFragmentBytes(fogColour, sizeof fogColour, 1);
+    e->setFragmentTexture(texture, 0);
+    e->setFragmentSamplerState(sampler, 0);
+    e->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 6);
+    e->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+    // mix(fog, (1, 0.5, 0.25), 0.5) = (0.5, 0.75, 0.125) on the left; the
+    // right half is discarded.
+    ExpectPixels(target, {{5, 10, {128, 191, 32, 255}}, {26, 10, {0, 0, 0, 255}}});
+    for (NSObject* o : std::initializer_list<NSObject*>{e, buffer, vertices, texture, sampler, pipeline, pass, target})
+        o->release();
+}
+TEST_F(MetalDrawTest, AMultisampledDrawUnderAScissorResolvesWhole)
+{
+    MTLTextureDescriptor* desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm,
+                                                                                          kSize, kSize, false);
+    desc->setSampleCount(4);
+    MTLTexture* msaa = m_Device->newTextureWithDescriptor(desc);
+    desc->release();
+    MTLTexture* resolved = NewTexture(MTLPixelFormatRGBA8Unorm);
+    MTLRenderPassDescriptor* pass = Pass(msaa, MTLClearColor{0, 0, 1, 1});
+    pass->colorAttachment(0)->setResolveTexture(resolved);
+    pass->colorAttachment(0)->setStoreAction(MTLStoreActionMultisampleResolve);
+
+    auto* pipelineDesc = static_cast<MTLRenderPipelineDescriptor*>(
+        MetalLayerFrameworkBundle()->classNamed("MTLRenderPipelineDescriptor")->alloc());
+    pipelineDesc->colorAttachments()->objectAtIndexedSubscript(0)->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    pipelineDesc->setSampleCount(4);
+    MTLFunction* vertex = Function("vmain");
+    MTLFunction* fragment = Function("fcolour");
+    pipelineDesc->setVertexFunction(vertex);
+    pipelineDesc->setFragmentFunction(fragment);
+    auto* layout = static_cast<MTLVertexDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLVertexDescriptor")->alloc());
+    layout->attribute(0)->setFormat(MTLVertexFormatFloat3);
+    layout->attribute(0)->setBufferIndex(1);
+    layout->attribute(1)->setFormat(MTLVertexFormatFloat2);
+    layout->attribute(1)->setOffset(12);
+    layout->attribute(1)->setBufferIndex(1);
+    layout->layout(1)->setStride(sizeof(Vertex));
+    pipelineDesc->setVertexDescriptor(layout);
+    MTLRenderPipelineState* pipeline = m_Device->newRenderPipelineStateWithDescriptor(pipelineDesc, nullptr);
+    ASSERT_NE(pipeline, nullptr);
+    for (NSObject* o : std::initializer_list<NSObject*>{pipelineDesc, layout, vertex, fragment})
+        o->release();
+
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderCommandEncoder* e = buffer->renderCommandEncoderWithDescriptor(pass);
+    e->setRenderPipelineState(pipeline);
+    e->setScissorRect(MTLScissorRect{0, 0, kSize, 8});
+    Draw(e, Rect(-1, -1, 1, 1, 0.5f), ColourBytes(1, 0, 1, 0, kHalfOne));
+    e->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+    // The cleared rows below the scissor are resolved too.
+    ExpectPixels(resolved, {{16, 3, {0, 255, 0, 255}}, {16, 20, {0, 0, 255, 255}}});
+    for (NSObject* o : std::initializer_list<NSObject*>{e, buffer, pipeline, pass, msaa, resolved})
         o->release();
 }
 } // namespace

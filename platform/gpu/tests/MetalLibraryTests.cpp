@@ -112,6 +112,34 @@ std::vector<AcceptedText> AcceptedTexts()
         {"translated vertex with fog", metal_samples::TranslatedVertexSource(true), {"xlatMtlMain"}},
         {"translated fragment", metal_samples::TranslatedFragmentSource(false), {"xlatMtlMain"}},
         {"translated fragment with fog", metal_samples::TranslatedFragmentSource(true), {"xlatMtlMain"}},
+        {"every combiner form the generator writes",
+         "#include <metal_stdlib>\nusing namespace metal;\n"
+         "struct ffpMtlFShaderInput\n{\n\tfloat4 v_color;\n\tfloat2 texcoord0;\n};\n"
+         "struct ffpMtlFShaderOutput\n{\n\tfloat4 fragData0 [[color(0)]];\n};\n"
+         "struct ffpMtlFShaderUniform\n{\n\tfloat4\ttextureEnvColor0;\n\tfloat4\talphaTestReference;\n};\n"
+         "fragment ffpMtlFShaderOutput ffpMtlFShaderMain(\n\tffpMtlFShaderInput mtl_i [[stage_in]],\n"
+         "\ttexture2d<float> tex0 [[texture(0)]], sampler smp0 [[sampler(0)]],\n"
+         "\tconstant ffpMtlFShaderUniform& mtl_u [[buffer(0)]]\n)\n{\n\tffpMtlFShaderOutput mtl_o;\n"
+         "    float4 color = mtl_i.v_color;\n    {\n        /* Combiner 0 */\n"
+         "\t\tfloat4 texture = tex0.sample(smp0, mtl_i.texcoord0.xy);\n"
+         "\t\tfloat4 prev = mtl_i.v_color;\n\t\t(void)prev;\n"
+         "        color = (texture).rgba;\n"
+         "        color = (texture).rgba * (prev).rgba;\n"
+         "        color = ((texture).rgba + (prev).rgba);\n"
+         "        color = ((texture).rgba + (prev).rgba - float4(0.5));\n"
+         "        color.rgb = ((texture).rgb - (float4(1.0) - prev).rgb);\n"
+         "        color.a = mix((prev).a, (texture).a, (mtl_u.textureEnvColor0).a);\n"
+         "        color = mix((prev).rgba, (texture).rgba, (float4(1.0) - texture).a);\n"
+         "        color = float4(float3(4.0 * dot((texture).rgb - float3(0.5), (prev).rgb - float3(0.5))), "
+         "(texture).a);\n"
+         "        color.rgb = float3(4.0* dot((texture).rgb - float3(0.5), (prev).rgb - float3(0.5)));\n"
+         "        color.a = float(4.0 * dot((texture).rgb - float3(0.5), (prev).rgb - float3(0.5)));\n"
+         "        color = ((texture).rgba * (mtl_i.v_color).rgba + (prev).rgba) * float(2.0);\n"
+         "        color = ((texture).rgba * (float4(1.0) - texture).aaaa - (prev).rgba);\n"
+         "        color.rgb = (float4(1.0)).rgb;\n        color.a = float(1.0);\n    }\n"
+         "    if(color.a < mtl_u.alphaTestReference.a)\n        discard_fragment();\n"
+         "\tmtl_o.fragData0 = color;\n\treturn mtl_o;\n};\n",
+         {"ffpMtlFShaderMain"}},
         {"a float4 position, a half colour, if/else, for, swizzles, casts",
          "#include <metal_stdlib>\nusing namespace metal;\n"
          "struct In { float2 p [[attribute(3)]]; };\n"
