@@ -647,9 +647,13 @@ void GfxDeviceMetal::WriteTextureMatrix(int u, uint8_t* destination, const Matri
 
 void GfxDeviceMetal::PrepareDrawCall()
 {
-    float worldViewValues[16];
-    ReadWorldViewMatrix(worldViewValues);
-    const Matrix4x4f worldView = MetalMatrixFrom(worldViewValues);
+    if (m_TransformDirty & 3)
+    {
+        m_WorldView = m_View;
+        m_WorldView *= m_World;
+        m_TransformDirty &= ~3u;
+    }
+    const Matrix4x4f& worldView = m_WorldView;
     MetalEnsurePass();
     MTLRenderCommandEncoder* encoder = GetMetalPassState().encoder;
     const float s = m_BuiltinParamValues.GetInstanceScale().w;
@@ -669,61 +673,71 @@ void GfxDeviceMetal::PrepareDrawCall()
             if (!e.IsBound())
                 continue;
             uint8_t* at = destination + e.shaderIndex;
-            Matrix4x4f m;
             switch (entry)
             {
             case kShaderInstanceMatMVP:
-                m = m_DeviceProjection;
+            {
+                Matrix4x4f m = m_DeviceProjection;
                 m *= worldView;
+                std::memcpy(at, m.GetPtr(), 64);
                 break;
-            case kShaderInstanceMatMV: m = worldView; break;
+            }
+            case kShaderInstanceMatMV: std::memcpy(at, worldView.GetPtr(), 64); break;
             case kShaderInstanceMatTransMV:
-                m = worldView;
+            {
+                Matrix4x4f m = worldView;
                 m.Transpose();
+                std::memcpy(at, m.GetPtr(), 64);
                 break;
+            }
             case kShaderInstanceMatInvTransMV:
             {
                 Matrix4x4f source = worldView;
                 if (rescale)
                     ScaleUpper3x3(source, s);
-                Matrix4x4f::InvertAffinePart(source, m);
-                m.Transpose();
+                Matrix4x4f::InvertAffinePart(source, source);
+                source.Transpose();
+                std::memcpy(at, source.GetPtr(), 64);
                 break;
             }
-            case kShaderInstanceMatM: m = m_World; break;
+            case kShaderInstanceMatM: std::memcpy(at, m_World.GetPtr(), 64); break;
             case kShaderInstanceMatInvM:
             {
                 Matrix4x4f source = m_World;
                 if (rescale)
                     ScaleUpper3x3(source, s);
-                Matrix4x4f::InvertAffinePart(source, m);
+                Matrix4x4f::InvertAffinePart(source, source);
+                std::memcpy(at, source.GetPtr(), 64);
                 break;
             }
             case kShaderInstanceMatNormalMatrix:
-                m = worldView;
+            {
+                Matrix4x4f m = worldView;
                 if (rescale)
                     ScaleUpper3x3(m, s);
                 m.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+                std::memcpy(at, m.GetPtr(), 64);
                 break;
+            }
             case BuiltinShaderParamIndices::kScaleEntry:
             {
                 const float scale[4] = {0.0f, 0.0f, 0.0f, s};
                 std::memcpy(at, scale, size_t(std::clamp(int(e.rows), 0, 4)) * 4);
-                continue;
+                break;
             }
-            default:
-                WriteTextureMatrix(entry - kShaderInstanceMatTexture0, at, worldView);
-                continue;
+            default: WriteTextureMatrix(entry - kShaderInstanceMatTexture0, at, worldView); break;
             }
-            std::memcpy(at, m.GetPtr(), 64);
         }
         if (encoder != nullptr)
             m_Ring.BindStage(stage, encoder);
     }
-    for (int stage = 1; stage < kShaderStageCount; ++stage)
-        if (m_StagePrograms[stage] != nullptr && m_StageLayouts[stage] != nullptr)
-            ApplyPerObjectProperties(stage);
-    m_PropertyBlockQueue.Clear();
+    if (!m_PropertyBlockQueue.IsEmpty())
+    {
+        for (int stage = 1; stage < kShaderStageCount; ++stage)
+            if (m_StagePrograms[stage] != nullptr && m_StageLayouts[stage] != nullptr)
+                ApplyPerObjectProperties(stage);
+        m_PropertyBlockQueue.Clear();
+    }
     m_Ring.CommitDraw();
 }
 
