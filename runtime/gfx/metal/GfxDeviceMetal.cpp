@@ -80,6 +80,7 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device) : GfxThreadableDevice(kGfxRend
 GfxDeviceMetal::~GfxDeviceMetal()
 {
     MetalEndPass();
+    MetalReleasePassDescriptors();
     m_Ring.ReleaseAll();
     if (m_FogBuffer)
         m_FogBuffer->release();

@@ -84,6 +84,10 @@ void MetalAcquireCommandBuffer();
 // The frame's command buffer (the caller now owns it), forgotten here.
 MTLCommandBuffer* MetalTakeCommandBuffer();
 
+// Passes reuse one set of pass and attachment descriptors; this frees them
+// (device destruction).
+void MetalReleasePassDescriptors();
+
 void MetalSetPassTargets(const MetalTargetSet& targets);
 void MetalEndPass();
 void MetalBeginPass(uint32_t clearFlags, const float color[4], float depth, int stencil);
