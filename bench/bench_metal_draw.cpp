@@ -3,8 +3,9 @@
 // matrix, MetalPrepareDraw with its constant block from the ring and its
 // pipeline lookup, the vertex stream and the draw on the encoder), against
 // the same Metal layer calls made directly: one prebuilt pipeline and
-// depth-stencil state, per draw the MVP copied into a constant buffer, the
-// two constant buffers, the vertex buffer and the draw. The layer's execution
+// depth-stencil state, per draw the same constant block written by hand (a
+// copy of the previous one with the four world-dependent matrices), the two
+// constant buffers and the draw. The layer's execution
 // is off, so both measure recording alone; each frame commits and waits for
 // its command buffer. Allocations are counted per frame after warm-up for
 // both: what the layer's command list takes is in both.
@@ -30,7 +31,9 @@
 namespace
 {
 const int kDrawsPerFrame = 1000;
-const uint32_t kConstantBytes = 1472; // the vertex uniforms, rounded to 64
+const uint32_t kConstantBytes = 1424; // the vertex uniforms; the fragment ones follow
+const uint32_t kUsedBytes = 1424 + 80;
+const uint32_t kBlockBytes = 1536; // blocks at 64-byte steps
 
 struct MetalDrawFixture
 {
@@ -52,6 +55,7 @@ struct MetalDrawFixture
     MTLDepthStencilState* depthStencil = nullptr;
     MTLBuffer* constants = nullptr;
     bool ready = false;
+    Matrix4x4f deviceProjection;
     uint32_t frame = 0;
     const GpuProgramMetal* vertexProgram = nullptr;
     const GpuProgramMetal* fragmentProgram = nullptr;
@@ -103,7 +107,9 @@ struct MetalDrawFixture
         MTLRenderPassDepthAttachmentDescriptor* depthAttachment = pass->depthAttachment();
         depthAttachment->setTexture(depth.texture);
         depthAttachment->setLoadAction(MTLLoadActionClear);
-        constants = mtl->newBufferWithLength(size_t(kDrawsPerFrame) * kConstantBytes, 0);
+        constants = mtl->newBufferWithLength(size_t(kDrawsPerFrame) * kBlockBytes, 0);
+        std::memcpy(deviceProjection.GetPtr(), Matrix4x4f().GetPtr(), 64);
+        CalculateDeviceProjectionMatrix(deviceProjection.GetPtr(), false, false);
         DirectFrame();
         if (!MetalLayerErrors().empty())
             std::fprintf(stderr, "%zu layer errors, the first: %s\n", MetalLayerErrors().size(),
@@ -175,6 +181,10 @@ struct MetalDrawFixture
         }
     }
 
+    // The same per-draw constants as the device's fixed-function block, by
+    // hand: each draw's block starts as a copy of the previous one and gets
+    // the four matrices that follow the world matrix (the eight texture
+    // matrices and the vectors are written once a frame).
     void DirectFrame()
     {
         MTLCommandBuffer* buffer = queue->commandBuffer();
@@ -190,13 +200,28 @@ struct MetalDrawFixture
         encoder->setDepthStencilState(depthStencil);
         encoder->setVertexBuffer(vertices, 0, 1);
         uint8_t* contents = static_cast<uint8_t*>(constants->contents());
+        const Matrix4x4f identity;
+        for (int unit = 0; unit < 8; ++unit)
+            std::memcpy(contents + 256 + 64 * unit, identity.GetPtr(), 64);
         for (int i = 0; i < kDrawsPerFrame; ++i)
         {
-            // Projection and view are identity: the MVP is the world matrix.
-            const uint32_t offset = uint32_t(i) * kConstantBytes;
-            std::memcpy(contents + offset, worlds[size_t(i)].GetPtr(), 64);
+            const uint32_t offset = uint32_t(i) * kBlockBytes;
+            uint8_t* block = contents + offset;
+            if (i > 0)
+                std::memcpy(block, block - kBlockBytes, kUsedBytes);
+            const Matrix4x4f& worldView = worlds[size_t(i)]; // the view is the identity
+            Matrix4x4f m = deviceProjection;
+            m *= worldView;
+            std::memcpy(block, m.GetPtr(), 64);
+            std::memcpy(block + 64, worldView.GetPtr(), 64);
+            Matrix4x4f::InvertAffinePart(worldView, m);
+            m.Transpose();
+            std::memcpy(block + 128, m.GetPtr(), 64);
+            m = worldView;
+            m.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+            std::memcpy(block + 192, m.GetPtr(), 64);
             encoder->setVertexBuffer(constants, offset, 0);
-            encoder->setFragmentBuffer(constants, offset, 0);
+            encoder->setFragmentBuffer(constants, offset + kConstantBytes, 0);
             encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
         }
         encoder->endEncoding();
