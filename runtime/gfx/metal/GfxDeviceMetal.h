@@ -259,7 +259,7 @@ public:
 private:
     void FixedFunctionSetup(const ShaderChannelBinding& binding);
     void WriteFixedFunctionConstants();
-    void WriteTextureMatrix(int unit, uint8_t* destination, const Matrix4x4f& worldView) const;
+    void WriteTextureMatrix(int stage, int unit, uint8_t* destination, const Matrix4x4f& worldView);
     void ApplyPerObjectProperties(int stage);
     void WriteVectorParam(int stage, int type, int position, const float v[4], int count);
     void WriteMatrixParam(int stage, bool half, int position, const float m[16]);
@@ -321,6 +321,9 @@ private:
     uint8_t m_SeparateSpecular = 0;
     uint8_t m_VertexColorBound = 0;
     int m_FogVariant = 0;
+    // Per stage, bit u: the current chain of constant blocks (each draw's a
+    // copy of the last) already holds the identity for unit u's matrix.
+    uint8_t m_IdentityTexMatrices[kShaderStageCount] = {};
 
     MTLDevice* m_Device; // retained
 };

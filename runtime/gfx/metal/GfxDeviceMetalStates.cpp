@@ -12,7 +12,9 @@
 #include "runtime/gfx/metal/MetalStateTables.h"
 #include "runtime/gfx/metal/MetalVertexLayout.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -143,6 +145,7 @@ void GfxDeviceMetal::SetShadersOnRenderThread(GpuProgram* const programs[kShader
     m_ChannelBinding = ShaderChannelBinding();
     MetalEnsurePass();
     m_Ring.StartBlocks();
+    std::fill(std::begin(m_IdentityTexMatrices), std::end(m_IdentityTexMatrices), uint8_t(0));
     for (int stage = 1; stage < kShaderStageCount; ++stage)
     {
         GpuProgram* program = programs ? programs[stage] : nullptr;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -557,6 +558,7 @@ void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
     m_StageLayouts[kShaderStageFragment] = &caches.fragmentLayout;
 
     m_Ring.StartBlocks();
+    std::fill(std::begin(m_IdentityTexMatrices), std::end(m_IdentityTexMatrices), uint8_t(0));
     m_Ring.ReserveStage(kShaderStageVertex, kFixedFunctionMetalVertexUniformBytes);
     // The fragment stage reads its own 80-byte struct: reserving the vertex
     // size for it too would more than double each block, and 1,000 draws a
@@ -598,14 +600,18 @@ void GfxDeviceMetal::WriteFixedFunctionConstants()
 
 // ---- Per-draw constants ----------------------------------------------------------
 
-void GfxDeviceMetal::WriteTextureMatrix(int u, uint8_t* destination, const Matrix4x4f& worldView) const
+void GfxDeviceMetal::WriteTextureMatrix(int stage, int u, uint8_t* destination, const Matrix4x4f& worldView)
 {
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const uint8_t bit = uint8_t(1u << u);
     if (u >= m_UnitCount)
     {
-        std::memcpy(destination, kIdentity, sizeof kIdentity);
+        if (!(m_IdentityTexMatrices[stage] & bit))
+            std::memcpy(destination, kIdentity, sizeof kIdentity);
+        m_IdentityTexMatrices[stage] |= bit;
         return;
     }
+    m_IdentityTexMatrices[stage] &= uint8_t(~bit);
     Matrix4x4f result;
     {
         const TextureUnitStateMetal& unit = m_Units[u];
@@ -725,7 +731,7 @@ void GfxDeviceMetal::PrepareDrawCall()
                 std::memcpy(at, scale, size_t(std::clamp(int(e.rows), 0, 4)) * 4);
                 break;
             }
-            default: WriteTextureMatrix(entry - kShaderInstanceMatTexture0, at, worldView); break;
+            default: WriteTextureMatrix(stage, entry - kShaderInstanceMatTexture0, at, worldView); break;
             }
         }
         if (encoder != nullptr)

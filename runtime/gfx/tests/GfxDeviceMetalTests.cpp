@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -165,7 +166,7 @@ protected:
     std::unique_ptr<GfxDeviceMetal> m_Device;
     RenderSurfaceMetal m_Color;
     RenderSurfaceMetal m_Depth;
-    std::vector<MetalVertexLayout> m_Layouts = std::vector<MetalVertexLayout>();
+    std::deque<MetalVertexLayout> m_Layouts; // stable addresses: pipeline keys hold them
     std::vector<MTLBuffer*> m_Buffers;
 };
 
@@ -398,6 +399,16 @@ TEST_F(GfxDeviceMetalTest, NormalMatrixAndScaleForNormalisationModeOne)
     EXPECT_FLOAT_EQ(mv[12], 3.0f);
     const float* invTrans = constants + 2 * 16;
     EXPECT_FLOAT_EQ(invTrans[0], 0.5f);
+
+    // Texture matrices of units past the count are the identity, in every block.
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int draw = 0; draw < 2; ++draw)
+    {
+        ASSERT_EQ(MetalPrepareDraw(*m_Device, m_Layouts.empty() ? nullptr : &m_Layouts.back(), NormalBinding()), 1);
+        const float* texture7 = VertexConstants() + 11 * 16;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(texture7[i], identity[i]) << draw << " " << i;
+    }
     RunFrame();
 }
 
