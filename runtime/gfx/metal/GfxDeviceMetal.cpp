@@ -30,7 +30,9 @@ GfxDeviceMetal* MetalRenderThreadDevice()
 
 RenderSurfaceMetal* AsMetalSurface(RenderSurfaceBase* surface)
 {
-    return reinterpret_cast<RenderSurfaceMetal*>(surface);
+    // Every surface this device is handed is one of its own records (it
+    // makes no others).
+    return static_cast<RenderSurfaceMetal*>(surface);
 }
 } // namespace
 
@@ -48,10 +50,11 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device) : GfxThreadableDevice(kGfxRend
     pass.backBufferColor = RenderSurfaceMetal{};
     pass.backBufferDepth = RenderSurfaceMetal{};
     pass.backBufferColor.flags = RenderSurfaceMetal::kFlagColor;
+    pass.backBufferColor.colorSurface = 1;
     pass.backBufferColor.backBuffer = 1;
     pass.backBufferDepth.backBuffer = 1;
-    m_BackBufferColor = reinterpret_cast<RenderSurfaceBase*>(&pass.backBufferColor);
-    m_BackBufferDepth = reinterpret_cast<RenderSurfaceBase*>(&pass.backBufferDepth);
+    m_BackBufferColor = &pass.backBufferColor;
+    m_BackBufferDepth = &pass.backBufferDepth;
 
     m_Ring.BeginFrame(0);
     ResetBaseState();
@@ -197,12 +200,12 @@ RenderSurfaceBase* GfxDeviceMetal::ReadActiveColorSurface(int index)
 {
     if (index < 0 || index >= MetalTargetSet::kMaxColors)
         return nullptr;
-    return reinterpret_cast<RenderSurfaceBase*>(GetMetalPassState().targets.colors[index]);
+    return GetMetalPassState().targets.colors[index];
 }
 
 RenderSurfaceBase* GfxDeviceMetal::ReadActiveDepthSurface()
 {
-    return reinterpret_cast<RenderSurfaceBase*>(GetMetalPassState().targets.depth);
+    return GetMetalPassState().targets.depth;
 }
 
 int GfxDeviceMetal::ReadActiveTargetWidth() const
@@ -260,6 +263,12 @@ void MetalSetBackBufferSurfaces(const RenderSurfaceMetal& color, const RenderSur
     MetalPassState& pass = GetMetalPassState();
     pass.backBufferColor = color;
     pass.backBufferDepth = depth;
+    // The engine tells the screen's surfaces by this mark, whatever the
+    // shell's records say.
+    pass.backBufferColor.colorSurface = 1;
+    pass.backBufferColor.backBuffer = 1;
+    pass.backBufferDepth.colorSurface = 0;
+    pass.backBufferDepth.backBuffer = 1;
 }
 
 void MetalBeginFrame(const RenderSurfaceMetal& color, const RenderSurfaceMetal& depth, uint32_t frame)
@@ -272,8 +281,8 @@ void MetalBeginFrame(const RenderSurfaceMetal& color, const RenderSurfaceMetal& 
     GfxDeviceMetal* device = MetalRenderThreadDevice();
     if (device == nullptr)
         return;
-    RenderSurfaceBase* colorSurface = reinterpret_cast<RenderSurfaceBase*>(&pass.backBufferColor);
-    device->BindRenderTargets(1, &colorSurface, reinterpret_cast<RenderSurfaceBase*>(&pass.backBufferDepth), 0, 0);
+    RenderSurfaceBase* colorSurface = &pass.backBufferColor;
+    device->BindRenderTargets(1, &colorSurface, &pass.backBufferDepth, 0, 0);
     device->GetConstantRing().BeginFrame(frame);
 }
 

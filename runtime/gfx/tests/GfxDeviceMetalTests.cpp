@@ -118,8 +118,8 @@ protected:
     void BeginFrame()
     {
         m_Device->OpenFrame();
-        RenderSurfaceBase* color = reinterpret_cast<RenderSurfaceBase*>(&m_Color);
-        m_Device->BindRenderTargets(1, &color, reinterpret_cast<RenderSurfaceBase*>(&m_Depth), 0, 0);
+        RenderSurfaceBase* color = &m_Color;
+        m_Device->BindRenderTargets(1, &color, &m_Depth, 0, 0);
         const float black[4] = {0, 0, 0, 0};
         m_Device->ClearTargets(kMetalClearColor | kMetalClearDepth, black, 1.0f, 0);
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -224,8 +224,8 @@ TEST_F(GfxDeviceMetalTest, TheFactoryMakesKind16OnlyWithTheShellsDevice)
 TEST_F(GfxDeviceMetalTest, TheShellsFrameCallsBindTheBackBufferAndMoveTheRing)
 {
     m_Device->OpenFrame();
-    RenderSurfaceBase* color = reinterpret_cast<RenderSurfaceBase*>(&m_Color);
-    RenderSurfaceBase* depth = reinterpret_cast<RenderSurfaceBase*>(&m_Depth);
+    RenderSurfaceBase* color = &m_Color;
+    RenderSurfaceBase* depth = &m_Depth;
     const int before = m_Device->GetFrameStats().m_Counters.renderTargetChanges;
     m_Device->BindRenderTargets(1, &color, depth, 0, 0);
     m_Device->BindRenderTargets(1, &color, depth, 0, 0);
@@ -248,6 +248,30 @@ TEST_F(GfxDeviceMetalTest, TheShellsFrameCallsBindTheBackBufferAndMoveTheRing)
     for (uint32_t frame = 6; frame <= 9; ++frame)
         MetalBeginFrame(m_Color, m_Depth, frame);
     EXPECT_EQ(m_Device->GetConstantRing().CurrentBuffer(), first) << "reused once its frame completed";
+    m_Device->PresentBackBuffer();
+    RunFrame();
+}
+
+// The engine reads the surfaces it is handed through their common handle
+// (camera and render-texture code ask the back-buffer mark and the size).
+TEST_F(GfxDeviceMetalTest, TheEnginesReadsOfSurfacesSeeTheirSizeAndTheBackBufferMark)
+{
+    MetalBeginFrame(m_Color, m_Depth, 1); // the shell's records carry no mark
+    const RenderSurfaceBase* color = m_Device->ReadBackBufferColor();
+    const RenderSurfaceBase* depth = m_Device->ReadBackBufferDepth();
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(color->width, 32);
+    EXPECT_EQ(color->height, 32);
+    EXPECT_EQ(color->backBuffer, 1);
+    EXPECT_EQ(color->colorSurface, 1);
+    EXPECT_EQ(depth->backBuffer, 1);
+    EXPECT_EQ(depth->colorSurface, 0);
+    EXPECT_EQ(m_Device->ReadActiveColorSurface(0), color);
+    EXPECT_EQ(m_Device->ReadActiveDepthSurface(), depth);
+    const RenderSurfaceBase* own = &m_Color;
+    EXPECT_EQ(own->backBuffer, 0) << "a surface of the engine's own is no back buffer";
+    EXPECT_EQ(own->width, 32);
     m_Device->PresentBackBuffer();
     RunFrame();
 }
