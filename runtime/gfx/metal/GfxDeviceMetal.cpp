@@ -15,10 +15,15 @@
 #include "runtime/gfx/metal/MetalPassState.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace
 {
+// The device frame reports reach. Completion handlers call in from the
+// layer's GPU thread, so the pointer is taken and dropped under a lock and a
+// device being destroyed is never reached half gone.
 GfxDeviceMetal* gMetalFrameDevice = nullptr;
+std::mutex gMetalFrameDeviceMutex;
 
 GfxDeviceMetal* MetalRenderThreadDevice()
 {
@@ -77,11 +82,17 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device) : GfxThreadableDevice(kGfxRend
         m_FogBuffer->setLabel(label);
         label->release();
     }
+    std::lock_guard<std::mutex> lock(gMetalFrameDeviceMutex);
     gMetalFrameDevice = this;
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    {
+        std::lock_guard<std::mutex> lock(gMetalFrameDeviceMutex);
+        if (gMetalFrameDevice == this)
+            gMetalFrameDevice = nullptr;
+    }
     MetalEndPass();
     MetalReleasePassDescriptors();
     m_Ring.ReleaseAll();
@@ -105,8 +116,6 @@ GfxDeviceMetal::~GfxDeviceMetal()
             entry.second->release();
     if (m_Device)
         m_Device->release();
-    if (gMetalFrameDevice == this)
-        gMetalFrameDevice = nullptr;
 }
 
 void GfxDeviceMetal::InvalidateState()
@@ -288,8 +297,11 @@ void MetalBeginFrame(const RenderSurfaceMetal& color, const RenderSurfaceMetal& 
 
 void MetalFrameCompleted(uint32_t frame)
 {
-    if (GfxDeviceMetal* device = MetalRenderThreadDevice())
-        device->GetConstantRing().SetCompletedFrame(frame);
+    // Off the render thread: the render thread's device globals are not read
+    // here, only the frame device under its lock.
+    std::lock_guard<std::mutex> lock(gMetalFrameDeviceMutex);
+    if (gMetalFrameDevice != nullptr)
+        gMetalFrameDevice->GetConstantRing().SetCompletedFrame(frame);
 }
 
 // ---- Creation ---------------------------------------------------------------

@@ -252,6 +252,24 @@ TEST_F(GfxDeviceMetalTest, TheShellsFrameCallsBindTheBackBufferAndMoveTheRing)
     RunFrame();
 }
 
+// A completion handler may report its frame while the device goes away: it
+// reaches the whole device or none (the address sanitizer sees any use of a
+// device already freed).
+TEST_F(GfxDeviceMetalTest, AFrameReportRacingTheDevicesEndReachesItOrNothing)
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        auto device = std::make_unique<GfxDeviceMetal>(m_MtlDevice);
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        buffer->addCompletedHandler([](MTLCommandBuffer*) { MetalFrameCompleted(8); });
+        buffer->commit();
+        device.reset();
+        buffer->waitUntilCompleted();
+        buffer->release();
+    }
+    MetalFrameCompleted(9); // no device: nothing to reach
+}
+
 // The engine reads the surfaces it is handed through their common handle
 // (camera and render-texture code ask the back-buffer mark and the size).
 TEST_F(GfxDeviceMetalTest, TheEnginesReadsOfSurfacesSeeTheirSizeAndTheBackBufferMark)
