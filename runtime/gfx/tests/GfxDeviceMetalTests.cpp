@@ -6,6 +6,8 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/GpuProgramParameters.h"
 #include "runtime/gfx/TextureCombiners.h"
 #include "runtime/gfx/gles/FixedFunctionKey.h"
 #include "runtime/gfx/metal/FixedFunctionMetalShader.h"
@@ -248,6 +250,48 @@ TEST_F(GfxDeviceMetalTest, TheShellsFrameCallsBindTheBackBufferAndMoveTheRing)
     for (uint32_t frame = 6; frame <= 9; ++frame)
         MetalBeginFrame(m_Color, m_Depth, frame);
     EXPECT_EQ(m_Device->GetConstantRing().CurrentBuffer(), first) << "reused once its frame completed";
+    m_Device->PresentBackBuffer();
+    RunFrame();
+}
+
+// Where a program's built-in matrices go comes from its reflection: one
+// placed past the program's constant buffer is not written.
+TEST_F(GfxDeviceMetalTest, BuiltInsPlacedPastAProgramsConstantsAreNotWritten)
+{
+    struct Program : GpuProgram
+    {
+        void ApplyParameters(const uint8_t*) override {}
+    };
+    struct Parameters : GpuProgramParameters
+    {
+        GpuProgramParamLayout* layout = nullptr;
+        GpuProgramParamLayout* GetGatherLayout() const override { return layout; }
+    };
+    GpuProgramParamLayout layout;
+    layout.AddConstantBuffer("Globals", 64, 0);
+    layout.AddMatrixParam(0, kShaderParamFloat, "glstate_matrix_modelview0", 4, 4, 0, nullptr);
+    layout.AddMatrixParam(4096, kShaderParamFloat, "glstate_matrix_mvp", 4, 4, 0, nullptr);
+    Parameters parameters;
+    parameters.layout = &layout;
+    Program vertex, fragment;
+    GpuProgram* programs[kShaderStageCount] = {};
+    const GpuProgramParameters* stageParameters[kShaderStageCount] = {};
+    programs[kShaderStageVertex] = &vertex;
+    programs[kShaderStageFragment] = &fragment;
+    stageParameters[kShaderStageVertex] = &parameters;
+
+    BeginFrame();
+    m_Device->SetShadersOnRenderThread(programs, stageParameters, nullptr);
+    ConstantBufferRing& ring = m_Device->GetConstantRing();
+    ASSERT_EQ(ring.BlockSize(), 64u);
+    uint8_t* block = ring.StageData(kShaderStageVertex);
+    uint8_t* past = block + 4096;
+    std::memset(block, 0x5A, 64);
+    std::memset(past, 0x5A, 64);
+    m_Device->PrepareDrawCall();
+    EXPECT_NE(block[0], 0x5A) << "the model-view matrix inside the block is written";
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(past[i], 0x5A) << "byte " << i << " past the block";
     m_Device->PresentBackBuffer();
     RunFrame();
 }
