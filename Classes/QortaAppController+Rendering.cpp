@@ -7,6 +7,7 @@
 
 #include "Classes/DeviceIdentity.h"
 #include "Classes/DisplayManager.h"
+#include "Classes/MetalLayerSelection.h"
 #include "Classes/ShellRegistrations.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
@@ -211,6 +212,7 @@ void RegisterRenderingCallbacks()
     // The back ends the shell can draw with: the API selection passes over the others.
     RegisterGfxDeviceGLES20();
     RegisterGfxDeviceGLES30();
+    InstallMetalLayerIfRequested();
     Registered<ShellInterfaceSlots>().SelectedRenderingApi = &QortaSelectedRenderingAPI;
     Registered<ShellCallbackSlots>().GraphicsInitialized = &NotifyGfxInited;
     Registered<ShellCallbackSlots>().Present = &NotifyPresent;

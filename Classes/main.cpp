@@ -14,6 +14,7 @@
 // status 1, and so does a frame that cannot be written (the run stops after
 // it); a script's quit ends it with status 0; a malformed command line, or a
 // touch or sensor script that cannot be read or parsed, with 2.
+#include "Classes/MetalLayerSelection.h"
 #include "Classes/MotionSensors.h"
 #include "Classes/PlayerArguments.h"
 #include "Classes/ProcessEntry.h"
@@ -112,6 +113,13 @@ bool LoadScript(const std::string& path, const char* what,
     return true;
 }
 } // namespace
+
+// The shell looks the system's Metal device up in the process: under
+// QORTA_METAL=layer our Metal layer's device answers, else none.
+extern "C" void* MTLCreateSystemDefaultDevice()
+{
+    return CreateMetalLayerDeviceIfRequested();
+}
 
 int main(int argc, char** argv)
 {

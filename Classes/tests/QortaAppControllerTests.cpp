@@ -1,6 +1,7 @@
 // The application controller without a running engine: the rendering API it
 // selects, the display link's interval for the scripts' target frame rate,
 // and what it posts for received notifications and opened URLs.
+#include "Classes/MetalLayerSelection.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellRegistrations.h"
 #include "Classes/tests/StandInGfxDevices.h"
@@ -12,6 +13,7 @@
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceSystem.h"
 #include "runtime/device/DeviceRegistrations.h"
+#include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/ios/IosRegistrations.h"
@@ -187,6 +189,30 @@ TEST_F(QortaAppControllerTest, TheEngineReadsTheSelectionThroughItsSlot)
     EXPECT_EQ(Registered<ShellInterfaceSlots>().SelectedRenderingApi(), 3);
     ASSERT_NE(Registered<ScreenSlots>().ShellMainContext, nullptr);
     EXPECT_EQ(Registered<ScreenSlots>().ShellMainContext(), SharedEAGLContext());
+}
+
+// QORTA_METAL=layer alone makes the headless device offer Metal through our layer.
+TEST_F(QortaAppControllerTest, TheMetalLayerIsOfferedOnlyWhenAskedFor)
+{
+    unsetenv("QORTA_METAL");
+    DeviceFrameworks::SetPresent("Metal", false);
+    UnregisterGfxDevices();
+    RegisterRenderingCallbacks();
+    EXPECT_FALSE(DeviceFrameworks::IsPresent("Metal"));
+    EXPECT_FALSE(HasGfxDeviceFactory(kGfxRendererMetal));
+    EXPECT_EQ(CreateMetalLayerDeviceIfRequested(), nullptr);
+
+    setenv("QORTA_METAL", "layer", 1);
+    RegisterRenderingCallbacks();
+    EXPECT_TRUE(DeviceFrameworks::IsPresent("Metal"));
+    EXPECT_TRUE(HasGfxDeviceFactory(kGfxRendererMetal));
+    EXPECT_NE(Registered<MetalShellSlots>().SharedMetalDevice, nullptr);
+    EXPECT_NE(Registered<MetalShellSlots>().ReinitMainDisplayRendering, nullptr);
+
+    unsetenv("QORTA_METAL");
+    Registered<MetalShellSlots>() = {};
+    DeviceFrameworks::SetPresent("Metal", false);
+    UnregisterGfxDevices();
 }
 
 TEST_F(QortaAppControllerTest, TheEnginesPresentReachesTheDisplaysUnlessResigned)

@@ -237,4 +237,22 @@ struct MetalClearSlots
 {
     // clearFlags: 1 colour, 2 depth, 4 stencil; color is RGBA.
     void (*ClearViewportWithQuad)(uint32_t clearFlags, const float color[4]);
+    // The camera render driver's window rectangle becomes (0, 0, width,
+    // height); the Metal device's creation sets it to the screen.
+    void (*SetCameraWindowRect)(int width, int height);
+};
+
+// What the Metal device takes from the application shell: its MTLDevice and
+// framework bundle (null while the shell has no Metal), the main display's
+// command queue and the screen size. Filled by the shell at start-up.
+class MTLCommandQueue;
+class MTLDevice;
+class NSBundle;
+struct MetalShellSlots
+{
+    MTLDevice* (*SharedMetalDevice)();
+    const NSBundle* (*MetalFrameworkBundle)();
+    MTLCommandQueue* (*MainDisplayCommandQueue)();
+    // Re-initialises the main display for Metal and answers its size.
+    void (*ReinitMainDisplayRendering)(int& width, int& height);
 };

@@ -616,6 +616,11 @@ void Camera::InitializeClass()
     Registered<MetalClearSlots>().ClearViewportWithQuad = [](uint32_t clearFlags, const float color[4]) {
         ClearViewportWithQuad(clearFlags, ColorRGBAf(color[0], color[1], color[2], color[3]));
     };
+    // Its creation sizes the cameras' window to the main display.
+    Registered<MetalClearSlots>().SetCameraWindowRect = [](int width, int height) {
+        if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+            driver->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+    };
 }
 
 void RegisterClass_Camera()

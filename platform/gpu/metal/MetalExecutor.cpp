@@ -7,14 +7,24 @@
 
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/metal/MetalLayer.h"
+#include "platform/gpu/metal/MetalShaderTranslator.h"
 
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
 #include <condition_variable>
-#include <deque>
+#include <functional>
+#include <future>
 #include <memory>
 #include <thread>
+
+struct MetalPipelineProgram
+{
+    GLuint program = 0;
+};
 
 class MetalGpuMirror
 {
@@ -49,14 +59,25 @@ public:
     void Queue(MTLCommandBuffer* buffer)
     {
         buffer->retain();
+        Push(Job{buffer, {}});
+    }
+
+    // Runs the task on the GPU thread after what is queued before it and
+    // waits for it; on the GPU thread itself it runs at once.
+    void RunTask(const std::function<void()>& task)
+    {
+        if (OnThread())
         {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            if (!m_Thread.joinable())
-                m_Thread = std::thread([this] { Run(); });
-            m_Queue.push_back(buffer);
-            ++m_Queued;
+            task();
+            return;
         }
-        m_Wake.notify_all();
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        Push(Job{nullptr, [&] {
+                     task();
+                     done.set_value();
+                 }});
+        finished.wait();
     }
 
     void WaitIdle()
@@ -81,16 +102,59 @@ public:
         m_Forgotten.push_back(mirror);
     }
 
+    void Forget(MetalPipelineProgram* program)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_ForgottenPrograms.push_back(program);
+    }
+
     std::atomic<bool> executes{true};
     bool hasContext = false;
 
 private:
+    struct Job
+    {
+        MTLCommandBuffer* buffer = nullptr;
+        std::function<void()> task;
+    };
+
+    void Push(Job job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (!m_Thread.joinable())
+                m_Thread = std::thread([this] { Run(); });
+            // A ring that only grows: a steady frame loop queues without
+            // heap allocations.
+            if (m_QueueCount == m_Queue.size())
+            {
+                std::vector<Job> larger(std::max<size_t>(16, m_Queue.size() * 2));
+                for (size_t i = 0; i < m_QueueCount; ++i)
+                    larger[i] = std::move(m_Queue[(m_QueueHead + i) % m_Queue.size()]);
+                m_Queue.swap(larger);
+                m_QueueHead = 0;
+            }
+            m_Queue[(m_QueueHead + m_QueueCount) % m_Queue.size()] = std::move(job);
+            ++m_QueueCount;
+            ++m_Queued;
+        }
+        m_Wake.notify_all();
+    }
+
     void DeleteForgotten()
     {
         std::vector<MetalGpuMirror*> forgotten;
+        std::vector<MetalPipelineProgram*> programs;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             forgotten.swap(m_Forgotten);
+            programs.swap(m_ForgottenPrograms);
+        }
+        for (MetalPipelineProgram* program : programs)
+        {
+            if (hasContext)
+                glDeleteProgram(program->program);
+            delete program;
         }
         for (MetalGpuMirror* mirror : forgotten)
         {
@@ -111,18 +175,25 @@ private:
             ReportMetalLayerError("the layer's GPU thread has no OpenGL ES 3.0 context: buffers complete unexecuted");
         for (;;)
         {
-            MTLCommandBuffer* buffer = nullptr;
+            Job job;
             {
                 std::unique_lock<std::mutex> lock(m_Mutex);
-                m_Wake.wait(lock, [this] { return m_Stop || !m_Queue.empty(); });
-                if (m_Queue.empty())
+                m_Wake.wait(lock, [this] { return m_Stop || m_QueueCount > 0; });
+                if (m_QueueCount == 0)
                     break;
-                buffer = m_Queue.front();
-                m_Queue.pop_front();
+                job = std::move(m_Queue[m_QueueHead]);
+                m_Queue[m_QueueHead] = Job{};
+                m_QueueHead = (m_QueueHead + 1) % m_Queue.size();
+                --m_QueueCount;
             }
             DeleteForgotten();
-            buffer->Execute();
-            buffer->release();
+            if (job.buffer)
+            {
+                job.buffer->Execute();
+                job.buffer->release();
+            }
+            else
+                job.task();
             {
                 std::lock_guard<std::mutex> lock(m_Mutex);
                 ++m_Done;
@@ -137,8 +208,11 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::condition_variable m_Idle;
-    std::deque<MTLCommandBuffer*> m_Queue;
+    std::vector<Job> m_Queue;
+    size_t m_QueueHead = 0;
+    size_t m_QueueCount = 0;
     std::vector<MetalGpuMirror*> m_Forgotten;
+    std::vector<MetalPipelineProgram*> m_ForgottenPrograms;
     uint64_t m_Queued = 0;
     uint64_t m_Done = 0;
     bool m_Stop = false;
@@ -341,12 +415,16 @@ bool BeginPass(const MetalRecordedPass& pass)
         const GLint stencil = GLint(pass.stencil.clearStencil & 0xFF);
         glClearBufferiv(GL_STENCIL, 0, &stencil);
     }
+    glViewport(0, 0, GLsizei(pass.width), GLsizei(pass.height));
+    glDepthRangef(0.0f, 1.0f);
     return true;
 }
 
 void EndPass(const MetalRecordedPass& pass)
 {
     Framebuffers& fbos = Fbos();
+    // A draw's scissor would clip the resolve blit.
+    glDisable(GL_SCISSOR_TEST);
     // Store actions: a resolve goes into the resolve texture, which is then
     // read back; a single-sampled stored colour is read back itself.
     for (int i = 0; i < MTLRenderPassDescriptor::kMaxColorAttachments; ++i)
@@ -408,24 +486,604 @@ void SetMetalLayerExecutes(bool executes) { Gpu().executes = executes; }
 
 void MetalLayerWaitIdle() { Gpu().WaitIdle(); }
 
+namespace
+{
+// Uniform-block bindings: vertex buffer n at n, fragment buffer n at 12 + n.
+// Texture units: fragment texture n at n, vertex texture n at 16 + n.
+constexpr GLuint kFragmentBlockBase = 12;
+constexpr GLuint kVertexUnitBase = 16;
+constexpr uint32_t kSlots = 31;
+
+struct BoundBytes
+{
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+};
+
+// What the replayed commands of one pass have set.
+struct EncoderState
+{
+    BoundBytes vertex[kSlots];
+    BoundBytes fragment[kSlots];
+    MTLTexture* vertexTextures[16] = {};
+    MTLTexture* fragmentTextures[16] = {};
+    const MTLSamplerState* vertexSamplers[16] = {};
+    const MTLSamplerState* fragmentSamplers[16] = {};
+    const MTLRenderPipelineState* pipeline = nullptr;
+    const MTLDepthStencilState* depthStencil = nullptr;
+    uint32_t stencilReference = 0;
+    MTLCullMode cull = MTLCullModeNone;
+    MTLWinding winding = MTLWindingClockwise;
+    float depthBias = 0.0f;
+    float slopeScale = 0.0f;
+};
+
+struct DrawObjects
+{
+    GLuint vao = 0;
+    GLuint blocks[kFragmentBlockBase * 2] = {};
+    GLuint arrays[kSlots] = {};
+    GLuint indices = 0;
+    GLuint samplers[32] = {};
+};
+
+DrawObjects& Objects()
+{
+    static DrawObjects objects;
+    if (!objects.vao)
+    {
+        glGenVertexArrays(1, &objects.vao);
+        glGenBuffers(GLsizei(std::size(objects.blocks)), objects.blocks);
+        glGenBuffers(GLsizei(std::size(objects.arrays)), objects.arrays);
+        glGenBuffers(1, &objects.indices);
+        glGenSamplers(GLsizei(std::size(objects.samplers)), objects.samplers);
+    }
+    return objects;
+}
+
+GLenum GlCompare(MTLCompareFunction f)
+{
+    static const GLenum kCompare[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return f < 8 ? kCompare[f] : GL_ALWAYS;
+}
+
+GLenum GlStencilOp(MTLStencilOperation op)
+{
+    static const GLenum kOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return op < 8 ? kOps[op] : GL_KEEP;
+}
+
+GLenum GlBlendFactor(MTLBlendFactor f)
+{
+    static const GLenum kFactors[] = {GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
+                                      GL_ONE_MINUS_SRC_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_DST_ALPHA,
+                                      GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE};
+    return f < 11 ? kFactors[f] : GL_ONE;
+}
+
+GLenum GlBlendOp(MTLBlendOperation op)
+{
+    static const GLenum kOps[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+    return op < 5 ? kOps[op] : GL_FUNC_ADD;
+}
+
+GLenum GlAddress(MTLSamplerAddressMode mode)
+{
+    switch (mode)
+    {
+    case MTLSamplerAddressModeRepeat:
+        return GL_REPEAT;
+    case MTLSamplerAddressModeMirrorRepeat:
+        return GL_MIRRORED_REPEAT;
+    default: // ES 3.0 has no border or mirror-once modes
+        return GL_CLAMP_TO_EDGE;
+    }
+}
+
+struct GlVertexFormat
+{
+    GLenum type;
+    GLint components;
+    GLboolean normalized;
+    uint32_t bytes;
+};
+
+GlVertexFormat VertexFormatOf(MTLVertexFormat format)
+{
+    switch (format)
+    {
+    case MTLVertexFormatUChar2:
+        return {GL_UNSIGNED_BYTE, 2, GL_FALSE, 2};
+    case MTLVertexFormatUChar3:
+        return {GL_UNSIGNED_BYTE, 3, GL_FALSE, 3};
+    case MTLVertexFormatUChar4:
+        return {GL_UNSIGNED_BYTE, 4, GL_FALSE, 4};
+    case MTLVertexFormatUChar4Normalized:
+        return {GL_UNSIGNED_BYTE, 4, GL_TRUE, 4};
+    case MTLVertexFormatHalf2:
+        return {GL_HALF_FLOAT, 2, GL_FALSE, 4};
+    case MTLVertexFormatHalf3:
+        return {GL_HALF_FLOAT, 3, GL_FALSE, 6};
+    case MTLVertexFormatHalf4:
+        return {GL_HALF_FLOAT, 4, GL_FALSE, 8};
+    case MTLVertexFormatFloat:
+        return {GL_FLOAT, 1, GL_FALSE, 4};
+    case MTLVertexFormatFloat2:
+        return {GL_FLOAT, 2, GL_FALSE, 8};
+    case MTLVertexFormatFloat3:
+        return {GL_FLOAT, 3, GL_FALSE, 12};
+    default:
+        return {GL_FLOAT, 4, GL_FALSE, 16};
+    }
+}
+
+float HalfToFloat(uint16_t h)
+{
+    const uint32_t sign = uint32_t(h >> 15) << 31;
+    const int exponent = (h >> 10) & 31;
+    const uint32_t mantissa = h & 1023u;
+    float value;
+    if (exponent == 0)
+        value = std::ldexp(float(mantissa), -24);
+    else if (exponent == 31)
+        value = mantissa ? NAN : INFINITY;
+    else
+        value = std::ldexp(float(mantissa | 1024u), exponent - 25);
+    return sign ? -value : value;
+}
+
+// A constant-step attribute: every vertex reads the value at the offset.
+void SetConstantAttribute(GLuint location, const GlVertexFormat& format, const uint8_t* bytes)
+{
+    GLfloat v[4] = {0, 0, 0, 1};
+    for (GLint c = 0; c < format.components; ++c)
+    {
+        if (format.type == GL_FLOAT)
+            std::memcpy(&v[c], bytes + 4 * c, 4);
+        else if (format.type == GL_HALF_FLOAT)
+        {
+            uint16_t h;
+            std::memcpy(&h, bytes + 2 * c, 2);
+            v[c] = HalfToFloat(h);
+        }
+        else
+            v[c] = format.normalized ? bytes[c] / 255.0f : float(bytes[c]);
+    }
+    glDisableVertexAttribArray(location);
+    glVertexAttrib4fv(location, v);
+}
+
+void ApplyFixedState(const EncoderState& state, const MTLRenderPipelineState& pipeline)
+{
+    // OpenGL ES 3.0 blends and masks all colour targets alike: the first
+    // attachment's state is applied.
+    const MetalPipelineBlend& blend = pipeline.colors[0];
+    if (blend.blending)
+    {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GlBlendFactor(blend.sourceRgb), GlBlendFactor(blend.destinationRgb),
+                            GlBlendFactor(blend.sourceAlpha), GlBlendFactor(blend.destinationAlpha));
+        glBlendEquationSeparate(GlBlendOp(blend.rgbOperation), GlBlendOp(blend.alphaOperation));
+    }
+    else
+        glDisable(GL_BLEND);
+    glColorMask(GLboolean((blend.writeMask & MTLColorWriteMaskRed) != 0),
+                GLboolean((blend.writeMask & MTLColorWriteMaskGreen) != 0),
+                GLboolean((blend.writeMask & MTLColorWriteMaskBlue) != 0),
+                GLboolean((blend.writeMask & MTLColorWriteMaskAlpha) != 0));
+
+    glEnable(GL_DEPTH_TEST);
+    const MTLDepthStencilState* ds = state.depthStencil;
+    glDepthFunc(ds ? GlCompare(ds->depthCompare) : GL_ALWAYS);
+    glDepthMask(GLboolean(ds && ds->depthWrite));
+    const bool stencil = ds && (ds->front.enabled || ds->back.enabled);
+    if (stencil)
+    {
+        glEnable(GL_STENCIL_TEST);
+        const std::pair<GLenum, const MetalStencilFace*> faces[] = {{GL_FRONT, &ds->front}, {GL_BACK, &ds->back}};
+        for (const auto& [face, f] : faces)
+        {
+            if (!f->enabled)
+            {
+                glStencilFuncSeparate(face, GL_ALWAYS, 0, 0);
+                glStencilOpSeparate(face, GL_KEEP, GL_KEEP, GL_KEEP);
+                glStencilMaskSeparate(face, 0);
+                continue;
+            }
+            glStencilFuncSeparate(face, GlCompare(f->compare), GLint(state.stencilReference & 0xFF), f->readMask & 0xFF);
+            glStencilOpSeparate(face, GlStencilOp(f->stencilFail), GlStencilOp(f->depthFail), GlStencilOp(f->pass));
+            glStencilMaskSeparate(face, f->writeMask & 0xFF);
+        }
+    }
+    else
+        glDisable(GL_STENCIL_TEST);
+
+    // NDC y is negated, which turns the winding around.
+    if (state.cull == MTLCullModeNone)
+        glDisable(GL_CULL_FACE);
+    else
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(state.cull == MTLCullModeFront ? GL_FRONT : GL_BACK);
+    }
+    glFrontFace(state.winding == MTLWindingClockwise ? GL_CCW : GL_CW);
+    if (state.depthBias != 0.0f || state.slopeScale != 0.0f)
+    {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(state.slopeScale, state.depthBias);
+    }
+    else
+        glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// Binds the constants, textures and vertex streams a draw reads; false
+// (with a layer error) when something it reads is missing or too short for
+// the vertices `lastVertex` reaches.
+bool BindDrawResources(const EncoderState& state, const MTLRenderPipelineState& pipeline, uint64_t lastVertex)
+{
+    DrawObjects& objects = Objects();
+    const MetalShaderFunction* functions[2] = {&pipeline.vertexFunction->Translated(),
+                                               &pipeline.fragmentFunction->Translated()};
+    std::vector<uint8_t> padded;
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        const MetalShaderFunction& function = *functions[stage];
+        for (const MetalShaderBuffer& buffer : function.buffers)
+        {
+            const BoundBytes& bound = (stage == 0 ? state.vertex : state.fragment)[buffer.index];
+            if (!bound.data || bound.length < buffer.size)
+            {
+                ReportMetalLayerError("a draw whose constant buffer " + std::to_string(buffer.index) +
+                                      " is unbound or short: skipped");
+                return false;
+            }
+            padded.assign(bound.data, bound.data + buffer.size);
+            padded.resize((buffer.size + 15) / 16 * 16, 0);
+            const GLuint binding = (stage == 0 ? 0 : kFragmentBlockBase) + buffer.index;
+            glBindBuffer(GL_UNIFORM_BUFFER, objects.blocks[binding]);
+            glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(padded.size()), padded.data(), GL_STREAM_DRAW);
+            glBindBufferBase(GL_UNIFORM_BUFFER, binding, objects.blocks[binding]);
+        }
+        for (const MetalShaderTexture& used : function.textures)
+        {
+            if (used.sampler < 0)
+                continue; // declared but never sampled: nothing reads it
+            MTLTexture* texture = (stage == 0 ? state.vertexTextures : state.fragmentTextures)[used.index];
+            const bool cube = texture && texture->textureType() == MTLTextureTypeCube;
+            if (!texture || cube != used.cube || texture->sampleCount() > 1 ||
+                MetalPixelFormatIsDepthOrStencil(texture->pixelFormat()))
+            {
+                ReportMetalLayerError("a draw whose texture " + std::to_string(used.index) +
+                                      " is unbound or of another kind: skipped");
+                return false;
+            }
+            const GLuint unit = (stage == 0 ? kVertexUnitBase : 0) + used.index;
+            const MetalGpuMirror& mirror = EnsureMirror(*texture);
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(mirror.target, mirror.texture);
+            const MTLSamplerState* sampler = (stage == 0 ? state.vertexSamplers : state.fragmentSamplers)[used.sampler];
+            const GLuint glSampler = objects.samplers[unit];
+            MTLSamplerDescriptor defaults;
+            const MTLSamplerMinMagFilter minFilter = sampler ? sampler->minFilter : defaults.minFilter;
+            const MTLSamplerMinMagFilter magFilter = sampler ? sampler->magFilter : defaults.magFilter;
+            const MTLSamplerMipFilter mipFilter = sampler ? sampler->mipFilter : defaults.mipFilter;
+            GLenum min = minFilter == MTLSamplerMinMagFilterLinear ? GL_LINEAR : GL_NEAREST;
+            if (mipFilter == MTLSamplerMipFilterNearest)
+                min = minFilter == MTLSamplerMinMagFilterLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+            else if (mipFilter == MTLSamplerMipFilterLinear)
+                min = minFilter == MTLSamplerMinMagFilterLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            glSamplerParameteri(glSampler, GL_TEXTURE_MIN_FILTER, GLint(min));
+            glSamplerParameteri(glSampler, GL_TEXTURE_MAG_FILTER,
+                                magFilter == MTLSamplerMinMagFilterLinear ? GL_LINEAR : GL_NEAREST);
+            glSamplerParameteri(glSampler, GL_TEXTURE_WRAP_S, GLint(GlAddress(sampler ? sampler->sAddress : defaults.sAddress)));
+            glSamplerParameteri(glSampler, GL_TEXTURE_WRAP_T, GLint(GlAddress(sampler ? sampler->tAddress : defaults.tAddress)));
+            glSamplerParameteri(glSampler, GL_TEXTURE_WRAP_R, GLint(GlAddress(sampler ? sampler->rAddress : defaults.rAddress)));
+            glSamplerParameterf(glSampler, GL_TEXTURE_MIN_LOD, sampler ? sampler->lodMinClamp : defaults.lodMinClamp);
+            glSamplerParameterf(glSampler, GL_TEXTURE_MAX_LOD, sampler ? sampler->lodMaxClamp : defaults.lodMaxClamp);
+            glBindSampler(unit, glSampler);
+        }
+    }
+
+    glBindVertexArray(objects.vao);
+    for (GLuint location = 0; location < 16; ++location)
+        glDisableVertexAttribArray(location);
+    bool uploaded[kSlots] = {};
+    for (const MetalPipelineAttribute& attribute : pipeline.attributes)
+    {
+        const BoundBytes& bound = state.vertex[attribute.bufferIndex];
+        const GlVertexFormat format = VertexFormatOf(attribute.format);
+        const uint64_t needed = attribute.offset + format.bytes +
+                                (attribute.step == MTLVertexStepFunctionConstant ? 0 : lastVertex * attribute.stride);
+        if (!bound.data || needed > bound.length)
+        {
+            ReportMetalLayerError("a draw whose vertices read past the buffer of attribute " +
+                                  std::to_string(attribute.location) + ": skipped");
+            return false;
+        }
+        if (attribute.step == MTLVertexStepFunctionConstant)
+        {
+            SetConstantAttribute(attribute.location, format, bound.data + attribute.offset);
+            continue;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, objects.arrays[attribute.bufferIndex]);
+        if (!uploaded[attribute.bufferIndex])
+        {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bound.length), bound.data, GL_STREAM_DRAW);
+            uploaded[attribute.bufferIndex] = true;
+        }
+        glEnableVertexAttribArray(attribute.location);
+        glVertexAttribPointer(attribute.location, format.components, format.type, format.normalized,
+                              GLsizei(attribute.stride), reinterpret_cast<const void*>(uintptr_t(attribute.offset)));
+    }
+    return true;
+}
+
+GLenum GlPrimitive(uint32_t type)
+{
+    static const GLenum kModes[] = {GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP};
+    return kModes[type < 5 ? type : 3];
+}
+
+BoundBytes BytesOf(const MTLCommandBuffer& buffer, const MetalCommand& command)
+{
+    BoundBytes bound;
+    if (command.kind == MetalCommandKind::SetVertexBytes || command.kind == MetalCommandKind::SetFragmentBytes)
+    {
+        bound.data = buffer.Bytes().data() + command.offset;
+        bound.length = command.value;
+    }
+    else if (command.buffer)
+    {
+        bound.data = static_cast<const uint8_t*>(command.buffer->contents()) + command.offset;
+        bound.length = uint32_t(command.buffer->length() - command.offset);
+    }
+    return bound;
+}
+
+void ExecuteDraw(const MetalCommand& command, const EncoderState& state)
+{
+    const MTLRenderPipelineState* pipeline = state.pipeline;
+    if (!pipeline || !pipeline->program)
+        return; // refused when it was recorded
+    if (command.count == 0)
+        return;
+    uint64_t lastVertex = 0;
+    const uint8_t* indices = nullptr;
+    if (command.kind == MetalCommandKind::DrawIndexedPrimitives)
+    {
+        indices = static_cast<const uint8_t*>(command.buffer->contents()) + command.offset;
+        for (uint32_t i = 0; i < command.count; ++i)
+        {
+            uint32_t index;
+            if (command.start == MTLIndexTypeUInt32)
+                std::memcpy(&index, indices + 4 * i, 4);
+            else
+            {
+                uint16_t small;
+                std::memcpy(&small, indices + 2 * i, 2);
+                index = small;
+            }
+            lastVertex = std::max<uint64_t>(lastVertex, index);
+        }
+    }
+    else
+        lastVertex = uint64_t(command.start) + command.count - 1;
+    glUseProgram(pipeline->program->program);
+    if (!BindDrawResources(state, *pipeline, lastVertex))
+        return;
+    ApplyFixedState(state, *pipeline);
+    const GLenum mode = GlPrimitive(command.value);
+    if (indices)
+    {
+        const size_t bytes = size_t(command.count) * (command.start == MTLIndexTypeUInt32 ? 4 : 2);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Objects().indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes), indices, GL_STREAM_DRAW);
+        glDrawElements(mode, GLsizei(command.count),
+                       command.start == MTLIndexTypeUInt32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+    }
+    else
+        glDrawArrays(mode, GLint(command.start), GLsizei(command.count));
+}
+
+GLuint CompileShader(GLenum type, const std::string& text, std::string& log)
+{
+    const GLuint shader = glCreateShader(type);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+    {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string info(size_t(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, GLsizei(info.size()), nullptr, info.data());
+        log = info.c_str();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+} // namespace
+
 void MetalExecuteCommandBuffer(MTLCommandBuffer& buffer)
 {
     if (!Gpu().executes || !Gpu().hasContext)
         return;
     bool passRuns = false;
+    EncoderState state;
     for (const MetalCommand& command : buffer.Commands())
     {
-        if (command.kind == MetalCommandKind::BeginRenderPass)
-            passRuns = BeginPass(buffer.Passes()[command.pass]);
-        else if (command.kind == MetalCommandKind::EndRenderPass && passRuns)
+        switch (command.kind)
         {
-            EndPass(buffer.Passes()[command.pass]);
+        case MetalCommandKind::BeginRenderPass:
+            passRuns = BeginPass(buffer.Passes()[command.pass]);
+            state = EncoderState{};
+            break;
+        case MetalCommandKind::EndRenderPass:
+            if (passRuns)
+                EndPass(buffer.Passes()[command.pass]);
             passRuns = false;
-        }
-        else if (command.kind == MetalCommandKind::GenerateMipmaps)
+            break;
+        case MetalCommandKind::GenerateMipmaps:
             ExecuteMipmaps(*command.texture);
+            break;
+        case MetalCommandKind::SetViewport:
+            if (passRuns)
+            {
+                const MTLViewport& v = command.viewport;
+                glViewport(GLint(std::lround(v.originX)), GLint(std::lround(v.originY)), GLsizei(std::lround(v.width)),
+                           GLsizei(std::lround(v.height)));
+                glDepthRangef(GLfloat(v.znear), GLfloat(v.zfar));
+            }
+            break;
+        case MetalCommandKind::SetScissorRect:
+            if (passRuns)
+            {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(GLint(command.scissor.x), GLint(command.scissor.y), GLsizei(command.scissor.width),
+                          GLsizei(command.scissor.height));
+            }
+            break;
+        case MetalCommandKind::SetVertexBuffer:
+        case MetalCommandKind::SetVertexBytes:
+            state.vertex[command.index] = BytesOf(buffer, command);
+            break;
+        case MetalCommandKind::SetFragmentBuffer:
+        case MetalCommandKind::SetFragmentBytes:
+            state.fragment[command.index] = BytesOf(buffer, command);
+            break;
+        case MetalCommandKind::SetVertexTexture:
+            state.vertexTextures[command.index] = command.texture;
+            break;
+        case MetalCommandKind::SetFragmentTexture:
+            state.fragmentTextures[command.index] = command.texture;
+            break;
+        case MetalCommandKind::SetVertexSamplerState:
+            state.vertexSamplers[command.index] = static_cast<const MTLSamplerState*>(command.state);
+            break;
+        case MetalCommandKind::SetFragmentSamplerState:
+            state.fragmentSamplers[command.index] = static_cast<const MTLSamplerState*>(command.state);
+            break;
+        case MetalCommandKind::SetRenderPipelineState:
+            state.pipeline = static_cast<const MTLRenderPipelineState*>(command.state);
+            break;
+        case MetalCommandKind::SetDepthStencilState:
+            state.depthStencil = static_cast<const MTLDepthStencilState*>(command.state);
+            break;
+        case MetalCommandKind::SetStencilReferenceValue:
+            state.stencilReference = command.value;
+            break;
+        case MetalCommandKind::SetCullMode:
+            state.cull = MTLCullMode(command.value);
+            break;
+        case MetalCommandKind::SetFrontFacingWinding:
+            state.winding = MTLWinding(command.value);
+            break;
+        case MetalCommandKind::SetDepthBias:
+            state.depthBias = command.bias;
+            state.slopeScale = command.slopeScale;
+            break;
+        case MetalCommandKind::SetTriangleFillMode:
+            break; // a draw in Lines mode was refused when it was recorded
+        case MetalCommandKind::DrawPrimitives:
+        case MetalCommandKind::DrawIndexedPrimitives:
+            if (passRuns)
+                ExecuteDraw(command, state);
+            break;
+        case MetalCommandKind::PresentDrawable:
+            break;
+        }
     }
     glFinish();
     if (glGetError() != GL_NO_ERROR)
         ReportMetalLayerError("OpenGL ES reported an error while executing a command buffer");
+}
+
+bool MetalExecutorCheckShader(const MetalShaderFunction& function, std::string& log)
+{
+    bool ok = false;
+    Gpu().RunTask([&] {
+        if (!Gpu().hasContext)
+        {
+            log = "the layer's GPU thread has no OpenGL ES 3.0 context";
+            return;
+        }
+        const GLuint shader =
+            CompileShader(function.type == MTLFunctionTypeVertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
+                          function.glsl, log);
+        ok = shader != 0;
+        glDeleteShader(shader);
+    });
+    return ok;
+}
+
+MetalPipelineProgram* MetalExecutorLinkPipeline(const MTLRenderPipelineState& pipeline, std::string& log)
+{
+    MetalPipelineProgram* result = nullptr;
+    Gpu().RunTask([&] {
+        if (!Gpu().hasContext)
+        {
+            log = "the layer's GPU thread has no OpenGL ES 3.0 context";
+            return;
+        }
+        const MetalShaderFunction& vertex = pipeline.vertexFunction->Translated();
+        const MetalShaderFunction& fragment = pipeline.fragmentFunction->Translated();
+        const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex.glsl, log);
+        const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragment.glsl, log) : 0;
+        if (!fs)
+        {
+            glDeleteShader(vs);
+            return;
+        }
+        const GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok)
+        {
+            GLint length = 0;
+            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+            std::string info(size_t(std::max(length, 1)), '\0');
+            glGetProgramInfoLog(program, GLsizei(info.size()), nullptr, info.data());
+            log = info.c_str();
+            glDeleteProgram(program);
+            return;
+        }
+        glUseProgram(program);
+        const MetalShaderFunction* functions[2] = {&vertex, &fragment};
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            for (const MetalShaderBuffer& buffer : functions[stage]->buffers)
+            {
+                const GLuint block =
+                    glGetUniformBlockIndex(program, MetalShaderBlockName(functions[stage]->type, buffer.index).c_str());
+                if (block != GL_INVALID_INDEX)
+                    glUniformBlockBinding(program, block, (stage == 0 ? 0 : kFragmentBlockBase) + buffer.index);
+            }
+            for (const MetalShaderTexture& texture : functions[stage]->textures)
+            {
+                const GLint location =
+                    glGetUniformLocation(program, MetalShaderTextureName(functions[stage]->type, texture.index).c_str());
+                if (location >= 0)
+                    glUniform1i(location, GLint((stage == 0 ? kVertexUnitBase : 0) + texture.index));
+            }
+        }
+        glUseProgram(0);
+        result = new MetalPipelineProgram{program};
+    });
+    return result;
+}
+
+void MetalExecutorForgetProgram(MetalPipelineProgram* program)
+{
+    if (gGpuThreadGone)
+        delete program;
+    else
+        Gpu().Forget(program);
 }

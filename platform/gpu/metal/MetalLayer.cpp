@@ -4,7 +4,11 @@
 
 #include "platform/gpu/metal/MetalExecutor.h"
 
+#include "platform/gpu/metal/MetalShaderTranslator.h"
+
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -45,11 +49,6 @@ private:
     const char* m_Name;
 };
 
-// Descriptor classes whose objects this layer does not make yet answer with
-// a plain object, so a lookup still finds every name the device asks for.
-class PlainDescriptor : public NSObject
-{
-};
 } // namespace
 
 NSObject::NSObject() { gLiveObjects.fetch_add(1, std::memory_order_relaxed); }
@@ -74,17 +73,18 @@ int NSObject::LiveObjectCount() { return gLiveObjects.load(std::memory_order_rel
 
 const MTLClass* NSBundle::classNamed(const char* name) const
 {
-    static const LayerClass<PlainDescriptor> depthStencil("MTLDepthStencilDescriptor");
-    static const LayerClass<PlainDescriptor> stencil("MTLStencilDescriptor");
-    static const LayerClass<PlainDescriptor> pipeline("MTLRenderPipelineDescriptor");
-    static const LayerClass<PlainDescriptor> pipelineColor("MTLRenderPipelineColorAttachmentDescriptor");
+    static const LayerClass<MTLDepthStencilDescriptor> depthStencil("MTLDepthStencilDescriptor");
+    static const LayerClass<MTLStencilDescriptor> stencil("MTLStencilDescriptor");
+    static const LayerClass<MTLRenderPipelineDescriptor> pipeline("MTLRenderPipelineDescriptor");
+    static const LayerClass<MTLRenderPipelineColorAttachmentDescriptor> pipelineColor(
+        "MTLRenderPipelineColorAttachmentDescriptor");
     static const LayerClass<MTLRenderPassDescriptor> pass("MTLRenderPassDescriptor");
     static const LayerClass<MTLRenderPassAttachmentDescriptor> attachment("MTLRenderPassAttachmentDescriptor");
     static const LayerClass<MTLRenderPassColorAttachmentDescriptor> color("MTLRenderPassColorAttachmentDescriptor");
     static const LayerClass<MTLRenderPassDepthAttachmentDescriptor> depth("MTLRenderPassDepthAttachmentDescriptor");
     static const LayerClass<MTLRenderPassStencilAttachmentDescriptor> stencilAttachment(
         "MTLRenderPassStencilAttachmentDescriptor");
-    static const LayerClass<PlainDescriptor> sampler("MTLSamplerDescriptor");
+    static const LayerClass<MTLSamplerDescriptor> sampler("MTLSamplerDescriptor");
     static const LayerClass<MTLVertexDescriptor> vertex("MTLVertexDescriptor");
     static const LayerClass<MTLVertexAttributeDescriptor> vertexAttribute("MTLVertexAttributeDescriptor");
     static const LayerClass<MTLVertexBufferLayoutDescriptor> vertexLayout("MTLVertexBufferLayoutDescriptor");
@@ -436,6 +436,8 @@ void MTLRenderCommandEncoder::RecordBuffer(MetalCommandKind kind, const char* se
     command.offset = offset;
     command.index = index;
     m_Buffer->Record(command);
+    (kind == MetalCommandKind::SetVertexBuffer ? m_VertexLengths : m_FragmentLengths)[index] =
+        buffer ? uint32_t(std::min<size_t>(buffer->length() - offset, UINT32_MAX)) : 0;
 }
 
 void MTLRenderCommandEncoder::setVertexBuffer(MTLBuffer* buffer, uint32_t offset, uint32_t index)
@@ -448,11 +450,208 @@ void MTLRenderCommandEncoder::setFragmentBuffer(MTLBuffer* buffer, uint32_t offs
     RecordBuffer(MetalCommandKind::SetFragmentBuffer, "setFragmentBuffer:offset:atIndex:", buffer, offset, index);
 }
 
-void MTLRenderCommandEncoder::drawPrimitives(uint32_t, uint32_t, uint32_t)
+void MTLRenderCommandEncoder::RecordBytes(MetalCommandKind kind, const char* selector, const void* bytes,
+                                          uint32_t length, uint32_t index)
 {
-    if (!CheckOpen("drawPrimitives:vertexStart:vertexCount:"))
+    if (!CheckOpen(selector))
         return;
-    ReportMetalLayerError("drawPrimitives:vertexStart:vertexCount: without a render pipeline state");
+    if (index >= kBufferSlots || !bytes || length == 0 || length > 4096)
+    {
+        ReportMetalLayerError(std::string(selector) + ": no bytes, more than 4096, or an index past 30");
+        return;
+    }
+    MetalCommand command{kind};
+    command.offset = m_Buffer->AppendBytes(bytes, length);
+    command.value = length;
+    command.index = index;
+    m_Buffer->Record(command);
+    (kind == MetalCommandKind::SetVertexBytes ? m_VertexLengths : m_FragmentLengths)[index] = length;
+}
+
+void MTLRenderCommandEncoder::setVertexBytes(const void* bytes, uint32_t length, uint32_t index)
+{
+    RecordBytes(MetalCommandKind::SetVertexBytes, "setVertexBytes:length:atIndex:", bytes, length, index);
+}
+
+void MTLRenderCommandEncoder::setFragmentBytes(const void* bytes, uint32_t length, uint32_t index)
+{
+    RecordBytes(MetalCommandKind::SetFragmentBytes, "setFragmentBytes:length:atIndex:", bytes, length, index);
+}
+
+void MTLRenderCommandEncoder::RecordState(MetalCommandKind kind, const char* selector, NSObject* state,
+                                          MTLTexture* texture, uint32_t index)
+{
+    if (!CheckOpen(selector))
+        return;
+    if (index >= 16)
+    {
+        ReportMetalLayerError(std::string(selector) + ": an index past 15");
+        return;
+    }
+    MetalCommand command{kind};
+    command.state = state;
+    if (state)
+        state->retain();
+    command.texture = texture;
+    if (texture)
+        texture->retain();
+    command.index = index;
+    m_Buffer->Record(command);
+}
+
+void MTLRenderCommandEncoder::setVertexTexture(MTLTexture* texture, uint32_t index)
+{
+    RecordState(MetalCommandKind::SetVertexTexture, "setVertexTexture:atIndex:", nullptr, texture, index);
+}
+void MTLRenderCommandEncoder::setFragmentTexture(MTLTexture* texture, uint32_t index)
+{
+    RecordState(MetalCommandKind::SetFragmentTexture, "setFragmentTexture:atIndex:", nullptr, texture, index);
+}
+void MTLRenderCommandEncoder::setVertexSamplerState(MTLSamplerState* sampler, uint32_t index)
+{
+    RecordState(MetalCommandKind::SetVertexSamplerState, "setVertexSamplerState:atIndex:", sampler, nullptr, index);
+}
+void MTLRenderCommandEncoder::setFragmentSamplerState(MTLSamplerState* sampler, uint32_t index)
+{
+    RecordState(MetalCommandKind::SetFragmentSamplerState, "setFragmentSamplerState:atIndex:", sampler, nullptr,
+                index);
+}
+void MTLRenderCommandEncoder::setRenderPipelineState(MTLRenderPipelineState* pipeline)
+{
+    RecordState(MetalCommandKind::SetRenderPipelineState, "setRenderPipelineState:", pipeline, nullptr, 0);
+    if (!m_Ended)
+        m_Pipeline = pipeline;
+}
+void MTLRenderCommandEncoder::setDepthStencilState(MTLDepthStencilState* state)
+{
+    RecordState(MetalCommandKind::SetDepthStencilState, "setDepthStencilState:", state, nullptr, 0);
+}
+
+namespace
+{
+MetalCommand ValueCommand(MetalCommandKind kind, uint32_t value)
+{
+    MetalCommand command{kind};
+    command.value = value;
+    return command;
+}
+} // namespace
+
+void MTLRenderCommandEncoder::setStencilReferenceValue(uint32_t value)
+{
+    if (CheckOpen("setStencilReferenceValue:"))
+        m_Buffer->Record(ValueCommand(MetalCommandKind::SetStencilReferenceValue, value));
+}
+void MTLRenderCommandEncoder::setCullMode(MTLCullMode mode)
+{
+    if (CheckOpen("setCullMode:"))
+        m_Buffer->Record(ValueCommand(MetalCommandKind::SetCullMode, mode));
+}
+void MTLRenderCommandEncoder::setFrontFacingWinding(MTLWinding winding)
+{
+    if (CheckOpen("setFrontFacingWinding:"))
+        m_Buffer->Record(ValueCommand(MetalCommandKind::SetFrontFacingWinding, winding));
+}
+void MTLRenderCommandEncoder::setDepthBias(float depthBias, float slopeScale, float clamp)
+{
+    if (!CheckOpen("setDepthBias:slopeScale:clamp:"))
+        return;
+    MetalCommand command{MetalCommandKind::SetDepthBias};
+    command.bias = depthBias;
+    command.slopeScale = slopeScale;
+    command.clamp = clamp;
+    m_Buffer->Record(command);
+}
+void MTLRenderCommandEncoder::setTriangleFillMode(MTLTriangleFillMode mode)
+{
+    if (!CheckOpen("setTriangleFillMode:"))
+        return;
+    m_FillMode = mode;
+    m_Buffer->Record(ValueCommand(MetalCommandKind::SetTriangleFillMode, mode));
+}
+
+bool MTLRenderCommandEncoder::CheckDraw(const char* selector)
+{
+    if (!CheckOpen(selector))
+        return false;
+    auto refuse = [selector](const std::string& why) {
+        ReportMetalLayerError(std::string(selector) + " " + why + ": the draw is skipped");
+        return false;
+    };
+    if (!m_Pipeline)
+        return refuse("without a render pipeline state");
+    if (m_FillMode != MTLTriangleFillModeFill)
+        return refuse("in fill mode Lines, which OpenGL ES cannot draw");
+    const MetalRecordedPass& pass = m_Buffer->Passes()[m_Pass];
+    for (int i = 0; i < MTLRenderPassDescriptor::kMaxColorAttachments; ++i)
+    {
+        const MTLTexture* texture = pass.colors[i].texture;
+        const MTLPixelFormat format = texture ? texture->pixelFormat() : MTLPixelFormatInvalid;
+        if (m_Pipeline->colors[i].format != format)
+            return refuse("with a pipeline whose colour format " + std::to_string(i) + " is not the pass's");
+        if (texture && texture->sampleCount() != m_Pipeline->sampleCount)
+            return refuse("with a pipeline whose sample count is not the pass's");
+    }
+    const MTLPixelFormat depth = pass.depth.texture ? pass.depth.texture->pixelFormat() : MTLPixelFormatInvalid;
+    const MTLPixelFormat stencil =
+        pass.stencil.texture ? pass.stencil.texture->pixelFormat() : MTLPixelFormatInvalid;
+    if (m_Pipeline->depthFormat != depth || m_Pipeline->stencilFormat != stencil)
+        return refuse("with a pipeline whose depth or stencil format is not the pass's");
+    for (const MetalShaderBuffer& buffer : m_Pipeline->vertexFunction->Translated().buffers)
+        if (buffer.index >= kBufferSlots || m_VertexLengths[buffer.index] < buffer.size)
+            return refuse("with vertex buffer " + std::to_string(buffer.index) + " unbound or shorter than its " +
+                          std::to_string(buffer.size) + " constant bytes");
+    for (const MetalShaderBuffer& buffer : m_Pipeline->fragmentFunction->Translated().buffers)
+        if (buffer.index >= kBufferSlots || m_FragmentLengths[buffer.index] < buffer.size)
+            return refuse("with fragment buffer " + std::to_string(buffer.index) + " unbound or shorter than its " +
+                          std::to_string(buffer.size) + " constant bytes");
+    for (const MetalPipelineAttribute& attribute : m_Pipeline->attributes)
+        if (attribute.bufferIndex >= kBufferSlots || m_VertexLengths[attribute.bufferIndex] == 0)
+            return refuse("with the buffer of vertex attribute " + std::to_string(attribute.location) + " unbound");
+    return true;
+}
+
+void MTLRenderCommandEncoder::drawPrimitives(MTLPrimitiveType primitiveType, uint32_t vertexStart,
+                                             uint32_t vertexCount)
+{
+    if (!CheckDraw("drawPrimitives:vertexStart:vertexCount:"))
+        return;
+    if (primitiveType > MTLPrimitiveTypeTriangleStrip)
+    {
+        ReportMetalLayerError("drawPrimitives:vertexStart:vertexCount: an unknown primitive type");
+        return;
+    }
+    MetalCommand command{MetalCommandKind::DrawPrimitives};
+    command.value = primitiveType;
+    command.start = vertexStart;
+    command.count = vertexCount;
+    m_Buffer->Record(command);
+}
+
+void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType primitiveType, uint32_t indexCount,
+                                                    MTLIndexType indexType, MTLBuffer* indexBuffer,
+                                                    uint32_t indexBufferOffset)
+{
+    const char* selector = "drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:";
+    if (!CheckDraw(selector))
+        return;
+    const uint64_t indexBytes = indexType == MTLIndexTypeUInt32 ? 4 : 2;
+    if (primitiveType > MTLPrimitiveTypeTriangleStrip || indexType > MTLIndexTypeUInt32 || !indexBuffer ||
+        indexBufferOffset % indexBytes != 0 ||
+        uint64_t(indexBufferOffset) + indexBytes * indexCount > indexBuffer->length())
+    {
+        ReportMetalLayerError(std::string(selector) +
+                              " an unknown type, no index buffer, or indices past its end: the draw is skipped");
+        return;
+    }
+    MetalCommand command{MetalCommandKind::DrawIndexedPrimitives};
+    command.value = primitiveType;
+    command.start = indexType;
+    command.count = indexCount;
+    command.buffer = indexBuffer;
+    indexBuffer->retain();
+    command.offset = indexBufferOffset;
+    m_Buffer->Record(command);
 }
 
 void MTLBlitCommandEncoder::generateMipmapsForTexture(MTLTexture* texture)
@@ -635,6 +834,89 @@ void MTLCommandBuffer::waitUntilCompleted()
         m_Status.wait(status);
 }
 
+namespace
+{
+// Kept on the heap for the whole process: buffers freed by other static
+// objects at exit still find it.
+struct RecycledStorage
+{
+    static constexpr size_t kKept = 16;
+    std::mutex mutex;
+    std::vector<void*> bufferBlocks;
+    std::vector<void*> encoderBlocks;
+    std::vector<std::vector<MetalCommand>> commands;
+    std::vector<std::vector<MetalRecordedPass>> passes;
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<std::vector<MTLCommandBuffer::CompletedHandler>> handlers;
+
+    RecycledStorage()
+    {
+        bufferBlocks.reserve(kKept);
+        encoderBlocks.reserve(kKept);
+        commands.reserve(kKept);
+        passes.reserve(kKept);
+        bytes.reserve(kKept);
+        handlers.reserve(kKept);
+    }
+};
+
+RecycledStorage& Recycled()
+{
+    static RecycledStorage* storage = new RecycledStorage();
+    return *storage;
+}
+
+void* TakeBlock(std::vector<void*>& blocks, size_t size)
+{
+    {
+        std::lock_guard<std::mutex> lock(Recycled().mutex);
+        if (!blocks.empty())
+        {
+            void* block = blocks.back();
+            blocks.pop_back();
+            return block;
+        }
+    }
+    return ::operator new(size);
+}
+
+void GiveBlock(std::vector<void*>& blocks, void* block)
+{
+    {
+        std::lock_guard<std::mutex> lock(Recycled().mutex);
+        if (blocks.size() < RecycledStorage::kKept)
+        {
+            blocks.push_back(block);
+            return;
+        }
+    }
+    ::operator delete(block);
+}
+
+template <typename T>
+void TakeList(std::vector<std::vector<T>>& lists, std::vector<T>& list)
+{
+    std::lock_guard<std::mutex> lock(Recycled().mutex);
+    if (!lists.empty())
+    {
+        list.swap(lists.back());
+        lists.pop_back();
+    }
+}
+
+template <typename T>
+void GiveList(std::vector<std::vector<T>>& lists, std::vector<T>& list)
+{
+    list.clear();
+    std::lock_guard<std::mutex> lock(Recycled().mutex);
+    if (lists.size() < RecycledStorage::kKept && list.capacity() > 0)
+    {
+        lists.emplace_back();
+        lists.back().swap(list);
+    }
+}
+} // namespace
+
 MTLCommandBuffer::~MTLCommandBuffer()
 {
     for (MetalCommand& command : m_Commands)
@@ -643,6 +925,8 @@ MTLCommandBuffer::~MTLCommandBuffer()
             command.buffer->release();
         if (command.texture)
             command.texture->release();
+        if (command.state)
+            command.state->release();
     }
     for (MetalRecordedPass& pass : m_Passes)
         for (MetalRecordedAttachment* a :
@@ -653,6 +937,37 @@ MTLCommandBuffer::~MTLCommandBuffer()
             if (a->resolveTexture)
                 a->resolveTexture->release();
         }
+    RecycledStorage& r = Recycled();
+    GiveList(r.commands, m_Commands);
+    GiveList(r.passes, m_Passes);
+    GiveList(r.bytes, m_Bytes);
+    GiveList(r.handlers, m_Handlers);
+}
+
+uint32_t MTLCommandBuffer::AppendBytes(const void* bytes, uint32_t length)
+{
+    // Kept 16-byte aligned so constants copied out of it stay aligned.
+    const uint32_t offset = uint32_t((m_Bytes.size() + 15) & ~size_t(15));
+    m_Bytes.resize(offset + length);
+    std::memcpy(m_Bytes.data() + offset, bytes, length);
+    return offset;
+}
+
+
+// Every block is the size of the class it was made for (neither class is
+// derived from).
+void* MTLCommandBuffer::operator new(size_t size) { return TakeBlock(Recycled().bufferBlocks, size); }
+void MTLCommandBuffer::operator delete(void* block) { GiveBlock(Recycled().bufferBlocks, block); }
+void* MTLRenderCommandEncoder::operator new(size_t size) { return TakeBlock(Recycled().encoderBlocks, size); }
+void MTLRenderCommandEncoder::operator delete(void* block) { GiveBlock(Recycled().encoderBlocks, block); }
+
+MTLCommandBuffer::MTLCommandBuffer()
+{
+    RecycledStorage& r = Recycled();
+    TakeList(r.commands, m_Commands);
+    TakeList(r.passes, m_Passes);
+    TakeList(r.bytes, m_Bytes);
+    TakeList(r.handlers, m_Handlers);
 }
 
 MTLCommandBuffer* MTLCommandQueue::commandBuffer() { return new MTLCommandBuffer(); }
@@ -695,16 +1010,6 @@ MTLTexture* MTLDevice::newTextureWithDescriptor(const MTLTextureDescriptor* desc
         return nullptr;
     }
     return new MTLTexture(*desc);
-}
-
-NSObject* MTLDevice::newLibraryWithSource(const NSString* source, NSObject*, NSError** error)
-{
-    if (error)
-    {
-        std::string first = source ? source->text().substr(0, source->text().find('\n')) : std::string();
-        *error = new NSError("Compilation failed", "line 1: the layer compiles no Metal source yet: " + first);
-    }
-    return nullptr;
 }
 
 MTLDevice* MTLCreateSystemDefaultDevice()

@@ -6,12 +6,13 @@
 // misuse is recorded as a layer error instead of crashing, and tests assert
 // there is none. A committed buffer runs on the layer's GPU thread, which
 // translates it into OpenGL ES 3.0 calls on its own surfaceless context, so
-// clears (and later draws) have pixels that getBytes reads back.
+// clears and draws have pixels that getBytes reads back.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ class NSString : public NSObject
 public:
     explicit NSString(std::string text) : m_Text(std::move(text)) {}
     static NSString* stringWithUTF8String(const char* text) { return new NSString(text ? text : ""); }
+    // printf-style; a new string (count 1) the caller releases.
+    static NSString* stringWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
     const char* UTF8String() const { return m_Text.c_str(); }
     const std::string& text() const { return m_Text; }
 
@@ -122,6 +125,136 @@ enum MTLCommandBufferStatus : uint32_t
     MTLCommandBufferStatusNotEnqueued = 0,
     MTLCommandBufferStatusCommitted = 2,
     MTLCommandBufferStatusCompleted = 4,
+};
+
+enum MTLCompareFunction : uint32_t
+{
+    MTLCompareFunctionNever = 0,
+    MTLCompareFunctionLess = 1,
+    MTLCompareFunctionEqual = 2,
+    MTLCompareFunctionLessEqual = 3,
+    MTLCompareFunctionGreater = 4,
+    MTLCompareFunctionNotEqual = 5,
+    MTLCompareFunctionGreaterEqual = 6,
+    MTLCompareFunctionAlways = 7,
+};
+enum MTLStencilOperation : uint32_t
+{
+    MTLStencilOperationKeep = 0,
+    MTLStencilOperationZero = 1,
+    MTLStencilOperationReplace = 2,
+    MTLStencilOperationIncrementClamp = 3,
+    MTLStencilOperationDecrementClamp = 4,
+    MTLStencilOperationInvert = 5,
+    MTLStencilOperationIncrementWrap = 6,
+    MTLStencilOperationDecrementWrap = 7,
+};
+enum MTLBlendFactor : uint32_t
+{
+    MTLBlendFactorZero = 0,
+    MTLBlendFactorOne = 1,
+    MTLBlendFactorSourceColor = 2,
+    MTLBlendFactorOneMinusSourceColor = 3,
+    MTLBlendFactorSourceAlpha = 4,
+    MTLBlendFactorOneMinusSourceAlpha = 5,
+    MTLBlendFactorDestinationColor = 6,
+    MTLBlendFactorOneMinusDestinationColor = 7,
+    MTLBlendFactorDestinationAlpha = 8,
+    MTLBlendFactorOneMinusDestinationAlpha = 9,
+    MTLBlendFactorSourceAlphaSaturated = 10,
+};
+enum MTLBlendOperation : uint32_t
+{
+    MTLBlendOperationAdd = 0,
+    MTLBlendOperationSubtract = 1,
+    MTLBlendOperationReverseSubtract = 2,
+    MTLBlendOperationMin = 3,
+    MTLBlendOperationMax = 4,
+};
+enum MTLColorWriteMask : uint32_t
+{
+    MTLColorWriteMaskNone = 0,
+    MTLColorWriteMaskRed = 8,
+    MTLColorWriteMaskGreen = 4,
+    MTLColorWriteMaskBlue = 2,
+    MTLColorWriteMaskAlpha = 1,
+    MTLColorWriteMaskAll = 15,
+};
+enum MTLCullMode : uint32_t
+{
+    MTLCullModeNone = 0,
+    MTLCullModeFront = 1,
+    MTLCullModeBack = 2,
+};
+enum MTLWinding : uint32_t
+{
+    MTLWindingClockwise = 0,
+    MTLWindingCounterClockwise = 1,
+};
+enum MTLTriangleFillMode : uint32_t
+{
+    MTLTriangleFillModeFill = 0,
+    MTLTriangleFillModeLines = 1,
+};
+enum MTLPrimitiveType : uint32_t
+{
+    MTLPrimitiveTypePoint = 0,
+    MTLPrimitiveTypeLine = 1,
+    MTLPrimitiveTypeLineStrip = 2,
+    MTLPrimitiveTypeTriangle = 3,
+    MTLPrimitiveTypeTriangleStrip = 4,
+};
+enum MTLIndexType : uint32_t
+{
+    MTLIndexTypeUInt16 = 0,
+    MTLIndexTypeUInt32 = 1,
+};
+// The vertex formats the layer reads (MTLVertexAttributeDescriptor's
+// setFormat: takes these values).
+enum MTLVertexFormat : uint32_t
+{
+    MTLVertexFormatInvalid = 0,
+    MTLVertexFormatUChar2 = 1,
+    MTLVertexFormatUChar3 = 2,
+    MTLVertexFormatUChar4 = 3,
+    MTLVertexFormatUChar4Normalized = 9,
+    MTLVertexFormatHalf2 = 25,
+    MTLVertexFormatHalf3 = 26,
+    MTLVertexFormatHalf4 = 27,
+    MTLVertexFormatFloat = 28,
+    MTLVertexFormatFloat2 = 29,
+    MTLVertexFormatFloat3 = 30,
+    MTLVertexFormatFloat4 = 31,
+};
+enum MTLVertexStepFunction : uint32_t
+{
+    MTLVertexStepFunctionConstant = 0,
+    MTLVertexStepFunctionPerVertex = 1,
+    MTLVertexStepFunctionPerInstance = 2,
+};
+enum MTLSamplerMinMagFilter : uint32_t
+{
+    MTLSamplerMinMagFilterNearest = 0,
+    MTLSamplerMinMagFilterLinear = 1,
+};
+enum MTLSamplerMipFilter : uint32_t
+{
+    MTLSamplerMipFilterNotMipmapped = 0,
+    MTLSamplerMipFilterNearest = 1,
+    MTLSamplerMipFilterLinear = 2,
+};
+enum MTLSamplerAddressMode : uint32_t
+{
+    MTLSamplerAddressModeClampToEdge = 0,
+    MTLSamplerAddressModeMirrorClampToEdge = 1,
+    MTLSamplerAddressModeRepeat = 2,
+    MTLSamplerAddressModeMirrorRepeat = 3,
+    MTLSamplerAddressModeClampToZero = 4,
+};
+enum MTLFunctionType : uint32_t
+{
+    MTLFunctionTypeVertex = 1,
+    MTLFunctionTypeFragment = 2,
 };
 
 struct MTLOrigin { uint32_t x, y, z; };
@@ -296,6 +429,297 @@ private:
     MTLVertexBufferLayoutDescriptor* m_Layouts[kMaxLayouts] = {};
 };
 
+// ---- Libraries and functions -------------------------------------------
+
+struct MetalShaderFunction; // the translation of one function (MetalShaderTranslator.h)
+
+class MTLFunction : public NSObject
+{
+public:
+    explicit MTLFunction(std::shared_ptr<const MetalShaderFunction> translated);
+    const char* name() const;
+    MTLFunctionType functionType() const;
+    // For the layer: what the function became in OpenGL ES.
+    const MetalShaderFunction& Translated() const { return *m_Translated; }
+
+private:
+    std::shared_ptr<const MetalShaderFunction> m_Translated;
+};
+
+class MTLLibrary : public NSObject
+{
+public:
+    explicit MTLLibrary(std::vector<std::shared_ptr<const MetalShaderFunction>> functions)
+        : m_Functions(std::move(functions)) {}
+    // A new function (count 1), or null when the library has no entry point
+    // of that name.
+    MTLFunction* newFunctionWithName(const NSString* name) const;
+    std::vector<std::string> functionNames() const;
+
+private:
+    std::vector<std::shared_ptr<const MetalShaderFunction>> m_Functions;
+};
+
+// ---- Render pipeline states ---------------------------------------------
+
+class MTLRenderPipelineColorAttachmentDescriptor : public NSObject
+{
+public:
+    void setPixelFormat(MTLPixelFormat format) { m_Format = format; }
+    void setBlendingEnabled(bool enabled) { m_Blending = enabled; }
+    void setRgbBlendOperation(MTLBlendOperation operation) { m_RgbOperation = operation; }
+    void setAlphaBlendOperation(MTLBlendOperation operation) { m_AlphaOperation = operation; }
+    void setSourceRGBBlendFactor(MTLBlendFactor factor) { m_SourceRgb = factor; }
+    void setSourceAlphaBlendFactor(MTLBlendFactor factor) { m_SourceAlpha = factor; }
+    void setDestinationRGBBlendFactor(MTLBlendFactor factor) { m_DestinationRgb = factor; }
+    void setDestinationAlphaBlendFactor(MTLBlendFactor factor) { m_DestinationAlpha = factor; }
+    void setWriteMask(uint32_t mask) { m_WriteMask = mask; } // MTLColorWriteMask bits
+    MTLPixelFormat pixelFormat() const { return m_Format; }
+    bool isBlendingEnabled() const { return m_Blending; }
+    MTLBlendOperation rgbBlendOperation() const { return m_RgbOperation; }
+    MTLBlendOperation alphaBlendOperation() const { return m_AlphaOperation; }
+    MTLBlendFactor sourceRGBBlendFactor() const { return m_SourceRgb; }
+    MTLBlendFactor sourceAlphaBlendFactor() const { return m_SourceAlpha; }
+    MTLBlendFactor destinationRGBBlendFactor() const { return m_DestinationRgb; }
+    MTLBlendFactor destinationAlphaBlendFactor() const { return m_DestinationAlpha; }
+    uint32_t writeMask() const { return m_WriteMask; }
+
+private:
+    MTLPixelFormat m_Format = MTLPixelFormatInvalid;
+    bool m_Blending = false;
+    MTLBlendOperation m_RgbOperation = MTLBlendOperationAdd;
+    MTLBlendOperation m_AlphaOperation = MTLBlendOperationAdd;
+    MTLBlendFactor m_SourceRgb = MTLBlendFactorOne;
+    MTLBlendFactor m_SourceAlpha = MTLBlendFactorOne;
+    MTLBlendFactor m_DestinationRgb = MTLBlendFactorZero;
+    MTLBlendFactor m_DestinationAlpha = MTLBlendFactorZero;
+    uint32_t m_WriteMask = MTLColorWriteMaskAll;
+};
+
+class MTLRenderPipelineColorAttachmentDescriptorArray : public NSObject
+{
+public:
+    static constexpr uint32_t kCount = 4;
+    // Made on first access, as Metal's array does; an index past the four
+    // is a layer error and null.
+    MTLRenderPipelineColorAttachmentDescriptor* objectAtIndexedSubscript(uint32_t index);
+    void setObject(MTLRenderPipelineColorAttachmentDescriptor* attachment, uint32_t index); // setObject:atIndexedSubscript:
+    const MTLRenderPipelineColorAttachmentDescriptor* ObjectIfAny(uint32_t index) const
+    {
+        return index < kCount ? m_Attachments[index] : nullptr;
+    }
+
+protected:
+    ~MTLRenderPipelineColorAttachmentDescriptorArray() override;
+
+private:
+    MTLRenderPipelineColorAttachmentDescriptor* m_Attachments[kCount] = {};
+};
+
+class MTLRenderPipelineDescriptor : public NSObject
+{
+public:
+    MTLRenderPipelineDescriptor();
+    MTLRenderPipelineColorAttachmentDescriptorArray* colorAttachments() const { return m_Colors; }
+    void setVertexFunction(MTLFunction* function);
+    void setFragmentFunction(MTLFunction* function);
+    void setVertexDescriptor(MTLVertexDescriptor* descriptor);
+    void setDepthAttachmentPixelFormat(MTLPixelFormat format) { m_Depth = format; }
+    void setStencilAttachmentPixelFormat(MTLPixelFormat format) { m_Stencil = format; }
+    void setSampleCount(uint32_t count) { m_SampleCount = count; }
+    void setLabel(const NSString* label) { m_Label = label ? label->text() : std::string(); }
+    MTLFunction* vertexFunction() const { return m_VertexFunction; }
+    MTLFunction* fragmentFunction() const { return m_FragmentFunction; }
+    MTLVertexDescriptor* vertexDescriptor() const { return m_VertexDescriptor; }
+    MTLPixelFormat depthAttachmentPixelFormat() const { return m_Depth; }
+    MTLPixelFormat stencilAttachmentPixelFormat() const { return m_Stencil; }
+    uint32_t sampleCount() const { return m_SampleCount; }
+    const std::string& label() const { return m_Label; }
+
+protected:
+    ~MTLRenderPipelineDescriptor() override;
+
+private:
+    MTLRenderPipelineColorAttachmentDescriptorArray* m_Colors;
+    MTLFunction* m_VertexFunction = nullptr;
+    MTLFunction* m_FragmentFunction = nullptr;
+    MTLVertexDescriptor* m_VertexDescriptor = nullptr;
+    MTLPixelFormat m_Depth = MTLPixelFormatInvalid;
+    MTLPixelFormat m_Stencil = MTLPixelFormatInvalid;
+    uint32_t m_SampleCount = 1;
+    std::string m_Label;
+};
+
+struct MetalPipelineProgram; // the linked GL program and what a draw binds (MetalExecutor.cpp)
+
+// What a draw uses of a pipeline, fixed at creation.
+struct MetalPipelineBlend
+{
+    MTLPixelFormat format = MTLPixelFormatInvalid;
+    bool blending = false;
+    MTLBlendOperation rgbOperation = MTLBlendOperationAdd;
+    MTLBlendOperation alphaOperation = MTLBlendOperationAdd;
+    MTLBlendFactor sourceRgb = MTLBlendFactorOne;
+    MTLBlendFactor sourceAlpha = MTLBlendFactorOne;
+    MTLBlendFactor destinationRgb = MTLBlendFactorZero;
+    MTLBlendFactor destinationAlpha = MTLBlendFactorZero;
+    uint32_t writeMask = MTLColorWriteMaskAll;
+};
+struct MetalPipelineAttribute
+{
+    uint32_t location = 0;
+    uint32_t components = 4; // what the function reads
+    MTLVertexFormat format = MTLVertexFormatInvalid;
+    uint32_t offset = 0;
+    uint32_t bufferIndex = 0;
+    uint32_t stride = 0;
+    MTLVertexStepFunction step = MTLVertexStepFunctionPerVertex;
+};
+
+class MTLRenderPipelineState : public NSObject
+{
+public:
+    const std::string& label() const { return m_Label; }
+
+    // For the layer.
+    MetalPipelineBlend colors[MTLRenderPipelineColorAttachmentDescriptorArray::kCount];
+    MTLPixelFormat depthFormat = MTLPixelFormatInvalid;
+    MTLPixelFormat stencilFormat = MTLPixelFormatInvalid;
+    uint32_t sampleCount = 1;
+    std::vector<MetalPipelineAttribute> attributes;
+    MTLFunction* vertexFunction = nullptr; // retained
+    MTLFunction* fragmentFunction = nullptr; // retained
+    MetalPipelineProgram* program = nullptr; // owned; its GL objects are freed on the GPU thread
+
+private:
+    friend class MTLDevice;
+    explicit MTLRenderPipelineState(std::string label) : m_Label(std::move(label)) {}
+    ~MTLRenderPipelineState() override;
+    std::string m_Label;
+};
+
+// ---- Depth-stencil states -------------------------------------------------
+
+class MTLStencilDescriptor : public NSObject
+{
+public:
+    void setStencilCompareFunction(MTLCompareFunction function) { m_Compare = function; }
+    void setStencilFailureOperation(MTLStencilOperation operation) { m_StencilFail = operation; }
+    void setDepthFailureOperation(MTLStencilOperation operation) { m_DepthFail = operation; }
+    void setDepthStencilPassOperation(MTLStencilOperation operation) { m_Pass = operation; }
+    void setReadMask(uint32_t mask) { m_ReadMask = mask; }
+    void setWriteMask(uint32_t mask) { m_WriteMask = mask; }
+    MTLCompareFunction stencilCompareFunction() const { return m_Compare; }
+    MTLStencilOperation stencilFailureOperation() const { return m_StencilFail; }
+    MTLStencilOperation depthFailureOperation() const { return m_DepthFail; }
+    MTLStencilOperation depthStencilPassOperation() const { return m_Pass; }
+    uint32_t readMask() const { return m_ReadMask; }
+    uint32_t writeMask() const { return m_WriteMask; }
+
+private:
+    MTLCompareFunction m_Compare = MTLCompareFunctionAlways;
+    MTLStencilOperation m_StencilFail = MTLStencilOperationKeep;
+    MTLStencilOperation m_DepthFail = MTLStencilOperationKeep;
+    MTLStencilOperation m_Pass = MTLStencilOperationKeep;
+    uint32_t m_ReadMask = 0xFFFFFFFF;
+    uint32_t m_WriteMask = 0xFFFFFFFF;
+};
+
+class MTLDepthStencilDescriptor : public NSObject
+{
+public:
+    void setDepthCompareFunction(MTLCompareFunction function) { m_Compare = function; }
+    void setDepthWriteEnabled(bool enabled) { m_Write = enabled; }
+    // Null allowed: that face's stencil test passes and writes nothing.
+    void setFrontFaceStencil(MTLStencilDescriptor* descriptor);
+    void setBackFaceStencil(MTLStencilDescriptor* descriptor);
+    void setLabel(const NSString* label) { m_Label = label ? label->text() : std::string(); }
+    MTLCompareFunction depthCompareFunction() const { return m_Compare; }
+    bool isDepthWriteEnabled() const { return m_Write; }
+    MTLStencilDescriptor* frontFaceStencil() const { return m_Front; }
+    MTLStencilDescriptor* backFaceStencil() const { return m_Back; }
+    const std::string& label() const { return m_Label; }
+
+protected:
+    ~MTLDepthStencilDescriptor() override;
+
+private:
+    MTLCompareFunction m_Compare = MTLCompareFunctionAlways;
+    bool m_Write = false;
+    MTLStencilDescriptor* m_Front = nullptr;
+    MTLStencilDescriptor* m_Back = nullptr;
+    std::string m_Label;
+};
+
+// One face as a draw applies it.
+struct MetalStencilFace
+{
+    bool enabled = false;
+    MTLCompareFunction compare = MTLCompareFunctionAlways;
+    MTLStencilOperation stencilFail = MTLStencilOperationKeep;
+    MTLStencilOperation depthFail = MTLStencilOperationKeep;
+    MTLStencilOperation pass = MTLStencilOperationKeep;
+    uint32_t readMask = 0xFFFFFFFF;
+    uint32_t writeMask = 0xFFFFFFFF;
+};
+
+class MTLDepthStencilState : public NSObject
+{
+public:
+    explicit MTLDepthStencilState(const MTLDepthStencilDescriptor& desc);
+    const std::string& label() const { return m_Label; }
+
+    MTLCompareFunction depthCompare;
+    bool depthWrite;
+    MetalStencilFace front;
+    MetalStencilFace back;
+
+private:
+    std::string m_Label;
+};
+
+// ---- Samplers -------------------------------------------------------------
+
+class MTLSamplerDescriptor : public NSObject
+{
+public:
+    void setMinFilter(MTLSamplerMinMagFilter filter) { minFilter = filter; }
+    void setMagFilter(MTLSamplerMinMagFilter filter) { magFilter = filter; }
+    void setMipFilter(MTLSamplerMipFilter filter) { mipFilter = filter; }
+    void setSAddressMode(MTLSamplerAddressMode mode) { sAddress = mode; }
+    void setTAddressMode(MTLSamplerAddressMode mode) { tAddress = mode; }
+    void setRAddressMode(MTLSamplerAddressMode mode) { rAddress = mode; }
+    void setMaxAnisotropy(uint32_t anisotropy) { maxAnisotropy = anisotropy; }
+    void setLodMinClamp(float lod) { lodMinClamp = lod; }
+    void setLodMaxClamp(float lod) { lodMaxClamp = lod; }
+    void setLabel(const NSString* label) { m_Label = label ? label->text() : std::string(); }
+    const std::string& label() const { return m_Label; }
+
+    MTLSamplerMinMagFilter minFilter = MTLSamplerMinMagFilterNearest;
+    MTLSamplerMinMagFilter magFilter = MTLSamplerMinMagFilterNearest;
+    MTLSamplerMipFilter mipFilter = MTLSamplerMipFilterNotMipmapped;
+    MTLSamplerAddressMode sAddress = MTLSamplerAddressModeClampToEdge;
+    MTLSamplerAddressMode tAddress = MTLSamplerAddressModeClampToEdge;
+    MTLSamplerAddressMode rAddress = MTLSamplerAddressModeClampToEdge;
+    uint32_t maxAnisotropy = 1;
+    float lodMinClamp = 0.0f;
+    float lodMaxClamp = 1000.0f;
+
+private:
+    std::string m_Label;
+};
+
+class MTLSamplerState : public NSObject
+{
+public:
+    explicit MTLSamplerState(const MTLSamplerDescriptor& desc);
+    MTLSamplerMinMagFilter minFilter, magFilter;
+    MTLSamplerMipFilter mipFilter;
+    MTLSamplerAddressMode sAddress, tAddress, rAddress;
+    uint32_t maxAnisotropy;
+    float lodMinClamp, lodMaxClamp;
+};
+
 // ---- Render pass descriptors -------------------------------------------
 
 class MTLRenderPassAttachmentDescriptor : public NSObject
@@ -410,6 +834,21 @@ enum class MetalCommandKind : uint8_t
     SetScissorRect,
     SetVertexBuffer,
     SetFragmentBuffer,
+    SetVertexBytes,
+    SetFragmentBytes,
+    SetVertexTexture,
+    SetFragmentTexture,
+    SetVertexSamplerState,
+    SetFragmentSamplerState,
+    SetRenderPipelineState,
+    SetDepthStencilState,
+    SetStencilReferenceValue,
+    SetCullMode,
+    SetFrontFacingWinding,
+    SetDepthBias,
+    SetTriangleFillMode,
+    DrawPrimitives,
+    DrawIndexedPrimitives,
     EndRenderPass,
     GenerateMipmaps,
     PresentDrawable,
@@ -422,10 +861,15 @@ struct MetalCommand
     int pass = -1; // BeginRenderPass/EndRenderPass: index into the buffer's passes
     MTLViewport viewport{};
     MTLScissorRect scissor{};
-    MTLBuffer* buffer = nullptr; // retained by the command buffer
-    uint32_t offset = 0;
+    MTLBuffer* buffer = nullptr; // retained by the command buffer (also the index buffer of a draw)
+    uint32_t offset = 0; // buffer offset; SetVertexBytes/SetFragmentBytes: offset into Bytes()
     uint32_t index = 0;
-    MTLTexture* texture = nullptr; // GenerateMipmaps, retained
+    MTLTexture* texture = nullptr; // GenerateMipmaps, Set*Texture; retained
+    NSObject* state = nullptr; // pipeline, depth-stencil or sampler state; retained
+    uint32_t value = 0; // the reference, mode, winding, primitive type or byte length
+    uint32_t start = 0; // vertex start; index type of an indexed draw
+    uint32_t count = 0; // vertex or index count
+    float bias = 0.0f, slopeScale = 0.0f, clamp = 0.0f;
 };
 
 struct MetalRecordedPass
@@ -455,7 +899,7 @@ protected:
     bool m_Ended = false;
 };
 
-class MTLRenderCommandEncoder : public MTLCommandEncoder
+class MTLRenderCommandEncoder final : public MTLCommandEncoder
 {
 public:
     void setViewport(MTLViewport viewport);
@@ -463,17 +907,49 @@ public:
     // An offset at or past the buffer's length is a layer error.
     void setVertexBuffer(MTLBuffer* buffer, uint32_t offset, uint32_t index);
     void setFragmentBuffer(MTLBuffer* buffer, uint32_t offset, uint32_t index);
-    // No pipeline can be built here yet, so every draw is refused as a draw
-    // without a pipeline (a layer error) and nothing is recorded.
-    void drawPrimitives(uint32_t primitiveType, uint32_t vertexStart, uint32_t vertexCount);
+    // Copies the bytes (at most 4096) into the command buffer.
+    void setVertexBytes(const void* bytes, uint32_t length, uint32_t index);
+    void setFragmentBytes(const void* bytes, uint32_t length, uint32_t index);
+    // Texture and sampler indices 0-15.
+    void setVertexTexture(MTLTexture* texture, uint32_t index);
+    void setFragmentTexture(MTLTexture* texture, uint32_t index);
+    void setVertexSamplerState(MTLSamplerState* sampler, uint32_t index);
+    void setFragmentSamplerState(MTLSamplerState* sampler, uint32_t index);
+    void setRenderPipelineState(MTLRenderPipelineState* pipeline);
+    void setDepthStencilState(MTLDepthStencilState* state);
+    void setStencilReferenceValue(uint32_t value);
+    void setCullMode(MTLCullMode mode);
+    void setFrontFacingWinding(MTLWinding winding);
+    void setDepthBias(float depthBias, float slopeScale, float clamp); // setDepthBias:slopeScale:clamp:
+    void setTriangleFillMode(MTLTriangleFillMode mode);
+    // A draw without a pipeline, with a constant or vertex buffer the
+    // pipeline reads left unbound or too short, with a pipeline whose
+    // formats differ from the pass's, or in fill mode Lines (OpenGL ES has
+    // no line fill) is a layer error and is not recorded.
+    void drawPrimitives(MTLPrimitiveType primitiveType, uint32_t vertexStart, uint32_t vertexCount);
+    // drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:
+    void drawIndexedPrimitives(MTLPrimitiveType primitiveType, uint32_t indexCount, MTLIndexType indexType,
+                               MTLBuffer* indexBuffer, uint32_t indexBufferOffset);
 
 private:
     friend class MTLCommandBuffer;
+    static constexpr uint32_t kBufferSlots = 31;
     MTLRenderCommandEncoder(MTLCommandBuffer* buffer, int pass) : MTLCommandEncoder(buffer), m_Pass(pass) {}
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
     ~MTLRenderCommandEncoder() override;
     void RecordBuffer(MetalCommandKind kind, const char* selector, MTLBuffer* buffer, uint32_t offset, uint32_t index);
+    void RecordBytes(MetalCommandKind kind, const char* selector, const void* bytes, uint32_t length, uint32_t index);
+    void RecordState(MetalCommandKind kind, const char* selector, NSObject* state, MTLTexture* texture,
+                     uint32_t index);
+    bool CheckDraw(const char* selector);
     void OnEnd() override;
     int m_Pass;
+    // What the checks of a draw need; the executor replays the commands.
+    MTLRenderPipelineState* m_Pipeline = nullptr; // not retained: the recorded command holds it
+    MTLTriangleFillMode m_FillMode = MTLTriangleFillModeFill;
+    uint32_t m_VertexLengths[kBufferSlots] = {}; // bytes readable from the bound offset; 0 unbound
+    uint32_t m_FragmentLengths[kBufferSlots] = {};
 };
 
 class MTLBlitCommandEncoder : public MTLCommandEncoder
@@ -487,10 +963,15 @@ private:
     ~MTLBlitCommandEncoder() override;
 };
 
-class MTLCommandBuffer : public NSObject
+class MTLCommandBuffer final : public NSObject
 {
 public:
     using CompletedHandler = std::function<void(MTLCommandBuffer*)>;
+
+    // Freed buffers and render encoders, and their command lists, are kept
+    // for reuse, so a steady frame loop records without heap allocations.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
     // Null (with a layer error) while another encoder of this buffer is
     // open, after commit, or when the descriptor has no attachment with a
@@ -510,6 +991,9 @@ public:
     // The recorded commands and passes (read them after the encoders end).
     const std::vector<MetalCommand>& Commands() const { return m_Commands; }
     const std::vector<MetalRecordedPass>& Passes() const { return m_Passes; }
+    // The bytes of setVertexBytes/setFragmentBytes commands.
+    const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
+    uint32_t AppendBytes(const void* bytes, uint32_t length);
 
     // For encoders and the GPU thread.
     void Record(const MetalCommand& command);
@@ -521,11 +1005,12 @@ protected:
 
 private:
     friend class MTLCommandQueue;
-    MTLCommandBuffer() = default;
+    MTLCommandBuffer();
     bool CanEncode(const char* selector) const;
 
     std::vector<MetalCommand> m_Commands;
     std::vector<MetalRecordedPass> m_Passes;
+    std::vector<uint8_t> m_Bytes;
     std::vector<CompletedHandler> m_Handlers;
     MTLCommandEncoder* m_OpenEncoder = nullptr;
     std::atomic<MTLCommandBufferStatus> m_Status{MTLCommandBufferStatusNotEnqueued};
@@ -551,9 +1036,21 @@ public:
     // keep, a sample count other than 1, 2 or 4, or more levels than the
     // size has.
     MTLTexture* newTextureWithDescriptor(const MTLTextureDescriptor* descriptor);
-    // The layer compiles no Metal source yet: every text fails, with an
-    // error naming its first line, and no library is made.
-    NSObject* newLibraryWithSource(const NSString* source, NSObject* options, NSError** error);
+    // newLibraryWithSource:options:error: translates the layer's subset of
+    // Metal source (MetalShaderTranslator.h) into OpenGL ES 3.00 shaders and
+    // has the GPU thread compile them. Anything outside the subset, or a
+    // translation Mesa refuses, gives null and an error whose failure
+    // reason starts "line N: ". Options are ignored.
+    MTLLibrary* newLibraryWithSource(const NSString* source, NSObject* options, NSError** error);
+    // newRenderPipelineStateWithDescriptor:error: links the two functions on
+    // the GPU thread. Null with an error when a function is missing or of
+    // the wrong kind, the fragment function reads a value the vertex
+    // function does not write, an attribute the vertex function reads has
+    // no vertex format, or the link fails.
+    MTLRenderPipelineState* newRenderPipelineStateWithDescriptor(const MTLRenderPipelineDescriptor* descriptor,
+                                                                  NSError** error);
+    MTLDepthStencilState* newDepthStencilStateWithDescriptor(const MTLDepthStencilDescriptor* descriptor);
+    MTLSamplerState* newSamplerStateWithDescriptor(const MTLSamplerDescriptor* descriptor);
 };
 
 // The process's device (retained by the caller that keeps it).

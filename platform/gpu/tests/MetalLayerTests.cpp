@@ -268,7 +268,7 @@ TEST_F(MetalLayerTest, MisuseIsALayerErrorNotACrash)
         {"a draw without a pipeline",
          [&](MTLCommandBuffer* b) {
              MTLRenderCommandEncoder* e = b->renderCommandEncoderWithDescriptor(pass);
-             e->drawPrimitives(3, 0, 3);
+             e->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
              e->endEncoding();
              e->release();
          },
@@ -402,7 +402,7 @@ TEST_F(MetalLayerTest, ARefusedLibraryGivesAnErrorAndNoLibrary)
     EXPECT_EQ(m_Device->newLibraryWithSource(source, nullptr, &error), nullptr);
     ASSERT_NE(error, nullptr);
     EXPECT_FALSE(error->localizedDescription().empty());
-    EXPECT_NE(error->localizedFailureReason().find("line 1"), std::string::npos);
+    EXPECT_NE(error->localizedFailureReason().find("line 2: "), std::string::npos);
     error->release();
     source->release();
 }

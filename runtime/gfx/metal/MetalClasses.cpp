@@ -56,3 +56,8 @@ template MTLTextureDescriptor* NewMetalObject<MTLTextureDescriptor>(MetalClassSl
 template MTLVertexDescriptor* NewMetalObject<MTLVertexDescriptor>(MetalClassSlot);
 template MTLVertexAttributeDescriptor* NewMetalObject<MTLVertexAttributeDescriptor>(MetalClassSlot);
 template MTLVertexBufferLayoutDescriptor* NewMetalObject<MTLVertexBufferLayoutDescriptor>(MetalClassSlot);
+template MTLRenderPipelineDescriptor* NewMetalObject<MTLRenderPipelineDescriptor>(MetalClassSlot);
+template MTLRenderPipelineColorAttachmentDescriptor* NewMetalObject<MTLRenderPipelineColorAttachmentDescriptor>(
+    MetalClassSlot);
+template MTLDepthStencilDescriptor* NewMetalObject<MTLDepthStencilDescriptor>(MetalClassSlot);
+template MTLStencilDescriptor* NewMetalObject<MTLStencilDescriptor>(MetalClassSlot);

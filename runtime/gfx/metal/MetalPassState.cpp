@@ -116,26 +116,92 @@ MTLLoadAction LoadActionFor(const RenderSurfaceMetal& surface, bool clear)
 }
 } // namespace
 
+namespace
+{
+// The pass and attachment descriptors are kept and refilled for every pass:
+// the encoder copies what it needs at creation, so the same objects serve
+// the next pass without an allocation a frame. One someone else still holds
+// is left to them and replaced.
+struct MetalPassDescriptorCache
+{
+    MTLRenderPassDescriptor* pass = nullptr;
+    MTLRenderPassColorAttachmentDescriptor* colors[MetalTargetSet::kMaxColors] = {};
+    MTLRenderPassDepthAttachmentDescriptor* depth = nullptr;
+    MTLRenderPassStencilAttachmentDescriptor* stencil = nullptr;
+};
+MetalPassDescriptorCache gPassDescriptors;
+
+template <typename T>
+T* ReusedMetalObject(T*& cached, MetalClassSlot slot)
+{
+    if (cached != nullptr && cached->retainCount() > 1)
+    {
+        cached->release();
+        cached = nullptr;
+    }
+    if (cached == nullptr)
+        cached = NewMetalObject<T>(slot);
+    return cached;
+}
+
+void ResetPassAttachment(MTLRenderPassAttachmentDescriptor& attachment)
+{
+    attachment.setTexture(nullptr);
+    attachment.setResolveTexture(nullptr);
+    attachment.setLevel(0);
+    attachment.setSlice(0);
+    attachment.setLoadAction(MTLLoadActionDontCare);
+    attachment.setStoreAction(MTLStoreActionDontCare);
+}
+
+// After the encoder took the pass: nothing keeps the targets' textures alive.
+void DetachPassDescriptors(MTLRenderPassDescriptor& pass)
+{
+    for (int i = 0; i < MetalTargetSet::kMaxColors; ++i)
+    {
+        if (gPassDescriptors.colors[i])
+            ResetPassAttachment(*gPassDescriptors.colors[i]);
+        pass.setColorAttachment(nullptr, uint32_t(i));
+    }
+    if (gPassDescriptors.depth)
+        ResetPassAttachment(*gPassDescriptors.depth);
+    if (gPassDescriptors.stencil)
+        ResetPassAttachment(*gPassDescriptors.stencil);
+    pass.setDepthAttachment(nullptr);
+    pass.setStencilAttachment(nullptr);
+}
+} // namespace
+
+void MetalReleasePassDescriptors()
+{
+    NSObject* objects[] = {gPassDescriptors.pass, gPassDescriptors.colors[0], gPassDescriptors.colors[1],
+                           gPassDescriptors.colors[2], gPassDescriptors.colors[3], gPassDescriptors.depth,
+                           gPassDescriptors.stencil};
+    for (NSObject* object : objects)
+        if (object)
+            object->release();
+    gPassDescriptors = MetalPassDescriptorCache();
+}
+
 void MetalBeginPass(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
     MetalAcquireCommandBuffer();
     MetalTargetSet& targets = gPassState.targets;
-    MTLRenderPassDescriptor* pass = NewMetalObject<MTLRenderPassDescriptor>(kMetalRenderPassDescriptor);
-    if (!pass || !gPassState.commandBuffer)
-    {
-        if (pass)
-            pass->release();
+    if (!gPassState.commandBuffer)
         return;
-    }
+    MTLRenderPassDescriptor* pass = ReusedMetalObject(gPassDescriptors.pass, kMetalRenderPassDescriptor);
+    if (!pass)
+        return;
     for (int i = 0; i < std::min(targets.count, MetalTargetSet::kMaxColors); ++i)
     {
         RenderSurfaceMetal* surface = targets.colors[i];
         if (!surface || !surface->texture)
             continue;
         MTLRenderPassColorAttachmentDescriptor* attachment =
-            NewMetalObject<MTLRenderPassColorAttachmentDescriptor>(kMetalRenderPassColorAttachmentDescriptor);
+            ReusedMetalObject(gPassDescriptors.colors[i], kMetalRenderPassColorAttachmentDescriptor);
         if (!attachment)
             continue;
+        ResetPassAttachment(*attachment);
         attachment->setTexture(surface->texture);
         attachment->setSlice(uint32_t(targets.face));
         attachment->setClearColor(MTLClearColor{color[0], color[1], color[2], color[3]});
@@ -153,7 +219,6 @@ void MetalBeginPass(uint32_t clearFlags, const float color[4], float depth, int 
             attachment->setResolveTexture(surface->secondTexture);
         }
         pass->setColorAttachment(attachment, uint32_t(i));
-        attachment->release();
         surface->loadState = 0;
         surface->storeNotNeeded = 0;
     }
@@ -163,34 +228,33 @@ void MetalBeginPass(uint32_t clearFlags, const float color[4], float depth, int 
             surface->storeNotNeeded == 1 || surface->sampleCount >= 2 ? MTLStoreActionDontCare : MTLStoreActionStore;
         if (surface->texture)
             if (MTLRenderPassDepthAttachmentDescriptor* attachment =
-                    NewMetalObject<MTLRenderPassDepthAttachmentDescriptor>(kMetalRenderPassDepthAttachmentDescriptor))
+                    ReusedMetalObject(gPassDescriptors.depth, kMetalRenderPassDepthAttachmentDescriptor))
             {
+                ResetPassAttachment(*attachment);
                 attachment->setTexture(surface->texture);
                 attachment->setSlice(uint32_t(targets.face));
                 attachment->setClearDepth(depth);
                 attachment->setLoadAction(LoadActionFor(*surface, clearFlags & kMetalClearDepth));
                 attachment->setStoreAction(store);
                 pass->setDepthAttachment(attachment);
-                attachment->release();
             }
         if (surface->secondTexture)
             if (MTLRenderPassStencilAttachmentDescriptor* attachment =
-                    NewMetalObject<MTLRenderPassStencilAttachmentDescriptor>(
-                        kMetalRenderPassStencilAttachmentDescriptor))
+                    ReusedMetalObject(gPassDescriptors.stencil, kMetalRenderPassStencilAttachmentDescriptor))
             {
+                ResetPassAttachment(*attachment);
                 attachment->setTexture(surface->secondTexture);
                 attachment->setSlice(uint32_t(targets.face));
                 attachment->setClearStencil(uint32_t(stencil));
                 attachment->setLoadAction(LoadActionFor(*surface, clearFlags & kMetalClearStencil));
                 attachment->setStoreAction(store);
                 pass->setStencilAttachment(attachment);
-                attachment->release();
             }
         surface->loadState = 0;
         surface->storeNotNeeded = 0;
     }
     gPassState.encoder = gPassState.commandBuffer->renderCommandEncoderWithDescriptor(pass);
-    pass->release();
+    DetachPassDescriptors(*pass);
     // A refused pass (the layer recorded why) leaves no encoder; the state
     // still says encoding so the draws of this pass do not reopen it each time.
     gPassState.encoderState = kMetalEncoding;

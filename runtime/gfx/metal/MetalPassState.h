@@ -4,6 +4,8 @@
 // operation that needs one opens it, and every change of targets ends it.
 #pragma once
 
+#include "runtime/gfx/RenderSurfaceBase.h"
+
 #include <cstdint>
 
 class MTLCommandBuffer;
@@ -11,22 +13,23 @@ class MTLCommandQueue;
 class MTLRenderCommandEncoder;
 class MTLTexture;
 
-// What the pass code reads of a Metal render surface.
-struct RenderSurfaceMetal
+// What the pass code reads of a Metal render surface. It extends the handle
+// the engine passes around, so the engine's own reads of that handle (size,
+// the back-buffer mark) find these surfaces' values.
+struct RenderSurfaceMetal : RenderSurfaceBase
 {
+    RenderSurfaceMetal() : RenderSurfaceBase{} { samples = 1; }
+
     // Flag bits: both of these ask for mipmaps after rendering.
     static constexpr uint32_t kFlagMipmapsAfterRendering = (1u << 1) | (1u << 7);
     static constexpr uint32_t kFlagColor = 1u << 0;
     // Load state: the contents need not be loaded.
     static constexpr int kLoadStateDiscarded = 2;
 
-    int width = 0;
-    int height = 0;
     int sampleCount = 1;
     uint32_t flags = 0;
     int loadState = 0;
     uint8_t storeNotNeeded = 0;
-    uint8_t backBuffer = 0;
     MTLTexture* texture = nullptr;
     // The resolve texture of a multisampled colour surface, the stencil
     // texture of a depth surface.
@@ -83,6 +86,10 @@ void MetalSetCommandQueue(MTLCommandQueue* queue);
 void MetalAcquireCommandBuffer();
 // The frame's command buffer (the caller now owns it), forgotten here.
 MTLCommandBuffer* MetalTakeCommandBuffer();
+
+// Passes reuse one set of pass and attachment descriptors; this frees them
+// (device destruction).
+void MetalReleasePassDescriptors();
 
 void MetalSetPassTargets(const MetalTargetSet& targets);
 void MetalEndPass();

@@ -1,0 +1,762 @@
+// The Metal layer alone drawing: raw command buffers with pipelines built
+// from Metal source, executed on Mesa, read back with getBytes against
+// values worked out by hand.
+#include "platform/gpu/metal/MetalExecutor.h"
+#include "platform/gpu/metal/MetalLayer.h"
+#include "testing/MetalSourceWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kSize = 32;
+
+const char* const kSource = R"(#include <metal_stdlib>
+using namespace metal;
+struct VIn { float3 pos [[attribute(0)]]; float2 uv [[attribute(1)]]; };
+struct VOut { float4 position [[position]]; float2 uv; };
+struct Colour { float scale; float3 rgb; half alpha; };
+struct Shift { float2 xy; };
+vertex VOut vmain(VIn i [[stage_in]], constant Shift& shift [[buffer(0)]])
+{
+    VOut o;
+    o.position = float4(i.pos.xy + shift.xy, i.pos.z, 1.0);
+    o.uv = i.uv;
+    return o;
+}
+fragment float4 fcolour(VOut i [[stage_in]], constant Colour& c [[buffer(0)]])
+{
+    return float4(c.rgb * c.scale, float(c.alpha));
+}
+fragment float4 ftexture(VOut i [[stage_in]], texture2d<float> t [[texture(0)]], sampler s [[sampler(0)]])
+{
+    return t.sample(s, i.uv);
+}
+)";
+
+// The colour constants in Metal's layout: scale at 0, rgb at 16, the half
+// alpha at 32; 48 bytes.
+std::vector<uint8_t> ColourBytes(float scale, float r, float g, float b, uint16_t halfAlpha)
+{
+    std::vector<uint8_t> bytes(48, 0);
+    const float rgb[3] = {r, g, b};
+    std::memcpy(&bytes[0], &scale, 4);
+    std::memcpy(&bytes[16], rgb, 12);
+    std::memcpy(&bytes[32], &halfAlpha, 2);
+    return bytes;
+}
+constexpr uint16_t kHalfOne = 0x3C00;
+constexpr uint16_t kHalfZero = 0;
+
+struct Vertex
+{
+    float x, y, z, u, v;
+};
+
+// Two triangles covering the NDC rectangle, uv (0, 0) at its top left.
+std::vector<Vertex> Rect(float x0, float y0, float x1, float y1, float z)
+{
+    return {{x0, y1, z, 0, 0}, {x1, y1, z, 1, 0}, {x0, y0, z, 0, 1},
+            {x1, y1, z, 1, 0}, {x1, y0, z, 1, 1}, {x0, y0, z, 0, 1}};
+}
+
+struct Pixel
+{
+    uint32_t x, y;
+    uint8_t rgba[4];
+};
+
+class MetalDrawTest : public ::testing::Test
+{
+public: // the case tables' lambdas build through a reference to the fixture
+    static void SetUpTestSuite()
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("LP_NUM_THREADS", "2", 1);
+    }
+    void SetUp() override
+    {
+        MetalLayerWaitIdle();
+        ClearMetalLayerErrors();
+        m_Device = MTLCreateSystemDefaultDevice();
+        m_Queue = m_Device->newCommandQueue();
+        m_LiveAtStart = NSObject::LiveObjectCount();
+        NSString* text = NSString::stringWithUTF8String(kSource);
+        NSError* error = nullptr;
+        m_Library = m_Device->newLibraryWithSource(text, nullptr, &error);
+        text->release();
+        ASSERT_NE(m_Library, nullptr) << (error ? error->localizedFailureReason() : "");
+    }
+    void TearDown() override
+    {
+        if (m_Library)
+            m_Library->release();
+        MetalLayerWaitIdle();
+        EXPECT_EQ(NSObject::LiveObjectCount(), m_LiveAtStart) << "objects leaked by the test or the layer";
+        m_Queue->release();
+        m_Device->release();
+        ClearMetalLayerErrors();
+    }
+
+    MTLFunction* Function(const char* name)
+    {
+        NSString* text = NSString::stringWithUTF8String(name);
+        MTLFunction* function = m_Library->newFunctionWithName(text);
+        text->release();
+        return function;
+    }
+
+    MTLTexture* NewTexture(MTLPixelFormat format, uint32_t w = kSize, uint32_t h = kSize)
+    {
+        MTLTextureDescriptor* desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, false);
+        MTLTexture* texture = m_Device->newTextureWithDescriptor(desc);
+        desc->release();
+        return texture;
+    }
+
+    struct PipelineSetup
+    {
+        const char* fragment = "fcolour";
+        MTLPixelFormat depth = MTLPixelFormatInvalid;
+        MTLPixelFormat stencil = MTLPixelFormatInvalid;
+        std::function<void(MTLRenderPipelineColorAttachmentDescriptor*)> colour;
+    };
+
+    MTLRenderPipelineState* Pipeline(const PipelineSetup& setup, std::string* failure = nullptr)
+    {
+        auto* desc = static_cast<MTLRenderPipelineDescriptor*>(
+            MetalLayerFrameworkBundle()->classNamed("MTLRenderPipelineDescriptor")->alloc());
+        MTLRenderPipelineColorAttachmentDescriptor* colour = desc->colorAttachments()->objectAtIndexedSubscript(0);
+        colour->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+        if (setup.colour)
+            setup.colour(colour);
+        desc->setDepthAttachmentPixelFormat(setup.depth);
+        desc->setStencilAttachmentPixelFormat(setup.stencil);
+        MTLFunction* vertex = Function("vmain");
+        MTLFunction* fragment = Function(setup.fragment);
+        desc->setVertexFunction(vertex);
+        desc->setFragmentFunction(fragment);
+        vertex->release();
+        fragment->release();
+        auto* layout = static_cast<MTLVertexDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLVertexDescriptor")->alloc());
+        layout->attribute(0)->setFormat(MTLVertexFormatFloat3);
+        layout->attribute(0)->setBufferIndex(1);
+        layout->attribute(1)->setFormat(MTLVertexFormatFloat2);
+        layout->attribute(1)->setOffset(12);
+        layout->attribute(1)->setBufferIndex(1);
+        layout->layout(1)->setStride(sizeof(Vertex));
+        desc->setVertexDescriptor(layout);
+        layout->release();
+        NSError* error = nullptr;
+        MTLRenderPipelineState* pipeline = m_Device->newRenderPipelineStateWithDescriptor(desc, &error);
+        desc->release();
+        if (error)
+        {
+            if (failure)
+                *failure = error->localizedFailureReason();
+            else
+                ADD_FAILURE() << error->localizedFailureReason();
+            error->release();
+        }
+        return pipeline;
+    }
+
+    MTLDepthStencilState* DepthStencil(MTLCompareFunction depth, bool write, MTLStencilDescriptor* stencil = nullptr)
+    {
+        auto* desc = static_cast<MTLDepthStencilDescriptor*>(
+            MetalLayerFrameworkBundle()->classNamed("MTLDepthStencilDescriptor")->alloc());
+        desc->setDepthCompareFunction(depth);
+        desc->setDepthWriteEnabled(write);
+        desc->setFrontFaceStencil(stencil);
+        desc->setBackFaceStencil(stencil);
+        MTLDepthStencilState* state = m_Device->newDepthStencilStateWithDescriptor(desc);
+        desc->release();
+        return state;
+    }
+
+    // Draws the vertices (from a buffer at vertex index 1) with the colour
+    // constants and the shift.
+    void Draw(MTLRenderCommandEncoder* e, const std::vector<Vertex>& vertices, const std::vector<uint8_t>& colour,
+              float shiftX = 0.0f, float shiftY = 0.0f)
+    {
+        MTLBuffer* buffer = m_Device->newBufferWithBytes(vertices.data(), vertices.size() * sizeof(Vertex), 0);
+        e->setVertexBuffer(buffer, 0, 1);
+        buffer->release(); // the command buffer keeps it
+        const float shift[2] = {shiftX, shiftY};
+        e->setVertexBytes(shift, sizeof shift, 0);
+        e->setFragmentBytes(colour.data(), uint32_t(colour.size()), 0);
+        e->drawPrimitives(MTLPrimitiveTypeTriangle, 0, uint32_t(vertices.size()));
+    }
+
+    MTLRenderPassDescriptor* Pass(MTLTexture* colour, MTLClearColor clear, MTLTexture* depth = nullptr,
+                                  MTLTexture* stencil = nullptr, double clearDepth = 1.0)
+    {
+        auto* pass = static_cast<MTLRenderPassDescriptor*>(
+            MetalLayerFrameworkBundle()->classNamed("MTLRenderPassDescriptor")->alloc());
+        pass->colorAttachment(0)->setTexture(colour);
+        pass->colorAttachment(0)->setLoadAction(MTLLoadActionClear);
+        pass->colorAttachment(0)->setClearColor(clear);
+        pass->colorAttachment(0)->setStoreAction(MTLStoreActionStore);
+        if (depth)
+        {
+            pass->depthAttachment()->setTexture(depth);
+            pass->depthAttachment()->setLoadAction(MTLLoadActionClear);
+            pass->depthAttachment()->setClearDepth(clearDepth);
+        }
+        if (stencil)
+        {
+            pass->stencilAttachment()->setTexture(stencil);
+            pass->stencilAttachment()->setLoadAction(MTLLoadActionClear);
+            pass->stencilAttachment()->setClearStencil(0);
+        }
+        return pass;
+    }
+
+    void ExpectPixels(MTLTexture* texture, const std::vector<Pixel>& pixels)
+    {
+        std::vector<uint8_t> bytes(kSize * kSize * 4);
+        texture->getBytes(bytes.data(), kSize * 4, MTLRegionMake2D(0, 0, kSize, kSize), 0);
+        for (const Pixel& p : pixels)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(bytes[(p.y * kSize + p.x) * 4 + c], p.rgba[c], 1)
+                    << "pixel (" << p.x << ", " << p.y << ") channel " << c;
+    }
+
+    MTLDevice* m_Device = nullptr;
+    MTLCommandQueue* m_Queue = nullptr;
+    MTLLibrary* m_Library = nullptr;
+    int m_LiveAtStart = 0;
+};
+
+struct DrawCase
+{
+    const char* name;
+    MTLPixelFormat depthFormat; // Invalid: no depth or stencil target
+    std::function<void(MetalDrawTest&, MTLRenderCommandEncoder*)> encode;
+    std::vector<Pixel> expected;
+};
+
+TEST_F(MetalDrawTest, RawCommandBuffersGiveTheirPixels)
+{
+    const MTLClearColor black{0, 0, 0, 1};
+    const std::vector<Vertex> full = Rect(-1, -1, 1, 1, 0.5f);
+    const std::vector<DrawCase> cases = {
+        {"a clear", MTLPixelFormatInvalid, [](MetalDrawTest&, MTLRenderCommandEncoder*) {},
+         {{0, 0, {0, 0, 0, 255}}, {31, 31, {0, 0, 0, 255}}}},
+        {"a constant-buffer rectangle in the top half, row 0 on top", MTLPixelFormatInvalid,
+         [](MetalDrawTest& t, MTLRenderCommandEncoder* e) {
+             MTLRenderPipelineState* pipeline = t.Pipeline({});
+             e->setRenderPipelineState(pipeline);
+             pipeline->release();
+             // Constants from a buffer at an offset, indices from a buffer.
+             const std::vector<Vertex> quad = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 0, 0}, {-1, 0, 0.5f, 0, 0}, {1, 0, 0.5f, 0, 0}};
+             MTLBuffer* vertices = t.m_Device->newBufferWithBytes(quad.data(), quad.size() * sizeof(Vertex), 0);
+             MTLBuffer* constants = t.m_Device->newBufferWithLength(512, 0);
+             const std::vector<uint8_t> colour = ColourBytes(0.5f, 1.0f, 0.5f, 0.25f, kHalfOne);
+             std::memcpy(static_cast<uint8_t*>(constants->contents()) + 256, colour.data(), colour.size());
+             const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+             MTLBuffer* indexBuffer = t.m_Device->newBufferWithBytes(indices, sizeof indices, 0);
+             const float shift[2] = {0, 0};
+             e->setVertexBytes(shift, sizeof shift, 0);
+             e->setVertexBuffer(vertices, 0, 1);
+             e->setFragmentBuffer(constants, 256, 0);
+             e->drawIndexedPrimitives(MTLPrimitiveTypeTriangle, 6, MTLIndexTypeUInt16, indexBuffer, 0);
+             vertices->release();
+             constants->release();
+             indexBuffer->release();
+         },
+         {{3, 2, {128, 64, 32, 255}}, {28, 14, {128, 64, 32, 255}}, {3, 17, {0, 0, 0, 255}}, {28, 30, {0, 0, 0, 255}}}},
+        {"One/One blend adds to the target", MTLPixelFormatInvalid,
+         [&](MetalDrawTest& t, MTLRenderCommandEncoder* e) {
+             PipelineSetup setup;
+             setup.colour = [](MTLRenderPipelineColorAttachmentDescriptor* c) {
+                 c->setBlendingEnabled(true);
+                 c->setSourceRGBBlendFactor(MTLBlendFactorOne);
+                 c->setDestinationRGBBlendFactor(MTLBlendFactorOne);
+                 c->setSourceAlphaBlendFactor(MTLBlendFactorOne);
+                 c->setDestinationAlphaBlendFactor(MTLBlendFactorOne);
+             };
+             MTLRenderPipelineState* pipeline = t.Pipeline(setup);
+             e->setRenderPipelineState(pipeline);
+             pipeline->release();
+             t.Draw(e, full, ColourBytes(1.0f, 0.25f, 0.5f, 0.0f, kHalfZero));
+             t.Draw(e, Rect(-1, -1, 0, 1, 0.5f), ColourBytes(1.0f, 0.25f, 0.0f, 0.5f, kHalfZero));
+         },
+         // 64 + 64 = 128 on the left half; alpha 255 + 0 stays.
+         {{5, 5, {128, 128, 128, 255}}, {26, 5, {64, 128, 0, 255}}}},
+        {"an overlap under depth Less, with clip z 0..1", MTLPixelFormatDepth32Float,
+         [&](MetalDrawTest& t, MTLRenderCommandEncoder* e) {
+             PipelineSetup setup;
+             setup.depth = MTLPixelFormatDepth32Float;
+             MTLRenderPipelineState* pipeline = t.Pipeline(setup);
+             MTLDepthStencilState* less = t.DepthStencil(MTLCompareFunctionLess, true);
+             e->setRenderPipelineState(pipeline);
+             e->setDepthStencilState(less);
+             pipeline->release();
+             less->release();
+             // Cleared to 0.5: z 0.4 passes only when 0..1 maps to the
+             // whole depth range.
+             t.Draw(e, Rect(-1, -1, 0, 1, 0.4f), ColourBytes(1.0f, 1, 0, 0, kHalfOne));
+             t.Draw(e, Rect(-1, -1, 1, 1, 0.6f), ColourBytes(1.0f, 0, 1, 0, kHalfOne));
+             t.Draw(e, Rect(-1, -1, 1, 1, 0.45f), ColourBytes(1.0f, 0, 0, 1, kHalfOne));
+         },
+         {{5, 5, {255, 0, 0, 255}}, {26, 26, {0, 0, 255, 255}}}},
+        {"stencil written by one draw masks the next", MTLPixelFormatDepth32Float_Stencil8,
+         [&](MetalDrawTest& t, MTLRenderCommandEncoder* e) {
+             PipelineSetup mask;
+             mask.depth = mask.stencil = MTLPixelFormatDepth32Float_Stencil8;
+             mask.colour = [](MTLRenderPipelineColorAttachmentDescriptor* c) { c->setWriteMask(MTLColorWriteMaskNone); };
+             PipelineSetup draw;
+             draw.depth = draw.stencil = MTLPixelFormatDepth32Float_Stencil8;
+             MTLRenderPipelineState* maskPipeline = t.Pipeline(mask);
+             MTLRenderPipelineState* drawPipeline = t.Pipeline(draw);
+             auto* replace = static_cast<MTLStencilDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLStencilDescriptor")->alloc());
+             replace->setStencilCompareFunction(MTLCompareFunctionAlways);
+             replace->setDepthStencilPassOperation(MTLStencilOperationReplace);
+             auto* equal = static_cast<MTLStencilDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLStencilDescriptor")->alloc());
+             equal->setStencilCompareFunction(MTLCompareFunctionEqual);
+             MTLDepthStencilState* write = t.DepthStencil(MTLCompareFunctionAlways, false, replace);
+             MTLDepthStencilState* test = t.DepthStencil(MTLCompareFunctionAlways, false, equal);
+             e->setRenderPipelineState(maskPipeline);
+             e->setDepthStencilState(write);
+             e->setStencilReferenceValue(1);
+             t.Draw(e, Rect(-1, -1, 0, 1, 0.5f), ColourBytes(1.0f, 1, 0, 0, kHalfOne));
+             e->setRenderPipelineState(drawPipeline);
+             e->setDepthStencilState(test);
+             t.Draw(e, full, ColourBytes(1.0f, 0, 1, 0, kHalfOne));
+             for (NSObject* o : std::initializer_list<NSObject*>{maskPipeline, drawPipeline, replace, equal, write, test})
+                 o->release();
+         },
+         {{5, 5, {0, 255, 0, 255}}, {26, 5, {0, 0, 0, 255}}}},
+        {"viewport and scissor in Metal's top-left pixels", MTLPixelFormatInvalid,
+         [&](MetalDrawTest& t, MTLRenderCommandEncoder* e) {
+             MTLRenderPipelineState* pipeline = t.Pipeline({});
+             e->setRenderPipelineState(pipeline);
+             pipeline->release();
+             e->setViewport(MTLViewport{16, 0, 16, 32, 0, 1}); // the right half
+             e->setScissorRect(MTLScissorRect{0, 0, 32, 8});   // the top 8 rows
+             t.Draw(e, full, ColourBytes(1, 0, 1, 0, kHalfOne));
+         },
+         {{20, 2, {0, 255, 0, 255}}, {20, 12, {0, 0, 0, 255}}, {10, 2, {0, 0, 0, 255}}}},
+        {"back faces culled; clockwise in Metal is front", MTLPixelFormatInvalid,
+         [&](MetalDrawTest& t, MTLRenderCommandEncoder* e) {
+             MTLRenderPipelineState* pipeline = t.Pipeline({});
+             e->setRenderPipelineState(pipeline);
+             pipeline->release();
+             e->setCullMode(MTLCullModeBack);
+             e->setFrontFacingWinding(MTLWindingClockwise);
+             // Left: clockwise (top-left, top-right, bottom-left with y up); right: the reverse.
+             t.Draw(e, {{-1, 1, 0.5f, 0, 0}, {0, 1, 0.5f, 0, 0}, {-1, -1, 0.5f, 0, 0}}, ColourBytes(1, 1, 1, 1, kHalfOne));
+             t.Draw(e, {{0, 1, 0.5f, 0, 0}, {0, -1, 0.5f, 0, 0}, {1, 1, 0.5f, 0, 0}}, ColourBytes(1, 1, 1, 1, kHalfOne));
+         },
+         {{2, 2, {255, 255, 255, 255}}, {18, 2, {0, 0, 0, 255}}}},
+        {"a sampled texture keeps its row 0 on top", MTLPixelFormatInvalid,
+         [&](MetalDrawTest& t, MTLRenderCommandEncoder* e) {
+             PipelineSetup setup;
+             setup.fragment = "ftexture";
+             MTLRenderPipelineState* pipeline = t.Pipeline(setup);
+             e->setRenderPipelineState(pipeline);
+             pipeline->release();
+             MTLTexture* texture = t.NewTexture(MTLPixelFormatRGBA8Unorm, 2, 2);
+             const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+             texture->replaceRegion(MTLRegionMake2D(0, 0, 2, 2), 0, texels, 8);
+             auto* samplerDesc = static_cast<MTLSamplerDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLSamplerDescriptor")->alloc());
+             MTLSamplerState* sampler = t.m_Device->newSamplerStateWithDescriptor(samplerDesc);
+             samplerDesc->release();
+             e->setFragmentTexture(texture, 0);
+             e->setFragmentSamplerState(sampler, 0);
+             texture->release();
+             sampler->release();
+             MTLBuffer* buffer = t.m_Device->newBufferWithBytes(full.data(), full.size() * sizeof(Vertex), 0);
+             const float shift[2] = {0, 0};
+             e->setVertexBytes(shift, sizeof shift, 0);
+             e->setVertexBuffer(buffer, 0, 1);
+             buffer->release();
+             e->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 6);
+         },
+         {{3, 3, {255, 0, 0, 255}}, {28, 3, {0, 255, 0, 255}}, {3, 28, {0, 0, 255, 255}}, {28, 28, {255, 255, 255, 255}}}},
+    };
+    for (const DrawCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MTLTexture* target = NewTexture(MTLPixelFormatRGBA8Unorm);
+        MTLTexture* depth = c.depthFormat != MTLPixelFormatInvalid ? NewTexture(c.depthFormat) : nullptr;
+        MTLRenderPassDescriptor* pass =
+            Pass(target, black, depth, c.depthFormat == MTLPixelFormatDepth32Float_Stencil8 ? depth : nullptr,
+                 c.depthFormat == MTLPixelFormatDepth32Float ? 0.5 : 1.0);
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+        ASSERT_NE(encoder, nullptr);
+        c.encode(*this, encoder);
+        encoder->endEncoding();
+        encoder->release();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        buffer->release();
+        EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+        ClearMetalLayerErrors();
+        ExpectPixels(target, c.expected);
+        pass->release();
+        target->release();
+        if (depth)
+            depth->release();
+    }
+}
+
+TEST_F(MetalDrawTest, DrawsTheLayerCannotRunAreSkippedWithAnError)
+{
+    MTLTexture* target = NewTexture(MTLPixelFormatRGBA8Unorm);
+    MTLRenderPassDescriptor* pass = Pass(target, MTLClearColor{0, 0, 1, 1});
+    MTLRenderPipelineState* pipeline = Pipeline({});
+    PipelineSetup withDepth;
+    withDepth.depth = MTLPixelFormatDepth32Float;
+    MTLRenderPipelineState* depthPipeline = Pipeline(withDepth);
+    const std::vector<Vertex> full = Rect(-1, -1, 1, 1, 0.5f);
+    const std::vector<uint8_t> red = ColourBytes(1, 1, 0, 0, kHalfOne);
+    struct Misuse
+    {
+        const char* name;
+        std::function<void(MTLRenderCommandEncoder*)> encode;
+        const char* error;
+    };
+    const Misuse misuses[] = {
+        {"fill mode lines",
+         [&](MTLRenderCommandEncoder* e) {
+             e->setRenderPipelineState(pipeline);
+             e->setTriangleFillMode(MTLTriangleFillModeLines);
+             Draw(e, full, red);
+         },
+         "fill mode Lines"},
+        {"constants shorter than the struct",
+         [&](MTLRenderCommandEncoder* e) {
+             e->setRenderPipelineState(pipeline);
+             MTLBuffer* vertices = m_Device->newBufferWithBytes(full.data(), full.size() * sizeof(Vertex), 0);
+             e->setVertexBuffer(vertices, 0, 1);
+             vertices->release();
+             const float shift[2] = {0, 0};
+             e->setVertexBytes(shift, sizeof shift, 0);
+             e->setFragmentBytes(red.data(), 40, 0);
+             e->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 6);
+         },
+         "fragment buffer 0"},
+        {"vertices past the buffer",
+         [&](MTLRenderCommandEncoder* e) {
+             e->setRenderPipelineState(pipeline);
+             MTLBuffer* vertices = m_Device->newBufferWithBytes(full.data(), full.size() * sizeof(Vertex), 0);
+             e->setVertexBuffer(vertices, 0, 1);
+             vertices->release();
+             const float shift[2] = {0, 0};
+             e->setVertexBytes(shift, sizeof shift, 0);
+             e->setFragmentBytes(red.data(), uint32_t(red.size()), 0);
+             e->drawPrimitives(MTLPrimitiveTypeTriangle, 3, 6);
+         },
+         "read past the buffer"},
+        {"a pipeline with a depth format the pass lacks",
+         [&](MTLRenderCommandEncoder* e) {
+             e->setRenderPipelineState(depthPipeline);
+             Draw(e, full, red);
+         },
+         "depth or stencil format"},
+    };
+    for (const Misuse& m : misuses)
+    {
+        SCOPED_TRACE(m.name);
+        ClearMetalLayerErrors();
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+        m.encode(encoder);
+        encoder->endEncoding();
+        encoder->release();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        buffer->release();
+        const std::vector<std::string> errors = MetalLayerErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(m.error), std::string::npos) << errors[0];
+        ExpectPixels(target, {{16, 16, {0, 0, 255, 255}}}); // nothing drawn over the clear
+    }
+    pipeline->release();
+    depthPipeline->release();
+    pass->release();
+    target->release();
+}
+
+TEST_F(MetalDrawTest, PipelinesRefuseWhatTheFunctionsCannotMeet)
+{
+    // The vertex function's output lacks what this fragment function reads.
+    const char* other = "#include <metal_stdlib>\nusing namespace metal;\n"
+                        "struct Out { float4 p [[position]]; float3 normal; };\n"
+                        "fragment float4 fnormal(Out i [[stage_in]]) { return float4(i.normal, 1.0); }\n";
+    NSString* text = NSString::stringWithUTF8String(other);
+    MTLLibrary* library = m_Device->newLibraryWithSource(text, nullptr, nullptr);
+    text->release();
+    ASSERT_NE(library, nullptr);
+    NSString* name = NSString::stringWithUTF8String("fnormal");
+    MTLFunction* fnormal = library->newFunctionWithName(name);
+    name->release();
+    library->release();
+
+    auto* desc = static_cast<MTLRenderPipelineDescriptor*>(
+        MetalLayerFrameworkBundle()->classNamed("MTLRenderPipelineDescriptor")->alloc());
+    desc->colorAttachments()->objectAtIndexedSubscript(0)->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    MTLFunction* vertex = Function("vmain");
+    desc->setVertexFunction(vertex);
+    desc->setFragmentFunction(fnormal);
+    NSError* error = nullptr;
+    EXPECT_EQ(m_Device->newRenderPipelineStateWithDescriptor(desc, &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->localizedFailureReason().find("'normal'"), std::string::npos) << error->localizedFailureReason();
+    error->release();
+
+    // Without a vertex descriptor the attributes have no format.
+    MTLFunction* fcolour = Function("fcolour");
+    desc->setFragmentFunction(fcolour);
+    error = nullptr;
+    EXPECT_EQ(m_Device->newRenderPipelineStateWithDescriptor(desc, &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->localizedFailureReason().find("vertex attribute 0"), std::string::npos);
+    error->release();
+
+    // Two targets blended differently: ES 3.0 has one blend state.
+    auto* layout = static_cast<MTLVertexDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLVertexDescriptor")->alloc());
+    layout->attribute(0)->setFormat(MTLVertexFormatFloat3);
+    layout->attribute(0)->setBufferIndex(1);
+    layout->attribute(1)->setFormat(MTLVertexFormatFloat2);
+    layout->attribute(1)->setBufferIndex(1);
+    layout->layout(1)->setStride(sizeof(Vertex));
+    desc->setVertexDescriptor(layout);
+    layout->release();
+    MTLRenderPipelineColorAttachmentDescriptor* second = desc->colorAttachments()->objectAtIndexedSubscript(1);
+    second->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    second->setBlendingEnabled(true);
+    error = nullptr;
+    EXPECT_EQ(m_Device->newRenderPipelineStateWithDescriptor(desc, &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->localizedFailureReason().find("colour attachment 1"), std::string::npos);
+    error->release();
+    second->setBlendingEnabled(false);
+    MTLRenderPipelineState* both = m_Device->newRenderPipelineStateWithDescriptor(desc, nullptr);
+    EXPECT_NE(both, nullptr);
+    if (both)
+        both->release();
+    for (NSObject* o : std::initializer_list<NSObject*>{desc, vertex, fnormal, fcolour})
+        o->release();
+}
+TEST_F(MetalDrawTest, TheFixedFunctionTextDrawsItsVertexColours)
+{
+    // The generator's unlit text: pos float4 at attribute 0, colour bytes at
+    // attribute 1, mvp the first of the 1,424 vertex constant bytes.
+    NSString* text = NSString::stringWithUTF8String(metal_samples::FixedFunctionSource({}).c_str());
+    MTLLibrary* library = m_Device->newLibraryWithSource(text, nullptr, nullptr);
+    text->release();
+    ASSERT_NE(library, nullptr);
+    auto function = [library](const char* name) {
+        NSString* n = NSString::stringWithUTF8String(name);
+        MTLFunction* f = library->newFunctionWithName(n);
+        n->release();
+        return f;
+    };
+    auto* desc = static_cast<MTLRenderPipelineDescriptor*>(
+        MetalLayerFrameworkBundle()->classNamed("MTLRenderPipelineDescriptor")->alloc());
+    desc->colorAttachments()->objectAtIndexedSubscript(0)->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    MTLFunction* vertex = function("ffpMtlVProgMain");
+    MTLFunction* fragment = function("ffpMtlFShaderMain");
+    desc->setVertexFunction(vertex);
+    desc->setFragmentFunction(fragment);
+    auto* layout = static_cast<MTLVertexDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLVertexDescriptor")->alloc());
+    layout->attribute(0)->setFormat(MTLVertexFormatFloat4);
+    layout->attribute(0)->setBufferIndex(1);
+    layout->attribute(1)->setFormat(MTLVertexFormatUChar4Normalized);
+    layout->attribute(1)->setOffset(16);
+    layout->attribute(1)->setBufferIndex(1);
+    layout->layout(1)->setStride(20);
+    desc->setVertexDescriptor(layout);
+    NSError* error = nullptr;
+    MTLRenderPipelineState* pipeline = m_Device->newRenderPipelineStateWithDescriptor(desc, &error);
+    ASSERT_NE(pipeline, nullptr) << (error ? error->localizedFailureReason() : "");
+    for (NSObject* o : std::initializer_list<NSObject*>{desc, layout, vertex, fragment, library})
+        o->release();
+
+    struct FfpVertex
+    {
+        float x, y, z, w;
+        uint8_t rgba[4];
+    };
+    // Left half red, right half green (a quad of four triangles' worth).
+    const FfpVertex vertices[12] = {
+        {-1, 1, 0.5f, 1, {255, 0, 0, 255}}, {0, 1, 0.5f, 1, {255, 0, 0, 255}}, {-1, -1, 0.5f, 1, {255, 0, 0, 255}},
+        {0, 1, 0.5f, 1, {255, 0, 0, 255}},  {0, -1, 0.5f, 1, {255, 0, 0, 255}}, {-1, -1, 0.5f, 1, {255, 0, 0, 255}},
+        {0, 1, 0.5f, 1, {0, 255, 0, 255}},  {1, 1, 0.5f, 1, {0, 255, 0, 255}},  {0, -1, 0.5f, 1, {0, 255, 0, 255}},
+        {1, 1, 0.5f, 1, {0, 255, 0, 255}},  {1, -1, 0.5f, 1, {0, 255, 0, 255}},  {0, -1, 0.5f, 1, {0, 255, 0, 255}}};
+    std::vector<float> constants(1424 / 4, 0.0f);
+    constants[0] = 0.5f; // mvp = diag(0.5, 1, 1, 1): the quad covers the middle half
+    constants[5] = constants[10] = constants[15] = 1.0f;
+    const float fragmentConstants[20] = {};
+
+    MTLTexture* target = NewTexture(MTLPixelFormatRGBA8Unorm);
+    MTLRenderPassDescriptor* pass = Pass(target, MTLClearColor{0, 0, 1, 1});
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderCommandEncoder* e = buffer->renderCommandEncoderWithDescriptor(pass);
+    e->setRenderPipelineState(pipeline);
+    MTLBuffer* vertexBuffer = m_Device->newBufferWithBytes(vertices, sizeof vertices, 0);
+    MTLBuffer* constantBuffer = m_Device->newBufferWithBytes(constants.data(), 1424, 0);
+    e->setVertexBuffer(vertexBuffer, 0, 1);
+    e->setVertexBuffer(constantBuffer, 0, 0);
+    e->setFragmentBytes(fragmentConstants, sizeof fragmentConstants, 0);
+    e->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 12);
+    e->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+    ExpectPixels(target, {{2, 16, {0, 0, 255, 255}}, {10, 16, {255, 0, 0, 255}}, {21, 16, {0, 255, 0, 255}},
+                          {29, 16, {0, 0, 255, 255}}});
+    for (NSObject* o : std::initializer_list<NSObject*>{e, buffer, vertexBuffer, constantBuffer, pipeline, pass, target})
+        o->release();
+}
+TEST_F(MetalDrawTest, ATranslatedPairWithFogSamplesDiscardsAndFogs)
+{
+    auto compile = [this](const std::string& source, const char* name) {
+        NSString* text = NSString::stringWithUTF8String(source.c_str());
+        NSError* error = nullptr;
+        MTLLibrary* library = m_Device->newLibraryWithSource(text, nullptr, &error);
+        text->release();
+        EXPECT_NE(library, nullptr) << (error ? error->localizedFailureReason() : "");
+        if (error)
+            error->release();
+        NSString* n = NSString::stringWithUTF8String(name);
+        MTLFunction* f = library ? library->newFunctionWithName(n) : nullptr;
+        n->release();
+        if (library)
+            library->release();
+        return f;
+    };
+    MTLFunction* vertex = compile(metal_samples::TranslatedVertexSource(true), "xlatMtlMain");
+    MTLFunction* fragment = compile(metal_samples::TranslatedFragmentSource(true), "xlatMtlMain");
+    ASSERT_TRUE(vertex && fragment);
+    auto* desc = static_cast<MTLRenderPipelineDescriptor*>(
+        MetalLayerFrameworkBundle()->classNamed("MTLRenderPipelineDescriptor")->alloc());
+    desc->colorAttachments()->objectAtIndexedSubscript(0)->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    desc->setVertexFunction(vertex);
+    desc->setFragmentFunction(fragment);
+    auto* layout = static_cast<MTLVertexDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLVertexDescriptor")->alloc());
+    layout->attribute(0)->setFormat(MTLVertexFormatFloat3);
+    layout->attribute(0)->setBufferIndex(1);
+    layout->attribute(1)->setFormat(MTLVertexFormatFloat2);
+    layout->attribute(1)->setOffset(12);
+    layout->attribute(1)->setBufferIndex(1);
+    layout->layout(1)->setStride(sizeof(Vertex));
+    desc->setVertexDescriptor(layout);
+    NSError* error = nullptr;
+    MTLRenderPipelineState* pipeline = m_Device->newRenderPipelineStateWithDescriptor(desc, &error);
+    ASSERT_NE(pipeline, nullptr) << (error ? error->localizedFailureReason() : "");
+    for (NSObject* o : std::initializer_list<NSObject*>{desc, layout, vertex, fragment})
+        o->release();
+
+    // Vertex constants in Metal's layout: mvp (identity), _MainTex_ST at 64,
+    // _Tint at 80, the half _Strength at 96, _Scales[3] from 100; 112 bytes.
+    uint8_t vconst[112] = {};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float st[4] = {1, 1, 0, 0};
+    const uint16_t strength = kHalfOne;
+    const float scales[3] = {1, 1, 1};
+    std::memcpy(vconst, identity, 64);
+    std::memcpy(vconst + 64, st, 16);
+    std::memcpy(vconst + 96, &strength, 2);
+    std::memcpy(vconst + 100, scales, 12);
+    // Fragment: half4 _Color (1, 0.5, 0.25, 1) and the cutoff 0.5 at 8.
+    uint8_t fconst[16] = {};
+    const uint16_t colour[4] = {kHalfOne, 0x3800, 0x3400, kHalfOne};
+    const float cutoff = 0.5f;
+    std::memcpy(fconst, colour, 8);
+    std::memcpy(fconst + 8, &cutoff, 4);
+    // Fog: y = 2 at clip z 0.5 gives exp2(-1) = 0.5 of the object's colour;
+    // the fog colour is green.
+    const float fogParams[4] = {0, 2, 0, 0};
+    const uint16_t fogColour[4] = {0, kHalfOne, 0, kHalfOne};
+
+    MTLTexture* texture = NewTexture(MTLPixelFormatRGBA8Unorm, 2, 1);
+    const uint8_t texels[8] = {255, 255, 255, 255, 255, 255, 255, 0}; // the right texel fails the cutoff
+    texture->replaceRegion(MTLRegionMake2D(0, 0, 2, 1), 0, texels, 8);
+    auto* samplerDesc = static_cast<MTLSamplerDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLSamplerDescriptor")->alloc());
+    MTLSamplerState* sampler = m_Device->newSamplerStateWithDescriptor(samplerDesc);
+    samplerDesc->release();
+
+    MTLTexture* target = NewTexture(MTLPixelFormatRGBA8Unorm);
+    MTLRenderPassDescriptor* pass = Pass(target, MTLClearColor{0, 0, 0, 1});
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderCommandEncoder* e = buffer->renderCommandEncoderWithDescriptor(pass);
+    e->setRenderPipelineState(pipeline);
+    const std::vector<Vertex> full = Rect(-1, -1, 1, 1, 0.5f);
+    MTLBuffer* vertices = m_Device->newBufferWithBytes(full.data(), full.size() * sizeof(Vertex), 0);
+    e->setVertexBuffer(vertices, 0, 1);
+    e->setVertexBytes(vconst, sizeof vconst, 0);
+    e->setVertexBytes(fogParams, sizeof fogParams, 6);
+    e->setFragmentBytes(fconst, sizeof fconst, 0);
+    e->setFragmentBytes(fogColour, sizeof fogColour, 1);
+    e->setFragmentTexture(texture, 0);
+    e->setFragmentSamplerState(sampler, 0);
+    e->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 6);
+    e->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+    // mix(fog, (1, 0.5, 0.25), 0.5) = (0.5, 0.75, 0.125) on the left; the
+    // right half is discarded.
+    ExpectPixels(target, {{5, 10, {128, 191, 32, 255}}, {26, 10, {0, 0, 0, 255}}});
+    for (NSObject* o : std::initializer_list<NSObject*>{e, buffer, vertices, texture, sampler, pipeline, pass, target})
+        o->release();
+}
+TEST_F(MetalDrawTest, AMultisampledDrawUnderAScissorResolvesWhole)
+{
+    MTLTextureDescriptor* desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm,
+                                                                                          kSize, kSize, false);
+    desc->setSampleCount(4);
+    MTLTexture* msaa = m_Device->newTextureWithDescriptor(desc);
+    desc->release();
+    MTLTexture* resolved = NewTexture(MTLPixelFormatRGBA8Unorm);
+    MTLRenderPassDescriptor* pass = Pass(msaa, MTLClearColor{0, 0, 1, 1});
+    pass->colorAttachment(0)->setResolveTexture(resolved);
+    pass->colorAttachment(0)->setStoreAction(MTLStoreActionMultisampleResolve);
+
+    auto* pipelineDesc = static_cast<MTLRenderPipelineDescriptor*>(
+        MetalLayerFrameworkBundle()->classNamed("MTLRenderPipelineDescriptor")->alloc());
+    pipelineDesc->colorAttachments()->objectAtIndexedSubscript(0)->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    pipelineDesc->setSampleCount(4);
+    MTLFunction* vertex = Function("vmain");
+    MTLFunction* fragment = Function("fcolour");
+    pipelineDesc->setVertexFunction(vertex);
+    pipelineDesc->setFragmentFunction(fragment);
+    auto* layout = static_cast<MTLVertexDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLVertexDescriptor")->alloc());
+    layout->attribute(0)->setFormat(MTLVertexFormatFloat3);
+    layout->attribute(0)->setBufferIndex(1);
+    layout->attribute(1)->setFormat(MTLVertexFormatFloat2);
+    layout->attribute(1)->setOffset(12);
+    layout->attribute(1)->setBufferIndex(1);
+    layout->layout(1)->setStride(sizeof(Vertex));
+    pipelineDesc->setVertexDescriptor(layout);
+    MTLRenderPipelineState* pipeline = m_Device->newRenderPipelineStateWithDescriptor(pipelineDesc, nullptr);
+    ASSERT_NE(pipeline, nullptr);
+    for (NSObject* o : std::initializer_list<NSObject*>{pipelineDesc, layout, vertex, fragment})
+        o->release();
+
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderCommandEncoder* e = buffer->renderCommandEncoderWithDescriptor(pass);
+    e->setRenderPipelineState(pipeline);
+    e->setScissorRect(MTLScissorRect{0, 0, kSize, 8});
+    Draw(e, Rect(-1, -1, 1, 1, 0.5f), ColourBytes(1, 0, 1, 0, kHalfOne));
+    e->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+    // The cleared rows below the scissor are resolved too.
+    ExpectPixels(resolved, {{16, 3, {0, 255, 0, 255}}, {16, 20, {0, 0, 255, 255}}});
+    for (NSObject* o : std::initializer_list<NSObject*>{e, buffer, pipeline, pass, msaa, resolved})
+        o->release();
+}
+} // namespace

@@ -1,0 +1,389 @@
+// Render states, pipeline and depth-stencil states and draw preparation of
+// the Metal device: the engine's state objects become cached Metal objects,
+// and raster state is re-sent to the encoder only when it changed.
+#include "platform/gpu/metal/MetalLayer.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/GpuProgramParameters.h"
+#include "runtime/gfx/metal/GfxDeviceMetal.h"
+#include "runtime/gfx/metal/GpuProgramMetal.h"
+#include "runtime/gfx/metal/MetalClasses.h"
+#include "runtime/gfx/metal/MetalPassState.h"
+#include "runtime/gfx/metal/MetalStateTables.h"
+#include "runtime/gfx/metal/MetalVertexLayout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace
+{
+bool gSystemBefore81 = false;
+
+template <typename Desc, typename State, typename Map>
+State* MakeMetalStateObject(Map& map, const Desc& desc)
+{
+    // The description's raw bytes are the key: copy into a zeroed record so
+    // padding compares equal.
+    Desc key;
+    std::memset(static_cast<void*>(&key), 0, sizeof key);
+    key = desc;
+    auto found = map.find(key);
+    if (found != map.end())
+        return found->second;
+    State* state = new State();
+    state->desc = desc;
+    map.emplace(key, state);
+    return state;
+}
+
+uint32_t MetalSurfaceFormat(const RenderSurfaceMetal* surface, bool second)
+{
+    if (surface == nullptr || (surface->flags & (1u << 6)))
+        return 0;
+    const MTLTexture* texture = second ? surface->secondTexture : surface->texture;
+    return texture != nullptr ? texture->pixelFormat() : 0;
+}
+} // namespace
+
+void GfxDeviceMetal::SetSystemBefore81(bool before)
+{
+    gSystemBefore81 = before;
+}
+
+void GfxDeviceMetal::SetProjectionYFlip(bool flip)
+{
+    if (flip == m_ProjectionYFlip)
+        return;
+    GfxDevice::SetProjectionYFlip(flip);
+    m_TransformDirty |= 4;
+    m_RasterDirty = 1;
+    m_DepthStencilDirty = 1;
+}
+
+DeviceBlendState* GfxDeviceMetal::MakeBlendState(const GfxBlendStateDesc& desc)
+{
+    return MakeMetalStateObject<GfxBlendStateDesc, DeviceBlendState>(m_BlendStates, desc);
+}
+
+DeviceDepthState* GfxDeviceMetal::MakeDepthState(const GfxDepthStateDesc& desc)
+{
+    return MakeMetalStateObject<GfxDepthStateDesc, DeviceDepthState>(m_DepthStates, desc);
+}
+
+DeviceStencilState* GfxDeviceMetal::MakeStencilState(const GfxStencilStateDesc& desc)
+{
+    return MakeMetalStateObject<GfxStencilStateDesc, DeviceStencilState>(m_StencilStates, desc);
+}
+
+DeviceRasterState* GfxDeviceMetal::MakeRasterState(const GfxRasterStateDesc& desc)
+{
+    return MakeMetalStateObject<GfxRasterStateDesc, DeviceRasterState>(m_RasterStates, desc);
+}
+
+void GfxDeviceMetal::ApplyBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    m_CurrentBlend = state;
+    m_BuiltinParamValues.SetVectorParam(kShaderVecAlphaTestReference, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
+}
+
+void GfxDeviceMetal::ApplyRasterState(const DeviceRasterState* state)
+{
+    if (state == m_CurrentRaster)
+        return;
+    m_CurrentRaster = state;
+    m_RasterDirty = 1;
+}
+
+void GfxDeviceMetal::ApplyDepthState(const DeviceDepthState* state)
+{
+    if (state == m_CurrentDepth)
+        return;
+    m_CurrentDepth = state;
+    m_DepthStencilDirty = 1;
+}
+
+void GfxDeviceMetal::ApplyStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (state == m_CurrentStencil && stencilRef == m_StencilRef)
+        return;
+    m_CurrentStencil = state;
+    m_StencilRef = stencilRef;
+    m_DepthStencilDirty = 1;
+}
+
+void GfxDeviceMetal::SetRevertBackfacing(bool revert)
+{
+    if (uint8_t(revert) == m_RevertBackfacing)
+        return;
+    m_RevertBackfacing = revert;
+    m_RasterDirty = 1;
+}
+
+void GfxDeviceMetal::SetWireframe(bool wire)
+{
+    if (uint8_t(wire) == m_Wireframe)
+        return;
+    m_Wireframe = wire;
+    m_RasterDirty = 1;
+}
+
+void GfxDeviceMetal::SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
+                                          const GpuProgramParameters* const parameters[kShaderStageCount],
+                                          const Tintwork::PropertySheet*)
+{
+    // Without a recording client the render thread is this thread: the
+    // programs' own values are gathered by the program support.
+    const uint8_t* values[kShaderStageCount] = {};
+    SetShadersOnRenderThread(programs, parameters, values);
+}
+
+void GfxDeviceMetal::SetShadersOnRenderThread(GpuProgram* const programs[kShaderStageCount],
+                                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                                              const uint8_t* const paramValues[kShaderStageCount])
+{
+    m_ChannelBinding = ShaderChannelBinding();
+    MetalEnsurePass();
+    m_Ring.StartBlocks();
+    std::fill(std::begin(m_IdentityTexMatrices), std::end(m_IdentityTexMatrices), uint8_t(0));
+    for (int stage = 1; stage < kShaderStageCount; ++stage)
+    {
+        GpuProgram* program = programs ? programs[stage] : nullptr;
+        GpuProgramParamLayout* layout =
+            parameters && parameters[stage] ? parameters[stage]->GetGatherLayout() : nullptr;
+        m_StagePrograms[stage] = program;
+        m_BoundPrograms[stage] = program;
+        m_StageLayouts[stage] = layout;
+        if (program && layout && !layout->GetConstantBuffers().empty())
+            m_Ring.ReserveStage(stage, uint32_t(layout->GetConstantBuffers()[0].m_Size));
+    }
+    m_Ring.FinishBlocks();
+    for (int stage = 1; stage < kShaderStageCount; ++stage)
+        if (m_StagePrograms[stage] && m_StageLayouts[stage])
+            m_StagePrograms[stage]->ApplyParameters(paramValues ? paramValues[stage] : nullptr);
+}
+
+// ---- Pipeline and depth-stencil states -------------------------------------
+
+MTLRenderPipelineState* GfxDeviceMetal::GetPipelineState(const PipelineStateKey& key)
+{
+    auto found = m_PipelineCache.find(key);
+    if (found != m_PipelineCache.end())
+        return found->second;
+
+    MTLRenderPipelineState* result = nullptr;
+    MTLRenderPipelineDescriptor* descriptor = NewMetalObject<MTLRenderPipelineDescriptor>(kMetalRenderPipelineDescriptor);
+    if (descriptor != nullptr && m_Device != nullptr && key.vertexProgram != nullptr && key.fragmentProgram != nullptr)
+    {
+        descriptor->setDepthAttachmentPixelFormat(MTLPixelFormat(key.depthFormat));
+        descriptor->setStencilAttachmentPixelFormat(MTLPixelFormat(key.stencilFormat));
+        descriptor->setSampleCount(key.sampleCount);
+        const int colorCount = GetMetalPassState().targets.count;
+        for (int i = 0; i < colorCount && i < 4; ++i)
+        {
+            MTLRenderPipelineColorAttachmentDescriptor* attachment =
+                NewMetalObject<MTLRenderPipelineColorAttachmentDescriptor>(kMetalRenderPipelineColorAttachmentDescriptor);
+            if (attachment == nullptr)
+                continue;
+            attachment->setPixelFormat(MTLPixelFormat(key.colorFormats[i]));
+            if (key.blendState != nullptr && key.colorFormats[i] != 0)
+            {
+                const GfxBlendStateDesc& blend = key.blendState->desc;
+                const bool opaque = blend.srcBlend == 1 && blend.dstBlend == 0 && blend.srcBlendAlpha == 1 &&
+                                    blend.dstBlendAlpha == 0 && blend.blendOp == 0 && blend.blendOpAlpha == 0;
+                const bool enable = !opaque || blend.renderTargetWriteMask != 15;
+                if (enable)
+                {
+                    attachment->setBlendingEnabled(true);
+                    attachment->setRgbBlendOperation(MTLBlendOperation(MetalBlendOperation(blend.blendOp)));
+                    attachment->setAlphaBlendOperation(MTLBlendOperation(MetalBlendOperation(blend.blendOpAlpha)));
+                    attachment->setSourceRGBBlendFactor(MTLBlendFactor(MetalBlendFactor(blend.srcBlend, true)));
+                    attachment->setSourceAlphaBlendFactor(MTLBlendFactor(MetalBlendFactor(blend.srcBlendAlpha, true)));
+                    attachment->setDestinationRGBBlendFactor(MTLBlendFactor(MetalBlendFactor(blend.dstBlend, false)));
+                    attachment->setDestinationAlphaBlendFactor(
+                        MTLBlendFactor(MetalBlendFactor(blend.dstBlendAlpha, false)));
+                    attachment->setWriteMask(blend.renderTargetWriteMask);
+                }
+            }
+            descriptor->colorAttachments()->setObject(attachment, uint32_t(i));
+            attachment->release();
+        }
+        descriptor->setVertexFunction(key.vertexProgram->FunctionForFogMode(int(key.fogVariant)));
+        descriptor->setFragmentFunction(key.fragmentProgram->FunctionForFogMode(int(key.fogVariant)));
+        if (!key.fragmentProgram->Name().empty())
+        {
+            NSString* label = NSString::stringWithUTF8String(key.fragmentProgram->Name().c_str());
+            descriptor->setLabel(label);
+            label->release();
+        }
+        if (key.vertexLayout != nullptr)
+            descriptor->setVertexDescriptor(key.vertexLayout->descriptor);
+        NSError* error = nullptr;
+        result = m_Device->newRenderPipelineStateWithDescriptor(descriptor, &error);
+        if (error != nullptr)
+        {
+            PrintConsole("Metal: Error creating pipeline state: %s\n%s\n", error->localizedDescription().c_str(),
+                         error->localizedFailureReason().c_str());
+            error->release();
+        }
+    }
+    if (descriptor != nullptr)
+        descriptor->release();
+    // A failure is cached as well, so its message comes once per key.
+    m_PipelineCache.emplace(key, result);
+    return result;
+}
+
+MTLDepthStencilState* GfxDeviceMetal::GetDepthStencilState(const DepthStencilKey& key)
+{
+    auto found = m_DepthStencilCache.find(key);
+    if (found != m_DepthStencilCache.end())
+        return found->second;
+    if (m_Device == nullptr)
+        return nullptr;
+
+    MTLStencilDescriptor* faces[2] = {};
+    if (key.stencilState != nullptr)
+    {
+        const GfxStencilStateDesc& stencil = key.stencilState->desc;
+        const GfxStencilStateDesc::Faces* sides[2] = {&stencil.front, &stencil.back};
+        for (int i = 0; i < 2; ++i)
+        {
+            if (sides[i]->func == 0)
+                continue;
+            faces[i] = NewMetalObject<MTLStencilDescriptor>(kMetalStencilDescriptor);
+            if (faces[i] == nullptr)
+                continue;
+            faces[i]->setStencilCompareFunction(MTLCompareFunction(MetalCompareFunction(sides[i]->func)));
+            faces[i]->setStencilFailureOperation(MTLStencilOperation(MetalStencilOperation(sides[i]->fail)));
+            faces[i]->setDepthFailureOperation(MTLStencilOperation(MetalStencilOperation(sides[i]->zFail)));
+            faces[i]->setDepthStencilPassOperation(MTLStencilOperation(MetalStencilOperation(sides[i]->pass)));
+            faces[i]->setReadMask(stencil.readMask);
+            faces[i]->setWriteMask(stencil.writeMask);
+        }
+    }
+    MTLDepthStencilState* result = nullptr;
+    MTLDepthStencilDescriptor* descriptor = NewMetalObject<MTLDepthStencilDescriptor>(kMetalDepthStencilDescriptor);
+    if (descriptor != nullptr)
+    {
+        const int function = key.depthState != nullptr ? key.depthState->desc.depthFunc : 0;
+        descriptor->setDepthCompareFunction(MTLCompareFunction(MetalCompareFunction(function)));
+        descriptor->setDepthWriteEnabled(key.depthState != nullptr && key.depthState->desc.depthWrite != 0);
+        // Before 8.1 the system took the faces in the flipped winding.
+        const bool swap = gSystemBefore81 && key.yFlip != 0;
+        descriptor->setFrontFaceStencil(faces[swap ? 1 : 0]);
+        descriptor->setBackFaceStencil(faces[swap ? 0 : 1]);
+        NSString* label = NSString::stringWithFormat("DepthState_#%i", int(m_DepthStencilCache.size()));
+        descriptor->setLabel(label);
+        label->release();
+        result = m_Device->newDepthStencilStateWithDescriptor(descriptor);
+        descriptor->release();
+    }
+    for (MTLStencilDescriptor* face : faces)
+        if (face != nullptr)
+            face->release();
+    m_DepthStencilCache.emplace(key, result);
+    return result;
+}
+
+// ---- Draw preparation -------------------------------------------------------------
+
+int MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexLayout* layout, const ShaderChannelBinding& binding)
+{
+    if (layout == nullptr)
+        return 0;
+    device.m_VertexColorBound = binding.GetSourceForSlot(2) == kShaderChannelColor;
+    const int fogMode = device.m_FogParams.mode < 0 ? 0 : device.m_FogParams.mode;
+    device.m_FogVariant = device.m_BoundPrograms[kShaderStageVertex] != nullptr ? fogMode : 0;
+    if (device.m_StagePrograms[kShaderStageVertex] == nullptr || device.m_StagePrograms[kShaderStageFragment] == nullptr)
+        device.FixedFunctionSetup(binding);
+
+    PipelineStateKey key;
+    std::memset(&key, 0, sizeof key);
+    key.vertexProgram = static_cast<const GpuProgramMetal*>(device.m_StagePrograms[kShaderStageVertex]);
+    key.fragmentProgram = static_cast<const GpuProgramMetal*>(device.m_StagePrograms[kShaderStageFragment]);
+    key.vertexLayout = layout;
+    key.blendState = device.m_CurrentBlend;
+    const MetalTargetSet& targets = GetMetalPassState().targets;
+    for (int i = 0; i < targets.count && i < 4; ++i)
+        key.colorFormats[i] = MetalSurfaceFormat(targets.colors[i], false);
+    key.sampleCount = targets.colors[0] != nullptr ? uint32_t(targets.colors[0]->sampleCount) : 1;
+    key.depthFormat = MetalSurfaceFormat(targets.depth, false);
+    key.stencilFormat = MetalSurfaceFormat(targets.depth, true);
+    key.fogVariant = uint32_t(device.m_FogVariant);
+    key.depthWrite = device.m_CurrentDepth != nullptr ? device.m_CurrentDepth->desc.depthWrite : 0;
+    key.hasStencil = key.stencilFormat != 0;
+
+    MTLRenderPipelineState* pipeline = device.GetPipelineState(key);
+    // A pipeline that could not be made has nothing to draw with.
+    if (pipeline == nullptr)
+        return 0;
+    device.PrepareDrawCall();
+    MTLRenderCommandEncoder* encoder = GetMetalPassState().encoder;
+    if (encoder == nullptr)
+        return 0;
+    if (pipeline != device.m_CurrentPipeline)
+    {
+        encoder->setRenderPipelineState(pipeline);
+        device.m_CurrentPipeline = pipeline;
+    }
+    if (device.m_DepthStencilDirty)
+    {
+        device.m_DepthStencilDirty = 0;
+        DepthStencilKey dsKey;
+        std::memset(&dsKey, 0, sizeof dsKey);
+        dsKey.depthState = device.m_CurrentDepth;
+        dsKey.stencilState = device.m_CurrentStencil;
+        dsKey.yFlip = device.m_ProjectionYFlip;
+        encoder->setDepthStencilState(device.GetDepthStencilState(dsKey));
+        encoder->setStencilReferenceValue(uint32_t(device.m_StencilRef));
+    }
+    if (device.m_RasterDirty && device.m_CurrentRaster != nullptr)
+    {
+        device.m_RasterDirty = 0;
+        const GfxRasterStateDesc& raster = device.m_CurrentRaster->desc;
+        encoder->setCullMode(MTLCullMode(MetalCullMode(raster.cullMode)));
+        const bool counterClockwise =
+            raster.cullMode != 0 &&
+            ((device.m_MirroredWinding == device.m_RevertBackfacing) == device.m_ProjectionYFlip);
+        encoder->setFrontFacingWinding(counterClockwise ? MTLWinding(1) : MTLWinding(0));
+        encoder->setDepthBias(float(raster.depthBias), raster.slopeScaledDepthBias, 0.0f);
+        encoder->setTriangleFillMode(MTLTriangleFillMode(device.m_Wireframe));
+    }
+    if (device.m_FogVariant >= 1 && device.m_FogBuffer != nullptr)
+    {
+        encoder->setVertexBuffer(device.m_FogBuffer, device.m_FogWriteOffset, 6);
+        encoder->setFragmentBuffer(device.m_FogBuffer, device.m_FogWriteOffset + 16, 1);
+    }
+    return 1;
+}
+
+void GfxDeviceMetal::SetVertexStream(MTLBuffer* buffer, uint32_t offset, int stream)
+{
+    if (stream < 0 || stream >= 4)
+        return;
+    if (buffer == m_StreamBuffers[stream] && int64_t(offset) == m_StreamOffsets[stream])
+        return;
+    MTLRenderCommandEncoder* encoder = GetMetalPassState().encoder;
+    if (encoder == nullptr)
+        return;
+    encoder->setVertexBuffer(buffer, offset, uint32_t(stream + 1));
+    m_StreamBuffers[stream] = buffer;
+    m_StreamOffsets[stream] = offset;
+}
+
+void GfxDeviceMetal::BindDefaultVertexValues()
+{
+    if (MTLRenderCommandEncoder* encoder = GetMetalPassState().encoder)
+        encoder->setVertexBuffer(m_DefaultVertexValues, 0, 5);
+}
+
+void MetalSetVertexStream(GfxDeviceMetal& device, MTLBuffer* buffer, uint32_t offset, int stream)
+{
+    device.SetVertexStream(buffer, offset, stream);
+}
+
+void MetalBindDefaultVertexValues(GfxDeviceMetal& device)
+{
+    device.BindDefaultVertexValues();
+}

@@ -1,0 +1,738 @@
+// The Metal device over our Metal layer: transforms and per-draw constants,
+// fixed-function keys and combiner sets, pipeline and depth-stencil states,
+// and the pixels fixed-function draws give once the layer ran them on Mesa.
+#include "platform/gpu/metal/MetalLayer.h"
+#include "runtime/core/tests/LogCapture.h"
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GfxDeviceSetup.h"
+#include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/GpuProgramParameters.h"
+#include "runtime/gfx/TextureCombiners.h"
+#include "runtime/gfx/gles/FixedFunctionKey.h"
+#include "runtime/gfx/metal/FixedFunctionMetalShader.h"
+#include "runtime/gfx/metal/GfxDeviceMetal.h"
+#include "runtime/gfx/metal/GpuProgramMetal.h"
+#include "runtime/gfx/metal/MetalCaps.h"
+#include "runtime/gfx/metal/MetalClasses.h"
+#include "runtime/gfx/metal/MetalPassState.h"
+#include "runtime/gfx/metal/MetalVertexLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kMtlFloat3 = 30;
+constexpr uint32_t kMtlFloat4 = 31;
+
+// Combiner words in the decoder's layout (argument 0 bits 16-23, operation
+// 8-15, argument 1 bits 0-7; source above the 2-bit operand).
+constexpr uint32_t DeviceCombiner(uint32_t operation, uint32_t source0, uint32_t source1 = 0)
+{
+    return 1u << 24 | source0 << 18 | operation << 8 | source1 << 2;
+}
+
+class GfxDeviceMetalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ClearMetalLayerErrors();
+        m_MtlDevice = MTLCreateSystemDefaultDevice();
+        m_Queue = m_MtlDevice->newCommandQueue();
+        MetalPassStateInit();
+        MetalSetCommandQueue(m_Queue);
+        InitMetalGraphicsCaps(GetGfxCaps(), *m_MtlDevice);
+        m_Device = std::make_unique<GfxDeviceMetal>(m_MtlDevice);
+        m_Color = MakeSurface(MTLPixelFormatRGBA8Unorm);
+        m_Depth = MakeSurface(MTLPixelFormatDepth32Float);
+        m_Depth.flags = 0;
+    }
+
+    void TearDown() override
+    {
+        if (MTLCommandBuffer* buffer = MetalTakeCommandBuffer())
+            buffer->release();
+        m_Device.reset();
+        for (RenderSurfaceMetal* s : {&m_Color, &m_Depth})
+            if (s->texture)
+                s->texture->release();
+        for (MetalVertexLayout& layout : m_Layouts)
+            if (layout.descriptor)
+                layout.descriptor->release();
+        for (MTLBuffer* buffer : m_Buffers)
+            buffer->release();
+        MetalSetCommandQueue(nullptr);
+        MetalPassStateInit();
+        m_Queue->release();
+        m_MtlDevice->release();
+        MetalLayerWaitIdle();
+        GetGfxCaps().ResetToDefaults();
+        EXPECT_TRUE(MetalLayerErrors().empty()) << (MetalLayerErrors().empty() ? "" : MetalLayerErrors()[0]);
+    }
+
+    RenderSurfaceMetal MakeSurface(MTLPixelFormat format)
+    {
+        MTLTextureDescriptor* desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, 32, 32, false);
+        RenderSurfaceMetal s;
+        s.width = 32;
+        s.height = 32;
+        s.flags = RenderSurfaceMetal::kFlagColor;
+        s.texture = m_MtlDevice->newTextureWithDescriptor(desc);
+        desc->release();
+        return s;
+    }
+
+    // Position (float3) then, when asked, a float4 colour or a float3 normal
+    // as attribute 1, all from vertex stream 0 (buffer index 1).
+    const MetalVertexLayout* Layout(uint32_t secondFormat, uint32_t stride)
+    {
+        MetalVertexLayout& layout = m_Layouts.emplace_back();
+        layout.descriptor = NewMetalObject<MTLVertexDescriptor>(kMetalVertexDescriptor);
+        layout.descriptor->attribute(0)->setFormat(kMtlFloat3);
+        layout.descriptor->attribute(0)->setBufferIndex(1);
+        if (secondFormat != 0)
+        {
+            layout.descriptor->attribute(1)->setFormat(secondFormat);
+            layout.descriptor->attribute(1)->setOffset(12);
+            layout.descriptor->attribute(1)->setBufferIndex(1);
+        }
+        layout.descriptor->layout(1)->setStride(stride);
+        return &layout;
+    }
+
+    MTLBuffer* Buffer(const std::vector<float>& floats)
+    {
+        MTLBuffer* buffer = m_MtlDevice->newBufferWithBytes(floats.data(), floats.size() * 4, 0);
+        m_Buffers.push_back(buffer);
+        return buffer;
+    }
+
+    void BeginFrame()
+    {
+        m_Device->OpenFrame();
+        RenderSurfaceBase* color = &m_Color;
+        m_Device->BindRenderTargets(1, &color, &m_Depth, 0, 0);
+        const float black[4] = {0, 0, 0, 0};
+        m_Device->ClearTargets(kMetalClearColor | kMetalClearDepth, black, 1.0f, 0);
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        m_Device->AssignProjectionMatrix(identity);
+        m_Device->AssignViewMatrix(identity);
+        m_Device->ApplyBlendState(m_Device->MakeBlendState(GfxBlendStateDesc{}), 0.0f);
+        GfxDepthStateDesc depth;
+        depth.depthFunc = 0;
+        depth.depthWrite = 0;
+        m_Device->ApplyDepthState(m_Device->MakeDepthState(depth));
+        GfxRasterStateDesc raster;
+        raster.cullMode = 0;
+        m_Device->ApplyRasterState(m_Device->MakeRasterState(raster));
+        m_Device->ApplyStencilState(m_Device->MakeStencilState(GfxStencilStateDesc{}), 0);
+    }
+
+    // Ends the frame, runs it on the layer's GPU thread and reads the colour target.
+    std::vector<uint8_t> RunFrame()
+    {
+        MetalEndPass();
+        MTLCommandBuffer* buffer = MetalTakeCommandBuffer();
+        std::vector<uint8_t> pixels(32 * 32 * 4);
+        if (buffer == nullptr)
+            return pixels;
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        buffer->release();
+        m_Color.texture->getBytes(pixels.data(), 32 * 4, MTLRegionMake2D(0, 0, 32, 32), 0);
+        return pixels;
+    }
+
+    static void ExpectPixel(const std::vector<uint8_t>& pixels, int x, int y, const float want[4], int tolerance)
+    {
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(int(pixels[(y * 32 + x) * 4 + c]), int(std::lround(want[c] * 255.0f)), tolerance)
+                << "pixel " << x << "," << y << " channel " << c;
+    }
+
+    // The constants the last draw used (the ring copies them forward).
+    const float* VertexConstants() { return reinterpret_cast<const float*>(m_Device->GetConstantRing().StageData(1)); }
+
+    MTLDevice* m_MtlDevice = nullptr;
+    MTLCommandQueue* m_Queue = nullptr;
+    std::unique_ptr<GfxDeviceMetal> m_Device;
+    RenderSurfaceMetal m_Color;
+    RenderSurfaceMetal m_Depth;
+    std::deque<MetalVertexLayout> m_Layouts; // stable addresses: pipeline keys hold them
+    std::vector<MTLBuffer*> m_Buffers;
+};
+
+ShaderChannelBinding ColorBinding()
+{
+    ShaderChannelBinding binding;
+    binding.Bind(kShaderChannelVertex, kVertexInputPosition);
+    binding.Bind(kShaderChannelColor, kVertexInputColor);
+    return binding;
+}
+
+ShaderChannelBinding NormalBinding()
+{
+    ShaderChannelBinding binding;
+    binding.Bind(kShaderChannelVertex, kVertexInputPosition);
+    binding.Bind(kShaderChannelNormal, kVertexInputNormal);
+    return binding;
+}
+
+MTLDevice* gShellMetalDevice = nullptr;
+
+TEST_F(GfxDeviceMetalTest, TheFactoryMakesKind16OnlyWithTheShellsDevice)
+{
+    RegisterGfxDeviceMetal();
+    MetalShellSlots& slots = Registered<MetalShellSlots>();
+    slots.SharedMetalDevice = [] { return gShellMetalDevice; };
+    slots.ReinitMainDisplayRendering = [](int& width, int& height) {
+        width = 320;
+        height = 200;
+    };
+    static int windowWidth = 0;
+    Registered<MetalClearSlots>().SetCameraWindowRect = [](int width, int) { windowWidth = width; };
+    gShellMetalDevice = nullptr;
+    {
+        LogCapture capture;
+        EXPECT_EQ(CreateGfxDeviceOfKind(kGfxRendererMetal), nullptr);
+        ASSERT_FALSE(capture.Lines().empty());
+        EXPECT_EQ(capture.Lines()[0].text, "Init: screen size 320x200\n");
+    }
+    gShellMetalDevice = m_MtlDevice;
+    std::unique_ptr<GfxDevice> made(CreateGfxDeviceOfKind(kGfxRendererMetal));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetRenderer(), kGfxRendererMetal);
+    EXPECT_EQ(made->GetBackBufferDepthFormat(), 2);
+    EXPECT_FALSE(made->UsesOpenGLClipSpace());
+    EXPECT_EQ(made->ReadNativeDevicePointer(), m_MtlDevice);
+    EXPECT_EQ(GetGfxCaps().graphicsShaderLevel, 30);
+    EXPECT_EQ(windowWidth, 320) << "the cameras' window follows the screen";
+    made.reset();
+    slots = {};
+    Registered<MetalClearSlots>() = {};
+    RegisterGfxDeviceFactory(kGfxRendererMetal, nullptr);
+}
+
+TEST_F(GfxDeviceMetalTest, TheShellsFrameCallsBindTheBackBufferAndMoveTheRing)
+{
+    m_Device->OpenFrame();
+    RenderSurfaceBase* color = &m_Color;
+    RenderSurfaceBase* depth = &m_Depth;
+    const int before = m_Device->GetFrameStats().m_Counters.renderTargetChanges;
+    m_Device->BindRenderTargets(1, &color, depth, 0, 0);
+    m_Device->BindRenderTargets(1, &color, depth, 0, 0);
+    EXPECT_EQ(m_Device->GetFrameStats().m_Counters.renderTargetChanges, before + 1) << "the same targets twice change once";
+    m_Device->PresentBackBuffer();
+
+    // Frames 1-4 take the ring's four buffers; frame 5 comes back to the first,
+    // which is rewritten only once frame 1 is reported complete (from a Metal
+    // callback thread).
+    for (uint32_t frame = 1; frame <= 4; ++frame)
+        MetalBeginFrame(m_Color, m_Depth, frame);
+    MTLBuffer* first = nullptr;
+    MetalBeginFrame(m_Color, m_Depth, 5);
+    first = m_Device->GetConstantRing().CurrentBuffer();
+    EXPECT_EQ(first->label(), "ConstBuffer_5");
+    EXPECT_EQ(GetMetalPassState().backBufferColor.loadState, RenderSurfaceMetal::kLoadStateDiscarded);
+    EXPECT_EQ(m_Device->ReadActiveTargetWidth(), 32);
+    std::thread completion([] { MetalFrameCompleted(8); });
+    completion.join();
+    for (uint32_t frame = 6; frame <= 9; ++frame)
+        MetalBeginFrame(m_Color, m_Depth, frame);
+    EXPECT_EQ(m_Device->GetConstantRing().CurrentBuffer(), first) << "reused once its frame completed";
+    m_Device->PresentBackBuffer();
+    RunFrame();
+}
+
+// Where a program's built-in matrices go comes from its reflection: one
+// placed past the program's constant buffer is not written.
+TEST_F(GfxDeviceMetalTest, BuiltInsPlacedPastAProgramsConstantsAreNotWritten)
+{
+    struct Program : GpuProgram
+    {
+        void ApplyParameters(const uint8_t*) override {}
+    };
+    struct Parameters : GpuProgramParameters
+    {
+        GpuProgramParamLayout* layout = nullptr;
+        GpuProgramParamLayout* GetGatherLayout() const override { return layout; }
+    };
+    GpuProgramParamLayout layout;
+    layout.AddConstantBuffer("Globals", 64, 0);
+    layout.AddMatrixParam(0, kShaderParamFloat, "glstate_matrix_modelview0", 4, 4, 0, nullptr);
+    layout.AddMatrixParam(4096, kShaderParamFloat, "glstate_matrix_mvp", 4, 4, 0, nullptr);
+    Parameters parameters;
+    parameters.layout = &layout;
+    Program vertex, fragment;
+    GpuProgram* programs[kShaderStageCount] = {};
+    const GpuProgramParameters* stageParameters[kShaderStageCount] = {};
+    programs[kShaderStageVertex] = &vertex;
+    programs[kShaderStageFragment] = &fragment;
+    stageParameters[kShaderStageVertex] = &parameters;
+
+    BeginFrame();
+    m_Device->SetShadersOnRenderThread(programs, stageParameters, nullptr);
+    ConstantBufferRing& ring = m_Device->GetConstantRing();
+    ASSERT_EQ(ring.BlockSize(), 64u);
+    uint8_t* block = ring.StageData(kShaderStageVertex);
+    uint8_t* past = block + 4096;
+    std::memset(block, 0x5A, 64);
+    std::memset(past, 0x5A, 64);
+    m_Device->PrepareDrawCall();
+    EXPECT_NE(block[0], 0x5A) << "the model-view matrix inside the block is written";
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(past[i], 0x5A) << "byte " << i << " past the block";
+    m_Device->PresentBackBuffer();
+    RunFrame();
+}
+
+// A completion handler may report its frame while the device goes away: it
+// reaches the whole device or none (the address sanitizer sees any use of a
+// device already freed).
+TEST_F(GfxDeviceMetalTest, AFrameReportRacingTheDevicesEndReachesItOrNothing)
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        auto device = std::make_unique<GfxDeviceMetal>(m_MtlDevice);
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        buffer->addCompletedHandler([](MTLCommandBuffer*) { MetalFrameCompleted(8); });
+        buffer->commit();
+        device.reset();
+        buffer->waitUntilCompleted();
+        buffer->release();
+    }
+    MetalFrameCompleted(9); // no device: nothing to reach
+}
+
+// The engine reads the surfaces it is handed through their common handle
+// (camera and render-texture code ask the back-buffer mark and the size).
+TEST_F(GfxDeviceMetalTest, TheEnginesReadsOfSurfacesSeeTheirSizeAndTheBackBufferMark)
+{
+    MetalBeginFrame(m_Color, m_Depth, 1); // the shell's records carry no mark
+    const RenderSurfaceBase* color = m_Device->ReadBackBufferColor();
+    const RenderSurfaceBase* depth = m_Device->ReadBackBufferDepth();
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(color->width, 32);
+    EXPECT_EQ(color->height, 32);
+    EXPECT_EQ(color->backBuffer, 1);
+    EXPECT_EQ(color->colorSurface, 1);
+    EXPECT_EQ(depth->backBuffer, 1);
+    EXPECT_EQ(depth->colorSurface, 0);
+    EXPECT_EQ(m_Device->ReadActiveColorSurface(0), color);
+    EXPECT_EQ(m_Device->ReadActiveDepthSurface(), depth);
+    const RenderSurfaceBase* own = &m_Color;
+    EXPECT_EQ(own->backBuffer, 0) << "a surface of the engine's own is no back buffer";
+    EXPECT_EQ(own->width, 32);
+    m_Device->PresentBackBuffer();
+    RunFrame();
+}
+
+TEST_F(GfxDeviceMetalTest, MaterialLightsAndFogEntries)
+{
+    struct ShininessCase
+    {
+        float given, stored;
+    };
+    for (const ShininessCase& c : {ShininessCase{2.0f, 128.0f}, {-1.0f, 0.0f}, {0.5f, 64.0f}})
+    {
+        m_Device->ApplyMaterialColors(ColorRGBAf(1, 1, 1, 0.25f), ColorRGBAf(1, 1, 1, 0.5f), ColorRGBAf(1, 1, 1, 0.75f),
+                                      ColorRGBAf(1, 1, 1, 0.0f), c.given);
+        EXPECT_EQ(m_Device->Shininess(), c.stored) << c.given;
+    }
+    EXPECT_EQ(m_Device->MaterialColor(0)[3], 1.0f);
+    EXPECT_EQ(m_Device->MaterialColor(1)[3], 0.5f);
+    EXPECT_EQ(m_Device->MaterialColor(3)[3], 1.0f);
+
+    GfxVertexLight light;
+    light.color = ColorRGBAf(1, 0.5f, 0.25f, 1);
+    light.type = kGfxLightDirectional;
+    for (int i = 0; i < 8; ++i)
+        m_Device->AssignLight(i, light);
+    m_Device->SwitchOffLightsFrom(2);
+    EXPECT_EQ(m_Device->LightCount(), 2);
+    const BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+    EXPECT_EQ(values.GetVectorParam(kShaderVecLightColor0 + 1).y, 0.5f);
+    for (int i = 2; i < 8; ++i)
+    {
+        EXPECT_EQ(values.GetVectorParam(kShaderVecLightColor0 + i).x, 0.0f) << i;
+        EXPECT_EQ(values.GetVectorParam(kShaderVecLightPosition0 + i).z, 1.0f) << i;
+    }
+
+    GfxFogParams fog;
+    fog.mode = 1;
+    fog.start = 0.0f;
+    fog.end = 10.0f;
+    m_Device->ApplyFog(fog);
+    m_Device->ApplyFog(fog); // the same values take no new entry
+    EXPECT_EQ(m_Device->FogWriteOffset(), 32u);
+    const float* entry = reinterpret_cast<const float*>(static_cast<uint8_t*>(m_Device->FogBuffer()->contents()) + 32);
+    EXPECT_FLOAT_EQ(entry[2], -0.1f);
+    EXPECT_FLOAT_EQ(entry[3], 1.0f);
+    for (int i = 1; i < 1023; ++i)
+    {
+        fog.end = 10.0f + float(i);
+        m_Device->ApplyFog(fog);
+    }
+    EXPECT_EQ(m_Device->FogWriteOffset(), 32736u);
+    fog.end = 5000.0f;
+    m_Device->ApplyFog(fog); // the 1025th distinct setting, counting the start, reuses entry 0
+    EXPECT_EQ(m_Device->FogWriteOffset(), 0u);
+}
+
+TEST_F(GfxDeviceMetalTest, KeysFromDeviceState)
+{
+    const ShaderChannelBinding binding = NormalBinding();
+    FixedFunctionKey key;
+    {
+        LogCapture capture;
+        m_Device->AssignFixedFunctionLighting(0, 0, 3);
+        m_Device->BuildFixedFunctionKey(key, binding);
+        EXPECT_TRUE(capture.Messages().empty()) << "colour material is only looked at with lighting on";
+        m_Device->AssignFixedFunctionLighting(1, 1, 3);
+        m_Device->BuildFixedFunctionKey(key, binding);
+        ASSERT_EQ(capture.Messages().size(), 1u);
+        EXPECT_EQ(key.flags & (kFFColorMaterialAmbientDiffuse | kFFColorMaterialEmission), 0);
+    }
+    EXPECT_TRUE(key.flags & kFFLighting);
+    EXPECT_TRUE(key.flags & kFFSeparateSpecular);
+    EXPECT_TRUE(key.flags & kFFAllLightsDirectional) << "also with no lights";
+    EXPECT_TRUE(key.flags & kFFMetalHasNormal);
+    EXPECT_TRUE(key.flags & kFFNoVertexColor);
+
+    // An identity matrix with sphere mapping still uses its matrix.
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    m_Device->ApplyTextureTransform(0, kTexDim2D, 1, true, identity);
+    ShaderTextureEnv envs[1];
+    envs[0].colorCombiner = DeviceCombiner(1, 1, 0);
+    envs[0].alphaCombiner = envs[0].colorCombiner;
+    TextureCombinersHandle* set = m_Device->MakeTextureCombiners(1, envs, nullptr, false, false);
+    ASSERT_NE(set, nullptr);
+    TextureBindingRecord record{};
+    record.flags = kTexDim2D | (1u << TextureBindingRecord::kTexGenShift) | TextureBindingRecord::kIdentityMatrix;
+    std::memcpy(record.matrix, identity, sizeof identity);
+    const ColorRGBAf color(1, 1, 1, 1);
+    m_Device->ApplyTextureCombinersFromClient(set, &record, &color);
+    m_Device->ReleaseTextureCombiners(set);
+    EXPECT_EQ(set, nullptr);
+    m_Device->BuildFixedFunctionKey(key, binding);
+    EXPECT_EQ(key.unitCount, 1);
+    EXPECT_EQ(key.texMatrixFlags & 3u, 1u);
+    EXPECT_TRUE(m_Device->TexSlotUsesGenGroupB(0));
+    EXPECT_FALSE(m_Device->TexSlotUsesGenGroupA(0));
+}
+
+TEST_F(GfxDeviceMetalTest, CombinerSetsTheUnitsCannotHoldAreRefused)
+{
+    struct Case
+    {
+        int count;
+        int constantUnit; // -1 none
+        bool made;
+    };
+    const Case cases[] = {{4, 3, true}, {5, 4, false}, {8, 7, false}, {8, -1, true}, {9, -1, false}};
+    for (const Case& c : cases)
+    {
+        std::vector<ShaderTextureEnv> envs(size_t(c.count));
+        for (int i = 0; i < c.count; ++i)
+            envs[size_t(i)].colorCombiner = envs[size_t(i)].alphaCombiner = DeviceCombiner(1, 1, 0);
+        if (c.constantUnit >= 0)
+            envs[size_t(c.constantUnit)].alphaCombiner = DeviceCombiner(1, 0, 2);
+        TextureCombinersHandle* set = m_Device->MakeTextureCombiners(c.count, envs.data(), nullptr, true, false);
+        EXPECT_EQ(set != nullptr, c.made) << c.count << " " << c.constantUnit;
+        m_Device->ReleaseTextureCombiners(set);
+    }
+
+    // A set from the recording client with more entries than units is clamped to the eight.
+    std::vector<ShaderTextureEnv> envs(10);
+    std::vector<TextureBindingRecord> records(10);
+    std::vector<ColorRGBAf> colors(10, ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    for (TextureBindingRecord& r : records)
+        r.flags = kTexDim2D | TextureBindingRecord::kIdentityMatrix;
+    TextureCombinersHandle set;
+    set.count = 10;
+    set.envs = envs.data();
+    m_Device->ApplyTextureCombinersFromClient(&set, records.data(), colors.data());
+    EXPECT_EQ(m_Device->TextureUnitCount(), 8);
+}
+
+TEST_F(GfxDeviceMetalTest, NormalMatrixAndScaleForNormalisationModeOne)
+{
+    BeginFrame();
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1};
+    m_Device->AssignWorldMatrix(world);
+    m_Device->AssignScaleParam(2.0f);
+    m_Device->AssignNormalizationAndWinding(1, false);
+    m_Device->AssignFixedFunctionLighting(1, 0, 0);
+    m_Device->SwitchOffLightsFrom(0);
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, Layout(kMtlFloat3, 24), NormalBinding()), 1);
+    const float* constants = VertexConstants();
+    const float* normalMatrix = constants + 3 * 16;
+    const float want[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(normalMatrix[i], want[i]) << i;
+    const float* mv = constants + 16;
+    EXPECT_FLOAT_EQ(mv[12], 3.0f);
+    const float* invTrans = constants + 2 * 16;
+    EXPECT_FLOAT_EQ(invTrans[0], 0.5f);
+
+    // Texture matrices of units past the count are the identity, in every block.
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int draw = 0; draw < 2; ++draw)
+    {
+        ASSERT_EQ(MetalPrepareDraw(*m_Device, m_Layouts.empty() ? nullptr : &m_Layouts.back(), NormalBinding()), 1);
+        const float* texture7 = VertexConstants() + 11 * 16;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(texture7[i], identity[i]) << draw << " " << i;
+    }
+    RunFrame();
+}
+
+TEST_F(GfxDeviceMetalTest, ProgramsAreSharedPerKeySide)
+{
+    BeginFrame();
+    const MetalVertexLayout* layout = Layout(kMtlFloat3, 24);
+    const ShaderChannelBinding binding = NormalBinding();
+    auto programsFor = [&](int alphaTest, int lights) {
+        m_Device->InvalidateState();
+        GfxBlendStateDesc blend;
+        blend.alphaTest = uint8_t(alphaTest);
+        m_Device->ApplyBlendState(m_Device->MakeBlendState(blend), 0.5f);
+        GfxDepthStateDesc depth;
+        depth.depthFunc = 0;
+        m_Device->ApplyDepthState(m_Device->MakeDepthState(depth));
+        m_Device->AssignFixedFunctionLighting(1, 0, 0);
+        GfxVertexLight light;
+        light.type = kGfxLightDirectional;
+        for (int i = 0; i < lights; ++i)
+            m_Device->AssignLight(i, light);
+        m_Device->SwitchOffLightsFrom(lights);
+        EXPECT_EQ(MetalPrepareDraw(*m_Device, layout, binding), 1);
+        return std::make_pair(m_Device->StageProgram(1), m_Device->StageProgram(2));
+    };
+    const auto plain = programsFor(0, 1);
+    const auto alphaTested = programsFor(5, 1);
+    const auto twoLights = programsFor(0, 2);
+    EXPECT_EQ(alphaTested.first, plain.first) << "the alpha test is the fragment side's";
+    EXPECT_NE(alphaTested.second, plain.second);
+    EXPECT_NE(twoLights.first, plain.first) << "lights are the vertex side's";
+    EXPECT_EQ(twoLights.second, plain.second);
+    EXPECT_EQ(programsFor(5, 1), alphaTested) << "cached";
+    RunFrame();
+}
+
+TEST_F(GfxDeviceMetalTest, PipelineKeysBlendMasksAndTheDepthWriteByte)
+{
+    BeginFrame();
+    const MetalVertexLayout* layout = Layout(kMtlFloat4, 28);
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 1);
+    EXPECT_EQ(m_Device->PipelineCacheSize(), 1u);
+
+    struct Case
+    {
+        uint8_t mask;
+        bool blending;
+    };
+    for (const Case& c : {Case{15, false}, Case{7, true}})
+    {
+        GfxBlendStateDesc desc;
+        desc.renderTargetWriteMask = c.mask;
+        m_Device->ApplyBlendState(m_Device->MakeBlendState(desc), 0.0f);
+        PipelineStateKey key;
+        std::memset(&key, 0, sizeof key);
+        key.vertexProgram = static_cast<GpuProgramMetal*>(m_Device->StageProgram(1));
+        key.fragmentProgram = static_cast<GpuProgramMetal*>(m_Device->StageProgram(2));
+        key.vertexLayout = layout;
+        key.blendState = m_Device->MakeBlendState(desc);
+        key.colorFormats[0] = MTLPixelFormatRGBA8Unorm;
+        key.depthFormat = MTLPixelFormatDepth32Float;
+        key.sampleCount = 1;
+        MTLRenderPipelineState* pipeline = m_Device->GetPipelineState(key);
+        ASSERT_NE(pipeline, nullptr);
+        EXPECT_EQ(pipeline->colors[0].blending, c.blending) << int(c.mask);
+        EXPECT_EQ(pipeline->colors[0].writeMask, c.blending ? 7u : 15u);
+        if (c.blending)
+        {
+            EXPECT_EQ(pipeline->colors[0].sourceRgb, MTLBlendFactorOne);
+            EXPECT_EQ(pipeline->colors[0].destinationRgb, MTLBlendFactorZero);
+        }
+        key.depthWrite = 1;
+        EXPECT_NE(m_Device->GetPipelineState(key), pipeline) << "the depth-write byte is part of the key";
+    }
+    RunFrame();
+}
+
+TEST_F(GfxDeviceMetalTest, APipelineThatFailedSkipsItsDrawsAndIsMadeOnce)
+{
+    BeginFrame();
+    // Position only: the generated vertex function also reads a colour.
+    const MetalVertexLayout* layout = Layout(0, 12);
+    {
+        LogCapture capture;
+        EXPECT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 0);
+        EXPECT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 0);
+        int errors = 0;
+        for (const CapturedConsoleLine& line : capture.Lines())
+            errors += line.text.find("Metal: Error creating pipeline state:") == 0;
+        EXPECT_EQ(errors, 1);
+    }
+    EXPECT_EQ(m_Device->PipelineCacheSize(), 1u);
+    EXPECT_EQ(MetalPrepareDraw(*m_Device, nullptr, ColorBinding()), 0);
+    RunFrame();
+}
+
+TEST_F(GfxDeviceMetalTest, StencilFacesSwapUnderAFlipOnlyBeforeSystem81)
+{
+    GfxStencilStateDesc desc;
+    desc.stencilEnable = true;
+    desc.front.func = 3; // Equal
+    desc.back.func = 5;  // Greater
+    const DeviceStencilState* stencil = m_Device->MakeStencilState(desc);
+    const DeviceDepthState* depth = m_Device->MakeDepthState(GfxDepthStateDesc{});
+    struct Case
+    {
+        bool before81;
+        uint8_t flip;
+        MTLCompareFunction front;
+    };
+    for (const Case& c : {Case{false, 1, MTLCompareFunctionEqual}, Case{true, 0, MTLCompareFunctionEqual},
+                          Case{true, 1, MTLCompareFunctionGreater}})
+    {
+        GfxDeviceMetal::SetSystemBefore81(c.before81);
+        DepthStencilKey key;
+        std::memset(&key, 0, sizeof key);
+        key.depthState = depth;
+        key.stencilState = stencil;
+        key.yFlip = c.flip;
+        // A fresh device each time: the cache is keyed without the system flag.
+        GfxDeviceMetal device(m_MtlDevice);
+        MTLDepthStencilState* state = device.GetDepthStencilState(key);
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->front.compare, c.front) << c.before81 << int(c.flip);
+        EXPECT_EQ(state->label(), "DepthState_#0");
+    }
+    GfxDeviceMetal::SetSystemBefore81(false);
+}
+
+TEST_F(GfxDeviceMetalTest, GeneratedSourcesOfATableOfKeysCompile)
+{
+    struct Case
+    {
+        uint16_t flags;
+        int lights;
+        uint32_t lightTypes;
+        int fog;
+        int alpha;
+        int units;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 0},
+        {kFFNoVertexColor, 0, 0, 2, 5, 1},
+        {kFFLighting | kFFMetalHasNormal | kFFSeparateSpecular, 3, 0x210, 1, 0, 2},
+        {kFFLighting | kFFColorMaterialAmbientDiffuse, 0, 0, 3, 7, 0},
+    };
+    for (const Case& c : cases)
+    {
+        FixedFunctionKey key;
+        std::memset(&key, 0, sizeof key);
+        key.flags = c.flags;
+        key.lightCount = uint8_t(c.lights);
+        key.lightTypes = c.lightTypes;
+        key.fogMode = int8_t(c.fog);
+        key.alphaFunc = int8_t(c.alpha);
+        key.unitCount = uint8_t(c.units);
+        for (int u = 0; u < c.units; ++u)
+            key.colorCombiner[u] = key.alphaCombiner[u] = DeviceCombiner(1, 1, 0);
+        if (c.units > 1)
+            key.alphaCombiner[1] = DeviceCombiner(1, 0, 2);
+        MTLLibrary* library = GpuProgramMetal::CompileMetalLibrary(*m_MtlDevice, GenerateFixedFunctionMetalSource(key));
+        ASSERT_NE(library, nullptr) << c.flags;
+        GpuProgramMetal* vertex = GpuProgramMetal::CreateFromLibrary(*library, 1, "ffpMtlVProgMain");
+        GpuProgramMetal* fragment = GpuProgramMetal::CreateFromLibrary(*library, 2, "ffpMtlFShaderMain");
+        EXPECT_NE(vertex, nullptr);
+        EXPECT_NE(fragment, nullptr);
+        delete vertex;
+        delete fragment;
+        library->release();
+    }
+    NSError* error = nullptr;
+    NSString* refused = NSString::stringWithUTF8String("kernel void k() {}\n");
+    EXPECT_EQ(m_MtlDevice->newLibraryWithSource(refused, nullptr, &error), nullptr);
+    EXPECT_NE(error, nullptr);
+    if (error)
+        error->release();
+    refused->release();
+}
+
+TEST_F(GfxDeviceMetalTest, UnlitDrawsShowTheirVertexColours)
+{
+    BeginFrame();
+    // Top half red, bottom half a blue-green: row 0 is the top.
+    const float top[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float bottom[4] = {0.0f, 0.5f, 1.0f, 1.0f};
+    std::vector<float> vertices;
+    auto quad = [&](float y0, float y1, const float c[4]) {
+        const float corners[6][2] = {{-1, y0}, {1, y0}, {1, y1}, {-1, y0}, {1, y1}, {-1, y1}};
+        for (const auto& p : corners)
+            vertices.insert(vertices.end(), {p[0], p[1], 0.0f, c[0], c[1], c[2], c[3]});
+    };
+    quad(0.0f, 1.0f, top);
+    quad(-1.0f, 0.0f, bottom);
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, Layout(kMtlFloat4, 28), ColorBinding()), 1);
+    MetalSetVertexStream(*m_Device, Buffer(vertices), 0, 0);
+    GetMetalPassState().encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 12);
+    const std::vector<uint8_t> pixels = RunFrame();
+    ExpectPixel(pixels, 16, 4, top, 1);
+    ExpectPixel(pixels, 16, 28, bottom, 1);
+}
+
+TEST_F(GfxDeviceMetalTest, LitDrawsFollowTheLightingFormula)
+{
+    BeginFrame();
+    const float emission[3] = {0.1f, 0.0f, 0.05f};
+    const float ambient[3] = {0.5f, 0.5f, 0.25f};
+    const float model[3] = {0.2f, 0.2f, 0.4f};
+    const float diffuse[4] = {0.5f, 0.75f, 1.0f, 0.5f};
+    const float lightColor[3] = {1.0f, 0.5f, 0.25f};
+    const float toLight[3] = {0.6f, 0.0f, 0.8f}; // the light shines along -toLight
+    m_Device->AssignFixedFunctionLighting(1, 0, 0);
+    m_Device->ApplyMaterialColors(ColorRGBAf(ambient[0], ambient[1], ambient[2], 1),
+                                  ColorRGBAf(diffuse[0], diffuse[1], diffuse[2], diffuse[3]), ColorRGBAf(0, 0, 0, 1),
+                                  ColorRGBAf(emission[0], emission[1], emission[2], 1), 0.0f);
+    m_Device->AssignAmbient(ColorRGBAf(model[0], model[1], model[2], 1));
+    GfxVertexLight light;
+    light.type = kGfxLightDirectional;
+    light.position = Vector4f(-toLight[0], -toLight[1], -toLight[2], 0.0f);
+    light.color = ColorRGBAf(lightColor[0], lightColor[1], lightColor[2], 1);
+    m_Device->AssignLight(0, light);
+    m_Device->SwitchOffLightsFrom(1);
+
+    std::vector<float> vertices;
+    const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& p : corners)
+        vertices.insert(vertices.end(), {p[0], p[1], 0.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, Layout(kMtlFloat3, 24), NormalBinding()), 1);
+    MetalSetVertexStream(*m_Device, Buffer(vertices), 0, 0);
+    GetMetalPassState().encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 6);
+    const std::vector<uint8_t> pixels = RunFrame();
+
+    // emission + ambient x model ambient + clamp(N.L x diffuse x light), alpha the diffuse alpha.
+    const float nDotL = std::max(0.0f, toLight[2]);
+    float want[4];
+    for (int c = 0; c < 3; ++c)
+        want[c] = emission[c] + ambient[c] * model[c] + std::min(1.0f, nDotL * diffuse[c] * lightColor[c]);
+    want[3] = diffuse[3];
+    ExpectPixel(pixels, 16, 16, want, 2);
+    ExpectPixel(pixels, 2, 30, want, 2);
+}
+} // namespace
