@@ -6,6 +6,7 @@
 #include "runtime/network/ConnectionTester.h"
 #include "runtime/network/LocalAddresses.h"
 #include "runtime/network/MasterServerInterface.h"
+#include "runtime/network/NetworkView.h"
 #include "runtime/network/Ping.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -139,6 +140,7 @@ NetworkManager::NetworkManager(MemoryLabel label, int creationMode)
     : GlobalGameManager(label, creationMode), m_Peer(std::make_unique<qnet::Peer>())
 {
     m_Peer->SetOccasionalPing(true);
+    RegisterEngineRPCs();
     m_MinimumAllocatableViewIDs = 100;
     m_ViewIDAllocator.SetMinAvailableCount(100);
     Disconnect(0, true);
@@ -163,6 +165,7 @@ NetworkManager::~NetworkManager()
     }
     m_PingQueue.clear();
     SetUseNat(false);
+    BindPeer(false);
     m_Peer.reset();
 }
 
@@ -262,6 +265,9 @@ void NetworkManager::Disconnect(int blockMs, bool reset)
     m_ConnectingToNatTargets = false;
     m_ScopeSlots.clear();
     m_ScopeSlotBits = 0;
+    m_RPCBuffer.clear();
+    for (NetworkViewListNode* node = m_AllViews.Begin(); node != m_AllViews.End(); node = node->next)
+        node->owner->ClearConnectionState();
     if (reset)
         m_Peer->SetIncomingPassword(nullptr, 0);
     if (wasType == kServer || wasType == kClient)
@@ -1266,6 +1272,11 @@ void NetworkManager::OnNewClient(const qnet::Packet& packet, const qnet::SystemA
         return;
     }
     InfoLog("Sent initalization to player %d", index);
+    if (PlayerRecord* joined = FindPlayerByIndex(index))
+    {
+        PlayerRecord copy = *joined;
+        SendBufferedRPCs(copy);
+    }
     Notify(kPlayerConnected, index);
 }
 
@@ -1292,16 +1303,17 @@ void NetworkManager::OnRemoveRPCs(const qnet::Packet& packet)
         ErrorLog("Client %d asked to remove the buffered calls of player %d; only its own are removed", senderIndex,
                  int(player));
     FullLog("Removing buffered RPCs of player %d, view %s, groups %08x", senderIndex, view.GetString().c_str(), groups);
+    RemoveRPCs(senderIndex, view, groups);
 }
 
 void NetworkManager::OnStateMessage(const qnet::Packet& packet, const qnet::SystemAddress& sender, uint32_t offset)
 {
     m_MessageStream.SetData(packet.data + offset, packet.length - offset);
     uint8_t id = 0;
+    uint64_t stamp = 0;
     m_MessageStream.Read(id);
     if (id == qnet::kIdTimestamp)
     {
-        uint64_t stamp = 0;
         if (!m_MessageStream.Read(stamp) || !m_MessageStream.Read(id))
             return;
     }
@@ -1311,9 +1323,23 @@ void NetworkManager::OnStateMessage(const qnet::Packet& packet, const qnet::Syst
         ErrorLog("Malformed state update from %s dropped", Text(sender).c_str());
         return;
     }
-    // No view of this session carries that identifier.
-    AlwaysError("View ID %s not found during lookup. Strange behaviour may occur", view.GetString().c_str());
-    ErrorLog("Received state update for view id' %s' but the NetworkView doesn't exist", view.GetString().c_str());
+    NetworkView* target = NetworkView::Find(view);
+    if (target == nullptr)
+    {
+        ErrorLog("Received state update for view id' %s' but the NetworkView doesn't exist", view.GetString().c_str());
+        return;
+    }
+    // State comes from the view's owner only (through the server for a
+    // client): any other client could otherwise steer every object.
+    bool fromOwner = m_PeerType == kServer ? target->GetOwnerAddress() == sender
+                                           : m_PeerType == kClient && (sender == m_ServerAddress || FromProxy(sender));
+    if (!fromOwner)
+    {
+        AlwaysError("State update for view ID %s from %s refused: it is not the view's owner",
+                    view.GetString().c_str(), Text(sender).c_str());
+        return;
+    }
+    target->UnpackState(m_MessageStream, id, stamp, sender);
 }
 
 void NetworkManager::OnProxyRelayed(const qnet::Packet& packet)

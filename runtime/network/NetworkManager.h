@@ -10,6 +10,7 @@
 #include "platform/net/Peer.h"
 #include "runtime/network/NetworkViewID.h"
 #include "runtime/network/NetworkViewIDAllocator.h"
+#include "runtime/network/NetworkViewList.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/managers/GameManager.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 struct MessageIdentifier;
+class NetworkView;
 class Ping;
 class ConnectionTester;
 
@@ -98,6 +100,22 @@ struct NetworkAssetGUID
         transfer.Transfer(data[3], "data[3]");
     }
 };
+
+// A call the server keeps for players that join later.
+struct BufferedRPC
+{
+    std::string m_Name;
+    NetworkViewID m_ViewID;
+    int m_Sender = 0;
+    uint32_t m_Group = 0;
+    qnet::BitStream m_Data;
+};
+
+// The engine's own remote procedures.
+extern const char* const kRPCRequestViewIDBatch;
+extern const char* const kRPCReceiveViewIDBatch;
+extern const char* const kRPCNetworkDestroy;
+extern const char* const kRPCNetworkInstantiate;
 
 // Where the manager's script messages go: every active game object in the
 // player; a test may listen instead. hasValue false: no argument.
@@ -213,6 +231,44 @@ public:
     void StartPing(Ping* ping);
     bool IsPingRunning() const { return m_PingThread.IsRunning(); }
 
+    // Views: enabled ones that synchronise state, enabled ones that do not,
+    // and every awake one.
+    NetworkViewList& GetSyncViews() { return m_SyncViews; }
+    NetworkViewList& GetNonSyncViews() { return m_NonSyncViews; }
+    NetworkViewList& GetAllViews() { return m_AllViews; }
+    uint32_t GetScopeSlotCount() const { return m_ScopeSlotBits; }
+    bool IsViewIDMine(const NetworkViewID& id) const { return m_ViewIDAllocator.FindOwner(id) == m_PlayerID; }
+    NetworkViewID AllocateViewID();
+    NetworkViewID NextFreeSceneViewID();
+    // The identifier a scene view keeps: its own when it is a scene identifier
+    // with a number not 0 that no other view has, else the next free one.
+    NetworkViewID ValidateSceneViewID(const NetworkView* view, const NetworkViewID& id);
+    void Destroy(const NetworkViewID& id);
+    void DestroyPlayerObjects(int player);
+
+    // Remote procedure calls: routing and the server's buffer.
+    void RegisterRPC(const char* name, qnet::RpcHandler handler);
+    void PerformRPC(const std::string& name, uint32_t mode, const qnet::BitStream& parameters,
+                    const NetworkViewID& view, uint32_t group);
+    void SendRPCToPlayer(const std::string& name, const PlayerRecord& player, const qnet::BitStream& parameters,
+                         uint32_t group);
+    void SendRPCToAll(const std::string& name, const qnet::BitStream& parameters, qnet::PacketPriority priority,
+                      const qnet::SystemAddress& excluded, const uint64_t* timestamp, uint32_t group);
+    void RelayRPC(const std::string& name, uint32_t mode, const NetworkViewID& view, uint32_t group,
+                  uint64_t timestamp, const qnet::SystemAddress& sender, const qnet::BitStream& parameters);
+    void RelayRPCToPlayer(const std::string& name, const qnet::BitStream& parameters, int player);
+    void AddRPCToBuffer(const std::string& name, int sender, const NetworkViewID& view, uint32_t group,
+                        const qnet::BitStream& parameters);
+    void SendBufferedRPCs(const PlayerRecord& player);
+    void RemoveRPCs(int player, const NetworkViewID& view, uint32_t groupMask);
+    const std::deque<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // What one sender may keep in the buffer: beyond either limit its calls
+    // are logged and not kept.
+    void SetRPCBufferLimits(int entriesPerSender, int bytesPerSender);
+    int GetRPCBufferEntryLimit() const { return m_RPCBufferEntryLimit; }
+    int GetRPCBufferByteLimit() const { return m_RPCBufferByteLimit; }
+    const qnet::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
     qnet::Peer& GetPeer() { return *m_Peer; }
 
@@ -237,6 +293,15 @@ private:
     void OnProxyRelayed(const qnet::Packet& packet);
     void OnProxyServerInit(const qnet::Packet& packet);
     void OnStateMessage(const qnet::Packet& packet, const qnet::SystemAddress& sender, uint32_t offset);
+    bool SendRPC(const std::string& name, const qnet::BitStream& parameters, qnet::PacketPriority priority,
+                 const qnet::SystemAddress& address, const uint64_t* timestamp, uint8_t relayHeader,
+                 const qnet::SystemAddress& finalAddress);
+    void RegisterEngineRPCs();
+    void BindPeer(bool bind);
+    static void OnRequestViewIDBatch(qnet::RpcParameters* parameters);
+    static void OnReceiveViewIDBatch(qnet::RpcParameters* parameters);
+    static void OnNetworkDestroy(qnet::RpcParameters* parameters);
+    static void OnNetworkInstantiate(qnet::RpcParameters* parameters);
     void RemovePlayer(const qnet::SystemAddress& address);
     int NextScopeSlot();
     void FailedToConnect(int error);
@@ -282,7 +347,22 @@ private:
     std::map<int, NetworkAssetGUID> m_PrefabToAsset;
     Thread m_PingThread;
     std::deque<Ping*> m_PingQueue;
+    NetworkViewList m_SyncViews;
+    NetworkViewList m_NonSyncViews;
+    NetworkViewList m_AllViews;
+    std::deque<BufferedRPC> m_RPCBuffer;
+    int m_RPCBufferEntryLimit = 1024;
+    int m_RPCBufferByteLimit = 1 << 20;
 };
+
+// Creates the object of a network instantiation that passed the server's
+// gate (the arguments start at the group); filled by the instantiation code.
+typedef void (*NetworkInstantiateHandler)(NetworkManager& manager, qnet::BitStream& arguments,
+                                          const qnet::SystemAddress& sender, uint64_t timestamp, const char* name);
+void SetNetworkInstantiateHandler(NetworkInstantiateHandler handler);
+
+// The manager whose kit peer received a call (several share a process in tests).
+NetworkManager* NetworkManagerOfPeer(const qnet::Peer* peer);
 
 // The manager of the global manager table, or null.
 NetworkManager* NetworkManagerInstance();

@@ -1,0 +1,130 @@
+// NetworkView: the component that makes a game object part of a network game.
+// It carries the object's view identifier, the one component whose state is
+// synchronised and how, its group and per-player scope, and is the target of
+// remote procedure calls.
+#pragma once
+
+#include "platform/net/BitStream.h"
+#include "platform/net/NetTypes.h"
+#include "runtime/network/NetworkViewID.h"
+#include "runtime/network/NetworkViewList.h"
+#include "runtime/scene/gameobject/Behaviour.h"
+#include "runtime/scene/gameobject/Component.h"
+#include "runtime/scene/transfer/PPtr.h"
+#include "runtime/scene/transfer/TransferPasses.h"
+
+#include <cstdint>
+#include <vector>
+
+class NetworkManager;
+
+enum : ClassID
+{
+    kClassNetworkView = 148,
+};
+
+enum StateSyncMode
+{
+    kStateSyncOff = 0,
+    kReliableDeltaCompressed = 1,
+    kUnreliable = 2,
+};
+
+// Bits over player slot indices, in 32-bit words; bits past the count in the
+// last word stay 0.
+struct NetworkBitSet
+{
+    std::vector<uint32_t> words;
+    uint32_t count = 0;
+
+    bool Test(uint32_t bit) const { return bit < count && (words[bit / 32] >> (bit % 32) & 1u) != 0; }
+    void Set(uint32_t bit, bool on);
+    // Growing fills the new bits with `fill`; shrinking drops the high bits.
+    void Resize(uint32_t bits, bool fill);
+    void Clear()
+    {
+        words.clear();
+        count = 0;
+    }
+};
+
+class NetworkView : public Behaviour
+{
+public:
+    NetworkView(MemoryLabel label, int creationMode);
+    ~NetworkView() override;
+
+    int DynamicClassID() const override { return kClassNetworkView; }
+    void AwakeAfterLoad(int mode) override;
+    void ResetToDefaults() override;
+    void JoinUpdateLists() override;
+    void LeaveUpdateLists() override;
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(NetworkView)
+    static const char* GetClassStringStatic() { return "NetworkView"; }
+    static void RegisterClass();
+    static Object* Factory(MemoryLabel label, int creationMode);
+
+    // The view with that identifier in the manager's lists, or null (with the
+    // lookup error).
+    static NetworkView* Find(const NetworkViewID& id);
+
+    const NetworkViewID& GetViewID() const { return m_ViewID; }
+    void SetViewID(const NetworkViewID& id);
+    int GetGroup() const { return m_Group; }
+    void SetGroup(int group);
+    int GetStateSynchronization() const { return m_StateSynchronization; }
+    void SetStateSynchronization(int mode) { m_StateSynchronization = mode; }
+    Qorta::Component* GetObserved() const { return m_Observed.Resolve(); }
+    void SetObserved(Qorta::Component* component) { m_Observed = PPtr<Qorta::Component>(component); }
+    const qnet::SystemAddress& GetOwnerAddress() const { return m_OwnerAddress; }
+
+    bool SetScope(int playerIndex, bool relevant);
+    void SetScopeBit(uint32_t slot, bool relevant);
+    bool IsInScope(uint32_t slot);
+    void SetInitialStateSent(uint32_t slot, bool sent);
+    bool GetInitialStateSent(uint32_t slot) const { return m_InitialStateSent.Test(slot); }
+    const NetworkBitSet& GetScope() const { return m_Scope; }
+    // On disconnect: every player gets its initial state again.
+    void ClearConnectionState();
+
+    bool GetHasReceivedInitialState() const { return m_HasReceivedInitialState; }
+    std::vector<uint8_t>& GetLastSentState() { return m_LastSentState; }
+    std::vector<uint8_t>& GetLastReceivedState() { return m_LastReceivedState; }
+    void SetHasReceivedInitialState(bool received) { m_HasReceivedInitialState = received; }
+
+    // Applies one received state message; the stream stands after the
+    // message identifier and the view identifier.
+    void UnpackState(qnet::BitStream& stream, uint8_t messageID, uint64_t timestamp,
+                     const qnet::SystemAddress& sender);
+
+    NetworkViewListNode m_SyncListNode;
+    NetworkViewListNode m_AllViewsNode;
+
+private:
+    NetworkViewID m_ViewID;
+    PPtr<Qorta::Component> m_Observed;
+    qnet::SystemAddress m_OwnerAddress;
+    int32_t m_Group = 0;
+    int32_t m_StateSynchronization = kReliableDeltaCompressed;
+    std::vector<uint8_t> m_LastSentState;
+    std::vector<uint8_t> m_LastReceivedState;
+    NetworkBitSet m_InitialStateSent;
+    NetworkBitSet m_Scope;
+    bool m_HasReceivedInitialState = false;
+};
+
+// The manager whose lists views join: the global one, or the one a test
+// names (several managers share one process there).
+NetworkManager* GetNetworkViewManager();
+void SetNetworkViewManagerOverride(NetworkManager* manager);
+
+void RegisterClass_NetworkView();
+
+template <class TransferFunction> void NetworkView::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.Transfer(m_StateSynchronization, "m_StateSynchronization");
+    transfer.Transfer(m_Observed, "m_Observed");
+    transfer.Transfer(m_ViewID, "m_ViewID", kMetaFlag10);
+}
