@@ -866,7 +866,28 @@ void NetworkManager::FrameHook(int)
     }
     double now = Now();
     if (m_Peer->IsActive() && m_Sendrate > 0 && now > m_LastSendTime + 1.0 / m_Sendrate && !m_Players.empty())
-        m_LastSendTime = now; // the views' state passes hang here
+    {
+        SendStates();
+        m_LastSendTime = now;
+    }
+}
+
+void NetworkManager::SendStates()
+{
+    qnet::SystemAddress own = m_Peer->GetInternalID();
+    for (NetworkViewListNode* node = m_SyncViews.Begin(); node != m_SyncViews.End(); node = node->next)
+    {
+        NetworkView* view = node->owner;
+        if ((m_SendingGroups & GroupBit(view->GetGroup())) == 0)
+            continue;
+        if (m_PeerType == kClient)
+        {
+            if (view->GetOwnerAddress() == own)
+                view->SendState(m_ServerAddress, false);
+        }
+        else if (m_PeerType == kServer)
+            view->SendStateToAllButOwner();
+    }
 }
 
 void NetworkManager::Dispatch(qnet::Packet& packet)
@@ -1310,12 +1331,14 @@ void NetworkManager::OnStateMessage(const qnet::Packet& packet, const qnet::Syst
 {
     m_MessageStream.SetData(packet.data + offset, packet.length - offset);
     uint8_t id = 0;
-    uint64_t stamp = 0;
+    double time = -1.0;
     m_MessageStream.Read(id);
     if (id == qnet::kIdTimestamp)
     {
+        uint64_t stamp = 0;
         if (!m_MessageStream.Read(stamp) || !m_MessageStream.Read(id))
             return;
+        time = double(stamp) / 1000.0;
     }
     NetworkViewID view;
     if (!view.Read(m_MessageStream))
@@ -1329,17 +1352,39 @@ void NetworkManager::OnStateMessage(const qnet::Packet& packet, const qnet::Syst
         ErrorLog("Received state update for view id' %s' but the NetworkView doesn't exist", view.GetString().c_str());
         return;
     }
-    // State comes from the view's owner only (through the server for a
-    // client): any other client could otherwise steer every object.
-    bool fromOwner = m_PeerType == kServer ? target->GetOwnerAddress() == sender
-                                           : m_PeerType == kClient && (sender == m_ServerAddress || FromProxy(sender));
-    if (!fromOwner)
+    if (!IsReceivingEnabled(sender, target->GetGroup()))
+    {
+        InfoLog("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                view.GetString().c_str(), target->GetGroup());
+        return;
+    }
+    if (m_PeerType == kClient)
+    {
+        if (IsViewIDMine(view))
+        {
+            ErrorLog("State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (!(sender == m_ServerAddress || FromProxy(sender)))
+        {
+            ErrorLog("State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                     Text(sender).c_str());
+            return;
+        }
+    }
+    // On the server, state comes only from the view's owner: any other client
+    // could otherwise steer every object of the game.
+    else if (m_PeerType == kServer && !(target->GetOwnerAddress() == sender))
     {
         AlwaysError("State update for view ID %s from %s refused: it is not the view's owner",
                     view.GetString().c_str(), Text(sender).c_str());
         return;
     }
-    target->UnpackState(m_MessageStream, id, stamp, sender);
+    NetworkMessageInfo info;
+    info.timestamp = time;
+    info.sender = FindPlayerIndex(sender);
+    info.viewID = view;
+    target->UnpackState(m_MessageStream, info, id);
 }
 
 void NetworkManager::OnProxyRelayed(const qnet::Packet& packet)

@@ -268,6 +268,12 @@ public:
     int GetRPCBufferEntryLimit() const { return m_RPCBufferEntryLimit; }
     int GetRPCBufferByteLimit() const { return m_RPCBufferByteLimit; }
     const qnet::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    // The state pass's scratch streams, kept so that a pass does not allocate.
+    qnet::BitStream& GetStatePacket() { return m_StatePacket; }
+    qnet::BitStream& GetRelayPacket() { return m_RelayPacket; }
+    // One send pass: a client sends the views it owns to the server, the
+    // server every view to all players but its owner.
+    void SendStates();
 
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
     qnet::Peer& GetPeer() { return *m_Peer; }
@@ -353,6 +359,8 @@ private:
     std::deque<BufferedRPC> m_RPCBuffer;
     int m_RPCBufferEntryLimit = 1024;
     int m_RPCBufferByteLimit = 1 << 20;
+    qnet::BitStream m_StatePacket;
+    qnet::BitStream m_RelayPacket;
 };
 
 // Creates the object of a network instantiation that passed the server's

@@ -237,12 +237,3 @@ void NetworkView::ClearConnectionState()
     m_InitialStateSent.Clear();
     m_OwnerAddress.ip = 0;
 }
-
-void NetworkView::UnpackState(qnet::BitStream&, uint8_t messageID, uint64_t, const qnet::SystemAddress&)
-{
-    if (messageID == 128)
-    {
-        m_HasReceivedInitialState = true;
-        m_LastReceivedState.clear();
-    }
-}

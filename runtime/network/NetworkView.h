@@ -16,7 +16,21 @@
 #include <cstdint>
 #include <vector>
 
+class BitstreamPacker;
 class NetworkManager;
+
+// What a script's state or call handler is told about the message.
+struct NetworkMessageInfo
+{
+    double timestamp = -1.0;
+    int sender = -1;
+    NetworkViewID viewID;
+};
+
+// Packs or unpacks a script's state through its "OnSerializeNetworkView";
+// filled by the scripting bindings. Returns whether the packer wrote.
+typedef bool (*NetworkScriptStateSerializer)(Object& script, BitstreamPacker& packer, NetworkMessageInfo& info);
+void SetNetworkScriptStateSerializer(NetworkScriptStateSerializer serializer);
 
 enum : ClassID
 {
@@ -26,8 +40,8 @@ enum : ClassID
 enum StateSyncMode
 {
     kStateSyncOff = 0,
-    kReliableDeltaCompressed = 1,
-    kUnreliable = 2,
+    kStateSyncReliableDelta = 1,
+    kStateSyncUnreliable = 2,
 };
 
 // Bits over player slot indices, in 32-bit words; bits past the count in the
@@ -93,10 +107,16 @@ public:
     std::vector<uint8_t>& GetLastReceivedState() { return m_LastReceivedState; }
     void SetHasReceivedInitialState(bool received) { m_HasReceivedInitialState = received; }
 
+    // Sends initial states and updates to the players the address and flag
+    // select (broadcast: all but that address; else only it).
+    void SendState(const qnet::SystemAddress& address, bool broadcast);
+    void SendStateToAllButOwner() { SendState(m_OwnerAddress, true); }
+    // Builds one state message into `packet`; true when the packer wrote.
+    bool PackState(qnet::BitStream& packet, std::vector<uint8_t>* newState, const uint8_t* prev, uint32_t prevSize,
+                   uint8_t messageID);
     // Applies one received state message; the stream stands after the
     // message identifier and the view identifier.
-    void UnpackState(qnet::BitStream& stream, uint8_t messageID, uint64_t timestamp,
-                     const qnet::SystemAddress& sender);
+    void UnpackState(qnet::BitStream& stream, NetworkMessageInfo& info, uint8_t messageID);
 
     NetworkViewListNode m_SyncListNode;
     NetworkViewListNode m_AllViewsNode;
@@ -106,13 +126,21 @@ private:
     PPtr<Qorta::Component> m_Observed;
     qnet::SystemAddress m_OwnerAddress;
     int32_t m_Group = 0;
-    int32_t m_StateSynchronization = kReliableDeltaCompressed;
+    int32_t m_StateSynchronization = kStateSyncReliableDelta;
     std::vector<uint8_t> m_LastSentState;
     std::vector<uint8_t> m_LastReceivedState;
     NetworkBitSet m_InitialStateSent;
     NetworkBitSet m_Scope;
     bool m_HasReceivedInitialState = false;
+    // Scratch of the send pass, kept so that a pass does not allocate.
+    std::vector<uint8_t> m_NewState;
 };
+
+bool SerializeRigidbodyState(Object& rigidbody, BitstreamPacker& packer);
+bool SerializeTransformState(Object& transform, BitstreamPacker& packer);
+bool DeserializeTransformState(Object& transform, BitstreamPacker& packer);
+bool SerializeAnimationState(Object& animation, BitstreamPacker& packer);
+bool SerializeScriptState(Object& script, BitstreamPacker& packer, NetworkMessageInfo& info);
 
 // The manager whose lists views join: the global one, or the one a test
 // names (several managers share one process there).

@@ -18,6 +18,7 @@
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/NamedObject.h"
 #include "runtime/scene/tests/ObjectTestClasses.h"
+#include "testing/StandInClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,18 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// The physics body, the Animation component and a light, standing in: only
+// their class IDs matter to a view.
+class StandInComponent : public Qorta::Component
+{
+public:
+    StandInComponent(MemoryLabel label, int mode) : Qorta::Component(label, mode) {}
+    int DynamicClassID() const override { return m_ClassID; }
+    ClassID m_ClassID = kClassComponent;
+};
+const ClassID kStandInAnimation = 111;
+const ClassID kStandInLight = 108;
 
 class NetworkViewTest : public ObjectModelTest
 {
@@ -41,6 +54,10 @@ protected:
         RegisterClass_NamedObject();
         RegisterClass_NetworkManager();
         RegisterClass_NetworkView();
+        RegisterAllClasses();
+        AddStandInClass<StandInComponent, kClassRigidbody>(kClassComponent, "Rigidbody");
+        AddStandInClass<StandInComponent, kStandInAnimation>(kClassComponent, "Animation");
+        AddStandInClass<StandInComponent, kStandInLight>(kClassComponent, "Light");
         RegisterAllClasses();
         CreateMessageHandlerTable();
         InitializeAllClasses();
@@ -92,7 +109,9 @@ protected:
             {
                 if (packet->length > 0 && packet->data[0] == kNetClientInit)
                     m_Inits[peer].assign(packet->data, packet->data + packet->length);
-                else if (packet->length > 0 && (packet->data[0] == qnet::kIdRpc || packet->data[0] == qnet::kIdTimestamp))
+                else if (packet->length > 0 && (packet->data[0] == qnet::kIdRpc ||
+                                                (packet->data[0] == qnet::kIdTimestamp && packet->length > 9 &&
+                                                 packet->data[9] == qnet::kIdRpc)))
                     peer->HandleRpcPacket(packet->data, packet->length, packet->systemAddress);
                 else if (packet->length > 0)
                     m_Other[peer].emplace_back(packet->data, packet->data + packet->length);

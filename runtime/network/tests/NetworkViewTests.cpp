@@ -32,7 +32,7 @@ TEST_F(NetworkViewTest, EnabledViewsJoinTheListOfTheirModeUntilTheNextEnable)
     off->ChangeEnabled(true);
     EXPECT_EQ(m_Manager->GetNonSyncViews().First(), &off->m_SyncListNode);
     // Switching an enabled view's mode waits for its next enable.
-    off->SetStateSynchronization(kUnreliable);
+    off->SetStateSynchronization(kStateSyncUnreliable);
     EXPECT_EQ(m_Manager->GetNonSyncViews().First(), &off->m_SyncListNode);
     off->ChangeEnabled(false);
     EXPECT_FALSE(off->m_SyncListNode.IsLinked());
