@@ -11,8 +11,21 @@
 //
 // With --hosts the client connects through the address list (the kit's pong);
 // --timeout-ms shortens the kit's connection time-out.
+//   ... [--view 1]: the engine's classes are set up and both roles make a game
+//       object with a transform observed by a network view (scene identifier
+//       1); a server takes "move X Y Z" lines (moves it and runs a send pass,
+//       then prints "moved"), a client prints the view's position whenever it
+//       changes.
 #include "runtime/core/utility/RuntimeStartup.h"
 #include "runtime/network/NetworkManager.h"
+#include "runtime/network/NetworkView.h"
+#include "runtime/player/PlayerStartup.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/object/Object.h"
 
@@ -36,13 +49,25 @@ void PrintMessage(const MessageIdentifier& message, bool hasValue, int value)
     fflush(stdout);
 }
 
-bool InputClosed()
+// Reads what standard input holds; false once it is closed. Whole lines go
+// to `lines`.
+bool ReadInput(std::string& pending, std::vector<std::string>& lines)
 {
     pollfd input{0, POLLIN, 0};
     if (poll(&input, 1, 0) <= 0)
+        return true;
+    char buffer[256];
+    ssize_t got = read(0, buffer, sizeof(buffer));
+    if (got <= 0)
         return false;
-    char buffer[64];
-    return read(0, buffer, sizeof(buffer)) <= 0;
+    pending.append(buffer, size_t(got));
+    size_t end;
+    while ((end = pending.find('\n')) != std::string::npos)
+    {
+        lines.push_back(pending.substr(0, end));
+        pending.erase(0, end + 1);
+    }
+    return true;
 }
 
 std::vector<std::string> Split(const std::string& text)
@@ -69,7 +94,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string role = argv[1];
-    int port = 0, connections = 32, timeoutMs = 0, proxy = 0, facilitator = 0;
+    int port = 0, connections = 32, timeoutMs = 0, proxy = 0, facilitator = 0, withView = 0;
     uint64_t guid = 0;
     std::string hosts;
     for (int i = 2; i + 1 < argc; i += 2)
@@ -89,13 +114,23 @@ int main(int argc, char** argv)
             proxy = atoi(argv[i + 1]);
         else if (option == "--timeout-ms")
             timeoutMs = atoi(argv[i + 1]);
+        else if (option == "--view")
+            withView = atoi(argv[i + 1]);
     }
     RuntimeStartupOnce();
+    if (withView != 0)
+    {
+        Object::InitializeRegistry();
+        InitializeEngine();
+        PostInitializeAllClasses();
+        BuildMessageHandlerTable();
+    }
     if (Object::FindClassRecord(kClassNetworkManager) == nullptr)
         NetworkManager::RegisterClass();
     SetNetworkScriptMessageSink(PrintMessage);
     auto* manager = static_cast<NetworkManager*>(
         Object::CreateByClassID(kClassNetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGlobalManagerSlot(kNetworkManagerSlot, manager);
     if (proxy > 0)
     {
         manager->SetUseProxy(true);
@@ -117,10 +152,40 @@ int main(int argc, char** argv)
     printf("{\"event\":\"started\",\"result\":%d,\"guid\":\"%s\",\"port\":%d}\n", result,
            manager->GetLocalGUID().c_str(), manager->GetLocalPort());
     fflush(stdout);
-    int lastPlayer = -2;
-    while (!InputClosed())
+    Transform* moved = nullptr;
+    if (withView != 0)
     {
+        Qorta::GameObject* object = NewGameObjectWithComponents("networked", "Transform", "NetworkView", nullptr);
+        auto* view = static_cast<NetworkView*>(object->FindComponentExactClass(kClassNetworkView));
+        view->SetViewID(NetworkViewID::MakeSceneID(1));
+        moved = static_cast<Transform*>(object->FindComponentDerivedFrom(kClassTransform));
+    }
+    Vector3f lastPosition(0.0f, 0.0f, 0.0f);
+    int lastPlayer = -2;
+    std::string pending;
+    std::vector<std::string> lines;
+    while (ReadInput(pending, lines))
+    {
+        for (const std::string& line : lines)
+        {
+            float x = 0, y = 0, z = 0;
+            if (moved != nullptr && sscanf(line.c_str(), "move %f %f %f", &x, &y, &z) == 3)
+            {
+                moved->SetLocalPosition(Vector3f(x, y, z));
+                manager->SendStates();
+                printf("{\"event\":\"moved\"}\n");
+                fflush(stdout);
+            }
+        }
+        lines.clear();
         manager->FrameHook(0);
+        if (moved != nullptr && role != "server" && !(moved->GetLocalPosition() == lastPosition))
+        {
+            lastPosition = moved->GetLocalPosition();
+            printf("{\"event\":\"position\",\"x\":%.9g,\"y\":%.9g,\"z\":%.9g}\n", lastPosition.x,
+                   lastPosition.y, lastPosition.z);
+            fflush(stdout);
+        }
         if (manager->GetPlayerID() != lastPlayer)
         {
             lastPlayer = manager->GetPlayerID();
@@ -129,6 +194,7 @@ int main(int argc, char** argv)
         }
         usleep(2000);
     }
+    SetGlobalManagerSlot(kNetworkManagerSlot, nullptr);
     DestroyObjectNoChecks(manager);
     RuntimeShutdownAtExit();
     return 0;

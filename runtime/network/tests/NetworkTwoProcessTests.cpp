@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -88,4 +90,35 @@ TEST(NetworkTwoProcess, FacilitatorIntroducesAClientToAServerByGuid)
 
     NetPeer lost({"client", "--facilitator", via, "--guid", "12345"});
     EXPECT_TRUE(lost.WaitFor("{\"event\":\"OnFailedToConnect\",\"value\":69}"));
+}
+
+TEST(NetworkTwoProcess, AReliableDeltaTransformFollowsTheServersPath)
+{
+    NetPeer server({"server", "--view", "1"});
+    int port = server.Port();
+    ASSERT_GT(port, 0);
+    NetPeer client({"client", "--port", std::to_string(port), "--view", "1"});
+    ASSERT_TRUE(client.WaitFor("\"OnConnectedToServer\""));
+    ASSERT_TRUE(server.WaitFor("{\"event\":\"OnPlayerConnected\",\"value\":1}"));
+    // A known path, with steps from large to just above the send threshold.
+    const float path[][3] = {{1.0f, 2.0f, 3.0f}, {1.5f, 2.0f, -3.0f}, {1.5f, 2.00002f, -3.0f},
+                             {100.25f, -7.5f, 0.125f}, {100.25f, -7.5f, 0.12502f}};
+    for (const auto& point : path)
+    {
+        char command[128];
+        snprintf(command, sizeof(command), "move %.9g %.9g %.9g\n", point[0], point[1], point[2]);
+        ASSERT_TRUE(server.Send(command));
+        ASSERT_TRUE(server.WaitFor("\"moved\""));
+        // The client prints each position it takes; the last one it reaches
+        // for this step must be the server's, within the send threshold.
+        std::string line;
+        float x = 0, y = 0, z = 0;
+        for (;;)
+        {
+            ASSERT_TRUE(client.WaitFor("\"position\"", &line)) << command;
+            ASSERT_EQ(sscanf(line.c_str(), "{\"event\":\"position\",\"x\":%f,\"y\":%f,\"z\":%f}", &x, &y, &z), 3);
+            if (std::fabs(x - point[0]) <= 1e-5f && std::fabs(y - point[1]) <= 1e-5f && std::fabs(z - point[2]) <= 1e-5f)
+                break;
+        }
+    }
 }
