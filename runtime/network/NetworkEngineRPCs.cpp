@@ -4,6 +4,7 @@
 #include "runtime/network/NetworkManager.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/network/NetworkRPC.h"
 #include "runtime/network/NetworkView.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -61,6 +62,7 @@ void NetworkManager::RegisterEngineRPCs()
     RegisterRPC(kRPCReceiveViewIDBatch, OnReceiveViewIDBatch);
     RegisterRPC(kRPCNetworkDestroy, OnNetworkDestroy);
     RegisterRPC(kRPCNetworkInstantiate, OnNetworkInstantiate);
+    RegisterScriptRPCNames(*this);
 }
 
 NetworkViewID NetworkManager::AllocateViewID()

@@ -5,6 +5,7 @@
 #include "runtime/network/NetworkManager.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scripting/MonoScriptCache.h"
 
 #include <cstdio>
 
@@ -83,7 +84,13 @@ void NetworkView::RegisterClass()
 
 void RegisterClass_NetworkView()
 {
-    RegisterClassCallbacks(kClassNetworkView, NetworkView::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassNetworkView, NetworkView::RegisterClass, NetworkView::InitializeClass, nullptr,
+                           nullptr);
+}
+
+void NetworkView::InitializeClass()
+{
+    SetRPCRegistrationCallback(RegisterRPCName);
 }
 
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(NetworkView)

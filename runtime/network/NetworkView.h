@@ -6,6 +6,7 @@
 
 #include "platform/net/BitStream.h"
 #include "platform/net/NetTypes.h"
+#include "platform/net/Peer.h"
 #include "runtime/network/NetworkViewID.h"
 #include "runtime/network/NetworkViewList.h"
 #include "runtime/scene/gameobject/Behaviour.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+typedef struct _MonoArray MonoArray;
 class BitstreamPacker;
 class NetworkManager;
 
@@ -77,7 +79,15 @@ public:
     QORTA_DECLARE_OBJECT_SERIALIZE(NetworkView)
     static const char* GetClassStringStatic() { return "NetworkView"; }
     static void RegisterClass();
+    static void InitializeClass();
     static Object* Factory(MemoryLabel label, int creationMode);
+
+    // Script calls: to the mode's destination, or to one player.
+    void RPC(const char* name, int mode, MonoArray* arguments);
+    void RPC_Target(const char* name, int targetPlayer, MonoArray* arguments);
+    // Every [RPC] method name is registered once with this handler.
+    static void RegisterRPCName(const char* name);
+    static void ReceiveRPC(qnet::RpcParameters* parameters);
 
     // The view with that identifier in the manager's lists, or null (with the
     // lookup error).
