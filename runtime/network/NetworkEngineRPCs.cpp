@@ -19,8 +19,6 @@ const char* const kRPCNetworkInstantiate = "__RPCNetworkInstantiate";
 
 namespace
 {
-NetworkInstantiateHandler gInstantiateHandler = nullptr;
-
 void EngineRpcLog(int mode, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void EngineRpcLog(int mode, const char* format, ...)
 {
@@ -49,11 +47,6 @@ void DestroyViewObject(NetworkView& view)
         DestroyObjectWithChecks(&view, 0);
 }
 } // namespace
-
-void SetNetworkInstantiateHandler(NetworkInstantiateHandler handler)
-{
-    gInstantiateHandler = handler;
-}
 
 void NetworkManager::RegisterEngineRPCs()
 {
@@ -263,8 +256,7 @@ void NetworkManager::OnNetworkInstantiate(qnet::RpcParameters* parameters)
         return;
     }
     in.ResetReadPointer();
-    if (gInstantiateHandler != nullptr)
-        gInstantiateHandler(*self, in, parameters->sender, parameters->remoteTimestamp, parameters->functionName);
+    self->InstantiateFromStream(in, parameters->sender, parameters->remoteTimestamp);
     in.ResetReadPointer();
     self->RelayRPC(parameters->functionName, 6, NetworkViewID::Unassigned(), group, parameters->remoteTimestamp,
                    parameters->sender, in);

@@ -11,6 +11,8 @@
 #include "runtime/network/NetworkViewID.h"
 #include "runtime/network/NetworkViewIDAllocator.h"
 #include "runtime/network/NetworkViewList.h"
+#include "runtime/core/math/Quaternionf.h"
+#include "runtime/core/math/Vector3f.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/managers/GameManager.h"
@@ -245,6 +247,10 @@ public:
     NetworkViewID ValidateSceneViewID(const NetworkView* view, const NetworkViewID& id);
     void Destroy(const NetworkViewID& id);
     void DestroyPlayerObjects(int player);
+    // A prefab's copy on every peer, including later ones; the local clone.
+    Object* Instantiate(Object* prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    Object* InstantiateFromStream(qnet::BitStream& stream, const qnet::SystemAddress& sender, uint64_t timestamp);
+    Qorta::GameObject* FindPrefabByGUID(const NetworkAssetGUID& guid);
 
     // Remote procedure calls: routing and the server's buffer.
     void RegisterRPC(const char* name, qnet::RpcHandler handler);
@@ -363,11 +369,11 @@ private:
     qnet::BitStream m_RelayPacket;
 };
 
-// Creates the object of a network instantiation that passed the server's
-// gate (the arguments start at the group); filled by the instantiation code.
-typedef void (*NetworkInstantiateHandler)(NetworkManager& manager, qnet::BitStream& arguments,
-                                          const qnet::SystemAddress& sender, uint64_t timestamp, const char* name);
-void SetNetworkInstantiateHandler(NetworkInstantiateHandler handler);
+// Counts (assign false) or hands out (assign true, counting `count` down to
+// -1 when the identifiers run out) the views of a hierarchy in the order
+// both ends walk it; the number of identifiers handed out.
+class Transform;
+int CountOrAssignViewIDs(Transform& root, const NetworkViewID* ids, int& count, bool assign);
 
 // The manager whose kit peer received a call (several share a process in tests).
 NetworkManager* NetworkManagerOfPeer(const qnet::Peer* peer);
