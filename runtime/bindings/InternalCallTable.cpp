@@ -76,6 +76,7 @@ const BindingFile kBindingFiles[] = {
     {CanvasRendererBindingRows, kMainThreadOnly},
     {CanvasBindingRows, kMainThreadOnly},
     {CursorBindingRows, kMainThreadOnly},
+    {NetworkBindingRows, kMainThreadOnly},
     {CrashReportBindingRows, kMainThreadOnly},
     {HandheldBindingRows, kMainThreadOnly},
     {AdBindingRows, kMainThreadOnly},

@@ -82,6 +82,7 @@ InternalCallGroup GUIElementBindingRows();
 InternalCallGroup CanvasRendererBindingRows();
 InternalCallGroup CanvasBindingRows();
 InternalCallGroup CursorBindingRows();
+InternalCallGroup NetworkBindingRows();
 InternalCallGroup CrashReportBindingRows();
 InternalCallGroup HandheldBindingRows();
 InternalCallGroup AdBindingRows();

@@ -521,6 +521,13 @@ bool NetworkManager::SetFacilitatorAddress(const std::string& host, int port)
     return true;
 }
 
+void NetworkManager::SetFacilitatorPort(uint16_t port)
+{
+    m_FacilitatorAddress.port = port;
+    if (m_NatPunchthrough != nullptr)
+        m_NatPunchthrough->SetFacilitator(m_FacilitatorAddress);
+}
+
 qnet::SystemAddress NetworkManager::GetFacilitatorAddress(bool resolve) const
 {
     if (resolve && !HasHost(m_FacilitatorAddress))

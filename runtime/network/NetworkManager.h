@@ -181,6 +181,10 @@ public:
     void SetUseProxy(bool on) { m_UseProxy = on; }
     bool GetUseProxy() const { return m_UseProxy; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
+    void SetProxyPort(uint16_t port) { m_ProxyAddress.port = port; }
+    // Only the port: the facilitator's address stays.
+    void SetFacilitatorPort(uint16_t port);
     bool SetFacilitatorAddress(const std::string& host, int port);
     // With resolve, says so when no facilitator host is set.
     qnet::SystemAddress GetFacilitatorAddress(bool resolve) const;

@@ -372,7 +372,11 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, MonoMethod* method, qnet::BitStre
     // for the largest, a quaternion, in two slots' room each).
     std::vector<void*> slots(parameters.size(), nullptr);
     std::vector<uint64_t> values(parameters.size() * 3, 0);
-    ManagedMessageInfo info{double(timestamp) / 1000.0, manager != nullptr ? manager->FindPlayerIndex(sender) : -1,
+    // A call made here names this peer's own player.
+    int senderIndex = manager == nullptr                               ? -1
+                      : sender == manager->GetPeer().GetInternalID() ? manager->GetPlayerID()
+                                                                     : manager->FindPlayerIndex(sender);
+    ManagedMessageInfo info{double(timestamp) / 1000.0, senderIndex,
                             int32_t(viewID.m_LevelPrefix), int32_t(viewID.m_ID), int32_t(viewID.m_Type)};
     BitstreamPacker packer(stream, true);
     bool mismatch = false;
