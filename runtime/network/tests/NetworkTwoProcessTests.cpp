@@ -1,6 +1,7 @@
 // Two engine processes (testing/netpeer) on loopback: a client joins a server
 // and hears it leave, politely and when it is killed. The test stops only the
 // processes it started, each by its own id.
+#include "runtime/network/NetworkViewID.h"
 #include "runtime/network/tests/NetChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -121,4 +123,137 @@ TEST(NetworkTwoProcess, AReliableDeltaTransformFollowsTheServersPath)
                 break;
         }
     }
+}
+
+namespace
+{
+std::string Hex(const qnet::BitStream& stream)
+{
+    std::string text;
+    char pair[3];
+    for (uint32_t i = 0; i < stream.GetNumberOfBytesUsed(); ++i)
+    {
+        snprintf(pair, sizeof(pair), "%02x", stream.GetData()[i]);
+        text += pair;
+    }
+    return text;
+}
+
+// "raw NAME BITS HEX" of a call to the scene view 1 (or `view`) in mode 0.
+std::string RawCall(const char* name, const std::function<void(qnet::BitStream&)>& arguments,
+                    NetworkViewID view = NetworkViewID::MakeSceneID(1))
+{
+    qnet::BitStream stream;
+    view.Write(stream);
+    uint8_t mode = 0;
+    stream.WriteBits(&mode, 3, true);
+    arguments(stream);
+    return std::string("raw ") + name + " " + std::to_string(stream.GetNumberOfBitsUsed()) + " " + Hex(stream) + "\n";
+}
+} // namespace
+
+TEST(NetworkTwoProcess, ScriptsCallEachOtherSynchroniseStateAndALateJoinerHearsTheBufferedCalls)
+{
+    const std::vector<std::string> managed = {"--managed", QORTA_NETPEER_MANAGED, "--view", "2"};
+    std::vector<std::string> serverArguments = {"server"};
+    serverArguments.insert(serverArguments.end(), managed.begin(), managed.end());
+    NetPeer server(serverArguments);
+    int port = server.Port();
+    ASSERT_GT(port, 0);
+    std::vector<std::string> clientArguments = {"client", "--port", std::to_string(port)};
+    clientArguments.insert(clientArguments.end(), managed.begin(), managed.end());
+    NetPeer client(clientArguments);
+    ASSERT_TRUE(client.WaitFor("\"OnConnectedToServer\""));
+    ASSERT_TRUE(server.WaitFor("{\"event\":\"OnPlayerConnected\",\"value\":1}"));
+
+    // A buffered call to all: here first, then on the server with the
+    // client as sender.
+    ASSERT_TRUE(client.Send("rpc Hello 6 5\n"));
+    ASSERT_TRUE(client.WaitFor("{\"event\":\"rpc\",\"name\":\"Hello\",\"value\":5,\"sender\":1"));
+    ASSERT_TRUE(server.WaitFor("{\"event\":\"rpc\",\"name\":\"Hello\",\"value\":5,\"sender\":1"));
+    // Every argument kind.
+    ASSERT_TRUE(client.Send("kinds\n"));
+    ASSERT_TRUE(server.WaitFor("\"text\":\"True 42 0.25 hi 3 1 5:5 2:7\""));
+
+    // Script state through OnSerializeNetworkView: the server owns scene views.
+    ASSERT_TRUE(server.Send("count 7\n"));
+    ASSERT_TRUE(server.WaitFor("\"counted\""));
+    ASSERT_TRUE(server.Send("send\n"));
+    ASSERT_TRUE(client.WaitFor("{\"event\":\"state\",\"counter\":7}"));
+
+    // A late joiner hears the buffered call at its admission.
+    NetPeer late(clientArguments);
+    ASSERT_TRUE(late.WaitFor("\"OnConnectedToServer\""));
+    ASSERT_TRUE(late.WaitFor("{\"event\":\"rpc\",\"name\":\"Hello\",\"value\":5,\"sender\":0"));
+    ASSERT_TRUE(server.WaitFor("{\"event\":\"OnPlayerConnected\",\"value\":2}"));
+
+    // A targeted call to a player the client has no connection to goes
+    // through the server, which invokes nothing itself.
+    ASSERT_TRUE(client.Send("target Targeted 2 hey\n"));
+    ASSERT_TRUE(late.WaitFor("{\"event\":\"rpc\",\"name\":\"Targeted\",\"text\":\"hey\",\"sender\":0}"));
+    std::vector<std::string> serverLines;
+    ASSERT_TRUE(server.Send("send\n"));
+    ASSERT_TRUE(server.WaitFor("\"passed\"", nullptr, &serverLines));
+    for (const std::string& line : serverLines)
+        EXPECT_EQ(line.find("Targeted"), std::string::npos) << line;
+
+    // Hostile calls: each dropped with its message and nothing invoked.
+    struct Hostile
+    {
+        const char* what;
+        std::string command;
+        const char* message;
+    } hostile[] = {
+        {"a cut int", RawCall("Hello", [](qnet::BitStream& s) { s.WriteBits((const uint8_t*)"\x12", 5, true); }),
+         "Failed to invoke arriving RPC method because the parameters didn't match"},
+        {"an unknown view", RawCall("Hello", [](qnet::BitStream& s) { s.Write<int32_t>(1); },
+                                    NetworkViewID::MakeSceneID(9)),
+         "Could't invoke RPC function 'Hello' because the networkView 'SceneID: 9 Level Prefix: 0' doesn't exist"},
+        {"an array count of 2^30",
+         RawCall("Kinds",
+                 [](qnet::BitStream& s) {
+                     s.Write1();
+                     s.Write<int32_t>(42);
+                     s.Write<float>(0.25f);
+                     s.WriteBits((const uint8_t*)"\0", 12, true);
+                     for (int i = 0; i < 7; ++i)
+                         s.Write<float>(0.0f);
+                     s.Write<int32_t>(1 << 30);
+                 }),
+         "claims 1073741824 elements"},
+        {"a negative count",
+         RawCall("Kinds",
+                 [](qnet::BitStream& s) {
+                     s.Write1();
+                     s.Write<int32_t>(42);
+                     s.Write<float>(0.25f);
+                     s.WriteBits((const uint8_t*)"\0", 12, true);
+                     for (int i = 0; i < 7; ++i)
+                         s.Write<float>(0.0f);
+                     s.Write<int32_t>(-3);
+                 }),
+         "claims -3 elements"},
+        {"a destroy of the server's view", RawCall("__RPCNetworkDestroy", [](qnet::BitStream&) {}),
+         "only the server or the view's owner may destroy it"},
+    };
+    for (const Hostile& h : hostile)
+    {
+        std::string destroy = h.command;
+        // The destroy call carries only the identifier.
+        if (destroy.find("__RPCNetworkDestroy") != std::string::npos)
+        {
+            qnet::BitStream id;
+            NetworkViewID::MakeSceneID(1).Write(id);
+            destroy = "raw __RPCNetworkDestroy " + std::to_string(id.GetNumberOfBitsUsed()) + " " + Hex(id) + "\n";
+        }
+        ASSERT_TRUE(client.Send(destroy)) << h.what;
+        ASSERT_TRUE(client.WaitFor("\"raw\",\"sent\":1")) << h.what;
+        std::vector<std::string> lines;
+        ASSERT_TRUE(server.WaitFor(h.message, nullptr, &lines)) << h.what;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("\"event\":\"rpc\""), std::string::npos) << h.what << ": " << line;
+    }
+    // The view is still there: a last call still arrives.
+    ASSERT_TRUE(client.Send("rpc Hello 0 9\n"));
+    ASSERT_TRUE(server.WaitFor("{\"event\":\"rpc\",\"name\":\"Hello\",\"value\":9,\"sender\":1"));
 }
