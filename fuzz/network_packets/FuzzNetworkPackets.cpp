@@ -1,9 +1,10 @@
 // What arrives from other peers: the kit's datagrams (handshake, data, acks,
 // pings) from a stranger and as a run from a connected system, remote-call
 // packets, the state packer's delta and plain reads with view identifiers
-// and strings, and the engine's messages as the network manager dispatches
-// them on a server (from a client or from its proxy) and on a client (from
-// its server). The first byte picks the reader.
+// and strings, and the engine's messages and own calls (view batches,
+// destroy, instantiation, state) as the network manager dispatches them on a
+// server (from a client or from its proxy) and on a client (from its server).
+// The first byte picks the reader.
 //
 // Seeds: the datagrams two kit peers really exchange while connecting and
 // sending, a remote call as the kit writes it, and packer passes.
@@ -221,6 +222,46 @@ void WriteFuzzSeeds()
     std::vector<uint8_t> updateBytes(update.GetData(), update.GetData() + update.GetNumberOfBytesUsed());
     FuzzSeeds::Add("manager-client", FramedMessages(0, {{kNetRequestClientInit, 0, 0, 0, 1}, removeBytes, updateBytes,
                                                         {qnet::kIdRpc, 0x00, 0x20, 'x', 'y', 0, 0, 0, 0}}));
+    // The engine's own calls from a client: a batch request, a destroy, an
+    // instantiation claiming 10^9 views, and the state of an unknown view.
+    auto engineCall = [](const char* name, const qnet::BitStream& arguments) {
+        qnet::BitStream call;
+        uint64_t at = 1000;
+        qnet::Peer::WriteRpcPacket(call, name, &arguments, &at);
+        return std::vector<uint8_t>(call.GetData(), call.GetData() + call.GetNumberOfBytesUsed());
+    };
+    qnet::BitStream none, destroyed, instantiate;
+    NetworkViewID::MakeAllocatedID(60).Write(destroyed);
+    {
+        BitstreamPacker out(instantiate, false);
+        int group = 0, word = 1, views = 1000000000;
+        char index = char(255);
+        Vector3f position(0, 0, 0);
+        Quaternionf rotation(0, 0, 0, 1);
+        out.Serialize(group);
+        for (int i = 0; i < 4; ++i)
+            out.Serialize(word);
+        out.Serialize(index);
+        out.Serialize(position, -1.0f);
+        out.Serialize(rotation, -1.0f);
+        out.Serialize(views);
+    }
+    qnet::BitStream initial;
+    initial.Write<uint8_t>(kNetStateInitial);
+    NetworkViewID::MakeSceneID(1).Write(initial);
+    initial.Write<uint32_t>(0x3F800000);
+    FuzzSeeds::Add("manager-engine-calls",
+                   FramedMessages(0, {{kNetRequestClientInit, 0, 0, 0, 1}, engineCall(kRPCRequestViewIDBatch, none),
+                                      engineCall(kRPCNetworkDestroy, destroyed),
+                                      engineCall(kRPCNetworkInstantiate, instantiate),
+                                      std::vector<uint8_t>(initial.GetData(),
+                                                           initial.GetData() + initial.GetNumberOfBytesUsed())}));
+    qnet::BitStream batch;
+    batch.Write<uint32_t>(3);
+    FuzzSeeds::Add("manager-server-calls",
+                   FramedMessages(2, {{kNetClientInit, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50, 0, 0, 0, 0},
+                                      engineCall(kRPCReceiveViewIDBatch, batch),
+                                      engineCall(kRPCNetworkDestroy, destroyed)}));
     qnet::BitStream relayed;
     relayed.Write<uint8_t>(kNetProxyRelayed);
     relayed.Write(Loopback(23456));
