@@ -237,3 +237,55 @@ TEST_F(NetworkStateSyncTest, AnUpdateBeforeAnyInitialStateIsIgnoredUnlessUnrelia
     Relay(from, to, kNetStateUpdate);
     EXPECT_EQ(TransformOf(to).GetLocalPosition().x, 5.0f);
 }
+
+TEST_F(NetworkStateSyncTest, AProxiedPlayersStateGoesToTheProxyWrappedIn134)
+{
+    qnet::Peer proxy;
+    ASSERT_TRUE(proxy.Startup(4, 1, 0));
+    proxy.SetMaximumIncomingConnections(4);
+    m_Manager->SetUseProxy(true);
+    ASSERT_TRUE(m_Manager->SetProxyAddress("127.0.0.1", proxy.GetBoundPort()));
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    qnet::SystemAddress server = Server();
+    auto take = [&](uint8_t first) {
+        std::vector<uint8_t> found;
+        RunUntil([&] {
+            while (qnet::Packet* p = proxy.Receive())
+            {
+                if (p->length > 0 && p->data[0] == first && found.empty())
+                    found.assign(p->data, p->data + p->length);
+                proxy.DeallocatePacket(p);
+            }
+            return !found.empty();
+        });
+        return found;
+    };
+    ASSERT_FALSE(take(kNetProxyServerInit).empty());
+    const uint8_t ready[] = {kNetProxyServerInit, 0, 0, 0, 1, 0x10, 0x92};
+    ASSERT_TRUE(proxy.Send(ready, sizeof(ready), qnet::kHighPriority, qnet::kReliableOrdered, 0, server, false));
+    qnet::SystemAddress relayed;
+    relayed.FromString("127.0.0.1", 23456);
+    qnet::BitStream join;
+    join.Write<uint8_t>(kNetProxyRelayed);
+    join.Write(relayed);
+    join.Write<uint8_t>(kNetRequestClientInit);
+    join.Write<uint32_t>(1);
+    ASSERT_TRUE(proxy.Send(join, qnet::kHighPriority, qnet::kReliableOrdered, 0, server, false));
+    ASSERT_FALSE(take(kNetRelayToClient).empty());
+    ASSERT_EQ(m_Manager->GetConnectionCount(), 1);
+
+    NetworkView* view = NewView();
+    view->SetViewID(NetworkViewID::MakeSceneID(1));
+    m_Manager->SendStates();
+    std::vector<uint8_t> wrapped = take(kNetRelayToClient);
+    // 134, 127.0.0.1 with each byte complemented, port 23456, then the state
+    // message: 27, eight time bytes, 128 and the scene identifier 1.
+    qnet::BitStream id;
+    NetworkViewID::MakeSceneID(1).Write(id);
+    std::vector<uint8_t> head = {134, 0x80, 0xFF, 0xFF, 0xFE, 0x5B, 0xA0, qnet::kIdTimestamp};
+    ASSERT_GT(wrapped.size(), head.size() + 8 + 1 + id.GetNumberOfBytesUsed());
+    EXPECT_EQ(std::vector<uint8_t>(wrapped.begin(), wrapped.begin() + 8), head);
+    EXPECT_EQ(wrapped[16], kNetStateInitial);
+    EXPECT_EQ(wrapped[17], id.GetData()[0]);
+    proxy.Shutdown(0);
+}
