@@ -143,6 +143,20 @@ void BM_SendPass200ViewsTo8Players(benchmark::State& state)
     }
     ReportInTurn(state, [&] { EnginePass(s); }, [&] { PlainPass(s); });
 }
+// The same turns with the sides swapped: its allocation count is the
+// baseline's, so that the kit's own (queued datagrams, the players' receipts
+// on their threads) can be told from the engine's.
+void BM_BaselineOfTheSendPass(benchmark::State& state)
+{
+    Session& s = TheSession();
+    for (int i = 0; i < 8; ++i)
+    {
+        EnginePass(s);
+        PlainPass(s);
+    }
+    ReportInTurn(state, [&] { PlainPass(s); }, [&] { EnginePass(s); });
+}
 } // namespace
 
+BENCHMARK(BM_BaselineOfTheSendPass)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_SendPass200ViewsTo8Players)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);

@@ -163,6 +163,25 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void HostsPingsAndTheHostConnect()
+        {
+            Assert.AreEqual(0, MasterServer.PollHostList().Length, "an empty list is an empty array");
+            MasterServer.ClearHostList();
+            Ping ping = new Ping("127.0.0.1");
+            ping.DestroyPing();
+            Assert.IsFalse(ping.isDone);
+            ping.DestroyPing();
+            // The NAT flag without a GUID connects by the address list.
+            HostData host = new HostData();
+            host.useNat = true;
+            host.guid = "";
+            host.ip = new string[] { "", "" };
+            host.port = 1;
+            Assert.AreEqual(NetworkConnectionError.EmptyConnectTarget, Network.Connect(host));
+            Assert.Throws<NullReferenceException>(() => Network.Connect((HostData)null));
+        }
+
+        [Test]
         public void NoCallWithoutASession()
         {
             NetworkView view = NewView("alone", typeof(RpcRecorder));

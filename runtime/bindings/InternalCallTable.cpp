@@ -77,6 +77,7 @@ const BindingFile kBindingFiles[] = {
     {CanvasBindingRows, kMainThreadOnly},
     {CursorBindingRows, kMainThreadOnly},
     {NetworkBindingRows, kMainThreadOnly},
+    {PingBindingRows, kAnyThread},
     {CrashReportBindingRows, kMainThreadOnly},
     {HandheldBindingRows, kMainThreadOnly},
     {AdBindingRows, kMainThreadOnly},

@@ -83,6 +83,7 @@ InternalCallGroup CanvasRendererBindingRows();
 InternalCallGroup CanvasBindingRows();
 InternalCallGroup CursorBindingRows();
 InternalCallGroup NetworkBindingRows();
+InternalCallGroup PingBindingRows();
 InternalCallGroup CrashReportBindingRows();
 InternalCallGroup HandheldBindingRows();
 InternalCallGroup AdBindingRows();

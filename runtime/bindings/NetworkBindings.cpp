@@ -5,6 +5,8 @@
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/network/BitstreamPacker.h"
+#include "runtime/network/MasterServerInterface.h"
+#include "runtime/network/Ping.h"
 #include "runtime/network/NetworkManager.h"
 #include "runtime/network/NetworkView.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -493,6 +495,138 @@ void BitStream_Serialize(MonoObject* self, MonoString** value)
 
 MonoObject* NetworkMessageInfo_NullNetworkView(void*) { return nullptr; }
 
+// --- MasterServer
+
+MasterServerInterface* MasterServer() { return MasterServerInterfaceInstance(); }
+
+MonoString* MasterServer_get_ipAddress()
+{
+    return NewString(MasterServer() != nullptr ? MasterServer()->GetIPAddress() : "");
+}
+void MasterServer_set_ipAddress(MonoString* host)
+{
+    if (MasterServer() != nullptr)
+        MasterServer()->SetIPAddress(ToText(host));
+}
+int MasterServer_get_port() { return MasterServer() != nullptr ? MasterServer()->GetPort() : 0; }
+void MasterServer_set_port(int port)
+{
+    if (MasterServer() != nullptr)
+        MasterServer()->SetPort(port & 0xFFFF);
+}
+void MasterServer_RequestHostList(MonoString* gameType)
+{
+    if (MasterServer() != nullptr)
+        MasterServer()->RequestHostList(ToText(gameType));
+}
+void SetHostField(MonoObject* host, const char* name, void* value)
+{
+    if (MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(host), name))
+        mono_field_set_value(host, field, value);
+}
+MonoArray* MasterServer_PollHostList()
+{
+    std::vector<HostData> hosts = MasterServer() != nullptr ? MasterServer()->PollHostList() : std::vector<HostData>();
+    MonoClass* hostClass = BuiltinNetworkClass(kBuiltinHostData);
+    MonoArray* array = ScriptArrayNew(hostClass, sizeof(void*), int(hosts.size()));
+    for (size_t i = 0; i < hosts.size(); ++i)
+    {
+        const HostData& data = hosts[i];
+        MonoObject* host = mono_object_new(mono_domain_get(), hostClass);
+        MonoBoolean nat = data.useNat != 0, password = data.passwordProtected;
+        int players = data.connectedPlayers, limit = data.playerLimit, port = data.port;
+        MonoArray* ips = ScriptArrayNew(mono_get_string_class(), sizeof(void*), int(data.IP.size()));
+        for (size_t k = 0; k < data.IP.size(); ++k)
+            mono_array_setref(ips, k, NewString(data.IP[k]));
+        SetHostField(host, "m_Nat", &nat);
+        SetHostField(host, "m_GameType", NewString(data.gameType));
+        SetHostField(host, "m_GameName", NewString(data.gameName));
+        SetHostField(host, "m_ConnectedPlayers", &players);
+        SetHostField(host, "m_PlayerLimit", &limit);
+        SetHostField(host, "m_IP", ips);
+        SetHostField(host, "m_Port", &port);
+        SetHostField(host, "m_PasswordProtected", &password);
+        SetHostField(host, "m_Comment", NewString(data.comment));
+        SetHostField(host, "m_GUID", NewString(data.guid));
+        mono_array_setref(array, i, host);
+    }
+    return array;
+}
+void MasterServer_RegisterHost(MonoString* gameType, MonoString* gameName, MonoString* comment)
+{
+    if (MasterServer() != nullptr)
+        MasterServer()->RegisterHost(ToText(gameType), ToText(gameName), ToText(comment));
+}
+void MasterServer_UnregisterHost()
+{
+    if (MasterServer() != nullptr)
+        MasterServer()->UnregisterHost();
+}
+void MasterServer_ClearHostList()
+{
+    if (MasterServer() != nullptr)
+        MasterServer()->ClearHostList();
+}
+int MasterServer_get_updateRate() { return MasterServer() != nullptr ? MasterServer()->GetUpdateRate() : 0; }
+void MasterServer_set_updateRate(int rate)
+{
+    if (MasterServer() != nullptr)
+        MasterServer()->SetUpdateRate(rate);
+}
+bool MasterServer_get_dedicatedServer() { return MasterServer() != nullptr && MasterServer()->GetDedicatedServer(); }
+void MasterServer_set_dedicatedServer(bool on)
+{
+    if (MasterServer() != nullptr)
+        MasterServer()->SetDedicatedServer(on);
+}
+
+// --- Ping: the holder's first field is the native record.
+
+Ping*& PingOf(MonoObject* self)
+{
+    return *reinterpret_cast<Ping**>(reinterpret_cast<char*>(self) + sizeof(MonoObject));
+}
+void Ping_ctor(MonoObject* self, MonoString* address)
+{
+    Ping* ping = new Ping(ToText(address));
+    PingOf(self) = ping;
+    if (Manager() != nullptr)
+        Manager()->StartPing(ping);
+}
+// The finalizer calls this too: the record is released by whichever of the
+// script object and the worker lets go last.
+void Ping_DestroyPing(MonoObject* self)
+{
+    Ping::DestroyPing(PingOf(self));
+}
+bool Ping_get_isDone(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    return ping != nullptr && ping->GetIsDone();
+}
+int Ping_get_time(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    if (ping == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("the ping was destroyed"), -1);
+    return ping->GetTime();
+}
+MonoString* Ping_get_ip(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    if (ping == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("the ping was destroyed"), nullptr);
+    return NewString(ping->GetIp());
+}
+
+const InternalCallRow kPingRows[] = {
+    INTERNAL_CALL_ROW("QortaEngine.Ping::.ctor", &Ping_ctor),
+    INTERNAL_CALL_ROW("QortaEngine.Ping::DestroyPing", &Ping_DestroyPing),
+    INTERNAL_CALL_ROW("QortaEngine.Ping::get_isDone", &Ping_get_isDone),
+    INTERNAL_CALL_ROW("QortaEngine.Ping::get_time", &Ping_get_time),
+    INTERNAL_CALL_ROW("QortaEngine.Ping::get_ip", &Ping_get_ip),
+};
+
 // A script observed by a view packs or applies its state in its
 // "OnSerializeNetworkView" (BitStream, NetworkMessageInfo).
 bool SerializeScriptStateThroughBitStream(Object& script, BitstreamPacker& packer, NetworkMessageInfo& info)
@@ -625,8 +759,25 @@ const InternalCallRow kNetworkRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.BitStream::get_isWriting", &BitStream_get_isWriting),
     INTERNAL_CALL_ROW("QortaEngine.BitStream::Serialize", &BitStream_Serialize),
     INTERNAL_CALL_ROW("QortaEngine.NetworkMessageInfo::NullNetworkView", &NetworkMessageInfo_NullNetworkView),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::get_ipAddress", &MasterServer_get_ipAddress),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::set_ipAddress", &MasterServer_set_ipAddress),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::get_port", &MasterServer_get_port),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::set_port", &MasterServer_set_port),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::RequestHostList", &MasterServer_RequestHostList),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::PollHostList", &MasterServer_PollHostList),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::RegisterHost", &MasterServer_RegisterHost),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::UnregisterHost", &MasterServer_UnregisterHost),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::ClearHostList", &MasterServer_ClearHostList),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::get_updateRate", &MasterServer_get_updateRate),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::set_updateRate", &MasterServer_set_updateRate),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::get_dedicatedServer", &MasterServer_get_dedicatedServer),
+    INTERNAL_CALL_ROW("QortaEngine.MasterServer::set_dedicatedServer", &MasterServer_set_dedicatedServer),
 };
 } // namespace
+
+// Ping's calls also come from the finalizer thread; its record is shared with
+// the ping worker under its own lock.
+InternalCallGroup PingBindingRows() { return MakeInternalCallGroup(kPingRows); }
 
 InternalCallGroup NetworkBindingRows()
 {

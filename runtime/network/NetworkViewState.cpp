@@ -263,8 +263,10 @@ void NetworkView::SendState(const qnet::SystemAddress& address, bool broadcast)
             sendAll(updates, delta ? qnet::kReliableOrdered : qnet::kUnreliableSequenced, "Failed to send state update",
                     "Failed to send relayed state update",
                     "Sending state update relay message through proxy, destination is %s");
-            manager->FullLog("Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
-                             m_ViewID.GetString().c_str());
+            // The identifier's text is made only when it is logged: a pass sends every view.
+            if (manager->GetLogLevel() >= 2)
+                manager->FullLog("Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
+                                 m_ViewID.GetString().c_str());
             if (delta)
                 m_LastSentState.swap(m_NewState);
         }
@@ -277,8 +279,9 @@ void NetworkView::SendState(const qnet::SystemAddress& address, bool broadcast)
             PackState(packet, nullptr, nullptr, 0, kNetStateInitial);
         sendAll(initials, qnet::kReliableOrdered, "Failed to send initial update", "Failed to send relayed initial update",
                 "Sending initial state relay message through proxy, destination is %s");
-        manager->FullLog("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
-                         m_ViewID.GetString().c_str());
+        if (manager->GetLogLevel() >= 2)
+            manager->FullLog("Sending generic initial state update, broadcast %s, view ID '%s'\n",
+                             broadcast ? "on" : "off", m_ViewID.GetString().c_str());
         if (delta)
             m_LastSentState.swap(m_NewState);
     }
@@ -317,7 +320,7 @@ void NetworkView::UnpackState(qnet::BitStream& stream, NetworkMessageInfo& info,
                   GetInstanceID());
     else
         SerializeObserved(*observed, kind, packer, info);
-    if (manager != nullptr)
+    if (manager != nullptr && manager->GetLogLevel() >= 2)
         manager->FullLog("Received state update for view ID %s\n", m_ViewID.GetString().c_str());
     if (delta)
         m_LastReceivedState.swap(m_NewState);

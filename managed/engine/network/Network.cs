@@ -25,6 +25,15 @@ namespace QortaEngine
         public static NetworkConnectionError Connect(string[] IPs, int remotePort, string password) { return Internal_ConnectToIPs(IPs, remotePort, 0, password); }
         public static NetworkConnectionError Connect(string GUID) { return Connect(GUID, ""); }
         public static NetworkConnectionError Connect(string GUID, string password) { return Internal_ConnectToGuid(GUID, password); }
+        public static NetworkConnectionError Connect(HostData hostData) { return Connect(hostData, ""); }
+        public static NetworkConnectionError Connect(HostData hostData, string password)
+        {
+            if (hostData == null)
+                throw new System.NullReferenceException();
+            if (hostData.guid.Length > 0 && hostData.useNat)
+                return Connect(hostData.guid, password);
+            return Connect(hostData.ip, hostData.port, password);
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Disconnect(int timeout);
         public static void Disconnect() { Disconnect(200); }

@@ -17,11 +17,13 @@ TEST(NetworkBindings, EveryNetworkingCallIsRegisteredOnce)
         EXPECT_TRUE(names.insert(row.name).second) << row.name;
         const std::string name = row.name;
         for (const char* kind :
-             {"NetworkPlayer", "NetworkViewID", "NetworkView", "Network", "BitStream", "NetworkMessageInfo"})
+             {"NetworkPlayer", "NetworkViewID", "NetworkView", "Network", "BitStream", "NetworkMessageInfo", "Ping",
+              "MasterServer"})
             if (name.rfind(std::string("QortaEngine.") + kind + "::", 0) == 0)
                 ++perClass[kind];
     }
     const std::map<std::string, int> expected = {{"NetworkPlayer", 9}, {"NetworkViewID", 5}, {"NetworkView", 12},
-                                                 {"Network", 58},      {"BitStream", 11},    {"NetworkMessageInfo", 1}};
+                                                 {"Network", 58},      {"BitStream", 11},    {"NetworkMessageInfo", 1},
+                                                 {"Ping", 5},          {"MasterServer", 13}};
     EXPECT_EQ(perClass, expected);
 }
