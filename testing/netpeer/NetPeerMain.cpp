@@ -19,7 +19,8 @@
 //   ... [--managed FOLDER] [--view 2]: also the managed runtime with the scripts of
 //       FOLDER/NetPeerScripts.dll; every other input line goes to their
 //       Commands.Run, and the engine's log lines are printed as "log" events;
-//       --view 2 makes the scripts' networked object before the session.
+//       --view 2 makes the scripts' networked object before the session;
+//       "register" makes their "prefab" object the prefab of GUID 1 2 3 4.
 #include "runtime/core/utility/RuntimeStartup.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/log/Log.h"
@@ -279,6 +280,25 @@ int main(int argc, char** argv)
             {
                 manager->SendStates();
                 printf("{\"event\":\"passed\"}\n");
+                fflush(stdout);
+            }
+            else if (line == "register")
+            {
+                // The scripts' "prefab" object becomes the prefab of GUID 1 2 3 4.
+                std::vector<Object*> objects;
+                Object::FindAllDerivedObjectPointers(kClassGameObject, &objects, 0);
+                for (Object* object : objects)
+                    if (strcmp(object->GetObjectName(), "prefab") == 0)
+                    {
+                        NetworkAssetGUID guid;
+                        guid.data[0] = 1;
+                        guid.data[1] = 2;
+                        guid.data[2] = 3;
+                        guid.data[3] = 4;
+                        manager->GetAssetToPrefab()[guid] = PPtr<Qorta::GameObject>(Qorta::AsGameObject(object));
+                    }
+                manager->AwakeAfterLoad(0);
+                printf("{\"event\":\"registered\",\"count\":%d}\n", int(manager->GetAssetToPrefab().size()));
                 fflush(stdout);
             }
             else if (line.rfind("raw ", 0) == 0)

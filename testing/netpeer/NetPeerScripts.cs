@@ -41,13 +41,37 @@ namespace NetPeer
         }
     }
 
+    // On the prefab and its network copies.
+    public class InstantiatedScript : MonoBehaviour
+    {
+        void Awake()
+        {
+            if (name.Contains("(Clone)"))
+                PeerScript.Print("{\"event\":\"awake\"}");
+        }
+        void OnNetworkInstantiate(NetworkMessageInfo info)
+        {
+            Commands.last = GetComponent<NetworkView>();
+            PeerScript.Print("{\"event\":\"OnNetworkInstantiate\",\"sender\":" + info.sender + ",\"view\":\"" + Commands.last.viewID + "\"}");
+        }
+        void OnDestroy()
+        {
+            if (name.Contains("(Clone)"))
+                PeerScript.Print("{\"event\":\"destroyed\"}");
+        }
+    }
+
     public static class Commands
     {
         static NetworkView view;
+        static GameObject prefab;
+        internal static NetworkView last;
 
         // "view": a networked object with scene identifier 1 whose view
         // observes its script; "rpc NAME MODE VALUE"; "kinds"; "target NAME
-        // PLAYER TEXT"; "count N": the script state the owner sends.
+        // PLAYER TEXT"; "count N": the script state the owner sends; "prefab",
+        // "instantiate", "destroy" (the last copy); "loglevel N"; "receive
+        // PLAYER GROUP 0|1".
         public static void Run(string line)
         {
             string[] parts = line.Split(' ');
@@ -81,6 +105,33 @@ namespace NetPeer
                 object boxed = target;
                 typeof(NetworkPlayer).GetField("index", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).SetValue(boxed, int.Parse(parts[2]));
                 view.RPC(parts[1], (NetworkPlayer)boxed, parts[3]);
+                PeerScript.Print("{\"event\":\"sent\"}");
+                break;
+            }
+            case "prefab":
+                prefab = new GameObject("prefab");
+                prefab.AddComponent(typeof(InstantiatedScript));
+                ((NetworkView)prefab.AddComponent(typeof(NetworkView))).stateSynchronization = NetworkStateSynchronization.Off;
+                PeerScript.Print("{\"event\":\"prefab\"}");
+                break;
+            case "instantiate":
+                Network.Instantiate(prefab, new Vector3(1, 2, 3), Quaternion.identity, 0);
+                PeerScript.Print("{\"event\":\"sent\"}");
+                break;
+            case "destroy":
+                Network.Destroy(last.viewID);
+                PeerScript.Print("{\"event\":\"sent\"}");
+                break;
+            case "loglevel":
+                Network.logLevel = int.Parse(parts[1]);
+                PeerScript.Print("{\"event\":\"sent\"}");
+                break;
+            case "receive":
+            {
+                NetworkPlayer player = new NetworkPlayer();
+                object boxed = player;
+                typeof(NetworkPlayer).GetField("index", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).SetValue(boxed, int.Parse(parts[1]));
+                Network.SetReceivingEnabled((NetworkPlayer)boxed, int.Parse(parts[2]), parts[3] == "1");
                 PeerScript.Print("{\"event\":\"sent\"}");
                 break;
             }

@@ -257,3 +257,52 @@ TEST(NetworkTwoProcess, ScriptsCallEachOtherSynchroniseStateAndALateJoinerHearsT
     ASSERT_TRUE(client.Send("rpc Hello 0 9\n"));
     ASSERT_TRUE(server.WaitFor("{\"event\":\"rpc\",\"name\":\"Hello\",\"value\":9,\"sender\":1"));
 }
+
+TEST(NetworkTwoProcess, InstantiationAndDestroyReachTheOtherPeerAndADisabledGroupIsIgnored)
+{
+    const std::vector<std::string> managed = {"--managed", QORTA_NETPEER_MANAGED, "--view", "2"};
+    std::vector<std::string> serverArguments = {"server"};
+    serverArguments.insert(serverArguments.end(), managed.begin(), managed.end());
+    NetPeer server(serverArguments);
+    int port = server.Port();
+    ASSERT_GT(port, 0);
+    std::vector<std::string> clientArguments = {"client", "--port", std::to_string(port)};
+    clientArguments.insert(clientArguments.end(), managed.begin(), managed.end());
+    NetPeer client(clientArguments);
+    ASSERT_TRUE(client.WaitFor("\"OnConnectedToServer\""));
+    for (NetPeer* peer : {&server, &client})
+    {
+        ASSERT_TRUE(peer->Send("prefab\nregister\n"));
+        ASSERT_TRUE(peer->WaitFor("{\"event\":\"registered\",\"count\":1}"));
+    }
+    // The copy wakes before it hears OnNetworkInstantiate, on both peers,
+    // with the client's first allocated identifier.
+    ASSERT_TRUE(client.Send("instantiate\n"));
+    std::vector<std::string> before;
+    std::string line;
+    ASSERT_TRUE(client.WaitFor("\"OnNetworkInstantiate\"", &line, &before));
+    EXPECT_NE(line.find("\"sender\":1,\"view\":\"AllocatedID: 50\""), std::string::npos) << line;
+    bool awoke = false;
+    for (const std::string& l : before)
+        awoke = awoke || l.find("\"awake\"") != std::string::npos;
+    EXPECT_TRUE(awoke);
+    before.clear();
+    ASSERT_TRUE(server.WaitFor("\"OnNetworkInstantiate\"", &line, &before));
+    EXPECT_NE(line.find("\"sender\":1,\"view\":\"AllocatedID: 50\""), std::string::npos) << line;
+
+    // The owner's destroy removes the copy on both.
+    ASSERT_TRUE(client.Send("destroy\n"));
+    ASSERT_TRUE(client.WaitFor("\"destroyed\""));
+    ASSERT_TRUE(server.WaitFor("\"destroyed\""));
+
+    // The server no longer receives group 0 from the client: calls are
+    // neither invoked nor forwarded.
+    ASSERT_TRUE(server.Send("loglevel 1\nreceive 1 0 0\n"));
+    ASSERT_TRUE(server.WaitFor("\"sent\""));
+    ASSERT_TRUE(server.WaitFor("\"sent\""));
+    ASSERT_TRUE(client.Send("rpc Hello 0 3\n"));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(server.WaitFor("RPC Hello is ignored since the group of the network view is disabled.", nullptr, &lines));
+    for (const std::string& l : lines)
+        EXPECT_EQ(l.find("\"event\":\"rpc\""), std::string::npos) << l;
+}
