@@ -289,3 +289,52 @@ TEST_F(NetworkStateSyncTest, AProxiedPlayersStateGoesToTheProxyWrappedIn134)
     EXPECT_EQ(wrapped[17], id.GetData()[0]);
     proxy.Shutdown(0);
 }
+
+TEST_F(NetworkStateSyncTest, AClientThroughTheProxyPrefixes133)
+{
+    qnet::Peer proxy;
+    ASSERT_TRUE(proxy.Startup(4, 1, 0));
+    proxy.SetMaximumIncomingConnections(4);
+    qnet::SystemAddress proxyAddress;
+    proxyAddress.FromString("127.0.0.1", proxy.GetBoundPort());
+    auto take = [&](uint8_t first, qnet::SystemAddress* from) {
+        std::vector<uint8_t> found;
+        RunUntil([&] {
+            while (qnet::Packet* p = proxy.Receive())
+            {
+                if (p->length > 0 && p->data[0] == first && found.empty())
+                {
+                    found.assign(p->data, p->data + p->length);
+                    if (from != nullptr)
+                        *from = p->systemAddress;
+                }
+                proxy.DeallocatePacket(p);
+            }
+            return !found.empty();
+        });
+        return found;
+    };
+    m_Manager->SetUseProxy(true);
+    ASSERT_TRUE(m_Manager->SetProxyAddress("127.0.0.1", proxy.GetBoundPort()));
+    ASSERT_EQ(m_Manager->ConnectToSingleIP("127.0.0.1", 4321, 0, ""), 0);
+    qnet::SystemAddress client;
+    ASSERT_FALSE(take(kNetProxyClientInit, &client).empty());
+    // The proxy hands on the server's answer: player 1, batches 1 and 2.
+    const uint8_t init[] = {kNetClientInit, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                            50,             0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 2};
+    ASSERT_TRUE(proxy.Send(init, sizeof(init), qnet::kHighPriority, qnet::kReliableOrdered, 0, client, false));
+    ASSERT_TRUE(RunUntil([&] { return m_Manager->GetIsClient(); }));
+
+    NetworkView* view = NewView();
+    view->SetViewID(NetworkViewID::MakeAllocatedID(50));
+    m_Manager->SendStates();
+    std::vector<uint8_t> state = take(kNetRelayToServer, nullptr);
+    qnet::BitStream id;
+    NetworkViewID::MakeAllocatedID(50).Write(id);
+    ASSERT_GT(state.size(), 12u);
+    EXPECT_EQ(state[1], qnet::kIdTimestamp);
+    EXPECT_EQ(state[10], kNetStateInitial);
+    EXPECT_EQ(std::vector<uint8_t>(state.begin() + 11, state.begin() + 13),
+              std::vector<uint8_t>(id.GetData(), id.GetData() + 2));
+    proxy.Shutdown(0);
+}
