@@ -253,6 +253,27 @@ TEST(NetworkTwoProcess, ScriptsCallEachOtherSynchroniseStateAndALateJoinerHearsT
         for (const std::string& line : lines)
             EXPECT_EQ(line.find("\"event\":\"rpc\""), std::string::npos) << h.what << ": " << line;
     }
+    // The argument layout by hand: a bool bit, an int, a float, a string (12-bit
+    // length), a Vector3, a Quaternion, byte[5] as 5 and 5 bytes, Vector3[2]
+    // as 2 and 24 bytes.
+    std::string byHand = RawCall("Kinds", [](qnet::BitStream& s) {
+        s.Write1();
+        s.Write<int32_t>(42);
+        s.Write<float>(0.25f);
+        const uint8_t length[2] = {0x02, 0x00};
+        s.WriteBits(length, 12, true);
+        s.WriteBits((const uint8_t*)"hi", 16, true);
+        for (float f : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+            s.Write<float>(f);
+        s.Write<int32_t>(5);
+        s.WriteBits((const uint8_t*)"\1\2\3\4\5", 40, true);
+        s.Write<int32_t>(2);
+        const float points[6] = {0, 0, 0, 7, 0, 0};
+        s.WriteBits(reinterpret_cast<const uint8_t*>(points), 192, true);
+    });
+    ASSERT_TRUE(client.Send(byHand));
+    ASSERT_TRUE(server.WaitFor("\"text\":\"True 42 0.25 hi 3 1 5:5 2:7\""));
+
     // The view is still there: a last call still arrives.
     ASSERT_TRUE(client.Send("rpc Hello 0 9\n"));
     ASSERT_TRUE(server.WaitFor("{\"event\":\"rpc\",\"name\":\"Hello\",\"value\":9,\"sender\":1"));
