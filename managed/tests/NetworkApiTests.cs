@@ -182,6 +182,32 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void RemovingByGroupTakesTheGroupsLowFiveBits()
+        {
+            Assert.AreEqual(NetworkConnectionError.NoError, Network.InitializeServer(4, 0, false));
+            NetworkView view = NewView("buffered", typeof(RpcRecorder));
+            view.group = 1;
+            view.RPC("Ints", RPCMode.AllBuffered, 1);
+            view.group = 2;
+            view.RPC("Ints", RPCMode.AllBuffered, 2);
+            List<string> removed = new List<string>();
+            Application.RegisterLogCallback((message, stack, type) =>
+            {
+                if (message.Contains("were removed with RemoveRPC"))
+                    removed.Add(message);
+            });
+            Network.logLevel = 1;
+            Network.RemoveRPCsInGroup(33);
+            Network.RemoveRPCsInGroup(33);
+            Network.RemoveRPCsInGroup(2);
+            Network.logLevel = 0;
+            Assert.AreEqual(3, removed.Count);
+            StringAssert.StartsWith("1 RPC function", removed[0], "group 33 is group 1");
+            StringAssert.StartsWith("0 RPC function", removed[1]);
+            StringAssert.StartsWith("1 RPC function", removed[2]);
+        }
+
+        [Test]
         public void NoCallWithoutASession()
         {
             NetworkView view = NewView("alone", typeof(RpcRecorder));
