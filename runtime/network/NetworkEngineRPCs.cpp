@@ -144,8 +144,10 @@ NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView* view, const
     return NextFreeSceneViewID();
 }
 
-void NetworkManager::Destroy(const NetworkViewID& id)
+void NetworkManager::Destroy(const NetworkViewID& requested)
 {
+    // A copy: the caller's may be the view's own identifier, gone with it.
+    const NetworkViewID id = requested;
     if (m_DebugLevel >= 1)
         EngineRpcLog(kLogModeMessage, "Destroying object with view ID '%s'", id.GetString().c_str());
     NetworkView* view = NetworkView::Find(id);
@@ -256,7 +258,11 @@ void NetworkManager::OnNetworkInstantiate(qnet::RpcParameters* parameters)
         return;
     }
     in.ResetReadPointer();
-    self->InstantiateFromStream(in, parameters->sender, parameters->remoteTimestamp);
+    bool refused = false;
+    self->InstantiateFromStream(in, parameters->sender, parameters->remoteTimestamp, &refused);
+    // A malformed or hostile message goes no further (nor into the buffer).
+    if (refused)
+        return;
     in.ResetReadPointer();
     self->RelayRPC(parameters->functionName, 6, NetworkViewID::Unassigned(), group, parameters->remoteTimestamp,
                    parameters->sender, in);

@@ -14,6 +14,7 @@
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoScriptCache.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -41,6 +42,17 @@ template <class Visit> void WalkHierarchy(Transform& transform, Visit& visit)
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
         if (Transform* child = transform.ChildAt(i))
             WalkHierarchy(*child, visit);
+}
+
+// Whether a view already carries the identifier (a quiet lookup: the
+// common case is that none does).
+bool InstantiatedIDInUse(NetworkManager& manager, const NetworkViewID& id)
+{
+    for (NetworkViewList* list : {&manager.GetSyncViews(), &manager.GetNonSyncViews()})
+        for (NetworkViewListNode* node = list->Begin(); node != list->End(); node = node->next)
+            if (node->owner->GetViewID() == id)
+                return true;
+    return false;
 }
 } // namespace
 
@@ -74,31 +86,38 @@ int CountOrAssignViewIDs(Transform& root, const NetworkViewID* ids, int& count, 
 
 static void SendOnNetworkInstantiate(Transform& root, uint64_t timestamp, const qnet::SystemAddress& sender)
 {
-    auto visit = [&](Qorta::GameObject& gameObject) {
+    // The scripts are gathered first and each looked up again before its
+    // call: one may destroy the clone (Network.Destroy is immediate).
+    std::vector<int> scripts;
+    auto gather = [&](Qorta::GameObject& gameObject) {
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        {
-            if (gameObject.ComponentClassIDAtIndex(i) != kClassMonoBehaviour)
-                continue;
-            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject.ComponentAtIndex(i));
-            if (behaviour->GetInstance() == nullptr)
-            {
-                char text[512];
-                snprintf(text, sizeof(text), "Network instantiated object, %s, has a missing script component attached",
-                         gameObject.GetObjectName());
-                LogString(kLogModeError, text, gameObject.GetInstanceID());
-                continue;
-            }
-            MonoScriptCache* cache = behaviour->GetScriptCache();
-            ScriptingMethod method = cache != nullptr ? cache->FindMethodByName("OnNetworkInstantiate")
-                                                      : ScriptingMethod{nullptr, 0};
-            if (method.method == nullptr)
-                continue;
-            qnet::BitStream empty;
-            InvokeRPCMethod(*behaviour, method.method, empty, sender, NetworkViewID::Unassigned(), timestamp, nullptr);
-        }
+            if (gameObject.ComponentClassIDAtIndex(i) == kClassMonoBehaviour)
+                scripts.push_back(gameObject.ComponentAtIndex(i)->GetInstanceID());
         return true;
     };
-    WalkHierarchy(root, visit);
+    WalkHierarchy(root, gather);
+    for (int scriptID : scripts)
+    {
+        MonoBehaviour* behaviour = AsMonoBehaviour(Object::InstanceIDToObjectNoLock(scriptID));
+        if (behaviour == nullptr || behaviour->GetGameObjectPtr() == nullptr)
+            continue;
+        Qorta::GameObject& gameObject = behaviour->GetGameObject();
+        if (behaviour->GetInstance() == nullptr)
+        {
+            char text[512];
+            snprintf(text, sizeof(text), "Network instantiated object, %s, has a missing script component attached",
+                     gameObject.GetObjectName());
+            LogString(kLogModeError, text, gameObject.GetInstanceID());
+            continue;
+        }
+        MonoScriptCache* cache = behaviour->GetScriptCache();
+        ScriptingMethod method = cache != nullptr ? cache->FindMethodByName("OnNetworkInstantiate")
+                                                  : ScriptingMethod{nullptr, 0};
+        if (method.method == nullptr)
+            continue;
+        qnet::BitStream empty;
+        InvokeRPCMethod(*behaviour, method.method, empty, sender, NetworkViewID::Unassigned(), timestamp, nullptr);
+    }
 }
 
 Qorta::GameObject* NetworkManager::FindPrefabByGUID(const NetworkAssetGUID& guid)
@@ -160,8 +179,10 @@ Object* NetworkManager::Instantiate(Object* prefab, const Vector3f& position, co
 }
 
 Object* NetworkManager::InstantiateFromStream(qnet::BitStream& stream, const qnet::SystemAddress& sender,
-                                              uint64_t timestamp)
+                                              uint64_t timestamp, bool* refused)
 {
+    if (refused != nullptr)
+        *refused = true;
     BitstreamPacker packer(stream, true);
     int group = 0;
     packer.Serialize(group);
@@ -185,6 +206,8 @@ Object* NetworkManager::InstantiateFromStream(qnet::BitStream& stream, const qne
         ErrorLog("Network.Instantiate from %s dropped: the message is cut short", sender.ToString(true).c_str());
         return nullptr;
     }
+    if (refused != nullptr)
+        *refused = false;
     auto found = m_AssetToPrefab.find(guid);
     if (found == m_AssetToPrefab.end())
     {
@@ -222,7 +245,25 @@ Object* NetworkManager::InstantiateFromStream(qnet::BitStream& stream, const qne
     {
         ErrorLog("Network.Instantiate from %s dropped: its view identifiers are cut short",
                  sender.ToString(true).c_str());
+        if (refused != nullptr)
+            *refused = true;
         return nullptr;
+    }
+    // A client may hand out only identifiers of its own batches that no view
+    // carries yet: others would take over another player's or the scene's
+    // views (their state, calls and destroy go to whichever is found first).
+    if (m_PeerType == kServer && sender != m_Peer->GetInternalID())
+    {
+        int player = FindPlayerIndex(sender);
+        for (const NetworkViewID& id : ids)
+            if (m_ViewIDAllocator.FindOwner(id) != player || InstantiatedIDInUse(*this, id))
+            {
+                ErrorLog("Network.Instantiate from %s refused: view ID %s is not a free identifier of that player",
+                         sender.ToString(true).c_str(), id.GetString().c_str());
+                if (refused != nullptr)
+                    *refused = true;
+                return nullptr;
+            }
     }
     TempRemapTable table;
     Object* clone = InstantiateObjectNoAwake(source, position, rotation, table);
@@ -236,7 +277,9 @@ Object* NetworkManager::InstantiateFromStream(qnet::BitStream& stream, const qne
     if (left != 0 || readable != count)
         ErrorLog("Network.Instantiate received non-matching number of view id's as contained in prefab");
     AwakeAndActivateClones(table);
+    int cloneID = clone->GetInstanceID();
     if (root != nullptr)
         SendOnNetworkInstantiate(*root, timestamp, sender);
-    return clone;
+    // Destroyed by its own OnNetworkInstantiate: nothing to hand back.
+    return NetworkObjectAlive(clone, cloneID) ? clone : nullptr;
 }

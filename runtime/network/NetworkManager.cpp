@@ -882,11 +882,10 @@ void NetworkManager::FrameHook(int)
 void NetworkManager::SendStates()
 {
     qnet::SystemAddress own = m_Peer->GetInternalID();
-    for (NetworkViewListNode* node = m_SyncViews.Begin(); node != m_SyncViews.End(); node = node->next)
-    {
-        NetworkView* view = node->owner;
+    // A script's state handler may destroy views (its own or others) mid-pass.
+    ForEachViewSafely(m_SyncViews, [&](NetworkView* view) {
         if ((m_SendingGroups & GroupBit(view->GetGroup())) == 0)
-            continue;
+            return;
         if (m_PeerType == kClient)
         {
             if (view->GetOwnerAddress() == own)
@@ -894,7 +893,7 @@ void NetworkManager::SendStates()
         }
         else if (m_PeerType == kServer)
             view->SendStateToAllButOwner();
-    }
+    });
 }
 
 void NetworkManager::Dispatch(qnet::Packet& packet)

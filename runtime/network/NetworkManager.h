@@ -253,10 +253,17 @@ public:
     void DestroyPlayerObjects(int player);
     // A prefab's copy on every peer, including later ones; the local clone.
     Object* Instantiate(Object* prefab, const Vector3f& position, const Quaternionf& rotation, int group);
-    Object* InstantiateFromStream(qnet::BitStream& stream, const qnet::SystemAddress& sender, uint64_t timestamp);
+    // `refused` (when given) tells a message dropped as malformed or hostile
+    // from one that only found nothing to clone here.
+    Object* InstantiateFromStream(qnet::BitStream& stream, const qnet::SystemAddress& sender, uint64_t timestamp,
+                                  bool* refused = nullptr);
     Qorta::GameObject* FindPrefabByGUID(const NetworkAssetGUID& guid);
 
     // Remote procedure calls: routing and the server's buffer.
+    // Whether a script call from `sender` is taken: on the server only from a
+    // joined player, on a client only from the server (directly or through
+    // the proxy).
+    bool AcceptsCallFrom(const qnet::SystemAddress& sender) const;
     void RegisterRPC(const char* name, qnet::RpcHandler handler);
     void PerformRPC(const std::string& name, uint32_t mode, const qnet::BitStream& parameters,
                     const NetworkViewID& view, uint32_t group);

@@ -476,15 +476,17 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, MonoMethod* method, qnet::BitStre
     MonoObject* instance = behaviour.GetInstance();
     if (instance == nullptr)
         return false;
+    // The method may destroy its own object (Network.Destroy is immediate).
+    int behaviourID = behaviour.GetInstanceID();
     MonoObject* exception = nullptr;
     MonoObject* result = mono_runtime_invoke(method, instance, slots.empty() ? nullptr : slots.data(), &exception);
     if (exception != nullptr)
     {
-        LogManagedException(exception, behaviour.GetInstanceID(), "");
+        LogManagedException(exception, behaviourID, "");
         return false;
     }
     const ScriptCoroutineSlots& coroutines = Registered<ScriptCoroutineSlots>();
-    if (result != nullptr && coroutines.startIfEnumerator != nullptr)
+    if (result != nullptr && coroutines.startIfEnumerator != nullptr && NetworkObjectAlive(&behaviour, behaviourID))
         coroutines.startIfEnumerator(behaviour, result, method);
     return true;
 }
@@ -495,6 +497,9 @@ bool InvokeRPCOnGameObject(Qorta::GameObject& gameObject, const char* name, qnet
 {
     uint32_t start = stream.GetReadOffset();
     bool found = false;
+    // A script that throws after destroying the object ends the walk.
+    int gameObjectID = gameObject.GetInstanceID();
+    int viewInstanceID = view != nullptr ? view->GetInstanceID() : 0;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         if (gameObject.ComponentClassIDAtIndex(i) != kClassMonoBehaviour)
@@ -511,6 +516,8 @@ bool InvokeRPCOnGameObject(Qorta::GameObject& gameObject, const char* name, qnet
         if (InvokeRPCMethod(*static_cast<MonoBehaviour*>(gameObject.ComponentAtIndex(i)), method, stream, sender,
                             viewID, timestamp, view))
             return true;
+        if (!NetworkObjectAlive(&gameObject, gameObjectID) || (view != nullptr && !NetworkObjectAlive(view, viewInstanceID)))
+            return false;
     }
     if (!found)
         RpcError(view != nullptr ? view->GetInstanceID() : 0,
@@ -556,14 +563,17 @@ void NetworkView::RPC(const char* name, int mode, MonoArray* arguments)
     uint32_t afterMode = stream.GetNumberOfBitsUsed();
     if (GetGameObjectPtr() == nullptr || !PackRPCCall(GetGameObject(), name, stream, arguments, *this))
         return;
+    // The local call may destroy this view; the others still get the call.
+    NetworkViewID viewID = m_ViewID;
+    uint32_t group = uint32_t(m_Group);
     if ((mode & 3) == 2)
     {
         stream.SetReadOffset(afterMode);
-        InvokeRPCOnGameObject(GetGameObject(), name, stream, manager->GetPeer().GetInternalID(), m_ViewID,
+        InvokeRPCOnGameObject(GetGameObject(), name, stream, manager->GetPeer().GetInternalID(), viewID,
                               qnet::GetTimeMS(), this);
         stream.ResetReadPointer();
     }
-    manager->PerformRPC(name, uint32_t(mode & 7), stream, m_ViewID, uint32_t(m_Group));
+    manager->PerformRPC(name, uint32_t(mode & 7), stream, viewID, group);
 }
 
 void NetworkView::RPC_Target(const char* name, int target, MonoArray* arguments)
@@ -620,6 +630,14 @@ void NetworkView::ReceiveRPC(qnet::RpcParameters* parameters)
     const char* name = parameters->functionName;
     manager->FullLog("Received RPC '%s'- mode %d - sender %s", name, int(mode & 3),
                      parameters->sender.ToString(true).c_str());
+    // A peer that has not joined (or, on a client, anyone but the server)
+    // would otherwise have its calls run, relayed and buffered.
+    if (!manager->AcceptsCallFrom(parameters->sender))
+    {
+        RpcError(0, "RPC '%s' from %s dropped: the sender is not a player of this game", name,
+                 parameters->sender.ToString(true).c_str());
+        return;
+    }
     bool relayFlag = false;
     if ((mode & 3) == 3 && stream.GetNumberOfUnreadBits() > 0)
     {

@@ -45,6 +45,15 @@ void NetworkManager::BindPeer(bool bind)
         PeerOwners().erase(m_Peer.get());
 }
 
+bool NetworkManager::AcceptsCallFrom(const qnet::SystemAddress& sender) const
+{
+    if (m_PeerType == kServer)
+        return FindPlayerIndex(sender) >= 0;
+    if (m_PeerType == kClient)
+        return sender == m_ServerAddress || FromProxy(sender);
+    return false;
+}
+
 void NetworkManager::RegisterRPC(const char* name, qnet::RpcHandler handler)
 {
     m_Peer->RegisterRpc(name, handler);

@@ -11,6 +11,7 @@
 #include "runtime/network/NetworkViewList.h"
 #include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/gameobject/Component.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/scene/transfer/PPtr.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
@@ -20,6 +21,13 @@
 typedef struct _MonoArray MonoArray;
 class BitstreamPacker;
 class NetworkManager;
+
+// True while `instanceID` still names `object`: a script may destroy a view
+// (Network.Destroy is immediate) from inside a handler the engine called.
+inline bool NetworkObjectAlive(const Object* object, int instanceID)
+{
+    return object != nullptr && Object::InstanceIDToObjectNoLock(instanceID) == object;
+}
 
 // What a script's state or call handler is told about the message.
 struct NetworkMessageInfo

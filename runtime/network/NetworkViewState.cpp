@@ -253,11 +253,16 @@ void NetworkView::SendState(const qnet::SystemAddress& address, bool broadcast)
                 StateErrorWithObject(failed, GetInstanceID());
         }
     };
+    // A script packing the state may destroy this view: nothing of it is
+    // touched afterwards, and its destroy has already gone out.
+    int self = GetInstanceID();
     if (!updates.empty())
     {
         bool wrote = delta ? PackState(packet, &m_NewState, m_LastSentState.data(), uint32_t(m_LastSentState.size()),
                                        kNetStateUpdate)
                            : PackState(packet, nullptr, nullptr, 0, kNetStateUpdate);
+        if (!NetworkObjectAlive(this, self))
+            return;
         if (wrote)
         {
             sendAll(updates, delta ? qnet::kReliableOrdered : qnet::kUnreliableSequenced, "Failed to send state update",
@@ -277,6 +282,8 @@ void NetworkView::SendState(const qnet::SystemAddress& address, bool broadcast)
             PackState(packet, &m_NewState, nullptr, 0, kNetStateInitial);
         else
             PackState(packet, nullptr, nullptr, 0, kNetStateInitial);
+        if (!NetworkObjectAlive(this, self))
+            return;
         sendAll(initials, qnet::kReliableOrdered, "Failed to send initial update", "Failed to send relayed initial update",
                 "Sending initial state relay message through proxy, destination is %s");
         if (manager->GetLogLevel() >= 2)
@@ -319,7 +326,13 @@ void NetworkView::UnpackState(qnet::BitStream& stream, NetworkMessageInfo& info,
                   "Receiving state for an object whose network view exists but the observed object no longer exists",
                   GetInstanceID());
     else
+    {
+        // The script applying the state may destroy this view.
+        int self = GetInstanceID();
         SerializeObserved(*observed, kind, packer, info);
+        if (!NetworkObjectAlive(this, self))
+            return;
+    }
     if (manager != nullptr && manager->GetLogLevel() >= 2)
         manager->FullLog("Received state update for view ID %s\n", m_ViewID.GetString().c_str());
     if (delta)

@@ -28,6 +28,15 @@ namespace NetPeer
             Print("{\"event\":\"rpc\",\"name\":\"Targeted\",\"text\":\"" + text + "\",\"sender\":" + info.sender + "}");
         }
 
+        // Destroys its own object, then throws: the walk over the object's
+        // scripts must end with it.
+        [RPC] void Doom(int value)
+        {
+            Print("{\"event\":\"rpc\",\"name\":\"Doom\",\"value\":" + value + "}");
+            Network.Destroy(GetComponent<NetworkView>().viewID);
+            throw new InvalidOperationException("doomed " + value);
+        }
+
         public int counter;
         void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
         {
@@ -44,6 +53,9 @@ namespace NetPeer
     // On the prefab and its network copies.
     public class InstantiatedScript : MonoBehaviour
     {
+        // Set by "doomclones": each copy destroys itself as it hears
+        // OnNetworkInstantiate.
+        internal static bool doom;
         void Awake()
         {
             if (name.Contains("(Clone)"))
@@ -53,6 +65,8 @@ namespace NetPeer
         {
             Commands.last = GetComponent<NetworkView>();
             PeerScript.Print("{\"event\":\"OnNetworkInstantiate\",\"sender\":" + info.sender + ",\"view\":\"" + Commands.last.viewID + "\"}");
+            if (doom)
+                Network.Destroy(Commands.last.viewID);
         }
         void OnDestroy()
         {
@@ -115,7 +129,12 @@ namespace NetPeer
                 PeerScript.Print("{\"event\":\"prefab\"}");
                 break;
             case "instantiate":
-                Network.Instantiate(prefab, new Vector3(1, 2, 3), Quaternion.identity, 0);
+            {
+                PrintClone(Network.Instantiate(prefab, new Vector3(1, 2, 3), Quaternion.identity, 0));
+                break;
+            }
+            case "doomclones":
+                InstantiatedScript.doom = true;
                 PeerScript.Print("{\"event\":\"sent\"}");
                 break;
             case "destroy":
@@ -140,6 +159,11 @@ namespace NetPeer
                 PeerScript.Print("{\"event\":\"counted\"}");
                 break;
             }
+        }
+
+        static void PrintClone(QortaEngine.Object clone)
+        {
+            PeerScript.Print("{\"event\":\"sent\",\"clone\":" + (clone == null ? "null" : "1") + "}");
         }
 
         static NetworkViewID SceneID(int number)

@@ -143,3 +143,38 @@ TEST_F(NetworkInstantiateTest, AClientsInstantiationIsCreatedRelayedAndBuffered)
     ASSERT_TRUE(RunUntil([] { return nettest::Logged("Network.Instantiate was ignored since the group"); }));
     EXPECT_EQ(m_Manager->GetRPCBuffer().size(), 1u);
 }
+
+TEST_F(NetworkInstantiateTest, AClientMayNotInstantiateWithIdentifiersThatAreNotFreeAndItsOwn)
+{
+    qnet::Peer* owner = JoinClient();
+    qnet::Peer* other = JoinClient();
+    static int received = 0;
+    received = 0;
+    other->RegisterRpc(kRPCNetworkInstantiate, [](qnet::RpcParameters*) { ++received; });
+    owner->RegisterRpc(kRPCNetworkInstantiate, [](qnet::RpcParameters*) { ++received; });
+    ASSERT_EQ(m_Manager->GetViewIDAllocator().FindOwner(NetworkViewID::MakeAllocatedID(60)), PlayerOf(owner));
+    auto send = [&](qnet::Peer* peer) {
+        qnet::BitStream message = Message(1, 255, 1, 1); // identifier 60
+        uint64_t now = qnet::GetTimeMS();
+        return peer->CallRpc(kRPCNetworkInstantiate, &message, qnet::kHighPriority, qnet::kReliableOrdered, 0,
+                             Server(), false, &now);
+    };
+    // Another player's identifier, then the owner's (created), then the
+    // owner's again while a view carries it.
+    ASSERT_TRUE(send(other));
+    ASSERT_TRUE(RunUntil([] { return nettest::LogCount("is not a free identifier of that player") == 1; }));
+    EXPECT_TRUE(m_Manager->GetRPCBuffer().empty());
+    ASSERT_TRUE(send(owner));
+    ASSERT_TRUE(RunUntil([] { return received == 1; }));
+    ASSERT_TRUE(send(owner));
+    ASSERT_TRUE(RunUntil([] { return nettest::LogCount("is not a free identifier of that player") == 2; }));
+    EXPECT_EQ(m_Manager->GetRPCBuffer().size(), 1u);
+    // A cut message is not passed on either.
+    qnet::BitStream cut = Message(1, 255, 1, 0);
+    uint64_t now = qnet::GetTimeMS();
+    ASSERT_TRUE(owner->CallRpc(kRPCNetworkInstantiate, &cut, qnet::kHighPriority, qnet::kReliableOrdered, 0, Server(),
+                               false, &now));
+    ASSERT_TRUE(RunUntil([] { return nettest::Logged("its view identifiers are cut short"); }));
+    EXPECT_EQ(m_Manager->GetRPCBuffer().size(), 1u);
+    EXPECT_EQ(received, 1);
+}

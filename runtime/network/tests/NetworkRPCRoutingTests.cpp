@@ -4,6 +4,7 @@
 // taken only from a view's owner. Kit peers stand in for the clients.
 #include "runtime/network/tests/NetworkViewFixture.h"
 
+#include "runtime/network/BitstreamPacker.h"
 #include "runtime/scene/object/Object.h"
 
 namespace
@@ -56,6 +57,24 @@ protected:
     {
         uint64_t now = qnet::GetTimeMS();
         return peer->CallRpc(name, &arguments, qnet::kHighPriority, qnet::kReliableOrdered, 0, Server(), false, &now);
+    }
+    // A whole instantiation of a prefab this server does not have (n = 0):
+    // relayed and buffered, never created. 53 bytes.
+    static qnet::BitStream UnknownPrefabInstantiation()
+    {
+        qnet::BitStream stream;
+        BitstreamPacker packer(stream, false);
+        int words[6] = {0, 7, 7, 7, 7, 0};
+        for (int i = 0; i < 5; ++i)
+            packer.Serialize(words[i]);
+        char index = char(255);
+        packer.Serialize(index);
+        Vector3f position(0.0f, 0.0f, 0.0f);
+        Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
+        packer.Serialize(position, -1.0f);
+        packer.Serialize(rotation, -1.0f);
+        packer.Serialize(words[5]);
+        return stream;
     }
     static qnet::BitStream IDArguments(const NetworkViewID& id)
     {
@@ -139,9 +158,7 @@ TEST_F(NetworkRPCRoutingTest, AClientsBufferedCallsAreBoundedPerSender)
     // Each instantiation from a client is relayed and buffered; the bound
     // keeps 1024 of them and refuses the 1025th, while the other player still
     // hears them all.
-    qnet::BitStream arguments;
-    arguments.Write<uint32_t>(0);
-    arguments.Write<uint32_t>(7);
+    qnet::BitStream arguments = UnknownPrefabInstantiation();
     for (int i = 0; i < 1025; ++i)
         ASSERT_TRUE(Call(a, kRPCNetworkInstantiate, arguments));
     ASSERT_TRUE(RunUntil([&] { return CallCount(b, kRPCNetworkInstantiate) == 1025; }));
@@ -149,11 +166,8 @@ TEST_F(NetworkRPCRoutingTest, AClientsBufferedCallsAreBoundedPerSender)
     EXPECT_EQ(nettest::LogCount("was not buffered: the player already holds 1024 buffered calls"), 1);
     EXPECT_EQ(CallCount(a, kRPCNetworkInstantiate), 0) << "the caller is not sent its own call";
     // Another sender has its own allowance; the bytes are bounded too.
-    m_Manager->SetRPCBufferLimits(1024, 100); // one call of 44 argument bytes and its name fits
-    qnet::BitStream big;
-    big.Write<uint32_t>(0);
-    for (int i = 0; i < 10; ++i)
-        big.Write<uint32_t>(uint32_t(i));
+    m_Manager->SetRPCBufferLimits(1024, 100); // one call of 53 argument bytes and its name fits
+    qnet::BitStream big = UnknownPrefabInstantiation();
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(Call(b, kRPCNetworkInstantiate, big));
     ASSERT_TRUE(RunUntil([&] { return CallCount(a, kRPCNetworkInstantiate) == 2; }));
@@ -257,4 +271,35 @@ TEST_F(NetworkRPCRoutingTest, StateIsTakenOnlyFromTheViewsOwner)
     EXPECT_FALSE(view->GetHasReceivedInitialState());
     ASSERT_TRUE(send(owner));
     ASSERT_TRUE(RunUntil([&] { return view->GetHasReceivedInitialState(); }));
+}
+
+TEST_F(NetworkRPCRoutingTest, CallsFromAPeerThatHasNotJoinedAreDropped)
+{
+    NetworkView::RegisterRPCName("Hello");
+    qnet::Peer* player = Client();
+    NetworkView* view = NewView();
+    view->SetViewID(NetworkViewID::MakeSceneID(1));
+    // Connected to the kit, never admitted as a player.
+    qnet::Peer* stranger = new qnet::Peer();
+    m_Peers.push_back(stranger);
+    ASSERT_TRUE(stranger->Startup(2, 1, 0));
+    ASSERT_TRUE(stranger->Connect("127.0.0.1", ServerPort(), nullptr, 0));
+    ASSERT_TRUE(RunUntil([&] { return stranger->IsConnected(Server()); }));
+    qnet::BitStream call;
+    view->GetViewID().Write(call);
+    uint8_t mode = 1 | 4; // others, buffered
+    call.WriteBits(&mode, 3, true);
+    call.Write<uint32_t>(5);
+    ASSERT_TRUE(Call(stranger, "Hello", call));
+    // A bare instantiation from the stranger is not taken either.
+    m_Manager->SetLogLevel(1);
+    ASSERT_TRUE(Call(stranger, kRPCNetworkInstantiate, UnknownPrefabInstantiation()));
+    ASSERT_TRUE(RunUntil([] { return nettest::Logged("RPC 'Hello' from") && nettest::Logged("Network.Instantiate was ignored"); }));
+    EXPECT_TRUE(nettest::Logged("dropped: the sender is not a player of this game"));
+    EXPECT_TRUE(m_Manager->GetRPCBuffer().empty());
+    // The same call from the player is relayed to nobody else but buffered.
+    ASSERT_TRUE(Call(player, "Hello", call));
+    ASSERT_TRUE(RunUntil([&] { return m_Manager->GetRPCBuffer().size() == 1; }));
+    EXPECT_EQ(m_Manager->GetRPCBuffer()[0].m_Sender, PlayerOf(player));
+    EXPECT_EQ(CallCount(player, "Hello"), 0);
 }

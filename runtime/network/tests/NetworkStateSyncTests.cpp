@@ -338,3 +338,45 @@ TEST_F(NetworkStateSyncTest, AClientThroughTheProxyPrefixes133)
               std::vector<uint8_t>(id.GetData(), id.GetData() + 2));
     proxy.Shutdown(0);
 }
+
+namespace
+{
+NetworkManager* gDestroyingManager = nullptr;
+// A script state handler that destroys its own view, as Network.Destroy in
+// OnSerializeNetworkView does.
+bool DestroyOwnView(Object& script, BitstreamPacker&, NetworkMessageInfo&)
+{
+    Qorta::GameObject& gameObject = static_cast<Qorta::Component&>(script).GetGameObject();
+    gDestroyingManager->Destroy(
+        static_cast<NetworkView*>(gameObject.FindComponentExactClass(kClassNetworkView))->GetViewID());
+    return false;
+}
+} // namespace
+
+TEST_F(NetworkStateSyncTest, AScriptDestroyingItsViewWhileSerializingEndsOnlyThatView)
+{
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    qnet::Peer* client = Client();
+    gDestroyingManager = m_Manager;
+    SetNetworkScriptStateSerializer(DestroyOwnView);
+    auto scripted = [&](const char* name, uint32_t id) {
+        NetworkView* view = NewView(name);
+        view->SetViewID(NetworkViewID::MakeSceneID(id));
+        view->SetObserved(AddComponentByClassID(view->GetGameObject(), kClassMonoBehaviour, nullptr, nullptr));
+        return view->GetGameObject().GetInstanceID();
+    };
+    // Sending: the first view dies in its pass, the one after it still sends.
+    int doomed = scripted("doomed", 1);
+    NetworkView* kept = NewView("kept");
+    kept->SetViewID(NetworkViewID::MakeSceneID(2));
+    Pass();
+    EXPECT_EQ(Object::InstanceIDToObjectNoLock(doomed), nullptr);
+    EXPECT_EQ(Received(client, kNetStateInitial), 1);
+    // Receiving: the view dies while it applies the state.
+    int target = scripted("target", 3);
+    NetworkView* receiver = static_cast<NetworkView*>(static_cast<Qorta::GameObject*>(
+        Object::InstanceIDToObjectNoLock(target))->FindComponentExactClass(kClassNetworkView));
+    Relay(kept, receiver, kNetStateInitial);
+    EXPECT_EQ(Object::InstanceIDToObjectNoLock(target), nullptr);
+    SetNetworkScriptStateSerializer(nullptr);
+}

@@ -327,3 +327,40 @@ TEST(NetworkTwoProcess, InstantiationAndDestroyReachTheOtherPeerAndADisabledGrou
     for (const std::string& l : lines)
         EXPECT_EQ(l.find("\"event\":\"rpc\""), std::string::npos) << l;
 }
+
+TEST(NetworkTwoProcess, ScriptsThatDestroyTheirOwnObjectInACallOrOnNetworkInstantiate)
+{
+    const std::vector<std::string> managed = {"--managed", QORTA_NETPEER_MANAGED, "--view", "2"};
+    std::vector<std::string> serverArguments = {"server"};
+    serverArguments.insert(serverArguments.end(), managed.begin(), managed.end());
+    NetPeer server(serverArguments);
+    int port = server.Port();
+    ASSERT_GT(port, 0);
+    std::vector<std::string> clientArguments = {"client", "--port", std::to_string(port)};
+    clientArguments.insert(clientArguments.end(), managed.begin(), managed.end());
+    NetPeer client(clientArguments);
+    ASSERT_TRUE(client.WaitFor("\"OnConnectedToServer\""));
+    ASSERT_TRUE(server.WaitFor("{\"event\":\"OnPlayerConnected\",\"value\":1}"));
+    for (NetPeer* peer : {&server, &client})
+    {
+        ASSERT_TRUE(peer->Send("prefab\nregister\ndoomclones\n"));
+        ASSERT_TRUE(peer->WaitFor("{\"event\":\"registered\",\"count\":1}"));
+    }
+    // The copy is gone on both peers by the end of its OnNetworkInstantiate;
+    // the caller is handed null.
+    ASSERT_TRUE(client.Send("instantiate\n"));
+    ASSERT_TRUE(client.WaitFor("\"clone\":null"));
+    ASSERT_TRUE(server.WaitFor("\"OnNetworkInstantiate\""));
+    ASSERT_TRUE(server.WaitFor("\"destroyed\""));
+    // A call to all that destroys its view and throws, here and on the
+    // server; the call still reaches the server.
+    ASSERT_TRUE(client.Send("rpc Doom 2 4\n"));
+    ASSERT_TRUE(client.WaitFor("\"sent\""));
+    ASSERT_TRUE(server.WaitFor("{\"event\":\"rpc\",\"name\":\"Doom\",\"value\":4}"));
+    ASSERT_TRUE(server.WaitFor("doomed 4"));
+    // Both are still running.
+    ASSERT_TRUE(server.Send("send\n"));
+    ASSERT_TRUE(server.WaitFor("\"passed\""));
+    ASSERT_TRUE(client.Send("send\n"));
+    ASSERT_TRUE(client.WaitFor("\"passed\""));
+}

@@ -58,6 +58,7 @@ protected:
         AddStandInClass<StandInComponent, kClassRigidbody>(kClassComponent, "Rigidbody");
         AddStandInClass<StandInComponent, kStandInAnimation>(kClassComponent, "Animation");
         AddStandInClass<StandInComponent, kStandInLight>(kClassComponent, "Light");
+        AddStandInClass<StandInComponent, kClassMonoBehaviour>(kClassComponent, "MonoBehaviour");
         RegisterAllClasses();
         CreateMessageHandlerTable();
         InitializeAllClasses();
