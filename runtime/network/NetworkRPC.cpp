@@ -22,6 +22,7 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
 
 #include <cstdarg>
@@ -103,6 +104,10 @@ RPCParameterKind KindOfClass(MonoClass* klass)
 
 RPCParameterKind KindOfType(MonoType* type)
 {
+    // A ref or out parameter wants a pointer to the value, not the value:
+    // a string or array there would be taken as an address.
+    if (mono_type_is_byref(type))
+        return kRPCUnsupported;
     switch (mono_type_get_type(type))
     {
     case MONO_TYPE_BOOLEAN:

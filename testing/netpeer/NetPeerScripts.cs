@@ -23,6 +23,11 @@ namespace NetPeer
         {
             Print("{\"event\":\"rpc\",\"name\":\"Kinds\",\"text\":\"" + b + " " + i + " " + f + " " + s + " " + v.z + " " + q.w + " " + bytes.Length + ":" + bytes[4] + " " + points.Length + ":" + points[1].x + "\"}");
         }
+        // A by-reference parameter cannot be filled from a call.
+        [RPC] void ByRef(ref string text)
+        {
+            Print("{\"event\":\"rpc\",\"name\":\"ByRef\",\"text\":\"" + text + "\"}");
+        }
         [RPC] void Targeted(string text, NetworkMessageInfo info)
         {
             Print("{\"event\":\"rpc\",\"name\":\"Targeted\",\"text\":\"" + text + "\",\"sender\":" + info.sender + "}");

@@ -233,6 +233,14 @@ TEST(NetworkTwoProcess, ScriptsCallEachOtherSynchroniseStateAndALateJoinerHearsT
                      s.Write<int32_t>(-3);
                  }),
          "claims -3 elements"},
+        {"a by-reference string parameter",
+         RawCall("ByRef",
+                 [](qnet::BitStream& s) {
+                     const uint8_t length[2] = {0x02, 0x00};
+                     s.WriteBits(length, 12, true);
+                     s.WriteBits((const uint8_t*)"hi", 16, true);
+                 }),
+         "the parameters didn't match the function declaration. 'ByRef' of 'PeerScript'"},
         {"a destroy of the server's view", RawCall("__RPCNetworkDestroy", [](qnet::BitStream&) {}),
          "only the server or the view's owner may destroy it"},
     };
