@@ -882,10 +882,17 @@ void NetworkManager::FrameHook(int)
 void NetworkManager::SendStates()
 {
     qnet::SystemAddress own = m_Peer->GetInternalID();
-    // A script's state handler may destroy views (its own or others) mid-pass.
-    ForEachViewSafely(m_SyncViews, [&](NetworkView* view) {
-        if ((m_SendingGroups & GroupBit(view->GetGroup())) == 0)
-            return;
+    // A script's state handler may destroy views (its own or others) mid-pass:
+    // the views are taken first and each is looked up again before it sends.
+    // The lists stay whole, so that lookups from scripts still find every view.
+    m_SendPassViews.clear();
+    for (NetworkViewListNode* node = m_SyncViews.Begin(); node != m_SyncViews.End(); node = node->next)
+        m_SendPassViews.emplace_back(node->owner, node->owner->GetInstanceID());
+    for (const std::pair<NetworkView*, int>& entry : m_SendPassViews)
+    {
+        NetworkView* view = entry.first;
+        if (!NetworkObjectAlive(view, entry.second) || (m_SendingGroups & GroupBit(view->GetGroup())) == 0)
+            continue;
         if (m_PeerType == kClient)
         {
             if (view->GetOwnerAddress() == own)
@@ -893,7 +900,7 @@ void NetworkManager::SendStates()
         }
         else if (m_PeerType == kServer)
             view->SendStateToAllButOwner();
-    });
+    }
 }
 
 void NetworkManager::Dispatch(qnet::Packet& packet)

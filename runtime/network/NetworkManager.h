@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct MessageIdentifier;
@@ -378,6 +379,8 @@ private:
     int m_RPCBufferByteLimit = 1 << 20;
     qnet::BitStream m_StatePacket;
     qnet::BitStream m_RelayPacket;
+    // The views of one send pass with their instance IDs (kept between passes).
+    std::vector<std::pair<NetworkView*, int>> m_SendPassViews;
 };
 
 // Counts (assign false) or hands out (assign true, counting `count` down to

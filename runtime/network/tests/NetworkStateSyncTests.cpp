@@ -342,11 +342,14 @@ TEST_F(NetworkStateSyncTest, AClientThroughTheProxyPrefixes133)
 namespace
 {
 NetworkManager* gDestroyingManager = nullptr;
+bool gLaterViewFound = false;
 // A script state handler that destroys its own view, as Network.Destroy in
 // OnSerializeNetworkView does.
 bool DestroyOwnView(Object& script, BitstreamPacker&, NetworkMessageInfo&)
 {
     Qorta::GameObject& gameObject = static_cast<Qorta::Component&>(script).GetGameObject();
+    // A view the pass has not reached yet is still found.
+    gLaterViewFound = NetworkView::Find(NetworkViewID::MakeSceneID(2)) != nullptr;
     gDestroyingManager->Destroy(
         static_cast<NetworkView*>(gameObject.FindComponentExactClass(kClassNetworkView))->GetViewID());
     return false;
@@ -372,6 +375,7 @@ TEST_F(NetworkStateSyncTest, AScriptDestroyingItsViewWhileSerializingEndsOnlyTha
     Pass();
     EXPECT_EQ(Object::InstanceIDToObjectNoLock(doomed), nullptr);
     EXPECT_EQ(Received(client, kNetStateInitial), 1);
+    EXPECT_TRUE(gLaterViewFound);
     // Receiving: the view dies while it applies the state.
     int target = scripted("target", 3);
     NetworkView* receiver = static_cast<NetworkView*>(static_cast<Qorta::GameObject*>(
