@@ -1,16 +1,22 @@
 // What arrives from other peers: the kit's datagrams (handshake, data, acks,
 // pings) from a stranger and as a run from a connected system, remote-call
 // packets, the state packer's delta and plain reads with view identifiers
-// and strings, and the engine's messages as the network manager dispatches
-// them on a server (from a client or from its proxy) and on a client (from
-// its server). The first byte picks the reader.
+// and strings, and the engine's messages and own calls (view batches,
+// destroy, instantiation, state) as the network manager dispatches them on a
+// server (from a client or from its proxy) and on a client (from its server).
+// The first byte picks the reader.
 //
 // Seeds: the datagrams two kit peers really exchange while connecting and
-// sending, a remote call as the kit writes it, and packer passes.
+// sending, a remote call as the kit writes it, packer passes, and the
+// engine's messages, with network views and a prefab for them to reach.
 #include "fuzz/FuzzProcess.h"
 #include "platform/net/Peer.h"
 #include "runtime/network/BitstreamPacker.h"
 #include "runtime/network/NetworkManager.h"
+#include "runtime/network/NetworkView.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/Object.h"
 
 #include <string>
@@ -161,6 +167,40 @@ std::string FramedMessages(uint8_t role, const std::vector<std::vector<uint8_t>>
 
 // A running peer whose replies the simulator drops, with `from` connected to
 // it, for the traffic of a connected system.
+// The script call name every manager of this process knows, and the
+// networked objects a manager input meets: a scene view (1), a view of
+// player 1's first batch (60) and a prefab of GUID 1 1 1 1 with one view.
+const char* const kFuzzScriptCall = "FuzzScriptCall";
+
+void AddNetworkedObjects(NetworkManager& manager)
+{
+    SetNetworkViewManagerOverride(&manager);
+    NetworkView::RegisterRPCName(kFuzzScriptCall);
+    auto networked = [](const char* name) {
+        Qorta::GameObject* object = NewGameObjectWithComponents(name, "Transform", "NetworkView", nullptr);
+        return static_cast<NetworkView*>(object->FindComponentExactClass(kClassNetworkView));
+    };
+    networked("fuzz-scene")->SetViewID(NetworkViewID::MakeSceneID(1));
+    networked("fuzz-owned")->SetViewID(NetworkViewID::MakeAllocatedID(60));
+    NetworkAssetGUID guid;
+    for (uint32_t& word : guid.data)
+        word = 1;
+    manager.GetAssetToPrefab()[guid] = PPtr<Qorta::GameObject>(&networked("fuzz-prefab")->GetGameObject());
+}
+
+// Every networked object left (clones included) goes before its manager.
+void RemoveNetworkedObjects(NetworkManager& manager)
+{
+    std::vector<int> objects;
+    NetworkViewList& views = manager.GetAllViews();
+    for (NetworkViewListNode* node = views.Begin(); node != views.End(); node = node->next)
+        objects.push_back(node->owner->GetGameObject().GetInstanceID());
+    for (int id : objects)
+        if (Object* object = Object::InstanceIDToObjectNoLock(id))
+            DestroyObjectWithChecks(object, 0);
+    SetNetworkViewManagerOverride(nullptr);
+}
+
 qnet::Peer& ConnectedPeer(const qnet::SystemAddress& from)
 {
     static qnet::Peer* peer = [] {
@@ -221,6 +261,101 @@ void WriteFuzzSeeds()
     std::vector<uint8_t> updateBytes(update.GetData(), update.GetData() + update.GetNumberOfBytesUsed());
     FuzzSeeds::Add("manager-client", FramedMessages(0, {{kNetRequestClientInit, 0, 0, 0, 1}, removeBytes, updateBytes,
                                                         {qnet::kIdRpc, 0x00, 0x20, 'x', 'y', 0, 0, 0, 0}}));
+    // The engine's own calls from a client: a batch request, a destroy, an
+    // instantiation claiming 10^9 views, and the state of an unknown view.
+    auto engineCall = [](const char* name, const qnet::BitStream& arguments) {
+        qnet::BitStream call;
+        uint64_t at = 1000;
+        qnet::Peer::WriteRpcPacket(call, name, &arguments, &at);
+        return std::vector<uint8_t>(call.GetData(), call.GetData() + call.GetNumberOfBytesUsed());
+    };
+    qnet::BitStream none, destroyed, instantiate;
+    NetworkViewID::MakeAllocatedID(60).Write(destroyed);
+    {
+        BitstreamPacker out(instantiate, false);
+        int group = 0, word = 1, views = 1000000000;
+        char index = char(255);
+        Vector3f position(0, 0, 0);
+        Quaternionf rotation(0, 0, 0, 1);
+        out.Serialize(group);
+        for (int i = 0; i < 4; ++i)
+            out.Serialize(word);
+        out.Serialize(index);
+        out.Serialize(position, -1.0f);
+        out.Serialize(rotation, -1.0f);
+        out.Serialize(views);
+    }
+    qnet::BitStream initial;
+    initial.Write<uint8_t>(kNetStateInitial);
+    NetworkViewID::MakeSceneID(1).Write(initial);
+    initial.Write<uint32_t>(0x3F800000);
+    FuzzSeeds::Add("manager-engine-calls",
+                   FramedMessages(0, {{kNetRequestClientInit, 0, 0, 0, 1}, engineCall(kRPCRequestViewIDBatch, none),
+                                      engineCall(kRPCNetworkDestroy, destroyed),
+                                      engineCall(kRPCNetworkInstantiate, instantiate),
+                                      std::vector<uint8_t>(initial.GetData(),
+                                                           initial.GetData() + initial.GetNumberOfBytesUsed())}));
+    qnet::BitStream batch;
+    batch.Write<uint32_t>(3);
+    FuzzSeeds::Add("manager-server-calls",
+                   FramedMessages(2, {{kNetClientInit, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50, 0, 0, 0, 0},
+                                      engineCall(kRPCReceiveViewIDBatch, batch),
+                                      engineCall(kRPCNetworkDestroy, destroyed)}));
+    // Calls and state for the networked objects from a joined client: a
+    // buffered script call to all, a targeted one the server relays to
+    // player 2, a state for the scene view (not the client's) and for its own,
+    // an instantiation of the prefab with the client's identifier 61, and the
+    // destroy of its view 60.
+    auto scriptCall = [&](uint8_t mode, bool relay) {
+        qnet::BitStream arguments;
+        NetworkViewID::MakeSceneID(1).Write(arguments);
+        arguments.WriteBits(&mode, 3, true);
+        if (relay)
+        {
+            arguments.Write1();
+            arguments.Write<uint32_t>(2);
+        }
+        arguments.Write<int32_t>(5);
+        return engineCall(kFuzzScriptCall, arguments);
+    };
+    qnet::BitStream ownState;
+    ownState.Write<uint8_t>(kNetStateInitial);
+    NetworkViewID::MakeAllocatedID(60).Write(ownState);
+    for (int i = 0; i < 10; ++i)
+        ownState.Write<float>(i == 6 ? 1.0f : 0.0f);
+    qnet::BitStream prefabCopy;
+    {
+        BitstreamPacker out(prefabCopy, false);
+        int group = 0, word = 1, views = 1;
+        char index = char(255);
+        Vector3f position(0, 0, 0);
+        Quaternionf rotation(0, 0, 0, 1);
+        NetworkViewID id = NetworkViewID::MakeAllocatedID(61);
+        out.Serialize(group);
+        for (int i = 0; i < 4; ++i)
+            out.Serialize(word);
+        out.Serialize(index);
+        out.Serialize(position, -1.0f);
+        out.Serialize(rotation, -1.0f);
+        out.Serialize(views);
+        out.Serialize(id);
+    }
+    FuzzSeeds::Add("manager-views",
+                   FramedMessages(0, {{kNetRequestClientInit, 0, 0, 0, 1}, scriptCall(6, false), scriptCall(3, true),
+                                      std::vector<uint8_t>(initial.GetData(),
+                                                           initial.GetData() + initial.GetNumberOfBytesUsed()),
+                                      std::vector<uint8_t>(ownState.GetData(),
+                                                           ownState.GetData() + ownState.GetNumberOfBytesUsed()),
+                                      engineCall(kRPCNetworkInstantiate, prefabCopy),
+                                      engineCall(kRPCNetworkDestroy, destroyed)}));
+    FuzzSeeds::Add("manager-client-views",
+                   FramedMessages(2, {{kNetClientInit, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50, 0, 0, 0, 0},
+                                      scriptCall(2, false), scriptCall(3, true),
+                                      std::vector<uint8_t>(initial.GetData(),
+                                                           initial.GetData() + initial.GetNumberOfBytesUsed()),
+                                      engineCall(kRPCNetworkInstantiate, prefabCopy),
+                                      engineCall(kRPCNetworkDestroy, destroyed)}));
+
     qnet::BitStream relayed;
     relayed.Write<uint8_t>(kNetProxyRelayed);
     relayed.Write(Loopback(23456));
@@ -313,6 +448,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto* manager = static_cast<NetworkManager*>(
             Object::CreateByClassID(kClassNetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
         qnet::Peer& peer = manager->GetPeer();
+        AddNetworkedObjects(*manager);
         // Before it starts, so that nothing this peer sends leaves it.
         peer.ApplyNetworkSimulator(qnet::NetworkSimulator{1.0, 0, 0, 1});
         if (role == 2)
@@ -335,6 +471,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             peer.InjectDatagram(datagram, n, from);
             manager->FrameHook(0);
         });
+        RemoveNetworkedObjects(*manager);
         DestroyObjectNoChecks(manager);
         break;
     }

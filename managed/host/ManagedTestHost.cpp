@@ -18,6 +18,7 @@
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/gfx/GfxDeviceNull.h"
+#include "runtime/network/NetworkManager.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PreloadManager.h"
@@ -138,6 +139,7 @@ void StartEngine()
     CreateManager(kClassTimeManager, kTimeManagerSlot);
     CreateManager(kClassDelayedCallManager, kDelayedCallManagerSlot);
     CreateManager(kClassPhysicsManager, kPhysicsManagerSlot)->AwakeAfterLoad(0);
+    CreateManager(kClassNetworkManager, kNetworkManagerSlot)->AwakeAfterLoad(0);
     SetCurrentGfxDevice(NewRecordingTestDevice());
 }
 

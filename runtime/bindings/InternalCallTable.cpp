@@ -77,6 +77,8 @@ const BindingFile kBindingFiles[] = {
     {CanvasRendererBindingRows, kMainThreadOnly},
     {CanvasBindingRows, kMainThreadOnly},
     {CursorBindingRows, kMainThreadOnly},
+    {NetworkBindingRows, kMainThreadOnly},
+    {PingBindingRows, kAnyThread},
     {CrashReportBindingRows, kMainThreadOnly},
     {HandheldBindingRows, kMainThreadOnly},
     {AdBindingRows, kMainThreadOnly},

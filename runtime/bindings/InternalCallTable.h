@@ -84,6 +84,8 @@ InternalCallGroup GUIElementBindingRows();
 InternalCallGroup CanvasRendererBindingRows();
 InternalCallGroup CanvasBindingRows();
 InternalCallGroup CursorBindingRows();
+InternalCallGroup NetworkBindingRows();
+InternalCallGroup PingBindingRows();
 InternalCallGroup CrashReportBindingRows();
 InternalCallGroup HandheldBindingRows();
 InternalCallGroup AdBindingRows();

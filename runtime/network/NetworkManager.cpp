@@ -6,6 +6,7 @@
 #include "runtime/network/ConnectionTester.h"
 #include "runtime/network/LocalAddresses.h"
 #include "runtime/network/MasterServerInterface.h"
+#include "runtime/network/NetworkView.h"
 #include "runtime/network/Ping.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -139,6 +140,7 @@ NetworkManager::NetworkManager(MemoryLabel label, int creationMode)
     : GlobalGameManager(label, creationMode), m_Peer(std::make_unique<qnet::Peer>())
 {
     m_Peer->SetOccasionalPing(true);
+    RegisterEngineRPCs();
     m_MinimumAllocatableViewIDs = 100;
     m_ViewIDAllocator.SetMinAvailableCount(100);
     Disconnect(0, true);
@@ -163,6 +165,7 @@ NetworkManager::~NetworkManager()
     }
     m_PingQueue.clear();
     SetUseNat(false);
+    BindPeer(false);
     m_Peer.reset();
 }
 
@@ -262,6 +265,9 @@ void NetworkManager::Disconnect(int blockMs, bool reset)
     m_ConnectingToNatTargets = false;
     m_ScopeSlots.clear();
     m_ScopeSlotBits = 0;
+    m_RPCBuffer.clear();
+    for (NetworkViewListNode* node = m_AllViews.Begin(); node != m_AllViews.End(); node = node->next)
+        node->owner->ClearConnectionState();
     if (reset)
         m_Peer->SetIncomingPassword(nullptr, 0);
     if (wasType == kServer || wasType == kClient)
@@ -513,6 +519,13 @@ bool NetworkManager::SetFacilitatorAddress(const std::string& host, int port)
     if (m_NatPunchthrough != nullptr)
         m_NatPunchthrough->SetFacilitator(address);
     return true;
+}
+
+void NetworkManager::SetFacilitatorPort(uint16_t port)
+{
+    m_FacilitatorAddress.port = port;
+    if (m_NatPunchthrough != nullptr)
+        m_NatPunchthrough->SetFacilitator(m_FacilitatorAddress);
 }
 
 qnet::SystemAddress NetworkManager::GetFacilitatorAddress(bool resolve) const
@@ -860,7 +873,34 @@ void NetworkManager::FrameHook(int)
     }
     double now = Now();
     if (m_Peer->IsActive() && m_Sendrate > 0 && now > m_LastSendTime + 1.0 / m_Sendrate && !m_Players.empty())
-        m_LastSendTime = now; // the views' state passes hang here
+    {
+        SendStates();
+        m_LastSendTime = now;
+    }
+}
+
+void NetworkManager::SendStates()
+{
+    qnet::SystemAddress own = m_Peer->GetInternalID();
+    // A script's state handler may destroy views (its own or others) mid-pass:
+    // the views are taken first and each is looked up again before it sends.
+    // The lists stay whole, so that lookups from scripts still find every view.
+    m_SendPassViews.clear();
+    for (NetworkViewListNode* node = m_SyncViews.Begin(); node != m_SyncViews.End(); node = node->next)
+        m_SendPassViews.emplace_back(node->owner, node->owner->GetInstanceID());
+    for (const std::pair<NetworkView*, int>& entry : m_SendPassViews)
+    {
+        NetworkView* view = entry.first;
+        if (!NetworkObjectAlive(view, entry.second) || (m_SendingGroups & GroupBit(view->GetGroup())) == 0)
+            continue;
+        if (m_PeerType == kClient)
+        {
+            if (view->GetOwnerAddress() == own)
+                view->SendState(m_ServerAddress, false);
+        }
+        else if (m_PeerType == kServer)
+            view->SendStateToAllButOwner();
+    }
 }
 
 void NetworkManager::Dispatch(qnet::Packet& packet)
@@ -1266,6 +1306,11 @@ void NetworkManager::OnNewClient(const qnet::Packet& packet, const qnet::SystemA
         return;
     }
     InfoLog("Sent initalization to player %d", index);
+    if (PlayerRecord* joined = FindPlayerByIndex(index))
+    {
+        PlayerRecord copy = *joined;
+        SendBufferedRPCs(copy);
+    }
     Notify(kPlayerConnected, index);
 }
 
@@ -1292,18 +1337,21 @@ void NetworkManager::OnRemoveRPCs(const qnet::Packet& packet)
         ErrorLog("Client %d asked to remove the buffered calls of player %d; only its own are removed", senderIndex,
                  int(player));
     FullLog("Removing buffered RPCs of player %d, view %s, groups %08x", senderIndex, view.GetString().c_str(), groups);
+    RemoveRPCs(senderIndex, view, groups);
 }
 
 void NetworkManager::OnStateMessage(const qnet::Packet& packet, const qnet::SystemAddress& sender, uint32_t offset)
 {
     m_MessageStream.SetData(packet.data + offset, packet.length - offset);
     uint8_t id = 0;
+    double time = -1.0;
     m_MessageStream.Read(id);
     if (id == qnet::kIdTimestamp)
     {
         uint64_t stamp = 0;
         if (!m_MessageStream.Read(stamp) || !m_MessageStream.Read(id))
             return;
+        time = double(stamp) / 1000.0;
     }
     NetworkViewID view;
     if (!view.Read(m_MessageStream))
@@ -1311,9 +1359,45 @@ void NetworkManager::OnStateMessage(const qnet::Packet& packet, const qnet::Syst
         ErrorLog("Malformed state update from %s dropped", Text(sender).c_str());
         return;
     }
-    // No view of this session carries that identifier.
-    AlwaysError("View ID %s not found during lookup. Strange behaviour may occur", view.GetString().c_str());
-    ErrorLog("Received state update for view id' %s' but the NetworkView doesn't exist", view.GetString().c_str());
+    NetworkView* target = NetworkView::Find(view);
+    if (target == nullptr)
+    {
+        ErrorLog("Received state update for view id' %s' but the NetworkView doesn't exist", view.GetString().c_str());
+        return;
+    }
+    if (!IsReceivingEnabled(sender, target->GetGroup()))
+    {
+        InfoLog("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                view.GetString().c_str(), target->GetGroup());
+        return;
+    }
+    if (m_PeerType == kClient)
+    {
+        if (IsViewIDMine(view))
+        {
+            ErrorLog("State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (!(sender == m_ServerAddress || FromProxy(sender)))
+        {
+            ErrorLog("State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                     Text(sender).c_str());
+            return;
+        }
+    }
+    // On the server, state comes only from the view's owner: any other client
+    // could otherwise steer every object of the game.
+    else if (m_PeerType == kServer && !(target->GetOwnerAddress() == sender))
+    {
+        AlwaysError("State update for view ID %s from %s refused: it is not the view's owner",
+                    view.GetString().c_str(), Text(sender).c_str());
+        return;
+    }
+    NetworkMessageInfo info;
+    info.timestamp = time;
+    info.sender = FindPlayerIndex(sender);
+    info.viewID = view;
+    target->UnpackState(m_MessageStream, info, id);
 }
 
 void NetworkManager::OnProxyRelayed(const qnet::Packet& packet)

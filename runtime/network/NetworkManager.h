@@ -10,6 +10,9 @@
 #include "platform/net/Peer.h"
 #include "runtime/network/NetworkViewID.h"
 #include "runtime/network/NetworkViewIDAllocator.h"
+#include "runtime/network/NetworkViewList.h"
+#include "runtime/core/math/Quaternionf.h"
+#include "runtime/core/math/Vector3f.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/managers/GameManager.h"
@@ -20,9 +23,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct MessageIdentifier;
+class NetworkView;
 class Ping;
 class ConnectionTester;
 
@@ -99,6 +104,22 @@ struct NetworkAssetGUID
     }
 };
 
+// A call the server keeps for players that join later.
+struct BufferedRPC
+{
+    std::string m_Name;
+    NetworkViewID m_ViewID;
+    int m_Sender = 0;
+    uint32_t m_Group = 0;
+    qnet::BitStream m_Data;
+};
+
+// The engine's own remote procedures.
+extern const char* const kRPCRequestViewIDBatch;
+extern const char* const kRPCReceiveViewIDBatch;
+extern const char* const kRPCNetworkDestroy;
+extern const char* const kRPCNetworkInstantiate;
+
 // Where the manager's script messages go: every active game object in the
 // player; a test may listen instead. hasValue false: no argument.
 typedef void (*NetworkScriptMessageSink)(const MessageIdentifier& message, bool hasValue, int value);
@@ -161,6 +182,10 @@ public:
     void SetUseProxy(bool on) { m_UseProxy = on; }
     bool GetUseProxy() const { return m_UseProxy; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
+    void SetProxyPort(uint16_t port) { m_ProxyAddress.port = port; }
+    // Only the port: the facilitator's address stays.
+    void SetFacilitatorPort(uint16_t port);
     bool SetFacilitatorAddress(const std::string& host, int port);
     // With resolve, says so when no facilitator host is set.
     qnet::SystemAddress GetFacilitatorAddress(bool resolve) const;
@@ -213,6 +238,61 @@ public:
     void StartPing(Ping* ping);
     bool IsPingRunning() const { return m_PingThread.IsRunning(); }
 
+    // Views: enabled ones that synchronise state, enabled ones that do not,
+    // and every awake one.
+    NetworkViewList& GetSyncViews() { return m_SyncViews; }
+    NetworkViewList& GetNonSyncViews() { return m_NonSyncViews; }
+    NetworkViewList& GetAllViews() { return m_AllViews; }
+    uint32_t GetScopeSlotCount() const { return m_ScopeSlotBits; }
+    bool IsViewIDMine(const NetworkViewID& id) const { return m_ViewIDAllocator.FindOwner(id) == m_PlayerID; }
+    NetworkViewID AllocateViewID();
+    NetworkViewID NextFreeSceneViewID();
+    // The identifier a scene view keeps: its own when it is a scene identifier
+    // with a number not 0 that no other view has, else the next free one.
+    NetworkViewID ValidateSceneViewID(const NetworkView* view, const NetworkViewID& id);
+    void Destroy(const NetworkViewID& id);
+    void DestroyPlayerObjects(int player);
+    // A prefab's copy on every peer, including later ones; the local clone.
+    Object* Instantiate(Object* prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    // `refused` (when given) tells a message dropped as malformed or hostile
+    // from one that only found nothing to clone here.
+    Object* InstantiateFromStream(qnet::BitStream& stream, const qnet::SystemAddress& sender, uint64_t timestamp,
+                                  bool* refused = nullptr);
+    Qorta::GameObject* FindPrefabByGUID(const NetworkAssetGUID& guid);
+
+    // Remote procedure calls: routing and the server's buffer.
+    // Whether a script call from `sender` is taken: on the server only from a
+    // joined player, on a client only from the server (directly or through
+    // the proxy).
+    bool AcceptsCallFrom(const qnet::SystemAddress& sender) const;
+    void RegisterRPC(const char* name, qnet::RpcHandler handler);
+    void PerformRPC(const std::string& name, uint32_t mode, const qnet::BitStream& parameters,
+                    const NetworkViewID& view, uint32_t group);
+    void SendRPCToPlayer(const std::string& name, const PlayerRecord& player, const qnet::BitStream& parameters,
+                         uint32_t group);
+    void SendRPCToAll(const std::string& name, const qnet::BitStream& parameters, qnet::PacketPriority priority,
+                      const qnet::SystemAddress& excluded, const uint64_t* timestamp, uint32_t group);
+    void RelayRPC(const std::string& name, uint32_t mode, const NetworkViewID& view, uint32_t group,
+                  uint64_t timestamp, const qnet::SystemAddress& sender, const qnet::BitStream& parameters);
+    void RelayRPCToPlayer(const std::string& name, const qnet::BitStream& parameters, int player);
+    void AddRPCToBuffer(const std::string& name, int sender, const NetworkViewID& view, uint32_t group,
+                        const qnet::BitStream& parameters);
+    void SendBufferedRPCs(const PlayerRecord& player);
+    void RemoveRPCs(int player, const NetworkViewID& view, uint32_t groupMask);
+    const std::deque<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // What one sender may keep in the buffer: beyond either limit its calls
+    // are logged and not kept.
+    void SetRPCBufferLimits(int entriesPerSender, int bytesPerSender);
+    int GetRPCBufferEntryLimit() const { return m_RPCBufferEntryLimit; }
+    int GetRPCBufferByteLimit() const { return m_RPCBufferByteLimit; }
+    const qnet::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    // The state pass's scratch streams, kept so that a pass does not allocate.
+    qnet::BitStream& GetStatePacket() { return m_StatePacket; }
+    qnet::BitStream& GetRelayPacket() { return m_RelayPacket; }
+    // One send pass: a client sends the views it owns to the server, the
+    // server every view to all players but its owner.
+    void SendStates();
+
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
     qnet::Peer& GetPeer() { return *m_Peer; }
 
@@ -237,6 +317,15 @@ private:
     void OnProxyRelayed(const qnet::Packet& packet);
     void OnProxyServerInit(const qnet::Packet& packet);
     void OnStateMessage(const qnet::Packet& packet, const qnet::SystemAddress& sender, uint32_t offset);
+    bool SendRPC(const std::string& name, const qnet::BitStream& parameters, qnet::PacketPriority priority,
+                 const qnet::SystemAddress& address, const uint64_t* timestamp, uint8_t relayHeader,
+                 const qnet::SystemAddress& finalAddress);
+    void RegisterEngineRPCs();
+    void BindPeer(bool bind);
+    static void OnRequestViewIDBatch(qnet::RpcParameters* parameters);
+    static void OnReceiveViewIDBatch(qnet::RpcParameters* parameters);
+    static void OnNetworkDestroy(qnet::RpcParameters* parameters);
+    static void OnNetworkInstantiate(qnet::RpcParameters* parameters);
     void RemovePlayer(const qnet::SystemAddress& address);
     int NextScopeSlot();
     void FailedToConnect(int error);
@@ -282,7 +371,26 @@ private:
     std::map<int, NetworkAssetGUID> m_PrefabToAsset;
     Thread m_PingThread;
     std::deque<Ping*> m_PingQueue;
+    NetworkViewList m_SyncViews;
+    NetworkViewList m_NonSyncViews;
+    NetworkViewList m_AllViews;
+    std::deque<BufferedRPC> m_RPCBuffer;
+    int m_RPCBufferEntryLimit = 1024;
+    int m_RPCBufferByteLimit = 1 << 20;
+    qnet::BitStream m_StatePacket;
+    qnet::BitStream m_RelayPacket;
+    // The views of one send pass with their instance IDs (kept between passes).
+    std::vector<std::pair<NetworkView*, int>> m_SendPassViews;
 };
+
+// Counts (assign false) or hands out (assign true, counting `count` down to
+// -1 when the identifiers run out) the views of a hierarchy in the order
+// both ends walk it; the number of identifiers handed out.
+class Transform;
+int CountOrAssignViewIDs(Transform& root, const NetworkViewID* ids, int& count, bool assign);
+
+// The manager whose kit peer received a call (several share a process in tests).
+NetworkManager* NetworkManagerOfPeer(const qnet::Peer* peer);
 
 // The manager of the global manager table, or null.
 NetworkManager* NetworkManagerInstance();

@@ -4,6 +4,7 @@
 
 #include "platform/net/BitStream.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,4 +37,14 @@ struct NetworkViewID
     // False, leaving the unassigned identifier, for a stream too short or a
     // form this engine never writes.
     bool Read(qnet::BitStream& stream);
+
+    // Stored in a view as its number and kind; the level prefix belongs to
+    // the running session and is not stored.
+    static const char* GetTypeString() { return "NetworkViewID"; }
+    static constexpr size_t kMinStoredSize = 8;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ID, "m_ID");
+        transfer.Transfer(m_Type, "m_Type");
+    }
 };

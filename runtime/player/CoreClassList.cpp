@@ -61,6 +61,7 @@
 #include "runtime/scene/object/EditorExtension.h"
 #include "runtime/network/MasterServerInterface.h"
 #include "runtime/network/NetworkManager.h"
+#include "runtime/network/NetworkView.h"
 #include "runtime/player/GameObjectUtility.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/NamedObject.h"
@@ -132,7 +133,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
     {"LODGroup", 205, RegisterClass_LODGroup}, {"LightProbeGroup", 220, RegisterClass_LightProbeGroup}, {"WindZone", 182, RegisterClass_WindZone},
     {"MonoScript", 115, RegisterClass_MonoScript}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, RegisterClass_MonoBehaviour},
-    {"NetworkView", 148, nullptr}, {"NetworkManager", 149, RegisterNetworkManagerClass}, {"MasterServerInterface", 155, RegisterClass_MasterServerInterface},
+    {"NetworkView", 148, RegisterClass_NetworkView}, {"NetworkManager", 149, RegisterNetworkManagerClass}, {"MasterServerInterface", 155, RegisterClass_MasterServerInterface},
     {"SpriteRenderer", 212, RegisterClass_SpriteRenderer}, {"Sprite", 213, RegisterClass_Sprite}, {"SparseTexture", 171, RegisterClass_SparseTexture},
 };
 

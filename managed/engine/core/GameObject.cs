@@ -156,7 +156,7 @@ namespace QortaEngine
         public extern Component renderer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Component audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Component guiText { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern Component networkView { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern NetworkView networkView { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Component guiElement { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Component guiTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Component collider { [MethodImpl(MethodImplOptions.InternalCall)] get; }

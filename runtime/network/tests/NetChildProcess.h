@@ -56,7 +56,8 @@ public:
     }
     // Waits for a line holding `part` (up to a generous limit, so that a
     // missing event fails the test instead of hanging it).
-    bool WaitFor(const std::string& part, std::string* line = nullptr)
+    // The lines passed over on the way land in `skipped`.
+    bool WaitFor(const std::string& part, std::string* line = nullptr, std::vector<std::string>* skipped = nullptr)
     {
         for (int spins = 0; spins < 600; ++spins)
         {
@@ -71,6 +72,8 @@ public:
                         *line = next;
                     return true;
                 }
+                if (skipped != nullptr)
+                    skipped->push_back(next);
             }
             pollfd wait{m_Output, POLLIN, 0};
             if (poll(&wait, 1, 100) > 0)

@@ -1,0 +1,10 @@
+// What this peer is in the session.
+namespace QortaEngine
+{
+    public enum NetworkPeerType
+    {
+        Disconnected = 0,
+        Server = 1,
+        Client = 2,
+    }
+}

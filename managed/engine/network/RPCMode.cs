@@ -1,0 +1,13 @@
+// Where a remote call goes: the server, the others, everyone; buffered forms
+// are kept by the server for players that join later.
+namespace QortaEngine
+{
+    public enum RPCMode
+    {
+        Server = 0,
+        Others = 1,
+        All = 2,
+        OthersBuffered = 5,
+        AllBuffered = 6,
+    }
+}
