@@ -34,9 +34,8 @@ enum ProceduralKitError : int32_t
     kProceduralKitUnknownUID = 6, // no input or output has that UID
     kProceduralKitWrongKind = 7, // pushed value kind differs from the input's
     kProceduralKitUnsupportedFormat = 8, // compressed format code (no compressor here)
-    kProceduralKitNothingSelected = 9, // link with no selected output
-    kProceduralKitNotAvailable = 10, // output not computed (or already taken)
-    kProceduralKitInvalidState = 11, // e.g. declaring after the link
+    kProceduralKitNotAvailable = 9, // output not computed (or already taken)
+    kProceduralKitInvalidState = 10, // e.g. declaring after the link
 };
 
 enum : uint32_t
@@ -275,7 +274,8 @@ int32_t ProceduralKitLinkerSetConstantInput(ProceduralKitLinkerHandle* handle, u
 // A declared output is linked when an output its entries name is selected;
 // a selected package output is linked too (RGBA8, one level).
 int32_t ProceduralKitLinkerSelectOutputs(ProceduralKitLinkerHandle* handle, int32_t mode, uint32_t uid);
-// The block stays the linker handle's until it is released.
+// Nothing selected links the inputs alone (no outputs). The block stays the
+// linker handle's until it is released; nothing can be pushed or declared after.
 int32_t ProceduralKitLinkerLink(ProceduralKitLinkerHandle* handle, const void** linkedData, size_t* size);
 
 // ---- Tests ---------------------------------------------------------------
