@@ -146,11 +146,11 @@ int32_t ProceduralKitHandleCreate(ProceduralKitContext* context, const void* lin
     if (size == 0)
         size = ProceduralLinkedBlock::ClaimedSize(linkedData, ProceduralLinkedBlock::kHeaderSize);
     ProceduralLinkedBlock::View view;
-    if (!ProceduralLinkedBlock::Read(linkedData, size, KitBlockAlloc, context, view))
+    const int32_t read = ProceduralLinkedBlock::Read(linkedData, size, KitBlockAlloc, context, view);
+    if (read != kProceduralKitOK)
     {
-        const bool allocated = view.inputs != nullptr;
         KitFree(context, view.inputs);
-        return allocated ? kProceduralKitMalformedData : (size ? kProceduralKitOutOfMemory : kProceduralKitMalformedData);
+        return read;
     }
     void* memory = KitAlloc(context, sizeof(ProceduralKitHandle));
     const size_t inputs = view.inputCount, outputs = view.outputCount;
