@@ -235,3 +235,33 @@ TEST(ProceduralLinker, SelectionAndLinkRules)
         ProceduralKitHandleRelease(handle);
     }
 }
+
+TEST(ProceduralLinker, NewUIDsWrapPastTheLargestAndNeverTakeZeroOrAUsedOne)
+{
+    // Input 2, outputs 0xFFFFFFFF and 1: renamed in that order to 3, 4, 5
+    // (reported outputs first), and the declared output gets 6.
+    Package p;
+    p.AddInput("$outputsize", 2, kProceduralKitInteger2, 1, 1);
+    const uint32_t n = p.AddNode(kNodeConstant);
+    p.AddOutput(0xFFFFFFFFu, n);
+    p.AddOutput(1, n);
+    Renames renames;
+    Context kit;
+    Linker linker(&renames);
+    ASSERT_EQ(linker.Push(p), 0);
+    ASSERT_EQ(linker.Push(p), 0);
+    ASSERT_EQ(renames.calls.size(), 3u);
+    EXPECT_EQ(renames.calls[0], std::make_tuple(0, 0xFFFFFFFFu, 4u));
+    EXPECT_EQ(renames.calls[1], std::make_tuple(0, 1u, 5u));
+    EXPECT_EQ(renames.calls[2], std::make_tuple(1, 2u, 3u));
+    uint32_t uid = 0;
+    const ProceduralKitShuffleLayout layout = IdentityLayout(0xFFFFFFFFu);
+    ASSERT_EQ(ProceduralKitLinkerDeclareOutput(linker.handle, &layout, 0, 1, 2, &uid), 0);
+    EXPECT_EQ(uid, 6u);
+    ASSERT_EQ(ProceduralKitLinkerSelectOutputs(linker.handle, 1, 0xFFFFFFFFu), 0);
+    const std::vector<uint8_t> block = linker.Link();
+    ProceduralKitHandle* handle = nullptr;
+    ASSERT_EQ(ProceduralKitHandleCreate(kit.context, block.data(), block.size(), 0, &handle), 0);
+    EXPECT_EQ(ProceduralKitHandleOutputCount(handle), 2u);
+    ProceduralKitHandleRelease(handle);
+}

@@ -1,0 +1,268 @@
+// Procedural packages and linked blocks from asset files: a push must refuse
+// what does not fit; what it takes must link, make a handle and compute every
+// output into exactly the texels its record describes, with every kit block
+// from the memory callbacks and none left over. A broken rule aborts.
+// Byte 0 selects: 0 a package (then pushed, declared, linked), 1 a linked
+// block (a handle straight from the bytes).
+#include "fuzz/FuzzProcess.h"
+
+#include "platform/procedural/ProceduralKit.h"
+#include "platform/procedural/ProceduralPackage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct FuzzKitMemory
+{
+    std::set<void*> live;
+    bool fault = false;
+};
+
+void* FuzzKitMalloc(void* user, size_t size, size_t alignment)
+{
+    void* p = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    static_cast<FuzzKitMemory*>(user)->live.insert(p);
+    return p;
+}
+
+void FuzzKitFree(void* user, void* p)
+{
+    FuzzKitMemory* memory = static_cast<FuzzKitMemory*>(user);
+    if (memory->live.erase(p) != 1)
+        memory->fault = true;
+    std::free(p);
+}
+
+uint8_t g_FuzzImage[16];
+
+void FuzzLockImage(void*, ProceduralKitHandle*, uint32_t, uint32_t, uint32_t, ProceduralKitImageRecord* record)
+{
+    record->texture = {g_FuzzImage, 2, 2, kProceduralKitPixelRGBA8, 0, 1, 0};
+}
+
+[[noreturn]] void FuzzProceduralFault(const char* what)
+{
+    fprintf(stderr, "procedural package fault: %s\n", what);
+    abort();
+}
+
+// Computes every output of `handle` at a small size and checks each record.
+void ComputeEveryOutput(ProceduralKitHandle* handle)
+{
+    ProceduralKitInputDesc desc {};
+    bool sized = false;
+    for (uint32_t i = 0; ProceduralKitHandleGetInputDesc(handle, i, &desc) == 0; ++i)
+    {
+        if (std::strcmp(desc.identifier, "$outputsize") != 0)
+            continue;
+        const int32_t small[4] = {3, 2, 0, 0};
+        if (ProceduralKitHandlePushInput(handle, 0, i, desc.kind, small) == 0)
+            sized = true;
+    }
+    // Without a size input outputs are 256 × 256: too slow to fuzz, not unsafe.
+    if (!sized)
+        return;
+    for (uint32_t o = 0; o < ProceduralKitHandleOutputCount(handle); ++o)
+    {
+        ProceduralKitOutputDesc out {};
+        if (ProceduralKitHandleGetOutputDesc(handle, o, &out) != 0)
+            FuzzProceduralFault("an output index below the count has no description");
+        ProceduralKitHandlePushOutputs(handle, kProceduralKitOutputsByUID, &out.uid, 1);
+    }
+    // Only memory may run out (a hidden constant size in a block of many nodes).
+    const int32_t computed = ProceduralKitHandleCompute(handle);
+    if (computed != kProceduralKitOK && computed != kProceduralKitOutOfMemory)
+        FuzzProceduralFault("a compute of a sound handle failed");
+    for (uint32_t o = 0; o < ProceduralKitHandleOutputCount(handle); ++o)
+    {
+        ProceduralKitTextureRecord record {};
+        const int32_t got = ProceduralKitHandleGetOutputTexture(handle, kProceduralKitLookupByIndex, o, kProceduralKitTextureBorrow, &record);
+        if (got == kProceduralKitNotAvailable && computed == kProceduralKitOutOfMemory)
+            continue;
+        if (got != 0)
+            FuzzProceduralFault("a computed output has no texels");
+        if (record.pixels == nullptr || record.width == 0 || record.height == 0 || record.mipCount == 0)
+            FuzzProceduralFault("an output record describes no image");
+        // Touch every byte the record claims (the sanitizer checks the range).
+        size_t texel = 4;
+        switch (record.pixelFormat)
+        {
+        case kProceduralKitPixelRGB8: texel = 3; break;
+        case kProceduralKitPixelL8: texel = 1; break;
+        case kProceduralKitPixelRGBA16: texel = 8; break;
+        case kProceduralKitPixelRGB16: texel = 6; break;
+        default: break;
+        }
+        size_t bytes = 0;
+        for (uint32_t l = 0; l < record.mipCount; ++l)
+            bytes += size_t(std::max(1, record.width >> l)) * std::max(1, record.height >> l) * texel;
+        volatile uint8_t sum = 0;
+        for (size_t b = 0; b < bytes; ++b)
+            sum = uint8_t(sum + static_cast<const uint8_t*>(record.pixels)[b]);
+    }
+    ProceduralKitHandleFinish(handle);
+}
+
+void FuzzMakeHandle(ProceduralKitContext* context, const void* block, size_t size)
+{
+    ProceduralKitHandle* handle = nullptr;
+    if (ProceduralKitHandleCreate(context, block, size, 0, &handle) != 0)
+        return;
+    ComputeEveryOutput(handle);
+    ProceduralKitHandleRelease(handle);
+}
+
+void FuzzLinkPackage(ProceduralKitContext* context, const uint8_t* data, size_t size)
+{
+    ProceduralKitLinkerContext* linkerContext = nullptr;
+    ProceduralKitLinkerHandle* linker = nullptr;
+    ProceduralKitLinkerContextCreate(&linkerContext, kProceduralKitLinkerVersion, kProceduralKitLinkerTarget, nullptr);
+    ProceduralKitLinkerHandleCreate(linkerContext, &linker);
+    const int32_t pushed = ProceduralKitLinkerPushAssembly(linker, data, size);
+    ProceduralPackage::Package package;
+    const bool readable = ProceduralPackage::Read(data, size, package);
+    if ((pushed == 0) != readable)
+        FuzzProceduralFault("the push and the reader disagree");
+    if (readable)
+    {
+        // Each output once as it is and once in alpha, red, green, blue order
+        // with its alpha remapped, in a format from its UID.
+        static const int32_t kFormats[] = {kProceduralKitPixelRGBA8, kProceduralKitPixelRGB8, kProceduralKitPixelL8,
+                                           kProceduralKitPixelRGBA16, kProceduralKitPixelRGB16};
+        for (const ProceduralPackage::OutputRecord& output : package.outputs)
+        {
+            ProceduralKitShuffleLayout layout {};
+            for (int c = 0; c < 4; ++c)
+                layout.entries[c] = {output.uid, c, {0, 1}};
+            uint32_t uid = 0;
+            if (ProceduralKitLinkerDeclareOutput(linker, &layout, kFormats[output.uid % 5], int32_t(output.uid % 3), 2, &uid) != 0)
+                FuzzProceduralFault("declaring a package output failed");
+            layout.entries[0].channel = 3;
+            layout.entries[3].channel = 0;
+            layout.remap = 1;
+            if (ProceduralKitLinkerDeclareOutput(linker, &layout, kProceduralKitPixelRGBA8, 1, 2, &uid) != 0)
+                FuzzProceduralFault("declaring a shuffled output failed");
+            ProceduralKitLinkerSelectOutputs(linker, kProceduralKitSelectOutput, output.uid);
+        }
+        const void* block = nullptr;
+        size_t blockSize = 0;
+        if (ProceduralKitLinkerLink(linker, &block, &blockSize) != 0)
+            FuzzProceduralFault("a pushed package did not link");
+        ProceduralKitHandle* handle = nullptr;
+        if (ProceduralKitHandleCreate(context, block, blockSize, 0, &handle) != 0)
+            FuzzProceduralFault("a linked block made no handle");
+        ComputeEveryOutput(handle);
+        ProceduralKitHandleRelease(handle);
+    }
+    ProceduralKitLinkerHandleRelease(linker);
+    ProceduralKitLinkerContextRelease(linkerContext);
+}
+
+std::string FuzzSeedBytes(uint8_t selector, const std::vector<uint8_t>& bytes)
+{
+    std::string seed(1, char(selector));
+    seed.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return seed;
+}
+} // namespace
+
+void WriteFuzzSeeds()
+{
+    using namespace ProceduralPackage;
+    Package checker;
+    checker.AddInput("$outputsize", 1, kProceduralKitInteger2, 5, 5);
+    const uint32_t colour = checker.AddInput("colorA", 2, kProceduralKitFloat4, 1, 0, 0, 1);
+    const uint32_t node = checker.AddNode(kNodeChecker);
+    checker.BindParam(node, 0, colour);
+    checker.SetParam(node, 1, 0, 0, 1, 1);
+    checker.SetParam(node, 2, 4, 4);
+    checker.AddOutput(100, node);
+    FuzzSeeds::Add("checker", FuzzSeedBytes(0, checker.Write()));
+
+    Package every;
+    every.AddInput("$outputsize", 1, kProceduralKitInteger2, 4, 3);
+    const uint32_t seed = every.AddInput("$randomseed", 2, kProceduralKitInteger, 9);
+    const uint32_t time = every.AddInput("$time", 3, kProceduralKitFloat, 0.5f);
+    const uint32_t image = every.AddInput("detail", 4, kProceduralKitImage);
+    every.AddInput("unused", 5, kProceduralKitInteger4, 1, 2, 3, 4);
+    const uint32_t constant = every.AddNode(kNodeConstant);
+    every.SetParam(constant, 0, 0.2f, 0.4f, 0.6f, 0.8f);
+    const uint32_t gradient = every.AddNode(kNodeGradient);
+    every.SetParam(gradient, 1, 1, 1, 1, 1);
+    every.SetParam(gradient, 2, 1);
+    const uint32_t noise = every.AddNode(kNodeValueNoise);
+    every.SetParam(noise, 0, 3);
+    every.BindParam(noise, 1, seed);
+    every.BindParam(noise, 2, time);
+    const uint32_t sample = every.AddNode(kNodeImageSample);
+    every.BindParam(sample, 0, image);
+    const uint32_t mix = every.AddNode(kNodeBlend, noise, sample);
+    every.SetParam(mix, 0, 0.5f);
+    const uint32_t multiply = every.AddNode(kNodeBlend, mix, gradient);
+    every.SetParam(multiply, 1, 1);
+    const uint32_t channel = every.AddNode(kNodeChannel, multiply);
+    every.SetParam(channel, 0, 3, 2, 1, 5);
+    every.AddOutput(200, constant);
+    every.AddOutput(201, channel);
+    every.AddOutput(202, mix);
+    FuzzSeeds::Add("every-node", FuzzSeedBytes(0, every.Write()));
+
+    // A linked block of the second package, for the handle's own reader.
+    ProceduralKitLinkerContext* linkerContext = nullptr;
+    ProceduralKitLinkerHandle* linker = nullptr;
+    ProceduralKitLinkerContextCreate(&linkerContext, kProceduralKitLinkerVersion, kProceduralKitLinkerTarget, nullptr);
+    ProceduralKitLinkerHandleCreate(linkerContext, &linker);
+    const std::vector<uint8_t> bytes = every.Write();
+    ProceduralKitLinkerPushAssembly(linker, bytes.data(), bytes.size());
+    for (uint32_t uid : {200u, 201u})
+    {
+        ProceduralKitShuffleLayout layout {};
+        for (int c = 0; c < 4; ++c)
+            layout.entries[c] = {uid, 3 - c, {1, 0}};
+        layout.remap = uid & 1;
+        uint32_t declared = 0;
+        ProceduralKitLinkerDeclareOutput(linker, &layout, kProceduralKitPixelRGBA8, 0, 2, &declared);
+        ProceduralKitLinkerSelectOutputs(linker, kProceduralKitSelectOutput, uid);
+    }
+    const int32_t fixed[4] = {7, 0, 0, 0};
+    ProceduralKitLinkerSetConstantInput(linker, 2, fixed);
+    const void* block = nullptr;
+    size_t blockSize = 0;
+    ProceduralKitLinkerLink(linker, &block, &blockSize);
+    FuzzSeeds::Add("linked-block", FuzzSeedBytes(1, std::vector<uint8_t>(static_cast<const uint8_t*>(block),
+                                                                           static_cast<const uint8_t*>(block) + blockSize)));
+    ProceduralKitLinkerHandleRelease(linker);
+    ProceduralKitLinkerContextRelease(linkerContext);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    for (int i = 0; i < 16; ++i)
+        g_FuzzImage[i] = uint8_t(i * 17);
+    FuzzKitMemory memory;
+    ProceduralKitContext* context = nullptr;
+    if (ProceduralKitContextCreate(&context, kProceduralKitContextVersion, 0, &memory) != 0)
+        FuzzProceduralFault("no context");
+    ProceduralKitContextSetCallback(context, kProceduralKitCallbackMalloc, reinterpret_cast<ProceduralKitFunction>(&FuzzKitMalloc));
+    ProceduralKitContextSetCallback(context, kProceduralKitCallbackFree, reinterpret_cast<ProceduralKitFunction>(&FuzzKitFree));
+    ProceduralKitContextSetCallback(context, kProceduralKitCallbackInputImageLock, reinterpret_cast<ProceduralKitFunction>(&FuzzLockImage));
+    // The bytes are copied so that a read past them is caught.
+    const std::vector<uint8_t> bytes(data + 1, data + size);
+    if (data[0] == 0)
+        FuzzLinkPackage(context, bytes.data(), bytes.size());
+    else if (data[0] == 1)
+        FuzzMakeHandle(context, bytes.data(), bytes.size());
+    if (ProceduralKitContextRelease(context) != 0)
+        FuzzProceduralFault("a handle outlived its input");
+    if (memory.fault || !memory.live.empty())
+        FuzzProceduralFault("kit memory freed twice or left allocated");
+    return 0;
+}
