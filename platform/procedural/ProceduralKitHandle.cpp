@@ -3,6 +3,7 @@
 // every byte a handle holds comes from them.
 #include "platform/procedural/ProceduralEvaluate.h"
 #include "platform/procedural/ProceduralKit.h"
+#include "platform/procedural/ProceduralKitFaults.h"
 #include "platform/procedural/ProceduralLinkedBlock.h"
 #include "platform/procedural/ProceduralPackage.h"
 
@@ -85,6 +86,7 @@ int32_t ProceduralKitContextCreate(ProceduralKitContext** context, uint32_t vers
     if (context == nullptr)
         return kProceduralKitInvalidArgument;
     *context = nullptr;
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpContextCreate);
     if (version != kProceduralKitContextVersion || options != 0)
         return kProceduralKitUnsupportedVersion;
     *context = new ProceduralKitContext;
@@ -143,6 +145,7 @@ int32_t ProceduralKitHandleCreate(ProceduralKitContext* context, const void* lin
     if (context == nullptr || linkedData == nullptr || handle == nullptr || options != 0)
         return kProceduralKitInvalidArgument;
     *handle = nullptr;
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpHandleCreate);
     if (size == 0)
         size = ProceduralLinkedBlock::ClaimedSize(linkedData, ProceduralLinkedBlock::kHeaderSize);
     ProceduralLinkedBlock::View view;
@@ -247,6 +250,7 @@ uint32_t ProceduralKitHandleOutputCount(const ProceduralKitHandle* handle)
 
 int32_t ProceduralKitHandleGetInputDesc(const ProceduralKitHandle* handle, uint32_t index, ProceduralKitInputDesc* desc)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpGetInputDesc);
     if (handle == nullptr || desc == nullptr)
         return kProceduralKitInvalidArgument;
     if (index >= handle->visibleCount)
@@ -262,6 +266,7 @@ int32_t ProceduralKitHandleGetInputDesc(const ProceduralKitHandle* handle, uint3
 
 int32_t ProceduralKitHandleGetOutputDesc(const ProceduralKitHandle* handle, uint32_t index, ProceduralKitOutputDesc* desc)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpGetOutputDesc);
     if (handle == nullptr || desc == nullptr)
         return kProceduralKitInvalidArgument;
     if (index >= handle->view.outputCount)
@@ -278,6 +283,7 @@ int32_t ProceduralKitHandleGetOutputDesc(const ProceduralKitHandle* handle, uint
 int32_t ProceduralKitHandlePushInput(ProceduralKitHandle* handle, uint32_t flags, uint32_t inputIndex, int32_t kind,
                                      const void* value)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpPushInput);
     if (handle == nullptr || (flags != 0 && flags != kProceduralKitPushHint))
         return kProceduralKitInvalidArgument;
     if (inputIndex >= handle->visibleCount)
@@ -304,6 +310,7 @@ int32_t ProceduralKitHandlePushInput(ProceduralKitHandle* handle, uint32_t flags
 
 int32_t ProceduralKitHandlePushOutputs(ProceduralKitHandle* handle, uint32_t flags, const uint32_t* uids, uint32_t count)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpPushOutputs);
     if (handle == nullptr || (flags != kProceduralKitOutputsByUID && flags != (kProceduralKitOutputsByUID | kProceduralKitPushHint)) ||
         (uids == nullptr && count != 0))
         return kProceduralKitInvalidArgument;
@@ -593,6 +600,7 @@ int32_t ComputeOutput(ProceduralKitHandle* handle, uint32_t index, uint8_t* mark
 
 int32_t ProceduralKitHandleCompute(ProceduralKitHandle* handle)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpCompute);
     if (handle == nullptr)
         return kProceduralKitInvalidArgument;
     if (handle->pushedCount == 0)
@@ -632,6 +640,7 @@ int32_t ProceduralKitHandleCompute(ProceduralKitHandle* handle)
 int32_t ProceduralKitHandleGetOutputTexture(ProceduralKitHandle* handle, int32_t lookup, uint32_t key, int32_t mode,
                                             ProceduralKitTextureRecord* record)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpGetOutputTexture);
     if (handle == nullptr || record == nullptr || (mode != kProceduralKitTextureBorrow && mode != kProceduralKitTextureTake))
         return kProceduralKitInvalidArgument;
     uint32_t index = 0;
@@ -667,6 +676,7 @@ int32_t ProceduralKitHandleGetOutputTexture(ProceduralKitHandle* handle, int32_t
 
 int32_t ProceduralKitHandleSetResources(ProceduralKitHandle* handle, const ProceduralKitResources* resources)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpSetResources);
     if (handle == nullptr || resources == nullptr)
         return kProceduralKitInvalidArgument;
     uint8_t reserved = 0;

@@ -2,6 +2,7 @@
 // model (UIDs already taken are renamed, callback 4), declared outputs shuffle
 // package outputs' channels into a format, and the link writes the block.
 #include "platform/procedural/ProceduralKit.h"
+#include "platform/procedural/ProceduralKitFaults.h"
 #include "platform/procedural/ProceduralLinkedBlock.h"
 #include "platform/procedural/ProceduralPackage.h"
 
@@ -66,6 +67,7 @@ int32_t ProceduralKitLinkerContextCreate(ProceduralKitLinkerContext** context, u
     if (context == nullptr)
         return kProceduralKitInvalidArgument;
     *context = nullptr;
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpLinkerContextCreate);
     if (version != kProceduralKitLinkerVersion || target != kProceduralKitLinkerTarget)
         return kProceduralKitUnsupportedVersion;
     *context = new ProceduralKitLinkerContext;
@@ -94,6 +96,8 @@ int32_t ProceduralKitLinkerHandleCreate(ProceduralKitLinkerContext* context, Pro
 {
     if (context == nullptr || handle == nullptr)
         return kProceduralKitInvalidArgument;
+    *handle = nullptr;
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpLinkerHandleCreate);
     *handle = new ProceduralKitLinkerHandle;
     (*handle)->context = context;
     ++context->handles;
@@ -111,6 +115,7 @@ int32_t ProceduralKitLinkerHandleRelease(ProceduralKitLinkerHandle* handle)
 
 int32_t ProceduralKitLinkerPushAssembly(ProceduralKitLinkerHandle* handle, const void* data, size_t size)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpPushAssembly);
     using namespace ProceduralPackage;
     if (handle == nullptr || data == nullptr)
         return kProceduralKitInvalidArgument;
@@ -206,6 +211,7 @@ int32_t ProceduralKitLinkerPushAssembly(ProceduralKitLinkerHandle* handle, const
 int32_t ProceduralKitLinkerDeclareOutput(ProceduralKitLinkerHandle* handle, const ProceduralKitShuffleLayout* layout,
                                          int32_t formatCode, int32_t mipCount, int32_t mode, uint32_t* newUID)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpDeclareOutput);
     if (handle == nullptr || layout == nullptr || newUID == nullptr || mode != kProceduralKitDeclareShuffle ||
         mipCount < 0 || layout->remap > 1)
         return kProceduralKitInvalidArgument;
@@ -252,6 +258,7 @@ int32_t ProceduralKitLinkerDeclareOutput(ProceduralKitLinkerHandle* handle, cons
 
 int32_t ProceduralKitLinkerSetConstantInput(ProceduralKitLinkerHandle* handle, uint32_t inputUID, const int32_t values[4])
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpSetConstantInput);
     if (handle == nullptr || values == nullptr)
         return kProceduralKitInvalidArgument;
     if (handle->linked)
@@ -270,6 +277,7 @@ int32_t ProceduralKitLinkerSetConstantInput(ProceduralKitLinkerHandle* handle, u
 
 int32_t ProceduralKitLinkerSelectOutputs(ProceduralKitLinkerHandle* handle, int32_t mode, uint32_t uid)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpSelectOutputs);
     if (handle == nullptr)
         return kProceduralKitInvalidArgument;
     if (handle->linked)
@@ -294,6 +302,7 @@ int32_t ProceduralKitLinkerSelectOutputs(ProceduralKitLinkerHandle* handle, int3
 
 int32_t ProceduralKitLinkerLink(ProceduralKitLinkerHandle* handle, const void** linkedData, size_t* size)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpLink);
     if (handle == nullptr || linkedData == nullptr || size == nullptr)
         return kProceduralKitInvalidArgument;
     if (!handle->linked)
