@@ -27,7 +27,8 @@ struct FuzzKitMemory
 void* FuzzKitMalloc(void* user, size_t size, size_t alignment)
 {
     void* p = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-    static_cast<FuzzKitMemory*>(user)->live.insert(p);
+    if (p != nullptr)
+        static_cast<FuzzKitMemory*>(user)->live.insert(p);
     return p;
 }
 

@@ -157,7 +157,12 @@ int32_t ProceduralKitHandleCreate(ProceduralKitContext* context, const void* lin
     }
     void* memory = KitAlloc(context, sizeof(ProceduralKitHandle));
     const size_t inputs = view.inputCount, outputs = view.outputCount;
-    const size_t workBytes = inputs * (sizeof(uint32_t) + sizeof(float[4]) + 2 * sizeof(void*) + 1) + view.stringBytes +
+    // Identifiers may share or overlap bytes of the block's strings, so each
+    // terminated copy is counted on its own, not the string table's size.
+    size_t nameBytes = 0;
+    for (uint32_t i = 0; i < view.inputCount; ++i)
+        nameBytes += size_t(view.inputs[i].record.nameLength) + 1;
+    const size_t workBytes = inputs * (sizeof(uint32_t) + sizeof(float[4]) + 2 * sizeof(void*)) + nameBytes +
                              outputs * (sizeof(uint32_t) + sizeof(KitOutputState)) + 16;
     void* work = memory ? KitAlloc(context, workBytes) : nullptr;
     if (work == nullptr)
@@ -386,6 +391,9 @@ bool IsReadableImage(const ProceduralKitTextureRecord& t)
            ProceduralLinkedBlock::IsProducedFormat(t.pixelFormat);
 }
 
+// The most work memory and texels one output's compute may take.
+const uint64_t kMaxComputeBytes = uint64_t(1) << 31;
+
 uint32_t SizeLog2(float v)
 {
     if (!(v >= 0.0f))
@@ -545,6 +553,11 @@ int32_t ComputeOutput(ProceduralKitHandle* handle, uint32_t index, uint8_t* mark
     }
     const size_t nodeBytes = size_t(w) * h * 4 * sizeof(float);
     const uint64_t need = uint64_t(marked) * nodeBytes + outputBytes;
+    // A package's graph and size come from asset bytes: a deep graph at the
+    // largest size would ask for tens of gigabytes (and overflow a 32-bit
+    // size_t), so such a compute fails before anything is asked for.
+    if (need > kMaxComputeBytes)
+        return kProceduralKitOutOfMemory;
     while (context->budgetExceeded && handle->budget != 0 && need > handle->budget)
     {
         const uint32_t before = handle->budget;
@@ -608,6 +621,14 @@ int32_t ProceduralKitHandleCompute(ProceduralKitHandle* handle)
     if (ProceduralKitComputeHookFn hook = g_ComputeHook.load())
         hook(g_ComputeHookData.load(), handle);
     ProceduralKitContext* context = handle->context;
+    // Texels of an earlier compute left untaken must not pass for this one's
+    // when it fails.
+    for (uint32_t k = 0; k < handle->pushedCount; ++k)
+    {
+        KitOutputState& state = handle->outputs[handle->pushed[k]];
+        KitFree(context, state.pixels);
+        state.pixels = nullptr;
+    }
     const uint32_t nodes = handle->view.nodeCount;
     uint8_t* marks = static_cast<uint8_t*>(KitAlloc(context, nodes));
     float** buffers = marks ? static_cast<float**>(KitAlloc(context, size_t(nodes) * sizeof(float*))) : nullptr;
