@@ -2,8 +2,10 @@
 // what does not fit; what it takes must link, make a handle and compute every
 // output into exactly the texels its record describes, with every kit block
 // from the memory callbacks and none left over. A broken rule aborts.
-// Byte 0 selects: 0 a package (then pushed, declared, linked), 1 a linked
-// block (a handle straight from the bytes).
+// Byte 0: bit 0 selects a package (then pushed, declared, linked) or a linked
+// block (a handle straight from the bytes); bits 1-3 the image callback 9
+// gives (format, or none); bits 4-7, when not 0, the one kit allocation
+// (counted from 1) that callback 5 refuses.
 #include "fuzz/FuzzProcess.h"
 
 #include "platform/procedural/ProceduralKit.h"
@@ -22,10 +24,15 @@ struct FuzzKitMemory
 {
     std::set<void*> live;
     bool fault = false;
+    int refuse = 0; // the allocation answered null (0 none)
+    int count = 0;
 };
 
 void* FuzzKitMalloc(void* user, size_t size, size_t alignment)
 {
+    FuzzKitMemory* memory = static_cast<FuzzKitMemory*>(user);
+    if (++memory->count == memory->refuse)
+        return nullptr;
     void* p = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
     if (p != nullptr)
         static_cast<FuzzKitMemory*>(user)->live.insert(p);
@@ -40,11 +47,20 @@ void FuzzKitFree(void* user, void* p)
     std::free(p);
 }
 
-uint8_t g_FuzzImage[16];
+// A 3 × 2 image of up to 8 bytes a texel, in the format byte 0 chose.
+uint8_t g_FuzzImage[3 * 2 * 8];
+int g_FuzzImageVariant = 0;
 
 void FuzzLockImage(void*, ProceduralKitHandle*, uint32_t, uint32_t, uint32_t, ProceduralKitImageRecord* record)
 {
-    record->texture = {g_FuzzImage, 2, 2, kProceduralKitPixelRGBA8, 0, 1, 0};
+    static const uint8_t kFormats[] = {kProceduralKitPixelRGBA8, kProceduralKitPixelRGB8, kProceduralKitPixelL8,
+                                       kProceduralKitPixelRGBA16, kProceduralKitPixelRGB16, kProceduralKitPixelDXT1};
+    if (g_FuzzImageVariant < 6)
+        record->texture = {g_FuzzImage, 3, 2, kFormats[g_FuzzImageVariant], 0, 1, 0};
+    else if (g_FuzzImageVariant == 6)
+        record->texture = {g_FuzzImage, 0, 2, kProceduralKitPixelRGBA8, 0, 1, 0};
+    else
+        record->texture = {nullptr, 3, 2, kProceduralKitPixelRGBA8, 0, 1, 0};
 }
 
 [[noreturn]] void FuzzProceduralFault(const char* what)
@@ -156,10 +172,14 @@ void FuzzLinkPackage(ProceduralKitContext* context, const uint8_t* data, size_t 
         if (ProceduralKitLinkerLink(linker, &block, &blockSize) != 0)
             FuzzProceduralFault("a pushed package did not link");
         ProceduralKitHandle* handle = nullptr;
-        if (ProceduralKitHandleCreate(context, block, blockSize, 0, &handle) != 0)
+        const int32_t created = ProceduralKitHandleCreate(context, block, blockSize, 0, &handle);
+        if (created != 0 && created != kProceduralKitOutOfMemory)
             FuzzProceduralFault("a linked block made no handle");
-        ComputeEveryOutput(handle);
-        ProceduralKitHandleRelease(handle);
+        if (created == 0)
+        {
+            ComputeEveryOutput(handle);
+            ProceduralKitHandleRelease(handle);
+        }
     }
     ProceduralKitLinkerHandleRelease(linker);
     ProceduralKitLinkerContextRelease(linkerContext);
@@ -213,6 +233,10 @@ void WriteFuzzSeeds()
     every.AddOutput(201, channel);
     every.AddOutput(202, mix);
     FuzzSeeds::Add("every-node", FuzzSeedBytes(0, every.Write()));
+    // The same with a 16-bit image, an L8 image, and the third allocation refused.
+    FuzzSeeds::Add("every-node-rgb16-image", FuzzSeedBytes(4 << 1, every.Write()));
+    FuzzSeeds::Add("every-node-l8-image", FuzzSeedBytes(2 << 1, every.Write()));
+    FuzzSeeds::Add("every-node-third-allocation-refused", FuzzSeedBytes(3 << 4, every.Write()));
 
     // A linked block of the second package, for the handle's own reader.
     ProceduralKitLinkerContext* linkerContext = nullptr;
@@ -236,8 +260,10 @@ void WriteFuzzSeeds()
     const void* block = nullptr;
     size_t blockSize = 0;
     ProceduralKitLinkerLink(linker, &block, &blockSize);
-    FuzzSeeds::Add("linked-block", FuzzSeedBytes(1, std::vector<uint8_t>(static_cast<const uint8_t*>(block),
-                                                                           static_cast<const uint8_t*>(block) + blockSize)));
+    const std::vector<uint8_t> linked(static_cast<const uint8_t*>(block), static_cast<const uint8_t*>(block) + blockSize);
+    FuzzSeeds::Add("linked-block", FuzzSeedBytes(1, linked));
+    FuzzSeeds::Add("linked-block-image-without-pixels", FuzzSeedBytes(1 | 7 << 1, linked));
+    FuzzSeeds::Add("linked-block-second-allocation-refused", FuzzSeedBytes(1 | 2 << 4, linked));
     ProceduralKitLinkerHandleRelease(linker);
     ProceduralKitLinkerContextRelease(linkerContext);
 }
@@ -246,9 +272,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    for (int i = 0; i < 16; ++i)
+    for (size_t i = 0; i < sizeof(g_FuzzImage); ++i)
         g_FuzzImage[i] = uint8_t(i * 17);
+    g_FuzzImageVariant = (data[0] >> 1) & 7;
     FuzzKitMemory memory;
+    memory.refuse = data[0] >> 4;
     ProceduralKitContext* context = nullptr;
     if (ProceduralKitContextCreate(&context, kProceduralKitContextVersion, 0, &memory) != 0)
         FuzzProceduralFault("no context");
@@ -257,9 +285,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ProceduralKitContextSetCallback(context, kProceduralKitCallbackInputImageLock, reinterpret_cast<ProceduralKitFunction>(&FuzzLockImage));
     // The bytes are copied so that a read past them is caught.
     const std::vector<uint8_t> bytes(data + 1, data + size);
-    if (data[0] == 0)
+    if ((data[0] & 1) == 0)
         FuzzLinkPackage(context, bytes.data(), bytes.size());
-    else if (data[0] == 1)
+    else
         FuzzMakeHandle(context, bytes.data(), bytes.size());
     if (ProceduralKitContextRelease(context) != 0)
         FuzzProceduralFault("a handle outlived its input");
