@@ -9,6 +9,7 @@
 #include "fuzz/FuzzProcess.h"
 
 #include "platform/procedural/ProceduralKit.h"
+#include "platform/procedural/ProceduralLinkedBlock.h"
 #include "platform/procedural/ProceduralPackage.h"
 
 #include <cstdio>
@@ -69,29 +70,52 @@ void FuzzLockImage(void*, ProceduralKitHandle*, uint32_t, uint32_t, uint32_t, Pr
     abort();
 }
 
-// Computes every output of `handle` at a small size and checks each record.
-void ComputeEveryOutput(ProceduralKitHandle* handle)
+void* FuzzViewAlloc(void*, size_t bytes)
 {
-    ProceduralKitInputDesc desc {};
-    bool sized = false;
-    for (uint32_t i = 0; ProceduralKitHandleGetInputDesc(handle, i, &desc) == 0; ++i)
+    return std::malloc(bytes);
+}
+
+// Computes every output of `handle` (made from `block`) at a small size and
+// checks each record. Outputs of a graph without a size input (256 × 256) or
+// with a constant large one are left out: too slow to fuzz, not unsafe.
+void ComputeEveryOutput(ProceduralKitHandle* handle, const void* block, size_t blockSize)
+{
+    ProceduralLinkedBlock::View view;
+    const int32_t read = ProceduralLinkedBlock::Read(block, blockSize, &FuzzViewAlloc, nullptr, view);
+    if (read != kProceduralKitOK)
     {
-        if (std::strcmp(desc.identifier, "$outputsize") != 0)
-            continue;
-        const int32_t small[4] = {3, 2, 0, 0};
-        if (ProceduralKitHandlePushInput(handle, 0, i, desc.kind, small) == 0)
-            sized = true;
+        std::free(view.inputs);
+        FuzzProceduralFault("a block that made a handle does not read");
     }
-    // Without a size input outputs are 256 × 256: too slow to fuzz, not unsafe.
-    if (!sized)
-        return;
+    std::vector<bool> small(view.graphCount, false);
+    for (uint32_t g = 0; g < view.graphCount; ++g)
+    {
+        const uint32_t s = view.graphSizeInputs[g];
+        if (s == ProceduralPackage::kNoIndex)
+            continue;
+        const ProceduralLinkedBlock::Input& input = view.inputs[s];
+        if (input.constant)
+        {
+            small[g] = input.constantValue[0] <= 5 && input.constantValue[1] <= 5;
+            continue;
+        }
+        uint32_t listed = 0;
+        for (uint32_t i = 0; i < s; ++i)
+            listed += view.inputs[i].constant ? 0 : 1;
+        const int32_t size[4] = {3, 2, 0, 0};
+        small[g] = ProceduralKitHandlePushInput(handle, 0, listed, kProceduralKitInteger2, size) == 0;
+    }
+    std::vector<bool> pushed(ProceduralKitHandleOutputCount(handle), false);
     for (uint32_t o = 0; o < ProceduralKitHandleOutputCount(handle); ++o)
     {
         ProceduralKitOutputDesc out {};
         if (ProceduralKitHandleGetOutputDesc(handle, o, &out) != 0)
             FuzzProceduralFault("an output index below the count has no description");
-        ProceduralKitHandlePushOutputs(handle, kProceduralKitOutputsByUID, &out.uid, 1);
+        pushed[o] = small[view.outputs[o].graph];
+        if (pushed[o])
+            ProceduralKitHandlePushOutputs(handle, kProceduralKitOutputsByUID, &out.uid, 1);
     }
+    std::free(view.inputs);
     // Only memory may run out (a hidden constant size in a block of many nodes).
     const int32_t computed = ProceduralKitHandleCompute(handle);
     if (computed != kProceduralKitOK && computed != kProceduralKitOutOfMemory)
@@ -100,7 +124,7 @@ void ComputeEveryOutput(ProceduralKitHandle* handle)
     {
         ProceduralKitTextureRecord record {};
         const int32_t got = ProceduralKitHandleGetOutputTexture(handle, kProceduralKitLookupByIndex, o, kProceduralKitTextureBorrow, &record);
-        if (got == kProceduralKitNotAvailable && computed == kProceduralKitOutOfMemory)
+        if (got == kProceduralKitNotAvailable && (computed == kProceduralKitOutOfMemory || !pushed[o]))
             continue;
         if (got != 0)
             FuzzProceduralFault("a computed output has no texels");
@@ -131,7 +155,7 @@ void FuzzMakeHandle(ProceduralKitContext* context, const void* block, size_t siz
     ProceduralKitHandle* handle = nullptr;
     if (ProceduralKitHandleCreate(context, block, size, 0, &handle) != 0)
         return;
-    ComputeEveryOutput(handle);
+    ComputeEveryOutput(handle, block, size);
     ProceduralKitHandleRelease(handle);
 }
 
@@ -177,7 +201,7 @@ void FuzzLinkPackage(ProceduralKitContext* context, const uint8_t* data, size_t 
             FuzzProceduralFault("a linked block made no handle");
         if (created == 0)
         {
-            ComputeEveryOutput(handle);
+            ComputeEveryOutput(handle, block, blockSize);
             ProceduralKitHandleRelease(handle);
         }
     }
