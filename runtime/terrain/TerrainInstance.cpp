@@ -7,11 +7,17 @@
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/time/TimeManager.h"
+#include "runtime/terrain/DetailRenderer.h"
 #include "runtime/terrain/TerrainData.h"
 #include "runtime/terrain/TerrainRenderer.h"
 
 #include <algorithm>
 #include <cmath>
+
+TerrainRendererSet::TerrainRendererSet() = default;
+TerrainRendererSet::~TerrainRendererSet() = default;
+TerrainRendererSet::TerrainRendererSet(TerrainRendererSet&&) noexcept = default;
+TerrainRendererSet& TerrainRendererSet::operator=(TerrainRendererSet&&) noexcept = default;
 
 int TerrainFrameCount()
 {
@@ -112,6 +118,11 @@ void TerrainInstance::DropSet(size_t index) { m_RendererSets.erase(m_RendererSet
 
 void TerrainInstance::OnTerrainChanged(int flags)
 {
+    // At once: the database clears its dirty marks when the notice returns.
+    if ((flags & kTerrainDetailsChangedNow) != 0)
+        for (TerrainRendererSet& set : m_RendererSets)
+            if (set.detail)
+                set.detail->ReloadDirtyDetails();
     if ((flags & kTerrainFlushAllRenderers) != 0)
     {
         Flush();
@@ -128,8 +139,13 @@ void TerrainInstance::ApplyPendingChanges()
         for (TerrainRendererSet& set : m_RendererSets)
             set.terrain->RecomputeErrors();
     if ((changes & kTerrainHeightsChanged) != 0)
+    {
+        for (TerrainRendererSet& set : m_RendererSets)
+            if (set.detail)
+                set.detail->ReloadAllDetails();
         for (TerrainRendererSet& set : m_RendererSets)
             set.terrain->Reload();
+    }
 }
 
 Camera* TerrainInstance::SeeingCamera() const
@@ -160,6 +176,7 @@ TerrainRendererSet* TerrainInstance::GetOrCreateRendererSet()
     TerrainRendererSet set;
     set.camera = key;
     set.terrain = std::make_unique<TerrainRenderer>(terrainData, GetPosition(), m_LightmapIndex);
+    set.detail = std::make_unique<DetailRenderer>(terrainData, GetPosition(), m_LightmapIndex);
     set.lastUsedFrame = TerrainFrameCount();
     m_RendererSets.push_back(std::move(set));
     return &m_RendererSets.back();
@@ -191,7 +208,11 @@ void TerrainInstance::SetLightmapIndex(int index)
 {
     m_LightmapIndex = index;
     for (TerrainRendererSet& set : m_RendererSets)
+    {
         set.terrain->SetLightmapIndex(index);
+        if (set.detail)
+            set.detail->SetLightmapIndex(index);
+    }
 }
 
 void TerrainInstance::SetDetailObjectDensity(float density)
@@ -201,7 +222,9 @@ void TerrainInstance::SetDetailObjectDensity(float density)
     if (clamped == m_DetailObjectDensity)
         return;
     m_DetailObjectDensity = clamped;
-    // The detail renderers reload here once they join the sets.
+    for (TerrainRendererSet& set : m_RendererSets)
+        if (set.detail)
+            set.detail->ReloadAllDetails();
 }
 
 void TerrainInstance::ApplyDelayedHeightmapModification()
@@ -218,6 +241,8 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
     {
         set.terrain->RecomputeErrors();
         set.terrain->RecomputeBounds();
+        if (set.detail)
+            set.detail->ReloadAllDetails();
     }
 }
 

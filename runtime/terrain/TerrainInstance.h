@@ -11,6 +11,7 @@
 #include <vector>
 
 class Camera;
+class DetailRenderer;
 class TerrainData;
 class TerrainRenderer;
 namespace Qorta
@@ -19,11 +20,17 @@ class GameObject;
 class Material;
 } // namespace Qorta
 
-// The renderers of one camera. (Trees and details join with their own
-// renderers.)
+// The renderers of one camera. (Trees join with their own renderer.)
+// Members go in reverse order: the patch renderer before the details.
 struct TerrainRendererSet
 {
+    TerrainRendererSet();
+    ~TerrainRendererSet();
+    TerrainRendererSet(TerrainRendererSet&&) noexcept;
+    TerrainRendererSet& operator=(TerrainRendererSet&&) noexcept;
+
     PPtr<Camera> camera; // compared only; resolves to null once the camera is gone
+    std::unique_ptr<DetailRenderer> detail;
     std::unique_ptr<TerrainRenderer> terrain;
     int lastUsedFrame = 0;
 };

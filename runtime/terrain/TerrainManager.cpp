@@ -7,6 +7,7 @@
 #include "runtime/terrain/SplatDatabase.h"
 #include "runtime/terrain/TerrainData.h"
 #include "runtime/terrain/TerrainInstance.h"
+#include "runtime/terrain/DetailRenderer.h"
 #include "runtime/terrain/TerrainRenderer.h"
 
 #include <algorithm>
@@ -156,6 +157,10 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
             continue;
         if ((terrain->editorRenderFlags & 1) != 0)
             set->terrain->Render(camera, terrain->GetLayer(), terrain->castShadows, terrain->materialTemplate.Resolve());
-        // Details (bit 2) and trees (bit 1) draw here once their renderers join.
+        if ((terrain->editorRenderFlags & 4) != 0 && terrain->drawTreesAndFoliage &&
+            terrain->detailObjectDistance > 0.001f && set->detail)
+            set->detail->Render(camera, terrain->detailObjectDistance, terrain->GetLayer(),
+                                terrain->GetDetailObjectDensity(), terrain->collectDetailPatches);
+        // Trees (bit 1) draw here once their renderer joins.
     }
 }
