@@ -2,5 +2,10 @@
 #include "runtime/terrain/TerrainModule.h"
 
 #include "runtime/terrain/TerrainData.h"
+#include "runtime/terrain/Tree.h"
 
-void RegisterTerrainModuleClasses(void*) { RegisterClass_TerrainData(); }
+void RegisterTerrainModuleClasses(void*)
+{
+    RegisterClass_TerrainData();
+    RegisterClass_Tree();
+}
