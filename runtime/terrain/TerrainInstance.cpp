@@ -10,6 +10,7 @@
 #include "runtime/terrain/DetailRenderer.h"
 #include "runtime/terrain/TerrainData.h"
 #include "runtime/terrain/TerrainRenderer.h"
+#include "runtime/terrain/TreeRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,10 @@ void TerrainInstance::ApplyPendingChanges()
     if ((changes & kTerrainHeightsChangedLodDeferred) != 0)
         for (TerrainRendererSet& set : m_RendererSets)
             set.terrain->RecomputeErrors();
+    if ((changes & (kTerrainHeightsChanged | kTerrainTreesChanged)) != 0)
+        for (TerrainRendererSet& set : m_RendererSets)
+            if (set.tree)
+                set.tree->ReloadTrees();
     if ((changes & kTerrainHeightsChanged) != 0)
     {
         for (TerrainRendererSet& set : m_RendererSets)
@@ -176,6 +181,7 @@ TerrainRendererSet* TerrainInstance::GetOrCreateRendererSet()
     TerrainRendererSet set;
     set.camera = key;
     set.terrain = std::make_unique<TerrainRenderer>(terrainData, GetPosition(), m_LightmapIndex);
+    set.tree = std::make_unique<TreeRenderer>(terrainData.Resolve()->GetTreeDatabase(), GetPosition(), m_LightmapIndex);
     set.detail = std::make_unique<DetailRenderer>(terrainData, GetPosition(), m_LightmapIndex);
     set.lastUsedFrame = TerrainFrameCount();
     m_RendererSets.push_back(std::move(set));
@@ -212,6 +218,8 @@ void TerrainInstance::SetLightmapIndex(int index)
         set.terrain->SetLightmapIndex(index);
         if (set.detail)
             set.detail->SetLightmapIndex(index);
+        if (set.tree)
+            set.tree->SetLightmapIndex(index);
     }
 }
 

@@ -14,14 +14,15 @@ class Camera;
 class DetailRenderer;
 class TerrainData;
 class TerrainRenderer;
+class TreeRenderer;
 namespace Qorta
 {
 class GameObject;
 class Material;
 } // namespace Qorta
 
-// The renderers of one camera. (Trees join with their own renderer.)
-// Members go in reverse order: the patch renderer before the details.
+// The renderers of one camera. Members go in reverse order: trees, the
+// patch renderer, details.
 struct TerrainRendererSet
 {
     TerrainRendererSet();
@@ -32,6 +33,7 @@ struct TerrainRendererSet
     PPtr<Camera> camera; // compared only; resolves to null once the camera is gone
     std::unique_ptr<DetailRenderer> detail;
     std::unique_ptr<TerrainRenderer> terrain;
+    std::unique_ptr<TreeRenderer> tree;
     int lastUsedFrame = 0;
 };
 

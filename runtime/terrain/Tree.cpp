@@ -15,11 +15,9 @@
 
 namespace
 {
-const FastPropertyName& TreeWindProperty()
-{
-    static const FastPropertyName name("_Wind");
-    return name;
-}
+// Looked up per use: a name's value lives as long as the shader module's
+// name table, which tests tear down and build again.
+FastPropertyName TreeWindProperty() { return FastPropertyName("_Wind"); }
 } // namespace
 
 Tree::Tree(MemoryLabel label, int creationMode) : Qorta::Component(label, creationMode) {}
@@ -34,7 +32,6 @@ void Tree::RegisterClass()
 
 void Tree::InitializeClass()
 {
-    TreeWindProperty();
     RegisterMessageHandler(
         kClassID, kOnWillRenderObject,
         [](Object* receiver, int, MessageData&) { static_cast<Tree*>(receiver)->OnWillRenderObject(); }, 0);
