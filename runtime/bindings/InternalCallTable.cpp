@@ -70,6 +70,7 @@ const BindingFile kBindingFiles[] = {
     {Rigidbody2DBindingRows, kMainThreadOnly},
     {TextMeshLineTrailBindingRows, kMainThreadOnly},
     {LODGroupBindingRows, kMainThreadOnly},
+    {TerrainBindingRows, kMainThreadOnly},
     {RectTransformBindingRows, kMainThreadOnly},
     {CanvasGroupBindingRows, kMainThreadOnly},
     {GUIElementBindingRows, kMainThreadOnly},

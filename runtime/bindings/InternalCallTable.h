@@ -75,6 +75,7 @@ InternalCallGroup ClothBindingRows();
 InternalCallGroup Rigidbody2DBindingRows();
 InternalCallGroup TextMeshLineTrailBindingRows();
 InternalCallGroup LODGroupBindingRows();
+InternalCallGroup TerrainBindingRows();
 InternalCallGroup RectTransformBindingRows();
 InternalCallGroup CanvasGroupBindingRows();
 // GUIElement, GUILayer, GUITexture and GUIText.

@@ -266,3 +266,32 @@ float TerrainInstance::SampleHeight(const Vector3f& worldPoint) const
     const float v = (worldPoint.z - p.z) / (scale.z * float(heightmap.GetHeight() - 1));
     return heightmap.GetInterpolatedHeight(u, v);
 }
+
+void TerrainInstance::AddTreeInstance(const TreeInstance& tree)
+{
+    TerrainData* terrain = terrainData.Resolve();
+    if (terrain == nullptr)
+        return;
+    TreeDatabase& trees = terrain->GetTreeDatabase();
+    const bool hadTrees = !trees.GetInstances().empty();
+    if (!trees.AddTree(tree))
+        return;
+    for (TerrainRendererSet& set : m_RendererSets)
+    {
+        if (hadTrees && set.tree)
+            set.tree->InjectTree();
+        else
+            set.tree = std::make_unique<TreeRenderer>(trees, GetPosition(), m_LightmapIndex);
+    }
+}
+
+void TerrainInstance::RemoveTrees(float x, float z, float radius, int prototypeIndex)
+{
+    TerrainData* terrain = terrainData.Resolve();
+    if (terrain == nullptr)
+        return;
+    if (terrain->GetTreeDatabase().RemoveTrees(x, z, radius, prototypeIndex) > 0)
+        for (TerrainRendererSet& set : m_RendererSets)
+            if (set.tree)
+                set.tree->ReloadTrees();
+}

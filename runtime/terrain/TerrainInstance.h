@@ -66,6 +66,9 @@ public:
     void ApplyDelayedHeightmapModification();
     // The terrain-space height under the world point (p.y not added).
     float SampleHeight(const Vector3f& worldPoint) const;
+    // The first tree replaces the tree renderers; later ones are injected.
+    void AddTreeInstance(const struct TreeInstance& tree);
+    void RemoveTrees(float x, float z, float radius, int prototypeIndex);
 
     void SetNeighbors(TerrainInstance* left, TerrainInstance* top, TerrainInstance* right, TerrainInstance* bottom);
     // Clears every link to the instance (it is going away).

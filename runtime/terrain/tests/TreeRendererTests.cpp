@@ -247,3 +247,45 @@ TEST_F(TreeRendererTest, UpToFourLightsAndBlackForTheRest)
     m_Renderer.reset();
     Tintwork::CleanupModule();
 }
+
+TEST_F(TreeRendererTest, BillboardQuadsAndTheirBackToFrontOrder)
+{
+    TreeDatabase& trees = NewForest(1);
+    trees.GetInstances() = { Planted(0.2f, 0.5f), Planted(0.8f, 0.5f), Planted(0.5f, 0.2f) };
+    trees.GetInstances()[1].widthScale = 2.0f;
+    m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+    const TreeDatabase::Prototype& oak = *trees.GetPrototypes()[0];
+    Mesh* mesh = Keep(Mesh::CreateForScript());
+    m_Renderer->GenerateBillboardMesh(*mesh, { 0, 1 }, true);
+    ASSERT_EQ(mesh->GetVertexCount(), 8u);
+    std::vector<Vector2f> uvs, offsets;
+    mesh->GetUV(0, uvs);
+    mesh->GetUV(1, offsets);
+    const float M = std::max(oak.treeHeight, oak.treeWidth);
+    EXPECT_FLOAT_EQ(uvs[4 + 3].y, 0.5f * 2.0f * M) << "the second tree is twice as wide";
+    EXPECT_FLOAT_EQ(offsets[4 + 1].x, 0.5f * oak.treeWidth * 2.0f);
+    EXPECT_FLOAT_EQ(offsets[2].y, oak.bounds.m_Center.y + M / 2);
+    std::vector<uint32_t> indices;
+    mesh->GetTriangles(indices);
+    EXPECT_EQ(indices, (std::vector<uint32_t>{ 0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7 }));
+
+    // Cells around a box from (0, 0) to (10, 10) in x and z.
+    const AABB box(Vector3f(5, 0, 5), Vector3f(5, 1, 5));
+    struct Cell { Vector3f camera; int cell; };
+    const Cell cells[] = { { { -1, 0, 11 }, 0 }, { { 5, 0, 5 }, 4 }, { { 11, 0, -1 }, 8 }, { { 0, 0, 5 }, 3 } };
+    for (const Cell& c : cells)
+        EXPECT_EQ(TreeRenderer::CameraCell(box, c.camera), c.cell) << c.camera.x << ", " << c.camera.z;
+
+    // A leaf seen from inside keeps its instance order; a new batch has no
+    // sort cell until it is ordered.
+    TreeBinaryTree::Node& leaf = const_cast<TreeBinaryTree::Node&>(m_Renderer->GetSpatialTree()->root);
+    ASSERT_TRUE(leaf.IsLeaf());
+    m_Renderer->PrepareBatch(leaf, leaf.bounds.m_Center);
+    ASSERT_NE(leaf.batch, nullptr);
+    EXPECT_EQ(leaf.batchState, 1);
+    EXPECT_EQ(leaf.lastSortCell, 4);
+    leaf.batch->GetTriangles(indices);
+    ASSERT_EQ(indices.size(), 18u);
+    EXPECT_EQ(indices[6], 4u);
+    EXPECT_EQ(indices[12], 8u);
+}
