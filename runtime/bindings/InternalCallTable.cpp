@@ -71,6 +71,7 @@ const BindingFile kBindingFiles[] = {
     {TextMeshLineTrailBindingRows, kMainThreadOnly},
     {LODGroupBindingRows, kMainThreadOnly},
     {TerrainBindingRows, kMainThreadOnly},
+    {TerrainPrototypeBindingRows, kMainThreadOnly},
     {RectTransformBindingRows, kMainThreadOnly},
     {CanvasGroupBindingRows, kMainThreadOnly},
     {GUIElementBindingRows, kMainThreadOnly},

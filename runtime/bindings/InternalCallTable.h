@@ -76,6 +76,7 @@ InternalCallGroup Rigidbody2DBindingRows();
 InternalCallGroup TextMeshLineTrailBindingRows();
 InternalCallGroup LODGroupBindingRows();
 InternalCallGroup TerrainBindingRows();
+InternalCallGroup TerrainPrototypeBindingRows();
 InternalCallGroup RectTransformBindingRows();
 InternalCallGroup CanvasGroupBindingRows();
 // GUIElement, GUILayer, GUITexture and GUIText.
