@@ -24,6 +24,8 @@
 #include "runtime/shaders/MaterialPropertyBlock.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
+#include "runtime/gfx/RenderTexture.h"
+#include "runtime/terrain/ImposterRenderTexture.h"
 #include "runtime/terrain/TerrainData.h"
 #include "runtime/terrain/TreeDatabase.h"
 
@@ -125,7 +127,9 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
                                  "Nature/Terrain/Diffuse shader in Graphics settings.");
         shader = mapper != nullptr ? mapper->FindShaderByName("Diffuse") : nullptr;
     }
+    m_Imposter = std::make_unique<ImposterRenderTexture>(database);
     m_BillboardMaterial = PPtr<Qorta::Material>(Qorta::Material::CreateWithShader(shader, kTerrainOwnedHideFlags));
+    BindImposterTexture();
     m_BillboardProperties = std::make_unique<MaterialPropertyBlock>();
     if (database.GetInstances().empty() || database.GetPrototypes().empty())
         return;
@@ -148,6 +152,16 @@ TreeRenderer::~TreeRenderer()
 }
 
 Qorta::Material* TreeRenderer::GetBillboardMaterial() const { return m_BillboardMaterial.Resolve(); }
+
+bool TreeRenderer::ImpostersAvailable() const { return m_Imposter != nullptr && m_Imposter->IsSupported(); }
+
+void TreeRenderer::BindImposterTexture()
+{
+    Qorta::Material* material = m_BillboardMaterial.Resolve();
+    const FastPropertyName mainTex("_MainTex");
+    if (material != nullptr && m_Imposter != nullptr && material->HasProperty(mainTex))
+        material->SetTexture(mainTex, m_Imposter->GetTexture());
+}
 
 int TreeRenderer::GetRendererCount(int instance) const
 {
@@ -302,6 +316,12 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
 {
     if (IsInert() || !m_Tree)
         return;
+    // Render textures may have come or gone since the imposters were made.
+    if (m_Imposter != nullptr && m_Imposter->IsSupported() != RenderTexturesEnabled())
+    {
+        m_Imposter = std::make_unique<ImposterRenderTexture>(*m_Database);
+        BindImposterTexture();
+    }
     // Without the imposter texture no tree may become a billboard: the tree
     // distance in effect is the billboard distance.
     float D, b, f;
@@ -378,6 +398,27 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
             globals->SetVectorProperty(names.colors[j], color);
     }
 
+    float billboardFirst = 0.0f, billboardSecond = 1.0f;
+    if (ImpostersAvailable())
+    {
+        if (m_Imposter->UpdateImposters(camera))
+            BindImposterTexture();
+        m_Imposter->GetBillboardParams(billboardFirst, billboardSecond);
+        const Matrix4x4f& view = m_Imposter->GetCameraToWorld();
+        const float* m = view.GetPtr();
+        // Columns of the imposter camera: right, up, front.
+        const float right[4] = { m[0], m[1], m[2], 0.0f };
+        const float up[4] = { m[4], m[5], m[6], billboardSecond };
+        const float front[4] = { m[8], m[9], m[10], 0.0f };
+        const float position[4] = { m_CameraPosition.x, m_CameraPosition.y, m_CameraPosition.z, billboardFirst };
+        const float distances[4] = { m_SqrTreeDistance, 0, 0, 0 };
+        m_BillboardProperties->Clear();
+        m_BillboardProperties->AddVector(FastPropertyName("_TreeBillboardCameraRight"), right);
+        m_BillboardProperties->AddVector(FastPropertyName("_TreeBillboardCameraUp"), up);
+        m_BillboardProperties->AddVector(FastPropertyName("_TreeBillboardCameraFront"), front);
+        m_BillboardProperties->AddVector(FastPropertyName("_TreeBillboardCameraPos"), position);
+        m_BillboardProperties->AddVector(FastPropertyName("_TreeBillboardDistances"), distances);
+    }
     const PPtr<Qorta::Material> billboard = m_BillboardMaterial;
     for (TreeBinaryTree::Node* node : m_Batches)
         if (MeshIntermediateRenderer* renderer =
@@ -410,7 +451,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
                       m_FullTrees.end());
     m_ForwardForSquash = forward;
     for (int index : m_FullTrees)
-        SetFullTreeProperties(index, time, layer, 1.0f);
+        SetFullTreeProperties(index, time, layer, billboardSecond);
 }
 
 void TreeRenderer::SetFullTreeProperties(int instance, float time, int layer, float billboardFactor)
@@ -516,9 +557,13 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const std::vector<int>& tre
         const float cy = prototype != nullptr ? prototype->bounds.m_Center.y : 0.0f;
         const float M = std::max(h, w);
         const float sw = tree.widthScale, sh = tree.heightScale;
-        // The prototype's area in the imposter texture: one slot per
-        // prototype across the texture (the whole width without one).
-        const float u0 = 0.0f, du = 1.0f;
+        // The prototype's area in the imposter texture.
+        float u0 = 0.0f, du = 1.0f;
+        if (m_Imposter != nullptr && tree.index >= 0 && (size_t)tree.index < m_Imposter->GetSlots().size())
+        {
+            u0 = m_Imposter->GetSlots()[(size_t)tree.index].x;
+            du = m_Imposter->GetSlots()[(size_t)tree.index].width;
+        }
         const Vector3f base(tree.position.x * m_TerrainSize.x + m_Position.x,
                             tree.position.y * m_TerrainSize.y + m_Position.y,
                             tree.position.z * m_TerrainSize.z + m_Position.z);

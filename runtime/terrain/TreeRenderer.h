@@ -16,6 +16,7 @@
 #include <vector>
 
 class Camera;
+class ImposterRenderTexture;
 class Light;
 class MaterialPropertyBlock;
 class Mesh;
@@ -58,8 +59,9 @@ public:
     MeshIntermediateRenderer* GetRenderer(int instance, int subMesh) const;
     Qorta::Material* GetBillboardMaterial() const;
     // Whether billboards can be drawn: they need the imposter texture, which
-    // this host does not make yet.
-    bool ImpostersAvailable() const { return false; }
+    // needs render textures.
+    bool ImpostersAvailable() const;
+    const ImposterRenderTexture* GetImposters() const { return m_Imposter.get(); }
 
 private:
     struct InstanceRenderers
@@ -68,6 +70,7 @@ private:
         int count = 0;
     };
     void CreateRenderers(int instance);
+    void BindImposterTexture();
     void DestroyRenderers();
     void WalkNode(TreeBinaryTree::Node& node);
     void SetFullTreeProperties(int instance, float time, int layer, float squashFactor);
@@ -78,6 +81,7 @@ private:
     Vector3f m_TerrainSize = Vector3f(0, 0, 0);
     Vector3f m_Position;
     std::unique_ptr<TreeBinaryTree> m_Tree;
+    std::unique_ptr<ImposterRenderTexture> m_Imposter;
     float m_SqrTreeDistance = 0.0f;
     float m_CrossFadeLength = 0.0f;
     float m_BillboardDistance = 0.0f;

@@ -2,7 +2,9 @@
 // rebuild after a full leaf, and the per-camera properties of full trees
 // (no imposter texture on this host: no billboards).
 #include "runtime/render/tests/CameraFixture.h"
+#include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/PropertySheet.h"
+#include "runtime/terrain/ImposterRenderTexture.h"
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshIntermediateRenderer.h"
 #include "runtime/mesh/MeshRenderer.h"
@@ -50,6 +52,9 @@ protected:
             Object::CreateByClassID(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManagerSlot(kTimeManagerSlot, m_Time);
         m_Time->ResetState();
+        // Billboards need render textures; tests that want them say so.
+        m_SavedRenderTextures = GetGfxCaps().hasRenderTextures;
+        GetGfxCaps().hasRenderTextures = false;
         if (LightManagerInstance() == nullptr)
         {
             CreateLightManager();
@@ -64,6 +69,7 @@ protected:
         for (Object* object : m_Objects)
             DestroyObjectNoChecks(object);
         CameraTest::TearDown();
+        GetGfxCaps().hasRenderTextures = m_SavedRenderTextures;
         if (m_OwnsLights)
             DestroyLightManager();
     }
@@ -114,6 +120,7 @@ protected:
     TimeManager* m_Time = nullptr;
     std::vector<Object*> m_Objects;
     bool m_OwnsLights = false;
+    bool m_SavedRenderTextures = false;
 };
 } // namespace
 
@@ -288,4 +295,27 @@ TEST_F(TreeRendererTest, BillboardQuadsAndTheirBackToFrontOrder)
     ASSERT_EQ(indices.size(), 18u);
     EXPECT_EQ(indices[6], 4u);
     EXPECT_EQ(indices[12], 8u);
+}
+
+TEST_F(TreeRendererTest, WithImpostersFarTreesBecomeBillboards)
+{
+    GetGfxCaps().hasRenderTextures = true;
+    TreeDatabase& trees = NewForest(1);
+    // 10 m and 70 m from the camera.
+    trees.GetInstances() = { Planted(0.5f, 0.4f), Planted(0.5f, 1.0f) };
+    m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+    if (!m_Renderer->ImpostersAvailable())
+        GTEST_SKIP() << "render textures are not enabled on this device";
+    Camera* camera = NewCamera("eye", 0.0f, Vector3f(50, 2, 30));
+    struct Case { float billboard; float tree; size_t full; bool anyBillboard; };
+    // Billboard distance past the tree distance counts as the tree distance: no billboards.
+    const Case cases[] = { { 20, 100, 1, true }, { 200, 100, 2, false } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.billboard);
+        camera->GetIntermediateRenderers().Clear(0);
+        m_Renderer->Render(*camera, {}, c.billboard, c.tree, 0, 50, 0);
+        EXPECT_EQ(m_Renderer->GetFullTrees().size(), c.full);
+        EXPECT_EQ(camera->GetIntermediateRenderers().Count() > 0, c.anyBillboard);
+    }
 }
