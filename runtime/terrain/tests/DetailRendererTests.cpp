@@ -2,6 +2,7 @@
 // collecting, the density clamp, and the waving properties per mode.
 #include "runtime/render/tests/CameraFixture.h"
 #include "runtime/gfx/Texture2D.h"
+#include "runtime/mesh/Mesh.h"
 #include "runtime/render/IntermediateRenderers.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/time/TimeManager.h"
@@ -11,6 +12,7 @@
 #include "runtime/terrain/DetailRenderer.h"
 #include "runtime/terrain/TerrainData.h"
 
+#include <memory>
 #include <vector>
 
 namespace

@@ -16,6 +16,7 @@
 #include "runtime/terrain/TerrainData.h"
 #include "runtime/terrain/TreeRenderer.h"
 
+#include <memory>
 #include <vector>
 
 namespace
