@@ -124,7 +124,9 @@ void TerrainInstance::OnTerrainChanged(int flags)
         for (TerrainRendererSet& set : m_RendererSets)
             if (set.detail)
                 set.detail->ReloadDirtyDetails();
-    if ((flags & kTerrainFlushAllRenderers) != 0)
+    // The renderers hold the asset's databases by reference: an asset going
+    // away takes them down like a flush.
+    if ((flags & (kTerrainFlushAllRenderers | kTerrainDataBeingDestroyed)) != 0)
     {
         Flush();
         return;

@@ -27,6 +27,7 @@
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/terrain/ImposterRenderTexture.h"
 #include "runtime/terrain/TerrainData.h"
+#include "runtime/terrain/TerrainInstance.h"
 #include "runtime/terrain/TreeDatabase.h"
 
 #include <algorithm>
@@ -107,7 +108,8 @@ uint8_t TreeColorByte(float value)
 } // namespace
 
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition, int lightmapIndex)
-    : m_Position(terrainPosition), m_LightmapIndex(lightmapIndex), m_Arena(kArenaBlockSize, kMemTerrain)
+    : m_Position(terrainPosition), m_LightmapIndex(lightmapIndex),
+      m_Arena(std::make_unique<BlockArena>(kArenaBlockSize, kMemTerrain))
 {
     bool anyMaterial = false;
     for (const TreeDatabase::Prototype* prototype : database.GetPrototypes())
@@ -148,7 +150,6 @@ TreeRenderer::~TreeRenderer()
     m_LooseBillboards = nullptr;
     DestroyOwned(m_BillboardMaterial);
     DestroyRenderers();
-    m_Arena.Destroy();
 }
 
 Qorta::Material* TreeRenderer::GetBillboardMaterial() const { return m_BillboardMaterial.Resolve(); }
@@ -199,7 +200,7 @@ void TreeRenderer::CreateRenderers(int instance)
     record.count = n;
     for (int k = 0; k < n; ++k)
     {
-        void* block = m_Arena.Allocate(sizeof(TreeMeshIntermediateRenderer), alignof(TreeMeshIntermediateRenderer));
+        void* block = m_Arena->Allocate(sizeof(TreeMeshIntermediateRenderer), alignof(TreeMeshIntermediateRenderer));
         auto* renderer = new (block) TreeMeshIntermediateRenderer();
         renderer->Setup(matrix, mesh, local, prototype->materials[(size_t)k], 0, true, true, k);
         SceneNode node;
@@ -211,16 +212,74 @@ void TreeRenderer::CreateRenderers(int instance)
     }
 }
 
+namespace
+{
+// Renderers taken away while a cull of the frame may still list them.
+struct RetiredTreeRenderers
+{
+    std::unique_ptr<BlockArena> arena;
+    std::vector<TreeMeshIntermediateRenderer*> renderers;
+    int frame = 0;
+    ~RetiredTreeRenderers()
+    {
+        for (TreeMeshIntermediateRenderer* renderer : renderers)
+            renderer->~TreeMeshIntermediateRenderer();
+    }
+};
+// Never destroyed: whatever is left at exit would be destroyed after the
+// objects its renderers refer to.
+std::vector<std::unique_ptr<RetiredTreeRenderers>>& RetiredTreeRendererList()
+{
+    static auto* list = new std::vector<std::unique_ptr<RetiredTreeRenderers>>();
+    return *list;
+}
+} // namespace
+
+void TreeRenderer::ReleaseRetiredRenderers(bool all)
+{
+    std::vector<std::unique_ptr<RetiredTreeRenderers>>& list = RetiredTreeRendererList();
+    const int frame = TerrainFrameCount();
+    // Moved out first: a renderer's destruction reaches no terrain code, but
+    // the list stays whole whatever it does.
+    std::vector<std::unique_ptr<RetiredTreeRenderers>> due;
+    for (auto it = list.begin(); it != list.end();)
+        if (all || (*it)->frame != frame)
+        {
+            due.push_back(std::move(*it));
+            it = list.erase(it);
+        }
+        else
+            ++it;
+    due.clear();
+}
+
+int TreeRenderer::RetiredRendererCount()
+{
+    int count = 0;
+    for (const auto& retired : RetiredTreeRendererList())
+        count += (int)retired->renderers.size();
+    return count;
+}
+
 void TreeRenderer::DestroyRenderers()
 {
-    for (SceneNode& node : m_SceneNodes)
-        if (node.renderer != nullptr)
-            static_cast<TreeMeshIntermediateRenderer*>(node.renderer)->~TreeMeshIntermediateRenderer();
+    if (!m_SceneNodes.empty())
+    {
+        auto retired = std::make_unique<RetiredTreeRenderers>();
+        retired->frame = TerrainFrameCount();
+        for (SceneNode& node : m_SceneNodes)
+            if (node.renderer != nullptr)
+                retired->renderers.push_back(static_cast<TreeMeshIntermediateRenderer*>(node.renderer));
+        retired->arena = std::move(m_Arena);
+        RetiredTreeRendererList().push_back(std::move(retired));
+        m_Arena = std::make_unique<BlockArena>(kArenaBlockSize, kMemTerrain);
+    }
+    else
+        m_Arena->Reset(false);
     m_SceneNodes.clear();
     m_SceneBounds.clear();
     m_Instances.clear();
     m_FullTrees.clear();
-    m_Arena.Reset(false);
 }
 
 void TreeRenderer::InjectTree()

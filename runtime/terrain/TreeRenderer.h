@@ -44,6 +44,13 @@ public:
     void CollectTreeRenderers(std::vector<AABB>& bounds, std::vector<SceneNode>& nodes) const;
     void SetLightmapIndex(int index) { m_LightmapIndex = index; }
 
+    // Renderers a reload or destruction takes away may still be listed in a
+    // camera's cull of this frame (a script's flush between the cull and the
+    // draw): they are kept, with their arena, until a later frame's pass.
+    // With all, everything kept goes (the module shuts down).
+    static void ReleaseRetiredRenderers(bool all);
+    static int RetiredRendererCount();
+
     // The billboard vertices (and, when asked, indices) of the trees.
     void GenerateBillboardMesh(Mesh& mesh, const std::vector<int>& trees, bool withIndices) const;
     // A far leaf's batch for this frame, with its trees ordered back to front
@@ -91,7 +98,7 @@ private:
     std::vector<int> m_FullTrees;
     std::vector<TreeBinaryTree::Node*> m_Batches;
     std::vector<int> m_LooseTrees;
-    BlockArena m_Arena;
+    std::unique_ptr<BlockArena> m_Arena;
     std::vector<SceneNode> m_SceneNodes;
     std::vector<AABB> m_SceneBounds;
     std::vector<InstanceRenderers> m_Instances;

@@ -14,6 +14,8 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 #include "runtime/terrain/TerrainData.h"
+#include "runtime/terrain/TerrainInstance.h"
+#include "runtime/terrain/TerrainManager.h"
 #include "runtime/terrain/TreeRenderer.h"
 
 #include <memory>
@@ -319,4 +321,76 @@ TEST_F(TreeRendererTest, WithImpostersFarTreesBecomeBillboards)
         EXPECT_EQ(m_Renderer->GetFullTrees().size(), c.full);
         EXPECT_EQ(camera->GetIntermediateRenderers().Count() > 0, c.anyBillboard);
     }
+}
+
+// A camera's cull lists the full trees' renderers; a script may reload the
+// trees or flush the terrain before that camera draws. The listed renderers
+// stay usable for the rest of the frame and go at the next frame's pass.
+TEST_F(TreeRendererTest, RenderersListedByACullOutliveAReloadUntilTheNextFrame)
+{
+    TreeDatabase& trees = NewForest(2);
+    trees.GetInstances() = { Planted(0.5f, 0.3f), Planted(0.52f, 0.3f) };
+    Camera* camera = NewCamera("eye", 0.0f, Vector3f(50, 2, 20));
+    struct Case { const char* name; bool destroy; };
+    for (const Case& c : { Case{ "reload", false }, Case{ "destroyed", true } })
+    {
+        SCOPED_TRACE(c.name);
+        m_Renderer.reset();
+        TreeRenderer::ReleaseRetiredRenderers(true);
+        m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+        m_Renderer->Render(*camera, {}, 50, 100, 5, 50, 0);
+        std::vector<AABB> bounds;
+        std::vector<SceneNode> nodes;
+        m_Renderer->CollectTreeRenderers(bounds, nodes);
+        ASSERT_EQ(nodes.size(), 4u);
+        if (c.destroy)
+            m_Renderer.reset();
+        else
+            m_Renderer->ReloadTrees();
+        EXPECT_EQ(TreeRenderer::RetiredRendererCount(), 4);
+        TreeRenderer::ReleaseRetiredRenderers(false);
+        EXPECT_EQ(TreeRenderer::RetiredRendererCount(), 4) << "same frame: still listed";
+        for (const SceneNode& node : nodes)
+        {
+            AABB world;
+            node.renderer->GetWorldAABB(world); // the sanitizer sees any freed renderer
+            EXPECT_NEAR(world.m_Center.z, 30.0f, 1.0f);
+        }
+        m_Time->Update();
+        TreeRenderer::ReleaseRetiredRenderers(false);
+        EXPECT_EQ(TreeRenderer::RetiredRendererCount(), 0) << "a later frame";
+    }
+}
+
+// The asset's destructor tells its users it is going; a terrain's tree
+// renderers refer to its tree database and must go with it, before a pending
+// tree change reloads them from the freed database.
+TEST_F(TreeRendererTest, ATerrainDropsItsTreeRenderersWhenItsAssetGoes)
+{
+    CreateTerrainManager();
+    TreeDatabase& trees = NewForest(1);
+    trees.GetInstances() = { Planted(0.5f, 0.3f) };
+    auto terrain = std::make_unique<TerrainInstance>(NewObject("ground"));
+    terrain->terrainData = PPtr<TerrainData>(m_Terrain);
+    terrain->OnEnable();
+    Camera* camera = NewCamera("eye", 0.0f, Vector3f(50, 2, 20));
+    const auto pass = [&] {
+        m_Time->Update();
+        Driver().SetCurrentCamera(camera);
+        ITerrainManagerInstance()->CullAllTerrains(0xffffffffu);
+        camera->GetIntermediateRenderers().Clear(0);
+    };
+    pass();
+    ASSERT_EQ(terrain->GetRendererSets().size(), 1u);
+    ASSERT_FALSE(terrain->GetRendererSets()[0].tree->IsInert());
+    terrain->OnTerrainChanged(kTerrainTreesChanged);
+    terrain->OnTerrainChanged(kTerrainDataBeingDestroyed);
+    EXPECT_TRUE(terrain->GetRendererSets().empty());
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), m_Terrain));
+    DestroyObjectNoChecks(m_Terrain);
+    m_Terrain = nullptr;
+    pass(); // the sanitizer sees a reload from the freed database
+    EXPECT_TRUE(terrain->GetRendererSets().empty());
+    terrain.reset();
+    DestroyTerrainManager();
 }
