@@ -32,6 +32,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <new>
 
 // A mesh renderer whose memory belongs to the tree renderer's arena: it is
