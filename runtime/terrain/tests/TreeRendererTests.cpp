@@ -16,6 +16,7 @@
 #include "runtime/terrain/TerrainData.h"
 #include "runtime/terrain/TerrainInstance.h"
 #include "runtime/terrain/TerrainManager.h"
+#include "runtime/terrain/TerrainRenderer.h"
 #include "runtime/terrain/TreeRenderer.h"
 
 #include <memory>
@@ -391,6 +392,50 @@ TEST_F(TreeRendererTest, ATerrainDropsItsTreeRenderersWhenItsAssetGoes)
     m_Terrain = nullptr;
     pass(); // the sanitizer sees a reload from the freed database
     EXPECT_TRUE(terrain->GetRendererSets().empty());
+    terrain.reset();
+    DestroyTerrainManager();
+}
+
+// A script replaces the terrain's asset: the sets made for the old one are
+// made again for the new one, and a tree added to the new asset never lands
+// in a set that outlives it.
+TEST_F(TreeRendererTest, ATerrainWhoseAssetIsReplacedRebuildsItsSets)
+{
+    CreateTerrainManager();
+    NewForest(1).GetInstances() = { Planted(0.5f, 0.3f) };
+    TerrainData* first = m_Terrain;
+    NewForest(1);
+    TerrainData* second = m_Terrain;
+    auto terrain = std::make_unique<TerrainInstance>(NewObject("ground"));
+    terrain->terrainData = PPtr<TerrainData>(first);
+    terrain->OnEnable();
+    Camera* camera = NewCamera("eye", 0.0f, Vector3f(50, 2, 20));
+    const auto pass = [&] {
+        m_Time->Update();
+        Driver().SetCurrentCamera(camera);
+        ITerrainManagerInstance()->CullAllTerrains(0xffffffffu);
+        camera->GetIntermediateRenderers().Clear(0);
+    };
+    pass();
+    ASSERT_EQ(terrain->GetRendererSets().size(), 1u);
+
+    terrain->terrainData = PPtr<TerrainData>(second);
+    pass();
+    ASSERT_EQ(terrain->GetRendererSets().size(), 1u);
+    EXPECT_EQ(terrain->GetRendererSets()[0].terrain->GetTerrainData(), second);
+
+    terrain->terrainData = PPtr<TerrainData>(first);
+    terrain->AddTreeInstance(Planted(0.4f, 0.3f)); // to the first asset, while the set draws the second
+    EXPECT_TRUE(terrain->GetRendererSets().empty());
+    terrain->terrainData = PPtr<TerrainData>(second);
+    terrain->AddTreeInstance(Planted(0.4f, 0.3f));
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), second));
+    DestroyObjectNoChecks(second);
+    m_Terrain = nullptr;
+    terrain->terrainData = PPtr<TerrainData>(first);
+    pass(); // the sanitizer sees a tree renderer left on the freed asset
+    ASSERT_EQ(terrain->GetRendererSets().size(), 1u);
+    EXPECT_EQ(terrain->GetRendererSets()[0].terrain->GetTerrainData(), first);
     terrain.reset();
     DestroyTerrainManager();
 }
