@@ -288,6 +288,14 @@ void TreeRenderer::InjectTree()
 {
     if (IsInert() || m_Database->GetInstances().empty())
         return;
+    // The list changed in other ways since the last reload (a script set a
+    // new list, whose reload waits for the next pass): the tree's indices no
+    // longer name these trees.
+    if (m_Instances.size() + 1 != m_Database->GetInstances().size())
+    {
+        ReloadTrees();
+        return;
+    }
     if (!m_Tree || !TreeBinaryTree::Insert(m_Tree->root, m_Position, m_TerrainSize, TreeBinaryTree::kLeafLimit))
     {
         // The old tree's batches go with it: none may stay listed.

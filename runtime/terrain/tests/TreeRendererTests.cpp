@@ -439,3 +439,22 @@ TEST_F(TreeRendererTest, ATerrainWhoseAssetIsReplacedRebuildsItsSets)
     terrain.reset();
     DestroyTerrainManager();
 }
+
+// A script sets a shorter tree list (its reload waits for the next pass) and
+// then adds a tree: the spatial tree's indices name trees that are gone, so
+// the renderer reloads rather than inserting.
+TEST_F(TreeRendererTest, AnInjectionAfterTheListShrankReloads)
+{
+    TreeDatabase& trees = NewForest(1);
+    trees.GetInstances().assign(600, Planted(0.5f, 0.4f));
+    for (size_t i = 0; i < trees.GetInstances().size(); ++i)
+        trees.GetInstances()[i].position.x = (float)i / 600.0f;
+    m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+    trees.GetInstances().resize(10);
+    trees.GetInstances().push_back(Planted(0.9f, 0.4f));
+    m_Renderer->InjectTree(); // the sanitizer sees reads past the shorter list
+    ASSERT_NE(m_Renderer->GetSpatialTree(), nullptr);
+    EXPECT_EQ(m_Renderer->GetSpatialTree()->root.instances.size(), 11u);
+    EXPECT_EQ(m_Renderer->GetRendererCount(10), 1);
+    EXPECT_EQ(m_Renderer->GetRendererCount(11), 0);
+}
