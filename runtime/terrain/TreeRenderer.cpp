@@ -383,7 +383,14 @@ void TreeRenderer::WalkNode(TreeBinaryTree::Node& node)
 void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance,
                           float treeDistance, float crossFadeLength, int, int layer)
 {
-    if (IsInert() || !m_Tree)
+    if (IsInert())
+        return;
+    // A list changed without a notice reaching this terrain (it is not among
+    // the asset's users: the script gave it the asset while enabled) would
+    // leave the spatial tree naming trees that are gone.
+    if (m_Instances.size() != m_Database->GetInstances().size())
+        ReloadTrees();
+    if (!m_Tree)
         return;
     // Render textures may have come or gone since the imposters were made.
     if (m_Imposter != nullptr && m_Imposter->IsSupported() != RenderTexturesEnabled())

@@ -458,3 +458,21 @@ TEST_F(TreeRendererTest, AnInjectionAfterTheListShrankReloads)
     EXPECT_EQ(m_Renderer->GetRendererCount(10), 1);
     EXPECT_EQ(m_Renderer->GetRendererCount(11), 0);
 }
+
+// A terrain given its asset by a script while enabled is not among the
+// asset's users and hears nothing of a shorter list: the next draw reloads.
+TEST_F(TreeRendererTest, ADrawAfterTheListShrankUnheardReloads)
+{
+    TreeDatabase& trees = NewForest(1);
+    trees.GetInstances().assign(600, Planted(0.5f, 0.4f));
+    for (size_t i = 0; i < trees.GetInstances().size(); ++i)
+        trees.GetInstances()[i].position.x = (float)i / 600.0f;
+    m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+    Camera* camera = NewCamera("eye", 0.0f, Vector3f(50, 2, 30));
+    m_Renderer->Render(*camera, {}, 50, 100, 5, 50, 0);
+    std::vector<TreeInstance>(trees.GetInstances().begin(), trees.GetInstances().begin() + 10).swap(trees.GetInstances());
+    m_Renderer->Render(*camera, {}, 50, 100, 5, 50, 0); // the sanitizer sees reads of the freed list
+    ASSERT_NE(m_Renderer->GetSpatialTree(), nullptr);
+    EXPECT_EQ(m_Renderer->GetSpatialTree()->root.instances.size(), 10u);
+    EXPECT_EQ(m_Renderer->GetRendererCount(9), 1);
+}
