@@ -325,7 +325,11 @@ void TreeRenderer::CollectTreeRenderers(std::vector<AABB>& bounds, std::vector<S
         const InstanceRenderers& record = m_Instances[(size_t)instance];
         for (int k = 0; k < record.count; ++k)
         {
-            nodes.push_back(m_SceneNodes[(size_t)(record.first + k)]);
+            // The cull tests the node's layer against the camera's mask and
+            // layer distances: the terrain's layer, which the draw set.
+            SceneNode node = m_SceneNodes[(size_t)(record.first + k)];
+            node.layer = node.renderer->ReadLayer();
+            nodes.push_back(node);
             bounds.push_back(m_SceneBounds[(size_t)(record.first + k)]);
         }
     }

@@ -476,3 +476,22 @@ TEST_F(TreeRendererTest, ADrawAfterTheListShrankUnheardReloads)
     EXPECT_EQ(m_Renderer->GetSpatialTree()->root.instances.size(), 10u);
     EXPECT_EQ(m_Renderer->GetRendererCount(9), 1);
 }
+
+// The camera's cull tests each listed node's layer against its mask: the
+// full trees are listed on the terrain's layer, not the default one.
+TEST_F(TreeRendererTest, ListedTreesCarryTheTerrainsLayer)
+{
+    TreeDatabase& trees = NewForest(1);
+    trees.GetInstances() = { Planted(0.5f, 0.3f) };
+    m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+    Camera* camera = NewCamera("eye", 0.0f, Vector3f(50, 2, 20));
+    for (int layer : { 9, 0 })
+    {
+        m_Renderer->Render(*camera, {}, 50, 100, 5, 50, layer);
+        std::vector<AABB> bounds;
+        std::vector<SceneNode> nodes;
+        m_Renderer->CollectTreeRenderers(bounds, nodes);
+        ASSERT_EQ(nodes.size(), 1u);
+        EXPECT_EQ(nodes[0].layer, layer);
+    }
+}
