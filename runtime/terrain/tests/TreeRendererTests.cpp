@@ -68,6 +68,7 @@ protected:
     void TearDown() override
     {
         m_Renderer.reset();
+        TreeRenderer::ReleaseRetiredRenderers(true); // before the objects they refer to
         SetGlobalManagerSlot(kTimeManagerSlot, nullptr);
         DestroyObjectNoChecks(m_Time);
         for (Object* object : m_Objects)
