@@ -195,7 +195,10 @@ int TreeDatabase::RemoveTrees(float x, float z, float radius, int prototypeIndex
     for (const TreeInstance& instance : m_Instances)
     {
         const float dx = instance.position.x - x, dz = instance.position.z - z;
-        if ((prototypeIndex != -1 && prototypeIndex != instance.index) || dx * dx + dz * dz > radiusSquared)
+        // Asked as "within" so that a radius or position that is not a
+        // number takes nothing (every comparison with it is false).
+        const bool within = dx * dx + dz * dz <= radiusSquared;
+        if ((prototypeIndex != -1 && prototypeIndex != instance.index) || !within)
             kept.push_back(instance);
     }
     const int removed = (int)(m_Instances.size() - kept.size());

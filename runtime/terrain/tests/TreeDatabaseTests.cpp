@@ -7,6 +7,7 @@
 #include "runtime/shaders/tintwork/BuildShader.h"
 #include "runtime/terrain/tests/TerrainTestFixture.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -104,6 +105,8 @@ TEST_F(TreeTest, RemovalTakesTreesWithinTheRadiusIncludingItsEdge)
         { "any prototype", 0.5f, 0.5f, 0.25f, -1, 2 },
         { "nothing near", 0.0f, 0.0f, 0.1f, -1, 0 },
         { "another prototype", 0.5f, 0.5f, 0.25f, 1, 1 },
+        { "radius not a number", 0.5f, 0.5f, NAN, -1, 0 },
+        { "position not a number", NAN, 0.5f, 0.25f, -1, 0 },
     };
     for (const Case& c : cases)
     {
