@@ -515,6 +515,10 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
             m_LooseBillboards->ApplyHideFlags(4);
             m_LooseBillboards->MarkDynamic();
         }
+        // Farthest first: what does not fit is the farthest.
+        if (m_LooseTrees.size() > kMaxBillboardTrees)
+            m_LooseTrees.erase(m_LooseTrees.begin(),
+                               m_LooseTrees.end() - (std::ptrdiff_t)kMaxBillboardTrees);
         GenerateBillboardMesh(*m_LooseBillboards, m_LooseTrees, true);
         if (MeshIntermediateRenderer* renderer =
                 ScheduleMeshDraw(Matrix4x4f(), m_LooseBillboards, billboard, layer, true, true, 0, &camera))
@@ -623,7 +627,7 @@ int TreeRenderer::CameraCell(const AABB& bounds, const Vector3f& cameraPosition)
 void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const std::vector<int>& trees, bool withIndices) const
 {
     const std::vector<TreeInstance>& instances = m_Database->GetInstances();
-    const size_t count = trees.size();
+    const size_t count = std::min(trees.size(), kMaxBillboardTrees);
     std::vector<Vector3f> positions(count * 4);
     std::vector<ColorBytes> colors(count * 4);
     std::vector<Vector2f> uvs(count * 4), uvs2(count * 4);
@@ -712,7 +716,9 @@ void TreeRenderer::PrepareBatch(TreeBinaryTree::Node& node, const Vector3f& came
     node.lastSortCell = cell;
     static const Vector3f kDirections[9] = { { -1, 0, 1 }, { 0, 0, 1 }, { 1, 0, 1 },  { -1, 0, 0 }, { 0, 0, 0 },
                                              { 1, 0, 0 },  { -1, 0, -1 }, { 0, 0, -1 }, { 1, 0, -1 } };
-    std::vector<int> order(node.instances.size());
+    // The batch holds at most kMaxBillboardTrees of the leaf's trees (a leaf
+    // that large has them all on one spot).
+    std::vector<int> order(std::min(node.instances.size(), kMaxBillboardTrees));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = (int)i;
     if (cell != 4)

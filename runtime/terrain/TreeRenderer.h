@@ -31,6 +31,8 @@ class TreeRenderer
 {
 public:
     static constexpr int kArenaBlockSize = 8192;
+    // Billboard meshes have 16-bit indices: four vertices a tree.
+    static constexpr size_t kMaxBillboardTrees = 16384;
 
     TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition, int lightmapIndex);
     ~TreeRenderer();
@@ -51,7 +53,8 @@ public:
     static void ReleaseRetiredRenderers(bool all);
     static int RetiredRendererCount();
 
-    // The billboard vertices (and, when asked, indices) of the trees.
+    // The billboard vertices (and, when asked, indices) of the trees; past
+    // kMaxBillboardTrees the rest of the list is left out.
     void GenerateBillboardMesh(Mesh& mesh, const std::vector<int>& trees, bool withIndices) const;
     // A far leaf's batch for this frame, with its trees ordered back to front
     // for the camera's cell around the leaf.

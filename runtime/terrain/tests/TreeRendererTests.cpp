@@ -496,3 +496,24 @@ TEST_F(TreeRendererTest, ListedTreesCarryTheTerrainsLayer)
         EXPECT_EQ(nodes[0].layer, layer);
     }
 }
+
+// Billboard meshes have 16-bit indices: a list longer than 16384 trees
+// (65536 vertices) would wrap them onto other trees' corners.
+TEST_F(TreeRendererTest, BillboardMeshesStopWhereSixteenBitIndicesEnd)
+{
+    TreeDatabase& trees = NewForest(1);
+    trees.GetInstances() = { Planted(0.5f, 0.3f) };
+    m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+    Mesh* mesh = Keep(Mesh::CreateForScript());
+    for (size_t count : { (size_t)16384, (size_t)16385, (size_t)20000 })
+    {
+        SCOPED_TRACE(count);
+        m_Renderer->GenerateBillboardMesh(*mesh, std::vector<int>(count, 0), true);
+        EXPECT_LE(mesh->GetVertexCount(), 65536u);
+        std::vector<uint32_t> indices;
+        mesh->GetTriangles(indices);
+        EXPECT_EQ(indices.size(), (size_t)mesh->GetVertexCount() / 4 * 6);
+        for (size_t i = 0; i + 6 <= indices.size(); i += 6)
+            ASSERT_EQ(indices[i], (uint32_t)(i / 6 * 4)) << "quad " << i / 6;
+    }
+}
