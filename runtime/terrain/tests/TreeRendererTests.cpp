@@ -19,6 +19,7 @@
 #include "runtime/terrain/TerrainRenderer.h"
 #include "runtime/terrain/TreeRenderer.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
