@@ -156,7 +156,6 @@ public:
     }
     // False when a user destroyed the owner on the flush notice.
     bool SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes);
-    void RemoveDetailPrototype(int index);
     // Loading thread: packs the stored atlas list into an unregistered atlas.
     void SetupPreloadedAtlas();
     // One texture per prototype into out (null for those that make nothing).
