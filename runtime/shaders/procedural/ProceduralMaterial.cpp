@@ -20,6 +20,21 @@ namespace
 const uint32_t kProceduralBudgets[4] = {64u << 20, 128u << 20, 256u << 20, 0};
 
 bool IsLinkTimeInput(const EngineString& name) { return name == "$outputsize" || name == "$randomseed"; }
+
+// One colour into every pixel of an image input's memory image (RGBA32,
+// RGB24 or Alpha8; the compressed formats stay as they are).
+void FillProceduralImage(std::vector<uint8_t>& image, int format, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    const uint8_t rgba[4] = {r, g, b, a};
+    const int size = format == kTexFormatRGBA32 ? 4 : format == kTexFormatRGB24 ? 3 : format == kTexFormatAlpha8 ? 1 : 0;
+    if (size == 0)
+        return;
+    for (size_t i = 0; i + size <= image.size(); i += size)
+        if (size == 1)
+            image[i] = a;
+        else
+            memcpy(&image[i], rgba, size);
+}
 } // namespace
 
 uint32_t ProceduralBudgetBytes(int index) { return index >= 0 && index <= 3 ? kProceduralBudgets[index] : 1u; }
@@ -64,6 +79,11 @@ ProceduralMaterial::~ProceduralMaterial()
     }
     ReleaseLinkedData();
     ReleaseInputImages();
+    // Textures that outlive their material must not reach it any more.
+    for (const PPtr<ProceduralTexture>& reference : m_Textures)
+        if (auto* texture = dynamic_cast<ProceduralTexture*>(Object::InstanceIDToObjectNoLock(reference.GetInstanceID())))
+            if (texture->m_Owner == this)
+                texture->m_Owner = nullptr;
 }
 
 // --- loading
@@ -644,12 +664,11 @@ void ProceduralMaterial::ApplyTextureInput(uint32_t inputIndex, ProceduralKitIma
                             "switch it to RAW, then reimport the material"
                           : "ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport",
                       entry.source->GetInstanceID());
-            if (viewable)
-                PixelBufferView::Fill(view, ColorRGBA32(255, 0, 0, 255), 0);
+            FillProceduralImage(entry.image, format, 255, 0, 0, 255);
         }
     }
-    else if (viewable)
-        PixelBufferView::Fill(view, ColorRGBA32(0, 0, 0, 0), 0);
+    else
+        FillProceduralImage(entry.image, format, 0, 0, 0, 0);
     if (sixteen && entry.buffer16 != nullptr)
     {
         uint16_t* out = static_cast<uint16_t*>(entry.buffer16);

@@ -5,7 +5,6 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ImageSize.h"
-#include "runtime/gfx/PixelBufferView.h"
 #include "runtime/gfx/TextureGlobalSettings.h"
 #include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -250,32 +249,17 @@ int ProceduralTexture::GetPixels32(ColorRGBA32* colors, int capacity) const
     if (m_BakedData.empty() || (p.textureFormat != kTexFormatRGBA32 && p.textureFormat != kTexFormatARGB32) ||
         p.width <= 0 || p.height <= 0 || colors == nullptr || capacity <= 0)
         return 0;
-    // The array is sized by the caller's rectangle; whole rows of the image
-    // go in up to its length and never past it.
-    const int rows = std::min(p.height, capacity / p.width);
     if ((size_t)p.width * p.height * 4 > m_BakedData.size())
         return 0;
-    PixelBufferView source, destination;
-    if (rows > 0)
-    {
-        PixelBufferView::Set(source, p.width, rows, p.width * 4, (TextureFormat)p.textureFormat,
-                             const_cast<uint8_t*>(m_BakedData.data()));
-        PixelBufferView::Set(destination, p.width, rows, p.width * 4, kTexFormatRGBA32, colors);
-        PixelBufferView::BlitInto(destination, source, 0);
-    }
-    // A partial last row (capacity not a multiple of the width).
-    const int written = rows * p.width;
-    const int rest = rows < p.height ? std::min(capacity - written, p.width) : 0;
-    if (rest > 0)
-    {
-        std::vector<ColorRGBA32> row(p.width);
-        PixelBufferView::Set(source, p.width, 1, p.width * 4, (TextureFormat)p.textureFormat,
-                             const_cast<uint8_t*>(m_BakedData.data()) + (size_t)rows * p.width * 4);
-        PixelBufferView::Set(destination, p.width, 1, p.width * 4, kTexFormatRGBA32, row.data());
-        PixelBufferView::BlitInto(destination, source, 0);
-        memcpy(colors + written, row.data(), sizeof(ColorRGBA32) * rest);
-    }
-    return written + rest;
+    // The array is sized by the caller's rectangle: the image goes in row by
+    // row up to the array's length and never past it.
+    const int count = (int)std::min<int64_t>((int64_t)p.width * p.height, capacity);
+    const uint8_t* texel = m_BakedData.data();
+    const bool argb = p.textureFormat == kTexFormatARGB32;
+    for (int i = 0; i < count; ++i, texel += 4)
+        colors[i] = argb ? ColorRGBA32(texel[1], texel[2], texel[3], texel[0])
+                         : ColorRGBA32(texel[0], texel[1], texel[2], texel[3]);
+    return count;
 }
 
 Object* ProceduralTexture::Produce(MemoryLabel label, int creationMode)

@@ -643,6 +643,19 @@ size_t SubstanceSystem::CompletedCount()
     return m_Completed.size();
 }
 
+size_t SubstanceSystem::QueuedRequestCount(ProceduralMaterial* material)
+{
+    Mutex::AutoLock queue(m_QueueMutex);
+    return (size_t)std::count_if(m_Queue.begin(), m_Queue.end(),
+                                 [material](const ProceduralGenerationRequest* r) { return r->material == material; });
+}
+
+size_t SubstanceSystem::PendingChangeCount()
+{
+    Mutex::AutoLock changes(m_ChangesMutex);
+    return m_PendingChanges.size();
+}
+
 void SubstanceSystem::AppendCompletedForTest(ProceduralGenerationRequest* request)
 {
     Mutex::AutoLock completed(m_CompletedMutex);

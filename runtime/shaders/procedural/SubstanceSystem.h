@@ -69,6 +69,8 @@ public:
     ProceduralGenerationRequest* CurrentRequest() const { return m_Current; }
     std::map<uint32_t, ProceduralTexture*> m_OutputRouting;
     size_t CompletedCount();
+    size_t QueuedRequestCount(ProceduralMaterial* material);
+    size_t PendingChangeCount();
     void AppendCompletedForTest(ProceduralGenerationRequest* request);
     bool IsWaiting() const { return m_Waiting != 0; }
 
