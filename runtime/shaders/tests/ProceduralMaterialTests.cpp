@@ -485,6 +485,29 @@ TEST_F(ProceduralMaterials, DestroyingAMaterialMidGenerationWaitsAndUploadsNothi
     EXPECT_NE(ProceduralTexture::kStateGenerated, texture->m_State);
 }
 
+TEST_F(ProceduralMaterials, AClonesFirstRebuildGivesItItsOwnTextures)
+{
+    ProceduralMaterial* source = NewChecker(NewArchive(CheckerPackage()));
+    source->RebuildTexturesImmediately();
+    ProceduralTexture* sourceTexture = TextureOf(source);
+    ASSERT_TRUE(sourceTexture->HasBeenGenerated());
+    sourceTexture->ResetUploadState();
+    Shader* shader = NewShader("Shader \"Owner\" { }", false);
+    auto* clone = static_cast<ProceduralMaterial*>(Qorta::Material::InstantiateForOwner(source, shader));
+    ASSERT_NE(nullptr, clone);
+    m_Objects.push_back(clone);
+    EXPECT_EQ(ProceduralMaterial::kClassID, clone->DynamicClassID());
+    EXPECT_NE(0u, clone->m_Flags & ProceduralMaterial::kCloneUninitialised);
+    EXPECT_EQ(sourceTexture, TextureOf(clone)) << "shared until its first rebuild";
+    clone->RebuildTexturesImmediately();
+    ProceduralTexture* own = TextureOf(clone);
+    ASSERT_NE(sourceTexture, own);
+    m_Objects.push_back(own);
+    EXPECT_EQ(clone, own->GetProceduralMaterial());
+    EXPECT_TRUE(own->HasBeenGenerated());
+    EXPECT_EQ(0, sourceTexture->ReadDataWidth()) << "the source's texture was not regenerated";
+}
+
 // --- linking
 
 TEST_F(ProceduralMaterials, OnePackageIsPushedOncePerPrototypeAndKeptDataIsReused)
