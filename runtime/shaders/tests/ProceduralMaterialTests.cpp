@@ -3,12 +3,16 @@
 // formula, cache files and presets.
 #include "runtime/shaders/tests/ShaderAssetTestSupport.h"
 
+#include "platform/ios/DeviceContainer.h"
 #include "platform/procedural/ProceduralPackage.h"
 #include "runtime/core/files/DirectoryUtility.h"
+#include "runtime/core/files/WholeFile.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/shaders/procedural/ProceduralCache.h"
 #include "runtime/shaders/procedural/ProceduralMaterial.h"
+#include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/shaders/procedural/SubstanceSystem.h"
+#include "testing/FileTestSupport.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -173,6 +177,7 @@ protected:
     static ProceduralTexture* TextureOf(ProceduralMaterial* material) { return material->GetGeneratedTextures()[0]; }
 
     std::vector<Object*> m_Objects;
+    int m_Computes = 0;
 };
 
 // --- stored forms
@@ -636,6 +641,65 @@ TEST_F(ProceduralMaterials, CacheFilesRoundTripAndBadOnesAreRefused)
     EXPECT_EQ("0000000000000000", std::string(ProceduralCacheFolderName(zeros).c_str()));
     const uint8_t some[16] = {1, 255, 0};
     EXPECT_EQ("125500000000000000", std::string(ProceduralCacheFolderName(some).c_str()));
+}
+
+TEST_F(ProceduralMaterials, GeneratedTexturesAreCachedAndACorruptCacheFileIsDeleted)
+{
+    TemporaryFolder root;
+    DeviceContainer::SetRoot(root.Path());
+    DestroySharedBundleCache();
+    SharedBundleCacheInstance().Current().WaitForScan();
+    SubstanceArchive* archive = NewArchive(CheckerPackage());
+    ProceduralMaterial* writer = NewChecker(archive, 4);
+    writer->m_Hash[0] = 7;
+    writer->SetReadable(true);
+    writer->RebuildTexturesImmediately();
+    ASSERT_NE(0u, writer->m_Flags & ProceduralMaterial::kCacheWritten);
+    const std::string folder = writer->CacheFolderPath().c_str();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ("7000000000000000", folder.substr(folder.size() - 16));
+    const std::string file = folder + "/100.cache";
+    std::string bytes;
+    {
+        EngineString contents;
+        ASSERT_TRUE(ReadWholeFileToString(file, contents));
+        bytes.assign(contents.data(), contents.size());
+    }
+    ASSERT_EQ(16u + 32 * 32 * 4, bytes.size());
+    EXPECT_TRUE(writer->GetIsCachedDataAvailable());
+    auto rewrite = [&](const std::string& content) {
+        FILE* out = fopen(file.c_str(), "wb");
+        fwrite(content.data(), 1, content.size(), out);
+        fclose(out);
+    };
+    rewrite(bytes.substr(0, bytes.size() - 1));
+    EXPECT_FALSE(writer->GetIsCachedDataAvailable()) << "one byte short";
+    rewrite(bytes);
+
+    // A second material of the same content loads its texture from the file.
+    ProceduralMaterial* reader = NewChecker(archive, 4);
+    reader->m_Hash[0] = 7;
+    reader->SetReadable(true);
+    ProceduralKitSetComputeHook([](void* seen, ProceduralKitHandle*) { ++*static_cast<int*>(seen); }, &m_Computes);
+    reader->RebuildTexturesImmediately();
+    ASSERT_TRUE(TextureOf(reader)->HasBeenGenerated());
+    EXPECT_EQ(0, m_Computes) << "nothing was computed";
+    EXPECT_EQ(32, TextureOf(reader)->ReadDataWidth());
+
+    // A head whose sides need more bytes than the file holds is deleted.
+    std::string wide = bytes;
+    wide[4] = (char)64;
+    rewrite(wide);
+    ProceduralMaterial* third = NewChecker(archive, 4);
+    third->m_Hash[0] = 7;
+    third->RebuildTexturesImmediately();
+    EXPECT_TRUE(TextureOf(third)->HasBeenGenerated());
+    EXPECT_EQ(1, m_Computes) << "generated instead";
+    EngineString replaced;
+    ASSERT_TRUE(ReadWholeFileToString(file, replaced));
+    EXPECT_EQ(bytes, std::string(replaced.data(), replaced.size())) << "the corrupt file was deleted and written anew";
+    ProceduralKitSetComputeHook(nullptr, nullptr);
+    DestroySharedBundleCache();
 }
 
 TEST_F(ProceduralMaterials, PresetsRoundTripAndSkipMalformedLines)
