@@ -10,6 +10,8 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/shaders/procedural/ProceduralCache.h"
 #include "runtime/shaders/procedural/ProceduralMaterial.h"
+#include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/serialize/LoadProgress.h"
 #include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/shaders/procedural/SubstanceSystem.h"
 #include "testing/FileTestSupport.h"
@@ -511,6 +513,42 @@ TEST_F(ProceduralMaterials, AClonesFirstRebuildGivesItItsOwnTextures)
     EXPECT_EQ(clone, own->GetProceduralMaterial());
     EXPECT_TRUE(own->HasBeenGenerated());
     EXPECT_EQ(0, sourceTexture->ReadDataWidth()) << "the source's texture was not regenerated";
+}
+
+TEST_F(ProceduralMaterials, ALoadBatchWaitGeneratesItsMaterialsAndFillsTheProgress)
+{
+    SubstanceSystem* system = SubstanceSystemInstance();
+    system->IncrementLoadBatch();
+    ProceduralMaterial* material = NewChecker(NewArchive(CheckerPackage()), 2);
+    EXPECT_EQ(system->GetLoadBatch(), material->m_LoadBatch);
+    EXPECT_TRUE(system->IsLoadBatchDone());
+    material->RebuildTextures();
+    EXPECT_FALSE(system->IsLoadBatchDone());
+    float value = 0;
+    LoadProgress progress{&value, 0.5f, 0, 0};
+    system->WaitForLoadBatch(&progress);
+    EXPECT_TRUE(TextureOf(material)->HasBeenGenerated());
+    EXPECT_FLOAT_EQ(0.5f, value);
+    EXPECT_EQ(kTexFormatRGBA32, TextureOf(material)->GetScriptFormat()) << "behaviour 2 reports the uploaded format";
+    material->m_LoadingBehavior = 3;
+    TextureOf(material)->ResetUploadState();
+    EXPECT_EQ(60, TextureOf(material)->GetScriptFormat());
+}
+
+TEST_F(ProceduralMaterials, ATextureReloadRegeneratesWhatWasUploaded)
+{
+    ProceduralMaterial* material = NewChecker(NewArchive(CheckerPackage()));
+    material->RebuildTexturesImmediately();
+    ASSERT_TRUE(TextureOf(material)->HasBeenGenerated());
+    auto reload = Registered<ProceduralMaterialSlots>().ReloadProceduralTextures;
+    ASSERT_NE(nullptr, reload);
+    reload(true, false);
+    EXPECT_EQ(0, TextureOf(material)->ReadDataWidth());
+    EXPECT_EQ(ProceduralTexture::kStateNothing, TextureOf(material)->m_State) << "dropped";
+    reload(false, true);
+    material->RebuildTexturesImmediately();
+    EXPECT_TRUE(TextureOf(material)->HasBeenGenerated());
+    EXPECT_EQ(32, TextureOf(material)->ReadDataWidth());
 }
 
 // --- linking
