@@ -603,6 +603,39 @@ TEST_F(ProceduralMaterials, ABatchWhoseOutputsAllFailMakesNoHandle)
     EXPECT_NE(0u, material->m_Flags & ProceduralMaterial::kBroken);
 }
 
+TEST_F(ProceduralMaterials, ABatchWhoseSelectionsAllFailMakesNoHandle)
+{
+    SubstanceArchive* archive = NewArchive(CheckerPackage());
+    ProceduralMaterial* first = NewChecker(archive, 1, "a");
+    ProceduralMaterial* second = NewChecker(archive, 1, "b");
+    // The first selection call clears the selection; every one after it is refused.
+    struct Refusals
+    {
+        int selections = 0;
+        int handles = 0;
+    } refusals;
+    ProceduralKitSetFaultHook(
+        [](void* data, int32_t operation) -> int32_t {
+            Refusals& seen = *static_cast<Refusals*>(data);
+            if (operation == kProceduralKitOpHandleCreate)
+                ++seen.handles;
+            if (operation != kProceduralKitOpSelectOutputs)
+                return kProceduralKitOK;
+            return seen.selections++ == 0 ? kProceduralKitOK : kProceduralKitUnknownUID;
+        },
+        &refusals);
+    PackSubstances({first, second});
+    ProceduralKitSetFaultHook(nullptr, nullptr);
+    EXPECT_EQ(3, refusals.selections) << "one clear, then one refused selection per material";
+    EXPECT_EQ(0, refusals.handles);
+    for (ProceduralMaterial* material : {first, second})
+    {
+        EXPECT_EQ(nullptr, material->GetKitHandle());
+        EXPECT_NE(0u, material->m_Flags & ProceduralMaterial::kBroken);
+    }
+    EXPECT_FALSE(archive->m_Pushed);
+}
+
 TEST_F(ProceduralMaterials, AnARGBTextureIsGeneratedInAlphaRedGreenBlueOrder)
 {
     ProceduralMaterial* material = NewChecker(NewArchive(CheckerPackage()));
