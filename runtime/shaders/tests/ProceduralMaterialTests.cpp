@@ -210,7 +210,7 @@ TEST_F(ProceduralMaterials, MaterialStoredFormKeepsInputsAndClearsLoadFlags)
     const std::string bytes = WriteWithBody(*material);
     ProceduralMaterial* read = New<ProceduralMaterial>(ProceduralMaterial::kClassID);
     EXPECT_EQ(bytes.size(), ReadWithBody(*read, bytes));
-    EXPECT_EQ((uint32_t)ProceduralMaterial::kReadable, read->m_Flags);
+    EXPECT_EQ((uint32_t)ProceduralMaterial::kReadable, read->m_Flags.load());
     ASSERT_EQ(3u, read->m_Inputs.size());
     EXPECT_EQ("colorA", std::string(read->m_Inputs[1].name.c_str()));
     EXPECT_EQ(SubstanceInput::kClamp | SubstanceInput::kMustPush, read->m_Inputs[1].flags);
