@@ -856,3 +856,22 @@ TEST_F(ProceduralMaterials, BakedBytesShorterThanTheirParametersAreNotUploaded)
             << c.width << "x" << c.height << " mips " << c.mips << " bytes " << c.bytes;
     }
 }
+
+TEST_F(ProceduralMaterials, AMaterialOutlivingItsArchiveIsBrokenRatherThanLinked)
+{
+    SubstanceArchive* archive = NewArchive(CheckerPackage());
+    ProceduralMaterial* linked = NewChecker(archive, 1, "linked");
+    ProceduralMaterial* unlinked = NewChecker(archive, 1, "unlinked");
+    linked->RebuildTexturesImmediately();
+    ASSERT_NE(nullptr, linked->GetKitHandle());
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), archive));
+    DestroyObjectNoChecks(archive);
+    for (ProceduralMaterial* material : {linked, unlinked})
+    {
+        EXPECT_EQ(nullptr, material->m_Package);
+        material->ReleaseLinkedData();
+        material->RebuildTexturesImmediately();
+        EXPECT_NE(0u, material->m_Flags & ProceduralMaterial::kBroken);
+        EXPECT_FALSE(material->IsProcessing());
+    }
+}
