@@ -80,6 +80,10 @@
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/shaders/ShaderPass.h"
+#include "runtime/shaders/procedural/ProceduralMaterial.h"
+#include "runtime/shaders/procedural/ProceduralTexture.h"
+#include "runtime/shaders/procedural/SubstanceArchive.h"
+#include "runtime/shaders/procedural/SubstanceSystem.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/LineRenderer.h"
 #include "runtime/text/TextMesh.h"
@@ -96,6 +100,41 @@ void BroadcastNetworkMessage(const MessageIdentifier& message, bool hasValue, in
     if (hasValue)
         data.SetInt(value);
     SendMessageToEveryActiveGameObject(message, data);
+}
+
+// The procedural-material system lives from the archive's class start-up to
+// its clean-up; the player reaches it through its slots, each a no-op while
+// the system does not exist.
+void IncrementSubstanceLoadBatch()
+{
+    if (SubstanceSystem* system = SubstanceSystemInstance())
+        system->IncrementLoadBatch();
+}
+
+bool IsSubstanceLoadBatchDone()
+{
+    SubstanceSystem* system = SubstanceSystemInstance();
+    return system == nullptr || system->IsLoadBatchDone();
+}
+
+void UpdateSubstanceSystem(bool discard)
+{
+    if (SubstanceSystem* system = SubstanceSystemInstance())
+        system->Update(discard ? 1 : 0);
+}
+
+void WaitForSubstanceLoadBatch(LoadProgress* progress)
+{
+    if (SubstanceSystem* system = SubstanceSystemInstance())
+        system->WaitForLoadBatch(progress);
+}
+
+void RegisterSubstanceArchiveClass()
+{
+    RegisterClass_SubstanceArchive();
+    Registered<SubstanceSystemSlots>() = {IncrementSubstanceLoadBatch, IsSubstanceLoadBatchDone, UpdateSubstanceSystem,
+                                          WaitForSubstanceLoadBatch};
+    InstallProceduralSeams();
 }
 
 void RegisterNetworkManagerClass()
@@ -130,7 +169,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"GUIElement", 133, RegisterClass_GUIElement}, {"SkinnedMeshRenderer", 137, RegisterClass_SkinnedMeshRenderer}, {"BuildSettings", 141, RegisterClass_BuildSettings},
     {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, RegisterClass_OcclusionArea}, {"ParticleSystem", 198, RegisterClass_ParticleSystem},
     {"ParticleSystemRenderer", 199, RegisterClass_ParticleSystemRenderer}, {"GraphicsSettings", 30, RegisterClass_GraphicsSettings}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
-    {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
+    {"SubstanceArchive", 184, RegisterSubstanceArchiveClass}, {"ProceduralMaterial", 185, RegisterClass_ProceduralMaterial}, {"ProceduralTexture", 186, RegisterClass_ProceduralTexture},
     {"LODGroup", 205, RegisterClass_LODGroup}, {"LightProbeGroup", 220, RegisterClass_LightProbeGroup}, {"WindZone", 182, RegisterClass_WindZone},
     {"MonoScript", 115, RegisterClass_MonoScript}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, RegisterClass_MonoBehaviour},
     {"NetworkView", 148, RegisterClass_NetworkView}, {"NetworkManager", 149, RegisterNetworkManagerClass}, {"MasterServerInterface", 155, RegisterClass_MasterServerInterface},

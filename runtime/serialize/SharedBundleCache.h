@@ -21,6 +21,8 @@ public:
     void DropCaches();
     BundleCache& OpenCache(std::string_view name, int64_t maximumSpace);
     BundleCache& Current() { return *m_Current; }
+    // False until a cache was opened (and after DropCaches).
+    bool HasCurrent() const { return m_Current != nullptr; }
 
     // The entry folder of a URL and version in the current cache.
     EngineString EntryFolder(std::string_view url, int version);

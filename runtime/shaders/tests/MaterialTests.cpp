@@ -9,6 +9,7 @@
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/SettingsRegistrations.h"
 #include "runtime/shaders/Material.h"
+#include "runtime/shaders/procedural/ProceduralMaterial.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <cmath>
@@ -287,10 +288,11 @@ TEST_F(Materials, AProceduralMaterialIsClonedByItsOwnClass)
     Material* plain = NewMaterial(shader);
     plain->SetObjectName("Substance");
     plain->SetFloat(FastPropertyName("_Shine"), 0.75f);
+    // The kit's clone records its source by the prototype name it gives.
     Material* (*const clone)(Material&) = [](Material& source) -> Material* {
-        auto* copy = static_cast<ProceduralMaterialStandIn*>(
+        auto* copy = static_cast<ProceduralMaterial*>(
             Object::CreateByClassID(Material::kProceduralClassID, 0, kMemShader, kCreateObjectDefault));
-        copy->clonedFrom = source.GetInstanceID();
+        copy->m_PrototypeName = std::to_string(source.GetInstanceID()).c_str();
         return copy;
     };
     const struct
@@ -312,7 +314,8 @@ TEST_F(Materials, AProceduralMaterialIsClonedByItsOwnClass)
         EXPECT_EQ(c.classID, instance->DynamicClassID()) << c.kitPresent;
         if (c.classID == Material::kProceduralClassID)
         {
-            EXPECT_EQ(c.source->GetInstanceID(), static_cast<ProceduralMaterialStandIn*>(instance)->clonedFrom);
+            EXPECT_EQ(std::to_string(c.source->GetInstanceID()),
+                      static_cast<ProceduralMaterial*>(instance)->m_PrototypeName.c_str());
         }
         EXPECT_STREQ("Substance (Instance)", instance->GetObjectName());
         EXPECT_EQ(shader, instance->GetShader());

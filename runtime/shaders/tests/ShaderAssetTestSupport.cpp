@@ -3,18 +3,15 @@
 
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/shaders/Material.h"
-
-void ProceduralMaterialStandIn::RegisterClass()
-{
-    RegisterClassWithBase(Qorta::Material::kProceduralClassID, Qorta::Material::kClassID,
-                          Qorta::Material::RegisterClass, "ProceduralMaterial", sizeof(ProceduralMaterialStandIn),
-                          Produce, false);
-}
+#include "runtime/shaders/procedural/ProceduralMaterial.h"
+#include "runtime/shaders/procedural/ProceduralTexture.h"
+#include "runtime/shaders/procedural/SubstanceArchive.h"
 
 void ShaderAssetTest::RegisterMoreClasses()
 {
     RegisterClass_Material();
-    RegisterClassCallbacks(Qorta::Material::kProceduralClassID, ProceduralMaterialStandIn::RegisterClass, nullptr,
-                           nullptr, nullptr);
+    RegisterClass_ProceduralMaterial();
+    RegisterClass_ProceduralTexture();
+    RegisterClass_SubstanceArchive();
     RegisterClass_PlayerSettings();
 }

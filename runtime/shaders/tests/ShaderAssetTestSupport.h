@@ -18,18 +18,6 @@
 inline const char kTestErrorShaderText[] =
     "Shader \"Hidden/InternalErrorShader\" { SubShader { Pass { Color (1, 0, 1, 1) } } }";
 
-// A material of the procedural class id, without the procedural kit.
-class ProceduralMaterialStandIn : public Qorta::Material
-{
-public:
-    using Qorta::Material::Material;
-    int DynamicClassID() const override { return kProceduralClassID; }
-    static Object* Produce(MemoryLabel label, int mode) { return ProduceObject<ProceduralMaterialStandIn>(label, mode); }
-    static void RegisterClass();
-    // The instance id of the material this one was cloned from.
-    int clonedFrom = 0;
-};
-
 class ShaderAssetTest : public ShaderBuildTest
 {
 protected:
