@@ -199,7 +199,9 @@ TEST(TavrineClipCurves, LoopingClipTimesSplitSumsAsModfDoes)
     // Bit for bit, signs of zero included, on both sides of the range where
     // the split avoids the library call.
     const float sums[] = { 0.0f, -0.0f, 0.3f, -0.3f, 1.0f, -1.0f, -2.0f, 2.75f, -2.75f, 8388607.5f, -8388607.5f,
-                           8388608.0f, -8388609.0f, 1e20f, -1e20f, INFINITY, -INFINITY, std::nanf("") };
+                           8388608.0f, -8388609.0f, 1e20f, -1e20f, INFINITY, -INFINITY, std::nanf(""),
+                           2147483520.0f, -2147483648.0f, 2147483648.0f, 0.99999994f, -0.99999994f, 1e-45f,
+                           -1e-45f, 4194303.75f, -4194303.75f };
     for (const float sum : sums)
         for (const bool reverse : { false, true })
         {

@@ -502,6 +502,47 @@ TEST(TavrineController, RecordsEvaluatedWithAnotherSetReadItsMapsAndMasks)
     turned.Destroy(allocator);
 }
 
+TEST(TavrineController, MapsAndMasksReplacedInTheirSetAreReadByOlderRecords)
+{
+    // Records made before a set's clip maps and layer masks were replaced by
+    // others give the bits of records made after it.
+    const uint32_t kValues = 8;
+    memory::ChainedAllocator allocator(1 << 18);
+    controllertest::Controller controller = controllertest::Build({ 3, kValues, kLayerBlendOverride }, allocator);
+    controllertest::Animator before;
+    ASSERT_TRUE(before.Create(controller, nullptr, allocator));
+    AnimationSet& set = *controller.set;
+    for (uint32_t k = 0; k < set.m_ClipCount; ++k)
+    {
+        set.m_ClipArray[k].m_FloatCurves = CreateRecords<int16_t>(allocator, kValues);
+        for (uint32_t v = 0; v < kValues; ++v)
+            set.m_ClipArray[k].m_FloatCurves[v] = (int16_t)(kValues - 1 - v);
+    }
+    for (uint32_t l = 0; l < set.m_LayerCount; ++l)
+    {
+        set.m_LayerMaskArray[l] = ValueArrayMask::Create(*controller.animated, allocator);
+        ValueArrayMask::Fill(*set.m_LayerMaskArray[l], 1);
+        for (uint32_t v = 0; l == 1 && v < kValues; v += 2)
+            set.m_LayerMaskArray[l]->m_FloatValues[v] = 0;
+    }
+    controllertest::Animator after;
+    ASSERT_TRUE(after.Create(controller, nullptr, allocator));
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        for (controllertest::Animator* animator : { &before, &after })
+        {
+            animator->ControllerState().m_Values->m_FloatValues[0] = 0.1f + 0.45f * (float)frame;
+            animator->Frame(1.0f / 30.0f);
+        }
+        EXPECT_EQ(std::memcmp(before.values->m_FloatValues.begin(), after.values->m_FloatValues.begin(),
+                              kValues * sizeof(float)),
+                  0)
+            << "frame " << frame;
+    }
+    after.Destroy(allocator);
+    before.Destroy(allocator);
+}
+
 TEST(TavrineController, ATreeKeptFromTheLastUpdateEqualsOneWalkedAgain)
 {
     // Two animators over one controller; the second forgets its trees'
