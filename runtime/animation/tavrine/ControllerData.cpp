@@ -21,6 +21,53 @@ void Free(memory::Allocator& allocator, void* pointer)
 }
 
 bool HasMotion(const AvatarConstant* avatar) { return AvatarHasHuman(avatar) || AvatarHasRootMotion(avatar); }
+
+// A clip's float map holds one entry per animated float value (`entries`).
+bool MakeLayerPlan(ControllerWorkspace& workspace, const AnimationSet& set, uint32_t entries,
+                   memory::Allocator& allocator)
+{
+    workspace.m_PlanSet = &set;
+    const uint32_t clips = set.m_ClipArray != nullptr ? set.m_ClipCount : 0;
+    workspace.m_PlanFloatMaps = New<const int16_t*>(allocator, clips);
+    workspace.m_PlanStraightFloats = New<uint32_t>(allocator, clips);
+    if (clips != 0 && (workspace.m_PlanFloatMaps == nullptr || workspace.m_PlanStraightFloats == nullptr))
+        return false;
+    workspace.m_PlanClipCount = clips;
+    for (uint32_t k = 0; k < clips; ++k)
+    {
+        const AnimationSetClip& clip = set.m_ClipArray[k];
+        const int16_t* map = clip.m_FloatCurves;
+        workspace.m_PlanFloatMaps[k] = map;
+        uint32_t straight = 0;
+        while (map != nullptr && straight < entries && map[straight] == (int16_t)straight)
+            ++straight;
+        workspace.m_PlanStraightFloats[k] = straight;
+    }
+    const uint32_t layers = set.m_LayerMaskArray != nullptr ? set.m_LayerCount : 0;
+    uint32_t stride = 0;
+    for (uint32_t l = 0; l < layers; ++l)
+        if (set.m_LayerMaskArray[l] != nullptr)
+            stride = std::max(stride, set.m_LayerMaskArray[l]->m_FloatValues.size());
+    workspace.m_PlanLayerMasks = New<const ValueArrayMask*>(allocator, layers);
+    workspace.m_PlanSelectedCounts = New<uint32_t>(allocator, layers);
+    workspace.m_PlanSelectedFloats = New<uint32_t>(allocator, layers * stride);
+    if (layers != 0 && (workspace.m_PlanLayerMasks == nullptr || workspace.m_PlanSelectedCounts == nullptr ||
+                        (stride != 0 && workspace.m_PlanSelectedFloats == nullptr)))
+        return false;
+    workspace.m_PlanLayerCount = layers;
+    workspace.m_PlanFloatStride = stride;
+    for (uint32_t l = 0; l < layers; ++l)
+    {
+        const ValueArrayMask* mask = set.m_LayerMaskArray[l];
+        workspace.m_PlanLayerMasks[l] = mask;
+        uint32_t count = 0;
+        for (uint32_t i = 0; mask != nullptr && i < mask->m_FloatValues.size(); ++i)
+            if (mask->m_FloatValues[i] != 0)
+                workspace.m_PlanSelectedFloats[l * stride + count++] = i;
+        workspace.m_PlanSelectedCounts[l] = count;
+    }
+    return true;
+}
 } // namespace
 
 bool AvatarHasHuman(const AvatarConstant* avatar)
@@ -377,6 +424,8 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& control
     workspace->m_TriggerCount = triggers;
     workspace->m_TriggerConsumed = New<uint8_t>(allocator, triggers);
     complete &= triggers == 0 || workspace->m_TriggerConsumed != nullptr;
+    complete &= workspace->m_LayerValues != nullptr &&
+                MakeLayerPlan(*workspace, set, workspace->m_LayerValues->m_FloatValues.size(), allocator);
     for (uint32_t i = 0; complete && i < machines; ++i)
     {
         workspace->m_StateMachineWorkspaces[i]->m_ValuesConstant = controller.m_Values.Get();
@@ -426,6 +475,11 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocato
     ValueArrayMask::Destroy(workspace->m_LayerMask, allocator);
     ValueArrayMask::Destroy(workspace->m_UnwrittenMask, allocator);
     Free(allocator, workspace->m_TriggerConsumed);
+    Free(allocator, workspace->m_PlanFloatMaps);
+    Free(allocator, workspace->m_PlanStraightFloats);
+    Free(allocator, workspace->m_PlanLayerMasks);
+    Free(allocator, workspace->m_PlanSelectedFloats);
+    Free(allocator, workspace->m_PlanSelectedCounts);
     allocator.Deallocate(workspace);
 }
 } // namespace tavrine

@@ -129,6 +129,21 @@ struct ControllerWorkspace
     // One byte per bool or trigger parameter; none without such parameters.
     uint8_t* m_TriggerConsumed = nullptr;
     uint32_t m_TriggerCount = 0;
+    // Taken from the animation set when the workspace is made (a set's curve
+    // maps and layer masks stay as built; the animator makes new records for
+    // a new set), so a frame skips the map and mask scans: per clip, how many
+    // leading float values read the curve of their own number; per layer, the
+    // float values its mask selects, in order. Each is used only while the
+    // set, the clip's map and the layer's mask are the ones it was taken from.
+    const AnimationSet* m_PlanSet = nullptr;
+    uint32_t m_PlanClipCount = 0;
+    const int16_t** m_PlanFloatMaps = nullptr;
+    uint32_t* m_PlanStraightFloats = nullptr;
+    uint32_t m_PlanLayerCount = 0;
+    const ValueArrayMask** m_PlanLayerMasks = nullptr;
+    uint32_t* m_PlanSelectedFloats = nullptr; // layer l's from l × m_PlanFloatStride
+    uint32_t* m_PlanSelectedCounts = nullptr;
+    uint32_t m_PlanFloatStride = 0;
 };
 
 // Target index: −1 none, 0 root, 1 body, 2..5 the feet and hands.

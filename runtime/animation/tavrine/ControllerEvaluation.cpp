@@ -206,7 +206,19 @@ struct DirectLeaf
     const AnimationSetClip* setClip;
     ClipMemory* memory;
     float clipTime;
+    uint32_t straightFloats; // leading float values that read the curve of their own number
 };
+
+// From the workspace's plan; 0 when the plan is not of this set and map.
+uint32_t StraightFloatsOf(const LayerContext& c, const AnimationSetClip& clip)
+{
+    const ControllerWorkspace& w = c.workspace;
+    const AnimationSet& set = *c.bindings.m_AnimationSet;
+    if (w.m_PlanSet != &set || set.m_ClipArray == nullptr)
+        return 0;
+    const size_t k = (size_t)(&clip - set.m_ClipArray);
+    return k < w.m_PlanClipCount && w.m_PlanFloatMaps[k] == clip.m_FloatCurves ? w.m_PlanStraightFloats[k] : 0;
+}
 
 enum class LeafWrite
 {
@@ -243,7 +255,7 @@ bool CollectDirectLeaves(LayerContext& c, const StateMotionOutput& state, uint32
         const ClipMuscleConstant& clip = *leaf.setClip->m_Clip;
         if ((clip.m_LoopTime && clip.m_LoopBlend) || count >= kMaxDirectLeaves)
             return allowed = false;
-        leaves[count++] = DirectLeaf{ leaf.setClip, leaf.memory, clipTime };
+        leaves[count++] = DirectLeaf{ leaf.setClip, leaf.memory, clipTime, StraightFloatsOf(c, *leaf.setClip) };
         return true;
     });
     return allowed;
@@ -268,6 +280,33 @@ float UnstreamedFloat(const ClipReader& reader, int32_t curve, uint32_t room, fl
 // usual kind, are read without the reader's range tests (its streamed count
 // is within the room); the bound bytes follow in a pass of their own, a
 // single fill when every value had a streamed curve.
+// Every value reading the streamed curve of its own number, as the plan
+// finds for the usual clip: the same sums without the maps.
+template<LeafWrite Mode, uint32_t Leaves>
+void ReadStraightFloatLeaves(const FloatLeaf* leaves, float* to, uint8_t* any, uint32_t n)
+{
+    const StreamedCurveKey* const keys0 = leaves[0].reader->keys;
+    const StreamedCurveKey* const keys1 = leaves[Leaves - 1].reader->keys;
+    const float time0 = leaves[0].reader->time, time1 = leaves[Leaves - 1].reader->time;
+    const float weight0 = leaves[0].weight, weight1 = leaves[Leaves - 1].weight;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const float a = StreamedValue(keys0[i], time0);
+        float sum;
+        if constexpr (Mode == LeafWrite::kCopy)
+            sum = a;
+        else if constexpr (Mode == LeafWrite::kFirst)
+            sum = 0.0f + a * weight0;
+        else
+            sum = to[i] + a * weight0;
+        if constexpr (Leaves == 2)
+            sum += StreamedValue(keys1[i], time1) * weight1;
+        to[i] = sum;
+    }
+    if (n != 0)
+        std::memset(any, 1, n);
+}
+
 template<LeafWrite Mode, uint32_t Leaves>
 void ReadFloatLeaves(const FloatLeaf* leaves, uint32_t room, const float* fallback, float* to, uint8_t* any, uint32_t n)
 {
@@ -445,7 +484,13 @@ void SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* wei
         if (first != nullptr && second != nullptr)
         {
             const FloatLeaf both[2] = { { &readers[0], first, weights[k] }, { &readers[1], second, weights[k + 1] } };
-            if (k == 0)
+            const bool straight = leaves[k].straightFloats >= n && leaves[k + 1].straightFloats >= n &&
+                                  readers[0].streamedCount >= n && readers[1].streamedCount >= n;
+            if (straight && k == 0)
+                ReadStraightFloatLeaves<LeafWrite::kFirst, 2>(both, to, any, n);
+            else if (straight)
+                ReadStraightFloatLeaves<LeafWrite::kAdd, 2>(both, to, any, n);
+            else if (k == 0)
                 ReadFloatLeaves<LeafWrite::kFirst, 2>(both, room, fallback, to, any, n);
             else
                 ReadFloatLeaves<LeafWrite::kAdd, 2>(both, room, fallback, to, any, n);
@@ -513,6 +558,50 @@ void BlendLeafFloats(const ClipReader& reader, const int16_t* map, uint32_t room
                                         std::min(n, layerMaskCount));
 }
 
+// The masked pass over the plan's list of the values the mask selects
+// (ascending, all below the mask's byte count): the same writes without
+// visiting the values it leaves out. `Straight`: every listed value reads
+// the streamed curve of its own number.
+template<LayerFloatRule Rule, bool Straight>
+void BlendLeafFloatsSelected(const ClipReader& reader, const int16_t* map, uint32_t room, const float* fallback,
+                             const uint32_t* selected, uint32_t selectedCount, float weight, float* to, uint8_t* fresh,
+                             uint32_t n)
+{
+    const StreamedCurveKey* keys = reader.keys;
+    const uint32_t streamed = reader.streamedCount;
+    const float time = reader.time;
+    for (uint32_t j = 0; j < selectedCount; ++j)
+    {
+        const uint32_t i = selected[j];
+        if (i >= n)
+            break;
+        float v;
+        if constexpr (Straight)
+            v = StreamedValue(keys[i], time);
+        else
+        {
+            const int32_t curve = map[i];
+            if (curve < 0 || (uint32_t)curve >= room)
+                continue;
+            v = (uint32_t)curve < streamed ? StreamedValue(keys[curve], time) : reader.Value((uint32_t)curve);
+        }
+        to[i] = BlendLayerFloat<Rule>(fresh[i] != 0 ? fallback[i] : to[i], v, weight);
+        fresh[i] = 0;
+    }
+}
+
+template<LayerFloatRule Rule>
+void BlendLeafFloatsByPlan(const ClipReader& reader, const int16_t* map, uint32_t room, const float* fallback,
+                           const uint32_t* selected, uint32_t selectedCount, bool straight, float weight, float* to,
+                           uint8_t* fresh, uint32_t n)
+{
+    if (straight)
+        BlendLeafFloatsSelected<Rule, true>(reader, map, room, fallback, selected, selectedCount, weight, to, fresh, n);
+    else
+        BlendLeafFloatsSelected<Rule, false>(reader, map, room, fallback, selected, selectedCount, weight, to, fresh,
+                                             n);
+}
+
 void BlendLeafIntoOutput(LayerContext& c, const DirectLeaf& leaf)
 {
     const uint32_t room = c.clips.m_ClipOutput->m_Count;
@@ -533,6 +622,30 @@ void BlendLeafIntoOutput(LayerContext& c, const DirectLeaf& leaf)
     float* to = out.m_FloatValues.begin();
     uint8_t* fresh = c.workspace.m_UnwrittenMask->m_FloatValues.begin();
     const uint32_t n = out.m_FloatValues.size();
+    const ControllerWorkspace& w = c.workspace;
+    if (layerMask != nullptr && w.m_PlanSet == &set && c.layerIndex < w.m_PlanLayerCount &&
+        w.m_PlanLayerMasks[c.layerIndex] == layerMask)
+    {
+        const uint32_t* selected = w.m_PlanSelectedFloats + (size_t)c.layerIndex * w.m_PlanFloatStride;
+        const uint32_t selectedCount = w.m_PlanSelectedCounts[c.layerIndex];
+        const bool straight = leaf.straightFloats >= n && reader.streamedCount >= n;
+        switch (LayerFloatRuleOf(c.weight, c.layer.IsAdditive()))
+        {
+            case LayerFloatRule::kAdd:
+                BlendLeafFloatsByPlan<LayerFloatRule::kAdd>(reader, map, room, fallback, selected, selectedCount,
+                                                            straight, c.weight, to, fresh, n);
+                break;
+            case LayerFloatRule::kPartial:
+                BlendLeafFloatsByPlan<LayerFloatRule::kPartial>(reader, map, room, fallback, selected, selectedCount,
+                                                                straight, c.weight, to, fresh, n);
+                break;
+            case LayerFloatRule::kReplace:
+                BlendLeafFloatsByPlan<LayerFloatRule::kReplace>(reader, map, room, fallback, selected, selectedCount,
+                                                                straight, c.weight, to, fresh, n);
+                break;
+        }
+        return;
+    }
     switch (LayerFloatRuleOf(c.weight, c.layer.IsAdditive()))
     {
         case LayerFloatRule::kAdd:

@@ -289,16 +289,6 @@ bool AllocateMotionOutput(StateMotionOutput& output, uint32_t sets, uint32_t cap
 }
 } // namespace
 
-const BlendTreeConstant* StateConstant::BlendTreeOf(uint32_t motionSet) const
-{
-    if (motionSet >= m_BlendTreeConstantIndexArray.size())
-        return nullptr;
-    const int32_t index = m_BlendTreeConstantIndexArray[motionSet];
-    if (index < 0 || (uint32_t)index >= m_BlendTreeConstantArray.size() || m_BlendTreeConstantArray[index].IsNull())
-        return nullptr;
-    return m_BlendTreeConstantArray[index].Get();
-}
-
 int32_t StateMachineConstant::IndexOfState(const StateMachineConstant& machine, uint32_t id)
 {
     for (uint32_t i = 0; i < machine.m_StateConstantArray.size(); ++i)

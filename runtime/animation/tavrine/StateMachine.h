@@ -124,7 +124,16 @@ struct StateConstant
     }
 
     // The tree of a motion set, or null.
-    const BlendTreeConstant* BlendTreeOf(uint32_t motionSet) const;
+    // (inline: each state step asks it per motion set)
+    const BlendTreeConstant* BlendTreeOf(uint32_t motionSet) const
+    {
+        if (motionSet >= m_BlendTreeConstantIndexArray.size())
+            return nullptr;
+        const int32_t index = m_BlendTreeConstantIndexArray[motionSet];
+        if (index < 0 || (uint32_t)index >= m_BlendTreeConstantArray.size() || m_BlendTreeConstantArray[index].IsNull())
+            return nullptr;
+        return m_BlendTreeConstantArray[index].Get();
+    }
 };
 
 struct StateMachineConstant

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -191,4 +192,30 @@ TEST(TavrineClipCurves, ClipTimesFromNormalizedTimes)
         EXPECT_EQ(cycles, c.cycles) << c.t;
         EXPECT_NEAR(time, c.time, 1e-5f) << c.t;
     }
+}
+
+TEST(TavrineClipCurves, LoopingClipTimesSplitSumsAsModfDoes)
+{
+    // Bit for bit, signs of zero included, on both sides of the range where
+    // the split avoids the library call.
+    const float sums[] = { 0.0f, -0.0f, 0.3f, -0.3f, 1.0f, -1.0f, -2.0f, 2.75f, -2.75f, 8388607.5f, -8388607.5f,
+                           8388608.0f, -8388609.0f, 1e20f, -1e20f, INFINITY, -INFINITY, std::nanf(""),
+                           2147483520.0f, -2147483648.0f, 2147483648.0f, 0.99999994f, -0.99999994f, 1e-45f,
+                           -1e-45f, 4194303.75f, -4194303.75f };
+    for (const float sum : sums)
+        for (const bool reverse : { false, true })
+        {
+            float normalized = 0.0f, cycles = 0.0f, whole = 0.0f;
+            // (an offset of -0 keeps a sum of -0 as it is)
+            const float time = ClipTimeFromNormalized(sum, 0.5f, 2.5f, -0.0f, true, reverse, normalized, cycles);
+            float expected = std::modf(sum + -0.0f, &whole);
+            if (std::isnan(expected))
+                expected = 0.0f;
+            if (reverse)
+                expected = 1.0f - expected;
+            EXPECT_EQ(std::memcmp(&cycles, &whole, 4), 0) << sum;
+            EXPECT_EQ(std::memcmp(&normalized, &expected, 4), 0) << sum << " reverse " << reverse;
+            const float expectedTime = 0.5f + 2.0f * expected;
+            EXPECT_EQ(std::memcmp(&time, &expectedTime, 4), 0) << sum;
+        }
 }

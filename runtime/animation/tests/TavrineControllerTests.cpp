@@ -454,6 +454,95 @@ TEST(TavrineController, RandomControllersReadStraightGiveTheSlotBlendsBits)
     }
 }
 
+TEST(TavrineController, RecordsEvaluatedWithAnotherSetReadItsMapsAndMasks)
+{
+    // The workspace's plan is of the set it was made for; bindings turned to
+    // another set (other maps, another mask) read that one, as records made
+    // for it do.
+    const uint32_t kValues = 8;
+    memory::ChainedAllocator allocator(1 << 18);
+    controllertest::Controller controller = controllertest::Build({ 3, kValues, kLayerBlendOverride }, allocator);
+    controllertest::Animator turned;
+    ASSERT_TRUE(turned.Create(controller, nullptr, allocator));
+    AnimationSet* other = CreateAnimationSet(*controller.constant, controller.set->m_ClipCount, allocator);
+    for (uint32_t k = 0; k < other->m_ClipCount; ++k)
+    {
+        other->m_ClipArray[k] = controller.set->m_ClipArray[k];
+        other->m_ClipArray[k].m_FloatCurves = CreateRecords<int16_t>(allocator, kValues);
+        for (uint32_t v = 0; v < kValues; ++v)
+            other->m_ClipArray[k].m_FloatCurves[v] = (int16_t)(kValues - 1 - v);
+    }
+    for (uint32_t l = 0; l < other->m_LayerCount; ++l)
+    {
+        other->m_LayerMaskArray[l] = ValueArrayMask::Create(*controller.animated, allocator);
+        ValueArrayMask::Fill(*other->m_LayerMaskArray[l], 1);
+        for (uint32_t v = 0; l == 1 && v < kValues / 2; ++v)
+            other->m_LayerMaskArray[l]->m_FloatValues[v] = 0;
+    }
+    turned.bindings.m_AnimationSet = other;
+    controllertest::Controller made = controller;
+    made.set = other;
+    controllertest::Animator fresh;
+    ASSERT_TRUE(fresh.Create(made, nullptr, allocator));
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        for (controllertest::Animator* animator : { &turned, &fresh })
+        {
+            animator->ControllerState().m_Values->m_FloatValues[0] = 0.25f + 0.4f * (float)frame;
+            animator->Frame(1.0f / 30.0f);
+        }
+        EXPECT_EQ(std::memcmp(turned.values->m_FloatValues.begin(), fresh.values->m_FloatValues.begin(),
+                              kValues * sizeof(float)),
+                  0)
+            << "frame " << frame;
+        // (value 0 reads the last curve: the reversed map is the one read)
+        EXPECT_NE(turned.values->m_FloatValues[0], turned.values->m_FloatValues[kValues - 1]) << frame;
+    }
+    fresh.Destroy(allocator);
+    turned.Destroy(allocator);
+}
+
+TEST(TavrineController, MapsAndMasksReplacedInTheirSetAreReadByOlderRecords)
+{
+    // Records made before a set's clip maps and layer masks were replaced by
+    // others give the bits of records made after it.
+    const uint32_t kValues = 8;
+    memory::ChainedAllocator allocator(1 << 18);
+    controllertest::Controller controller = controllertest::Build({ 3, kValues, kLayerBlendOverride }, allocator);
+    controllertest::Animator before;
+    ASSERT_TRUE(before.Create(controller, nullptr, allocator));
+    AnimationSet& set = *controller.set;
+    for (uint32_t k = 0; k < set.m_ClipCount; ++k)
+    {
+        set.m_ClipArray[k].m_FloatCurves = CreateRecords<int16_t>(allocator, kValues);
+        for (uint32_t v = 0; v < kValues; ++v)
+            set.m_ClipArray[k].m_FloatCurves[v] = (int16_t)(kValues - 1 - v);
+    }
+    for (uint32_t l = 0; l < set.m_LayerCount; ++l)
+    {
+        set.m_LayerMaskArray[l] = ValueArrayMask::Create(*controller.animated, allocator);
+        ValueArrayMask::Fill(*set.m_LayerMaskArray[l], 1);
+        for (uint32_t v = 0; l == 1 && v < kValues; v += 2)
+            set.m_LayerMaskArray[l]->m_FloatValues[v] = 0;
+    }
+    controllertest::Animator after;
+    ASSERT_TRUE(after.Create(controller, nullptr, allocator));
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        for (controllertest::Animator* animator : { &before, &after })
+        {
+            animator->ControllerState().m_Values->m_FloatValues[0] = 0.1f + 0.45f * (float)frame;
+            animator->Frame(1.0f / 30.0f);
+        }
+        EXPECT_EQ(std::memcmp(before.values->m_FloatValues.begin(), after.values->m_FloatValues.begin(),
+                              kValues * sizeof(float)),
+                  0)
+            << "frame " << frame;
+    }
+    after.Destroy(allocator);
+    before.Destroy(allocator);
+}
+
 TEST(TavrineController, ATreeKeptFromTheLastUpdateEqualsOneWalkedAgain)
 {
     // Two animators over one controller; the second forgets its trees'
