@@ -162,6 +162,35 @@ TEST(NetStringCoder, CarriesUpTo4095Bytes)
     EXPECT_EQ(again.GetReadOffset(), 0u);
 }
 
+TEST(NetGuid, DecimalTextOfAllSixtyFourBits)
+{
+    struct Case
+    {
+        const char* text;
+        bool read;
+        uint64_t value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"9223372036854775808", true, 9223372036854775808ull},   // 2^63
+        {"18446744073709551557", true, 18446744073709551557ull}, // above 2^63
+        {"18446744073709551615", true, ~0ull},
+        {"18446744073709551616", false, 0}, // 2^64: no GUID, not the unassigned one
+        {"-1", false, 0},
+        {"12x", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        qnet::Guid guid;
+        guid.g = 5;
+        EXPECT_EQ(guid.FromString(c.text), c.read) << c.text;
+        EXPECT_EQ(guid.g, c.read ? c.value : 5u) << c.text;
+        if (c.read)
+            EXPECT_EQ(guid.ToString(), c.text);
+    }
+}
+
 TEST(NetPeerConcurrency, ConnectsDeliversAndNotifiesDisconnection)
 {
     Server server;
