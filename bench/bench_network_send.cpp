@@ -2,9 +2,10 @@
 // Transform views to 8 players over loopback, against packing the same 200
 // states once with the packer and calling the kit's send per player directly.
 // Both sides move the same transforms; the players drain what arrives after
-// each pass, outside neither side's share.
+// each pass, in both sides' share.
 #include "bench/support/BenchScene.h"
-#include "bench/support/RuntimeAgainstPlain.h"
+#include "bench/support/AllocationCount.h"
+#include "bench/support/BenchInTurn.h"
 #include "platform/net/Peer.h"
 #include "runtime/network/BitstreamPacker.h"
 #include "runtime/network/NetworkManager.h"
@@ -132,6 +133,13 @@ void PlainPass(Session& s)
     s.Drain();
 }
 
+// Allocations are counted on this thread only: the kit's peers receive (and
+// allocate their packets) on threads of their own, and draining here frees
+// without allocating, so each side's count is what its pass allocates itself.
+// The kit reuses the records of acknowledged messages; a pass that starts
+// while the players' acknowledgements of earlier passes are still on their
+// way (a loaded machine) makes new ones, on either side, so the median pass
+// is the steady one and the mean shows those bursts.
 void BM_SendPass200ViewsTo8Players(benchmark::State& state)
 {
     Session& s = TheSession();
@@ -141,22 +149,36 @@ void BM_SendPass200ViewsTo8Players(benchmark::State& state)
         EnginePass(s);
         PlainPass(s);
     }
-    ReportInTurn(state, [&] { EnginePass(s); }, [&] { PlainPass(s); });
-}
-// The same turns with the sides swapped: its allocation count is the
-// baseline's, so that the kit's own (queued datagrams, the players' receipts
-// on their threads) can be told from the engine's.
-void BM_BaselineOfTheSendPass(benchmark::State& state)
-{
-    Session& s = TheSession();
-    for (int i = 0; i < 8; ++i)
-    {
-        EnginePass(s);
-        PlainPass(s);
-    }
-    ReportInTurn(state, [&] { PlainPass(s); }, [&] { EnginePass(s); });
+    std::vector<double> engineAllocations, plainAllocations;
+    BenchTurnTimes times = TimeInTurn<false>(
+        state,
+        [&] {
+            const uint64_t before = ThreadAllocationCount();
+            EnginePass(s);
+            engineAllocations.push_back(double(ThreadAllocationCount() - before));
+        },
+        [&] {
+            const uint64_t before = ThreadAllocationCount();
+            PlainPass(s);
+            plainAllocations.push_back(double(ThreadAllocationCount() - before));
+        });
+    if (times.first.empty())
+        return;
+    auto mean = [](const std::vector<double>& values) {
+        double sum = 0.0;
+        for (double value : values)
+            sum += value;
+        return sum / double(values.size());
+    };
+    const double engineMedian = BenchMedian(times.first), plainMedian = BenchMedian(times.second);
+    state.counters["runtime us"] = engineMedian * 1e6;
+    state.counters["plain us"] = plainMedian * 1e6;
+    state.counters["runtime / plain"] = engineMedian / plainMedian;
+    state.counters["allocations mean"] = mean(engineAllocations);
+    state.counters["plain allocations mean"] = mean(plainAllocations);
+    state.counters["allocations_per_pass"] = BenchMedian(engineAllocations);
+    state.counters["plain allocations_per_pass"] = BenchMedian(plainAllocations);
 }
 } // namespace
 
-BENCHMARK(BM_BaselineOfTheSendPass)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_SendPass200ViewsTo8Players)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);

@@ -10,10 +10,17 @@
 namespace
 {
 std::atomic<uint64_t> gAllocations{0};
-inline void CountAllocation() { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+// Constant-initialised, so reaching it from inside an allocation allocates nothing.
+thread_local uint64_t tAllocations = 0;
+inline void CountAllocation()
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocations;
+}
 } // namespace
 
 uint64_t AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+uint64_t ThreadAllocationCount() { return tAllocations; }
 
 extern "C"
 {

@@ -7,3 +7,6 @@
 #include <cstdint>
 
 uint64_t AllocationCount();
+// Only those made on the calling thread: for work whose kit or receivers
+// allocate on threads of their own.
+uint64_t ThreadAllocationCount();

@@ -2,6 +2,7 @@
 #include "platform/net/NetTypes.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -60,8 +61,10 @@ bool Guid::FromString(const char* text)
     if (text == nullptr || text[0] < '0' || text[0] > '9')
         return false;
     char* end = nullptr;
+    errno = 0;
     unsigned long long value = strtoull(text, &end, 10);
-    if (end == nullptr || *end != 0)
+    // Past 2^64 - 1 the conversion saturates to the unassigned GUID: refused.
+    if (end == nullptr || *end != 0 || errno == ERANGE)
         return false;
     g = value;
     return true;

@@ -54,6 +54,10 @@ const size_t kMaxHeldBytes = size_t(8) << 20;    // per remote system, all chann
 const size_t kMaxQueuedBytes = size_t(64) << 20; // packets the game has not taken
 const size_t kMaxPendingChallenges = 64;
 const size_t kMaxPendingPings = 1024;
+// Acknowledged message records kept for reuse: enough for a send pass to
+// every player, only small ones (at most 1 MiB held in all).
+const size_t kSpareOutgoingRecords = 4096;
+const size_t kSpareOutgoingBytes = 256;
 
 // The notices this peer makes itself: a remote system's message posing as one
 // (say, a disconnection while it stays connected) is dropped. Refusals for a
@@ -361,7 +365,8 @@ bool Peer::Send(const uint8_t* data, uint32_t length, PacketPriority, PacketReli
 bool Peer::SendMessage(Remote& remote, const uint8_t* data, uint32_t length, PacketReliability reliability,
                        uint8_t channel)
 {
-    BitStream out;
+    BitStream& out = m_SendScratch;
+    out.Reset();
     out.Write<uint8_t>(kData);
     out.Write<uint8_t>(uint8_t(reliability));
     out.Write<uint8_t>(channel);
@@ -380,9 +385,18 @@ bool Peer::SendMessage(Remote& remote, const uint8_t* data, uint32_t length, Pac
     SendRaw(out, remote.address);
     if (IsReliable(reliability))
     {
-        Outgoing& pending = remote.unacked[number];
-        pending.datagram.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
-        pending.firstSent = pending.lastSent = GetTimeMS();
+        Outgoing* pending = nullptr;
+        if (!m_SpareOutgoing.empty() && remote.unacked.find(number) == remote.unacked.end())
+        {
+            auto node = std::move(m_SpareOutgoing.back());
+            m_SpareOutgoing.pop_back();
+            node.key() = number;
+            pending = &remote.unacked.insert(std::move(node)).position->second;
+        }
+        else
+            pending = &remote.unacked[number];
+        pending->datagram.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+        pending->firstSent = pending->lastSent = GetTimeMS();
     }
     return true;
 }
@@ -970,7 +984,12 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
     {
         uint32_t number = 0;
         if (in.Read(number))
-            remote->unacked.erase(number);
+        {
+            auto node = remote->unacked.extract(number);
+            if (!node.empty() && m_SpareOutgoing.size() < kSpareOutgoingRecords &&
+                node.mapped().datagram.capacity() <= kSpareOutgoingBytes)
+                m_SpareOutgoing.push_back(std::move(node));
+        }
         return;
     }
     case kLinkPing:

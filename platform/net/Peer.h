@@ -267,5 +267,10 @@ private:
     PeerCounts m_Counts;
     bool m_Capturing = false;
     std::vector<std::vector<uint8_t>> m_Captured;
+    // Reused by every send, so that a steady stream of messages allocates
+    // nothing: the datagram is built in one stream, and acknowledged
+    // messages' records (map nodes with their buffers) wait to be reused.
+    BitStream m_SendScratch;
+    std::vector<std::map<uint32_t, Outgoing>::node_type> m_SpareOutgoing;
 };
 } // namespace qnet

@@ -2,6 +2,7 @@
 // NetworkViewID, NetworkView, Network, BitStream, NetworkMessageInfo) and the
 // script-state seam: a view observing a script hands it a managed BitStream
 // over the packer for one callback.
+#include "platform/net/NetTypes.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/network/BitstreamPacker.h"
@@ -220,12 +221,12 @@ int Network_Internal_ConnectToSingleIP(MonoString* ip, int remotePort, int local
     return Manager() != nullptr ? Manager()->ConnectToSingleIP(ToText(ip), remotePort, localPort, ToText(password))
                                 : kConnectPeerFailed;
 }
-// The GUID is the decimal text of an unsigned 64-bit number; anything else is 0.
+// The GUID is the decimal text of an unsigned 64-bit number (the kit's
+// reading of it); anything else is 0.
 uint64_t ParseGuid(const std::string& text)
 {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    return strtoull(text.c_str(), nullptr, 10);
+    qnet::Guid guid;
+    return guid.FromString(text.c_str()) ? guid.g : 0;
 }
 int Network_Internal_ConnectToGuid(MonoString* guid, MonoString* password)
 {
@@ -631,6 +632,11 @@ const InternalCallRow kPingRows[] = {
 // "OnSerializeNetworkView" (BitStream, NetworkMessageInfo).
 bool SerializeScriptStateThroughBitStream(Object& script, BitstreamPacker& packer, NetworkMessageInfo& info)
 {
+    if (!ScriptCurrentThreadIsAttached())
+    {
+        LogThreadNotAttached();
+        return false;
+    }
     MonoBehaviour* behaviour = AsMonoBehaviour(&script);
     if (behaviour == nullptr || behaviour->GetInstance() == nullptr || behaviour->GetGameObjectPtr() == nullptr ||
         !behaviour->GetGameObject().IsActiveInHierarchy())

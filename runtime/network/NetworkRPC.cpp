@@ -371,6 +371,14 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, MonoMethod* method, qnet::BitStre
                      const qnet::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp,
                      NetworkView* view)
 {
+    // Arguments are managed objects too: nothing is made on a thread the
+    // runtime does not know. The call counts as handled, so no other script
+    // is tried.
+    if (!ScriptCurrentThreadIsAttached())
+    {
+        LogThreadNotAttached();
+        return true;
+    }
     NetworkManager* manager = GetNetworkViewManager();
     std::vector<MonoType*> parameters = ParameterTypes(method);
     // Argument slots: value types point into `values` (8-byte words, enough
@@ -500,6 +508,13 @@ bool InvokeRPCOnGameObject(Qorta::GameObject& gameObject, const char* name, qnet
                            const qnet::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp,
                            NetworkView* view)
 {
+    // The method lookups read the runtime's metadata: not from a thread it
+    // does not know. Handled, as the invocation would have been.
+    if (!ScriptCurrentThreadIsAttached())
+    {
+        LogThreadNotAttached();
+        return true;
+    }
     uint32_t start = stream.GetReadOffset();
     bool found = false;
     // A script that throws after destroying the object ends the walk.

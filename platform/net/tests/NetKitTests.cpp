@@ -162,6 +162,37 @@ TEST(NetStringCoder, CarriesUpTo4095Bytes)
     EXPECT_EQ(again.GetReadOffset(), 0u);
 }
 
+TEST(NetGuid, DecimalTextOfAllSixtyFourBits)
+{
+    struct Case
+    {
+        const char* text;
+        bool read;
+        uint64_t value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"9223372036854775808", true, 9223372036854775808ull},   // 2^63
+        {"18446744073709551557", true, 18446744073709551557ull}, // above 2^63
+        {"18446744073709551615", true, ~0ull},
+        {"18446744073709551616", false, 0}, // 2^64: no GUID, not the unassigned one
+        {"-1", false, 0},
+        {"12x", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        qnet::Guid guid;
+        guid.g = 5;
+        EXPECT_EQ(guid.FromString(c.text), c.read) << c.text;
+        EXPECT_EQ(guid.g, c.read ? c.value : 5u) << c.text;
+        if (c.read)
+        {
+            EXPECT_EQ(guid.ToString(), c.text);
+        }
+    }
+}
+
 TEST(NetPeerConcurrency, ConnectsDeliversAndNotifiesDisconnection)
 {
     Server server;
@@ -318,6 +349,62 @@ TEST(NetPeerConcurrency, ReportsFailedAttemptsAndLostConnections)
     }
     EXPECT_TRUE(lost);
     EXPECT_FALSE(server.peer.IsConnected(muteAddress));
+}
+
+// Sends build their datagram in one reused stream and keep a reliable message
+// in an acknowledged message's record: a small message after a big one, in
+// the big one's record, is sent and resent as exactly its own bytes.
+TEST(NetPeerConcurrency, AReusedRecordResendsExactlyItsOwnDatagram)
+{
+    Server server;
+    qnet::Peer client;
+    ASSERT_TRUE(ConnectPair(server, client));
+    client.ApplyNetworkSimulator(qnet::NetworkSimulator{1.0, 0, 0, 3}); // acknowledges nothing itself
+    qnet::SystemAddress clientAddress;
+    clientAddress.FromString("127.0.0.1", client.GetBoundPort());
+    server.peer.CaptureDatagrams(true);
+    auto isData = [](const std::vector<uint8_t>& d) { return d.size() >= 7 && d[0] == 0xA8; };
+    auto numberOf = [](const std::vector<uint8_t>& d) {
+        return (uint32_t(d[3]) << 24) | (uint32_t(d[4]) << 16) | (uint32_t(d[5]) << 8) | uint32_t(d[6]);
+    };
+
+    const std::vector<uint8_t> big(200, 0xEE);
+    ASSERT_TRUE(server.peer.Send(big.data(), 200, qnet::kHighPriority, qnet::kReliable, 0, clientAddress, false));
+    std::vector<std::vector<uint8_t>> sent = server.peer.TakeCapturedDatagrams();
+    auto first = std::find_if(sent.begin(), sent.end(), isData);
+    ASSERT_NE(first, sent.end());
+    ASSERT_EQ(first->size(), 207u);
+    const uint32_t bigNumber = numberOf(*first);
+    const uint8_t ack[5] = {0xA9, uint8_t(bigNumber >> 24), uint8_t(bigNumber >> 16), uint8_t(bigNumber >> 8),
+                            uint8_t(bigNumber)};
+    server.peer.InjectDatagram(ack, sizeof(ack), clientAddress);
+
+    const uint8_t small[3] = {201, 202, 203}, unreliable[2] = {204, 205};
+    ASSERT_TRUE(server.peer.Send(small, 3, qnet::kHighPriority, qnet::kReliable, 0, clientAddress, false));
+    ASSERT_TRUE(server.peer.Send(unreliable, 2, qnet::kHighPriority, qnet::kUnreliable, 0, clientAddress, false));
+    std::vector<std::vector<uint8_t>> copies, others;
+    for (int i = 0; i < 20000 && copies.size() < 3; ++i)
+    {
+        for (auto& datagram : server.peer.TakeCapturedDatagrams())
+            if (isData(datagram) && numberOf(datagram) == bigNumber + 1 && datagram[1] == first->at(1))
+                copies.push_back(datagram);
+            else if (!datagram.empty() && datagram[0] == 0xA8)
+                others.push_back(datagram);
+        qnet::SleepMS(1);
+    }
+    ASSERT_EQ(copies.size(), 3u) << "sent and resent twice";
+    const std::vector<uint8_t> expected = {0xA8, first->at(1), 0, 0, 0, 0, 0, 201, 202, 203};
+    for (const auto& copy : copies)
+    {
+        ASSERT_EQ(copy.size(), expected.size());
+        EXPECT_EQ(std::vector<uint8_t>(copy.begin() + 7, copy.end()), std::vector<uint8_t>(small, small + 3));
+        EXPECT_EQ(copy, copies[0]);
+    }
+    bool unreliableSeen = false;
+    for (const auto& datagram : others)
+        if (datagram.size() == 5 && datagram[3] == 204 && datagram[4] == 205)
+            unreliableSeen = true;
+    EXPECT_TRUE(unreliableSeen) << "the unreliable one is its own 5 bytes";
 }
 
 TEST(NetPeerConcurrency, BindingAUsedPortFails)

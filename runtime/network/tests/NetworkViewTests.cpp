@@ -1,6 +1,11 @@
 // The network view component: its lists, group, scope and identifier, the
-// lookup by identifier and the repair of scene identifiers.
+// lookup by identifier, the repair of scene identifiers and its stored form.
 #include "runtime/network/tests/NetworkViewFixture.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
+#include "runtime/transfer/TypeTree.h"
+
+#include <cstdio>
+#include <string>
 
 TEST_F(NetworkViewTest, GroupsOutsideZeroToThirtyOneAreRefused)
 {
@@ -150,4 +155,38 @@ TEST_F(NetworkViewTest, ScopeFollowsThePlayerSlots)
     EXPECT_EQ(view->GetOwnerAddress().ip, 0u);
     view->SetViewID(NetworkViewID::MakeAllocatedID(8));
     EXPECT_EQ(view->GetScope().count, 0u);
+}
+
+namespace
+{
+void DumpViewLayout(const TypeTree& node, int depth, std::string& out)
+{
+    char line[160];
+    snprintf(line, sizeof(line), "%*s%s %s size %d flags 0x%x\n", depth * 2, "", node.m_Type.c_str(),
+             node.m_Name.c_str(), node.m_ByteSize, node.m_MetaFlag);
+    out += line;
+    for (const TypeTree& child : node.m_Children)
+        DumpViewLayout(child, depth + 1, out);
+}
+} // namespace
+
+TEST_F(NetworkViewTest, StoredTypeTreeIsBehavioursThenTheThreeFields)
+{
+    TypeTree root;
+    BuildObjectLayout(*NewView(), root, 0);
+    std::string text;
+    DumpViewLayout(root, 0, text);
+    // Behaviour's fields first; the level prefix, the owner and the state
+    // records are not stored.
+    EXPECT_EQ(text.rfind("NetworkView Base ", 0), 0u) << text;
+    const std::string own = "  UInt8 m_Enabled size 1 flags 0x4101\n"
+                            "  int m_StateSynchronization size 4 flags 0x0\n"
+                            "  PPtr<Component> m_Observed size 8 flags 0x0\n"
+                            "    int m_FileID size 4 flags 0x1\n"
+                            "    int m_PathID size 4 flags 0x1\n"
+                            "  NetworkViewID m_ViewID size 8 flags 0x10\n"
+                            "    unsigned int m_ID size 4 flags 0x10\n"
+                            "    unsigned int m_Type size 4 flags 0x10\n";
+    ASSERT_GE(text.size(), own.size());
+    EXPECT_EQ(text.substr(text.size() - own.size()), own) << text;
 }
