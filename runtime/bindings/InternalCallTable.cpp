@@ -71,6 +71,8 @@ const BindingFile kBindingFiles[] = {
     {Rigidbody2DBindingRows, kMainThreadOnly},
     {TextMeshLineTrailBindingRows, kMainThreadOnly},
     {LODGroupBindingRows, kMainThreadOnly},
+    {TerrainBindingRows, kMainThreadOnly},
+    {TerrainPrototypeBindingRows, kMainThreadOnly},
     {RectTransformBindingRows, kMainThreadOnly},
     {CanvasGroupBindingRows, kMainThreadOnly},
     {GUIElementBindingRows, kMainThreadOnly},

@@ -77,6 +77,8 @@ InternalCallGroup ClothBindingRows();
 InternalCallGroup Rigidbody2DBindingRows();
 InternalCallGroup TextMeshLineTrailBindingRows();
 InternalCallGroup LODGroupBindingRows();
+InternalCallGroup TerrainBindingRows();
+InternalCallGroup TerrainPrototypeBindingRows();
 InternalCallGroup RectTransformBindingRows();
 InternalCallGroup CanvasGroupBindingRows();
 // GUIElement, GUILayer, GUITexture and GUIText.

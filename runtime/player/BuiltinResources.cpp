@@ -7,6 +7,7 @@
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -199,6 +200,14 @@ Object* BuiltinScriptNamed(const char* name)
     const BuiltinResources::Entry* entry = BuiltinResourcesInstance().Find(kClassMonoScript, name);
     Object* object = entry != nullptr ? PPtrResolve(entry->instanceID) : nullptr;
     return object != nullptr && object->GetClassID() == kClassMonoScript ? object : nullptr;
+}
+
+bool RunsBuiltinTerrainScript(Object* behaviour)
+{
+    if (behaviour == nullptr || !behaviour->IsDerivedFrom(kClassMonoBehaviour))
+        return false;
+    const Object* terrain = BuiltinScriptNamed("Terrain");
+    return terrain != nullptr && static_cast<MonoBehaviour*>(behaviour)->GetScriptInstanceID() == terrain->GetInstanceID();
 }
 
 void CreateBuiltinResourceTables()

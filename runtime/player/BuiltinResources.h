@@ -72,6 +72,8 @@ MonoObject* GetBuiltinResourceForScript(MonoObject* systemType, const EngineStri
 // it adds by name), loaded on first use; null when there is no such entry or
 // it does not load. Logs nothing: a build without the entry simply has none.
 Object* BuiltinScriptNamed(const char* name);
+// Whether the behaviour runs the built-in resources' "Terrain" script.
+bool RunsBuiltinTerrainScript(Object* behaviour);
 
 // The start-up and shut-down hooks of the table; a second start-up keeps the
 // table it finds.

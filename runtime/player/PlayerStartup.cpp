@@ -153,6 +153,7 @@ void InstallPlayerStartupSlots()
     Registered<UnloadUnusedAssetsSlots>().UnloadUnusedAssets = UnloadUnusedAssets;
     InstallCursorStateSlots();
     Registered<MonoBehaviourSlots>().BuiltinScriptNamed = BuiltinScriptNamed;
+    Registered<MonoBehaviourSlots>().RunsBuiltinTerrainScript = RunsBuiltinTerrainScript;
     ParticleSlots& particles = Registered<ParticleSlots>();
     particles.ParticleSystemUpdateAll = ParticleSystem::UpdateAll;
     particles.ParticleSystemFinishUpdateAll = ParticleSystem::FinishUpdateAll;
@@ -302,6 +303,7 @@ void CleanupEngine()
     Registered<UnloadUnusedAssetsSlots>() = {};
     Registered<ParticleSlots>() = {};
     Registered<MonoBehaviourSlots>().BuiltinScriptNamed = nullptr;
+    Registered<MonoBehaviourSlots>().RunsBuiltinTerrainScript = nullptr;
     gGraphicsInitialized = false;
 }
 

@@ -52,6 +52,9 @@ struct CameraCullOutput
     // lists' own storage.
     std::vector<SceneNode> oneFrameNodes[2];
     std::vector<AABB> oneFrameBounds[2];
+    // The terrains' full-mesh tree renderers of this cull.
+    std::vector<SceneNode> treeNodes;
+    std::vector<AABB> treeBounds;
     IndexList visible[kSceneCullListCount];
     std::vector<int> visibleStorage[kSceneCullListCount];
     std::vector<CulledNode> nodes;

@@ -270,10 +270,14 @@ void Camera::PrepareSceneCullingParameters(const CullOptions& options, int rende
                           scene->GetEntryCount() - staticCount};
         setup.lists[2] = CopyOneFrameList(scene->GetIntermediateRenderers(), output, 0);
     }
-    // List 3: the camera's own one-frame renderers; list 4 (terrains) is
-    // filled by the terrain system when it exists.
+    // List 3: the camera's own one-frame renderers; list 4 the full-mesh
+    // trees of the terrains, when the terrain module is there.
     setup.lists[3] = CopyOneFrameList(m_IntermediateRenderers, output, 1);
-    setup.lists[4] = {};
+    output.treeNodes.clear();
+    output.treeBounds.clear();
+    if (ITerrainManager* terrains = ITerrainManagerInstance())
+        terrains->CollectTreeRenderers(output.treeBounds, output.treeNodes);
+    setup.lists[4] = {output.treeBounds.data(), output.treeNodes.data(), int(output.treeNodes.size())};
     output.AllocateVisibleLists();
     if (data != nullptr)
         output.PrepareOcclusionQuery(staticCount);

@@ -14,7 +14,11 @@ const char* const kZeroResolution = "Terrain has zero detail resolution";
 
 DetailDatabase::DetailDatabase(TerrainData* owner, TreeDatabase& trees) : m_Owner(owner), m_TreeDatabase(trees) {}
 
-DetailDatabase::~DetailDatabase() = default;
+DetailDatabase::~DetailDatabase()
+{
+    DestroyObjectNoChecks(LiveAtlas());
+    m_AtlasTexture = nullptr;
+}
 
 void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
 {

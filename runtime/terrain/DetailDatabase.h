@@ -6,6 +6,8 @@
 
 #include "runtime/core/math/AABB.h"
 #include "runtime/core/math/ColorRGBAf.h"
+#include "runtime/core/math/Rectf.h"
+#include "runtime/core/math/Vector2f.h"
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -46,6 +48,18 @@ enum DetailRenderMode
     kDetailWaving = 2,
 };
 
+// A prototype's plain mesh arrays, rebuilt on every refresh; the patch
+// generator copies them per instance. No vertices: the prototype makes
+// nothing.
+struct DetailPrototypeMeshData
+{
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs; // in atlas space after a refresh
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
+};
+
 struct DetailPrototype
 {
     PPtr<Qorta::GameObject> prototype;
@@ -61,6 +75,7 @@ struct DetailPrototype
     float lightmapFactor = 1.0f;
     int renderMode = kDetailWaving;
     int usePrototypeMesh = 0;
+    DetailPrototypeMeshData meshData; // not stored
 
     static const char* GetTypeString() { return "DetailPrototype"; }
     static constexpr size_t kMinStoredSize = 84;
@@ -130,6 +145,32 @@ public:
     void SetWavingGrassAmount(float value) { m_WavingGrassAmount = value; }
     void SetWavingGrassSpeed(float value) { m_WavingGrassSpeed = value; }
     const std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
+    std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() { return m_PreloadTextureAtlasData; }
+
+    // Prototypes and the atlas (DetailPrototypes.cpp).
+    void RefreshPrototypes();
+    void UpdateDetailPrototypesIfDirty()
+    {
+        if (m_PrototypesDirty)
+            RefreshPrototypes();
+    }
+    // False when a user destroyed the owner on the flush notice.
+    bool SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes);
+    void RemoveDetailPrototype(int index);
+    // Loading thread: packs the stored atlas list into an unregistered atlas.
+    void SetupPreloadedAtlas();
+    // One texture per prototype into out (null for those that make nothing).
+    void ExtractPrototypeMeshes(Texture2D** out);
+    Texture2D* GetAtlasTexture() { return LiveAtlas(); }
+    const std::vector<Rectf>& GetAtlasRects() const { return m_AtlasRects; }
+
+    // Patch meshes (DetailMesh.cpp).
+    static constexpr int kMaxDetailVerticesPerPatch = 50000;
+    void CountPatchVerticesAndIndices(const DetailPatch& patch, int renderMode, float density, int& vertexCount,
+                                      int& indexCount) const;
+    class Mesh* BuildPatchMesh(int px, int pz, const Vector3f& terrainSize, int renderMode, float density);
+    void GeneratePatchMesh(class Mesh& mesh, int px, int pz, const Vector3f& terrainSize, int renderMode,
+                           float density, int vertexCount, int indexCount);
 
 private:
     // Patch grids and density blocks from a file that disagree with the
@@ -140,6 +181,7 @@ private:
     template<class Visit>
     void WalkPatches(int xBase, int yBase, int totalWidth, int totalHeight, Visit visit) const;
     bool Notify(int flags) const; // false when a user destroyed the owner
+    Texture2D* LiveAtlas(); // null once something else destroyed the atlas
 
     bool m_PrototypesDirty = true;
     std::vector<DetailPatch> m_Patches;
@@ -154,7 +196,17 @@ private:
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+    // The atlas is owned; it may exist before it is registered (built on the
+    // loading thread), so it is held by pointer, not by reference.
+    Texture2D* m_AtlasTexture = nullptr;
+    int m_AtlasID = 0; // 0 until registered on the main thread
+    std::vector<Rectf> m_AtlasRects;
+    uint32_t m_Random[4] = { 0, 0, 0, 0 }; // the placement generator
 };
+
+// The texture's sRGB flag becomes set when any non-null texture of the list
+// has it, cleared otherwise.
+void CopyAtlasColorSpace(Texture2D& texture, Texture2D* const* textures, int count);
 
 template<class TransferFunction>
 void DetailDatabase::Transfer(TransferFunction& transfer)

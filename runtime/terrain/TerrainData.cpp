@@ -31,6 +31,7 @@ void TerrainData::AwakeOnLoadingThread()
     NamedObject::AwakeOnLoadingThread();
     m_SplatDatabase.RecalculateBasemap(false);
     m_DetailDatabase.SetDetailPrototypesDirty();
+    m_DetailDatabase.SetupPreloadedAtlas();
 }
 
 void TerrainData::AwakeAfterLoad(int mode)
@@ -38,6 +39,8 @@ void TerrainData::AwakeAfterLoad(int mode)
     NamedObject::AwakeAfterLoad(mode);
     m_SplatDatabase.AwakeAfterLoad(mode);
     m_DetailDatabase.SetDetailPrototypesDirty();
+    if ((mode & 2) != 0)
+        m_DetailDatabase.UpdateDetailPrototypesIfDirty();
     // A user may destroy the asset on either flush notice.
     if (!m_TreeDatabase.RefreshPrototypes() || !UpdateUsers(kTerrainFlushAllRenderers))
         return;

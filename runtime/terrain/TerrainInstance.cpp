@@ -7,11 +7,18 @@
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/time/TimeManager.h"
+#include "runtime/terrain/DetailRenderer.h"
 #include "runtime/terrain/TerrainData.h"
 #include "runtime/terrain/TerrainRenderer.h"
+#include "runtime/terrain/TreeRenderer.h"
 
 #include <algorithm>
 #include <cmath>
+
+TerrainRendererSet::TerrainRendererSet() = default;
+TerrainRendererSet::~TerrainRendererSet() = default;
+TerrainRendererSet::TerrainRendererSet(TerrainRendererSet&&) noexcept = default;
+TerrainRendererSet& TerrainRendererSet::operator=(TerrainRendererSet&&) noexcept = default;
 
 int TerrainFrameCount()
 {
@@ -112,6 +119,11 @@ void TerrainInstance::DropSet(size_t index) { m_RendererSets.erase(m_RendererSet
 
 void TerrainInstance::OnTerrainChanged(int flags)
 {
+    // At once: the database clears its dirty marks when the notice returns.
+    if ((flags & kTerrainDetailsChangedNow) != 0)
+        for (TerrainRendererSet& set : m_RendererSets)
+            if (set.detail)
+                set.detail->ReloadDirtyDetails();
     if ((flags & kTerrainFlushAllRenderers) != 0)
     {
         Flush();
@@ -127,9 +139,18 @@ void TerrainInstance::ApplyPendingChanges()
     if ((changes & kTerrainHeightsChangedLodDeferred) != 0)
         for (TerrainRendererSet& set : m_RendererSets)
             set.terrain->RecomputeErrors();
+    if ((changes & (kTerrainHeightsChanged | kTerrainTreesChanged)) != 0)
+        for (TerrainRendererSet& set : m_RendererSets)
+            if (set.tree)
+                set.tree->ReloadTrees();
     if ((changes & kTerrainHeightsChanged) != 0)
+    {
+        for (TerrainRendererSet& set : m_RendererSets)
+            if (set.detail)
+                set.detail->ReloadAllDetails();
         for (TerrainRendererSet& set : m_RendererSets)
             set.terrain->Reload();
+    }
 }
 
 Camera* TerrainInstance::SeeingCamera() const
@@ -160,6 +181,8 @@ TerrainRendererSet* TerrainInstance::GetOrCreateRendererSet()
     TerrainRendererSet set;
     set.camera = key;
     set.terrain = std::make_unique<TerrainRenderer>(terrainData, GetPosition(), m_LightmapIndex);
+    set.tree = std::make_unique<TreeRenderer>(terrainData.Resolve()->GetTreeDatabase(), GetPosition(), m_LightmapIndex);
+    set.detail = std::make_unique<DetailRenderer>(terrainData, GetPosition(), m_LightmapIndex);
     set.lastUsedFrame = TerrainFrameCount();
     m_RendererSets.push_back(std::move(set));
     return &m_RendererSets.back();
@@ -191,7 +214,13 @@ void TerrainInstance::SetLightmapIndex(int index)
 {
     m_LightmapIndex = index;
     for (TerrainRendererSet& set : m_RendererSets)
+    {
         set.terrain->SetLightmapIndex(index);
+        if (set.detail)
+            set.detail->SetLightmapIndex(index);
+        if (set.tree)
+            set.tree->SetLightmapIndex(index);
+    }
 }
 
 void TerrainInstance::SetDetailObjectDensity(float density)
@@ -201,7 +230,9 @@ void TerrainInstance::SetDetailObjectDensity(float density)
     if (clamped == m_DetailObjectDensity)
         return;
     m_DetailObjectDensity = clamped;
-    // The detail renderers reload here once they join the sets.
+    for (TerrainRendererSet& set : m_RendererSets)
+        if (set.detail)
+            set.detail->ReloadAllDetails();
 }
 
 void TerrainInstance::ApplyDelayedHeightmapModification()
@@ -218,6 +249,8 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
     {
         set.terrain->RecomputeErrors();
         set.terrain->RecomputeBounds();
+        if (set.detail)
+            set.detail->ReloadAllDetails();
     }
 }
 
@@ -232,4 +265,33 @@ float TerrainInstance::SampleHeight(const Vector3f& worldPoint) const
     const float u = (worldPoint.x - p.x) / (scale.x * float(heightmap.GetWidth() - 1));
     const float v = (worldPoint.z - p.z) / (scale.z * float(heightmap.GetHeight() - 1));
     return heightmap.GetInterpolatedHeight(u, v);
+}
+
+void TerrainInstance::AddTreeInstance(const TreeInstance& tree)
+{
+    TerrainData* terrain = terrainData.Resolve();
+    if (terrain == nullptr)
+        return;
+    TreeDatabase& trees = terrain->GetTreeDatabase();
+    const bool hadTrees = !trees.GetInstances().empty();
+    if (!trees.AddTree(tree))
+        return;
+    for (TerrainRendererSet& set : m_RendererSets)
+    {
+        if (hadTrees && set.tree)
+            set.tree->InjectTree();
+        else
+            set.tree = std::make_unique<TreeRenderer>(trees, GetPosition(), m_LightmapIndex);
+    }
+}
+
+void TerrainInstance::RemoveTrees(float x, float z, float radius, int prototypeIndex)
+{
+    TerrainData* terrain = terrainData.Resolve();
+    if (terrain == nullptr)
+        return;
+    if (terrain->GetTreeDatabase().RemoveTrees(x, z, radius, prototypeIndex) > 0)
+        for (TerrainRendererSet& set : m_RendererSets)
+            if (set.tree)
+                set.tree->ReloadTrees();
 }

@@ -11,20 +11,29 @@
 #include <vector>
 
 class Camera;
+class DetailRenderer;
 class TerrainData;
 class TerrainRenderer;
+class TreeRenderer;
 namespace Qorta
 {
 class GameObject;
 class Material;
 } // namespace Qorta
 
-// The renderers of one camera. (Trees and details join with their own
-// renderers.)
+// The renderers of one camera. Members go in reverse order: trees, the
+// patch renderer, details.
 struct TerrainRendererSet
 {
+    TerrainRendererSet();
+    ~TerrainRendererSet();
+    TerrainRendererSet(TerrainRendererSet&&) noexcept;
+    TerrainRendererSet& operator=(TerrainRendererSet&&) noexcept;
+
     PPtr<Camera> camera; // compared only; resolves to null once the camera is gone
+    std::unique_ptr<DetailRenderer> detail;
     std::unique_ptr<TerrainRenderer> terrain;
+    std::unique_ptr<TreeRenderer> tree;
     int lastUsedFrame = 0;
 };
 
@@ -57,6 +66,9 @@ public:
     void ApplyDelayedHeightmapModification();
     // The terrain-space height under the world point (p.y not added).
     float SampleHeight(const Vector3f& worldPoint) const;
+    // The first tree replaces the tree renderers; later ones are injected.
+    void AddTreeInstance(const struct TreeInstance& tree);
+    void RemoveTrees(float x, float z, float radius, int prototypeIndex);
 
     void SetNeighbors(TerrainInstance* left, TerrainInstance* top, TerrainInstance* right, TerrainInstance* bottom);
     // Clears every link to the instance (it is going away).

@@ -7,7 +7,10 @@
 #include "runtime/terrain/SplatDatabase.h"
 #include "runtime/terrain/TerrainData.h"
 #include "runtime/terrain/TerrainInstance.h"
+#include "runtime/terrain/DetailRenderer.h"
 #include "runtime/terrain/TerrainRenderer.h"
+#include "runtime/terrain/TreeRenderer.h"
+#include "runtime/render/lights/Light.h"
 
 #include <algorithm>
 
@@ -105,6 +108,24 @@ void TerrainManager::ReloadTerrainsToGfxDevice()
             set.terrain->ReloadToGfxDevice();
 }
 
+namespace
+{
+// Trees are lit by the directional lights.
+const int kTerrainTreeLightType = 1;
+} // namespace
+
+void TerrainManager::CollectTreeRenderers(std::vector<AABB>& bounds, std::vector<SceneNode>& nodes)
+{
+    for (TerrainInstance* terrain : m_Terrains)
+    {
+        if ((terrain->editorRenderFlags & 2) == 0 || !terrain->drawTreesAndFoliage || !(terrain->treeDistance > 0.001f))
+            continue;
+        TerrainRendererSet* set = terrain->GetOrCreateRendererSet();
+        if (set != nullptr && set->tree)
+            set->tree->CollectTreeRenderers(bounds, nodes);
+    }
+}
+
 void TerrainManager::CullAllTerrains(uint32_t cullingMask)
 {
     Camera* camera = TerrainCurrentCamera();
@@ -156,6 +177,19 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
             continue;
         if ((terrain->editorRenderFlags & 1) != 0)
             set->terrain->Render(camera, terrain->GetLayer(), terrain->castShadows, terrain->materialTemplate.Resolve());
-        // Details (bit 2) and trees (bit 1) draw here once their renderers join.
+        if ((terrain->editorRenderFlags & 4) != 0 && terrain->drawTreesAndFoliage &&
+            terrain->detailObjectDistance > 0.001f && set->detail)
+            set->detail->Render(camera, terrain->detailObjectDistance, terrain->GetLayer(),
+                                terrain->GetDetailObjectDensity(), terrain->collectDetailPatches);
+        if ((terrain->editorRenderFlags & 2) != 0 && terrain->drawTreesAndFoliage && terrain->treeDistance > 0.001f &&
+            set->tree)
+        {
+            LightManager* lightManager = LightManagerInstance();
+            const std::vector<Light*> lights =
+                lightManager != nullptr ? lightManager->CollectLights(kTerrainTreeLightType, terrain->GetLayer())
+                                        : std::vector<Light*>();
+            set->tree->Render(*camera, lights, terrain->treeBillboardDistance, terrain->treeDistance,
+                              terrain->treeCrossFadeLength, terrain->treeMaximumFullLODCount, terrain->GetLayer());
+        }
     }
 }

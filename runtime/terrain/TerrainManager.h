@@ -15,6 +15,7 @@ public:
     bool GetInterpolatedHeight(Object* object, const Vector3f& position, const Vector3f& point,
                                float& height) override;
     void CullAllTerrains(uint32_t cullingMask) override;
+    void CollectTreeRenderers(std::vector<AABB>& bounds, std::vector<SceneNode>& nodes) override;
     void SetLightmapIndexOfAllTerrains(int index) override;
     void AddTerrainAndSetActive(TerrainInstance* instance) override;
     void RemoveTerrain(TerrainInstance* instance) override;

@@ -105,6 +105,7 @@ public:
     std::vector<TreeInstance>& GetInstances() { return m_Instances; }
     std::vector<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
     const std::vector<Prototype*>& GetPrototypes() const { return m_Prototypes; }
+    TerrainData* GetOwner() const { return m_Owner; }
 
     bool RefreshPrototypes(); // false when a user destroyed the owner
     void SetTreePrototypes(const std::vector<TreePrototype>& prototypes);

@@ -90,6 +90,7 @@
 #include "testing/GUIShaderText.h"
 #include "testing/LightEffectShaderText.h"
 #include "testing/NavMeshTileWriter.h"
+#include "testing/TerrainDetailShaderText.h"
 #include "testing/TerrainShaderText.h"
 #include "testing/UIShaderText.h"
 #include "runtime/gui/canvas/Canvas.h"
@@ -5240,6 +5241,9 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     byName.push_back({"Hidden/TerrainEngine/Splatmap/Lightmap-BaseMap", TerrainBaseMapShaderText()});
     byName.push_back({"Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", TerrainAddPassShaderText()});
     byName.push_back({"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", TerrainFirstPassShaderText()});
+    // The detail renderers' three shaders, the tree billboards' and the trees'.
+    for (const auto& [name, text] : TerrainDetailAndTreeShaderTexts())
+        byName.push_back({name, text});
     for (const UiKitShader& kit : byName)
         if (Shader* shader = NewShaderAsset(kit.text))
         {

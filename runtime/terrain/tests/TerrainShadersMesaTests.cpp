@@ -2,6 +2,7 @@
 // programs build, and the splat passes take what the splat materials set.
 #include "runtime/render/tests/ShaderObjectsMesaTest.h"
 #include "runtime/shaders/RuntimeShader.h"
+#include "testing/TerrainDetailShaderText.h"
 #include "testing/TerrainShaderText.h"
 
 #include <string>
@@ -34,6 +35,25 @@ TEST_F(TerrainShadersMesaTest, ProgramsBuildAndTakeTheSplatProperties)
         for (const char* name : {"_Control", "_Splat0", "_Splat3"})
             EXPECT_EQ(material->HasProperty(FastPropertyName(name)), s.splats) << name;
         EXPECT_EQ(material->HasProperty(FastPropertyName("_MainTex")), !s.splats);
+        DestroyObjectNoChecks(material);
+        DestroyObjectNoChecks(shader);
+    }
+}
+
+// The detail, billboard and tree shaders build on the device under the names
+// the renderers look for, and take the atlas or imposter texture.
+TEST_F(TerrainShadersMesaTest, DetailAndTreeProgramsBuild)
+{
+    for (const auto& [name, text] : TerrainDetailAndTreeShaderTexts())
+    {
+        Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
+        shader->ResetToDefaults();
+        shader->AssignScript(EngineString(text.c_str()));
+        shader->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        EXPECT_STREQ(shader->GetShaderName().c_str(), name.c_str());
+        EXPECT_TRUE(shader->IsSupported()) << name;
+        Qorta::Material* material = Qorta::Material::CreateWithShader(shader, 0);
+        EXPECT_TRUE(material->HasProperty(FastPropertyName("_MainTex"))) << name;
         DestroyObjectNoChecks(material);
         DestroyObjectNoChecks(shader);
     }

@@ -12,7 +12,7 @@
 
 namespace
 {
-TreeInstance Tree(float x, float y, float z, int index)
+TreeInstance PlacedTree(float x, float y, float z, int index)
 {
     TreeInstance tree;
     tree.position = Vector3f(x, y, z);
@@ -52,8 +52,8 @@ TEST_F(TreeTest, ValidationClampsPositionsAndDropsBadIndicesWithOneMessageEach)
 {
     TreeDatabase& trees = Trees(2);
     std::vector<TreeInstance>& instances = trees.GetInstances();
-    instances = { Tree(0.1f, 0, 0, 5), Tree(-0.2f, 0.5f, 1.3f, 1), Tree(0, 0, 0, 5), Tree(0.5f, 0.5f, 0.5f, -1),
-                  Tree(0, 0, 0, 5), Tree(NAN, 0.2f, 2.0f, 0) };
+    instances = { PlacedTree(0.1f, 0, 0, 5), PlacedTree(-0.2f, 0.5f, 1.3f, 1), PlacedTree(0, 0, 0, 5), PlacedTree(0.5f, 0.5f, 0.5f, -1),
+                  PlacedTree(0, 0, 0, 5), PlacedTree(NAN, 0.2f, 2.0f, 0) };
     LogCapture log;
     trees.ValidateTrees();
     EXPECT_EQ(JoinedMessages(log),
@@ -78,14 +78,14 @@ TEST_F(TreeTest, AddedTreesStandOnTheGroundAndBadIndicesAreRefused)
     map.SetHeights(0, 0, 33, 33, slope.data(), false);
     NewUser(*m_Terrain, "user");
     Notices().clear();
-    EXPECT_TRUE(trees.AddTree(Tree(0.25f, 0.9f, 0.5f, 0)));
+    EXPECT_TRUE(trees.AddTree(PlacedTree(0.25f, 0.9f, 0.5f, 0)));
     ASSERT_EQ(trees.GetInstances().size(), 1u);
     EXPECT_NEAR(trees.GetInstances()[0].position.y, 0.25f, 1e-4f) << "the ground over the height scale";
     ASSERT_EQ(Notices().size(), 1u);
     EXPECT_EQ(Notices()[0].flags, kTerrainTreesChanged);
 
     LogCapture log;
-    EXPECT_FALSE(trees.AddTree(Tree(0.5f, 0, 0.5f, 1)));
+    EXPECT_FALSE(trees.AddTree(PlacedTree(0.5f, 0, 0.5f, 1)));
     EXPECT_EQ(JoinedMessages(log), "Cannot add tree instance: invalid prototype index 1\n");
     EXPECT_EQ(trees.GetInstances().size(), 1u);
     EXPECT_EQ(Notices().size(), 1u);
@@ -114,7 +114,7 @@ TEST_F(TreeTest, RemovalTakesTreesWithinTheRadiusIncludingItsEdge)
     {
         SCOPED_TRACE(c.what);
         TreeDatabase& trees = Trees(2);
-        trees.GetInstances() = { Tree(0.75f, 0, 0.5f, 0), Tree(0.5f, 0, 0.5f, 1), Tree(0.9f, 0, 0.9f, 0) };
+        trees.GetInstances() = { PlacedTree(0.75f, 0, 0.5f, 0), PlacedTree(0.5f, 0, 0.5f, 1), PlacedTree(0.9f, 0, 0.9f, 0) };
         NewUser(*m_Terrain, "user");
         Notices().clear();
         EXPECT_EQ(trees.RemoveTrees(c.x, c.z, c.radius, c.prototype), c.removed);

@@ -1,0 +1,263 @@
+// The terrain script: it keeps its own copy of every rendering setting and a
+// handle to the native terrain instance, made on first use, into which it
+// pushes the copies. The copy wins over whatever the engine holds.
+using System;
+using System.Runtime.CompilerServices;
+
+namespace QortaEngine
+{
+    public sealed class Terrain : MonoBehaviour
+    {
+        [SerializeField] TerrainData m_TerrainData;
+        [SerializeField] Material m_MaterialTemplate;
+        [SerializeField] float m_TreeDistance = 5000.0f;
+        [SerializeField] float m_TreeBillboardDistance = 50.0f;
+        [SerializeField] float m_TreeCrossFadeLength = 5.0f;
+        [SerializeField] int m_TreeMaximumFullLODCount = 50;
+        [SerializeField] float m_DetailObjectDistance = 80.0f;
+        [SerializeField] float m_DetailObjectDensity = 1.0f;
+        [SerializeField] float m_HeightmapPixelError = 5.0f;
+        [SerializeField] float m_SplatMapDistance = 1000.0f;
+        [SerializeField] int m_HeightmapMaximumLOD = 0;
+        [SerializeField] bool m_CastShadows = true;
+        [SerializeField] int m_LightmapIndex = -1;
+        [SerializeField] int m_LightmapSize = 1024;
+        [SerializeField] bool m_DrawTreesAndFoliage = true;
+        [SerializeField] bool m_CollectDetailPatches = true;
+        [NonSerialized] IntPtr m_TerrainInstance;
+
+        public IntPtr terrainInstance
+        {
+            get
+            {
+                MakeSureObjectIsAlive(this);
+                if (m_TerrainInstance == IntPtr.Zero)
+                {
+                    m_TerrainInstance = Construct(this);
+                    IntPtr h = m_TerrainInstance;
+                    Internal_SetTerrainData(this, h, m_TerrainData);
+                    Internal_SetTreeDistance(this, h, m_TreeDistance);
+                    Internal_SetTreeBillboardDistance(this, h, m_TreeBillboardDistance);
+                    Internal_SetTreeCrossFadeLength(this, h, m_TreeCrossFadeLength);
+                    Internal_SetTreeMaximumFullLODCount(this, h, m_TreeMaximumFullLODCount);
+                    Internal_SetDetailObjectDistance(this, h, m_DetailObjectDistance);
+                    Internal_SetDetailObjectDensity(this, h, m_DetailObjectDensity);
+                    Internal_SetHeightmapPixelError(this, h, m_HeightmapPixelError);
+                    Internal_SetBasemapDistance(this, h, m_SplatMapDistance);
+                    Internal_SetHeightmapMaximumLOD(this, h, m_HeightmapMaximumLOD);
+                    Internal_SetCastShadows(this, h, m_CastShadows);
+                    Internal_SetLightmapIndex(this, h, m_LightmapIndex);
+                    Internal_SetLightmapSize(this, h, m_LightmapSize);
+                    Internal_SetDrawTreesAndFoliage(this, h, m_DrawTreesAndFoliage);
+                    Internal_SetCollectDetailPatches(this, h, m_CollectDetailPatches);
+                    Internal_SetMaterialTemplate(this, h, m_MaterialTemplate);
+                }
+                return m_TerrainInstance;
+            }
+        }
+
+        public TerrainData terrainData
+        {
+            get
+            {
+                if (!ReferenceEquals(Internal_GetTerrainData(this, terrainInstance), m_TerrainData))
+                    Internal_SetTerrainData(this, terrainInstance, m_TerrainData);
+                return m_TerrainData;
+            }
+            set { m_TerrainData = value; Internal_SetTerrainData(this, terrainInstance, value); }
+        }
+
+        public Material materialTemplate
+        {
+            get
+            {
+                if (!ReferenceEquals(Internal_GetMaterialTemplate(this, terrainInstance), m_MaterialTemplate))
+                    Internal_SetMaterialTemplate(this, terrainInstance, m_MaterialTemplate);
+                return m_MaterialTemplate;
+            }
+            set { m_MaterialTemplate = value; Internal_SetMaterialTemplate(this, terrainInstance, value); }
+        }
+
+        public float treeDistance
+        {
+            get { if (Internal_GetTreeDistance(this, terrainInstance) != m_TreeDistance) Internal_SetTreeDistance(this, terrainInstance, m_TreeDistance); return m_TreeDistance; }
+            set { m_TreeDistance = value; Internal_SetTreeDistance(this, terrainInstance, value); }
+        }
+
+        public float treeBillboardDistance
+        {
+            get { if (Internal_GetTreeBillboardDistance(this, terrainInstance) != m_TreeBillboardDistance) Internal_SetTreeBillboardDistance(this, terrainInstance, m_TreeBillboardDistance); return m_TreeBillboardDistance; }
+            set { m_TreeBillboardDistance = value; Internal_SetTreeBillboardDistance(this, terrainInstance, value); }
+        }
+
+        public float treeCrossFadeLength
+        {
+            get { if (Internal_GetTreeCrossFadeLength(this, terrainInstance) != m_TreeCrossFadeLength) Internal_SetTreeCrossFadeLength(this, terrainInstance, m_TreeCrossFadeLength); return m_TreeCrossFadeLength; }
+            set { m_TreeCrossFadeLength = value; Internal_SetTreeCrossFadeLength(this, terrainInstance, value); }
+        }
+
+        public int treeMaximumFullLODCount
+        {
+            get { if (Internal_GetTreeMaximumFullLODCount(this, terrainInstance) != m_TreeMaximumFullLODCount) Internal_SetTreeMaximumFullLODCount(this, terrainInstance, m_TreeMaximumFullLODCount); return m_TreeMaximumFullLODCount; }
+            set { m_TreeMaximumFullLODCount = value; Internal_SetTreeMaximumFullLODCount(this, terrainInstance, value); }
+        }
+
+        public float detailObjectDistance
+        {
+            get { if (Internal_GetDetailObjectDistance(this, terrainInstance) != m_DetailObjectDistance) Internal_SetDetailObjectDistance(this, terrainInstance, m_DetailObjectDistance); return m_DetailObjectDistance; }
+            set { m_DetailObjectDistance = value; Internal_SetDetailObjectDistance(this, terrainInstance, value); }
+        }
+
+        public float detailObjectDensity
+        {
+            get { if (Internal_GetDetailObjectDensity(this, terrainInstance) != m_DetailObjectDensity) Internal_SetDetailObjectDensity(this, terrainInstance, m_DetailObjectDensity); return m_DetailObjectDensity; }
+            set { m_DetailObjectDensity = value; Internal_SetDetailObjectDensity(this, terrainInstance, value); }
+        }
+
+        public float heightmapPixelError
+        {
+            get { if (Internal_GetHeightmapPixelError(this, terrainInstance) != m_HeightmapPixelError) Internal_SetHeightmapPixelError(this, terrainInstance, m_HeightmapPixelError); return m_HeightmapPixelError; }
+            set { m_HeightmapPixelError = value; Internal_SetHeightmapPixelError(this, terrainInstance, value); }
+        }
+
+        public int heightmapMaximumLOD
+        {
+            get { if (Internal_GetHeightmapMaximumLOD(this, terrainInstance) != m_HeightmapMaximumLOD) Internal_SetHeightmapMaximumLOD(this, terrainInstance, m_HeightmapMaximumLOD); return m_HeightmapMaximumLOD; }
+            set { m_HeightmapMaximumLOD = value; Internal_SetHeightmapMaximumLOD(this, terrainInstance, value); }
+        }
+
+        public float basemapDistance
+        {
+            get { if (Internal_GetBasemapDistance(this, terrainInstance) != m_SplatMapDistance) Internal_SetBasemapDistance(this, terrainInstance, m_SplatMapDistance); return m_SplatMapDistance; }
+            set { m_SplatMapDistance = value; Internal_SetBasemapDistance(this, terrainInstance, value); }
+        }
+
+        // The older name of the base-map distance.
+        public float splatmapDistance { get { return basemapDistance; } set { basemapDistance = value; } }
+
+        public bool castShadows
+        {
+            get { if (Internal_GetCastShadows(this, terrainInstance) != m_CastShadows) Internal_SetCastShadows(this, terrainInstance, m_CastShadows); return m_CastShadows; }
+            set { m_CastShadows = value; Internal_SetCastShadows(this, terrainInstance, value); }
+        }
+
+        public int lightmapIndex
+        {
+            get { if (Internal_GetLightmapIndex(this, terrainInstance) != m_LightmapIndex) Internal_SetLightmapIndex(this, terrainInstance, m_LightmapIndex); return m_LightmapIndex; }
+            private set { m_LightmapIndex = value; Internal_SetLightmapIndex(this, terrainInstance, value); }
+        }
+
+        public int lightmapSize
+        {
+            get { if (Internal_GetLightmapSize(this, terrainInstance) != m_LightmapSize) Internal_SetLightmapSize(this, terrainInstance, m_LightmapSize); return m_LightmapSize; }
+            set { m_LightmapSize = value; Internal_SetLightmapSize(this, terrainInstance, value); }
+        }
+
+        public bool drawTreesAndFoliage
+        {
+            get { if (Internal_GetDrawTreesAndFoliage(this, terrainInstance) != m_DrawTreesAndFoliage) Internal_SetDrawTreesAndFoliage(this, terrainInstance, m_DrawTreesAndFoliage); return m_DrawTreesAndFoliage; }
+            set { m_DrawTreesAndFoliage = value; Internal_SetDrawTreesAndFoliage(this, terrainInstance, value); }
+        }
+
+        public bool collectDetailPatches
+        {
+            get { if (Internal_GetCollectDetailPatches(this, terrainInstance) != m_CollectDetailPatches) Internal_SetCollectDetailPatches(this, terrainInstance, m_CollectDetailPatches); return m_CollectDetailPatches; }
+            set { m_CollectDetailPatches = value; Internal_SetCollectDetailPatches(this, terrainInstance, value); }
+        }
+
+        public int editorRenderFlags
+        {
+            get { return GetEditorRenderFlags(this, terrainInstance); }
+            set { SetEditorRenderFlags(this, terrainInstance, value); }
+        }
+
+        internal void SetLightmapIndex(int value) { lightmapIndex = value; }
+        internal void ShiftLightmapIndex(int offset) { lightmapIndex = lightmapIndex + offset; }
+
+        public float SampleHeight(Vector3 worldPosition) { return INTERNAL_CALL_Internal_SampleHeight(this, terrainInstance, ref worldPosition); }
+        public void ApplyDelayedHeightmapModification() { Internal_ApplyDelayedHeightmapModification(this, terrainInstance); }
+        public void AddTreeInstance(TreeInstance instance) { INTERNAL_CALL_Internal_AddTreeInstance(this, terrainInstance, ref instance); }
+
+        public void SetNeighbors(Terrain left, Terrain top, Terrain right, Terrain bottom)
+        {
+            Internal_SetNeighbors(this, terrainInstance, HandleOf(left), HandleOf(top), HandleOf(right), HandleOf(bottom));
+        }
+
+        // A destroyed or missing neighbour is no neighbour.
+        static IntPtr HandleOf(Terrain terrain) { return terrain != null ? terrain.terrainInstance : IntPtr.Zero; }
+
+        public Vector3 GetPosition()
+        {
+            Vector3 position;
+            Internal_GetPosition(this, terrainInstance, out position);
+            return position;
+        }
+
+        public void Flush() { Internal_Flush(this, terrainInstance); }
+        internal void RemoveTrees(Vector2 position, float radius, int prototypeIndex) { INTERNAL_CALL_Internal_RemoveTrees(this, terrainInstance, ref position, radius, prototypeIndex); }
+
+        void OnTerrainChanged(TerrainChangedFlags flags) { Internal_OnTerrainChanged(this, terrainInstance, (int)flags); }
+        void OnEnable() { Internal_OnEnable(this, terrainInstance); }
+        void OnDisable() { Internal_OnDisable(this, terrainInstance); }
+
+        void OnDestroy()
+        {
+            OnDisable();
+            Cleanup(this, m_TerrainInstance);
+            m_TerrainInstance = IntPtr.Zero;
+        }
+
+        internal void SetInstance(IntPtr instance) { m_TerrainInstance = instance; }
+
+        public static extern Terrain activeTerrain { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern Terrain[] activeTerrains { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void MakeSureObjectIsAlive(Terrain self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern IntPtr Construct(Terrain self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Cleanup(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_OnEnable(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_OnDisable(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Flush(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_OnTerrainChanged(Terrain self, IntPtr instance, int flags);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetTreeDistance(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetTreeDistance(Terrain self, IntPtr instance, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetTreeBillboardDistance(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetTreeBillboardDistance(Terrain self, IntPtr instance, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetTreeCrossFadeLength(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetTreeCrossFadeLength(Terrain self, IntPtr instance, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetTreeMaximumFullLODCount(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetTreeMaximumFullLODCount(Terrain self, IntPtr instance, int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetDetailObjectDistance(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetDetailObjectDistance(Terrain self, IntPtr instance, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetDetailObjectDensity(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetDetailObjectDensity(Terrain self, IntPtr instance, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetHeightmapPixelError(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetHeightmapPixelError(Terrain self, IntPtr instance, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetHeightmapMaximumLOD(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetHeightmapMaximumLOD(Terrain self, IntPtr instance, int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetBasemapDistance(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetBasemapDistance(Terrain self, IntPtr instance, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetLightmapIndex(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetLightmapIndex(Terrain self, IntPtr instance, int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetLightmapSize(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetLightmapSize(Terrain self, IntPtr instance, int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool Internal_GetCastShadows(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetCastShadows(Terrain self, IntPtr instance, bool value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern Material Internal_GetMaterialTemplate(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetMaterialTemplate(Terrain self, IntPtr instance, Material value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool Internal_GetDrawTreesAndFoliage(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetDrawTreesAndFoliage(Terrain self, IntPtr instance, bool value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool Internal_GetCollectDetailPatches(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetCollectDetailPatches(Terrain self, IntPtr instance, bool value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern TerrainData Internal_GetTerrainData(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetTerrainData(Terrain self, IntPtr instance, TerrainData value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int GetEditorRenderFlags(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetEditorRenderFlags(Terrain self, IntPtr instance, int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float INTERNAL_CALL_Internal_SampleHeight(Terrain self, IntPtr instance, ref Vector3 worldPosition);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_ApplyDelayedHeightmapModification(Terrain self, IntPtr instance);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_AddTreeInstance(Terrain self, IntPtr instance, ref TreeInstance tree);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_RemoveTrees(Terrain self, IntPtr instance, ref Vector2 position, float radius, int prototypeIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetNeighbors(Terrain self, IntPtr instance, IntPtr left, IntPtr top, IntPtr right, IntPtr bottom);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetPosition(Terrain self, IntPtr instance, out Vector3 position);
+    }
+}
