@@ -223,12 +223,10 @@ void TerrainData_ResetDirtyDetails(MonoObject* selfObject)
     TERRAIN_SELF();
     self->GetDetailDatabase().ResetDirtyDetails();
 }
-// The detail prototypes are rebuilt before their next draw; the tree
-// prototypes at once.
 void TerrainData_RefreshPrototypes(MonoObject* selfObject)
 {
     TERRAIN_SELF();
-    self->GetDetailDatabase().SetDetailPrototypesDirty();
+    self->GetDetailDatabase().RefreshPrototypes();
     self->GetTreeDatabase().RefreshPrototypes();
 }
 MonoArray* TerrainData_GetSupportedLayers(MonoObject* selfObject, int xBase, int yBase, int totalWidth,
