@@ -6,6 +6,7 @@
 #include "runtime/render/tests/CameraFixture.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/RenderTexture.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 #include "runtime/gfx/GpuProgram.h"
 #include "runtime/gfx/Texture2D.h"
@@ -13,16 +14,20 @@
 #include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/gfx/tests/GlesSizedTarget.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
+#include "runtime/mesh/MeshDrawing.h"
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshIntermediateRenderer.h"
 #include "runtime/mesh/MeshRenderer.h"
+#include "runtime/render/ImmediateDrawing.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/time/TimeManager.h"
 #include "runtime/shaders/Material.h"
+#include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/shaders/tintwork/BuildShader.h"
+#include "runtime/terrain/ImposterRenderTexture.h"
 #include "runtime/terrain/TerrainData.h"
 #include "runtime/terrain/TreeRenderer.h"
 #include "testing/TerrainDetailShaderText.h"
@@ -90,6 +95,8 @@ protected:
         RegisterClass_Light();
         RegisterClass_MeshFilter();
         RegisterClass_TerrainData();
+        RegisterClass_ScriptMapper();
+        RegisterClass_RenderTexture();
     }
     void SetUp() override
     {
@@ -114,16 +121,30 @@ protected:
         InstallShaderAssetBuildHooks();
         // The white texture is filled through the image blitter.
         RegisterImageBlitter();
+        // The tree shader finds its billboard shader by name.
+        m_Mapper = static_cast<ScriptMapper*>(
+            Object::CreateByClassID(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
+        SetGlobalManagerSlot(kScriptMapperSlot, m_Mapper);
+        Shader* imposter = NewShader(TerrainTreeImposterShaderText());
+        m_Mapper->AddShader(imposter);
     }
     void TearDown() override
     {
         m_Renderer.reset();
+        m_Imposter.reset();
+        if (m_Mapper != nullptr)
+        {
+            SetGlobalManagerSlot(kScriptMapperSlot, nullptr);
+            DestroyObjectNoChecks(m_Mapper);
+            m_Mapper = nullptr;
+        }
         SetGlobalManagerSlot(kTimeManagerSlot, nullptr);
         DestroyObjectNoChecks(m_Time);
         // Everything holding device objects goes while Mesa's device is current.
         for (Object* object : m_Objects)
             DestroyObjectNoChecks(object);
         m_Objects.clear();
+        RenderTexture::SetActive(nullptr);
         for (ClassID classID : { ClassID(kClassTerrainData), ClassID(Qorta::Material::kClassID), ClassID(kClassShader),
                                  ClassID(kClassTexture) })
         {
@@ -202,6 +223,8 @@ protected:
     static int Byte(float value) { return (int)std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f); }
 
     GlesSizedTarget m_Target;
+    ScriptMapper* m_Mapper = nullptr;
+    std::unique_ptr<ImposterRenderTexture> m_Imposter;
     std::unique_ptr<TreeRenderer> m_Renderer;
     TerrainData* m_Terrain = nullptr;
     TimeManager* m_Time = nullptr;
@@ -282,5 +305,66 @@ TEST_F(TreePixelsMesaTest, AFullTreeIsItsColourTimesTheTintTimesTheLight)
     // Beside the quad the clear colour stays.
     for (int px : { 2, 61 })
         EXPECT_EQ(rgba[((size_t)32 * kSize + px) * 4], 0) << px;
+}
+
+// The prototype quad rendered into its imposter slot by the hidden camera:
+// the slot shows the quad's unlit colour, the gutters beside it the
+// imposter background (0.2, 0.2, 0.2, 0).
+TEST_F(TreePixelsMesaTest, APrototypeQuadFillsItsImposterSlotWithItsColour)
+{
+    GetGfxCaps().hasRenderTextures = true;
+    // What the mesh module gives immediate drawing when the player starts.
+    const ImmediateDrawingSlots savedSlots = Registered<ImmediateDrawingSlots>();
+    Registered<ImmediateDrawingSlots>().SubMeshCount = [](Mesh* mesh) { return mesh->GetSubMeshCount(); };
+    Registered<ImmediateDrawingSlots>().DrawMeshSubset = [](const ChannelAssigns& channels, Mesh* mesh, int subMesh) {
+        DrawMeshSubset(channels, *mesh, subMesh);
+    };
+    const ColorRGBAf c(0.9f, 0.5f, 0.1f, 1.0f);
+    TreeDatabase& trees = NewQuadForest(c);
+    ASSERT_EQ(trees.GetPrototypes().size(), 1u);
+    ASSERT_FALSE(trees.GetPrototypes()[0]->imposterMaterials.empty());
+    ASSERT_NE(trees.GetPrototypes()[0]->imposterMaterials[0].Resolve(), nullptr);
+    m_Imposter = std::make_unique<ImposterRenderTexture>(trees);
+    ASSERT_TRUE(m_Imposter->IsSupported());
+    Camera* viewer = NewCamera("eye", 0.0f, Vector3f(50, 2, 30));
+    // Inside a frame, as the player's cameras update it.
+    m_Target.Device().OpenFrame();
+    m_Imposter->UpdateImposters(*viewer);
+    m_Target.Device().CloseFrame();
+    Registered<ImmediateDrawingSlots>() = savedSlots;
+    RenderTexture* texture = m_Imposter->GetTexture();
+    ASSERT_NE(texture, nullptr);
+    const int width = texture->GetWidth(), height = texture->GetHeight();
+    ASSERT_EQ(height, ImposterRenderTexture::kTextureHeight);
+    // Aspect 1.9 / 4: a slot of 256 x 0.475 of a 128-wide texture.
+    ASSERT_EQ(width, 128);
+    RenderTexture::SetActive(texture);
+    std::vector<uint8_t> rgba((size_t)width * height * 4);
+    GL().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    RenderTexture::SetActive(nullptr);
+
+    const Rectf slot = m_Imposter->GetSlots()[0];
+    // Texel centres inside the slot by a texel are the quad's, those outside it the background's.
+    const float start = slot.x * width, end = (slot.x + slot.width) * width;
+    const int colour[4] = { Byte(c.r), Byte(c.g), Byte(c.b), 255 };
+    const int background[4] = { Byte(0.2f), Byte(0.2f), Byte(0.2f), 0 };
+    int inside = 0, outside = 0;
+    for (int y = 8; y < height - 8; y += 16)
+        for (int x = 0; x < width; ++x)
+        {
+            const float centre = float(x) + 0.5f;
+            const bool inSlot = centre > start + 1.0f && centre < end - 1.0f;
+            const bool gutter = centre < start || centre > end;
+            if (!inSlot && !gutter)
+                continue;
+            const int* expected = inSlot ? colour : background;
+            const uint8_t* p = &rgba[((size_t)y * width + x) * 4];
+            for (int k = 0; k < 4; ++k)
+                EXPECT_LE(std::abs(int(p[k]) - expected[k]), 2)
+                    << "texel " << x << ", " << y << " channel " << k << ": " << int(p[k]) << " for " << expected[k];
+            ++(inSlot ? inside : outside);
+        }
+    EXPECT_GT(inside, 1000);
+    EXPECT_GT(outside, 10);
 }
 } // namespace
