@@ -38,7 +38,7 @@ TerrainInstance* TerrainOf(MonoObject* script, intptr_t handle)
     return instance;
 }
 
-MonoObject* WrapperOf(Object* object) { return object != nullptr ? GetOrCreateManagedWrapper(object) : nullptr; }
+MonoObject* TerrainWrapperOf(Object* object) { return object != nullptr ? GetOrCreateManagedWrapper(object) : nullptr; }
 
 void Terrain_MakeSureObjectIsAlive(MonoObject* script) { (void)ScriptingObjectToMonoBehaviourChecked(script); }
 
@@ -156,7 +156,7 @@ void Terrain_SetEditorRenderFlags(MonoObject* script, intptr_t handle, int value
 MonoObject* Terrain_Internal_GetMaterialTemplate(MonoObject* script, intptr_t handle)
 {
     TerrainInstance* terrain = TerrainOf(script, handle);
-    return terrain != nullptr ? WrapperOf(terrain->materialTemplate.Resolve()) : nullptr;
+    return terrain != nullptr ? TerrainWrapperOf(terrain->materialTemplate.Resolve()) : nullptr;
 }
 void Terrain_Internal_SetMaterialTemplate(MonoObject* script, intptr_t handle, MonoObject* material)
 {
@@ -166,7 +166,7 @@ void Terrain_Internal_SetMaterialTemplate(MonoObject* script, intptr_t handle, M
 MonoObject* Terrain_Internal_GetTerrainData(MonoObject* script, intptr_t handle)
 {
     TerrainInstance* terrain = TerrainOf(script, handle);
-    return terrain != nullptr ? WrapperOf(terrain->terrainData.Resolve()) : nullptr;
+    return terrain != nullptr ? TerrainWrapperOf(terrain->terrainData.Resolve()) : nullptr;
 }
 void Terrain_Internal_SetTerrainData(MonoObject* script, intptr_t handle, MonoObject* data)
 {

@@ -124,7 +124,9 @@ void TerrainInstance::OnTerrainChanged(int flags)
         for (TerrainRendererSet& set : m_RendererSets)
             if (set.detail)
                 set.detail->ReloadDirtyDetails();
-    if ((flags & kTerrainFlushAllRenderers) != 0)
+    // The renderers hold the asset's databases by reference: an asset going
+    // away takes them down like a flush.
+    if ((flags & (kTerrainFlushAllRenderers | kTerrainDataBeingDestroyed)) != 0)
     {
         Flush();
         return;
@@ -168,7 +170,9 @@ TerrainRendererSet* TerrainInstance::GetOrCreateRendererSet()
     for (TerrainRendererSet& set : m_RendererSets)
         if (set.camera == key)
         {
-            if (set.terrain->GetTerrainData() != nullptr)
+            // A set made for an asset the script has since replaced draws
+            // the old one and holds its tree database: made again.
+            if (set.terrain->GetTerrainData() != nullptr && set.terrain->GetTerrainData() == terrainData.Resolve())
             {
                 set.lastUsedFrame = TerrainFrameCount();
                 return &set;
@@ -267,11 +271,22 @@ float TerrainInstance::SampleHeight(const Vector3f& worldPoint) const
     return heightmap.GetInterpolatedHeight(u, v);
 }
 
+void TerrainInstance::DropSetsOfAnotherAsset(const TerrainData* terrain)
+{
+    for (const TerrainRendererSet& set : m_RendererSets)
+        if (set.terrain->GetTerrainData() != terrain)
+        {
+            Flush();
+            return;
+        }
+}
+
 void TerrainInstance::AddTreeInstance(const TreeInstance& tree)
 {
     TerrainData* terrain = terrainData.Resolve();
     if (terrain == nullptr)
         return;
+    DropSetsOfAnotherAsset(terrain);
     TreeDatabase& trees = terrain->GetTreeDatabase();
     const bool hadTrees = !trees.GetInstances().empty();
     if (!trees.AddTree(tree))
@@ -290,6 +305,7 @@ void TerrainInstance::RemoveTrees(float x, float z, float radius, int prototypeI
     TerrainData* terrain = terrainData.Resolve();
     if (terrain == nullptr)
         return;
+    DropSetsOfAnotherAsset(terrain);
     if (terrain->GetTreeDatabase().RemoveTrees(x, z, radius, prototypeIndex) > 0)
         for (TerrainRendererSet& set : m_RendererSets)
             if (set.tree)

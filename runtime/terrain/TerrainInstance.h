@@ -100,6 +100,9 @@ public:
 
 private:
     void DropSet(size_t index);
+    // Flushes when a set was made for an asset other than the given one (the
+    // script replaced the asset): its tree renderer holds that asset's trees.
+    void DropSetsOfAnotherAsset(const TerrainData* terrain);
     // The current camera when it sees the terrain's layer, else null.
     Camera* SeeingCamera() const;
 

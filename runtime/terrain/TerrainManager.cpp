@@ -35,6 +35,7 @@ void DestroyTerrainManager()
         SetITerrainManagerInstance(nullptr);
     delete gManager;
     gManager = nullptr;
+    TreeRenderer::ReleaseRetiredRenderers(true);
 }
 
 qphys::HeightField* TerrainManager::GetHeightfield(Heightmap& heightmap) { return heightmap.GetPhysicsHeightField(); }
@@ -128,6 +129,8 @@ void TerrainManager::CollectTreeRenderers(std::vector<AABB>& bounds, std::vector
 
 void TerrainManager::CullAllTerrains(uint32_t cullingMask)
 {
+    // No cull of an earlier frame is still drawing.
+    TreeRenderer::ReleaseRetiredRenderers(false);
     Camera* camera = TerrainCurrentCamera();
     m_Visible.clear();
     if (camera == nullptr)

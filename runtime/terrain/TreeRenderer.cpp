@@ -27,10 +27,13 @@
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/terrain/ImposterRenderTexture.h"
 #include "runtime/terrain/TerrainData.h"
+#include "runtime/terrain/TerrainInstance.h"
 #include "runtime/terrain/TreeDatabase.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <new>
 
 // A mesh renderer whose memory belongs to the tree renderer's arena: it is
@@ -107,7 +110,8 @@ uint8_t TreeColorByte(float value)
 } // namespace
 
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition, int lightmapIndex)
-    : m_Position(terrainPosition), m_LightmapIndex(lightmapIndex), m_Arena(kArenaBlockSize, kMemTerrain)
+    : m_Position(terrainPosition), m_LightmapIndex(lightmapIndex),
+      m_Arena(std::make_unique<BlockArena>(kArenaBlockSize, kMemTerrain))
 {
     bool anyMaterial = false;
     for (const TreeDatabase::Prototype* prototype : database.GetPrototypes())
@@ -148,7 +152,6 @@ TreeRenderer::~TreeRenderer()
     m_LooseBillboards = nullptr;
     DestroyOwned(m_BillboardMaterial);
     DestroyRenderers();
-    m_Arena.Destroy();
 }
 
 Qorta::Material* TreeRenderer::GetBillboardMaterial() const { return m_BillboardMaterial.Resolve(); }
@@ -199,7 +202,7 @@ void TreeRenderer::CreateRenderers(int instance)
     record.count = n;
     for (int k = 0; k < n; ++k)
     {
-        void* block = m_Arena.Allocate(sizeof(TreeMeshIntermediateRenderer), alignof(TreeMeshIntermediateRenderer));
+        void* block = m_Arena->Allocate(sizeof(TreeMeshIntermediateRenderer), alignof(TreeMeshIntermediateRenderer));
         auto* renderer = new (block) TreeMeshIntermediateRenderer();
         renderer->Setup(matrix, mesh, local, prototype->materials[(size_t)k], 0, true, true, k);
         SceneNode node;
@@ -211,22 +214,88 @@ void TreeRenderer::CreateRenderers(int instance)
     }
 }
 
+namespace
+{
+// Renderers taken away while a cull of the frame may still list them.
+struct RetiredTreeRenderers
+{
+    std::unique_ptr<BlockArena> arena;
+    std::vector<TreeMeshIntermediateRenderer*> renderers;
+    int frame = 0;
+    ~RetiredTreeRenderers()
+    {
+        for (TreeMeshIntermediateRenderer* renderer : renderers)
+            renderer->~TreeMeshIntermediateRenderer();
+    }
+};
+// Never destroyed: whatever is left at exit would be destroyed after the
+// objects its renderers refer to.
+std::vector<std::unique_ptr<RetiredTreeRenderers>>& RetiredTreeRendererList()
+{
+    static auto* list = new std::vector<std::unique_ptr<RetiredTreeRenderers>>();
+    return *list;
+}
+} // namespace
+
+void TreeRenderer::ReleaseRetiredRenderers(bool all)
+{
+    std::vector<std::unique_ptr<RetiredTreeRenderers>>& list = RetiredTreeRendererList();
+    const int frame = TerrainFrameCount();
+    // Moved out first: a renderer's destruction reaches no terrain code, but
+    // the list stays whole whatever it does.
+    std::vector<std::unique_ptr<RetiredTreeRenderers>> due;
+    for (auto it = list.begin(); it != list.end();)
+        if (all || (*it)->frame != frame)
+        {
+            due.push_back(std::move(*it));
+            it = list.erase(it);
+        }
+        else
+            ++it;
+    due.clear();
+}
+
+int TreeRenderer::RetiredRendererCount()
+{
+    int count = 0;
+    for (const auto& retired : RetiredTreeRendererList())
+        count += (int)retired->renderers.size();
+    return count;
+}
+
 void TreeRenderer::DestroyRenderers()
 {
-    for (SceneNode& node : m_SceneNodes)
-        if (node.renderer != nullptr)
-            static_cast<TreeMeshIntermediateRenderer*>(node.renderer)->~TreeMeshIntermediateRenderer();
+    if (!m_SceneNodes.empty())
+    {
+        auto retired = std::make_unique<RetiredTreeRenderers>();
+        retired->frame = TerrainFrameCount();
+        for (SceneNode& node : m_SceneNodes)
+            if (node.renderer != nullptr)
+                retired->renderers.push_back(static_cast<TreeMeshIntermediateRenderer*>(node.renderer));
+        retired->arena = std::move(m_Arena);
+        RetiredTreeRendererList().push_back(std::move(retired));
+        m_Arena = std::make_unique<BlockArena>(kArenaBlockSize, kMemTerrain);
+    }
+    else
+        m_Arena->Reset(false);
     m_SceneNodes.clear();
     m_SceneBounds.clear();
     m_Instances.clear();
     m_FullTrees.clear();
-    m_Arena.Reset(false);
 }
 
 void TreeRenderer::InjectTree()
 {
     if (IsInert() || m_Database->GetInstances().empty())
         return;
+    // The list changed in other ways since the last reload (a script set a
+    // new list, whose reload waits for the next pass): the tree's indices no
+    // longer name these trees.
+    if (m_Instances.size() + 1 != m_Database->GetInstances().size())
+    {
+        ReloadTrees();
+        return;
+    }
     if (!m_Tree || !TreeBinaryTree::Insert(m_Tree->root, m_Position, m_TerrainSize, TreeBinaryTree::kLeafLimit))
     {
         // The old tree's batches go with it: none may stay listed.
@@ -256,7 +325,11 @@ void TreeRenderer::CollectTreeRenderers(std::vector<AABB>& bounds, std::vector<S
         const InstanceRenderers& record = m_Instances[(size_t)instance];
         for (int k = 0; k < record.count; ++k)
         {
-            nodes.push_back(m_SceneNodes[(size_t)(record.first + k)]);
+            // The cull tests the node's layer against the camera's mask and
+            // layer distances: the terrain's layer, which the draw set.
+            SceneNode node = m_SceneNodes[(size_t)(record.first + k)];
+            node.layer = node.renderer->ReadLayer();
+            nodes.push_back(node);
             bounds.push_back(m_SceneBounds[(size_t)(record.first + k)]);
         }
     }
@@ -314,7 +387,14 @@ void TreeRenderer::WalkNode(TreeBinaryTree::Node& node)
 void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance,
                           float treeDistance, float crossFadeLength, int, int layer)
 {
-    if (IsInert() || !m_Tree)
+    if (IsInert())
+        return;
+    // A list changed without a notice reaching this terrain (it is not among
+    // the asset's users: the script gave it the asset while enabled) would
+    // leave the spatial tree naming trees that are gone.
+    if (m_Instances.size() != m_Database->GetInstances().size())
+        ReloadTrees();
+    if (!m_Tree)
         return;
     // Render textures may have come or gone since the imposters were made.
     if (m_Imposter != nullptr && m_Imposter->IsSupported() != RenderTexturesEnabled())
@@ -435,6 +515,10 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
             m_LooseBillboards->ApplyHideFlags(4);
             m_LooseBillboards->MarkDynamic();
         }
+        // Farthest first: what does not fit is the farthest.
+        if (m_LooseTrees.size() > kMaxBillboardTrees)
+            m_LooseTrees.erase(m_LooseTrees.begin(),
+                               m_LooseTrees.end() - (std::ptrdiff_t)kMaxBillboardTrees);
         GenerateBillboardMesh(*m_LooseBillboards, m_LooseTrees, true);
         if (MeshIntermediateRenderer* renderer =
                 ScheduleMeshDraw(Matrix4x4f(), m_LooseBillboards, billboard, layer, true, true, 0, &camera))
@@ -543,7 +627,7 @@ int TreeRenderer::CameraCell(const AABB& bounds, const Vector3f& cameraPosition)
 void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const std::vector<int>& trees, bool withIndices) const
 {
     const std::vector<TreeInstance>& instances = m_Database->GetInstances();
-    const size_t count = trees.size();
+    const size_t count = std::min(trees.size(), kMaxBillboardTrees);
     std::vector<Vector3f> positions(count * 4);
     std::vector<ColorBytes> colors(count * 4);
     std::vector<Vector2f> uvs(count * 4), uvs2(count * 4);
@@ -632,7 +716,9 @@ void TreeRenderer::PrepareBatch(TreeBinaryTree::Node& node, const Vector3f& came
     node.lastSortCell = cell;
     static const Vector3f kDirections[9] = { { -1, 0, 1 }, { 0, 0, 1 }, { 1, 0, 1 },  { -1, 0, 0 }, { 0, 0, 0 },
                                              { 1, 0, 0 },  { -1, 0, -1 }, { 0, 0, -1 }, { 1, 0, -1 } };
-    std::vector<int> order(node.instances.size());
+    // The batch holds at most kMaxBillboardTrees of the leaf's trees (a leaf
+    // that large has them all on one spot).
+    std::vector<int> order(std::min(node.instances.size(), kMaxBillboardTrees));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = (int)i;
     if (cell != 4)

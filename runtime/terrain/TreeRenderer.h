@@ -31,6 +31,8 @@ class TreeRenderer
 {
 public:
     static constexpr int kArenaBlockSize = 8192;
+    // Billboard meshes have 16-bit indices: four vertices a tree.
+    static constexpr size_t kMaxBillboardTrees = 16384;
 
     TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition, int lightmapIndex);
     ~TreeRenderer();
@@ -44,7 +46,15 @@ public:
     void CollectTreeRenderers(std::vector<AABB>& bounds, std::vector<SceneNode>& nodes) const;
     void SetLightmapIndex(int index) { m_LightmapIndex = index; }
 
-    // The billboard vertices (and, when asked, indices) of the trees.
+    // Renderers a reload or destruction takes away may still be listed in a
+    // camera's cull of this frame (a script's flush between the cull and the
+    // draw): they are kept, with their arena, until a later frame's pass.
+    // With all, everything kept goes (the module shuts down).
+    static void ReleaseRetiredRenderers(bool all);
+    static int RetiredRendererCount();
+
+    // The billboard vertices (and, when asked, indices) of the trees; past
+    // kMaxBillboardTrees the rest of the list is left out.
     void GenerateBillboardMesh(Mesh& mesh, const std::vector<int>& trees, bool withIndices) const;
     // A far leaf's batch for this frame, with its trees ordered back to front
     // for the camera's cell around the leaf.
@@ -91,7 +101,7 @@ private:
     std::vector<int> m_FullTrees;
     std::vector<TreeBinaryTree::Node*> m_Batches;
     std::vector<int> m_LooseTrees;
-    BlockArena m_Arena;
+    std::unique_ptr<BlockArena> m_Arena;
     std::vector<SceneNode> m_SceneNodes;
     std::vector<AABB> m_SceneBounds;
     std::vector<InstanceRenderers> m_Instances;

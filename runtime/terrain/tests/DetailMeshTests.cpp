@@ -208,3 +208,29 @@ TEST_F(DetailMeshTest, BillboardBoundsGrowByTheLargestQuad)
     EXPECT_FLOAT_EQ(bounds.m_Extent.z, e);
     EXPECT_FLOAT_EQ(bounds.m_Center.x, p.x);
 }
+
+// Five full grass layers, each alone past the cap, at densities up to just
+// below 1: the mesh stays within the cap and its counted arrays, and every
+// index names one of its vertices.
+TEST_F(DetailMeshTest, ManyFullLayersAtAnyDensityStayWithinTheCap)
+{
+    for (float d : { 1.0f, 0.9999f, 0.7f, 0.5f, 0.01f })
+    {
+        SCOPED_TRACE(d);
+        DetailDatabase& details = NewDetails(kDetailVertexLit, 5);
+        for (int layer = 0; layer < 5; ++layer)
+            Paint(details, layer, 255);
+        details.UpdateDetailPrototypesIfDirty();
+        int counted = 0, countedIndices = 0;
+        details.CountPatchVerticesAndIndices(details.GetPatches()[0], kDetailVertexLit, d, counted, countedIndices);
+        Mesh* mesh = Build(details, kDetailVertexLit, d);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_LE(counted, DetailDatabase::kMaxDetailVerticesPerPatch);
+        EXPECT_LE((int)mesh->GetVertexCount(), counted);
+        EXPECT_LE((int)mesh->GetTotalIndexCount(), countedIndices);
+        std::vector<uint32_t> written;
+        mesh->GetTriangles(written);
+        for (uint32_t index : written)
+            ASSERT_LT(index, mesh->GetVertexCount());
+    }
+}

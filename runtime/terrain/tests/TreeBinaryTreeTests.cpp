@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -99,4 +101,33 @@ TEST(TreeBinaryTree, TreesOnThePlaneGoBack)
     EXPECT_EQ(tree->root.back->instances, (std::vector<int>{ 0, 1, 3 }));
     EXPECT_EQ(tree->root.back->lastSortCell, -1);
     EXPECT_FLOAT_EQ(tree->root.bounds.m_Extent.y, 1.0f) << "the root grew to the new tree (2 m up)";
+}
+
+// Hostile lists: every tree is kept exactly once in a finite number of
+// leaves whatever the positions (not a number, infinite, spread
+// geometrically so that each split peels off a few trees).
+TEST(TreeBinaryTree, DegeneratePositionsKeepEveryTreeOnce)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* name; int count; std::function<Vector3f(int)> position; };
+    const Case cases[] = {
+        { "all not a number", 1200, [nan](int) { return Vector3f(nan, nan, nan); } },
+        { "half not a number", 1200, [nan](int i) { return Vector3f(i % 2 ? nan : i / 1200.0f, 0, 0.5f); } },
+        { "infinite", 1200, [inf](int i) { return Vector3f(i % 3 ? inf : -inf, 0, i / 1200.0f); } },
+        { "geometric", 1200, [](int i) { return Vector3f(std::ldexp(1.0f, -(i % 150)), 0, 0.5f); } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TreeDatabase database;
+        PlantTrees(database, c.count, c.position);
+        auto tree = TreeBinaryTree::Build(database, kTreeTerrainPosition, kTreeTerrainSize, TreeBinaryTree::kLeafLimit);
+        int trees = 0;
+        EXPECT_GE(CountLeaves(tree->root, trees), 1);
+        EXPECT_EQ(trees, c.count);
+        database.GetInstances().push_back(TreeInstance());
+        database.GetInstances().back().position = Vector3f(nan, 0, nan);
+        TreeBinaryTree::Insert(tree->root, kTreeTerrainPosition, kTreeTerrainSize, TreeBinaryTree::kLeafLimit);
+    }
 }

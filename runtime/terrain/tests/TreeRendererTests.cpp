@@ -14,8 +14,12 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 #include "runtime/terrain/TerrainData.h"
+#include "runtime/terrain/TerrainInstance.h"
+#include "runtime/terrain/TerrainManager.h"
+#include "runtime/terrain/TerrainRenderer.h"
 #include "runtime/terrain/TreeRenderer.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -65,6 +69,7 @@ protected:
     void TearDown() override
     {
         m_Renderer.reset();
+        TreeRenderer::ReleaseRetiredRenderers(true); // before the objects they refer to
         SetGlobalManagerSlot(kTimeManagerSlot, nullptr);
         DestroyObjectNoChecks(m_Time);
         for (Object* object : m_Objects)
@@ -318,5 +323,198 @@ TEST_F(TreeRendererTest, WithImpostersFarTreesBecomeBillboards)
         m_Renderer->Render(*camera, {}, c.billboard, c.tree, 0, 50, 0);
         EXPECT_EQ(m_Renderer->GetFullTrees().size(), c.full);
         EXPECT_EQ(camera->GetIntermediateRenderers().Count() > 0, c.anyBillboard);
+    }
+}
+
+// A camera's cull lists the full trees' renderers; a script may reload the
+// trees or flush the terrain before that camera draws. The listed renderers
+// stay usable for the rest of the frame and go at the next frame's pass.
+TEST_F(TreeRendererTest, RenderersListedByACullOutliveAReloadUntilTheNextFrame)
+{
+    TreeDatabase& trees = NewForest(2);
+    trees.GetInstances() = { Planted(0.5f, 0.3f), Planted(0.52f, 0.3f) };
+    Camera* camera = NewCamera("eye", 0.0f, Vector3f(50, 2, 20));
+    struct Case { const char* name; bool destroy; };
+    for (const Case& c : { Case{ "reload", false }, Case{ "destroyed", true } })
+    {
+        SCOPED_TRACE(c.name);
+        m_Renderer.reset();
+        TreeRenderer::ReleaseRetiredRenderers(true);
+        m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+        m_Renderer->Render(*camera, {}, 50, 100, 5, 50, 0);
+        std::vector<AABB> bounds;
+        std::vector<SceneNode> nodes;
+        m_Renderer->CollectTreeRenderers(bounds, nodes);
+        ASSERT_EQ(nodes.size(), 4u);
+        if (c.destroy)
+            m_Renderer.reset();
+        else
+            m_Renderer->ReloadTrees();
+        EXPECT_EQ(TreeRenderer::RetiredRendererCount(), 4);
+        TreeRenderer::ReleaseRetiredRenderers(false);
+        EXPECT_EQ(TreeRenderer::RetiredRendererCount(), 4) << "same frame: still listed";
+        for (const SceneNode& node : nodes)
+        {
+            AABB world;
+            node.renderer->GetWorldAABB(world); // the sanitizer sees any freed renderer
+            EXPECT_NEAR(world.m_Center.z, 30.0f, 1.0f);
+        }
+        m_Time->Update();
+        TreeRenderer::ReleaseRetiredRenderers(false);
+        EXPECT_EQ(TreeRenderer::RetiredRendererCount(), 0) << "a later frame";
+    }
+}
+
+// The asset's destructor tells its users it is going; a terrain's tree
+// renderers refer to its tree database and must go with it, before a pending
+// tree change reloads them from the freed database.
+TEST_F(TreeRendererTest, ATerrainDropsItsTreeRenderersWhenItsAssetGoes)
+{
+    CreateTerrainManager();
+    TreeDatabase& trees = NewForest(1);
+    trees.GetInstances() = { Planted(0.5f, 0.3f) };
+    auto terrain = std::make_unique<TerrainInstance>(NewObject("ground"));
+    terrain->terrainData = PPtr<TerrainData>(m_Terrain);
+    terrain->OnEnable();
+    Camera* camera = NewCamera("eye", 0.0f, Vector3f(50, 2, 20));
+    const auto pass = [&] {
+        m_Time->Update();
+        Driver().SetCurrentCamera(camera);
+        ITerrainManagerInstance()->CullAllTerrains(0xffffffffu);
+        camera->GetIntermediateRenderers().Clear(0);
+    };
+    pass();
+    ASSERT_EQ(terrain->GetRendererSets().size(), 1u);
+    ASSERT_FALSE(terrain->GetRendererSets()[0].tree->IsInert());
+    terrain->OnTerrainChanged(kTerrainTreesChanged);
+    terrain->OnTerrainChanged(kTerrainDataBeingDestroyed);
+    EXPECT_TRUE(terrain->GetRendererSets().empty());
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), m_Terrain));
+    DestroyObjectNoChecks(m_Terrain);
+    m_Terrain = nullptr;
+    pass(); // the sanitizer sees a reload from the freed database
+    EXPECT_TRUE(terrain->GetRendererSets().empty());
+    terrain.reset();
+    DestroyTerrainManager();
+}
+
+// A script replaces the terrain's asset: the sets made for the old one are
+// made again for the new one, and a tree added to the new asset never lands
+// in a set that outlives it.
+TEST_F(TreeRendererTest, ATerrainWhoseAssetIsReplacedRebuildsItsSets)
+{
+    CreateTerrainManager();
+    NewForest(1).GetInstances() = { Planted(0.5f, 0.3f) };
+    TerrainData* first = m_Terrain;
+    NewForest(1);
+    TerrainData* second = m_Terrain;
+    auto terrain = std::make_unique<TerrainInstance>(NewObject("ground"));
+    terrain->terrainData = PPtr<TerrainData>(first);
+    terrain->OnEnable();
+    Camera* camera = NewCamera("eye", 0.0f, Vector3f(50, 2, 20));
+    const auto pass = [&] {
+        m_Time->Update();
+        Driver().SetCurrentCamera(camera);
+        ITerrainManagerInstance()->CullAllTerrains(0xffffffffu);
+        camera->GetIntermediateRenderers().Clear(0);
+    };
+    pass();
+    ASSERT_EQ(terrain->GetRendererSets().size(), 1u);
+
+    terrain->terrainData = PPtr<TerrainData>(second);
+    pass();
+    ASSERT_EQ(terrain->GetRendererSets().size(), 1u);
+    EXPECT_EQ(terrain->GetRendererSets()[0].terrain->GetTerrainData(), second);
+
+    terrain->terrainData = PPtr<TerrainData>(first);
+    terrain->AddTreeInstance(Planted(0.4f, 0.3f)); // to the first asset, while the set draws the second
+    EXPECT_TRUE(terrain->GetRendererSets().empty());
+    terrain->terrainData = PPtr<TerrainData>(second);
+    terrain->AddTreeInstance(Planted(0.4f, 0.3f));
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), second));
+    DestroyObjectNoChecks(second);
+    m_Terrain = nullptr;
+    terrain->terrainData = PPtr<TerrainData>(first);
+    pass(); // the sanitizer sees a tree renderer left on the freed asset
+    ASSERT_EQ(terrain->GetRendererSets().size(), 1u);
+    EXPECT_EQ(terrain->GetRendererSets()[0].terrain->GetTerrainData(), first);
+    terrain.reset();
+    DestroyTerrainManager();
+}
+
+// A script sets a shorter tree list (its reload waits for the next pass) and
+// then adds a tree: the spatial tree's indices name trees that are gone, so
+// the renderer reloads rather than inserting.
+TEST_F(TreeRendererTest, AnInjectionAfterTheListShrankReloads)
+{
+    TreeDatabase& trees = NewForest(1);
+    trees.GetInstances().assign(600, Planted(0.5f, 0.4f));
+    for (size_t i = 0; i < trees.GetInstances().size(); ++i)
+        trees.GetInstances()[i].position.x = (float)i / 600.0f;
+    m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+    trees.GetInstances().resize(10);
+    trees.GetInstances().push_back(Planted(0.9f, 0.4f));
+    m_Renderer->InjectTree(); // the sanitizer sees reads past the shorter list
+    ASSERT_NE(m_Renderer->GetSpatialTree(), nullptr);
+    EXPECT_EQ(m_Renderer->GetSpatialTree()->root.instances.size(), 11u);
+    EXPECT_EQ(m_Renderer->GetRendererCount(10), 1);
+    EXPECT_EQ(m_Renderer->GetRendererCount(11), 0);
+}
+
+// A terrain given its asset by a script while enabled is not among the
+// asset's users and hears nothing of a shorter list: the next draw reloads.
+TEST_F(TreeRendererTest, ADrawAfterTheListShrankUnheardReloads)
+{
+    TreeDatabase& trees = NewForest(1);
+    trees.GetInstances().assign(600, Planted(0.5f, 0.4f));
+    for (size_t i = 0; i < trees.GetInstances().size(); ++i)
+        trees.GetInstances()[i].position.x = (float)i / 600.0f;
+    m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+    Camera* camera = NewCamera("eye", 0.0f, Vector3f(50, 2, 30));
+    m_Renderer->Render(*camera, {}, 50, 100, 5, 50, 0);
+    std::vector<TreeInstance>(trees.GetInstances().begin(), trees.GetInstances().begin() + 10).swap(trees.GetInstances());
+    m_Renderer->Render(*camera, {}, 50, 100, 5, 50, 0); // the sanitizer sees reads of the freed list
+    ASSERT_NE(m_Renderer->GetSpatialTree(), nullptr);
+    EXPECT_EQ(m_Renderer->GetSpatialTree()->root.instances.size(), 10u);
+    EXPECT_EQ(m_Renderer->GetRendererCount(9), 1);
+}
+
+// The camera's cull tests each listed node's layer against its mask: the
+// full trees are listed on the terrain's layer, not the default one.
+TEST_F(TreeRendererTest, ListedTreesCarryTheTerrainsLayer)
+{
+    TreeDatabase& trees = NewForest(1);
+    trees.GetInstances() = { Planted(0.5f, 0.3f) };
+    m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+    Camera* camera = NewCamera("eye", 0.0f, Vector3f(50, 2, 20));
+    for (int layer : { 9, 0 })
+    {
+        m_Renderer->Render(*camera, {}, 50, 100, 5, 50, layer);
+        std::vector<AABB> bounds;
+        std::vector<SceneNode> nodes;
+        m_Renderer->CollectTreeRenderers(bounds, nodes);
+        ASSERT_EQ(nodes.size(), 1u);
+        EXPECT_EQ(nodes[0].layer, layer);
+    }
+}
+
+// Billboard meshes have 16-bit indices: a list longer than 16384 trees
+// (65536 vertices) would wrap them onto other trees' corners.
+TEST_F(TreeRendererTest, BillboardMeshesStopWhereSixteenBitIndicesEnd)
+{
+    TreeDatabase& trees = NewForest(1);
+    trees.GetInstances() = { Planted(0.5f, 0.3f) };
+    m_Renderer = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+    Mesh* mesh = Keep(Mesh::CreateForScript());
+    for (size_t count : { (size_t)16384, (size_t)16385, (size_t)20000 })
+    {
+        SCOPED_TRACE(count);
+        m_Renderer->GenerateBillboardMesh(*mesh, std::vector<int>(count, 0), true);
+        EXPECT_LE(mesh->GetVertexCount(), 65536u);
+        std::vector<uint32_t> indices;
+        mesh->GetTriangles(indices);
+        EXPECT_EQ(indices.size(), (size_t)mesh->GetVertexCount() / 4 * 6);
+        for (size_t i = 0; i + 6 <= indices.size(); i += 6)
+            ASSERT_EQ(indices[i], (uint32_t)(i / 6 * 4)) << "quad " << i / 6;
     }
 }
