@@ -101,5 +101,33 @@ namespace QortaEngine.Tests
                 Object.DestroyImmediate(go);
             }
         }
+
+        static int Count(Terrain terrain) { return Array.FindAll(Terrain.activeTerrains, t => t == terrain).Length; }
+
+        [Test]
+        public void ATerrainIsActiveOnceAndLeavesWhenItsDataIsDestroyed()
+        {
+            TerrainData data = new TerrainData();
+            GameObject go = Terrain.CreateTerrainGameObject(data);
+            try
+            {
+                Terrain terrain = go.GetComponent<Terrain>();
+                // Enabled by the new component and once more by the call: listed once.
+                Assert.AreEqual(1, Count(terrain));
+                data.RemoveUser(go);
+                Terrain.ReconnectTerrainData();
+                Assert.AreEqual(1, Count(terrain));
+
+                Object.DestroyImmediate(data);
+                Terrain.ReconnectTerrainData();
+                Assert.AreEqual(0, Count(terrain));
+            }
+            finally
+            {
+                Object.DestroyImmediate(go);
+                if (data != null)
+                    Object.DestroyImmediate(data);
+            }
+        }
     }
 }
