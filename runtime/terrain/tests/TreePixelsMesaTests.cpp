@@ -40,7 +40,7 @@
 
 namespace
 {
-constexpr int kSize = 64;
+constexpr int kTreeTargetSize = 64;
 
 // A view as cameras make theirs (right = back x up, which mirrors).
 Matrix4x4f TreeViewLookingAlong(const Vector3f& eye, const Vector3f& forward, const Vector3f& upHint)
@@ -113,7 +113,7 @@ protected:
         }
         Tintwork::CleanupModule();
         Tintwork::InitializeModule();
-        const bool open = m_Target.Open(kSize);
+        const bool open = m_Target.Open(kTreeTargetSize);
         QORTA_REQUIRE_GL_OR_SKIP(open, "no Mesa OpenGL ES 2.0 context");
         // Full meshes only: billboards need the imposter texture.
         GetGfxCaps().hasRenderTextures = false;
@@ -291,7 +291,7 @@ TEST_F(TreePixelsMesaTest, AFullTreeIsItsColourTimesTheTintTimesTheLight)
     for (int py = 18; py < 46; py += 3)
         for (int px = 26; px < 38; px += 2)
         {
-            const uint8_t* p = &rgba[((size_t)py * kSize + px) * 4];
+            const uint8_t* p = &rgba[((size_t)py * kTreeTargetSize + px) * 4];
             for (int k = 0; k < 3; ++k)
             {
                 const float tint = float((c8[k] * (l8[k] + 1)) >> 8) / 255.0f;
@@ -304,7 +304,7 @@ TEST_F(TreePixelsMesaTest, AFullTreeIsItsColourTimesTheTintTimesTheLight)
     EXPECT_GT(checked, 50);
     // Beside the quad the clear colour stays.
     for (int px : { 2, 61 })
-        EXPECT_EQ(rgba[((size_t)32 * kSize + px) * 4], 0) << px;
+        EXPECT_EQ(rgba[((size_t)32 * kTreeTargetSize + px) * 4], 0) << px;
 }
 
 // The prototype quad rendered into its imposter slot by the hidden camera:
