@@ -129,5 +129,23 @@ namespace QortaEngine.Tests
                     Object.DestroyImmediate(data);
             }
         }
+
+        [Test]
+        public void ATerrainObjectWithoutDataLeavesOnReconnect()
+        {
+            GameObject go = Terrain.CreateTerrainGameObject(null);
+            try
+            {
+                Terrain terrain = go.GetComponent<Terrain>();
+                Assert.IsNull(terrain.terrainData);
+                Assert.IsNull(go.GetComponent<TerrainCollider>().terrainData);
+                Terrain.ReconnectTerrainData();
+                Assert.AreEqual(0, Count(terrain));
+            }
+            finally
+            {
+                Object.DestroyImmediate(go);
+            }
+        }
     }
 }
