@@ -57,14 +57,28 @@ TEST_F(BuiltinTerrainScriptTest, OnlyBehavioursOfTheBuiltinTerrainScriptAnswer)
     ASSERT_NE(terrain, nullptr);
     ASSERT_NE(other, nullptr);
 
-    // The start-up fills many records: each goes back as it was.
-    const PlayerStartupSlots startup = Registered<PlayerStartupSlots>();
-    const RenderPluginSlots plugins = Registered<RenderPluginSlots>();
-    const UnloadUnusedAssetsSlots unload = Registered<UnloadUnusedAssetsSlots>();
-    const CursorSlots cursor = Registered<CursorSlots>();
-    const CursorManagerSlots cursorManager = Registered<CursorManagerSlots>();
-    const ParticleSlots particles = Registered<ParticleSlots>();
-    const MonoBehaviourSlots behaviours = Registered<MonoBehaviourSlots>();
+    // The start-up fills many records: each goes back as it was, also when
+    // a check below stops the test early.
+    struct SavedSlots
+    {
+        const PlayerStartupSlots startup = Registered<PlayerStartupSlots>();
+        const RenderPluginSlots plugins = Registered<RenderPluginSlots>();
+        const UnloadUnusedAssetsSlots unload = Registered<UnloadUnusedAssetsSlots>();
+        const CursorSlots cursor = Registered<CursorSlots>();
+        const CursorManagerSlots cursorManager = Registered<CursorManagerSlots>();
+        const ParticleSlots particles = Registered<ParticleSlots>();
+        const MonoBehaviourSlots behaviours = Registered<MonoBehaviourSlots>();
+        ~SavedSlots()
+        {
+            Registered<PlayerStartupSlots>() = startup;
+            Registered<RenderPluginSlots>() = plugins;
+            Registered<UnloadUnusedAssetsSlots>() = unload;
+            Registered<CursorSlots>() = cursor;
+            Registered<CursorManagerSlots>() = cursorManager;
+            Registered<ParticleSlots>() = particles;
+            Registered<MonoBehaviourSlots>() = behaviours;
+        }
+    } saved;
     InstallPlayerStartupSlots();
     bool (*runs)(Object*) = Registered<MonoBehaviourSlots>().RunsBuiltinTerrainScript;
     ASSERT_NE(runs, nullptr);
@@ -80,13 +94,5 @@ TEST_F(BuiltinTerrainScriptTest, OnlyBehavioursOfTheBuiltinTerrainScriptAnswer)
     } cases[] = {{terrain, true}, {other, false}, {ground, false}, {nullptr, false}};
     for (const Case& c : cases)
         EXPECT_EQ(runs(c.object), c.runs) << (c.object != nullptr ? c.object->GetInstanceID() : 0);
-
-    Registered<PlayerStartupSlots>() = startup;
-    Registered<RenderPluginSlots>() = plugins;
-    Registered<UnloadUnusedAssetsSlots>() = unload;
-    Registered<CursorSlots>() = cursor;
-    Registered<CursorManagerSlots>() = cursorManager;
-    Registered<ParticleSlots>() = particles;
-    Registered<MonoBehaviourSlots>() = behaviours;
 }
 } // namespace
