@@ -150,7 +150,7 @@ inline std::string TerrainTreeShaderText(bool withPrograms = true)
         "  v.xyz = mix(v.xyz - _SquashPlaneNormal.xyz * s, v.xyz, _SquashAmount);\n"
         "  gl_Position = glstate_matrix_mvp * v; xlv_UV = _glesMultiTexCoord0.xy;\n"
         "  vec3 n = normalize(mat3(_Object2World) * (mat3(_TerrainEngineBendTree) * _glesNormal));\n"
-        "  xlv_LIGHT = _TerrainTreeLightColors0.rgb * max(0.0, dot(n, -_TerrainTreeLightDirections0.xyz)); }\n"
+        "  xlv_LIGHT = _TerrainTreeLightColors0.rgb * max(0.0, dot(n, _TerrainTreeLightDirections0.xyz)); }\n"
         "#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform lowp vec4 _Color;\nuniform lowp float _Cutoff;\n"
         "varying highp vec2 xlv_UV;\nvarying lowp vec3 xlv_LIGHT;\n"
         "void main() { lowp vec4 c = texture2D(_MainTex, xlv_UV) * _Color; if (c.a < _Cutoff) discard;\n"

@@ -27,7 +27,7 @@ const char* const kInvalidAlphamapArgument = "Invalid argument for GetAlphaMaps"
 const char* const kInvalidDetailArgument = "Invalid argument for GetDetailLayer";
 const char* const kBlockLargerThanArray = "The array holds fewer values than the block it is to fill";
 
-MonoObject* TerrainWrapperOf(Object* object) { return object != nullptr ? GetOrCreateManagedWrapper(object) : nullptr; }
+MonoObject* TerrainDataWrapperOf(Object* object) { return object != nullptr ? GetOrCreateManagedWrapper(object) : nullptr; }
 
 #define TERRAIN_SELF(...)                                                                                        \
     TerrainData* self = ScriptingObjectToChecked<TerrainData>(selfObject, kClassTerrainData);                    \
@@ -59,7 +59,7 @@ void TerrainData_Internal_Create(MonoObject* selfObject)
 MonoObject* TerrainData_get_physicMaterial(MonoObject* selfObject)
 {
     TERRAIN_SELF(nullptr);
-    return TerrainWrapperOf(self->GetHeightmap().GetDefaultPhysicMaterial().Resolve());
+    return TerrainDataWrapperOf(self->GetHeightmap().GetDefaultPhysicMaterial().Resolve());
 }
 void TerrainData_set_physicMaterial(MonoObject* selfObject, MonoObject* material)
 {
@@ -223,12 +223,10 @@ void TerrainData_ResetDirtyDetails(MonoObject* selfObject)
     TERRAIN_SELF();
     self->GetDetailDatabase().ResetDirtyDetails();
 }
-// The detail prototypes are rebuilt before their next draw; the tree
-// prototypes at once.
 void TerrainData_RefreshPrototypes(MonoObject* selfObject)
 {
     TERRAIN_SELF();
-    self->GetDetailDatabase().SetDetailPrototypesDirty();
+    self->GetDetailDatabase().RefreshPrototypes();
     self->GetTreeDatabase().RefreshPrototypes();
 }
 MonoArray* TerrainData_GetSupportedLayers(MonoObject* selfObject, int xBase, int yBase, int totalWidth,
@@ -372,7 +370,7 @@ void TerrainData_SetBasemapDirty(MonoObject* selfObject, MonoBoolean dirty)
 MonoObject* TerrainData_GetAlphamapTexture(MonoObject* selfObject, int index)
 {
     TERRAIN_SELF(nullptr);
-    return TerrainWrapperOf(self->GetSplatDatabase().GetAlphamapTexture(index));
+    return TerrainDataWrapperOf(self->GetSplatDatabase().GetAlphamapTexture(index));
 }
 int TerrainData_get_alphamapTextureCount(MonoObject* selfObject)
 {
@@ -406,7 +404,7 @@ MonoObject* TerrainCollider_get_terrainData(MonoObject* selfObject)
     TerrainCollider* self = ScriptingObjectToChecked<TerrainCollider>(selfObject, kClassTerrainCollider);
     if (self == nullptr)
         return nullptr;
-    return TerrainWrapperOf(self->GetTerrainData());
+    return TerrainDataWrapperOf(self->GetTerrainData());
 }
 void TerrainCollider_set_terrainData(MonoObject* selfObject, MonoObject* terrainData)
 {

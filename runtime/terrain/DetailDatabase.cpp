@@ -162,8 +162,6 @@ void DetailDatabase::ResetDirtyDetails()
         patch.dirty = 0;
 }
 
-void DetailDatabase::RemoveDetailPrototype(int) { LogString(kLogModeError, "only implemented in editor"); }
-
 int DetailDatabase::AddLayerIndex(int prototypeIndex, DetailPatch& patch)
 {
     for (size_t k = 0; k < patch.layerIndices.size(); ++k)

@@ -126,8 +126,6 @@ public:
     bool IsPatchEmpty(int x, int y) const;
     bool IsPatchDirty(int x, int y) const;
     void ResetDirtyDetails();
-    // Prototypes are removed only by the editor: logs and changes nothing.
-    void RemoveDetailPrototype(int index);
     void SetDetailPrototypesDirty() { m_PrototypesDirty = true; }
     bool ArePrototypesDirty() const { return m_PrototypesDirty; }
     int AddLayerIndex(int prototypeIndex, DetailPatch& patch);
@@ -156,6 +154,8 @@ public:
     }
     // False when a user destroyed the owner on the flush notice.
     bool SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes);
+    // Prototypes are removed only by the editor: logs and changes nothing.
+    void RemoveDetailPrototype(int index);
     // Loading thread: packs the stored atlas list into an unregistered atlas.
     void SetupPreloadedAtlas();
     // One texture per prototype into out (null for those that make nothing).

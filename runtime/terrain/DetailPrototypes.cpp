@@ -210,6 +210,11 @@ bool DetailDatabase::SetDetailPrototypes(const std::vector<DetailPrototype>& pro
     return Notify(kTerrainFlushAllRenderers);
 }
 
+void DetailDatabase::RemoveDetailPrototype(int)
+{
+    LogString(kLogModeError, "only implemented in editor");
+}
+
 void DetailDatabase::SetupPreloadedAtlas()
 {
     const size_t count = m_PreloadTextureAtlasData.size();

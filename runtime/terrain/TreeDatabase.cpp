@@ -89,7 +89,8 @@ bool TreeDatabase::Prototype::SetMaterial(int slot, Qorta::Material* material)
 {
     if (slot < 0 || slot >= (int)materials.size() || material == nullptr)
         return true;
-    static const FastPropertyName kColor("_Color"), kCutoff("_Cutoff");
+    // Looked up per call: a name kept in a static outlives the name table.
+    const FastPropertyName kColor("_Color"), kCutoff("_Cutoff");
     originalMaterialColors[slot] = material->HasProperty(kColor) ? material->GetColor(kColor) : ColorRGBAf(1, 1, 1, 1);
     inverseAlphaCutoff[slot] = material->HasProperty(kCutoff) ? 0.5f / material->GetFloat(kCutoff) : 1.0f;
 

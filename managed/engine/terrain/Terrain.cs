@@ -2,6 +2,7 @@
 // handle to the native terrain instance, made on first use, into which it
 // pushes the copies. The copy wins over whatever the engine holds.
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 
 namespace QortaEngine
@@ -208,6 +209,38 @@ namespace QortaEngine
         }
 
         internal void SetInstance(IntPtr instance) { m_TerrainInstance = instance; }
+
+        public static GameObject CreateTerrainGameObject(TerrainData assignTerrain)
+        {
+            GameObject go = new GameObject("Terrain", typeof(Terrain), typeof(TerrainCollider));
+            go.isStatic = true;
+            Terrain terrain = go.GetComponent(typeof(Terrain)) as Terrain;
+            TerrainCollider collider = go.GetComponent(typeof(TerrainCollider)) as TerrainCollider;
+            collider.terrainData = assignTerrain;
+            terrain.terrainData = assignTerrain;
+            terrain.OnEnable();
+            return go;
+        }
+
+        // Terrains whose data went away or no longer knows them as users join
+        // their data again. The copy lets the callbacks enable and disable
+        // terrains while the loop walks the list.
+        public static void ReconnectTerrainData()
+        {
+            List<Terrain> terrains = new List<Terrain>(activeTerrains);
+            foreach (Terrain terrain in terrains)
+            {
+                if (terrain.terrainData == null)
+                {
+                    terrain.OnDisable();
+                }
+                else if (!terrain.terrainData.HasUser(terrain.gameObject))
+                {
+                    terrain.OnDisable();
+                    terrain.OnEnable();
+                }
+            }
+        }
 
         public static extern Terrain activeTerrain { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern Terrain[] activeTerrains { [MethodImpl(MethodImplOptions.InternalCall)] get; }

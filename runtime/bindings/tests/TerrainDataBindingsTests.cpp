@@ -158,6 +158,16 @@ TEST_F(TerrainDataBindingsTest, WavingGrassSettersStoreAndNotifyNobody)
     EXPECT_FLOAT_EQ(terrain->GetDetailDatabase().GetWavingGrassSpeed(), 2.5f);
 }
 
+// A script's refresh rebuilds the detail prototypes there and then, not at
+// the next draw.
+TEST_F(TerrainDataBindingsTest, ARefreshRebuildsTheDetailPrototypesAtOnce)
+{
+    TerrainData* terrain = NewTerrain();
+    terrain->GetDetailDatabase().SetDetailPrototypesDirty();
+    EXPECT_EQ(Probe("refresh", terrain), "refreshed");
+    EXPECT_FALSE(terrain->GetDetailDatabase().ArePrototypesDirty());
+}
+
 TEST_F(TerrainDataBindingsTest, SizeAndSplatCallsAnswerForTheAsset)
 {
     TerrainData* terrain = NewTerrain();
