@@ -283,3 +283,29 @@ int32_t ProceduralKitLinkerLink(ProceduralKitLinkerHandle* handle, const void** 
 // outputs to compute (before any texel), for every context; null removes it.
 typedef void (*ProceduralKitComputeHookFn)(void* hookData, ProceduralKitHandle* handle);
 void ProceduralKitSetComputeHook(ProceduralKitComputeHookFn hook, void* hookData);
+
+// Refusals on demand, so that callers' failure paths can be driven: before an
+// operation does anything the hook is asked, and a non-zero answer is
+// returned by the operation unchanged (nothing else happens). Process-wide;
+// null removes it.
+enum ProceduralKitOperation : int32_t
+{
+    kProceduralKitOpContextCreate,
+    kProceduralKitOpHandleCreate,
+    kProceduralKitOpGetInputDesc,
+    kProceduralKitOpGetOutputDesc,
+    kProceduralKitOpPushInput,
+    kProceduralKitOpPushOutputs,
+    kProceduralKitOpCompute,
+    kProceduralKitOpGetOutputTexture,
+    kProceduralKitOpSetResources,
+    kProceduralKitOpLinkerContextCreate,
+    kProceduralKitOpLinkerHandleCreate,
+    kProceduralKitOpPushAssembly,
+    kProceduralKitOpDeclareOutput,
+    kProceduralKitOpSetConstantInput,
+    kProceduralKitOpSelectOutputs,
+    kProceduralKitOpLink,
+};
+typedef int32_t (*ProceduralKitFaultHookFn)(void* hookData, int32_t operation);
+void ProceduralKitSetFaultHook(ProceduralKitFaultHookFn hook, void* hookData);

@@ -3,6 +3,7 @@
 // every byte a handle holds comes from them.
 #include "platform/procedural/ProceduralEvaluate.h"
 #include "platform/procedural/ProceduralKit.h"
+#include "platform/procedural/ProceduralKitFaults.h"
 #include "platform/procedural/ProceduralLinkedBlock.h"
 #include "platform/procedural/ProceduralPackage.h"
 
@@ -85,6 +86,7 @@ int32_t ProceduralKitContextCreate(ProceduralKitContext** context, uint32_t vers
     if (context == nullptr)
         return kProceduralKitInvalidArgument;
     *context = nullptr;
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpContextCreate);
     if (version != kProceduralKitContextVersion || options != 0)
         return kProceduralKitUnsupportedVersion;
     *context = new ProceduralKitContext;
@@ -143,18 +145,24 @@ int32_t ProceduralKitHandleCreate(ProceduralKitContext* context, const void* lin
     if (context == nullptr || linkedData == nullptr || handle == nullptr || options != 0)
         return kProceduralKitInvalidArgument;
     *handle = nullptr;
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpHandleCreate);
     if (size == 0)
         size = ProceduralLinkedBlock::ClaimedSize(linkedData, ProceduralLinkedBlock::kHeaderSize);
     ProceduralLinkedBlock::View view;
-    if (!ProceduralLinkedBlock::Read(linkedData, size, KitBlockAlloc, context, view))
+    const int32_t read = ProceduralLinkedBlock::Read(linkedData, size, KitBlockAlloc, context, view);
+    if (read != kProceduralKitOK)
     {
-        const bool allocated = view.inputs != nullptr;
         KitFree(context, view.inputs);
-        return allocated ? kProceduralKitMalformedData : (size ? kProceduralKitOutOfMemory : kProceduralKitMalformedData);
+        return read;
     }
     void* memory = KitAlloc(context, sizeof(ProceduralKitHandle));
     const size_t inputs = view.inputCount, outputs = view.outputCount;
-    const size_t workBytes = inputs * (sizeof(uint32_t) + sizeof(float[4]) + 2 * sizeof(void*) + 1) + view.stringBytes +
+    // Identifiers may share or overlap bytes of the block's strings, so each
+    // terminated copy is counted on its own, not the string table's size.
+    size_t nameBytes = 0;
+    for (uint32_t i = 0; i < view.inputCount; ++i)
+        nameBytes += size_t(view.inputs[i].record.nameLength) + 1;
+    const size_t workBytes = inputs * (sizeof(uint32_t) + sizeof(float[4]) + 2 * sizeof(void*)) + nameBytes +
                              outputs * (sizeof(uint32_t) + sizeof(KitOutputState)) + 16;
     void* work = memory ? KitAlloc(context, workBytes) : nullptr;
     if (work == nullptr)
@@ -247,6 +255,7 @@ uint32_t ProceduralKitHandleOutputCount(const ProceduralKitHandle* handle)
 
 int32_t ProceduralKitHandleGetInputDesc(const ProceduralKitHandle* handle, uint32_t index, ProceduralKitInputDesc* desc)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpGetInputDesc);
     if (handle == nullptr || desc == nullptr)
         return kProceduralKitInvalidArgument;
     if (index >= handle->visibleCount)
@@ -262,6 +271,7 @@ int32_t ProceduralKitHandleGetInputDesc(const ProceduralKitHandle* handle, uint3
 
 int32_t ProceduralKitHandleGetOutputDesc(const ProceduralKitHandle* handle, uint32_t index, ProceduralKitOutputDesc* desc)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpGetOutputDesc);
     if (handle == nullptr || desc == nullptr)
         return kProceduralKitInvalidArgument;
     if (index >= handle->view.outputCount)
@@ -278,6 +288,7 @@ int32_t ProceduralKitHandleGetOutputDesc(const ProceduralKitHandle* handle, uint
 int32_t ProceduralKitHandlePushInput(ProceduralKitHandle* handle, uint32_t flags, uint32_t inputIndex, int32_t kind,
                                      const void* value)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpPushInput);
     if (handle == nullptr || (flags != 0 && flags != kProceduralKitPushHint))
         return kProceduralKitInvalidArgument;
     if (inputIndex >= handle->visibleCount)
@@ -304,6 +315,7 @@ int32_t ProceduralKitHandlePushInput(ProceduralKitHandle* handle, uint32_t flags
 
 int32_t ProceduralKitHandlePushOutputs(ProceduralKitHandle* handle, uint32_t flags, const uint32_t* uids, uint32_t count)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpPushOutputs);
     if (handle == nullptr || (flags != kProceduralKitOutputsByUID && flags != (kProceduralKitOutputsByUID | kProceduralKitPushHint)) ||
         (uids == nullptr && count != 0))
         return kProceduralKitInvalidArgument;
@@ -378,6 +390,9 @@ bool IsReadableImage(const ProceduralKitTextureRecord& t)
     return t.pixels != nullptr && t.width != 0 && t.height != 0 &&
            ProceduralLinkedBlock::IsProducedFormat(t.pixelFormat);
 }
+
+// The most work memory and texels one output's compute may take.
+const uint64_t kMaxComputeBytes = uint64_t(1) << 31;
 
 uint32_t SizeLog2(float v)
 {
@@ -538,6 +553,11 @@ int32_t ComputeOutput(ProceduralKitHandle* handle, uint32_t index, uint8_t* mark
     }
     const size_t nodeBytes = size_t(w) * h * 4 * sizeof(float);
     const uint64_t need = uint64_t(marked) * nodeBytes + outputBytes;
+    // A package's graph and size come from asset bytes: a deep graph at the
+    // largest size would ask for tens of gigabytes (and overflow a 32-bit
+    // size_t), so such a compute fails before anything is asked for.
+    if (need > kMaxComputeBytes)
+        return kProceduralKitOutOfMemory;
     while (context->budgetExceeded && handle->budget != 0 && need > handle->budget)
     {
         const uint32_t before = handle->budget;
@@ -593,6 +613,7 @@ int32_t ComputeOutput(ProceduralKitHandle* handle, uint32_t index, uint8_t* mark
 
 int32_t ProceduralKitHandleCompute(ProceduralKitHandle* handle)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpCompute);
     if (handle == nullptr)
         return kProceduralKitInvalidArgument;
     if (handle->pushedCount == 0)
@@ -600,6 +621,14 @@ int32_t ProceduralKitHandleCompute(ProceduralKitHandle* handle)
     if (ProceduralKitComputeHookFn hook = g_ComputeHook.load())
         hook(g_ComputeHookData.load(), handle);
     ProceduralKitContext* context = handle->context;
+    // Texels of an earlier compute left untaken must not pass for this one's
+    // when it fails.
+    for (uint32_t k = 0; k < handle->pushedCount; ++k)
+    {
+        KitOutputState& state = handle->outputs[handle->pushed[k]];
+        KitFree(context, state.pixels);
+        state.pixels = nullptr;
+    }
     const uint32_t nodes = handle->view.nodeCount;
     uint8_t* marks = static_cast<uint8_t*>(KitAlloc(context, nodes));
     float** buffers = marks ? static_cast<float**>(KitAlloc(context, size_t(nodes) * sizeof(float*))) : nullptr;
@@ -632,6 +661,7 @@ int32_t ProceduralKitHandleCompute(ProceduralKitHandle* handle)
 int32_t ProceduralKitHandleGetOutputTexture(ProceduralKitHandle* handle, int32_t lookup, uint32_t key, int32_t mode,
                                             ProceduralKitTextureRecord* record)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpGetOutputTexture);
     if (handle == nullptr || record == nullptr || (mode != kProceduralKitTextureBorrow && mode != kProceduralKitTextureTake))
         return kProceduralKitInvalidArgument;
     uint32_t index = 0;
@@ -667,6 +697,7 @@ int32_t ProceduralKitHandleGetOutputTexture(ProceduralKitHandle* handle, int32_t
 
 int32_t ProceduralKitHandleSetResources(ProceduralKitHandle* handle, const ProceduralKitResources* resources)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpSetResources);
     if (handle == nullptr || resources == nullptr)
         return kProceduralKitInvalidArgument;
     uint8_t reserved = 0;

@@ -6,7 +6,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
+#include <algorithm>
 
 namespace ProceduralLinkedBlock
 {
@@ -97,7 +97,7 @@ uint32_t ClaimedSize(const void* bytes, size_t size)
     return total;
 }
 
-bool Read(const void* bytes, size_t size, AllocFn alloc, void* user, View& view)
+int32_t Read(const void* bytes, size_t size, AllocFn alloc, void* user, View& view)
 {
     using namespace ProceduralPackage;
     ProceduralBytes::Reader in(bytes, size);
@@ -105,19 +105,20 @@ bool Read(const void* bytes, size_t size, AllocFn alloc, void* user, View& view)
     View v;
     if (!in.U32(magic) || magic != kMagic || !in.U32(total) || total != size || !in.U32(v.graphCount) ||
         !in.U32(v.inputCount) || !in.U32(v.nodeCount) || !in.U32(v.outputCount) || !in.U32(v.stringBytes))
-        return false;
+        return kProceduralKitMalformedData;
     if (v.graphCount > kMaxGraphs || v.inputCount > kMaxInputs || v.nodeCount > kMaxNodes || v.outputCount > kMaxOutputs)
-        return false;
+        return kProceduralKitMalformedData;
     const uint64_t expected = kHeaderSize + uint64_t(v.graphCount) * 4 + uint64_t(v.inputCount) * 56 +
                               uint64_t(v.nodeCount) * 96 + uint64_t(v.outputCount) * 84 + v.stringBytes;
     if (expected != size)
-        return false;
+        return kProceduralKitMalformedData;
     // One allocation holds every array, so a failed read frees one block.
     const size_t arrays = size_t(v.graphCount) * sizeof(uint32_t) + size_t(v.inputCount) * sizeof(Input) +
-                          size_t(v.nodeCount) * sizeof(Node) + size_t(v.outputCount) * sizeof(Output) + v.stringBytes + 1;
+                          size_t(v.nodeCount) * sizeof(Node) + size_t(v.outputCount) * sizeof(Output) + v.stringBytes + 1 +
+                          3 + size_t(std::max(v.inputCount, v.outputCount)) * sizeof(uint32_t);
     uint8_t* block = static_cast<uint8_t*>(alloc(user, arrays));
     if (block == nullptr)
-        return false;
+        return kProceduralKitOutOfMemory;
     uint8_t* cursor = block;
     v.inputs = reinterpret_cast<Input*>(cursor);
     cursor += size_t(v.inputCount) * sizeof(Input);
@@ -130,71 +131,80 @@ bool Read(const void* bytes, size_t size, AllocFn alloc, void* user, View& view)
     v.strings = reinterpret_cast<char*>(cursor);
     std::memcpy(v.strings, static_cast<const char*>(bytes) + (size - v.stringBytes), v.stringBytes);
     v.strings[v.stringBytes] = '\0';
+    cursor += v.stringBytes + 1;
+    // Scratch for the duplicate-UID checks (the reader allocates nothing else).
+    uint32_t* uids = reinterpret_cast<uint32_t*>(block + (size_t(cursor - block) + 3) / 4 * 4);
+    auto hasDuplicates = [uids](uint32_t count) {
+        std::sort(uids, uids + count);
+        return std::adjacent_find(uids, uids + count) != uids + count;
+    };
     view = v; // the caller frees view.inputs (the block's start) also when reading fails
 
     for (uint32_t g = 0; g < v.graphCount; ++g)
         if (!in.U32(v.graphSizeInputs[g]))
-            return false;
-    std::set<uint32_t> inputUIDs;
+            return kProceduralKitMalformedData;
     for (uint32_t i = 0; i < v.inputCount; ++i)
     {
         Input& input = v.inputs[i];
         if (!ProceduralBytes::ReadInput(in, input.record) || !in.U32(input.graph) || !in.U32(input.constant))
-            return false;
+            return kProceduralKitMalformedData;
         for (int32_t& c : input.constantValue)
             if (!in.I32(c))
-                return false;
+                return kProceduralKitMalformedData;
         const InputRecord& r = input.record;
         if (r.nameLength == 0 || r.nameLength > kMaxIdentifier || r.nameOffset > v.stringBytes ||
             r.nameLength > v.stringBytes - r.nameOffset || std::memchr(v.strings + r.nameOffset, 0, r.nameLength))
-            return false;
-        if (r.uid == 0 || !inputUIDs.insert(r.uid).second || !IsPackageInputKind(r.kind) || input.graph >= v.graphCount ||
+            return kProceduralKitMalformedData;
+        uids[i] = r.uid;
+        if (r.uid == 0 || !IsPackageInputKind(r.kind) || input.graph >= v.graphCount ||
             input.constant > 1 || (input.constant && r.kind == kProceduralKitImage))
-            return false;
+            return kProceduralKitMalformedData;
         for (float d : r.defaultValue)
             if (!std::isfinite(d))
-                return false;
+                return kProceduralKitMalformedData;
     }
+    if (hasDuplicates(v.inputCount))
+        return kProceduralKitMalformedData;
     for (uint32_t g = 0; g < v.graphCount; ++g)
     {
         const uint32_t s = v.graphSizeInputs[g];
         if (s != kNoIndex && (s >= v.inputCount || v.inputs[s].graph != g || v.inputs[s].record.kind != kProceduralKitInteger2))
-            return false;
+            return kProceduralKitMalformedData;
     }
     for (uint32_t n = 0; n < v.nodeCount; ++n)
     {
         Node& node = v.nodes[n];
         if (!in.U32(node.graph) || node.graph >= v.graphCount || !ProceduralBytes::ReadNode(in, node.record))
-            return false;
+            return kProceduralKitMalformedData;
         if (!ProceduralBytes::NodeIsSound(node.record, n, v.inputCount, [&](uint32_t i) { return v.inputs[i].record.kind; }))
-            return false;
+            return kProceduralKitMalformedData;
         for (uint32_t s = 0; s < NodeSourceCount(node.record.type); ++s)
             if (v.nodes[node.record.source[s]].graph != node.graph)
-                return false;
+                return kProceduralKitMalformedData;
         for (const ParamRecord& param : node.record.params)
             if (param.binding != kNoIndex && v.inputs[param.binding].graph != node.graph)
-                return false;
+                return kProceduralKitMalformedData;
     }
-    std::set<uint32_t> outputUIDs;
     for (uint32_t o = 0; o < v.outputCount; ++o)
     {
         Output& output = v.outputs[o];
         if (!in.U32(output.uid) || !in.I32(output.format) || !in.I32(output.mipCount) || !in.U32(output.remap) ||
             !in.U32(output.graph))
-            return false;
-        if (output.uid == 0 || !outputUIDs.insert(output.uid).second || !IsProducedFormat(output.format) ||
+            return kProceduralKitMalformedData;
+        uids[o] = output.uid;
+        if (output.uid == 0 || !IsProducedFormat(output.format) ||
             output.mipCount < 0 || output.remap > 1 || output.graph >= v.graphCount)
-            return false;
+            return kProceduralKitMalformedData;
         for (Entry& entry : output.entries)
         {
             if (!in.U32(entry.node) || !in.I32(entry.channel) || !in.F32(entry.values[0]) || !in.F32(entry.values[1]))
-                return false;
+                return kProceduralKitMalformedData;
             if (entry.node >= v.nodeCount || v.nodes[entry.node].graph != output.graph || entry.channel < 0 ||
                 entry.channel > 3 || !std::isfinite(entry.values[0]) || !std::isfinite(entry.values[1]))
-                return false;
+                return kProceduralKitMalformedData;
         }
     }
-    return in.Position() == size - v.stringBytes;
+    return !hasDuplicates(v.outputCount) && in.Position() == size - v.stringBytes ? kProceduralKitOK : kProceduralKitMalformedData;
 }
 
 } // namespace ProceduralLinkedBlock

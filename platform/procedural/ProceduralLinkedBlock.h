@@ -85,7 +85,9 @@ uint32_t ClaimedSize(const void* bytes, size_t size);
 
 // Reads and checks a block into arrays the caller provides through `alloc`
 // (a function (bytes) -> pointer, memory the caller frees); the counts and
-// arrays are stored in `view`. False for anything the format does not allow.
+// arrays are stored in `view`. Answers kProceduralKitOK, kProceduralKitMalformedData
+// for anything the format does not allow, or kProceduralKitOutOfMemory; on
+// failure the caller frees view.inputs (the one block; null when none).
 struct View
 {
     uint32_t graphCount = 0, inputCount = 0, nodeCount = 0, outputCount = 0, stringBytes = 0;
@@ -96,6 +98,6 @@ struct View
     char* strings = nullptr;
 };
 typedef void* (*AllocFn)(void* user, size_t bytes);
-bool Read(const void* bytes, size_t size, AllocFn alloc, void* user, View& view);
+int32_t Read(const void* bytes, size_t size, AllocFn alloc, void* user, View& view);
 
 } // namespace ProceduralLinkedBlock

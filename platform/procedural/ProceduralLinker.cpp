@@ -2,6 +2,7 @@
 // model (UIDs already taken are renamed, callback 4), declared outputs shuffle
 // package outputs' channels into a format, and the link writes the block.
 #include "platform/procedural/ProceduralKit.h"
+#include "platform/procedural/ProceduralKitFaults.h"
 #include "platform/procedural/ProceduralLinkedBlock.h"
 #include "platform/procedural/ProceduralPackage.h"
 
@@ -37,10 +38,28 @@ struct ProceduralKitLinkerHandle
     std::map<uint32_t, uint32_t> inputByUID; // uid -> model input index
     std::vector<LinkerDeclared> declared;
     std::set<uint32_t> selected;
+    std::set<uint32_t> usedUIDs;
+    std::set<uint32_t> declaredUIDs; // every input, output and declared UID
     uint32_t lastUID = 0; // new UIDs count up from the largest one seen
     bool linked = false;
     std::vector<uint8_t> block;
 };
+
+namespace
+{
+// A UID no input or output of the link uses: above the largest seen, wrapping
+// past 0xFFFFFFFF (0 is never a UID).
+uint32_t NewLinkerUID(ProceduralKitLinkerHandle* handle, const std::set<uint32_t>& alsoTaken)
+{
+    uint32_t uid = handle->lastUID;
+    do
+        ++uid;
+    while (uid == 0 || handle->usedUIDs.count(uid) || alsoTaken.count(uid));
+    handle->lastUID = uid;
+    handle->usedUIDs.insert(uid);
+    return uid;
+}
+} // namespace
 
 int32_t ProceduralKitLinkerContextCreate(ProceduralKitLinkerContext** context, uint32_t version, uint32_t target,
                                          void* userData)
@@ -48,6 +67,7 @@ int32_t ProceduralKitLinkerContextCreate(ProceduralKitLinkerContext** context, u
     if (context == nullptr)
         return kProceduralKitInvalidArgument;
     *context = nullptr;
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpLinkerContextCreate);
     if (version != kProceduralKitLinkerVersion || target != kProceduralKitLinkerTarget)
         return kProceduralKitUnsupportedVersion;
     *context = new ProceduralKitLinkerContext;
@@ -76,6 +96,8 @@ int32_t ProceduralKitLinkerHandleCreate(ProceduralKitLinkerContext* context, Pro
 {
     if (context == nullptr || handle == nullptr)
         return kProceduralKitInvalidArgument;
+    *handle = nullptr;
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpLinkerHandleCreate);
     *handle = new ProceduralKitLinkerHandle;
     (*handle)->context = context;
     ++context->handles;
@@ -93,6 +115,7 @@ int32_t ProceduralKitLinkerHandleRelease(ProceduralKitLinkerHandle* handle)
 
 int32_t ProceduralKitLinkerPushAssembly(ProceduralKitLinkerHandle* handle, const void* data, size_t size)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpPushAssembly);
     using namespace ProceduralPackage;
     if (handle == nullptr || data == nullptr)
         return kProceduralKitInvalidArgument;
@@ -107,10 +130,18 @@ int32_t ProceduralKitLinkerPushAssembly(ProceduralKitLinkerHandle* handle, const
         model.nodes.size() + package.nodes.size() > ProceduralLinkedBlock::kMaxNodes)
         return kProceduralKitOutOfMemory;
 
+    // The package's own UIDs stay where they are free; renames avoid them too.
+    std::set<uint32_t> packageUIDs;
     for (const Package::Input& input : package.inputs)
+    {
         handle->lastUID = std::max(handle->lastUID, input.uid);
+        packageUIDs.insert(input.uid);
+    }
     for (const OutputRecord& output : package.outputs)
+    {
         handle->lastUID = std::max(handle->lastUID, output.uid);
+        packageUIDs.insert(output.uid);
+    }
 
     const uint32_t graph = uint32_t(model.graphSizeInputs.size());
     const uint32_t inputBase = uint32_t(model.inputs.size());
@@ -129,9 +160,10 @@ int32_t ProceduralKitLinkerPushAssembly(ProceduralKitLinkerHandle* handle, const
         uint32_t uid = input.uid;
         if (handle->inputByUID.count(uid))
         {
-            uid = ++handle->lastUID;
+            uid = NewLinkerUID(handle, packageUIDs);
             renamedInputs.push_back({input.uid, uid});
         }
+        handle->usedUIDs.insert(uid);
         linked.record.uid = uid;
         if (input.identifier == "$outputsize")
             sizeInput = uint32_t(model.inputs.size());
@@ -154,11 +186,12 @@ int32_t ProceduralKitLinkerPushAssembly(ProceduralKitLinkerHandle* handle, const
     for (const OutputRecord& output : package.outputs)
     {
         uint32_t uid = output.uid;
-        if (handle->packageOutputs.count(uid))
+        if (handle->packageOutputs.count(uid) || handle->declaredUIDs.count(uid))
         {
-            uid = ++handle->lastUID;
+            uid = NewLinkerUID(handle, packageUIDs);
             renamedOutputs.push_back({output.uid, uid});
         }
+        handle->usedUIDs.insert(uid);
         handle->packageOutputs[uid] = {output.node + nodeBase, graph};
     }
     model.graphSizeInputs.push_back(sizeInput);
@@ -178,6 +211,7 @@ int32_t ProceduralKitLinkerPushAssembly(ProceduralKitLinkerHandle* handle, const
 int32_t ProceduralKitLinkerDeclareOutput(ProceduralKitLinkerHandle* handle, const ProceduralKitShuffleLayout* layout,
                                          int32_t formatCode, int32_t mipCount, int32_t mode, uint32_t* newUID)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpDeclareOutput);
     if (handle == nullptr || layout == nullptr || newUID == nullptr || mode != kProceduralKitDeclareShuffle ||
         mipCount < 0 || layout->remap > 1)
         return kProceduralKitInvalidArgument;
@@ -215,7 +249,8 @@ int32_t ProceduralKitLinkerDeclareOutput(ProceduralKitLinkerHandle* handle, cons
         declared.output.entries[i] = {found->second.node, entry.channel, {entry.values[0], entry.values[1]}};
         declared.sources[i] = entry.uid;
     }
-    declared.output.uid = ++handle->lastUID;
+    declared.output.uid = NewLinkerUID(handle, {});
+    handle->declaredUIDs.insert(declared.output.uid);
     *newUID = declared.output.uid;
     handle->declared.push_back(declared);
     return kProceduralKitOK;
@@ -223,6 +258,7 @@ int32_t ProceduralKitLinkerDeclareOutput(ProceduralKitLinkerHandle* handle, cons
 
 int32_t ProceduralKitLinkerSetConstantInput(ProceduralKitLinkerHandle* handle, uint32_t inputUID, const int32_t values[4])
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpSetConstantInput);
     if (handle == nullptr || values == nullptr)
         return kProceduralKitInvalidArgument;
     if (handle->linked)
@@ -241,6 +277,7 @@ int32_t ProceduralKitLinkerSetConstantInput(ProceduralKitLinkerHandle* handle, u
 
 int32_t ProceduralKitLinkerSelectOutputs(ProceduralKitLinkerHandle* handle, int32_t mode, uint32_t uid)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpSelectOutputs);
     if (handle == nullptr)
         return kProceduralKitInvalidArgument;
     if (handle->linked)
@@ -265,6 +302,7 @@ int32_t ProceduralKitLinkerSelectOutputs(ProceduralKitLinkerHandle* handle, int3
 
 int32_t ProceduralKitLinkerLink(ProceduralKitLinkerHandle* handle, const void** linkedData, size_t* size)
 {
+    QORTA_PROCEDURAL_FAULT_POINT(kProceduralKitOpLink);
     if (handle == nullptr || linkedData == nullptr || size == nullptr)
         return kProceduralKitInvalidArgument;
     if (!handle->linked)
