@@ -1044,6 +1044,7 @@ void RegisterTestInternalCalls()
     RegisterAssetLayerTestCalls();
     RegisterGraphicsApiTestCalls();
     RegisterTextureBindingTestCalls();
+    RegisterProceduralTestCalls();
     RegisterRenderDefaultsTestCalls();
     RegisterAnimationClipTestCalls();
     RegisterAnimatorTestCalls();

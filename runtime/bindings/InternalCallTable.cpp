@@ -106,6 +106,7 @@ const BindingFile kBindingFiles[] = {
     {CameraRenderBindingRows, kMainThreadOnly},
     {GraphicsDrawBindingRows, kMainThreadOnly},
     {TextureBindingRows, kMainThreadOnly},
+    {ProceduralMaterialBindingRows, kMainThreadOnly},
     {AnimationBindingRows, kMainThreadOnly},
     {AnimatorBindingRows, kMainThreadOnly},
     {GameObjectAnimationBindingRows, kMainThreadOnly},

@@ -111,6 +111,8 @@ InternalCallGroup ShaderMaterialBindingRows();
 InternalCallGroup SpriteBindingRows();
 InternalCallGroup GraphicsBindingRows();
 InternalCallGroup TextureBindingRows();
+// ProceduralMaterial and ProceduralTexture.
+InternalCallGroup ProceduralMaterialBindingRows();
 InternalCallGroup AnimationBindingRows();
 InternalCallGroup AnimatorBindingRows();
 InternalCallGroup GameObjectAnimationBindingRows();
