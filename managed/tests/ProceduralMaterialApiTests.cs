@@ -9,6 +9,15 @@ namespace QortaEngine.Tests
 {
     public class ProceduralMaterialApiTests
     {
+        // The generated textures go first: a texture that outlives its material
+        // reaches the destroyed material when it is destroyed itself.
+        static void DestroyWithItsTextures(ProceduralMaterial material)
+        {
+            foreach (Texture texture in material.GetGeneratedTextures())
+                Object.DestroyImmediate(texture);
+            Object.DestroyImmediate(material);
+        }
+
         static bool CheckerTexelIsA(int x, int y, int size)
         {
             int i = ((2 * x + 1) * 2) / (2 * size), j = ((2 * y + 1) * 2) / (2 * size);
@@ -32,7 +41,7 @@ namespace QortaEngine.Tests
             Assert.IsFalse(descriptions[1].hasRange);
             Assert.AreEqual(new[] { "Plain", "Mirrored" }, descriptions[4].enumOptions);
             Assert.AreEqual(4, descriptions[4].type);
-            Object.DestroyImmediate(material);
+            DestroyWithItsTextures(material);
         }
 
         [Test]
@@ -55,7 +64,7 @@ namespace QortaEngine.Tests
             material.SetProceduralEnum("mode", 2);
             Assert.AreEqual(1, material.GetProceduralEnum("mode"), "an index past the options changes nothing");
             Assert.IsNull(material.GetProceduralTexture("colorA"));
-            Object.DestroyImmediate(material);
+            DestroyWithItsTextures(material);
         }
 
         [Test]
@@ -86,7 +95,7 @@ namespace QortaEngine.Tests
             ProceduralMaterial.substanceProcessorUsage = 2;
             Assert.AreEqual(2, ProceduralMaterial.substanceProcessorUsage);
             ProceduralMaterial.substanceProcessorUsage = usage;
-            Object.DestroyImmediate(material);
+            DestroyWithItsTextures(material);
         }
 
         [Test]
@@ -119,7 +128,7 @@ namespace QortaEngine.Tests
                     }
             }
             Assert.IsNull(material.GetGeneratedTexture("nothing"));
-            Object.DestroyImmediate(material);
+            DestroyWithItsTextures(material);
         }
 
         [Test]
@@ -135,14 +144,14 @@ namespace QortaEngine.Tests
             // A block smaller than the image gets the image's first texels, no more.
             Color32[] small = texture.GetPixels32(0, 0, 3, 1);
             Assert.AreEqual(new byte[] { 255, 255, 255 }, new[] { small[0].r, small[1].r, small[2].r });
-            Object.DestroyImmediate(material);
+            DestroyWithItsTextures(material);
         }
 
         [Test]
         public void CallsOnADestroyedMaterialRaise()
         {
             ProceduralMaterial material = ProceduralTestCalls.NewCheckerMaterial(3);
-            Object.DestroyImmediate(material);
+            DestroyWithItsTextures(material);
             Assert.Throws<NullReferenceException>(() => material.GetProceduralFloat("tiles"));
             Assert.Throws<NullReferenceException>(() => material.SetProceduralColor("colorA", Color.red));
             Assert.Throws<NullReferenceException>(() => material.GetProceduralPropertyDescriptions());
