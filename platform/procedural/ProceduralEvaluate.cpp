@@ -38,10 +38,15 @@ float ValueNoise(uint32_t x, uint32_t y, uint32_t w, uint32_t h, float scale, fl
     const float Y = (float(y) + 0.5f) / float(h) * float(s);
     const float fx0 = std::floor(X), fy0 = std::floor(Y);
     const float fx = X - fx0, fy = Y - fy0;
-    const int64_t ix = int64_t(std::clamp(double(fx0), -1e15, 1e15));
-    const int64_t iy = int64_t(fy0);
-    auto wrap = [s](int64_t i) { return uint32_t(((i % int64_t(s)) + int64_t(s)) % int64_t(s)); };
-    const uint32_t x0 = wrap(ix), x1 = wrap(ix + 1), y0 = wrap(iy), y1 = wrap(iy + 1);
+    // ⌊X⌋ modulo s, exact for every finite float (fmod of whole numbers is
+    // exact), so a far "$time" offset still lands on its own lattice cell.
+    auto wrap = [s](float whole) {
+        double m = std::fmod(double(whole), double(s));
+        if (m < 0)
+            m += double(s);
+        return uint32_t(m);
+    };
+    const uint32_t x0 = wrap(fx0), x1 = (x0 + 1) % s, y0 = wrap(fy0), y1 = (y0 + 1) % s;
     const uint32_t seedValueBits = seedBits;
     const float sx = fx * fx * (3.0f - 2.0f * fx);
     const float sy = fy * fy * (3.0f - 2.0f * fy);

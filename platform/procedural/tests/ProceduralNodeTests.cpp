@@ -42,9 +42,9 @@ float Noise(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t s, uint32_t
 {
     const float X = (float(x) + 0.5f) / float(w) * float(s) + offset;
     const float Y = (float(y) + 0.5f) / float(h) * float(s);
-    const int ix = int(std::floor(X)), iy = int(std::floor(Y));
+    const int64_t ix = int64_t(std::floor(X)), iy = int64_t(std::floor(Y));
     const float fx = X - float(ix), fy = Y - float(iy);
-    auto wrap = [s](int i) { return uint32_t(((i % int(s)) + int(s)) % int(s)); };
+    auto wrap = [s](int64_t i) { return uint32_t(((i % int64_t(s)) + int64_t(s)) % int64_t(s)); };
     const float sx = fx * fx * (3.0f - 2.0f * fx), sy = fy * fy * (3.0f - 2.0f * fy);
     const float l00 = Lattice(wrap(ix), wrap(iy), seed), l10 = Lattice(wrap(ix + 1), wrap(iy), seed);
     const float l01 = Lattice(wrap(ix), wrap(iy + 1), seed), l11 = Lattice(wrap(ix + 1), wrap(iy + 1), seed);
@@ -129,6 +129,18 @@ const std::vector<NodeCase>& NodeCases()
          },
          [](uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
              const float v = Noise(x, y, w, h, 4, 7, 0.25f);
+             return Colour {v, v, v, 1};
+         }},
+        {"value-noise-far-offset", 4, 3,
+         [](Package& p) {
+             const uint32_t n = p.AddNode(kNodeValueNoise);
+             p.SetParam(n, 0, 5);
+             p.SetParam(n, 1, 3);
+             p.SetParam(n, 2, -3.0e15f);
+             return n;
+         },
+         [](uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+             const float v = Noise(x, y, w, h, 5, 3, -3.0e15f);
              return Colour {v, v, v, 1};
          }},
         {"blend-mix", 3, 3,

@@ -89,7 +89,7 @@ EngineString ProceduralMaterial::CacheFolderPath() const
     SharedBundleCache& shared = SharedBundleCacheInstance();
     if (!shared.HasCurrent())
         return EngineString();
-    const EngineString name = ProceduralCacheFolderName(m_Hash);
+    const EngineString name = ProceduralCacheFolderName(m_Hash.bytes);
     return shared.Current().PathInCache(std::string_view(name.data(), name.size()), true);
 }
 

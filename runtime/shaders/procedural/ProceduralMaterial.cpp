@@ -868,13 +868,7 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
     if (m_PrototypeName.empty())
         m_PrototypeName = GetObjectName();
     transfer.Transfer(m_AnimationUpdateRate, "m_AnimationUpdateRate");
-    for (int i = 0; i < 16; ++i)
-    {
-        static const char* const kNames[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]", "bytes[4]",  "bytes[5]",
-                                               "bytes[6]",  "bytes[7]",  "bytes[8]",  "bytes[9]", "bytes[10]", "bytes[11]",
-                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
-        transfer.Transfer(m_Hash[i], kNames[i]);
-    }
+    transfer.Transfer(m_Hash, "m_Hash");
 }
 
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(ProceduralMaterial)

@@ -105,6 +105,27 @@ struct SubstanceInput
     }
 };
 
+// 16 bytes naming a material's content (and its cache folder).
+struct ProceduralHash128
+{
+    uint8_t bytes[16] = {};
+
+    uint8_t& operator[](int index) { return bytes[index]; }
+    uint8_t operator[](int index) const { return bytes[index]; }
+    static const char* GetTypeString() { return "Hash128"; }
+    static constexpr size_t kMinStoredSize = 16;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",
+                                               "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+                                               "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
+                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+        for (int i = 0; i < 16; ++i)
+            transfer.Transfer(bytes[i], kNames[i]);
+    }
+};
+
 // Component count of a kit value kind (0 for images and unsupported kinds).
 int SubstanceKindComponents(int kind);
 bool SubstanceKindIsInteger(int kind);
@@ -236,7 +257,7 @@ public:
     TextureRefs m_Textures;
     Textures m_TexturePointers;
     Inputs m_Inputs;
-    uint8_t m_Hash[16] = {};
+    ProceduralHash128 m_Hash;
     std::vector<ProceduralImageInput> m_ImageInputs;
     int32_t m_AnimationUpdateRate = 42;
     float m_LastAnimationTime = 0;

@@ -295,6 +295,7 @@ void ProceduralTexture::Transfer(TransferFunction& transfer)
         m_Format = 0;
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     transfer.Transfer(m_BakedData, "m_BakedData");
+    transfer.AlignTo4();
     transfer.Transfer(m_BakedParameters, "m_BakedParameters");
     transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");

@@ -3,12 +3,18 @@
 // formula, cache files and presets.
 #include "runtime/shaders/tests/ShaderAssetTestSupport.h"
 
+#include "platform/ios/DeviceContainer.h"
 #include "platform/procedural/ProceduralPackage.h"
 #include "runtime/core/files/DirectoryUtility.h"
+#include "runtime/core/files/WholeFile.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/shaders/procedural/ProceduralCache.h"
 #include "runtime/shaders/procedural/ProceduralMaterial.h"
+#include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/serialize/LoadProgress.h"
+#include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/shaders/procedural/SubstanceSystem.h"
+#include "testing/FileTestSupport.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -173,6 +179,7 @@ protected:
     static ProceduralTexture* TextureOf(ProceduralMaterial* material) { return material->GetGeneratedTextures()[0]; }
 
     std::vector<Object*> m_Objects;
+    int m_Computes = 0;
 };
 
 // --- stored forms
@@ -485,6 +492,65 @@ TEST_F(ProceduralMaterials, DestroyingAMaterialMidGenerationWaitsAndUploadsNothi
     EXPECT_NE(ProceduralTexture::kStateGenerated, texture->m_State);
 }
 
+TEST_F(ProceduralMaterials, AClonesFirstRebuildGivesItItsOwnTextures)
+{
+    ProceduralMaterial* source = NewChecker(NewArchive(CheckerPackage()));
+    source->RebuildTexturesImmediately();
+    ProceduralTexture* sourceTexture = TextureOf(source);
+    ASSERT_TRUE(sourceTexture->HasBeenGenerated());
+    sourceTexture->ResetUploadState();
+    Shader* shader = NewShader("Shader \"Owner\" { }", false);
+    auto* clone = static_cast<ProceduralMaterial*>(Qorta::Material::InstantiateForOwner(source, shader));
+    ASSERT_NE(nullptr, clone);
+    m_Objects.push_back(clone);
+    EXPECT_EQ(ProceduralMaterial::kClassID, clone->DynamicClassID());
+    EXPECT_NE(0u, clone->m_Flags & ProceduralMaterial::kCloneUninitialised);
+    EXPECT_EQ(sourceTexture, TextureOf(clone)) << "shared until its first rebuild";
+    clone->RebuildTexturesImmediately();
+    ProceduralTexture* own = TextureOf(clone);
+    ASSERT_NE(sourceTexture, own);
+    m_Objects.push_back(own);
+    EXPECT_EQ(clone, own->GetProceduralMaterial());
+    EXPECT_TRUE(own->HasBeenGenerated());
+    EXPECT_EQ(0, sourceTexture->ReadDataWidth()) << "the source's texture was not regenerated";
+}
+
+TEST_F(ProceduralMaterials, ALoadBatchWaitGeneratesItsMaterialsAndFillsTheProgress)
+{
+    SubstanceSystem* system = SubstanceSystemInstance();
+    system->IncrementLoadBatch();
+    ProceduralMaterial* material = NewChecker(NewArchive(CheckerPackage()), 2);
+    EXPECT_EQ(system->GetLoadBatch(), material->m_LoadBatch);
+    EXPECT_TRUE(system->IsLoadBatchDone());
+    material->RebuildTextures();
+    EXPECT_FALSE(system->IsLoadBatchDone());
+    float value = 0;
+    LoadProgress progress{&value, 0.5f, 0, 0};
+    system->WaitForLoadBatch(&progress);
+    EXPECT_TRUE(TextureOf(material)->HasBeenGenerated());
+    EXPECT_FLOAT_EQ(0.5f, value);
+    EXPECT_EQ(kTexFormatRGBA32, TextureOf(material)->GetScriptFormat()) << "behaviour 2 reports the uploaded format";
+    material->m_LoadingBehavior = 3;
+    TextureOf(material)->ResetUploadState();
+    EXPECT_EQ(60, TextureOf(material)->GetScriptFormat());
+}
+
+TEST_F(ProceduralMaterials, ATextureReloadRegeneratesWhatWasUploaded)
+{
+    ProceduralMaterial* material = NewChecker(NewArchive(CheckerPackage()));
+    material->RebuildTexturesImmediately();
+    ASSERT_TRUE(TextureOf(material)->HasBeenGenerated());
+    auto reload = Registered<ProceduralMaterialSlots>().ReloadProceduralTextures;
+    ASSERT_NE(nullptr, reload);
+    reload(true, false);
+    EXPECT_EQ(0, TextureOf(material)->ReadDataWidth());
+    EXPECT_EQ(ProceduralTexture::kStateNothing, TextureOf(material)->m_State) << "dropped";
+    reload(false, true);
+    material->RebuildTexturesImmediately();
+    EXPECT_TRUE(TextureOf(material)->HasBeenGenerated());
+    EXPECT_EQ(32, TextureOf(material)->ReadDataWidth());
+}
+
 // --- linking
 
 TEST_F(ProceduralMaterials, OnePackageIsPushedOncePerPrototypeAndKeptDataIsReused)
@@ -535,6 +601,39 @@ TEST_F(ProceduralMaterials, ABatchWhoseOutputsAllFailMakesNoHandle)
     PackSubstances({material});
     EXPECT_EQ(nullptr, material->GetKitHandle());
     EXPECT_NE(0u, material->m_Flags & ProceduralMaterial::kBroken);
+}
+
+TEST_F(ProceduralMaterials, ABatchWhoseSelectionsAllFailMakesNoHandle)
+{
+    SubstanceArchive* archive = NewArchive(CheckerPackage());
+    ProceduralMaterial* first = NewChecker(archive, 1, "a");
+    ProceduralMaterial* second = NewChecker(archive, 1, "b");
+    // The first selection call clears the selection; every one after it is refused.
+    struct Refusals
+    {
+        int selections = 0;
+        int handles = 0;
+    } refusals;
+    ProceduralKitSetFaultHook(
+        [](void* data, int32_t operation) -> int32_t {
+            Refusals& seen = *static_cast<Refusals*>(data);
+            if (operation == kProceduralKitOpHandleCreate)
+                ++seen.handles;
+            if (operation != kProceduralKitOpSelectOutputs)
+                return kProceduralKitOK;
+            return seen.selections++ == 0 ? kProceduralKitOK : kProceduralKitUnknownUID;
+        },
+        &refusals);
+    PackSubstances({first, second});
+    ProceduralKitSetFaultHook(nullptr, nullptr);
+    EXPECT_EQ(3, refusals.selections) << "one clear, then one refused selection per material";
+    EXPECT_EQ(0, refusals.handles);
+    for (ProceduralMaterial* material : {first, second})
+    {
+        EXPECT_EQ(nullptr, material->GetKitHandle());
+        EXPECT_NE(0u, material->m_Flags & ProceduralMaterial::kBroken);
+    }
+    EXPECT_FALSE(archive->m_Pushed);
 }
 
 TEST_F(ProceduralMaterials, AnARGBTextureIsGeneratedInAlphaRedGreenBlueOrder)
@@ -613,6 +712,65 @@ TEST_F(ProceduralMaterials, CacheFilesRoundTripAndBadOnesAreRefused)
     EXPECT_EQ("0000000000000000", std::string(ProceduralCacheFolderName(zeros).c_str()));
     const uint8_t some[16] = {1, 255, 0};
     EXPECT_EQ("125500000000000000", std::string(ProceduralCacheFolderName(some).c_str()));
+}
+
+TEST_F(ProceduralMaterials, GeneratedTexturesAreCachedAndACorruptCacheFileIsDeleted)
+{
+    TemporaryFolder root;
+    DeviceContainer::SetRoot(root.Path());
+    DestroySharedBundleCache();
+    SharedBundleCacheInstance().Current().WaitForScan();
+    SubstanceArchive* archive = NewArchive(CheckerPackage());
+    ProceduralMaterial* writer = NewChecker(archive, 4);
+    writer->m_Hash[0] = 7;
+    writer->SetReadable(true);
+    writer->RebuildTexturesImmediately();
+    ASSERT_NE(0u, writer->m_Flags & ProceduralMaterial::kCacheWritten);
+    const std::string folder = writer->CacheFolderPath().c_str();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ("7000000000000000", folder.substr(folder.size() - 16));
+    const std::string file = folder + "/100.cache";
+    std::string bytes;
+    {
+        EngineString contents;
+        ASSERT_TRUE(ReadWholeFileToString(file, contents));
+        bytes.assign(contents.data(), contents.size());
+    }
+    ASSERT_EQ(16u + 32 * 32 * 4, bytes.size());
+    EXPECT_TRUE(writer->GetIsCachedDataAvailable());
+    auto rewrite = [&](const std::string& content) {
+        FILE* out = fopen(file.c_str(), "wb");
+        fwrite(content.data(), 1, content.size(), out);
+        fclose(out);
+    };
+    rewrite(bytes.substr(0, bytes.size() - 1));
+    EXPECT_FALSE(writer->GetIsCachedDataAvailable()) << "one byte short";
+    rewrite(bytes);
+
+    // A second material of the same content loads its texture from the file.
+    ProceduralMaterial* reader = NewChecker(archive, 4);
+    reader->m_Hash[0] = 7;
+    reader->SetReadable(true);
+    ProceduralKitSetComputeHook([](void* seen, ProceduralKitHandle*) { ++*static_cast<int*>(seen); }, &m_Computes);
+    reader->RebuildTexturesImmediately();
+    ASSERT_TRUE(TextureOf(reader)->HasBeenGenerated());
+    EXPECT_EQ(0, m_Computes) << "nothing was computed";
+    EXPECT_EQ(32, TextureOf(reader)->ReadDataWidth());
+
+    // A head whose sides need more bytes than the file holds is deleted.
+    std::string wide = bytes;
+    wide[4] = (char)64;
+    rewrite(wide);
+    ProceduralMaterial* third = NewChecker(archive, 4);
+    third->m_Hash[0] = 7;
+    third->RebuildTexturesImmediately();
+    EXPECT_TRUE(TextureOf(third)->HasBeenGenerated());
+    EXPECT_EQ(1, m_Computes) << "generated instead";
+    EngineString replaced;
+    ASSERT_TRUE(ReadWholeFileToString(file, replaced));
+    EXPECT_EQ(bytes, std::string(replaced.data(), replaced.size())) << "the corrupt file was deleted and written anew";
+    ProceduralKitSetComputeHook(nullptr, nullptr);
+    DestroySharedBundleCache();
 }
 
 TEST_F(ProceduralMaterials, PresetsRoundTripAndSkipMalformedLines)
