@@ -23,7 +23,5 @@ public class DemoProceduralQuad : MonoBehaviour
         material.SetProceduralColor("colorB", SwappedColor);
         material.RebuildTexturesImmediately();
         Debug.Log("DemoProceduralQuad swapped colorB at frame " + Time.frameCount);
-        Texture[] t = material.GetGeneratedTextures();
-        Debug.Log("DBG textures " + t.Length + " gen " + (t.Length > 0 ? ((ProceduralTexture)t[0]).HasBeenGenerated().ToString() : "-") + " inputs " + material.GetProceduralPropertyDescriptions().Length + " main " + material.mainTexture + " B " + material.GetProceduralColor("colorB"));
     }
 }
