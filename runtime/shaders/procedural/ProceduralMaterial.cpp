@@ -861,9 +861,10 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps");
     transfer.AlignTo4();
     transfer.Transfer(m_Textures, "m_Textures");
-    transfer.Transfer(m_Flags, "m_Flags");
+    uint32_t flags = m_Flags;
+    transfer.Transfer(flags, "m_Flags");
     if constexpr (TransferFunction::kIsReading)
-        m_Flags &= ~(0x1u | kCacheStale);
+        m_Flags = flags & ~(0x1u | kCacheStale);
     else
         m_Flags &= ~kCacheStale;
     transfer.Transfer(m_LoadingBehavior, "m_LoadingBehavior");

@@ -11,6 +11,7 @@
 #include "runtime/shaders/procedural/ProceduralTexture.h"
 #include "runtime/shaders/procedural/SubstanceArchive.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -218,7 +219,13 @@ public:
     void SetLoadTimeGenerated(bool generated) { m_LoadingBehavior = generated ? 1 : 0; }
     int GetLoadingBehavior() const { return m_LoadingBehavior; }
     bool IsReadable() const { return (m_Flags & kReadable) != 0; }
-    void SetReadable(bool readable) { m_Flags = readable ? m_Flags | kReadable : m_Flags & ~kReadable; }
+    void SetReadable(bool readable)
+    {
+        if (readable)
+            m_Flags |= kReadable;
+        else
+            m_Flags &= ~kReadable;
+    }
     const Textures& GetGeneratedTextures() const { return m_TexturePointers; }
     ProceduralTexture* GetGeneratedTexture(const EngineString& name) const;
     bool GetIsCachedDataAvailable();
@@ -261,7 +268,8 @@ public:
     std::vector<ProceduralImageInput> m_ImageInputs;
     int32_t m_AnimationUpdateRate = 42;
     float m_LastAnimationTime = 0;
-    uint32_t m_Flags = 0;
+    // Changed by the main thread and the worker alike: every change is one atomic step.
+    std::atomic<uint32_t> m_Flags{0};
     int32_t m_LoadingBehavior = 1;
     uint32_t m_LoadBatch = 0;
 

@@ -44,6 +44,15 @@ ProceduralTexture::~ProceduralTexture()
         system->UnregisterTexture(this);
         LockObjectMap();
     }
+    // The owner outlives this texture: its next generation must not reach it,
+    // and its own destruction must still wait for the worker.
+    if (m_Owner != nullptr)
+    {
+        for (ProceduralTexture*& texture : m_Owner->m_TexturePointers)
+            if (texture == this)
+                texture = nullptr;
+        m_Owner->m_Flags &= ~ProceduralMaterial::kUnregistered;
+    }
     ReleaseDeviceTexture();
 }
 
@@ -102,8 +111,24 @@ void ProceduralTexture::UploadGeneratedData(ProceduralKitTextureRecord& record)
     m_State = kStateGenerated;
 }
 
+bool ProceduralTexture::BakedDataFitsParameters() const
+{
+    const ProceduralTextureParameters& p = m_BakedParameters;
+    if (p.width <= 0 || p.height <= 0 || p.mipLevels < 1 || p.mipLevels > MipChainLength(p.width, p.height, 1))
+        return false;
+    const int needed = MipLevelByteOffset(p.width, p.height, (TextureFormat)p.textureFormat, p.mipLevels);
+    return needed > 0 && (size_t)needed <= m_BakedData.size();
+}
+
 void ProceduralTexture::UploadBakedData()
 {
+    // The device reads as many bytes as the stored parameters describe.
+    if (!BakedDataFitsParameters())
+    {
+        Bytes().swap(m_BakedData);
+        UploadPlaceholder();
+        return;
+    }
     ReleaseDeviceTexture();
     const int colorSpace = DeviceColorSpace();
     const ProceduralTextureParameters& p = m_BakedParameters;

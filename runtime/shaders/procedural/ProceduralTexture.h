@@ -84,6 +84,8 @@ public:
     // --- engine (main thread)
     void UploadGeneratedData(ProceduralKitTextureRecord& record);
     void UploadBakedData();
+    // Whether m_BakedData holds every byte its parameters describe.
+    bool BakedDataFitsParameters() const;
     void UploadPlaceholder();
     void ReleaseDeviceTexture();
     void ResetUploadState();

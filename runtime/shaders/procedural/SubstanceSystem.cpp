@@ -410,13 +410,16 @@ bool SubstanceSystem::IsMaterialBusy(ProceduralMaterial* material)
         if (FindRequest(m_Queue, material) != nullptr)
             return true;
     }
+    // The current request is looked at before the completed list: the worker
+    // appends a request there before it stops being current, so a request
+    // moving between the two is always seen in one of them.
     {
-        Mutex::AutoLock completed(m_CompletedMutex);
-        if (FindRequest(m_Completed, material) != nullptr)
+        Mutex::AutoLock current(m_CurrentMutex);
+        if (m_Current != nullptr && m_Current->material == material)
             return true;
     }
-    Mutex::AutoLock current(m_CurrentMutex);
-    return m_Current != nullptr && m_Current->material == material;
+    Mutex::AutoLock completed(m_CompletedMutex);
+    return FindRequest(m_Completed, material) != nullptr;
 }
 
 void SubstanceSystem::WaitOnce(bool updateOnMainThread)
@@ -575,12 +578,12 @@ bool SubstanceSystem::IsIdle()
             return false;
     }
     {
-        Mutex::AutoLock completed(m_CompletedMutex);
-        if (!m_Completed.empty())
+        Mutex::AutoLock current(m_CurrentMutex);
+        if (m_Current != nullptr)
             return false;
     }
-    Mutex::AutoLock current(m_CurrentMutex);
-    return m_Current == nullptr;
+    Mutex::AutoLock completed(m_CompletedMutex);
+    return m_Completed.empty();
 }
 
 bool SubstanceSystem::IsLoadBatchDone()
@@ -600,11 +603,14 @@ bool SubstanceSystem::IsLoadBatchDone()
                 return true;
         return false;
     };
-    if (listHas(m_PendingChanges, m_ChangesMutex) || listHas(m_Queue, m_QueueMutex) ||
-        listHas(m_Completed, m_CompletedMutex))
+    if (listHas(m_PendingChanges, m_ChangesMutex) || listHas(m_Queue, m_QueueMutex))
         return false;
-    Mutex::AutoLock current(m_CurrentMutex);
-    return m_Current == nullptr || !inBatch(m_Current->material);
+    {
+        Mutex::AutoLock current(m_CurrentMutex);
+        if (m_Current != nullptr && inBatch(m_Current->material))
+            return false;
+    }
+    return !listHas(m_Completed, m_CompletedMutex);
 }
 
 void SubstanceSystem::WaitForLoadBatch(LoadProgress* progress)

@@ -122,6 +122,7 @@ protected:
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroyObjectNoChecks(*it);
         m_Objects.clear();
+        ShaderAssetTest::DestroyObjects();
         DestroySubstanceSystem();
         ClearProceduralSeams();
         Qorta::ResetBuiltinMaterials();
@@ -209,7 +210,7 @@ TEST_F(ProceduralMaterials, MaterialStoredFormKeepsInputsAndClearsLoadFlags)
     const std::string bytes = WriteWithBody(*material);
     ProceduralMaterial* read = New<ProceduralMaterial>(ProceduralMaterial::kClassID);
     EXPECT_EQ(bytes.size(), ReadWithBody(*read, bytes));
-    EXPECT_EQ((uint32_t)ProceduralMaterial::kReadable, read->m_Flags);
+    EXPECT_EQ((uint32_t)ProceduralMaterial::kReadable, read->m_Flags.load());
     ASSERT_EQ(3u, read->m_Inputs.size());
     EXPECT_EQ("colorA", std::string(read->m_Inputs[1].name.c_str()));
     EXPECT_EQ(SubstanceInput::kClamp | SubstanceInput::kMustPush, read->m_Inputs[1].flags);
@@ -818,3 +819,40 @@ TEST_F(ProceduralMaterials, PresetsRoundTripAndSkipMalformedLines)
         EXPECT_EQ(a.values, ParsePresetAttribute(a.line, a.name)) << a.line;
 }
 } // namespace
+
+// --- hostile cases
+
+TEST_F(ProceduralMaterials, AMaterialOutlivingADestroyedTextureGeneratesWithoutIt)
+{
+    ProceduralMaterial* material = NewChecker(NewArchive(CheckerPackage()));
+    material->RebuildTexturesImmediately();
+    ProceduralTexture* texture = TextureOf(material);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), texture));
+    DestroyObjectNoChecks(texture);
+    EXPECT_EQ(nullptr, TextureOf(material));
+    material->SetProceduralVector("colorA", ColorRGBAf(0, 1, 1, 1));
+    material->RebuildTexturesImmediately();
+    EXPECT_FALSE(material->IsProcessing());
+}
+
+TEST_F(ProceduralMaterials, BakedBytesShorterThanTheirParametersAreNotUploaded)
+{
+    const struct
+    {
+        int width, height, mips, format;
+        size_t bytes;
+        bool baked;
+    } cases[] = {{2, 2, 1, kTexFormatRGBA32, 16, true},    {2, 2, 2, kTexFormatRGBA32, 20, true},
+                 {2, 2, 2, kTexFormatRGBA32, 19, false},   {4096, 4096, 1, kTexFormatRGBA32, 4, false},
+                 {-2, 2, 1, kTexFormatRGBA32, 16, false},  {2, 2, 0, kTexFormatRGBA32, 16, false},
+                 {2, 2, 40, kTexFormatRGBA32, 1024, false}};
+    for (const auto& c : cases)
+    {
+        ProceduralTexture* texture = New<ProceduralTexture>(ProceduralTexture::kClassID);
+        texture->m_BakedParameters = ProceduralTextureParameters{c.width, c.height, c.mips, c.format};
+        texture->m_BakedData.assign(c.bytes, 0x55);
+        texture->AwakeAfterLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(c.baked ? ProceduralTexture::kStateBaked : ProceduralTexture::kStatePlaceholder, texture->m_State)
+            << c.width << "x" << c.height << " mips " << c.mips << " bytes " << c.bytes;
+    }
+}
