@@ -82,10 +82,6 @@ public:
 
     // --- loading thread (each holds the manager mutex for its whole run)
     Object* LoadObjectById(int instanceID) override;
-    // The object that a load still in progress has already read for the ID
-    // (read and awakened on the loading thread, not yet handed to the main
-    // thread), or null: what the loading thread may use of that load.
-    Object* ObjectReadByPendingLoad(int instanceID);
     void LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress);
     // Count -1 loads every creatable object of the file. Returns 1 when the
     // file has no index or cannot be opened, else 0.

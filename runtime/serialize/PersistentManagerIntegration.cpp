@@ -139,13 +139,6 @@ Object* PersistentManager::LoadPendingObject(AssetFileStream& stream, int fileIn
     return object;
 }
 
-Object* PersistentManager::ObjectReadByPendingLoad(int instanceID)
-{
-    Mutex::AutoLock lock(m_IntegrationMutex);
-    PendingRecord* record = FindPendingRecord(instanceID);
-    return record != nullptr && record->completed ? record->object : nullptr;
-}
-
 Object* PersistentManager::ObjectBeingReadFor(int instanceID) const
 {
     for (size_t i = m_ObjectsBeingRead.size(); i-- > 0;)

@@ -130,7 +130,7 @@ T* ResolveLoaded(PPtr<T>& reference, bool loadingThread)
         // Objects of the same load are handed to the main thread only after
         // it; the ones already read count as loaded.
         if (object == nullptr)
-            object = dynamic_cast<T*>(PersistentManagerInstance().ObjectReadByPendingLoad(reference.GetInstanceID()));
+            object = dynamic_cast<T*>(PersistentManagerInstance().PendingObjectFor(reference.GetInstanceID()));
     }
     else
         object = reference.Resolve();
