@@ -1,6 +1,8 @@
-// The title scene's procedural quad: at the engine's frame 15 the script
-// gives its checker material a new second colour and rebuilds the generated
-// texture at once, so that frame already shows it.
+// The title scene's procedural quad: its checker is generated at load, on the
+// procedural worker; the script waits for that generation at start (it may
+// still be on its way), so the first frame shows the checker. At the
+// engine's frame 15 it gives the material a new second colour and rebuilds
+// the generated texture at once, so that frame already shows it.
 using QortaEngine;
 
 public class DemoProceduralQuad : MonoBehaviour
@@ -8,6 +10,19 @@ public class DemoProceduralQuad : MonoBehaviour
     const int SwapFrame = 15;
     static readonly Color SwappedColor = new Color(230f / 255f, 26f / 255f, 77f / 255f, 1f);
     bool swapped;
+
+    void Start()
+    {
+        ProceduralMaterial material = GetComponent<Renderer>().sharedMaterial as ProceduralMaterial;
+        if (material == null)
+            return;
+        foreach (Texture texture in material.GetGeneratedTextures())
+            if (!((ProceduralTexture)texture).HasBeenGenerated())
+            {
+                material.RebuildTexturesImmediately();
+                break;
+            }
+    }
 
     void Update()
     {
