@@ -18,6 +18,7 @@
 #include "runtime/shaders/procedural/ProceduralTexture.h"
 #include "runtime/shaders/procedural/SubstanceSystem.h"
 
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include <algorithm>

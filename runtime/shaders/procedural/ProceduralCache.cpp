@@ -296,7 +296,7 @@ EngineString ProceduralMaterial::GetPreset() const
         for (int i = 0; i < n; ++i)
         {
             if (integer)
-                snprintf(number, sizeof(number), "%d", (int)input.value.scalar[i]);
+                snprintf(number, sizeof(number), "%d", (int)SubstanceValueToInteger(input.value.scalar[i]));
             else
                 snprintf(number, sizeof(number), "%f", input.value.scalar[i]);
             if (i != 0)

@@ -58,6 +58,17 @@ int SubstanceKindComponents(int kind)
 
 bool SubstanceKindIsInteger(int kind) { return kind == 4 || kind == 8 || kind == 9 || kind == 10; }
 
+int32_t SubstanceValueToInteger(float value)
+{
+    if (value != value)
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return (int32_t)value;
+}
+
 Mutex& ProceduralInputMutex()
 {
     static Mutex mutex;
@@ -258,7 +269,7 @@ int ProceduralMaterial::GetProceduralEnum(const EngineString& name)
     const SubstanceInput* input = FindInput(name);
     if (input == nullptr)
         return -1;
-    const int value = (int)input->value.scalar[0];
+    const int value = SubstanceValueToInteger(input->value.scalar[0]);
     for (size_t i = 0; i < input->enumValues.size(); ++i)
         if (input->enumValues[i].value == value)
             return (int)i;
@@ -400,7 +411,7 @@ void ProceduralMaterial::SetInputValueNow(const EngineString& name, const Substa
     const bool integer = SubstanceKindIsInteger(input->internalType);
     if (input->type == 7 && !input->enumValues.empty())
     {
-        const int wanted = (int)value.scalar[0];
+        const int wanted = SubstanceValueToInteger(value.scalar[0]);
         bool found = false;
         for (const SubstanceEnumItem& item : input->enumValues)
             found = found || item.value == wanted;
@@ -416,14 +427,15 @@ void ProceduralMaterial::SetInputValueNow(const EngineString& name, const Substa
                 v = v < input->minimum ? input->minimum : std::min(v, input->maximum);
             else
             {
-                const int r = (int)(v + 0.5f), lo = (int)input->minimum, hi = (int)input->maximum;
+                const int r = SubstanceValueToInteger(v + 0.5f), lo = SubstanceValueToInteger(input->minimum),
+                          hi = SubstanceValueToInteger(input->maximum);
                 v = (float)(r < lo ? lo : std::min(r, hi));
             }
         }
     }
     else if (integer)
         for (int i = 0; i < n; ++i)
-            value.scalar[i] = (float)(int)(value.scalar[i] + 0.5f);
+            value.scalar[i] = (float)SubstanceValueToInteger(value.scalar[i] + 0.5f);
 
     bool changed = false;
     if (input->type == 8)
@@ -515,7 +527,7 @@ void ProceduralMaterial::ApplyInputs(int pass, bool& changed, std::set<uint32_t>
             else if (SubstanceKindIsInteger(kind))
             {
                 for (int i = 0; i < 4; ++i)
-                    integers[i] = (int32_t)input.value.scalar[i];
+                    integers[i] = SubstanceValueToInteger(input.value.scalar[i]);
                 value = integers;
             }
             else if (image)

@@ -130,6 +130,9 @@ struct ProceduralHash128
 // Component count of a kit value kind (0 for images and unsupported kinds).
 int SubstanceKindComponents(int kind);
 bool SubstanceKindIsInteger(int kind);
+// An input value as an integer, truncated; NaN gives 0 and values past the
+// int range give its ends (stored and scripted values may be anything).
+int32_t SubstanceValueToInteger(float value);
 
 // The runtime state of an image input.
 struct ProceduralImageInput

@@ -5,9 +5,11 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/shaders/procedural/ProceduralMaterial.h"
 #include "runtime/shaders/procedural/SubstanceSystem.h"
 
 #include <cstring>
+#include <vector>
 
 SubstanceArchive::SubstanceArchive(MemoryLabel label, int creationMode) : NamedObject(label, creationMode) {}
 
@@ -20,6 +22,13 @@ SubstanceArchive::~SubstanceArchive()
         system->UnregisterArchive(this);
         LockObjectMap();
     }
+    // Materials that outlive their archive must not link from it again: with
+    // no package their next link breaks them.
+    std::vector<Object*> materials;
+    Object::FindAllDerivedObjectPointers(ProceduralMaterial::kClassID, &materials, 0);
+    for (Object* object : materials)
+        if (static_cast<ProceduralMaterial*>(object)->m_Package == this)
+            static_cast<ProceduralMaterial*>(object)->m_Package = nullptr;
     for (auto& kept : m_LinkedData)
         QORTA_FREE(kMemSubstance, kept.second);
     m_LinkedData.clear();

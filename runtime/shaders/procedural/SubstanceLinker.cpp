@@ -241,8 +241,9 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
             {
                 if (input.name != "$outputsize" && input.name != "$randomseed")
                     continue;
-                const int32_t values[4] = {(int32_t)input.value.scalar[0], (int32_t)input.value.scalar[1],
-                                           (int32_t)input.value.scalar[2], (int32_t)input.value.scalar[3]};
+                const int32_t values[4] = {
+                    SubstanceValueToInteger(input.value.scalar[0]), SubstanceValueToInteger(input.value.scalar[1]),
+                    SubstanceValueToInteger(input.value.scalar[2]), SubstanceValueToInteger(input.value.scalar[3])};
                 if (ProceduralKitLinkerSetConstantInput(linker.handle, input.linkedIdentifier, values) !=
                     kProceduralKitOK)
                     break;

@@ -16,6 +16,7 @@
 #include "runtime/shaders/procedural/SubstanceSystem.h"
 #include "testing/FileTestSupport.h"
 
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -231,7 +232,9 @@ TEST_F(ProceduralMaterials, InputValuesFollowTheirKindsClampsAndEnumerations)
     choice.type = 7;
     choice.enumValues = {{5, "five"}, {9, "nine"}};
     SubstanceInput level = Input("level", 0, 4, 3, 0.25f);
-    material->m_Inputs = {clamped, rounded, choice, level};
+    SubstanceInput wide = Input("wide", 4, 5, 4);
+    wide.flags |= SubstanceInput::kClamp; // with the widest bounds
+    material->m_Inputs = {clamped, rounded, choice, level, wide};
     for (SubstanceInput& input : material->m_Inputs)
         input.flags &= ~SubstanceInput::kChanged;
     const struct
@@ -241,6 +244,9 @@ TEST_F(ProceduralMaterials, InputValuesFollowTheirKindsClampsAndEnumerations)
         float stored;
     } cases[] = {
         {"count", 10.6f, 10}, {"count", -0.4f, 0}, {"steps", 2.5f, 3}, {"mode", 7, 5}, {"mode", 9, 9},
+        {"steps", std::nanf(""), 0}, {"steps", 1e30f, 2147483648.0f}, {"steps", -1e30f, -2147483648.0f},
+        {"wide", 1e30f, 2147483648.0f}, {"wide", -1e30f, -2147483648.0f}, {"wide", std::nanf(""), 0},
+        {"count", 1e30f, 10}, {"mode", std::nanf(""), 5}, {"mode", 9, 9},
     };
     for (const auto& c : cases)
     {
@@ -854,5 +860,24 @@ TEST_F(ProceduralMaterials, BakedBytesShorterThanTheirParametersAreNotUploaded)
         texture->AwakeAfterLoad(kDefaultAwakeFromLoad);
         EXPECT_EQ(c.baked ? ProceduralTexture::kStateBaked : ProceduralTexture::kStatePlaceholder, texture->m_State)
             << c.width << "x" << c.height << " mips " << c.mips << " bytes " << c.bytes;
+    }
+}
+
+TEST_F(ProceduralMaterials, AMaterialOutlivingItsArchiveIsBrokenRatherThanLinked)
+{
+    SubstanceArchive* archive = NewArchive(CheckerPackage());
+    ProceduralMaterial* linked = NewChecker(archive, 1, "linked");
+    ProceduralMaterial* unlinked = NewChecker(archive, 1, "unlinked");
+    linked->RebuildTexturesImmediately();
+    ASSERT_NE(nullptr, linked->GetKitHandle());
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), archive));
+    DestroyObjectNoChecks(archive);
+    for (ProceduralMaterial* material : {linked, unlinked})
+    {
+        EXPECT_EQ(nullptr, material->m_Package);
+        material->ReleaseLinkedData();
+        material->RebuildTexturesImmediately();
+        EXPECT_NE(0u, material->m_Flags & ProceduralMaterial::kBroken);
+        EXPECT_FALSE(material->IsProcessing());
     }
 }
