@@ -17,7 +17,7 @@ public class DemoProceduralQuad : MonoBehaviour
         if (material == null)
             return;
         foreach (Texture texture in material.GetGeneratedTextures())
-            if (!((ProceduralTexture)texture).HasBeenGenerated())
+            if (texture != null && !((ProceduralTexture)texture).HasBeenGenerated())
             {
                 material.RebuildTexturesImmediately();
                 break;

@@ -14,7 +14,8 @@ namespace QortaEngine.Tests
         static void DestroyWithItsTextures(ProceduralMaterial material)
         {
             foreach (Texture texture in material.GetGeneratedTextures())
-                Object.DestroyImmediate(texture);
+                if (texture != null)
+                    Object.DestroyImmediate(texture);
             Object.DestroyImmediate(material);
         }
 
@@ -144,6 +145,22 @@ namespace QortaEngine.Tests
             // A block smaller than the image gets the image's first texels, no more.
             Color32[] small = texture.GetPixels32(0, 0, 3, 1);
             Assert.AreEqual(new byte[] { 255, 255, 255 }, new[] { small[0].r, small[1].r, small[2].r });
+            foreach (int side in new[] { 30000, int.MaxValue })
+                Assert.Throws<ArgumentException>(() => texture.GetPixels32(0, 0, side, side), side + " a side");
+            DestroyWithItsTextures(material);
+        }
+
+        [Test]
+        public void AMaterialWhoseTextureIsDestroyedStillListsAndRebuilds()
+        {
+            ProceduralMaterial material = ProceduralTestCalls.NewCheckerMaterial(3);
+            material.RebuildTexturesImmediately();
+            Object.DestroyImmediate(material.GetGeneratedTexture("checker_diffuse"));
+            foreach (Texture texture in material.GetGeneratedTextures())
+                Assert.IsTrue(texture == null, "no live texture is left");
+            Assert.IsNull(material.GetGeneratedTexture("checker_diffuse"));
+            material.RebuildTexturesImmediately();
+            Assert.IsFalse(material.isProcessing);
             DestroyWithItsTextures(material);
         }
 

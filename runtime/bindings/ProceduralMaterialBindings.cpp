@@ -324,6 +324,9 @@ MonoArray* ProceduralTexture_GetPixels32(MonoObject* self, int x, int y, int blo
         SCRIPTINGAPI_RAISE_AND_RETURN(
             ThrowArgumentException("GetPixels32: a block of %d x %d is too large", blockWidth, blockHeight), nullptr);
     MonoArray* array = ScriptArrayNew(BindingBuiltinClass(kBuiltinColor32), (int)sizeof(ColorRGBA32), (int)count);
+    // The runtime may refuse a large array: nothing is written then.
+    if (array == nullptr)
+        return nullptr;
     texture->GetPixels32(static_cast<ColorRGBA32*>(ScriptArrayElementAddress(array, 0, sizeof(ColorRGBA32))),
                          ScriptArrayLength(array));
     return array;
