@@ -2210,6 +2210,70 @@ TEST_P(DemoFrameMesaTest, TheScriptedStripBendsAndStraightens)
     EXPECT_LT(angles.back(), *most - 10.0f) << "turning back after the trigger";
 }
 
+// The procedural quad's generated checker, one texel a pixel over its
+// rectangle (texel row 0 at the bottom): colour A where the kit's cell indices
+// i = ((2x + 1) * cells) div (2 * size) and j (the same of y) add up to an
+// even number, else colour B; kSwappedB for B from the engine's frame
+// kSwapFrame on (written frame kSwapFrame - 2). Returns the texels that differ;
+// the sky around the rectangle must stay sky.
+int ProceduralQuadMismatches(const Frame& frame, const uint8_t* colorB, std::string& first)
+{
+    using Quad = DataFolderProceduralQuad;
+    int wrong = 0;
+    for (int ty = 0; ty < Quad::kSize; ++ty)
+        for (int tx = 0; tx < Quad::kSize; ++tx)
+        {
+            const int i = ((2 * tx + 1) * Quad::kCells) / (2 * Quad::kSize);
+            const int j = ((2 * ty + 1) * Quad::kCells) / (2 * Quad::kSize);
+            const uint8_t* expected = (i + j) % 2 == 0 ? Quad::kColorA : colorB;
+            const int x = Quad::kLeft + tx, y = Quad::kTop + Quad::kSize - 1 - ty;
+            const uint8_t* p = frame.At(x, y);
+            if (p[0] != expected[0] || p[1] != expected[1] || p[2] != expected[2])
+            {
+                if (wrong++ == 0)
+                    first = "texel " + std::to_string(tx) + "," + std::to_string(ty) + " at pixel " + std::to_string(x) +
+                            "," + std::to_string(y) + ": " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
+                            std::to_string(p[2]);
+            }
+        }
+    return wrong;
+}
+
+TEST_P(DemoFrameMesaTest, TheProceduralQuadShowsItsCheckerBeforeAndAfterTheScriptSwapsAColour)
+{
+    using Quad = DataFolderProceduralQuad;
+    TemporaryFolder frames;
+    std::string console;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 22 -capture-frame-rate 60", frames.Path(), 1, false, std::string(), &console);
+    if (HasFatalFailure())
+        return;
+    EXPECT_NE(console.find("DemoProceduralQuad swapped colorB at frame " + std::to_string(Quad::kSwapFrame)),
+              std::string::npos);
+    const int lastBefore = Quad::kSwapFrame - 3, firstAfter = Quad::kSwapFrame - 2;
+    for (int index : {0, lastBefore, firstAfter, 21})
+    {
+        Frame frame;
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame%05d.png", index);
+        ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame)) << name;
+        std::string first;
+        const uint8_t* colorB = index < firstAfter ? Quad::kColorB : Quad::kSwappedB;
+        EXPECT_EQ(ProceduralQuadMismatches(frame, colorB, first), 0) << name << ": " << first;
+        const ColorRGBAf sky = [&] {
+            const uint8_t* p = frame.At(4, 4);
+            return ColorRGBAf(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f);
+        }();
+        for (int k = 0; k < Quad::kSize; k += 4)
+        {
+            ExpectFramePixel(frame, Quad::kLeft - 1, Quad::kTop + k, sky, "left of the quad");
+            ExpectFramePixel(frame, Quad::kLeft + Quad::kSize, Quad::kTop + k, sky, "right of the quad");
+            ExpectFramePixel(frame, Quad::kLeft + k, Quad::kTop - 1, sky, "above the quad");
+            ExpectFramePixel(frame, Quad::kLeft + k, Quad::kTop + Quad::kSize, sky, "below the quad");
+        }
+    }
+}
+
 // Lit through the deferred pre-pass: the same colours, within what the 8-bit
 // light buffer keeps of the light.
 class DemoFrameMesaPrePassTest : public ::testing::TestWithParam<int>

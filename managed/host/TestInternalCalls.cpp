@@ -1053,6 +1053,7 @@ void RegisterTestInternalCalls()
     RegisterAssetLayerTestCalls();
     RegisterGraphicsApiTestCalls();
     RegisterTextureBindingTestCalls();
+    RegisterProceduralTestCalls();
     RegisterRenderDefaultsTestCalls();
     RegisterAnimationClipTestCalls();
     RegisterAnimatorTestCalls();

@@ -17,6 +17,8 @@ void RegisterAssetLayerTestCalls();
 void RegisterGraphicsApiTestCalls();
 // The texture binding tests' calls (TextureBindingTestCalls.cpp).
 void RegisterTextureBindingTestCalls();
+// Checker procedural materials over a package of the tests' own (ProceduralTestCalls.cpp).
+void RegisterProceduralTestCalls();
 // The render default tests' calls and the recording device the host draws on (RenderDefaultsTestCalls.cpp).
 class GfxDevice;
 void RegisterRenderDefaultsTestCalls();

@@ -112,6 +112,7 @@ const BindingFile kBindingFiles[] = {
     {CameraRenderBindingRows, kMainThreadOnly},
     {GraphicsDrawBindingRows, kMainThreadOnly},
     {TextureBindingRows, kMainThreadOnly},
+    {ProceduralMaterialBindingRows, kMainThreadOnly},
     {AnimationBindingRows, kMainThreadOnly},
     {AnimatorBindingRows, kMainThreadOnly},
     {GameObjectAnimationBindingRows, kMainThreadOnly},

@@ -118,6 +118,8 @@ InternalCallGroup ComputeBindingRows();
 InternalCallGroup SpriteBindingRows();
 InternalCallGroup GraphicsBindingRows();
 InternalCallGroup TextureBindingRows();
+// ProceduralMaterial and ProceduralTexture.
+InternalCallGroup ProceduralMaterialBindingRows();
 InternalCallGroup AnimationBindingRows();
 InternalCallGroup AnimatorBindingRows();
 InternalCallGroup GameObjectAnimationBindingRows();

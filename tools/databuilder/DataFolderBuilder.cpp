@@ -4,6 +4,7 @@
 #include "tools/databuilder/DataFolderBuilder.h"
 
 #include "platform/ios/DeviceBundle.h"
+#include "platform/procedural/ProceduralPackage.h"
 #include "runtime/animation/Animation.h"
 #include "runtime/animation/AnimationClip.h"
 #include "runtime/animation/animator/Animator.h"
@@ -71,6 +72,9 @@
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/shaders/Material.h"
+#include "runtime/shaders/procedural/ProceduralMaterial.h"
+#include "runtime/shaders/procedural/ProceduralTexture.h"
+#include "runtime/shaders/procedural/SubstanceArchive.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/render/Camera.h"
@@ -2182,6 +2186,110 @@ void AddDemoSensorObjects(SerializedFileWriter& writer, int64_t& localID, std::v
                         Vector3f(side, side, side), false);
 }
 
+// The procedural quad (DataFolderProceduralQuad), where its script was made:
+// the archive's package is the kit writer's checker, and the material lists
+// the package's inputs under the same identifiers, so linking finds them.
+void AddDemoProceduralQuad(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                           std::vector<Object*>& assets, MonoScript* script)
+{
+    using Quad = DataFolderProceduralQuad;
+    if (script == nullptr || Object::FindClassRecord(ProceduralMaterial::kClassID) == nullptr ||
+        Object::FindClassRecord(kClassMeshRenderer) == nullptr)
+        return;
+    auto unit = [](uint8_t byte) { return byte / 255.0f; };
+    ProceduralPackage::Package package;
+    package.AddInput("$outputsize", 11, 8, (float)Quad::kSizeLog2, (float)Quad::kSizeLog2);
+    const uint32_t a = package.AddInput("colorA", 12, 3, unit(Quad::kColorA[0]), unit(Quad::kColorA[1]),
+                                        unit(Quad::kColorA[2]), 1.0f);
+    const uint32_t b = package.AddInput("colorB", 13, 3, unit(Quad::kColorB[0]), unit(Quad::kColorB[1]),
+                                        unit(Quad::kColorB[2]), 1.0f);
+    const uint32_t checker = package.AddNode(ProceduralPackage::kNodeChecker);
+    package.BindParam(checker, 0, a);
+    package.BindParam(checker, 1, b);
+    package.SetParam(checker, 2, (float)Quad::kCells, (float)Quad::kCells);
+    package.AddOutput(Quad::kOutputUID, checker);
+    const std::vector<uint8_t> bytes = package.Write();
+
+    auto* archive = static_cast<SubstanceArchive*>(
+        Object::CreateByClassID(SubstanceArchive::kClassID, 0, kMemShader, kCreateObjectDefault));
+    auto* texture = static_cast<ProceduralTexture*>(
+        Object::CreateByClassID(ProceduralTexture::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    auto* material = static_cast<ProceduralMaterial*>(
+        Object::CreateByClassID(ProceduralMaterial::kClassID, 0, kMemShader, kCreateObjectDefault));
+    Shader* shader = NewShaderAsset(UnlitTextureShaderText());
+    if (archive == nullptr || texture == nullptr || material == nullptr || shader == nullptr)
+        return;
+    archive->ResetToDefaults();
+    archive->SetObjectName("Procedural Checker Archive");
+    archive->SetPackageData(bytes.data(), bytes.size());
+
+    texture->ResetToDefaults();
+    texture->SetObjectName("Procedural Checker_diffuse");
+    texture->m_Format = 1; // RAW
+    texture->m_Mipmaps = 0;
+    texture->m_AlphaSourceIsGrayscale = false;
+    texture->SetPackageUID(Quad::kOutputUID);
+    texture->AccessSettings().m_FilterMode = TextureSettings::kFilterNearest;
+    texture->m_SubstanceMaterial = PPtr<ProceduralMaterial>(material);
+
+    material->ResetToDefaults();
+    material->SetObjectName("Procedural Checker");
+    material->SetShader(shader);
+    material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(texture);
+    material->m_PrototypeName = "checker";
+    material->m_SubstancePackage = PPtr<SubstanceArchive>(archive);
+    material->m_Textures.push_back(PPtr<ProceduralTexture>(texture));
+    material->m_Width = material->m_Height = Quad::kSizeLog2;
+    material->m_GenerateMipmaps = false;
+    material->m_LoadingBehavior = 1; // generated at load
+    auto input = [](const char* name, int kind, uint32_t uid, uint32_t index, float x, float y, float z, float w) {
+        SubstanceInput made;
+        made.name = made.label = name;
+        made.internalType = kind;
+        made.type = kind == 8 ? 2 : 1;
+        made.internalIdentifier = uid;
+        made.internalIndex = index;
+        made.value.scalar[0] = x, made.value.scalar[1] = y, made.value.scalar[2] = z, made.value.scalar[3] = w;
+        made.alteredTexturesUID.insert(DataFolderProceduralQuad::kOutputUID);
+        return made;
+    };
+    material->m_Inputs.push_back(input("$outputsize", 8, 11, 0, (float)Quad::kSizeLog2, (float)Quad::kSizeLog2, 0, 0));
+    material->m_Inputs.push_back(input("colorA", 3, 12, 1, unit(Quad::kColorA[0]), unit(Quad::kColorA[1]),
+                                       unit(Quad::kColorA[2]), 1.0f));
+    material->m_Inputs.push_back(input("colorB", 3, 13, 2, unit(Quad::kColorB[0]), unit(Quad::kColorB[1]),
+                                       unit(Quad::kColorB[2]), 1.0f));
+
+    // A unit quad facing -z, uv (0, 0) at its lower left.
+    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(-0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0),
+                                   Vector3f(0.5f, -0.5f, 0)};
+    const Vector3f normals[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    const Vector2f uv[4] = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
+    const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    Mesh* quad = Mesh::CreateForScript();
+    quad->SetObjectName("Procedural Quad");
+    quad->SetVertices(positions, 4);
+    quad->SetNormals(normals, 4);
+    quad->SetUV(0, uv, 4);
+    quad->SetTrianglesFromScript(triangles, 6, 0, kPrimitiveTriangles);
+    for (Object* object : std::initializer_list<Object*>{archive, shader, texture, material, quad})
+    {
+        assets.push_back(object);
+        writer.AddObject(++localID, *object);
+    }
+    Qorta::GameObject* shown = NewGameObjectWithComponents("Procedural Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    shown->SetLayer(DataFolderCubeView::kQuadLayer);
+    Transform* transform = shown->FindTransformComponent();
+    transform->SetLocalPosition(Quad::Center());
+    transform->SetLocalScale(Vector3f(Quad::Side(), Quad::Side(), 1.0f));
+    static_cast<MeshFilter*>(shown->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(quad));
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(shown->FindComponentExactClass(kClassMeshRenderer));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    AddScript(*shown, *script);
+    roots.push_back(shown);
+    WriteGameObject(writer, localID, *shown);
+}
+
 // The ledge that the primitive sphere falls onto (DataFolderPrimitiveSphere),
 // where its script and 3D physics were made. Its collider is a triangle mesh
 // (a sphere's contact with a face is one point, which holds it), cooked
@@ -2852,7 +2960,7 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                              "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                               "DemoUiButton", "DemoUiScroll", "DemoUiReveal", "DemoTouchCube", "DemoCanvasQuads", "DemoWebCamQuad",
                               "DemoGyroCube", "DemoGuiWindow", "DemoPrimitiveSphere", "DemoUiLists", "DemoUiDrag",
-                              "DemoWalker", "DemoAnimatorDriver", "DemoDebugOverlay", "DemoNavigation"})
+                              "DemoWalker", "DemoAnimatorDriver", "DemoDebugOverlay", "DemoNavigation", "DemoProceduralQuad"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
@@ -2864,7 +2972,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                  std::string(name) == "DemoGuiWindow" || std::string(name) == "DemoPrimitiveSphere" ||
                                  std::string(name) == "DemoUiLists" || std::string(name) == "DemoUiDrag" ||
                                  std::string(name) == "DemoWalker" || std::string(name) == "DemoAnimatorDriver" ||
-                                 std::string(name) == "DemoDebugOverlay" || std::string(name) == "DemoNavigation";
+                                 std::string(name) == "DemoDebugOverlay" || std::string(name) == "DemoNavigation" ||
+                                 std::string(name) == "DemoProceduralQuad";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -5594,6 +5703,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         if (demoScene)
             AddDemoPrimitiveSphere(writer, localID, sceneRoots, managers, diffuseMaterial,
                                    ScriptNamed(save, "DemoPrimitiveSphere"));
+        if (demoScene)
+            AddDemoProceduralQuad(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoProceduralQuad"));
         if (demoScene)
             AddDemoCanvas(writer, localID, sceneRoots, ScriptNamed(save, "DemoCanvasQuads"));
             AddDemoSensorObjects(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoWebCamQuad"),

@@ -805,6 +805,39 @@ struct DataFolderSensorDemo
     static constexpr float kGyroCubeSize = 0.28f;
 };
 
+// The first scene's procedural quad (with the demo's scripts): "Procedural
+// Quad", a flat quad on DataFolderCubeView::kQuadLayer facing the main camera
+// whose ProceduralMaterial "Procedural Checker" (shader "Unlit/Texture") is
+// generated at load from the builder's archive "Procedural Checker Archive":
+// one package of the kit's writer, a checker of inputs "colorA" and "colorB"
+// with kCells x kCells cells over a 2^kSizeLog2 square ("$outputsize"), one
+// RAW RGBA output, point-filtered. Side and place give one texel a pixel: it
+// owns x 456-488, y 158-190 pixels from the top left (640 x 1136), in the sky
+// between the turning cube, the triangle and the "Qorta" text mesh.
+// DemoProceduralQuad sets "colorB" to kSwappedB at the engine's frame
+// kSwapFrame and rebuilds at once. Colours are 8-bit, opaque.
+struct DataFolderProceduralQuad
+{
+    static constexpr int kSizeLog2 = 5;
+    static constexpr int kSize = 1 << kSizeLog2;
+    static constexpr int kCells = 4;
+    static constexpr int kLeft = 456, kTop = 158; // pixels from the top left
+    static constexpr float kDepth = 6.0f;
+    static constexpr uint8_t kColorA[3] = {255, 204, 51};
+    static constexpr uint8_t kColorB[3] = {26, 51, 204};
+    static constexpr uint8_t kSwappedB[3] = {230, 26, 77};
+    static constexpr int kSwapFrame = 15;
+    static constexpr uint32_t kOutputUID = 100;
+    // World units a pixel at kDepth under the main camera (60 degrees over 1136 rows).
+    static float UnitsPerPixel() { return 2.0f * kDepth * 0.57735027f / 1136.0f; }
+    static Vector3f Center()
+    {
+        const float u = UnitsPerPixel();
+        return Vector3f((kLeft + kSize * 0.5f - 320.0f) * u, (568.0f - kTop - kSize * 0.5f) * u, kDepth);
+    }
+    static float Side() { return kSize * UnitsPerPixel(); }
+};
+
 // The title scene's primitive sphere (with the demo's scripts): "Sphere
 // Ledge", the demo cube's mesh scaled to LedgeScale() at LedgePosition() in
 // the white "Diffuse" material, with a triangle mesh collider over it and

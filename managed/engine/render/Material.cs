@@ -15,6 +15,8 @@ namespace QortaEngine
         public Material(Shader shader) { Internal_CreateWithShader(this, shader); }
         // A copy of another material.
         public Material(Material source) { Internal_CreateWithMaterial(this, source); }
+        // For the engine's own derived materials, which the engine makes.
+        internal Material() { }
 
         public static Material Create(string scriptContents) { return new Material(scriptContents); }
 

@@ -10,6 +10,7 @@
 #include "runtime/gfx/ImageSize.h"
 #include "runtime/gfx/PixelBufferView.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/serialize/PersistentManager.h"
 #include "runtime/shaders/procedural/SubstanceSystem.h"
 
 #include <algorithm>
@@ -137,6 +138,10 @@ T* ResolveLoaded(PPtr<T>& reference, bool loadingThread)
         LockObjectMap();
         object = dynamic_cast<T*>(Object::InstanceIDToObjectNoLock(reference.GetInstanceID()));
         UnlockObjectMap();
+        // Objects of the same load are handed to the main thread only after
+        // it; the ones already read count as loaded.
+        if (object == nullptr)
+            object = dynamic_cast<T*>(PersistentManagerInstance().PendingObjectFor(reference.GetInstanceID()));
     }
     else
         object = reference.Resolve();

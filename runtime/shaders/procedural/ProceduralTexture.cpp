@@ -150,9 +150,10 @@ void ProceduralTexture::UploadBakedData()
 void ProceduralTexture::UploadPlaceholder()
 {
     ReleaseDeviceTexture();
-    static const uint8_t kRed[4] = {0xFF, 0x00, 0x00, 0xFF};
+    // Bytes A, R, G, B of format 5: an opaque blue texel.
+    static const uint8_t kPlaceholderTexel[4] = {0xFF, 0x00, 0x00, 0xFF};
     if (HasCurrentGfxDevice())
-        CurrentGfxDevice().TransferTexture2D(m_TextureID, 2, kRed, 4, 1, 1, kTexFormatARGB32, 1, 1u, 0,
+        CurrentGfxDevice().TransferTexture2D(m_TextureID, 2, kPlaceholderTexel, 4, 1, 1, kTexFormatARGB32, 1, 1u, 0,
                                              m_LightmapFormat, 0);
     TextureIDMap::InsertUnique(m_TextureID, this);
     m_Flags |= kFlagHasDeviceTexture;
