@@ -6,6 +6,7 @@
 #include "platform/gpu/metal/MetalExecutor.h"
 
 #include "platform/gpu/EAGLContext.h"
+#include "platform/gpu/PngFrameWriter.h"
 #include "platform/gpu/metal/MetalLayer.h"
 #include "platform/gpu/metal/MetalShaderTranslator.h"
 
@@ -467,6 +468,30 @@ void ExecuteMipmaps(MTLTexture& texture)
             Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, level, slice);
             ReadBack(texture, 0, level, slice);
         }
+}
+// Stored colour is current at every encoder end, so a copy between passes
+// moves storage bytes; the destination's mirror takes them before its next use.
+void ExecuteCopy(MTLTexture& source, MTLTexture& destination, const MetalCommand& command)
+{
+    const uint32_t pixelBytes = MetalPixelFormatBytes(source.pixelFormat());
+    const MTLScissorRect& region = command.scissor;
+    std::vector<uint8_t> rows(size_t(region.width) * region.height * pixelBytes);
+    source.getBytes(rows.data(), region.width * pixelBytes,
+                    MTLRegionMake2D(region.x, region.y, region.width, region.height), 0);
+    destination.replaceRegion(MTLRegionMake2D(command.destinationX, command.destinationY, region.width, region.height),
+                              0, rows.data(), region.width * pixelBytes);
+}
+
+void ExecutePresent(MTLTexture& texture)
+{
+    if (!IsWritingPresentedFrames())
+        return;
+    const size_t count = size_t(texture.width()) * texture.height();
+    std::vector<uint8_t> pixels(count * 4);
+    texture.getBytes(pixels.data(), texture.width() * 4, MTLRegionMake2D(0, 0, texture.width(), texture.height()), 0);
+    if (texture.pixelFormat() == MTLPixelFormatBGRA8Unorm)
+        SwapRedBlue(pixels.data(), count);
+    WritePresentedFrame(int(texture.width()), int(texture.height()), pixels.data(), kPngRowsTopFirst);
 }
 } // namespace
 
@@ -992,7 +1017,11 @@ void MetalExecuteCommandBuffer(MTLCommandBuffer& buffer)
             if (passRuns)
                 ExecuteDraw(command, state);
             break;
+        case MetalCommandKind::CopyTexture:
+            ExecuteCopy(*command.texture, *static_cast<MTLTexture*>(command.state), command);
+            break;
         case MetalCommandKind::PresentDrawable:
+            ExecutePresent(*command.texture);
             break;
         }
     }

@@ -39,6 +39,8 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device) : GfxThreadableDevice(kGfxRend
     if (m_Device != nullptr)
         m_Device->retain();
     m_Ring.Init(m_Device);
+    MetalSetResourceDevice(m_Device);
+    m_Samplers.Init();
     for (auto& stage : m_BoundTextures)
         std::fill(std::begin(stage), std::end(stage), 0);
     const NSBundle* (*bundle)() = Registered<MetalShellSlots>().MetalFrameworkBundle;
@@ -82,6 +84,9 @@ GfxDeviceMetal::~GfxDeviceMetal()
     MetalEndPass();
     MetalReleasePassDescriptors();
     m_Ring.ReleaseAll();
+    m_Samplers.Destroy();
+    if (MetalResourceDevice() == m_Device)
+        MetalSetResourceDevice(nullptr);
     if (m_FogBuffer)
         m_FogBuffer->release();
     if (m_DefaultVertexValues)

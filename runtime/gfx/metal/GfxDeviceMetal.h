@@ -12,6 +12,7 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ShaderChannelBinding.h"
 #include "runtime/gfx/metal/ConstantBufferRing.h"
+#include "runtime/gfx/metal/MetalTextures.h"
 
 #include <cstdint>
 #include <cstring>
@@ -137,9 +138,10 @@ public:
     void ReleaseTextureCombiners(TextureCombinersHandle*& combiners) override;
     void ApplyTextureCombiners(TextureCombinersHandle* combiners, const Tintwork::PropertySheet* sheet) override;
     void BindTexture(int stage, int unit, int samplerUnit, int textureID, int dimension, float mipBias) override;
-    void ApplyTextureParams(int, int, int, int, int, bool, int) override {}
+    void ApplyTextureParams(int textureID, int dimension, int filter, int wrap, int anisotropy, bool hasMipMaps,
+                            int) override;
     void ApplyTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
-    void AssignTextureName(int, const char*) override {}
+    void AssignTextureName(int textureID, const char* name) override;
 
     // --- Programs and lights ---
     void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
@@ -167,9 +169,11 @@ public:
 
     // --- Render surfaces and targets. Surfaces passed in are Metal render
     // surface records (RenderSurfaceMetal). ---
-    RenderSurfaceBase* MakeColorSurface(int, int, int, int, int, int, int, uint32_t) override { return nullptr; }
-    RenderSurfaceBase* MakeDepthSurface(int, int, int, int, int, int, uint32_t) override { return nullptr; }
-    void ReleaseSurface(RenderSurfaceBase*) override {}
+    RenderSurfaceBase* MakeColorSurface(int textureID, int width, int height, int samples, int depth, int colorFormat,
+                                        int dimension, uint32_t createFlags) override;
+    RenderSurfaceBase* MakeDepthSurface(int textureID, int width, int height, int samples, int dimension,
+                                        int depthFormat, uint32_t createFlags) override;
+    void ReleaseSurface(RenderSurfaceBase* surface) override;
     void BindRenderTargets(int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth, int mipLevel,
                            int cubeFace) override;
     void ResolveMultisampleSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
@@ -178,12 +182,21 @@ public:
     RenderSurfaceBase* ReadActiveDepthSurface() override;
     void ConfigureSurface(RenderSurfaceBase*, int, int) override {}
 
-    // --- Texture memory (with the device's resource support) ---
-    void TransferTexture2D(int, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override {}
-    void TransferTexture2DRegion(int, const uint8_t*, int, int, int, int, int, int, int, int) override {}
-    void TransferTextureCube(int, const uint8_t*, int, int, int, int, int, uint32_t, int) override {}
+    // --- Texture memory ---
+    intptr_t WrapNativeTexture(intptr_t nativeTexture) override;
+    void RegisterNativeTexture(int textureID, intptr_t nativeTexture) override;
+    void TransferTexture2D(int textureID, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                           int format, int mipCount, uint32_t uploadFlags, int skipLevels, int usageB,
+                           int colorSpace) override;
+    void TransferTexture2DRegion(int textureID, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                 int width, int height, int format, int colorSpace) override;
+    void TransferTextureCube(int textureID, const uint8_t* data, int dataSize, int faceDataSize, int faceWidth,
+                             int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    // The layer keeps no 3D textures: nothing is made.
     void TransferTexture3D(int, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
-    void FreeDeviceTexture(int) override {}
+    void FreeDeviceTexture(int textureID) override;
+    void* ReadNativeTexturePointer(int textureID) override;
+    void UnbindNativeTextureFromID(int textureID);
 
     // --- Frames ---
     bool CanRenderFrame() override { return true; }
@@ -201,9 +214,11 @@ public:
     void ImmModeTexCoord(int, float, float, float) override {}
     void ImmModeBegin(int) override {}
     void ImmModeEnd() override {}
-    bool CaptureScreenPixels(int, int, int, int, uint8_t*) override { return false; }
-    bool ReadPixelsIntoTexture(const PixelBufferView&, int, int, int, int, int, int) override { return false; }
-    void CopyTargetIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
+    bool CaptureScreenPixels(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadPixelsIntoTexture(const PixelBufferView& image, int sourceX, int sourceY, int width, int height,
+                               int destinationX, int destinationY) override;
+    void CopyTargetIntoRenderTexture(RenderSurfaceBase* destination, RenderSurfaceBase*, int x, int y, int width,
+                                     int height) override;
     void PrepareDrawCall() override;
     bool TexSlotUsesGenGroupA(int unit) const override;
     bool TexSlotUsesGenGroupB(int unit) const override;
@@ -224,7 +239,7 @@ public:
                                   const GpuProgramParameters* const parameters[kShaderStageCount],
                                   const uint8_t* const paramValues[kShaderStageCount]) override;
     GpuProgramParameters* PrepareProgramParameters(GpuProgram*, int) override { return nullptr; }
-    int BindNativeTextureToID(int, intptr_t) override { return 0; }
+    int BindNativeTextureToID(int textureID, intptr_t nativeTexture) override;
 
     // --- Draw preparation (the Metal vertex buffers call these) ---
     // 1 when the draw may proceed; 0 for a null layout entry or a pipeline
@@ -243,6 +258,7 @@ public:
     MTLRenderPipelineState* GetPipelineState(const PipelineStateKey& key);
     MTLDepthStencilState* GetDepthStencilState(const DepthStencilKey& key);
     size_t PipelineCacheSize() const { return m_PipelineCache.size(); }
+    MetalSamplerCache& Samplers() { return m_Samplers; }
     size_t DepthStencilCacheSize() const { return m_DepthStencilCache.size(); }
     uint32_t FogWriteOffset() const { return m_FogWriteOffset; }
     MTLBuffer* FogBuffer() const { return m_FogBuffer; }
@@ -257,6 +273,8 @@ public:
     static void SetSystemBefore81(bool before);
 
 private:
+    // State sent to an earlier encoder is forgotten once a new pass began.
+    void SyncEncoderCaches();
     void FixedFunctionSetup(const ShaderChannelBinding& binding);
     void WriteFixedFunctionConstants();
     void WriteTextureMatrix(int stage, int unit, uint8_t* destination, const Matrix4x4f& worldView);
@@ -265,6 +283,8 @@ private:
     void WriteMatrixParam(int stage, bool half, int position, const float m[16]);
 
     ConstantBufferRing m_Ring;
+    MetalSamplerCache m_Samplers;
+    uint32_t m_EncoderSerial = 0;
     GpuProgram* m_StagePrograms[kShaderStageCount] = {};
     GpuProgramParamLayout* m_StageLayouts[kShaderStageCount] = {};
     GpuProgram* m_BoundPrograms[kShaderStageCount] = {};

@@ -322,6 +322,7 @@ int MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexLayout* layout, co
     MTLRenderCommandEncoder* encoder = GetMetalPassState().encoder;
     if (encoder == nullptr)
         return 0;
+    device.SyncEncoderCaches();
     if (pipeline != device.m_CurrentPipeline)
     {
         encoder->setRenderPipelineState(pipeline);
@@ -362,6 +363,7 @@ void GfxDeviceMetal::SetVertexStream(MTLBuffer* buffer, uint32_t offset, int str
 {
     if (stream < 0 || stream >= 4)
         return;
+    SyncEncoderCaches();
     if (buffer == m_StreamBuffers[stream] && int64_t(offset) == m_StreamOffsets[stream])
         return;
     MTLRenderCommandEncoder* encoder = GetMetalPassState().encoder;
