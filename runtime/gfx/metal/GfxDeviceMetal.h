@@ -12,11 +12,13 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ShaderChannelBinding.h"
 #include "runtime/gfx/metal/ConstantBufferRing.h"
+#include "runtime/gfx/metal/MetalBuffers.h"
 #include "runtime/gfx/metal/MetalTextures.h"
 
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <vector>
 
 class GpuProgramMetal;
 class GpuProgramParamLayout;
@@ -156,10 +158,9 @@ public:
     void ApplyFog(const GfxFogParams& fog) override;
     void TurnOffFog() override;
 
-    // --- Vertex buffers and skinning: the Metal buffers come with the
-    // device's resource support; until then none is made. ---
-    VBO* MakeVBO() override { return nullptr; }
-    void ReleaseVBO(VBO*) override {}
+    // --- Vertex buffers and skinning ---
+    VBO* MakeVBO() override;
+    void ReleaseVBO(VBO* vbo) override;
     DynamicVBO& AccessDynamicVBO() override;
     GPUSkinningInfo* MakeGpuSkinningInfo() override { return nullptr; }
     void ReleaseGpuSkinningInfo(GPUSkinningInfo*) override {}
@@ -206,14 +207,14 @@ public:
     bool IsDeviceUsable() override { return true; }
     void WaitForGpuIdle() override {}
 
-    // --- Immediate mode and read-back (with the device's resource support) ---
-    void ImmModeVertex(float, float, float) override {}
-    void ImmModeNormal(float, float, float) override {}
-    void ImmModeColor(float, float, float, float) override {}
-    void ImmModeTexCoordAllSlots(float, float, float) override {}
-    void ImmModeTexCoord(int, float, float, float) override {}
-    void ImmModeBegin(int) override {}
-    void ImmModeEnd() override {}
+    // --- Immediate mode and read-back ---
+    void ImmModeVertex(float x, float y, float z) override;
+    void ImmModeNormal(float x, float y, float z) override;
+    void ImmModeColor(float r, float g, float b, float a) override;
+    void ImmModeTexCoordAllSlots(float s, float t, float r) override;
+    void ImmModeTexCoord(int unit, float s, float t, float r) override;
+    void ImmModeBegin(int primitive) override;
+    void ImmModeEnd() override;
     bool CaptureScreenPixels(int x, int y, int width, int height, uint8_t* rgba32) override;
     bool ReadPixelsIntoTexture(const PixelBufferView& image, int sourceX, int sourceY, int width, int height,
                                int destinationX, int destinationY) override;
@@ -259,6 +260,18 @@ public:
     MTLDepthStencilState* GetDepthStencilState(const DepthStencilKey& key);
     size_t PipelineCacheSize() const { return m_PipelineCache.size(); }
     MetalSamplerCache& Samplers() { return m_Samplers; }
+    MetalVertexLayoutCache& VertexLayouts() { return m_VertexLayouts; }
+    void CountMetalDraw(int primitives, int vertices);
+    // One immediate-mode vertex as the dynamic buffer draws it (76 bytes).
+    struct ImmediateVertex
+    {
+        float position[3];
+        float normal[3];
+        uint8_t color[4];
+        float texcoords[4][3];
+    };
+    const std::vector<ImmediateVertex>& ImmediateVertices() const { return m_ImmVertices; }
+    const ImmediateVertex& CurrentImmediateVertex() const { return m_ImmCurrent; }
     size_t DepthStencilCacheSize() const { return m_DepthStencilCache.size(); }
     uint32_t FogWriteOffset() const { return m_FogWriteOffset; }
     MTLBuffer* FogBuffer() const { return m_FogBuffer; }
@@ -284,6 +297,12 @@ private:
 
     ConstantBufferRing m_Ring;
     MetalSamplerCache m_Samplers;
+    MetalVertexLayoutCache m_VertexLayouts;
+    DynamicMetalVBO* m_DynamicVBO = nullptr;
+    std::vector<ImmediateVertex> m_ImmVertices;
+    ImmediateVertex m_ImmCurrent{};
+    int m_ImmPrimitive = 0;
+    uint8_t m_ImmColorSet = 0;
     uint32_t m_EncoderSerial = 0;
     GpuProgram* m_StagePrograms[kShaderStageCount] = {};
     GpuProgramParamLayout* m_StageLayouts[kShaderStageCount] = {};
@@ -352,6 +371,10 @@ int MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexLayout* layout, co
 // Stream 0-3 binds vertex buffer index stream + 1, only when it changed.
 void MetalSetVertexStream(GfxDeviceMetal& device, MTLBuffer* buffer, uint32_t offset, int stream);
 void MetalBindDefaultVertexValues(GfxDeviceMetal& device);
+
+// The device the Metal buffers draw with: the render-thread device when it is
+// the Metal one, else the last Metal device made; null without one.
+GfxDeviceMetal* MetalDrawDevice();
 
 // The device-creation routine's entry for renderer kind 16: null without the
 // shell's Metal device.

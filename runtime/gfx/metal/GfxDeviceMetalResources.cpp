@@ -2,6 +2,7 @@
 #include "runtime/gfx/metal/GfxDeviceMetal.h"
 
 #include "platform/gpu/metal/MetalLayer.h"
+#include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/ImageSize.h"
 #include "runtime/gfx/PixelBufferView.h"
@@ -263,4 +264,100 @@ void GfxDeviceMetal::CopyTargetIntoRenderTexture(RenderSurfaceBase* destination,
     }
     pass.encoderState = kMetalTargetsSet;
     InvalidateState();
+}
+
+// ---- Immediate mode ----------------------------------------------------------------
+
+namespace
+{
+uint8_t ImmediateColorByte(float value)
+{
+    if (!(value >= 0.0f))
+        return 0; // below 0 or NaN
+    if (value > 1.0f)
+        return 255;
+    return uint8_t(value * 255.0f + 0.5f);
+}
+
+// Immediate geometry is drawn in chunks of about this many vertices.
+constexpr size_t kImmediateFlushCount = 2044;
+} // namespace
+
+void GfxDeviceMetal::ImmModeBegin(int primitive)
+{
+    m_ImmPrimitive = primitive;
+    std::vector<ImmediateVertex>().swap(m_ImmVertices);
+    m_ImmColorSet = 0;
+}
+
+void GfxDeviceMetal::ImmModeVertex(float x, float y, float z)
+{
+    const size_t count = m_ImmVertices.size();
+    if (count >= kImmediateFlushCount && count % (m_ImmPrimitive == 0 ? 3 : 4) == 0)
+    {
+        const uint8_t colorSet = m_ImmColorSet;
+        ImmModeEnd();
+        ImmModeBegin(m_ImmPrimitive);
+        m_ImmColorSet = colorSet;
+    }
+    ImmediateVertex vertex = m_ImmCurrent;
+    vertex.position[0] = x;
+    vertex.position[1] = y;
+    vertex.position[2] = z;
+    m_ImmVertices.push_back(vertex);
+}
+
+void GfxDeviceMetal::ImmModeNormal(float x, float y, float z)
+{
+    m_ImmCurrent.normal[0] = x;
+    m_ImmCurrent.normal[1] = y;
+    m_ImmCurrent.normal[2] = z;
+}
+
+void GfxDeviceMetal::ImmModeColor(float r, float g, float b, float a)
+{
+    m_ImmCurrent.color[0] = ImmediateColorByte(r);
+    m_ImmCurrent.color[1] = ImmediateColorByte(g);
+    m_ImmCurrent.color[2] = ImmediateColorByte(b);
+    m_ImmCurrent.color[3] = ImmediateColorByte(a);
+    m_ImmColorSet = 1;
+}
+
+void GfxDeviceMetal::ImmModeTexCoordAllSlots(float s, float t, float r)
+{
+    for (auto& texcoord : m_ImmCurrent.texcoords)
+    {
+        texcoord[0] = s;
+        texcoord[1] = t;
+        texcoord[2] = r;
+    }
+}
+
+void GfxDeviceMetal::ImmModeTexCoord(int unit, float s, float t, float r)
+{
+    if (unit < 0 || unit >= 4)
+    {
+        LogStringFormat(kLogModeError, 0, "Invalid unit for GL texcoord (got %i but only 0..%i valid)", unit, 3);
+        return;
+    }
+    m_ImmCurrent.texcoords[unit][0] = s;
+    m_ImmCurrent.texcoords[unit][1] = t;
+    m_ImmCurrent.texcoords[unit][2] = r;
+}
+
+void GfxDeviceMetal::ImmModeEnd()
+{
+    if (m_ImmVertices.empty())
+        return;
+    int texcoordCount = 0;
+    if (!HasProgramForStage(kShaderStageVertex))
+    {
+        m_ChannelBinding = ShaderChannelBinding();
+        m_ChannelBinding.Bind(kShaderChannelVertex, kVertexInputPosition);
+        texcoordCount = m_UnitCount;
+    }
+    static_cast<DynamicMetalVBO&>(AccessDynamicVBO())
+        .DrawImmediate(m_ImmPrimitive, texcoordCount, m_ChannelBinding, int(m_ImmVertices.size()),
+                       m_ImmVertices.data());
+    std::vector<ImmediateVertex>().swap(m_ImmVertices);
 }

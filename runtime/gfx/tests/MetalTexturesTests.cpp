@@ -9,6 +9,7 @@
 #include "runtime/gfx/metal/MetalCaps.h"
 #include "runtime/gfx/metal/MetalPassState.h"
 #include "runtime/gfx/metal/MetalTextures.h"
+#include "runtime/gfx/tests/MetalDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,65 +19,7 @@
 
 namespace
 {
-class MetalTexturesTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ClearMetalLayerErrors();
-        TextureIdMap::Initialize();
-        RegisterImageBlitter();
-        m_MtlDevice = MTLCreateSystemDefaultDevice();
-        m_StartObjects = NSObject::LiveObjectCount();
-        m_StartEntries = MetalTextures::LiveEntryCount();
-        m_Queue = m_MtlDevice->newCommandQueue();
-        MetalPassStateInit();
-        MetalSetCommandQueue(m_Queue);
-        InitMetalGraphicsCaps(GetGfxCaps(), *m_MtlDevice);
-        m_Device = std::make_unique<GfxDeviceMetal>(m_MtlDevice);
-    }
-
-    void TearDown() override
-    {
-        for (int id : m_Ids)
-            m_Device->FreeDeviceTexture(id);
-        if (MTLCommandBuffer* buffer = MetalTakeCommandBuffer())
-            buffer->release();
-        m_Device.reset();
-        MetalSetCommandQueue(nullptr);
-        MetalPassStateInit();
-        m_Queue->release();
-        MetalLayerWaitIdle();
-        EXPECT_EQ(NSObject::LiveObjectCount(), m_StartObjects);
-        m_MtlDevice->release();
-        GetGfxCaps().ResetToDefaults();
-        Registered<ImageBlitterSlots>() = {};
-        EXPECT_EQ(MetalTextures::LiveEntryCount(), m_StartEntries);
-        EXPECT_TRUE(MetalLayerErrors().empty()) << (MetalLayerErrors().empty() ? "" : MetalLayerErrors()[0]);
-    }
-
-    int NewId()
-    {
-        m_Ids.push_back(m_Device->MakeTextureID());
-        return m_Ids.back();
-    }
-
-    std::vector<uint8_t> Bytes(MTLTexture* texture, int level = 0)
-    {
-        const uint32_t w = std::max(1u, texture->width() >> level), h = std::max(1u, texture->height() >> level);
-        std::vector<uint8_t> bytes(size_t(w) * h * 4);
-        texture->getBytes(bytes.data(), w * 4, MTLRegionMake2D(0, 0, w, h), uint32_t(level));
-        return bytes;
-    }
-
-    int m_StartObjects = 0;
-    int m_StartEntries = 0;
-    MTLDevice* m_MtlDevice = nullptr;
-    MTLCommandQueue* m_Queue = nullptr;
-    std::unique_ptr<GfxDeviceMetal> m_Device;
-    std::vector<int> m_Ids;
-};
+using MetalTexturesTest = MetalDeviceFixture;
 
 TEST_F(MetalTexturesTest, RGB24IsConvertedToRGBA8AndAnotherSizeMakesANewTexture)
 {
