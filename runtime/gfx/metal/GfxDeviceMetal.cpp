@@ -329,4 +329,5 @@ GfxDevice* CreateMetalGfxDevice()
 void RegisterGfxDeviceMetal()
 {
     RegisterGfxDeviceFactory(kGfxRendererMetal, &CreateMetalGfxDevice);
+    RegisterGpuProgramFactory(kGpuProgramFactoryMetal, &MakeGpuProgramMetal);
 }

@@ -281,6 +281,10 @@ public:
     const float* MaterialColor(int which) const { return m_Material[which]; } // 0 ambient .. 3 emission
     int LightCount() const { return m_LightCount; }
     GpuProgram* StageProgram(int stage) const { return m_StagePrograms[stage]; }
+    const GpuProgramParamLayout* StageLayout(int stage) const
+    {
+        return stage > 0 && stage < kShaderStageCount ? m_StageLayouts[stage] : nullptr;
+    }
     // On systems before 8.1 the depth-stencil state swaps stencil faces
     // under a Y flip; the shell tells which it runs on.
     static void SetSystemBefore81(bool before);

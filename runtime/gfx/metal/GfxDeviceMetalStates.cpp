@@ -208,8 +208,11 @@ MTLRenderPipelineState* GfxDeviceMetal::GetPipelineState(const PipelineStateKey&
             descriptor->colorAttachments()->setObject(attachment, uint32_t(i));
             attachment->release();
         }
-        descriptor->setVertexFunction(key.vertexProgram->FunctionForFogMode(int(key.fogVariant)));
-        descriptor->setFragmentFunction(key.fragmentProgram->FunctionForFogMode(int(key.fogVariant)));
+        // Fog variants are made on first use: the programs change behind the key's const view.
+        descriptor->setVertexFunction(
+            const_cast<GpuProgramMetal*>(key.vertexProgram)->FunctionForFogMode(int(key.fogVariant)));
+        descriptor->setFragmentFunction(
+            const_cast<GpuProgramMetal*>(key.fragmentProgram)->FunctionForFogMode(int(key.fogVariant)));
         if (!key.fragmentProgram->Name().empty())
         {
             NSString* label = NSString::stringWithUTF8String(key.fragmentProgram->Name().c_str());
