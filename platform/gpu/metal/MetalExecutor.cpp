@@ -237,7 +237,9 @@ GlFormat FormatOf(MTLPixelFormat format)
     switch (format)
     {
     case MTLPixelFormatDepth32Float:
-        return {GL_DEPTH_COMPONENT32F, GL_DEPTH_ATTACHMENT};
+        // With room for stencil: ES 3.0 cannot combine a depth texture with a
+        // separate stencil texture, so a pass pairing them keeps the stencil here.
+        return {GL_DEPTH32F_STENCIL8, GL_DEPTH_ATTACHMENT};
     case MTLPixelFormatDepth32Float_Stencil8:
         return {GL_DEPTH32F_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT};
     case MTLPixelFormatStencil8:
@@ -375,7 +377,9 @@ bool BeginPass(const MetalRecordedPass& pass)
     }
     glDrawBuffers(MTLRenderPassDescriptor::kMaxColorAttachments, drawBuffers);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    const bool shared = pass.depth.texture && pass.depth.texture == pass.stencil.texture;
+    const bool shared = pass.depth.texture &&
+                        (pass.depth.texture == pass.stencil.texture ||
+                         (pass.stencil.texture && pass.depth.texture->pixelFormat() == MTLPixelFormatDepth32Float));
     if (pass.depth.texture)
         Attach(GL_FRAMEBUFFER, shared ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, *pass.depth.texture,
                pass.depth.level, pass.depth.slice);

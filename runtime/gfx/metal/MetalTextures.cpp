@@ -618,3 +618,61 @@ PixelBufferView MetalReadSurfaceRegion(const RenderSurfaceMetal& surface, int x,
     PixelBufferView::Set(view, w, h, rowBytes, format, bytes);
     return view;
 }
+
+// ---- The shell's surface handles ------------------------------------------------------
+
+namespace
+{
+void HoldTexture(MTLTexture*& slot, MTLTexture* texture)
+{
+    if (texture != nullptr)
+        texture->retain();
+    if (slot != nullptr)
+        slot->release();
+    slot = texture;
+}
+
+RenderSurfaceMetal* WrapTextures(RenderSurfaceMetal* previous, bool colour, MTLTexture* first, MTLTexture* second,
+                                 const MetalSurfaceDesc& desc)
+{
+    MetalSurfaceDesc wrapped = desc;
+    if (first != nullptr)
+        wrapped.samples = int(first->sampleCount());
+    RenderSurfaceMetal* surface = MetalInitSurface(previous, colour, 0, colour ? RenderSurfaceMetal::kFlagColor : 0,
+                                                   wrapped);
+    HoldTexture(surface->texture, first);
+    HoldTexture(surface->secondTexture, second);
+    return surface;
+}
+} // namespace
+
+RenderSurfaceMetal* MetalWrapColorSurface(RenderSurfaceMetal* previous, MTLTexture* texture, MTLTexture* resolve,
+                                          const MetalSurfaceDesc& desc)
+{
+    return WrapTextures(previous, true, texture, resolve, desc);
+}
+
+RenderSurfaceMetal* MetalWrapDepthSurface(RenderSurfaceMetal* previous, MTLTexture* depth, MTLTexture* stencil,
+                                          const MetalSurfaceDesc& desc)
+{
+    return WrapTextures(previous, false, depth, stencil, desc);
+}
+
+RenderSurfaceMetal* MetalWrapEmptySurface(RenderSurfaceMetal* previous, bool colour, const MetalSurfaceDesc& desc)
+{
+    if (previous != nullptr)
+    {
+        HoldTexture(previous->texture, nullptr);
+        HoldTexture(previous->secondTexture, nullptr);
+    }
+    return MetalInitSurface(previous, colour, 0, RenderSurfaceMetal::kFlagNoTexture, desc);
+}
+
+void MetalDestroyWrappedSurface(RenderSurfaceMetal* surface)
+{
+    if (surface == nullptr)
+        return;
+    HoldTexture(surface->texture, nullptr);
+    HoldTexture(surface->secondTexture, nullptr);
+    MetalFreeSurfaceRecord(surface);
+}

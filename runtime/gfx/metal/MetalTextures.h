@@ -122,3 +122,16 @@ bool MetalSurfaceHasNoTexture(const RenderSurfaceMetal& surface);
 // the clipped corner goes to the two outputs.
 PixelBufferView MetalReadSurfaceRegion(const RenderSurfaceMetal& surface, int x, int y, int width, int height,
                                        int* clippedX = nullptr, int* clippedY = nullptr);
+
+// ---- The shell's surface handles ----------------------------------------------------
+// Records over textures the shell owns (drawable, render, multisample, depth
+// and stencil textures): each wrap refills the previous record (or a new one)
+// and holds its textures; back-buffer records are never destroyed by the device.
+RenderSurfaceMetal* MetalWrapColorSurface(RenderSurfaceMetal* previous, MTLTexture* texture, MTLTexture* resolve,
+                                          const MetalSurfaceDesc& desc);
+RenderSurfaceMetal* MetalWrapDepthSurface(RenderSurfaceMetal* previous, MTLTexture* depth, MTLTexture* stencil,
+                                          const MetalSurfaceDesc& desc);
+// A record without textures (filled later, e.g. with the frame's drawable).
+RenderSurfaceMetal* MetalWrapEmptySurface(RenderSurfaceMetal* previous, bool colour, const MetalSurfaceDesc& desc);
+// Releases the record's textures and frees it.
+void MetalDestroyWrappedSurface(RenderSurfaceMetal* surface);
