@@ -215,4 +215,66 @@ TEST_F(MetalBuffersTest, ImmediateColoursTexcoordUnitsAndTheFlushPoint)
     RunFrame();
     EXPECT_EQ(Draws().size(), 2u);
 }
+// A coloured mesh under the depth test drawn with the fixed function, read
+// back by CaptureScreenPixels (rows from the bottom): the quad's edges sit off
+// pixel centres, so each pixel is wholly inside or outside.
+TEST_F(MetalBuffersTest, AColouredMeshUnderTheDepthTestIsReadBackByCapture)
+{
+    const float blue[4] = {0, 0, 1, 1};
+    BeginFrame(blue);
+    GetMetalPassState().backBufferColor = *m_Color;
+    GfxDepthStateDesc depth;
+    depth.depthFunc = 2; // Less
+    depth.depthWrite = 1;
+    m_Device->ApplyDepthState(m_Device->MakeDepthState(depth));
+    struct Vertex
+    {
+        float pos[3];
+        uint8_t color[4];
+    };
+    // A red quad over the left half and lower three quarters in front (z 0.2),
+    // then a green one over everything behind it (z 0.6): green shows only
+    // where red is not.
+    const Vertex vertices[8] = {{{-1, -1, 0.2f}, {255, 0, 0, 255}},     {{0.03f, -1, 0.2f}, {255, 0, 0, 255}},
+                                {{0.03f, 0.53f, 0.2f}, {255, 0, 0, 255}}, {{-1, 0.53f, 0.2f}, {255, 0, 0, 255}},
+                                {{-1, -1, 0.6f}, {0, 255, 0, 255}},     {{1, -1, 0.6f}, {0, 255, 0, 255}},
+                                {{1, 0.03f, 0.6f}, {0, 255, 0, 255}},   {{-1, 0.03f, 0.6f}, {0, 255, 0, 255}}};
+    const uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    VertexBufferData data{};
+    data.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+    data.channels[kShaderChannelColor] = {0, 12, 2, 1};
+    data.streams[0] = {(1u << kShaderChannelVertex) | (1u << kShaderChannelColor), 0, 0, 0, sizeof(Vertex), 0};
+    data.data = reinterpret_cast<const uint8_t*>(vertices);
+    data.vertexCount = 8;
+    data.dataSize = sizeof(vertices);
+    VBO* vbo = m_Device->MakeVBO();
+    vbo->UploadVertexData(data);
+    vbo->UploadIndexData(indices, 12);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexInputPosition);
+    channels.Bind(kShaderChannelColor, kVertexInputColor);
+    vbo->DrawSubmesh(channels, 0, 12, kVBOTriangles, 0, 8);
+    std::vector<uint8_t> pixels(16 * 16 * 4);
+    ASSERT_TRUE(m_Device->CaptureScreenPixels(0, 0, 16, 16, pixels.data()));
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = &pixels[(size_t(y) * 16 + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    struct Named
+    {
+        const char* name;
+        int x, y;
+        std::vector<int> rgba;
+    };
+    const Named named[] = {
+        {"red, bottom left", 1, 1, {255, 0, 0, 255}},      {"red, last column", 7, 11, {255, 0, 0, 255}},
+        {"green, bottom right", 14, 1, {0, 255, 0, 255}},  {"green, last row", 8, 7, {0, 255, 0, 255}},
+        {"blue above green", 14, 8, {0, 0, 255, 255}},     {"blue above red", 3, 12, {0, 0, 255, 255}},
+    };
+    for (const Named& n : named)
+        EXPECT_EQ(pixel(n.x, n.y), n.rgba) << n.name;
+    RunFrame();
+    m_Device->ReleaseVBO(vbo);
+    GetMetalPassState().backBufferColor = RenderSurfaceMetal{};
+}
 } // namespace

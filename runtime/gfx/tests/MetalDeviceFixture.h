@@ -63,7 +63,7 @@ protected:
 
     // Opens a frame on a 16 x 16 RGBA8 target with depth, cleared to black,
     // identity transforms and plain states.
-    void BeginFrame()
+    void BeginFrame(const float clearColor[4] = nullptr)
     {
         m_Color = reinterpret_cast<RenderSurfaceMetal*>(m_Device->MakeColorSurface(0, 16, 16, 1, 1, 7, kTexDim2D, 0));
         m_Depth = reinterpret_cast<RenderSurfaceMetal*>(m_Device->MakeDepthSurface(0, 16, 16, 1, kTexDim2D, 1, 0));
@@ -72,7 +72,7 @@ protected:
         m_Device->BindRenderTargets(1, &color, reinterpret_cast<RenderSurfaceBase*>(m_Depth), 0, 0);
         m_Device->AssignViewport(0, 0, 16, 16);
         const float black[4] = {0, 0, 0, 0};
-        m_Device->ClearTargets(kMetalClearColor | kMetalClearDepth, black, 1.0f, 0);
+        m_Device->ClearTargets(kMetalClearColor | kMetalClearDepth, clearColor ? clearColor : black, 1.0f, 0);
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         m_Device->AssignProjectionMatrix(identity);
         m_Device->AssignViewMatrix(identity);
