@@ -148,8 +148,8 @@ struct MetalDrawFixture
     {
         ++frame;
         MetalBeginFrame(color, depth, frame);
-        RenderSurfaceBase* target = reinterpret_cast<RenderSurfaceBase*>(&GetMetalPassState().backBufferColor);
-        RenderSurfaceBase* depthTarget = reinterpret_cast<RenderSurfaceBase*>(&GetMetalPassState().backBufferDepth);
+        RenderSurfaceBase* target = &GetMetalPassState().backBufferColor;
+        RenderSurfaceBase* depthTarget = &GetMetalPassState().backBufferDepth;
         device->BindRenderTargets(1, &target, depthTarget, 0, 0);
         const float black[4] = {0, 0, 0, 1};
         device->ClearTargets(kMetalClearColor | kMetalClearDepth, black, 1.0f, 0);

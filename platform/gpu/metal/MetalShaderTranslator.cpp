@@ -57,6 +57,10 @@ struct Token
 // Limits that keep hostile text cheap: the fuzzer feeds anything.
 constexpr size_t kMaxSourceBytes = 1 << 20;
 constexpr int kMaxNesting = 64;
+// The GLSL made from one text: every entry point repeats the structs, the
+// helpers and the unpacking of its constants, so a short text could
+// otherwise ask for gigabytes.
+constexpr size_t kMaxOutputBytes = 8 << 20;
 
 std::vector<Token> Tokenize(const std::string& src)
 {
@@ -425,9 +429,15 @@ public:
         ParseTopLevel();
         CollectDeclaredNames();
         MetalTranslation result;
+        size_t outputBytes = 0;
         for (size_t i = 0; i < m_Functions.size(); ++i)
             if (m_Functions[i].stage != 0)
+            {
                 result.functions.push_back(std::make_shared<const MetalShaderFunction>(TranslateEntry(i)));
+                outputBytes += result.functions.back()->glsl.size();
+                if (outputBytes > kMaxOutputBytes)
+                    Refuse(m_Functions[i].line, "a text whose translation passes 8 MB");
+            }
         return result;
     }
 
@@ -865,7 +875,10 @@ private:
                 const std::string& p = t.text;
                 if (p == "::" || p == "->" || (p == "[" && next(1).text == "["))
                     Refuse(t.line, "'" + p + "' in a function body");
-                if (p == "(" || p == "{")
+                // Brackets count too: a cast's operand is scanned to its
+                // closing bracket, so unbounded nesting would rescan the
+                // rest of the body once per level.
+                if (p == "(" || p == "{" || p == "[")
                 {
                     if (++depth > kMaxNesting)
                         Refuse(t.line, "expressions nested deeper than 64");
@@ -929,7 +942,7 @@ private:
                     }
                     frames.push_back(Frame{});
                 }
-                if (p == ")" || p == "}")
+                if (p == ")" || p == "}" || p == "]")
                     --depth;
                 if (p == "=" && next(1).text == "{")
                     Refuse(t.line, "a brace initialiser");

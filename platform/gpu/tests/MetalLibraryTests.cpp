@@ -215,7 +215,19 @@ TEST_F(MetalLibraryTest, TextsOutsideTheSubsetAreRefusedWithTheirLine)
 {
     const std::string head = "#include <metal_stdlib>\nusing namespace metal;\n";
     const std::string vin = "struct V { float4 p [[position]]; };\n";
+    // Hostile shapes: casts nested in brackets (each cast reads ahead to
+    // its bracket), and constants whose unpacking would swell past 8 MB.
+    std::string nestedCasts = "vertex float4 v() { float a[2]; return float4(";
+    for (int i = 0; i < 80; ++i)
+        nestedCasts += "(float)a[";
+    nestedCasts += "0" + std::string(80, ']') + "); }\n";
+    std::string swollen = "struct S { bool4 a[4096]; };\nfragment float4 f(";
+    for (int i = 0; i < 12; ++i)
+        swollen += (i ? ", constant S& b" : "constant S& b") + std::to_string(i) + " [[buffer(" + std::to_string(i) + ")]]";
+    swollen += ") { return float4(1); }\n";
     const RefusedText refused[] = {
+        {nestedCasts, 3, "nested deeper"},
+        {swollen, 4, "8 MB"},
         {"kernel void k() {}\n", 3, "kernel"},
         {"#define X 1\n", 3, "preprocessor"},
         {"vertex float4 v() {\n  float4 r = float4(0);\n  while (true) {}\n  return r;\n}\n", 5, "'while'"},

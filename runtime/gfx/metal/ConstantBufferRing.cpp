@@ -39,6 +39,7 @@ void ConstantBufferRing::BeginFrame(uint32_t frame)
     m_FrameNumber = frame;
     NextBuffer();
     std::memset(m_StageOffsets, 0, sizeof(m_StageOffsets));
+    std::memset(m_StageSizes, 0, sizeof(m_StageSizes));
     m_BlockSize = 0;
 }
 
@@ -46,6 +47,7 @@ void ConstantBufferRing::StartBlocks()
 {
     m_WriteOffset += m_BlockSize;
     std::memset(m_StageOffsets, 0, sizeof(m_StageOffsets));
+    std::memset(m_StageSizes, 0, sizeof(m_StageSizes));
     m_BlockSize = 0;
 }
 
@@ -54,6 +56,7 @@ void ConstantBufferRing::ReserveStage(int stage, uint32_t size)
     if (stage < 0 || stage >= kStageCount)
         return;
     m_StageOffsets[stage] = m_BlockSize;
+    m_StageSizes[stage] = size;
     // Saturates, so a hostile size is refused by FinishBlocks rather than
     // wrapping into a small block.
     m_BlockSize = size > kBufferBytes - m_BlockSize ? kBufferBytes + 1 : m_BlockSize + size;
@@ -64,12 +67,21 @@ bool ConstantBufferRing::FinishBlocks()
     if (m_BlockSize > kBufferBytes || !m_Contents)
     {
         m_BlockSize = 0;
+        std::memset(m_StageSizes, 0, sizeof(m_StageSizes));
         return false;
     }
     m_BlockSize = (m_BlockSize + 63u) & ~63u;
     if (uint64_t(m_WriteOffset) + m_BlockSize > kBufferBytes)
         NextBuffer();
     return true;
+}
+
+uint8_t* ConstantBufferRing::StageSpan(int stage, int64_t position, uint32_t bytes) const
+{
+    if (!m_Contents || stage < 0 || stage >= kStageCount || position < 0 ||
+        uint64_t(position) + bytes > m_StageSizes[stage])
+        return nullptr;
+    return StageData(stage) + position;
 }
 
 void ConstantBufferRing::BindStage(int stage, MTLRenderCommandEncoder* encoder) const
@@ -111,6 +123,7 @@ void ConstantBufferRing::ReleaseAll()
     }
     std::memset(m_LastUsed, 0, sizeof(m_LastUsed));
     std::memset(m_StageOffsets, 0, sizeof(m_StageOffsets));
+    std::memset(m_StageSizes, 0, sizeof(m_StageSizes));
     m_Contents = nullptr;
     m_CurrentIndex = 0;
     m_WriteOffset = 0;

@@ -32,6 +32,10 @@ public:
     bool FinishBlocks();
     // Where the stage's constants of the current block are written.
     uint8_t* StageData(int stage) const { return m_Contents + m_WriteOffset + m_StageOffsets[stage]; }
+    // Where `bytes` at `position` of the stage's part are written; null when
+    // they do not lie inside the part reserved for the stage (positions come
+    // from programs' reflection, outside data).
+    uint8_t* StageSpan(int stage, int64_t position, uint32_t bytes) const;
     void BindStage(int stage, MTLRenderCommandEncoder* encoder) const;
     // After the draw: the next draw with the same programs starts from a copy
     // of these values, so it writes only what changes.
@@ -49,6 +53,7 @@ private:
     MTLDevice* m_Device = nullptr;
     uint32_t m_WriteOffset = 0;
     uint32_t m_StageOffsets[kStageCount] = {};
+    uint32_t m_StageSizes[kStageCount] = {};
     uint32_t m_BlockSize = 0;
     MTLBuffer* m_Buffers[kBufferCount] = {};
     uint8_t* m_Contents = nullptr;

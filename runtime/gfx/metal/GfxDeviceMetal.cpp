@@ -15,10 +15,15 @@
 #include "runtime/gfx/metal/MetalPassState.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace
 {
+// The device frame reports reach. Completion handlers call in from the
+// layer's GPU thread, so the pointer is taken and dropped under a lock and a
+// device being destroyed is never reached half gone.
 GfxDeviceMetal* gMetalFrameDevice = nullptr;
+std::mutex gMetalFrameDeviceMutex;
 
 GfxDeviceMetal* MetalRenderThreadDevice()
 {
@@ -30,7 +35,9 @@ GfxDeviceMetal* MetalRenderThreadDevice()
 
 RenderSurfaceMetal* AsMetalSurface(RenderSurfaceBase* surface)
 {
-    return reinterpret_cast<RenderSurfaceMetal*>(surface);
+    // Every surface this device is handed is one of its own records (it
+    // makes no others).
+    return static_cast<RenderSurfaceMetal*>(surface);
 }
 } // namespace
 
@@ -50,10 +57,11 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device) : GfxThreadableDevice(kGfxRend
     pass.backBufferColor = RenderSurfaceMetal{};
     pass.backBufferDepth = RenderSurfaceMetal{};
     pass.backBufferColor.flags = RenderSurfaceMetal::kFlagColor;
+    pass.backBufferColor.colorSurface = 1;
     pass.backBufferColor.backBuffer = 1;
     pass.backBufferDepth.backBuffer = 1;
-    m_BackBufferColor = reinterpret_cast<RenderSurfaceBase*>(&pass.backBufferColor);
-    m_BackBufferDepth = reinterpret_cast<RenderSurfaceBase*>(&pass.backBufferDepth);
+    m_BackBufferColor = &pass.backBufferColor;
+    m_BackBufferDepth = &pass.backBufferDepth;
 
     m_Ring.BeginFrame(0);
     ResetBaseState();
@@ -76,11 +84,17 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device) : GfxThreadableDevice(kGfxRend
         m_FogBuffer->setLabel(label);
         label->release();
     }
+    std::lock_guard<std::mutex> lock(gMetalFrameDeviceMutex);
     gMetalFrameDevice = this;
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    {
+        std::lock_guard<std::mutex> lock(gMetalFrameDeviceMutex);
+        if (gMetalFrameDevice == this)
+            gMetalFrameDevice = nullptr;
+    }
     MetalEndPass();
     MetalReleasePassDescriptors();
     m_Ring.ReleaseAll();
@@ -111,8 +125,6 @@ GfxDeviceMetal::~GfxDeviceMetal()
             entry.second->release();
     if (m_Device)
         m_Device->release();
-    if (gMetalFrameDevice == this)
-        gMetalFrameDevice = nullptr;
 }
 
 void GfxDeviceMetal::InvalidateState()
@@ -206,12 +218,12 @@ RenderSurfaceBase* GfxDeviceMetal::ReadActiveColorSurface(int index)
 {
     if (index < 0 || index >= MetalTargetSet::kMaxColors)
         return nullptr;
-    return reinterpret_cast<RenderSurfaceBase*>(GetMetalPassState().targets.colors[index]);
+    return GetMetalPassState().targets.colors[index];
 }
 
 RenderSurfaceBase* GfxDeviceMetal::ReadActiveDepthSurface()
 {
-    return reinterpret_cast<RenderSurfaceBase*>(GetMetalPassState().targets.depth);
+    return GetMetalPassState().targets.depth;
 }
 
 int GfxDeviceMetal::ReadActiveTargetWidth() const
@@ -281,6 +293,12 @@ void MetalSetBackBufferSurfaces(const RenderSurfaceMetal& color, const RenderSur
     MetalPassState& pass = GetMetalPassState();
     pass.backBufferColor = color;
     pass.backBufferDepth = depth;
+    // The engine tells the screen's surfaces by this mark, whatever the
+    // shell's records say.
+    pass.backBufferColor.colorSurface = 1;
+    pass.backBufferColor.backBuffer = 1;
+    pass.backBufferDepth.colorSurface = 0;
+    pass.backBufferDepth.backBuffer = 1;
 }
 
 void MetalBeginFrame(const RenderSurfaceMetal& color, const RenderSurfaceMetal& depth, uint32_t frame)
@@ -293,15 +311,18 @@ void MetalBeginFrame(const RenderSurfaceMetal& color, const RenderSurfaceMetal& 
     GfxDeviceMetal* device = MetalRenderThreadDevice();
     if (device == nullptr)
         return;
-    RenderSurfaceBase* colorSurface = reinterpret_cast<RenderSurfaceBase*>(&pass.backBufferColor);
-    device->BindRenderTargets(1, &colorSurface, reinterpret_cast<RenderSurfaceBase*>(&pass.backBufferDepth), 0, 0);
+    RenderSurfaceBase* colorSurface = &pass.backBufferColor;
+    device->BindRenderTargets(1, &colorSurface, &pass.backBufferDepth, 0, 0);
     device->GetConstantRing().BeginFrame(frame);
 }
 
 void MetalFrameCompleted(uint32_t frame)
 {
-    if (GfxDeviceMetal* device = MetalRenderThreadDevice())
-        device->GetConstantRing().SetCompletedFrame(frame);
+    // Off the render thread: the render thread's device globals are not read
+    // here, only the frame device under its lock.
+    std::lock_guard<std::mutex> lock(gMetalFrameDeviceMutex);
+    if (gMetalFrameDevice != nullptr)
+        gMetalFrameDevice->GetConstantRing().SetCompletedFrame(frame);
 }
 
 // ---- Creation ---------------------------------------------------------------

@@ -664,13 +664,16 @@ void GfxDeviceMetal::PrepareDrawCall()
         m_StageParamIndices[stage] = &table;
         if (m_Ring.CurrentBuffer() == nullptr)
             continue;
-        uint8_t* destination = m_Ring.StageData(stage);
         for (int entry = 0; entry < BuiltinShaderParamIndices::kEntryCount; ++entry)
         {
             const BuiltinShaderParamIndices::Entry& e = table.entries[entry];
             if (!e.IsBound())
                 continue;
-            uint8_t* at = destination + e.shaderIndex;
+            const uint32_t bytes =
+                entry == BuiltinShaderParamIndices::kScaleEntry ? uint32_t(std::clamp(int(e.rows), 0, 4)) * 4 : 64;
+            uint8_t* at = m_Ring.StageSpan(stage, e.shaderIndex, bytes);
+            if (at == nullptr)
+                continue; // outside the stage's constants
             switch (entry)
             {
             case kShaderInstanceMatMVP:
@@ -776,10 +779,10 @@ void GfxDeviceMetal::ApplyPerObjectProperties(int stage)
 
 void GfxDeviceMetal::WriteVectorParam(int stage, int type, int position, const float v[4], int count)
 {
-    if (m_Ring.CurrentBuffer() == nullptr || position < 0)
-        return;
-    uint8_t* at = m_Ring.StageData(stage) + position;
     const int n = std::clamp(count, 0, 4);
+    uint8_t* at = m_Ring.StageSpan(stage, position, uint32_t(n) * (type == 3 || type == 4 ? 2 : 4));
+    if (at == nullptr)
+        return;
     switch (type)
     {
     case 0: std::memcpy(at, v, size_t(n) * 4); break;
@@ -809,9 +812,9 @@ void GfxDeviceMetal::WriteVectorParam(int stage, int type, int position, const f
 
 void GfxDeviceMetal::WriteMatrixParam(int stage, bool half, int position, const float m[16])
 {
-    if (m_Ring.CurrentBuffer() == nullptr || position < 0)
+    uint8_t* at = m_Ring.StageSpan(stage, position, half ? 32 : 64);
+    if (at == nullptr)
         return;
-    uint8_t* at = m_Ring.StageData(stage) + position;
     if (!half)
     {
         std::memcpy(at, m, 64);

@@ -4,6 +4,8 @@
 // operation that needs one opens it, and every change of targets ends it.
 #pragma once
 
+#include "runtime/gfx/RenderSurfaceBase.h"
+
 #include <cstdint>
 
 class MTLCommandBuffer;
@@ -11,9 +13,13 @@ class MTLCommandQueue;
 class MTLRenderCommandEncoder;
 class MTLTexture;
 
-// What the pass code reads of a Metal render surface.
-struct RenderSurfaceMetal
+// What the pass code reads of a Metal render surface. It extends the handle
+// the engine passes around, so the engine's own reads of that handle (size,
+// the back-buffer mark) find these surfaces' values.
+struct RenderSurfaceMetal : RenderSurfaceBase
 {
+    RenderSurfaceMetal() : RenderSurfaceBase{} { samples = 1; }
+
     // Flag bits: both of these ask for mipmaps after rendering.
     static constexpr uint32_t kFlagMipmapsAfterRendering = (1u << 1) | (1u << 7);
     static constexpr uint32_t kFlagColor = 1u << 0;
@@ -23,16 +29,10 @@ struct RenderSurfaceMetal
     // Load state: the contents need not be loaded.
     static constexpr int kLoadStateDiscarded = 2;
 
-    // Engine texture ID whose map entry gets this surface's texture; 0 none.
-    int textureId = 0;
-    int width = 0;
-    int height = 0;
     int sampleCount = 1;
     uint32_t flags = 0;
     int loadState = 0;
     uint8_t storeNotNeeded = 0;
-    uint8_t colour = 0; // 1 colour surface, 0 depth surface
-    uint8_t backBuffer = 0;
     MTLTexture* texture = nullptr;
     // The resolve texture of a multisampled colour surface, the stencil
     // texture of a depth surface.

@@ -455,7 +455,7 @@ RenderSurfaceMetal* MetalInitSurface(RenderSurfaceMetal* surface, bool colour, i
     *surface = RenderSurfaceMetal{};
     surface->texture = texture;
     surface->secondTexture = second;
-    surface->colour = colour ? 1 : 0;
+    surface->colorSurface = colour ? 1 : 0;
     surface->width = desc.width;
     surface->height = desc.height;
     surface->backBuffer = desc.backBuffer != 0 ? 1 : 0;
@@ -467,7 +467,8 @@ RenderSurfaceMetal* MetalInitSurface(RenderSurfaceMetal* surface, bool colour, i
     }
     surface->flags = flags;
     surface->sampleCount = desc.samples < 1 ? 1 : std::min(desc.samples, 4);
-    surface->textureId = textureID;
+    surface->samples = surface->sampleCount;
+    surface->textureID = textureID;
     return surface;
 }
 
@@ -478,7 +479,7 @@ void MetalFreeSurfaceRecord(RenderSurfaceMetal* surface)
 
 int MetalRegisterSurfaceTexture(RenderSurfaceMetal* surface, MTLTexture* texture)
 {
-    int id = surface != nullptr ? surface->textureId : 0;
+    int id = surface != nullptr ? surface->textureID : 0;
     if (surface == nullptr)
     {
         if (texture == nullptr || !HasCurrentGfxDevice())
@@ -511,8 +512,8 @@ MTLTextureDescriptor* MetalCreateSurfaceTexture(RenderSurfaceMetal& surface, int
     // A depth surface of depth format 0 asks for no format: it holds no texture.
     surface.texture = gResourceDevice != nullptr && pixelFormat != 0 ? gResourceDevice->newTextureWithDescriptor(desc)
                                                                      : nullptr;
-    if (surface.textureId != 0 && surface.texture != nullptr)
-        MetalTextures::BindNativeTexture(surface.textureId, surface.texture, 0);
+    if (surface.textureID != 0 && surface.texture != nullptr)
+        MetalTextures::BindNativeTexture(surface.textureID, surface.texture, 0);
     return desc;
 }
 
@@ -559,11 +560,11 @@ void MetalDestroySurface(RenderSurfaceMetal* surface)
 {
     if (surface == nullptr)
         return;
-    if (surface->textureId != 0)
+    if (surface->textureID != 0)
     {
         if (HasCurrentGfxDevice())
-            RenderThreadGfxDeviceUnchecked().FreeDeviceTexture(surface->textureId);
-        MetalTextures::ForgetTextureID(surface->textureId);
+            RenderThreadGfxDeviceUnchecked().FreeDeviceTexture(surface->textureID);
+        MetalTextures::ForgetTextureID(surface->textureID);
     }
     if (surface->texture != nullptr)
         surface->texture->release();

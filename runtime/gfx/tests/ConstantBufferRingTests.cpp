@@ -90,6 +90,43 @@ TEST_F(ConstantBufferRingTest, BlocksFollowAt64BytesAndOneCrossingTheEndStartsTh
     EXPECT_FALSE(m_Ring.FinishBlocks());
 }
 
+// Positions come from programs' reflection: a write reaches only the part
+// reserved for its stage, whatever position and size it names.
+TEST_F(ConstantBufferRingTest, StageSpansStayInsideTheirStagesPart)
+{
+    m_Ring.BeginFrame(1);
+    m_Ring.StartBlocks();
+    m_Ring.ReserveStage(1, 128);
+    m_Ring.ReserveStage(2, 16);
+    ASSERT_TRUE(m_Ring.FinishBlocks());
+    struct Span
+    {
+        int stage;
+        int64_t position;
+        uint32_t bytes;
+        bool inside;
+    };
+    const Span spans[] = {
+        {1, 0, 64, true},   {1, 64, 64, true},  {1, 65, 64, false}, {1, -16, 16, false},
+        {1, 1ll << 40, 4, false}, {2, 0, 16, true}, {2, 16, 4, false}, {3, 0, 4, false}, {7, 0, 4, false},
+    };
+    for (const Span& span : spans)
+    {
+        SCOPED_TRACE(std::to_string(span.stage) + " " + std::to_string(span.position) + " " + std::to_string(span.bytes));
+        uint8_t* at = m_Ring.StageSpan(span.stage, span.position, span.bytes);
+        EXPECT_EQ(at != nullptr, span.inside);
+        if (at != nullptr)
+        {
+            EXPECT_EQ(at, m_Ring.StageData(span.stage) + span.position);
+        }
+    }
+    // A block refused as too large leaves no stage anything to write.
+    m_Ring.StartBlocks();
+    m_Ring.ReserveStage(1, ConstantBufferRing::kBufferBytes + 64);
+    EXPECT_FALSE(m_Ring.FinishBlocks());
+    EXPECT_EQ(m_Ring.StageSpan(1, 0, 4), nullptr);
+}
+
 TEST_F(ConstantBufferRingTest, CommitDrawCopiesTheBlockForwardAcrossBuffersToo)
 {
     m_Ring.BeginFrame(1);

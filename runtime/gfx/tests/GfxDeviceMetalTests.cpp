@@ -6,6 +6,8 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/GpuProgramParameters.h"
 #include "runtime/gfx/TextureCombiners.h"
 #include "runtime/gfx/gles/FixedFunctionKey.h"
 #include "runtime/gfx/metal/FixedFunctionMetalShader.h"
@@ -118,8 +120,8 @@ protected:
     void BeginFrame()
     {
         m_Device->OpenFrame();
-        RenderSurfaceBase* color = reinterpret_cast<RenderSurfaceBase*>(&m_Color);
-        m_Device->BindRenderTargets(1, &color, reinterpret_cast<RenderSurfaceBase*>(&m_Depth), 0, 0);
+        RenderSurfaceBase* color = &m_Color;
+        m_Device->BindRenderTargets(1, &color, &m_Depth, 0, 0);
         const float black[4] = {0, 0, 0, 0};
         m_Device->ClearTargets(kMetalClearColor | kMetalClearDepth, black, 1.0f, 0);
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -224,8 +226,8 @@ TEST_F(GfxDeviceMetalTest, TheFactoryMakesKind16OnlyWithTheShellsDevice)
 TEST_F(GfxDeviceMetalTest, TheShellsFrameCallsBindTheBackBufferAndMoveTheRing)
 {
     m_Device->OpenFrame();
-    RenderSurfaceBase* color = reinterpret_cast<RenderSurfaceBase*>(&m_Color);
-    RenderSurfaceBase* depth = reinterpret_cast<RenderSurfaceBase*>(&m_Depth);
+    RenderSurfaceBase* color = &m_Color;
+    RenderSurfaceBase* depth = &m_Depth;
     const int before = m_Device->GetFrameStats().m_Counters.renderTargetChanges;
     m_Device->BindRenderTargets(1, &color, depth, 0, 0);
     m_Device->BindRenderTargets(1, &color, depth, 0, 0);
@@ -248,6 +250,90 @@ TEST_F(GfxDeviceMetalTest, TheShellsFrameCallsBindTheBackBufferAndMoveTheRing)
     for (uint32_t frame = 6; frame <= 9; ++frame)
         MetalBeginFrame(m_Color, m_Depth, frame);
     EXPECT_EQ(m_Device->GetConstantRing().CurrentBuffer(), first) << "reused once its frame completed";
+    m_Device->PresentBackBuffer();
+    RunFrame();
+}
+
+// Where a program's built-in matrices go comes from its reflection: one
+// placed past the program's constant buffer is not written.
+TEST_F(GfxDeviceMetalTest, BuiltInsPlacedPastAProgramsConstantsAreNotWritten)
+{
+    struct Program : GpuProgram
+    {
+        void ApplyParameters(const uint8_t*) override {}
+    };
+    struct Parameters : GpuProgramParameters
+    {
+        GpuProgramParamLayout* layout = nullptr;
+        GpuProgramParamLayout* GetGatherLayout() const override { return layout; }
+    };
+    GpuProgramParamLayout layout;
+    layout.AddConstantBuffer("Globals", 64, 0);
+    layout.AddMatrixParam(0, kShaderParamFloat, "glstate_matrix_modelview0", 4, 4, 0, nullptr);
+    layout.AddMatrixParam(4096, kShaderParamFloat, "glstate_matrix_mvp", 4, 4, 0, nullptr);
+    Parameters parameters;
+    parameters.layout = &layout;
+    Program vertex, fragment;
+    GpuProgram* programs[kShaderStageCount] = {};
+    const GpuProgramParameters* stageParameters[kShaderStageCount] = {};
+    programs[kShaderStageVertex] = &vertex;
+    programs[kShaderStageFragment] = &fragment;
+    stageParameters[kShaderStageVertex] = &parameters;
+
+    BeginFrame();
+    m_Device->SetShadersOnRenderThread(programs, stageParameters, nullptr);
+    ConstantBufferRing& ring = m_Device->GetConstantRing();
+    ASSERT_EQ(ring.BlockSize(), 64u);
+    uint8_t* block = ring.StageData(kShaderStageVertex);
+    uint8_t* past = block + 4096;
+    std::memset(block, 0x5A, 64);
+    std::memset(past, 0x5A, 64);
+    m_Device->PrepareDrawCall();
+    EXPECT_NE(block[0], 0x5A) << "the model-view matrix inside the block is written";
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(past[i], 0x5A) << "byte " << i << " past the block";
+    m_Device->PresentBackBuffer();
+    RunFrame();
+}
+
+// A completion handler may report its frame while the device goes away: it
+// reaches the whole device or none (the address sanitizer sees any use of a
+// device already freed).
+TEST_F(GfxDeviceMetalTest, AFrameReportRacingTheDevicesEndReachesItOrNothing)
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        auto device = std::make_unique<GfxDeviceMetal>(m_MtlDevice);
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        buffer->addCompletedHandler([](MTLCommandBuffer*) { MetalFrameCompleted(8); });
+        buffer->commit();
+        device.reset();
+        buffer->waitUntilCompleted();
+        buffer->release();
+    }
+    MetalFrameCompleted(9); // no device: nothing to reach
+}
+
+// The engine reads the surfaces it is handed through their common handle
+// (camera and render-texture code ask the back-buffer mark and the size).
+TEST_F(GfxDeviceMetalTest, TheEnginesReadsOfSurfacesSeeTheirSizeAndTheBackBufferMark)
+{
+    MetalBeginFrame(m_Color, m_Depth, 1); // the shell's records carry no mark
+    const RenderSurfaceBase* color = m_Device->ReadBackBufferColor();
+    const RenderSurfaceBase* depth = m_Device->ReadBackBufferDepth();
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(color->width, 32);
+    EXPECT_EQ(color->height, 32);
+    EXPECT_EQ(color->backBuffer, 1);
+    EXPECT_EQ(color->colorSurface, 1);
+    EXPECT_EQ(depth->backBuffer, 1);
+    EXPECT_EQ(depth->colorSurface, 0);
+    EXPECT_EQ(m_Device->ReadActiveColorSurface(0), color);
+    EXPECT_EQ(m_Device->ReadActiveDepthSurface(), depth);
+    const RenderSurfaceBase* own = &m_Color;
+    EXPECT_EQ(own->backBuffer, 0) << "a surface of the engine's own is no back buffer";
+    EXPECT_EQ(own->width, 32);
     m_Device->PresentBackBuffer();
     RunFrame();
 }
