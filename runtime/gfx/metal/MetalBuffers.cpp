@@ -10,6 +10,7 @@
 #include "runtime/gfx/metal/MetalTextures.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
