@@ -284,19 +284,23 @@ void GpuProgramMetal::WriteConstants(const GpuProgramParamLayout& layout, const 
     ConstantBufferRing& ring = device->GetConstantRing();
     if (ring.CurrentBuffer() == nullptr || buffer.m_ValueParams.empty())
         return;
-    uint8_t* destination = ring.StageData(m_Stage);
     for (const GpuProgramParamLayout::ValueParam& param : buffer.m_ValueParams)
     {
-        // Parameters must lie inside the stage's block.
-        const int bytes = param.m_RowCount <= 1 ? 16 : 64;
-        const bool inside = param.m_Index >= 0 && param.m_Index + bytes <= buffer.m_Size;
+        // Positions and sizes come from the program's reflection: a parameter
+        // is written only inside the part the ring reserved for the stage
+        // (none when the ring refused the block), never past it.
+        const int elementBytes = param.m_Type == kShaderParamBool                               ? 1
+                                 : param.m_Type == 3 || param.m_Type == 4                       ? 2
+                                                                                                : 4;
+        const int columns = param.m_RowCount <= 1 ? std::min<int>(param.m_ColCount, 4) : 16;
+        uint8_t* destination = ring.StageSpan(m_Stage, param.m_Index, uint32_t(elementBytes * std::max(columns, 0)));
         if (param.m_RowCount <= 1)
         {
             float values[4];
             std::memcpy(values, *cursor, 16);
             *cursor += 16;
-            if (inside)
-                WriteMetalParam(destination, param.m_Type, param.m_Index, values, std::min<int>(param.m_ColCount, 4));
+            if (destination != nullptr)
+                WriteMetalParam(destination, param.m_Type, 0, values, columns);
         }
         else
         {
@@ -306,8 +310,8 @@ void GpuProgramMetal::WriteConstants(const GpuProgramParamLayout& layout, const 
             float values[16] = {};
             std::memcpy(values, *cursor + 4, size_t(n) * 4);
             *cursor += 4 + size_t(n) * 4;
-            if (inside)
-                WriteMetalParam(destination, param.m_Type, param.m_Index, values, 16);
+            if (destination != nullptr)
+                WriteMetalParam(destination, param.m_Type, 0, values, 16);
         }
     }
 }

@@ -22,6 +22,8 @@ uint32_t gSharedIndexOffset = 0;
 
 constexpr uint32_t kSharedIndexMinimum = 0x8000;
 constexpr int kImmediateVertexBytes = 76;
+// Half of a uint32 range: the doubled capacity of a growing buffer still fits.
+constexpr uint64_t kMaxDynamicBytes = 0x40000000;
 constexpr VertexChannelRecord kDefaultChannelRecord = {4, 0, 0, 4};
 
 MTLRenderCommandEncoder* CurrentEncoder()
@@ -513,8 +515,19 @@ bool DynamicMetalVBO::LockChunk(uint32_t channelMask, int vertexCount, int index
             stride += VertexChannelByteSize(ShaderChannel(channel));
     m_LastChunkStride = stride;
     m_VertexOffset = (m_VertexOffset + 63) & ~63u;
-    const uint32_t bytes = uint32_t(stride) * uint32_t(vertexCount > 0 ? vertexCount : 8);
-    if (m_VertexCapacity < m_VertexOffset + bytes)
+    outVertices = nullptr;
+    outIndices = nullptr;
+    // Sizes past what a buffer can hold would wrap into a small one that the
+    // caller then writes past: such a lock fails.
+    const uint64_t bytes64 = uint64_t(stride) * uint64_t(vertexCount > 0 ? vertexCount : 8);
+    const uint64_t indexBytes64 = 2u * uint64_t(std::max(indexCount, 0));
+    if (bytes64 > kMaxDynamicBytes || indexBytes64 > kMaxDynamicBytes)
+    {
+        m_LastChunkChannels = 0;
+        return false;
+    }
+    const uint32_t bytes = uint32_t(bytes64);
+    if (m_VertexBuffer == nullptr || uint64_t(m_VertexCapacity) < uint64_t(m_VertexOffset) + bytes)
     {
         if (m_VertexCapacity < bytes)
             m_VertexCapacity = 2 * bytes;
@@ -523,20 +536,32 @@ bool DynamicMetalVBO::LockChunk(uint32_t channelMask, int vertexCount, int index
         m_VertexBuffer = MetalCreateBuffer(nullptr, m_VertexCapacity);
         m_VertexOffset = 0;
     }
+    // A buffer that could not be made is a failed lock, not a null pointer
+    // handed out as a success.
+    if (m_VertexBuffer == nullptr)
+    {
+        m_LastChunkChannels = 0;
+        return false;
+    }
     outVertices = MetalBufferContents(m_VertexBuffer, m_VertexOffset);
     m_ChunkVertexOffset = m_VertexOffset;
-    outIndices = nullptr;
     if (indexCount <= 0 || kind == kChunkStrip || kind == kChunkQuads)
         return true;
-    const uint32_t indexBytes = 2u * uint32_t(indexCount);
-    if (m_IndexCapacity < m_IndexOffset + indexBytes)
+    const uint32_t indexBytes = uint32_t(indexBytes64);
+    if (m_IndexBuffer == nullptr || uint64_t(m_IndexCapacity) < uint64_t(m_IndexOffset) + indexBytes)
     {
         if (m_IndexCapacity < indexBytes)
-            m_IndexCapacity = 4u * uint32_t(indexCount);
+            m_IndexCapacity = 2u * indexBytes;
         if (m_IndexBuffer != nullptr)
             m_IndexBuffer->release();
         m_IndexBuffer = MetalCreateBuffer(nullptr, m_IndexCapacity);
         m_IndexOffset = 0;
+    }
+    if (m_IndexBuffer == nullptr)
+    {
+        outVertices = nullptr;
+        m_LastChunkChannels = 0;
+        return false;
     }
     outIndices = reinterpret_cast<uint16_t*>(MetalBufferContents(m_IndexBuffer, m_IndexOffset));
     m_ChunkIndexOffset = m_IndexOffset;

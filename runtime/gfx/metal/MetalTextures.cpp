@@ -10,6 +10,7 @@
 #include "runtime/gfx/metal/MetalClasses.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -359,6 +360,10 @@ void UploadRegion(int textureID, const uint8_t* data, int x, int y, int width, i
     MetalTextureEntry* entry = Find(textureID);
     if (entry == nullptr || entry->texture == nullptr || data == nullptr || width <= 0 || height <= 0 || x < 0 ||
         y < 0)
+        return;
+    // A region past the texture (sizes come from scripts and files) is
+    // refused whole, as Metal would refuse it.
+    if (int64_t(x) + width > int64_t(entry->texture->width()) || int64_t(y) + height > int64_t(entry->texture->height()))
         return;
     const MetalTextureFormat formats = MetalPixelFormatForTexture(format, sRGB);
     std::vector<uint8_t> scratch;

@@ -1,6 +1,8 @@
 // Metal programs from translated shader text: where the source starts, the
 // entry point, fog variants patched on first use, and parameter writes.
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/metal/ConstantBufferRing.h"
 #include "runtime/gfx/metal/GpuProgramMetal.h"
 #include "runtime/gfx/tests/MetalDeviceFixture.h"
 #include "testing/MetalSourceWriter.h"
@@ -87,6 +89,42 @@ TEST_F(GpuProgramMetalTest, FogVariantsArePatchedOnceAndFailuresFallBackForGood)
     EXPECT_EQ(refused.FunctionForFogMode(1), refused.Function());
     EXPECT_EQ(log.Lines().size(), printed);
     ClearMetalLayerErrors();
+}
+
+TEST_F(GpuProgramMetalTest, ConstantsAreWrittenOnlyInsideTheStagesReservedPart)
+{
+    GpuProgramMetal vertex(("metal_vs\n" + metal_samples::TranslatedVertexSource(false)).c_str());
+    ConstantBufferRing& ring = m_Device->GetConstantRing();
+    ASSERT_NE(ring.CurrentBuffer(), nullptr);
+    const float values[4] = {1, 2, 3, 4};
+    struct Row
+    {
+        int size; // the size the reflection claims for the block
+        int index;
+        bool written;
+    };
+    // The ring refuses a block past its buffers and reserves nothing; a
+    // position near INT_MAX must not wrap inside.
+    const Row rows[] = {{64, 48, true}, {64, 52, false}, {0x7FFFFFF0, 256, false}, {64, 0x7FFFFFF8, false}};
+    for (const Row& row : rows)
+    {
+        ring.StartBlocks();
+        ring.ReserveStage(1, uint32_t(row.size));
+        ring.FinishBlocks();
+        uint8_t* base = ring.StageData(1);
+        std::memset(base, 0xAA, 512);
+        GpuProgramParamLayout layout;
+        layout.AddConstantBuffer("Globals", row.size, 0);
+        layout.AddVectorParam(row.index, kShaderParamFloat, 4, "_Color", 0, nullptr);
+        const uint8_t* cursor = reinterpret_cast<const uint8_t*>(values);
+        vertex.WriteConstants(layout, nullptr, nullptr, &cursor);
+        EXPECT_EQ(cursor, reinterpret_cast<const uint8_t*>(values) + 16);
+        size_t changed = 0;
+        for (int i = 0; i < 512; ++i)
+            changed += base[i] != 0xAA;
+        EXPECT_EQ(changed, row.written ? 16u : 0u) << row.size << " " << row.index;
+        ring.StartBlocks();
+    }
 }
 
 TEST(WriteMetalParam, WritesEachValueTypeAsStored)

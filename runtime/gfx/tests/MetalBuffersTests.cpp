@@ -160,6 +160,32 @@ TEST_F(MetalBuffersTest, DynamicChunksReserveEightVerticesForCountZeroAndDrawNot
     RunFrame();
 }
 
+TEST_F(MetalBuffersTest, AChunkTooLargeForABufferFailsToLock)
+{
+    DynamicMetalVBO dynamic(64, 64);
+    struct Row
+    {
+        int vertices, indices, kind;
+    };
+    // 12-byte positions: 0x15555556 vertices wrap a 32-bit size to 8 bytes.
+    const Row rows[] = {{0x15555556, 0, kChunkStrip}, {0x7FFFFFFF, 0, kChunkStrip}, {4, 0x7FFFFFFF, kChunkTriangles}};
+    for (const Row& row : rows)
+    {
+        void* vertices = reinterpret_cast<void*>(1);
+        uint16_t* indices = reinterpret_cast<uint16_t*>(1);
+        EXPECT_FALSE(dynamic.LockChunk(1, row.vertices, row.indices, row.kind, vertices, indices)) << row.vertices;
+        EXPECT_EQ(vertices, nullptr);
+        EXPECT_EQ(indices, nullptr);
+        EXPECT_EQ(dynamic.GetLastChunkChannels(), 0u);
+    }
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    EXPECT_TRUE(dynamic.LockChunk(1, 4, 6, kChunkTriangles, vertices, indices));
+    EXPECT_NE(vertices, nullptr);
+    EXPECT_NE(indices, nullptr);
+    dynamic.UnlockChunk(0, 0);
+}
+
 TEST_F(MetalBuffersTest, BindingsOneByteApartGetTwoDescriptors)
 {
     MetalVertexLayoutCache& cache = m_Device->VertexLayouts();

@@ -43,6 +43,29 @@ TEST_F(MetalTexturesTest, RGB24IsConvertedToRGBA8AndAnotherSizeMakesANewTexture)
     EXPECT_EQ(MetalTextures::NativeTexture(id), texture);
 }
 
+TEST_F(MetalTexturesTest, ARegionUploadPastTheTextureIsRefusedWhole)
+{
+    const int id = NewId();
+    const std::vector<uint8_t> base(4 * 4 * 4, 0);
+    m_Device->TransferTexture2D(id, kTexDim2D, base.data(), 64, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    const std::vector<uint8_t> patch(4 * 4 * 4, 9);
+    struct Row
+    {
+        int x, y, width, height;
+        bool written;
+    };
+    const Row rows[] = {{2, 2, 2, 2, true}, {3, 0, 2, 1, false}, {0, 3, 1, 2, false}, {0x7FFFFFFF, 0, 1, 1, false}};
+    for (const Row& row : rows)
+    {
+        m_Device->TransferTexture2D(id, kTexDim2D, base.data(), 64, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        m_Device->TransferTexture2DRegion(id, patch.data(), 0, 0, row.x, row.y, row.width, row.height,
+                                          kTexFormatRGBA32, 0);
+        const std::vector<uint8_t> bytes = Bytes(MetalTextures::NativeTexture(id));
+        EXPECT_EQ(bytes != base, row.written) << row.x << "," << row.y;
+        EXPECT_TRUE(MetalLayerErrors().empty()) << row.x << "," << row.y;
+    }
+}
+
 TEST_F(MetalTexturesTest, LevelsPastTheMaximumSizeAreSkippedAndATooBigSmallestLevelGivesThePlaceholder)
 {
     // The maximum is lowered so the levels stay small: 32 x 32 with 6 levels
