@@ -167,4 +167,20 @@ TEST_F(MetalSurfacesTest, AFrameWithoutADrawablePresentsNothing)
     EndDisplayFrameMTL(m_Surface);
     EndMainFrameMTL();
 }
+
+TEST_F(MetalSurfacesTest, AReadAfterTheScreenSurfacesAreGoneReadsNothing)
+{
+    Build(8, 4, 8, 4, 1);
+    const float red[4] = {1, 0, 0, 1};
+    RunFrame(red);
+    MetalLayerWaitIdle();
+    // The screen's surfaces go (a resize or teardown) before the next frame
+    // names new ones: the device's back-buffer copy must not keep their textures.
+    ReleaseSurfaceObjectsMTL(m_Surface);
+    std::vector<uint8_t> pixels(4, 0xAA);
+    EXPECT_TRUE(m_Device->CaptureScreenPixels(0, 0, 1, 1, pixels.data()));
+    EXPECT_EQ(pixels, std::vector<uint8_t>(4, 0));
+    if (MTLCommandBuffer* buffer = MetalTakeCommandBuffer())
+        buffer->release();
+}
 } // namespace

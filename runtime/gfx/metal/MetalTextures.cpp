@@ -629,12 +629,28 @@ PixelBufferView MetalReadSurfaceRegion(const RenderSurfaceMetal& surface, int x,
 
 namespace
 {
+// The device's back-buffer records are copies of the shell's surfaces and do
+// not retain their textures: a texture a shell surface lets go of must leave
+// them too, or a read before the next frame names new surfaces reads freed memory.
+void ForgetBackBufferTexture(MTLTexture* texture)
+{
+    MetalPassState& pass = GetMetalPassState();
+    for (RenderSurfaceMetal* record : {&pass.backBufferColor, &pass.backBufferDepth})
+        for (MTLTexture** held : {&record->texture, &record->secondTexture})
+            if (*held == texture)
+                *held = nullptr;
+}
+
 void HoldTexture(MTLTexture*& slot, MTLTexture* texture)
 {
     if (texture != nullptr)
         texture->retain();
     if (slot != nullptr)
+    {
+        if (slot != texture)
+            ForgetBackBufferTexture(slot);
         slot->release();
+    }
     slot = texture;
 }
 
