@@ -9,6 +9,7 @@
 #include "Classes/ShellRegistrations.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/EAGLLayer.h"
+#include "platform/gpu/metal/MetalLayer.h"
 #include "platform/ios/DeviceAssert.h"
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceScreen.h"
@@ -115,6 +116,13 @@ void DisplayConnection::releaseSurface()
 {
     if (_surface == nullptr)
         return;
+    if (IsMetal(_surface))
+    {
+        QortaDisplaySurfaceMTL* metal = surfaceMTL();
+        if (MainDisplayCommandQueueMTL() == metal->commandQueue)
+            SetMainDisplayCommandQueueMTL(0);
+        ReleaseSurfaceObjectsMTL(*metal);
+    }
     if (!IsMetal(_surface))
     {
         QortaDisplaySurfaceGLES* gles = surfaceGLES();
@@ -228,9 +236,16 @@ void DisplayConnection::initRendering()
     _surface->api = api;
     if (api == apiMetal)
     {
-        // This host has no Metal layers or queues: the record keeps the
-        // shell's device and no queue is made from it.
-        surfaceMTL()->device = uintptr_t(SharedMetalDevice());
+        // The connection's Metal layer follows its screen's pixel size; the
+        // first display's queue is the one the engine's device submits to.
+        updateScreenSize();
+        CAMetalLayer* metalLayer = new CAMetalLayer();
+        metalLayer->setBounds(_screenSize[0], _screenSize[1]);
+        QortaDisplaySurfaceMTL* metal = surfaceMTL();
+        InitSurfaceObjectsMTL(*metal, uintptr_t(metalLayer), uintptr_t(SharedMetalDevice()));
+        metalLayer->release();
+        if (MainDisplayCommandQueueMTL() == 0)
+            SetMainDisplayCommandQueueMTL(metal->commandQueue);
     }
     else
     {
@@ -248,7 +263,25 @@ void DisplayConnection::recreateSurface(RenderingSurfaceParams params)
     updateScreenSize();
     QortaDisplaySurfaceBase* s = _surface;
     if (IsMetal(s))
+    {
+        QortaDisplaySurfaceMTL* metal = surfaceMTL();
+        if (CAMetalLayer* metalLayer = reinterpret_cast<CAMetalLayer*>(metal->layer))
+            metalLayer->setBounds(_screenSize[0], _screenSize[1]);
+        s->useTextureCache = params.useTextureCache;
+        s->use32BitColor = params.use32BitColor;
+        s->use24BitDepth = params.use24BitDepth;
+        s->drawableWidth = uint32_t(_screenSize[0]);
+        s->drawableHeight = uint32_t(_screenSize[1]);
+        s->renderWidth = params.width > 0 ? uint32_t(params.width) : s->drawableWidth;
+        s->renderHeight = params.height > 0 ? uint32_t(params.height) : s->drawableHeight;
+        s->sampleCount = params.sampleCount;
+        // Between frames no drawable is held: everything is built again.
+        BuildDrawableSurfaceMTL(*metal);
+        BuildRenderTargetMTL(*metal);
+        BuildDepthBufferMTL(*metal);
+        BindEngineSurfacesMTL(*metal);
         return;
+    }
     QortaDisplaySurfaceGLES* gles = surfaceGLES();
     gles->layer = layer();
 
@@ -304,6 +337,11 @@ void DisplayConnection::present()
     {
         PreparePresentGLES(surfaceGLES());
         PresentGLES(surfaceGLES());
+    }
+    else
+    {
+        PreparePresentMTL(*surfaceMTL());
+        PresentMTL(*surfaceMTL());
     }
     if (_needRecreateSurface)
     {
@@ -401,8 +439,14 @@ void DisplayManager::prepareRendering()
     for (const auto& entry : _displayConnection)
         if (QortaDisplaySurfaceBase* surface = entry.second->surface(); surface != nullptr && !IsMetal(surface))
             BeginDisplayFrameGLES(entry.second->surfaceGLES());
+    for (const auto& entry : _displayConnection)
+        if (QortaDisplaySurfaceBase* surface = entry.second->surface(); surface != nullptr && IsMetal(surface))
+            BeginDisplayFrameMTL(*entry.second->surfaceMTL());
     if (QortaSelectedRenderingAPI() != apiMetal)
         BeginMainFrameGLES(MainSurfaceGLES());
+    else if (DisplayConnection* main = mainDisplay(); main != nullptr && main->surface() != nullptr &&
+                                                        IsMetal(main->surface()))
+        BeginMainFrameMTL(*main->surfaceMTL());
 }
 
 void DisplayManager::teardownRendering()
@@ -410,8 +454,13 @@ void DisplayManager::teardownRendering()
     for (const auto& entry : _displayConnection)
         if (QortaDisplaySurfaceBase* surface = entry.second->surface(); surface != nullptr && !IsMetal(surface))
             EndDisplayFrameGLES(entry.second->surfaceGLES());
+    for (const auto& entry : _displayConnection)
+        if (QortaDisplaySurfaceBase* surface = entry.second->surface(); surface != nullptr && IsMetal(surface))
+            EndDisplayFrameMTL(*entry.second->surfaceMTL());
     if (QortaSelectedRenderingAPI() != apiMetal)
         EndMainFrameGLES(MainSurfaceGLES());
+    else
+        EndMainFrameMTL();
 }
 
 void DisplayManager::retire(std::unique_ptr<DisplayConnection> connection)

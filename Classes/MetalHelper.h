@@ -149,3 +149,33 @@ std::vector<MetalPresentStep> PlanPreparePresentMTL(const QortaDisplaySurfaceMTL
 // (always between frames).
 bool MultisamplingAvailableMTL();
 bool NeedsDrawableRebuildMTL(const QortaDisplaySurfaceMTL& surface, bool sizeChanged);
+
+// ---- Over the layer's objects -------------------------------------------------------
+// The record's handles are the layer's objects (CAMetalLayer, MTLDevice,
+// MTLCommandQueue, CAMetalDrawable, MTLTexture), each held with a count.
+
+// A new record's objects: the layer and device retained, a new command queue.
+void InitSurfaceObjectsMTL(QortaDisplaySurfaceMTL& surface, uintptr_t layer, uintptr_t device);
+// Releases every object the record holds (and its engine handles).
+void ReleaseSurfaceObjectsMTL(QortaDisplaySurfaceMTL& surface);
+
+void BuildDrawableSurfaceMTL(QortaDisplaySurfaceMTL& surface);
+void ReleaseDrawableSurfaceMTL(QortaDisplaySurfaceMTL& surface);
+void BuildRenderTargetMTL(QortaDisplaySurfaceMTL& surface);
+void ReleaseRenderTargetMTL(QortaDisplaySurfaceMTL& surface);
+void BuildDepthBufferMTL(QortaDisplaySurfaceMTL& surface);
+void ReleaseDepthBufferMTL(QortaDisplaySurfaceMTL& surface);
+void BindEngineSurfacesMTL(QortaDisplaySurfaceMTL& surface);
+void ReleaseEngineSurfacesMTL(QortaDisplaySurfaceMTL& surface);
+
+void BeginDisplayFrameMTL(QortaDisplaySurfaceMTL& surface);
+void EndDisplayFrameMTL(QortaDisplaySurfaceMTL& surface);
+void BeginMainFrameMTL(QortaDisplaySurfaceMTL& mainSurface);
+void EndMainFrameMTL();
+void PreparePresentMTL(QortaDisplaySurfaceMTL& surface);
+void PresentMTL(QortaDisplaySurfaceMTL& surface);
+
+// The queue the engine's Metal device submits to: the main display's, set
+// when its record is made; null before.
+void SetMainDisplayCommandQueueMTL(uintptr_t queue);
+uintptr_t MainDisplayCommandQueueMTL();

@@ -2,6 +2,7 @@
 // the graphics objects kept for the whole run, the display link that drives
 // one engine frame per tick, the frame function around the player loop, and
 // the engine's callbacks into the shell.
+#include "Classes/MetalHelper.h"
 #include "Classes/QortaAppController.h"
 #include "runtime/core/utility/Registration.h"
 
@@ -279,8 +280,8 @@ extern "C" void* MetalFrameworkBundle() { return const_cast<void*>(s_MetalBundle
 
 extern "C" void* SharedMetalDevice() { return s_MetalDevice; }
 
-// There are no Metal surfaces on this host, so no display has a queue.
-extern "C" void* MainDisplayCommandQueue() { return nullptr; }
+// The main display's queue, made with its Metal surface record; null before.
+extern "C" void* MainDisplayCommandQueue() { return reinterpret_cast<void*>(MainDisplayCommandQueueMTL()); }
 
 extern "C" bool TryCreateMetalDevice()
 {

@@ -42,6 +42,10 @@ build="${QORTA_BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine QortaEngineUI GameAssembly PointLists QortaDemo
 
+# With QORTA_METAL=layer the Data folder asks for Metal (graphics 4), which the
+# player then draws through our Metal layer.
+graphics=3
+if [[ "${QORTA_METAL:-}" == layer ]]; then graphics=4; fi
 # The bundle and the device's sandbox folders live under the build folder.
 demo="$build/demo"
 rm -rf "$demo/Qorta.app/Data"
@@ -51,7 +55,7 @@ rm -rf "$demo/Qorta.app/Data"
   --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
   --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll" \
   --game-assembly "$build/managed/game/VideoAdKit.dll" --game-assembly "$build/managed/game/PointLists.dll" \
-  --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics 3 --uses-on-mouse-events 1 "${builder_options[@]}"
+  --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics "$graphics" --uses-on-mouse-events 1 "${builder_options[@]}"
 if [[ " ${player_options[*]-} " != *" -sensor-script "* ]]; then
   sensors="$demo/demo-sensors.txt"
   {

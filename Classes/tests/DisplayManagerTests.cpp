@@ -329,8 +329,12 @@ TEST_F(DisplayManagerTest, AMetalDisplaysSurfaceIsAWholeZeroFilledMetalRecord)
     EXPECT_EQ(apiMetal, surface->api);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(SharedMetalDevice()), surface->device);
     EXPECT_NE(0u, surface->device);
-    for (uintptr_t field : {surface->layer, surface->commandQueue, surface->drawable, surface->drawableTexture,
-                            surface->renderTexture, surface->msaaTexture, surface->depthTexture, surface->stencilTexture})
+    // The record makes its layer and queue; the main display's queue is the engine's.
+    EXPECT_NE(0u, surface->layer);
+    EXPECT_NE(0u, surface->commandQueue);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(MainDisplayCommandQueue()), surface->commandQueue);
+    for (uintptr_t field : {surface->drawable, surface->drawableTexture, surface->renderTexture, surface->msaaTexture,
+                            surface->depthTexture, surface->stencilTexture})
         EXPECT_EQ(0u, field);
     EXPECT_EQ(0u, surface->colorFormat);
     EXPECT_EQ(0u, surface->depthFormat);

@@ -6,8 +6,11 @@
 namespace
 {
 bool s_MetalDeviceAvailable = false;
-int s_MetalDevice = 0;
 } // namespace
+
+// Our Metal layer's device (StandInLayerDevice.cpp): a real device, so the
+// shell's Metal records can make their queues and textures from it.
+void* StandInLayerDevice();
 
 void RegisterStandInGfxDevices(std::initializer_list<int> apis)
 {
@@ -22,4 +25,4 @@ void UnregisterGfxDevices() { RegisterStandInGfxDevices({}); }
 void SetStandInMetalDeviceAvailable(bool available) { s_MetalDeviceAvailable = available; }
 
 // Found by the shell's look-up in the process: the test program exports its symbols.
-extern "C" void* MTLCreateSystemDefaultDevice() { return s_MetalDeviceAvailable ? &s_MetalDevice : nullptr; }
+extern "C" void* MTLCreateSystemDefaultDevice() { return s_MetalDeviceAvailable ? StandInLayerDevice() : nullptr; }

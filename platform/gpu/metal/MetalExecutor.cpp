@@ -6,6 +6,7 @@
 #include "platform/gpu/metal/MetalExecutor.h"
 
 #include "platform/gpu/EAGLContext.h"
+#include "platform/gpu/PngFrameWriter.h"
 #include "platform/gpu/metal/MetalLayer.h"
 #include "platform/gpu/metal/MetalShaderTranslator.h"
 
@@ -236,7 +237,9 @@ GlFormat FormatOf(MTLPixelFormat format)
     switch (format)
     {
     case MTLPixelFormatDepth32Float:
-        return {GL_DEPTH_COMPONENT32F, GL_DEPTH_ATTACHMENT};
+        // With room for stencil: ES 3.0 cannot combine a depth texture with a
+        // separate stencil texture, so a pass pairing them keeps the stencil here.
+        return {GL_DEPTH32F_STENCIL8, GL_DEPTH_ATTACHMENT};
     case MTLPixelFormatDepth32Float_Stencil8:
         return {GL_DEPTH32F_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT};
     case MTLPixelFormatStencil8:
@@ -374,7 +377,9 @@ bool BeginPass(const MetalRecordedPass& pass)
     }
     glDrawBuffers(MTLRenderPassDescriptor::kMaxColorAttachments, drawBuffers);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    const bool shared = pass.depth.texture && pass.depth.texture == pass.stencil.texture;
+    const bool shared = pass.depth.texture &&
+                        (pass.depth.texture == pass.stencil.texture ||
+                         (pass.stencil.texture && pass.depth.texture->pixelFormat() == MTLPixelFormatDepth32Float));
     if (pass.depth.texture)
         Attach(GL_FRAMEBUFFER, shared ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, *pass.depth.texture,
                pass.depth.level, pass.depth.slice);
@@ -467,6 +472,30 @@ void ExecuteMipmaps(MTLTexture& texture)
             Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, level, slice);
             ReadBack(texture, 0, level, slice);
         }
+}
+// Stored colour is current at every encoder end, so a copy between passes
+// moves storage bytes; the destination's mirror takes them before its next use.
+void ExecuteCopy(MTLTexture& source, MTLTexture& destination, const MetalCommand& command)
+{
+    const uint32_t pixelBytes = MetalPixelFormatBytes(source.pixelFormat());
+    const MTLScissorRect& region = command.scissor;
+    std::vector<uint8_t> rows(size_t(region.width) * region.height * pixelBytes);
+    source.getBytes(rows.data(), region.width * pixelBytes,
+                    MTLRegionMake2D(region.x, region.y, region.width, region.height), 0);
+    destination.replaceRegion(MTLRegionMake2D(command.destinationX, command.destinationY, region.width, region.height),
+                              0, rows.data(), region.width * pixelBytes);
+}
+
+void ExecutePresent(MTLTexture& texture)
+{
+    if (!IsWritingPresentedFrames())
+        return;
+    const size_t count = size_t(texture.width()) * texture.height();
+    std::vector<uint8_t> pixels(count * 4);
+    texture.getBytes(pixels.data(), texture.width() * 4, MTLRegionMake2D(0, 0, texture.width(), texture.height()), 0);
+    if (texture.pixelFormat() == MTLPixelFormatBGRA8Unorm)
+        SwapRedBlue(pixels.data(), count);
+    WritePresentedFrame(int(texture.width()), int(texture.height()), pixels.data(), kPngRowsTopFirst);
 }
 } // namespace
 
@@ -992,7 +1021,11 @@ void MetalExecuteCommandBuffer(MTLCommandBuffer& buffer)
             if (passRuns)
                 ExecuteDraw(command, state);
             break;
+        case MetalCommandKind::CopyTexture:
+            ExecuteCopy(*command.texture, *static_cast<MTLTexture*>(command.state), command);
+            break;
         case MetalCommandKind::PresentDrawable:
+            ExecutePresent(*command.texture);
             break;
         }
     }

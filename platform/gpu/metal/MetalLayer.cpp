@@ -1018,3 +1018,120 @@ MTLDevice* MTLCreateSystemDefaultDevice()
     device->retain();
     return device;
 }
+
+// ---- Blits and presents -----------------------------------------------------
+
+void MTLBlitCommandEncoder::copyFromTexture(MTLTexture* source, uint32_t sourceSlice, uint32_t sourceLevel,
+                                            MTLOrigin sourceOrigin, MTLSize sourceSize, MTLTexture* destination,
+                                            uint32_t destinationSlice, uint32_t destinationLevel,
+                                            MTLOrigin destinationOrigin)
+{
+    const char* selector = "copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:"
+                           "destinationSlice:destinationLevel:destinationOrigin:";
+    if (!CheckOpen(selector))
+        return;
+    const char* fault = nullptr;
+    if (!source || !destination)
+        fault = "a missing texture";
+    else if (source->sampleCount() > 1 || destination->sampleCount() > 1 ||
+             MetalPixelFormatIsDepthOrStencil(source->pixelFormat()))
+        fault = "a texture that is not a single-sampled colour texture";
+    else if (source->pixelFormat() != destination->pixelFormat())
+        fault = "textures of different pixel formats";
+    else if (sourceSlice != 0 || sourceLevel != 0 || destinationSlice != 0 || destinationLevel != 0 ||
+             sourceOrigin.z != 0 || destinationOrigin.z != 0 || sourceSize.depth != 1)
+        fault = "a level, slice or depth other than 0";
+    else if (uint64_t(sourceOrigin.x) + sourceSize.width > source->width() ||
+             uint64_t(sourceOrigin.y) + sourceSize.height > source->height() ||
+             uint64_t(destinationOrigin.x) + sourceSize.width > destination->width() ||
+             uint64_t(destinationOrigin.y) + sourceSize.height > destination->height())
+        fault = "a region outside a texture";
+    if (fault)
+    {
+        ReportMetalLayerError(std::string(selector) + ": " + fault);
+        return;
+    }
+    MetalCommand command{MetalCommandKind::CopyTexture};
+    command.texture = source;
+    source->retain();
+    command.state = destination;
+    destination->retain();
+    command.scissor = MTLScissorRect{sourceOrigin.x, sourceOrigin.y, sourceSize.width, sourceSize.height};
+    command.destinationX = destinationOrigin.x;
+    command.destinationY = destinationOrigin.y;
+    m_Buffer->Record(command);
+}
+
+void MTLCommandBuffer::presentDrawable(CAMetalDrawable* drawable)
+{
+    if (!CanEncode("presentDrawable:"))
+        return;
+    if (!drawable || !drawable->texture())
+    {
+        ReportMetalLayerError("presentDrawable: without a drawable");
+        return;
+    }
+    MetalCommand command{MetalCommandKind::PresentDrawable};
+    command.texture = drawable->texture();
+    command.texture->retain();
+    Record(command);
+}
+
+CAMetalDrawable::~CAMetalDrawable()
+{
+    if (m_Texture)
+        m_Texture->release();
+}
+
+CAMetalLayer::~CAMetalLayer()
+{
+    if (m_Device)
+        m_Device->release();
+}
+
+void CAMetalLayer::setDevice(MTLDevice* device)
+{
+    if (device)
+        device->retain();
+    if (m_Device)
+        m_Device->release();
+    m_Device = device;
+}
+
+void CAMetalLayer::setBackgroundColor(double red, double green, double blue, double alpha)
+{
+    m_Background[0] = red;
+    m_Background[1] = green;
+    m_Background[2] = blue;
+    m_Background[3] = alpha;
+}
+
+void CAMetalLayer::setBounds(double width, double height)
+{
+    m_Width = width;
+    m_Height = height;
+}
+
+namespace
+{
+uint32_t LayerPixels(double points, double scale)
+{
+    const double pixels = points * scale;
+    return pixels >= 1.0 && pixels < 4294967295.0 ? uint32_t(pixels) : 0; // NaN and negatives give 0
+}
+} // namespace
+
+uint32_t CAMetalLayer::drawableWidth() const { return LayerPixels(m_Width, m_Scale); }
+uint32_t CAMetalLayer::drawableHeight() const { return LayerPixels(m_Height, m_Scale); }
+
+CAMetalDrawable* CAMetalLayer::nextDrawable()
+{
+    const uint32_t width = drawableWidth(), height = drawableHeight();
+    if (width == 0 || height == 0 || width > 8192 || height > 8192)
+        return nullptr;
+    MTLTextureDescriptor* desc =
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatBGRA8Unorm, width, height, false);
+    MTLTexture* texture = new MTLTexture(*desc);
+    desc->release();
+    return new CAMetalDrawable(this, texture);
+}

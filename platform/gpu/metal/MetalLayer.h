@@ -330,6 +330,8 @@ public:
     uint32_t mipmapLevelCount() const { return m_MipCount; }
     uint32_t sampleCount() const { return m_SampleCount; }
     uint32_t sliceCount() const { return m_Type == MTLTextureTypeCube ? 6 : 1; }
+    void setLabel(const NSString* label) { m_Label = label ? label->text() : std::string(); }
+    const std::string& label() const { return m_Label; }
 
     // Region outside the level, an unknown level or slice, a short row pitch
     // or a multisampled texture: a layer error and nothing copied.
@@ -366,6 +368,7 @@ private:
     std::atomic<bool> m_StorageChanged{true};
     MetalGpuMirror* m_Mirror = nullptr;
     mutable std::mutex m_StorageMutex;
+    std::string m_Label;
 };
 
 // ---- Vertex descriptors ------------------------------------------------
@@ -718,6 +721,7 @@ public:
     MTLSamplerAddressMode sAddress, tAddress, rAddress;
     uint32_t maxAnisotropy;
     float lodMinClamp, lodMaxClamp;
+    std::string label;
 };
 
 // ---- Render pass descriptors -------------------------------------------
@@ -851,6 +855,7 @@ enum class MetalCommandKind : uint8_t
     DrawIndexedPrimitives,
     EndRenderPass,
     GenerateMipmaps,
+    CopyTexture,
     PresentDrawable,
 };
 
@@ -864,12 +869,15 @@ struct MetalCommand
     MTLBuffer* buffer = nullptr; // retained by the command buffer (also the index buffer of a draw)
     uint32_t offset = 0; // buffer offset; SetVertexBytes/SetFragmentBytes: offset into Bytes()
     uint32_t index = 0;
-    MTLTexture* texture = nullptr; // GenerateMipmaps, Set*Texture; retained
+    MTLTexture* texture = nullptr; // GenerateMipmaps, Set*Texture, CopyTexture's source, PresentDrawable; retained
     NSObject* state = nullptr; // pipeline, depth-stencil or sampler state; retained
     uint32_t value = 0; // the reference, mode, winding, primitive type or byte length
     uint32_t start = 0; // vertex start; index type of an indexed draw
     uint32_t count = 0; // vertex or index count
     float bias = 0.0f, slopeScale = 0.0f, clamp = 0.0f;
+    // CopyTexture: the destination (retained through `state`), the source
+    // region in `scissor` and the destination origin here.
+    uint32_t destinationX = 0, destinationY = 0;
 };
 
 struct MetalRecordedPass
@@ -956,12 +964,22 @@ class MTLBlitCommandEncoder : public MTLCommandEncoder
 {
 public:
     void generateMipmapsForTexture(MTLTexture* texture);
+    // copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:
+    // destinationSlice:destinationLevel:destinationOrigin: for single-sampled
+    // colour textures of one format, level 0 and slice 0 (what the device
+    // copies); anything else, or a region outside either texture, is a
+    // layer error and copies nothing.
+    void copyFromTexture(MTLTexture* source, uint32_t sourceSlice, uint32_t sourceLevel, MTLOrigin sourceOrigin,
+                         MTLSize sourceSize, MTLTexture* destination, uint32_t destinationSlice,
+                         uint32_t destinationLevel, MTLOrigin destinationOrigin);
 
 private:
     friend class MTLCommandBuffer;
     explicit MTLBlitCommandEncoder(MTLCommandBuffer* buffer) : MTLCommandEncoder(buffer) {}
     ~MTLBlitCommandEncoder() override;
 };
+
+class CAMetalDrawable;
 
 class MTLCommandBuffer final : public NSObject
 {
@@ -979,6 +997,10 @@ public:
     MTLRenderCommandEncoder* renderCommandEncoderWithDescriptor(MTLRenderPassDescriptor* descriptor);
     MTLBlitCommandEncoder* blitCommandEncoder();
     void addCompletedHandler(CompletedHandler handler);
+    // presentDrawable: when the buffer has executed up to here, the
+    // drawable's texture goes to the presented-frame writer
+    // (platform/gpu/PngFrameWriter.h) when a frame folder is set.
+    void presentDrawable(CAMetalDrawable* drawable);
     // Hands the buffer to the GPU thread; the handlers run there after it
     // executed. A second commit, or one with an open encoder, is a layer
     // error (an open encoder is ended first so its pass still runs).
@@ -1051,6 +1073,69 @@ public:
                                                                   NSError** error);
     MTLDepthStencilState* newDepthStencilStateWithDescriptor(const MTLDepthStencilDescriptor* descriptor);
     MTLSamplerState* newSamplerStateWithDescriptor(const MTLSamplerDescriptor* descriptor);
+};
+
+// ---- Core Animation --------------------------------------------------------
+
+class CAMetalLayer;
+
+// A drawable of a CAMetalLayer: a BGRA8 texture of the layer's drawable
+// size, held by the drawable.
+class CAMetalDrawable : public NSObject
+{
+public:
+    MTLTexture* texture() const { return m_Texture; }
+    CAMetalLayer* layer() const { return m_Layer; }
+
+private:
+    friend class CAMetalLayer;
+    CAMetalDrawable(CAMetalLayer* layer, MTLTexture* texture) : m_Layer(layer), m_Texture(texture) {}
+    ~CAMetalDrawable() override;
+    CAMetalLayer* m_Layer; // not retained: the layer outlives what it hands out in a frame
+    MTLTexture* m_Texture; // owned
+};
+
+// The view's Metal layer. The settings the shell makes are kept so a test
+// can read them; the layer itself only sizes its drawables.
+class CAMetalLayer : public NSObject
+{
+public:
+    CAMetalLayer() = default;
+    void setDevice(MTLDevice* device);
+    MTLDevice* device() const { return m_Device; }
+    void setPixelFormat(MTLPixelFormat format) { m_PixelFormat = format; }
+    MTLPixelFormat pixelFormat() const { return m_PixelFormat; }
+    void setFramebufferOnly(bool only) { m_FramebufferOnly = only; }
+    bool framebufferOnly() const { return m_FramebufferOnly; }
+    void setPresentsWithTransaction(bool with) { m_PresentsWithTransaction = with; }
+    bool presentsWithTransaction() const { return m_PresentsWithTransaction; }
+    void setDrawsAsynchronously(bool async) { m_DrawsAsynchronously = async; }
+    bool drawsAsynchronously() const { return m_DrawsAsynchronously; }
+    // The background colour (red, green, blue, alpha in the device RGB space).
+    void setBackgroundColor(double red, double green, double blue, double alpha);
+    const double* backgroundColor() const { return m_Background; }
+    // Bounds in points and the contents scale; drawables are bounds x scale
+    // pixels, truncated.
+    void setBounds(double width, double height);
+    void setContentsScale(double scale) { m_Scale = scale; }
+    double contentsScale() const { return m_Scale; }
+    uint32_t drawableWidth() const;
+    uint32_t drawableHeight() const;
+    // A new drawable (count 1, the caller releases it) with a BGRA8 texture
+    // of the drawable size; null when either side is 0 (or past 8192).
+    CAMetalDrawable* nextDrawable();
+
+protected:
+    ~CAMetalLayer() override;
+
+private:
+    MTLDevice* m_Device = nullptr; // retained
+    MTLPixelFormat m_PixelFormat = MTLPixelFormatBGRA8Unorm;
+    bool m_FramebufferOnly = true;
+    bool m_PresentsWithTransaction = false;
+    bool m_DrawsAsynchronously = false;
+    double m_Background[4] = {0, 0, 0, 0};
+    double m_Width = 0, m_Height = 0, m_Scale = 1;
 };
 
 // The process's device (retained by the caller that keeps it).

@@ -392,7 +392,7 @@ MTLDepthStencilState* MTLDevice::newDepthStencilStateWithDescriptor(const MTLDep
 MTLSamplerState::MTLSamplerState(const MTLSamplerDescriptor& desc)
     : minFilter(desc.minFilter), magFilter(desc.magFilter), mipFilter(desc.mipFilter), sAddress(desc.sAddress),
       tAddress(desc.tAddress), rAddress(desc.rAddress), maxAnisotropy(desc.maxAnisotropy),
-      lodMinClamp(desc.lodMinClamp), lodMaxClamp(desc.lodMaxClamp)
+      lodMinClamp(desc.lodMinClamp), lodMaxClamp(desc.lodMaxClamp), label(desc.label())
 {
 }
 

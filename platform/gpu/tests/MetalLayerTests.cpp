@@ -3,8 +3,11 @@
 // counts and completion.
 #include "platform/gpu/metal/MetalExecutor.h"
 #include "platform/gpu/metal/MetalLayer.h"
+#include "platform/gpu/PngFrameWriter.h"
+#include "testing/FileTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -405,5 +408,75 @@ TEST_F(MetalLayerTest, ARefusedLibraryGivesAnErrorAndNoLibrary)
     EXPECT_NE(error->localizedFailureReason().find("line 2: "), std::string::npos);
     error->release();
     source->release();
+}
+TEST_F(MetalLayerTest, DrawablesAreTheBoundsTimesTheScaleAndNoneAtSizeZero)
+{
+    struct Row
+    {
+        double width, height, scale;
+        uint32_t pixelsWide, pixelsHigh; // 0: no drawable
+    };
+    const Row rows[] = {{160, 90, 2, 320, 180}, {10.7, 3.2, 1.5, 16, 4}, {0, 90, 2, 0, 0}, {160, 0.2, 2, 0, 0}};
+    CAMetalLayer* layer = new CAMetalLayer();
+    layer->setDevice(m_Device);
+    for (const Row& row : rows)
+    {
+        layer->setBounds(row.width, row.height);
+        layer->setContentsScale(row.scale);
+        CAMetalDrawable* drawable = layer->nextDrawable();
+        if (row.pixelsWide == 0)
+        {
+            EXPECT_EQ(drawable, nullptr) << row.width << "x" << row.height;
+            continue;
+        }
+        ASSERT_NE(drawable, nullptr);
+        EXPECT_EQ(drawable->texture()->width(), row.pixelsWide);
+        EXPECT_EQ(drawable->texture()->height(), row.pixelsHigh);
+        EXPECT_EQ(drawable->texture()->pixelFormat(), MTLPixelFormatBGRA8Unorm);
+        EXPECT_EQ(drawable->layer(), layer);
+        drawable->release();
+    }
+    layer->release();
+    EXPECT_TRUE(MetalLayerErrors().empty());
+}
+
+TEST_F(MetalLayerTest, APresentedDrawableIsWrittenAsAFrameAfterItsPass)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE(SetPresentedFrameFolder(folder.Path()));
+    CAMetalLayer* layer = new CAMetalLayer();
+    layer->setBounds(3, 2);
+    CAMetalDrawable* drawable = layer->nextDrawable();
+    ASSERT_NE(drawable, nullptr);
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderPassDescriptor* pass = new MTLRenderPassDescriptor();
+    pass->colorAttachment(0)->setTexture(drawable->texture());
+    pass->colorAttachment(0)->setLoadAction(MTLLoadActionClear);
+    pass->colorAttachment(0)->setStoreAction(MTLStoreActionStore);
+    pass->colorAttachment(0)->setClearColor(MTLClearColor{1, 0.5, 0, 1});
+    MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+    ASSERT_NE(encoder, nullptr);
+    encoder->endEncoding();
+    encoder->release();
+    buffer->presentDrawable(drawable);
+    drawable->release(); // the command buffer keeps the texture
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    buffer->release();
+    pass->release();
+    layer->release();
+    SetPresentedFrameFolder("");
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder / "frame00000.png").c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 3u);
+    EXPECT_EQ(image.height, 2u);
+    ExpectNear({pixels.begin(), pixels.begin() + 4}, {255, 128, 0, 255});
+    ExpectNear({pixels.end() - 4, pixels.end()}, {255, 128, 0, 255});
+    EXPECT_TRUE(MetalLayerErrors().empty());
 }
 } // namespace

@@ -23,6 +23,7 @@ public:
     void BeginFrame(uint32_t frame);
     // The completion handler's call, on a Metal callback thread.
     void SetCompletedFrame(uint32_t frame) { m_CompletedFrame.store(frame, std::memory_order_release); }
+    uint32_t CompletedFrame() const { return m_CompletedFrame.load(std::memory_order_acquire); }
 
     void StartBlocks();
     void ReserveStage(int stage, uint32_t size);

@@ -46,6 +46,8 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device) : GfxThreadableDevice(kGfxRend
     if (m_Device != nullptr)
         m_Device->retain();
     m_Ring.Init(m_Device);
+    MetalSetResourceDevice(m_Device);
+    m_Samplers.Init();
     for (auto& stage : m_BoundTextures)
         std::fill(std::begin(stage), std::end(stage), 0);
     const NSBundle* (*bundle)() = Registered<MetalShellSlots>().MetalFrameworkBundle;
@@ -96,6 +98,13 @@ GfxDeviceMetal::~GfxDeviceMetal()
     MetalEndPass();
     MetalReleasePassDescriptors();
     m_Ring.ReleaseAll();
+    m_Samplers.Destroy();
+    if (m_DynamicVBO != nullptr)
+        QORTA_DELETE(m_DynamicVBO, kMemGfxDevice);
+    m_VertexLayouts.Clear();
+    ReleaseSharedIndexBuffer();
+    if (MetalResourceDevice() == m_Device)
+        MetalSetResourceDevice(nullptr);
     if (m_FogBuffer)
         m_FogBuffer->release();
     if (m_DefaultVertexValues)
@@ -241,28 +250,40 @@ void GfxDeviceMetal::PresentBackBuffer()
     InvalidateState();
 }
 
-namespace
-{
-// Until the Metal dynamic buffer exists, immediate geometry is refused: a
-// chunk never locks, so callers draw nothing.
-class MetalRefusingDynamicVBO final : public DynamicVBO
-{
-public:
-    bool LockChunk(uint32_t, int, int, int, void*& outVertices, uint16_t*& outIndices) override
-    {
-        outVertices = nullptr;
-        outIndices = nullptr;
-        return false;
-    }
-    void UnlockChunk(int, int) override {}
-    void DrawLastChunk(const ChannelAssigns&) override {}
-};
-} // namespace
-
 DynamicVBO& GfxDeviceMetal::AccessDynamicVBO()
 {
-    static MetalRefusingDynamicVBO refusing;
-    return refusing;
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = QORTA_NEW(DynamicMetalVBO, kMemGfxDevice)(0x400000, 0x10000);
+    return *m_DynamicVBO;
+}
+
+VBO* GfxDeviceMetal::MakeVBO()
+{
+    MetalVBO* vbo = QORTA_NEW(MetalVBO, kMemGfxDevice)();
+    LinkVBO(*vbo);
+    return vbo;
+}
+
+void GfxDeviceMetal::ReleaseVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnlinkVBO(*vbo);
+    QORTA_DELETE(vbo, kMemGfxDevice);
+}
+
+void GfxDeviceMetal::CountMetalDraw(int primitives, int vertices)
+{
+    GfxDeviceStats::Counters& counters = m_Stats.m_Counters;
+    counters.drawCalls += 1;
+    counters.triangles += primitives;
+    counters.trianglesSecond += primitives;
+    counters.vertices += vertices;
+}
+
+GfxDeviceMetal* MetalDrawDevice()
+{
+    return MetalRenderThreadDevice();
 }
 
 // ---- Shell entry points ---------------------------------------------------
@@ -329,4 +350,5 @@ GfxDevice* CreateMetalGfxDevice()
 void RegisterGfxDeviceMetal()
 {
     RegisterGfxDeviceFactory(kGfxRendererMetal, &CreateMetalGfxDevice);
+    RegisterGpuProgramFactory(kGpuProgramFactoryMetal, &MakeGpuProgramMetal);
 }

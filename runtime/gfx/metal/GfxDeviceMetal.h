@@ -12,10 +12,13 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ShaderChannelBinding.h"
 #include "runtime/gfx/metal/ConstantBufferRing.h"
+#include "runtime/gfx/metal/MetalBuffers.h"
+#include "runtime/gfx/metal/MetalTextures.h"
 
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <vector>
 
 class GpuProgramMetal;
 class GpuProgramParamLayout;
@@ -137,9 +140,10 @@ public:
     void ReleaseTextureCombiners(TextureCombinersHandle*& combiners) override;
     void ApplyTextureCombiners(TextureCombinersHandle* combiners, const Tintwork::PropertySheet* sheet) override;
     void BindTexture(int stage, int unit, int samplerUnit, int textureID, int dimension, float mipBias) override;
-    void ApplyTextureParams(int, int, int, int, int, bool, int) override {}
+    void ApplyTextureParams(int textureID, int dimension, int filter, int wrap, int anisotropy, bool hasMipMaps,
+                            int) override;
     void ApplyTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
-    void AssignTextureName(int, const char*) override {}
+    void AssignTextureName(int textureID, const char* name) override;
 
     // --- Programs and lights ---
     void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
@@ -154,10 +158,9 @@ public:
     void ApplyFog(const GfxFogParams& fog) override;
     void TurnOffFog() override;
 
-    // --- Vertex buffers and skinning: the Metal buffers come with the
-    // device's resource support; until then none is made. ---
-    VBO* MakeVBO() override { return nullptr; }
-    void ReleaseVBO(VBO*) override {}
+    // --- Vertex buffers and skinning ---
+    VBO* MakeVBO() override;
+    void ReleaseVBO(VBO* vbo) override;
     DynamicVBO& AccessDynamicVBO() override;
     GPUSkinningInfo* MakeGpuSkinningInfo() override { return nullptr; }
     void ReleaseGpuSkinningInfo(GPUSkinningInfo*) override {}
@@ -167,9 +170,11 @@ public:
 
     // --- Render surfaces and targets. Surfaces passed in are Metal render
     // surface records (RenderSurfaceMetal). ---
-    RenderSurfaceBase* MakeColorSurface(int, int, int, int, int, int, int, uint32_t) override { return nullptr; }
-    RenderSurfaceBase* MakeDepthSurface(int, int, int, int, int, int, uint32_t) override { return nullptr; }
-    void ReleaseSurface(RenderSurfaceBase*) override {}
+    RenderSurfaceBase* MakeColorSurface(int textureID, int width, int height, int samples, int depth, int colorFormat,
+                                        int dimension, uint32_t createFlags) override;
+    RenderSurfaceBase* MakeDepthSurface(int textureID, int width, int height, int samples, int dimension,
+                                        int depthFormat, uint32_t createFlags) override;
+    void ReleaseSurface(RenderSurfaceBase* surface) override;
     void BindRenderTargets(int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth, int mipLevel,
                            int cubeFace) override;
     void ResolveMultisampleSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
@@ -178,12 +183,21 @@ public:
     RenderSurfaceBase* ReadActiveDepthSurface() override;
     void ConfigureSurface(RenderSurfaceBase*, int, int) override {}
 
-    // --- Texture memory (with the device's resource support) ---
-    void TransferTexture2D(int, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override {}
-    void TransferTexture2DRegion(int, const uint8_t*, int, int, int, int, int, int, int, int) override {}
-    void TransferTextureCube(int, const uint8_t*, int, int, int, int, int, uint32_t, int) override {}
+    // --- Texture memory ---
+    intptr_t WrapNativeTexture(intptr_t nativeTexture) override;
+    void RegisterNativeTexture(int textureID, intptr_t nativeTexture) override;
+    void TransferTexture2D(int textureID, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                           int format, int mipCount, uint32_t uploadFlags, int skipLevels, int usageB,
+                           int colorSpace) override;
+    void TransferTexture2DRegion(int textureID, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                 int width, int height, int format, int colorSpace) override;
+    void TransferTextureCube(int textureID, const uint8_t* data, int dataSize, int faceDataSize, int faceWidth,
+                             int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    // The layer keeps no 3D textures: nothing is made.
     void TransferTexture3D(int, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
-    void FreeDeviceTexture(int) override {}
+    void FreeDeviceTexture(int textureID) override;
+    void* ReadNativeTexturePointer(int textureID) override;
+    void UnbindNativeTextureFromID(int textureID);
 
     // --- Frames ---
     bool CanRenderFrame() override { return true; }
@@ -193,17 +207,19 @@ public:
     bool IsDeviceUsable() override { return true; }
     void WaitForGpuIdle() override {}
 
-    // --- Immediate mode and read-back (with the device's resource support) ---
-    void ImmModeVertex(float, float, float) override {}
-    void ImmModeNormal(float, float, float) override {}
-    void ImmModeColor(float, float, float, float) override {}
-    void ImmModeTexCoordAllSlots(float, float, float) override {}
-    void ImmModeTexCoord(int, float, float, float) override {}
-    void ImmModeBegin(int) override {}
-    void ImmModeEnd() override {}
-    bool CaptureScreenPixels(int, int, int, int, uint8_t*) override { return false; }
-    bool ReadPixelsIntoTexture(const PixelBufferView&, int, int, int, int, int, int) override { return false; }
-    void CopyTargetIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
+    // --- Immediate mode and read-back ---
+    void ImmModeVertex(float x, float y, float z) override;
+    void ImmModeNormal(float x, float y, float z) override;
+    void ImmModeColor(float r, float g, float b, float a) override;
+    void ImmModeTexCoordAllSlots(float s, float t, float r) override;
+    void ImmModeTexCoord(int unit, float s, float t, float r) override;
+    void ImmModeBegin(int primitive) override;
+    void ImmModeEnd() override;
+    bool CaptureScreenPixels(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadPixelsIntoTexture(const PixelBufferView& image, int sourceX, int sourceY, int width, int height,
+                               int destinationX, int destinationY) override;
+    void CopyTargetIntoRenderTexture(RenderSurfaceBase* destination, RenderSurfaceBase*, int x, int y, int width,
+                                     int height) override;
     void PrepareDrawCall() override;
     bool TexSlotUsesGenGroupA(int unit) const override;
     bool TexSlotUsesGenGroupB(int unit) const override;
@@ -224,7 +240,7 @@ public:
                                   const GpuProgramParameters* const parameters[kShaderStageCount],
                                   const uint8_t* const paramValues[kShaderStageCount]) override;
     GpuProgramParameters* PrepareProgramParameters(GpuProgram*, int) override { return nullptr; }
-    int BindNativeTextureToID(int, intptr_t) override { return 0; }
+    int BindNativeTextureToID(int textureID, intptr_t nativeTexture) override;
 
     // --- Draw preparation (the Metal vertex buffers call these) ---
     // 1 when the draw may proceed; 0 for a null layout entry or a pipeline
@@ -243,6 +259,19 @@ public:
     MTLRenderPipelineState* GetPipelineState(const PipelineStateKey& key);
     MTLDepthStencilState* GetDepthStencilState(const DepthStencilKey& key);
     size_t PipelineCacheSize() const { return m_PipelineCache.size(); }
+    MetalSamplerCache& Samplers() { return m_Samplers; }
+    MetalVertexLayoutCache& VertexLayouts() { return m_VertexLayouts; }
+    void CountMetalDraw(int primitives, int vertices);
+    // One immediate-mode vertex as the dynamic buffer draws it (76 bytes).
+    struct ImmediateVertex
+    {
+        float position[3];
+        float normal[3];
+        uint8_t color[4];
+        float texcoords[4][3];
+    };
+    const std::vector<ImmediateVertex>& ImmediateVertices() const { return m_ImmVertices; }
+    const ImmediateVertex& CurrentImmediateVertex() const { return m_ImmCurrent; }
     size_t DepthStencilCacheSize() const { return m_DepthStencilCache.size(); }
     uint32_t FogWriteOffset() const { return m_FogWriteOffset; }
     MTLBuffer* FogBuffer() const { return m_FogBuffer; }
@@ -252,11 +281,17 @@ public:
     const float* MaterialColor(int which) const { return m_Material[which]; } // 0 ambient .. 3 emission
     int LightCount() const { return m_LightCount; }
     GpuProgram* StageProgram(int stage) const { return m_StagePrograms[stage]; }
+    const GpuProgramParamLayout* StageLayout(int stage) const
+    {
+        return stage > 0 && stage < kShaderStageCount ? m_StageLayouts[stage] : nullptr;
+    }
     // On systems before 8.1 the depth-stencil state swaps stencil faces
     // under a Y flip; the shell tells which it runs on.
     static void SetSystemBefore81(bool before);
 
 private:
+    // State sent to an earlier encoder is forgotten once a new pass began.
+    void SyncEncoderCaches();
     void FixedFunctionSetup(const ShaderChannelBinding& binding);
     void WriteFixedFunctionConstants();
     void WriteTextureMatrix(int stage, int unit, uint8_t* destination, const Matrix4x4f& worldView);
@@ -265,6 +300,14 @@ private:
     void WriteMatrixParam(int stage, bool half, int position, const float m[16]);
 
     ConstantBufferRing m_Ring;
+    MetalSamplerCache m_Samplers;
+    MetalVertexLayoutCache m_VertexLayouts;
+    DynamicMetalVBO* m_DynamicVBO = nullptr;
+    std::vector<ImmediateVertex> m_ImmVertices;
+    ImmediateVertex m_ImmCurrent{};
+    int m_ImmPrimitive = 0;
+    uint8_t m_ImmColorSet = 0;
+    uint32_t m_EncoderSerial = 0;
     GpuProgram* m_StagePrograms[kShaderStageCount] = {};
     GpuProgramParamLayout* m_StageLayouts[kShaderStageCount] = {};
     GpuProgram* m_BoundPrograms[kShaderStageCount] = {};
@@ -332,6 +375,10 @@ int MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexLayout* layout, co
 // Stream 0-3 binds vertex buffer index stream + 1, only when it changed.
 void MetalSetVertexStream(GfxDeviceMetal& device, MTLBuffer* buffer, uint32_t offset, int stream);
 void MetalBindDefaultVertexValues(GfxDeviceMetal& device);
+
+// The device the Metal buffers draw with: the render-thread device when it is
+// the Metal one, else the last Metal device made; null without one.
+GfxDeviceMetal* MetalDrawDevice();
 
 // The device-creation routine's entry for renderer kind 16: null without the
 // shell's Metal device.

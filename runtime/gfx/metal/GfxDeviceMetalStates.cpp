@@ -208,8 +208,11 @@ MTLRenderPipelineState* GfxDeviceMetal::GetPipelineState(const PipelineStateKey&
             descriptor->colorAttachments()->setObject(attachment, uint32_t(i));
             attachment->release();
         }
-        descriptor->setVertexFunction(key.vertexProgram->FunctionForFogMode(int(key.fogVariant)));
-        descriptor->setFragmentFunction(key.fragmentProgram->FunctionForFogMode(int(key.fogVariant)));
+        // Fog variants are made on first use: the programs change behind the key's const view.
+        descriptor->setVertexFunction(
+            const_cast<GpuProgramMetal*>(key.vertexProgram)->FunctionForFogMode(int(key.fogVariant)));
+        descriptor->setFragmentFunction(
+            const_cast<GpuProgramMetal*>(key.fragmentProgram)->FunctionForFogMode(int(key.fogVariant)));
         if (!key.fragmentProgram->Name().empty())
         {
             NSString* label = NSString::stringWithUTF8String(key.fragmentProgram->Name().c_str());
@@ -322,6 +325,7 @@ int MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexLayout* layout, co
     MTLRenderCommandEncoder* encoder = GetMetalPassState().encoder;
     if (encoder == nullptr)
         return 0;
+    device.SyncEncoderCaches();
     if (pipeline != device.m_CurrentPipeline)
     {
         encoder->setRenderPipelineState(pipeline);
@@ -362,6 +366,7 @@ void GfxDeviceMetal::SetVertexStream(MTLBuffer* buffer, uint32_t offset, int str
 {
     if (stream < 0 || stream >= 4)
         return;
+    SyncEncoderCaches();
     if (buffer == m_StreamBuffers[stream] && int64_t(offset) == m_StreamOffsets[stream])
         return;
     MTLRenderCommandEncoder* encoder = GetMetalPassState().encoder;

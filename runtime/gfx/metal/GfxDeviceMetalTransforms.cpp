@@ -338,14 +338,6 @@ void GfxDeviceMetal::ApplyTextureCombinersFromClient(TextureCombinersHandle* com
     }
 }
 
-void GfxDeviceMetal::BindTexture(int stage, int unit, int, int textureID, int, float)
-{
-    // The Metal textures themselves come with the device's resource support;
-    // the binding is remembered so that a rebind of the same id is skipped.
-    if (stage >= 0 && stage < kShaderStageCount && unit >= 0 && unit < 32)
-        m_BoundTextures[stage][unit] = textureID;
-}
-
 void GfxDeviceMetal::ApplyTextureTransform(int unitIndex, int dimension, int texGen, bool identity,
                                            const float matrix[16])
 {

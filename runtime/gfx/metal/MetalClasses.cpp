@@ -53,6 +53,7 @@ template MTLRenderPassDepthAttachmentDescriptor* NewMetalObject<MTLRenderPassDep
 template MTLRenderPassStencilAttachmentDescriptor* NewMetalObject<MTLRenderPassStencilAttachmentDescriptor>(
     MetalClassSlot);
 template MTLTextureDescriptor* NewMetalObject<MTLTextureDescriptor>(MetalClassSlot);
+template MTLSamplerDescriptor* NewMetalObject<MTLSamplerDescriptor>(MetalClassSlot);
 template MTLVertexDescriptor* NewMetalObject<MTLVertexDescriptor>(MetalClassSlot);
 template MTLVertexAttributeDescriptor* NewMetalObject<MTLVertexAttributeDescriptor>(MetalClassSlot);
 template MTLVertexBufferLayoutDescriptor* NewMetalObject<MTLVertexBufferLayoutDescriptor>(MetalClassSlot);

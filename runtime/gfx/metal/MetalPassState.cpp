@@ -11,7 +11,26 @@ namespace
 {
 MetalPassState gPassState;
 MTLCommandQueue* gQueue = nullptr;
+uint32_t gPassSerial = 0;
 } // namespace
+
+void MetalEndEncoderKeepTargets()
+{
+    if (gPassState.encoderState != kMetalEncoding)
+        return;
+    if (gPassState.encoder)
+    {
+        gPassState.encoder->endEncoding();
+        gPassState.encoder->release();
+        gPassState.encoder = nullptr;
+    }
+    gPassState.encoderState = kMetalTargetsSet;
+}
+
+uint32_t MetalPassSerial()
+{
+    return gPassSerial;
+}
 
 bool MetalTargetSet::operator==(const MetalTargetSet& other) const
 {
@@ -254,6 +273,7 @@ void MetalBeginPass(uint32_t clearFlags, const float color[4], float depth, int 
         surface->storeNotNeeded = 0;
     }
     gPassState.encoder = gPassState.commandBuffer->renderCommandEncoderWithDescriptor(pass);
+    ++gPassSerial;
     DetachPassDescriptors(*pass);
     // A refused pass (the layer recorded why) leaves no encoder; the state
     // still says encoding so the draws of this pass do not reopen it each time.

@@ -23,6 +23,9 @@ struct RenderSurfaceMetal : RenderSurfaceBase
     // Flag bits: both of these ask for mipmaps after rendering.
     static constexpr uint32_t kFlagMipmapsAfterRendering = (1u << 1) | (1u << 7);
     static constexpr uint32_t kFlagColor = 1u << 0;
+    static constexpr uint32_t kFlagMipmaps = 1u << 1;
+    static constexpr uint32_t kFlagSRGB = 1u << 2;
+    static constexpr uint32_t kFlagNoTexture = 1u << 6;
     // Load state: the contents need not be loaded.
     static constexpr int kLoadStateDiscarded = 2;
 
@@ -93,6 +96,11 @@ void MetalReleasePassDescriptors();
 
 void MetalSetPassTargets(const MetalTargetSet& targets);
 void MetalEndPass();
+// Ends an open encoder but keeps the targets installed (the state goes back
+// to targets set, no encoder): the next draw opens a pass that loads them.
+void MetalEndEncoderKeepTargets();
+// Counts the passes begun, so state sent to an earlier encoder is known stale.
+uint32_t MetalPassSerial();
 void MetalBeginPass(uint32_t clearFlags, const float color[4], float depth, int stencil);
 void MetalEnsurePass();
 // Inside an open encoder the viewport is cleared by drawing a quad (the

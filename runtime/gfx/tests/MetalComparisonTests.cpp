@@ -1,0 +1,185 @@
+// The same scene drawn by the OpenGL ES 2.0 device and by the Metal device,
+// each in a child process of its own (a device per process, as the player
+// has), both read back with CaptureScreenPixels: every pixel agrees within 2
+// and six named pixels equal their hand values.
+#include "platform/gpu/metal/MetalLayer.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/TextureIdMap.h"
+#include "runtime/gfx/VBO.h"
+#include "runtime/gfx/image/ImageBlitter.h"
+#include "runtime/gfx/metal/GfxDeviceMetal.h"
+#include "runtime/gfx/metal/MetalCaps.h"
+#include "runtime/gfx/metal/MetalPassState.h"
+#include "runtime/gfx/metal/MetalTextures.h"
+#include "runtime/gfx/tests/GlesSizedTarget.h"
+#include "testing/ChildTestProcess.h"
+#include "testing/FileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kSceneSize = 64;
+const char kOutputVariable[] = "QORTA_METAL_COMPARISON_OUT";
+
+// The scene through the device interface alone: a clear, then a red quad in
+// front (z 0.2) over the left half and lower three quarters, and a green quad
+// behind it (z 0.6) over the lower half, under the depth test. Edges sit off
+// pixel centres. Returns the pixels, rows from the bottom.
+std::vector<uint8_t> DrawComparisonScene(GfxDevice& device)
+{
+    const float clear[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    device.ClearTargets(kGfxClearAll, clear, 1.0f, 0);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device.AssignProjectionMatrix(identity);
+    device.AssignViewMatrix(identity);
+    device.AssignWorldMatrix(identity);
+    device.ApplyBlendState(device.MakeBlendState(GfxBlendStateDesc{}), 0.0f);
+    GfxDepthStateDesc depth;
+    depth.depthFunc = 2; // Less
+    depth.depthWrite = 1;
+    device.ApplyDepthState(device.MakeDepthState(depth));
+    GfxRasterStateDesc raster;
+    raster.cullMode = 0;
+    device.ApplyRasterState(device.MakeRasterState(raster));
+    device.ApplyStencilState(device.MakeStencilState(GfxStencilStateDesc{}), 0);
+
+    struct Vertex
+    {
+        float pos[3];
+        uint8_t color[4];
+    };
+    const Vertex vertices[8] = {{{-1, -1, 0.2f}, {255, 0, 0, 255}},       {{0.01f, -1, 0.2f}, {255, 0, 0, 255}},
+                                {{0.01f, 0.51f, 0.2f}, {255, 0, 0, 255}}, {{-1, 0.51f, 0.2f}, {255, 0, 0, 255}},
+                                {{-1, -1, 0.6f}, {0, 255, 0, 255}},       {{1, -1, 0.6f}, {0, 255, 0, 255}},
+                                {{1, 0.01f, 0.6f}, {0, 255, 0, 255}},     {{-1, 0.01f, 0.6f}, {0, 255, 0, 255}}};
+    const uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    VertexBufferData data{};
+    data.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+    data.channels[kShaderChannelColor] = {0, 12, 2, 1};
+    data.streams[0] = {(1u << kShaderChannelVertex) | (1u << kShaderChannelColor), 0, 0, 0, sizeof(Vertex), 0};
+    data.data = reinterpret_cast<const uint8_t*>(vertices);
+    data.vertexCount = 8;
+    data.dataSize = sizeof(vertices);
+    VBO* vbo = device.MakeVBO();
+    vbo->UploadVertexData(data);
+    vbo->UploadIndexData(indices, 12);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexInputPosition);
+    channels.Bind(kShaderChannelColor, kVertexInputColor);
+    vbo->DrawSubmesh(channels, 0, 12, kVBOTriangles, 0, 8);
+    std::vector<uint8_t> pixels(size_t(kSceneSize) * kSceneSize * 4);
+    EXPECT_TRUE(device.CaptureScreenPixels(0, 0, kSceneSize, kSceneSize, pixels.data()));
+    device.ReleaseVBO(vbo);
+    return pixels;
+}
+
+void WriteScene(const std::vector<uint8_t>& pixels)
+{
+    const char* path = std::getenv(kOutputVariable);
+    ASSERT_NE(path, nullptr);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
+}
+
+std::vector<uint8_t> ReadScene(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(MetalComparison, DISABLED_SceneOnOpenGLES20)
+{
+    GlesSizedTarget target;
+    if (!target.Open(kSceneSize))
+        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    target.Device().OpenFrame();
+    WriteScene(DrawComparisonScene(target.Device()));
+    target.Device().CloseFrame();
+    target.Close();
+}
+
+TEST(MetalComparison, DISABLED_SceneOnMetal)
+{
+    TextureIdMap::Initialize();
+    RegisterImageBlitter(); // the read-back's flip and copy
+    MTLDevice* mtlDevice = MTLCreateSystemDefaultDevice();
+    MTLCommandQueue* queue = mtlDevice->newCommandQueue();
+    MetalPassStateInit();
+    MetalSetCommandQueue(queue);
+    InitMetalGraphicsCaps(GetGfxCaps(), *mtlDevice);
+    {
+        // The current device is the process's: setting none destroys it.
+        GfxDeviceMetal& device = *QORTA_NEW(GfxDeviceMetal, kMemGfxDevice)(mtlDevice);
+        SetCurrentGfxDevice(&device);
+        RenderSurfaceBase* color = device.MakeColorSurface(0, kSceneSize, kSceneSize, 1, 1, 7, kTexDim2D, 0);
+        RenderSurfaceBase* depth = device.MakeDepthSurface(0, kSceneSize, kSceneSize, 1, kTexDim2D, 1, 0);
+        GetMetalPassState().backBufferColor = *reinterpret_cast<RenderSurfaceMetal*>(color);
+        device.OpenFrame();
+        device.BindRenderTargets(1, &color, depth, 0, 0);
+        device.AssignViewport(0, 0, kSceneSize, kSceneSize);
+        WriteScene(DrawComparisonScene(device));
+        MetalEndPass();
+        if (MTLCommandBuffer* buffer = MetalTakeCommandBuffer())
+            buffer->release();
+        GetMetalPassState() = MetalPassState();
+        device.ReleaseSurface(color);
+        device.ReleaseSurface(depth);
+        SetCurrentGfxDevice(nullptr);
+    }
+    MetalSetCommandQueue(nullptr);
+    queue->release();
+    MetalLayerWaitIdle();
+    mtlDevice->release();
+    EXPECT_TRUE(MetalLayerErrors().empty()) << (MetalLayerErrors().empty() ? "" : MetalLayerErrors()[0]);
+}
+
+TEST(MetalComparison, TheMetalFrameEqualsTheOpenGLES20FrameOfTheSameScene)
+{
+    TemporaryFolder folder;
+    const std::string gles = folder / "gles.rgba", metal = folder / "metal.rgba";
+    const ChildTestResult glesRun = RunTestInChildProcess("MetalComparison.DISABLED_SceneOnOpenGLES20",
+                                                          {{kOutputVariable, gles}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    ASSERT_TRUE(glesRun.Passed()) << glesRun.output;
+    const ChildTestResult metalRun = RunTestInChildProcess("MetalComparison.DISABLED_SceneOnMetal",
+                                                           {{kOutputVariable, metal}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    ASSERT_TRUE(metalRun.Passed()) << metalRun.output;
+    const std::vector<uint8_t> a = ReadScene(gles), b = ReadScene(metal);
+    if (a.empty())
+        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    ASSERT_EQ(a.size(), size_t(kSceneSize) * kSceneSize * 4);
+    ASSERT_EQ(b.size(), a.size());
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differing += std::abs(int(a[i]) - int(b[i])) > 2;
+    EXPECT_EQ(differing, 0);
+    struct Named
+    {
+        const char* name;
+        int x, y;
+        int rgba[4];
+    };
+    // Red covers columns 0-31 and rows 0-47, green rows 0-31; the clear is
+    // (0.2, 0.4, 0.6) x 255 rounded.
+    const Named named[] = {
+        {"red in front of green", 5, 5, {255, 0, 0, 255}},  {"red's last column", 31, 40, {255, 0, 0, 255}},
+        {"green beside red", 32, 5, {0, 255, 0, 255}},      {"green's last row", 60, 31, {0, 255, 0, 255}},
+        {"clear above green", 60, 32, {51, 102, 153, 255}}, {"clear above red", 10, 48, {51, 102, 153, 255}},
+    };
+    for (const Named& n : named)
+        for (int c = 0; c < 4; ++c)
+        {
+            const size_t at = (size_t(n.y) * kSceneSize + n.x) * 4 + size_t(c);
+            EXPECT_NEAR(int(b[at]), n.rgba[c], 1) << n.name << " channel " << c;
+            EXPECT_NEAR(int(a[at]), n.rgba[c], 1) << n.name << " channel " << c << " (OpenGL ES 2.0)";
+        }
+}
+} // namespace
