@@ -2869,6 +2869,21 @@ void AddBuiltinAuthorizationPromptScript(SerializedFileWriter& resources, std::v
     managers.push_back(script);
 }
 
+// The terrain component is a behaviour running this built-in script: scenes
+// refer to it in the default resources, and the player knows a terrain by it
+// (lightmap offsets on additive loads).
+const int64_t kTerrainScriptLocalID = 12000;
+
+void AddBuiltinTerrainScript(SerializedFileWriter& resources, std::vector<Object*>& managers)
+{
+    MonoScript* script = static_cast<MonoScript*>(
+        Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+    script->SetObjectName("Terrain");
+    script->Init(EngineString(), "Terrain", "QortaEngine", "QortaEngine.dll", false);
+    resources.AddObject(kTerrainScriptLocalID, *script);
+    managers.push_back(script);
+}
+
 // The save kit's objects: the game's scripts, the start-up prefab (stored in
 // the shared assets) and the first scene's legacy save defaults. The builder
 // runs no managed code, so the behaviours have no instance: their own fields
@@ -5801,6 +5816,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         }
         AddBuiltinGUISkin(resources, managers);
         AddBuiltinAuthorizationPromptScript(resources, managers);
+        AddBuiltinTerrainScript(resources, managers);
         if (spriteMaterial != nullptr)
         {
             resources.AddObject(kSpritesDefaultShaderLocalID, *spriteShader);

@@ -9,6 +9,7 @@
 #include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/navigation/NavMeshLayers.h"
+#include "runtime/player/BuiltinResources.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/scene/authorization/UserAuthorization.h"
@@ -18,6 +19,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/serialize/BuildSettings.h"
@@ -164,6 +166,20 @@ TEST(EngineLifecycleChild, DISABLED_AWaitingRequestPutsUpThePrompt)
     EXPECT_EQ(UpdateUserAuthorizationDialog(), dialog) << "kept while the request waits";
     ReplyToUserAuthorizationRequest(false, false);
     EXPECT_EQ(UpdateUserAuthorizationDialog(), nullptr);
+    EngineCleanup();
+}
+
+// The built-in resources' "Terrain" script, which terrain components run:
+// its stored class and whether the engine finds its class in the engine's
+// assembly.
+TEST(EngineLifecycleChild, DISABLED_TheBuiltinTerrainScriptLoads)
+{
+    StartPlayer();
+    MonoScript* script = static_cast<MonoScript*>(BuiltinScriptNamed("Terrain"));
+    printf("terrain script: %s\n", script != nullptr ? script->GetScriptClassName().c_str() : "(none)");
+    MonoClass* klass = script != nullptr ? script->GetClass() : nullptr;
+    printf("terrain class: %s.%s\n", klass != nullptr ? mono_class_get_namespace(klass) : "(none)",
+           klass != nullptr ? mono_class_get_name(klass) : "(none)");
     EngineCleanup();
 }
 
@@ -397,6 +413,15 @@ TEST_F(EngineLifecycleTest, AWaitingRequestPutsUpTheEnginesPrompt)
     EXPECT_TRUE(child.Passed()) << child.output;
     EXPECT_EQ(CountOf(child.output, "dialog script: AuthorizationPrompt\n"), 1u) << child.output;
     EXPECT_EQ(child.output.find("Can't add component"), std::string::npos) << child.output;
+}
+
+TEST_F(EngineLifecycleTest, TheBuiltinResourcesHoldTheTerrainScript)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("TheBuiltinTerrainScriptLoads");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    EXPECT_EQ(CountOf(child.output, "terrain script: Terrain\n"), 1u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "terrain class: QortaEngine.Terrain\n"), 1u) << child.output;
 }
 
 TEST_F(EngineLifecycleTest, TheDemosFallingCubeRestsOnItsFloor)
