@@ -135,6 +135,7 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
     m_BillboardMaterial = PPtr<Qorta::Material>(Qorta::Material::CreateWithShader(shader, kTerrainOwnedHideFlags));
     BindImposterTexture();
     m_BillboardProperties = std::make_unique<MaterialPropertyBlock>();
+    m_FullTreeProperties = std::make_unique<MaterialPropertyBlock>();
     if (database.GetInstances().empty() || database.GetPrototypes().empty())
         return;
     m_Tree = TreeBinaryTree::Build(database, m_Position, m_TerrainSize, TreeBinaryTree::kLeafLimit);
@@ -427,8 +428,11 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
         forward = transform->TransformDirection(Vector3f(0, 0, 1));
     ExtractFrustumPlanesFromMatrix(camera.GetViewProjectionMatrix(), m_Planes);
 
-    std::vector<TreeBinaryTree::Node*> lastFrame;
+    // Last frame's list moves aside into storage kept for it, so neither list
+    // reallocates once both have grown to the frame's batch count.
+    std::vector<TreeBinaryTree::Node*>& lastFrame = m_LastFrameBatches;
     lastFrame.swap(m_Batches);
+    m_Batches.clear();
     for (TreeBinaryTree::Node* node : lastFrame)
         if (node->batchState == 1)
             node->batchState = -1;
@@ -441,6 +445,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
             node->DestroyBatch();
             node->batchState = 0;
         }
+    lastFrame.clear();
     std::vector<TreeInstance>& trees = m_Database->GetInstances();
     std::sort(m_LooseTrees.begin(), m_LooseTrees.end(), [&trees](int a, int c) {
         return trees[(size_t)a].temporaryDistance > trees[(size_t)c].temporaryDistance;
@@ -588,7 +593,9 @@ void TreeRenderer::SetFullTreeProperties(int instance, float time, int layer, fl
     const float scale[4] = { tree.widthScale, tree.heightScale, tree.widthScale, 1.0f };
     const float windValue[4] = { wind.x, wind.y, wind.z, wind.w };
     const int n = std::min({ record.count, (int)prototype->materials.size(), mesh->GetSubMeshCount() });
-    MaterialPropertyBlock block;
+    // One block for every full tree of the frame: each renderer takes a copy,
+    // and the block keeps its storage between trees and frames.
+    MaterialPropertyBlock& block = *m_FullTreeProperties;
     for (int k2 = 0; k2 < n; ++k2)
     {
         block.Clear();
