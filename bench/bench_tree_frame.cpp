@@ -454,3 +454,34 @@ void BM_PairedTreeFrames(benchmark::State& state)
 }
 BENCHMARK(BM_PairedTreeFrames)->Unit(benchmark::kMillisecond)->Iterations(200);
 } // namespace
+
+namespace
+{
+// The engine's frame alone with the camera standing among the trees: full
+// trees near it (their per-frame bend, wind, fade and tint properties),
+// loose billboards in the leaves around it, far batches beyond. Its
+// allocations per frame after warm-up.
+void BM_TreeFrameAmongTrees(benchmark::State& state)
+{
+    TreeFrameFixture& f = Fixture();
+    if (!Ready(state, f))
+        return;
+    Transform* transform = f.camera->GetGameObject().FindTransformComponent();
+    const Vector3f edge = transform->GetLocalPosition();
+    transform->SetLocalPosition(Vector3f(512.0f, 10.0f, 300.0f));
+    f.device->InvalidateState();
+    BenchWarmUp([&f] { f.EngineFrame(); }, 10);
+    const uint64_t allocationsBefore = AllocationCount();
+    for (auto _ : state)
+        f.EngineFrame();
+    state.counters["allocations per frame"] = double(AllocationCount() - allocationsBefore) / double(state.iterations());
+    if (const TreeRenderer* trees = f.Trees())
+    {
+        state.counters["full trees"] = double(trees->GetFullTrees().size());
+        state.counters["batches"] = double(trees->GetBatches().size());
+    }
+    transform->SetLocalPosition(edge);
+    f.EngineFrame();
+}
+BENCHMARK(BM_TreeFrameAmongTrees)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -109,9 +109,18 @@ uint8_t TreeColorByte(float value)
 }
 } // namespace
 
+struct TreeRenderer::BillboardScratch
+{
+    std::vector<Vector3f> positions;
+    std::vector<ColorBytes> colors;
+    std::vector<Vector2f> uvs, uvs2;
+    std::vector<uint16_t> indices;
+};
+
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition, int lightmapIndex)
     : m_Position(terrainPosition), m_LightmapIndex(lightmapIndex),
-      m_Arena(std::make_unique<BlockArena>(kArenaBlockSize, kMemTerrain))
+      m_Arena(std::make_unique<BlockArena>(kArenaBlockSize, kMemTerrain)),
+      m_BillboardScratch(std::make_unique<BillboardScratch>())
 {
     bool anyMaterial = false;
     for (const TreeDatabase::Prototype* prototype : database.GetPrototypes())
@@ -635,9 +644,17 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const std::vector<int>& tre
 {
     const std::vector<TreeInstance>& instances = m_Database->GetInstances();
     const size_t count = std::min(trees.size(), kMaxBillboardTrees);
-    std::vector<Vector3f> positions(count * 4);
-    std::vector<ColorBytes> colors(count * 4);
-    std::vector<Vector2f> uvs(count * 4), uvs2(count * 4);
+    // The loose billboards are regenerated every frame: the staging lists
+    // keep their storage.
+    BillboardScratch& scratch = *m_BillboardScratch;
+    std::vector<Vector3f>& positions = scratch.positions;
+    std::vector<ColorBytes>& colors = scratch.colors;
+    std::vector<Vector2f>& uvs = scratch.uvs;
+    std::vector<Vector2f>& uvs2 = scratch.uvs2;
+    positions.resize(count * 4);
+    colors.resize(count * 4);
+    uvs.resize(count * 4);
+    uvs2.resize(count * 4);
     MinMaxAABB box;
     for (size_t i = 0; i < count; ++i)
     {
@@ -687,7 +704,8 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const std::vector<int>& tre
     mesh.MarkDataDirty(channels, false);
     if (withIndices)
     {
-        std::vector<uint16_t> indices(count * 6);
+        std::vector<uint16_t>& indices = scratch.indices;
+        indices.resize(count * 6);
         for (size_t i = 0; i < count; ++i)
         {
             const uint16_t q = (uint16_t)(4 * i);

@@ -104,6 +104,9 @@ private:
     std::vector<TreeBinaryTree::Node*> m_LastFrameBatches;
     std::vector<int> m_LooseTrees;
     std::unique_ptr<BlockArena> m_Arena;
+    // Staging lists of the billboard meshes, kept between frames.
+    struct BillboardScratch;
+    std::unique_ptr<BillboardScratch> m_BillboardScratch;
     std::vector<SceneNode> m_SceneNodes;
     std::vector<AABB> m_SceneBounds;
     std::vector<InstanceRenderers> m_Instances;
