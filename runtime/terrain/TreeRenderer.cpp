@@ -109,9 +109,18 @@ uint8_t TreeColorByte(float value)
 }
 } // namespace
 
+struct TreeRenderer::BillboardScratch
+{
+    std::vector<Vector3f> positions;
+    std::vector<ColorBytes> colors;
+    std::vector<Vector2f> uvs, uvs2;
+    std::vector<uint16_t> indices;
+};
+
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition, int lightmapIndex)
     : m_Position(terrainPosition), m_LightmapIndex(lightmapIndex),
-      m_Arena(std::make_unique<BlockArena>(kArenaBlockSize, kMemTerrain))
+      m_Arena(std::make_unique<BlockArena>(kArenaBlockSize, kMemTerrain)),
+      m_BillboardScratch(std::make_unique<BillboardScratch>())
 {
     bool anyMaterial = false;
     for (const TreeDatabase::Prototype* prototype : database.GetPrototypes())
@@ -135,6 +144,7 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
     m_BillboardMaterial = PPtr<Qorta::Material>(Qorta::Material::CreateWithShader(shader, kTerrainOwnedHideFlags));
     BindImposterTexture();
     m_BillboardProperties = std::make_unique<MaterialPropertyBlock>();
+    m_FullTreeProperties = std::make_unique<MaterialPropertyBlock>();
     if (database.GetInstances().empty() || database.GetPrototypes().empty())
         return;
     m_Tree = TreeBinaryTree::Build(database, m_Position, m_TerrainSize, TreeBinaryTree::kLeafLimit);
@@ -427,8 +437,11 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
         forward = transform->TransformDirection(Vector3f(0, 0, 1));
     ExtractFrustumPlanesFromMatrix(camera.GetViewProjectionMatrix(), m_Planes);
 
-    std::vector<TreeBinaryTree::Node*> lastFrame;
+    // Last frame's list moves aside into storage kept for it, so neither list
+    // reallocates once both have grown to the frame's batch count.
+    std::vector<TreeBinaryTree::Node*>& lastFrame = m_LastFrameBatches;
     lastFrame.swap(m_Batches);
+    m_Batches.clear();
     for (TreeBinaryTree::Node* node : lastFrame)
         if (node->batchState == 1)
             node->batchState = -1;
@@ -441,6 +454,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
             node->DestroyBatch();
             node->batchState = 0;
         }
+    lastFrame.clear();
     std::vector<TreeInstance>& trees = m_Database->GetInstances();
     std::sort(m_LooseTrees.begin(), m_LooseTrees.end(), [&trees](int a, int c) {
         return trees[(size_t)a].temporaryDistance > trees[(size_t)c].temporaryDistance;
@@ -588,7 +602,9 @@ void TreeRenderer::SetFullTreeProperties(int instance, float time, int layer, fl
     const float scale[4] = { tree.widthScale, tree.heightScale, tree.widthScale, 1.0f };
     const float windValue[4] = { wind.x, wind.y, wind.z, wind.w };
     const int n = std::min({ record.count, (int)prototype->materials.size(), mesh->GetSubMeshCount() });
-    MaterialPropertyBlock block;
+    // One block for every full tree of the frame: each renderer takes a copy,
+    // and the block keeps its storage between trees and frames.
+    MaterialPropertyBlock& block = *m_FullTreeProperties;
     for (int k2 = 0; k2 < n; ++k2)
     {
         block.Clear();
@@ -628,9 +644,17 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const std::vector<int>& tre
 {
     const std::vector<TreeInstance>& instances = m_Database->GetInstances();
     const size_t count = std::min(trees.size(), kMaxBillboardTrees);
-    std::vector<Vector3f> positions(count * 4);
-    std::vector<ColorBytes> colors(count * 4);
-    std::vector<Vector2f> uvs(count * 4), uvs2(count * 4);
+    // The loose billboards are regenerated every frame: the staging lists
+    // keep their storage.
+    BillboardScratch& scratch = *m_BillboardScratch;
+    std::vector<Vector3f>& positions = scratch.positions;
+    std::vector<ColorBytes>& colors = scratch.colors;
+    std::vector<Vector2f>& uvs = scratch.uvs;
+    std::vector<Vector2f>& uvs2 = scratch.uvs2;
+    positions.resize(count * 4);
+    colors.resize(count * 4);
+    uvs.resize(count * 4);
+    uvs2.resize(count * 4);
     MinMaxAABB box;
     for (size_t i = 0; i < count; ++i)
     {
@@ -680,7 +704,8 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const std::vector<int>& tre
     mesh.MarkDataDirty(channels, false);
     if (withIndices)
     {
-        std::vector<uint16_t> indices(count * 6);
+        std::vector<uint16_t>& indices = scratch.indices;
+        indices.resize(count * 6);
         for (size_t i = 0; i < count; ++i)
         {
             const uint16_t q = (uint16_t)(4 * i);

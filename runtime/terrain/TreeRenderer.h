@@ -88,6 +88,7 @@ private:
     TreeDatabase* m_Database = nullptr;
     PPtr<Qorta::Material> m_BillboardMaterial;
     std::unique_ptr<MaterialPropertyBlock> m_BillboardProperties;
+    std::unique_ptr<MaterialPropertyBlock> m_FullTreeProperties;
     Vector3f m_TerrainSize = Vector3f(0, 0, 0);
     Vector3f m_Position;
     std::unique_ptr<TreeBinaryTree> m_Tree;
@@ -100,8 +101,12 @@ private:
     Mesh* m_LooseBillboards = nullptr;
     std::vector<int> m_FullTrees;
     std::vector<TreeBinaryTree::Node*> m_Batches;
+    std::vector<TreeBinaryTree::Node*> m_LastFrameBatches;
     std::vector<int> m_LooseTrees;
     std::unique_ptr<BlockArena> m_Arena;
+    // Staging lists of the billboard meshes, kept between frames.
+    struct BillboardScratch;
+    std::unique_ptr<BillboardScratch> m_BillboardScratch;
     std::vector<SceneNode> m_SceneNodes;
     std::vector<AABB> m_SceneBounds;
     std::vector<InstanceRenderers> m_Instances;
