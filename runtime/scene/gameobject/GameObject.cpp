@@ -835,3 +835,10 @@ void RegisterClass_GameObject()
     RegisterClassCallbacks(kClassGameObject, Qorta::GameObject::RegisterClass, Qorta::GameObject::InitializeClass,
                            nullptr, Qorta::GameObject::CleanupClass);
 }
+
+// Tests run the stored form's passes on a game object directly: an optimizer
+// that inlines every use here would leave them nothing to link.
+template void Qorta::GameObject::Transfer(BinaryWriteTransfer&);
+template void Qorta::GameObject::Transfer(BinaryReadTransfer&);
+template void Qorta::GameObject::Transfer(ReferenceRemapTransfer&);
+template void Qorta::GameObject::Transfer(LayoutTransfer&);
