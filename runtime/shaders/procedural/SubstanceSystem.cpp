@@ -533,8 +533,10 @@ void SubstanceSystem::Update(int discard)
         Mutex::AutoLock animated(m_AnimatedMutex);
         const TimeManager* time = TimeManagerInstance();
         const float now = time != nullptr ? (float)time->GetCurTime() : 0.0f;
-        const std::vector<ProceduralMaterial*> materials = m_Animated;
-        for (ProceduralMaterial* material : materials)
+        // A snapshot, as an update may register or drop animated materials; the
+        // member keeps its storage so a frame allocates nothing.
+        m_AnimatedSnapshot = m_Animated;
+        for (ProceduralMaterial* material : m_AnimatedSnapshot)
             material->UpdateAnimation(now);
     }
     for (int uploaded = 0; uploaded < kUploadsPerUpdate; ++uploaded)

@@ -104,6 +104,7 @@ private:
     ProceduralGenerationRequest* m_Current = nullptr;
     ProceduralMaterial* m_BudgetMaterial = nullptr;
     std::vector<ProceduralMaterial*> m_Animated;
+    std::vector<ProceduralMaterial*> m_AnimatedSnapshot; // Update's copy; it never waits while walking it
     int m_ProcessorUsage = 1;
     std::atomic<uint8_t> m_Waiting{0};
     sem_t m_Semaphore;
