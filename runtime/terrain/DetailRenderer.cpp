@@ -42,13 +42,6 @@ Shader* FindDetailShader(const char* name)
     return mapper != nullptr ? mapper->FindShaderByName(name) : nullptr;
 }
 
-Vector3f RotateByCameraQuaternion(const Quaternionf& q, const Vector3f& v)
-{
-    const Vector3f axis(q.x, q.y, q.z);
-    const Vector3f t = Cross(axis, v) * 2.0f;
-    return v + t * q.w + Cross(axis, t);
-}
-
 float DetailLinearChannel(float value, bool linear) { return linear ? Qorta::GammaToLinearSpace(value) : value; }
 } // namespace
 
@@ -216,7 +209,7 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
     const Vector3f up(0, 1, 0);
     Vector3f back(0, 0, -1);
     if (const Transform* transform = camera->GetGameObject().FindTransformComponent())
-        back = RotateByCameraQuaternion(transform->WorldRotation(), Vector3f(0, 0, -1));
+        back = RotateVectorByQuat(transform->WorldRotation(), Vector3f(0, 0, -1));
     Vector3f right = Cross(back, up);
     const float rightLength = std::sqrt(Dot(right, right));
     right = rightLength > 0.00001f ? right * (1.0f / rightLength) : Vector3f(0, 0, 0);
