@@ -46,7 +46,8 @@ float DetailLinearChannel(float value, bool linear) { return linear ? Qorta::Gam
 } // namespace
 
 DetailRenderer::DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex)
-    : m_TerrainData(terrainData), m_LightmapIndex((uint8_t)lightmapIndex), m_Position(position)
+    : m_TerrainData(terrainData), m_LightmapIndex((uint8_t)lightmapIndex), m_Position(position),
+      m_Properties(std::make_unique<MaterialPropertyBlock>())
 {
     bool fellBack = false;
     for (int mode = 0; mode < kRenderModeCount; ++mode)
@@ -222,7 +223,8 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
 
     for (int mode = 0; mode < kRenderModeCount; ++mode)
     {
-        MaterialPropertyBlock block;
+        MaterialPropertyBlock& block = *m_Properties;
+        block.Clear();
         block.AddFloat(FastPropertyName("_maxDistanceSqr"), distanceSqr);
         const float cameraPosition[4] = { rel.x, rel.y, rel.z, 1.0f / distanceSqr };
         block.AddVector(FastPropertyName("_CameraPosition"), cameraPosition);
