@@ -42,18 +42,12 @@ Shader* FindDetailShader(const char* name)
     return mapper != nullptr ? mapper->FindShaderByName(name) : nullptr;
 }
 
-Vector3f RotateByCameraQuaternion(const Quaternionf& q, const Vector3f& v)
-{
-    const Vector3f axis(q.x, q.y, q.z);
-    const Vector3f t = Cross(axis, v) * 2.0f;
-    return v + t * q.w + Cross(axis, t);
-}
-
 float DetailLinearChannel(float value, bool linear) { return linear ? Qorta::GammaToLinearSpace(value) : value; }
 } // namespace
 
 DetailRenderer::DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex)
-    : m_TerrainData(terrainData), m_LightmapIndex((uint8_t)lightmapIndex), m_Position(position)
+    : m_TerrainData(terrainData), m_LightmapIndex((uint8_t)lightmapIndex), m_Position(position),
+      m_Properties(std::make_unique<MaterialPropertyBlock>())
 {
     bool fellBack = false;
     for (int mode = 0; mode < kRenderModeCount; ++mode)
@@ -216,7 +210,7 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
     const Vector3f up(0, 1, 0);
     Vector3f back(0, 0, -1);
     if (const Transform* transform = camera->GetGameObject().FindTransformComponent())
-        back = RotateByCameraQuaternion(transform->WorldRotation(), Vector3f(0, 0, -1));
+        back = RotateVectorByQuat(transform->WorldRotation(), Vector3f(0, 0, -1));
     Vector3f right = Cross(back, up);
     const float rightLength = std::sqrt(Dot(right, right));
     right = rightLength > 0.00001f ? right * (1.0f / rightLength) : Vector3f(0, 0, 0);
@@ -229,7 +223,8 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
 
     for (int mode = 0; mode < kRenderModeCount; ++mode)
     {
-        MaterialPropertyBlock block;
+        MaterialPropertyBlock& block = *m_Properties;
+        block.Clear();
         block.AddFloat(FastPropertyName("_maxDistanceSqr"), distanceSqr);
         const float cameraPosition[4] = { rel.x, rel.y, rel.z, 1.0f / distanceSqr };
         block.AddVector(FastPropertyName("_CameraPosition"), cameraPosition);

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class Camera;
+class MaterialPropertyBlock;
 class Mesh;
 class TerrainData;
 namespace Qorta
@@ -63,4 +65,6 @@ private:
     Vector3f m_Position;
     int m_FrameCounter = 0;
     float m_WavePhase = 0.0f;
+    // Refilled for each mode every frame; each draw takes a copy.
+    std::unique_ptr<MaterialPropertyBlock> m_Properties;
 };

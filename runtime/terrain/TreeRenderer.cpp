@@ -72,20 +72,12 @@ struct TreeLightNames
 // the shader module's name table.
 TreeLightNames LightNames() { return TreeLightNames(); }
 
-float TreeLinearChannel(float c)
+// The two triangles of the billboard quad whose first vertex is q.
+void WriteBillboardQuad(uint16_t* out, uint16_t q)
 {
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    return std::pow(c, 2.4f);
-}
-
-Vector3f RotateByTreeQuaternion(const Quaternionf& q, const Vector3f& v)
-{
-    const Vector3f axis(q.x, q.y, q.z);
-    const Vector3f t = Cross(axis, v) * 2.0f;
-    return v + t * q.w + Cross(axis, t);
+    const uint16_t six[6] = { q, (uint16_t)(q + 1), (uint16_t)(q + 2), (uint16_t)(q + 2), (uint16_t)(q + 1),
+                              (uint16_t)(q + 3) };
+    std::copy(six, six + 6, out);
 }
 
 float SqrHorizontalDistance(const Vector3f& p, const AABB& box)
@@ -474,7 +466,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
             const Light& light = *lights[(size_t)j];
             Vector3f direction(0, 0, 1);
             if (const Transform* transform = light.GetGameObject().FindTransformComponent())
-                direction = RotateByTreeQuaternion(transform->WorldRotation(), Vector3f(0, 0, 1));
+                direction = RotateVectorByQuat(transform->WorldRotation(), Vector3f(0, 0, 1));
             const float d[4] = { -direction.x, -direction.y, -direction.z, 0.0f };
             if (globals != nullptr)
                 globals->SetVectorProperty(names.directions[j], d);
@@ -486,7 +478,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
             color[3] = c.a * intensity;
             if (linear)
                 for (int k = 0; k < 3; ++k)
-                    color[k] = TreeLinearChannel(color[k]);
+                    color[k] = Qorta::GammaToLinearSpace(color[k]);
         }
         if (globals != nullptr)
             globals->SetVectorProperty(names.colors[j], color);
@@ -707,12 +699,7 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const std::vector<int>& tre
         std::vector<uint16_t>& indices = scratch.indices;
         indices.resize(count * 6);
         for (size_t i = 0; i < count; ++i)
-        {
-            const uint16_t q = (uint16_t)(4 * i);
-            const uint16_t six[6] = { q, (uint16_t)(q + 1), (uint16_t)(q + 2), (uint16_t)(q + 2), (uint16_t)(q + 1),
-                                      (uint16_t)(q + 3) };
-            std::copy(six, six + 6, indices.begin() + (std::ptrdiff_t)(i * 6));
-        }
+            WriteBillboardQuad(&indices[i * 6], (uint16_t)(4 * i));
         mesh.SetSubMeshIndices(indices.data(), (int)indices.size(), 0, kPrimitiveTriangles,
                                kIndices16Bit | kIndicesDontRecalculateBounds);
     }
@@ -761,12 +748,7 @@ void TreeRenderer::PrepareBatch(TreeBinaryTree::Node& node, const Vector3f& came
     }
     std::vector<uint16_t> indices(order.size() * 6);
     for (size_t i = 0; i < order.size(); ++i)
-    {
-        const uint16_t q = (uint16_t)(4 * order[i]);
-        const uint16_t six[6] = { q, (uint16_t)(q + 1), (uint16_t)(q + 2), (uint16_t)(q + 2), (uint16_t)(q + 1),
-                                  (uint16_t)(q + 3) };
-        std::copy(six, six + 6, indices.begin() + (std::ptrdiff_t)(i * 6));
-    }
+        WriteBillboardQuad(&indices[i * 6], (uint16_t)(4 * order[i]));
     node.batch->SetSubMeshIndices(indices.data(), (int)indices.size(), 0, kPrimitiveTriangles,
                                   kIndices16Bit | kIndicesDontRecalculateBounds);
 }
