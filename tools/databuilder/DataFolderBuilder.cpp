@@ -4,6 +4,7 @@
 #include "tools/databuilder/DataFolderBuilder.h"
 
 #include "platform/ios/DeviceBundle.h"
+#include "platform/procedural/ProceduralKit.h"
 #include "platform/procedural/ProceduralPackage.h"
 #include "runtime/animation/Animation.h"
 #include "runtime/animation/AnimationClip.h"
@@ -2198,10 +2199,10 @@ void AddDemoProceduralQuad(SerializedFileWriter& writer, int64_t& localID, std::
         return;
     auto unit = [](uint8_t byte) { return byte / 255.0f; };
     ProceduralPackage::Package package;
-    package.AddInput("$outputsize", 11, 8, (float)Quad::kSizeLog2, (float)Quad::kSizeLog2);
-    const uint32_t a = package.AddInput("colorA", 12, 3, unit(Quad::kColorA[0]), unit(Quad::kColorA[1]),
+    package.AddInput("$outputsize", 11, kProceduralKitInteger2, (float)Quad::kSizeLog2, (float)Quad::kSizeLog2);
+    const uint32_t a = package.AddInput("colorA", 12, kProceduralKitFloat4, unit(Quad::kColorA[0]), unit(Quad::kColorA[1]),
                                         unit(Quad::kColorA[2]), 1.0f);
-    const uint32_t b = package.AddInput("colorB", 13, 3, unit(Quad::kColorB[0]), unit(Quad::kColorB[1]),
+    const uint32_t b = package.AddInput("colorB", 13, kProceduralKitFloat4, unit(Quad::kColorB[0]), unit(Quad::kColorB[1]),
                                         unit(Quad::kColorB[2]), 1.0f);
     const uint32_t checker = package.AddNode(ProceduralPackage::kNodeChecker);
     package.BindParam(checker, 0, a);
@@ -2246,17 +2247,17 @@ void AddDemoProceduralQuad(SerializedFileWriter& writer, int64_t& localID, std::
         SubstanceInput made;
         made.name = made.label = name;
         made.internalType = kind;
-        made.type = kind == 8 ? 2 : 1;
+        made.type = kind == kProceduralKitInteger2 ? 2 : 1;
         made.internalIdentifier = uid;
         made.internalIndex = index;
         made.value.scalar[0] = x, made.value.scalar[1] = y, made.value.scalar[2] = z, made.value.scalar[3] = w;
         made.alteredTexturesUID.insert(DataFolderProceduralQuad::kOutputUID);
         return made;
     };
-    material->m_Inputs.push_back(input("$outputsize", 8, 11, 0, (float)Quad::kSizeLog2, (float)Quad::kSizeLog2, 0, 0));
-    material->m_Inputs.push_back(input("colorA", 3, 12, 1, unit(Quad::kColorA[0]), unit(Quad::kColorA[1]),
+    material->m_Inputs.push_back(input("$outputsize", kProceduralKitInteger2, 11, 0, (float)Quad::kSizeLog2, (float)Quad::kSizeLog2, 0, 0));
+    material->m_Inputs.push_back(input("colorA", kProceduralKitFloat4, 12, 1, unit(Quad::kColorA[0]), unit(Quad::kColorA[1]),
                                        unit(Quad::kColorA[2]), 1.0f));
-    material->m_Inputs.push_back(input("colorB", 3, 13, 2, unit(Quad::kColorB[0]), unit(Quad::kColorB[1]),
+    material->m_Inputs.push_back(input("colorB", kProceduralKitFloat4, 13, 2, unit(Quad::kColorB[0]), unit(Quad::kColorB[1]),
                                        unit(Quad::kColorB[2]), 1.0f));
 
     // A unit quad facing -z, uv (0, 0) at its lower left.
