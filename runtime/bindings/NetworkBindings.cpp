@@ -3,6 +3,7 @@
 // script-state seam: a view observing a script hands it a managed BitStream
 // over the packer for one callback.
 #include "platform/net/NetTypes.h"
+#include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/network/BitstreamPacker.h"
@@ -14,8 +15,6 @@
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviour.h"
-#include "runtime/scripting/MonoManager.h"
-#include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/MonoScriptCache.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -61,12 +60,6 @@ MonoString* NewString(const std::string& text)
 std::string ToText(MonoString* text)
 {
     return text != nullptr ? std::string(ScriptStringToUTF8String(text).c_str()) : std::string();
-}
-
-MonoClass* BuiltinNetworkClass(BuiltinClass entry)
-{
-    MonoManager* manager = MonoManagerPointer();
-    return manager != nullptr ? manager->GetBuiltins().Class(entry) : nullptr;
 }
 
 // --- NetworkPlayer
@@ -255,7 +248,7 @@ void Network_CloseConnection(int player, bool notify)
 MonoArray* Network_get_connections()
 {
     std::vector<int> players = Manager() != nullptr ? Manager()->GetConnectionIndices() : std::vector<int>();
-    MonoArray* array = ScriptArrayNew(BuiltinNetworkClass(kBuiltinNetworkPlayer), sizeof(int), int(players.size()));
+    MonoArray* array = ScriptArrayNew(BindingBuiltinClass(kBuiltinNetworkPlayer), sizeof(int), int(players.size()));
     if (!players.empty())
         memcpy(mono_array_addr_with_size(array, sizeof(int), 0), players.data(), players.size() * sizeof(int));
     return array;
@@ -528,7 +521,7 @@ void SetHostField(MonoObject* host, const char* name, void* value)
 MonoArray* MasterServer_PollHostList()
 {
     std::vector<HostData> hosts = MasterServer() != nullptr ? MasterServer()->PollHostList() : std::vector<HostData>();
-    MonoClass* hostClass = BuiltinNetworkClass(kBuiltinHostData);
+    MonoClass* hostClass = BindingBuiltinClass(kBuiltinHostData);
     MonoArray* array = ScriptArrayNew(hostClass, sizeof(void*), int(hosts.size()));
     for (size_t i = 0; i < hosts.size(); ++i)
     {
@@ -644,7 +637,7 @@ bool SerializeScriptStateThroughBitStream(Object& script, BitstreamPacker& packe
     MonoScriptCache* cache = behaviour->GetScriptCache();
     ScriptingMethod method = cache != nullptr ? cache->FindMethodByName("OnSerializeNetworkView")
                                               : ScriptingMethod{nullptr, 0};
-    MonoClass* streamClass = BuiltinNetworkClass(kBuiltinBitStream);
+    MonoClass* streamClass = BindingBuiltinClass(kBuiltinBitStream);
     if (method.method == nullptr || streamClass == nullptr)
         return false;
     MonoObject* stream = mono_object_new(mono_domain_get(), streamClass);
