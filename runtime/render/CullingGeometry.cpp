@@ -73,13 +73,7 @@ void AABBComputeCorners(const AABB& box, Vector3f corners[8])
                               box.m_Center.z + ((i & 4) ? box.m_Extent.z : -box.m_Extent.z));
 }
 
-bool AABBOverlapsStrict(const AABB& a, const AABB& b)
-{
-    for (int i = 0; i < 3; ++i)
-        if (!(std::fabs(Axis(a.m_Center, i) - Axis(b.m_Center, i)) < Axis(a.m_Extent, i) + Axis(b.m_Extent, i)))
-            return false;
-    return true;
-}
+bool AABBOverlapsStrict(const AABB& a, const AABB& b) { return AABB::OverlapsStrict(a, b); }
 
 bool IntersectSphereAABB(const AABB& box, const Vector3f& center, float radius)
 {
