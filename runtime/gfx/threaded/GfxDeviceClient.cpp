@@ -2169,8 +2169,8 @@ void GfxDeviceClient::UploadComputeConstants(int count, const intptr_t* cells, u
 
 namespace
 {
-// One counted list of the resource binding command: the count, then `width` words per entry taken
-// from the parallel arrays.
+// One counted list of the resource binding command: the count, then per entry one word from each
+// parallel array given (b and c may be null).
 void WriteComputeResourceList(StreamQueue& queue, int count, const int* a, const int* b, const int* c)
 {
     count = count > 0 ? (count < 16 ? count : 16) : 0;
