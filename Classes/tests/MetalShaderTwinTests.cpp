@@ -84,9 +84,10 @@ TEST_F(MetalShaderTwinTest, EveryTwinAndItsFogVariantsCompileThroughTheLayer)
         SCOPED_TRACE(name);
         const std::vector<std::string> vertex = TaggedTexts(text, "metal_vs");
         const std::vector<std::string> fragment = TaggedTexts(text, "metal_fs");
-        // Each pass with a vertex twin has its fragment twin.
+        // Each pass with a vertex twin has its fragment twins (keyword
+        // variants may add more).
         EXPECT_FALSE(vertex.empty());
-        EXPECT_EQ(vertex.size(), fragment.size());
+        EXPECT_LE(vertex.size(), fragment.size());
         for (const std::string& program : vertex)
         {
             EXPECT_EQ(CompileProblem(program.substr(9)), "") << program;

@@ -218,17 +218,33 @@ std::string MetalFragmentSource(const std::string& inputs, const std::string& un
 // halves live in their vertex texts, so their fragment sub-programs are empty.
 // The vertex declarations bind the inputs and place the constants; the
 // matrix "glstate_matrix_mvp" always opens the vertex constants.
-std::string WithMetalTwin(const std::string& vertexBlock, const std::string& vertexDeclarations,
-                          const std::string& vertexSource, const std::string& fragmentDeclarations,
-                          const std::string& fragmentSource)
+// A fragment twin: its declarations (keywords among them for a variant) and
+// its source.
+struct MetalFragmentTwin
+{
+    std::string declarations;
+    std::string source;
+};
+
+std::string WithMetalTwins(const std::string& vertexBlock, const std::string& vertexDeclarations,
+                           const std::string& vertexSource, const std::vector<MetalFragmentTwin>& fragments)
 {
     const size_t close = vertexBlock.rfind('}');
     if (close == std::string::npos)
         return vertexBlock;
-    return vertexBlock.substr(0, close) + "SubProgram \"metal \" { " + vertexDeclarations + " \"metal_vs\n" +
-           vertexSource + "\" }\n" + vertexBlock.substr(close) +
-           "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3\" { \"!!GLES3\" }\n"
-           "SubProgram \"metal \" { " + fragmentDeclarations + " \"metal_fs\n" + fragmentSource + "\" } }\n";
+    std::string text = vertexBlock.substr(0, close) + "SubProgram \"metal \" { " + vertexDeclarations +
+                       " \"metal_vs\n" + vertexSource + "\" }\n" + vertexBlock.substr(close) +
+                       "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3\" { \"!!GLES3\" }\n";
+    for (const MetalFragmentTwin& fragment : fragments)
+        text += "SubProgram \"metal \" { " + fragment.declarations + " \"metal_fs\n" + fragment.source + "\" }\n";
+    return text + "}\n";
+}
+
+std::string WithMetalTwin(const std::string& vertexBlock, const std::string& vertexDeclarations,
+                          const std::string& vertexSource, const std::string& fragmentDeclarations,
+                          const std::string& fragmentSource)
+{
+    return WithMetalTwins(vertexBlock, vertexDeclarations, vertexSource, {{fragmentDeclarations, fragmentSource}});
 }
 
 const char kMetalPositionInput[] = "  float4 _glesVertex [[attribute(0)]];\n";
@@ -303,17 +319,46 @@ std::string PrePassFinalProgram(bool hdr)
 // draws the colour times (ambient + light): the forward pass's colour.
 std::string PrePassBaseAndFinalPasses()
 {
-    return "Pass {\nTags { \"LightMode\" = \"PrePassBase\" }\nCull Back\n"
-           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+    const std::string mvp = "ConstBuffer \"$Globals\" 64 Matrix 0 [glstate_matrix_mvp] BindCB \"$Globals\" 0";
+    const std::string finalUniforms = "ConstBuffer \"$Globals\" 80 VectorHalf 0 [_Color] 4 Vector 16 [_ScreenParams] "
+                                      "Vector 32 [qorta_SHAr] Vector 48 [qorta_SHAg] Vector 64 [qorta_SHAb] "
+                                      "BindCB \"$Globals\" 0 SetTexture 0 [_LightBuffer] 2D 0";
+    const auto finalSource = [](bool hdr) {
+        return MetalFragmentSource(
+            "  float4 position [[position]];\n",
+            "  half4 _Color;\n  float4 _ScreenParams;\n  float4 qorta_SHAr;\n  float4 qorta_SHAg;\n  float4 qorta_SHAb;\n",
+            ", texture2d<half> _LightBuffer [[texture(0)]], sampler _mtlsmp__LightBuffer [[sampler(0)]]",
+            "  half4 stored = _LightBuffer.sample(_mtlsmp__LightBuffer, _mtl_i.position.xy / _mtl_u._ScreenParams.xy);\n" +
+                std::string(hdr ? "  float3 light = float3(stored.xyz);\n"
+                                : "  float3 light = -log2(max(float3(stored.xyz), float3(1.0 / 1024.0)));\n") +
+                "  float3 ambient = float3(_mtl_u.qorta_SHAr.w, _mtl_u.qorta_SHAg.w, _mtl_u.qorta_SHAb.w);\n"
+                "  _mtl_o._glesFragData_0 = half4(half3(float3(_mtl_u._Color.xyz) * (ambient + light)), 1.0h);\n");
+    };
+    return "Pass {\nTags { \"LightMode\" = \"PrePassBase\" }\nCull Back\n" +
+           WithMetalTwin(
+               "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
            "attribute vec3 _glesNormal;\nuniform mat4 glstate_matrix_mvp;\nuniform mat4 _Object2World;\n"
            "varying mediump vec3 xlv_NORMAL;\n"
            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
            "  xlv_NORMAL = normalize(mat3(_Object2World) * _glesNormal); }\n"
            "#endif\n#ifdef FRAGMENT\nvarying mediump vec3 xlv_NORMAL;\n"
-           "void main() { gl_FragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 1.0); }\n#endif\n\" } }\n"
+           "void main() { gl_FragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 1.0); }\n#endif\n\" } }\n",
+               "Bind \"vertex\" Vertex Bind \"normal\" Normal ConstBuffer \"$Globals\" 128 Matrix 0 [glstate_matrix_mvp] "
+               "Matrix 64 [_Object2World] BindCB \"$Globals\" 0",
+               MetalVertexSource(std::string(kMetalPositionInput) + "  float3 _glesNormal [[attribute(1)]];\n",
+                                 "  half3 xlv_NORMAL;\n", "  float4x4 _Object2World;\n",
+                                 "  _mtl_o.xlv_NORMAL = half3(normalize((_mtl_u._Object2World * "
+                                 "float4(_mtl_i._glesNormal, 0.0)).xyz));\n"),
+               "",
+               MetalFragmentSource("  half3 xlv_NORMAL;\n", "", "",
+                                   "  _mtl_o._glesFragData_0 = half4(normalize(_mtl_i.xlv_NORMAL) * 0.5h + 0.5h, 1.0h);\n")) +
            "}\n"
-           "Pass {\nTags { \"LightMode\" = \"PrePassFinal\" }\nCull Back\nZTest LEqual\nProgram \"vp\" {\n" +
-           PrePassFinalProgram(false) + PrePassFinalProgram(true) + "}\n}\n";
+           "Pass {\nTags { \"LightMode\" = \"PrePassFinal\" }\nCull Back\nZTest LEqual\n" +
+           WithMetalTwins("Program \"vp\" {\n" + PrePassFinalProgram(false) + PrePassFinalProgram(true) + "}\n",
+                          "Bind \"vertex\" Vertex " + mvp, MetalVertexSource(kMetalPositionInput, "", "", ""),
+                          {{finalUniforms, finalSource(false)},
+                           {"Keywords { \"HDR_LIGHT_PREPASS_ON\" } " + finalUniforms, finalSource(true)}}) +
+           "}\n";
 }
 
 std::string Glsl300Program(const std::string& body);
