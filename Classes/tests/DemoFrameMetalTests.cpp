@@ -82,6 +82,9 @@ TEST(DemoFrameMetal, TheMetalDeviceDrawsTheSkyAndTheLitCube)
                   std::string::npos)
             << name << "\n" << console;
     EXPECT_EQ(console.find("Metal: Failed"), std::string::npos) << console;
+    // Immediate-mode draws under a program (the error shader's among them)
+    // get a pipeline too.
+    EXPECT_EQ(console.find("Metal: Error creating pipeline state"), std::string::npos) << console;
 
     PlayerFrame frame;
     ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00003.png", frame));
