@@ -81,6 +81,8 @@ TEST(DemoFrameMetal, TheMetalDeviceDrawsTheSkyAndTheLitCube)
         EXPECT_EQ(console.find(std::string("Unsupported: '") + name + "' - Setting to default shader"),
                   std::string::npos)
             << name << "\n" << console;
+    // A shader without a twin ("Unlit/Texture") draws as the error shader.
+    EXPECT_NE(console.find("Unsupported: 'Unlit/Texture' - Setting to default shader.\n"), std::string::npos) << console;
     EXPECT_EQ(console.find("Metal: Failed"), std::string::npos) << console;
     // Immediate-mode draws under a program (the error shader's among them)
     // get a pipeline too.
