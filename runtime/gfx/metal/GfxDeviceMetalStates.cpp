@@ -298,7 +298,10 @@ int MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexLayout* layout, co
     device.m_VertexColorBound = binding.GetSourceForSlot(2) == kShaderChannelColor;
     const int fogMode = device.m_FogParams.mode < 0 ? 0 : device.m_FogParams.mode;
     device.m_FogVariant = device.m_BoundPrograms[kShaderStageVertex] != nullptr ? fogMode : 0;
-    if (device.m_StagePrograms[kShaderStageVertex] == nullptr || device.m_StagePrograms[kShaderStageFragment] == nullptr)
+    // Without bound programs the fixed-function programs follow the state of
+    // each draw: texture units, lighting or fog changed since the last draw
+    // select other programs even when no programs were bound in between.
+    if (device.m_BoundPrograms[kShaderStageVertex] == nullptr || device.m_BoundPrograms[kShaderStageFragment] == nullptr)
         device.FixedFunctionSetup(binding);
 
     PipelineStateKey key;

@@ -7,12 +7,14 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/TextureIdMap.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/VBO.h"
 #include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/gfx/metal/GfxDeviceMetal.h"
 #include "runtime/gfx/metal/MetalCaps.h"
 #include "runtime/gfx/metal/MetalPassState.h"
 #include "runtime/gfx/metal/MetalTextures.h"
+#include "runtime/gfx/tests/FixedFunctionTestKeys.h"
 #include "runtime/gfx/tests/GlesSizedTarget.h"
 #include "testing/ChildTestProcess.h"
 #include "testing/FileTestSupport.h"
@@ -30,10 +32,83 @@ namespace
 constexpr int kSceneSize = 64;
 const char kOutputVariable[] = "QORTA_METAL_COMPARISON_OUT";
 
-// The scene through the device interface alone: a clear, then a red quad in
-// front (z 0.2) over the left half and lower three quarters, and a green quad
-// behind it (z 0.6) over the lower half, under the depth test. Edges sit off
-// pixel centres. Returns the pixels, rows from the bottom.
+// Pixel edges lie at multiples of 1/32 in clip space; every vertex below sits
+// between two pixel centres, so both devices rasterise the same pixels.
+struct SceneVertex
+{
+    float pos[3];
+    uint8_t color[4];
+    float uv[2];
+};
+
+// Draws quads (four vertices each, counter-clockwise) from one stream of
+// position, colour and texture coordinates, under the current state.
+void DrawSceneQuads(GfxDevice& device, const std::vector<SceneVertex>& vertices)
+{
+    std::vector<uint16_t> indices;
+    for (uint16_t q = 0; q < vertices.size() / 4; ++q)
+        for (uint16_t corner : {0, 1, 2, 0, 2, 3})
+            indices.push_back(uint16_t(q * 4 + corner));
+    VertexBufferData data{};
+    data.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+    data.channels[kShaderChannelColor] = {0, 12, 2, 1};
+    data.channels[kShaderChannelTexCoord0] = {0, 16, 0, 2};
+    data.streams[0] = {(1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0),
+                       0, 0, 0, sizeof(SceneVertex), 0};
+    data.data = reinterpret_cast<const uint8_t*>(vertices.data());
+    data.vertexCount = int32_t(vertices.size());
+    data.dataSize = int32_t(vertices.size() * sizeof(SceneVertex));
+    VBO* vbo = device.MakeVBO();
+    vbo->UploadVertexData(data);
+    vbo->UploadIndexData(indices.data(), int(indices.size()));
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexInputPosition);
+    channels.Bind(kShaderChannelColor, kVertexInputColor);
+    channels.Bind(kShaderChannelTexCoord0, kVertexInputTexCoord0);
+    vbo->DrawSubmesh(channels, 0, int(indices.size()), kVBOTriangles, 0, int(vertices.size()));
+    device.ReleaseVBO(vbo);
+}
+
+// One quad from (x0, y0) to (x1, y1) at depth z, one colour, texture
+// coordinates 0..1 across it.
+void AddSceneQuad(std::vector<SceneVertex>& vertices, float x0, float y0, float x1, float y1, float z,
+                  const uint8_t (&color)[4])
+{
+    const float corners[4][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+    for (const auto& c : corners)
+        vertices.push_back({{c[0], c[1], z}, {color[0], color[1], color[2], color[3]}, {c[2], c[3]}});
+}
+
+// Fixed-function unit 0 modulating this texture with the vertex colour, or
+// no units for id 0.
+void SetSceneTextureUnit(GfxDevice& device, int textureID)
+{
+    ShaderTextureEnv env;
+    env.colorCombiner = env.alphaCombiner = fftest::kModulate;
+    TextureCombinersHandle combiners;
+    combiners.count = textureID != 0 ? 1 : 0;
+    combiners.envs = &env;
+    TextureBindingRecord record = {};
+    record.textureID = textureID;
+    record.flags = kTexDim2D | TextureBindingRecord::kIdentityMatrix;
+    const ColorRGBAf constant(1, 1, 1, 1);
+    static_cast<GfxThreadableDevice&>(device).ApplyTextureCombinersFromClient(&combiners, &record, &constant);
+}
+
+constexpr int kSceneTextureID = 7101;
+// The RGB24 texture's texels, bottom row first: nearest sampled, each
+// covers a quarter of its quad.
+constexpr uint8_t kSceneTexels[2][2][3] = {{{200, 100, 50}, {40, 220, 120}}, {{250, 250, 0}, {10, 60, 240}}};
+constexpr uint8_t kTexturedQuadColor[4] = {128, 255, 191, 255};
+
+// The scene through the device interface alone, each element in its own
+// part of the frame:
+// - a red quad in front (z 0.2) over the left half and lower three quarters,
+//   and a green quad behind it (z 0.6) over the lower half, under the depth
+//   test;
+// - an RGB24 2 x 2 texture modulated by the vertex colour, columns 34-57 and
+//   rows 34-45.
+// Returns the pixels, rows from the bottom.
 std::vector<uint8_t> DrawComparisonScene(GfxDevice& device)
 {
     const float clear[4] = {0.2f, 0.4f, 0.6f, 1.0f};
@@ -52,33 +127,23 @@ std::vector<uint8_t> DrawComparisonScene(GfxDevice& device)
     device.ApplyRasterState(device.MakeRasterState(raster));
     device.ApplyStencilState(device.MakeStencilState(GfxStencilStateDesc{}), 0);
 
-    struct Vertex
-    {
-        float pos[3];
-        uint8_t color[4];
-    };
-    const Vertex vertices[8] = {{{-1, -1, 0.2f}, {255, 0, 0, 255}},       {{0.01f, -1, 0.2f}, {255, 0, 0, 255}},
-                                {{0.01f, 0.51f, 0.2f}, {255, 0, 0, 255}}, {{-1, 0.51f, 0.2f}, {255, 0, 0, 255}},
-                                {{-1, -1, 0.6f}, {0, 255, 0, 255}},       {{1, -1, 0.6f}, {0, 255, 0, 255}},
-                                {{1, 0.01f, 0.6f}, {0, 255, 0, 255}},     {{-1, 0.01f, 0.6f}, {0, 255, 0, 255}}};
-    const uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-    VertexBufferData data{};
-    data.channels[kShaderChannelVertex] = {0, 0, 0, 3};
-    data.channels[kShaderChannelColor] = {0, 12, 2, 1};
-    data.streams[0] = {(1u << kShaderChannelVertex) | (1u << kShaderChannelColor), 0, 0, 0, sizeof(Vertex), 0};
-    data.data = reinterpret_cast<const uint8_t*>(vertices);
-    data.vertexCount = 8;
-    data.dataSize = sizeof(vertices);
-    VBO* vbo = device.MakeVBO();
-    vbo->UploadVertexData(data);
-    vbo->UploadIndexData(indices, 12);
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexInputPosition);
-    channels.Bind(kShaderChannelColor, kVertexInputColor);
-    vbo->DrawSubmesh(channels, 0, 12, kVBOTriangles, 0, 8);
+    std::vector<SceneVertex> depthQuads;
+    AddSceneQuad(depthQuads, -1, -1, 0.01f, 0.51f, 0.2f, {255, 0, 0, 255});
+    AddSceneQuad(depthQuads, -1, -1, 1, 0.01f, 0.6f, {0, 255, 0, 255});
+    DrawSceneQuads(device, depthQuads);
+
+    device.TransferTexture2D(kSceneTextureID, kTexDim2D, &kSceneTexels[0][0][0], int(sizeof kSceneTexels), 2, 2,
+                             kTexFormatRGB24, 1, 0, 0, 0, 0);
+    device.ApplyTextureParams(kSceneTextureID, kTexDim2D, kTexFilterNearest, 1, 1, false, 0);
+    SetSceneTextureUnit(device, kSceneTextureID);
+    std::vector<SceneVertex> textured;
+    AddSceneQuad(textured, 0.07f, 0.07f, 0.80f, 0.44f, 0.5f, kTexturedQuadColor);
+    DrawSceneQuads(device, textured);
+    SetSceneTextureUnit(device, 0);
+
     std::vector<uint8_t> pixels(size_t(kSceneSize) * kSceneSize * 4);
     EXPECT_TRUE(device.CaptureScreenPixels(0, 0, kSceneSize, kSceneSize, pixels.data()));
-    device.ReleaseVBO(vbo);
+    device.FreeDeviceTexture(kSceneTextureID);
     return pixels;
 }
 
@@ -173,6 +238,9 @@ TEST(MetalComparison, TheMetalFrameEqualsTheOpenGLES20FrameOfTheSameScene)
         {"red in front of green", 5, 5, {255, 0, 0, 255}},  {"red's last column", 31, 40, {255, 0, 0, 255}},
         {"green beside red", 32, 5, {0, 255, 0, 255}},      {"green's last row", 60, 31, {0, 255, 0, 255}},
         {"clear above green", 60, 32, {51, 102, 153, 255}}, {"clear above red", 10, 48, {51, 102, 153, 255}},
+        // Texel x vertex colour (128, 255, 191) / 255, rounded.
+        {"lower-left texel x vertex colour", 38, 36, {100, 100, 37, 255}},
+        {"upper-right texel x vertex colour", 50, 43, {5, 60, 180, 255}},
     };
     for (const Named& n : named)
         for (int c = 0; c < 4; ++c)
