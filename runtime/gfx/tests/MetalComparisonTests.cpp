@@ -100,6 +100,8 @@ constexpr int kSceneTextureID = 7101;
 // covers a quarter of its quad.
 constexpr uint8_t kSceneTexels[2][2][3] = {{{200, 100, 50}, {40, 220, 120}}, {{250, 250, 0}, {10, 60, 240}}};
 constexpr uint8_t kTexturedQuadColor[4] = {128, 255, 191, 255};
+// Columns 3-29, rows 50-61.
+constexpr float kImmediateQuad[4][2] = {{-0.9f, 0.57f}, {-0.07f, 0.57f}, {-0.07f, 0.93f}, {-0.9f, 0.93f}};
 
 // The scene through the device interface alone, each element in its own
 // part of the frame:
@@ -107,7 +109,9 @@ constexpr uint8_t kTexturedQuadColor[4] = {128, 255, 191, 255};
 //   and a green quad behind it (z 0.6) over the lower half, under the depth
 //   test;
 // - an RGB24 2 x 2 texture modulated by the vertex colour, columns 34-57 and
-//   rows 34-45.
+//   rows 34-45;
+// - immediate-mode triangles of colour (1, 0.5, 0, 0.5) blended over the
+//   clear colour, columns 3-29 and rows 50-61.
 // Returns the pixels, rows from the bottom.
 std::vector<uint8_t> DrawComparisonScene(GfxDevice& device)
 {
@@ -140,6 +144,23 @@ std::vector<uint8_t> DrawComparisonScene(GfxDevice& device)
     AddSceneQuad(textured, 0.07f, 0.07f, 0.80f, 0.44f, 0.5f, kTexturedQuadColor);
     DrawSceneQuads(device, textured);
     SetSceneTextureUnit(device, 0);
+
+    // Immediate triangles blended over the clear colour, no depth test.
+    GfxBlendStateDesc blend;
+    blend.srcBlend = blend.srcBlendAlpha = 5;  // source alpha
+    blend.dstBlend = blend.dstBlendAlpha = 10; // one minus source alpha
+    device.ApplyBlendState(device.MakeBlendState(blend), 0.0f);
+    GfxDepthStateDesc noDepth;
+    noDepth.depthFunc = 0;
+    noDepth.depthWrite = 0;
+    device.ApplyDepthState(device.MakeDepthState(noDepth));
+    device.ApplyConstantColor(ColorRGBAf(0, 0, 1, 1));
+    device.ImmModeBegin(0);
+    device.ImmModeColor(1.0f, 0.5f, 0.0f, 0.5f);
+    for (int corner : {0, 1, 2, 0, 2, 3})
+        device.ImmModeVertex(kImmediateQuad[corner][0], kImmediateQuad[corner][1], 0.5f);
+    device.ImmModeEnd();
+    device.ApplyBlendState(device.MakeBlendState(GfxBlendStateDesc{}), 0.0f);
 
     std::vector<uint8_t> pixels(size_t(kSceneSize) * kSceneSize * 4);
     EXPECT_TRUE(device.CaptureScreenPixels(0, 0, kSceneSize, kSceneSize, pixels.data()));
@@ -241,6 +262,9 @@ TEST(MetalComparison, TheMetalFrameEqualsTheOpenGLES20FrameOfTheSameScene)
         // Texel x vertex colour (128, 255, 191) / 255, rounded.
         {"lower-left texel x vertex colour", 38, 36, {100, 100, 37, 255}},
         {"upper-right texel x vertex colour", 50, 43, {5, 60, 180, 255}},
+        // Source (255, 128, 0, 128) / 255 over the clear colour: s x a + d x (1 - a);
+        // OpenGL ES truncates the immediate colour to 127, one less in green and blue.
+        {"immediate triangles over the clear colour", 15, 55, {153, 115, 76, 191}},
     };
     for (const Named& n : named)
         for (int c = 0; c < 4; ++c)
