@@ -96,6 +96,7 @@ void SetSceneTextureUnit(GfxDevice& device, int textureID)
 }
 
 constexpr int kSceneTextureID = 7101;
+constexpr int kSceneRenderTextureID = 7102;
 // The RGB24 texture's texels, bottom row first: nearest sampled, each
 // covers a quarter of its quad.
 constexpr uint8_t kSceneTexels[2][2][3] = {{{200, 100, 50}, {40, 220, 120}}, {{250, 250, 0}, {10, 60, 240}}};
@@ -111,7 +112,8 @@ constexpr float kImmediateQuad[4][2] = {{-0.9f, 0.57f}, {-0.07f, 0.57f}, {-0.07f
 // - an RGB24 2 x 2 texture modulated by the vertex colour, columns 34-57 and
 //   rows 34-45;
 // - immediate-mode triangles of colour (1, 0.5, 0, 0.5) blended over the
-//   clear colour, columns 3-29 and rows 50-61.
+//   clear colour, columns 3-29 and rows 50-61;
+// - a render texture drawn to and then sampled, columns 34-61 and rows 50-61.
 // Returns the pixels, rows from the bottom.
 std::vector<uint8_t> DrawComparisonScene(GfxDevice& device)
 {
@@ -162,9 +164,37 @@ std::vector<uint8_t> DrawComparisonScene(GfxDevice& device)
     device.ImmModeEnd();
     device.ApplyBlendState(device.MakeBlendState(GfxBlendStateDesc{}), 0.0f);
 
+    // A 4 x 4 render texture: cleared, its left half drawn yellow, then
+    // sampled (nearest) by a white quad. Its halves split it across x only,
+    // so which way up a device stores it does not show.
+    RenderSurfaceBase* backColor = device.ReadActiveColorSurface(0);
+    RenderSurfaceBase* backDepth = device.ReadActiveDepthSurface();
+    RenderSurfaceBase* targetColor = device.MakeColorSurface(kSceneRenderTextureID, 4, 4, 1, 1, 0, kTexDim2D, 0);
+    RenderSurfaceBase* targetDepth = device.MakeDepthSurface(0, 4, 4, 1, kTexDim2D, 1, 0);
+    // Making the surface binds its texture on unit 0 (the OpenGL ES devices),
+    // so the draw into it sets its units first, as a material would.
+    SetSceneTextureUnit(device, 0);
+    device.BindRenderTargets(1, &targetColor, targetDepth, 0, 0);
+    device.AssignViewport(0, 0, 4, 4);
+    const float targetClear[4] = {0.8f, 0.2f, 0.4f, 1.0f};
+    device.ClearTargets(kGfxClearAll, targetClear, 1.0f, 0);
+    std::vector<SceneVertex> targetHalf;
+    AddSceneQuad(targetHalf, -1, -1, 0, 1, 0.5f, {255, 255, 0, 255});
+    DrawSceneQuads(device, targetHalf);
+    device.BindRenderTargets(1, &backColor, backDepth, 0, 0);
+    device.AssignViewport(0, 0, kSceneSize, kSceneSize);
+    device.ApplyTextureParams(kSceneRenderTextureID, kTexDim2D, kTexFilterNearest, 1, 1, false, 0);
+    SetSceneTextureUnit(device, kSceneRenderTextureID);
+    std::vector<SceneVertex> sampled;
+    AddSceneQuad(sampled, 0.07f, 0.57f, 0.93f, 0.93f, 0.5f, {255, 255, 255, 255});
+    DrawSceneQuads(device, sampled);
+    SetSceneTextureUnit(device, 0);
+
     std::vector<uint8_t> pixels(size_t(kSceneSize) * kSceneSize * 4);
     EXPECT_TRUE(device.CaptureScreenPixels(0, 0, kSceneSize, kSceneSize, pixels.data()));
     device.FreeDeviceTexture(kSceneTextureID);
+    device.ReleaseSurface(targetColor);
+    device.ReleaseSurface(targetDepth);
     return pixels;
 }
 
@@ -265,6 +295,9 @@ TEST(MetalComparison, TheMetalFrameEqualsTheOpenGLES20FrameOfTheSameScene)
         // Source (255, 128, 0, 128) / 255 over the clear colour: s x a + d x (1 - a);
         // OpenGL ES truncates the immediate colour to 127, one less in green and blue.
         {"immediate triangles over the clear colour", 15, 55, {153, 115, 76, 191}},
+        // The render texture's left half was drawn yellow, its right half keeps its clear colour.
+        {"render texture's drawn half", 40, 55, {255, 255, 0, 255}},
+        {"render texture's cleared half", 56, 58, {204, 51, 102, 255}},
     };
     for (const Named& n : named)
         for (int c = 0; c < 4; ++c)
