@@ -239,7 +239,10 @@ public:
     void SetShadersOnRenderThread(GpuProgram* const programs[kShaderStageCount],
                                   const GpuProgramParameters* const parameters[kShaderStageCount],
                                   const uint8_t* const paramValues[kShaderStageCount]) override;
-    GpuProgramParameters* PrepareProgramParameters(GpuProgram*, int) override { return nullptr; }
+    // Programs made from text get their layout from the reflection of their
+    // unpatched function (the fog variants read the same constants); null
+    // for other programs.
+    GpuProgramParameters* PrepareProgramParameters(GpuProgram* program, int subProgram) override;
     int BindNativeTextureToID(int textureID, intptr_t nativeTexture) override;
 
     // --- Draw preparation (the Metal vertex buffers call these) ---

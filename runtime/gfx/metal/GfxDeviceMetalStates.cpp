@@ -163,6 +163,13 @@ void GfxDeviceMetal::SetShadersOnRenderThread(GpuProgram* const programs[kShader
             m_StagePrograms[stage]->ApplyParameters(paramValues ? paramValues[stage] : nullptr);
 }
 
+GpuProgramParameters* GfxDeviceMetal::PrepareProgramParameters(GpuProgram* program, int)
+{
+    if (program == nullptr || program->GetProgramKind() != GpuProgramMetal::kProgramKindMetal)
+        return nullptr;
+    return static_cast<GpuProgramMetal*>(program)->MakeParameters();
+}
+
 // ---- Pipeline and depth-stencil states -------------------------------------
 
 MTLRenderPipelineState* GfxDeviceMetal::GetPipelineState(const PipelineStateKey& key)

@@ -7,10 +7,16 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/TextureIdMap.h"
+#include "runtime/gfx/FastPropertyName.h"
+#include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/GpuProgramParameters.h"
+#include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/VBO.h"
 #include "runtime/gfx/image/ImageBlitter.h"
+#include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/metal/GfxDeviceMetal.h"
+#include "runtime/gfx/metal/GpuProgramMetal.h"
 #include "runtime/gfx/metal/MetalCaps.h"
 #include "runtime/gfx/metal/MetalPassState.h"
 #include "runtime/gfx/metal/MetalTextures.h"
@@ -43,7 +49,7 @@ struct SceneVertex
 
 // Draws quads (four vertices each, counter-clockwise) from one stream of
 // position, colour and texture coordinates, under the current state.
-void DrawSceneQuads(GfxDevice& device, const std::vector<SceneVertex>& vertices)
+void DrawSceneQuads(GfxDevice& device, const std::vector<SceneVertex>& vertices, bool positionOnly = false)
 {
     std::vector<uint16_t> indices;
     for (uint16_t q = 0; q < vertices.size() / 4; ++q)
@@ -63,8 +69,11 @@ void DrawSceneQuads(GfxDevice& device, const std::vector<SceneVertex>& vertices)
     vbo->UploadIndexData(indices.data(), int(indices.size()));
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexInputPosition);
-    channels.Bind(kShaderChannelColor, kVertexInputColor);
-    channels.Bind(kShaderChannelTexCoord0, kVertexInputTexCoord0);
+    if (!positionOnly)
+    {
+        channels.Bind(kShaderChannelColor, kVertexInputColor);
+        channels.Bind(kShaderChannelTexCoord0, kVertexInputTexCoord0);
+    }
     vbo->DrawSubmesh(channels, 0, int(indices.size()), kVBOTriangles, 0, int(vertices.size()));
     device.ReleaseVBO(vbo);
 }
@@ -95,8 +104,103 @@ void SetSceneTextureUnit(GfxDevice& device, int textureID)
     static_cast<GfxThreadableDevice&>(device).ApplyTextureCombinersFromClient(&combiners, &record, &constant);
 }
 
+// The translated pair and its GLSL twin: the position through
+// glstate_matrix_mvp, the colour _Color.
+const char kSceneGlslProgram[] = R"(
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+void main() { gl_FragColor = _Color; }
+#endif
+)";
+const char kSceneMetalVertexProgram[] = R"(metal_vs
+#include <metal_stdlib>
+using namespace metal;
+struct xlatMtlShaderInput {
+  float4 _glesVertex [[attribute(0)]];
+};
+struct xlatMtlShaderOutput {
+  float4 gl_Position [[position]];
+  float4 xlv_TEXCOORD0;
+};
+struct xlatMtlShaderUniform {
+  float4x4 glstate_matrix_mvp;
+};
+vertex xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])
+{
+  xlatMtlShaderOutput _mtl_o;
+  _mtl_o.gl_Position = (_mtl_u.glstate_matrix_mvp * _mtl_i._glesVertex);
+  _mtl_o.xlv_TEXCOORD0 = float4(1.0);
+  return _mtl_o;
+}
+)";
+const char kSceneMetalFragmentProgram[] = R"(metal_fs
+#include <metal_stdlib>
+using namespace metal;
+struct xlatMtlShaderInput {
+  float4 xlv_TEXCOORD0;
+};
+struct xlatMtlShaderOutput {
+  half4 _glesFragData_0 [[color(0)]];
+};
+struct xlatMtlShaderUniform {
+  float4 _Color;
+};
+fragment xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])
+{
+  xlatMtlShaderOutput _mtl_o;
+  _mtl_o._glesFragData_0 = half4(_mtl_u._Color * _mtl_i.xlv_TEXCOORD0);
+  return _mtl_o;
+}
+)";
+
+// The programs of one device for the scene, by stage.
+struct ScenePrograms
+{
+    GpuProgram* stages[kShaderStageCount] = {};
+};
+
+// Binds the programs as a shader pass does on a threadable device: each
+// stage's parameters prepared for the fog mode, the material's values
+// gathered by their layout. Returns the parameters to release.
+std::vector<GpuProgramParameters*> BindScenePrograms(GfxDevice& device, const ScenePrograms& programs, int fogMode,
+                                                     const Tintwork::PropertySheet& material,
+                                                     std::vector<uint8_t>& values)
+{
+    GfxThreadableDevice& threadable = static_cast<GfxThreadableDevice&>(device);
+    std::vector<GpuProgramParameters*> prepared;
+    const GpuProgramParameters* parameters[kShaderStageCount] = {};
+    const uint8_t* stageValues[kShaderStageCount] = {};
+    values.assign(4096, 0);
+    size_t used = 0;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (programs.stages[stage] == nullptr)
+            continue;
+        GpuProgramParameters* p = threadable.PrepareProgramParameters(programs.stages[stage], fogMode);
+        EXPECT_NE(p, nullptr) << "stage " << stage;
+        if (p == nullptr)
+            continue;
+        prepared.push_back(p);
+        parameters[stage] = p;
+        GpuProgramParamLayout* layout = p->GetGatherLayout();
+        layout->EnsureSorted();
+        uint8_t* destination = values.data() + used;
+        layout->GatherValues(material, destination, destination, nullptr, nullptr);
+        stageValues[stage] = destination;
+        used += (size_t(layout->GetValuesSize()) + 15) / 16 * 16;
+    }
+    threadable.SetShadersOnRenderThread(programs.stages, parameters, stageValues);
+    return prepared;
+}
+
 constexpr int kSceneTextureID = 7101;
 constexpr int kSceneRenderTextureID = 7102;
+constexpr float kFoggedQuadDepth = 5.0f;
 // The RGB24 texture's texels, bottom row first: nearest sampled, each
 // covers a quarter of its quad.
 constexpr uint8_t kSceneTexels[2][2][3] = {{{200, 100, 50}, {40, 220, 120}}, {{250, 250, 0}, {10, 60, 240}}};
@@ -113,9 +217,11 @@ constexpr float kImmediateQuad[4][2] = {{-0.9f, 0.57f}, {-0.07f, 0.57f}, {-0.07f
 //   rows 34-45;
 // - immediate-mode triangles of colour (1, 0.5, 0, 0.5) blended over the
 //   clear colour, columns 3-29 and rows 50-61;
-// - a render texture drawn to and then sampled, columns 34-61 and rows 50-61.
+// - a render texture drawn to and then sampled, columns 34-61 and rows 50-61;
+// - the translated program pair (its GLSL twin on OpenGL ES) under linear
+//   fog, columns 8-24 and rows 34-43.
 // Returns the pixels, rows from the bottom.
-std::vector<uint8_t> DrawComparisonScene(GfxDevice& device)
+std::vector<uint8_t> DrawComparisonScene(GfxDevice& device, const ScenePrograms& programs)
 {
     const float clear[4] = {0.2f, 0.4f, 0.6f, 1.0f};
     device.ClearTargets(kGfxClearAll, clear, 1.0f, 0);
@@ -190,6 +296,37 @@ std::vector<uint8_t> DrawComparisonScene(GfxDevice& device)
     DrawSceneQuads(device, sampled);
     SetSceneTextureUnit(device, 0);
 
+    // The program pair under linear fog, over the red quad with no depth
+    // test, seen through a perspective projection (near 0.01, far 100) at
+    // depth 5: the fog factor is (end - z) / (end - start) of the clip-space
+    // z, which on Metal's 0..1 clip space differs by a hundredth only at such
+    // depths (an orthographic projection would halve it there).
+    Tintwork::PropertySheet material;
+    material.SetVectorProperty(FastPropertyName("_Color"), Vector4f(1, 1, 0, 1).GetPtr());
+    GfxFogParams fog;
+    fog.mode = 1;
+    fog.color = ColorRGBAf(0, 0, 1, 1);
+    fog.start = 0.0f;
+    fog.end = 16.0f;
+    const float n = 0.01f, f = 100.0f;
+    const float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, (f + n) / (f - n), 1, 0, 0, -2 * f * n / (f - n), 0};
+    device.AssignProjectionMatrix(perspective);
+    device.ApplyFog(fog);
+    std::vector<uint8_t> values;
+    const std::vector<GpuProgramParameters*> prepared = BindScenePrograms(device, programs, fog.mode, material, values);
+    std::vector<SceneVertex> fogged;
+    AddSceneQuad(fogged, -0.74f * kFoggedQuadDepth, 0.07f * kFoggedQuadDepth, -0.23f * kFoggedQuadDepth,
+                 0.38f * kFoggedQuadDepth, kFoggedQuadDepth, {255, 255, 255, 255});
+    DrawSceneQuads(device, fogged, true);
+    device.AssignProjectionMatrix(identity);
+    const ScenePrograms none;
+    const GpuProgramParameters* noParameters[kShaderStageCount] = {};
+    const uint8_t* noValues[kShaderStageCount] = {};
+    static_cast<GfxThreadableDevice&>(device).SetShadersOnRenderThread(none.stages, noParameters, noValues);
+    for (GpuProgramParameters* p : prepared)
+        device.ReleaseProgramParameters(p);
+    device.TurnOffFog();
+
     std::vector<uint8_t> pixels(size_t(kSceneSize) * kSceneSize * 4);
     EXPECT_TRUE(device.CaptureScreenPixels(0, 0, kSceneSize, kSceneSize, pixels.data()));
     device.FreeDeviceTexture(kSceneTextureID);
@@ -218,7 +355,16 @@ TEST(MetalComparison, DISABLED_SceneOnOpenGLES20)
     if (!target.Open(kSceneSize))
         GTEST_SKIP() << "no OpenGL ES 2.0 context";
     target.Device().OpenFrame();
-    WriteScene(DrawComparisonScene(target.Device()));
+    GpuProgramSetup setup;
+    ScenePrograms programs;
+    std::unique_ptr<GpuProgram> program;
+    {
+        ConsoleCapture quiet;
+        program = std::make_unique<GlslGpuProgramGLES>(kSceneGlslProgram, setup);
+    }
+    ASSERT_TRUE(program->IsUsable());
+    programs.stages[kShaderStageVertex] = program.get();
+    WriteScene(DrawComparisonScene(target.Device(), programs));
     target.Device().CloseFrame();
     target.Close();
 }
@@ -242,7 +388,13 @@ TEST(MetalComparison, DISABLED_SceneOnMetal)
         device.OpenFrame();
         device.BindRenderTargets(1, &color, depth, 0, 0);
         device.AssignViewport(0, 0, kSceneSize, kSceneSize);
-        WriteScene(DrawComparisonScene(device));
+        GpuProgramMetal vertex(kSceneMetalVertexProgram), fragment(kSceneMetalFragmentProgram);
+        ASSERT_TRUE(vertex.IsUsable());
+        ASSERT_TRUE(fragment.IsUsable());
+        ScenePrograms programs;
+        programs.stages[kShaderStageVertex] = &vertex;
+        programs.stages[kShaderStageFragment] = &fragment;
+        WriteScene(DrawComparisonScene(device, programs));
         MetalEndPass();
         if (MTLCommandBuffer* buffer = MetalTakeCommandBuffer())
             buffer->release();
@@ -298,6 +450,9 @@ TEST(MetalComparison, TheMetalFrameEqualsTheOpenGLES20FrameOfTheSameScene)
         // The render texture's left half was drawn yellow, its right half keeps its clear colour.
         {"render texture's drawn half", 40, 55, {255, 255, 0, 255}},
         {"render texture's cleared half", 56, 58, {204, 51, 102, 255}},
+        // _Color (1, 1, 0) fogged towards (0, 0, 1): clip z = 5 x 100.01 / 99.99 - 2 / 99.99
+        // = 4.981, factor (16 - 4.981) / 16 = 0.6887.
+        {"program pair under linear fog", 16, 38, {176, 176, 79, 255}},
     };
     for (const Named& n : named)
         for (int c = 0; c < 4; ++c)
