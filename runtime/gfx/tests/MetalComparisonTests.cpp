@@ -11,6 +11,7 @@
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/GpuProgramParameters.h"
 #include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/TextureCombiners.h"
 #include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/VBO.h"
 #include "runtime/gfx/image/ImageBlitter.h"
@@ -30,7 +31,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace

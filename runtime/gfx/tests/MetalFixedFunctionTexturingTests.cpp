@@ -2,6 +2,7 @@
 // layer: combiner words as the shader description writes them (the OpenGL ES
 // generator reads the same words), and texture units set between two draws
 // with no program bound in between.
+#include "runtime/gfx/TextureCombiners.h"
 #include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/VBO.h"
 #include "runtime/gfx/tests/FixedFunctionTestKeys.h"
