@@ -11,6 +11,7 @@
 #include "runtime/core/math/simd/FloatToHalf.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ShaderChannelBinding.h"
+#include "runtime/gfx/gles/FixedFunctionKey.h"
 #include "runtime/gfx/metal/ConstantBufferRing.h"
 #include "runtime/gfx/metal/MetalBuffers.h"
 #include "runtime/gfx/metal/MetalTextures.h"
@@ -26,7 +27,6 @@ class MTLBuffer;
 class MTLDepthStencilState;
 class MTLDevice;
 class MTLRenderPipelineState;
-struct FixedFunctionKey;
 struct MetalVertexLayout;
 struct RenderSurfaceMetal;
 
@@ -367,6 +367,10 @@ private:
     uint8_t m_SeparateSpecular = 0;
     uint8_t m_VertexColorBound = 0;
     int m_FogVariant = 0;
+    // The key the stage programs were last selected for by the fixed-function
+    // set-up (valid while those programs are the stage programs).
+    FixedFunctionKey m_FixedFunctionKey{};
+    GpuProgram* m_FixedFunctionPrograms[2] = {};
     // Per stage, bit u: the current chain of constant blocks (each draw's a
     // copy of the last) already holds the identity for unit u's matrix.
     uint8_t m_IdentityTexMatrices[kShaderStageCount] = {};

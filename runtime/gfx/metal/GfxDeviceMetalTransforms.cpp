@@ -510,6 +510,17 @@ void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
 {
     FixedFunctionKey key;
     BuildFixedFunctionKey(key, binding);
+    // Draws with the state of the draw before keep its programs and block
+    // layout (until a frame or a program bind starts another): only the
+    // constants (lights, material, colours) are refreshed.
+    if (m_StagePrograms[kShaderStageVertex] != nullptr && m_Ring.BlockSize() != 0 &&
+        m_StagePrograms[kShaderStageVertex] == m_FixedFunctionPrograms[0] &&
+        m_StagePrograms[kShaderStageFragment] == m_FixedFunctionPrograms[1] &&
+        std::memcmp(&key, &m_FixedFunctionKey, sizeof key) == 0)
+    {
+        WriteFixedFunctionConstants();
+        return;
+    }
     FFMetalProgramCaches& caches = FFMetalCaches();
     auto vertex = caches.vertex.find(key);
     auto fragment = caches.fragment.find(key);
@@ -545,6 +556,9 @@ void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
     }
     m_StagePrograms[kShaderStageVertex] = vertex->second;
     m_StagePrograms[kShaderStageFragment] = fragment->second;
+    m_FixedFunctionKey = key;
+    m_FixedFunctionPrograms[0] = vertex->second;
+    m_FixedFunctionPrograms[1] = fragment->second;
     BuildFixedFunctionUniformLayouts();
     m_StageLayouts[kShaderStageVertex] = &caches.vertexLayout;
     m_StageLayouts[kShaderStageFragment] = &caches.fragmentLayout;
