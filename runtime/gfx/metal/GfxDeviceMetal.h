@@ -259,6 +259,8 @@ public:
 
     // For tests: what draw preparation and the key builder see.
     void BuildFixedFunctionKey(FixedFunctionKey& key, const ShaderChannelBinding& binding) const;
+    // The key's flags that come from the draw's channel binding (vertex colours, normals).
+    uint16_t BindingKeyFlags(const ShaderChannelBinding& binding) const;
     MTLRenderPipelineState* GetPipelineState(const PipelineStateKey& key);
     MTLDepthStencilState* GetDepthStencilState(const DepthStencilKey& key);
     size_t PipelineCacheSize() const { return m_PipelineCache.size(); }
@@ -371,6 +373,10 @@ private:
     // set-up (valid while those programs are the stage programs).
     FixedFunctionKey m_FixedFunctionKey{};
     GpuProgram* m_FixedFunctionPrograms[2] = {};
+    // Set by every setter of state the key reads (lighting, lights, texture
+    // units and transforms, fog mode, blend state): until then a draw needs
+    // only the flags that come from its own channel binding.
+    uint8_t m_FixedFunctionKeyDirty = 1;
     // Per stage, bit u: the current chain of constant blocks (each draw's a
     // copy of the last) already holds the identity for unit u's matrix.
     uint8_t m_IdentityTexMatrices[kShaderStageCount] = {};

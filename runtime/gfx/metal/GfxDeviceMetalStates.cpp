@@ -83,6 +83,9 @@ DeviceRasterState* GfxDeviceMetal::MakeRasterState(const GfxRasterStateDesc& des
 
 void GfxDeviceMetal::ApplyBlendState(const DeviceBlendState* state, float alphaRef)
 {
+    // Blend states are shared per description: another object may test alpha otherwise.
+    if (state != m_CurrentBlend)
+        m_FixedFunctionKeyDirty = 1;
     m_CurrentBlend = state;
     m_BuiltinParamValues.SetVectorParam(kShaderVecAlphaTestReference, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
 }

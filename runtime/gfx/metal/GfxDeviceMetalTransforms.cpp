@@ -218,6 +218,7 @@ void GfxDeviceMetal::AssignFixedFunctionLighting(uint8_t on, uint8_t separateSpe
     m_Lighting = on;
     m_SeparateSpecular = separateSpecular;
     m_ColorMaterial = colorMaterial;
+    m_FixedFunctionKeyDirty = 1;
 }
 
 void GfxDeviceMetal::ApplyMaterialColors(const ColorRGBAf& ambient, const ColorRGBAf& diffuse,
@@ -316,6 +317,7 @@ void GfxDeviceMetal::ApplyTextureCombinersFromClient(TextureCombinersHandle* com
     // The device holds eight units; larger sets would run past them.
     const int units = std::min({combiners->count, GetGfxCaps().maxTextureUnits, int(kMaxUnits)});
     m_UnitCount = std::max(units, 0);
+    m_FixedFunctionKeyDirty = 1;
     for (int j = 0; j < m_UnitCount; ++j)
     {
         const TextureBindingRecord& record = textures[j];
@@ -344,6 +346,7 @@ void GfxDeviceMetal::ApplyTextureTransform(int unitIndex, int dimension, int tex
     if (unitIndex < 0 || unitIndex >= kMaxUnits)
         return;
     TextureUnitStateMetal& unit = m_Units[unitIndex];
+    m_FixedFunctionKeyDirty = 1;
     unit.SetTexGen(texGen);
     if (identity || matrix == nullptr)
     {
@@ -400,6 +403,7 @@ void GfxDeviceMetal::SwitchOffLightsFrom(int firstLight)
 {
     const int maxLights = std::min(GetGfxCaps().maxLights, int(kMaxLights));
     m_LightCount = std::clamp(firstLight, 0, maxLights);
+    m_FixedFunctionKeyDirty = 1;
     for (int i = m_LightCount; i < maxLights; ++i)
     {
         m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + i, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
@@ -412,6 +416,7 @@ void GfxDeviceMetal::AssignLight(int index, const GfxVertexLight& light)
     if (index < 0 || index >= std::min(GetGfxCaps().maxLights, int(kMaxLights)))
         return;
     m_LightTypes[index] = light.type;
+    m_FixedFunctionKeyDirty = 1;
     StoreFixedFunctionLight(index, light);
 }
 
@@ -423,6 +428,7 @@ void GfxDeviceMetal::AssignAmbient(const ColorRGBAf& color)
 void GfxDeviceMetal::ApplyFog(const GfxFogParams& fog)
 {
     m_FogParams = fog;
+    m_FixedFunctionKeyDirty = 1;
     const float range = fog.end - fog.start;
     const float a = fog.mode == 1 && std::fabs(range) > 0.0001f ? 1.0f / range : 0.0f;
     const float z = fog.mode == 1 ? -a : 0.0f;
@@ -452,6 +458,7 @@ void GfxDeviceMetal::TurnOffFog()
 {
     m_FogParams.mode = 0;
     m_FogParams.density = 0.0f;
+    m_FixedFunctionKeyDirty = 1;
 }
 
 // ---- Fixed-function programs ----------------------------------------------------
@@ -495,21 +502,31 @@ void GfxDeviceMetal::BuildFixedFunctionKey(FixedFunctionKey& key, const ShaderCh
     key.fogMode = int8_t(m_FogParams.mode < 0 ? 0 : m_FogParams.mode);
     const int alphaFunc = m_CurrentBlend != nullptr ? m_CurrentBlend->desc.alphaTest : 0;
     key.alphaFunc = int8_t(alphaFunc == 0 || alphaFunc == 8 ? 0 : alphaFunc);
-    if (!m_VertexColorBound)
-        flags |= kFFNoVertexColor;
+    key.flags = uint16_t(flags | BindingKeyFlags(binding));
+}
+
+uint16_t GfxDeviceMetal::BindingKeyFlags(const ShaderChannelBinding& binding) const
+{
+    uint16_t flags = m_VertexColorBound ? 0 : kFFNoVertexColor;
     for (int slot = 1; slot <= 12; ++slot)
         if (binding.GetSourceForSlot(slot) == kShaderChannelNormal)
-        {
-            flags |= kFFMetalHasNormal;
-            break;
-        }
-    key.flags = flags;
+            return uint16_t(flags | kFFMetalHasNormal);
+    return flags;
 }
 
 void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
 {
     FixedFunctionKey key;
-    BuildFixedFunctionKey(key, binding);
+    if (m_FixedFunctionKeyDirty)
+        BuildFixedFunctionKey(key, binding);
+    else
+    {
+        // Nothing the key reads changed since it was built but the draw's
+        // own channel binding.
+        key = m_FixedFunctionKey;
+        key.flags = uint16_t((key.flags & ~(kFFNoVertexColor | kFFMetalHasNormal)) | BindingKeyFlags(binding));
+    }
+    m_FixedFunctionKeyDirty = 0;
     // Draws with the state of the draw before keep its programs and block
     // layout (until a frame or a program bind starts another): only the
     // constants (lights, material, colours) are refreshed.

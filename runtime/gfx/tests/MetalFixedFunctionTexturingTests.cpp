@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace
@@ -25,8 +26,8 @@ struct TexturedVertex
 };
 
 // One white quad from x0 to x1 over the whole height, texture coordinates
-// 0..1 across it.
-void DrawWhiteQuad(GfxDevice& device, float x0, float x1)
+// 0..1 across it; without the colour channel bound the constant colour stands.
+void DrawWhiteQuad(GfxDevice& device, float x0, float x1, bool bindColor = true)
 {
     const TexturedVertex vertices[4] = {{{x0, -1, 0}, {255, 255, 255, 255}, {0, 0}},
                                         {{x1, -1, 0}, {255, 255, 255, 255}, {1, 0}},
@@ -47,7 +48,8 @@ void DrawWhiteQuad(GfxDevice& device, float x0, float x1)
     vbo->UploadIndexData(indices, 6);
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexInputPosition);
-    channels.Bind(kShaderChannelColor, kVertexInputColor);
+    if (bindColor)
+        channels.Bind(kShaderChannelColor, kVertexInputColor);
     channels.Bind(kShaderChannelTexCoord0, kVertexInputTexCoord0);
     vbo->DrawSubmesh(channels, 0, 6, kVBOTriangles, 0, 4);
     device.ReleaseVBO(vbo);
@@ -106,6 +108,88 @@ TEST_F(MetalFixedFunctionTexturingTest, TextureUnitsSetBetweenDrawsReachTheSecon
         }
     }
     GetMetalPassState().backBufferColor = RenderSurfaceMetal{};
+    RunFrame();
+}
+
+// The fixed-function key is rebuilt only after a setter of what it reads: each
+// such setter between two draws (no program bound in between) must select
+// other programs, and undoing it the first ones again.
+TEST_F(MetalFixedFunctionTexturingTest, EverySetterTheKeyReadsSelectsOtherProgramsForTheNextDraw)
+{
+    const int id = NewId();
+    const uint8_t texel[3] = {40, 200, 90};
+    m_Device->TransferTexture2D(id, kTexDim2D, texel, 3, 1, 1, kTexFormatRGB24, 1, 0, 0, 0, 0);
+    const DeviceBlendState* plain = m_Device->MakeBlendState(GfxBlendStateDesc{});
+    GfxBlendStateDesc alphaTested;
+    alphaTested.alphaTest = 5;
+    const DeviceBlendState* tested = m_Device->MakeBlendState(alphaTested);
+    GfxVertexLight directional;
+    directional.type = kGfxLightDirectional;
+    GfxVertexLight point;
+    point.type = kGfxLightPoint;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // The state every case starts from: one modulating unit, one directional
+    // light with lighting off, no fog, no alpha test.
+    auto baseline = [&](GfxDeviceMetal& d) {
+        SetUnits(d, 1, id, fftest::kModulate);
+        d.AssignFixedFunctionLighting(0, 0, 0);
+        d.AssignLight(0, directional);
+        d.SwitchOffLightsFrom(1);
+        d.TurnOffFog();
+        d.ApplyBlendState(plain, 0.0f);
+    };
+    using Step = std::function<void(GfxDeviceMetal&)>;
+    const Step none = [](GfxDeviceMetal&) {};
+    const Step lit = [](GfxDeviceMetal& d) { d.AssignFixedFunctionLighting(1, 0, 0); };
+    struct Case
+    {
+        const char* name;
+        Step before; // after the baseline, for the first and the last draw
+        Step change; // before the second draw only
+        bool bindColor;
+    };
+    const Case cases[] = {
+        {"lighting on", none, lit, true},
+        {"separate specular", lit, [](GfxDeviceMetal& d) { d.AssignFixedFunctionLighting(1, 1, 0); }, true},
+        {"colour material", lit, [](GfxDeviceMetal& d) { d.AssignFixedFunctionLighting(1, 0, 2); }, true},
+        {"light type", lit, [&](GfxDeviceMetal& d) { d.AssignLight(0, point); }, true},
+        {"light count", lit, [](GfxDeviceMetal& d) { d.SwitchOffLightsFrom(0); }, true},
+        {"linear fog", none, [](GfxDeviceMetal& d) {
+             GfxFogParams fog;
+             fog.mode = 1;
+             fog.end = 2.0f;
+             d.ApplyFog(fog);
+         }, true},
+        {"alpha test", none, [&](GfxDeviceMetal& d) { d.ApplyBlendState(tested, 0.5f); }, true},
+        {"texture generation", none, [&](GfxDeviceMetal& d) { d.ApplyTextureTransform(0, kTexDim2D, 2, true, identity); }, true},
+        {"projective texture matrix", none, [](GfxDeviceMetal& d) {
+             const float projective[16] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             d.ApplyTextureTransform(0, kTexDim2D, 0, false, projective);
+         }, true},
+        {"no units", none, [&](GfxDeviceMetal& d) { SetUnits(d, 0, id, fftest::kModulate); }, true},
+        {"another combiner", none, [&](GfxDeviceMetal& d) {
+             SetUnits(d, 1, id, fftest::Combiner(0, fftest::kTexture, fftest::kOneMinusColor, fftest::kPrevious, fftest::kColor));
+         }, true},
+        {"no vertex colours in the binding", none, none, false},
+    };
+    BeginFrame();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        baseline(*m_Device);
+        c.before(*m_Device);
+        DrawWhiteQuad(*m_Device, -1, 1);
+        const GpuProgram* first[2] = {m_Device->StageProgram(1), m_Device->StageProgram(2)};
+        ASSERT_NE(first[0], nullptr);
+        c.change(*m_Device);
+        DrawWhiteQuad(*m_Device, -1, 1, c.bindColor);
+        EXPECT_TRUE(m_Device->StageProgram(1) != first[0] || m_Device->StageProgram(2) != first[1]);
+        baseline(*m_Device);
+        c.before(*m_Device);
+        DrawWhiteQuad(*m_Device, -1, 1);
+        EXPECT_EQ(m_Device->StageProgram(1), first[0]);
+        EXPECT_EQ(m_Device->StageProgram(2), first[1]);
+    }
     RunFrame();
 }
 } // namespace
