@@ -298,7 +298,9 @@ private:
     // State sent to an earlier encoder is forgotten once a new pass began.
     void SyncEncoderCaches();
     void FixedFunctionSetup(const ShaderChannelBinding& binding);
-    void WriteFixedFunctionConstants();
+    // The built-in vectors of the fixed-function uniforms into the current
+    // block; without `litVectors` those only lit programs read are left.
+    void WriteFixedFunctionConstants(bool litVectors);
     void WriteTextureMatrix(int stage, int unit, uint8_t* destination, const Matrix4x4f& worldView);
     void ApplyPerObjectProperties(int stage);
     void WriteVectorParam(int stage, int type, int position, const float v[4], int count);

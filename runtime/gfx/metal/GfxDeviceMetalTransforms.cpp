@@ -37,11 +37,16 @@ struct FFMetalProgramCaches
     GpuProgramParamLayout vertexLayout;
     GpuProgramParamLayout fragmentLayout;
     bool layoutsBuilt = false;
-    // Byte position and built-in vector of every vector member, per stage.
+    // Per stage, the vector members as runs: `count` built-in vectors from
+    // `builtin` on at consecutive 16-byte positions from `offset` (the light
+    // arrays are one run), so each draw copies a few spans. `lit`: only
+    // programs of a key with lighting on read them (ambient, material, lights).
     struct VectorSlot
     {
         uint32_t offset;
         int builtin;
+        int count;
+        bool lit;
     };
     VectorSlot vertexVectors[53];
     int vertexVectorCount = 0;
@@ -77,8 +82,15 @@ void BuildFFMetalLayout(GpuProgramParamLayout& layout, const char* bufferName, c
         {
             layout.AddVectorParam(int(m.offset), kShaderParamFloat, 4, m.builtin, buffer, nullptr);
             int index = -1;
-            if (FindBuiltinVectorParam(m.builtin, index))
-                vectors[vectorCount++] = {m.offset, index};
+            if (!FindBuiltinVectorParam(m.builtin, index))
+                continue;
+            const bool lit = index <= kShaderVecLightModelAmbient || (index >= 110 && index <= 114);
+            FFMetalProgramCaches::VectorSlot* last = vectorCount > 0 ? &vectors[vectorCount - 1] : nullptr;
+            if (last != nullptr && m.offset == last->offset + 16u * uint32_t(last->count) &&
+                index == last->builtin + last->count && lit == last->lit)
+                ++last->count;
+            else
+                vectors[vectorCount++] = {m.offset, index, 1, lit};
         }
     }
     layout.SortAndSeal();
@@ -517,27 +529,41 @@ uint16_t GfxDeviceMetal::BindingKeyFlags(const ShaderChannelBinding& binding) co
 void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
 {
     FixedFunctionKey key;
+    bool sameKey;
     if (m_FixedFunctionKeyDirty)
+    {
         BuildFixedFunctionKey(key, binding);
+        sameKey = std::memcmp(&key, &m_FixedFunctionKey, sizeof key) == 0;
+    }
     else
     {
         // Nothing the key reads changed since it was built but the draw's
         // own channel binding.
-        key = m_FixedFunctionKey;
-        key.flags = uint16_t((key.flags & ~(kFFNoVertexColor | kFFMetalHasNormal)) | BindingKeyFlags(binding));
+        const uint16_t flags =
+            uint16_t((m_FixedFunctionKey.flags & ~(kFFNoVertexColor | kFFMetalHasNormal)) | BindingKeyFlags(binding));
+        sameKey = flags == m_FixedFunctionKey.flags;
+        if (!sameKey)
+        {
+            key = m_FixedFunctionKey;
+            key.flags = flags;
+        }
     }
     m_FixedFunctionKeyDirty = 0;
-    // Draws with the state of the draw before keep its programs and block
+    // Draws with the key of the draw before keep its programs and block
     // layout (until a frame or a program bind starts another): only the
-    // constants (lights, material, colours) are refreshed.
-    if (m_StagePrograms[kShaderStageVertex] != nullptr && m_Ring.BlockSize() != 0 &&
+    // constants (lights, material, colours) are refreshed, as the built-in
+    // values they come from may have been written in between.
+    if (sameKey && m_StagePrograms[kShaderStageVertex] != nullptr && m_Ring.BlockSize() != 0 &&
         m_StagePrograms[kShaderStageVertex] == m_FixedFunctionPrograms[0] &&
-        m_StagePrograms[kShaderStageFragment] == m_FixedFunctionPrograms[1] &&
-        std::memcmp(&key, &m_FixedFunctionKey, sizeof key) == 0)
+        m_StagePrograms[kShaderStageFragment] == m_FixedFunctionPrograms[1])
     {
-        WriteFixedFunctionConstants();
+        // The chain of blocks holds every value since the set-up: what this
+        // key's programs do not read need not be copied again.
+        WriteFixedFunctionConstants((m_FixedFunctionKey.flags & kFFLighting) != 0);
         return;
     }
+    if (sameKey)
+        key = m_FixedFunctionKey;
     FFMetalProgramCaches& caches = FFMetalCaches();
     auto vertex = caches.vertex.find(key);
     auto fragment = caches.fragment.find(key);
@@ -588,10 +614,10 @@ void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
     // frame would then outgrow the ring every frame.
     m_Ring.ReserveStage(kShaderStageFragment, kFixedFunctionMetalFragmentUniformBytes);
     m_Ring.FinishBlocks();
-    WriteFixedFunctionConstants();
+    WriteFixedFunctionConstants(true);
 }
 
-void GfxDeviceMetal::WriteFixedFunctionConstants()
+void GfxDeviceMetal::WriteFixedFunctionConstants(bool litVectors)
 {
     for (int u = 0; u < m_UnitCount && u < kMaxUnits; ++u)
     {
@@ -613,12 +639,16 @@ void GfxDeviceMetal::WriteFixedFunctionConstants()
     const FFMetalProgramCaches& caches = FFMetalCaches();
     uint8_t* vertex = m_Ring.StageData(kShaderStageVertex);
     for (int i = 0; i < caches.vertexVectorCount; ++i)
-        std::memcpy(vertex + caches.vertexVectors[i].offset,
-                    &m_BuiltinParamValues.GetVectorParam(caches.vertexVectors[i].builtin), 16);
+        if (litVectors || !caches.vertexVectors[i].lit)
+            std::memcpy(vertex + caches.vertexVectors[i].offset,
+                        &m_BuiltinParamValues.GetVectorParam(caches.vertexVectors[i].builtin),
+                        16 * size_t(caches.vertexVectors[i].count));
     uint8_t* fragment = m_Ring.StageData(kShaderStageFragment);
     for (int i = 0; i < caches.fragmentVectorCount; ++i)
-        std::memcpy(fragment + caches.fragmentVectors[i].offset,
-                    &m_BuiltinParamValues.GetVectorParam(caches.fragmentVectors[i].builtin), 16);
+        if (litVectors || !caches.fragmentVectors[i].lit)
+            std::memcpy(fragment + caches.fragmentVectors[i].offset,
+                        &m_BuiltinParamValues.GetVectorParam(caches.fragmentVectors[i].builtin),
+                        16 * size_t(caches.fragmentVectors[i].count));
 }
 
 // ---- Per-draw constants ----------------------------------------------------------

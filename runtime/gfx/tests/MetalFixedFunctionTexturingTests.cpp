@@ -192,4 +192,49 @@ TEST_F(MetalFixedFunctionTexturingTest, EverySetterTheKeyReadsSelectsOtherProgra
     }
     RunFrame();
 }
+
+// Between two draws of one key only values change: the second draw must show
+// its own, for an unlit key (the constant colour) and a lit one (the ambient).
+TEST_F(MetalFixedFunctionTexturingTest, ValuesSetBetweenDrawsOfOneKeyReachTheSecondDraw)
+{
+    struct Case
+    {
+        const char* name;
+        bool lit;
+        ColorRGBAf left, right;
+        uint8_t expectedLeft[3], expectedRight[3];
+    };
+    const Case cases[] = {
+        {"unlit: the constant colour", false, {0.2f, 0.4f, 0.6f, 1}, {0.8f, 0.6f, 0.2f, 1}, {51, 102, 153}, {204, 153, 51}},
+        {"lit: the ambient", true, {0.2f, 0.4f, 0.6f, 1}, {0.8f, 0.6f, 0.2f, 1}, {51, 102, 153}, {204, 153, 51}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BeginFrame();
+        SetUnits(*m_Device, 0, 0, 0);
+        m_Device->AssignFixedFunctionLighting(c.lit ? 1 : 0, 0, 0);
+        m_Device->SwitchOffLightsFrom(0);
+        const ColorRGBAf white(1, 1, 1, 1), black(0, 0, 0, 1);
+        m_Device->ApplyMaterialColors(white, white, black, black, 0.0f);
+        for (int side = 0; side < 2; ++side)
+        {
+            const ColorRGBAf& value = side == 0 ? c.left : c.right;
+            if (c.lit)
+                m_Device->AssignAmbient(value);
+            else
+                m_Device->ApplyConstantColor(value);
+            DrawWhiteQuad(*m_Device, side == 0 ? -1.0f : 0.0f, side == 0 ? 0.0f : 1.0f, false);
+        }
+        const std::vector<uint8_t> pixels = RunFrame();
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            EXPECT_NEAR(pixels[(8 * 16 + 3) * 4 + channel], c.expectedLeft[channel], 1) << "left, channel " << channel;
+            EXPECT_NEAR(pixels[(8 * 16 + 12) * 4 + channel], c.expectedRight[channel], 1) << "right, channel " << channel;
+        }
+        m_Device->ReleaseSurface(reinterpret_cast<RenderSurfaceBase*>(m_Color));
+        m_Device->ReleaseSurface(reinterpret_cast<RenderSurfaceBase*>(m_Depth));
+        m_Color = m_Depth = nullptr;
+    }
+}
 } // namespace
