@@ -637,18 +637,19 @@ void GfxDeviceMetal::WriteFixedFunctionConstants(bool litVectors)
     if (m_Ring.CurrentBuffer() == nullptr)
         return;
     const FFMetalProgramCaches& caches = FFMetalCaches();
-    uint8_t* vertex = m_Ring.StageData(kShaderStageVertex);
-    for (int i = 0; i < caches.vertexVectorCount; ++i)
-        if (litVectors || !caches.vertexVectors[i].lit)
-            std::memcpy(vertex + caches.vertexVectors[i].offset,
-                        &m_BuiltinParamValues.GetVectorParam(caches.vertexVectors[i].builtin),
-                        16 * size_t(caches.vertexVectors[i].count));
-    uint8_t* fragment = m_Ring.StageData(kShaderStageFragment);
-    for (int i = 0; i < caches.fragmentVectorCount; ++i)
-        if (litVectors || !caches.fragmentVectors[i].lit)
-            std::memcpy(fragment + caches.fragmentVectors[i].offset,
-                        &m_BuiltinParamValues.GetVectorParam(caches.fragmentVectors[i].builtin),
-                        16 * size_t(caches.fragmentVectors[i].count));
+    // Runs are short: fixed 16-byte copies beat a library call per run.
+    auto copyRuns = [&](uint8_t* destination, const FFMetalProgramCaches::VectorSlot* runs, int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            if (!litVectors && runs[i].lit)
+                continue;
+            uint8_t* to = destination + runs[i].offset;
+            for (int k = 0; k < runs[i].count; ++k)
+                std::memcpy(to + 16 * k, &m_BuiltinParamValues.GetVectorParam(runs[i].builtin + k), 16);
+        }
+    };
+    copyRuns(m_Ring.StageData(kShaderStageVertex), caches.vertexVectors, caches.vertexVectorCount);
+    copyRuns(m_Ring.StageData(kShaderStageFragment), caches.fragmentVectors, caches.fragmentVectorCount);
 }
 
 // ---- Per-draw constants ----------------------------------------------------------
