@@ -209,10 +209,21 @@ MTLRenderPipelineState* GfxDeviceMetal::GetPipelineState(const PipelineStateKey&
             attachment->release();
         }
         // Fog variants are made on first use: the programs change behind the key's const view.
-        descriptor->setVertexFunction(
-            const_cast<GpuProgramMetal*>(key.vertexProgram)->FunctionForFogMode(int(key.fogVariant)));
-        descriptor->setFragmentFunction(
-            const_cast<GpuProgramMetal*>(key.fragmentProgram)->FunctionForFogMode(int(key.fogVariant)));
+        MTLFunction* vertexFunction =
+            const_cast<GpuProgramMetal*>(key.vertexProgram)->FunctionForFogMode(int(key.fogVariant));
+        MTLFunction* fragmentFunction = key.fragmentProgram->Function();
+        // A pair fogs as a whole: the fragment variant reads the varying only
+        // the vertex variant writes, so when either side has no variant both
+        // draw unfogged rather than fail to link.
+        if (vertexFunction != key.vertexProgram->Function())
+        {
+            fragmentFunction =
+                const_cast<GpuProgramMetal*>(key.fragmentProgram)->FunctionForFogMode(int(key.fogVariant));
+            if (fragmentFunction == key.fragmentProgram->Function())
+                vertexFunction = key.vertexProgram->Function();
+        }
+        descriptor->setVertexFunction(vertexFunction);
+        descriptor->setFragmentFunction(fragmentFunction);
         if (!key.fragmentProgram->Name().empty())
         {
             NSString* label = NSString::stringWithUTF8String(key.fragmentProgram->Name().c_str());
