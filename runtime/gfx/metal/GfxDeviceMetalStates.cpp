@@ -307,7 +307,8 @@ int MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexLayout* layout, co
     if (layout == nullptr)
         return 0;
     device.m_VertexColorBound = binding.GetSourceForSlot(2) == kShaderChannelColor;
-    const int fogMode = device.m_FogParams.mode < 0 ? 0 : device.m_FogParams.mode;
+    // Only modes 1-3 have a variant; any other draws unfogged, as fixed function does.
+    const int fogMode = device.m_FogParams.mode >= 1 && device.m_FogParams.mode <= 3 ? device.m_FogParams.mode : 0;
     device.m_FogVariant = device.m_BoundPrograms[kShaderStageVertex] != nullptr ? fogMode : 0;
     if (device.m_StagePrograms[kShaderStageVertex] == nullptr || device.m_StagePrograms[kShaderStageFragment] == nullptr)
         device.FixedFunctionSetup(binding);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,14 @@ std::string TextWithReplaced(std::string text, const std::string& from, const st
     return text;
 }
 
+// A vertex program as shaders are translated: the position through the
+// model-view-projection product.
+std::string ProductVertexText()
+{
+    std::string text = TextWithReplaced(kVertexText, "  float4 _Color;\n", "  float4 _Color;\n  float4x4 glstate_matrix_mvp;\n");
+    return TextWithReplaced(text, "= _mtl_i._glesVertex;", "= (_mtl_u.glstate_matrix_mvp * _mtl_i._glesVertex);");
+}
+
 struct FogStripParameters : GpuProgramParameters
 {
     GpuProgramParamLayout layout;
@@ -80,22 +89,24 @@ float FogFactor(const FogCase& fog, float z)
     case 1: return std::clamp((fog.end - z) / (fog.end - fog.start), 0.0f, 1.0f);
     case 2: return std::exp(-fog.density * z);
     case 3: return std::exp(-(fog.density * z) * (fog.density * z));
-    default: return 1.0f;
+    default: return 1.0f; // no formula: no fog
     }
 }
 
-// Five columns of three pixels, each of four strips (one strip a depth);
-// each column draws with its own program pair and fog.
-constexpr int kFogColumns = 5;
-constexpr int kFogColumnPixels = 3;
+// Eight columns of two pixels, each of four strips (one strip a depth);
+// each column draws with its own programs and fog.
+constexpr int kFogColumns = 8;
+constexpr int kFogColumnPixels = 2;
 
 class FogColumns
 {
 public:
     explicit FogColumns(GfxDeviceMetal& device) : m_Device(device)
     {
-        m_Vertex.layout.AddConstantBuffer("$Globals", 16, 0);
+        // Programs that leave the position unchanged ignore the matrix.
+        m_Vertex.layout.AddConstantBuffer("$Globals", 80, 0);
         m_Vertex.layout.AddVectorParam(0, kShaderParamFloat, 4, "_Color", 0, nullptr);
+        m_Vertex.layout.AddMatrixParam(16, kShaderParamFloat, "glstate_matrix_mvp", 4, 4, 0, nullptr);
         m_Fragment.layout.AddConstantBuffer("$Globals", 8, 0);
         m_Fragment.layout.AddVectorParam(0, ShaderParamType(kHalfStripParam), 4, "_Tint", 0, nullptr);
         const float columnWidth = 2.0f * kFogColumnPixels / 16.0f;
@@ -123,16 +134,23 @@ public:
     }
     ~FogColumns() { m_Device.ReleaseVBO(m_VBO); }
 
-    void Draw(int column, GpuProgramMetal& vertex, GpuProgramMetal& fragment, const GfxFogParams& fog)
+    // Without programs the device's fixed-function programs draw.
+    void Draw(int column, GpuProgramMetal* vertex, GpuProgramMetal* fragment, const FogCase& fogCase)
     {
+        GfxFogParams fog;
+        fog.mode = fogCase.mode;
+        fog.color = ColorRGBAf(kStripFogColor[0], kStripFogColor[1], kStripFogColor[2], kStripFogColor[3]);
+        fog.start = fogCase.start;
+        fog.end = fogCase.end;
+        fog.density = fogCase.density;
         m_Device.ApplyFog(fog);
         GpuProgram* programs[kShaderStageCount] = {};
         const GpuProgramParameters* parameters[kShaderStageCount] = {};
         const uint8_t* values[kShaderStageCount] = {};
-        programs[kShaderStageVertex] = &vertex;
-        programs[kShaderStageFragment] = &fragment;
-        parameters[kShaderStageVertex] = &m_Vertex;
-        parameters[kShaderStageFragment] = &m_Fragment;
+        programs[kShaderStageVertex] = vertex;
+        programs[kShaderStageFragment] = fragment;
+        parameters[kShaderStageVertex] = vertex != nullptr ? &m_Vertex : nullptr;
+        parameters[kShaderStageFragment] = fragment != nullptr ? &m_Fragment : nullptr;
         values[kShaderStageVertex] = reinterpret_cast<const uint8_t*>(kStripColor);
         values[kShaderStageFragment] = reinterpret_cast<const uint8_t*>(kStripTint);
         m_Device.SetShadersOnRenderThread(programs, parameters, values);
@@ -148,6 +166,24 @@ private:
     std::vector<uint16_t> m_Indices;
     VBO* m_VBO = nullptr;
 };
+
+// mix(fog colour, colour, f) on the colour channels, fog leaving alpha
+// alone, in the middle pixel of each strip of the column.
+void ExpectFoggedColumn(const std::vector<uint8_t>& pixels, int column, const FogCase* fog, const char* name)
+{
+    for (int strip = 0; strip < 4; ++strip)
+    {
+        const float f = fog != nullptr ? FogFactor(*fog, kStripDepths[strip]) : 1.0f;
+        const size_t at = (size_t(strip * 4 + 2) * 16 + size_t(column * kFogColumnPixels + 1)) * 4;
+        for (int c = 0; c < 4; ++c)
+        {
+            const float plain = kStripColor[c] * kStripTint[c];
+            const float want = c < 3 ? kStripFogColor[c] + (plain - kStripFogColor[c]) * f : plain;
+            EXPECT_NEAR(int(pixels[at + size_t(c)]), int(std::lround(want * 255.0f)), 2)
+                << name << " at depth " << kStripDepths[strip] << " channel " << c;
+        }
+    }
+}
 
 TEST_F(GpuProgramMetalFogTest, FogModesDrawTheFogFormulaOfTheClipDepth)
 {
@@ -165,7 +201,7 @@ TEST_F(GpuProgramMetalFogTest, FogModesDrawTheFogFormulaOfTheClipDepth)
         FogCase fog;
         bool fogged;
     };
-    const Column columns[kFogColumns] = {
+    const Column columns[] = {
         {"linear", vertex, fragment, {1, 0.2f, 0.8f, 0.0f}, true},
         {"exponential", vertex, fragment, {2, 0.0f, 0.0f, 1.5f}, true},
         {"exponential squared", vertex, fragment, {3, 0.0f, 0.0f, 1.2f}, true},
@@ -177,39 +213,58 @@ TEST_F(GpuProgramMetalFogTest, FogModesDrawTheFogFormulaOfTheClipDepth)
     std::vector<uint8_t> pixels;
     {
         FogColumns draws(*m_Device);
-        for (int column = 0; column < kFogColumns; ++column)
-        {
-            const FogCase& fogCase = columns[column].fog;
-            GfxFogParams fog;
-            fog.mode = fogCase.mode;
-            fog.color = ColorRGBAf(kStripFogColor[0], kStripFogColor[1], kStripFogColor[2], kStripFogColor[3]);
-            fog.start = fogCase.start;
-            fog.end = fogCase.end;
-            fog.density = fogCase.density;
-            draws.Draw(column, columns[column].vertex, columns[column].fragment, fog);
-        }
+        for (int column = 0; column < int(std::size(columns)); ++column)
+            draws.Draw(column, &columns[column].vertex, &columns[column].fragment, columns[column].fog);
         pixels = RunFrame();
     }
-
-    for (int column = 0; column < kFogColumns; ++column)
-        for (int strip = 0; strip < 4; ++strip)
-        {
-            const float f = columns[column].fogged ? FogFactor(columns[column].fog, kStripDepths[strip]) : 1.0f;
-            // mix(fog colour, colour, f) on the colour channels; fog leaves alpha alone.
-            float want[4];
-            for (int c = 0; c < 4; ++c)
-            {
-                const float plain = kStripColor[c] * kStripTint[c];
-                want[c] = c < 3 ? kStripFogColor[c] + (plain - kStripFogColor[c]) * f : plain;
-            }
-            // The strip's middle pixel, clear of every edge.
-            const size_t at = (size_t(strip * 4 + 2) * 16 + size_t(column * kFogColumnPixels + 1)) * 4;
-            for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(int(pixels[at + size_t(c)]), int(std::lround(want[c] * 255.0f)), 2)
-                    << columns[column].name << " at depth " << kStripDepths[strip] << " channel " << c;
-        }
+    for (int column = 0; column < int(std::size(columns)); ++column)
+        ExpectFoggedColumn(pixels, column, columns[column].fogged ? &columns[column].fog : nullptr,
+                           columns[column].name);
     EXPECT_EQ(vertex.FailedVariants(), 0u);
     EXPECT_EQ(plainVertex.FailedVariants(), 1u << 2);
     EXPECT_EQ(plainFragment.FailedVariants(), 1u << 3);
+}
+
+// Real programs and the fixed-function ones fog from the clip-space depth of
+// the model-view-projection product: a projection taking z to 2z - 1 (GL's
+// range), which the device maps back to 0..1, leaves it the vertex's z.
+TEST_F(GpuProgramMetalFogTest, FogFollowsTheClipDepthOfTheModelViewProjectionProduct)
+{
+    GpuProgramMetal vertex(ProductVertexText().c_str()), fragment(kFragmentText);
+    ASSERT_TRUE(vertex.IsUsable());
+    ASSERT_TRUE(fragment.IsUsable());
+    struct Column
+    {
+        const char* name;
+        bool fixedFunction;
+        FogCase fog;
+    };
+    // Modes without a formula (scripts may set any) draw unfogged.
+    const Column columns[] = {
+        {"fixed-function linear", true, {1, 0.2f, 0.8f, 0.0f}},
+        {"fixed-function exponential", true, {2, 0.0f, 0.0f, 1.5f}},
+        {"fixed-function exponential squared", true, {3, 0.0f, 0.0f, 1.2f}},
+        {"fixed-function mode 4", true, {4, 0.2f, 0.8f, 1.5f}},
+        {"program linear", false, {1, 0.3f, 0.7f, 0.0f}},
+        {"program exponential squared", false, {3, 0.0f, 0.0f, 1.4f}},
+        {"program mode 5", false, {5, 0.2f, 0.8f, 1.5f}},
+    };
+    BeginFrame();
+    const float depthToGL[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+    m_Device->AssignProjectionMatrix(depthToGL);
+    m_Device->ApplyConstantColor(ColorRGBAf(kStripColor[0] * kStripTint[0], kStripColor[1] * kStripTint[1],
+                                            kStripColor[2] * kStripTint[2], kStripColor[3] * kStripTint[3]));
+    std::vector<uint8_t> pixels;
+    {
+        FogColumns draws(*m_Device);
+        for (int column = 0; column < int(std::size(columns)); ++column)
+        {
+            const bool ff = columns[column].fixedFunction;
+            draws.Draw(column, ff ? nullptr : &vertex, ff ? nullptr : &fragment, columns[column].fog);
+        }
+        pixels = RunFrame();
+    }
+    for (int column = 0; column < int(std::size(columns)); ++column)
+        ExpectFoggedColumn(pixels, column, &columns[column].fog, columns[column].name);
 }
 } // namespace
