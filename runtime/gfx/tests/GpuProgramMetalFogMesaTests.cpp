@@ -2,6 +2,7 @@
 // run by the layer on Mesa: strips at known depths show the fog formula of
 // their clip-space depth (the coordinate the patch reads), and a program
 // whose text the patch cannot take draws without fog.
+#include "runtime/gfx/GfxDeviceTypes.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/GpuProgramParameters.h"
 #include "runtime/gfx/VBO.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -70,7 +73,8 @@ struct FogStripParameters : GpuProgramParameters
 };
 
 constexpr int kHalfStripParam = 3;
-const float kStripColor[4] = {0.9f, 1.0f, 0.2f, 1.0f};
+// The strip's alpha differs from the fog colour's, so fog that reached alpha would show.
+const float kStripColor[4] = {0.9f, 1.0f, 0.2f, 0.6f};
 const float kStripTint[4] = {1.0f, 0.5f, 1.0f, 1.0f};
 const float kStripFogColor[4] = {0.2f, 0.4f, 0.8f, 1.0f};
 // Four strips of four rows, top to bottom; Metal keeps depths inside 0..1.
@@ -207,6 +211,8 @@ TEST_F(GpuProgramMetalFogTest, FogModesDrawTheFogFormulaOfTheClipDepth)
         {"exponential squared", vertex, fragment, {3, 0.0f, 0.0f, 1.2f}, true},
         {"vertex text without a fog variant", plainVertex, fragment, {2, 0.0f, 0.0f, 1.5f}, false},
         {"fragment text without a fog variant", vertex, plainFragment, {3, 0.0f, 0.0f, 1.2f}, false},
+        // The fragment side's failure costs the vertex program nothing.
+        {"the pair again after the fragment's fallback", vertex, fragment, {3, 0.0f, 0.0f, 0.8f}, true},
     };
 
     BeginFrame();
