@@ -213,8 +213,9 @@ MTLRenderPipelineState* GfxDeviceMetal::GetPipelineState(const PipelineStateKey&
             const_cast<GpuProgramMetal*>(key.vertexProgram)->FunctionForFogMode(int(key.fogVariant));
         MTLFunction* fragmentFunction = key.fragmentProgram->Function();
         // A pair fogs as a whole: the fragment variant reads the varying only
-        // the vertex variant writes, so when either side has no variant both
-        // draw unfogged rather than fail to link.
+        // the vertex variant writes, so a vertex side without a variant keeps
+        // the fragment side unpatched (the pair would not link); a fragment
+        // side without one cannot fog, so its vertex side drops the fog work.
         if (vertexFunction != key.vertexProgram->Function())
         {
             fragmentFunction =
