@@ -209,10 +209,22 @@ MTLRenderPipelineState* GfxDeviceMetal::GetPipelineState(const PipelineStateKey&
             attachment->release();
         }
         // Fog variants are made on first use: the programs change behind the key's const view.
-        descriptor->setVertexFunction(
-            const_cast<GpuProgramMetal*>(key.vertexProgram)->FunctionForFogMode(int(key.fogVariant)));
-        descriptor->setFragmentFunction(
-            const_cast<GpuProgramMetal*>(key.fragmentProgram)->FunctionForFogMode(int(key.fogVariant)));
+        MTLFunction* vertexFunction =
+            const_cast<GpuProgramMetal*>(key.vertexProgram)->FunctionForFogMode(int(key.fogVariant));
+        MTLFunction* fragmentFunction = key.fragmentProgram->Function();
+        // A pair fogs as a whole: the fragment variant reads the varying only
+        // the vertex variant writes, so a vertex side without a variant keeps
+        // the fragment side unpatched (the pair would not link); a fragment
+        // side without one cannot fog, so its vertex side drops the fog work.
+        if (vertexFunction != key.vertexProgram->Function())
+        {
+            fragmentFunction =
+                const_cast<GpuProgramMetal*>(key.fragmentProgram)->FunctionForFogMode(int(key.fogVariant));
+            if (fragmentFunction == key.fragmentProgram->Function())
+                vertexFunction = key.vertexProgram->Function();
+        }
+        descriptor->setVertexFunction(vertexFunction);
+        descriptor->setFragmentFunction(fragmentFunction);
         if (!key.fragmentProgram->Name().empty())
         {
             NSString* label = NSString::stringWithUTF8String(key.fragmentProgram->Name().c_str());
@@ -296,7 +308,8 @@ int MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexLayout* layout, co
     if (layout == nullptr)
         return 0;
     device.m_VertexColorBound = binding.GetSourceForSlot(2) == kShaderChannelColor;
-    const int fogMode = device.m_FogParams.mode < 0 ? 0 : device.m_FogParams.mode;
+    // Only modes 1-3 have a variant; any other draws unfogged, as fixed function does.
+    const int fogMode = device.m_FogParams.mode >= 1 && device.m_FogParams.mode <= 3 ? device.m_FogParams.mode : 0;
     device.m_FogVariant = device.m_BoundPrograms[kShaderStageVertex] != nullptr ? fogMode : 0;
     if (device.m_StagePrograms[kShaderStageVertex] == nullptr || device.m_StagePrograms[kShaderStageFragment] == nullptr)
         device.FixedFunctionSetup(binding);

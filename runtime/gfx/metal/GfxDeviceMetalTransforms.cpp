@@ -492,7 +492,10 @@ void GfxDeviceMetal::BuildFixedFunctionKey(FixedFunctionKey& key, const ShaderCh
         const uint32_t uses = (unit.identity == 0 || unit.texGen != 0) ? 1u : 0u;
         key.texMatrixFlags |= (uses + 2u * unit.projective) << (2 * u);
     }
-    key.fogMode = int8_t(m_FogParams.mode < 0 ? 0 : m_FogParams.mode);
+    // A mode with no formula (scripts may set any) is no fog: the generated
+    // programs would otherwise carry fog values nothing computes.
+    const int fogMode = m_FogParams.mode;
+    key.fogMode = int8_t(fogMode >= 1 && fogMode <= 3 ? fogMode : 0);
     const int alphaFunc = m_CurrentBlend != nullptr ? m_CurrentBlend->desc.alphaTest : 0;
     key.alphaFunc = int8_t(alphaFunc == 0 || alphaFunc == 8 ? 0 : alphaFunc);
     if (!m_VertexColorBound)
