@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -569,6 +570,114 @@ TEST_F(GfxDeviceMetalTest, PipelineKeysBlendMasksAndTheDepthWriteByte)
         key.depthWrite = 1;
         EXPECT_NE(m_Device->GetPipelineState(key), pipeline) << "the depth-write byte is part of the key";
     }
+    RunFrame();
+}
+
+// Consecutive draws reuse the last pipeline only while every input of its
+// key stays: a change of one input, and the change back, each bind the
+// pipeline of the new key.
+TEST_F(GfxDeviceMetalTest, EachDrawBindsThePipelineOfItsOwnKey)
+{
+    BeginFrame();
+    const MetalVertexLayout* layout = Layout(kMtlFloat4, 28);
+    const MetalVertexLayout* sameFormats = Layout(kMtlFloat4, 28);
+    const DeviceBlendState* opaque = m_Device->MakeBlendState(GfxBlendStateDesc{});
+    GfxBlendStateDesc maskedDesc;
+    maskedDesc.renderTargetWriteMask = 7;
+    const DeviceBlendState* masked = m_Device->MakeBlendState(maskedDesc);
+    GfxDepthStateDesc writing;
+    writing.depthFunc = 0;
+    writing.depthWrite = 1;
+    const DeviceDepthState* depthWrite = m_Device->MakeDepthState(writing);
+    GfxDepthStateDesc still = writing;
+    still.depthWrite = 0;
+    const DeviceDepthState* noDepthWrite = m_Device->MakeDepthState(still);
+
+    struct Draw
+    {
+        const MetalVertexLayout* layout;
+        const DeviceBlendState* blend;
+        const DeviceDepthState* depth;
+    };
+    const Draw draws[] = {
+        {layout, opaque, noDepthWrite}, {layout, opaque, noDepthWrite}, {layout, masked, noDepthWrite},
+        {layout, opaque, noDepthWrite}, {layout, opaque, depthWrite},   {sameFormats, opaque, depthWrite},
+        {layout, opaque, noDepthWrite},
+    };
+    std::vector<MTLRenderPipelineState*> expected;
+    for (const Draw& draw : draws)
+    {
+        m_Device->ApplyBlendState(draw.blend, 0.0f);
+        m_Device->ApplyDepthState(draw.depth);
+        ASSERT_EQ(MetalPrepareDraw(*m_Device, draw.layout, ColorBinding()), 1);
+        PipelineStateKey key;
+        std::memset(&key, 0, sizeof key);
+        key.vertexProgram = static_cast<GpuProgramMetal*>(m_Device->StageProgram(1));
+        key.fragmentProgram = static_cast<GpuProgramMetal*>(m_Device->StageProgram(2));
+        key.vertexLayout = draw.layout;
+        key.blendState = draw.blend;
+        key.colorFormats[0] = MTLPixelFormatRGBA8Unorm;
+        key.depthFormat = MTLPixelFormatDepth32Float;
+        key.sampleCount = 1;
+        key.depthWrite = draw.depth->desc.depthWrite;
+        expected.push_back(m_Device->GetPipelineState(key));
+    }
+    EXPECT_EQ(m_Device->PipelineCacheSize(), 4u);
+    MetalEndPass();
+    std::vector<MTLRenderPipelineState*> bound;
+    for (const MetalCommand& command : GetMetalPassState().commandBuffer->Commands())
+        if (command.kind == MetalCommandKind::SetRenderPipelineState)
+            bound.push_back(static_cast<MTLRenderPipelineState*>(command.state));
+    // The second draw repeats the first one's key: nothing is re-sent.
+    expected.erase(expected.begin() + 1);
+    EXPECT_EQ(bound, expected);
+    RunFrame();
+}
+
+// Which built-ins a stage writes, and where, follows the programs bound for
+// the draw, also when one layout follows another.
+TEST_F(GfxDeviceMetalTest, BuiltInPositionsFollowTheBoundLayouts)
+{
+    struct Program : GpuProgram
+    {
+        void ApplyParameters(const uint8_t*) override {}
+    };
+    struct Parameters : GpuProgramParameters
+    {
+        GpuProgramParamLayout* layout = nullptr;
+        GpuProgramParamLayout* GetGatherLayout() const override { return layout; }
+    };
+    GpuProgramParamLayout first, second;
+    first.AddConstantBuffer("Globals", 128, 0);
+    first.AddMatrixParam(0, kShaderParamFloat, "glstate_matrix_modelview0", 4, 4, 0, nullptr);
+    second.AddConstantBuffer("Globals", 128, 0);
+    second.AddMatrixParam(64, kShaderParamFloat, "glstate_matrix_modelview0", 4, 4, 0, nullptr);
+    Program vertex, fragment;
+    BeginFrame();
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1};
+    for (GpuProgramParamLayout* layout : {&first, &second, &first})
+    {
+        Parameters parameters;
+        parameters.layout = layout;
+        GpuProgram* programs[kShaderStageCount] = {};
+        const GpuProgramParameters* stageParameters[kShaderStageCount] = {};
+        programs[kShaderStageVertex] = &vertex;
+        programs[kShaderStageFragment] = &fragment;
+        stageParameters[kShaderStageVertex] = &parameters;
+        m_Device->SetShadersOnRenderThread(programs, stageParameters, nullptr);
+        uint8_t* block = m_Device->GetConstantRing().StageData(kShaderStageVertex);
+        std::memset(block, 0, 128);
+        m_Device->AssignWorldMatrix(world);
+        m_Device->PrepareDrawCall();
+        const uint32_t written = layout == &first ? 0 : 64;
+        float translation[3];
+        std::memcpy(translation, block + written + 48, sizeof translation);
+        EXPECT_EQ(translation[0], 2.0f);
+        EXPECT_EQ(translation[2], 4.0f);
+        const uint8_t* other = block + (64 - written);
+        EXPECT_TRUE(std::all_of(other, other + 64, [](uint8_t b) { return b == 0; })) << "position " << written;
+    }
+    m_Device->PresentBackBuffer();
     RunFrame();
 }
 
