@@ -194,7 +194,8 @@ public:
     void TransferTextureCube(int textureID, const uint8_t* data, int dataSize, int faceDataSize, int faceWidth,
                              int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
     // The layer keeps no 3D textures: nothing is made.
-    void TransferTexture3D(int, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
+    void TransferTexture3D(int textureID, const uint8_t* data, int dataSize, int width, int height, int depth,
+                           int format, int mipCount, uint32_t uploadFlags) override;
     void FreeDeviceTexture(int textureID) override;
     void* ReadNativeTexturePointer(int textureID) override;
     void UnbindNativeTextureFromID(int textureID);

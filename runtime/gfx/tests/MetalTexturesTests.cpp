@@ -9,11 +9,15 @@
 #include "runtime/gfx/metal/MetalCaps.h"
 #include "runtime/gfx/metal/MetalPassState.h"
 #include "runtime/gfx/metal/MetalTextures.h"
+#include "runtime/core/tests/LogCapture.h"
+#include "runtime/gfx/ImageSize.h"
 #include "runtime/gfx/tests/MetalDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -58,7 +62,7 @@ TEST_F(MetalTexturesTest, ARegionUploadPastTheTextureIsRefusedWhole)
     for (const Row& row : rows)
     {
         m_Device->TransferTexture2D(id, kTexDim2D, base.data(), 64, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
-        m_Device->TransferTexture2DRegion(id, patch.data(), 0, 0, row.x, row.y, row.width, row.height,
+        m_Device->TransferTexture2DRegion(id, patch.data(), int(patch.size()), 0, row.x, row.y, row.width, row.height,
                                           kTexFormatRGBA32, 0);
         const std::vector<uint8_t> bytes = Bytes(MetalTextures::NativeTexture(id));
         EXPECT_EQ(bytes != base, row.written) << row.x << "," << row.y;
@@ -248,5 +252,251 @@ TEST_F(MetalReadBackTest, CopyIntoARenderTextureNeedsTheSameFormat)
     EXPECT_EQ(copied[2 * 4 + 1], 0);     // outside the 2 x 2 region
     m_Device->ReleaseSurface(reinterpret_cast<RenderSurfaceBase*>(other));
     m_Device->ReleaseSurface(reinterpret_cast<RenderSurfaceBase*>(same));
+}
+
+std::vector<uint8_t> StoredBytes(MTLTexture* texture, size_t size, uint32_t level = 0)
+{
+    const uint32_t w = std::max(1u, texture->width() >> level), h = std::max(1u, texture->height() >> level);
+    const bool pvrtc = texture->pixelFormat() >= 160 && texture->pixelFormat() <= 167;
+    const uint32_t rows = MetalPixelFormatIsCompressed(texture->pixelFormat()) ? (h + 3) / 4 : h;
+    std::vector<uint8_t> bytes(size);
+    texture->getBytes(bytes.data(), pvrtc ? 0 : uint32_t(size / rows), MTLRegionMake2D(0, 0, w, h), level);
+    return bytes;
+}
+
+bool Logged(LogCapture& log, const char* text)
+{
+    for (const std::string& message : log.Messages())
+        if (message.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Every texture format: the pixel format it gets, and the bytes the texture
+// holds after an upload of known texels: the format's own, or the
+// conversion worked out here from the two formats' channel layouts.
+TEST_F(MetalTexturesTest, EveryTextureFormatUploadsToItsPixelFormat)
+{
+    struct Case
+    {
+        TextureFormat format;
+        int width, height;
+        uint32_t linear, srgb;
+        std::vector<uint8_t> data;
+        std::vector<uint8_t> stored; // empty: the data itself
+    };
+    std::vector<Case> cases;
+    const std::vector<uint8_t> sixteen = {0x21, 0x43, 0x65, 0x87, 0xA9, 0xCB, 0xED, 0x0F};
+    // ARGB4444 words (A 0xF000, R 0x0F00, G 0x00F0, B 0x000F) become RGBA4444
+    // words (R 0xF000, G 0x0F00, B 0x00F0, A 0x000F).
+    std::vector<uint8_t> rgba4444;
+    for (size_t i = 0; i < sixteen.size(); i += 2)
+    {
+        const uint16_t argb = uint16_t(sixteen[i] | sixteen[i + 1] << 8);
+        const uint16_t rgba = uint16_t((argb & 0x0FFF) << 4 | argb >> 12);
+        rgba4444.push_back(uint8_t(rgba));
+        rgba4444.push_back(uint8_t(rgba >> 8));
+    }
+    cases.push_back({kTexFormatAlpha8, 2, 2, 1, 1, {1, 2, 3, 4}, {}});
+    cases.push_back({kTexFormatARGB4444, 2, 2, 42, 42, sixteen, rgba4444});
+    cases.push_back({kTexFormatRGBA4444, 2, 2, 42, 42, sixteen, {}});
+    cases.push_back({kTexFormatRGB565, 2, 2, 40, 40, sixteen, {}});
+    cases.push_back({kTexFormatR16, 2, 2, 20, 20, sixteen, {}});
+    cases.push_back({kTexFormatRGB24, 2, 1, 70, 71, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 255, 4, 5, 6, 255}});
+    cases.push_back({kTexFormatBGR24, 2, 1, 70, 71, {1, 2, 3, 4, 5, 6}, {3, 2, 1, 255, 6, 5, 4, 255}});
+    cases.push_back({kTexFormatARGB32, 2, 1, 70, 71, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 3, 4, 1, 6, 7, 8, 5}});
+    cases.push_back({kTexFormatRGBA32, 2, 1, 70, 71, {1, 2, 3, 4, 5, 6, 7, 8}, {}});
+    cases.push_back({kTexFormatBGRA32, 2, 1, 80, 81, {1, 2, 3, 4, 5, 6, 7, 8}, {}});
+    {
+        std::vector<uint8_t> floats(2 * 16);
+        const float values[8] = {0.25f, -1.0f, 2.0f, 1.0f, 0.0f, 0.5f, 1e6f, 0.125f};
+        std::memcpy(floats.data(), values, sizeof values);
+        cases.push_back({kTexFormatARGBFloat, 2, 1, 125, 125, floats, {}});
+    }
+    const auto block = [](int bytes) {
+        std::vector<uint8_t> data(static_cast<size_t>(bytes));
+        for (int i = 0; i < bytes; ++i)
+            data[size_t(i)] = uint8_t(i * 13 + 1);
+        return data;
+    };
+    cases.push_back({kTexFormatEAC_R, 4, 4, 170, 170, block(8), {}});
+    cases.push_back({kTexFormatEAC_R_SIGNED, 4, 4, 172, 172, block(8), {}});
+    cases.push_back({kTexFormatEAC_RG, 4, 4, 174, 174, block(16), {}});
+    cases.push_back({kTexFormatEAC_RG_SIGNED, 4, 4, 176, 176, block(16), {}});
+    cases.push_back({kTexFormatETC2_RGB, 8, 4, 180, 181, block(16), {}});
+    cases.push_back({kTexFormatETC2_RGBA1, 4, 4, 182, 183, block(8), {}});
+    cases.push_back({kTexFormatETC2_RGBA8, 4, 8, 178, 179, block(32), {}});
+    // PVRTC goes up whole, row pitch 0 (the layer refuses any other).
+    cases.push_back({kTexFormatPVRTC_RGB2, 16, 8, 160, 161, block(32), {}});
+    cases.push_back({kTexFormatPVRTC_RGBA2, 16, 8, 164, 165, block(32), {}});
+    cases.push_back({kTexFormatPVRTC_RGB4, 8, 8, 162, 163, block(32), {}});
+    cases.push_back({kTexFormatPVRTC_RGBA4, 16, 16, 166, 167, block(128), {}});
+    for (const Case& c : cases)
+        for (int colorSpace : {0, 1})
+        {
+            SCOPED_TRACE(::testing::Message() << "format " << int(c.format) << " colour space " << colorSpace);
+            const int id = NewId();
+            ASSERT_EQ(int(c.data.size()), ImageByteSizeForFormat(c.width, c.height, c.format));
+            m_Device->TransferTexture2D(id, kTexDim2D, c.data.data(), int(c.data.size()), c.width, c.height, c.format,
+                                        1, 0, 0, 0, colorSpace);
+            MTLTexture* texture = MetalTextures::NativeTexture(id);
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->pixelFormat(), colorSpace == 1 ? c.srgb : c.linear);
+            const std::vector<uint8_t>& want = c.stored.empty() ? c.data : c.stored;
+            EXPECT_EQ(StoredBytes(texture, want.size()), want);
+            EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors()[0];
+            ClearMetalLayerErrors();
+        }
+}
+
+// Formats Metal has no pixel format for get 0, no texture and no layer
+// call; the capabilities say so before any upload is tried.
+TEST_F(MetalTexturesTest, FormatsWithoutAMetalPixelFormatGetNoTexture)
+{
+    const TextureFormat formats[] = {kTexFormatDXT1,       kTexFormatDXT3,        kTexFormatDXT5,
+                                     kTexFormatETC1,       kTexFormatATC_RGB4,    kTexFormatATC_RGBA8,
+                                     kTexFormatASTC_4x4,   kTexFormatASTC_12x12,  kTexFormatASTC_8x8_B};
+    for (TextureFormat format : formats)
+    {
+        SCOPED_TRACE(int(format));
+        EXPECT_EQ(MetalPixelFormatForTexture(format, false).pixelFormat, 0u);
+        EXPECT_EQ(MetalPixelFormatForTexture(format, true).pixelFormat, 0u);
+        EXPECT_EQ(GetGfxCaps().supportsTextureFormat[format], 0);
+        const int id = NewId();
+        const std::vector<uint8_t> data(size_t(ImageByteSizeForFormat(8, 8, format)), 0x5A);
+        m_Device->TransferTexture2D(id, kTexDim2D, data.data(), int(data.size()), 8, 8, format, 1, 0, 0, 0, 0);
+        EXPECT_EQ(MetalTextures::NativeTexture(id), nullptr);
+    }
+}
+
+// Sizes reach the device from files and the command stream: data shorter
+// than the levels it is said to hold is never read past. The first level
+// missing refuses the upload with the error; later ones are dropped.
+TEST_F(MetalTexturesTest, UploadsReadOnlyTheLevelsTheirDataHolds)
+{
+    struct Row
+    {
+        const char* name;
+        TextureFormat format;
+        int width, height, mipCount, dataSize;
+        uint32_t levels; // 0: refused
+    };
+    const Row rows[] = {
+        {"PVRTC 4 bpp, one byte short of its first level", kTexFormatPVRTC_RGB4, 8, 8, 1, 31, 0},
+        {"PVRTC 2 bpp, the size of its smallest level only", kTexFormatPVRTC_RGBA2, 32, 32, 2, 32, 0},
+        {"PVRTC 4 bpp, two of four levels", kTexFormatPVRTC_RGBA4, 32, 32, 4, 512 + 128, 2},
+        {"ETC2, a negative size", kTexFormatETC2_RGB, 8, 8, 1, -8, 0},
+        {"RGBA32, three of four levels", kTexFormatRGBA32, 8, 8, 4, 256 + 64 + 16 + 3, 3},
+        {"RGB24, converted, first level short", kTexFormatRGB24, 4, 4, 1, 47, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const int id = NewId();
+        // Exactly dataSize bytes, so a read past them is caught.
+        std::unique_ptr<uint8_t[]> data(new uint8_t[size_t(std::max(row.dataSize, 1))]());
+        LogCapture log;
+        m_Device->TransferTexture2D(id, kTexDim2D, data.get(), row.dataSize, row.width, row.height, row.format,
+                                    row.mipCount, 0, 0, 0, 0);
+        MTLTexture* texture = MetalTextures::NativeTexture(id);
+        if (row.levels == 0)
+        {
+            EXPECT_EQ(texture, nullptr);
+            EXPECT_TRUE(Logged(log, "bytes of data do not hold"));
+        }
+        else
+        {
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->mipmapLevelCount(), row.levels);
+        }
+    }
+    // A region upload whose data is short, and one of a block format
+    // (Metal moves PVRTC whole; blocks cannot be counted in pixels), write nothing.
+    const int id = NewId();
+    const std::vector<uint8_t> base(8 * 8 * 4, 0);
+    m_Device->TransferTexture2D(id, kTexDim2D, base.data(), int(base.size()), 8, 8, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    const std::vector<uint8_t> patch(64, 9);
+    m_Device->TransferTexture2DRegion(id, patch.data(), 63, 0, 0, 0, 4, 4, kTexFormatRGBA32, 0);
+    EXPECT_EQ(Bytes(MetalTextures::NativeTexture(id)), base);
+    const int pvrtc = NewId();
+    m_Device->TransferTexture2D(pvrtc, kTexDim2D, patch.data(), 32, 8, 8, kTexFormatPVRTC_RGB4, 1, 0, 0, 0, 0);
+    m_Device->TransferTexture2DRegion(pvrtc, patch.data(), 32, 0, 0, 0, 8, 8, kTexFormatPVRTC_RGB4, 0);
+    EXPECT_EQ(StoredBytes(MetalTextures::NativeTexture(pvrtc), 32), std::vector<uint8_t>(32, 9));
+    EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors()[0];
+}
+
+// A 6 x 6 ETC2 level is stored as 18 bytes but Metal reads its 2 x 2 blocks
+// (32): the upload must not read past the 18.
+TEST_F(MetalTexturesTest, BlockLevelsShorterThanTheirBlocksAreNotReadPast)
+{
+    const int id = NewId();
+    std::unique_ptr<uint8_t[]> data(new uint8_t[18]);
+    for (int i = 0; i < 18; ++i)
+        data[size_t(i)] = uint8_t(i + 1);
+    m_Device->TransferTexture2D(id, kTexDim2D, data.get(), 18, 6, 6, kTexFormatETC2_RGB, 1, 0, 0, 0, 0);
+    MTLTexture* texture = MetalTextures::NativeTexture(id);
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> want(data.get(), data.get() + 18);
+    want.resize(32, 0);
+    EXPECT_EQ(StoredBytes(texture, 32), want);
+}
+
+// 3D textures: every level's slices one after another in the data.
+TEST_F(MetalTexturesTest, VolumeTexturesKeepTheirSlicesAndLevels)
+{
+    const int id = NewId();
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 2 * 2 * 2 * 4; ++i)
+        data.push_back(uint8_t(i));
+    data.insert(data.end(), {200, 201, 202, 203});
+    m_Device->TransferTexture3D(id, data.data(), int(data.size()), 2, 2, 2, kTexFormatRGBA32, 2, 0);
+    MTLTexture* texture = MetalTextures::NativeTexture(id);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->textureType(), MTLTextureType3D);
+    EXPECT_EQ(texture->depth(), 2u);
+    std::vector<uint8_t> read(32);
+    texture->getBytes(read.data(), 8, MTLRegion{{0, 0, 0}, {2, 2, 2}}, 0);
+    EXPECT_EQ(read, std::vector<uint8_t>(data.begin(), data.begin() + 32));
+    std::vector<uint8_t> last(4);
+    texture->getBytes(last.data(), 4, MTLRegion{{0, 0, 0}, {1, 1, 1}}, 1);
+    EXPECT_EQ(last, (std::vector<uint8_t>{200, 201, 202, 203}));
+    // ARGB32 slices are converted one by one.
+    const int argb = NewId();
+    const uint8_t twoSlices[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    m_Device->TransferTexture3D(argb, twoSlices, 8, 1, 1, 2, kTexFormatARGB32, 1, 0);
+    ASSERT_NE(MetalTextures::NativeTexture(argb), nullptr);
+    std::vector<uint8_t> converted(8);
+    MetalTextures::NativeTexture(argb)->getBytes(converted.data(), 4, MTLRegion{{0, 0, 0}, {1, 1, 2}}, 0);
+    EXPECT_EQ(converted, (std::vector<uint8_t>{2, 3, 4, 1, 6, 7, 8, 5}));
+}
+
+// Every render-texture format's colour surface gets the format's pixel
+// format (sRGB where it has one); those without one get no texture.
+TEST_F(MetalTexturesTest, EveryRenderTextureFormatGetsItsPixelFormat)
+{
+    const uint32_t linear[21] = {80, 0, 115, 0, 40, 42, 41, 70, 90, 92, 0, 125, 105, 65, 55, 25, 10, 123, 103, 53, 80};
+    for (int format = 0; format <= 20; ++format)
+        for (bool srgb : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << "format " << format << (srgb ? " sRGB" : ""));
+            uint32_t want = linear[format];
+            if (srgb && (want == 80 || want == 70 || want == 10))
+                ++want;
+            EXPECT_EQ(MetalPixelFormatForRenderTexture(format, srgb), want);
+            const int id = NewId();
+            RenderSurfaceBase* made = m_Device->MakeColorSurface(id, 4, 4, 1, 1, format, kTexDim2D,
+                                                                 srgb ? RenderSurfaceMetal::kFlagSRGB : 0);
+            RenderSurfaceMetal* surface = reinterpret_cast<RenderSurfaceMetal*>(made);
+            ASSERT_NE(surface, nullptr);
+            if (want == 0)
+                EXPECT_EQ(surface->texture, nullptr);
+            else
+            {
+                ASSERT_NE(surface->texture, nullptr);
+                EXPECT_EQ(surface->texture->pixelFormat(), want);
+            }
+            m_Device->ReleaseSurface(made);
+            EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors()[0];
+        }
 }
 } // namespace
