@@ -1102,8 +1102,7 @@ MTLTexture* MTLDevice::newTextureWithDescriptor(const MTLTextureDescriptor* desc
         fault = "a size of zero or past 8192";
     else if (desc->textureType() == MTLTextureType3D &&
              (desc->depth() == 0 || desc->depth() > 2048 || desc->sampleCount() != 1 ||
-              MetalPixelFormatIsDepthOrStencil(desc->pixelFormat()) ||
-              MetalPixelFormatLayoutOf(desc->pixelFormat()).pvrtc))
+              MetalPixelFormatIsDepthOrStencil(desc->pixelFormat()) || MetalPixelFormatIsCompressed(desc->pixelFormat())))
         fault = "a 3D texture of a depth, sample count or format Metal does not make";
     else if (MetalPixelFormatLayoutOf(desc->pixelFormat()).blockBytes == 0)
         fault = "a pixel format the layer does not keep";

@@ -161,7 +161,10 @@ void GfxDeviceMetal::TransferTexture2D(int textureID, int, const uint8_t* data, 
     const TextureFormat texFormat = TextureFormat(format);
     int64_t available = dataSize;
     int skip = std::min(std::max(skipLevels, 0), mipCount - 1);
-    while (skip >= 1 && !((width >> skip) >= 8 && (height >> skip) > 7))
+    // A level count from a file may exceed the bits of a size: such a skip
+    // leaves nothing 8 wide.
+    const auto shifted = [](int size, int by) { return by < 31 ? size >> by : 0; };
+    while (skip >= 1 && !(shifted(width, skip) >= 8 && shifted(height, skip) > 7))
         --skip;
     const auto skipLevel = [&]() {
         const int bytes = ImageByteSizeForFormat(width, height, texFormat);
@@ -205,7 +208,7 @@ void GfxDeviceMetal::TransferTexture2DRegion(int textureID, const uint8_t* data,
 void GfxDeviceMetal::TransferTextureCube(int textureID, const uint8_t* data, int dataSize, int faceDataSize,
                                          int faceWidth, int format, int mipCount, uint32_t, int colorSpace)
 {
-    if (faceWidth <= 0 || mipCount < 1 || data == nullptr)
+    if (faceWidth <= 0 || mipCount < 1 || data == nullptr || faceWidth > GetGfxCaps().maxCubeMapSize)
         return;
     // Six faces faceDataSize apart, each holding the levels it is read for.
     const int64_t lastFace = int64_t(std::max(faceDataSize, 0)) * 5;

@@ -431,7 +431,10 @@ void Upload3D(int textureID, const uint8_t* data, int width, int height, int dep
 {
     if (width <= 0 || height <= 0 || depth <= 0 || data == nullptr)
         return;
+    // Metal makes 3D textures of uncompressed formats up to 2048 a side.
     const MetalTextureFormat formats = MetalPixelFormatForTexture(format, false);
+    if (width > 2048 || height > 2048 || depth > 2048 || MetalPixelFormatIsCompressed(MTLPixelFormat(formats.pixelFormat)))
+        return;
     mipCount = std::clamp(mipCount, 1, MipChainLength(width, height, depth));
     MTLTexture* texture =
         TextureForUpload(textureID, MTLTextureType3D, width, height, formats.pixelFormat, mipCount,
