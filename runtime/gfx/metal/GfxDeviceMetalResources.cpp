@@ -10,6 +10,7 @@
 #include "runtime/gfx/metal/MetalTextures.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
