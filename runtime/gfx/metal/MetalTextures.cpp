@@ -692,8 +692,10 @@ PixelBufferView MetalReadSurfaceRegion(const RenderSurfaceMetal& surface, int x,
         *clippedX = left;
     if (clippedY != nullptr)
         *clippedY = bottom;
+    // Read-backs come as 4-byte pixels: a half, float or 16-bit target read
+    // with those rows would be read short of its own, so it reads nothing.
     if (texture == nullptr || right <= left || top <= bottom || uint32_t(right) > texture->width() ||
-        uint32_t(top) > texture->height())
+        uint32_t(top) > texture->height() || MetalPixelFormatBytes(texture->pixelFormat()) != 4)
         return view;
     const int w = right - left, h = top - bottom;
     const TextureFormat format = TextureFormatForMetalPixelFormat(texture->pixelFormat());

@@ -226,6 +226,22 @@ TEST_F(MetalReadBackTest, CaptureReadsRowsFromTheBottomAndClipsToTheSurface)
     EXPECT_EQ(past[(2 * 4) * 4 + 1], 0);     // row 4 is outside
 }
 
+// Read-backs come as 4-byte pixels: a target of another size of pixel
+// (half floats here) reads nothing rather than rows of the wrong length.
+TEST_F(MetalReadBackTest, ATargetOfWiderPixelsReadsNothing)
+{
+    RenderSurfaceBase* half = m_Device->MakeColorSurface(0, 4, 4, 1, 1, 2, kTexDim2D, 0);
+    ASSERT_NE(reinterpret_cast<RenderSurfaceMetal*>(half)->texture, nullptr);
+    m_Device->BindRenderTargets(1, &half, nullptr, 0, 0);
+    std::vector<uint8_t> image(4 * 4 * 4, 0xEE);
+    PixelBufferView view;
+    PixelBufferView::Set(view, 4, 4, 16, kTexFormatRGBA32, image.data());
+    EXPECT_TRUE(m_Device->ReadPixelsIntoTexture(view, 0, 0, 4, 4, 0, 0));
+    EXPECT_EQ(image, std::vector<uint8_t>(64, 0xEE));
+    GetMetalPassState().targets = MetalTargetSet{};
+    m_Device->ReleaseSurface(half);
+}
+
 TEST_F(MetalReadBackTest, CopyIntoARenderTextureNeedsTheSameFormat)
 {
     RenderSurfaceBase* target = reinterpret_cast<RenderSurfaceBase*>(m_Surface);
