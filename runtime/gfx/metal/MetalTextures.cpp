@@ -433,7 +433,8 @@ void Upload3D(int textureID, const uint8_t* data, int width, int height, int dep
         return;
     // Metal makes 3D textures of uncompressed formats up to 2048 a side.
     const MetalTextureFormat formats = MetalPixelFormatForTexture(format, false);
-    if (width > 2048 || height > 2048 || depth > 2048 || MetalPixelFormatIsCompressed(MTLPixelFormat(formats.pixelFormat)))
+    if (width > 2048 || height > 2048 || depth > 2048 ||
+        MetalPixelFormatIsCompressed(MTLPixelFormat(formats.pixelFormat)))
         return;
     mipCount = std::clamp(mipCount, 1, MipChainLength(width, height, depth));
     MTLTexture* texture =
