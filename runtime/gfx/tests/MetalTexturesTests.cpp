@@ -11,12 +11,18 @@
 #include "runtime/gfx/metal/MetalTextures.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/ImageSize.h"
+#include "runtime/gfx/TextureCombiners.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
+#include "runtime/gfx/VertexChannel.h"
+#include "runtime/gfx/metal/MetalClasses.h"
+#include "runtime/gfx/metal/MetalVertexLayout.h"
 #include "runtime/gfx/tests/MetalDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <memory>
 #include <vector>
@@ -514,5 +520,104 @@ TEST_F(MetalTexturesTest, EveryRenderTextureFormatGetsItsPixelFormat)
             m_Device->ReleaseSurface(made);
             EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors()[0];
         }
+}
+
+// Textures uploaded through the device and drawn by its fixed-function
+// program (the unit replaces the colour with the texture): each quadrant of
+// the target shows its texel, as the format and its conversion define it.
+TEST_F(MetalTexturesTest, UploadedFormatsDrawTheirTexels)
+{
+    struct Case
+    {
+        const char* name;
+        TextureFormat format;
+        int size;
+        std::vector<uint8_t> data;
+        uint8_t expected[4][4]; // top left, top right, bottom left, bottom right
+        bool magenta;
+    };
+    const auto five = [](uint32_t v) { return uint8_t((v * 255 + 15) / 31); };
+    const auto six = [](uint32_t v) { return uint8_t((v * 255 + 31) / 63); };
+    // ETC2: one individual-mode block, base 0xF/0x8/0x0, table 0, index 0 (+2).
+    const std::vector<uint8_t> etc = {0xFF, 0x88, 0x00, 0, 0, 0, 0, 0};
+    const std::vector<Case> cases = {
+        {"RGB24 becomes RGBA8", kTexFormatRGB24, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30},
+         {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {10, 20, 30, 255}}, false},
+        // ARGB4444 words 0xF800 (A 15, R 8), 0x80F0, 0xF00F, 0x0FFF.
+        {"ARGB4444 becomes RGBA4444", kTexFormatARGB4444, 2, {0x00, 0xF8, 0xF0, 0x80, 0x0F, 0xF0, 0xFF, 0x0F},
+         {{136, 0, 0, 255}, {0, 255, 0, 136}, {0, 0, 255, 255}, {255, 255, 255, 0}}, false},
+        // RGB565 words: pure red, pure green, pure blue, (9, 40, 17).
+        {"RGB565", kTexFormatRGB565, 2, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x11, 0x4D},
+         {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {five(9), six(40), five(17), 255}}, false},
+        {"Alpha8 is alpha only", kTexFormatAlpha8, 2, {0, 85, 170, 255},
+         {{0, 0, 0, 0}, {0, 0, 0, 85}, {0, 0, 0, 170}, {0, 0, 0, 255}}, false},
+        {"ETC2 RGB", kTexFormatETC2_RGB, 4, etc,
+         {{255, 138, 2, 255}, {255, 138, 2, 255}, {255, 138, 2, 255}, {255, 138, 2, 255}}, false},
+        {"PVRTC cannot be sampled here", kTexFormatPVRTC_RGB4, 8, std::vector<uint8_t>(32, 0x33),
+         {{255, 0, 255, 255}, {255, 0, 255, 255}, {255, 0, 255, 255}, {255, 0, 255, 255}}, true},
+    };
+    MetalVertexLayout layout;
+    layout.descriptor = NewMetalObject<MTLVertexDescriptor>(kMetalVertexDescriptor);
+    ASSERT_NE(layout.descriptor, nullptr);
+    layout.descriptor->attribute(0)->setFormat(30); // float3 position
+    layout.descriptor->attribute(0)->setBufferIndex(1);
+    layout.descriptor->attribute(1)->setFormat(30); // float3 texture coordinates
+    layout.descriptor->attribute(1)->setOffset(12);
+    layout.descriptor->attribute(1)->setBufferIndex(1);
+    layout.descriptor->layout(1)->setStride(24);
+    ShaderChannelBinding binding;
+    binding.Bind(kShaderChannelVertex, kVertexInputPosition);
+    binding.Bind(kShaderChannelTexCoord0, kVertexInputTexCoord0);
+    // Two triangles over the target, uv (0, 0) at its top left.
+    const float vertices[6][6] = {{-1, 1, 0, 0, 0, 0}, {1, 1, 0, 1, 0, 0},  {-1, -1, 0, 0, 1, 0},
+                                  {1, 1, 0, 1, 0, 0},  {1, -1, 0, 1, 1, 0}, {-1, -1, 0, 0, 1, 0}};
+    ShaderTextureEnv envs[1];
+    envs[0].colorCombiner = 1u << 24 | 1u << 18; // replace with the texture
+    envs[0].alphaCombiner = envs[0].colorCombiner;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int id = NewId();
+        m_Device->TransferTexture2D(id, kTexDim2D, c.data.data(), int(c.data.size()), c.size, c.size, c.format, 1, 0, 0,
+                                    0, 0);
+        ASSERT_NE(MetalTextures::NativeTexture(id), nullptr);
+        m_Device->ApplyTextureParams(id, kTexDim2D, 0, 1, 0, false, 0);
+        BeginFrame();
+        TextureCombinersHandle* set = m_Device->MakeTextureCombiners(1, envs, nullptr, false, false);
+        ASSERT_NE(set, nullptr);
+        TextureBindingRecord record{};
+        record.textureID = id;
+        record.flags = kTexDim2D | TextureBindingRecord::kIdentityMatrix;
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(record.matrix, identity, sizeof identity);
+        const ColorRGBAf white(1, 1, 1, 1);
+        m_Device->ApplyTextureCombinersFromClient(set, &record, &white);
+        ASSERT_EQ(MetalPrepareDraw(*m_Device, &layout, binding), 1);
+        MTLBuffer* buffer = m_MtlDevice->newBufferWithBytes(vertices, sizeof vertices, 0);
+        MetalSetVertexStream(*m_Device, buffer, 0, 0);
+        GetMetalPassState().encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 6);
+        const std::vector<uint8_t> pixels = RunFrame();
+        buffer->release();
+        m_Device->ReleaseTextureCombiners(set);
+        const int spots[4][2] = {{3, 3}, {12, 3}, {3, 12}, {12, 12}};
+        for (int i = 0; i < 4; ++i)
+            for (int ch = 0; ch < 4; ++ch)
+                EXPECT_NEAR(pixels[size_t((spots[i][1] * 16 + spots[i][0]) * 4 + ch)], c.expected[i][ch], 1)
+                    << "quadrant " << i << " channel " << ch;
+        const std::vector<std::string> errors = MetalLayerErrors();
+        EXPECT_EQ(!errors.empty(), c.magenta);
+        if (c.magenta && !errors.empty())
+        {
+            EXPECT_NE(errors[0].find("PVRTC"), std::string::npos) << errors[0];
+        }
+        ClearMetalLayerErrors();
+        for (RenderSurfaceMetal*& surface : {std::ref(m_Color), std::ref(m_Depth)})
+        {
+            m_Device->ReleaseSurface(reinterpret_cast<RenderSurfaceBase*>(surface));
+            surface = nullptr;
+        }
+        GetMetalPassState().targets = MetalTargetSet{};
+    }
+    layout.descriptor->release();
 }
 } // namespace
