@@ -283,7 +283,8 @@ bool MTLTexture::CheckRegion(const char* selector, MTLRegion region, uint32_t le
         else if (region.origin.x % layout.blockWidth != 0 || region.origin.y % layout.blockHeight != 0 ||
                  (right % layout.blockWidth != 0 && right != w) || (bottom % layout.blockHeight != 0 && bottom != h))
             fault = "a region off the format's block edges";
-        else if (!layout.pvrtc && uint64_t(bytesPerRow) < MetalPixelFormatRowBytes(m_Format, region.size.width))
+        else if (!layout.pvrtc && region.size.width != 0 &&
+                 uint64_t(bytesPerRow) < MetalPixelFormatRowBytes(m_Format, region.size.width))
             fault = "a row pitch shorter than the region's rows";
     }
     if (fault)
@@ -294,6 +295,10 @@ bool MTLTexture::CheckRegion(const char* selector, MTLRegion region, uint32_t le
 void MTLTexture::CopyRegion(MTLRegion region, uint32_t level, uint32_t slice, uint8_t* bytes, uint32_t bytesPerRow,
                             bool intoStorage)
 {
+    // An empty region moves nothing: its row of one block (the least a row
+    // is counted as) could lie past the storage at the texture's far edge.
+    if (region.size.width == 0 || region.size.height == 0)
+        return;
     std::lock_guard<std::mutex> lock(m_StorageMutex);
     std::vector<uint8_t>& storage = LevelBytes(level, slice);
     const MetalPixelFormatLayout layout = MetalPixelFormatLayoutOf(m_Format);
@@ -761,7 +766,10 @@ void MTLBlitCommandEncoder::generateMipmapsForTexture(MTLTexture* texture)
 {
     if (!CheckOpen("generateMipmapsForTexture:"))
         return;
-    if (!texture || texture->sampleCount() > 1 || MetalPixelFormatIsDepthOrStencil(texture->pixelFormat()))
+    // Block formats are neither rendered nor filtered into levels, and the
+    // layer makes the levels of 2D and cube textures only.
+    if (!texture || texture->sampleCount() > 1 || MetalPixelFormatIsDepthOrStencil(texture->pixelFormat()) ||
+        MetalPixelFormatIsCompressed(texture->pixelFormat()) || texture->textureType() == MTLTextureType3D)
     {
         ReportMetalLayerError("generateMipmapsForTexture: a texture that has no colour mipmaps to make");
         return;
@@ -810,7 +818,9 @@ MTLRenderCommandEncoder* MTLCommandBuffer::renderCommandEncoderWithDescriptor(MT
         to.slice = from->slice();
         to.load = from->loadAction();
         to.store = from->storeAction();
-        if (to.level >= texture->mipmapLevelCount() || to.slice >= texture->sliceCount())
+        // Metal renders to no block format; the layer renders to no 3D texture.
+        if (to.level >= texture->mipmapLevelCount() || to.slice >= texture->sliceCount() ||
+            MetalPixelFormatIsCompressed(texture->pixelFormat()) || texture->textureType() == MTLTextureType3D)
             fits = false;
         const uint32_t w = std::max(1u, texture->width() >> to.level), h = std::max(1u, texture->height() >> to.level);
         if (any && (w != pass.width || h != pass.height))
