@@ -161,9 +161,10 @@ void GfxDeviceMetal::TransferTexture2D(int textureID, int, const uint8_t* data, 
         return;
     const TextureFormat texFormat = TextureFormat(format);
     int64_t available = dataSize;
-    int skip = std::min(std::max(skipLevels, 0), mipCount - 1);
     // A level count from a file may exceed the bits of a size: such a skip
-    // leaves nothing 8 wide.
+    // leaves nothing 8 wide, so it starts at most at 30 (counting down from
+    // a count near 2^31 would stall the upload for seconds).
+    int skip = std::min({std::max(skipLevels, 0), mipCount - 1, 30});
     const auto shifted = [](int size, int by) { return by < 31 ? size >> by : 0; };
     while (skip >= 1 && !(shifted(width, skip) >= 8 && shifted(height, skip) > 7))
         --skip;

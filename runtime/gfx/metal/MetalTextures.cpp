@@ -471,6 +471,9 @@ int64_t ChainBytes(int width, int height, int depth, TextureFormat format, int m
 
 int LevelsWithin(int width, int height, int depth, TextureFormat format, int mipCount, int64_t available)
 {
+    // The uploads keep no level past the chain's end; a count from a file
+    // near 2^31 of levels with no bytes (unassigned formats) must not be walked.
+    mipCount = std::min(mipCount, MipChainLength(width, height, depth));
     int levels = 0;
     int64_t used = 0;
     for (; levels < mipCount; ++levels)

@@ -105,6 +105,30 @@ TEST_F(MetalTexturesTest, LevelsPastTheMaximumSizeAreSkippedAndATooBigSmallestLe
     EXPECT_EQ(Bytes(texture), (std::vector<uint8_t>{0x80, 0x80, 0xFF, 0xFF}));
 }
 
+// Level and skip counts from files may run to 2^31: the skip still stops
+// at the last level 8 wide, the levels at the chain's end, and a format
+// whose levels have no bytes gets nothing.
+TEST_F(MetalTexturesTest, LevelAndSkipCountsPastAnySizeStopAtTheChain)
+{
+    const int id = NewId();
+    std::vector<uint8_t> chain;
+    for (int size = 16, level = 0; level < 5; size /= 2, ++level)
+        chain.insert(chain.end(), size_t(size) * size * 4, uint8_t(level));
+    m_Device->TransferTexture2D(id, kTexDim2D, chain.data(), int(chain.size()), 16, 16, kTexFormatRGBA32, 0x7FFFFFFF,
+                                0, 0x7FFFFFFF, 0, 0);
+    MTLTexture* texture = MetalTextures::NativeTexture(id);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 8u);
+    EXPECT_EQ(texture->mipmapLevelCount(), 4u);
+    EXPECT_EQ(Bytes(texture)[0], 1);
+    EXPECT_EQ(MetalTextures::LevelsWithin(1, 1, 1, TextureFormat(20), 0x7FFFFFFF, 64), 1);
+    EXPECT_EQ(MetalTextures::LevelsWithin(16, 16, 1, kTexFormatRGBA32, 0x7FFFFFFF, int64_t(chain.size())), 5);
+    const int unassigned = NewId();
+    m_Device->TransferTexture2D(unassigned, kTexDim2D, chain.data(), 64, 1, 1, 20, 0x7FFFFFFF, 0, 0, 0, 0);
+    m_Device->TransferTexture3D(unassigned, chain.data(), 64, 1, 1, 1, 20, 0x7FFFFFFF, 0);
+    EXPECT_EQ(MetalTextures::NativeTexture(unassigned), nullptr);
+}
+
 TEST_F(MetalTexturesTest, EqualSamplingSettingsShareOneSampler)
 {
     struct Row
