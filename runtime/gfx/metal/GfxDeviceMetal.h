@@ -194,8 +194,9 @@ public:
                                  int width, int height, int format, int colorSpace) override;
     void TransferTextureCube(int textureID, const uint8_t* data, int dataSize, int faceDataSize, int faceWidth,
                              int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
-    // The layer keeps no 3D textures: nothing is made.
-    void TransferTexture3D(int, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
+    // Uncompressed formats only, at most 2048 a side, as Metal makes 3D textures.
+    void TransferTexture3D(int textureID, const uint8_t* data, int dataSize, int width, int height, int depth,
+                           int format, int mipCount, uint32_t uploadFlags) override;
     void FreeDeviceTexture(int textureID) override;
     void* ReadNativeTexturePointer(int textureID) override;
     void UnbindNativeTextureFromID(int textureID);
