@@ -3159,7 +3159,18 @@ TEST_P(DemoFrameMesaTest, TheTerrainSceneShowsItsSplatBlendGrassAndTrees)
         return;
     Frame frame;
     ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00340.png", frame));
-    ExpectFramePixel(frame, frame.width / 2, 4, T::Background(), "sky");
+    // Nothing of the earlier scenes stays in the sky above the hills.
+    int foreign = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < frame.width; ++x)
+        {
+            const uint8_t* p = frame.At(x, y);
+            const ColorRGBAf sky = T::Background();
+            const float want[3] = {sky.r, sky.g, sky.b};
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(p[c]) - FrameChannel(want[c])) > 2 && ++foreign <= 3)
+                    ADD_FAILURE() << "not the sky at " << x << "," << y << " channel " << c << ": " << int(p[c]);
+        }
 
     const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();

@@ -5256,7 +5256,8 @@ namespace
 // the terrain's assets and a behaviour running the built-in "Terrain" script
 // over them. The tree shader is the first scene's shared asset.
 void AddDemoTerrainScene(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
-                         std::vector<Object*>& assets, const std::vector<std::pair<Shader*, std::string>>& sharedShaders)
+                         std::vector<Object*>& assets, const std::vector<std::pair<Shader*, std::string>>& sharedShaders,
+                         MonoScript& script)
 {
     using T = DataFolderTerrain;
     if (Object::FindClassRecord(kClassCamera) == nullptr || Object::FindClassRecord(kClassLight) == nullptr ||
@@ -5307,16 +5308,11 @@ void AddDemoTerrainScene(SerializedFileWriter& writer, int64_t& localID, std::ve
     writer.AddObject(dataID, *terrain.data);
 
     // The terrain behaviour refers to the built-in script in the default resources.
-    MonoScript* script = static_cast<MonoScript*>(
-        Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
-    script->SetObjectName("Terrain");
-    script->Init(EngineString(), "Terrain", "QortaEngine", "QortaEngine.dll", false);
-    assets.push_back(script);
     const int resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
-    writer.MapExternalObject(script->GetInstanceID(), resourcesFile, (int32_t)kTerrainScriptLocalID);
+    writer.MapExternalObject(script.GetInstanceID(), resourcesFile, (int32_t)kTerrainScriptLocalID);
     Qorta::GameObject* ground = NewGameObjectWithComponents("Demo Terrain", "Transform", nullptr);
     ground->FindTransformComponent()->SetLocalPosition(T::Position());
-    MonoBehaviour* behaviour = AddScript(*ground, *script);
+    MonoBehaviour* behaviour = AddScript(*ground, script);
     // The Terrain script's stored fields in declaration order: the data, no
     // material template, the tree, detail and height-map settings, shadows,
     // lightmap index and size, trees and foliage drawn, detail patches collected.
@@ -5570,6 +5566,17 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     const std::vector<AudioClip*> fieldClips = game ? MakePlayFieldClips() : std::vector<AudioClip*>();
     for (AudioClip* clip : fieldClips)
         managers.push_back(clip);
+    // The demo terrain's behaviour refers to the built-in "Terrain" script
+    // (in the default resources) through this stand-in.
+    MonoScript* terrainScript = nullptr;
+    if (!game && !plugins && !persistence && save.tour != nullptr)
+    {
+        terrainScript = static_cast<MonoScript*>(
+            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+        terrainScript->SetObjectName("Terrain");
+        terrainScript->Init(EngineString(), "Terrain", "QortaEngine", "QortaEngine.dll", false);
+        managers.push_back(terrainScript);
+    }
     for (size_t sceneIndex = 0; sceneIndex < scenes.size(); ++sceneIndex)
     {
         const SceneObjects& scene = scenes[sceneIndex];
@@ -5823,6 +5830,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoProceduralQuad(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoProceduralQuad"));
         if (demoScene)
             AddDemoCanvas(writer, localID, sceneRoots, ScriptNamed(save, "DemoCanvasQuads"));
+        if (demoScene)
             AddDemoSensorObjects(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoWebCamQuad"),
                                  ScriptNamed(save, "DemoGyroCube"));
         if (!game && save.tour != nullptr && std::string(scene.fileName) == "level0")
@@ -5849,8 +5857,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 WriteGameObject(writer, localID, *tour);
             }
         }
-        if (!game && !plugins && !persistence && save.tour != nullptr && std::string(scene.fileName) == "level2")
-            AddDemoTerrainScene(writer, localID, sceneRoots, managers, uiKitShaders);
+        if (terrainScript != nullptr && std::string(scene.fileName) == "level2")
+            AddDemoTerrainScene(writer, localID, sceneRoots, managers, uiKitShaders, *terrainScript);
         if (plugins)
         {
             // A later screen's script is the first scene's shared assets'.

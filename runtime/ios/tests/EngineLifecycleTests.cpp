@@ -621,12 +621,12 @@ TEST_F(EngineLifecycleTest, TheBuiltScenesAreStoredUnderTheirScenePaths)
     WriteBundle(DemoOptions());
     ChildTestResult child = RunChild("ReadsTheStoredBuildSettings");
     EXPECT_TRUE(child.Passed()) << child.output;
-    const char* kScenes[] = {"Title", "Game", "Results"};
-    for (int level = 0; level < 3; ++level)
+    const char* kScenes[] = {"Title", "Game", "Results", "Terrain"};
+    for (int level = 0; level < 4; ++level)
     {
         const std::string line = "level " + std::to_string(level) + " Assets/Scenes/" + kScenes[level] + ".scene as " +
                                  kScenes[level] + "\n";
         EXPECT_EQ(CountOf(child.output, line), 1u) << line << child.output;
     }
-    EXPECT_EQ(CountOf(child.output, "level 3 "), 0u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "level 4 "), 0u) << child.output;
 }
