@@ -42,8 +42,6 @@ struct DataFolderTerrain
     static constexpr int kDetailResolution = 64, kDetailPatchSamples = 16, kGrassPerSample = 3;
     static constexpr int kGrassX0 = 27, kGrassX1 = 31, kGrassZ0 = 13, kGrassZ1 = 17;
     static constexpr int kTreeCount = 2;
-    // The tour stays this many of its frames in "level0" before it loads this scene.
-    static constexpr int kLevelViewFrames = 300;
 
     static Vector3f Position() { return Vector3f(-32.0f, -9.0f, 0.0f); }
     static ColorRGBAf Background() { return ColorRGBAf(0.55f, 0.7f, 0.9f, 1.0f); }
