@@ -94,6 +94,9 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     // A refused shader would quietly change the path drawn (a deferred camera
     // draws forward without its light shader).
     EXPECT_EQ(console.find("Shader Unsupported"), std::string::npos) << console;
+    // A built shader finds the shaders it names in its stored list (far
+    // terrain draws with its base map, far trees as billboards).
+    EXPECT_EQ(console.find("': dependency '"), std::string::npos) << console;
     // Every built-in resource the run asks for is in the Data folder (the GUI's
     // skin among them, or each GUI pass would fall back to a skin made in memory).
     EXPECT_EQ(console.find("could not be loaded from the resource file"), std::string::npos) << console;

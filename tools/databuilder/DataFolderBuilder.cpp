@@ -78,6 +78,9 @@
 #include "runtime/shaders/procedural/SubstanceArchive.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
+#include "runtime/shaders/tintwork/ParseShaderText.h"
+#include "runtime/gfx/CurrentLoadingShader.h"
+#include "runtime/gfx/ShaderErrors.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/Halo.h"
 #include "runtime/render/LensFlare.h"
@@ -121,6 +124,9 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -758,6 +764,39 @@ Shader* NewShaderAsset(const std::string& text)
     if (shader != nullptr)
         shader->SetScriptRaw(EngineString(WithGles3Programs(text).c_str()));
     return shader;
+}
+// A written shader is baked: the player looks the shaders it names (its
+// dependencies and fallback) up in its stored list only, never by name. The
+// script mapper is made after the shaders, so nothing fills that list when
+// they are made: it is filled here from the names their texts give.
+void StoreNamedShaderDependencies(const std::vector<std::pair<Shader*, std::string>>& named)
+{
+    std::map<std::string, Shader*> byName;
+    for (const std::pair<Shader*, std::string>& entry : named)
+        byName.emplace(entry.second, entry.first);
+    const std::string savedName = CurrentLoadingShaderName();
+    for (const std::pair<Shader*, std::string>& entry : named)
+    {
+        const EngineString& text = entry.first->GetScript();
+        Tintwork::ShaderErrors errors;
+        std::unique_ptr<Tintwork::ParserShader> tree(Tintwork::ParseShaderText(text.data(), text.size(), 0, errors));
+        if (tree == nullptr)
+            continue;
+        std::vector<std::string> names;
+        for (const std::pair<std::string, std::string>& dependency : tree->dependencies)
+            names.push_back(dependency.second);
+        if (!tree->fallbackOff && !tree->fallback.empty())
+            names.push_back(tree->fallback);
+        Shader::DependencyList& stored = entry.first->GetDependencies();
+        for (const std::string& name : names)
+        {
+            const auto found = byName.find(name);
+            if (found != byName.end() && found->second != entry.first &&
+                std::find(stored.begin(), stored.end(), PPtr<Shader>(found->second)) == stored.end())
+                stored.push_back(PPtr<Shader>(found->second));
+        }
+    }
+    Tintwork::SetCurrentShaderName(savedName.c_str());
 }
 const char kGameAssemblyName[] = "Assembly-CSharp.dll";
 // The demo's scene tour: given among the game assemblies, the first scene
@@ -5472,6 +5511,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             shared.AddObject(kUiKitShaderFirstLocalID + (int64_t)uiKitShaders.size(), *shader);
             uiKitShaders.emplace_back(shader, kit.name);
         }
+    StoreNamedShaderDependencies(uiKitShaders);
 
     // The built-in font's objects, filled below with the default resources;
     // the first scene's text refers to them there.
