@@ -9,6 +9,7 @@
 
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/simd/FloatToHalf.h"
+#include "runtime/gfx/BuiltinShaderParamIndices.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ShaderChannelBinding.h"
 #include "runtime/gfx/gles/FixedFunctionKey.h"
@@ -193,8 +194,9 @@ public:
                                  int width, int height, int format, int colorSpace) override;
     void TransferTextureCube(int textureID, const uint8_t* data, int dataSize, int faceDataSize, int faceWidth,
                              int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
-    // The layer keeps no 3D textures: nothing is made.
-    void TransferTexture3D(int, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
+    // Uncompressed formats only, at most 2048 a side, as Metal makes 3D textures.
+    void TransferTexture3D(int textureID, const uint8_t* data, int dataSize, int width, int height, int depth,
+                           int format, int mipCount, uint32_t uploadFlags) override;
     void FreeDeviceTexture(int textureID) override;
     void* ReadNativeTexturePointer(int textureID) override;
     void UnbindNativeTextureFromID(int textureID);
@@ -319,6 +321,11 @@ private:
     GpuProgramParamLayout* m_StageLayouts[kShaderStageCount] = {};
     GpuProgram* m_BoundPrograms[kShaderStageCount] = {};
     std::map<PipelineStateKey, MTLRenderPipelineState*, MetalKeyBytesLess<PipelineStateKey>> m_PipelineCache;
+    // The last key draw preparation looked up and its entry: consecutive
+    // draws mostly share one pipeline, and cached entries never change.
+    PipelineStateKey m_LastPipelineKey{};
+    MTLRenderPipelineState* m_LastPipeline = nullptr;
+    bool m_LastPipelineValid = false;
     std::map<DepthStencilKey, MTLDepthStencilState*, MetalKeyBytesLess<DepthStencilKey>> m_DepthStencilCache;
     const DeviceBlendState* m_CurrentBlend = nullptr;
     const DeviceRasterState* m_CurrentRaster = nullptr;
@@ -382,6 +389,20 @@ private:
     // Per stage, bit u: the current chain of constant blocks (each draw's a
     // copy of the last) already holds the identity for unit u's matrix.
     uint8_t m_IdentityTexMatrices[kShaderStageCount] = {};
+    // Per stage, the per-object entries the stage's table binds inside the
+    // stage's part of the block (bit per entry) and their positions, worked
+    // out again when the table or the part's size changes, or programs are
+    // bound.
+    struct StageEntryPlan
+    {
+        const BuiltinShaderParamIndices* table = nullptr;
+        uint32_t stageBytes = 0;
+        uint32_t entries = 0;
+        uint32_t scaleBytes = 0;
+        uint32_t positions[BuiltinShaderParamIndices::kEntryCount] = {};
+    };
+    StageEntryPlan m_EntryPlans[kShaderStageCount];
+    void ForgetEntryPlans();
 
     MTLDevice* m_Device; // retained
 };

@@ -4,6 +4,7 @@
 #include "platform/gpu/metal/MetalLayer.h"
 #include "runtime/core/gfxutil/CombinerDescriptor.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/core/math/MatrixKernels.h"
 #include "runtime/gfx/BuiltinShaderParamNames.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
@@ -18,6 +19,7 @@
 #include "runtime/gfx/metal/MetalPassState.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -121,6 +123,12 @@ Matrix4x4f MetalMatrixFrom(const float m[16])
     Matrix4x4f result;
     std::memcpy(result.GetPtr(), m, 64);
     return result;
+}
+
+// Bytes a per-object entry writes: a matrix, or the scale vector's components.
+uint32_t BuiltinEntryBytes(int entry, const BuiltinShaderParamIndices::Entry& e)
+{
+    return entry == BuiltinShaderParamIndices::kScaleEntry ? uint32_t(std::clamp(int(e.rows), 0, 4)) * 4 : 64;
 }
 
 void ScaleUpper3x3(Matrix4x4f& m, float s)
@@ -511,7 +519,10 @@ void GfxDeviceMetal::BuildFixedFunctionKey(FixedFunctionKey& key, const ShaderCh
         const uint32_t uses = (unit.identity == 0 || unit.texGen != 0) ? 1u : 0u;
         key.texMatrixFlags |= (uses + 2u * unit.projective) << (2 * u);
     }
-    key.fogMode = int8_t(m_FogParams.mode < 0 ? 0 : m_FogParams.mode);
+    // A mode with no formula (scripts may set any) is no fog: the generated
+    // programs would otherwise carry fog values nothing computes.
+    const int fogMode = m_FogParams.mode;
+    key.fogMode = int8_t(fogMode >= 1 && fogMode <= 3 ? fogMode : 0);
     const int alphaFunc = m_CurrentBlend != nullptr ? m_CurrentBlend->desc.alphaTest : 0;
     key.alphaFunc = int8_t(alphaFunc == 0 || alphaFunc == 8 ? 0 : alphaFunc);
     key.flags = uint16_t(flags | BindingKeyFlags(binding));
@@ -605,6 +616,7 @@ void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
     BuildFixedFunctionUniformLayouts();
     m_StageLayouts[kShaderStageVertex] = &caches.vertexLayout;
     m_StageLayouts[kShaderStageFragment] = &caches.fragmentLayout;
+    ForgetEntryPlans();
 
     m_Ring.StartBlocks();
     std::fill(std::begin(m_IdentityTexMatrices), std::end(m_IdentityTexMatrices), uint8_t(0));
@@ -705,6 +717,12 @@ void GfxDeviceMetal::WriteTextureMatrix(int stage, int u, uint8_t* destination, 
     std::memcpy(destination, result.GetPtr(), 64);
 }
 
+void GfxDeviceMetal::ForgetEntryPlans()
+{
+    for (StageEntryPlan& plan : m_EntryPlans)
+        plan = StageEntryPlan();
+}
+
 void GfxDeviceMetal::PrepareDrawCall()
 {
     if (m_TransformDirty & 3)
@@ -726,22 +744,43 @@ void GfxDeviceMetal::PrepareDrawCall()
         m_StageParamIndices[stage] = &table;
         if (m_Ring.CurrentBuffer() == nullptr)
             continue;
-        for (int entry = 0; entry < BuiltinShaderParamIndices::kEntryCount; ++entry)
+        StageEntryPlan& plan = m_EntryPlans[stage];
+        const uint32_t stageBytes = m_Ring.StageSize(stage);
+        if (plan.table != &table || plan.stageBytes != stageBytes)
         {
-            const BuiltinShaderParamIndices::Entry& e = table.entries[entry];
-            if (!e.IsBound())
-                continue;
-            const uint32_t bytes =
-                entry == BuiltinShaderParamIndices::kScaleEntry ? uint32_t(std::clamp(int(e.rows), 0, 4)) * 4 : 64;
-            uint8_t* at = m_Ring.StageSpan(stage, e.shaderIndex, bytes);
-            if (at == nullptr)
-                continue; // outside the stage's constants
+            plan = StageEntryPlan();
+            plan.table = &table;
+            plan.stageBytes = stageBytes;
+            for (int entry = 0; entry < BuiltinShaderParamIndices::kEntryCount; ++entry)
+            {
+                // Positions come from programs' reflection: entries outside
+                // the stage's constants are never written.
+                const BuiltinShaderParamIndices::Entry& e = table.entries[entry];
+                const uint32_t bytes = BuiltinEntryBytes(entry, e);
+                if (!e.IsBound() || m_Ring.StageSpan(stage, e.shaderIndex, bytes) == nullptr)
+                    continue;
+                plan.entries |= 1u << entry;
+                plan.positions[entry] = uint32_t(e.shaderIndex);
+                if (entry == BuiltinShaderParamIndices::kScaleEntry)
+                    plan.scaleBytes = bytes;
+            }
+        }
+        // An identity texture matrix already in this chain of blocks stays
+        // there (each block starts as a copy of the last one).
+        const uint32_t unitsInUse = (1u << std::clamp(m_UnitCount, 0, int(kMaxUnits))) - 1u;
+        uint32_t bound =
+            plan.entries & ~(uint32_t(m_IdentityTexMatrices[stage] & ~unitsInUse) << kShaderInstanceMatTexture0);
+        uint8_t* const data = m_Ring.StageData(stage);
+        for (; bound != 0; bound &= bound - 1)
+        {
+            const int entry = std::countr_zero(bound);
+            uint8_t* at = data + plan.positions[entry];
             switch (entry)
             {
             case kShaderInstanceMatMVP:
             {
-                Matrix4x4f m = m_DeviceProjection;
-                m *= worldView;
+                Matrix4x4f m;
+                MultiplyMatrices4x4(&m_DeviceProjection, &worldView, &m);
                 std::memcpy(at, m.GetPtr(), 64);
                 break;
             }
@@ -755,37 +794,54 @@ void GfxDeviceMetal::PrepareDrawCall()
             }
             case kShaderInstanceMatInvTransMV:
             {
-                Matrix4x4f source = worldView;
+                Matrix4x4f inverse;
                 if (rescale)
+                {
+                    Matrix4x4f source = worldView;
                     ScaleUpper3x3(source, s);
-                Matrix4x4f::InvertAffinePart(source, source);
-                source.Transpose();
-                std::memcpy(at, source.GetPtr(), 64);
+                    Matrix4x4f::InvertAffinePart(source, inverse);
+                }
+                else
+                    Matrix4x4f::InvertAffinePart(worldView, inverse);
+                inverse.Transpose();
+                std::memcpy(at, inverse.GetPtr(), 64);
                 break;
             }
             case kShaderInstanceMatM: std::memcpy(at, m_World.GetPtr(), 64); break;
             case kShaderInstanceMatInvM:
             {
-                Matrix4x4f source = m_World;
+                Matrix4x4f inverse;
                 if (rescale)
+                {
+                    Matrix4x4f source = m_World;
                     ScaleUpper3x3(source, s);
-                Matrix4x4f::InvertAffinePart(source, source);
-                std::memcpy(at, source.GetPtr(), 64);
+                    Matrix4x4f::InvertAffinePart(source, inverse);
+                }
+                else
+                    Matrix4x4f::InvertAffinePart(m_World, inverse);
+                std::memcpy(at, inverse.GetPtr(), 64);
                 break;
             }
             case kShaderInstanceMatNormalMatrix:
             {
-                Matrix4x4f m = worldView;
+                // Written in place: a copy changed element by element and
+                // read back whole would wait on its own stores.
                 if (rescale)
+                {
+                    Matrix4x4f m = worldView;
                     ScaleUpper3x3(m, s);
-                m.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
-                std::memcpy(at, m.GetPtr(), 64);
+                    std::memcpy(at, m.GetPtr(), 64);
+                }
+                else
+                    std::memcpy(at, worldView.GetPtr(), 64);
+                const float origin[3] = {0.0f, 0.0f, 0.0f};
+                std::memcpy(at + 48, origin, sizeof origin);
                 break;
             }
             case BuiltinShaderParamIndices::kScaleEntry:
             {
                 const float scale[4] = {0.0f, 0.0f, 0.0f, s};
-                std::memcpy(at, scale, size_t(std::clamp(int(e.rows), 0, 4)) * 4);
+                std::memcpy(at, scale, plan.scaleBytes);
                 break;
             }
             default: WriteTextureMatrix(stage, entry - kShaderInstanceMatTexture0, at, worldView); break;
