@@ -297,6 +297,44 @@ enum MTLFunctionType : uint32_t
     MTLFunctionTypeFragment = 2,
 };
 
+// Argument reflection, as a pipeline made with reflection reports it
+// (its vertex and fragment arguments); the layer gives it per function, so
+// a program's parameter layout can be built before any pipeline exists.
+enum MTLArgumentType : uint32_t
+{
+    MTLArgumentTypeBuffer = 0,
+    MTLArgumentTypeTexture = 2,
+    MTLArgumentTypeSampler = 3,
+};
+enum MTLDataType : uint32_t
+{
+    MTLDataTypeNone = 0,
+    MTLDataTypeStruct = 1,
+    MTLDataTypeFloat = 3, // Float2-4 follow
+    MTLDataTypeFloat2x2 = 7, // then 2x3, 2x4, 3x2, 3x3, 3x4, 4x2, 4x3, 4x4 (15)
+    MTLDataTypeFloat4x4 = 15,
+    MTLDataTypeHalf = 16, // Half2-4 follow, then the half matrices 2x2 (20) to 4x4 (28)
+    MTLDataTypeInt = 29,  // Int2-4 follow
+    MTLDataTypeUInt = 33, // UInt2-4 follow
+    MTLDataTypeBool = 53, // Bool2-4 follow
+};
+struct MTLStructMember
+{
+    std::string name;
+    uint32_t offset;
+    MTLDataType dataType;
+    uint32_t arrayLength; // 0: not an array
+};
+struct MTLArgument
+{
+    std::string name;
+    MTLArgumentType type;
+    uint32_t index;
+    uint32_t bufferDataSize;              // buffers
+    std::vector<MTLStructMember> members; // a buffer's struct
+    MTLTextureType textureType;           // textures
+};
+
 struct MTLOrigin { uint32_t x, y, z; };
 struct MTLSize { uint32_t width, height, depth; };
 struct MTLRegion { MTLOrigin origin; MTLSize size; };
@@ -514,6 +552,9 @@ public:
     explicit MTLFunction(std::shared_ptr<const MetalShaderFunction> translated);
     const char* name() const;
     MTLFunctionType functionType() const;
+    // Its constant buffers (with their struct members), textures and
+    // samplers, by index.
+    std::vector<MTLArgument> arguments() const;
     // For the layer: what the function became in OpenGL ES.
     const MetalShaderFunction& Translated() const { return *m_Translated; }
 

@@ -12,6 +12,7 @@
 #include "runtime/gfx/BuiltinShaderParamIndices.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ShaderChannelBinding.h"
+#include "runtime/gfx/gles/FixedFunctionKey.h"
 #include "runtime/gfx/metal/ConstantBufferRing.h"
 #include "runtime/gfx/metal/MetalBuffers.h"
 #include "runtime/gfx/metal/MetalTextures.h"
@@ -27,7 +28,6 @@ class MTLBuffer;
 class MTLDepthStencilState;
 class MTLDevice;
 class MTLRenderPipelineState;
-struct FixedFunctionKey;
 struct MetalVertexLayout;
 struct RenderSurfaceMetal;
 
@@ -241,7 +241,10 @@ public:
     void SetShadersOnRenderThread(GpuProgram* const programs[kShaderStageCount],
                                   const GpuProgramParameters* const parameters[kShaderStageCount],
                                   const uint8_t* const paramValues[kShaderStageCount]) override;
-    GpuProgramParameters* PrepareProgramParameters(GpuProgram*, int) override { return nullptr; }
+    // Programs made from text get their layout from the reflection of their
+    // unpatched function (the fog variants read the same constants); null
+    // for other programs.
+    GpuProgramParameters* PrepareProgramParameters(GpuProgram* program, int subProgram) override;
     int BindNativeTextureToID(int textureID, intptr_t nativeTexture) override;
 
     // --- Draw preparation (the Metal vertex buffers call these) ---
@@ -258,6 +261,8 @@ public:
 
     // For tests: what draw preparation and the key builder see.
     void BuildFixedFunctionKey(FixedFunctionKey& key, const ShaderChannelBinding& binding) const;
+    // The key's flags that come from the draw's channel binding (vertex colours, normals).
+    uint16_t BindingKeyFlags(const ShaderChannelBinding& binding) const;
     MTLRenderPipelineState* GetPipelineState(const PipelineStateKey& key);
     MTLDepthStencilState* GetDepthStencilState(const DepthStencilKey& key);
     size_t PipelineCacheSize() const { return m_PipelineCache.size(); }
@@ -295,7 +300,9 @@ private:
     // State sent to an earlier encoder is forgotten once a new pass began.
     void SyncEncoderCaches();
     void FixedFunctionSetup(const ShaderChannelBinding& binding);
-    void WriteFixedFunctionConstants();
+    // The built-in vectors of the fixed-function uniforms into the current
+    // block; without `litVectors` those only lit programs read are left.
+    void WriteFixedFunctionConstants(bool litVectors);
     void WriteTextureMatrix(int stage, int unit, uint8_t* destination, const Matrix4x4f& worldView);
     void ApplyPerObjectProperties(int stage);
     void WriteVectorParam(int stage, int type, int position, const float v[4], int count);
@@ -371,6 +378,14 @@ private:
     uint8_t m_SeparateSpecular = 0;
     uint8_t m_VertexColorBound = 0;
     int m_FogVariant = 0;
+    // The key the stage programs were last selected for by the fixed-function
+    // set-up (valid while those programs are the stage programs).
+    FixedFunctionKey m_FixedFunctionKey{};
+    GpuProgram* m_FixedFunctionPrograms[2] = {};
+    // Set by every setter of state the key reads (lighting, lights, texture
+    // units and transforms, fog mode, blend state): until then a draw needs
+    // only the flags that come from its own channel binding.
+    uint8_t m_FixedFunctionKeyDirty = 1;
     // Per stage, bit u: the current chain of constant blocks (each draw's a
     // copy of the last) already holds the identity for unit u's matrix.
     uint8_t m_IdentityTexMatrices[kShaderStageCount] = {};

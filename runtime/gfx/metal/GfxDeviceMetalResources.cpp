@@ -408,6 +408,10 @@ void GfxDeviceMetal::ImmModeEnd()
     {
         m_ChannelBinding = ShaderChannelBinding();
         m_ChannelBinding.Bind(kShaderChannelVertex, kVertexInputPosition);
+        // Colours given since the begin reach the fixed-function programs,
+        // as on the OpenGL ES devices; without one the constant colour stands.
+        if (m_ImmColorSet)
+            m_ChannelBinding.Bind(kShaderChannelColor, kVertexInputColor);
         texcoordCount = m_UnitCount;
     }
     static_cast<DynamicMetalVBO&>(AccessDynamicVBO())

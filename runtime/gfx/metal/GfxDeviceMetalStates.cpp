@@ -83,6 +83,9 @@ DeviceRasterState* GfxDeviceMetal::MakeRasterState(const GfxRasterStateDesc& des
 
 void GfxDeviceMetal::ApplyBlendState(const DeviceBlendState* state, float alphaRef)
 {
+    // Blend states are shared per description: another object may test alpha otherwise.
+    if (state != m_CurrentBlend)
+        m_FixedFunctionKeyDirty = 1;
     m_CurrentBlend = state;
     m_BuiltinParamValues.SetVectorParam(kShaderVecAlphaTestReference, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
 }
@@ -162,6 +165,13 @@ void GfxDeviceMetal::SetShadersOnRenderThread(GpuProgram* const programs[kShader
     for (int stage = 1; stage < kShaderStageCount; ++stage)
         if (m_StagePrograms[stage] && m_StageLayouts[stage])
             m_StagePrograms[stage]->ApplyParameters(paramValues ? paramValues[stage] : nullptr);
+}
+
+GpuProgramParameters* GfxDeviceMetal::PrepareProgramParameters(GpuProgram* program, int)
+{
+    if (program == nullptr || program->GetProgramKind() != GpuProgramMetal::kProgramKindMetal)
+        return nullptr;
+    return static_cast<GpuProgramMetal*>(program)->MakeParameters();
 }
 
 // ---- Pipeline and depth-stencil states -------------------------------------
@@ -312,7 +322,10 @@ int MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexLayout* layout, co
     // Only modes 1-3 have a variant; any other draws unfogged, as fixed function does.
     const int fogMode = device.m_FogParams.mode >= 1 && device.m_FogParams.mode <= 3 ? device.m_FogParams.mode : 0;
     device.m_FogVariant = device.m_BoundPrograms[kShaderStageVertex] != nullptr ? fogMode : 0;
-    if (device.m_StagePrograms[kShaderStageVertex] == nullptr || device.m_StagePrograms[kShaderStageFragment] == nullptr)
+    // Without bound programs the fixed-function programs follow the state of
+    // each draw: texture units, lighting or fog changed since the last draw
+    // select other programs even when no programs were bound in between.
+    if (device.m_BoundPrograms[kShaderStageVertex] == nullptr || device.m_BoundPrograms[kShaderStageFragment] == nullptr)
         device.FixedFunctionSetup(binding);
 
     // The key's members, kept in locals: a draw like the last one takes the

@@ -39,11 +39,16 @@ struct FFMetalProgramCaches
     GpuProgramParamLayout vertexLayout;
     GpuProgramParamLayout fragmentLayout;
     bool layoutsBuilt = false;
-    // Byte position and built-in vector of every vector member, per stage.
+    // Per stage, the vector members as runs: `count` built-in vectors from
+    // `builtin` on at consecutive 16-byte positions from `offset` (the light
+    // arrays are one run), so each draw copies a few spans. `lit`: only
+    // programs of a key with lighting on read them (ambient, material, lights).
     struct VectorSlot
     {
         uint32_t offset;
         int builtin;
+        int count;
+        bool lit;
     };
     VectorSlot vertexVectors[53];
     int vertexVectorCount = 0;
@@ -79,8 +84,15 @@ void BuildFFMetalLayout(GpuProgramParamLayout& layout, const char* bufferName, c
         {
             layout.AddVectorParam(int(m.offset), kShaderParamFloat, 4, m.builtin, buffer, nullptr);
             int index = -1;
-            if (FindBuiltinVectorParam(m.builtin, index))
-                vectors[vectorCount++] = {m.offset, index};
+            if (!FindBuiltinVectorParam(m.builtin, index))
+                continue;
+            const bool lit = index <= kShaderVecLightModelAmbient || (index >= 110 && index <= 114);
+            FFMetalProgramCaches::VectorSlot* last = vectorCount > 0 ? &vectors[vectorCount - 1] : nullptr;
+            if (last != nullptr && m.offset == last->offset + 16u * uint32_t(last->count) &&
+                index == last->builtin + last->count && lit == last->lit)
+                ++last->count;
+            else
+                vectors[vectorCount++] = {m.offset, index, 1, lit};
         }
     }
     layout.SortAndSeal();
@@ -226,6 +238,7 @@ void GfxDeviceMetal::AssignFixedFunctionLighting(uint8_t on, uint8_t separateSpe
     m_Lighting = on;
     m_SeparateSpecular = separateSpecular;
     m_ColorMaterial = colorMaterial;
+    m_FixedFunctionKeyDirty = 1;
 }
 
 void GfxDeviceMetal::ApplyMaterialColors(const ColorRGBAf& ambient, const ColorRGBAf& diffuse,
@@ -324,6 +337,7 @@ void GfxDeviceMetal::ApplyTextureCombinersFromClient(TextureCombinersHandle* com
     // The device holds eight units; larger sets would run past them.
     const int units = std::min({combiners->count, GetGfxCaps().maxTextureUnits, int(kMaxUnits)});
     m_UnitCount = std::max(units, 0);
+    m_FixedFunctionKeyDirty = 1;
     for (int j = 0; j < m_UnitCount; ++j)
     {
         const TextureBindingRecord& record = textures[j];
@@ -352,6 +366,7 @@ void GfxDeviceMetal::ApplyTextureTransform(int unitIndex, int dimension, int tex
     if (unitIndex < 0 || unitIndex >= kMaxUnits)
         return;
     TextureUnitStateMetal& unit = m_Units[unitIndex];
+    m_FixedFunctionKeyDirty = 1;
     unit.SetTexGen(texGen);
     if (identity || matrix == nullptr)
     {
@@ -408,6 +423,7 @@ void GfxDeviceMetal::SwitchOffLightsFrom(int firstLight)
 {
     const int maxLights = std::min(GetGfxCaps().maxLights, int(kMaxLights));
     m_LightCount = std::clamp(firstLight, 0, maxLights);
+    m_FixedFunctionKeyDirty = 1;
     for (int i = m_LightCount; i < maxLights; ++i)
     {
         m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + i, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
@@ -420,6 +436,7 @@ void GfxDeviceMetal::AssignLight(int index, const GfxVertexLight& light)
     if (index < 0 || index >= std::min(GetGfxCaps().maxLights, int(kMaxLights)))
         return;
     m_LightTypes[index] = light.type;
+    m_FixedFunctionKeyDirty = 1;
     StoreFixedFunctionLight(index, light);
 }
 
@@ -431,6 +448,7 @@ void GfxDeviceMetal::AssignAmbient(const ColorRGBAf& color)
 void GfxDeviceMetal::ApplyFog(const GfxFogParams& fog)
 {
     m_FogParams = fog;
+    m_FixedFunctionKeyDirty = 1;
     const float range = fog.end - fog.start;
     const float a = fog.mode == 1 && std::fabs(range) > 0.0001f ? 1.0f / range : 0.0f;
     const float z = fog.mode == 1 ? -a : 0.0f;
@@ -460,6 +478,7 @@ void GfxDeviceMetal::TurnOffFog()
 {
     m_FogParams.mode = 0;
     m_FogParams.density = 0.0f;
+    m_FixedFunctionKeyDirty = 1;
 }
 
 // ---- Fixed-function programs ----------------------------------------------------
@@ -506,21 +525,56 @@ void GfxDeviceMetal::BuildFixedFunctionKey(FixedFunctionKey& key, const ShaderCh
     key.fogMode = int8_t(fogMode >= 1 && fogMode <= 3 ? fogMode : 0);
     const int alphaFunc = m_CurrentBlend != nullptr ? m_CurrentBlend->desc.alphaTest : 0;
     key.alphaFunc = int8_t(alphaFunc == 0 || alphaFunc == 8 ? 0 : alphaFunc);
-    if (!m_VertexColorBound)
-        flags |= kFFNoVertexColor;
+    key.flags = uint16_t(flags | BindingKeyFlags(binding));
+}
+
+uint16_t GfxDeviceMetal::BindingKeyFlags(const ShaderChannelBinding& binding) const
+{
+    uint16_t flags = m_VertexColorBound ? 0 : kFFNoVertexColor;
     for (int slot = 1; slot <= 12; ++slot)
         if (binding.GetSourceForSlot(slot) == kShaderChannelNormal)
-        {
-            flags |= kFFMetalHasNormal;
-            break;
-        }
-    key.flags = flags;
+            return uint16_t(flags | kFFMetalHasNormal);
+    return flags;
 }
 
 void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
 {
     FixedFunctionKey key;
-    BuildFixedFunctionKey(key, binding);
+    bool sameKey;
+    if (m_FixedFunctionKeyDirty)
+    {
+        BuildFixedFunctionKey(key, binding);
+        sameKey = std::memcmp(&key, &m_FixedFunctionKey, sizeof key) == 0;
+    }
+    else
+    {
+        // Nothing the key reads changed since it was built but the draw's
+        // own channel binding.
+        const uint16_t flags =
+            uint16_t((m_FixedFunctionKey.flags & ~(kFFNoVertexColor | kFFMetalHasNormal)) | BindingKeyFlags(binding));
+        sameKey = flags == m_FixedFunctionKey.flags;
+        if (!sameKey)
+        {
+            key = m_FixedFunctionKey;
+            key.flags = flags;
+        }
+    }
+    m_FixedFunctionKeyDirty = 0;
+    // Draws with the key of the draw before keep its programs and block
+    // layout (until a frame or a program bind starts another): only the
+    // constants (lights, material, colours) are refreshed, as the built-in
+    // values they come from may have been written in between.
+    if (sameKey && m_StagePrograms[kShaderStageVertex] != nullptr && m_Ring.BlockSize() != 0 &&
+        m_StagePrograms[kShaderStageVertex] == m_FixedFunctionPrograms[0] &&
+        m_StagePrograms[kShaderStageFragment] == m_FixedFunctionPrograms[1])
+    {
+        // The chain of blocks holds every value since the set-up: what this
+        // key's programs do not read need not be copied again.
+        WriteFixedFunctionConstants((m_FixedFunctionKey.flags & kFFLighting) != 0);
+        return;
+    }
+    if (sameKey)
+        key = m_FixedFunctionKey;
     FFMetalProgramCaches& caches = FFMetalCaches();
     auto vertex = caches.vertex.find(key);
     auto fragment = caches.fragment.find(key);
@@ -556,6 +610,9 @@ void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
     }
     m_StagePrograms[kShaderStageVertex] = vertex->second;
     m_StagePrograms[kShaderStageFragment] = fragment->second;
+    m_FixedFunctionKey = key;
+    m_FixedFunctionPrograms[0] = vertex->second;
+    m_FixedFunctionPrograms[1] = fragment->second;
     BuildFixedFunctionUniformLayouts();
     m_StageLayouts[kShaderStageVertex] = &caches.vertexLayout;
     m_StageLayouts[kShaderStageFragment] = &caches.fragmentLayout;
@@ -569,10 +626,10 @@ void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
     // frame would then outgrow the ring every frame.
     m_Ring.ReserveStage(kShaderStageFragment, kFixedFunctionMetalFragmentUniformBytes);
     m_Ring.FinishBlocks();
-    WriteFixedFunctionConstants();
+    WriteFixedFunctionConstants(true);
 }
 
-void GfxDeviceMetal::WriteFixedFunctionConstants()
+void GfxDeviceMetal::WriteFixedFunctionConstants(bool litVectors)
 {
     for (int u = 0; u < m_UnitCount && u < kMaxUnits; ++u)
     {
@@ -592,14 +649,19 @@ void GfxDeviceMetal::WriteFixedFunctionConstants()
     if (m_Ring.CurrentBuffer() == nullptr)
         return;
     const FFMetalProgramCaches& caches = FFMetalCaches();
-    uint8_t* vertex = m_Ring.StageData(kShaderStageVertex);
-    for (int i = 0; i < caches.vertexVectorCount; ++i)
-        std::memcpy(vertex + caches.vertexVectors[i].offset,
-                    &m_BuiltinParamValues.GetVectorParam(caches.vertexVectors[i].builtin), 16);
-    uint8_t* fragment = m_Ring.StageData(kShaderStageFragment);
-    for (int i = 0; i < caches.fragmentVectorCount; ++i)
-        std::memcpy(fragment + caches.fragmentVectors[i].offset,
-                    &m_BuiltinParamValues.GetVectorParam(caches.fragmentVectors[i].builtin), 16);
+    // Runs are short: fixed 16-byte copies beat a library call per run.
+    auto copyRuns = [&](uint8_t* destination, const FFMetalProgramCaches::VectorSlot* runs, int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            if (!litVectors && runs[i].lit)
+                continue;
+            uint8_t* to = destination + runs[i].offset;
+            for (int k = 0; k < runs[i].count; ++k)
+                std::memcpy(to + 16 * k, &m_BuiltinParamValues.GetVectorParam(runs[i].builtin + k), 16);
+        }
+    };
+    copyRuns(m_Ring.StageData(kShaderStageVertex), caches.vertexVectors, caches.vertexVectorCount);
+    copyRuns(m_Ring.StageData(kShaderStageFragment), caches.fragmentVectors, caches.fragmentVectorCount);
 }
 
 // ---- Per-draw constants ----------------------------------------------------------

@@ -36,11 +36,11 @@ namespace
 constexpr uint32_t kMtlFloat3 = 30;
 constexpr uint32_t kMtlFloat4 = 31;
 
-// Combiner words in the decoder's layout (argument 0 bits 16-23, operation
-// 8-15, argument 1 bits 0-7; source above the 2-bit operand).
+// Combiner words (argument 0 bits 16-23, operation 8-15, argument 1 bits
+// 0-7; the source in each argument's low 2 bits, operand colour).
 constexpr uint32_t DeviceCombiner(uint32_t operation, uint32_t source0, uint32_t source1 = 0)
 {
-    return 1u << 24 | source0 << 18 | operation << 8 | source1 << 2;
+    return 1u << 24 | source0 << 16 | operation << 8 | source1;
 }
 
 class GfxDeviceMetalTest : public ::testing::Test
