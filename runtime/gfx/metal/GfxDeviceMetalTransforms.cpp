@@ -416,6 +416,47 @@ bool GfxDeviceMetal::HasProgramForStage(int stage) const
 
 void GfxDeviceMetal::ReleaseGpuProgram(GpuProgram* program)
 {
+    if (program == nullptr)
+        return;
+    // Pipelines (fog variants too), the last-pipeline shortcut and the stage
+    // bindings know the program by its address: a program made later at the
+    // same address must find none of them. Failed keys of other programs stay.
+    auto names = [program](const PipelineStateKey& key) {
+        return static_cast<const GpuProgram*>(key.vertexProgram) == program ||
+               static_cast<const GpuProgram*>(key.fragmentProgram) == program;
+    };
+    for (auto entry = m_PipelineCache.begin(); entry != m_PipelineCache.end();)
+    {
+        if (!names(entry->first))
+        {
+            ++entry;
+            continue;
+        }
+        if (entry->second != nullptr)
+        {
+            if (entry->second == m_CurrentPipeline)
+                m_CurrentPipeline = nullptr;
+            entry->second->release();
+        }
+        entry = m_PipelineCache.erase(entry);
+    }
+    if (m_LastPipelineValid && names(m_LastPipelineKey))
+    {
+        m_LastPipelineValid = false;
+        m_LastPipeline = nullptr;
+    }
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (m_BoundPrograms[stage] == program)
+            m_BoundPrograms[stage] = nullptr;
+        if (m_StagePrograms[stage] != program)
+            continue;
+        // The stage's layout and built-in plan came with the program's binding.
+        m_StagePrograms[stage] = nullptr;
+        m_StageLayouts[stage] = nullptr;
+        m_StageParamIndices[stage] = nullptr;
+        m_EntryPlans[stage] = StageEntryPlan();
+    }
     delete program;
 }
 

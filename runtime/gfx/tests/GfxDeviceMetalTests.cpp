@@ -22,12 +22,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iterator>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -872,6 +874,116 @@ TEST_F(GfxDeviceMetalTest, APipelineThatFailedSkipsItsDrawsAndIsMadeOnce)
     EXPECT_EQ(m_Device->PipelineCacheSize(), 1u);
     EXPECT_EQ(MetalPrepareDraw(*m_Device, nullptr, ColorBinding()), 0);
     RunFrame();
+}
+
+// Translated text whose vertex colour is scaled by the given factor, and a
+// fragment program passing the colour on; both take the fog patches.
+std::string ScaledColorVertexText(const char* scale)
+{
+    return std::string("metal_vs\n#include <metal_stdlib>\nusing namespace metal;\n"
+                       "struct xlatMtlShaderInput {\n  float4 _glesVertex [[attribute(0)]];\n"
+                       "  float4 _glesColor [[attribute(1)]];\n};\n"
+                       "struct xlatMtlShaderOutput {\n  float4 gl_Position [[position]];\n  float4 xlv_COLOR;\n};\n"
+                       "struct xlatMtlShaderUniform {\n  float4 _Color;\n};\n"
+                       "vertex xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], "
+                       "constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])\n{\n"
+                       "  xlatMtlShaderOutput _mtl_o;\n  _mtl_o.gl_Position = _mtl_i._glesVertex;\n"
+                       "  _mtl_o.xlv_COLOR = _mtl_i._glesColor * ") +
+           scale + ";\n  return _mtl_o;\n}\n";
+}
+
+const char kPassColorFragmentText[] =
+    "metal_fs\n#include <metal_stdlib>\nusing namespace metal;\n"
+    "struct xlatMtlShaderInput {\n  float4 xlv_COLOR;\n};\n"
+    "struct xlatMtlShaderOutput {\n  half4 _glesFragData_0 [[color(0)]];\n};\n"
+    "struct xlatMtlShaderUniform {\n  half4 _Tint;\n};\n"
+    "fragment xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], "
+    "constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])\n{\n"
+    "  xlatMtlShaderOutput _mtl_o;\n  _mtl_o._glesFragData_0 = (half4)(_mtl_i.xlv_COLOR);\n  return _mtl_o;\n}\n";
+
+// Programs made in one block: the next one made takes the address of the
+// last one released, as a reusing allocator would give it.
+alignas(std::max_align_t) unsigned char gRecycledProgramBlock[sizeof(GpuProgramMetal)];
+struct RecycledProgram : GpuProgramMetal
+{
+    using GpuProgramMetal::GpuProgramMetal;
+    static void* operator new(size_t) { return gRecycledProgramBlock; }
+    static void operator delete(void*) {}
+};
+static_assert(sizeof(RecycledProgram) == sizeof(GpuProgramMetal));
+
+// Releasing a program drops its pipelines (fog variants too) and its
+// bindings: the next program made at its address draws with pipelines of its
+// own, through the last-pipeline shortcut and through the cache, while the
+// failed key of another program stays cached; nothing of the layer is left.
+TEST_F(GfxDeviceMetalTest, AProgramMadeWhereAReleasedOneWasDrawsWithItsOwnPipeline)
+{
+    const MetalVertexLayout* layout = Layout(kMtlFloat4, 28);
+    const MetalVertexLayout* positionOnly = Layout(0, 12);
+    m_Device.reset();
+    const int liveAtStart = NSObject::LiveObjectCount();
+    m_Device = std::make_unique<GfxDeviceMetal>(m_MtlDevice);
+    auto lastBound = [] {
+        MTLRenderPipelineState* last = nullptr;
+        for (const MetalCommand& command : GetMetalPassState().commandBuffer->Commands())
+            if (command.kind == MetalCommandKind::SetRenderPipelineState)
+                last = static_cast<MTLRenderPipelineState*>(command.state);
+        return last;
+    };
+    GpuProgram* fragment = new GpuProgramMetal(kPassColorFragmentText);
+    GpuProgram* other = new GpuProgramMetal(ScaledColorVertexText("1.0").c_str());
+    auto bind = [&](GpuProgram* vertex) {
+        GpuProgram* programs[kShaderStageCount] = {};
+        programs[kShaderStageVertex] = vertex;
+        programs[kShaderStageFragment] = fragment;
+        const GpuProgramParameters* parameters[kShaderStageCount] = {};
+        m_Device->SetShadersOnRenderThread(programs, parameters, nullptr);
+    };
+    auto fog = [&](int mode) {
+        GfxFogParams params;
+        params.mode = mode;
+        params.start = 0.0f;
+        params.end = 1.0f;
+        m_Device->ApplyFog(params);
+    };
+    BeginFrame();
+    bind(other);
+    {
+        LogCapture capture; // the layout lacks the colour the program reads
+        ASSERT_EQ(MetalPrepareDraw(*m_Device, positionOnly, ColorBinding()), 0);
+    }
+    GpuProgram* released = new RecycledProgram(ScaledColorVertexText("1.0").c_str());
+    bind(released);
+    fog(0);
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 1);
+    fog(1);
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 1);
+    ASSERT_EQ(m_Device->PipelineCacheSize(), 3u);
+
+    m_Device->ReleaseGpuProgram(released);
+    EXPECT_EQ(m_Device->PipelineCacheSize(), 1u);
+    EXPECT_EQ(m_Device->StageProgram(kShaderStageVertex), nullptr);
+    EXPECT_FALSE(m_Device->HasProgramForStage(kShaderStageVertex));
+    EXPECT_TRUE(m_Device->HasProgramForStage(kShaderStageFragment));
+
+    auto* next = new RecycledProgram(ScaledColorVertexText("0.5").c_str());
+    ASSERT_EQ(static_cast<GpuProgram*>(next), released);
+    bind(next);
+    // The draw's key is the last one's, byte for byte.
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 1);
+    MTLFunction* fogged = lastBound()->vertexFunction;
+    EXPECT_TRUE(fogged == next->Function() || fogged == next->FunctionForFogMode(1));
+    m_Device->TurnOffFog();
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 1);
+    EXPECT_EQ(lastBound()->vertexFunction, next->Function());
+    EXPECT_EQ(m_Device->PipelineCacheSize(), 3u);
+    RunFrame();
+
+    for (GpuProgram* program : {static_cast<GpuProgram*>(next), other, fragment})
+        m_Device->ReleaseGpuProgram(program);
+    EXPECT_EQ(m_Device->PipelineCacheSize(), 0u);
+    m_Device.reset();
+    EXPECT_EQ(NSObject::LiveObjectCount(), liveAtStart);
 }
 
 TEST_F(GfxDeviceMetalTest, StencilFacesSwapUnderAFlipOnlyBeforeSystem81)
