@@ -4,15 +4,17 @@
 // pipeline lookup, the vertex stream and the draw on the encoder), against
 // the same Metal layer calls made directly: one prebuilt pipeline and
 // depth-stencil state, per draw the same constant block written by hand (a
-// copy of the previous one with the four world-dependent matrices), the two
-// constant buffers and the draw. The layer's execution
-// is off, so both measure recording alone; each frame commits and waits for
-// its command buffer. Allocations are counted per frame after warm-up for
-// both: what the layer's command list takes is in both.
+// copy of the whole previous block, as the device's ring copies it forward,
+// with the four world-dependent matrices), the two constant buffers and the
+// draw. The layer's execution is off, so both measure recording alone; each
+// frame commits and waits for its command buffer. Allocations are counted per
+// frame after warm-up for both: what the layer's command list takes is in
+// both.
 #include "bench/support/BenchLoops.h"
 #include "platform/gpu/metal/MetalExecutor.h"
 #include "platform/gpu/metal/MetalLayer.h"
 #include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/core/math/MatrixKernels.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/metal/GfxDeviceMetal.h"
 #include "runtime/gfx/metal/GpuProgramMetal.h"
@@ -31,9 +33,10 @@
 namespace
 {
 const int kDrawsPerFrame = 1000;
-const uint32_t kConstantBytes = 1424; // the vertex uniforms; the fragment ones follow
+const uint32_t kConstantBytes = 1424; // the vertex uniforms; the fragment ones (80 bytes) follow
+const uint32_t kVectorsStart = 768;   // the vertex vectors after the twelve matrices, then the fragment ones
 const uint32_t kUsedBytes = 1424 + 80;
-const uint32_t kBlockBytes = 1536; // blocks at 64-byte steps
+const uint32_t kBlockBytes = 1536; // 1424 + 80 rounded up to the blocks' 64-byte steps
 
 struct MetalDrawFixture
 {
@@ -56,9 +59,14 @@ struct MetalDrawFixture
     MTLBuffer* constants = nullptr;
     bool ready = false;
     Matrix4x4f deviceProjection;
+    const Matrix4x4f view; // the identity, as the engine frame assigns it
     uint32_t frame = 0;
     const GpuProgramMetal* vertexProgram = nullptr;
     const GpuProgramMetal* fragmentProgram = nullptr;
+    // The vector constants the device writes once a chain of blocks (from
+    // its state, the same every frame here): the direct path writes them
+    // once a frame.
+    uint8_t vectors[kUsedBytes - kVectorsStart] = {};
 
     MetalDrawFixture()
     {
@@ -110,11 +118,26 @@ struct MetalDrawFixture
         constants = mtl->newBufferWithLength(size_t(kDrawsPerFrame) * kBlockBytes, 0);
         std::memcpy(deviceProjection.GetPtr(), Matrix4x4f().GetPtr(), 64);
         CalculateDeviceProjectionMatrix(deviceProjection.GetPtr(), false, false);
+        std::memcpy(vectors, LastEngineBlock() + kVectorsStart, sizeof vectors);
         DirectFrame();
+        // Both paths leave the same constants for the last draw of a frame.
+        const bool sameConstants =
+            std::memcmp(LastEngineBlock(), static_cast<const uint8_t*>(constants->contents()) +
+                                               size_t(kDrawsPerFrame - 1) * kBlockBytes, kBlockBytes) == 0;
+        if (!sameConstants)
+            std::fprintf(stderr, "the direct path's constants differ from the device's\n");
         if (!MetalLayerErrors().empty())
             std::fprintf(stderr, "%zu layer errors, the first: %s\n", MetalLayerErrors().size(),
                          MetalLayerErrors()[0].c_str());
-        ready = pipeline != nullptr && depthStencil != nullptr && MetalLayerErrors().empty();
+        ready = pipeline != nullptr && depthStencil != nullptr && MetalLayerErrors().empty() && sameConstants;
+    }
+
+    // The ring copies each block forward: the last draw's constants also
+    // stand where the next block starts.
+    const uint8_t* LastEngineBlock() const
+    {
+        const ConstantBufferRing& ring = device->GetConstantRing();
+        return static_cast<const uint8_t*>(ring.CurrentBuffer()->contents()) + ring.WriteOffset();
     }
 
     RenderSurfaceMetal Surface(MTLPixelFormat format)
@@ -175,15 +198,41 @@ struct MetalDrawFixture
         {
             const uint32_t done = frame;
             buffer->addCompletedHandler([done](MTLCommandBuffer*) { MetalFrameCompleted(done); });
-            buffer->commit();
-            buffer->waitUntilCompleted();
-            buffer->release();
+            Finish(buffer);
         }
+    }
+
+    // The layer's GPU thread lets go of a buffer just after it completed,
+    // at times only once the next frame took its own: the steady state then
+    // has two buffers (and their grown command lists) in turn. The warm-up
+    // makes that state at once by keeping each buffer until the next frame
+    // has recorded.
+    MTLCommandBuffer* kept = nullptr;
+    bool keep = false;
+
+    void Finish(MTLCommandBuffer* buffer)
+    {
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        if (kept != nullptr)
+            kept->release();
+        kept = keep ? buffer : nullptr;
+        if (!keep)
+            buffer->release();
+    }
+
+    template <typename Frame>
+    void WarmUp(Frame&& run)
+    {
+        keep = true;
+        BenchWarmUp(run);
+        keep = false;
+        run();
     }
 
     // The same per-draw constants as the device's fixed-function block, by
     // hand: each draw's block starts as a copy of the previous one and gets
-    // the four matrices that follow the world matrix (the eight texture
+    // the four matrices made from view times world (the eight texture
     // matrices and the vectors are written once a frame).
     void DirectFrame()
     {
@@ -203,32 +252,33 @@ struct MetalDrawFixture
         const Matrix4x4f identity;
         for (int unit = 0; unit < 8; ++unit)
             std::memcpy(contents + 256 + 64 * unit, identity.GetPtr(), 64);
+        std::memcpy(contents + kVectorsStart, vectors, sizeof vectors);
         for (int i = 0; i < kDrawsPerFrame; ++i)
         {
             const uint32_t offset = uint32_t(i) * kBlockBytes;
             uint8_t* block = contents + offset;
             if (i > 0)
-                std::memcpy(block, block - kBlockBytes, kUsedBytes);
-            const Matrix4x4f& worldView = worlds[size_t(i)]; // the view is the identity
-            Matrix4x4f m = deviceProjection;
-            m *= worldView;
+                std::memcpy(block, block - kBlockBytes, kBlockBytes);
+            // The device multiplies view and world whenever the world changed.
+            Matrix4x4f worldView = view;
+            worldView *= worlds[size_t(i)];
+            Matrix4x4f m;
+            MultiplyMatrices4x4(&deviceProjection, &worldView, &m);
             std::memcpy(block, m.GetPtr(), 64);
             std::memcpy(block + 64, worldView.GetPtr(), 64);
             Matrix4x4f::InvertAffinePart(worldView, m);
             m.Transpose();
             std::memcpy(block + 128, m.GetPtr(), 64);
-            m = worldView;
-            m.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
-            std::memcpy(block + 192, m.GetPtr(), 64);
+            std::memcpy(block + 192, worldView.GetPtr(), 64);
+            const float origin[3] = {0.0f, 0.0f, 0.0f};
+            std::memcpy(block + 192 + 48, origin, sizeof origin);
             encoder->setVertexBuffer(constants, offset, 0);
             encoder->setFragmentBuffer(constants, offset + kConstantBytes, 0);
             encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
         }
         encoder->endEncoding();
         encoder->release();
-        buffer->commit();
-        buffer->waitUntilCompleted();
-        buffer->release();
+        Finish(buffer);
     }
 };
 
@@ -246,7 +296,7 @@ void BM_MetalDeviceDraws(benchmark::State& state)
         state.SkipWithError("the fixed-function pipeline could not be made");
         return;
     }
-    BenchWarmUp([&f] { f.EngineFrame(); });
+    f.WarmUp([&f] { f.EngineFrame(); });
     BenchTimedRunsCountingAllocations(state, kDrawsPerFrame, "allocations per frame", 1, [&f] { f.EngineFrame(); });
     state.counters["layer errors"] = double(MetalLayerErrors().size());
 }
@@ -260,7 +310,7 @@ void BM_MetalLayerDirectDraws(benchmark::State& state)
         state.SkipWithError("the fixed-function pipeline could not be made");
         return;
     }
-    BenchWarmUp([&f] { f.DirectFrame(); });
+    f.WarmUp([&f] { f.DirectFrame(); });
     BenchTimedRunsCountingAllocations(state, kDrawsPerFrame, "allocations per frame", 1, [&f] { f.DirectFrame(); });
 }
 BENCHMARK(BM_MetalLayerDirectDraws)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds the player and the data builder,
 # writes the demo's Data folder and runs the player over it for N frames
-# (default 300): bash scripts/run-demo.sh [N] [player options...], e.g.
+# (default 360, which reaches the tour's terrain scene): bash scripts/run-demo.sh [N] [player options...], e.g.
 # `bash scripts/run-demo.sh 30 -write-frames frames`. `--game` among the options
 # goes to the data builder instead: the Data folder starts with the game's
 # start-up scene in place of the demo's, and `--plugin-tests` writes the
@@ -23,7 +23,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-frames="${1:-300}"
+frames="${1:-360}"
 shift || true
 builder_options=()
 player_options=()

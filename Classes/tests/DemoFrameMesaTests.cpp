@@ -23,6 +23,7 @@
 #include "runtime/scene/object/Object.h"
 #include "testing/FileTestSupport.h"
 #include "tools/databuilder/DataFolderBuilder.h"
+#include "tools/databuilder/DataFolderTerrain.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -93,6 +94,9 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     // A refused shader would quietly change the path drawn (a deferred camera
     // draws forward without its light shader).
     EXPECT_EQ(console.find("Shader Unsupported"), std::string::npos) << console;
+    // A built shader finds the shaders it names in its stored list (far
+    // terrain draws with its base map, far trees as billboards).
+    EXPECT_EQ(console.find("': dependency '"), std::string::npos) << console;
     // Every built-in resource the run asks for is in the Data folder (the GUI's
     // skin among them, or each GUI pass would fall back to a skin made in memory).
     EXPECT_EQ(console.find("could not be loaded from the resource file"), std::string::npos) << console;
@@ -3140,6 +3144,129 @@ TEST(DemoLevelView, TheFlagHangsFromItsPinsAndSways)
     for (size_t i = 0; i < covered.front().size(); ++i)
         changed += covered.front()[i] != covered.back()[i];
     EXPECT_GT(changed, 50) << "the flag sways";
+}
+
+// The tour's terrain scene (DataFolderTerrain), loaded once "level0" has had
+// its frames. Bare ground: each pixel's ray meets the sine surface at a point
+// whose colour is the splats blended by the alphamap there (its texels read
+// bilinearly between their centres), times the ambient plus the light's
+// colour and intensity times n·l with the surface's own normal. The grass
+// patch and both trees show in their colours where they stand.
+TEST_P(DemoFrameMesaTest, TheTerrainSceneShowsItsSplatBlendGrassAndTrees)
+{
+    using T = DataFolderTerrain;
+    TemporaryFolder frames;
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 340 -capture-frame-rate 60", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00340.png", frame));
+    // Nothing of the earlier scenes stays in the sky above the hills.
+    int foreign = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < frame.width; ++x)
+        {
+            const uint8_t* p = frame.At(x, y);
+            const ColorRGBAf sky = T::Background();
+            const float want[3] = {sky.r, sky.g, sky.b};
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(p[c]) - FrameChannel(want[c])) > 2 && ++foreign <= 3)
+                    ADD_FAILURE() << "not the sky at " << x << "," << y << " channel " << c << ": " << int(p[c]);
+        }
+
+    const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
+    const ColorRGBAf light = DataFolderDemoFrame::LightColor();
+    const float tanHalf = std::tan(30.0f * float(M_PI) / 180.0f);
+    const float aspect = float(frame.width) / float(frame.height);
+    const Vector3f corner = T::Position();
+    // Where the ray through the pixel's centre meets the ground, in the
+    // terrain's own metres; false when it misses the terrain.
+    auto groundAt = [&](int px, int py, float& lx, float& lz) {
+        const Vector3f d((2.0f * (float(px) + 0.5f) / float(frame.width) - 1.0f) * tanHalf * aspect,
+                         (1.0f - 2.0f * (float(py) + 0.5f) / float(frame.height)) * tanHalf, 1.0f);
+        auto below = [&](float t) { return d.y * t < corner.y + T::Height(d.x * t - corner.x, d.z * t - corner.z); };
+        float near = 0.0f, far = 0.0f;
+        for (far = 0.05f; far < 200.0f && !below(far); far += 0.05f)
+            near = far;
+        if (far >= 200.0f)
+            return false;
+        for (int i = 0; i < 30; ++i)
+            (below(0.5f * (near + far)) ? far : near) = 0.5f * (near + far);
+        lx = d.x * far - corner.x, lz = d.z * far - corner.z;
+        return lx >= 0.0f && lz >= 0.0f && lx <= T::kSize && lz <= T::kSize;
+    };
+    auto weightAt = [&](float lx, float lz) {
+        const float sx = lx / T::kSize * T::kAlphamapResolution - 0.5f, sz = lz / T::kSize * T::kAlphamapResolution - 0.5f;
+        const int last = T::kAlphamapResolution - 1;
+        const int x0 = std::clamp(int(std::floor(sx)), 0, last), z0 = std::clamp(int(std::floor(sz)), 0, last);
+        const int x1 = std::min(x0 + 1, last), z1 = std::min(z0 + 1, last);
+        const float fx = std::clamp(sx - float(x0), 0.0f, 1.0f), fz = std::clamp(sz - float(z0), 0.0f, 1.0f);
+        return (T::Weight(x0, z0) * (1 - fx) + T::Weight(x1, z0) * fx) * (1 - fz) +
+               (T::Weight(x0, z1) * (1 - fx) + T::Weight(x1, z1) * fx) * fz;
+    };
+    auto byte = [](float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f) / 255.0f; };
+    const ColorRGBAf splats[2] = {T::SplatColor(0), T::SplatColor(1)};
+    int checked = 0;
+    for (int py = 960; py < frame.height; py += 40)
+        for (int px = 340; px < frame.width; px += 40)
+        {
+            float lx = 0.0f, lz = 0.0f;
+            ASSERT_TRUE(groundAt(px, py, lx, lz)) << px << "," << py;
+            const float a1 = weightAt(lx, lz), a0 = 1.0f - a1;
+            const float k = DataFolderDemoFrame::kLightIntensity * std::max(0.0f, Dot(T::Normal(lx, lz), towardsLight));
+            float rgb[3];
+            for (int c = 0; c < 3; ++c)
+            {
+                const float splat = a0 * byte((&splats[0].r)[c]) + a1 * byte((&splats[1].r)[c]);
+                rgb[c] = splat * (DataFolderDemoFrame::kAmbient + (&light.r)[c] * k);
+            }
+            const std::string what = "ground at " + std::to_string(lx) + ", " + std::to_string(lz);
+            ExpectFramePixel(frame, px, py, ColorRGBAf(rgb[0], rgb[1], rgb[2], 1.0f), what.c_str(), 3);
+            ++checked;
+        }
+    EXPECT_GT(checked, 20);
+
+    // Grass and the cones are a green no splat under this light reaches.
+    auto green = [&](int x, int y) {
+        const uint8_t* p = frame.At(x, y);
+        return p[1] > 2.5f * p[0] && p[1] > 2.5f * p[2];
+    };
+    // The patch's screen box: its corners a sample further out (the
+    // instances spread round their samples), on the ground and a blade above it.
+    float x0 = float(frame.width), y0 = float(frame.height), x1 = 0.0f, y1 = 0.0f;
+    for (int c = 0; c < 8; ++c)
+    {
+        const float lx = float(c & 1 ? T::kGrassX1 + 1 : T::kGrassX0 - 1);
+        const float lz = float(c & 2 ? T::kGrassZ1 + 1 : T::kGrassZ0 - 1);
+        const float up = c & 4 ? 1.0f : 0.0f;
+        float sx = 0.0f, sy = 0.0f;
+        ProjectToScreen(frame, corner + Vector3f(lx, T::Height(lx, lz) + up, lz), sx, sy);
+        x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+    }
+    int grass = 0, bare = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+        {
+            const bool inPatch = x >= int(x0) && x <= int(x1) && y >= int(y0) && y <= int(y1);
+            if (inPatch && green(x, y))
+                ++grass;
+            else if (!inPatch && y > 960 && green(x, y) && ++bare <= 3)
+                ADD_FAILURE() << "green outside the grass patch at " << x << "," << y;
+        }
+    EXPECT_GT(grass, 500) << "grass in " << x0 << "-" << x1 << ", " << y0 << "-" << y1;
+    EXPECT_EQ(bare, 0) << "green on the bare ground in front";
+    for (int i = 0; i < T::kTreeCount; ++i)
+    {
+        const Vector3f base = corner + T::TreeBase(i);
+        int x = 0, y = 0;
+        ProjectToPixel(frame, base + Vector3f(0.0f, 0.5f * (T::kTrunkHeight + T::kTreeHeight), 0.0f), x, y);
+        EXPECT_TRUE(green(x, y)) << "tree " << i << "'s cone at " << x << "," << y;
+        ProjectToPixel(frame, base + Vector3f(0.0f, 0.5f * T::kTrunkHeight, 0.0f), x, y);
+        const uint8_t* trunk = frame.At(x, y);
+        EXPECT_TRUE(trunk[0] > trunk[1] && trunk[1] > trunk[2]) << "tree " << i << "'s trunk at " << x << "," << y << ": "
+                                                                << int(trunk[0]) << " " << int(trunk[1]) << " " << int(trunk[2]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaTest, ::testing::Values(2, 3),

@@ -18,7 +18,8 @@ namespace Tintwork
 class PropertySheet;
 class ShaderErrors;
 
-// The parameters of a variant whose device prepares none of its own (Metal):
+// The parameters of a variant whose device prepares none of its own (Metal, for
+// a program whose reflection it cannot read):
 // the layout the shader text declared, which the device writes constants and
 // binds textures by.
 class DeclaredLayoutParameters final : public GpuProgramParameters

@@ -78,6 +78,9 @@
 #include "runtime/shaders/procedural/SubstanceArchive.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
+#include "runtime/shaders/tintwork/ParseShaderText.h"
+#include "runtime/gfx/CurrentLoadingShader.h"
+#include "runtime/gfx/ShaderErrors.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/Halo.h"
 #include "runtime/render/LensFlare.h"
@@ -97,6 +100,8 @@
 #include "testing/NavMeshTileWriter.h"
 #include "testing/TerrainDetailShaderText.h"
 #include "testing/TerrainShaderText.h"
+#include "runtime/terrain/TerrainData.h"
+#include "tools/databuilder/DataFolderTerrain.h"
 #include "testing/UIShaderText.h"
 #include "runtime/gui/canvas/Canvas.h"
 #include "runtime/gui/elements/GUILayer.h"
@@ -119,6 +124,9 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -914,6 +922,39 @@ Shader* NewShaderAsset(const std::string& text)
         shader->SetScriptRaw(EngineString(WithGles3Programs(text).c_str()));
     return shader;
 }
+// A written shader is baked: the player looks the shaders it names (its
+// dependencies and fallback) up in its stored list only, never by name. The
+// script mapper is made after the shaders, so nothing fills that list when
+// they are made: it is filled here from the names their texts give.
+void StoreNamedShaderDependencies(const std::vector<std::pair<Shader*, std::string>>& named)
+{
+    std::map<std::string, Shader*> byName;
+    for (const std::pair<Shader*, std::string>& entry : named)
+        byName.emplace(entry.second, entry.first);
+    const std::string savedName = CurrentLoadingShaderName();
+    for (const std::pair<Shader*, std::string>& entry : named)
+    {
+        const EngineString& text = entry.first->GetScript();
+        Tintwork::ShaderErrors errors;
+        std::unique_ptr<Tintwork::ParserShader> tree(Tintwork::ParseShaderText(text.data(), text.size(), 0, errors));
+        if (tree == nullptr)
+            continue;
+        std::vector<std::string> names;
+        for (const std::pair<std::string, std::string>& dependency : tree->dependencies)
+            names.push_back(dependency.second);
+        if (!tree->fallbackOff && !tree->fallback.empty())
+            names.push_back(tree->fallback);
+        Shader::DependencyList& stored = entry.first->GetDependencies();
+        for (const std::string& name : names)
+        {
+            const auto found = byName.find(name);
+            if (found != byName.end() && found->second != entry.first &&
+                std::find(stored.begin(), stored.end(), PPtr<Shader>(found->second)) == stored.end())
+                stored.push_back(PPtr<Shader>(found->second));
+        }
+    }
+    Tintwork::SetCurrentShaderName(savedName.c_str());
+}
 const char kGameAssemblyName[] = "Assembly-CSharp.dll";
 // The demo's scene tour: given among the game assemblies, the first scene
 // gets a "Level Tour" object whose script loads the next scene in its place.
@@ -935,7 +976,7 @@ const int kStoredManagerSlots[] = {
 static_assert(sizeof(kStoredManagerSlots) / sizeof(kStoredManagerSlots[0]) == kFirstLevelManagerSlot - 1,
               "every global manager but the scripting manager is stored");
 
-// The scenes: the first lives in "mainData", the others in "level0", "level1".
+// The scenes: the first lives in "mainData", the others in "level0" to "level2".
 struct SceneObjects
 {
     const char* fileName;
@@ -946,6 +987,8 @@ const SceneObjects kScenes[] = {
     {"mainData", {"Main Camera", "Title", "Directional Light"}, "Button"},
     {"level0", {"Main Camera", "Player", "Ground"}, "Player Shadow"},
     {"level1", {"Main Camera", "Score Board", nullptr}, "Score Text"},
+    // The terrain scene makes all of its objects (AddDemoTerrainScene).
+    {"level2", {nullptr, nullptr, nullptr}, nullptr},
 };
 // A --plugin-tests build: the menu, then the five test screens (AddPluginTestScreen).
 const SceneObjects kPluginScenes[] = {
@@ -5403,10 +5446,102 @@ const std::vector<std::string>& DataFolderPluginScenePaths()
     return kPaths;
 }
 
+namespace
+{
+// The tour's terrain scene (DataFolderTerrain): its camera, light and ambient,
+// the terrain's assets and a behaviour running the built-in "Terrain" script
+// over them. The tree shader is the first scene's shared asset.
+void AddDemoTerrainScene(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                         std::vector<Object*>& assets, const std::vector<std::pair<Shader*, std::string>>& sharedShaders,
+                         MonoScript& script)
+{
+    using T = DataFolderTerrain;
+    if (Object::FindClassRecord(kClassCamera) == nullptr || Object::FindClassRecord(kClassLight) == nullptr ||
+        Object::FindClassRecord(kClassRenderSettings) == nullptr)
+        return;
+    Shader* treeShader = nullptr;
+    const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+    for (size_t i = 0; i < sharedShaders.size(); ++i)
+        if (sharedShaders[i].second == "Nature/Terrain/Tree")
+        {
+            treeShader = sharedShaders[i].first;
+            writer.MapExternalObject(treeShader->GetInstanceID(), sharedFile, (int32_t)(kUiKitShaderFirstLocalID + (int64_t)i));
+        }
+    const DataFolderTerrainAssets terrain = NewDataFolderTerrainAssets(treeShader, assets);
+    if (terrain.data == nullptr)
+        return;
+
+    auto* renderSettings = static_cast<RenderSettings*>(
+        Object::CreateByClassID(kClassRenderSettings, 0, kMemManager, kCreateObjectDefault));
+    renderSettings->ResetToDefaults();
+    const float ambient = DataFolderDemoFrame::kAmbient;
+    renderSettings->SetAmbientLight(ColorRGBAf(ambient, ambient, ambient, 1.0f));
+    writer.AddObject(++localID, *renderSettings);
+    assets.push_back(renderSettings);
+
+    Qorta::GameObject* camera = NewGameObjectWithComponents("Main Camera", "Transform", "Camera", nullptr);
+    auto* cameraComponent = static_cast<Camera*>(camera->FindComponentExactClass(kClassCamera));
+    cameraComponent->ResetToDefaults();
+    cameraComponent->SetClearFlags(kCameraClearSolidColor);
+    cameraComponent->SetBackgroundColor(T::Background());
+    cameraComponent->SetEnabledStored(true);
+    Qorta::GameObject* light = NewGameObjectWithComponents("Terrain Light", "Transform", "Light", nullptr);
+    auto* lightComponent = static_cast<Light*>(light->FindComponentExactClass(kClassLight));
+    lightComponent->ResetToDefaults();
+    lightComponent->SetType(kLightDirectional);
+    lightComponent->SetColor(DataFolderDemoFrame::LightColor());
+    lightComponent->SetIntensity(DataFolderDemoFrame::kLightIntensity);
+    // Without shadows the ground's colour is the splat blend's alone.
+    lightComponent->SetShadowType(0);
+    lightComponent->SetEnabledStored(true);
+    light->FindTransformComponent()->SetLocalRotation(DataFolderDemoFrame::LightRotation());
+
+    // What the data refers to before the data.
+    for (Object* object : terrain.stored)
+        writer.AddObject(++localID, *object);
+    WriteGameObject(writer, localID, *terrain.treePrefab);
+    const int64_t dataID = ++localID;
+    writer.AddObject(dataID, *terrain.data);
+
+    // The terrain behaviour refers to the built-in script in the default resources.
+    const int resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
+    writer.MapExternalObject(script.GetInstanceID(), resourcesFile, (int32_t)kTerrainScriptLocalID);
+    Qorta::GameObject* ground = NewGameObjectWithComponents("Demo Terrain", "Transform", nullptr);
+    ground->FindTransformComponent()->SetLocalPosition(T::Position());
+    MonoBehaviour* behaviour = AddScript(*ground, script);
+    // The Terrain script's stored fields in declaration order: the data, no
+    // material template, the tree, detail and height-map settings, shadows,
+    // lightmap index and size, trees and foliage drawn, detail patches collected.
+    const std::string fields = ScriptFieldBytes()
+                                   .Reference(0, (int32_t)dataID)
+                                   .Reference(0, 0)
+                                   .Float(5000.0f)
+                                   .Float(50.0f)
+                                   .Float(5.0f)
+                                   .Int(50)
+                                   .Float(80.0f)
+                                   .Float(1.0f)
+                                   .Float(1.0f)
+                                   .Float(1000.0f)
+                                   .Int(0)
+                                   .Bool(true)
+                                   .Int(-1)
+                                   .Int(1024)
+                                   .Bool(true)
+                                   .Bool(true)
+                                   .Bytes();
+    for (Qorta::GameObject* gameObject : {camera, light})
+        WriteGameObject(writer, localID, *gameObject);
+    AddWithFields(writer, localID, *ground, {{behaviour, &fields}});
+    for (Qorta::GameObject* gameObject : {terrain.treePrefab, camera, light, ground})
+        roots.push_back(gameObject);
+}
+} // namespace
+
 const std::vector<std::string>& DataFolderScenePaths()
 {
     static const std::vector<std::string> kPaths = {"Assets/Scenes/Title.scene", "Assets/Scenes/Game.scene",
-                                                    "Assets/Scenes/Results.scene"};
+                                                    "Assets/Scenes/Results.scene", "Assets/Scenes/Terrain.scene"};
     return kPaths;
 }
 
@@ -5533,6 +5668,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             shared.AddObject(kUiKitShaderFirstLocalID + (int64_t)uiKitShaders.size(), *shader);
             uiKitShaders.emplace_back(shader, kit.name);
         }
+    StoreNamedShaderDependencies(uiKitShaders);
 
     // The built-in font's objects, filled below with the default resources;
     // the first scene's text refers to them there.
@@ -5627,6 +5763,17 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     const std::vector<AudioClip*> fieldClips = game ? MakePlayFieldClips() : std::vector<AudioClip*>();
     for (AudioClip* clip : fieldClips)
         managers.push_back(clip);
+    // The demo terrain's behaviour refers to the built-in "Terrain" script
+    // (in the default resources) through this stand-in.
+    MonoScript* terrainScript = nullptr;
+    if (!game && !plugins && !persistence && save.tour != nullptr)
+    {
+        terrainScript = static_cast<MonoScript*>(
+            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+        terrainScript->SetObjectName("Terrain");
+        terrainScript->Init(EngineString(), "Terrain", "QortaEngine", "QortaEngine.dll", false);
+        managers.push_back(terrainScript);
+    }
     for (size_t sceneIndex = 0; sceneIndex < scenes.size(); ++sceneIndex)
     {
         const SceneObjects& scene = scenes[sceneIndex];
@@ -5880,6 +6027,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoProceduralQuad(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoProceduralQuad"));
         if (demoScene)
             AddDemoCanvas(writer, localID, sceneRoots, ScriptNamed(save, "DemoCanvasQuads"));
+        if (demoScene)
             AddDemoSensorObjects(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoWebCamQuad"),
                                  ScriptNamed(save, "DemoGyroCube"));
         if (!game && save.tour != nullptr && std::string(scene.fileName) == "level0")
@@ -5897,7 +6045,17 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoNavigation(writer, localID, sceneRoots, managers, diffuseMaterial, levelSharedAssets,
                               ScriptNamed(save, "DemoNavigation"));
             AddDemoFlag(writer, localID, sceneRoots, managers, diffuseMaterial);
+            // The tour goes on from here to the terrain scene.
+            if (MonoScript* tourScript = ScriptNamed(save, "LevelTour"))
+            {
+                Qorta::GameObject* tour = NewGameObjectWithComponents("Level Tour", "Transform", nullptr);
+                AddScript(*tour, *tourScript);
+                sceneRoots.push_back(tour);
+                WriteGameObject(writer, localID, *tour);
+            }
         }
+        if (terrainScript != nullptr && std::string(scene.fileName) == "level2")
+            AddDemoTerrainScene(writer, localID, sceneRoots, managers, uiKitShaders, *terrainScript);
         if (plugins)
         {
             // A later screen's script is the first scene's shared assets'.

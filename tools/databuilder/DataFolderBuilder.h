@@ -1,6 +1,6 @@
 // Writes a Data folder that a player starts from, with the engine's own
 // classes and their write pass: "mainData" (the global managers and the first
-// scene), the scenes "level0" and "level1", "sharedassets0.assets" (the first
+// scene), the scenes "level0" to "level2", "sharedassets0.assets" (the first
 // scene's preload list, and with the game assemblies the game's scripts and
 // the save start-up prefab) and "Managed" (the engine and game assemblies).
 #pragma once

@@ -226,28 +226,89 @@ GpuThread& Gpu()
     return thread;
 }
 
+// How a Metal format lives in GL: its sized format, the format and type its
+// storage bytes are given (and read) in, and how stored bytes and GL's read
+// pixels translate.
+enum class GlRead : uint8_t
+{
+    Bytes,    // read as RGBA bytes, kept as the format's 8-bit channels
+    Packed16, // read as RGBA bytes, packed back into 565 / 5551 / 4444
+    Rgb10A2,  // read in the format's own packing
+    Float,    // read as RGBA floats, kept as halves, floats or 11/11/10 floats
+    Integer,  // read as RGBA unsigned integers
+    None,     // never a colour target here
+};
+
 struct GlFormat
 {
     GLenum internal;
     GLenum attachment;
+    GLenum format = GL_RGBA;
+    GLenum type = GL_UNSIGNED_BYTE;
+    GlRead read = GlRead::Bytes;
+    bool compressed = false;
 };
 
 GlFormat FormatOf(MTLPixelFormat format)
 {
+    const GLenum c0 = GL_COLOR_ATTACHMENT0;
     switch (format)
     {
     case MTLPixelFormatDepth32Float:
         // With room for stencil: ES 3.0 cannot combine a depth texture with a
         // separate stencil texture, so a pass pairing them keeps the stencil here.
-        return {GL_DEPTH32F_STENCIL8, GL_DEPTH_ATTACHMENT};
+        return {GL_DEPTH32F_STENCIL8, GL_DEPTH_ATTACHMENT, 0, 0, GlRead::None};
     case MTLPixelFormatDepth32Float_Stencil8:
-        return {GL_DEPTH32F_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT};
+        return {GL_DEPTH32F_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0, GlRead::None};
     case MTLPixelFormatStencil8:
         // ES 3.0 has no stencil-only texture; the depth half goes unused.
-        return {GL_DEPTH24_STENCIL8, GL_STENCIL_ATTACHMENT};
+        return {GL_DEPTH24_STENCIL8, GL_STENCIL_ATTACHMENT, 0, 0, GlRead::None};
+    // Alpha-only: a red texture whose swizzle moves red to alpha.
+    case MTLPixelFormatA8Unorm: return {GL_R8, c0, GL_RED, GL_UNSIGNED_BYTE, GlRead::None};
+    // ES 3.0 has no one-channel sRGB format: R8Unorm_sRGB is kept linear.
+    case MTLPixelFormatR8Unorm:
+    case MTLPixelFormatR8Unorm_sRGB: return {GL_R8, c0, GL_RED, GL_UNSIGNED_BYTE, GlRead::Bytes};
+    // ES 3.0 has no 16-bit normalized format: R16Unorm goes up as floats.
+    case MTLPixelFormatR16Unorm: return {GL_R32F, c0, GL_RED, GL_FLOAT, GlRead::None};
+    case MTLPixelFormatR16Float: return {GL_R16F, c0, GL_RED, GL_HALF_FLOAT, GlRead::Float};
+    case MTLPixelFormatB5G6R5Unorm: return {GL_RGB565, c0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, GlRead::Packed16};
+    case MTLPixelFormatA1BGR5Unorm: return {GL_RGB5_A1, c0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, GlRead::Packed16};
+    case MTLPixelFormatABGR4Unorm: return {GL_RGBA4, c0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, GlRead::Packed16};
+    case MTLPixelFormatR32Uint: return {GL_R32UI, c0, GL_RED_INTEGER, GL_UNSIGNED_INT, GlRead::Integer};
+    case MTLPixelFormatR32Float: return {GL_R32F, c0, GL_RED, GL_FLOAT, GlRead::Float};
+    case MTLPixelFormatRG16Float: return {GL_RG16F, c0, GL_RG, GL_HALF_FLOAT, GlRead::Float};
+    case MTLPixelFormatRGBA8Unorm_sRGB:
+    case MTLPixelFormatBGRA8Unorm_sRGB: return {GL_SRGB8_ALPHA8, c0};
+    case MTLPixelFormatRGB10A2Unorm:
+        return {GL_RGB10_A2, c0, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, GlRead::Rgb10A2};
+    case MTLPixelFormatRG11B10Float:
+        return {GL_R11F_G11F_B10F, c0, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GlRead::Float};
+    case MTLPixelFormatRG32Uint: return {GL_RG32UI, c0, GL_RG_INTEGER, GL_UNSIGNED_INT, GlRead::Integer};
+    case MTLPixelFormatRG32Float: return {GL_RG32F, c0, GL_RG, GL_FLOAT, GlRead::Float};
+    case MTLPixelFormatRGBA16Float: return {GL_RGBA16F, c0, GL_RGBA, GL_HALF_FLOAT, GlRead::Float};
+    case MTLPixelFormatRGBA32Uint: return {GL_RGBA32UI, c0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, GlRead::Integer};
+    case MTLPixelFormatRGBA32Float: return {GL_RGBA32F, c0, GL_RGBA, GL_FLOAT, GlRead::Float};
+    case MTLPixelFormatEAC_R11Unorm: return {GL_COMPRESSED_R11_EAC, c0, 0, 0, GlRead::None, true};
+    case MTLPixelFormatEAC_R11Snorm: return {GL_COMPRESSED_SIGNED_R11_EAC, c0, 0, 0, GlRead::None, true};
+    case MTLPixelFormatEAC_RG11Unorm: return {GL_COMPRESSED_RG11_EAC, c0, 0, 0, GlRead::None, true};
+    case MTLPixelFormatEAC_RG11Snorm: return {GL_COMPRESSED_SIGNED_RG11_EAC, c0, 0, 0, GlRead::None, true};
+    case MTLPixelFormatEAC_RGBA8: return {GL_COMPRESSED_RGBA8_ETC2_EAC, c0, 0, 0, GlRead::None, true};
+    case MTLPixelFormatEAC_RGBA8_sRGB: return {GL_COMPRESSED_SRGB8_ALPHA8_ETC2_EAC, c0, 0, 0, GlRead::None, true};
+    case MTLPixelFormatETC2_RGB8: return {GL_COMPRESSED_RGB8_ETC2, c0, 0, 0, GlRead::None, true};
+    case MTLPixelFormatETC2_RGB8_sRGB: return {GL_COMPRESSED_SRGB8_ETC2, c0, 0, 0, GlRead::None, true};
+    case MTLPixelFormatETC2_RGB8A1: return {GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2, c0, 0, 0, GlRead::None, true};
+    case MTLPixelFormatETC2_RGB8A1_sRGB:
+        return {GL_COMPRESSED_SRGB8_PUNCHTHROUGH_ALPHA1_ETC2, c0, 0, 0, GlRead::None, true};
     default:
-        return {GL_RGBA8, GL_COLOR_ATTACHMENT0};
+        // RGBA8 and BGRA8 (swapped on the way); PVRTC, which ES cannot
+        // sample, gets a magenta stand-in instead.
+        return {GL_RGBA8, c0};
     }
+}
+
+bool IsBgra(MTLPixelFormat format)
+{
+    return format == MTLPixelFormatBGRA8Unorm || format == MTLPixelFormatBGRA8Unorm_sRGB;
 }
 
 // Storage is RGBA or BGRA; GL reads and writes RGBA.
@@ -257,31 +318,113 @@ void SwapRedBlue(uint8_t* pixels, size_t count)
         std::swap(pixels[i * 4], pixels[i * 4 + 2]);
 }
 
+uint16_t FloatToHalf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    const uint32_t sign = (bits >> 16) & 0x8000u;
+    const int exponent = int((bits >> 23) & 0xFF) - 127 + 15;
+    uint32_t mantissa = bits & 0x7FFFFFu;
+    if (((bits >> 23) & 0xFF) == 0xFF)
+        return uint16_t(sign | 0x7C00u | (mantissa ? 0x200u : 0u));
+    if (exponent >= 31)
+        return uint16_t(sign | 0x7C00u);
+    if (exponent <= 0)
+    {
+        if (exponent < -10)
+            return uint16_t(sign);
+        mantissa |= 0x800000u;
+        const uint32_t shift = uint32_t(14 - exponent);
+        uint32_t half = mantissa >> shift;
+        if ((mantissa >> (shift - 1)) & 1u)
+            ++half;
+        return uint16_t(sign | half);
+    }
+    uint32_t half = (uint32_t(exponent) << 10) | (mantissa >> 13);
+    if (mantissa & 0x1000u)
+        ++half; // rounds half up; read-backs of half targets are exact anyway
+    return uint16_t(sign | half);
+}
+
+// The 11- and 10-bit floats share the half's exponent; negatives are 0.
+uint32_t HalfToSmallFloat(uint16_t half, int mantissaBits)
+{
+    if (half & 0x8000u)
+        return 0;
+    return uint32_t(half >> (10 - mantissaBits));
+}
+
+// Stored R16Unorm texels as the floats ES samples instead.
+std::vector<uint8_t> R16AsFloats(const uint8_t* bytes, size_t count)
+{
+    std::vector<uint8_t> floats(count * 4);
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint16_t v;
+        std::memcpy(&v, bytes + i * 2, 2);
+        const float f = float(v) / 65535.0f;
+        std::memcpy(&floats[i * 4], &f, 4);
+    }
+    return floats;
+}
+
+GLenum MirrorTarget(const MTLTexture& texture)
+{
+    if (texture.textureType() == MTLTextureTypeCube)
+        return GL_TEXTURE_CUBE_MAP;
+    return texture.textureType() == MTLTextureType3D ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+}
+
+bool IsPvrtc(const MTLTexture& texture)
+{
+    return MetalPixelFormatLayoutOf(texture.pixelFormat()).pvrtc;
+}
+
 void UploadStorage(MTLTexture& texture)
 {
     MetalGpuMirror& mirror = *texture.Mirror();
     if (!texture.StorageChanged().exchange(false) || mirror.renderbuffer ||
-        MetalPixelFormatIsDepthOrStencil(texture.pixelFormat()))
+        MetalPixelFormatIsDepthOrStencil(texture.pixelFormat()) || IsPvrtc(texture))
         return;
+    const GlFormat format = FormatOf(texture.pixelFormat());
     std::lock_guard<std::mutex> lock(texture.StorageMutex());
     glBindTexture(mirror.target, mirror.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    std::vector<uint8_t> swapped;
+    std::vector<uint8_t> converted;
     for (uint32_t slice = 0; slice < texture.sliceCount(); ++slice)
         for (uint32_t level = 0; level < texture.mipmapLevelCount(); ++level)
         {
-            const GLsizei w = GLsizei(std::max(1u, texture.width() >> level));
-            const GLsizei h = GLsizei(std::max(1u, texture.height() >> level));
-            const uint8_t* bytes = texture.LevelBytes(level, slice).data();
-            if (texture.pixelFormat() == MTLPixelFormatBGRA8Unorm)
+            const GLsizei w = GLsizei(texture.LevelWidth(level)), h = GLsizei(texture.LevelHeight(level));
+            const GLsizei d = GLsizei(texture.LevelDepth(level));
+            const std::vector<uint8_t>& stored = texture.LevelBytes(level, slice);
+            const uint8_t* bytes = stored.data();
+            const size_t count = size_t(w) * h * d;
+            if (IsBgra(texture.pixelFormat()))
             {
-                swapped.assign(bytes, bytes + size_t(w) * h * 4);
-                SwapRedBlue(swapped.data(), size_t(w) * h);
-                bytes = swapped.data();
+                converted.assign(bytes, bytes + count * 4);
+                SwapRedBlue(converted.data(), count);
+                bytes = converted.data();
+            }
+            else if (texture.pixelFormat() == MTLPixelFormatR16Unorm)
+            {
+                converted = R16AsFloats(bytes, count);
+                bytes = converted.data();
             }
             const GLenum face = mirror.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + slice
-                                                                      : GL_TEXTURE_2D;
-            glTexSubImage2D(face, GLint(level), 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+                                                                      : mirror.target;
+            if (mirror.target == GL_TEXTURE_3D)
+            {
+                if (format.compressed)
+                    glCompressedTexSubImage3D(face, GLint(level), 0, 0, 0, w, h, d, format.internal,
+                                              GLsizei(stored.size()), bytes);
+                else
+                    glTexSubImage3D(face, GLint(level), 0, 0, 0, w, h, d, format.format, format.type, bytes);
+            }
+            else if (format.compressed)
+                glCompressedTexSubImage2D(face, GLint(level), 0, 0, w, h, format.internal, GLsizei(stored.size()),
+                                          bytes);
+            else
+                glTexSubImage2D(face, GLint(level), 0, 0, w, h, format.format, format.type, bytes);
         }
 }
 
@@ -298,15 +441,36 @@ MetalGpuMirror& EnsureMirror(MTLTexture& texture)
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(texture.sampleCount()), format.internal,
                                              GLsizei(texture.width()), GLsizei(texture.height()));
         }
+        else if (IsPvrtc(texture))
+        {
+            // ES has no PVRTC: draws sample one magenta texel instead.
+            glGenTextures(1, &mirror->texture);
+            glBindTexture(GL_TEXTURE_2D, mirror->texture);
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1);
+            const uint8_t magenta[4] = {255, 0, 255, 255};
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, magenta);
+        }
         else
         {
-            mirror->target = texture.textureType() == MTLTextureTypeCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+            mirror->target = MirrorTarget(texture);
             glGenTextures(1, &mirror->texture);
             glBindTexture(mirror->target, mirror->texture);
-            glTexStorage2D(mirror->target, GLsizei(texture.mipmapLevelCount()), format.internal,
-                           GLsizei(texture.width()), GLsizei(texture.height()));
+            if (mirror->target == GL_TEXTURE_3D)
+                glTexStorage3D(mirror->target, GLsizei(texture.mipmapLevelCount()), format.internal,
+                               GLsizei(texture.width()), GLsizei(texture.height()), GLsizei(texture.depth()));
+            else
+                glTexStorage2D(mirror->target, GLsizei(texture.mipmapLevelCount()), format.internal,
+                               GLsizei(texture.width()), GLsizei(texture.height()));
             glTexParameteri(mirror->target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(mirror->target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            if (texture.pixelFormat() == MTLPixelFormatA8Unorm)
+            {
+                glTexParameteri(mirror->target, GL_TEXTURE_SWIZZLE_R, GL_ZERO);
+                glTexParameteri(mirror->target, GL_TEXTURE_SWIZZLE_G, GL_ZERO);
+                glTexParameteri(mirror->target, GL_TEXTURE_SWIZZLE_B, GL_ZERO);
+                glTexParameteri(mirror->target, GL_TEXTURE_SWIZZLE_A, GL_RED);
+            }
         }
         texture.SetMirror(mirror);
         texture.StorageChanged() = true;
@@ -328,18 +492,85 @@ void Attach(GLenum target, GLenum attachment, MTLTexture& texture, uint32_t leve
 }
 
 // Reads colour attachment `index` of the bound read framebuffer into the
-// texture's storage at that level and slice.
+// texture's storage at that level and slice, in the storage's own layout.
 void ReadBack(MTLTexture& texture, uint32_t index, uint32_t level, uint32_t slice)
 {
-    const GLsizei w = GLsizei(std::max(1u, texture.width() >> level));
-    const GLsizei h = GLsizei(std::max(1u, texture.height() >> level));
+    const GLsizei w = GLsizei(texture.LevelWidth(level)), h = GLsizei(texture.LevelHeight(level));
+    const size_t count = size_t(w) * h;
+    const MTLPixelFormat pixelFormat = texture.pixelFormat();
+    const GlFormat format = FormatOf(pixelFormat);
     glReadBuffer(GL_COLOR_ATTACHMENT0 + index);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::lock_guard<std::mutex> lock(texture.StorageMutex());
     std::vector<uint8_t>& storage = texture.LevelBytes(level, slice);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, storage.data());
-    if (texture.pixelFormat() == MTLPixelFormatBGRA8Unorm)
-        SwapRedBlue(storage.data(), size_t(w) * h);
+    const uint32_t pixelBytes = MetalPixelFormatBytes(pixelFormat);
+    if (format.read == GlRead::Rgb10A2 || (format.read == GlRead::Bytes && pixelBytes == 4))
+    {
+        glReadPixels(0, 0, w, h, GL_RGBA, format.read == GlRead::Rgb10A2 ? format.type : GL_UNSIGNED_BYTE,
+                     storage.data());
+        if (IsBgra(pixelFormat))
+            SwapRedBlue(storage.data(), count);
+        return;
+    }
+    if (format.read == GlRead::Bytes || format.read == GlRead::Packed16)
+    {
+        std::vector<uint8_t> rgba(count * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint8_t* p = &rgba[i * 4];
+            const auto bits = [p](int channel, uint32_t max) { return (uint32_t(p[channel]) * max + 127) / 255; };
+            uint16_t packed = 0;
+            if (format.read == GlRead::Bytes)
+            {
+                storage[i] = p[0];
+                continue;
+            }
+            if (pixelFormat == MTLPixelFormatB5G6R5Unorm)
+                packed = uint16_t(bits(0, 31) << 11 | bits(1, 63) << 5 | bits(2, 31));
+            else if (pixelFormat == MTLPixelFormatA1BGR5Unorm)
+                packed = uint16_t(bits(0, 31) << 11 | bits(1, 31) << 6 | bits(2, 31) << 1 | bits(3, 1));
+            else
+                packed = uint16_t(bits(0, 15) << 12 | bits(1, 15) << 8 | bits(2, 15) << 4 | bits(3, 15));
+            std::memcpy(&storage[i * 2], &packed, 2);
+        }
+        return;
+    }
+    const int channels = format.format == GL_RED || format.format == GL_RED_INTEGER ? 1
+                         : format.format == GL_RG || format.format == GL_RG_INTEGER ? 2
+                         : format.format == GL_RGB ? 3
+                                                    : 4;
+    if (format.read == GlRead::Integer)
+    {
+        std::vector<uint32_t> rgba(count * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA_INTEGER, GL_UNSIGNED_INT, rgba.data());
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(&storage[i * channels * 4], &rgba[i * 4], size_t(channels) * 4);
+        return;
+    }
+    if (format.read != GlRead::Float)
+        return;
+    std::vector<float> rgba(count * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, rgba.data());
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float* p = &rgba[i * 4];
+        if (pixelFormat == MTLPixelFormatRG11B10Float)
+        {
+            const uint32_t packed = HalfToSmallFloat(FloatToHalf(p[0]), 6) |
+                                    HalfToSmallFloat(FloatToHalf(p[1]), 6) << 11 |
+                                    HalfToSmallFloat(FloatToHalf(p[2]), 5) << 22;
+            std::memcpy(&storage[i * 4], &packed, 4);
+        }
+        else if (format.type == GL_HALF_FLOAT)
+            for (int c = 0; c < channels; ++c)
+            {
+                const uint16_t half = FloatToHalf(p[c]);
+                std::memcpy(&storage[(i * channels + c) * 2], &half, 2);
+            }
+        else
+            std::memcpy(&storage[i * channels * 4], p, size_t(channels) * 4);
+    }
 }
 
 struct Framebuffers
@@ -407,7 +638,17 @@ bool BeginPass(const MetalRecordedPass& pass)
         const GLfloat magenta[4] = {1, 0, 1, 1};
         const GLfloat clear[4] = {GLfloat(color.clearColor.red), GLfloat(color.clearColor.green),
                                   GLfloat(color.clearColor.blue), GLfloat(color.clearColor.alpha)};
-        glClearBufferfv(GL_COLOR, i, color.load == MTLLoadActionClear ? clear : magenta);
+        const GLfloat* value = color.load == MTLLoadActionClear ? clear : magenta;
+        if (FormatOf(color.texture->pixelFormat()).read == GlRead::Integer)
+        {
+            // Integer targets clear to the colour's values, truncated.
+            GLuint integers[4];
+            for (int c = 0; c < 4; ++c)
+                integers[c] = value[c] > 0.0f ? GLuint(std::min(value[c], 4294967040.0f)) : 0u;
+            glClearBufferuiv(GL_COLOR, i, integers);
+        }
+        else
+            glClearBufferfv(GL_COLOR, i, value);
     }
     if (pass.depth.texture && pass.depth.load == MTLLoadActionClear)
     {
@@ -493,7 +734,7 @@ void ExecutePresent(MTLTexture& texture)
     const size_t count = size_t(texture.width()) * texture.height();
     std::vector<uint8_t> pixels(count * 4);
     texture.getBytes(pixels.data(), texture.width() * 4, MTLRegionMake2D(0, 0, texture.width(), texture.height()), 0);
-    if (texture.pixelFormat() == MTLPixelFormatBGRA8Unorm)
+    if (IsBgra(texture.pixelFormat()))
         SwapRedBlue(pixels.data(), count);
     WritePresentedFrame(int(texture.width()), int(texture.height()), pixels.data(), kPngRowsTopFirst);
 }
@@ -780,12 +1021,16 @@ bool BindDrawResources(const EncoderState& state, const MTLRenderPipelineState& 
             MTLTexture* texture = (stage == 0 ? state.vertexTextures : state.fragmentTextures)[used.index];
             const bool cube = texture && texture->textureType() == MTLTextureTypeCube;
             if (!texture || cube != used.cube || texture->sampleCount() > 1 ||
-                MetalPixelFormatIsDepthOrStencil(texture->pixelFormat()))
+                texture->textureType() == MTLTextureType3D ||
+                MetalPixelFormatIsDepthOrStencil(texture->pixelFormat()) || (cube && IsPvrtc(*texture)))
             {
                 ReportMetalLayerError("a draw whose texture " + std::to_string(used.index) +
                                       " is unbound or of another kind: skipped");
                 return false;
             }
+            if (IsPvrtc(*texture))
+                ReportMetalLayerError("a draw whose texture " + std::to_string(used.index) +
+                                      " is PVRTC, which OpenGL ES 3.0 cannot sample: drawn magenta");
             const GLuint unit = (stage == 0 ? kVertexUnitBase : 0) + used.index;
             const MetalGpuMirror& mirror = EnsureMirror(*texture);
             glActiveTexture(GL_TEXTURE0 + unit);

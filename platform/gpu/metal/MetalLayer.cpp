@@ -124,27 +124,97 @@ void ReportMetalLayerError(const std::string& text)
     ErrorList().push_back(text);
 }
 
-uint32_t MetalPixelFormatBytes(MTLPixelFormat format)
+MetalPixelFormatLayout MetalPixelFormatLayoutOf(MTLPixelFormat format)
 {
+    const auto pixels = [](uint32_t bytes) { return MetalPixelFormatLayout{1, 1, bytes, 1, false}; };
     switch (format)
     {
-    case MTLPixelFormatRGBA8Unorm:
-    case MTLPixelFormatBGRA8Unorm:
-    case MTLPixelFormatDepth32Float:
-        return 4;
+    case MTLPixelFormatA8Unorm:
+    case MTLPixelFormatR8Unorm:
+    case MTLPixelFormatR8Unorm_sRGB:
     case MTLPixelFormatStencil8:
-        return 1;
+        return pixels(1);
+    case MTLPixelFormatR16Unorm:
+    case MTLPixelFormatR16Float:
+    case MTLPixelFormatB5G6R5Unorm:
+    case MTLPixelFormatA1BGR5Unorm:
+    case MTLPixelFormatABGR4Unorm:
+        return pixels(2);
+    case MTLPixelFormatR32Uint:
+    case MTLPixelFormatR32Float:
+    case MTLPixelFormatRG16Float:
+    case MTLPixelFormatRGBA8Unorm:
+    case MTLPixelFormatRGBA8Unorm_sRGB:
+    case MTLPixelFormatBGRA8Unorm:
+    case MTLPixelFormatBGRA8Unorm_sRGB:
+    case MTLPixelFormatRGB10A2Unorm:
+    case MTLPixelFormatRG11B10Float:
+    case MTLPixelFormatDepth32Float:
+        return pixels(4);
+    case MTLPixelFormatRG32Uint:
+    case MTLPixelFormatRG32Float:
+    case MTLPixelFormatRGBA16Float:
     case MTLPixelFormatDepth32Float_Stencil8:
-        return 8;
+        return pixels(8);
+    case MTLPixelFormatRGBA32Uint:
+    case MTLPixelFormatRGBA32Float:
+        return pixels(16);
+    case MTLPixelFormatPVRTC_RGB_2BPP:
+    case MTLPixelFormatPVRTC_RGB_2BPP_sRGB:
+    case MTLPixelFormatPVRTC_RGBA_2BPP:
+    case MTLPixelFormatPVRTC_RGBA_2BPP_sRGB:
+        return {8, 4, 8, 2, true};
+    case MTLPixelFormatPVRTC_RGB_4BPP:
+    case MTLPixelFormatPVRTC_RGB_4BPP_sRGB:
+    case MTLPixelFormatPVRTC_RGBA_4BPP:
+    case MTLPixelFormatPVRTC_RGBA_4BPP_sRGB:
+        return {4, 4, 8, 2, true};
+    case MTLPixelFormatEAC_R11Unorm:
+    case MTLPixelFormatEAC_R11Snorm:
+    case MTLPixelFormatETC2_RGB8:
+    case MTLPixelFormatETC2_RGB8_sRGB:
+    case MTLPixelFormatETC2_RGB8A1:
+    case MTLPixelFormatETC2_RGB8A1_sRGB:
+        return {4, 4, 8, 1, false};
+    case MTLPixelFormatEAC_RG11Unorm:
+    case MTLPixelFormatEAC_RG11Snorm:
+    case MTLPixelFormatEAC_RGBA8:
+    case MTLPixelFormatEAC_RGBA8_sRGB:
+        return {4, 4, 16, 1, false};
     default:
-        return 0;
+        return {};
     }
+}
+
+uint32_t MetalPixelFormatBytes(MTLPixelFormat format)
+{
+    const MetalPixelFormatLayout layout = MetalPixelFormatLayoutOf(format);
+    return layout.blockWidth == 1 && layout.blockHeight == 1 ? layout.blockBytes : 0;
 }
 
 bool MetalPixelFormatIsDepthOrStencil(MTLPixelFormat format)
 {
     return format == MTLPixelFormatDepth32Float || format == MTLPixelFormatStencil8 ||
            format == MTLPixelFormatDepth32Float_Stencil8;
+}
+
+bool MetalPixelFormatIsCompressed(MTLPixelFormat format)
+{
+    return MetalPixelFormatLayoutOf(format).blockWidth > 1;
+}
+
+uint64_t MetalPixelFormatRowBytes(MTLPixelFormat format, uint32_t width)
+{
+    const MetalPixelFormatLayout layout = MetalPixelFormatLayoutOf(format);
+    const uint64_t blocks = (uint64_t(width) + layout.blockWidth - 1) / layout.blockWidth;
+    return std::max<uint64_t>(blocks, layout.minBlocks) * layout.blockBytes;
+}
+
+uint64_t MetalPixelFormatImageBytes(MTLPixelFormat format, uint32_t width, uint32_t height)
+{
+    const MetalPixelFormatLayout layout = MetalPixelFormatLayoutOf(format);
+    const uint64_t rows = (uint64_t(height) + layout.blockHeight - 1) / layout.blockHeight;
+    return std::max<uint64_t>(rows, layout.minBlocks) * MetalPixelFormatRowBytes(format, width);
 }
 
 // ---- Textures ------------------------------------------------------------
@@ -166,11 +236,11 @@ MTLTextureDescriptor* MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(M
 
 MTLTexture::MTLTexture(const MTLTextureDescriptor& desc)
     : m_Type(desc.textureType()), m_Format(desc.pixelFormat()), m_Width(desc.width()), m_Height(desc.height()),
-      m_MipCount(desc.mipmapLevelCount()), m_SampleCount(desc.sampleCount())
+      m_Depth(desc.textureType() == MTLTextureType3D ? desc.depth() : 1), m_MipCount(desc.mipmapLevelCount()),
+      m_SampleCount(desc.sampleCount())
 {
     if (m_SampleCount > 1)
         m_Type = MTLTextureType2DMultisample;
-    const uint32_t pixelBytes = MetalPixelFormatBytes(m_Format);
     m_Levels.resize(size_t(sliceCount()) * m_MipCount);
     // A multisampled texture has no storage of its own: only its resolve
     // target is read.
@@ -178,10 +248,10 @@ MTLTexture::MTLTexture(const MTLTextureDescriptor& desc)
         return;
     for (uint32_t slice = 0; slice < sliceCount(); ++slice)
         for (uint32_t level = 0; level < m_MipCount; ++level)
-        {
-            const size_t w = std::max(1u, m_Width >> level), h = std::max(1u, m_Height >> level);
-            LevelBytes(level, slice).assign(w * h * pixelBytes, 0);
-        }
+            LevelBytes(level, slice)
+                .assign(size_t(MetalPixelFormatImageBytes(m_Format, LevelWidth(level), LevelHeight(level))) *
+                            LevelDepth(level),
+                        0);
 }
 
 MTLTexture::~MTLTexture()
@@ -194,22 +264,73 @@ bool MTLTexture::CheckRegion(const char* selector, MTLRegion region, uint32_t le
                              uint32_t bytesPerRow) const
 {
     const char* fault = nullptr;
+    const MetalPixelFormatLayout layout = MetalPixelFormatLayoutOf(m_Format);
     if (m_SampleCount > 1)
         fault = "a multisampled texture";
     else if (level >= m_MipCount || slice >= sliceCount())
         fault = "a level or slice the texture does not have";
     else
     {
-        const uint64_t w = std::max(1u, m_Width >> level), h = std::max(1u, m_Height >> level);
-        if (uint64_t(region.origin.x) + region.size.width > w || uint64_t(region.origin.y) + region.size.height > h ||
-            region.origin.z != 0 || region.size.depth != 1)
+        const uint64_t w = LevelWidth(level), h = LevelHeight(level), d = LevelDepth(level);
+        const uint64_t right = uint64_t(region.origin.x) + region.size.width;
+        const uint64_t bottom = uint64_t(region.origin.y) + region.size.height;
+        if (right > w || bottom > h || uint64_t(region.origin.z) + region.size.depth > d || region.size.depth == 0)
             fault = "a region outside the texture";
-        else if (uint64_t(bytesPerRow) < uint64_t(region.size.width) * MetalPixelFormatBytes(m_Format))
+        else if (layout.pvrtc && (region.origin.x != 0 || region.origin.y != 0 || right != w || bottom != h))
+            fault = "a PVRTC region that is not the whole level";
+        else if (layout.pvrtc && bytesPerRow != 0)
+            fault = "a PVRTC row pitch other than 0";
+        else if (region.origin.x % layout.blockWidth != 0 || region.origin.y % layout.blockHeight != 0 ||
+                 (right % layout.blockWidth != 0 && right != w) || (bottom % layout.blockHeight != 0 && bottom != h))
+            fault = "a region off the format's block edges";
+        else if (!layout.pvrtc && region.size.width != 0 &&
+                 uint64_t(bytesPerRow) < MetalPixelFormatRowBytes(m_Format, region.size.width))
             fault = "a row pitch shorter than the region's rows";
     }
     if (fault)
         ReportMetalLayerError(std::string(selector) + ": " + fault);
     return fault == nullptr;
+}
+
+void MTLTexture::CopyRegion(MTLRegion region, uint32_t level, uint32_t slice, uint8_t* bytes, uint32_t bytesPerRow,
+                            bool intoStorage)
+{
+    // An empty region moves nothing: its row of one block (the least a row
+    // is counted as) could lie past the storage at the texture's far edge.
+    if (region.size.width == 0 || region.size.height == 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_StorageMutex);
+    std::vector<uint8_t>& storage = LevelBytes(level, slice);
+    const MetalPixelFormatLayout layout = MetalPixelFormatLayoutOf(m_Format);
+    const uint32_t w = LevelWidth(level), h = LevelHeight(level);
+    if (layout.pvrtc)
+    {
+        // Whole levels only (checked): PVRTC blocks are not laid out in rows.
+        const size_t image = size_t(MetalPixelFormatImageBytes(m_Format, w, h));
+        for (uint32_t z = 0; z < region.size.depth; ++z)
+        {
+            uint8_t* stored = storage.data() + (region.origin.z + z) * image;
+            uint8_t* given = bytes + size_t(z) * image;
+            intoStorage ? std::memcpy(stored, given, image) : std::memcpy(given, stored, image);
+        }
+        return;
+    }
+    const size_t levelRow = size_t(MetalPixelFormatRowBytes(m_Format, w));
+    const size_t levelImage = size_t(MetalPixelFormatImageBytes(m_Format, w, h));
+    const size_t rowBytes = size_t(MetalPixelFormatRowBytes(m_Format, region.size.width));
+    const uint32_t rows = (region.size.height + layout.blockHeight - 1) / layout.blockHeight;
+    const size_t imageBytes = size_t(rows) * bytesPerRow;
+    const size_t first = size_t(region.origin.y / layout.blockHeight) * levelRow +
+                         size_t(region.origin.x / layout.blockWidth) * layout.blockBytes;
+    for (uint32_t z = 0; z < region.size.depth; ++z)
+        for (uint32_t row = 0; row < rows; ++row)
+        {
+            uint8_t* stored = storage.data() + (region.origin.z + z) * levelImage + first + row * levelRow;
+            uint8_t* given = bytes + z * imageBytes + size_t(row) * bytesPerRow;
+            intoStorage ? std::memcpy(stored, given, rowBytes) : std::memcpy(given, stored, rowBytes);
+        }
+    if (intoStorage)
+        m_StorageChanged = true;
 }
 
 void MTLTexture::replaceRegion(MTLRegion region, uint32_t level, uint32_t slice, const void* bytes,
@@ -218,14 +339,7 @@ void MTLTexture::replaceRegion(MTLRegion region, uint32_t level, uint32_t slice,
     if (!bytes || !CheckRegion("replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:", region, level, slice,
                                bytesPerRow))
         return;
-    std::lock_guard<std::mutex> lock(m_StorageMutex);
-    const uint32_t pixelBytes = MetalPixelFormatBytes(m_Format);
-    const size_t levelRow = size_t(std::max(1u, m_Width >> level)) * pixelBytes;
-    std::vector<uint8_t>& storage = LevelBytes(level, slice);
-    for (uint32_t row = 0; row < region.size.height; ++row)
-        std::memcpy(storage.data() + (region.origin.y + row) * levelRow + size_t(region.origin.x) * pixelBytes,
-                    static_cast<const uint8_t*>(bytes) + size_t(row) * bytesPerRow,
-                    size_t(region.size.width) * pixelBytes);
+    CopyRegion(region, level, slice, static_cast<uint8_t*>(const_cast<void*>(bytes)), bytesPerRow, true);
     m_StorageChanged = true;
 }
 
@@ -234,14 +348,8 @@ void MTLTexture::getBytes(void* bytes, uint32_t bytesPerRow, MTLRegion region, u
 {
     if (!bytes || !CheckRegion("getBytes:bytesPerRow:fromRegion:mipmapLevel:", region, level, slice, bytesPerRow))
         return;
-    std::lock_guard<std::mutex> lock(m_StorageMutex);
-    const uint32_t pixelBytes = MetalPixelFormatBytes(m_Format);
-    const size_t levelRow = size_t(std::max(1u, m_Width >> level)) * pixelBytes;
-    const std::vector<uint8_t>& storage = m_Levels[slice * m_MipCount + level];
-    for (uint32_t row = 0; row < region.size.height; ++row)
-        std::memcpy(static_cast<uint8_t*>(bytes) + size_t(row) * bytesPerRow,
-                    storage.data() + (region.origin.y + row) * levelRow + size_t(region.origin.x) * pixelBytes,
-                    size_t(region.size.width) * pixelBytes);
+    const_cast<MTLTexture*>(this)->CopyRegion(region, level, slice, static_cast<uint8_t*>(bytes), bytesPerRow,
+                                              false);
 }
 
 // ---- Vertex descriptors --------------------------------------------------------
@@ -658,7 +766,10 @@ void MTLBlitCommandEncoder::generateMipmapsForTexture(MTLTexture* texture)
 {
     if (!CheckOpen("generateMipmapsForTexture:"))
         return;
-    if (!texture || texture->sampleCount() > 1 || MetalPixelFormatIsDepthOrStencil(texture->pixelFormat()))
+    // Block formats are neither rendered nor filtered into levels, and the
+    // layer makes the levels of 2D and cube textures only.
+    if (!texture || texture->sampleCount() > 1 || MetalPixelFormatIsDepthOrStencil(texture->pixelFormat()) ||
+        MetalPixelFormatIsCompressed(texture->pixelFormat()) || texture->textureType() == MTLTextureType3D)
     {
         ReportMetalLayerError("generateMipmapsForTexture: a texture that has no colour mipmaps to make");
         return;
@@ -707,7 +818,9 @@ MTLRenderCommandEncoder* MTLCommandBuffer::renderCommandEncoderWithDescriptor(MT
         to.slice = from->slice();
         to.load = from->loadAction();
         to.store = from->storeAction();
-        if (to.level >= texture->mipmapLevelCount() || to.slice >= texture->sliceCount())
+        // Metal renders to no block format; the layer renders to no 3D texture.
+        if (to.level >= texture->mipmapLevelCount() || to.slice >= texture->sliceCount() ||
+            MetalPixelFormatIsCompressed(texture->pixelFormat()) || texture->textureType() == MTLTextureType3D)
             fits = false;
         const uint32_t w = std::max(1u, texture->width() >> to.level), h = std::max(1u, texture->height() >> to.level);
         if (any && (w != pass.width || h != pass.height))
@@ -989,14 +1102,22 @@ MTLTexture* MTLDevice::newTextureWithDescriptor(const MTLTextureDescriptor* desc
     const char* fault = nullptr;
     uint32_t maxLevels = 1;
     if (desc)
-        for (uint32_t size = std::max(desc->width(), desc->height()); size > 1; size >>= 1)
+        for (uint32_t size = std::max({desc->width(), desc->height(),
+                                       desc->textureType() == MTLTextureType3D ? desc->depth() : 1u});
+             size > 1; size >>= 1)
             ++maxLevels;
     if (!desc)
         fault = "no descriptor";
     else if (desc->width() == 0 || desc->height() == 0 || desc->width() > 8192 || desc->height() > 8192)
         fault = "a size of zero or past 8192";
-    else if (MetalPixelFormatBytes(desc->pixelFormat()) == 0)
+    else if (desc->textureType() == MTLTextureType3D &&
+             (desc->depth() == 0 || desc->depth() > 2048 || desc->sampleCount() != 1 ||
+              MetalPixelFormatIsDepthOrStencil(desc->pixelFormat()) || MetalPixelFormatIsCompressed(desc->pixelFormat())))
+        fault = "a 3D texture of a depth, sample count or format Metal does not make";
+    else if (MetalPixelFormatLayoutOf(desc->pixelFormat()).blockBytes == 0)
         fault = "a pixel format the layer does not keep";
+    else if (MetalPixelFormatIsCompressed(desc->pixelFormat()) && desc->sampleCount() != 1)
+        fault = "a multisampled block-compressed texture";
     else if (desc->sampleCount() != 1 && desc->sampleCount() != 2 && desc->sampleCount() != 4)
         fault = "a sample count other than 1, 2 or 4";
     else if (desc->mipmapLevelCount() == 0 || desc->mipmapLevelCount() > maxLevels ||
@@ -1034,8 +1155,10 @@ void MTLBlitCommandEncoder::copyFromTexture(MTLTexture* source, uint32_t sourceS
     if (!source || !destination)
         fault = "a missing texture";
     else if (source->sampleCount() > 1 || destination->sampleCount() > 1 ||
-             MetalPixelFormatIsDepthOrStencil(source->pixelFormat()))
-        fault = "a texture that is not a single-sampled colour texture";
+             MetalPixelFormatIsDepthOrStencil(source->pixelFormat()) ||
+             MetalPixelFormatBytes(source->pixelFormat()) == 0 || source->textureType() == MTLTextureType3D ||
+             destination->textureType() == MTLTextureType3D)
+        fault = "a texture that is not a single-sampled uncompressed colour texture";
     else if (source->pixelFormat() != destination->pixelFormat())
         fault = "textures of different pixel formats";
     else if (sourceSlice != 0 || sourceLevel != 0 || destinationSlice != 0 || destinationLevel != 0 ||

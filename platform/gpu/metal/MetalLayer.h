@@ -9,6 +9,7 @@
 // clears and draws have pixels that getBytes reads back.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -96,8 +97,46 @@ void ReportMetalLayerError(const std::string& text);
 enum MTLPixelFormat : uint32_t
 {
     MTLPixelFormatInvalid = 0,
+    MTLPixelFormatA8Unorm = 1,
+    MTLPixelFormatR8Unorm = 10,
+    MTLPixelFormatR8Unorm_sRGB = 11,
+    MTLPixelFormatR16Unorm = 20,
+    MTLPixelFormatR16Float = 25,
+    MTLPixelFormatB5G6R5Unorm = 40,
+    MTLPixelFormatA1BGR5Unorm = 41,
+    MTLPixelFormatABGR4Unorm = 42,
+    MTLPixelFormatR32Uint = 53,
+    MTLPixelFormatR32Float = 55,
+    MTLPixelFormatRG16Float = 65,
     MTLPixelFormatRGBA8Unorm = 70,
+    MTLPixelFormatRGBA8Unorm_sRGB = 71,
     MTLPixelFormatBGRA8Unorm = 80,
+    MTLPixelFormatBGRA8Unorm_sRGB = 81,
+    MTLPixelFormatRGB10A2Unorm = 90,
+    MTLPixelFormatRG11B10Float = 92,
+    MTLPixelFormatRG32Uint = 103,
+    MTLPixelFormatRG32Float = 105,
+    MTLPixelFormatRGBA16Float = 115,
+    MTLPixelFormatRGBA32Uint = 123,
+    MTLPixelFormatRGBA32Float = 125,
+    MTLPixelFormatPVRTC_RGB_2BPP = 160,
+    MTLPixelFormatPVRTC_RGB_2BPP_sRGB = 161,
+    MTLPixelFormatPVRTC_RGB_4BPP = 162,
+    MTLPixelFormatPVRTC_RGB_4BPP_sRGB = 163,
+    MTLPixelFormatPVRTC_RGBA_2BPP = 164,
+    MTLPixelFormatPVRTC_RGBA_2BPP_sRGB = 165,
+    MTLPixelFormatPVRTC_RGBA_4BPP = 166,
+    MTLPixelFormatPVRTC_RGBA_4BPP_sRGB = 167,
+    MTLPixelFormatEAC_R11Unorm = 170,
+    MTLPixelFormatEAC_R11Snorm = 172,
+    MTLPixelFormatEAC_RG11Unorm = 174,
+    MTLPixelFormatEAC_RG11Snorm = 176,
+    MTLPixelFormatEAC_RGBA8 = 178,
+    MTLPixelFormatEAC_RGBA8_sRGB = 179,
+    MTLPixelFormatETC2_RGB8 = 180,
+    MTLPixelFormatETC2_RGB8_sRGB = 181,
+    MTLPixelFormatETC2_RGB8A1 = 182,
+    MTLPixelFormatETC2_RGB8A1_sRGB = 183,
     MTLPixelFormatDepth32Float = 252,
     MTLPixelFormatStencil8 = 253,
     MTLPixelFormatDepth32Float_Stencil8 = 260,
@@ -107,6 +146,7 @@ enum MTLTextureType : uint32_t
     MTLTextureType2D = 2,
     MTLTextureType2DMultisample = 4,
     MTLTextureTypeCube = 5,
+    MTLTextureType3D = 7,
 };
 enum MTLLoadAction : uint32_t
 {
@@ -257,6 +297,44 @@ enum MTLFunctionType : uint32_t
     MTLFunctionTypeFragment = 2,
 };
 
+// Argument reflection, as a pipeline made with reflection reports it
+// (its vertex and fragment arguments); the layer gives it per function, so
+// a program's parameter layout can be built before any pipeline exists.
+enum MTLArgumentType : uint32_t
+{
+    MTLArgumentTypeBuffer = 0,
+    MTLArgumentTypeTexture = 2,
+    MTLArgumentTypeSampler = 3,
+};
+enum MTLDataType : uint32_t
+{
+    MTLDataTypeNone = 0,
+    MTLDataTypeStruct = 1,
+    MTLDataTypeFloat = 3, // Float2-4 follow
+    MTLDataTypeFloat2x2 = 7, // then 2x3, 2x4, 3x2, 3x3, 3x4, 4x2, 4x3, 4x4 (15)
+    MTLDataTypeFloat4x4 = 15,
+    MTLDataTypeHalf = 16, // Half2-4 follow, then the half matrices 2x2 (20) to 4x4 (28)
+    MTLDataTypeInt = 29,  // Int2-4 follow
+    MTLDataTypeUInt = 33, // UInt2-4 follow
+    MTLDataTypeBool = 53, // Bool2-4 follow
+};
+struct MTLStructMember
+{
+    std::string name;
+    uint32_t offset;
+    MTLDataType dataType;
+    uint32_t arrayLength; // 0: not an array
+};
+struct MTLArgument
+{
+    std::string name;
+    MTLArgumentType type;
+    uint32_t index;
+    uint32_t bufferDataSize;              // buffers
+    std::vector<MTLStructMember> members; // a buffer's struct
+    MTLTextureType textureType;           // textures
+};
+
 struct MTLOrigin { uint32_t x, y, z; };
 struct MTLSize { uint32_t width, height, depth; };
 struct MTLRegion { MTLOrigin origin; MTLSize size; };
@@ -268,10 +346,26 @@ struct MTLClearColor { double red, green, blue, alpha; };
 struct MTLViewport { double originX, originY, width, height, znear, zfar; };
 struct MTLScissorRect { uint32_t x, y, width, height; };
 
-// Bytes a pixel of the format takes in storage; 0 for formats the layer
-// does not keep.
+// How a format lays out its storage: blocks of blockWidth x blockHeight
+// pixels (1 x 1 for uncompressed formats) of blockBytes each. PVRTC levels
+// are at least minBlocks blocks each way and are only ever moved whole.
+struct MetalPixelFormatLayout
+{
+    uint32_t blockWidth = 1;
+    uint32_t blockHeight = 1;
+    uint32_t blockBytes = 0; // 0: a format the layer does not keep
+    uint32_t minBlocks = 1;
+    bool pvrtc = false;
+};
+MetalPixelFormatLayout MetalPixelFormatLayoutOf(MTLPixelFormat format);
+// Bytes a pixel of an uncompressed format takes in storage; 0 for block
+// formats and formats the layer does not keep.
 uint32_t MetalPixelFormatBytes(MTLPixelFormat format);
 bool MetalPixelFormatIsDepthOrStencil(MTLPixelFormat format);
+bool MetalPixelFormatIsCompressed(MTLPixelFormat format);
+// Bytes of one row of blocks, and of a whole image, of the given size.
+uint64_t MetalPixelFormatRowBytes(MTLPixelFormat format, uint32_t width);
+uint64_t MetalPixelFormatImageBytes(MTLPixelFormat format, uint32_t width, uint32_t height);
 
 // ---- Resources ---------------------------------------------------------
 
@@ -298,12 +392,14 @@ public:
     void setPixelFormat(MTLPixelFormat format) { m_Format = format; }
     void setWidth(uint32_t width) { m_Width = width; }
     void setHeight(uint32_t height) { m_Height = height; }
+    void setDepth(uint32_t depth) { m_Depth = depth; }
     void setMipmapLevelCount(uint32_t count) { m_MipCount = count; }
     void setSampleCount(uint32_t count) { m_SampleCount = count; }
     MTLTextureType textureType() const { return m_Type; }
     MTLPixelFormat pixelFormat() const { return m_Format; }
     uint32_t width() const { return m_Width; }
     uint32_t height() const { return m_Height; }
+    uint32_t depth() const { return m_Depth; }
     uint32_t mipmapLevelCount() const { return m_MipCount; }
     uint32_t sampleCount() const { return m_SampleCount; }
 
@@ -312,6 +408,7 @@ private:
     MTLPixelFormat m_Format = MTLPixelFormatRGBA8Unorm;
     uint32_t m_Width = 1;
     uint32_t m_Height = 1;
+    uint32_t m_Depth = 1;
     uint32_t m_MipCount = 1;
     uint32_t m_SampleCount = 1;
 };
@@ -327,14 +424,22 @@ public:
     MTLPixelFormat pixelFormat() const { return m_Format; }
     uint32_t width() const { return m_Width; }
     uint32_t height() const { return m_Height; }
+    // Depth of level 0 (1 unless the texture is 3D).
+    uint32_t depth() const { return m_Depth; }
     uint32_t mipmapLevelCount() const { return m_MipCount; }
     uint32_t sampleCount() const { return m_SampleCount; }
     uint32_t sliceCount() const { return m_Type == MTLTextureTypeCube ? 6 : 1; }
+    uint32_t LevelWidth(uint32_t level) const { return level < 32 ? std::max(1u, m_Width >> level) : 1u; }
+    uint32_t LevelHeight(uint32_t level) const { return level < 32 ? std::max(1u, m_Height >> level) : 1u; }
+    uint32_t LevelDepth(uint32_t level) const { return level < 32 ? std::max(1u, m_Depth >> level) : 1u; }
     void setLabel(const NSString* label) { m_Label = label ? label->text() : std::string(); }
     const std::string& label() const { return m_Label; }
 
     // Region outside the level, an unknown level or slice, a short row pitch
-    // or a multisampled texture: a layer error and nothing copied.
+    // or a multisampled texture: a layer error and nothing copied. Block
+    // formats take regions on block edges (or reaching the level's edge) and
+    // rows of blocks; PVRTC takes only a whole level with bytesPerRow 0. A
+    // region deeper than 1 (3D) takes images of its rows one after another.
     void replaceRegion(MTLRegion region, uint32_t level, uint32_t slice, const void* bytes, uint32_t bytesPerRow);
     void replaceRegion(MTLRegion region, uint32_t level, const void* bytes, uint32_t bytesPerRow)
     {
@@ -343,7 +448,8 @@ public:
     void getBytes(void* bytes, uint32_t bytesPerRow, MTLRegion region, uint32_t level, uint32_t slice = 0) const;
 
     // For the GPU thread: the stored bytes of one level and slice (top row
-    // first), and whether they changed since the mirror last took them.
+    // first, a 3D level's images one after another), and whether they
+    // changed since the mirror last took them.
     std::vector<uint8_t>& LevelBytes(uint32_t level, uint32_t slice) { return m_Levels[slice * m_MipCount + level]; }
     std::atomic<bool>& StorageChanged() { return m_StorageChanged; }
     MetalGpuMirror* Mirror() { return m_Mirror; }
@@ -357,11 +463,15 @@ protected:
 
 private:
     bool CheckRegion(const char* selector, MTLRegion region, uint32_t level, uint32_t slice, uint32_t bytesPerRow) const;
+    // Moves the region's rows of blocks between the storage and the bytes.
+    void CopyRegion(MTLRegion region, uint32_t level, uint32_t slice, uint8_t* bytes, uint32_t bytesPerRow,
+                    bool intoStorage);
 
     MTLTextureType m_Type;
     MTLPixelFormat m_Format;
     uint32_t m_Width;
     uint32_t m_Height;
+    uint32_t m_Depth;
     uint32_t m_MipCount;
     uint32_t m_SampleCount;
     std::vector<std::vector<uint8_t>> m_Levels;
@@ -442,6 +552,9 @@ public:
     explicit MTLFunction(std::shared_ptr<const MetalShaderFunction> translated);
     const char* name() const;
     MTLFunctionType functionType() const;
+    // Its constant buffers (with their struct members), textures and
+    // samplers, by index.
+    std::vector<MTLArgument> arguments() const;
     // For the layer: what the function became in OpenGL ES.
     const MetalShaderFunction& Translated() const { return *m_Translated; }
 

@@ -1216,7 +1216,11 @@ private:
                          << "]; };\n";
                     decl << TypeToGlsl(p.type, p.line) << " " << global << ";\n";
                     EmitUnpack(fill, words, global, p.type, 0, p.line);
-                    result.buffers.push_back({uint32_t(n), size});
+                    MetalShaderBuffer reflected{uint32_t(n), size, p.name, {}};
+                    if (auto st = m_Structs.find(p.type); st != m_Structs.end())
+                        for (const Member& m : st->second.members)
+                            reflected.members.push_back({m.name, m.type, m.offset, m.arrayCount});
+                    result.buffers.push_back(std::move(reflected));
                 }
                 else
                     decl << TypeToGlsl(p.type, p.line) << " " << global << ";\n";
@@ -1339,7 +1343,7 @@ private:
         {
             auto sampler = names.textureSampler.find(textureIndex);
             result.textures.push_back({textureIndex, names.textureIsCube[param],
-                                       sampler == names.textureSampler.end() ? -1 : sampler->second});
+                                       sampler == names.textureSampler.end() ? -1 : sampler->second, param});
         }
         return result;
     }

@@ -36,10 +36,21 @@ struct MetalShaderVarying
     std::string glslType;
 };
 
+// One member of a constant buffer's struct, as reflection reports it.
+struct MetalShaderBufferMember
+{
+    std::string name;
+    std::string type;        // the Metal type name ("float4", "float4x4", "half", ...) or a struct's name
+    uint32_t offset;         // bytes from the struct's start, Metal's layout
+    uint32_t arrayCount = 0; // 0: not an array
+};
+
 struct MetalShaderBuffer
 {
     uint32_t index;
     uint32_t size; // bytes of the struct in Metal's layout
+    std::string name; // the parameter's name
+    std::vector<MetalShaderBufferMember> members;
 };
 
 struct MetalShaderTexture
@@ -47,6 +58,7 @@ struct MetalShaderTexture
     uint32_t index;
     bool cube;
     int sampler; // the sampler index it is sampled with; -1 when never sampled
+    std::string name; // the parameter's name
 };
 
 struct MetalShaderFunction

@@ -95,6 +95,55 @@ MTLFunction::MTLFunction(std::shared_ptr<const MetalShaderFunction> translated)
 const char* MTLFunction::name() const { return m_Translated->name.c_str(); }
 MTLFunctionType MTLFunction::functionType() const { return m_Translated->type; }
 
+namespace
+{
+// The data type of a Metal type name the translator accepted; struct for
+// anything else (a nested struct).
+MTLDataType ReflectedDataType(const std::string& type)
+{
+    static const std::pair<const char*, uint32_t> kBases[] = {
+        {"float", MTLDataTypeFloat}, {"half", MTLDataTypeHalf}, {"int", MTLDataTypeInt},
+        {"uint", MTLDataTypeUInt},   {"bool", MTLDataTypeBool}};
+    for (const auto& [base, first] : kBases)
+    {
+        const size_t length = std::strlen(base);
+        if (type.compare(0, length, base) != 0)
+            continue;
+        const std::string rest = type.substr(length);
+        if (rest.empty())
+            return MTLDataType(first);
+        if (rest.size() == 1 && rest[0] >= '2' && rest[0] <= '4')
+            return MTLDataType(first + uint32_t(rest[0] - '1'));
+        if (rest.size() == 3 && rest[1] == 'x' && (first == MTLDataTypeFloat || first == MTLDataTypeHalf))
+        {
+            const uint32_t matrices = first == MTLDataTypeFloat ? MTLDataTypeFloat2x2 : MTLDataTypeHalf + 4;
+            return MTLDataType(matrices + uint32_t(rest[0] - '2') * 3 + uint32_t(rest[2] - '2'));
+        }
+    }
+    return MTLDataTypeStruct;
+}
+} // namespace
+
+std::vector<MTLArgument> MTLFunction::arguments() const
+{
+    std::vector<MTLArgument> result;
+    for (const MetalShaderBuffer& buffer : m_Translated->buffers)
+    {
+        MTLArgument argument{buffer.name, MTLArgumentTypeBuffer, buffer.index, buffer.size, {}, MTLTextureType2D};
+        for (const MetalShaderBufferMember& member : buffer.members)
+            argument.members.push_back({member.name, member.offset, ReflectedDataType(member.type), member.arrayCount});
+        result.push_back(std::move(argument));
+    }
+    for (const MetalShaderTexture& texture : m_Translated->textures)
+    {
+        result.push_back({texture.name, MTLArgumentTypeTexture, texture.index, 0, {},
+                          texture.cube ? MTLTextureTypeCube : MTLTextureType2D});
+        if (texture.sampler >= 0)
+            result.push_back({texture.name, MTLArgumentTypeSampler, uint32_t(texture.sampler), 0, {}, MTLTextureType2D});
+    }
+    return result;
+}
+
 MTLFunction* MTLLibrary::newFunctionWithName(const NSString* name) const
 {
     if (!name)

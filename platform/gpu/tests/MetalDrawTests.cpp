@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -226,6 +229,45 @@ public: // the case tables' lambdas build through a reference to the fixture
             for (int c = 0; c < 4; ++c)
                 EXPECT_NEAR(bytes[(p.y * kSize + p.x) * 4 + c], p.rgba[c], 1)
                     << "pixel (" << p.x << ", " << p.y << ") channel " << c;
+    }
+
+    // The texture drawn over a whole target with nearest sampling; the
+    // target's RGBA8 bytes.
+    std::vector<uint8_t> Sampled(MTLTexture* texture)
+    {
+        MTLTexture* target = NewTexture(MTLPixelFormatRGBA8Unorm);
+        MTLRenderPassDescriptor* pass = Pass(target, MTLClearColor{0, 0, 0, 1});
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        MTLRenderCommandEncoder* e = buffer->renderCommandEncoderWithDescriptor(pass);
+        PipelineSetup setup;
+        setup.fragment = "ftexture";
+        MTLRenderPipelineState* pipeline = Pipeline(setup);
+        e->setRenderPipelineState(pipeline);
+        pipeline->release();
+        auto* samplerDesc =
+            static_cast<MTLSamplerDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLSamplerDescriptor")->alloc());
+        MTLSamplerState* sampler = m_Device->newSamplerStateWithDescriptor(samplerDesc);
+        samplerDesc->release();
+        e->setFragmentTexture(texture, 0);
+        e->setFragmentSamplerState(sampler, 0);
+        sampler->release();
+        const std::vector<Vertex> full = Rect(-1, -1, 1, 1, 0.5f);
+        MTLBuffer* vertices = m_Device->newBufferWithBytes(full.data(), full.size() * sizeof(Vertex), 0);
+        const float shift[2] = {0, 0};
+        e->setVertexBytes(shift, sizeof shift, 0);
+        e->setVertexBuffer(vertices, 0, 1);
+        vertices->release();
+        e->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 6);
+        e->endEncoding();
+        e->release();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        buffer->release();
+        pass->release();
+        std::vector<uint8_t> bytes(kSize * kSize * 4);
+        target->getBytes(bytes.data(), kSize * 4, MTLRegionMake2D(0, 0, kSize, kSize), 0);
+        target->release();
+        return bytes;
     }
 
     MTLDevice* m_Device = nullptr;
@@ -760,3 +802,427 @@ TEST_F(MetalDrawTest, AMultisampledDrawUnderAScissorResolvesWhole)
         o->release();
 }
 } // namespace
+
+namespace
+{
+// Values the formats hold, worked out from their definitions.
+uint8_t Unorm8(double value)
+{
+    return uint8_t(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
+}
+uint8_t Expand(uint32_t value, int bits)
+{
+    return Unorm8(double(value) / double((1u << bits) - 1));
+}
+double SrgbToLinear(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double LinearToSrgb(double c)
+{
+    return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+}
+uint8_t DecodeSrgb(uint8_t value)
+{
+    return Unorm8(SrgbToLinear(value / 255.0));
+}
+
+template <typename T>
+void Put(std::vector<uint8_t>& bytes, T value)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + sizeof(T));
+    std::memcpy(&bytes[at], &value, sizeof(T));
+}
+
+// An ETC1-style individual-mode block: both halves of the 4x4 block one
+// 4-bit colour, table 0, every pixel index 0 (+2).
+std::vector<uint8_t> EtcIndividualBlock(uint8_t r4, uint8_t g4, uint8_t b4)
+{
+    return {uint8_t(r4 << 4 | r4), uint8_t(g4 << 4 | g4), uint8_t(b4 << 4 | b4), 0, 0, 0, 0, 0};
+}
+// A punch-through block in differential mode, opaque, deltas 0, table 0.
+std::vector<uint8_t> EtcOpaqueDifferentialBlock(uint8_t r5, uint8_t g5, uint8_t b5)
+{
+    return {uint8_t(r5 << 3), uint8_t(g5 << 3), uint8_t(b5 << 3), 0x02, 0, 0, 0, 0};
+}
+// An EAC block: base, multiplier, table 0, every pixel index 4 (modifier +2).
+std::vector<uint8_t> EacBlock(uint8_t base, uint8_t multiplier)
+{
+    std::vector<uint8_t> block = {base, uint8_t(multiplier << 4)};
+    uint64_t indices = 0;
+    for (int i = 0; i < 16; ++i)
+        indices = indices << 3 | 4u;
+    for (int shift = 40; shift >= 0; shift -= 8)
+        block.push_back(uint8_t(indices >> shift));
+    return block;
+}
+std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+} // namespace
+
+// Every format the layer keeps for sampling: texels written with
+// replaceRegion, drawn over the whole target with nearest sampling, and read
+// back as the RGBA8 values their definitions give.
+TEST_F(MetalDrawTest, EveryKeptFormatSamplesAsItsDefinitionSays)
+{
+    struct Case
+    {
+        const char* name;
+        MTLPixelFormat format;
+        uint32_t size; // 2: four texels, one a quadrant; 4: one block of one colour
+        std::vector<uint8_t> bytes;
+        std::vector<std::array<uint8_t, 4>> expected; // top left, top right, bottom left, bottom right
+    };
+    const auto half = [](double v) { return uint16_t(v == 0.25 ? 0x3400 : v == 0.75 ? 0x3A00 : v == 1.0 ? 0x3C00 : 0); };
+    std::vector<Case> cases;
+    {
+        Case c{"BGRA8 swaps red and blue", MTLPixelFormatBGRA8Unorm, 2, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}, {}};
+        c.expected = {{30, 20, 10, 40}, {70, 60, 50, 80}, {110, 100, 90, 120}, {150, 140, 130, 160}};
+        cases.push_back(c);
+    }
+    {
+        Case c{"RGBA8 sRGB decodes", MTLPixelFormatRGBA8Unorm_sRGB, 2, {}, {}};
+        for (uint8_t v : {uint8_t(40), uint8_t(128), uint8_t(200), uint8_t(255)})
+        {
+            c.bytes.insert(c.bytes.end(), {v, uint8_t(255 - v), v, v});
+            c.expected.push_back({DecodeSrgb(v), DecodeSrgb(uint8_t(255 - v)), DecodeSrgb(v), v});
+        }
+        cases.push_back(c);
+    }
+    cases.push_back({"A8 is alpha only", MTLPixelFormatA8Unorm, 2, {0, 85, 170, 255},
+                     {{0, 0, 0, 0}, {0, 0, 0, 85}, {0, 0, 0, 170}, {0, 0, 0, 255}}});
+    cases.push_back({"R8", MTLPixelFormatR8Unorm, 2, {0, 85, 170, 255},
+                     {{0, 0, 0, 255}, {85, 0, 0, 255}, {170, 0, 0, 255}, {255, 0, 0, 255}}});
+    {
+        Case c{"R16 normalized", MTLPixelFormatR16Unorm, 2, {}, {}};
+        for (uint16_t v : {uint16_t(0), uint16_t(1000), uint16_t(40000), uint16_t(65535)})
+        {
+            Put(c.bytes, v);
+            c.expected.push_back({Unorm8(v / 65535.0), 0, 0, 255});
+        }
+        cases.push_back(c);
+    }
+    {
+        Case c{"B5G6R5, red in the top bits", MTLPixelFormatB5G6R5Unorm, 2, {}, {}};
+        const uint32_t texels[4][3] = {{31, 0, 0}, {0, 63, 0}, {0, 0, 31}, {9, 40, 17}};
+        for (const auto& t : texels)
+        {
+            Put(c.bytes, uint16_t(t[0] << 11 | t[1] << 5 | t[2]));
+            c.expected.push_back({Expand(t[0], 5), Expand(t[1], 6), Expand(t[2], 5), 255});
+        }
+        cases.push_back(c);
+    }
+    {
+        Case c{"A1BGR5, alpha in the low bit", MTLPixelFormatA1BGR5Unorm, 2, {}, {}};
+        const uint32_t texels[4][4] = {{31, 0, 0, 1}, {0, 31, 0, 0}, {0, 0, 31, 1}, {9, 20, 17, 1}};
+        for (const auto& t : texels)
+        {
+            Put(c.bytes, uint16_t(t[0] << 11 | t[1] << 6 | t[2] << 1 | t[3]));
+            c.expected.push_back({Expand(t[0], 5), Expand(t[1], 5), Expand(t[2], 5), Expand(t[3], 1)});
+        }
+        cases.push_back(c);
+    }
+    {
+        Case c{"ABGR4, alpha in the low nibble", MTLPixelFormatABGR4Unorm, 2, {}, {}};
+        const uint32_t texels[4][4] = {{15, 0, 0, 15}, {0, 15, 0, 5}, {0, 0, 15, 10}, {3, 7, 11, 13}};
+        for (const auto& t : texels)
+        {
+            Put(c.bytes, uint16_t(t[0] << 12 | t[1] << 8 | t[2] << 4 | t[3]));
+            c.expected.push_back({Expand(t[0], 4), Expand(t[1], 4), Expand(t[2], 4), Expand(t[3], 4)});
+        }
+        cases.push_back(c);
+    }
+    {
+        Case c{"RGB10A2, red in the low bits", MTLPixelFormatRGB10A2Unorm, 2, {}, {}};
+        const uint32_t texels[4][4] = {{1023, 0, 0, 3}, {0, 1023, 0, 1}, {0, 0, 1023, 2}, {100, 500, 900, 3}};
+        for (const auto& t : texels)
+        {
+            Put(c.bytes, uint32_t(t[0] | t[1] << 10 | t[2] << 20 | t[3] << 30));
+            c.expected.push_back({Expand(t[0], 10), Expand(t[1], 10), Expand(t[2], 10), Expand(t[3], 2)});
+        }
+        cases.push_back(c);
+    }
+    {
+        // 0.25 is exponent 13, 0.75 exponent 14 with half the mantissa, 1.0 exponent 15.
+        Case c{"RG11B10 floats", MTLPixelFormatRG11B10Float, 2, {}, {}};
+        const uint32_t quarterR = 13u << 6, threeQuartersG = (14u << 6 | 32u) << 11, oneB = (15u << 5) << 22;
+        for (int i = 0; i < 4; ++i)
+        {
+            Put(c.bytes, i == 0 ? quarterR | threeQuartersG | oneB : 0u);
+            c.expected.push_back(i == 0 ? std::array<uint8_t, 4>{64, 191, 255, 255} : std::array<uint8_t, 4>{0, 0, 0, 255});
+        }
+        cases.push_back(c);
+    }
+    const struct FloatFormat
+    {
+        const char* name;
+        MTLPixelFormat format;
+        int channels;
+        bool halves;
+    } floats[] = {{"R16 float", MTLPixelFormatR16Float, 1, true},     {"RG16 float", MTLPixelFormatRG16Float, 2, true},
+                  {"RGBA16 float", MTLPixelFormatRGBA16Float, 4, true}, {"R32 float", MTLPixelFormatR32Float, 1, false},
+                  {"RG32 float", MTLPixelFormatRG32Float, 2, false},   {"RGBA32 float", MTLPixelFormatRGBA32Float, 4, false}};
+    for (const FloatFormat& f : floats)
+    {
+        Case c{f.name, f.format, 2, {}, {}};
+        const double values[4][4] = {{0.25, 0.75, 1.0, 0.25}, {1.0, 0.0, 0.25, 1.0}, {0.75, 1.0, 0.0, 0.75}, {0, 0.25, 0.75, 0}};
+        for (const auto& v : values)
+        {
+            std::array<uint8_t, 4> want = {0, 0, 0, 255};
+            for (int ch = 0; ch < f.channels; ++ch)
+            {
+                f.halves ? Put(c.bytes, half(v[ch])) : Put(c.bytes, float(v[ch]));
+                want[size_t(ch)] = Unorm8(v[ch]);
+            }
+            c.expected.push_back(want);
+        }
+        cases.push_back(c);
+    }
+    // Block formats: one 4x4 block of one colour.
+    const std::vector<uint8_t> etc = EtcIndividualBlock(0xF, 0x8, 0x0); // 255+2, 136+2, 0+2
+    const std::array<uint8_t, 4> etcColour = {255, 138, 2, 255};
+    const std::array<uint8_t, 4> etcSrgb = {255, DecodeSrgb(138), DecodeSrgb(2), 255};
+    const std::vector<uint8_t> alpha = EacBlock(200, 1); // 200 + 2
+    cases.push_back({"ETC2 RGB8", MTLPixelFormatETC2_RGB8, 4, etc, {etcColour}});
+    cases.push_back({"ETC2 RGB8 sRGB", MTLPixelFormatETC2_RGB8_sRGB, 4, etc, {etcSrgb}});
+    cases.push_back({"ETC2 RGB8A1, opaque", MTLPixelFormatETC2_RGB8A1, 4, EtcOpaqueDifferentialBlock(31, 16, 0),
+                     {{255, 134, 2, 255}}});
+    cases.push_back({"ETC2 RGB8A1 sRGB, opaque", MTLPixelFormatETC2_RGB8A1_sRGB, 4,
+                     EtcOpaqueDifferentialBlock(31, 16, 0), {{255, DecodeSrgb(134), DecodeSrgb(2), 255}}});
+    cases.push_back({"EAC RGBA8", MTLPixelFormatEAC_RGBA8, 4, Join(alpha, etc), {{255, 138, 2, 202}}});
+    cases.push_back({"EAC RGBA8 sRGB", MTLPixelFormatEAC_RGBA8_sRGB, 4, Join(alpha, etc), {{255, etcSrgb[1], etcSrgb[2], 202}}});
+    // R11: base x 8 + 4 + modifier x multiplier x 8 over 2047; signed: base x 8
+    // + modifier x multiplier x 8 over 1023 (negatives clamp to 0 in the target).
+    const uint8_t r11 = Unorm8((128 * 8 + 4 + 16) / 2047.0), g11 = Unorm8((64 * 8 + 4 + 16) / 2047.0);
+    const uint8_t r11s = Unorm8((64 * 8 + 16) / 1023.0);
+    cases.push_back({"EAC R11", MTLPixelFormatEAC_R11Unorm, 4, EacBlock(128, 1), {{r11, 0, 0, 255}}});
+    cases.push_back({"EAC R11 signed", MTLPixelFormatEAC_R11Snorm, 4, EacBlock(64, 1), {{r11s, 0, 0, 255}}});
+    cases.push_back({"EAC RG11", MTLPixelFormatEAC_RG11Unorm, 4, Join(EacBlock(128, 1), EacBlock(64, 1)), {{r11, g11, 0, 255}}});
+    cases.push_back({"EAC RG11 signed", MTLPixelFormatEAC_RG11Snorm, 4, Join(EacBlock(64, 1), EacBlock(uint8_t(-64), 1)),
+                     {{r11s, 0, 0, 255}}});
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MTLTexture* texture = NewTexture(c.format, c.size, c.size);
+        ASSERT_NE(texture, nullptr);
+        const uint32_t rowBytes = uint32_t(c.bytes.size()) / (c.size == 2 ? 2 : 1);
+        texture->replaceRegion(MTLRegionMake2D(0, 0, c.size, c.size), 0, c.bytes.data(), rowBytes);
+        // The bytes stay as given.
+        std::vector<uint8_t> stored(c.bytes.size());
+        texture->getBytes(stored.data(), rowBytes, MTLRegionMake2D(0, 0, c.size, c.size), 0);
+        EXPECT_EQ(stored, c.bytes);
+        const std::vector<uint8_t> pixels = Sampled(texture);
+        texture->release();
+        EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+        ClearMetalLayerErrors();
+        const uint32_t spots[4][2] = {{3, 3}, {28, 3}, {3, 28}, {28, 28}};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const std::array<uint8_t, 4>& want = c.expected[c.expected.size() == 1 ? 0 : i];
+            const uint8_t* got = &pixels[(spots[i][1] * kSize + spots[i][0]) * 4];
+            for (int ch = 0; ch < 4; ++ch)
+                EXPECT_NEAR(got[ch], want[size_t(ch)], 1) << "texel " << i << " channel " << ch;
+        }
+    }
+}
+
+// PVRTC: ES has no such format, so the layer keeps the bytes (whole levels
+// only, row pitch 0, as Metal takes them) and a draw sampling it shows magenta
+// with an error.
+TEST_F(MetalDrawTest, PvrtcKeepsWholeLevelsAndDrawsMagenta)
+{
+    MTLTexture* texture = NewTexture(MTLPixelFormatPVRTC_RGBA_4BPP, 8, 8);
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> level(32);
+    for (size_t i = 0; i < level.size(); ++i)
+        level[i] = uint8_t(i * 7);
+    struct Refused
+    {
+        MTLRegion region;
+        uint32_t bytesPerRow;
+        const char* error;
+    };
+    const Refused refused[] = {
+        {MTLRegionMake2D(0, 0, 4, 4), 0, "not the whole level"},
+        {MTLRegionMake2D(0, 0, 8, 8), 16, "row pitch other than 0"},
+        {MTLRegionMake2D(0, 0, 16, 8), 0, "outside the texture"},
+    };
+    for (const Refused& r : refused)
+    {
+        texture->replaceRegion(r.region, 0, level.data(), r.bytesPerRow);
+        ASSERT_EQ(MetalLayerErrors().size(), 1u) << r.error;
+        EXPECT_NE(MetalLayerErrors()[0].find(r.error), std::string::npos) << MetalLayerErrors()[0];
+        ClearMetalLayerErrors();
+    }
+    texture->replaceRegion(MTLRegionMake2D(0, 0, 8, 8), 0, level.data(), 0);
+    std::vector<uint8_t> stored(32);
+    texture->getBytes(stored.data(), 0, MTLRegionMake2D(0, 0, 8, 8), 0);
+    EXPECT_EQ(stored, level);
+    EXPECT_TRUE(MetalLayerErrors().empty());
+
+    const std::vector<uint8_t> pixels = Sampled(texture);
+    texture->release();
+    ASSERT_FALSE(MetalLayerErrors().empty());
+    EXPECT_NE(MetalLayerErrors()[0].find("PVRTC"), std::string::npos) << MetalLayerErrors()[0];
+    ClearMetalLayerErrors();
+    for (uint32_t spot : {0u, 17u * kSize + 9u, kSize * kSize - 1u})
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + spot * 4, pixels.begin() + spot * 4 + 4),
+                  (std::vector<uint8_t>{255, 0, 255, 255}));
+}
+
+// Block formats move whole blocks: regions on block edges (or reaching the
+// level's edge), rows of blocks; 3D textures keep their slices apart.
+TEST_F(MetalDrawTest, BlockRegionsAndVolumeSlicesAreCheckedAndKept)
+{
+    MTLTexture* etc = NewTexture(MTLPixelFormatETC2_RGB8, 6, 6);
+    ASSERT_NE(etc, nullptr);
+    const std::vector<uint8_t> block = EtcIndividualBlock(1, 2, 3);
+    etc->replaceRegion(MTLRegionMake2D(4, 4, 2, 2), 0, block.data(), 8); // the last block, cut by the edge
+    EXPECT_TRUE(MetalLayerErrors().empty());
+    for (MTLRegion off : {MTLRegionMake2D(2, 0, 4, 4), MTLRegionMake2D(0, 0, 3, 4)})
+    {
+        etc->replaceRegion(off, 0, block.data(), 8);
+        ASSERT_EQ(MetalLayerErrors().size(), 1u);
+        EXPECT_NE(MetalLayerErrors()[0].find("block edges"), std::string::npos) << MetalLayerErrors()[0];
+        ClearMetalLayerErrors();
+    }
+    etc->replaceRegion(MTLRegionMake2D(0, 0, 4, 4), 0, block.data(), 7);
+    EXPECT_EQ(MetalLayerErrors().size(), 1u);
+    ClearMetalLayerErrors();
+    std::vector<uint8_t> all(32);
+    etc->getBytes(all.data(), 16, MTLRegionMake2D(0, 0, 6, 6), 0);
+    EXPECT_EQ(std::vector<uint8_t>(all.begin() + 24, all.end()), block);
+    EXPECT_EQ(std::vector<uint8_t>(all.begin(), all.begin() + 24), std::vector<uint8_t>(24, 0));
+    etc->release();
+
+    auto* desc = static_cast<MTLTextureDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLTextureDescriptor")->alloc());
+    desc->setTextureType(MTLTextureType3D);
+    desc->setPixelFormat(MTLPixelFormatR8Unorm);
+    desc->setWidth(2);
+    desc->setHeight(2);
+    desc->setDepth(3);
+    desc->setMipmapLevelCount(2);
+    MTLTexture* volume = m_Device->newTextureWithDescriptor(desc);
+    desc->release();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->depth(), 3u);
+    for (uint32_t z = 0; z < 3; ++z)
+    {
+        const uint8_t slice[4] = {uint8_t(z * 10), uint8_t(z * 10 + 1), uint8_t(z * 10 + 2), uint8_t(z * 10 + 3)};
+        volume->replaceRegion(MTLRegion{{0, 0, z}, {2, 2, 1}}, 0, 0, slice, 2);
+    }
+    const uint8_t last = 99;
+    volume->replaceRegion(MTLRegion{{0, 0, 0}, {1, 1, 1}}, 1, 0, &last, 1);
+    std::vector<uint8_t> read(12);
+    volume->getBytes(read.data(), 2, MTLRegion{{0, 0, 0}, {2, 2, 3}}, 0);
+    EXPECT_EQ(read, (std::vector<uint8_t>{0, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23}));
+    uint8_t level1 = 0;
+    volume->getBytes(&level1, 1, MTLRegion{{0, 0, 0}, {1, 1, 1}}, 1);
+    EXPECT_EQ(level1, 99);
+    volume->replaceRegion(MTLRegion{{0, 0, 3}, {2, 2, 1}}, 0, 0, read.data(), 2);
+    EXPECT_EQ(MetalLayerErrors().size(), 1u); // past the last slice
+    ClearMetalLayerErrors();
+    volume->release();
+}
+
+// Render targets of every colour format: a clear, stored, read back into
+// the texture's bytes in the format's own layout.
+TEST_F(MetalDrawTest, EveryColourTargetFormatStoresItsClear)
+{
+    const MTLClearColor colour{0.25, 0.75, 1.0, 0.0};
+    const auto half = [](double v) { return uint16_t(v == 0.25 ? 0x3400 : v == 0.75 ? 0x3A00 : v == 1.0 ? 0x3C00 : 0); };
+    const auto bits = [](double v, int n) { return uint32_t(std::lround(v * double((1u << n) - 1))); };
+    struct Case
+    {
+        const char* name;
+        MTLPixelFormat format;
+        MTLClearColor clear;
+        std::vector<uint8_t> pixel;
+    };
+    std::vector<Case> cases;
+    const uint8_t s25 = Unorm8(LinearToSrgb(0.25)), s75 = Unorm8(LinearToSrgb(0.75));
+    cases.push_back({"RGBA8", MTLPixelFormatRGBA8Unorm, colour, {64, 191, 255, 0}});
+    cases.push_back({"BGRA8", MTLPixelFormatBGRA8Unorm, colour, {255, 191, 64, 0}});
+    cases.push_back({"RGBA8 sRGB", MTLPixelFormatRGBA8Unorm_sRGB, colour, {s25, s75, 255, 0}});
+    cases.push_back({"BGRA8 sRGB", MTLPixelFormatBGRA8Unorm_sRGB, colour, {255, s75, s25, 0}});
+    cases.push_back({"R8", MTLPixelFormatR8Unorm, colour, {64}});
+    Case c565{"B5G6R5", MTLPixelFormatB5G6R5Unorm, colour, {}};
+    Put(c565.pixel, uint16_t(bits(0.25, 5) << 11 | bits(0.75, 6) << 5 | 31));
+    cases.push_back(c565);
+    Case c5551{"A1BGR5", MTLPixelFormatA1BGR5Unorm, colour, {}};
+    Put(c5551.pixel, uint16_t(bits(0.25, 5) << 11 | bits(0.75, 5) << 6 | 31 << 1));
+    cases.push_back(c5551);
+    Case c4444{"ABGR4", MTLPixelFormatABGR4Unorm, colour, {}};
+    Put(c4444.pixel, uint16_t(bits(0.25, 4) << 12 | bits(0.75, 4) << 8 | 15 << 4));
+    cases.push_back(c4444);
+    Case c1010{"RGB10A2", MTLPixelFormatRGB10A2Unorm, colour, {}};
+    Put(c1010.pixel, uint32_t(bits(0.25, 10) | bits(0.75, 10) << 10 | 1023u << 20));
+    cases.push_back(c1010);
+    Case c111110{"RG11B10 float", MTLPixelFormatRG11B10Float, colour, {}};
+    Put(c111110.pixel, uint32_t(13u << 6 | (14u << 6 | 32u) << 11 | (15u << 5) << 22));
+    cases.push_back(c111110);
+    const struct
+    {
+        const char* name;
+        MTLPixelFormat format;
+        int channels;
+        bool halves;
+    } floats[] = {{"R16 float", MTLPixelFormatR16Float, 1, true},     {"RG16 float", MTLPixelFormatRG16Float, 2, true},
+                  {"RGBA16 float", MTLPixelFormatRGBA16Float, 4, true}, {"R32 float", MTLPixelFormatR32Float, 1, false},
+                  {"RG32 float", MTLPixelFormatRG32Float, 2, false},   {"RGBA32 float", MTLPixelFormatRGBA32Float, 4, false}};
+    const double values[4] = {0.25, 0.75, 1.0, 0.0};
+    for (const auto& f : floats)
+    {
+        Case c{f.name, f.format, colour, {}};
+        for (int ch = 0; ch < f.channels; ++ch)
+            f.halves ? Put(c.pixel, half(values[ch])) : Put(c.pixel, float(values[ch]));
+        cases.push_back(c);
+    }
+    const MTLClearColor integers{7, 3, 1, 9};
+    const struct
+    {
+        const char* name;
+        MTLPixelFormat format;
+        int channels;
+    } uints[] = {{"R32 uint", MTLPixelFormatR32Uint, 1}, {"RG32 uint", MTLPixelFormatRG32Uint, 2},
+                 {"RGBA32 uint", MTLPixelFormatRGBA32Uint, 4}};
+    for (const auto& u : uints)
+    {
+        Case c{u.name, u.format, integers, {}};
+        const uint32_t want[4] = {7, 3, 1, 9};
+        for (int ch = 0; ch < u.channels; ++ch)
+            Put(c.pixel, want[ch]);
+        cases.push_back(c);
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MTLTexture* target = NewTexture(c.format, 4, 4);
+        ASSERT_NE(target, nullptr);
+        MTLRenderPassDescriptor* pass = Pass(target, c.clear);
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+        ASSERT_NE(encoder, nullptr);
+        encoder->endEncoding();
+        encoder->release();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        buffer->release();
+        pass->release();
+        EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+        ClearMetalLayerErrors();
+        const size_t pixelBytes = c.pixel.size();
+        std::vector<uint8_t> bytes(16 * pixelBytes);
+        target->getBytes(bytes.data(), uint32_t(4 * pixelBytes), MTLRegionMake2D(0, 0, 4, 4), 0);
+        target->release();
+        for (size_t spot : {size_t(0), size_t(9), size_t(15)})
+            EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + spot * pixelBytes, bytes.begin() + (spot + 1) * pixelBytes),
+                      c.pixel)
+                << "pixel " << spot;
+    }
+}

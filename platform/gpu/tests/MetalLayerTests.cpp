@@ -10,7 +10,9 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,6 +253,9 @@ TEST_F(MetalLayerTest, MisuseIsALayerErrorNotACrash)
 {
     MTLTexture* texture = NewTexture(MTLPixelFormatRGBA8Unorm, 4, 4);
     MTLBuffer* constants = m_Device->newBufferWithLength(64, 0);
+    // Block formats Metal neither renders to nor makes mipmaps of.
+    MTLTexture* pvrtc = NewTexture(MTLPixelFormatPVRTC_RGBA_4BPP, 32, 32, 1, true);
+    MTLTexture* etc = NewTexture(MTLPixelFormatETC2_RGB8, 8, 8, 1, true);
     MTLRenderPassDescriptor* pass = new MTLRenderPassDescriptor();
     pass->colorAttachment(0)->setTexture(texture);
     struct Case
@@ -319,6 +324,25 @@ TEST_F(MetalLayerTest, MisuseIsALayerErrorNotACrash)
              texture->getBytes(bytes, 16, MTLRegionMake2D(0, 0, 4, 4), 1);
          },
          "getBytes:bytesPerRow:fromRegion:mipmapLevel:: a level or slice"},
+        {"a block-compressed colour target",
+         [&](MTLCommandBuffer* b) {
+             MTLRenderPassDescriptor* blocks = new MTLRenderPassDescriptor();
+             blocks->colorAttachment(0)->setTexture(pvrtc);
+             EXPECT_EQ(b->renderCommandEncoderWithDescriptor(blocks), nullptr);
+             blocks->colorAttachment(0)->setTexture(etc);
+             EXPECT_EQ(b->renderCommandEncoderWithDescriptor(blocks), nullptr);
+             blocks->release();
+         },
+         "a level, slice or format its texture cannot render"},
+        {"mipmaps of a block-compressed texture",
+         [&](MTLCommandBuffer* b) {
+             MTLBlitCommandEncoder* blit = b->blitCommandEncoder();
+             blit->generateMipmapsForTexture(pvrtc);
+             blit->generateMipmapsForTexture(etc);
+             blit->endEncoding();
+             blit->release();
+         },
+         "a texture that has no colour mipmaps to make"},
         {"a committed buffer committed again",
          [&](MTLCommandBuffer* b) {
              b->commit();
@@ -354,6 +378,47 @@ TEST_F(MetalLayerTest, MisuseIsALayerErrorNotACrash)
     pass->release();
     constants->release();
     texture->release();
+    pvrtc->release();
+    etc->release();
+}
+
+// An empty region touches nothing, even one at the texture's far edge,
+// where a single pixel or block would already lie outside the storage.
+TEST_F(MetalLayerTest, EmptyRegionsCopyNothing)
+{
+    const struct
+    {
+        MTLPixelFormat format;
+        uint32_t size;
+        MTLRegion region;
+    } cases[] = {
+        {MTLPixelFormatRGBA8Unorm, 4, MTLRegionMake2D(4, 3, 0, 1)},
+        {MTLPixelFormatR8Unorm, 4, MTLRegionMake2D(4, 3, 0, 1)},
+        {MTLPixelFormatETC2_RGB8, 8, MTLRegionMake2D(8, 4, 0, 4)},
+        {MTLPixelFormatEAC_RGBA8, 8, MTLRegionMake2D(8, 4, 0, 4)},
+        {MTLPixelFormatRGBA8Unorm, 4, MTLRegionMake2D(0, 4, 4, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.format));
+        MTLTexture* texture = NewTexture(c.format, c.size, c.size);
+        ASSERT_NE(texture, nullptr);
+        std::vector<uint8_t> bytes(16, 0x77);
+        texture->replaceRegion(c.region, 0, bytes.data(), 16);
+        texture->getBytes(bytes.data(), 16, c.region, 0);
+        EXPECT_EQ(bytes, std::vector<uint8_t>(16, 0x77));
+        const size_t whole = c.format == MTLPixelFormatRGBA8Unorm ? 64 : c.format == MTLPixelFormatR8Unorm ? 16
+                             : c.format == MTLPixelFormatETC2_RGB8  ? 32
+                                                                    : 64;
+        std::vector<uint8_t> stored(whole, 0x11);
+        const bool blocks = c.format == MTLPixelFormatETC2_RGB8 || c.format == MTLPixelFormatEAC_RGBA8;
+        texture->getBytes(stored.data(), uint32_t(whole / (blocks ? c.size / 4 : c.size)),
+                          MTLRegionMake2D(0, 0, c.size, c.size), 0);
+        EXPECT_EQ(stored, std::vector<uint8_t>(whole, 0));
+        EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+        ClearMetalLayerErrors();
+        texture->release();
+    }
 }
 
 TEST_F(MetalLayerTest, CompletionHandlersRunOffTheCommittingThreadBeforeTheWaitReturns)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,61 @@ TEST_F(MetalLibraryTest, ConstantsAreReadAtTheirMetalOffsets)
     ASSERT_EQ(ffp.functions.size(), 2u);
     EXPECT_EQ(ffp.functions[0]->buffers[0].size, 1424u);
     EXPECT_EQ(ffp.functions[1]->buffers[0].size, 80u);
+}
+
+TEST_F(MetalLibraryTest, FunctionsReflectTheirBuffersMembersTexturesAndSamplers)
+{
+    std::string reason;
+    MTLLibrary* library = Compile(metal_samples::TranslatedVertexSource(false) + "\n", reason);
+    ASSERT_NE(library, nullptr) << reason;
+    NSString* name = NSString::stringWithUTF8String("xlatMtlMain");
+    MTLFunction* vertex = library->newFunctionWithName(name);
+    ASSERT_NE(vertex, nullptr);
+    const std::vector<MTLArgument> arguments = vertex->arguments();
+    ASSERT_EQ(arguments.size(), 1u);
+    EXPECT_EQ(arguments[0].type, MTLArgumentTypeBuffer);
+    EXPECT_EQ(arguments[0].name, "_mtl_u");
+    EXPECT_EQ(arguments[0].index, 0u);
+    EXPECT_EQ(arguments[0].bufferDataSize, 112u);
+    struct Row
+    {
+        const char* name;
+        uint32_t offset;
+        MTLDataType type;
+        uint32_t arrayLength;
+    };
+    const Row rows[] = {{"glstate_matrix_mvp", 0, MTLDataTypeFloat4x4, 0},
+                        {"_MainTex_ST", 64, MTLDataType(MTLDataTypeFloat + 3), 0},
+                        {"_Tint", 80, MTLDataType(MTLDataTypeFloat + 2), 0},
+                        {"_Strength", 96, MTLDataTypeHalf, 0},
+                        {"_Scales", 100, MTLDataTypeFloat, 3}};
+    ASSERT_EQ(arguments[0].members.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        const MTLStructMember& member = arguments[0].members[i];
+        EXPECT_EQ(member.name, rows[i].name);
+        EXPECT_EQ(member.offset, rows[i].offset) << rows[i].name;
+        EXPECT_EQ(member.dataType, rows[i].type) << rows[i].name;
+        EXPECT_EQ(member.arrayLength, rows[i].arrayLength) << rows[i].name;
+    }
+    vertex->release();
+    library->release();
+
+    library = Compile(metal_samples::TranslatedFragmentSource(false) + "\n", reason);
+    ASSERT_NE(library, nullptr) << reason;
+    MTLFunction* fragment = library->newFunctionWithName(name);
+    ASSERT_NE(fragment, nullptr);
+    const std::vector<MTLArgument> fragmentArguments = fragment->arguments();
+    ASSERT_EQ(fragmentArguments.size(), 3u);
+    EXPECT_EQ(fragmentArguments[0].members[0].dataType, MTLDataType(MTLDataTypeHalf + 3)); // half4 _Color
+    EXPECT_EQ(fragmentArguments[1].type, MTLArgumentTypeTexture);
+    EXPECT_EQ(fragmentArguments[1].name, "_MainTex");
+    EXPECT_EQ(fragmentArguments[1].textureType, MTLTextureType2D);
+    EXPECT_EQ(fragmentArguments[2].type, MTLArgumentTypeSampler);
+    EXPECT_EQ(fragmentArguments[2].name, "_MainTex");
+    fragment->release();
+    library->release();
+    name->release();
 }
 
 struct RefusedText

@@ -18,16 +18,16 @@ TEST(CombinerDescriptorTest, WordsDecode)
     const Case cases[] = {
         {"modulate, scale 1", 0x01000100u, true, 1, {0, 0, 0}, {0, 0, 0}, 1},
         {"scale 4", 0x04000200u, true, 2, {0, 0, 0}, {0, 0, 0}, 4},
-        // argument 0: modifier 2, source 5; argument 1: modifier 3, source 9
-        {"both arguments", 0x01000000u | (5u << 18) | (2u << 16) | (9u << 2) | 3u, true, 0, {2, 3, 0}, {5, 9, 0}, 1},
-        {"selector 2, keep", 0x01000000u | 0x8000u | (2u << 13), true, 10, {0, 0, 0}, {0, 0, 1}, 1},
-        {"selector 2, no keep", 0x01000000u | 0x8000u | (2u << 13), false, 5, {0, 0, 0}, {0, 0, 1}, 1},
-        {"selector 0", 0x01000000u | 0x8000u, true, 5, {0, 0, 0}, {0, 0, 1}, 1},
-        {"selector 1", 0x01000000u | 0x8000u | (1u << 13), false, 8, {0, 0, 0}, {0, 0, 1}, 1},
-        {"selector 3", 0x01000000u | 0x8000u | (3u << 13), true, 9, {0, 0, 0}, {0, 0, 1}, 1},
-        // argument 2: modifier 1, source bits 3 -> 6 | 1; bit 10 is not used
-        {"argument 2", 0x01000000u | 0x8000u | (3u << 11) | (1u << 10) | (1u << 8), true, 5, {0, 0, 1}, {0, 0, 7}, 1},
-        {"argument 2 low source bit", 0x01000000u | 0x8000u | (1u << 11), true, 5, {0, 0, 0}, {0, 0, 3}, 1},
+        // argument 0: source 2 (bits 16-17), modifier 5; argument 1: source 3, modifier 9
+        {"both arguments", 0x01000000u | (5u << 18) | (2u << 16) | (9u << 2) | 3u, true, 0, {5, 9, 0}, {2, 3, 0}, 1},
+        {"selector 2, keep", 0x01000000u | 0x8000u | (2u << 13), true, 10, {0, 0, 1}, {0, 0, 0}, 1},
+        {"selector 2, no keep", 0x01000000u | 0x8000u | (2u << 13), false, 5, {0, 0, 1}, {0, 0, 0}, 1},
+        {"selector 0", 0x01000000u | 0x8000u, true, 5, {0, 0, 1}, {0, 0, 0}, 1},
+        {"selector 1", 0x01000000u | 0x8000u | (1u << 13), false, 8, {0, 0, 1}, {0, 0, 0}, 1},
+        {"selector 3", 0x01000000u | 0x8000u | (3u << 13), true, 9, {0, 0, 1}, {0, 0, 0}, 1},
+        // argument 2: source 1 (bits 8-9), modifier bits 3 -> 6 | 1; bit 10 is not used
+        {"argument 2", 0x01000000u | 0x8000u | (3u << 11) | (1u << 10) | (1u << 8), true, 5, {0, 0, 7}, {0, 0, 1}, 1},
+        {"argument 2 low modifier bit", 0x01000000u | 0x8000u | (1u << 11), true, 5, {0, 0, 3}, {0, 0, 0}, 1},
     };
     for (const Case& c : cases)
     {

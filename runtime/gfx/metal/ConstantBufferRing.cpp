@@ -76,14 +76,6 @@ bool ConstantBufferRing::FinishBlocks()
     return true;
 }
 
-uint8_t* ConstantBufferRing::StageSpan(int stage, int64_t position, uint32_t bytes) const
-{
-    if (!m_Contents || stage < 0 || stage >= kStageCount || position < 0 ||
-        uint64_t(position) + bytes > m_StageSizes[stage])
-        return nullptr;
-    return StageData(stage) + position;
-}
-
 void ConstantBufferRing::BindStage(int stage, MTLRenderCommandEncoder* encoder) const
 {
     if (!encoder || !CurrentBuffer())

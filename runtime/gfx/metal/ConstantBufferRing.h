@@ -35,7 +35,15 @@ public:
     // Where `bytes` at `position` of the stage's part are written; null when
     // they do not lie inside the part reserved for the stage (positions come
     // from programs' reflection, outside data).
-    uint8_t* StageSpan(int stage, int64_t position, uint32_t bytes) const;
+    uint8_t* StageSpan(int stage, int64_t position, uint32_t bytes) const
+    {
+        if (!m_Contents || stage < 0 || stage >= kStageCount || position < 0 ||
+            uint64_t(position) + bytes > m_StageSizes[stage])
+            return nullptr;
+        return StageData(stage) + position;
+    }
+    // The bytes reserved for the stage in the current block.
+    uint32_t StageSize(int stage) const { return m_StageSizes[stage]; }
     void BindStage(int stage, MTLRenderCommandEncoder* encoder) const;
     // After the draw: the next draw with the same programs starts from a copy
     // of these values, so it writes only what changes.

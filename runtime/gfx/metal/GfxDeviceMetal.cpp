@@ -150,6 +150,7 @@ void GfxDeviceMetal::InvalidateState()
     }
     m_CurrentPipeline = nullptr;
     m_UnitCount = 0;
+    m_FixedFunctionKeyDirty = 1;
     for (TextureUnitStateMetal& unit : m_Units)
         unit.Reset();
     m_GroupAMask = 0;

@@ -9,8 +9,10 @@
 
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/simd/FloatToHalf.h"
+#include "runtime/gfx/BuiltinShaderParamIndices.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ShaderChannelBinding.h"
+#include "runtime/gfx/gles/FixedFunctionKey.h"
 #include "runtime/gfx/metal/ConstantBufferRing.h"
 #include "runtime/gfx/metal/MetalBuffers.h"
 #include "runtime/gfx/metal/MetalTextures.h"
@@ -26,7 +28,6 @@ class MTLBuffer;
 class MTLDepthStencilState;
 class MTLDevice;
 class MTLRenderPipelineState;
-struct FixedFunctionKey;
 struct MetalVertexLayout;
 struct RenderSurfaceMetal;
 
@@ -193,8 +194,9 @@ public:
                                  int width, int height, int format, int colorSpace) override;
     void TransferTextureCube(int textureID, const uint8_t* data, int dataSize, int faceDataSize, int faceWidth,
                              int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
-    // The layer keeps no 3D textures: nothing is made.
-    void TransferTexture3D(int, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
+    // Uncompressed formats only, at most 2048 a side, as Metal makes 3D textures.
+    void TransferTexture3D(int textureID, const uint8_t* data, int dataSize, int width, int height, int depth,
+                           int format, int mipCount, uint32_t uploadFlags) override;
     void FreeDeviceTexture(int textureID) override;
     void* ReadNativeTexturePointer(int textureID) override;
     void UnbindNativeTextureFromID(int textureID);
@@ -239,7 +241,10 @@ public:
     void SetShadersOnRenderThread(GpuProgram* const programs[kShaderStageCount],
                                   const GpuProgramParameters* const parameters[kShaderStageCount],
                                   const uint8_t* const paramValues[kShaderStageCount]) override;
-    GpuProgramParameters* PrepareProgramParameters(GpuProgram*, int) override { return nullptr; }
+    // Programs made from text get their layout from the reflection of their
+    // unpatched function (the fog variants read the same constants); null
+    // for other programs.
+    GpuProgramParameters* PrepareProgramParameters(GpuProgram* program, int subProgram) override;
     int BindNativeTextureToID(int textureID, intptr_t nativeTexture) override;
 
     // --- Draw preparation (the Metal vertex buffers call these) ---
@@ -256,6 +261,8 @@ public:
 
     // For tests: what draw preparation and the key builder see.
     void BuildFixedFunctionKey(FixedFunctionKey& key, const ShaderChannelBinding& binding) const;
+    // The key's flags that come from the draw's channel binding (vertex colours, normals).
+    uint16_t BindingKeyFlags(const ShaderChannelBinding& binding) const;
     MTLRenderPipelineState* GetPipelineState(const PipelineStateKey& key);
     MTLDepthStencilState* GetDepthStencilState(const DepthStencilKey& key);
     size_t PipelineCacheSize() const { return m_PipelineCache.size(); }
@@ -293,7 +300,9 @@ private:
     // State sent to an earlier encoder is forgotten once a new pass began.
     void SyncEncoderCaches();
     void FixedFunctionSetup(const ShaderChannelBinding& binding);
-    void WriteFixedFunctionConstants();
+    // The built-in vectors of the fixed-function uniforms into the current
+    // block; without `litVectors` those only lit programs read are left.
+    void WriteFixedFunctionConstants(bool litVectors);
     void WriteTextureMatrix(int stage, int unit, uint8_t* destination, const Matrix4x4f& worldView);
     void ApplyPerObjectProperties(int stage);
     void WriteVectorParam(int stage, int type, int position, const float v[4], int count);
@@ -312,6 +321,11 @@ private:
     GpuProgramParamLayout* m_StageLayouts[kShaderStageCount] = {};
     GpuProgram* m_BoundPrograms[kShaderStageCount] = {};
     std::map<PipelineStateKey, MTLRenderPipelineState*, MetalKeyBytesLess<PipelineStateKey>> m_PipelineCache;
+    // The last key draw preparation looked up and its entry: consecutive
+    // draws mostly share one pipeline, and cached entries never change.
+    PipelineStateKey m_LastPipelineKey{};
+    MTLRenderPipelineState* m_LastPipeline = nullptr;
+    bool m_LastPipelineValid = false;
     std::map<DepthStencilKey, MTLDepthStencilState*, MetalKeyBytesLess<DepthStencilKey>> m_DepthStencilCache;
     const DeviceBlendState* m_CurrentBlend = nullptr;
     const DeviceRasterState* m_CurrentRaster = nullptr;
@@ -364,9 +378,31 @@ private:
     uint8_t m_SeparateSpecular = 0;
     uint8_t m_VertexColorBound = 0;
     int m_FogVariant = 0;
+    // The key the stage programs were last selected for by the fixed-function
+    // set-up (valid while those programs are the stage programs).
+    FixedFunctionKey m_FixedFunctionKey{};
+    GpuProgram* m_FixedFunctionPrograms[2] = {};
+    // Set by every setter of state the key reads (lighting, lights, texture
+    // units and transforms, fog mode, blend state): until then a draw needs
+    // only the flags that come from its own channel binding.
+    uint8_t m_FixedFunctionKeyDirty = 1;
     // Per stage, bit u: the current chain of constant blocks (each draw's a
     // copy of the last) already holds the identity for unit u's matrix.
     uint8_t m_IdentityTexMatrices[kShaderStageCount] = {};
+    // Per stage, the per-object entries the stage's table binds inside the
+    // stage's part of the block (bit per entry) and their positions, worked
+    // out again when the table or the part's size changes, or programs are
+    // bound.
+    struct StageEntryPlan
+    {
+        const BuiltinShaderParamIndices* table = nullptr;
+        uint32_t stageBytes = 0;
+        uint32_t entries = 0;
+        uint32_t scaleBytes = 0;
+        uint32_t positions[BuiltinShaderParamIndices::kEntryCount] = {};
+    };
+    StageEntryPlan m_EntryPlans[kShaderStageCount];
+    void ForgetEntryPlans();
 
     MTLDevice* m_Device; // retained
 };

@@ -11,6 +11,7 @@
 #include "runtime/gfx/metal/MetalTextures.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -136,17 +137,43 @@ void* GfxDeviceMetal::ReadNativeTexturePointer(int textureID)
     return MetalTextures::NativeTexture(textureID);
 }
 
-void GfxDeviceMetal::TransferTexture2D(int textureID, int, const uint8_t* data, int, int width, int height,
+namespace
+{
+// Upload sizes come from files and the command stream: data that does not
+// hold the first level is refused with the error, and levels past its end
+// are dropped.
+int LevelsTheDataHolds(int textureID, int width, int height, int depth, TextureFormat format, int mipCount,
+                       int64_t available)
+{
+    const int levels = available < 0 ? 0
+                                     : MetalTextures::LevelsWithin(width, height, depth, format, mipCount, available);
+    if (levels == 0)
+        LogStringFormat(kLogModeError, 0,
+                        "Metal: texture %i: %lld bytes of data do not hold a %ix%ix%i level of format %i", textureID,
+                        (long long)std::max<int64_t>(available, 0), width, height, depth, int(format));
+    return levels;
+}
+} // namespace
+
+void GfxDeviceMetal::TransferTexture2D(int textureID, int, const uint8_t* data, int dataSize, int width, int height,
                                        int format, int mipCount, uint32_t, int skipLevels, int, int colorSpace)
 {
     if (width <= 0 || height <= 0 || mipCount < 1 || data == nullptr)
         return;
     const TextureFormat texFormat = TextureFormat(format);
-    int skip = std::min(std::max(skipLevels, 0), mipCount - 1);
-    while (skip >= 1 && !((width >> skip) >= 8 && (height >> skip) > 7))
+    int64_t available = dataSize;
+    // A level count from a file may exceed the bits of a size: such a skip
+    // leaves nothing 8 wide, so it starts at most at 30 (counting down from
+    // a count near 2^31 would stall the upload for seconds).
+    int skip = std::min({std::max(skipLevels, 0), mipCount - 1, 30});
+    const auto shifted = [](int size, int by) { return by < 31 ? size >> by : 0; };
+    while (skip >= 1 && !(shifted(width, skip) >= 8 && shifted(height, skip) > 7))
         --skip;
     const auto skipLevel = [&]() {
-        data += ImageByteSizeForFormat(width, height, texFormat);
+        const int bytes = ImageByteSizeForFormat(width, height, texFormat);
+        available -= bytes;
+        if (available >= 0)
+            data += bytes;
         width = std::max(width / 2, 1);
         height = std::max(height / 2, 1);
     };
@@ -159,24 +186,51 @@ void GfxDeviceMetal::TransferTexture2D(int textureID, int, const uint8_t* data, 
         ++skip;
     }
     if (width <= maxSize && height <= maxSize)
-        MetalTextures::Upload2D(textureID, data, width, height, texFormat, mipCount - skip,
-                                IsSRGBColorSpaceMetal(colorSpace));
+    {
+        const int levels = LevelsTheDataHolds(textureID, width, height, 1, texFormat, mipCount - skip, available);
+        if (levels > 0)
+            MetalTextures::Upload2D(textureID, data, width, height, texFormat, levels,
+                                    IsSRGBColorSpaceMetal(colorSpace));
+    }
     else
         MetalTextures::Upload2D(textureID, kPlaceholderPixel, 1, 1, kTexFormatARGB32, 1, false);
 }
 
-void GfxDeviceMetal::TransferTexture2DRegion(int textureID, const uint8_t* data, int, int, int x, int y, int width,
-                                             int height, int format, int colorSpace)
+void GfxDeviceMetal::TransferTexture2DRegion(int textureID, const uint8_t* data, int dataSize, int, int x, int y,
+                                             int width, int height, int format, int colorSpace)
 {
+    if (int64_t(ImageByteSizeForFormat(width, height, TextureFormat(format))) > int64_t(dataSize))
+    {
+        LevelsTheDataHolds(textureID, width, height, 1, TextureFormat(format), 1, dataSize);
+        return;
+    }
     MetalTextures::UploadRegion(textureID, data, x, y, width, height, TextureFormat(format),
                                 IsSRGBColorSpaceMetal(colorSpace));
 }
 
-void GfxDeviceMetal::TransferTextureCube(int textureID, const uint8_t* data, int, int faceDataSize, int faceWidth,
-                                         int format, int mipCount, uint32_t, int colorSpace)
+void GfxDeviceMetal::TransferTextureCube(int textureID, const uint8_t* data, int dataSize, int faceDataSize,
+                                         int faceWidth, int format, int mipCount, uint32_t, int colorSpace)
 {
-    MetalTextures::UploadCube(textureID, data, faceDataSize, faceWidth, TextureFormat(format), mipCount,
-                              IsSRGBColorSpaceMetal(colorSpace));
+    if (faceWidth <= 0 || mipCount < 1 || data == nullptr || faceWidth > GetGfxCaps().maxCubeMapSize)
+        return;
+    // Six faces faceDataSize apart, each holding the levels it is read for.
+    const int64_t lastFace = int64_t(std::max(faceDataSize, 0)) * 5;
+    const int64_t faceBytes = std::min<int64_t>(faceDataSize, int64_t(dataSize) - lastFace);
+    const int levels =
+        LevelsTheDataHolds(textureID, faceWidth, faceWidth, 1, TextureFormat(format), mipCount, faceBytes);
+    if (levels > 0)
+        MetalTextures::UploadCube(textureID, data, faceDataSize, faceWidth, TextureFormat(format), levels,
+                                  IsSRGBColorSpaceMetal(colorSpace));
+}
+
+void GfxDeviceMetal::TransferTexture3D(int textureID, const uint8_t* data, int dataSize, int width, int height,
+                                       int depth, int format, int mipCount, uint32_t)
+{
+    if (width <= 0 || height <= 0 || depth <= 0 || mipCount < 1 || data == nullptr)
+        return;
+    const int levels = LevelsTheDataHolds(textureID, width, height, depth, TextureFormat(format), mipCount, dataSize);
+    if (levels > 0)
+        MetalTextures::Upload3D(textureID, data, width, height, depth, TextureFormat(format), levels);
 }
 
 void GfxDeviceMetal::FreeDeviceTexture(int textureID)
@@ -355,6 +409,10 @@ void GfxDeviceMetal::ImmModeEnd()
     {
         m_ChannelBinding = ShaderChannelBinding();
         m_ChannelBinding.Bind(kShaderChannelVertex, kVertexInputPosition);
+        // Colours given since the begin reach the fixed-function programs,
+        // as on the OpenGL ES devices; without one the constant colour stands.
+        if (m_ImmColorSet)
+            m_ChannelBinding.Bind(kShaderChannelColor, kVertexInputColor);
         texcoordCount = m_UnitCount;
     }
     else if (const GpuProgram* vertex = StageProgram(kShaderStageVertex);

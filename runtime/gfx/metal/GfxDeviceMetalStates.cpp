@@ -83,6 +83,9 @@ DeviceRasterState* GfxDeviceMetal::MakeRasterState(const GfxRasterStateDesc& des
 
 void GfxDeviceMetal::ApplyBlendState(const DeviceBlendState* state, float alphaRef)
 {
+    // Blend states are shared per description: another object may test alpha otherwise.
+    if (state != m_CurrentBlend)
+        m_FixedFunctionKeyDirty = 1;
     m_CurrentBlend = state;
     m_BuiltinParamValues.SetVectorParam(kShaderVecAlphaTestReference, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
 }
@@ -158,9 +161,17 @@ void GfxDeviceMetal::SetShadersOnRenderThread(GpuProgram* const programs[kShader
             m_Ring.ReserveStage(stage, uint32_t(layout->GetConstantBuffers()[0].m_Size));
     }
     m_Ring.FinishBlocks();
+    ForgetEntryPlans();
     for (int stage = 1; stage < kShaderStageCount; ++stage)
         if (m_StagePrograms[stage] && m_StageLayouts[stage])
             m_StagePrograms[stage]->ApplyParameters(paramValues ? paramValues[stage] : nullptr);
+}
+
+GpuProgramParameters* GfxDeviceMetal::PrepareProgramParameters(GpuProgram* program, int)
+{
+    if (program == nullptr || program->GetProgramKind() != GpuProgramMetal::kProgramKindMetal)
+        return nullptr;
+    return static_cast<GpuProgramMetal*>(program)->MakeParameters();
 }
 
 // ---- Pipeline and depth-stencil states -------------------------------------
@@ -209,10 +220,22 @@ MTLRenderPipelineState* GfxDeviceMetal::GetPipelineState(const PipelineStateKey&
             attachment->release();
         }
         // Fog variants are made on first use: the programs change behind the key's const view.
-        descriptor->setVertexFunction(
-            const_cast<GpuProgramMetal*>(key.vertexProgram)->FunctionForFogMode(int(key.fogVariant)));
-        descriptor->setFragmentFunction(
-            const_cast<GpuProgramMetal*>(key.fragmentProgram)->FunctionForFogMode(int(key.fogVariant)));
+        MTLFunction* vertexFunction =
+            const_cast<GpuProgramMetal*>(key.vertexProgram)->FunctionForFogMode(int(key.fogVariant));
+        MTLFunction* fragmentFunction = key.fragmentProgram->Function();
+        // A pair fogs as a whole: the fragment variant reads the varying only
+        // the vertex variant writes, so a vertex side without a variant keeps
+        // the fragment side unpatched (the pair would not link); a fragment
+        // side without one cannot fog, so its vertex side drops the fog work.
+        if (vertexFunction != key.vertexProgram->Function())
+        {
+            fragmentFunction =
+                const_cast<GpuProgramMetal*>(key.fragmentProgram)->FunctionForFogMode(int(key.fogVariant));
+            if (fragmentFunction == key.fragmentProgram->Function())
+                vertexFunction = key.vertexProgram->Function();
+        }
+        descriptor->setVertexFunction(vertexFunction);
+        descriptor->setFragmentFunction(fragmentFunction);
         if (!key.fragmentProgram->Name().empty())
         {
             NSString* label = NSString::stringWithUTF8String(key.fragmentProgram->Name().c_str());
@@ -296,32 +319,64 @@ int MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexLayout* layout, co
     if (layout == nullptr)
         return 0;
     device.m_VertexColorBound = binding.GetSourceForSlot(2) == kShaderChannelColor;
-    const int fogMode = device.m_FogParams.mode < 0 ? 0 : device.m_FogParams.mode;
+    // Only modes 1-3 have a variant; any other draws unfogged, as fixed function does.
+    const int fogMode = device.m_FogParams.mode >= 1 && device.m_FogParams.mode <= 3 ? device.m_FogParams.mode : 0;
     device.m_FogVariant = device.m_BoundPrograms[kShaderStageVertex] != nullptr ? fogMode : 0;
-    if (device.m_StagePrograms[kShaderStageVertex] == nullptr || device.m_StagePrograms[kShaderStageFragment] == nullptr)
+    // Without bound programs the fixed-function programs follow the state of
+    // each draw: texture units, lighting or fog changed since the last draw
+    // select other programs even when no programs were bound in between.
+    if (device.m_BoundPrograms[kShaderStageVertex] == nullptr || device.m_BoundPrograms[kShaderStageFragment] == nullptr)
         device.FixedFunctionSetup(binding);
 
-    PipelineStateKey key;
-    std::memset(&key, 0, sizeof key);
-    key.vertexProgram = static_cast<const GpuProgramMetal*>(device.m_StagePrograms[kShaderStageVertex]);
-    key.fragmentProgram = static_cast<const GpuProgramMetal*>(device.m_StagePrograms[kShaderStageFragment]);
-    key.vertexLayout = layout;
-    key.blendState = device.m_CurrentBlend;
+    // The key's members, kept in locals: a draw like the last one takes the
+    // last pipeline without building the key or searching the cache.
+    const GpuProgramMetal* vertexProgram = static_cast<const GpuProgramMetal*>(device.m_StagePrograms[kShaderStageVertex]);
+    const GpuProgramMetal* fragmentProgram =
+        static_cast<const GpuProgramMetal*>(device.m_StagePrograms[kShaderStageFragment]);
     const MetalTargetSet& targets = GetMetalPassState().targets;
-    for (int i = 0; i < targets.count && i < 4; ++i)
-        key.colorFormats[i] = MetalSurfaceFormat(targets.colors[i], false);
-    key.sampleCount = targets.colors[0] != nullptr ? uint32_t(targets.colors[0]->sampleCount) : 1;
-    key.depthFormat = MetalSurfaceFormat(targets.depth, false);
-    key.stencilFormat = MetalSurfaceFormat(targets.depth, true);
-    key.fogVariant = uint32_t(device.m_FogVariant);
-    key.depthWrite = device.m_CurrentDepth != nullptr ? device.m_CurrentDepth->desc.depthWrite : 0;
-    key.hasStencil = key.stencilFormat != 0;
-
-    MTLRenderPipelineState* pipeline = device.GetPipelineState(key);
+    const int colorCount = std::min(targets.count, 4);
+    const uint32_t color0 = colorCount > 0 ? MetalSurfaceFormat(targets.colors[0], false) : 0;
+    const uint32_t color1 = colorCount > 1 ? MetalSurfaceFormat(targets.colors[1], false) : 0;
+    const uint32_t color2 = colorCount > 2 ? MetalSurfaceFormat(targets.colors[2], false) : 0;
+    const uint32_t color3 = colorCount > 3 ? MetalSurfaceFormat(targets.colors[3], false) : 0;
+    const uint32_t sampleCount = targets.colors[0] != nullptr ? uint32_t(targets.colors[0]->sampleCount) : 1;
+    const uint32_t depthFormat = MetalSurfaceFormat(targets.depth, false);
+    const uint32_t stencilFormat = MetalSurfaceFormat(targets.depth, true);
+    const uint32_t fogVariant = uint32_t(device.m_FogVariant);
+    const uint8_t depthWrite = device.m_CurrentDepth != nullptr ? device.m_CurrentDepth->desc.depthWrite : 0;
+    const PipelineStateKey& last = device.m_LastPipelineKey;
+    MTLRenderPipelineState* pipeline = device.m_LastPipeline;
+    if (!device.m_LastPipelineValid || last.vertexProgram != vertexProgram || last.fragmentProgram != fragmentProgram ||
+        last.vertexLayout != layout || last.blendState != device.m_CurrentBlend || last.colorFormats[0] != color0 ||
+        last.colorFormats[1] != color1 || last.colorFormats[2] != color2 || last.colorFormats[3] != color3 ||
+        last.depthFormat != depthFormat || last.stencilFormat != stencilFormat || last.fogVariant != fogVariant ||
+        last.sampleCount != sampleCount || last.depthWrite != depthWrite)
+    {
+        PipelineStateKey key;
+        std::memset(&key, 0, sizeof key);
+        key.vertexProgram = vertexProgram;
+        key.fragmentProgram = fragmentProgram;
+        key.vertexLayout = layout;
+        key.blendState = device.m_CurrentBlend;
+        key.colorFormats[0] = color0;
+        key.colorFormats[1] = color1;
+        key.colorFormats[2] = color2;
+        key.colorFormats[3] = color3;
+        key.sampleCount = sampleCount;
+        key.depthFormat = depthFormat;
+        key.stencilFormat = stencilFormat;
+        key.fogVariant = fogVariant;
+        key.depthWrite = depthWrite;
+        key.hasStencil = stencilFormat != 0;
+        pipeline = device.GetPipelineState(key);
+        device.m_LastPipelineKey = key;
+        device.m_LastPipeline = pipeline;
+        device.m_LastPipelineValid = true;
+    }
     // A pipeline that could not be made has nothing to draw with.
     if (pipeline == nullptr)
         return 0;
-    device.PrepareDrawCall();
+    device.GfxDeviceMetal::PrepareDrawCall();
     MTLRenderCommandEncoder* encoder = GetMetalPassState().encoder;
     if (encoder == nullptr)
         return 0;

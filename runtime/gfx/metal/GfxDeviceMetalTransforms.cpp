@@ -4,6 +4,7 @@
 #include "platform/gpu/metal/MetalLayer.h"
 #include "runtime/core/gfxutil/CombinerDescriptor.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/core/math/MatrixKernels.h"
 #include "runtime/gfx/BuiltinShaderParamNames.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
@@ -18,6 +19,7 @@
 #include "runtime/gfx/metal/MetalPassState.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -37,11 +39,16 @@ struct FFMetalProgramCaches
     GpuProgramParamLayout vertexLayout;
     GpuProgramParamLayout fragmentLayout;
     bool layoutsBuilt = false;
-    // Byte position and built-in vector of every vector member, per stage.
+    // Per stage, the vector members as runs: `count` built-in vectors from
+    // `builtin` on at consecutive 16-byte positions from `offset` (the light
+    // arrays are one run), so each draw copies a few spans. `lit`: only
+    // programs of a key with lighting on read them (ambient, material, lights).
     struct VectorSlot
     {
         uint32_t offset;
         int builtin;
+        int count;
+        bool lit;
     };
     VectorSlot vertexVectors[53];
     int vertexVectorCount = 0;
@@ -77,8 +84,15 @@ void BuildFFMetalLayout(GpuProgramParamLayout& layout, const char* bufferName, c
         {
             layout.AddVectorParam(int(m.offset), kShaderParamFloat, 4, m.builtin, buffer, nullptr);
             int index = -1;
-            if (FindBuiltinVectorParam(m.builtin, index))
-                vectors[vectorCount++] = {m.offset, index};
+            if (!FindBuiltinVectorParam(m.builtin, index))
+                continue;
+            const bool lit = index <= kShaderVecLightModelAmbient || (index >= 110 && index <= 114);
+            FFMetalProgramCaches::VectorSlot* last = vectorCount > 0 ? &vectors[vectorCount - 1] : nullptr;
+            if (last != nullptr && m.offset == last->offset + 16u * uint32_t(last->count) &&
+                index == last->builtin + last->count && lit == last->lit)
+                ++last->count;
+            else
+                vectors[vectorCount++] = {m.offset, index, 1, lit};
         }
     }
     layout.SortAndSeal();
@@ -109,6 +123,12 @@ Matrix4x4f MetalMatrixFrom(const float m[16])
     Matrix4x4f result;
     std::memcpy(result.GetPtr(), m, 64);
     return result;
+}
+
+// Bytes a per-object entry writes: a matrix, or the scale vector's components.
+uint32_t BuiltinEntryBytes(int entry, const BuiltinShaderParamIndices::Entry& e)
+{
+    return entry == BuiltinShaderParamIndices::kScaleEntry ? uint32_t(std::clamp(int(e.rows), 0, 4)) * 4 : 64;
 }
 
 void ScaleUpper3x3(Matrix4x4f& m, float s)
@@ -218,6 +238,7 @@ void GfxDeviceMetal::AssignFixedFunctionLighting(uint8_t on, uint8_t separateSpe
     m_Lighting = on;
     m_SeparateSpecular = separateSpecular;
     m_ColorMaterial = colorMaterial;
+    m_FixedFunctionKeyDirty = 1;
 }
 
 void GfxDeviceMetal::ApplyMaterialColors(const ColorRGBAf& ambient, const ColorRGBAf& diffuse,
@@ -316,6 +337,7 @@ void GfxDeviceMetal::ApplyTextureCombinersFromClient(TextureCombinersHandle* com
     // The device holds eight units; larger sets would run past them.
     const int units = std::min({combiners->count, GetGfxCaps().maxTextureUnits, int(kMaxUnits)});
     m_UnitCount = std::max(units, 0);
+    m_FixedFunctionKeyDirty = 1;
     for (int j = 0; j < m_UnitCount; ++j)
     {
         const TextureBindingRecord& record = textures[j];
@@ -344,6 +366,7 @@ void GfxDeviceMetal::ApplyTextureTransform(int unitIndex, int dimension, int tex
     if (unitIndex < 0 || unitIndex >= kMaxUnits)
         return;
     TextureUnitStateMetal& unit = m_Units[unitIndex];
+    m_FixedFunctionKeyDirty = 1;
     unit.SetTexGen(texGen);
     if (identity || matrix == nullptr)
     {
@@ -393,6 +416,47 @@ bool GfxDeviceMetal::HasProgramForStage(int stage) const
 
 void GfxDeviceMetal::ReleaseGpuProgram(GpuProgram* program)
 {
+    if (program == nullptr)
+        return;
+    // Pipelines (fog variants too), the last-pipeline shortcut and the stage
+    // bindings know the program by its address: a program made later at the
+    // same address must find none of them. Failed keys of other programs stay.
+    auto names = [program](const PipelineStateKey& key) {
+        return static_cast<const GpuProgram*>(key.vertexProgram) == program ||
+               static_cast<const GpuProgram*>(key.fragmentProgram) == program;
+    };
+    for (auto entry = m_PipelineCache.begin(); entry != m_PipelineCache.end();)
+    {
+        if (!names(entry->first))
+        {
+            ++entry;
+            continue;
+        }
+        if (entry->second != nullptr)
+        {
+            if (entry->second == m_CurrentPipeline)
+                m_CurrentPipeline = nullptr;
+            entry->second->release();
+        }
+        entry = m_PipelineCache.erase(entry);
+    }
+    if (m_LastPipelineValid && names(m_LastPipelineKey))
+    {
+        m_LastPipelineValid = false;
+        m_LastPipeline = nullptr;
+    }
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (m_BoundPrograms[stage] == program)
+            m_BoundPrograms[stage] = nullptr;
+        if (m_StagePrograms[stage] != program)
+            continue;
+        // The stage's layout and built-in plan came with the program's binding.
+        m_StagePrograms[stage] = nullptr;
+        m_StageLayouts[stage] = nullptr;
+        m_StageParamIndices[stage] = nullptr;
+        m_EntryPlans[stage] = StageEntryPlan();
+    }
     delete program;
 }
 
@@ -400,6 +464,7 @@ void GfxDeviceMetal::SwitchOffLightsFrom(int firstLight)
 {
     const int maxLights = std::min(GetGfxCaps().maxLights, int(kMaxLights));
     m_LightCount = std::clamp(firstLight, 0, maxLights);
+    m_FixedFunctionKeyDirty = 1;
     for (int i = m_LightCount; i < maxLights; ++i)
     {
         m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + i, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
@@ -412,6 +477,7 @@ void GfxDeviceMetal::AssignLight(int index, const GfxVertexLight& light)
     if (index < 0 || index >= std::min(GetGfxCaps().maxLights, int(kMaxLights)))
         return;
     m_LightTypes[index] = light.type;
+    m_FixedFunctionKeyDirty = 1;
     StoreFixedFunctionLight(index, light);
 }
 
@@ -423,6 +489,7 @@ void GfxDeviceMetal::AssignAmbient(const ColorRGBAf& color)
 void GfxDeviceMetal::ApplyFog(const GfxFogParams& fog)
 {
     m_FogParams = fog;
+    m_FixedFunctionKeyDirty = 1;
     const float range = fog.end - fog.start;
     const float a = fog.mode == 1 && std::fabs(range) > 0.0001f ? 1.0f / range : 0.0f;
     const float z = fog.mode == 1 ? -a : 0.0f;
@@ -452,6 +519,7 @@ void GfxDeviceMetal::TurnOffFog()
 {
     m_FogParams.mode = 0;
     m_FogParams.density = 0.0f;
+    m_FixedFunctionKeyDirty = 1;
 }
 
 // ---- Fixed-function programs ----------------------------------------------------
@@ -492,24 +560,62 @@ void GfxDeviceMetal::BuildFixedFunctionKey(FixedFunctionKey& key, const ShaderCh
         const uint32_t uses = (unit.identity == 0 || unit.texGen != 0) ? 1u : 0u;
         key.texMatrixFlags |= (uses + 2u * unit.projective) << (2 * u);
     }
-    key.fogMode = int8_t(m_FogParams.mode < 0 ? 0 : m_FogParams.mode);
+    // A mode with no formula (scripts may set any) is no fog: the generated
+    // programs would otherwise carry fog values nothing computes.
+    const int fogMode = m_FogParams.mode;
+    key.fogMode = int8_t(fogMode >= 1 && fogMode <= 3 ? fogMode : 0);
     const int alphaFunc = m_CurrentBlend != nullptr ? m_CurrentBlend->desc.alphaTest : 0;
     key.alphaFunc = int8_t(alphaFunc == 0 || alphaFunc == 8 ? 0 : alphaFunc);
-    if (!m_VertexColorBound)
-        flags |= kFFNoVertexColor;
+    key.flags = uint16_t(flags | BindingKeyFlags(binding));
+}
+
+uint16_t GfxDeviceMetal::BindingKeyFlags(const ShaderChannelBinding& binding) const
+{
+    uint16_t flags = m_VertexColorBound ? 0 : kFFNoVertexColor;
     for (int slot = 1; slot <= 12; ++slot)
         if (binding.GetSourceForSlot(slot) == kShaderChannelNormal)
-        {
-            flags |= kFFMetalHasNormal;
-            break;
-        }
-    key.flags = flags;
+            return uint16_t(flags | kFFMetalHasNormal);
+    return flags;
 }
 
 void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
 {
     FixedFunctionKey key;
-    BuildFixedFunctionKey(key, binding);
+    bool sameKey;
+    if (m_FixedFunctionKeyDirty)
+    {
+        BuildFixedFunctionKey(key, binding);
+        sameKey = std::memcmp(&key, &m_FixedFunctionKey, sizeof key) == 0;
+    }
+    else
+    {
+        // Nothing the key reads changed since it was built but the draw's
+        // own channel binding.
+        const uint16_t flags =
+            uint16_t((m_FixedFunctionKey.flags & ~(kFFNoVertexColor | kFFMetalHasNormal)) | BindingKeyFlags(binding));
+        sameKey = flags == m_FixedFunctionKey.flags;
+        if (!sameKey)
+        {
+            key = m_FixedFunctionKey;
+            key.flags = flags;
+        }
+    }
+    m_FixedFunctionKeyDirty = 0;
+    // Draws with the key of the draw before keep its programs and block
+    // layout (until a frame or a program bind starts another): only the
+    // constants (lights, material, colours) are refreshed, as the built-in
+    // values they come from may have been written in between.
+    if (sameKey && m_StagePrograms[kShaderStageVertex] != nullptr && m_Ring.BlockSize() != 0 &&
+        m_StagePrograms[kShaderStageVertex] == m_FixedFunctionPrograms[0] &&
+        m_StagePrograms[kShaderStageFragment] == m_FixedFunctionPrograms[1])
+    {
+        // The chain of blocks holds every value since the set-up: what this
+        // key's programs do not read need not be copied again.
+        WriteFixedFunctionConstants((m_FixedFunctionKey.flags & kFFLighting) != 0);
+        return;
+    }
+    if (sameKey)
+        key = m_FixedFunctionKey;
     FFMetalProgramCaches& caches = FFMetalCaches();
     auto vertex = caches.vertex.find(key);
     auto fragment = caches.fragment.find(key);
@@ -545,9 +651,13 @@ void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
     }
     m_StagePrograms[kShaderStageVertex] = vertex->second;
     m_StagePrograms[kShaderStageFragment] = fragment->second;
+    m_FixedFunctionKey = key;
+    m_FixedFunctionPrograms[0] = vertex->second;
+    m_FixedFunctionPrograms[1] = fragment->second;
     BuildFixedFunctionUniformLayouts();
     m_StageLayouts[kShaderStageVertex] = &caches.vertexLayout;
     m_StageLayouts[kShaderStageFragment] = &caches.fragmentLayout;
+    ForgetEntryPlans();
 
     m_Ring.StartBlocks();
     std::fill(std::begin(m_IdentityTexMatrices), std::end(m_IdentityTexMatrices), uint8_t(0));
@@ -557,10 +667,10 @@ void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
     // frame would then outgrow the ring every frame.
     m_Ring.ReserveStage(kShaderStageFragment, kFixedFunctionMetalFragmentUniformBytes);
     m_Ring.FinishBlocks();
-    WriteFixedFunctionConstants();
+    WriteFixedFunctionConstants(true);
 }
 
-void GfxDeviceMetal::WriteFixedFunctionConstants()
+void GfxDeviceMetal::WriteFixedFunctionConstants(bool litVectors)
 {
     for (int u = 0; u < m_UnitCount && u < kMaxUnits; ++u)
     {
@@ -580,14 +690,19 @@ void GfxDeviceMetal::WriteFixedFunctionConstants()
     if (m_Ring.CurrentBuffer() == nullptr)
         return;
     const FFMetalProgramCaches& caches = FFMetalCaches();
-    uint8_t* vertex = m_Ring.StageData(kShaderStageVertex);
-    for (int i = 0; i < caches.vertexVectorCount; ++i)
-        std::memcpy(vertex + caches.vertexVectors[i].offset,
-                    &m_BuiltinParamValues.GetVectorParam(caches.vertexVectors[i].builtin), 16);
-    uint8_t* fragment = m_Ring.StageData(kShaderStageFragment);
-    for (int i = 0; i < caches.fragmentVectorCount; ++i)
-        std::memcpy(fragment + caches.fragmentVectors[i].offset,
-                    &m_BuiltinParamValues.GetVectorParam(caches.fragmentVectors[i].builtin), 16);
+    // Runs are short: fixed 16-byte copies beat a library call per run.
+    auto copyRuns = [&](uint8_t* destination, const FFMetalProgramCaches::VectorSlot* runs, int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            if (!litVectors && runs[i].lit)
+                continue;
+            uint8_t* to = destination + runs[i].offset;
+            for (int k = 0; k < runs[i].count; ++k)
+                std::memcpy(to + 16 * k, &m_BuiltinParamValues.GetVectorParam(runs[i].builtin + k), 16);
+        }
+    };
+    copyRuns(m_Ring.StageData(kShaderStageVertex), caches.vertexVectors, caches.vertexVectorCount);
+    copyRuns(m_Ring.StageData(kShaderStageFragment), caches.fragmentVectors, caches.fragmentVectorCount);
 }
 
 // ---- Per-draw constants ----------------------------------------------------------
@@ -643,6 +758,12 @@ void GfxDeviceMetal::WriteTextureMatrix(int stage, int u, uint8_t* destination, 
     std::memcpy(destination, result.GetPtr(), 64);
 }
 
+void GfxDeviceMetal::ForgetEntryPlans()
+{
+    for (StageEntryPlan& plan : m_EntryPlans)
+        plan = StageEntryPlan();
+}
+
 void GfxDeviceMetal::PrepareDrawCall()
 {
     if (m_TransformDirty & 3)
@@ -664,22 +785,43 @@ void GfxDeviceMetal::PrepareDrawCall()
         m_StageParamIndices[stage] = &table;
         if (m_Ring.CurrentBuffer() == nullptr)
             continue;
-        for (int entry = 0; entry < BuiltinShaderParamIndices::kEntryCount; ++entry)
+        StageEntryPlan& plan = m_EntryPlans[stage];
+        const uint32_t stageBytes = m_Ring.StageSize(stage);
+        if (plan.table != &table || plan.stageBytes != stageBytes)
         {
-            const BuiltinShaderParamIndices::Entry& e = table.entries[entry];
-            if (!e.IsBound())
-                continue;
-            const uint32_t bytes =
-                entry == BuiltinShaderParamIndices::kScaleEntry ? uint32_t(std::clamp(int(e.rows), 0, 4)) * 4 : 64;
-            uint8_t* at = m_Ring.StageSpan(stage, e.shaderIndex, bytes);
-            if (at == nullptr)
-                continue; // outside the stage's constants
+            plan = StageEntryPlan();
+            plan.table = &table;
+            plan.stageBytes = stageBytes;
+            for (int entry = 0; entry < BuiltinShaderParamIndices::kEntryCount; ++entry)
+            {
+                // Positions come from programs' reflection: entries outside
+                // the stage's constants are never written.
+                const BuiltinShaderParamIndices::Entry& e = table.entries[entry];
+                const uint32_t bytes = BuiltinEntryBytes(entry, e);
+                if (!e.IsBound() || m_Ring.StageSpan(stage, e.shaderIndex, bytes) == nullptr)
+                    continue;
+                plan.entries |= 1u << entry;
+                plan.positions[entry] = uint32_t(e.shaderIndex);
+                if (entry == BuiltinShaderParamIndices::kScaleEntry)
+                    plan.scaleBytes = bytes;
+            }
+        }
+        // An identity texture matrix already in this chain of blocks stays
+        // there (each block starts as a copy of the last one).
+        const uint32_t unitsInUse = (1u << std::clamp(m_UnitCount, 0, int(kMaxUnits))) - 1u;
+        uint32_t bound =
+            plan.entries & ~(uint32_t(m_IdentityTexMatrices[stage] & ~unitsInUse) << kShaderInstanceMatTexture0);
+        uint8_t* const data = m_Ring.StageData(stage);
+        for (; bound != 0; bound &= bound - 1)
+        {
+            const int entry = std::countr_zero(bound);
+            uint8_t* at = data + plan.positions[entry];
             switch (entry)
             {
             case kShaderInstanceMatMVP:
             {
-                Matrix4x4f m = m_DeviceProjection;
-                m *= worldView;
+                Matrix4x4f m;
+                MultiplyMatrices4x4(&m_DeviceProjection, &worldView, &m);
                 std::memcpy(at, m.GetPtr(), 64);
                 break;
             }
@@ -693,37 +835,54 @@ void GfxDeviceMetal::PrepareDrawCall()
             }
             case kShaderInstanceMatInvTransMV:
             {
-                Matrix4x4f source = worldView;
+                Matrix4x4f inverse;
                 if (rescale)
+                {
+                    Matrix4x4f source = worldView;
                     ScaleUpper3x3(source, s);
-                Matrix4x4f::InvertAffinePart(source, source);
-                source.Transpose();
-                std::memcpy(at, source.GetPtr(), 64);
+                    Matrix4x4f::InvertAffinePart(source, inverse);
+                }
+                else
+                    Matrix4x4f::InvertAffinePart(worldView, inverse);
+                inverse.Transpose();
+                std::memcpy(at, inverse.GetPtr(), 64);
                 break;
             }
             case kShaderInstanceMatM: std::memcpy(at, m_World.GetPtr(), 64); break;
             case kShaderInstanceMatInvM:
             {
-                Matrix4x4f source = m_World;
+                Matrix4x4f inverse;
                 if (rescale)
+                {
+                    Matrix4x4f source = m_World;
                     ScaleUpper3x3(source, s);
-                Matrix4x4f::InvertAffinePart(source, source);
-                std::memcpy(at, source.GetPtr(), 64);
+                    Matrix4x4f::InvertAffinePart(source, inverse);
+                }
+                else
+                    Matrix4x4f::InvertAffinePart(m_World, inverse);
+                std::memcpy(at, inverse.GetPtr(), 64);
                 break;
             }
             case kShaderInstanceMatNormalMatrix:
             {
-                Matrix4x4f m = worldView;
+                // Written in place: a copy changed element by element and
+                // read back whole would wait on its own stores.
                 if (rescale)
+                {
+                    Matrix4x4f m = worldView;
                     ScaleUpper3x3(m, s);
-                m.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
-                std::memcpy(at, m.GetPtr(), 64);
+                    std::memcpy(at, m.GetPtr(), 64);
+                }
+                else
+                    std::memcpy(at, worldView.GetPtr(), 64);
+                const float origin[3] = {0.0f, 0.0f, 0.0f};
+                std::memcpy(at + 48, origin, sizeof origin);
                 break;
             }
             case BuiltinShaderParamIndices::kScaleEntry:
             {
                 const float scale[4] = {0.0f, 0.0f, 0.0f, s};
-                std::memcpy(at, scale, size_t(std::clamp(int(e.rows), 0, 4)) * 4);
+                std::memcpy(at, scale, plan.scaleBytes);
                 break;
             }
             default: WriteTextureMatrix(stage, entry - kShaderInstanceMatTexture0, at, worldView); break;

@@ -3,7 +3,9 @@
 #include "platform/gpu/metal/MetalLayer.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/simd/FloatToHalf.h"
+#include "runtime/gfx/BuiltinShaderParamNames.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/GpuProgramParameters.h"
 #include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/metal/GfxDeviceMetal.h"
 #include "runtime/gfx/metal/MetalTextures.h"
@@ -305,12 +307,13 @@ void WriteMetalParam(uint8_t* destination, int type, int offset, const float* va
         }
 }
 
-void GpuProgramMetal::WriteConstants(const GpuProgramParamLayout& layout, const float*, const float*,
-                                     const uint8_t** cursor)
+void GpuProgramMetal::WriteConstants(const GpuProgramParamLayout& layout, const float* builtinVectors,
+                                     const float* builtinMatrices, const uint8_t** cursor)
 {
     GfxDeviceMetal* device = MetalDrawDevice();
-    if (device == nullptr || cursor == nullptr || *cursor == nullptr || layout.GetConstantBuffers().empty())
+    if (device == nullptr || layout.GetConstantBuffers().empty())
         return;
+    const bool fromStream = cursor != nullptr && *cursor != nullptr;
     const GpuProgramParamLayout::ConstantBuffer& buffer = layout.GetConstantBuffers()[0];
     ConstantBufferRing& ring = device->GetConstantRing();
     if (ring.CurrentBuffer() == nullptr || buffer.m_ValueParams.empty())
@@ -325,6 +328,21 @@ void GpuProgramMetal::WriteConstants(const GpuProgramParamLayout& layout, const 
                                                                                                 : 4;
         const int columns = param.m_RowCount <= 1 ? std::min<int>(param.m_ColCount, 4) : 16;
         uint8_t* destination = ring.StageSpan(m_Stage, param.m_Index, uint32_t(elementBytes * std::max(columns, 0)));
+        if (!fromStream)
+        {
+            // Only what the device itself holds: other values come with the stream.
+            int index = -1;
+            const char* name = param.m_Name.GetName();
+            const bool vector = param.m_RowCount <= 1;
+            const float* source = nullptr;
+            if (vector && builtinVectors != nullptr && name != nullptr && FindBuiltinVectorParam(name, index))
+                source = builtinVectors + 4 * index;
+            else if (!vector && builtinMatrices != nullptr && name != nullptr && FindBuiltinMatrixParam(name, index))
+                source = builtinMatrices + 16 * index;
+            if (source != nullptr && destination != nullptr)
+                WriteMetalParam(destination, param.m_Type, 0, source, vector ? columns : 16);
+            continue;
+        }
         if (param.m_RowCount <= 1)
         {
             float values[4];
@@ -357,6 +375,9 @@ void GpuProgramMetal::ApplyParameters(const uint8_t* values)
         return;
     const uint8_t* cursor = values;
     WriteConstants(*layout, nullptr, nullptr, &cursor);
+    // Built-in values (lights, fog, time) are the device's, not the material's.
+    const BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
+    WriteConstants(*layout, builtins.GetVectorParam(0).GetPtr(), builtins.GetMatrixParam(0).GetPtr(), nullptr);
     for (const GpuProgramParamLayout::TextureParam& texture : layout->GetTextureParams())
     {
         TextureBindingRecord record;
@@ -371,4 +392,79 @@ void GpuProgramMetal::ApplyParameters(const uint8_t* values)
                                               TextureBindingRecord::kTexGenShift),
                                           (record.flags & TextureBindingRecord::kIdentityMatrix) != 0, record.matrix);
     }
+}
+
+// ---- Parameter layout from reflection ---------------------------------------------
+
+namespace
+{
+class MetalProgramParameters : public GpuProgramParameters
+{
+public:
+    GpuProgramParamLayout* GetGatherLayout() const override { return &m_Layout; }
+    mutable GpuProgramParamLayout m_Layout;
+};
+
+// Value type and component count of a reflected vector or scalar; false for
+// matrices, structs and anything else.
+bool MetalReflectedVector(MTLDataType type, int& valueType, int& components)
+{
+    struct Run
+    {
+        uint32_t first;
+        int valueType;
+    };
+    static const Run kRuns[] = {{MTLDataTypeFloat, 0}, {MTLDataTypeHalf, 3}, {MTLDataTypeInt, 1},
+                                {MTLDataTypeUInt, 1},  {MTLDataTypeBool, 2}};
+    for (const Run& run : kRuns)
+        if (uint32_t(type) >= run.first && uint32_t(type) < run.first + 4)
+        {
+            valueType = run.valueType;
+            components = int(uint32_t(type) - run.first) + 1;
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+GpuProgramParameters* GpuProgramMetal::MakeParameters() const
+{
+    if (m_Functions[0] == nullptr)
+        return nullptr;
+    MetalProgramParameters* parameters = new MetalProgramParameters();
+    GpuProgramParamLayout& layout = parameters->m_Layout;
+    const std::vector<MTLArgument> arguments = m_Functions[0]->arguments();
+    for (const MTLArgument& argument : arguments)
+    {
+        if (argument.type != MTLArgumentTypeBuffer || argument.index != 0)
+            continue;
+        const int buffer = layout.AddConstantBuffer(argument.name.c_str(), int(argument.bufferDataSize), 0);
+        for (const MTLStructMember& member : argument.members)
+        {
+            // Arrays and nested structs have no packed value form here.
+            if (member.arrayLength != 0)
+                continue;
+            int valueType = 0, components = 0;
+            if (MetalReflectedVector(member.dataType, valueType, components))
+                layout.AddVectorParam(int(member.offset), ShaderParamType(valueType), components, member.name.c_str(),
+                                      buffer, nullptr);
+            else if (member.dataType == MTLDataTypeFloat4x4 || member.dataType == MTLDataType(MTLDataTypeHalf + 12))
+                layout.AddMatrixParam(int(member.offset),
+                                      ShaderParamType(member.dataType == MTLDataTypeFloat4x4 ? 0 : 3),
+                                      member.name.c_str(), 4, 4, buffer, nullptr);
+        }
+    }
+    for (const MTLArgument& argument : arguments)
+    {
+        if (argument.type != MTLArgumentTypeTexture)
+            continue;
+        int sampler = int(argument.index);
+        for (const MTLArgument& other : arguments)
+            if (other.type == MTLArgumentTypeSampler && other.name == argument.name)
+                sampler = int(other.index);
+        layout.AddTextureParam(int(argument.index), sampler, argument.name.c_str(),
+                               argument.textureType == MTLTextureTypeCube ? kTexDimCube : kTexDim2D, nullptr);
+    }
+    layout.SortAndSeal();
+    return parameters;
 }

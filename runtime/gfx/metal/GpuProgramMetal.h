@@ -13,6 +13,7 @@
 #include <string>
 
 class GpuProgramParamLayout;
+class GpuProgramParameters;
 class MTLDevice;
 class MTLFunction;
 class MTLLibrary;
@@ -55,9 +56,15 @@ public:
     // comes with them. Empty for other programs.
     const ShaderChannelBinding& InputChannels() const { return m_InputChannels; }
     // Constants of the layout's first constant buffer: from the value cursor
-    // (which advances) or, without one, from the device's built-in values.
+    // (which advances) or, without one, the parameters named after built-in
+    // vectors and matrices from those arrays (4 and 16 floats each).
     void WriteConstants(const GpuProgramParamLayout& layout, const float* builtinVectors,
                         const float* builtinMatrices, const uint8_t** cursor);
+    // The parameter layout of the unpatched function from its reflection:
+    // the [[buffer(0)]] struct's members as values of constant buffer 0 (the
+    // per-object matrices fill the built-in table), its textures with their
+    // samplers. Null when the program has no function.
+    GpuProgramParameters* MakeParameters() const;
 
 private:
     GpuProgramMetal(MTLFunction* function, int stage);

@@ -40,6 +40,10 @@ void InitMetalGraphicsCaps(GfxCaps& caps, const MTLDevice& device)
     for (int format = 41; format <= 47; ++format)
         caps.supportsTextureFormat[format] = 1;
     caps.supportsTextureFormat[9] = 0;
+    // Metal has no DXT format (nor ETC1, ATC or ASTC, which the defaults
+    // already leave off): a DXT texture would get no texture at all.
+    for (int format = 10; format <= 12; ++format)
+        caps.supportsTextureFormat[format] = 0;
     for (int format : {0, 1, 2, 3, 4, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19})
         caps.supportsRenderTextureFormat[format] = 1;
     caps.has3DTextures = 1;

@@ -5,6 +5,7 @@
 #include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ImageSize.h"
+#include "runtime/gfx/TextureFormat.h"
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/gles/TextureUploadCommonGLES.h"
 #include "runtime/gfx/metal/MetalClasses.h"
@@ -61,7 +62,8 @@ MetalTextureEntryPool& EntryPool()
     return pool;
 }
 
-MTLTexture* NewMetalTexture(uint32_t type, int width, int height, uint32_t pixelFormat, int mipCount, int samples)
+MTLTexture* NewMetalTexture(uint32_t type, int width, int height, uint32_t pixelFormat, int mipCount, int samples,
+                            int depth = 1)
 {
     if (gResourceDevice == nullptr || pixelFormat == 0)
         return nullptr;
@@ -71,6 +73,7 @@ MTLTexture* NewMetalTexture(uint32_t type, int width, int height, uint32_t pixel
     desc->setTextureType(MTLTextureType(type));
     desc->setWidth(uint32_t(width));
     desc->setHeight(uint32_t(height));
+    desc->setDepth(uint32_t(std::max(depth, 1)));
     desc->setPixelFormat(MTLPixelFormat(pixelFormat));
     desc->setMipmapLevelCount(uint32_t(std::max(mipCount, 1)));
     desc->setSampleCount(uint32_t(std::max(samples, 1)));
@@ -94,21 +97,21 @@ void UntrackTexture(MTLTexture* texture)
 // The entry of the id with a texture matching the upload, made or replaced
 // as needed; null when no texture can be made.
 MTLTexture* TextureForUpload(int textureID, uint32_t type, int width, int height, uint32_t pixelFormat, int mipCount,
-                             size_t trackedBytes)
+                             size_t trackedBytes, int depth = 1)
 {
     MetalTextureEntry* entry = MetalTextures::Find(textureID);
     if (entry != nullptr && entry->texture != nullptr)
     {
         MTLTexture* old = entry->texture;
         if (old->width() == uint32_t(width) && old->height() == uint32_t(height) &&
-            old->pixelFormat() == pixelFormat && old->mipmapLevelCount() == uint32_t(mipCount) &&
-            uint32_t(old->textureType()) == type)
+            old->depth() == uint32_t(depth) && old->pixelFormat() == pixelFormat &&
+            old->mipmapLevelCount() == uint32_t(mipCount) && uint32_t(old->textureType()) == type)
             return old;
         UntrackTexture(old);
         old->release();
         entry->texture = nullptr;
     }
-    MTLTexture* texture = NewMetalTexture(type, width, height, pixelFormat, mipCount, 1);
+    MTLTexture* texture = NewMetalTexture(type, width, height, pixelFormat, mipCount, 1, depth);
     if (texture == nullptr)
         return nullptr;
     if (entry == nullptr)
@@ -319,6 +322,7 @@ void UploadLevel(const uint8_t* data, TextureFormat format, int width, int heigh
     int rowBytes = ImageByteSizeForFormat(width, 1, format);
     std::vector<uint8_t> scratch;
     const uint8_t* bytes = data;
+    const MTLPixelFormat pixelFormat = texture.pixelFormat();
     if (uploadFormat != format)
     {
         scratch.resize(size_t(std::max(ImageByteSizeForFormat(width, height, uploadFormat), 0)));
@@ -326,6 +330,21 @@ void UploadLevel(const uint8_t* data, TextureFormat format, int width, int heigh
             return;
         bytes = scratch.data();
         rowBytes = ImageByteSizeForFormat(width, 1, uploadFormat);
+    }
+    else if (MetalPixelFormatIsCompressed(pixelFormat))
+    {
+        // Stored levels count bits per pixel, so a level whose sides are not
+        // whole blocks (6 x 6 ETC2: 18 bytes) is shorter than the blocks
+        // Metal reads (32): it goes through a zero-padded copy, never read past.
+        const int stored = ImageByteSizeForFormat(width, height, format);
+        const uint64_t blocks = MetalPixelFormatImageBytes(pixelFormat, uint32_t(width), uint32_t(height));
+        rowBytes = int(MetalPixelFormatRowBytes(pixelFormat, uint32_t(width)));
+        if (uint64_t(stored) != blocks)
+        {
+            scratch.assign(size_t(blocks), 0);
+            std::memcpy(scratch.data(), data, std::min<size_t>(size_t(std::max(stored, 0)), scratch.size()));
+            bytes = scratch.data();
+        }
     }
     const bool pvrtc = format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4;
     texture.replaceRegion(MTLRegion{{0, 0, uint32_t(depthSlice)}, {uint32_t(width), uint32_t(height), 1}},
@@ -360,6 +379,10 @@ void UploadRegion(int textureID, const uint8_t* data, int x, int y, int width, i
     MetalTextureEntry* entry = Find(textureID);
     if (entry == nullptr || entry->texture == nullptr || data == nullptr || width <= 0 || height <= 0 || x < 0 ||
         y < 0)
+        return;
+    // Regions are replaced in uncompressed pixels only: PVRTC moves whole
+    // levels, and a region's bytes could not be counted in blocks.
+    if (IsCompressedTextureFormat(format) || MetalPixelFormatIsCompressed(entry->texture->pixelFormat()))
         return;
     // A region past the texture (sizes come from scripts and files) is
     // refused whole, as Metal would refuse it.
@@ -401,6 +424,68 @@ void UploadCube(int textureID, const uint8_t* data, int faceStride, int size, Te
             s = std::max(s / 2, 1);
         }
     }
+}
+
+void Upload3D(int textureID, const uint8_t* data, int width, int height, int depth, TextureFormat format,
+              int mipCount)
+{
+    if (width <= 0 || height <= 0 || depth <= 0 || data == nullptr)
+        return;
+    // Metal makes 3D textures of uncompressed formats up to 2048 a side.
+    const MetalTextureFormat formats = MetalPixelFormatForTexture(format, false);
+    if (width > 2048 || height > 2048 || depth > 2048 ||
+        MetalPixelFormatIsCompressed(MTLPixelFormat(formats.pixelFormat)))
+        return;
+    mipCount = std::clamp(mipCount, 1, MipChainLength(width, height, depth));
+    MTLTexture* texture =
+        TextureForUpload(textureID, MTLTextureType3D, width, height, formats.pixelFormat, mipCount,
+                         TrackedBytes(width, height, format, mipCount) * size_t(depth), depth);
+    if (texture == nullptr)
+        return;
+    int w = width, h = height, d = depth;
+    for (int level = 0; level < mipCount; ++level)
+    {
+        for (int z = 0; z < d; ++z)
+        {
+            UploadLevel(data, format, w, h, *texture, formats.uploadFormat, level, 0, z);
+            data += ImageByteSizeForFormat(w, h, format);
+        }
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+        d = std::max(d / 2, 1);
+    }
+}
+
+int64_t ChainBytes(int width, int height, int depth, TextureFormat format, int mipCount)
+{
+    int64_t bytes = 0;
+    for (int level = 0; level < mipCount; ++level)
+    {
+        bytes += int64_t(ImageByteSizeForFormat(width, height, format)) * depth;
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+        depth = std::max(depth / 2, 1);
+    }
+    return bytes;
+}
+
+int LevelsWithin(int width, int height, int depth, TextureFormat format, int mipCount, int64_t available)
+{
+    // The uploads keep no level past the chain's end; a count from a file
+    // near 2^31 of levels with no bytes (unassigned formats) must not be walked.
+    mipCount = std::min(mipCount, MipChainLength(width, height, depth));
+    int levels = 0;
+    int64_t used = 0;
+    for (; levels < mipCount; ++levels)
+    {
+        used += int64_t(ImageByteSizeForFormat(width, height, format)) * depth;
+        if (used > available)
+            break;
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+        depth = std::max(depth / 2, 1);
+    }
+    return levels;
 }
 
 void Free(int textureID)
@@ -611,8 +696,10 @@ PixelBufferView MetalReadSurfaceRegion(const RenderSurfaceMetal& surface, int x,
         *clippedX = left;
     if (clippedY != nullptr)
         *clippedY = bottom;
+    // Read-backs come as 4-byte pixels: a half, float or 16-bit target read
+    // with those rows would be read short of its own, so it reads nothing.
     if (texture == nullptr || right <= left || top <= bottom || uint32_t(right) > texture->width() ||
-        uint32_t(top) > texture->height())
+        uint32_t(top) > texture->height() || MetalPixelFormatBytes(texture->pixelFormat()) != 4)
         return view;
     const int w = right - left, h = top - bottom;
     const TextureFormat format = TextureFormatForMetalPixelFormat(texture->pixelFormat());

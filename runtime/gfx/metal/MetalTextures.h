@@ -82,6 +82,14 @@ void UploadRegion(int textureID, const uint8_t* data, int x, int y, int width, i
                   bool sRGB);
 void UploadCube(int textureID, const uint8_t* data, int faceStride, int size, TextureFormat format, int mipCount,
                 bool sRGB);
+// Slices of every level one after another (the format's own sizes).
+void Upload3D(int textureID, const uint8_t* data, int width, int height, int depth, TextureFormat format,
+              int mipCount);
+// Bytes of a chain of levels as stored, and how many whole levels of it lie
+// inside `available` bytes: upload sizes come from files, and a chain the
+// data does not hold must not be read past its end.
+int64_t ChainBytes(int width, int height, int depth, TextureFormat format, int mipCount);
+int LevelsWithin(int width, int height, int depth, TextureFormat format, int mipCount, int64_t available);
 void Free(int textureID);
 MTLTexture* NativeTexture(int textureID);
 void BindNativeTexture(int textureID, MTLTexture* texture, int flag);

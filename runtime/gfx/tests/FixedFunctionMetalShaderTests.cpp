@@ -3,6 +3,7 @@
 // alpha test and the uniform structs the device's layouts mirror.
 #include "runtime/core/gfxutil/CombinerDescriptor.h"
 #include "runtime/gfx/metal/FixedFunctionMetalShader.h"
+#include "testing/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,13 @@
 
 namespace
 {
-// Combiner words in the decoder's layout: argument 0 at bits 16-23 (modifier
-// 2 bits, source 6), argument 1 at bits 0-7, the operation at 8-15, the
-// scale from bit 24.
+// Combiner words as the shader description writes them: argument 0 at bits
+// 16-23 (source 2 bits, operand modifier above), argument 1 at bits 0-7, the
+// operation at 8-15, the scale from bit 24.
 constexpr uint32_t MtlWord(uint32_t operation, uint32_t source0, uint32_t operand0, uint32_t source1 = 0,
                         uint32_t operand1 = 0, uint32_t scale = 1)
 {
-    return scale << 24 | source0 << 18 | operand0 << 16 | operation << 8 | source1 << 2 | operand1;
+    return scale << 24 | operand0 << 18 | source0 << 16 | operation << 8 | operand1 << 2 | source1;
 }
 constexpr uint32_t kMtlTexTimesPrev = MtlWord(1, 1, 0, 0, 0);
 constexpr uint32_t kMtlPrevOnly = MtlWord(0, 0, 0);
@@ -165,7 +166,6 @@ TEST(FixedFunctionMetalShaderTest, CombinerStatementsByOperation)
         {MtlWord(6, 1, 0, 0, 0), 0, "        color = float4(float3(4.0 * dot((texture).rgb - float3(0.5), (prev).rgb - float3(0.5))), (texture).a);\n"},
         {MtlWord(6, 1, 0, 0, 0), 2, "        color.a = float(4.0* dot((texture).rgb - float3(0.5), (prev).rgb - float3(0.5)));\n"},
         {MtlWord(12, 1, 0, 0, 0), 1, "        color.rgb = float3(1.0);\n"},
-        {MtlWord(0, 9, 0), 0, "        color = (float4(1.0)).rgba;\n"},
     };
     for (const Case& c : cases)
     {
@@ -173,9 +173,16 @@ TEST(FixedFunctionMetalShaderTest, CombinerStatementsByOperation)
         WriteCombinerStatement(out, 3, c.word, c.selector);
         EXPECT_EQ(out, c.text) << std::hex << c.word;
     }
-    // The three-operand forms, in the decoder's encoding: interpolate takes
-    // argument 2 as alpha, multiply-add puts it second.
-    const uint32_t lerp = 1u << 24 | 1u << 18 | 0x8000u | 0u << 13 | 0u << 11 | 0u << 8 | 3u << 2;
+    {
+        // A source the four known ones do not name reads as white.
+        std::string out;
+        ConsoleCapture console;
+        WriteCombinerArgument(out, 0, 0, 0, 9);
+        EXPECT_EQ(out, "(float4(1.0)).rgba");
+    }
+    // The three-operand forms: interpolate takes argument 2 (here the
+    // texture's alpha) as the weight, multiply-add puts it second.
+    const uint32_t lerp = 1u << 24 | 1u << 16 | 0x8000u | 0u << 13 | 0u << 11 | 1u << 8 | 3u;
     const CombinerDescription d = DecodeCombinerDescriptor(lerp, true);
     ASSERT_EQ(d.operation, 5);
     std::string out;

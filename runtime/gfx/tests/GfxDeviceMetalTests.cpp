@@ -20,11 +20,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,11 +38,11 @@ namespace
 constexpr uint32_t kMtlFloat3 = 30;
 constexpr uint32_t kMtlFloat4 = 31;
 
-// Combiner words in the decoder's layout (argument 0 bits 16-23, operation
-// 8-15, argument 1 bits 0-7; source above the 2-bit operand).
+// Combiner words (argument 0 bits 16-23, operation 8-15, argument 1 bits
+// 0-7; the source in each argument's low 2 bits, operand colour).
 constexpr uint32_t DeviceCombiner(uint32_t operation, uint32_t source0, uint32_t source1 = 0)
 {
-    return 1u << 24 | source0 << 18 | operation << 8 | source1 << 2;
+    return 1u << 24 | source0 << 16 | operation << 8 | source1;
 }
 
 class GfxDeviceMetalTest : public ::testing::Test
@@ -572,6 +577,286 @@ TEST_F(GfxDeviceMetalTest, PipelineKeysBlendMasksAndTheDepthWriteByte)
     RunFrame();
 }
 
+// Consecutive draws reuse the last pipeline only while every input of its
+// key stays: a change of one input, and the change back, each bind the
+// pipeline of the new key.
+TEST_F(GfxDeviceMetalTest, EachDrawBindsThePipelineOfItsOwnKey)
+{
+    BeginFrame();
+    const MetalVertexLayout* layout = Layout(kMtlFloat4, 28);
+    const MetalVertexLayout* sameFormats = Layout(kMtlFloat4, 28);
+    const DeviceBlendState* opaque = m_Device->MakeBlendState(GfxBlendStateDesc{});
+    GfxBlendStateDesc maskedDesc;
+    maskedDesc.renderTargetWriteMask = 7;
+    const DeviceBlendState* masked = m_Device->MakeBlendState(maskedDesc);
+    GfxDepthStateDesc writing;
+    writing.depthFunc = 0;
+    writing.depthWrite = 1;
+    const DeviceDepthState* depthWrite = m_Device->MakeDepthState(writing);
+    GfxDepthStateDesc still = writing;
+    still.depthWrite = 0;
+    const DeviceDepthState* noDepthWrite = m_Device->MakeDepthState(still);
+
+    struct Draw
+    {
+        const MetalVertexLayout* layout;
+        const DeviceBlendState* blend;
+        const DeviceDepthState* depth;
+    };
+    const Draw draws[] = {
+        {layout, opaque, noDepthWrite}, {layout, opaque, noDepthWrite}, {layout, masked, noDepthWrite},
+        {layout, opaque, noDepthWrite}, {layout, opaque, depthWrite},   {sameFormats, opaque, depthWrite},
+        {layout, opaque, noDepthWrite},
+    };
+    std::vector<MTLRenderPipelineState*> expected;
+    for (const Draw& draw : draws)
+    {
+        m_Device->ApplyBlendState(draw.blend, 0.0f);
+        m_Device->ApplyDepthState(draw.depth);
+        ASSERT_EQ(MetalPrepareDraw(*m_Device, draw.layout, ColorBinding()), 1);
+        PipelineStateKey key;
+        std::memset(&key, 0, sizeof key);
+        key.vertexProgram = static_cast<GpuProgramMetal*>(m_Device->StageProgram(1));
+        key.fragmentProgram = static_cast<GpuProgramMetal*>(m_Device->StageProgram(2));
+        key.vertexLayout = draw.layout;
+        key.blendState = draw.blend;
+        key.colorFormats[0] = MTLPixelFormatRGBA8Unorm;
+        key.depthFormat = MTLPixelFormatDepth32Float;
+        key.sampleCount = 1;
+        key.depthWrite = draw.depth->desc.depthWrite;
+        expected.push_back(m_Device->GetPipelineState(key));
+    }
+    EXPECT_EQ(m_Device->PipelineCacheSize(), 4u);
+    MetalEndPass();
+    std::vector<MTLRenderPipelineState*> bound;
+    for (const MetalCommand& command : GetMetalPassState().commandBuffer->Commands())
+        if (command.kind == MetalCommandKind::SetRenderPipelineState)
+            bound.push_back(static_cast<MTLRenderPipelineState*>(command.state));
+    // The second draw repeats the first one's key: nothing is re-sent.
+    expected.erase(expected.begin() + 1);
+    EXPECT_EQ(bound, expected);
+    RunFrame();
+}
+
+// Which built-ins a stage writes, and where, follows the programs bound for
+// the draw, also when one layout follows another.
+TEST_F(GfxDeviceMetalTest, BuiltInPositionsFollowTheBoundLayouts)
+{
+    struct Program : GpuProgram
+    {
+        void ApplyParameters(const uint8_t*) override {}
+    };
+    struct Parameters : GpuProgramParameters
+    {
+        GpuProgramParamLayout* layout = nullptr;
+        GpuProgramParamLayout* GetGatherLayout() const override { return layout; }
+    };
+    GpuProgramParamLayout first, second;
+    first.AddConstantBuffer("Globals", 128, 0);
+    first.AddMatrixParam(0, kShaderParamFloat, "glstate_matrix_modelview0", 4, 4, 0, nullptr);
+    second.AddConstantBuffer("Globals", 128, 0);
+    second.AddMatrixParam(64, kShaderParamFloat, "glstate_matrix_modelview0", 4, 4, 0, nullptr);
+    Program vertex, fragment;
+    BeginFrame();
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1};
+    for (GpuProgramParamLayout* layout : {&first, &second, &first})
+    {
+        Parameters parameters;
+        parameters.layout = layout;
+        GpuProgram* programs[kShaderStageCount] = {};
+        const GpuProgramParameters* stageParameters[kShaderStageCount] = {};
+        programs[kShaderStageVertex] = &vertex;
+        programs[kShaderStageFragment] = &fragment;
+        stageParameters[kShaderStageVertex] = &parameters;
+        m_Device->SetShadersOnRenderThread(programs, stageParameters, nullptr);
+        uint8_t* block = m_Device->GetConstantRing().StageData(kShaderStageVertex);
+        std::memset(block, 0, 128);
+        m_Device->AssignWorldMatrix(world);
+        m_Device->PrepareDrawCall();
+        const uint32_t written = layout == &first ? 0 : 64;
+        float translation[3];
+        std::memcpy(translation, block + written + 48, sizeof translation);
+        EXPECT_EQ(translation[0], 2.0f);
+        EXPECT_EQ(translation[2], 4.0f);
+        const uint8_t* other = block + (64 - written);
+        EXPECT_TRUE(std::all_of(other, other + 64, [](uint8_t b) { return b == 0; })) << "position " << written;
+    }
+    m_Device->PresentBackBuffer();
+    RunFrame();
+}
+
+// The last pipeline is taken again only while the targets' formats, their
+// sample count, the bound programs and the fog variant all stay: each change
+// (and the change back) binds the pipeline made for the draw's own key.
+TEST_F(GfxDeviceMetalTest, ReusedPipelinesFollowTargetsProgramsAndFog)
+{
+    auto lastBound = [] {
+        MTLRenderPipelineState* last = nullptr;
+        for (const MetalCommand& command : GetMetalPassState().commandBuffer->Commands())
+            if (command.kind == MetalCommandKind::SetRenderPipelineState)
+                last = static_cast<MTLRenderPipelineState*>(command.state);
+        return last;
+    };
+    RenderSurfaceMetal bgra = MakeSurface(MTLPixelFormatBGRA8Unorm);
+    RenderSurfaceMetal msaa;
+    {
+        MTLTextureDescriptor* desc =
+            MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm, 32, 32, false);
+        desc->setSampleCount(4);
+        msaa.width = msaa.height = 32;
+        msaa.flags = RenderSurfaceMetal::kFlagColor;
+        msaa.sampleCount = 4;
+        msaa.texture = m_MtlDevice->newTextureWithDescriptor(desc);
+        desc->release();
+        desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm, 32, 32, false);
+        msaa.secondTexture = m_MtlDevice->newTextureWithDescriptor(desc);
+        desc->release();
+    }
+    BeginFrame();
+    const MetalVertexLayout* layout = Layout(kMtlFloat4, 28);
+    MTLBuffer* triangle = Buffer({-1, -1, 0, 1, 1, 1, 1, 1, -1, 0, 1, 1, 1, 1, -1, 1, 0, 1, 1, 1, 1});
+    const DeviceBlendState* blend = m_Device->MakeBlendState(GfxBlendStateDesc{});
+    GfxDepthStateDesc depthDesc;
+    depthDesc.depthFunc = 0;
+    depthDesc.depthWrite = 0;
+    const DeviceDepthState* depthState = m_Device->MakeDepthState(depthDesc);
+    GfxRasterStateDesc rasterDesc;
+    rasterDesc.cullMode = 0;
+    const DeviceRasterState* raster = m_Device->MakeRasterState(rasterDesc);
+    auto keyFor = [&](uint32_t color, uint32_t depth, uint32_t samples, uint32_t fog) {
+        PipelineStateKey key;
+        std::memset(&key, 0, sizeof key);
+        key.vertexProgram = static_cast<GpuProgramMetal*>(m_Device->StageProgram(1));
+        key.fragmentProgram = static_cast<GpuProgramMetal*>(m_Device->StageProgram(2));
+        key.vertexLayout = layout;
+        key.blendState = blend;
+        key.colorFormats[0] = color;
+        key.depthFormat = depth;
+        key.sampleCount = samples;
+        key.fogVariant = fog;
+        return key;
+    };
+
+    struct Targets
+    {
+        RenderSurfaceMetal* color;
+        RenderSurfaceMetal* depth;
+        uint32_t format, depthFormat, samples;
+    };
+    const Targets rows[] = {
+        {&m_Color, &m_Depth, MTLPixelFormatRGBA8Unorm, MTLPixelFormatDepth32Float, 1},
+        {&bgra, &m_Depth, MTLPixelFormatBGRA8Unorm, MTLPixelFormatDepth32Float, 1},
+        {&m_Color, nullptr, MTLPixelFormatRGBA8Unorm, 0, 1},
+        {&msaa, nullptr, MTLPixelFormatRGBA8Unorm, 0, 4},
+        {&m_Color, &m_Depth, MTLPixelFormatRGBA8Unorm, MTLPixelFormatDepth32Float, 1},
+    };
+    std::vector<MTLRenderPipelineState*> seen;
+    for (const Targets& row : rows)
+    {
+        RenderSurfaceBase* color = row.color;
+        m_Device->BindRenderTargets(1, &color, row.depth, 0, 0);
+        m_Device->ApplyBlendState(blend, 0.0f);
+        m_Device->ApplyDepthState(depthState);
+        m_Device->ApplyRasterState(raster);
+        ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 1) << row.format << " " << row.samples;
+        MetalSetVertexStream(*m_Device, triangle, 0, 0);
+        GetMetalPassState().encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
+        MTLRenderPipelineState* want = m_Device->GetPipelineState(keyFor(row.format, row.depthFormat, row.samples, 0));
+        EXPECT_EQ(lastBound(), want) << row.format << " " << row.depthFormat << " " << row.samples;
+        seen.push_back(want);
+    }
+    EXPECT_EQ(seen.front(), seen.back());
+    EXPECT_EQ(std::set<MTLRenderPipelineState*>(seen.begin(), seen.end()).size(), 4u);
+
+    // Programs bound as shaders: the fog mode picks the variant, and a new
+    // pair of programs is a new key.
+    GpuProgram* programs[kShaderStageCount] = {};
+    programs[kShaderStageVertex] = m_Device->StageProgram(1);
+    programs[kShaderStageFragment] = m_Device->StageProgram(2);
+    const GpuProgramParameters* parameters[kShaderStageCount] = {};
+    m_Device->SetShadersOnRenderThread(programs, parameters, nullptr);
+    for (int fog : {0, 1, 1, 2, 0})
+    {
+        GfxFogParams params;
+        params.mode = fog;
+        params.start = 0.0f;
+        params.end = 1.0f;
+        m_Device->ApplyFog(params);
+        ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 1);
+        EXPECT_EQ(lastBound(), m_Device->GetPipelineState(keyFor(MTLPixelFormatRGBA8Unorm, MTLPixelFormatDepth32Float,
+                                                                 1, uint32_t(fog))))
+            << "fog " << fog;
+    }
+    m_Device->TurnOffFog();
+    m_Device->InvalidateState();
+    m_Device->ApplyBlendState(blend, 0.0f);
+    m_Device->ApplyDepthState(depthState);
+    ShaderChannelBinding positionOnly;
+    positionOnly.Bind(kShaderChannelVertex, kVertexInputPosition);
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, positionOnly), 1);
+    ASSERT_NE(m_Device->StageProgram(1), programs[kShaderStageVertex]) << "no vertex colour: other programs";
+    EXPECT_EQ(lastBound(), m_Device->GetPipelineState(keyFor(MTLPixelFormatRGBA8Unorm, MTLPixelFormatDepth32Float, 1, 0)));
+    RunFrame();
+    for (MTLTexture* texture : {bgra.texture, msaa.texture, msaa.secondTexture})
+        texture->release();
+}
+
+// A unit's texture matrix is written while the unit is in use; once the
+// unit count drops with the same programs bound, the identity goes back into
+// the chain of copied blocks, also after it was skipped there before.
+TEST_F(GfxDeviceMetalTest, TextureMatricesReturnToTheIdentityWhenTheirUnitGoesUnused)
+{
+    int count = 0;
+    const FixedFunctionMetalUniform* uniforms = FixedFunctionMetalVertexUniforms(count);
+    uint32_t at[2] = {~0u, ~0u};
+    for (int i = 0; i < count; ++i)
+        for (int u = 0; u < 2; ++u)
+            if (std::strcmp(uniforms[i].builtin, u == 0 ? "glstate_matrix_texture0" : "glstate_matrix_texture1") == 0)
+                at[u] = uniforms[i].offset;
+    ASSERT_NE(at[0], ~0u);
+    ASSERT_NE(at[1], ~0u);
+
+    BeginFrame();
+    // Position, colour and two float2 texture coordinates.
+    MetalVertexLayout* layout = const_cast<MetalVertexLayout*>(Layout(kMtlFloat4, 44));
+    for (uint32_t a = 2; a < 4; ++a)
+    {
+        layout->descriptor->attribute(a)->setFormat(29);
+        layout->descriptor->attribute(a)->setOffset(28 + 8 * (a - 2));
+        layout->descriptor->attribute(a)->setBufferIndex(1);
+    }
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float scaled[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0.25f, 0.5f, 0, 1};
+    ShaderTextureEnv envs[2];
+    for (ShaderTextureEnv& env : envs)
+        env.colorCombiner = env.alphaCombiner = DeviceCombiner(1, 1, 0);
+    TextureBindingRecord records[2] = {};
+    for (TextureBindingRecord& record : records)
+    {
+        record.flags = kTexDim2D;
+        std::memcpy(record.matrix, scaled, sizeof scaled);
+    }
+    const ColorRGBAf colors[2] = {ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1)};
+    // The first draw makes the programs for two units; later draws keep
+    // them while the count changes under them.
+    const int units[] = {2, 0, 0, 1, 2, 0, 1};
+    for (size_t draw = 0; draw < std::size(units); ++draw)
+    {
+        TextureCombinersHandle set;
+        set.count = units[draw];
+        set.envs = envs;
+        m_Device->ApplyTextureCombinersFromClient(&set, records, colors);
+        ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 1) << draw;
+        const uint8_t* block = m_Device->GetConstantRing().StageData(kShaderStageVertex);
+        for (int u = 0; u < 2; ++u)
+        {
+            const float* want = u < units[draw] ? scaled : identity;
+            EXPECT_EQ(std::memcmp(block + at[u], want, 64), 0) << "draw " << draw << " unit " << u;
+        }
+    }
+    RunFrame();
+}
+
 TEST_F(GfxDeviceMetalTest, APipelineThatFailedSkipsItsDrawsAndIsMadeOnce)
 {
     BeginFrame();
@@ -589,6 +874,116 @@ TEST_F(GfxDeviceMetalTest, APipelineThatFailedSkipsItsDrawsAndIsMadeOnce)
     EXPECT_EQ(m_Device->PipelineCacheSize(), 1u);
     EXPECT_EQ(MetalPrepareDraw(*m_Device, nullptr, ColorBinding()), 0);
     RunFrame();
+}
+
+// Translated text whose vertex colour is scaled by the given factor, and a
+// fragment program passing the colour on; both take the fog patches.
+std::string ScaledColorVertexText(const char* scale)
+{
+    return std::string("metal_vs\n#include <metal_stdlib>\nusing namespace metal;\n"
+                       "struct xlatMtlShaderInput {\n  float4 _glesVertex [[attribute(0)]];\n"
+                       "  float4 _glesColor [[attribute(1)]];\n};\n"
+                       "struct xlatMtlShaderOutput {\n  float4 gl_Position [[position]];\n  float4 xlv_COLOR;\n};\n"
+                       "struct xlatMtlShaderUniform {\n  float4 _Color;\n};\n"
+                       "vertex xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], "
+                       "constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])\n{\n"
+                       "  xlatMtlShaderOutput _mtl_o;\n  _mtl_o.gl_Position = _mtl_i._glesVertex;\n"
+                       "  _mtl_o.xlv_COLOR = _mtl_i._glesColor * ") +
+           scale + ";\n  return _mtl_o;\n}\n";
+}
+
+const char kPassColorFragmentText[] =
+    "metal_fs\n#include <metal_stdlib>\nusing namespace metal;\n"
+    "struct xlatMtlShaderInput {\n  float4 xlv_COLOR;\n};\n"
+    "struct xlatMtlShaderOutput {\n  half4 _glesFragData_0 [[color(0)]];\n};\n"
+    "struct xlatMtlShaderUniform {\n  half4 _Tint;\n};\n"
+    "fragment xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], "
+    "constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])\n{\n"
+    "  xlatMtlShaderOutput _mtl_o;\n  _mtl_o._glesFragData_0 = (half4)(_mtl_i.xlv_COLOR);\n  return _mtl_o;\n}\n";
+
+// Programs made in one block: the next one made takes the address of the
+// last one released, as a reusing allocator would give it.
+alignas(std::max_align_t) unsigned char gRecycledProgramBlock[sizeof(GpuProgramMetal)];
+struct RecycledProgram : GpuProgramMetal
+{
+    using GpuProgramMetal::GpuProgramMetal;
+    static void* operator new(size_t) { return gRecycledProgramBlock; }
+    static void operator delete(void*) {}
+};
+static_assert(sizeof(RecycledProgram) == sizeof(GpuProgramMetal));
+
+// Releasing a program drops its pipelines (fog variants too) and its
+// bindings: the next program made at its address draws with pipelines of its
+// own, through the last-pipeline shortcut and through the cache, while the
+// failed key of another program stays cached; nothing of the layer is left.
+TEST_F(GfxDeviceMetalTest, AProgramMadeWhereAReleasedOneWasDrawsWithItsOwnPipeline)
+{
+    const MetalVertexLayout* layout = Layout(kMtlFloat4, 28);
+    const MetalVertexLayout* positionOnly = Layout(0, 12);
+    m_Device.reset();
+    const int liveAtStart = NSObject::LiveObjectCount();
+    m_Device = std::make_unique<GfxDeviceMetal>(m_MtlDevice);
+    auto lastBound = [] {
+        MTLRenderPipelineState* last = nullptr;
+        for (const MetalCommand& command : GetMetalPassState().commandBuffer->Commands())
+            if (command.kind == MetalCommandKind::SetRenderPipelineState)
+                last = static_cast<MTLRenderPipelineState*>(command.state);
+        return last;
+    };
+    GpuProgram* fragment = new GpuProgramMetal(kPassColorFragmentText);
+    GpuProgram* other = new GpuProgramMetal(ScaledColorVertexText("1.0").c_str());
+    auto bind = [&](GpuProgram* vertex) {
+        GpuProgram* programs[kShaderStageCount] = {};
+        programs[kShaderStageVertex] = vertex;
+        programs[kShaderStageFragment] = fragment;
+        const GpuProgramParameters* parameters[kShaderStageCount] = {};
+        m_Device->SetShadersOnRenderThread(programs, parameters, nullptr);
+    };
+    auto fog = [&](int mode) {
+        GfxFogParams params;
+        params.mode = mode;
+        params.start = 0.0f;
+        params.end = 1.0f;
+        m_Device->ApplyFog(params);
+    };
+    BeginFrame();
+    bind(other);
+    {
+        LogCapture capture; // the layout lacks the colour the program reads
+        ASSERT_EQ(MetalPrepareDraw(*m_Device, positionOnly, ColorBinding()), 0);
+    }
+    GpuProgram* released = new RecycledProgram(ScaledColorVertexText("1.0").c_str());
+    bind(released);
+    fog(0);
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 1);
+    fog(1);
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 1);
+    ASSERT_EQ(m_Device->PipelineCacheSize(), 3u);
+
+    m_Device->ReleaseGpuProgram(released);
+    EXPECT_EQ(m_Device->PipelineCacheSize(), 1u);
+    EXPECT_EQ(m_Device->StageProgram(kShaderStageVertex), nullptr);
+    EXPECT_FALSE(m_Device->HasProgramForStage(kShaderStageVertex));
+    EXPECT_TRUE(m_Device->HasProgramForStage(kShaderStageFragment));
+
+    auto* next = new RecycledProgram(ScaledColorVertexText("0.5").c_str());
+    ASSERT_EQ(static_cast<GpuProgram*>(next), released);
+    bind(next);
+    // The draw's key is the last one's, byte for byte.
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 1);
+    MTLFunction* fogged = lastBound()->vertexFunction;
+    EXPECT_TRUE(fogged == next->Function() || fogged == next->FunctionForFogMode(1));
+    m_Device->TurnOffFog();
+    ASSERT_EQ(MetalPrepareDraw(*m_Device, layout, ColorBinding()), 1);
+    EXPECT_EQ(lastBound()->vertexFunction, next->Function());
+    EXPECT_EQ(m_Device->PipelineCacheSize(), 3u);
+    RunFrame();
+
+    for (GpuProgram* program : {static_cast<GpuProgram*>(next), other, fragment})
+        m_Device->ReleaseGpuProgram(program);
+    EXPECT_EQ(m_Device->PipelineCacheSize(), 0u);
+    m_Device.reset();
+    EXPECT_EQ(NSObject::LiveObjectCount(), liveAtStart);
 }
 
 TEST_F(GfxDeviceMetalTest, StencilFacesSwapUnderAFlipOnlyBeforeSystem81)

@@ -1,7 +1,11 @@
 // Metal programs from translated shader text: where the source starts, the
 // entry point, fog variants patched on first use, and parameter writes.
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/gfx/BuiltinShaderParamNames.h"
+#include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/GpuProgramParameters.h"
+#include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/metal/ConstantBufferRing.h"
 #include "runtime/gfx/metal/GpuProgramMetal.h"
 #include "runtime/gfx/tests/MetalDeviceFixture.h"
@@ -12,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -140,6 +145,115 @@ TEST_F(GpuProgramMetalTest, ConstantsAreWrittenOnlyInsideTheStagesReservedPart)
         EXPECT_EQ(changed, row.written ? 16u : 0u) << row.size << " " << row.index;
         ring.StartBlocks();
     }
+}
+
+// A fragment program whose constants hold each kind of member the layout
+// keeps, a built-in vector, an array it leaves out, and a sampled texture.
+const char kReflectedFragmentProgram[] = R"(metal_fs
+#include <metal_stdlib>
+using namespace metal;
+struct xlatMtlShaderInput {
+  float2 uv;
+};
+struct xlatMtlShaderOutput {
+  half4 _glesFragData_0 [[color(0)]];
+};
+struct xlatMtlShaderUniform {
+  float4x4 glstate_matrix_mvp;
+  float4 _Color;
+  half _Gloss;
+  int _Steps;
+  float3 _Tint;
+  float4 _Array[2];
+  float4 glstate_lightmodel_ambient;
+};
+fragment xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]],
+  texture2d<half> _MainTex [[texture(3)]], sampler _mtlsmp__MainTex [[sampler(2)]])
+{
+  xlatMtlShaderOutput _mtl_o;
+  _mtl_o._glesFragData_0 = _MainTex.sample(_mtlsmp__MainTex, _mtl_i.uv) * half4(_mtl_u._Color);
+  return _mtl_o;
+}
+)";
+
+TEST_F(GpuProgramMetalTest, TextProgramsGetTheirParameterLayoutFromReflection)
+{
+    GpuProgramMetal program(kReflectedFragmentProgram);
+    ASSERT_TRUE(program.IsUsable());
+    GpuProgramParameters* parameters = m_Device->PrepareProgramParameters(&program, 1);
+    ASSERT_NE(parameters, nullptr);
+    GpuProgramParamLayout& layout = *parameters->GetGatherLayout();
+    ASSERT_EQ(layout.GetConstantBuffers().size(), 1u);
+    EXPECT_EQ(layout.GetConstantBuffers()[0].m_Size, 160);
+    struct Row
+    {
+        const char* name;
+        int offset, type, rows, columns;
+    };
+    // Metal's layout: a half takes 2 bytes, an int 4, a float3 16 at 16-byte alignment.
+    const Row rows[] = {{"_Color", 64, 0, 1, 4},
+                        {"_Gloss", 80, 3, 1, 1},
+                        {"_Steps", 84, 1, 1, 1},
+                        {"_Tint", 96, 0, 1, 3},
+                        {"glstate_lightmodel_ambient", 144, 0, 1, 4}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const GpuProgramParamLayout::ValueParam* param = layout.FindValueParam(FastPropertyName(row.name), nullptr);
+        ASSERT_NE(param, nullptr);
+        EXPECT_EQ(param->m_Index, row.offset);
+        EXPECT_EQ(param->m_Type, row.type);
+        EXPECT_EQ(param->m_RowCount, row.rows);
+        EXPECT_EQ(param->m_ColCount, row.columns);
+    }
+    EXPECT_EQ(layout.FindValueParam(FastPropertyName("_Array"), nullptr), nullptr);
+    // The per-object matrix is the device's, at its offset.
+    const BuiltinShaderParamIndices::Entry& mvp = layout.GetBuiltinParams().entries[kShaderInstanceMatMVP];
+    EXPECT_TRUE(mvp.IsBound());
+    EXPECT_EQ(mvp.shaderIndex, 0);
+    const GpuProgramParamLayout::TextureParam* texture = layout.FindTextureParam(FastPropertyName("_MainTex"), kTexDim2D);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->m_Index, 3);
+    EXPECT_EQ(texture->m_SamplerIndex, 2);
+    m_Device->ReleaseProgramParameters(parameters);
+    // Programs that are not the device's get none.
+    EXPECT_EQ(m_Device->PrepareProgramParameters(nullptr, 0), nullptr);
+}
+
+TEST_F(GpuProgramMetalTest, BuiltInValuesComeFromTheDeviceAndMaterialValuesFromTheStream)
+{
+    GpuProgramMetal program(kReflectedFragmentProgram);
+    GpuProgramParameters* parameters = m_Device->PrepareProgramParameters(&program, 0);
+    ASSERT_NE(parameters, nullptr);
+    GpuProgramParamLayout& layout = *parameters->GetGatherLayout();
+    m_Device->AssignAmbient(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    Tintwork::PropertySheet material;
+    material.SetVectorProperty(FastPropertyName("_Color"), Vector4f(1, 0, 0.5f, 1).GetPtr());
+    material.SetFloatProperty(FastPropertyName("_Steps"), 3.7f);
+    std::vector<uint8_t> values(size_t(layout.GetValuesSize()) + 16);
+    layout.GatherValues(material, values.data(), values.data(), nullptr, nullptr);
+    GpuProgram* programs[kShaderStageCount] = {};
+    const GpuProgramParameters* stageParameters[kShaderStageCount] = {};
+    const uint8_t* stageValues[kShaderStageCount] = {};
+    programs[kShaderStageFragment] = &program;
+    stageParameters[kShaderStageFragment] = parameters;
+    stageValues[kShaderStageFragment] = values.data();
+    BeginFrame();
+    m_Device->SetShadersOnRenderThread(programs, stageParameters, stageValues);
+    const uint8_t* block = m_Device->GetConstantRing().StageData(kShaderStageFragment);
+    float color[4], ambient[4];
+    int32_t steps = 0;
+    std::memcpy(color, block + 64, 16);
+    std::memcpy(&steps, block + 84, 4);
+    std::memcpy(ambient, block + 144, 16);
+    EXPECT_EQ(std::vector<float>(color, color + 4), (std::vector<float>{1, 0, 0.5f, 1}));
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(std::vector<float>(ambient, ambient + 3), (std::vector<float>{0.25f, 0.5f, 0.75f}));
+    const GpuProgramParameters* none[kShaderStageCount] = {};
+    GpuProgram* noPrograms[kShaderStageCount] = {};
+    m_Device->SetShadersOnRenderThread(noPrograms, none, stageValues);
+    m_Device->ReleaseProgramParameters(parameters);
+    RunFrame();
 }
 
 TEST(WriteMetalParam, WritesEachValueTypeAsStored)

@@ -241,6 +241,39 @@ TEST_F(MetalBuffersTest, ImmediateColoursTexcoordUnitsAndTheFlushPoint)
     RunFrame();
     EXPECT_EQ(Draws().size(), 2u);
 }
+TEST_F(MetalBuffersTest, ImmediateFixedFunctionDrawsTakeTheirColoursWhenGiven)
+{
+    struct Case
+    {
+        const char* name;
+        bool colorGiven;
+        uint8_t expected[4];
+    };
+    const Case cases[] = {
+        {"colour given: the vertices' colour", true, {255, 128, 0, 255}},
+        {"no colour: the constant colour", false, {0, 0, 255, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BeginFrame();
+        m_Device->ApplyConstantColor(ColorRGBAf(0, 0, 1, 1));
+        m_Device->ImmModeBegin(0);
+        if (c.colorGiven)
+            m_Device->ImmModeColor(1.0f, 0.5f, 0.0f, 1.0f);
+        m_Device->ImmModeVertex(-1, -1, 0);
+        m_Device->ImmModeVertex(3, -1, 0);
+        m_Device->ImmModeVertex(-1, 3, 0);
+        m_Device->ImmModeEnd();
+        const std::vector<uint8_t> pixels = RunFrame();
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_EQ(pixels[(8 * 16 + 8) * 4 + channel], c.expected[channel]) << "channel " << channel;
+        m_Device->ReleaseSurface(reinterpret_cast<RenderSurfaceBase*>(m_Color));
+        m_Device->ReleaseSurface(reinterpret_cast<RenderSurfaceBase*>(m_Depth));
+        m_Color = m_Depth = nullptr;
+    }
+}
+
 // A coloured mesh under the depth test drawn with the fixed function, read
 // back by CaptureScreenPixels (rows from the bottom): the quad's edges sit off
 // pixel centres, so each pixel is wholly inside or outside.

@@ -23,12 +23,15 @@ TEST(MetalCapsTest, MetalWritesItsLimitsAndKeepsTheDefaultsItDoesNotName)
     EXPECT_EQ(caps.maxProgramValueParams, 1024);
     EXPECT_EQ(caps.rendererName, device->name());
     EXPECT_EQ(caps.vendorName, "Apple");
-    // Texture formats: BGRA, PVRTC and EAC/ETC2 on, 9 off; the rest as before.
+    // Texture formats: BGRA, PVRTC and EAC/ETC2 on; 9 and the formats Metal
+    // has no pixel format for (DXT, ETC1, ATC, ASTC) off; the rest as before.
     const GfxCaps defaults;
     for (int format = 0; format < kGfxCapsTextureFormatCount; ++format)
     {
         const bool named = format == 14 || (format >= 30 && format <= 33) || (format >= 41 && format <= 47);
-        const int want = named ? 1 : format == 9 ? 0 : defaults.supportsTextureFormat[format];
+        const bool noMetalFormat = (format >= 10 && format <= 12) || (format >= 34 && format <= 36) ||
+                                   (format >= 48 && format <= 59);
+        const int want = named ? 1 : format == 9 || noMetalFormat ? 0 : defaults.supportsTextureFormat[format];
         EXPECT_EQ(caps.supportsTextureFormat[format], want) << format;
     }
     for (int format = 0; format < kGfxCapsRenderTextureFormatCount; ++format)

@@ -23,6 +23,8 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/serialize/BuildSettings.h"
+#include "runtime/shaders/ScriptMapper.h"
+#include "runtime/shaders/Shader.h"
 #include "testing/ChildTestProcess.h"
 #include "testing/FileTestSupport.h"
 #include "tools/databuilder/DataFolderBuilder.h"
@@ -180,6 +182,25 @@ TEST(EngineLifecycleChild, DISABLED_TheBuiltinTerrainScriptLoads)
     MonoClass* klass = script != nullptr ? script->GetClass() : nullptr;
     printf("terrain class: %s.%s\n", klass != nullptr ? mono_class_get_namespace(klass) : "(none)",
            klass != nullptr ? mono_class_get_name(klass) : "(none)");
+    EngineCleanup();
+}
+
+// The terrain shaders of the built data, found by name as the terrain finds
+// them, and the names of the shaders each stores (the null device supports
+// none of their passes, so their dependencies are read from the stored list).
+TEST(EngineLifecycleChild, DISABLED_TheTerrainShadersStoreTheirDependencies)
+{
+    StartPlayer();
+    ScriptMapper* mapper = ScriptMapperInstance();
+    for (const char* name : {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Nature/Terrain/Tree"})
+    {
+        Shader* shader = mapper != nullptr ? mapper->FindShaderByName(name) : nullptr;
+        printf("%s stores", name);
+        if (shader != nullptr)
+            for (const PPtr<Shader>& dependency : shader->GetDependencies())
+                printf(" '%s'", dependency.Resolve() != nullptr ? dependency.Resolve()->GetShaderName().c_str() : "(none)");
+        printf("\n");
+    }
     EngineCleanup();
 }
 
@@ -424,6 +445,21 @@ TEST_F(EngineLifecycleTest, TheBuiltinResourcesHoldTheTerrainScript)
     EXPECT_EQ(CountOf(child.output, "terrain class: QortaEngine.Terrain\n"), 1u) << child.output;
 }
 
+// The player looks a built shader's dependencies up in its stored list only:
+// far terrain needs the first splat pass's base map, far trees the tree
+// shader's billboard shader.
+TEST_F(EngineLifecycleTest, TheBuiltTerrainShadersStoreTheShadersTheyName)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("TheTerrainShadersStoreTheirDependencies");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    for (const char* line : {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass stores "
+                             "'Hidden/TerrainEngine/Splatmap/Lightmap-AddPass' 'Hidden/TerrainEngine/Splatmap/Lightmap-BaseMap'\n",
+                             "Nature/Terrain/Tree stores 'Hidden/TerrainEngine/TreeImposter'\n"})
+        EXPECT_EQ(CountOf(child.output, line), 1u) << line << child.output;
+    EXPECT_EQ(CountOf(child.output, "' not found\n"), 0u) << child.output;
+}
+
 TEST_F(EngineLifecycleTest, TheDemosFallingCubeRestsOnItsFloor)
 {
     WriteBundle(DemoOptions());
@@ -621,12 +657,12 @@ TEST_F(EngineLifecycleTest, TheBuiltScenesAreStoredUnderTheirScenePaths)
     WriteBundle(DemoOptions());
     ChildTestResult child = RunChild("ReadsTheStoredBuildSettings");
     EXPECT_TRUE(child.Passed()) << child.output;
-    const char* kScenes[] = {"Title", "Game", "Results"};
-    for (int level = 0; level < 3; ++level)
+    const char* kScenes[] = {"Title", "Game", "Results", "Terrain"};
+    for (int level = 0; level < 4; ++level)
     {
         const std::string line = "level " + std::to_string(level) + " Assets/Scenes/" + kScenes[level] + ".scene as " +
                                  kScenes[level] + "\n";
         EXPECT_EQ(CountOf(child.output, line), 1u) << line << child.output;
     }
-    EXPECT_EQ(CountOf(child.output, "level 3 "), 0u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "level 4 "), 0u) << child.output;
 }
