@@ -18,7 +18,10 @@ enum ShaderParamType
 {
     kShaderParamFloat = 0,
     kShaderParamInt = 1,
-    kShaderParamBool = 2
+    kShaderParamBool = 2,
+    // Declared by program text: the Metal device stores them in 2 bytes.
+    kShaderParamHalf = 3,
+    kShaderParamShort = 4
 };
 
 class GpuProgramParamLayout

@@ -227,8 +227,8 @@ void Shader::Parse(const char* text, size_t length)
     {
         PrintConsole("WARNING: Shader ");
         PrintConsole("Unsupported: '%s' - Inserting default pass.\n", m_ShaderName.c_str());
+        // The subshader takes its own reference on the shared pass.
         Tintwork::ShaderPass* pass = gErrorForm->GetActiveSubShader().passes[0];
-        pass->AddReference();
         m_RuntimeShader->subShaders[0]->InsertPassAtFront(pass);
     }
     if (m_RuntimeShader == nullptr)

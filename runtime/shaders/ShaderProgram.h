@@ -5,18 +5,32 @@
 
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/GpuProgramParameters.h"
 #include "runtime/gfx/ShaderChannelBinding.h"
 #include "runtime/gfx/ThreadSharedObject.h"
 
 #include <cstdint>
 
 class GpuProgram;
-class GpuProgramParameters;
 
 namespace Tintwork
 {
 class PropertySheet;
 class ShaderErrors;
+
+// The parameters of a variant whose device prepares none of its own (Metal, for
+// a program whose reflection it cannot read):
+// the layout the shader text declared, which the device writes constants and
+// binds textures by.
+class DeclaredLayoutParameters final : public GpuProgramParameters
+{
+public:
+    explicit DeclaredLayoutParameters(GpuProgramParamLayout& layout) : m_Layout(layout) {}
+    GpuProgramParamLayout* GetGatherLayout() const override { return &m_Layout; }
+
+private:
+    GpuProgramParamLayout& m_Layout;
+};
 
 // One compiled variant: the device's program, its parameter layout (shared by
 // the four fog modes) and the vertex channels it reads. A threadable device
@@ -42,6 +56,8 @@ public:
     uint32_t GetChannelMask() const { return m_Channels.GetSourceMask(); }
     // Null until the device prepared them for that fog mode (0-3).
     GpuProgramParameters*& PreparedParameters(int fogMode) { return m_Prepared[fogMode]; }
+    // What a device that prepares no parameters is given: the declared layout.
+    const GpuProgramParameters& DeclaredParameters() const { return m_DeclaredParameters; }
     // Marks the program unusable (too many value parameters for the device).
     void MarkUnusable();
 
@@ -50,6 +66,7 @@ private:
     GpuProgramParamLayout m_Layout;
     ShaderChannelBinding m_Channels;
     GpuProgramParameters* m_Prepared[kFogModeCount] = {};
+    DeclaredLayoutParameters m_DeclaredParameters{m_Layout};
 };
 
 // A keyword set to the variant chosen for it. Open addressing over a

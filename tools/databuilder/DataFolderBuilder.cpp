@@ -189,10 +189,88 @@ std::string GlslProgram(const std::string& fragmentColor, const std::string& uni
            uniforms + "void main() { gl_FragColor = " + fragmentColor + "; }\n#endif\n\" } }\n";
 }
 
+// Metal twins, hand-written in the form the shader translator gives: entry
+// "xlatMtlMain", the structs xlatMtlShaderInput, xlatMtlShaderOutput and
+// xlatMtlShaderUniform bound as _mtl_i, _mtl_o and _mtl_u, the colour in
+// "_glesFragData_0" and a single "return _mtl_o;", which is where the Metal
+// device patches fog in. Every function takes its uniform struct (even an
+// empty one) at buffer 0, since the fog patches anchor on that parameter.
+// They compute what the GLSL beside them computes. Metal's attributes are
+// numbered in the order of the bound engine inputs (position, colour, normal,
+// then texture coordinates).
+std::string MetalVertexSource(const std::string& inputs, const std::string& outputs, const std::string& uniforms,
+                              const std::string& body)
+{
+    return "#include <metal_stdlib>\nusing namespace metal;\nstruct xlatMtlShaderInput {\n" + inputs +
+           "};\nstruct xlatMtlShaderOutput {\n  float4 gl_Position [[position]];\n" + outputs +
+           "};\nstruct xlatMtlShaderUniform {\n  float4x4 glstate_matrix_mvp;\n" + uniforms +
+           "};\nvertex xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], constant "
+           "xlatMtlShaderUniform& _mtl_u [[buffer(0)]])\n{\n  xlatMtlShaderOutput _mtl_o;\n"
+           "  _mtl_o.gl_Position = (_mtl_u.glstate_matrix_mvp * _mtl_i._glesVertex);\n" +
+           body + "  return _mtl_o;\n}\n";
+}
+
+std::string MetalFragmentSource(const std::string& inputs, const std::string& uniforms, const std::string& resources,
+                                const std::string& body)
+{
+    return "#include <metal_stdlib>\nusing namespace metal;\nstruct xlatMtlShaderInput {\n" + inputs +
+           "};\nstruct xlatMtlShaderOutput {\n  half4 _glesFragData_0 [[color(0)]];\n};\n"
+           "struct xlatMtlShaderUniform {\n" + uniforms +
+           "};\nfragment xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], constant "
+           "xlatMtlShaderUniform& _mtl_u [[buffer(0)]]" + resources + ")\n{\n  xlatMtlShaderOutput _mtl_o;\n" +
+           body + "  return _mtl_o;\n}\n";
+}
+
+// The vertex program block with its Metal twin added (before the block's
+// closing brace), then the fragment block: the OpenGL ES programs' fragment
+// halves live in their vertex texts, so their fragment sub-programs are empty.
+// The vertex declarations bind the inputs and place the constants; the
+// matrix "glstate_matrix_mvp" always opens the vertex constants.
+// A fragment twin: its declarations (keywords among them for a variant) and
+// its source.
+struct MetalFragmentTwin
+{
+    std::string declarations;
+    std::string source;
+};
+
+std::string WithMetalTwins(const std::string& vertexBlock, const std::string& vertexDeclarations,
+                           const std::string& vertexSource, const std::vector<MetalFragmentTwin>& fragments)
+{
+    const size_t close = vertexBlock.rfind('}');
+    if (close == std::string::npos)
+        return vertexBlock;
+    std::string text = vertexBlock.substr(0, close) + "SubProgram \"metal \" { " + vertexDeclarations +
+                       " \"metal_vs\n" + vertexSource + "\" }\n" + vertexBlock.substr(close) +
+                       "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3\" { \"!!GLES3\" }\n";
+    for (const MetalFragmentTwin& fragment : fragments)
+        text += "SubProgram \"metal \" { " + fragment.declarations + " \"metal_fs\n" + fragment.source + "\" }\n";
+    return text + "}\n";
+}
+
+std::string WithMetalTwin(const std::string& vertexBlock, const std::string& vertexDeclarations,
+                          const std::string& vertexSource, const std::string& fragmentDeclarations,
+                          const std::string& fragmentSource)
+{
+    return WithMetalTwins(vertexBlock, vertexDeclarations, vertexSource, {{fragmentDeclarations, fragmentSource}});
+}
+
+const char kMetalPositionInput[] = "  float4 _glesVertex [[attribute(0)]];\n";
+
+// A flat colour on the position alone (the error shader, the sky's faces).
+std::string FlatColorPrograms(const std::string& glslColor, const std::string& metalColor)
+{
+    return WithMetalTwin(GlslProgram(glslColor, ""),
+                         "Bind \"vertex\" Vertex ConstBuffer \"$Globals\" 64 Matrix 0 [glstate_matrix_mvp] "
+                         "BindCB \"$Globals\" 0",
+                         MetalVertexSource(kMetalPositionInput, "", "", ""), "",
+                         MetalFragmentSource("", "", "", "  _mtl_o._glesFragData_0 = " + metalColor + ";\n"));
+}
+
 std::string ErrorShaderText()
 {
     return "Shader \"Hidden/InternalErrorShader\" {\nSubShader { Pass {\n" +
-           GlslProgram("vec4(1.0, 0.0, 1.0, 1.0)", "") + "} }\nFallback Off\n}\n";
+           FlatColorPrograms("vec4(1.0, 0.0, 1.0, 1.0)", "half4(1.0h, 0.0h, 1.0h, 1.0h)") + "} }\nFallback Off\n}\n";
 }
 
 // Pass k writes colour when bit 0 of k is set, depth for bit 1, stencil for
@@ -205,6 +283,13 @@ std::string ClearShaderText()
         "attribute vec4 _glesColor;\nuniform mat4 glstate_matrix_mvp;\nvarying lowp vec4 color;\n"
         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; }\n#endif\n"
         "#ifdef FRAGMENT\nvarying lowp vec4 color;\nvoid main() { gl_FragColor = color; }\n#endif\n\" } }\n";
+    const std::string programs = WithMetalTwin(
+        program,
+        "Bind \"vertex\" Vertex Bind \"color\" Color ConstBuffer \"$Globals\" 64 Matrix 0 [glstate_matrix_mvp] "
+        "BindCB \"$Globals\" 0",
+        MetalVertexSource(std::string(kMetalPositionInput) + "  float4 _glesColor [[attribute(1)]];\n",
+                          "  half4 color;\n", "", "  _mtl_o.color = half4(_mtl_i._glesColor);\n"),
+        "", MetalFragmentSource("  half4 color;\n", "", "", "  _mtl_o._glesFragData_0 = _mtl_i.color;\n"));
     std::string text = "Shader \"Hidden/Internal-Clear\" {\nSubShader {\n";
     for (int k = 0; k < 8; ++k)
     {
@@ -213,7 +298,7 @@ std::string ClearShaderText()
         text += (k & 2) != 0 ? " ZWrite On" : " ZWrite Off";
         if ((k & 4) != 0)
             text += " Stencil { Ref 0 Comp Always Pass Replace }";
-        text += "\n" + program + "}\n";
+        text += "\n" + programs + "}\n";
     }
     return text + "}\nFallback Off\n}\n";
 }
@@ -242,17 +327,46 @@ std::string PrePassFinalProgram(bool hdr)
 // draws the colour times (ambient + light): the forward pass's colour.
 std::string PrePassBaseAndFinalPasses()
 {
-    return "Pass {\nTags { \"LightMode\" = \"PrePassBase\" }\nCull Back\n"
-           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+    const std::string mvp = "ConstBuffer \"$Globals\" 64 Matrix 0 [glstate_matrix_mvp] BindCB \"$Globals\" 0";
+    const std::string finalUniforms = "ConstBuffer \"$Globals\" 80 VectorHalf 0 [_Color] 4 Vector 16 [_ScreenParams] "
+                                      "Vector 32 [qorta_SHAr] Vector 48 [qorta_SHAg] Vector 64 [qorta_SHAb] "
+                                      "BindCB \"$Globals\" 0 SetTexture 0 [_LightBuffer] 2D 0";
+    const auto finalSource = [](bool hdr) {
+        return MetalFragmentSource(
+            "  float4 position [[position]];\n",
+            "  half4 _Color;\n  float4 _ScreenParams;\n  float4 qorta_SHAr;\n  float4 qorta_SHAg;\n  float4 qorta_SHAb;\n",
+            ", texture2d<half> _LightBuffer [[texture(0)]], sampler _mtlsmp__LightBuffer [[sampler(0)]]",
+            "  half4 stored = _LightBuffer.sample(_mtlsmp__LightBuffer, _mtl_i.position.xy / _mtl_u._ScreenParams.xy);\n" +
+                std::string(hdr ? "  float3 light = float3(stored.xyz);\n"
+                                : "  float3 light = -log2(max(float3(stored.xyz), float3(1.0 / 1024.0)));\n") +
+                "  float3 ambient = float3(_mtl_u.qorta_SHAr.w, _mtl_u.qorta_SHAg.w, _mtl_u.qorta_SHAb.w);\n"
+                "  _mtl_o._glesFragData_0 = half4(half3(float3(_mtl_u._Color.xyz) * (ambient + light)), 1.0h);\n");
+    };
+    return "Pass {\nTags { \"LightMode\" = \"PrePassBase\" }\nCull Back\n" +
+           WithMetalTwin(
+               "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
            "attribute vec3 _glesNormal;\nuniform mat4 glstate_matrix_mvp;\nuniform mat4 _Object2World;\n"
            "varying mediump vec3 xlv_NORMAL;\n"
            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
            "  xlv_NORMAL = normalize(mat3(_Object2World) * _glesNormal); }\n"
            "#endif\n#ifdef FRAGMENT\nvarying mediump vec3 xlv_NORMAL;\n"
-           "void main() { gl_FragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 1.0); }\n#endif\n\" } }\n"
+           "void main() { gl_FragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 1.0); }\n#endif\n\" } }\n",
+               "Bind \"vertex\" Vertex Bind \"normal\" Normal ConstBuffer \"$Globals\" 128 Matrix 0 [glstate_matrix_mvp] "
+               "Matrix 64 [_Object2World] BindCB \"$Globals\" 0",
+               MetalVertexSource(std::string(kMetalPositionInput) + "  float3 _glesNormal [[attribute(1)]];\n",
+                                 "  half3 xlv_NORMAL;\n", "  float4x4 _Object2World;\n",
+                                 "  _mtl_o.xlv_NORMAL = half3(normalize((_mtl_u._Object2World * "
+                                 "float4(_mtl_i._glesNormal, 0.0)).xyz));\n"),
+               "",
+               MetalFragmentSource("  half3 xlv_NORMAL;\n", "", "",
+                                   "  _mtl_o._glesFragData_0 = half4(normalize(_mtl_i.xlv_NORMAL) * 0.5h + 0.5h, 1.0h);\n")) +
            "}\n"
-           "Pass {\nTags { \"LightMode\" = \"PrePassFinal\" }\nCull Back\nZTest LEqual\nProgram \"vp\" {\n" +
-           PrePassFinalProgram(false) + PrePassFinalProgram(true) + "}\n}\n";
+           "Pass {\nTags { \"LightMode\" = \"PrePassFinal\" }\nCull Back\nZTest LEqual\n" +
+           WithMetalTwins("Program \"vp\" {\n" + PrePassFinalProgram(false) + PrePassFinalProgram(true) + "}\n",
+                          "Bind \"vertex\" Vertex " + mvp, MetalVertexSource(kMetalPositionInput, "", "", ""),
+                          {{finalUniforms, finalSource(false)},
+                           {"Keywords { \"HDR_LIGHT_PREPASS_ON\" } " + finalUniforms, finalSource(true)}}) +
+           "}\n";
 }
 
 std::string Glsl300Program(const std::string& body);
@@ -530,11 +644,35 @@ std::string DiffuseCubeCasterPrograms()
            "\" }\nSubProgram \"gles3\" { Keywords { \"SHADOWS_CUBE\" } \"!!GLES3\n" + Glsl300Program(body) + "\" }";
 }
 
+// The unshadowed base pass on Metal (the shadowed forms have no twin: on
+// Metal the cube's light is never darkened by a map).
+std::string DiffuseMetalTwin(const std::string& vertexBlock)
+{
+    return WithMetalTwin(
+        vertexBlock,
+        "Bind \"vertex\" Vertex Bind \"normal\" Normal ConstBuffer \"$Globals\" 208 Matrix 0 [glstate_matrix_mvp] "
+        "Matrix 64 [_Object2World] Vector 128 [_WorldSpaceLightPos0] Vector 144 [_LightColor0] Vector 160 [qorta_SHAr] "
+        "Vector 176 [qorta_SHAg] Vector 192 [qorta_SHAb] BindCB \"$Globals\" 0",
+        MetalVertexSource(std::string(kMetalPositionInput) + "  float3 _glesNormal [[attribute(1)]];\n",
+                          "  half3 xlv_LIGHT;\n",
+                          "  float4x4 _Object2World;\n  float4 _WorldSpaceLightPos0;\n  float4 _LightColor0;\n"
+                          "  float4 qorta_SHAr;\n  float4 qorta_SHAg;\n  float4 qorta_SHAb;\n",
+                          "  float3 n = normalize((_mtl_u._Object2World * float4(_mtl_i._glesNormal, 0.0)).xyz);\n"
+                          "  float4 n1 = float4(n, 1.0);\n"
+                          "  float3 ambient = float3(dot(_mtl_u.qorta_SHAr, n1), dot(_mtl_u.qorta_SHAg, n1), "
+                          "dot(_mtl_u.qorta_SHAb, n1));\n"
+                          "  _mtl_o.xlv_LIGHT = half3(ambient + _mtl_u._LightColor0.xyz * max(0.0, dot(n, "
+                          "_mtl_u._WorldSpaceLightPos0.xyz)));\n"),
+        "ConstBuffer \"$Globals\" 16 VectorHalf 0 [_Color] 4 BindCB \"$Globals\" 0",
+        MetalFragmentSource("  half3 xlv_LIGHT;\n", "  half4 _Color;\n", "",
+                            "  _mtl_o._glesFragData_0 = half4(_mtl_u._Color.xyz * _mtl_i.xlv_LIGHT, 1.0h);\n"));
+}
+
 std::string DiffuseShaderText()
 {
     return "Shader \"Diffuse\" {\nProperties { _Color (\"Main Color\", Color) = (1, 1, 1, 1) }\n"
-           "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass {\nTags { \"LightMode\" = \"ForwardBase\" }\nCull Back\n"
-           "Program \"vp\" { SubProgram \"gles \" { " +
+           "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass {\nTags { \"LightMode\" = \"ForwardBase\" }\nCull Back\n" +
+           DiffuseMetalTwin("Program \"vp\" { SubProgram \"gles \" { " +
            DiffuseBaseProgram(false) +
            " }\n"
            "SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } " +
@@ -547,8 +685,8 @@ std::string DiffuseShaderText()
            DiffuseNativeShadowProgram() +
            " }\n"
            "SubProgram \"gles3\" { Keywords { \"SHADOWS_SCREEN\" \"SHADOWS_NATIVE\" } " +
-           DiffuseNativeShadowProgram() +
-           " } }\n}\n"
+           DiffuseNativeShadowProgram() + " } }\n") +
+           "}\n"
            "Pass {\nName \"ShadowCaster\"\nTags { \"LightMode\" = \"ShadowCaster\" }\nCull Front\n"
            "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
            "uniform mat4 glstate_matrix_mvp;\nuniform vec4 qorta_LightShadowBias;\n"
@@ -575,12 +713,12 @@ std::string VertexColorShaderText()
 // +x, -x, +y, -y).
 std::string SixSidedSkyShaderText()
 {
-    static const char* const kFaceColors[6] = {"vec4(0.4, 0.6, 0.9, 1.0)", "vec4(0.3, 0.5, 0.8, 1.0)",
-                                               "vec4(0.5, 0.7, 1.0, 1.0)", "vec4(0.2, 0.4, 0.7, 1.0)",
-                                               "vec4(0.7, 0.8, 1.0, 1.0)", "vec4(0.3, 0.3, 0.3, 1.0)"};
+    static const char* const kFaceColors[6] = {"0.4, 0.6, 0.9, 1.0", "0.3, 0.5, 0.8, 1.0", "0.5, 0.7, 1.0, 1.0",
+                                               "0.2, 0.4, 0.7, 1.0", "0.7, 0.8, 1.0, 1.0", "0.3, 0.3, 0.3, 1.0"};
     std::string text = "Shader \"Skybox/Flat Faces\" {\nSubShader { Tags { \"Queue\" = \"Background\" }\n";
     for (const char* color : kFaceColors)
-        text += "Pass { ZWrite Off Cull Off\n" + GlslProgram(color, "") + "}\n";
+        text += "Pass { ZWrite Off Cull Off\n" +
+                FlatColorPrograms(std::string("vec4(") + color + ")", std::string("half4(") + color + ")") + "}\n";
     return text + "}\nFallback Off\n}\n";
 }
 
@@ -718,13 +856,32 @@ std::string WithGles3Programs(const std::string& text)
 std::string BlitCopyShaderText()
 {
     return "Shader \"Hidden/BlitCopy\" {\nProperties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
-           "SubShader { Pass {\nZTest Always Cull Off ZWrite Off\n"
-           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "SubShader { Pass {\nZTest Always Cull Off ZWrite Off\n" +
+           WithMetalTwin(
+               "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
            "attribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
            "#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
-           "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0); }\n#endif\n\" } }\n"
+           "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0); }\n#endif\n\" } }\n",
+               "Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 ConstBuffer \"$Globals\" 64 "
+               "Matrix 0 [glstate_matrix_mvp] BindCB \"$Globals\" 0",
+               MetalVertexSource(std::string(kMetalPositionInput) + "  float4 _glesMultiTexCoord0 [[attribute(1)]];\n",
+                                 "  float2 xlv_TEXCOORD0;\n", "",
+                                 "  _mtl_o.xlv_TEXCOORD0 = _mtl_i._glesMultiTexCoord0.xy;\n"),
+               "SetTexture 0 [_MainTex] 2D 0",
+               MetalFragmentSource("  float2 xlv_TEXCOORD0;\n", "",
+                                   ", texture2d<half> _MainTex [[texture(0)]], sampler _mtlsmp__MainTex [[sampler(0)]]",
+                                   "  _mtl_o._glesFragData_0 = _MainTex.sample(_mtlsmp__MainTex, _mtl_i.xlv_TEXCOORD0);\n")) +
            "} }\nFallback Off\n}\n";
+}
+
+std::vector<std::pair<std::string, std::string>> ShadersWithMetalTwins()
+{
+    return {{"Hidden/InternalErrorShader", ErrorShaderText()},
+            {"Hidden/Internal-Clear", ClearShaderText()},
+            {"Skybox/Flat Faces", SixSidedSkyShaderText()},
+            {"Diffuse", DiffuseShaderText()},
+            {"Hidden/BlitCopy", BlitCopyShaderText()}};
 }
 
 // An opaque unlit texture: the texel at the mesh's first uv, both faces.

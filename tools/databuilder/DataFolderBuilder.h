@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Animator;
@@ -1356,6 +1357,10 @@ bool WriteAssemblyDigest(const std::string& assemblyPath, std::string& error);
 // same GLSL in the 3.00 dialect, for the OpenGL ES 3.0 device. A sub-program
 // text ends at its first quote (texts have no escapes), then its brace.
 std::string WithGles3Programs(const std::string& text);
+
+// The built-in shaders that carry hand-written Metal twins ("metal_vs" and
+// "metal_fs" sub-programs beside their GLSL), by name, with their texts.
+std::vector<std::pair<std::string, std::string>> ShadersWithMetalTwins();
 
 // The particle material the demo fountain draws with: the alpha-blended
 // texture-times-vertex-colour shader (its text only: the player parses it

@@ -603,8 +603,6 @@ private:
         }
         Expect("}");
         Expect(";");
-        if (info.members.empty())
-            Refuse(info.line, "an empty struct");
         Layout(info);
         m_StructOrder.push_back(info.name);
         m_Structs[info.name] = std::move(info);
@@ -807,6 +805,10 @@ private:
         {
             const StructInfo& info = m_Structs.at(name);
             out << "struct " << Mangle(name) << " {\n";
+            // Metal takes an empty struct (a function without varyings or
+            // constants still names its input and uniforms); GLSL needs a member.
+            if (info.members.empty())
+                out << "  int q_empty;\n";
             for (const Member& m : info.members)
             {
                 out << "  " << TypeToGlsl(m.type, m.line) << " " << MemberName(m.name);
@@ -1203,19 +1205,26 @@ private:
                 TypeLayout(p.type, size, align, p.line);
                 if (size > 16384)
                     Refuse(p.line, "constants past 16384 bytes");
-                const std::string block = MetalShaderBlockName(result.type, uint32_t(n));
-                const std::string words = block + "_w";
-                decl << "layout(std140) uniform " << block << " { uvec4 " << words << "[" << (size + 15) / 16
-                     << "]; };\n";
                 const std::string global = Mangle(p.name);
-                decl << TypeToGlsl(p.type, p.line) << " " << global << ";\n";
+                // Constants of an empty struct read nothing: no block (ES has
+                // no empty arrays) and no buffer the draw must bind.
+                if (size > 0)
+                {
+                    const std::string block = MetalShaderBlockName(result.type, uint32_t(n));
+                    const std::string words = block + "_w";
+                    decl << "layout(std140) uniform " << block << " { uvec4 " << words << "[" << (size + 15) / 16
+                         << "]; };\n";
+                    decl << TypeToGlsl(p.type, p.line) << " " << global << ";\n";
+                    EmitUnpack(fill, words, global, p.type, 0, p.line);
+                    MetalShaderBuffer reflected{uint32_t(n), size, p.name, {}};
+                    if (auto st = m_Structs.find(p.type); st != m_Structs.end())
+                        for (const Member& m : st->second.members)
+                            reflected.members.push_back({m.name, m.type, m.offset, m.arrayCount});
+                    result.buffers.push_back(std::move(reflected));
+                }
+                else
+                    decl << TypeToGlsl(p.type, p.line) << " " << global << ";\n";
                 names.values[p.name] = global;
-                EmitUnpack(fill, words, global, p.type, 0, p.line);
-                MetalShaderBuffer reflected{uint32_t(n), size, p.name, {}};
-                if (auto st = m_Structs.find(p.type); st != m_Structs.end())
-                    for (const Member& m : st->second.members)
-                        reflected.members.push_back({m.name, m.type, m.offset, m.arrayCount});
-                result.buffers.push_back(std::move(reflected));
             }
             else if (a == "texture")
             {

@@ -141,6 +141,11 @@ std::vector<AcceptedText> AcceptedTexts()
          "    if(color.a < mtl_u.alphaTestReference.a)\n        discard_fragment();\n"
          "\tmtl_o.fragData0 = color;\n\treturn mtl_o;\n};\n",
          {"ffpMtlFShaderMain"}},
+        {"empty input and uniform structs",
+         "#include <metal_stdlib>\nusing namespace metal;\nstruct In {\n};\nstruct U {\n};\n"
+         "struct Out { half4 c [[color(0)]]; };\n"
+         "fragment Out f(In i [[stage_in]], constant U& u [[buffer(0)]]) { Out o; o.c = half4(1.0h); return o; }\n",
+         {"f"}},
         {"a float4 position, a half colour, if/else, for, swizzles, casts",
          "#include <metal_stdlib>\nusing namespace metal;\n"
          "struct In { float2 p [[attribute(3)]]; };\n"

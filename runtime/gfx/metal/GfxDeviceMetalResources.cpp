@@ -6,6 +6,7 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/ImageSize.h"
 #include "runtime/gfx/PixelBufferView.h"
+#include "runtime/gfx/metal/GpuProgramMetal.h"
 #include "runtime/gfx/metal/MetalPassState.h"
 #include "runtime/gfx/metal/MetalTextures.h"
 
@@ -414,6 +415,11 @@ void GfxDeviceMetal::ImmModeEnd()
             m_ChannelBinding.Bind(kShaderChannelColor, kVertexInputColor);
         texcoordCount = m_UnitCount;
     }
+    else if (const GpuProgram* vertex = StageProgram(kShaderStageVertex);
+             vertex != nullptr && vertex->GetProgramKind() == GpuProgramMetal::kProgramKindMetal)
+        // The bound program's own inputs: setting programs leaves the device
+        // no mesh binding, and a layout of none would feed no attribute.
+        m_ChannelBinding = static_cast<const GpuProgramMetal*>(vertex)->InputChannels();
     static_cast<DynamicMetalVBO&>(AccessDynamicVBO())
         .DrawImmediate(m_ImmPrimitive, texcoordCount, m_ChannelBinding, int(m_ImmVertices.size()),
                        m_ImmVertices.data());

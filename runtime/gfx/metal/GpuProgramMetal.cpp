@@ -11,6 +11,7 @@
 #include "runtime/gfx/metal/MetalTextures.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -53,6 +54,34 @@ bool InsertBefore(std::string& text, const char* anchor, const std::string& inse
     return true;
 }
 
+// The engine inputs named in the text's input struct, by the translator's
+// attribute names.
+ShaderChannelBinding TranslatedInputChannels(const std::string& text)
+{
+    ShaderChannelBinding binding;
+    const size_t start = text.find("struct xlatMtlShaderInput {");
+    const size_t end = start == std::string::npos ? start : text.find("};", start);
+    if (end == std::string::npos)
+        return binding;
+    const std::string inputs = text.substr(start, end - start);
+    const auto names = [&inputs](const std::string& name) {
+        const size_t at = inputs.find(name);
+        return at != std::string::npos && at + name.size() < inputs.size() &&
+               !(std::isalnum(static_cast<unsigned char>(inputs[at + name.size()])) || inputs[at + name.size()] == '_');
+    };
+    if (names("_glesVertex"))
+        binding.Bind(kShaderChannelVertex, kVertexInputPosition);
+    if (names("_glesColor"))
+        binding.Bind(kShaderChannelColor, kVertexInputColor);
+    if (names("_glesNormal"))
+        binding.Bind(kShaderChannelNormal, kVertexInputNormal);
+    for (int unit = 0; unit < 8; ++unit)
+        if (names("_glesMultiTexCoord" + std::to_string(unit)))
+            binding.Bind(unit == 1 ? kShaderChannelTexCoord1 : kShaderChannelTexCoord0, kVertexInputTexCoord0 + unit);
+    binding.RecomputeDirectlyWired();
+    return binding;
+}
+
 void PrintSourceByLines(const std::string& source)
 {
     std::istringstream lines(source);
@@ -79,6 +108,8 @@ GpuProgramMetal::GpuProgramMetal(const char* text)
     m_Text = text != nullptr ? text : "";
     m_Name = "xlatMtlMain";
     m_Stage = m_Text.compare(0, kMetalTagLength, kMetalVertexTag) == 0 ? 1 : 2;
+    if (m_Stage == 1)
+        m_InputChannels = TranslatedInputChannels(m_Text);
     // A text shorter than the tag and separator has no source to compile.
     if (m_Text.size() < kMetalSourceStart ||
         !CompileFunction(m_Text.substr(kMetalSourceStart), "xlatMtlMain", 0))

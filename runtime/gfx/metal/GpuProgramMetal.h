@@ -7,6 +7,7 @@
 #pragma once
 
 #include "runtime/gfx/GpuProgram.h"
+#include "runtime/gfx/ShaderChannelBinding.h"
 
 #include <cstdint>
 #include <string>
@@ -49,6 +50,11 @@ public:
     const std::string& Name() const { return m_Name; }
     const std::string& Text() const { return m_Text; }
     uint32_t FailedVariants() const { return m_FailedVariants; }
+    // The engine inputs a translated vertex function reads ("_glesVertex",
+    // "_glesColor", "_glesNormal", "_glesMultiTexCoord0-7" in its input
+    // struct): what immediate-mode vertices feed it, since no mesh binding
+    // comes with them. Empty for other programs.
+    const ShaderChannelBinding& InputChannels() const { return m_InputChannels; }
     // Constants of the layout's first constant buffer: from the value cursor
     // (which advances) or, without one, the parameters named after built-in
     // vectors and matrices from those arrays (4 and 16 floats each).
@@ -71,6 +77,7 @@ private:
     std::string m_Text;
     std::string m_Name;
     uint32_t m_FailedVariants = 0;
+    ShaderChannelBinding m_InputChannels;
 };
 
 // The factory of "metal_vs"/"metal_fs" text (registered with the device).

@@ -19,6 +19,11 @@ void InitMetalGraphicsCaps(GfxCaps& caps, const MTLDevice& device)
     caps.maxCubeMapSize = 4096;
     caps.maxRenderBufferSize = 4096;
     caps.maxRenderTargets = 4;
+    // Constants live in buffers, not registers: the shader build's value
+    // parameter limit only has to admit a whole constant struct (the layer
+    // takes 16384 bytes of them, 1024 four-float vectors). Left at its
+    // default of 0 it would mark every program with a property unusable.
+    caps.maxProgramValueParams = 1024;
     caps.hasAnisotropicFilter = 1;
     caps.hasMipBias = 1;
     caps.hasMipMaxLevel = 1;

@@ -51,6 +51,21 @@ TEST_F(GpuProgramMetalTest, TheSourceStartsAfterTheTagAndOneSeparator)
     EXPECT_FALSE(empty.IsUsable());
 }
 
+// Immediate-mode vertices come without a mesh binding: a translated vertex
+// function is fed the engine inputs its input struct names.
+TEST_F(GpuProgramMetalTest, AVertexProgramNamesTheEngineInputsItReads)
+{
+    GpuProgramMetal vertex(("metal_vs\n" + metal_samples::TranslatedVertexSource(false)).c_str());
+    EXPECT_EQ(vertex.InputChannels().GetSourceForSlot(kVertexInputPosition), kShaderChannelVertex);
+    EXPECT_EQ(vertex.InputChannels().GetSourceForSlot(kVertexInputTexCoord0), kShaderChannelTexCoord0);
+    EXPECT_EQ(vertex.InputChannels().GetSourceMask(), (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0));
+    const std::string colored = Replaced(metal_samples::TranslatedVertexSource(false), "_glesMultiTexCoord0 ", "_glesColor ");
+    GpuProgramMetal withColor(("metal_vs\n" + colored).c_str());
+    EXPECT_EQ(withColor.InputChannels().GetSourceForSlot(kVertexInputColor), kShaderChannelColor);
+    GpuProgramMetal fragment(("metal_fs\n" + metal_samples::TranslatedFragmentSource(false)).c_str());
+    EXPECT_EQ(fragment.InputChannels().GetSourceMask(), 0u);
+}
+
 TEST_F(GpuProgramMetalTest, AMissingEntryPointLeavesTheProgramUnusable)
 {
     LogCapture log;

@@ -19,6 +19,8 @@ TEST(MetalCapsTest, MetalWritesItsLimitsAndKeepsTheDefaultsItDoesNotName)
     EXPECT_EQ(caps.maxRenderTargets, 4);
     EXPECT_EQ(caps.maxTextureSize, 4096);
     EXPECT_EQ(caps.clearLimitedToViewport, 0);
+    // Programs with properties stay usable (the build compares their count).
+    EXPECT_EQ(caps.maxProgramValueParams, 1024);
     EXPECT_EQ(caps.rendererName, device->name());
     EXPECT_EQ(caps.vendorName, "Apple");
     // Texture formats: BGRA, PVRTC and EAC/ETC2 on; 9 and the formats Metal

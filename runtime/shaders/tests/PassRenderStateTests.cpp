@@ -4,6 +4,7 @@
 #include "runtime/shaders/tests/ShaderBuildTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -227,6 +228,24 @@ TEST_F(PassRenderStateTest, ApplyBindsTheVariantOfTheGlobalKeywords)
     GlobalShaderKeywords().Enable(ShaderKeywordIndex("K"));
     pass.Apply(0, nullptr, nullptr);
     EXPECT_EQ(" keyed", boundText());
+}
+
+// A device that prepares no parameters of its own (the null device, like
+// Metal) is handed each variant's declared layout with the values gathered by it.
+TEST_F(PassRenderStateTest, ADeviceThatPreparesNothingGetsTheDeclaredLayoutAndItsValues)
+{
+    BuildState("Program \"vp\" { SubProgram \"gles \" { ConstBuffer \"G\" 16 Vector 0 [_Tint] \"!!GLES v\" } }");
+    const float tintValue[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    Sheet().SetVectorProperty(FastPropertyName("_Tint"), tintValue);
+    ShaderPass& pass = Pass(m_Built);
+    ASSERT_NE(nullptr, pass.Apply(0, &Sheet(), nullptr));
+    const SubProgram* variant = pass.state.programs[kShaderStageVertex]->GetVariantAt(0);
+    EXPECT_EQ(&variant->GetLayout(), m_Device->boundLayouts[kShaderStageVertex]);
+    ASSERT_NE(nullptr, m_Device->boundValues[kShaderStageVertex]);
+    float tint[4] = {};
+    std::memcpy(tint, m_Device->boundValues[kShaderStageVertex], sizeof tint);
+    EXPECT_EQ(0.5f, tint[1]);
+    EXPECT_EQ(nullptr, m_Device->boundLayouts[kShaderStageFragment]);
 }
 
 TEST_F(PassRenderStateTest, FragmentGlslWithoutVertexDrawsWithTheErrorShader)

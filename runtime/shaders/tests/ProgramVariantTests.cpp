@@ -5,6 +5,8 @@
 
 #include "runtime/shaders/tintwork/PassPrograms.h"
 
+#include <map>
+
 namespace
 {
 using namespace Tintwork;
@@ -213,6 +215,24 @@ TEST_F(ProgramVariantTest, LayoutAndChannelsFromDeclarations)
     const ShaderPass& pass = Pass(built);
     EXPECT_TRUE(pass.usage.Contains(FastPropertyName("_Tint")));
     EXPECT_TRUE(pass.usage.Contains(FastPropertyName("_MainTex")));
+}
+
+// The Metal device writes each constant in its declared type: halves and
+// shorts take two bytes there, so the layout keeps them apart from floats and ints.
+TEST_F(ProgramVariantTest, DeclaredValueTypesReachTheLayout)
+{
+    const BuiltShader built = Build(PassText(R"(Program "vp" { SubProgram "gles " { ConstBuffer "B" 64
+        Vector 0 [_F] VectorInt 16 [_I] 4 VectorBool 32 [_B] 4 VectorHalf 40 [_H] 4 VectorShort 48 [_S] 4
+        MatrixHalf 0 [_M] "!!GLES v" } })"));
+    ASSERT_NE(nullptr, built.shader);
+    const GpuProgramParamLayout& layout = VertexProgram(built)->GetVariantAt(0)->GetLayout();
+    ASSERT_EQ(1u, layout.GetConstantBuffers().size());
+    std::map<int, int> typeAt;
+    for (const GpuProgramParamLayout::ValueParam& param : layout.GetConstantBuffers()[0].m_ValueParams)
+        typeAt[param.m_RowCount > 1 ? -1 : param.m_Index] = param.m_Type;
+    const std::map<int, int> expected = {{0, kShaderParamFloat}, {16, kShaderParamInt}, {32, kShaderParamBool},
+                                         {40, kShaderParamHalf}, {48, kShaderParamShort}, {-1, kShaderParamHalf}};
+    EXPECT_EQ(typeAt, expected);
 }
 
 TEST_F(ProgramVariantTest, ConstantBufferSizesRoundUpWithinTheIntRange)

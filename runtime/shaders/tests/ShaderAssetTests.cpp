@@ -147,6 +147,27 @@ TEST_F(ShaderAssets, ShutDownLeavesShadersOnTheErrorFormWithoutAForm)
     EXPECT_EQ(nullptr, m_ErrorShader->GetRuntimeShader());
 }
 
+// Without fixed-function passes, a subshader left with its shadow pass alone
+// draws the error shader's pass first; the pass outlives the shader by exactly
+// the reference the subshader took.
+TEST_F(ShaderAssets, AnInsertedErrorPassIsReferencedOncePerSubShader)
+{
+    Tintwork::ShaderPass* errorPass = ErrorShaderForm()->GetActiveSubShader().passes[0];
+    const int references = errorPass->referenceCount;
+    GetGfxCaps().hasFixedFunction = 0;
+    Shader* shader = nullptr;
+    const std::string console = CapturedOutput([&] {
+        shader = NewShader(R"(Shader "ShadowsOnly" { SubShader { Pass { Color (1, 1, 1, 1) }
+Pass { Tags { "LightMode" = "ShadowCaster" } } } })");
+    });
+    EXPECT_NE(std::string::npos, console.find("Unsupported: 'ShadowsOnly' - Inserting default pass.")) << console;
+    ASSERT_EQ(errorPass, shader->GetRuntimeShader()->subShaders[0]->passes[0]);
+    EXPECT_EQ(references + 1, errorPass->referenceCount);
+    DestroyObjects();
+    EXPECT_EQ(references, errorPass->referenceCount);
+    GetGfxCaps().hasFixedFunction = 1;
+}
+
 TEST_F(ShaderAssets, ShadowPassesFollowTheSubShaders)
 {
     Shader* shader = NewShader(R"(Shader "Shadows" {

@@ -8,6 +8,8 @@
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GpuProgram.h"
+#include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/GpuProgramParameters.h"
 #include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/ShaderErrors.h"
 #include "runtime/gfx/ShaderKeywords.h"
@@ -69,11 +71,15 @@ public:
         appliedStencilRef = stencilRef;
     }
     void SetShadersOnRenderThread(GpuProgram* const programs[kShaderStageCount],
-                                  const GpuProgramParameters* const[kShaderStageCount],
-                                  const uint8_t* const[kShaderStageCount]) override
+                                  const GpuProgramParameters* const parameters[kShaderStageCount],
+                                  const uint8_t* const values[kShaderStageCount]) override
     {
         for (int stage = 0; stage < kShaderStageCount; ++stage)
+        {
             boundPrograms[stage] = programs[stage];
+            boundLayouts[stage] = parameters[stage] != nullptr ? parameters[stage]->GetGatherLayout() : nullptr;
+            boundValues[stage] = values[stage];
+        }
     }
     void ApplyFog(const GfxFogParams& fog) override
     {
@@ -92,6 +98,9 @@ public:
     const DeviceStencilState* appliedStencil = nullptr;
     int appliedStencilRef = -1;
     GpuProgram* boundPrograms[kShaderStageCount] = {};
+    // The layout the parameters gave each stage, and its gathered values.
+    const GpuProgramParamLayout* boundLayouts[kShaderStageCount] = {};
+    const uint8_t* boundValues[kShaderStageCount] = {};
 };
 
 // Shaders that lookups by name find, by the name their text gives.

@@ -27,12 +27,15 @@ constexpr int kMatrixPropertyBytes = 64;
 
 ShaderParamType ToParamType(int parsedType)
 {
-    // Half precision is a float and a short an int to the device.
+    // Kept as declared: the Metal device writes halves and shorts in two
+    // bytes where the program's constants hold them (the OpenGL ES devices
+    // take their types from the linked program instead).
     switch (parsedType)
     {
-    case 1:
-    case 4: return kShaderParamInt;
+    case 1: return kShaderParamInt;
     case 2: return kShaderParamBool;
+    case 3: return kShaderParamHalf;
+    case 4: return kShaderParamShort;
     default: return kShaderParamFloat;
     }
 }

@@ -143,7 +143,11 @@ void BindPrograms(GfxDevice& device, SubProgram* const variants[kShaderStageCoun
         GpuProgramParameters*& prepared = variant->PreparedParameters(fogSlot);
         if (prepared == nullptr && variant->GetGpuProgram() != nullptr)
             prepared = threadable.PrepareProgramParameters(variant->GetGpuProgram(), fogSlot);
-        parameters[stage] = prepared;
+        // A device that prepares nothing (Metal) gets the declared layout, by
+        // which it writes the gathered values and binds the textures.
+        parameters[stage] = prepared != nullptr                     ? prepared
+                            : variant->GetGpuProgram() != nullptr ? &variant->DeclaredParameters()
+                                                                  : nullptr;
         GpuProgramParamLayout* layout = prepared != nullptr ? prepared->GetGatherLayout() : nullptr;
         if (layout == nullptr)
             layout = &variant->GetLayout();
