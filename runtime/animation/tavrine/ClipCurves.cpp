@@ -204,7 +204,13 @@ void EvaluateClip(const Clip& clip, float time, ClipMemory& memory, ClipOutput& 
     ClipReader reader;
     BeginClipReader(clip, time, memory, output.m_Count, reader);
     float* out = output.m_Values;
-    for (uint32_t i = 0; i < reader.streamedCount; ++i)
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 at = _mm_set1_ps(time);
+    for (; i + 4 <= reader.streamedCount; i += 4)
+        _mm_storeu_ps(out + i, StreamedValues4(reader.keys + i, at));
+#endif
+    for (; i < reader.streamedCount; ++i)
         out[i] = StreamedValue(reader.keys[i], time);
     out += reader.streamedCount;
     // (a dense clip without frames leaves its part of the output as it was)

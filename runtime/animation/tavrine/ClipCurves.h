@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrine
 {
 // The key that currently applies to one streamed curve.
@@ -59,6 +63,26 @@ inline float StreamedValue(const StreamedCurveKey& key, float t)
     const float* k = key.m_Coefficients;
     return ((k[0] * u + k[1]) * u + k[2]) * u + k[3];
 }
+
+#if defined(__SSE2__)
+// Four keys' values at one time in one register: the same products and sums
+// in the same order as StreamedValue, so each lane has its bits.
+inline __m128 StreamedValues4(const StreamedCurveKey& a, const StreamedCurveKey& b, const StreamedCurveKey& c,
+                              const StreamedCurveKey& d, __m128 t)
+{
+    // (each row is a key's time and first three coefficients, within the key)
+    __m128 times = _mm_loadu_ps(&a.m_Time), k0 = _mm_loadu_ps(&b.m_Time);
+    __m128 k1 = _mm_loadu_ps(&c.m_Time), k2 = _mm_loadu_ps(&d.m_Time);
+    _MM_TRANSPOSE4_PS(times, k0, k1, k2);
+    const __m128 k3 = _mm_setr_ps(a.m_Coefficients[3], b.m_Coefficients[3], c.m_Coefficients[3], d.m_Coefficients[3]);
+    const __m128 u = _mm_sub_ps(t, times);
+    return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(k0, u), k1), u), k2), u), k3);
+}
+inline __m128 StreamedValues4(const StreamedCurveKey* keys, __m128 t)
+{
+    return StreamedValues4(keys[0], keys[1], keys[2], keys[3], t);
+}
+#endif
 
 inline float DenseValue(const DenseClip& dense, uint32_t curve, uint32_t first, uint32_t second, float fraction)
 {

@@ -289,7 +289,27 @@ void ReadStraightFloatLeaves(const FloatLeaf* leaves, float* to, uint8_t* any, u
     const StreamedCurveKey* const keys1 = leaves[Leaves - 1].reader->keys;
     const float time0 = leaves[0].reader->time, time1 = leaves[Leaves - 1].reader->time;
     const float weight0 = leaves[0].weight, weight1 = leaves[Leaves - 1].weight;
-    for (uint32_t i = 0; i < n; ++i)
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Four values a step, each lane summed as the single pass below sums it.
+    const __m128 at0 = _mm_set1_ps(time0), at1 = _mm_set1_ps(time1);
+    const __m128 by0 = _mm_set1_ps(weight0), by1 = _mm_set1_ps(weight1);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 a = StreamedValues4(keys0 + i, at0);
+        __m128 sum;
+        if constexpr (Mode == LeafWrite::kCopy)
+            sum = a;
+        else if constexpr (Mode == LeafWrite::kFirst)
+            sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(a, by0));
+        else
+            sum = _mm_add_ps(_mm_loadu_ps(to + i), _mm_mul_ps(a, by0));
+        if constexpr (Leaves == 2)
+            sum = _mm_add_ps(sum, _mm_mul_ps(StreamedValues4(keys1 + i, at1), by1));
+        _mm_storeu_ps(to + i, sum);
+    }
+#endif
+    for (; i < n; ++i)
     {
         const float a = StreamedValue(keys0[i], time0);
         float sum;
@@ -570,7 +590,46 @@ void BlendLeafFloatsSelected(const ClipReader& reader, const int16_t* map, uint3
     const StreamedCurveKey* keys = reader.keys;
     const uint32_t streamed = reader.streamedCount;
     const float time = reader.time;
-    for (uint32_t j = 0; j < selectedCount; ++j)
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    if constexpr (Straight)
+    {
+        // Four listed values a step; a run of four neighbours already written
+        // (the usual case after the first layer) blends in the register too.
+        const __m128 at = _mm_set1_ps(time), by = _mm_set1_ps(weight);
+        const __m128 keep = _mm_set1_ps(1.0f - weight);
+        for (; j + 4 <= selectedCount; j += 4)
+        {
+            const uint32_t* i = selected + j;
+            if (i[3] >= n)
+                break;
+            const __m128 v = StreamedValues4(keys[i[0]], keys[i[1]], keys[i[2]], keys[i[3]], at);
+            uint32_t freshWord = 0;
+            if (i[3] == i[0] + 3)
+                std::memcpy(&freshWord, fresh + i[0], 4);
+            if (i[3] == i[0] + 3 && freshWord == 0)
+            {
+                __m128 blended;
+                if constexpr (Rule == LayerFloatRule::kAdd)
+                    blended = _mm_add_ps(_mm_loadu_ps(to + i[0]), _mm_mul_ps(by, v));
+                else if constexpr (Rule == LayerFloatRule::kPartial)
+                    blended = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(to + i[0]), keep), _mm_mul_ps(v, by));
+                else
+                    blended = v;
+                _mm_storeu_ps(to + i[0], blended);
+                continue;
+            }
+            float lanes[4];
+            _mm_storeu_ps(lanes, v);
+            for (uint32_t l = 0; l < 4; ++l)
+            {
+                to[i[l]] = BlendLayerFloat<Rule>(fresh[i[l]] != 0 ? fallback[i[l]] : to[i[l]], lanes[l], weight);
+                fresh[i[l]] = 0;
+            }
+        }
+    }
+#endif
+    for (; j < selectedCount; ++j)
     {
         const uint32_t i = selected[j];
         if (i >= n)
