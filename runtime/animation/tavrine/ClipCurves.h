@@ -18,16 +18,21 @@
 
 namespace tavrine
 {
-// The key that currently applies to one streamed curve.
-struct StreamedCurveKey
+// The keys that currently apply to four neighbouring streamed curves (curve
+// 4q + l in lane l of entry q), a row per field, so that four curves
+// evaluate from five plain vector loads.
+struct StreamedKeyQuad
 {
-    float m_Time = 0.0f;
-    float m_Coefficients[4] = {};
+    float m_Time[4] = {};
+    float m_Coefficients[4][4] = {}; // [k0..k3][lane]
 };
+
+inline uint32_t StreamedKeyQuadCount(uint32_t curves) { return curves / 4 + (curves % 4 != 0 ? 1 : 0); }
 
 struct StreamedClipCache
 {
-    StreamedCurveKey* m_Keys = nullptr;
+    StreamedKeyQuad* m_Keys = nullptr; // StreamedKeyQuadCount(m_CurveCount) entries
+
     uint32_t m_CurveCount = 0;
     float m_Time = 0.0f;
     uint32_t m_ReadPosition = 0; // bytes into the streamed data
@@ -57,30 +62,25 @@ void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator);
 // the output holds).
 void EvaluateClip(const Clip& clip, float time, ClipMemory& memory, ClipOutput& output);
 
-inline float StreamedValue(const StreamedCurveKey& key, float t)
+inline float StreamedValue(const StreamedKeyQuad* keys, uint32_t curve, float t)
 {
-    const float u = t - key.m_Time;
-    const float* k = key.m_Coefficients;
-    return ((k[0] * u + k[1]) * u + k[2]) * u + k[3];
+    const StreamedKeyQuad& quad = keys[curve / 4];
+    const uint32_t l = curve % 4;
+    const float u = t - quad.m_Time[l];
+    const float(&k)[4][4] = quad.m_Coefficients;
+    return ((k[0][l] * u + k[1][l]) * u + k[2][l]) * u + k[3][l];
 }
 
 #if defined(__SSE2__)
-// Four keys' values at one time in one register: the same products and sums
-// in the same order as StreamedValue, so each lane has its bits.
-inline __m128 StreamedValues4(const StreamedCurveKey& a, const StreamedCurveKey& b, const StreamedCurveKey& c,
-                              const StreamedCurveKey& d, __m128 t)
+// Four curves' values at one time in one register: the same products and
+// sums in the same order as StreamedValue, so each lane has its bits.
+inline __m128 StreamedValues4(const StreamedKeyQuad& quad, __m128 t)
 {
-    // (each row is a key's time and first three coefficients, within the key)
-    __m128 times = _mm_loadu_ps(&a.m_Time), k0 = _mm_loadu_ps(&b.m_Time);
-    __m128 k1 = _mm_loadu_ps(&c.m_Time), k2 = _mm_loadu_ps(&d.m_Time);
-    _MM_TRANSPOSE4_PS(times, k0, k1, k2);
-    const __m128 k3 = _mm_setr_ps(a.m_Coefficients[3], b.m_Coefficients[3], c.m_Coefficients[3], d.m_Coefficients[3]);
-    const __m128 u = _mm_sub_ps(t, times);
-    return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(k0, u), k1), u), k2), u), k3);
-}
-inline __m128 StreamedValues4(const StreamedCurveKey* keys, __m128 t)
-{
-    return StreamedValues4(keys[0], keys[1], keys[2], keys[3], t);
+    const __m128 u = _mm_sub_ps(t, _mm_loadu_ps(quad.m_Time));
+    const float(&k)[4][4] = quad.m_Coefficients;
+    __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(k[0]), u), _mm_loadu_ps(k[1]));
+    v = _mm_add_ps(_mm_mul_ps(v, u), _mm_loadu_ps(k[2]));
+    return _mm_add_ps(_mm_mul_ps(v, u), _mm_loadu_ps(k[3]));
 }
 #endif
 
@@ -97,7 +97,7 @@ inline float DenseValue(const DenseClip& dense, uint32_t curve, uint32_t first, 
 // clip's curves).
 struct ClipReader
 {
-    const StreamedCurveKey* keys = nullptr;
+    const StreamedKeyQuad* keys = nullptr;
     const DenseClip* dense = nullptr;
     const float* constants = nullptr;
     uint32_t streamedCount = 0;
@@ -111,7 +111,7 @@ struct ClipReader
     float Value(uint32_t i) const
     {
         if (i < streamedCount)
-            return StreamedValue(keys[i], time);
+            return StreamedValue(keys, i, time);
         i -= streamedCount;
         if (i < denseCount)
             return denseFrames ? DenseValue(*dense, i, first, second, fraction) : 0.0f;

@@ -285,8 +285,8 @@ float UnstreamedFloat(const ClipReader& reader, int32_t curve, uint32_t room, fl
 template<LeafWrite Mode, uint32_t Leaves>
 void ReadStraightFloatLeaves(const FloatLeaf* leaves, float* to, uint8_t* any, uint32_t n)
 {
-    const StreamedCurveKey* const keys0 = leaves[0].reader->keys;
-    const StreamedCurveKey* const keys1 = leaves[Leaves - 1].reader->keys;
+    const StreamedKeyQuad* const keys0 = leaves[0].reader->keys;
+    const StreamedKeyQuad* const keys1 = leaves[Leaves - 1].reader->keys;
     const float time0 = leaves[0].reader->time, time1 = leaves[Leaves - 1].reader->time;
     const float weight0 = leaves[0].weight, weight1 = leaves[Leaves - 1].weight;
     uint32_t i = 0;
@@ -296,7 +296,7 @@ void ReadStraightFloatLeaves(const FloatLeaf* leaves, float* to, uint8_t* any, u
     const __m128 by0 = _mm_set1_ps(weight0), by1 = _mm_set1_ps(weight1);
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 a = StreamedValues4(keys0 + i, at0);
+        const __m128 a = StreamedValues4(keys0[i / 4], at0);
         __m128 sum;
         if constexpr (Mode == LeafWrite::kCopy)
             sum = a;
@@ -305,13 +305,13 @@ void ReadStraightFloatLeaves(const FloatLeaf* leaves, float* to, uint8_t* any, u
         else
             sum = _mm_add_ps(_mm_loadu_ps(to + i), _mm_mul_ps(a, by0));
         if constexpr (Leaves == 2)
-            sum = _mm_add_ps(sum, _mm_mul_ps(StreamedValues4(keys1 + i, at1), by1));
+            sum = _mm_add_ps(sum, _mm_mul_ps(StreamedValues4(keys1[i / 4], at1), by1));
         _mm_storeu_ps(to + i, sum);
     }
 #endif
     for (; i < n; ++i)
     {
-        const float a = StreamedValue(keys0[i], time0);
+        const float a = StreamedValue(keys0, i, time0);
         float sum;
         if constexpr (Mode == LeafWrite::kCopy)
             sum = a;
@@ -320,7 +320,7 @@ void ReadStraightFloatLeaves(const FloatLeaf* leaves, float* to, uint8_t* any, u
         else
             sum = to[i] + a * weight0;
         if constexpr (Leaves == 2)
-            sum += StreamedValue(keys1[i], time1) * weight1;
+            sum += StreamedValue(keys1, i, time1) * weight1;
         to[i] = sum;
     }
     if (n != 0)
@@ -334,8 +334,8 @@ void ReadFloatLeaves(const FloatLeaf* leaves, uint32_t room, const float* fallba
     // Every leaf's reading state sits in locals, so the pass keeps it in registers.
     const ClipReader& reader0 = *leaves[0].reader;
     const ClipReader& reader1 = *leaves[Leaves - 1].reader;
-    const StreamedCurveKey* const keys0 = reader0.keys;
-    const StreamedCurveKey* const keys1 = reader1.keys;
+    const StreamedKeyQuad* const keys0 = reader0.keys;
+    const StreamedKeyQuad* const keys1 = reader1.keys;
     const int16_t* const map0 = leaves[0].map;
     const int16_t* const map1 = leaves[Leaves - 1].map;
     const uint32_t streamed0 = reader0.streamedCount, streamed1 = reader1.streamedCount;
@@ -347,7 +347,7 @@ void ReadFloatLeaves(const FloatLeaf* leaves, uint32_t room, const float* fallba
         const int32_t curve0 = map0[i];
         float a;
         if ((uint32_t)curve0 < streamed0)
-            a = StreamedValue(keys0[curve0], time0);
+            a = StreamedValue(keys0, (uint32_t)curve0, time0);
         else
         {
             a = UnstreamedFloat(reader0, curve0, room, fallback[i]);
@@ -365,7 +365,7 @@ void ReadFloatLeaves(const FloatLeaf* leaves, uint32_t room, const float* fallba
             const int32_t curve1 = map1[i];
             float b;
             if ((uint32_t)curve1 < streamed1)
-                b = StreamedValue(keys1[curve1], time1);
+                b = StreamedValue(keys1, (uint32_t)curve1, time1);
             else
             {
                 b = UnstreamedFloat(reader1, curve1, room, fallback[i]);
@@ -549,7 +549,7 @@ template<LayerFloatRule Rule, bool Masked>
 void BlendLeafFloatsOver(const ClipReader& reader, const int16_t* map, uint32_t room, const float* fallback,
                          const uint8_t* layerMask, float weight, float* to, uint8_t* fresh, uint32_t n)
 {
-    const StreamedCurveKey* keys = reader.keys;
+    const StreamedKeyQuad* keys = reader.keys;
     const uint32_t streamed = reader.streamedCount;
     const float time = reader.time;
     for (uint32_t i = 0; i < n; ++i)
@@ -559,7 +559,7 @@ void BlendLeafFloatsOver(const ClipReader& reader, const int16_t* map, uint32_t 
         const int32_t curve = map[i];
         if (curve < 0 || (uint32_t)curve >= room)
             continue;
-        const float v = (uint32_t)curve < streamed ? StreamedValue(keys[curve], time) : reader.Value((uint32_t)curve);
+        const float v = (uint32_t)curve < streamed ? StreamedValue(keys, (uint32_t)curve, time) : reader.Value((uint32_t)curve);
         to[i] = BlendLayerFloat<Rule>(fresh[i] != 0 ? fallback[i] : to[i], v, weight);
         fresh[i] = 0;
     }
@@ -587,15 +587,16 @@ void BlendLeafFloatsSelected(const ClipReader& reader, const int16_t* map, uint3
                              const uint32_t* selected, uint32_t selectedCount, float weight, float* to, uint8_t* fresh,
                              uint32_t n)
 {
-    const StreamedCurveKey* keys = reader.keys;
+    const StreamedKeyQuad* keys = reader.keys;
     const uint32_t streamed = reader.streamedCount;
     const float time = reader.time;
     uint32_t j = 0;
 #if defined(__SSE2__)
     if constexpr (Straight)
     {
-        // Four listed values a step; a run of four neighbours already written
-        // (the usual case after the first layer) blends in the register too.
+        // Four listed values a step where they are the four curves of one
+        // key entry; such a run already written (the usual case after the
+        // first layer) blends in the register too.
         const __m128 at = _mm_set1_ps(time), by = _mm_set1_ps(weight);
         const __m128 keep = _mm_set1_ps(1.0f - weight);
         for (; j + 4 <= selectedCount; j += 4)
@@ -603,11 +604,21 @@ void BlendLeafFloatsSelected(const ClipReader& reader, const int16_t* map, uint3
             const uint32_t* i = selected + j;
             if (i[3] >= n)
                 break;
-            const __m128 v = StreamedValues4(keys[i[0]], keys[i[1]], keys[i[2]], keys[i[3]], at);
+            float lanes[4];
+            if (i[3] != i[0] + 3 || i[0] % 4 != 0)
+            {
+                for (uint32_t l = 0; l < 4; ++l)
+                {
+                    lanes[l] = StreamedValue(keys, i[l], time);
+                    to[i[l]] = BlendLayerFloat<Rule>(fresh[i[l]] != 0 ? fallback[i[l]] : to[i[l]], lanes[l], weight);
+                    fresh[i[l]] = 0;
+                }
+                continue;
+            }
+            const __m128 v = StreamedValues4(keys[i[0] / 4], at);
             uint32_t freshWord = 0;
-            if (i[3] == i[0] + 3)
-                std::memcpy(&freshWord, fresh + i[0], 4);
-            if (i[3] == i[0] + 3 && freshWord == 0)
+            std::memcpy(&freshWord, fresh + i[0], 4);
+            if (freshWord == 0)
             {
                 __m128 blended;
                 if constexpr (Rule == LayerFloatRule::kAdd)
@@ -619,7 +630,6 @@ void BlendLeafFloatsSelected(const ClipReader& reader, const int16_t* map, uint3
                 _mm_storeu_ps(to + i[0], blended);
                 continue;
             }
-            float lanes[4];
             _mm_storeu_ps(lanes, v);
             for (uint32_t l = 0; l < 4; ++l)
             {
@@ -636,13 +646,13 @@ void BlendLeafFloatsSelected(const ClipReader& reader, const int16_t* map, uint3
             break;
         float v;
         if constexpr (Straight)
-            v = StreamedValue(keys[i], time);
+            v = StreamedValue(keys, i, time);
         else
         {
             const int32_t curve = map[i];
             if (curve < 0 || (uint32_t)curve >= room)
                 continue;
-            v = (uint32_t)curve < streamed ? StreamedValue(keys[curve], time) : reader.Value((uint32_t)curve);
+            v = (uint32_t)curve < streamed ? StreamedValue(keys, (uint32_t)curve, time) : reader.Value((uint32_t)curve);
         }
         to[i] = BlendLayerFloat<Rule>(fresh[i] != 0 ? fallback[i] : to[i], v, weight);
         fresh[i] = 0;
