@@ -1043,8 +1043,10 @@ bool UnwrittenAfterFirstLayer(const ValueArrayMask& bound, const ValueArrayMask*
          { &ValueArrayMask::m_IntValues, &ValueArrayMask::m_FloatValues, &ValueArrayMask::m_PositionValues,
            &ValueArrayMask::m_QuaternionValues, &ValueArrayMask::m_ScaleValues })
     {
-        uint8_t* to = (unwritten.*group).begin();
         const uint32_t count = (unwritten.*group).size();
+        if (count == 0)
+            continue;
+        uint8_t* to = (unwritten.*group).begin();
         const uint8_t* from = (bound.*group).begin();
         const uint32_t fromCount = std::min(count, (bound.*group).size());
         const uint8_t* selected = layerMask != nullptr ? (layerMask->*group).begin() : nullptr;
