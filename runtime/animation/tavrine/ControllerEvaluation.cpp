@@ -486,6 +486,9 @@ void SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* wei
     float* to = out.m_FloatValues.begin();
     uint8_t* any = bound.m_FloatValues.begin();
     const uint32_t n = out.m_FloatValues.size();
+    // (values of floats only, the usual generic kind, have no vector groups to pass)
+    const bool vectors = out.m_PositionValues.size() != 0 || out.m_QuaternionValues.size() != 0 ||
+                         out.m_ScaleValues.size() != 0;
     for (uint32_t k = 0; k < count; k += 2)
     {
         const bool pair = k + 1 < count;
@@ -494,6 +497,8 @@ void SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* wei
         {
             const DirectLeaf& leaf = leaves[k + j];
             BeginClipReader(*leaf.setClip->m_Clip->m_Clip, leaf.clipTime, *leaf.memory, room, readers[j]);
+            if (!vectors)
+                continue;
             if (k + j == 0)
                 ReadLeafVectors<LeafWrite::kFirst>(readers[j], *leaf.setClip, room, defaults, out, bound, weights[0]);
             else
