@@ -97,6 +97,52 @@ TEST(TavrineClipCurves, TheStreamedCacheMatchesAFreshOneAcrossBackwardJumps)
     }
 }
 
+// Many streamed curves, their keys at times of their own: the clip output,
+// four curves a step, gives each curve the bits the one-curve read gives,
+// for counts that fill the last group of four and counts that do not.
+TEST(TavrineClipCurves, ManyStreamedCurvesReadAsOneCurveReadsThem)
+{
+    for (uint32_t curves : { 4u, 7u, 13u })
+    {
+        memory::ChainedAllocator allocator(1 << 18);
+        ClipDataBuilder builder;
+        for (uint32_t v = 0; v < curves; ++v)
+        {
+            std::vector<float> times, values, slopes;
+            const float step = 0.02f + 0.005f * (float)v, rate = 1.0f + 0.25f * (float)v;
+            for (float t = 0.0f; t <= 2.0f; t += step)
+            {
+                times.push_back(t);
+                values.push_back(std::sin(rate * t) + (float)v);
+                slopes.push_back(rate * std::cos(rate * t));
+            }
+            builder.AddStreamedCurve(times.data(), values.data(), slopes.data(), (uint32_t)times.size());
+        }
+        Clip clip;
+        ASSERT_TRUE(builder.Build(clip, allocator));
+        ClipMemory* whole = CreateClipMemory(clip, curves, allocator);
+        ClipMemory* single = CreateClipMemory(clip, curves, allocator);
+        ClipOutput* output = CreateClipOutput(curves, allocator);
+        std::mt19937 random(curves);
+        std::uniform_real_distribution<float> jump(-0.2f, 2.2f);
+        float t = 0.0f;
+        for (int i = 0; i < 120; ++i)
+        {
+            t = (i % 9 == 0) ? jump(random) : t + 0.017f;
+            EvaluateClip(clip, t, *whole, *output);
+            for (uint32_t v = 0; v < curves; ++v)
+            {
+                ASSERT_EQ(output->m_Values[v], EvaluateClipCurve(clip, t, *single, v))
+                    << curves << " curves, time " << t << ", curve " << v;
+                if (t >= 0.0f && t <= 1.9f)
+                {
+                    EXPECT_NEAR(output->m_Values[v], std::sin((1.0f + 0.25f * (float)v) * t) + (float)v, 2e-3f);
+                }
+            }
+        }
+    }
+}
+
 TEST(TavrineClipCurves, DenseFramesAndSingleKeys)
 {
     memory::ChainedAllocator allocator(4096);
