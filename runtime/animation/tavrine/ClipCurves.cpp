@@ -35,6 +35,7 @@ uint32_t FloatAsWord(float value)
 void Rewind(StreamedClipCache& cache)
 {
     cache.m_Time = -std::numeric_limits<float>::infinity();
+    cache.m_NextBlockTime = -std::numeric_limits<float>::infinity(); // (not known until a walk)
     cache.m_ReadPosition = 0;
     for (uint32_t q = 0, n = StreamedKeyQuadCount(cache.m_CurveCount); q < n; ++q)
         cache.m_Keys[q] = StreamedKeyQuad();
@@ -44,6 +45,12 @@ void Rewind(StreamedClipCache& cache)
 // not a number) starts again from the first block.
 void UpdateStreamedCache(const StreamedClip& streamed, float t, StreamedClipCache& cache)
 {
+    // (forward within the current keys, the usual step of forward play)
+    if (t >= cache.m_Time && t < cache.m_NextBlockTime)
+    {
+        cache.m_Time = t;
+        return;
+    }
     if (t == cache.m_Time)
         return;
     if (!(t >= cache.m_Time))
@@ -74,6 +81,16 @@ void UpdateStreamedCache(const StreamedClip& streamed, float t, StreamedClipCach
         ++cache.m_BlocksRead;
     }
     cache.m_Time = t;
+    // A block the walk stopped before for its time is the next one; one that
+    // does not fit (or none) is never consumed.
+    cache.m_NextBlockTime = std::numeric_limits<float>::infinity();
+    if (cache.m_ReadPosition + kBlockHeaderBytes <= bytes)
+    {
+        const uint32_t* block = words + cache.m_ReadPosition / 4;
+        const float blockTime = WordAsFloat(block[0]);
+        if ((uint64_t)block[1] * kKeyBytes <= bytes - cache.m_ReadPosition - kBlockHeaderBytes && blockTime > t)
+            cache.m_NextBlockTime = blockTime;
+    }
 }
 
 

@@ -37,6 +37,9 @@ struct StreamedClipCache
     float m_Time = 0.0f;
     uint32_t m_ReadPosition = 0; // bytes into the streamed data
     uint32_t m_BlocksRead = 0;   // blocks consumed since creation
+    // The time of the block at the read position (infinity past the last):
+    // a later time below it consumes nothing, and is taken without a walk.
+    float m_NextBlockTime = 0.0f;
 };
 
 struct ClipMemory
