@@ -694,6 +694,7 @@ void EvaluateBlendTreeInWorkspace(const BlendTreeConstant& tree, BlendTreeWorksp
     if (KeyHolds(key, tree, workspace.m_Input, clipContext, leafIndexOffset))
         return;
     EvaluateBlendTree(tree, workspace.m_Input, workspace.m_Output, workspace.m_Scratch, clipContext, leafIndexOffset);
+    ++workspace.m_OutputGeneration;
     if (!RecordKey(tree, workspace.m_Input, clipContext, leafIndexOffset, key))
         key.m_Tree = nullptr;
 }

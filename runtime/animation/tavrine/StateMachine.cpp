@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavrine
 {
@@ -33,6 +34,13 @@ const TransitionConstant* TransitionAt(const OffsetArray<OffsetPtr<TransitionCon
     if (index >= array.size() || array[index].IsNull())
         return nullptr;
     return array[index].Get();
+}
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 float TimingWeight(const StateMachineInput& input, uint32_t set)
@@ -131,6 +139,57 @@ bool EvaluateCondition(const ConditionConstant& condition, const TransitionInput
     }
 }
 
+// The state's weighted leaves of one motion set from its tree's output,
+// appended to the list; a list made from nothing keeps what it came from.
+void FillStateLeaves(const StateConstant& state, const LeafInfoConstant& info, const BlendTreeWorkspace& treeWorkspace,
+                     float weight, uint32_t weightBits, MotionSetBlending& blending)
+{
+    const bool fresh = blending.m_Count == 0;
+    // Everything the walk reads is held in locals: its stores may alias
+    // them as far as the compiler can tell.
+    const BlendTreeLeafOutput* leaves = treeWorkspace.m_Output.m_Leaves;
+    const uint32_t leafCapacity = treeWorkspace.m_Output.m_Capacity;
+    const uint32_t* ids = info.m_IDArray.begin();
+    const uint32_t idCount = info.m_IDArray.size();
+    const uint32_t indexOffset = info.m_IndexOffset;
+    const bool reversed = state.m_Speed < 0.0f, mirrored = state.m_Mirror;
+    const float cycleOffset = state.m_CycleOffset;
+    uint32_t count = blending.m_Count;
+    const uint32_t room = blending.m_Capacity;
+    uint32_t scan = 0;
+    for (uint32_t e = 0; e < leafCapacity; ++e)
+    {
+        const BlendTreeLeafOutput leaf = leaves[e];
+        if (leaf.m_ClipID == -1)
+            break;
+        uint32_t position = scan;
+        while (position < idCount && ids[position] != (uint32_t)leaf.m_ClipID)
+            ++position;
+        if (position >= idCount)
+            break;
+        scan = position + 1;
+        if (count >= room)
+            continue;
+        const uint32_t n = count++;
+        blending.m_WeightArray[n] = leaf.m_Weight * weight;
+        blending.m_ReverseArray[n] = leaf.m_Reverse != reversed;
+        blending.m_MirrorArray[n] = mirrored != leaf.m_Mirror;
+        blending.m_CycleOffsetArray[n] = leaf.m_CycleOffset + cycleOffset;
+        blending.m_ClipIndexArray[n] = (int32_t)(indexOffset + position);
+    }
+    blending.m_Count = count;
+    if (!fresh)
+    {
+        blending.m_ListState = nullptr;
+        return;
+    }
+    blending.m_ListState = &state;
+    blending.m_ListTree = &treeWorkspace;
+    blending.m_ListGeneration = treeWorkspace.m_OutputGeneration;
+    blending.m_ListWeightBits = weightBits;
+    blending.m_ListCount = count;
+}
+
 float EvaluateStateMotions(const StateConstant& state, StateMotionOutput& result, StateMachineWorkspace& workspace,
                            const StateMachineInput& input, float weight, uint32_t motionSetCount,
                            const AnimationSet* clipContext)
@@ -148,39 +207,12 @@ float EvaluateStateMotions(const StateConstant& state, StateMotionOutput& result
         treeWorkspace.m_Input.m_Values = input.m_Values;
         EvaluateBlendTreeInWorkspace(*tree, treeWorkspace, clipContext, info.m_IndexOffset);
         MotionSetBlending& blending = result.m_MotionSetArray[i];
-        // Everything the walk reads is held in locals: its stores may alias
-        // them as far as the compiler can tell.
-        const BlendTreeLeafOutput* leaves = treeWorkspace.m_Output.m_Leaves;
-        const uint32_t leafCapacity = treeWorkspace.m_Output.m_Capacity;
-        const uint32_t* ids = info.m_IDArray.begin();
-        const uint32_t idCount = info.m_IDArray.size();
-        const uint32_t indexOffset = info.m_IndexOffset;
-        const bool reversed = state.m_Speed < 0.0f, mirrored = state.m_Mirror;
-        const float cycleOffset = state.m_CycleOffset;
-        uint32_t count = blending.m_Count;
-        const uint32_t room = blending.m_Capacity;
-        uint32_t scan = 0;
-        for (uint32_t e = 0; e < leafCapacity; ++e)
-        {
-            const BlendTreeLeafOutput leaf = leaves[e];
-            if (leaf.m_ClipID == -1)
-                break;
-            uint32_t position = scan;
-            while (position < idCount && ids[position] != (uint32_t)leaf.m_ClipID)
-                ++position;
-            if (position >= idCount)
-                break;
-            scan = position + 1;
-            if (count >= room)
-                continue;
-            const uint32_t n = count++;
-            blending.m_WeightArray[n] = leaf.m_Weight * weight;
-            blending.m_ReverseArray[n] = leaf.m_Reverse != reversed;
-            blending.m_MirrorArray[n] = mirrored != leaf.m_Mirror;
-            blending.m_CycleOffsetArray[n] = leaf.m_CycleOffset + cycleOffset;
-            blending.m_ClipIndexArray[n] = (int32_t)(indexOffset + position);
-        }
-        blending.m_Count = count;
+        const uint32_t weightBits = FloatBits(weight);
+        if (blending.m_Count == 0 && blending.m_ListState == &state && blending.m_ListTree == &treeWorkspace &&
+            blending.m_ListGeneration == treeWorkspace.m_OutputGeneration && blending.m_ListWeightBits == weightBits)
+            blending.m_Count = blending.m_ListCount;
+        else
+            FillStateLeaves(state, info, treeWorkspace, weight, weightBits, blending);
         float g = 1.0f;
         for (uint32_t f = i + 1; f < sets; ++f)
             if (state.BlendTreeOf(f) != nullptr)
@@ -203,11 +235,27 @@ float EvaluateState(const StateConstant& state, const StateMachineInput& input, 
     const float motion = EvaluateStateMotions(state, result, workspace, input, 1.0f, motionSetCount, clipContext);
     const float speed = state.m_Speed;
     float& storedDuration = current ? memory.m_CurrentStateDuration : memory.m_NextStateDuration;
-    float duration = speed != 0.0f ? motion / std::fabs(speed) : motion;
+    // (a division by 1 gives its dividend bit for bit: the usual speed costs none)
+    const float magnitude = std::fabs(speed);
+    float duration = speed != 0.0f && magnitude != 1.0f ? motion / magnitude : motion;
     if (!std::isfinite(duration))
         duration = std::isfinite(storedDuration) ? storedDuration : 0.0f;
     const float divisor = duration != 0.0f ? duration : 1.0f;
-    const float step = speed != 0.0f ? input.m_DeltaTime / divisor : 0.0f;
+    float step = 0.0f;
+    if (speed != 0.0f)
+    {
+        // The same delta time over the same duration as last update gives the same step.
+        uint32_t* bits = workspace.m_StepBits[current ? 0 : 1];
+        float& kept = workspace.m_Step[current ? 0 : 1];
+        const uint32_t dtBits = FloatBits(input.m_DeltaTime), divisorBits = FloatBits(divisor);
+        if (bits[0] != dtBits || bits[1] != divisorBits)
+        {
+            kept = input.m_DeltaTime / divisor;
+            bits[0] = dtBits;
+            bits[1] = divisorBits;
+        }
+        step = kept;
+    }
     float previous, time;
     GotoStateInfo* request = input.m_GotoStateInfo;
     if (memory.m_ActiveGotoState && request != nullptr && request->m_StateID == 0)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -371,4 +373,98 @@ TEST(TavrineStateMachine, EmptyMachinesAndStoredChecks)
     EXPECT_EQ(StateMachineConstant::IndexOfState(*named.machine, 1001), 1);
     EXPECT_EQ(StateMachineConstant::IndexOfState(*named.machine, 2001), 1);
     EXPECT_EQ(StateMachineConstant::IndexOfState(*named.machine, 7), -1);
+}
+
+// Leaf lists and state steps kept from one update to the next give what
+// records made afresh for every update give, bit for bit: across a tree
+// parameter that moves and holds, repeated and changing delta times, and
+// transitions that swap which state fills the current and next lists.
+TEST(TavrineStateMachine, KeptListsAndStepsMatchFreshRecords)
+{
+    Machine kept, fresh;
+    for (Machine* m : { &kept, &fresh })
+    {
+        const uint32_t a = m->AddState(1.0f), b = m->AddState(2.0f, 0.5f);
+        m->AddState(1.0f);
+        // State 2 blends clips 2 and 3 over the float parameter.
+        BlendTreeConstant* tree = nullptr;
+        {
+            BlendTreeNodeConstant* nodes[3] = { CreateBlendTreeNodeConstant(m->allocator),
+                                                CreateBlendTreeNodeConstant(m->allocator),
+                                                CreateBlendTreeNodeConstant(m->allocator) };
+            for (uint32_t k = 1; k < 3; ++k)
+            {
+                nodes[k]->m_ClipID = k - 1;
+                nodes[k]->m_Duration = 1.0f;
+            }
+            const uint32_t children[] = { 1, 2 };
+            const float thresholds[] = { 0.0f, 1.0f };
+            ASSERT_TRUE(SetBlendTreeChildren1D(*nodes[0], children, thresholds, 2, kFloat, m->allocator));
+            tree = CreateBlendTreeConstant(nodes, 3, m->allocator);
+        }
+        m->clips[3].m_StopTime = 1.5f;
+        m->setClips[3].m_Clip = &m->clips[3];
+        m->set.m_ClipCount = 4;
+        m->states[2] = CreateStateConstant(nullptr, 0, 1.0f, true, false, 0.0f, &tree, 1, 2002, 1002, 0, true,
+                                           m->allocator);
+        m->states[2]->m_LeafInfoArray[0].m_IndexOffset = 2;
+        m->From(a, { m->Transition(2, { m->If(kConditionIf, kTrigger) }, 0.25f) });
+        m->From(b, { m->Transition(a, { m->If(kConditionIf, kTrigger) }, 0.25f) });
+        m->From(2, { m->Transition(b, { m->If(kConditionIf, kTrigger) }, 0.25f) });
+        m->Build();
+    }
+    const struct
+    {
+        float dt;
+        float blend;
+        uint8_t trigger;
+    } rows[] = { { 0.1f, 0.3f, 0 }, { 0.1f, 0.3f, 1 }, { 0.1f, 0.3f, 0 }, { 0.05f, 0.7f, 0 }, { 0.05f, 0.7f, 0 },
+                 { 0.2f, 0.7f, 0 }, { 0.1f, 0.7f, 1 }, { 0.1f, 0.2f, 0 }, { 0.1f, 0.2f, 0 }, { 0.3f, 0.2f, 1 },
+                 { 0.1f, 0.9f, 0 }, { 0.0f, 0.9f, 0 }, { 0.1f, 0.9f, 1 }, { 0.1f, 0.4f, 0 }, { 0.1f, 0.4f, 0 } };
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    for (size_t r = 0; r < std::size(rows); ++r)
+    {
+        for (Machine* m : { &kept, &fresh })
+        {
+            m->values->m_FloatValues[0] = rows[r].blend;
+            m->values->m_BoolValues[0] = rows[r].trigger;
+        }
+        kept.Step(rows[r].dt);
+        DestroyStateMachineWorkspace(fresh.workspace, fresh.allocator);
+        DestroyStateMachineOutput(fresh.output, fresh.allocator);
+        const uint32_t leaves = StateMachineMaxActiveLeaves(*fresh.machine);
+        fresh.workspace = CreateStateMachineWorkspace(*fresh.machine, leaves, fresh.allocator);
+        fresh.output = CreateStateMachineOutput(*fresh.machine, leaves, fresh.allocator);
+        fresh.workspace->m_ValuesConstant = fresh.parameters;
+        fresh.workspace->m_TriggerResetFlags = fresh.triggerFlags;
+        fresh.workspace->m_TriggerResetCount = 2;
+        fresh.Step(rows[r].dt);
+        const std::string at = "row " + std::to_string(r);
+        EXPECT_EQ(kept.memory->m_CurrentStateIndex, fresh.memory->m_CurrentStateIndex) << at;
+        EXPECT_EQ(bits(kept.output->m_BlendFactor), bits(fresh.output->m_BlendFactor)) << at;
+        for (const bool next : { false, true })
+        {
+            const StateMotionOutput& a = next ? kept.output->m_Next : kept.output->m_Current;
+            const StateMotionOutput& b = next ? fresh.output->m_Next : fresh.output->m_Current;
+            const MotionSetBlending& x = a.m_MotionSetArray[0];
+            const MotionSetBlending& y = b.m_MotionSetArray[0];
+            ASSERT_EQ(x.m_Count, y.m_Count) << at;
+            // (outside a transition the next state's times are what an earlier update left)
+            if (next && y.m_Count == 0)
+                continue;
+            EXPECT_EQ(bits(a.m_NormalizedTime), bits(b.m_NormalizedTime)) << at;
+            EXPECT_EQ(bits(a.m_PreviousNormalizedTime), bits(b.m_PreviousNormalizedTime)) << at;
+            for (uint32_t n = 0; n < x.m_Count; ++n)
+            {
+                EXPECT_EQ(x.m_ClipIndexArray[n], y.m_ClipIndexArray[n]) << at;
+                EXPECT_EQ(bits(x.m_WeightArray[n]), bits(y.m_WeightArray[n])) << at;
+                EXPECT_EQ(x.m_ReverseArray[n], y.m_ReverseArray[n]) << at;
+                EXPECT_EQ(bits(x.m_CycleOffsetArray[n]), bits(y.m_CycleOffsetArray[n])) << at;
+            }
+        }
+    }
 }
