@@ -144,6 +144,16 @@ struct ControllerWorkspace
     uint32_t* m_PlanSelectedFloats = nullptr; // layer l's from l × m_PlanFloatStride
     uint32_t* m_PlanSelectedCounts = nullptr;
     uint32_t m_PlanFloatStride = 0;
+    // Whether the output (or the layer array) and the defaults are long
+    // enough for the straight reads, and whether the layer array can be
+    // blended straight into the output: taken at the first frame for the
+    // output and defaults arrays it was given and used while they are the
+    // ones (the animator makes and drops them with the workspace).
+    const ValueArray* m_PlanOutput = nullptr;
+    const ValueArray* m_PlanDefaults = nullptr;
+    bool m_PlanDirectFirst = false;
+    bool m_PlanDirectLater = false;
+    bool m_PlanIntoOutput = false;
 };
 
 // Target index: −1 none, 0 root, 1 body, 2..5 the feet and hands.

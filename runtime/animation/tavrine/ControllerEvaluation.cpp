@@ -229,13 +229,9 @@ enum class LeafWrite
 
 bool Fits(const OffsetArray<uint8_t>& bytes, uint32_t count) { return bytes.size() >= count; }
 
-bool DirectLeavesAllowed(const LayerContext& c)
+// The layer mask and defaults cover every value of `out`, which has no ints.
+bool ArraysAllowDirect(const ValueArray& out, const ValueArray& defaults, const ValueArrayMask& mask)
 {
-    if (c.motion || c.human || c.layer.IsAdditive() || (c.layerIndex != 0 && c.workspace.m_LayerValues == nullptr))
-        return false;
-    const ValueArray& out = c.layerIndex == 0 ? *c.output.m_DynamicValuesOutput : *c.workspace.m_LayerValues;
-    const ValueArray& defaults = *c.bindings.m_DefaultValues;
-    const ValueArrayMask& mask = *c.workspace.m_LayerMask;
     // Ints take one leaf's value rather than a sum: they keep the slots.
     return out.m_IntValues.size() == 0 && defaults.m_FloatValues.size() >= out.m_FloatValues.size() &&
            defaults.m_PositionValues.size() >= out.m_PositionValues.size() &&
@@ -244,6 +240,36 @@ bool DirectLeavesAllowed(const LayerContext& c)
            Fits(mask.m_PositionValues, out.m_PositionValues.size()) &&
            Fits(mask.m_QuaternionValues, out.m_QuaternionValues.size()) &&
            Fits(mask.m_ScaleValues, out.m_ScaleValues.size());
+}
+
+// The workspace's layer array holds floats only, as many as the output, and
+// the unwritten bytes cover them.
+bool LayerArrayBlendsIntoOutput(const ControllerWorkspace& w, const ValueArray& out)
+{
+    const ValueArray& layerValues = *w.m_LayerValues;
+    return layerValues.m_PositionValues.size() == 0 && layerValues.m_QuaternionValues.size() == 0 &&
+           layerValues.m_ScaleValues.size() == 0 && layerValues.m_IntValues.size() == 0 &&
+           out.m_FloatValues.size() == layerValues.m_FloatValues.size() &&
+           w.m_UnwrittenMask->m_FloatValues.size() >= out.m_FloatValues.size();
+}
+
+// The size facts above depend on the arrays only: taken once for an output and defaults pair.
+void PlanArrayFacts(ControllerWorkspace& w, const ValueArray& out, const ValueArray& defaults)
+{
+    if (w.m_PlanOutput == &out && w.m_PlanDefaults == &defaults)
+        return;
+    w.m_PlanDirectFirst = ArraysAllowDirect(out, defaults, *w.m_LayerMask);
+    w.m_PlanDirectLater = w.m_LayerValues != nullptr && ArraysAllowDirect(*w.m_LayerValues, defaults, *w.m_LayerMask);
+    w.m_PlanIntoOutput = w.m_LayerValues != nullptr && LayerArrayBlendsIntoOutput(w, out);
+    w.m_PlanOutput = &out;
+    w.m_PlanDefaults = &defaults;
+}
+
+bool DirectLeavesAllowed(const LayerContext& c)
+{
+    if (c.motion || c.human || c.layer.IsAdditive())
+        return false;
+    return c.layerIndex == 0 ? c.workspace.m_PlanDirectFirst : c.workspace.m_PlanDirectLater;
 }
 
 // False when a leaf needs its own values (a loop blend) or there are too many.
@@ -541,13 +567,7 @@ void SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* wei
 // mask leaves out is not read at all.
 bool LeafBlendsIntoOutput(const LayerContext& c, bool inTransition)
 {
-    const ValueArray& layerValues = *c.workspace.m_LayerValues;
-    const ValueArray& out = *c.output.m_DynamicValuesOutput;
-    return c.layerIndex != 0 && !inTransition && OneFullSlot(*c.workspace.m_LeafSlots) &&
-           layerValues.m_PositionValues.size() == 0 && layerValues.m_QuaternionValues.size() == 0 &&
-           layerValues.m_ScaleValues.size() == 0 && layerValues.m_IntValues.size() == 0 &&
-           out.m_FloatValues.size() == layerValues.m_FloatValues.size() &&
-           c.workspace.m_UnwrittenMask->m_FloatValues.size() >= out.m_FloatValues.size();
+    return c.layerIndex != 0 && !inTransition && c.workspace.m_PlanIntoOutput && OneFullSlot(*c.workspace.m_LeafSlots);
 }
 
 template<LayerFloatRule Rule, bool Masked>
@@ -1378,6 +1398,7 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
         unwrittenReady = true;
     };
     w.m_ClipInfoCount = 0;
+    PlanArrayFacts(w, *output.m_DynamicValuesOutput, *bindings.m_DefaultValues);
     if (motion)
         MotionOutputReset(*output.m_MotionOutput);
     if (human)
