@@ -273,8 +273,9 @@ bool DirectLeavesAllowed(const LayerContext& c)
 }
 
 // False when a leaf needs its own values (a loop blend) or there are too many.
-bool CollectDirectLeaves(LayerContext& c, const StateMotionOutput& state, uint32_t motionSet, float stateWeight,
-                         DirectLeaf* leaves, uint32_t& count)
+// (out of line: inlined into the layer loop, it made the frame slower)
+__attribute__((noinline)) bool CollectDirectLeaves(LayerContext& c, const StateMotionOutput& state, uint32_t motionSet,
+                                                   float stateWeight, DirectLeaf* leaves, uint32_t& count)
 {
     bool allowed = true;
     ForEachStateLeaf(c, state, motionSet, stateWeight, [&](const StateLeaf& leaf, float clipTime, float) {
@@ -757,7 +758,9 @@ void BlendLeafIntoOutput(LayerContext& c, const DirectLeaf& leaf)
     }
 }
 
-const ValueArray& BlendLeavesDirectly(LayerContext& c, const DirectLeaf* leaves, uint32_t count, bool& direct)
+// (out of line: inlined into the layer loop, it made the frame slower)
+__attribute__((noinline)) const ValueArray& BlendLeavesDirectly(LayerContext& c, const DirectLeaf* leaves, uint32_t count,
+                                                                bool& direct)
 {
     using namespace math;
     LeafBlendSlots& slots = *c.workspace.m_LeafSlots;
@@ -919,7 +922,8 @@ void KeepTransitionSnapshot(BlendingState& snapshot, const ValueArray& values, c
     outside(kept.m_ScaleValues, defaults->m_ScaleValues, mask.m_ScaleValues);
 }
 
-uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
+// (out of line: inlined into the layer loop, it made the frame slower)
+__attribute__((noinline)) uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
 {
     ControllerWorkspace& w = c.workspace;
     const uint32_t machineIndex = c.layer.m_StateMachineIndex;
@@ -1060,7 +1064,9 @@ void BlendLayerHumanPose(LayerContext& c, float weight)
 // out stay unwritten. The bytes are what masking, copying and inverting
 // give (a stored layer mask may hold bytes other than 0 and 1); true when
 // any value is left unwritten.
-bool UnwrittenAfterFirstLayer(const ValueArrayMask& bound, const ValueArrayMask* layerMask, ValueArrayMask& unwritten)
+// (out of line: inlined into the layer loop, it made the frame slower)
+__attribute__((noinline)) bool UnwrittenAfterFirstLayer(const ValueArrayMask& bound, const ValueArrayMask* layerMask,
+                                                       ValueArrayMask& unwritten)
 {
     const uint64_t ones = 0x0101010101010101ull;
     uint64_t left = 0;
@@ -1337,33 +1343,44 @@ void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInp
     const uint32_t layerCount = controller->LayerCount();
     const uint32_t motionSetCount = w.m_MotionSetCount;
     float* timingWeights = w.m_MotionSetTimingWeights;
+    const bool planned = w.m_PlanController == controller;
+    const LayerPlan* plans = w.m_LayerPlans;
+    const float* layerWeights = controllerMemory.m_LayerWeights.Get();
     for (uint32_t i = 0; i < machineCount; ++i)
     {
         StateMachineInput machineInput;
         for (uint32_t m = 0; m < motionSetCount; ++m)
             timingWeights[m] = 0.0f;
-        for (uint32_t j = 0; j < layerCount; ++j)
-        {
-            const LayerConstant& layer = controller->Layer(j);
-            const uint32_t set = layer.m_StateMachineMotionSetIndex;
-            if (layer.m_StateMachineIndex != i || set >= motionSetCount)
-                continue;
+        const auto timeBy = [&](uint32_t j, uint32_t set, bool affectsTiming) {
             if (set == 0)
             {
                 timingWeights[0] = 1.0f;
                 machineInput.m_GotoStateInfo = input.m_GotoStateInfos != nullptr ? &input.m_GotoStateInfos[j] : nullptr;
             }
             else
-                timingWeights[set] =
-                    layer.m_SyncedLayerAffectsTiming ? controllerMemory.m_LayerWeights[j] : 0.0f;
-        }
+                timingWeights[set] = affectsTiming ? layerWeights[j] : 0.0f;
+        };
+        if (planned)
+            for (uint32_t k = w.m_PlanTimingStart[i]; k < w.m_PlanTimingStart[i + 1]; ++k)
+            {
+                const uint32_t j = w.m_PlanTimingLayers[k];
+                timeBy(j, plans[j].m_MotionSet, plans[j].m_AffectsTiming);
+            }
+        else
+            for (uint32_t j = 0; j < layerCount; ++j)
+            {
+                const LayerConstant& layer = controller->Layer(j);
+                const uint32_t set = layer.m_StateMachineMotionSetIndex;
+                if (layer.m_StateMachineIndex == i && set < motionSetCount)
+                    timeBy(j, set, layer.m_SyncedLayerAffectsTiming);
+            }
         machineInput.m_DeltaTime = input.m_DeltaTime;
         machineInput.m_Values = parameters;
         machineInput.m_MotionSetTimingWeightArray = timingWeights;
         StateMachineOutput& output = *w.m_StateMachineOutputs[i];
         StateMachineMemory& machineMemory = *controllerMemory.m_StateMachineMemory[i];
-        EvaluateStateMachine(*controller->m_StateMachineArray[i], machineInput, output, machineMemory,
-                             *w.m_StateMachineWorkspaces[i], clipContext);
+        const StateMachineConstant& machine = planned ? *w.m_PlanMachines[i] : *controller->m_StateMachineArray[i];
+        EvaluateStateMachine(machine, machineInput, output, machineMemory, *w.m_StateMachineWorkspaces[i], clipContext);
         workspace.m_IKOnFeet |= output.m_Current.m_IKOnFeet ? 1 : 0;
         if (machineMemory.m_InTransition || output.m_BlendFactor > 0.0f)
             workspace.m_IKOnFeet |= output.m_Next.m_IKOnFeet ? 1 : 0;
@@ -1410,10 +1427,11 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
         const LayerConstant& layer = controller->Layer(i);
         if (controller->StateMachineOf(layer) == nullptr || layer.m_StateMachineIndex >= w.m_StateMachineCount)
             continue;
-        const StateMachineMemory& machineMemory = *controllerMemory.m_StateMachineMemory[layer.m_StateMachineIndex];
-        const float weight = i == 0 ? 1.0f
-                                    : controllerMemory.m_LayerWeights[i] *
-                                          machineMemory.m_MotionSetAutoWeightArray[layer.m_StateMachineMotionSetIndex];
+        const uint32_t machineIndex = layer.m_StateMachineIndex;
+        const uint32_t motionSet = layer.m_StateMachineMotionSetIndex;
+        const StateMachineMemory& machineMemory = *controllerMemory.m_StateMachineMemory[machineIndex];
+        const float weight =
+            i == 0 ? 1.0f : controllerMemory.m_LayerWeights[i] * machineMemory.m_MotionSetAutoWeightArray[motionSet];
         LayerContext c{ bindings, input, output, workspace, w, controllerMemory, clips, i, layer, human, rootMotion, motion,
                         i == 0 };
         c.weight = weight;
