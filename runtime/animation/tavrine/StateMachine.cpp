@@ -190,32 +190,39 @@ void FillStateLeaves(const StateConstant& state, const LeafInfoConstant& info, c
     blending.m_ListCount = count;
 }
 
+// `trees` and `infos`: the state's row of the workspace's plan, or null to
+// read the state itself.
 float EvaluateStateMotions(const StateConstant& state, StateMotionOutput& result, StateMachineWorkspace& workspace,
                            const StateMachineInput& input, float weight, uint32_t motionSetCount,
-                           const AnimationSet* clipContext)
+                           const AnimationSet* clipContext, const BlendTreeConstant* const* trees,
+                           const LeafInfoConstant* const* infos)
 {
-    const uint32_t sets = std::min(state.m_BlendTreeConstantIndexArray.size(), motionSetCount);
+    // (the plan's row holds null past the state's sets: the same sets count)
+    const uint32_t sets = trees != nullptr ? std::min(motionSetCount, workspace.m_PlanSetCount)
+                                           : std::min(state.m_BlendTreeConstantIndexArray.size(), motionSetCount);
+    const auto treeOf = [&](uint32_t i) { return trees != nullptr ? trees[i] : state.BlendTreeOf(i); };
     float duration = 0.0f;
     for (uint32_t i = 0; i < sets; ++i)
     {
-        const BlendTreeConstant* tree = state.BlendTreeOf(i);
-        if (tree == nullptr || i >= state.m_LeafInfoArray.size() || workspace.m_BlendTreeWorkspaces == nullptr)
+        const BlendTreeConstant* tree = treeOf(i);
+        const LeafInfoConstant* info =
+            infos != nullptr ? infos[i] : i < state.m_LeafInfoArray.size() ? &state.m_LeafInfoArray[i] : nullptr;
+        if (tree == nullptr || info == nullptr || workspace.m_BlendTreeWorkspaces == nullptr)
             continue;
-        const LeafInfoConstant& info = state.m_LeafInfoArray[i];
         BlendTreeWorkspace& treeWorkspace = workspace.m_BlendTreeWorkspaces[i];
         treeWorkspace.m_Input.m_ValuesConstant = workspace.m_ValuesConstant;
         treeWorkspace.m_Input.m_Values = input.m_Values;
-        EvaluateBlendTreeInWorkspace(*tree, treeWorkspace, clipContext, info.m_IndexOffset);
+        EvaluateBlendTreeInWorkspace(*tree, treeWorkspace, clipContext, info->m_IndexOffset);
         MotionSetBlending& blending = result.m_MotionSetArray[i];
         const uint32_t weightBits = FloatBits(weight);
         if (blending.m_Count == 0 && blending.m_ListState == &state && blending.m_ListTree == &treeWorkspace &&
             blending.m_ListGeneration == treeWorkspace.m_OutputGeneration && blending.m_ListWeightBits == weightBits)
             blending.m_Count = blending.m_ListCount;
         else
-            FillStateLeaves(state, info, treeWorkspace, weight, weightBits, blending);
+            FillStateLeaves(state, *info, treeWorkspace, weight, weightBits, blending);
         float g = 1.0f;
         for (uint32_t f = i + 1; f < sets; ++f)
-            if (state.BlendTreeOf(f) != nullptr)
+            if (treeOf(f) != nullptr)
                 g *= 1.0f - TimingWeight(input, f);
         duration += g * (treeWorkspace.m_Output.m_Duration * TimingWeight(input, i));
     }
@@ -225,14 +232,17 @@ float EvaluateStateMotions(const StateConstant& state, StateMotionOutput& result
 // Fills the state's record and returns its duration in seconds. A state of
 // speed 0 stays where it is; a duration that is not finite keeps the last one
 // that was.
-float EvaluateState(const StateConstant& state, const StateMachineInput& input, StateMachineMemory& memory,
-                    StateMotionOutput& result, StateMachineWorkspace& workspace, bool current,
-                    uint32_t motionSetCount, const AnimationSet* clipContext)
+float EvaluateState(const StateConstant& state, uint32_t stateIndex, const StateMachineInput& input,
+                    StateMachineMemory& memory, StateMotionOutput& result, StateMachineWorkspace& workspace,
+                    bool current, uint32_t motionSetCount, const AnimationSet* clipContext, bool planned)
 {
     for (uint32_t i = 0; i < motionSetCount; ++i)
         result.m_MotionSetArray[i].m_Count = 0;
     result.m_IKOnFeet = state.m_IKOnFeet;
-    const float motion = EvaluateStateMotions(state, result, workspace, input, 1.0f, motionSetCount, clipContext);
+    const size_t row = (size_t)stateIndex * workspace.m_PlanSetCount;
+    const float motion = EvaluateStateMotions(state, result, workspace, input, 1.0f, motionSetCount, clipContext,
+                                              planned ? workspace.m_PlanTrees + row : nullptr,
+                                              planned ? workspace.m_PlanLeafInfos + row : nullptr);
     const float speed = state.m_Speed;
     float& storedDuration = current ? memory.m_CurrentStateDuration : memory.m_NextStateDuration;
     // (a division by 1 gives its dividend bit for bit: the usual speed costs none)
@@ -287,6 +297,43 @@ void ClearTransition(StateMachineMemory& memory)
     memory.m_TransitionId = 0;
     memory.m_TransitionDuration = 0.0f;
     memory.m_TransitionOffset = 0.0f;
+}
+
+// Per state its record, per state and motion set its tree and leaf info, as
+// EvaluateStateMotions would find them.
+bool MakeStatePlan(StateMachineWorkspace& workspace, const StateMachineConstant& machine, memory::Allocator& allocator)
+{
+    const uint32_t states = machine.m_StateConstantArray.size(), sets = machine.m_MotionSetCount;
+    const size_t cells = (size_t)states * sets;
+    if (states != 0)
+    {
+        workspace.m_PlanStates = CreateRecords<const StateConstant*>(allocator, states);
+        if (workspace.m_PlanStates == nullptr)
+            return false;
+    }
+    if (cells != 0)
+    {
+        workspace.m_PlanTrees = CreateRecords<const BlendTreeConstant*>(allocator, cells);
+        workspace.m_PlanLeafInfos = CreateRecords<const LeafInfoConstant*>(allocator, cells);
+        if (workspace.m_PlanTrees == nullptr || workspace.m_PlanLeafInfos == nullptr)
+            return false;
+    }
+    for (uint32_t s = 0; s < states; ++s)
+    {
+        const StateConstant* state = StateAt(machine, s);
+        workspace.m_PlanStates[s] = state;
+        for (uint32_t i = 0; i < sets; ++i)
+        {
+            const bool has = state != nullptr && i < state->m_BlendTreeConstantIndexArray.size();
+            workspace.m_PlanTrees[(size_t)s * sets + i] = has ? state->BlendTreeOf(i) : nullptr;
+            workspace.m_PlanLeafInfos[(size_t)s * sets + i] =
+                has && i < state->m_LeafInfoArray.size() ? &state->m_LeafInfoArray[i] : nullptr;
+        }
+    }
+    workspace.m_PlanStateCount = states;
+    workspace.m_PlanSetCount = sets;
+    workspace.m_PlanMachine = &machine;
+    return true;
 }
 
 bool AllocateBlending(MotionSetBlending& blending, uint32_t capacity, memory::Allocator& allocator)
@@ -495,13 +542,18 @@ StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& m
     if (workspace == nullptr)
         return nullptr;
     workspace->m_MotionSetCount = machine.m_MotionSetCount;
+    if (!MakeStatePlan(*workspace, machine, allocator))
+    {
+        DestroyStateMachineWorkspace(workspace, allocator);
+        return nullptr;
+    }
     if (machine.m_MotionSetCount != 0)
     {
         workspace->m_BlendTreeWorkspaces = CreateBlendTreeWorkspaces(
             machine.m_MotionSetCount, StateMachineConstant::LargestNodeCount(machine), leafCapacity, allocator);
         if (workspace->m_BlendTreeWorkspaces == nullptr)
         {
-            allocator.Deallocate(workspace);
+            DestroyStateMachineWorkspace(workspace, allocator);
             return nullptr;
         }
     }
@@ -513,6 +565,10 @@ void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, memory::Allo
     if (workspace == nullptr)
         return;
     DestroyBlendTreeWorkspaces(workspace->m_BlendTreeWorkspaces, workspace->m_MotionSetCount, allocator);
+    for (const void* plan : { (const void*)workspace->m_PlanStates, (const void*)workspace->m_PlanTrees,
+                              (const void*)workspace->m_PlanLeafInfos })
+        if (plan != nullptr)
+            allocator.Deallocate(const_cast<void*>(plan));
     allocator.Deallocate(workspace);
 }
 
@@ -576,22 +632,28 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
             autoWeights[i] = 0.0f;
         return;
     }
+    const bool planned = workspace.m_PlanMachine == &machine;
+    const auto stateAt = [&](uint32_t index) {
+        if (!planned)
+            return StateAt(machine, index);
+        return index < workspace.m_PlanStateCount ? workspace.m_PlanStates[index] : nullptr;
+    };
     // A memory read from outside may name a state the machine lacks.
-    if (StateAt(machine, memory.m_CurrentStateIndex) == nullptr)
+    if (stateAt(memory.m_CurrentStateIndex) == nullptr)
     {
-        memory.m_CurrentStateIndex = StateAt(machine, machine.m_DefaultState) != nullptr ? machine.m_DefaultState : 0;
+        memory.m_CurrentStateIndex = stateAt(machine.m_DefaultState) != nullptr ? machine.m_DefaultState : 0;
         ClearTransition(memory);
     }
-    if (memory.m_InTransition && StateAt(machine, memory.m_NextStateIndex) == nullptr)
+    if (memory.m_InTransition && stateAt(memory.m_NextStateIndex) == nullptr)
         ClearTransition(memory);
-    const StateConstant* current = StateAt(machine, memory.m_CurrentStateIndex);
+    const StateConstant* current = stateAt(memory.m_CurrentStateIndex);
     if (current == nullptr)
         return;
     const bool wasInTransition = memory.m_InTransition;
     const ValueArrayConstant* parameters = workspace.m_ValuesConstant;
 
-    const float currentDuration = EvaluateState(*current, input, memory, output.m_Current, workspace, true, sets,
-                                                clipContext);
+    const float currentDuration = EvaluateState(*current, memory.m_CurrentStateIndex, input, memory, output.m_Current,
+                                                workspace, true, sets, clipContext, planned);
     for (uint32_t i = 0; i < sets && autoWeights != nullptr; ++i)
         autoWeights[i] = HasEntries(output.m_Current, i) ? 1.0f : 0.0f;
 
@@ -653,7 +715,7 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
                     continue;
                 if (!candidate->m_CanTransitionToSelf && candidate->m_DestinationState == memory.m_CurrentStateIndex)
                     continue;
-                if (StateAt(machine, candidate->m_DestinationState) == nullptr)
+                if (stateAt(candidate->m_DestinationState) == nullptr)
                     continue;
                 fired = true;
                 firedOvershoot = result.m_Overshoot;
@@ -687,8 +749,9 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
     if (std::isnan(memory.m_TransitionTime))
         output.m_BlendFactor = 0.0f;
 
-    const StateConstant* next = StateAt(machine, memory.m_NextStateIndex);
-    EvaluateState(*next, nextInput, memory, output.m_Next, workspace, false, sets, clipContext);
+    const StateConstant* next = stateAt(memory.m_NextStateIndex);
+    EvaluateState(*next, memory.m_NextStateIndex, nextInput, memory, output.m_Next, workspace, false, sets, clipContext,
+                  planned);
     for (uint32_t i = 0; i < sets && autoWeights != nullptr; ++i)
     {
         const bool currentHas = HasEntries(output.m_Current, i);

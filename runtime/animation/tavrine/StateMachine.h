@@ -268,6 +268,16 @@ struct StateMachineWorkspace
     // and divisor's bits and the quotient, so an unchanged frame skips the division.
     uint32_t m_StepBits[2][2] = {};
     float m_Step[2] = {};
+    // Taken from the machine the workspace was made for and used only with
+    // it: per state its record, and per state and motion set (state s's from
+    // s × m_PlanSetCount) its tree (null for none) and leaf info (null when
+    // the state has none for that set).
+    const StateMachineConstant* m_PlanMachine = nullptr;
+    uint32_t m_PlanStateCount = 0;
+    uint32_t m_PlanSetCount = 0;
+    const StateConstant** m_PlanStates = nullptr;
+    const BlendTreeConstant** m_PlanTrees = nullptr;
+    const LeafInfoConstant** m_PlanLeafInfos = nullptr;
     uint32_t m_MotionSetCount = 0;
     const ValueArrayConstant* m_ValuesConstant = nullptr;
     // One byte per entry of the parameters' bool group; set for a trigger

@@ -468,3 +468,23 @@ TEST(TavrineStateMachine, KeptListsAndStepsMatchFreshRecords)
         }
     }
 }
+
+// A workspace reads its states from the machine it is handed: one made for
+// another machine (states of speed 1) steps this one's state of speed 0.5
+// at half the rate, as the machine's own workspace does.
+TEST(TavrineStateMachine, AWorkspaceMadeForAnotherMachineReadsTheOneItIsGiven)
+{
+    Machine other, machine;
+    other.AddState(1.0f, 1.0f);
+    machine.AddState(1.0f, 0.5f);
+    other.Build();
+    machine.Build();
+    StateMachineInput input;
+    input.m_DeltaTime = 0.1f;
+    input.m_Values = machine.values;
+    EvaluateStateMachine(*machine.machine, input, *machine.output, *machine.memory, *other.workspace, &machine.set);
+    EXPECT_FLOAT_EQ(machine.output->m_Current.m_NormalizedTime, 0.05f);
+    EXPECT_EQ(machine.output->m_Current.m_MotionSetArray[0].m_Count, 1u);
+    EvaluateStateMachine(*machine.machine, input, *machine.output, *machine.memory, *machine.workspace, &machine.set);
+    EXPECT_FLOAT_EQ(machine.output->m_Current.m_NormalizedTime, 0.1f);
+}
