@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -487,4 +490,105 @@ TEST(TavrineStateMachine, AWorkspaceMadeForAnotherMachineReadsTheOneItIsGiven)
     EXPECT_EQ(machine.output->m_Current.m_MotionSetArray[0].m_Count, 1u);
     EvaluateStateMachine(*machine.machine, input, *machine.output, *machine.memory, *machine.workspace, &machine.set);
     EXPECT_FLOAT_EQ(machine.output->m_Current.m_NormalizedTime, 0.1f);
+}
+
+namespace
+{
+// Hands a freed block back to the next request of the same size, as a
+// pooled allocator would: a record made after another is dropped may sit
+// at its address.
+class ReusingAllocator : public memory::Allocator
+{
+public:
+    ~ReusingAllocator() override
+    {
+        for (const Block& block : m_Free)
+            std::free(block.pointer);
+    }
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        for (size_t i = m_Free.size(); i-- > 0;)
+            if (m_Free[i].size == size)
+            {
+                void* pointer = m_Free[i].pointer;
+                m_Free.erase(m_Free.begin() + (std::ptrdiff_t)i);
+                m_Live.push_back({ pointer, size });
+                return pointer;
+            }
+        void* pointer = std::aligned_alloc(std::max<size_t>(alignment, 16), (size + 15) / 16 * 16);
+        m_Live.push_back({ pointer, size });
+        return pointer;
+    }
+    void Deallocate(void* pointer) override
+    {
+        for (size_t i = 0; pointer != nullptr && i < m_Live.size(); ++i)
+            if (m_Live[i].pointer == pointer)
+            {
+                m_Free.push_back(m_Live[i]);
+                m_Live.erase(m_Live.begin() + (std::ptrdiff_t)i);
+                return;
+            }
+    }
+
+private:
+    struct Block
+    {
+        void* pointer;
+        size_t size;
+    };
+    std::vector<Block> m_Free, m_Live;
+};
+} // namespace
+
+// An output kept while its machine's workspace is dropped and made again
+// (at the same addresses) gets the new tree walk's leaves, not the list it
+// held from the old workspace.
+TEST(TavrineStateMachine, AnOutputKeptOverANewWorkspaceTakesItsLeaves)
+{
+    Machine m;
+    m.clips[0].m_StopTime = 1.0f;
+    m.clips[1].m_StopTime = 1.0f;
+    m.setClips[0].m_Clip = &m.clips[0];
+    m.setClips[1].m_Clip = &m.clips[1];
+    m.set.m_ClipCount = 2;
+    BlendTreeNodeConstant* nodes[3] = { CreateBlendTreeNodeConstant(m.allocator),
+                                        CreateBlendTreeNodeConstant(m.allocator),
+                                        CreateBlendTreeNodeConstant(m.allocator) };
+    for (uint32_t k = 1; k < 3; ++k)
+    {
+        nodes[k]->m_ClipID = k - 1;
+        nodes[k]->m_Duration = 1.0f;
+    }
+    const uint32_t children[] = { 1, 2 };
+    const float thresholds[] = { 0.0f, 1.0f };
+    ASSERT_TRUE(SetBlendTreeChildren1D(*nodes[0], children, thresholds, 2, kFloat, m.allocator));
+    BlendTreeConstant* tree = CreateBlendTreeConstant(nodes, 3, m.allocator);
+    m.states.push_back(
+        CreateStateConstant(nullptr, 0, 1.0f, true, false, 0.0f, &tree, 1, 2000, 1000, 0, true, m.allocator));
+    m.Build();
+    ReusingAllocator pool;
+    const uint32_t leaves = StateMachineMaxActiveLeaves(*m.machine);
+    const MotionSetBlending& list = m.output->m_Current.m_MotionSetArray[0];
+    StateMachineWorkspace* previous = nullptr;
+    for (const float blend : { 0.25f, 0.75f })
+    {
+        DestroyStateMachineWorkspace(previous, pool);
+        StateMachineWorkspace* workspace = CreateStateMachineWorkspace(*m.machine, leaves, pool);
+        ASSERT_NE(workspace, nullptr);
+        if (previous != nullptr)
+        {
+            ASSERT_EQ(workspace, previous); // (the case to show: the same addresses)
+        }
+        workspace->m_ValuesConstant = m.parameters;
+        m.values->m_FloatValues[0] = blend;
+        StateMachineInput input;
+        input.m_DeltaTime = 0.1f;
+        input.m_Values = m.values;
+        EvaluateStateMachine(*m.machine, input, *m.output, *m.memory, *workspace, &m.set);
+        ASSERT_EQ(list.m_Count, 2u);
+        EXPECT_FLOAT_EQ(list.m_WeightArray[0], 1.0f - blend);
+        EXPECT_FLOAT_EQ(list.m_WeightArray[1], blend);
+        previous = workspace;
+    }
+    DestroyStateMachineWorkspace(previous, pool);
 }
