@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -94,6 +95,31 @@ TEST(TavrineClipCurves, TheStreamedCacheMatchesAFreshOneAcrossBackwardJumps)
         const uint32_t read = walked->m_StreamedCache.m_BlocksRead;
         EvaluateClip(c.clip, t, *walked, *a);
         EXPECT_EQ(walked->m_StreamedCache.m_BlocksRead, read);
+    }
+}
+
+// Times at and just short of block times, repeats, jumps past the end and
+// back, and times that are not finite: the kept cache reads what a fresh one
+// reads, bit for bit (a NaN time included), having consumed the same blocks.
+TEST(TavrineClipCurves, TheStreamedCacheAtBlockTimesAndUnboundedTimes)
+{
+    ClosedFormClip c;
+    ClipMemory* walked = CreateClipMemory(c.clip, 6, c.allocator);
+    ClipOutput* a = CreateClipOutput(6, c.allocator);
+    ClipOutput* b = CreateClipOutput(6, c.allocator);
+    const float block = 4 * 0.05f, last = 40 * 0.05f;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float times[] = { 0.0f, std::nextafter(block, 0.0f), block, block, std::nextafter(block, 1.0f), 0.6f, nan,
+                            0.3f, inf, inf, 1.0f, -inf, 0.1f, 5.0f, std::nextafter(last, 0.0f), last, 0.0f,
+                            nan, nan, block };
+    for (const float t : times)
+    {
+        EvaluateClip(c.clip, t, *walked, *a);
+        ClipMemory* fresh = CreateClipMemory(c.clip, 6, c.allocator);
+        EvaluateClip(c.clip, t, *fresh, *b);
+        EXPECT_EQ(std::memcmp(a->m_Values, b->m_Values, 3 * sizeof(float)), 0) << "time " << t;
+        // (the same blocks consumed: a block at the time itself is taken)
+        EXPECT_EQ(walked->m_StreamedCache.m_ReadPosition, fresh->m_StreamedCache.m_ReadPosition) << "time " << t;
     }
 }
 
