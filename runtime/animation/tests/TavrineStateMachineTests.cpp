@@ -507,16 +507,18 @@ public:
     }
     void* Allocate(size_t size, size_t alignment) override
     {
+        alignment = std::max<size_t>(alignment, 16);
         for (size_t i = m_Free.size(); i-- > 0;)
-            if (m_Free[i].size == size)
+            if (m_Free[i].size == size && m_Free[i].alignment == alignment)
             {
-                void* pointer = m_Free[i].pointer;
+                const Block block = m_Free[i];
                 m_Free.erase(m_Free.begin() + (std::ptrdiff_t)i);
-                m_Live.push_back({ pointer, size });
-                return pointer;
+                m_Live.push_back(block);
+                return block.pointer;
             }
-        void* pointer = std::aligned_alloc(std::max<size_t>(alignment, 16), (size + 15) / 16 * 16);
-        m_Live.push_back({ pointer, size });
+        void* pointer = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+        if (pointer != nullptr)
+            m_Live.push_back({ pointer, size, alignment });
         return pointer;
     }
     void Deallocate(void* pointer) override
@@ -534,7 +536,7 @@ private:
     struct Block
     {
         void* pointer;
-        size_t size;
+        size_t size, alignment;
     };
     std::vector<Block> m_Free, m_Live;
 };
