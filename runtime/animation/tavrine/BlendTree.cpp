@@ -6,6 +6,7 @@
 #include "runtime/animation/tavrine/AnimationSet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -430,9 +431,13 @@ BlendTreeWorkspace* CreateBlendTreeWorkspaces(uint32_t motionSetCount, uint32_t 
     BlendTreeWorkspace* workspaces = CreateRecords<BlendTreeWorkspace>(allocator, motionSetCount);
     if (workspaces == nullptr)
         return nullptr;
+    // Each workspace counts its walks from a start of its own, so a leaf list
+    // kept from a dropped workspace never matches one made later at its address.
+    static std::atomic<uint64_t> s_GenerationStarts{ 0 };
     for (uint32_t i = 0; i < motionSetCount; ++i)
     {
         BlendTreeWorkspace& w = workspaces[i];
+        w.m_OutputGeneration = (s_GenerationStarts.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
         w.m_Output.m_Capacity = leafCapacity;
         w.m_Output.m_Leaves = AllocatePlain<BlendTreeLeafOutput>(allocator, leafCapacity);
         w.m_Scratch.m_NodeCapacity = largestNodeCount;
@@ -694,6 +699,7 @@ void EvaluateBlendTreeInWorkspace(const BlendTreeConstant& tree, BlendTreeWorksp
     if (KeyHolds(key, tree, workspace.m_Input, clipContext, leafIndexOffset))
         return;
     EvaluateBlendTree(tree, workspace.m_Input, workspace.m_Output, workspace.m_Scratch, clipContext, leafIndexOffset);
+    ++workspace.m_OutputGeneration;
     if (!RecordKey(tree, workspace.m_Input, clipContext, leafIndexOffset, key))
         key.m_Tree = nullptr;
 }

@@ -191,6 +191,9 @@ struct BlendTreeWorkspace
     BlendTreeOutput m_Output;
     BlendTreeScratch m_Scratch;
     BlendTreeOutputKey m_Key;
+    // Counts the walks into m_Output (from a start of each workspace's own), so
+    // a list made from it can tell it is unchanged.
+    uint64_t m_OutputGeneration = 0;
 };
 
 // ---- creation -------------------------------------------------------------------

@@ -35,15 +35,22 @@ uint32_t FloatAsWord(float value)
 void Rewind(StreamedClipCache& cache)
 {
     cache.m_Time = -std::numeric_limits<float>::infinity();
+    cache.m_NextBlockTime = -std::numeric_limits<float>::infinity(); // (not known until a walk)
     cache.m_ReadPosition = 0;
-    for (uint32_t i = 0; i < cache.m_CurveCount; ++i)
-        cache.m_Keys[i] = StreamedCurveKey();
+    for (uint32_t q = 0, n = StreamedKeyQuadCount(cache.m_CurveCount); q < n; ++q)
+        cache.m_Keys[q] = StreamedKeyQuad();
 }
 
 // Consumes the blocks at or before t. A time earlier than the cached one (or
 // not a number) starts again from the first block.
 void UpdateStreamedCache(const StreamedClip& streamed, float t, StreamedClipCache& cache)
 {
+    // (forward within the current keys, the usual step of forward play)
+    if (t >= cache.m_Time && t < cache.m_NextBlockTime)
+    {
+        cache.m_Time = t;
+        return;
+    }
     if (t == cache.m_Time)
         return;
     if (!(t >= cache.m_Time))
@@ -64,15 +71,26 @@ void UpdateStreamedCache(const StreamedClip& streamed, float t, StreamedClipCach
         {
             if (key[0] >= cache.m_CurveCount)
                 continue;
-            StreamedCurveKey& current = cache.m_Keys[key[0]];
-            current.m_Time = blockTime;
+            StreamedKeyQuad& quad = cache.m_Keys[key[0] / 4];
+            const uint32_t lane = key[0] % 4;
+            quad.m_Time[lane] = blockTime;
             for (int c = 0; c < 4; ++c)
-                current.m_Coefficients[c] = WordAsFloat(key[1 + c]);
+                quad.m_Coefficients[c][lane] = WordAsFloat(key[1 + c]);
         }
         cache.m_ReadPosition += kBlockHeaderBytes + keyCount * kKeyBytes;
         ++cache.m_BlocksRead;
     }
     cache.m_Time = t;
+    // A block the walk stopped before for its time is the next one; one that
+    // does not fit (or none) is never consumed.
+    cache.m_NextBlockTime = std::numeric_limits<float>::infinity();
+    if (cache.m_ReadPosition + kBlockHeaderBytes <= bytes)
+    {
+        const uint32_t* block = words + cache.m_ReadPosition / 4;
+        const float blockTime = WordAsFloat(block[0]);
+        if ((uint64_t)block[1] * kKeyBytes <= bytes - cache.m_ReadPosition - kBlockHeaderBytes && blockTime > t)
+            cache.m_NextBlockTime = blockTime;
+    }
 }
 
 
@@ -121,7 +139,7 @@ ClipMemory* CreateClipMemory(const Clip& clip, uint32_t totalValueCount, memory:
     const uint32_t streamed = clip.m_StreamedClip.curveCount;
     if (streamed != 0)
     {
-        memory->m_StreamedCache.m_Keys = CreateRecords<StreamedCurveKey>(allocator, streamed);
+        memory->m_StreamedCache.m_Keys = CreateRecords<StreamedKeyQuad>(allocator, StreamedKeyQuadCount(streamed));
         if (memory->m_StreamedCache.m_Keys == nullptr)
         {
             allocator.Deallocate(memory);
@@ -204,8 +222,14 @@ void EvaluateClip(const Clip& clip, float time, ClipMemory& memory, ClipOutput& 
     ClipReader reader;
     BeginClipReader(clip, time, memory, output.m_Count, reader);
     float* out = output.m_Values;
-    for (uint32_t i = 0; i < reader.streamedCount; ++i)
-        out[i] = StreamedValue(reader.keys[i], time);
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 at = _mm_set1_ps(time);
+    for (; i + 4 <= reader.streamedCount; i += 4)
+        _mm_storeu_ps(out + i, StreamedValues4(reader.keys[i / 4], at));
+#endif
+    for (; i < reader.streamedCount; ++i)
+        out[i] = StreamedValue(reader.keys, i, time);
     out += reader.streamedCount;
     // (a dense clip without frames leaves its part of the output as it was)
     for (uint32_t c = 0; reader.denseFrames && c < reader.denseCount; ++c)
@@ -221,7 +245,7 @@ float EvaluateClipCurve(const Clip& clip, float time, ClipMemory& memory, uint32
     if (index < streamed)
     {
         UpdateStreamedCache(clip.m_StreamedClip, time, memory.m_StreamedCache);
-        return StreamedValue(memory.m_StreamedCache.m_Keys[index], time);
+        return StreamedValue(memory.m_StreamedCache.m_Keys, index, time);
     }
     index -= streamed;
     const DenseClip& dense = clip.m_DenseClip;

@@ -12,22 +12,34 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrine
 {
-// The key that currently applies to one streamed curve.
-struct StreamedCurveKey
+// The keys that currently apply to four neighbouring streamed curves (curve
+// 4q + l in lane l of entry q), a row per field, so that four curves
+// evaluate from five plain vector loads.
+struct StreamedKeyQuad
 {
-    float m_Time = 0.0f;
-    float m_Coefficients[4] = {};
+    float m_Time[4] = {};
+    float m_Coefficients[4][4] = {}; // [k0..k3][lane]
 };
+
+inline uint32_t StreamedKeyQuadCount(uint32_t curves) { return curves / 4 + (curves % 4 != 0 ? 1 : 0); }
 
 struct StreamedClipCache
 {
-    StreamedCurveKey* m_Keys = nullptr;
+    StreamedKeyQuad* m_Keys = nullptr; // StreamedKeyQuadCount(m_CurveCount) entries
+
     uint32_t m_CurveCount = 0;
     float m_Time = 0.0f;
     uint32_t m_ReadPosition = 0; // bytes into the streamed data
     uint32_t m_BlocksRead = 0;   // blocks consumed since creation
+    // The time of the block at the read position (infinity past the last):
+    // a later time below it consumes nothing, and is taken without a walk.
+    float m_NextBlockTime = 0.0f;
 };
 
 struct ClipMemory
@@ -53,12 +65,27 @@ void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator);
 // the output holds).
 void EvaluateClip(const Clip& clip, float time, ClipMemory& memory, ClipOutput& output);
 
-inline float StreamedValue(const StreamedCurveKey& key, float t)
+inline float StreamedValue(const StreamedKeyQuad* keys, uint32_t curve, float t)
 {
-    const float u = t - key.m_Time;
-    const float* k = key.m_Coefficients;
-    return ((k[0] * u + k[1]) * u + k[2]) * u + k[3];
+    const StreamedKeyQuad& quad = keys[curve / 4];
+    const uint32_t l = curve % 4;
+    const float u = t - quad.m_Time[l];
+    const float(&k)[4][4] = quad.m_Coefficients;
+    return ((k[0][l] * u + k[1][l]) * u + k[2][l]) * u + k[3][l];
 }
+
+#if defined(__SSE2__)
+// Four curves' values at one time in one register: the same products and
+// sums in the same order as StreamedValue, so each lane has its bits.
+inline __m128 StreamedValues4(const StreamedKeyQuad& quad, __m128 t)
+{
+    const __m128 u = _mm_sub_ps(t, _mm_loadu_ps(quad.m_Time));
+    const float(&k)[4][4] = quad.m_Coefficients;
+    __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(k[0]), u), _mm_loadu_ps(k[1]));
+    v = _mm_add_ps(_mm_mul_ps(v, u), _mm_loadu_ps(k[2]));
+    return _mm_add_ps(_mm_mul_ps(v, u), _mm_loadu_ps(k[3]));
+}
+#endif
 
 inline float DenseValue(const DenseClip& dense, uint32_t curve, uint32_t first, uint32_t second, float fraction)
 {
@@ -73,7 +100,7 @@ inline float DenseValue(const DenseClip& dense, uint32_t curve, uint32_t first, 
 // clip's curves).
 struct ClipReader
 {
-    const StreamedCurveKey* keys = nullptr;
+    const StreamedKeyQuad* keys = nullptr;
     const DenseClip* dense = nullptr;
     const float* constants = nullptr;
     uint32_t streamedCount = 0;
@@ -87,7 +114,7 @@ struct ClipReader
     float Value(uint32_t i) const
     {
         if (i < streamedCount)
-            return StreamedValue(keys[i], time);
+            return StreamedValue(keys, i, time);
         i -= streamedCount;
         if (i < denseCount)
             return denseFrames ? DenseValue(*dense, i, first, second, fraction) : 0.0f;

@@ -68,6 +68,41 @@ bool MakeLayerPlan(ControllerWorkspace& workspace, const AnimationSet& set, uint
     }
     return true;
 }
+// Needs the workspace's machine count and motion set count.
+bool MakeControllerPlan(ControllerWorkspace& workspace, const ControllerConstant& controller,
+                        memory::Allocator& allocator)
+{
+    const uint32_t layers = controller.LayerCount(), machines = workspace.m_StateMachineCount;
+    workspace.m_LayerPlans = New<LayerPlan>(allocator, layers);
+    workspace.m_PlanMachines = New<const StateMachineConstant*>(allocator, machines);
+    workspace.m_PlanTimingLayers = New<uint32_t>(allocator, layers);
+    workspace.m_PlanTimingStart = New<uint32_t>(allocator, machines + 1);
+    if ((layers != 0 && (workspace.m_LayerPlans == nullptr || workspace.m_PlanTimingLayers == nullptr)) ||
+        (machines != 0 && workspace.m_PlanMachines == nullptr) || workspace.m_PlanTimingStart == nullptr)
+        return false;
+    for (uint32_t l = 0; l < layers; ++l)
+    {
+        const LayerConstant& layer = controller.Layer(l);
+        LayerPlan& plan = workspace.m_LayerPlans[l];
+        plan.m_MachineIndex = layer.m_StateMachineIndex;
+        plan.m_MotionSet = layer.m_StateMachineMotionSetIndex;
+        plan.m_AffectsTiming = layer.m_SyncedLayerAffectsTiming;
+    }
+    uint32_t listed = 0;
+    for (uint32_t i = 0; i < machines; ++i)
+    {
+        workspace.m_PlanMachines[i] = controller.m_StateMachineArray[i].Get();
+        workspace.m_PlanTimingStart[i] = listed;
+        for (uint32_t l = 0; l < layers; ++l)
+            if (workspace.m_LayerPlans[l].m_MachineIndex == i &&
+                workspace.m_LayerPlans[l].m_MotionSet < workspace.m_MotionSetCount)
+                workspace.m_PlanTimingLayers[listed++] = l;
+    }
+    workspace.m_PlanTimingStart[machines] = listed;
+    workspace.m_LayerPlanCount = layers;
+    workspace.m_PlanController = &controller;
+    return true;
+}
 } // namespace
 
 bool AvatarHasHuman(const AvatarConstant* avatar)
@@ -426,6 +461,7 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& control
     complete &= triggers == 0 || workspace->m_TriggerConsumed != nullptr;
     complete &= workspace->m_LayerValues != nullptr &&
                 MakeLayerPlan(*workspace, set, workspace->m_LayerValues->m_FloatValues.size(), allocator);
+    complete &= MakeControllerPlan(*workspace, controller, allocator);
     for (uint32_t i = 0; complete && i < machines; ++i)
     {
         workspace->m_StateMachineWorkspaces[i]->m_ValuesConstant = controller.m_Values.Get();
@@ -480,6 +516,10 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocato
     Free(allocator, workspace->m_PlanLayerMasks);
     Free(allocator, workspace->m_PlanSelectedFloats);
     Free(allocator, workspace->m_PlanSelectedCounts);
+    Free(allocator, workspace->m_LayerPlans);
+    Free(allocator, workspace->m_PlanMachines);
+    Free(allocator, workspace->m_PlanTimingLayers);
+    Free(allocator, workspace->m_PlanTimingStart);
     allocator.Deallocate(workspace);
 }
 } // namespace tavrine

@@ -107,6 +107,15 @@ struct LeafBlendSlots
     const ValueArray** m_BlendInputs = nullptr;
 };
 
+// What the state machines' timing reads of one controller layer, taken
+// when the workspace is made.
+struct LayerPlan
+{
+    uint32_t m_MachineIndex = 0;
+    uint32_t m_MotionSet = 0;
+    bool m_AffectsTiming = false;
+};
+
 struct ControllerWorkspace
 {
     StateMachineWorkspace** m_StateMachineWorkspaces = nullptr;
@@ -144,6 +153,28 @@ struct ControllerWorkspace
     uint32_t* m_PlanSelectedFloats = nullptr; // layer l's from l × m_PlanFloatStride
     uint32_t* m_PlanSelectedCounts = nullptr;
     uint32_t m_PlanFloatStride = 0;
+    // Whether the output (or the layer array) and the defaults are long
+    // enough for the straight reads, and whether the layer array can be
+    // blended straight into the output: taken at the first frame for the
+    // output and defaults arrays it was given and used while they are the
+    // ones (the animator makes and drops them with the workspace).
+    const ValueArray* m_PlanOutput = nullptr;
+    const ValueArray* m_PlanDefaults = nullptr;
+    bool m_PlanDirectFirst = false;
+    bool m_PlanDirectLater = false;
+    bool m_PlanIntoOutput = false;
+    // The controller's machines and the layers that time them, taken from
+    // the controller the workspace was made for and used only with it (a
+    // controller is not edited in place; the animator makes new records for
+    // another): per layer its plan; per machine the machine and the layers
+    // that time it (their motion set inside the workspace's), in layer
+    // order, machine i's from m_PlanTimingStart[i] to m_PlanTimingStart[i + 1].
+    const ControllerConstant* m_PlanController = nullptr;
+    LayerPlan* m_LayerPlans = nullptr;
+    uint32_t m_LayerPlanCount = 0;
+    const StateMachineConstant** m_PlanMachines = nullptr;
+    uint32_t* m_PlanTimingLayers = nullptr;
+    uint32_t* m_PlanTimingStart = nullptr;
 };
 
 // Target index: −1 none, 0 root, 1 body, 2..5 the feet and hands.

@@ -229,13 +229,9 @@ enum class LeafWrite
 
 bool Fits(const OffsetArray<uint8_t>& bytes, uint32_t count) { return bytes.size() >= count; }
 
-bool DirectLeavesAllowed(const LayerContext& c)
+// The layer mask and defaults cover every value of `out`, which has no ints.
+bool ArraysAllowDirect(const ValueArray& out, const ValueArray& defaults, const ValueArrayMask& mask)
 {
-    if (c.motion || c.human || c.layer.IsAdditive() || (c.layerIndex != 0 && c.workspace.m_LayerValues == nullptr))
-        return false;
-    const ValueArray& out = c.layerIndex == 0 ? *c.output.m_DynamicValuesOutput : *c.workspace.m_LayerValues;
-    const ValueArray& defaults = *c.bindings.m_DefaultValues;
-    const ValueArrayMask& mask = *c.workspace.m_LayerMask;
     // Ints take one leaf's value rather than a sum: they keep the slots.
     return out.m_IntValues.size() == 0 && defaults.m_FloatValues.size() >= out.m_FloatValues.size() &&
            defaults.m_PositionValues.size() >= out.m_PositionValues.size() &&
@@ -246,9 +242,40 @@ bool DirectLeavesAllowed(const LayerContext& c)
            Fits(mask.m_ScaleValues, out.m_ScaleValues.size());
 }
 
+// The workspace's layer array holds floats only, as many as the output, and
+// the unwritten bytes cover them.
+bool LayerArrayBlendsIntoOutput(const ControllerWorkspace& w, const ValueArray& out)
+{
+    const ValueArray& layerValues = *w.m_LayerValues;
+    return layerValues.m_PositionValues.size() == 0 && layerValues.m_QuaternionValues.size() == 0 &&
+           layerValues.m_ScaleValues.size() == 0 && layerValues.m_IntValues.size() == 0 &&
+           out.m_FloatValues.size() == layerValues.m_FloatValues.size() &&
+           w.m_UnwrittenMask->m_FloatValues.size() >= out.m_FloatValues.size();
+}
+
+// The size facts above depend on the arrays only: taken once for an output and defaults pair.
+void PlanArrayFacts(ControllerWorkspace& w, const ValueArray& out, const ValueArray& defaults)
+{
+    if (w.m_PlanOutput == &out && w.m_PlanDefaults == &defaults)
+        return;
+    w.m_PlanDirectFirst = ArraysAllowDirect(out, defaults, *w.m_LayerMask);
+    w.m_PlanDirectLater = w.m_LayerValues != nullptr && ArraysAllowDirect(*w.m_LayerValues, defaults, *w.m_LayerMask);
+    w.m_PlanIntoOutput = w.m_LayerValues != nullptr && LayerArrayBlendsIntoOutput(w, out);
+    w.m_PlanOutput = &out;
+    w.m_PlanDefaults = &defaults;
+}
+
+bool DirectLeavesAllowed(const LayerContext& c)
+{
+    if (c.motion || c.human || c.layer.IsAdditive())
+        return false;
+    return c.layerIndex == 0 ? c.workspace.m_PlanDirectFirst : c.workspace.m_PlanDirectLater;
+}
+
 // False when a leaf needs its own values (a loop blend) or there are too many.
-bool CollectDirectLeaves(LayerContext& c, const StateMotionOutput& state, uint32_t motionSet, float stateWeight,
-                         DirectLeaf* leaves, uint32_t& count)
+// (out of line: inlined into the layer loop, it made the frame slower)
+__attribute__((noinline)) bool CollectDirectLeaves(LayerContext& c, const StateMotionOutput& state, uint32_t motionSet,
+                                                   float stateWeight, DirectLeaf* leaves, uint32_t& count)
 {
     bool allowed = true;
     ForEachStateLeaf(c, state, motionSet, stateWeight, [&](const StateLeaf& leaf, float clipTime, float) {
@@ -285,13 +312,33 @@ float UnstreamedFloat(const ClipReader& reader, int32_t curve, uint32_t room, fl
 template<LeafWrite Mode, uint32_t Leaves>
 void ReadStraightFloatLeaves(const FloatLeaf* leaves, float* to, uint8_t* any, uint32_t n)
 {
-    const StreamedCurveKey* const keys0 = leaves[0].reader->keys;
-    const StreamedCurveKey* const keys1 = leaves[Leaves - 1].reader->keys;
+    const StreamedKeyQuad* const keys0 = leaves[0].reader->keys;
+    const StreamedKeyQuad* const keys1 = leaves[Leaves - 1].reader->keys;
     const float time0 = leaves[0].reader->time, time1 = leaves[Leaves - 1].reader->time;
     const float weight0 = leaves[0].weight, weight1 = leaves[Leaves - 1].weight;
-    for (uint32_t i = 0; i < n; ++i)
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Four values a step, each lane summed as the single pass below sums it.
+    const __m128 at0 = _mm_set1_ps(time0), at1 = _mm_set1_ps(time1);
+    const __m128 by0 = _mm_set1_ps(weight0), by1 = _mm_set1_ps(weight1);
+    for (; i + 4 <= n; i += 4)
     {
-        const float a = StreamedValue(keys0[i], time0);
+        const __m128 a = StreamedValues4(keys0[i / 4], at0);
+        __m128 sum;
+        if constexpr (Mode == LeafWrite::kCopy)
+            sum = a;
+        else if constexpr (Mode == LeafWrite::kFirst)
+            sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(a, by0));
+        else
+            sum = _mm_add_ps(_mm_loadu_ps(to + i), _mm_mul_ps(a, by0));
+        if constexpr (Leaves == 2)
+            sum = _mm_add_ps(sum, _mm_mul_ps(StreamedValues4(keys1[i / 4], at1), by1));
+        _mm_storeu_ps(to + i, sum);
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float a = StreamedValue(keys0, i, time0);
         float sum;
         if constexpr (Mode == LeafWrite::kCopy)
             sum = a;
@@ -300,7 +347,7 @@ void ReadStraightFloatLeaves(const FloatLeaf* leaves, float* to, uint8_t* any, u
         else
             sum = to[i] + a * weight0;
         if constexpr (Leaves == 2)
-            sum += StreamedValue(keys1[i], time1) * weight1;
+            sum += StreamedValue(keys1, i, time1) * weight1;
         to[i] = sum;
     }
     if (n != 0)
@@ -314,8 +361,8 @@ void ReadFloatLeaves(const FloatLeaf* leaves, uint32_t room, const float* fallba
     // Every leaf's reading state sits in locals, so the pass keeps it in registers.
     const ClipReader& reader0 = *leaves[0].reader;
     const ClipReader& reader1 = *leaves[Leaves - 1].reader;
-    const StreamedCurveKey* const keys0 = reader0.keys;
-    const StreamedCurveKey* const keys1 = reader1.keys;
+    const StreamedKeyQuad* const keys0 = reader0.keys;
+    const StreamedKeyQuad* const keys1 = reader1.keys;
     const int16_t* const map0 = leaves[0].map;
     const int16_t* const map1 = leaves[Leaves - 1].map;
     const uint32_t streamed0 = reader0.streamedCount, streamed1 = reader1.streamedCount;
@@ -327,7 +374,7 @@ void ReadFloatLeaves(const FloatLeaf* leaves, uint32_t room, const float* fallba
         const int32_t curve0 = map0[i];
         float a;
         if ((uint32_t)curve0 < streamed0)
-            a = StreamedValue(keys0[curve0], time0);
+            a = StreamedValue(keys0, (uint32_t)curve0, time0);
         else
         {
             a = UnstreamedFloat(reader0, curve0, room, fallback[i]);
@@ -345,7 +392,7 @@ void ReadFloatLeaves(const FloatLeaf* leaves, uint32_t room, const float* fallba
             const int32_t curve1 = map1[i];
             float b;
             if ((uint32_t)curve1 < streamed1)
-                b = StreamedValue(keys1[curve1], time1);
+                b = StreamedValue(keys1, (uint32_t)curve1, time1);
             else
             {
                 b = UnstreamedFloat(reader1, curve1, room, fallback[i]);
@@ -466,6 +513,9 @@ void SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* wei
     float* to = out.m_FloatValues.begin();
     uint8_t* any = bound.m_FloatValues.begin();
     const uint32_t n = out.m_FloatValues.size();
+    // (values of floats only, the usual generic kind, have no vector groups to pass)
+    const bool vectors = out.m_PositionValues.size() != 0 || out.m_QuaternionValues.size() != 0 ||
+                         out.m_ScaleValues.size() != 0;
     for (uint32_t k = 0; k < count; k += 2)
     {
         const bool pair = k + 1 < count;
@@ -474,6 +524,8 @@ void SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* wei
         {
             const DirectLeaf& leaf = leaves[k + j];
             BeginClipReader(*leaf.setClip->m_Clip->m_Clip, leaf.clipTime, *leaf.memory, room, readers[j]);
+            if (!vectors)
+                continue;
             if (k + j == 0)
                 ReadLeafVectors<LeafWrite::kFirst>(readers[j], *leaf.setClip, room, defaults, out, bound, weights[0]);
             else
@@ -516,20 +568,14 @@ void SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* wei
 // mask leaves out is not read at all.
 bool LeafBlendsIntoOutput(const LayerContext& c, bool inTransition)
 {
-    const ValueArray& layerValues = *c.workspace.m_LayerValues;
-    const ValueArray& out = *c.output.m_DynamicValuesOutput;
-    return c.layerIndex != 0 && !inTransition && OneFullSlot(*c.workspace.m_LeafSlots) &&
-           layerValues.m_PositionValues.size() == 0 && layerValues.m_QuaternionValues.size() == 0 &&
-           layerValues.m_ScaleValues.size() == 0 && layerValues.m_IntValues.size() == 0 &&
-           out.m_FloatValues.size() == layerValues.m_FloatValues.size() &&
-           c.workspace.m_UnwrittenMask->m_FloatValues.size() >= out.m_FloatValues.size();
+    return c.layerIndex != 0 && !inTransition && c.workspace.m_PlanIntoOutput && OneFullSlot(*c.workspace.m_LeafSlots);
 }
 
 template<LayerFloatRule Rule, bool Masked>
 void BlendLeafFloatsOver(const ClipReader& reader, const int16_t* map, uint32_t room, const float* fallback,
                          const uint8_t* layerMask, float weight, float* to, uint8_t* fresh, uint32_t n)
 {
-    const StreamedCurveKey* keys = reader.keys;
+    const StreamedKeyQuad* keys = reader.keys;
     const uint32_t streamed = reader.streamedCount;
     const float time = reader.time;
     for (uint32_t i = 0; i < n; ++i)
@@ -539,7 +585,7 @@ void BlendLeafFloatsOver(const ClipReader& reader, const int16_t* map, uint32_t 
         const int32_t curve = map[i];
         if (curve < 0 || (uint32_t)curve >= room)
             continue;
-        const float v = (uint32_t)curve < streamed ? StreamedValue(keys[curve], time) : reader.Value((uint32_t)curve);
+        const float v = (uint32_t)curve < streamed ? StreamedValue(keys, (uint32_t)curve, time) : reader.Value((uint32_t)curve);
         to[i] = BlendLayerFloat<Rule>(fresh[i] != 0 ? fallback[i] : to[i], v, weight);
         fresh[i] = 0;
     }
@@ -567,23 +613,72 @@ void BlendLeafFloatsSelected(const ClipReader& reader, const int16_t* map, uint3
                              const uint32_t* selected, uint32_t selectedCount, float weight, float* to, uint8_t* fresh,
                              uint32_t n)
 {
-    const StreamedCurveKey* keys = reader.keys;
+    const StreamedKeyQuad* keys = reader.keys;
     const uint32_t streamed = reader.streamedCount;
     const float time = reader.time;
-    for (uint32_t j = 0; j < selectedCount; ++j)
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    if constexpr (Straight)
+    {
+        // Four listed values a step where they are the four curves of one
+        // key entry; such a run already written (the usual case after the
+        // first layer) blends in the register too.
+        const __m128 at = _mm_set1_ps(time), by = _mm_set1_ps(weight);
+        const __m128 keep = _mm_set1_ps(1.0f - weight);
+        for (; j + 4 <= selectedCount; j += 4)
+        {
+            const uint32_t* i = selected + j;
+            if (i[3] >= n)
+                break;
+            float lanes[4];
+            if (i[3] != i[0] + 3 || i[0] % 4 != 0)
+            {
+                for (uint32_t l = 0; l < 4; ++l)
+                {
+                    lanes[l] = StreamedValue(keys, i[l], time);
+                    to[i[l]] = BlendLayerFloat<Rule>(fresh[i[l]] != 0 ? fallback[i[l]] : to[i[l]], lanes[l], weight);
+                    fresh[i[l]] = 0;
+                }
+                continue;
+            }
+            const __m128 v = StreamedValues4(keys[i[0] / 4], at);
+            uint32_t freshWord = 0;
+            std::memcpy(&freshWord, fresh + i[0], 4);
+            if (freshWord == 0)
+            {
+                __m128 blended;
+                if constexpr (Rule == LayerFloatRule::kAdd)
+                    blended = _mm_add_ps(_mm_loadu_ps(to + i[0]), _mm_mul_ps(by, v));
+                else if constexpr (Rule == LayerFloatRule::kPartial)
+                    blended = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(to + i[0]), keep), _mm_mul_ps(v, by));
+                else
+                    blended = v;
+                _mm_storeu_ps(to + i[0], blended);
+                continue;
+            }
+            _mm_storeu_ps(lanes, v);
+            for (uint32_t l = 0; l < 4; ++l)
+            {
+                to[i[l]] = BlendLayerFloat<Rule>(fresh[i[l]] != 0 ? fallback[i[l]] : to[i[l]], lanes[l], weight);
+                fresh[i[l]] = 0;
+            }
+        }
+    }
+#endif
+    for (; j < selectedCount; ++j)
     {
         const uint32_t i = selected[j];
         if (i >= n)
             break;
         float v;
         if constexpr (Straight)
-            v = StreamedValue(keys[i], time);
+            v = StreamedValue(keys, i, time);
         else
         {
             const int32_t curve = map[i];
             if (curve < 0 || (uint32_t)curve >= room)
                 continue;
-            v = (uint32_t)curve < streamed ? StreamedValue(keys[curve], time) : reader.Value((uint32_t)curve);
+            v = (uint32_t)curve < streamed ? StreamedValue(keys, (uint32_t)curve, time) : reader.Value((uint32_t)curve);
         }
         to[i] = BlendLayerFloat<Rule>(fresh[i] != 0 ? fallback[i] : to[i], v, weight);
         fresh[i] = 0;
@@ -663,7 +758,9 @@ void BlendLeafIntoOutput(LayerContext& c, const DirectLeaf& leaf)
     }
 }
 
-const ValueArray& BlendLeavesDirectly(LayerContext& c, const DirectLeaf* leaves, uint32_t count, bool& direct)
+// (out of line: inlined into the layer loop, it made the frame slower)
+__attribute__((noinline)) const ValueArray& BlendLeavesDirectly(LayerContext& c, const DirectLeaf* leaves, uint32_t count,
+                                                                bool& direct)
 {
     using namespace math;
     LeafBlendSlots& slots = *c.workspace.m_LeafSlots;
@@ -825,7 +922,8 @@ void KeepTransitionSnapshot(BlendingState& snapshot, const ValueArray& values, c
     outside(kept.m_ScaleValues, defaults->m_ScaleValues, mask.m_ScaleValues);
 }
 
-uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
+// (out of line: inlined into the layer loop, it made the frame slower)
+__attribute__((noinline)) uint32_t EvaluateLayer(LayerContext& c, bool& direct, const ValueArray*& result)
 {
     ControllerWorkspace& w = c.workspace;
     const uint32_t machineIndex = c.layer.m_StateMachineIndex;
@@ -966,7 +1064,9 @@ void BlendLayerHumanPose(LayerContext& c, float weight)
 // out stay unwritten. The bytes are what masking, copying and inverting
 // give (a stored layer mask may hold bytes other than 0 and 1); true when
 // any value is left unwritten.
-bool UnwrittenAfterFirstLayer(const ValueArrayMask& bound, const ValueArrayMask* layerMask, ValueArrayMask& unwritten)
+// (out of line: inlined into the layer loop, it made the frame slower)
+__attribute__((noinline)) bool UnwrittenAfterFirstLayer(const ValueArrayMask& bound, const ValueArrayMask* layerMask,
+                                                       ValueArrayMask& unwritten)
 {
     const uint64_t ones = 0x0101010101010101ull;
     uint64_t left = 0;
@@ -974,8 +1074,10 @@ bool UnwrittenAfterFirstLayer(const ValueArrayMask& bound, const ValueArrayMask*
          { &ValueArrayMask::m_IntValues, &ValueArrayMask::m_FloatValues, &ValueArrayMask::m_PositionValues,
            &ValueArrayMask::m_QuaternionValues, &ValueArrayMask::m_ScaleValues })
     {
-        uint8_t* to = (unwritten.*group).begin();
         const uint32_t count = (unwritten.*group).size();
+        if (count == 0)
+            continue;
+        uint8_t* to = (unwritten.*group).begin();
         const uint8_t* from = (bound.*group).begin();
         const uint32_t fromCount = std::min(count, (bound.*group).size());
         const uint8_t* selected = layerMask != nullptr ? (layerMask->*group).begin() : nullptr;
@@ -1241,33 +1343,44 @@ void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInp
     const uint32_t layerCount = controller->LayerCount();
     const uint32_t motionSetCount = w.m_MotionSetCount;
     float* timingWeights = w.m_MotionSetTimingWeights;
+    const bool planned = w.m_PlanController == controller;
+    const LayerPlan* plans = w.m_LayerPlans;
+    const float* layerWeights = controllerMemory.m_LayerWeights.Get();
     for (uint32_t i = 0; i < machineCount; ++i)
     {
         StateMachineInput machineInput;
         for (uint32_t m = 0; m < motionSetCount; ++m)
             timingWeights[m] = 0.0f;
-        for (uint32_t j = 0; j < layerCount; ++j)
-        {
-            const LayerConstant& layer = controller->Layer(j);
-            const uint32_t set = layer.m_StateMachineMotionSetIndex;
-            if (layer.m_StateMachineIndex != i || set >= motionSetCount)
-                continue;
+        const auto timeBy = [&](uint32_t j, uint32_t set, bool affectsTiming) {
             if (set == 0)
             {
                 timingWeights[0] = 1.0f;
                 machineInput.m_GotoStateInfo = input.m_GotoStateInfos != nullptr ? &input.m_GotoStateInfos[j] : nullptr;
             }
             else
-                timingWeights[set] =
-                    layer.m_SyncedLayerAffectsTiming ? controllerMemory.m_LayerWeights[j] : 0.0f;
-        }
+                timingWeights[set] = affectsTiming ? layerWeights[j] : 0.0f;
+        };
+        if (planned)
+            for (uint32_t k = w.m_PlanTimingStart[i]; k < w.m_PlanTimingStart[i + 1]; ++k)
+            {
+                const uint32_t j = w.m_PlanTimingLayers[k];
+                timeBy(j, plans[j].m_MotionSet, plans[j].m_AffectsTiming);
+            }
+        else
+            for (uint32_t j = 0; j < layerCount; ++j)
+            {
+                const LayerConstant& layer = controller->Layer(j);
+                const uint32_t set = layer.m_StateMachineMotionSetIndex;
+                if (layer.m_StateMachineIndex == i && set < motionSetCount)
+                    timeBy(j, set, layer.m_SyncedLayerAffectsTiming);
+            }
         machineInput.m_DeltaTime = input.m_DeltaTime;
         machineInput.m_Values = parameters;
         machineInput.m_MotionSetTimingWeightArray = timingWeights;
         StateMachineOutput& output = *w.m_StateMachineOutputs[i];
         StateMachineMemory& machineMemory = *controllerMemory.m_StateMachineMemory[i];
-        EvaluateStateMachine(*controller->m_StateMachineArray[i], machineInput, output, machineMemory,
-                             *w.m_StateMachineWorkspaces[i], clipContext);
+        const StateMachineConstant& machine = planned ? *w.m_PlanMachines[i] : *controller->m_StateMachineArray[i];
+        EvaluateStateMachine(machine, machineInput, output, machineMemory, *w.m_StateMachineWorkspaces[i], clipContext);
         workspace.m_IKOnFeet |= output.m_Current.m_IKOnFeet ? 1 : 0;
         if (machineMemory.m_InTransition || output.m_BlendFactor > 0.0f)
             workspace.m_IKOnFeet |= output.m_Next.m_IKOnFeet ? 1 : 0;
@@ -1302,6 +1415,7 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
         unwrittenReady = true;
     };
     w.m_ClipInfoCount = 0;
+    PlanArrayFacts(w, *output.m_DynamicValuesOutput, *bindings.m_DefaultValues);
     if (motion)
         MotionOutputReset(*output.m_MotionOutput);
     if (human)
@@ -1313,10 +1427,11 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
         const LayerConstant& layer = controller->Layer(i);
         if (controller->StateMachineOf(layer) == nullptr || layer.m_StateMachineIndex >= w.m_StateMachineCount)
             continue;
-        const StateMachineMemory& machineMemory = *controllerMemory.m_StateMachineMemory[layer.m_StateMachineIndex];
-        const float weight = i == 0 ? 1.0f
-                                    : controllerMemory.m_LayerWeights[i] *
-                                          machineMemory.m_MotionSetAutoWeightArray[layer.m_StateMachineMotionSetIndex];
+        const uint32_t machineIndex = layer.m_StateMachineIndex;
+        const uint32_t motionSet = layer.m_StateMachineMotionSetIndex;
+        const StateMachineMemory& machineMemory = *controllerMemory.m_StateMachineMemory[machineIndex];
+        const float weight =
+            i == 0 ? 1.0f : controllerMemory.m_LayerWeights[i] * machineMemory.m_MotionSetAutoWeightArray[motionSet];
         LayerContext c{ bindings, input, output, workspace, w, controllerMemory, clips, i, layer, human, rootMotion, motion,
                         i == 0 };
         c.weight = weight;

@@ -9,6 +9,8 @@
 #include "runtime/animation/tavrine/GenericBindings.h"
 #include "runtime/animation/tavrine/MotionOutput.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace tavrine
@@ -32,8 +34,32 @@ struct ClipFrameInput
 // t + cycleOffset (truncated toward zero, so negative sums stay negative),
 // others t clamped to [0, 1]; reverse plays it backwards. Writes the
 // normalized time inside the cycle and the whole cycles of t + cycleOffset.
-float ClipTimeFromNormalized(float t, float startTime, float stopTime, float cycleOffset, bool loop, bool reverse,
-                             float& normalizedTime, float& cycles);
+// (inline: every leaf of every layer maps its time each frame)
+inline float ClipTimeFromNormalized(float t, float startTime, float stopTime, float cycleOffset, bool loop,
+                                    bool reverse, float& normalizedTime, float& cycles)
+{
+    // std::modf's fraction and whole part, signs of zero included, without
+    // the library call where the truncation fits an int exactly (|x| below
+    // 2^23; the difference x - trunc(x) is then exact).
+    const float x = t + cycleOffset;
+    float whole = 0.0f, fraction;
+    if (std::fabs(x) < 8388608.0f)
+    {
+        const float truncated = (float)(int32_t)x;
+        whole = std::copysign(truncated, x);
+        fraction = std::copysign(x - truncated, x);
+    }
+    else
+        fraction = std::modf(x, &whole);
+    cycles = whole;
+    float n = loop ? fraction : std::clamp(t, 0.0f, 1.0f);
+    if (std::isnan(n))
+        n = 0.0f;
+    if (reverse)
+        n = 1.0f - n;
+    normalizedTime = n;
+    return startTime + (stopTime - startTime) * n;
+}
 
 void ComputeClipMotionAndPose(const ClipMuscleConstant& clip, const ClipFrameInput& input, const ClipOutput& curves,
                               ClipMemory& memory, const Human* human, MotionOutput& motion, HumanPose& pose);

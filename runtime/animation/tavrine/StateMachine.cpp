@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavrine
 {
@@ -33,6 +34,13 @@ const TransitionConstant* TransitionAt(const OffsetArray<OffsetPtr<TransitionCon
     if (index >= array.size() || array[index].IsNull())
         return nullptr;
     return array[index].Get();
+}
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 float TimingWeight(const StateMachineInput& input, uint32_t set)
@@ -131,59 +139,90 @@ bool EvaluateCondition(const ConditionConstant& condition, const TransitionInput
     }
 }
 
+// The state's weighted leaves of one motion set from its tree's output,
+// appended to the list; a list made from nothing keeps what it came from.
+void FillStateLeaves(const StateConstant& state, const LeafInfoConstant& info, const BlendTreeWorkspace& treeWorkspace,
+                     float weight, uint32_t weightBits, MotionSetBlending& blending)
+{
+    const bool fresh = blending.m_Count == 0;
+    // Everything the walk reads is held in locals: its stores may alias
+    // them as far as the compiler can tell.
+    const BlendTreeLeafOutput* leaves = treeWorkspace.m_Output.m_Leaves;
+    const uint32_t leafCapacity = treeWorkspace.m_Output.m_Capacity;
+    const uint32_t* ids = info.m_IDArray.begin();
+    const uint32_t idCount = info.m_IDArray.size();
+    const uint32_t indexOffset = info.m_IndexOffset;
+    const bool reversed = state.m_Speed < 0.0f, mirrored = state.m_Mirror;
+    const float cycleOffset = state.m_CycleOffset;
+    uint32_t count = blending.m_Count;
+    const uint32_t room = blending.m_Capacity;
+    uint32_t scan = 0;
+    for (uint32_t e = 0; e < leafCapacity; ++e)
+    {
+        const BlendTreeLeafOutput leaf = leaves[e];
+        if (leaf.m_ClipID == -1)
+            break;
+        uint32_t position = scan;
+        while (position < idCount && ids[position] != (uint32_t)leaf.m_ClipID)
+            ++position;
+        if (position >= idCount)
+            break;
+        scan = position + 1;
+        if (count >= room)
+            continue;
+        const uint32_t n = count++;
+        blending.m_WeightArray[n] = leaf.m_Weight * weight;
+        blending.m_ReverseArray[n] = leaf.m_Reverse != reversed;
+        blending.m_MirrorArray[n] = mirrored != leaf.m_Mirror;
+        blending.m_CycleOffsetArray[n] = leaf.m_CycleOffset + cycleOffset;
+        blending.m_ClipIndexArray[n] = (int32_t)(indexOffset + position);
+    }
+    blending.m_Count = count;
+    if (!fresh)
+    {
+        blending.m_ListState = nullptr;
+        return;
+    }
+    blending.m_ListState = &state;
+    blending.m_ListTree = &treeWorkspace;
+    blending.m_ListGeneration = treeWorkspace.m_OutputGeneration;
+    blending.m_ListWeightBits = weightBits;
+    blending.m_ListCount = count;
+}
+
+// `trees` and `infos`: the state's row of the workspace's plan, or null to
+// read the state itself.
 float EvaluateStateMotions(const StateConstant& state, StateMotionOutput& result, StateMachineWorkspace& workspace,
                            const StateMachineInput& input, float weight, uint32_t motionSetCount,
-                           const AnimationSet* clipContext)
+                           const AnimationSet* clipContext, const BlendTreeConstant* const* trees,
+                           const LeafInfoConstant* const* infos)
 {
-    const uint32_t sets = std::min(state.m_BlendTreeConstantIndexArray.size(), motionSetCount);
+    // (the plan's row holds null past the state's sets: the same sets count)
+    const uint32_t sets = trees != nullptr ? std::min(motionSetCount, workspace.m_PlanSetCount)
+                                           : std::min(state.m_BlendTreeConstantIndexArray.size(), motionSetCount);
+    const auto treeOf = [&](uint32_t i) { return trees != nullptr ? trees[i] : state.BlendTreeOf(i); };
     float duration = 0.0f;
     for (uint32_t i = 0; i < sets; ++i)
     {
-        const BlendTreeConstant* tree = state.BlendTreeOf(i);
-        if (tree == nullptr || i >= state.m_LeafInfoArray.size() || workspace.m_BlendTreeWorkspaces == nullptr)
+        const BlendTreeConstant* tree = treeOf(i);
+        const LeafInfoConstant* info =
+            infos != nullptr ? infos[i] : i < state.m_LeafInfoArray.size() ? &state.m_LeafInfoArray[i] : nullptr;
+        if (tree == nullptr || info == nullptr || workspace.m_BlendTreeWorkspaces == nullptr)
             continue;
-        const LeafInfoConstant& info = state.m_LeafInfoArray[i];
         BlendTreeWorkspace& treeWorkspace = workspace.m_BlendTreeWorkspaces[i];
         treeWorkspace.m_Input.m_ValuesConstant = workspace.m_ValuesConstant;
         treeWorkspace.m_Input.m_Values = input.m_Values;
-        EvaluateBlendTreeInWorkspace(*tree, treeWorkspace, clipContext, info.m_IndexOffset);
+        EvaluateBlendTreeInWorkspace(*tree, treeWorkspace, clipContext, info->m_IndexOffset);
         MotionSetBlending& blending = result.m_MotionSetArray[i];
-        // Everything the walk reads is held in locals: its stores may alias
-        // them as far as the compiler can tell.
-        const BlendTreeLeafOutput* leaves = treeWorkspace.m_Output.m_Leaves;
-        const uint32_t leafCapacity = treeWorkspace.m_Output.m_Capacity;
-        const uint32_t* ids = info.m_IDArray.begin();
-        const uint32_t idCount = info.m_IDArray.size();
-        const uint32_t indexOffset = info.m_IndexOffset;
-        const bool reversed = state.m_Speed < 0.0f, mirrored = state.m_Mirror;
-        const float cycleOffset = state.m_CycleOffset;
-        uint32_t count = blending.m_Count;
-        const uint32_t room = blending.m_Capacity;
-        uint32_t scan = 0;
-        for (uint32_t e = 0; e < leafCapacity; ++e)
-        {
-            const BlendTreeLeafOutput leaf = leaves[e];
-            if (leaf.m_ClipID == -1)
-                break;
-            uint32_t position = scan;
-            while (position < idCount && ids[position] != (uint32_t)leaf.m_ClipID)
-                ++position;
-            if (position >= idCount)
-                break;
-            scan = position + 1;
-            if (count >= room)
-                continue;
-            const uint32_t n = count++;
-            blending.m_WeightArray[n] = leaf.m_Weight * weight;
-            blending.m_ReverseArray[n] = leaf.m_Reverse != reversed;
-            blending.m_MirrorArray[n] = mirrored != leaf.m_Mirror;
-            blending.m_CycleOffsetArray[n] = leaf.m_CycleOffset + cycleOffset;
-            blending.m_ClipIndexArray[n] = (int32_t)(indexOffset + position);
-        }
-        blending.m_Count = count;
+        const uint32_t weightBits = FloatBits(weight);
+        if (blending.m_Count == 0 && blending.m_ListState == &state && blending.m_ListTree == &treeWorkspace &&
+            blending.m_ListGeneration == treeWorkspace.m_OutputGeneration && blending.m_ListWeightBits == weightBits)
+            blending.m_Count = blending.m_ListCount;
+        else
+            FillStateLeaves(state, *info, treeWorkspace, weight, weightBits, blending);
         float g = 1.0f;
         for (uint32_t f = i + 1; f < sets; ++f)
-            if (state.BlendTreeOf(f) != nullptr)
+            if (treeOf(f) != nullptr)
                 g *= 1.0f - TimingWeight(input, f);
         duration += g * (treeWorkspace.m_Output.m_Duration * TimingWeight(input, i));
     }
@@ -193,21 +232,40 @@ float EvaluateStateMotions(const StateConstant& state, StateMotionOutput& result
 // Fills the state's record and returns its duration in seconds. A state of
 // speed 0 stays where it is; a duration that is not finite keeps the last one
 // that was.
-float EvaluateState(const StateConstant& state, const StateMachineInput& input, StateMachineMemory& memory,
-                    StateMotionOutput& result, StateMachineWorkspace& workspace, bool current,
-                    uint32_t motionSetCount, const AnimationSet* clipContext)
+float EvaluateState(const StateConstant& state, uint32_t stateIndex, const StateMachineInput& input,
+                    StateMachineMemory& memory, StateMotionOutput& result, StateMachineWorkspace& workspace,
+                    bool current, uint32_t motionSetCount, const AnimationSet* clipContext, bool planned)
 {
     for (uint32_t i = 0; i < motionSetCount; ++i)
         result.m_MotionSetArray[i].m_Count = 0;
     result.m_IKOnFeet = state.m_IKOnFeet;
-    const float motion = EvaluateStateMotions(state, result, workspace, input, 1.0f, motionSetCount, clipContext);
+    const size_t row = (size_t)stateIndex * workspace.m_PlanSetCount;
+    const float motion = EvaluateStateMotions(state, result, workspace, input, 1.0f, motionSetCount, clipContext,
+                                              planned ? workspace.m_PlanTrees + row : nullptr,
+                                              planned ? workspace.m_PlanLeafInfos + row : nullptr);
     const float speed = state.m_Speed;
     float& storedDuration = current ? memory.m_CurrentStateDuration : memory.m_NextStateDuration;
-    float duration = speed != 0.0f ? motion / std::fabs(speed) : motion;
+    // (a division by 1 gives its dividend bit for bit: the usual speed costs none)
+    const float magnitude = std::fabs(speed);
+    float duration = speed != 0.0f && magnitude != 1.0f ? motion / magnitude : motion;
     if (!std::isfinite(duration))
         duration = std::isfinite(storedDuration) ? storedDuration : 0.0f;
     const float divisor = duration != 0.0f ? duration : 1.0f;
-    const float step = speed != 0.0f ? input.m_DeltaTime / divisor : 0.0f;
+    float step = 0.0f;
+    if (speed != 0.0f)
+    {
+        // The same delta time over the same duration as last update gives the same step.
+        uint32_t* bits = workspace.m_StepBits[current ? 0 : 1];
+        float& kept = workspace.m_Step[current ? 0 : 1];
+        const uint32_t dtBits = FloatBits(input.m_DeltaTime), divisorBits = FloatBits(divisor);
+        if (bits[0] != dtBits || bits[1] != divisorBits)
+        {
+            kept = input.m_DeltaTime / divisor;
+            bits[0] = dtBits;
+            bits[1] = divisorBits;
+        }
+        step = kept;
+    }
     float previous, time;
     GotoStateInfo* request = input.m_GotoStateInfo;
     if (memory.m_ActiveGotoState && request != nullptr && request->m_StateID == 0)
@@ -239,6 +297,43 @@ void ClearTransition(StateMachineMemory& memory)
     memory.m_TransitionId = 0;
     memory.m_TransitionDuration = 0.0f;
     memory.m_TransitionOffset = 0.0f;
+}
+
+// Per state its record, per state and motion set its tree and leaf info, as
+// EvaluateStateMotions would find them.
+bool MakeStatePlan(StateMachineWorkspace& workspace, const StateMachineConstant& machine, memory::Allocator& allocator)
+{
+    const uint32_t states = machine.m_StateConstantArray.size(), sets = machine.m_MotionSetCount;
+    const size_t cells = (size_t)states * sets;
+    if (states != 0)
+    {
+        workspace.m_PlanStates = CreateRecords<const StateConstant*>(allocator, states);
+        if (workspace.m_PlanStates == nullptr)
+            return false;
+    }
+    if (cells != 0)
+    {
+        workspace.m_PlanTrees = CreateRecords<const BlendTreeConstant*>(allocator, cells);
+        workspace.m_PlanLeafInfos = CreateRecords<const LeafInfoConstant*>(allocator, cells);
+        if (workspace.m_PlanTrees == nullptr || workspace.m_PlanLeafInfos == nullptr)
+            return false;
+    }
+    for (uint32_t s = 0; s < states; ++s)
+    {
+        const StateConstant* state = StateAt(machine, s);
+        workspace.m_PlanStates[s] = state;
+        for (uint32_t i = 0; i < sets; ++i)
+        {
+            const bool has = state != nullptr && i < state->m_BlendTreeConstantIndexArray.size();
+            workspace.m_PlanTrees[(size_t)s * sets + i] = has ? state->BlendTreeOf(i) : nullptr;
+            workspace.m_PlanLeafInfos[(size_t)s * sets + i] =
+                has && i < state->m_LeafInfoArray.size() ? &state->m_LeafInfoArray[i] : nullptr;
+        }
+    }
+    workspace.m_PlanStateCount = states;
+    workspace.m_PlanSetCount = sets;
+    workspace.m_PlanMachine = &machine;
+    return true;
 }
 
 bool AllocateBlending(MotionSetBlending& blending, uint32_t capacity, memory::Allocator& allocator)
@@ -447,13 +542,18 @@ StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& m
     if (workspace == nullptr)
         return nullptr;
     workspace->m_MotionSetCount = machine.m_MotionSetCount;
+    if (!MakeStatePlan(*workspace, machine, allocator))
+    {
+        DestroyStateMachineWorkspace(workspace, allocator);
+        return nullptr;
+    }
     if (machine.m_MotionSetCount != 0)
     {
         workspace->m_BlendTreeWorkspaces = CreateBlendTreeWorkspaces(
             machine.m_MotionSetCount, StateMachineConstant::LargestNodeCount(machine), leafCapacity, allocator);
         if (workspace->m_BlendTreeWorkspaces == nullptr)
         {
-            allocator.Deallocate(workspace);
+            DestroyStateMachineWorkspace(workspace, allocator);
             return nullptr;
         }
     }
@@ -465,6 +565,10 @@ void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, memory::Allo
     if (workspace == nullptr)
         return;
     DestroyBlendTreeWorkspaces(workspace->m_BlendTreeWorkspaces, workspace->m_MotionSetCount, allocator);
+    for (const void* plan : { (const void*)workspace->m_PlanStates, (const void*)workspace->m_PlanTrees,
+                              (const void*)workspace->m_PlanLeafInfos })
+        if (plan != nullptr)
+            allocator.Deallocate(const_cast<void*>(plan));
     allocator.Deallocate(workspace);
 }
 
@@ -528,22 +632,28 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
             autoWeights[i] = 0.0f;
         return;
     }
+    const bool planned = workspace.m_PlanMachine == &machine;
+    const auto stateAt = [&](uint32_t index) {
+        if (!planned)
+            return StateAt(machine, index);
+        return index < workspace.m_PlanStateCount ? workspace.m_PlanStates[index] : nullptr;
+    };
     // A memory read from outside may name a state the machine lacks.
-    if (StateAt(machine, memory.m_CurrentStateIndex) == nullptr)
+    if (stateAt(memory.m_CurrentStateIndex) == nullptr)
     {
-        memory.m_CurrentStateIndex = StateAt(machine, machine.m_DefaultState) != nullptr ? machine.m_DefaultState : 0;
+        memory.m_CurrentStateIndex = stateAt(machine.m_DefaultState) != nullptr ? machine.m_DefaultState : 0;
         ClearTransition(memory);
     }
-    if (memory.m_InTransition && StateAt(machine, memory.m_NextStateIndex) == nullptr)
+    if (memory.m_InTransition && stateAt(memory.m_NextStateIndex) == nullptr)
         ClearTransition(memory);
-    const StateConstant* current = StateAt(machine, memory.m_CurrentStateIndex);
+    const StateConstant* current = stateAt(memory.m_CurrentStateIndex);
     if (current == nullptr)
         return;
     const bool wasInTransition = memory.m_InTransition;
     const ValueArrayConstant* parameters = workspace.m_ValuesConstant;
 
-    const float currentDuration = EvaluateState(*current, input, memory, output.m_Current, workspace, true, sets,
-                                                clipContext);
+    const float currentDuration = EvaluateState(*current, memory.m_CurrentStateIndex, input, memory, output.m_Current,
+                                                workspace, true, sets, clipContext, planned);
     for (uint32_t i = 0; i < sets && autoWeights != nullptr; ++i)
         autoWeights[i] = HasEntries(output.m_Current, i) ? 1.0f : 0.0f;
 
@@ -605,7 +715,7 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
                     continue;
                 if (!candidate->m_CanTransitionToSelf && candidate->m_DestinationState == memory.m_CurrentStateIndex)
                     continue;
-                if (StateAt(machine, candidate->m_DestinationState) == nullptr)
+                if (stateAt(candidate->m_DestinationState) == nullptr)
                     continue;
                 fired = true;
                 firedOvershoot = result.m_Overshoot;
@@ -639,8 +749,9 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
     if (std::isnan(memory.m_TransitionTime))
         output.m_BlendFactor = 0.0f;
 
-    const StateConstant* next = StateAt(machine, memory.m_NextStateIndex);
-    EvaluateState(*next, nextInput, memory, output.m_Next, workspace, false, sets, clipContext);
+    const StateConstant* next = stateAt(memory.m_NextStateIndex);
+    EvaluateState(*next, memory.m_NextStateIndex, nextInput, memory, output.m_Next, workspace, false, sets, clipContext,
+                  planned);
     for (uint32_t i = 0; i < sets && autoWeights != nullptr; ++i)
     {
         const bool currentHas = HasEntries(output.m_Current, i);

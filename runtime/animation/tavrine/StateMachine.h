@@ -234,6 +234,14 @@ struct MotionSetBlending
     bool* m_ReverseArray = nullptr;
     bool* m_MirrorArray = nullptr;
     float* m_CycleOffsetArray = nullptr;
+    // What the arrays were last filled from (the state, its tree's workspace
+    // and output walk, the state weight's bits) and how many entries that
+    // gave: an unchanged tree output gives the same list again.
+    const void* m_ListState = nullptr;
+    const void* m_ListTree = nullptr;
+    uint64_t m_ListGeneration = 0;
+    uint32_t m_ListWeightBits = 0;
+    uint32_t m_ListCount = 0;
 };
 
 struct StateMotionOutput
@@ -256,6 +264,20 @@ struct StateMachineOutput
 struct StateMachineWorkspace
 {
     BlendTreeWorkspace* m_BlendTreeWorkspaces = nullptr;
+    // The last step of the current (0) and next (1) state: the delta time's
+    // and divisor's bits and the quotient, so an unchanged frame skips the division.
+    uint32_t m_StepBits[2][2] = {};
+    float m_Step[2] = {};
+    // Taken from the machine the workspace was made for and used only with
+    // it: per state its record, and per state and motion set (state s's from
+    // s × m_PlanSetCount) its tree (null for none) and leaf info (null when
+    // the state has none for that set).
+    const StateMachineConstant* m_PlanMachine = nullptr;
+    uint32_t m_PlanStateCount = 0;
+    uint32_t m_PlanSetCount = 0;
+    const StateConstant** m_PlanStates = nullptr;
+    const BlendTreeConstant** m_PlanTrees = nullptr;
+    const LeafInfoConstant** m_PlanLeafInfos = nullptr;
     uint32_t m_MotionSetCount = 0;
     const ValueArrayConstant* m_ValuesConstant = nullptr;
     // One byte per entry of the parameters' bool group; set for a trigger

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -94,6 +95,77 @@ TEST(TavrineClipCurves, TheStreamedCacheMatchesAFreshOneAcrossBackwardJumps)
         const uint32_t read = walked->m_StreamedCache.m_BlocksRead;
         EvaluateClip(c.clip, t, *walked, *a);
         EXPECT_EQ(walked->m_StreamedCache.m_BlocksRead, read);
+    }
+}
+
+// Times at and just short of block times, repeats, jumps past the end and
+// back, and times that are not finite: the kept cache reads what a fresh one
+// reads, bit for bit (a NaN time included), having consumed the same blocks.
+TEST(TavrineClipCurves, TheStreamedCacheAtBlockTimesAndUnboundedTimes)
+{
+    ClosedFormClip c;
+    ClipMemory* walked = CreateClipMemory(c.clip, 6, c.allocator);
+    ClipOutput* a = CreateClipOutput(6, c.allocator);
+    ClipOutput* b = CreateClipOutput(6, c.allocator);
+    const float block = 4 * 0.05f, last = 40 * 0.05f;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float times[] = { 0.0f, std::nextafter(block, 0.0f), block, block, std::nextafter(block, 1.0f), 0.6f, nan,
+                            0.3f, inf, inf, 1.0f, -inf, 0.1f, 5.0f, std::nextafter(last, 0.0f), last, 0.0f,
+                            nan, nan, block };
+    for (const float t : times)
+    {
+        EvaluateClip(c.clip, t, *walked, *a);
+        ClipMemory* fresh = CreateClipMemory(c.clip, 6, c.allocator);
+        EvaluateClip(c.clip, t, *fresh, *b);
+        EXPECT_EQ(std::memcmp(a->m_Values, b->m_Values, 3 * sizeof(float)), 0) << "time " << t;
+        // (the same blocks consumed: a block at the time itself is taken)
+        EXPECT_EQ(walked->m_StreamedCache.m_ReadPosition, fresh->m_StreamedCache.m_ReadPosition) << "time " << t;
+    }
+}
+
+// Many streamed curves, their keys at times of their own: the clip output,
+// four curves a step, gives each curve the bits the one-curve read gives,
+// for counts that fill the last group of four and counts that do not.
+TEST(TavrineClipCurves, ManyStreamedCurvesReadAsOneCurveReadsThem)
+{
+    for (uint32_t curves : { 4u, 7u, 13u })
+    {
+        memory::ChainedAllocator allocator(1 << 18);
+        ClipDataBuilder builder;
+        for (uint32_t v = 0; v < curves; ++v)
+        {
+            std::vector<float> times, values, slopes;
+            const float step = 0.02f + 0.005f * (float)v, rate = 1.0f + 0.25f * (float)v;
+            for (float t = 0.0f; t <= 2.0f; t += step)
+            {
+                times.push_back(t);
+                values.push_back(std::sin(rate * t) + (float)v);
+                slopes.push_back(rate * std::cos(rate * t));
+            }
+            builder.AddStreamedCurve(times.data(), values.data(), slopes.data(), (uint32_t)times.size());
+        }
+        Clip clip;
+        ASSERT_TRUE(builder.Build(clip, allocator));
+        ClipMemory* whole = CreateClipMemory(clip, curves, allocator);
+        ClipMemory* single = CreateClipMemory(clip, curves, allocator);
+        ClipOutput* output = CreateClipOutput(curves, allocator);
+        std::mt19937 random(curves);
+        std::uniform_real_distribution<float> jump(-0.2f, 2.2f);
+        float t = 0.0f;
+        for (int i = 0; i < 120; ++i)
+        {
+            t = (i % 9 == 0) ? jump(random) : t + 0.017f;
+            EvaluateClip(clip, t, *whole, *output);
+            for (uint32_t v = 0; v < curves; ++v)
+            {
+                ASSERT_EQ(output->m_Values[v], EvaluateClipCurve(clip, t, *single, v))
+                    << curves << " curves, time " << t << ", curve " << v;
+                if (t >= 0.0f && t <= 1.9f)
+                {
+                    EXPECT_NEAR(output->m_Values[v], std::sin((1.0f + 0.25f * (float)v) * t) + (float)v, 2e-3f);
+                }
+            }
+        }
     }
 }
 

@@ -543,6 +543,50 @@ TEST(TavrineController, MapsAndMasksReplacedInTheirSetAreReadByOlderRecords)
     before.Destroy(allocator);
 }
 
+TEST(TavrineController, RecordsGivenShorterDefaultsReadNothingPastThem)
+{
+    // What the workspace found of the first defaults it read with (long
+    // enough for the straight reads) is not used with shorter ones: a value
+    // past their end that no curve binds is not read from them, and every
+    // value both hold gets the bits of records made for the shorter ones.
+    const uint32_t kValues = 8, kShort = kValues / 2;
+    memory::ChainedAllocator allocator(1 << 18);
+    controllertest::Controller controller = controllertest::Build({ 3, kValues, kLayerBlendOverride }, allocator);
+    for (uint32_t k = 0; k < controller.set->m_ClipCount; ++k)
+        controller.set->m_ClipArray[k].m_FloatCurves[kValues - 1] = -1;
+    // (a heap block of their own, so that a read past their end is caught)
+    memory::TavrineAllocator heap;
+    std::vector<uint32_t> types(kShort, kFloatType);
+    ValueArrayConstant* shortConstant = ValueArrayConstant::CreateFromTypes(types.data(), kShort, heap);
+    ValueArray* shortDefaults = ValueArrayConstant::InstantiateValueArray(*shortConstant, heap);
+    for (uint32_t v = 0; v < kShort; ++v)
+        shortDefaults->m_FloatValues[v] = 200.0f + v;
+    controllertest::Animator turned, fresh;
+    ASSERT_TRUE(turned.Create(controller, nullptr, allocator));
+    ASSERT_TRUE(fresh.Create(controller, nullptr, allocator));
+    fresh.bindings.m_DefaultValues = shortDefaults;
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        if (frame == 2)
+            turned.bindings.m_DefaultValues = shortDefaults;
+        for (controllertest::Animator* animator : { &turned, &fresh })
+        {
+            animator->ControllerState().m_Values->m_FloatValues[0] = 0.3f + 0.35f * (float)frame;
+            animator->Frame(1.0f / 30.0f);
+        }
+        if (frame < 2)
+            continue;
+        EXPECT_EQ(std::memcmp(turned.values->m_FloatValues.begin(), fresh.values->m_FloatValues.begin(),
+                              (kValues - 1) * sizeof(float)),
+                  0)
+            << "frame " << frame;
+    }
+    fresh.Destroy(allocator);
+    turned.Destroy(allocator);
+    ValueArray::Destroy(shortDefaults, heap);
+    ValueArrayConstant::Destroy(shortConstant, heap);
+}
+
 TEST(TavrineController, ATreeKeptFromTheLastUpdateEqualsOneWalkedAgain)
 {
     // Two animators over one controller; the second forgets its trees'

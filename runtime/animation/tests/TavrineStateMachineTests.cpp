@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -371,4 +376,221 @@ TEST(TavrineStateMachine, EmptyMachinesAndStoredChecks)
     EXPECT_EQ(StateMachineConstant::IndexOfState(*named.machine, 1001), 1);
     EXPECT_EQ(StateMachineConstant::IndexOfState(*named.machine, 2001), 1);
     EXPECT_EQ(StateMachineConstant::IndexOfState(*named.machine, 7), -1);
+}
+
+// Leaf lists and state steps kept from one update to the next give what
+// records made afresh for every update give, bit for bit: across a tree
+// parameter that moves and holds, repeated and changing delta times, and
+// transitions that swap which state fills the current and next lists.
+TEST(TavrineStateMachine, KeptListsAndStepsMatchFreshRecords)
+{
+    Machine kept, fresh;
+    for (Machine* m : { &kept, &fresh })
+    {
+        const uint32_t a = m->AddState(1.0f), b = m->AddState(2.0f, 0.5f);
+        m->AddState(1.0f);
+        // State 2 blends clips 2 and 3 over the float parameter.
+        BlendTreeConstant* tree = nullptr;
+        {
+            BlendTreeNodeConstant* nodes[3] = { CreateBlendTreeNodeConstant(m->allocator),
+                                                CreateBlendTreeNodeConstant(m->allocator),
+                                                CreateBlendTreeNodeConstant(m->allocator) };
+            for (uint32_t k = 1; k < 3; ++k)
+            {
+                nodes[k]->m_ClipID = k - 1;
+                nodes[k]->m_Duration = 1.0f;
+            }
+            const uint32_t children[] = { 1, 2 };
+            const float thresholds[] = { 0.0f, 1.0f };
+            ASSERT_TRUE(SetBlendTreeChildren1D(*nodes[0], children, thresholds, 2, kFloat, m->allocator));
+            tree = CreateBlendTreeConstant(nodes, 3, m->allocator);
+        }
+        m->clips[3].m_StopTime = 1.5f;
+        m->setClips[3].m_Clip = &m->clips[3];
+        m->set.m_ClipCount = 4;
+        m->states[2] = CreateStateConstant(nullptr, 0, 1.0f, true, false, 0.0f, &tree, 1, 2002, 1002, 0, true,
+                                           m->allocator);
+        m->states[2]->m_LeafInfoArray[0].m_IndexOffset = 2;
+        m->From(a, { m->Transition(2, { m->If(kConditionIf, kTrigger) }, 0.25f) });
+        m->From(b, { m->Transition(a, { m->If(kConditionIf, kTrigger) }, 0.25f) });
+        m->From(2, { m->Transition(b, { m->If(kConditionIf, kTrigger) }, 0.25f) });
+        m->Build();
+    }
+    const struct
+    {
+        float dt;
+        float blend;
+        uint8_t trigger;
+    } rows[] = { { 0.1f, 0.3f, 0 }, { 0.1f, 0.3f, 1 }, { 0.1f, 0.3f, 0 }, { 0.05f, 0.7f, 0 }, { 0.05f, 0.7f, 0 },
+                 { 0.2f, 0.7f, 0 }, { 0.1f, 0.7f, 1 }, { 0.1f, 0.2f, 0 }, { 0.1f, 0.2f, 0 }, { 0.3f, 0.2f, 1 },
+                 { 0.1f, 0.9f, 0 }, { 0.0f, 0.9f, 0 }, { 0.1f, 0.9f, 1 }, { 0.1f, 0.4f, 0 }, { 0.1f, 0.4f, 0 } };
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    for (size_t r = 0; r < std::size(rows); ++r)
+    {
+        for (Machine* m : { &kept, &fresh })
+        {
+            m->values->m_FloatValues[0] = rows[r].blend;
+            m->values->m_BoolValues[0] = rows[r].trigger;
+        }
+        kept.Step(rows[r].dt);
+        DestroyStateMachineWorkspace(fresh.workspace, fresh.allocator);
+        DestroyStateMachineOutput(fresh.output, fresh.allocator);
+        const uint32_t leaves = StateMachineMaxActiveLeaves(*fresh.machine);
+        fresh.workspace = CreateStateMachineWorkspace(*fresh.machine, leaves, fresh.allocator);
+        fresh.output = CreateStateMachineOutput(*fresh.machine, leaves, fresh.allocator);
+        fresh.workspace->m_ValuesConstant = fresh.parameters;
+        fresh.workspace->m_TriggerResetFlags = fresh.triggerFlags;
+        fresh.workspace->m_TriggerResetCount = 2;
+        fresh.Step(rows[r].dt);
+        const std::string at = "row " + std::to_string(r);
+        EXPECT_EQ(kept.memory->m_CurrentStateIndex, fresh.memory->m_CurrentStateIndex) << at;
+        EXPECT_EQ(bits(kept.output->m_BlendFactor), bits(fresh.output->m_BlendFactor)) << at;
+        for (const bool next : { false, true })
+        {
+            const StateMotionOutput& a = next ? kept.output->m_Next : kept.output->m_Current;
+            const StateMotionOutput& b = next ? fresh.output->m_Next : fresh.output->m_Current;
+            const MotionSetBlending& x = a.m_MotionSetArray[0];
+            const MotionSetBlending& y = b.m_MotionSetArray[0];
+            ASSERT_EQ(x.m_Count, y.m_Count) << at;
+            // (outside a transition the next state's times are what an earlier update left)
+            if (next && y.m_Count == 0)
+                continue;
+            EXPECT_EQ(bits(a.m_NormalizedTime), bits(b.m_NormalizedTime)) << at;
+            EXPECT_EQ(bits(a.m_PreviousNormalizedTime), bits(b.m_PreviousNormalizedTime)) << at;
+            for (uint32_t n = 0; n < x.m_Count; ++n)
+            {
+                EXPECT_EQ(x.m_ClipIndexArray[n], y.m_ClipIndexArray[n]) << at;
+                EXPECT_EQ(bits(x.m_WeightArray[n]), bits(y.m_WeightArray[n])) << at;
+                EXPECT_EQ(x.m_ReverseArray[n], y.m_ReverseArray[n]) << at;
+                EXPECT_EQ(bits(x.m_CycleOffsetArray[n]), bits(y.m_CycleOffsetArray[n])) << at;
+            }
+        }
+    }
+}
+
+// A workspace reads its states from the machine it is handed: one made for
+// another machine (states of speed 1) steps this one's state of speed 0.5
+// at half the rate, as the machine's own workspace does.
+TEST(TavrineStateMachine, AWorkspaceMadeForAnotherMachineReadsTheOneItIsGiven)
+{
+    Machine other, machine;
+    other.AddState(1.0f, 1.0f);
+    machine.AddState(1.0f, 0.5f);
+    other.Build();
+    machine.Build();
+    StateMachineInput input;
+    input.m_DeltaTime = 0.1f;
+    input.m_Values = machine.values;
+    EvaluateStateMachine(*machine.machine, input, *machine.output, *machine.memory, *other.workspace, &machine.set);
+    EXPECT_FLOAT_EQ(machine.output->m_Current.m_NormalizedTime, 0.05f);
+    EXPECT_EQ(machine.output->m_Current.m_MotionSetArray[0].m_Count, 1u);
+    EvaluateStateMachine(*machine.machine, input, *machine.output, *machine.memory, *machine.workspace, &machine.set);
+    EXPECT_FLOAT_EQ(machine.output->m_Current.m_NormalizedTime, 0.1f);
+}
+
+namespace
+{
+// Hands a freed block back to the next request of the same size, as a
+// pooled allocator would: a record made after another is dropped may sit
+// at its address.
+class ReusingAllocator : public memory::Allocator
+{
+public:
+    ~ReusingAllocator() override
+    {
+        for (const Block& block : m_Free)
+            std::free(block.pointer);
+    }
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        alignment = std::max<size_t>(alignment, 16);
+        for (size_t i = m_Free.size(); i-- > 0;)
+            if (m_Free[i].size == size && m_Free[i].alignment == alignment)
+            {
+                const Block block = m_Free[i];
+                m_Free.erase(m_Free.begin() + (std::ptrdiff_t)i);
+                m_Live.push_back(block);
+                return block.pointer;
+            }
+        void* pointer = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+        if (pointer != nullptr)
+            m_Live.push_back({ pointer, size, alignment });
+        return pointer;
+    }
+    void Deallocate(void* pointer) override
+    {
+        for (size_t i = 0; pointer != nullptr && i < m_Live.size(); ++i)
+            if (m_Live[i].pointer == pointer)
+            {
+                m_Free.push_back(m_Live[i]);
+                m_Live.erase(m_Live.begin() + (std::ptrdiff_t)i);
+                return;
+            }
+    }
+
+private:
+    struct Block
+    {
+        void* pointer;
+        size_t size, alignment;
+    };
+    std::vector<Block> m_Free, m_Live;
+};
+} // namespace
+
+// An output kept while its machine's workspace is dropped and made again
+// (at the same addresses) gets the new tree walk's leaves, not the list it
+// held from the old workspace.
+TEST(TavrineStateMachine, AnOutputKeptOverANewWorkspaceTakesItsLeaves)
+{
+    Machine m;
+    m.clips[0].m_StopTime = 1.0f;
+    m.clips[1].m_StopTime = 1.0f;
+    m.setClips[0].m_Clip = &m.clips[0];
+    m.setClips[1].m_Clip = &m.clips[1];
+    m.set.m_ClipCount = 2;
+    BlendTreeNodeConstant* nodes[3] = { CreateBlendTreeNodeConstant(m.allocator),
+                                        CreateBlendTreeNodeConstant(m.allocator),
+                                        CreateBlendTreeNodeConstant(m.allocator) };
+    for (uint32_t k = 1; k < 3; ++k)
+    {
+        nodes[k]->m_ClipID = k - 1;
+        nodes[k]->m_Duration = 1.0f;
+    }
+    const uint32_t children[] = { 1, 2 };
+    const float thresholds[] = { 0.0f, 1.0f };
+    ASSERT_TRUE(SetBlendTreeChildren1D(*nodes[0], children, thresholds, 2, kFloat, m.allocator));
+    BlendTreeConstant* tree = CreateBlendTreeConstant(nodes, 3, m.allocator);
+    m.states.push_back(
+        CreateStateConstant(nullptr, 0, 1.0f, true, false, 0.0f, &tree, 1, 2000, 1000, 0, true, m.allocator));
+    m.Build();
+    ReusingAllocator pool;
+    const uint32_t leaves = StateMachineMaxActiveLeaves(*m.machine);
+    const MotionSetBlending& list = m.output->m_Current.m_MotionSetArray[0];
+    StateMachineWorkspace* previous = nullptr;
+    for (const float blend : { 0.25f, 0.75f })
+    {
+        DestroyStateMachineWorkspace(previous, pool);
+        StateMachineWorkspace* workspace = CreateStateMachineWorkspace(*m.machine, leaves, pool);
+        ASSERT_NE(workspace, nullptr);
+        if (previous != nullptr)
+        {
+            ASSERT_EQ(workspace, previous); // (the case to show: the same addresses)
+        }
+        workspace->m_ValuesConstant = m.parameters;
+        m.values->m_FloatValues[0] = blend;
+        StateMachineInput input;
+        input.m_DeltaTime = 0.1f;
+        input.m_Values = m.values;
+        EvaluateStateMachine(*m.machine, input, *m.output, *m.memory, *workspace, &m.set);
+        ASSERT_EQ(list.m_Count, 2u);
+        EXPECT_FLOAT_EQ(list.m_WeightArray[0], 1.0f - blend);
+        EXPECT_FLOAT_EQ(list.m_WeightArray[1], blend);
+        previous = workspace;
+    }
+    DestroyStateMachineWorkspace(previous, pool);
 }
