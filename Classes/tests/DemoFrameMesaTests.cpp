@@ -13,7 +13,9 @@
 // the overlay canvas's three quads; the hinged door lying open on its limit;
 // and the firework's colours over the sky with its rockets above the launcher;
 // and the legacy smoke puff's greys in its corner of the second scene.
+#include "Classes/tests/DemoFrameColours.h"
 #include "Classes/tests/GlyphCoverage.h"
+#include "Classes/tests/PlayerCommand.h"
 #include "Classes/tests/PlayerFrame.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
@@ -81,13 +83,9 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     const std::string command = "QORTA_DEVICE_ROOT='" + rootPath +
                                 "' QORTA_AUDIO_OUTPUT=none LIBGL_ALWAYS_SOFTWARE=1 '" + QORTA_PLAYER + "' '" +
                                 bundle.Path() + "/Data' " + playerOptions + " -write-frames '" + framesFolder + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string console;
-    char buffer[4096];
-    for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-        console.append(buffer, read);
-    ASSERT_EQ(pclose(pipe), 0) << console;
+    int status = 0;
+    const std::string console = RunPlayerCommand(command, status);
+    ASSERT_EQ(status, 0) << console;
     if (consoleOut != nullptr)
         *consoleOut = console;
 
@@ -152,17 +150,6 @@ void ProjectToPixel(const Frame& frame, const Vector3f& world, int& x, int& y)
 // cube's front face (normal -z) fills the middle: white times the ambient
 // plus the light's colour times intensity times n·l, with l the direction
 // towards the light (against its forward axis). Returns that colour.
-// The white "Diffuse" on a face turned to the camera (normal -z), unshadowed.
-ColorRGBAf LitFrontFace()
-{
-    const Vector3f forward = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2);
-    const float nDotL = std::max(0.0f, Dot(Vector3f(0, 0, -1), forward * -1.0f));
-    const ColorRGBAf light = DataFolderDemoFrame::LightColor();
-    const float k = DataFolderDemoFrame::kLightIntensity * nDotL;
-    const float ambient = DataFolderDemoFrame::kAmbient;
-    return ColorRGBAf(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
-}
-
 ColorRGBAf ExpectSkyAndCubeFace(const Frame& frame, int tolerance)
 {
     for (int x : {4, frame.width - 5})

@@ -4,8 +4,9 @@
 // front face carry the colours computed from the scene's light, ambient and
 // sky (the same values the OpenGL ES frames are checked against); a shader
 // without a Metal twin draws as the error shader.
+#include "Classes/tests/DemoFrameColours.h"
+#include "Classes/tests/PlayerCommand.h"
 #include "Classes/tests/PlayerFrame.h"
-#include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/Object.h"
@@ -14,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <string>
 
 namespace
@@ -43,29 +42,10 @@ std::string RunMetalDemo(const std::string& framesFolder, int frames)
                                 "' QORTA_AUDIO_OUTPUT=none LIBGL_ALWAYS_SOFTWARE=1 '" + QORTA_PLAYER + "' '" +
                                 bundle.Path() + "/Data' -frames " + std::to_string(frames) + " -write-frames '" +
                                 framesFolder + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    if (pipe == nullptr)
-        return std::string();
-    std::string console;
-    char buffer[4096];
-    for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-        console.append(buffer, read);
-    EXPECT_EQ(pclose(pipe), 0) << console;
+    int status = 0;
+    const std::string console = RunPlayerCommand(command, status);
+    EXPECT_EQ(status, 0) << console;
     return console;
-}
-
-// The white "Diffuse" on a face turned to the camera (normal -z): white times
-// the ambient plus the light's colour times intensity times n·l, with l
-// towards the light (against its forward axis).
-ColorRGBAf MetalDemoLitFrontFace()
-{
-    const Vector3f forward = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2);
-    const float nDotL = std::max(0.0f, Dot(Vector3f(0, 0, -1), forward * -1.0f));
-    const ColorRGBAf light = DataFolderDemoFrame::LightColor();
-    const float k = DataFolderDemoFrame::kLightIntensity * nDotL;
-    const float ambient = DataFolderDemoFrame::kAmbient;
-    return ColorRGBAf(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
 }
 
 TEST(DemoFrameMetal, TheMetalDeviceDrawsTheSkyAndTheLitCube)
@@ -94,7 +74,7 @@ TEST(DemoFrameMetal, TheMetalDeviceDrawsTheSkyAndTheLitCube)
     ASSERT_GT(frame.height, 64);
     for (int x : {4, frame.width - 5})
         ExpectFramePixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
-    const ColorRGBAf face = MetalDemoLitFrontFace();
+    const ColorRGBAf face = LitFrontFace();
     const int cx = frame.width / 2, cy = frame.height / 2;
     for (int dx : {-40, 0, 40})
         for (int dy : {-40, 0, 40})

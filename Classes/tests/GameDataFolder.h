@@ -2,6 +2,7 @@
 // controllers reach the plug-in kits), as the player tests of the game use it.
 #pragma once
 
+#include "Classes/tests/PlayerCommand.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/Object.h"
@@ -65,15 +66,9 @@ inline std::string RunGamePlayer(const std::string& dataFolder, const std::strin
     const std::string command = "QORTA_DEVICE_ROOT='" + deviceRoot + "' QORTA_REACHABILITY=none QORTA_AUDIO_OUTPUT='" +
                                 audioOutput + "' LIBGL_ALWAYS_SOFTWARE=1 '" + QORTA_PLAYER + "' '" + dataFolder + "' " +
                                 options + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    if (pipe == nullptr)
-        return "";
-    std::string console;
-    char buffer[4096];
-    for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-        console.append(buffer, read);
-    EXPECT_EQ(pclose(pipe), 0) << console;
+    int status = 0;
+    const std::string console = RunPlayerCommand(command, status);
+    EXPECT_EQ(status, 0) << console;
     return console;
 }
 

@@ -2,6 +2,7 @@
 // builder writes: its exit status, its console (standard output and error
 // merged into one pipe, as a shell's 2>&1 | gives them) and the frames it
 // writes.
+#include "Classes/tests/PlayerCommand.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/Object.h"
@@ -67,14 +68,9 @@ protected:
                                     " QORTA_AUDIO_OUTPUT=none LIBGL_ALWAYS_SOFTWARE=1 " + Quoted(QORTA_PLAYER) + " " +
                                     arguments + " 2>&1";
         PlayerRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return run;
-        char buffer[4096];
-        for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-            run.console.append(buffer, read);
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        int status = 0;
+        run.console = RunPlayerCommand(command, status);
+        run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return run;
     }
     std::string Data() const { return Quoted(m_Bundle.Path() + "/Data"); }
