@@ -66,6 +66,11 @@ bool MakeLayerPlan(ControllerWorkspace& workspace, const AnimationSet& set, uint
                 workspace.m_PlanSelectedFloats[l * stride + count++] = i;
         workspace.m_PlanSelectedCounts[l] = count;
     }
+    const ValueArrayMask* first = layers != 0 ? set.m_LayerMaskArray[0] : nullptr;
+    uint32_t ones = 0;
+    while (first != nullptr && ones < first->m_FloatValues.size() && first->m_FloatValues[ones] == 1)
+        ++ones;
+    workspace.m_PlanFirstMaskOnes = ones;
     return true;
 }
 // Needs the workspace's machine count and motion set count.

@@ -153,6 +153,7 @@ struct ControllerWorkspace
     uint32_t* m_PlanSelectedFloats = nullptr; // layer l's from l × m_PlanFloatStride
     uint32_t* m_PlanSelectedCounts = nullptr;
     uint32_t m_PlanFloatStride = 0;
+    uint32_t m_PlanFirstMaskOnes = 0; // leading float bytes of layer 0's mask that are 1
     // Whether the output (or the layer array) and the defaults are long
     // enough for the straight reads, and whether the layer array can be
     // blended straight into the output: taken at the first frame for the

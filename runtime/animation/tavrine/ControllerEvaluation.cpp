@@ -36,6 +36,10 @@ struct LayerContext
     float weight = 0.0f; // the layer's blend weight
     // Set when the layer's values were blended into the output already.
     bool blendedIntoOutput = false;
+    // How many leading float values a leaf read into the bound bytes with
+    // nothing else bound or left out (0: not known), so the unwritten bytes
+    // after a first layer can be told without a pass over them.
+    uint32_t boundFloats = 0;
 };
 
 int32_t Flag(bool value) { return value ? 1 : 0; }
@@ -506,9 +510,12 @@ bool LeavesShareMemory(const DirectLeaf* leaves, uint32_t count)
 
 // A weighted sum of leaves whose clip memories are their own: two readers
 // are begun at a time and their floats go in one pass.
-void SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* weights, uint32_t room,
-                      const ValueArray& defaults, ValueArray& out, ValueArrayMask& bound)
+// Returns the float count the first pair's straight read bound whole when
+// there are no vector groups (every float bound, nothing else), else 0.
+uint32_t SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* weights, uint32_t room,
+                          const ValueArray& defaults, ValueArray& out, ValueArrayMask& bound)
 {
+    uint32_t boundFloats = 0;
     const float* fallback = defaults.m_FloatValues.begin();
     float* to = out.m_FloatValues.begin();
     uint8_t* any = bound.m_FloatValues.begin();
@@ -539,7 +546,10 @@ void SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* wei
             const bool straight = leaves[k].straightFloats >= n && leaves[k + 1].straightFloats >= n &&
                                   readers[0].streamedCount >= n && readers[1].streamedCount >= n;
             if (straight && k == 0)
+            {
                 ReadStraightFloatLeaves<LeafWrite::kFirst, 2>(both, to, any, n);
+                boundFloats = vectors ? 0 : n;
+            }
             else if (straight)
                 ReadStraightFloatLeaves<LeafWrite::kAdd, 2>(both, to, any, n);
             else if (k == 0)
@@ -559,6 +569,7 @@ void SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* wei
                                             bound.m_FloatValues, weights[k + j]);
         }
     }
+    return boundFloats;
 }
 
 // A layer above the first whose one full-weight leaf animates floats only
@@ -777,7 +788,9 @@ __attribute__((noinline)) const ValueArray& BlendLeavesDirectly(LayerContext& c,
     const bool inPairs = !copy && count >= 2 && !LeavesShareMemory(leaves, count);
     if (inPairs)
     {
-        SumLeavesInPairs(leaves, count, slots.m_Weights, room, defaults, out, bound);
+        const uint32_t boundFloats = SumLeavesInPairs(leaves, count, slots.m_Weights, room, defaults, out, bound);
+        if (direct)
+            c.boundFloats = boundFloats;
         for (uint32_t k = 0; k < count; ++k)
             sum += slots.m_Weights[k];
     }
@@ -1114,6 +1127,25 @@ __attribute__((noinline)) bool UnwrittenAfterFirstLayer(const ValueArrayMask& bo
     return left != 0;
 }
 
+// Whether a first layer whose leaves bound their leading `boundFloats`
+// floats and nothing else leaves no value unwritten: the unwritten values
+// are floats only, all of them bound, and the layer's mask (by the plan)
+// selects each of them with a 1 byte. UnwrittenAfterFirstLayer would then
+// give 0 everywhere.
+bool FirstLayerWroteAll(const ControllerWorkspace& w, const AnimationSet& set, uint32_t boundFloats,
+                        const ValueArrayMask* layerMask)
+{
+    const ValueArrayMask& unwritten = *w.m_UnwrittenMask;
+    const uint32_t floats = unwritten.m_FloatValues.size();
+    if (boundFloats == 0 || floats > boundFloats || unwritten.m_IntValues.size() != 0 ||
+        unwritten.m_PositionValues.size() != 0 || unwritten.m_QuaternionValues.size() != 0 ||
+        unwritten.m_ScaleValues.size() != 0)
+        return false;
+    return layerMask == nullptr ||
+           (w.m_PlanSet == &set && w.m_PlanLayerCount != 0 && w.m_PlanLayerMasks[0] == layerMask &&
+            w.m_PlanFirstMaskOnes >= floats);
+}
+
 math::xform ComposeAvatar(const math::xform& avatar, math::xform delta, float scale)
 {
     delta.t = delta.t * scale;
@@ -1447,7 +1479,13 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
         if (direct)
         {
             // (the layer's own mask is not read again after this)
-            anyUnwritten = UnwrittenAfterFirstLayer(*w.m_LayerMask, layerMask, *w.m_UnwrittenMask);
+            if (FirstLayerWroteAll(w, *bindings.m_AnimationSet, c.boundFloats, layerMask))
+            {
+                std::memset(w.m_UnwrittenMask->m_FloatValues.begin(), 0, w.m_UnwrittenMask->m_FloatValues.size());
+                anyUnwritten = false;
+            }
+            else
+                anyUnwritten = UnwrittenAfterFirstLayer(*w.m_LayerMask, layerMask, *w.m_UnwrittenMask);
             unwrittenReady = true;
         }
         else if (!c.blendedIntoOutput)

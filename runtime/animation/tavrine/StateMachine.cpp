@@ -686,7 +686,12 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
         }
     }
 
-    if (!skipSearch && memory.m_TransitionId != kGotoTransitionId && !(running != nullptr && running->m_Atomic))
+    // (a state with no transitions of its own in a machine without any-state
+    // ones has nothing to search)
+    const bool anyCandidate =
+        machine.m_AnyStateTransitionConstantArray.size() != 0 || current->m_TransitionConstantArray.size() != 0;
+    if (anyCandidate && !skipSearch && memory.m_TransitionId != kGotoTransitionId &&
+        !(running != nullptr && running->m_Atomic))
     {
         TransitionInput transitionInput{ input.m_Values, output.m_Current.m_NormalizedTime,
                                          output.m_Current.m_PreviousNormalizedTime };

@@ -543,6 +543,92 @@ TEST(TavrineController, MapsAndMasksReplacedInTheirSetAreReadByOlderRecords)
     before.Destroy(allocator);
 }
 
+TEST(TavrineController, AFirstLayerReadWholeLeavesOutOnlyWhatItsMaskNowLeavesOut)
+{
+    // Records made while layer 0's mask was all ones (so every value counts
+    // as written) give the bits of records made after the set's first mask
+    // or the set itself was replaced (the other set sharing the first mask,
+    // edited), and the defaults once layer 0 plays nothing.
+    const uint32_t kValues = 8;
+    enum Change { kKeep, kPartialMask, kStoredBytes, kNoMask, kOtherSet, kNothingPlays };
+    const struct
+    {
+        const char* name;
+        Change change;
+    } cases[] = {
+        { "mask kept", kKeep },           { "a partial mask", kPartialMask }, { "stored bytes", kStoredBytes },
+        { "no mask", kNoMask },           { "another set", kOtherSet },       { "nothing plays", kNothingPlays },
+    };
+    for (const auto& c : cases)
+    {
+        memory::ChainedAllocator allocator(1 << 18);
+        controllertest::Controller controller = controllertest::Build({ 3, kValues, -1 }, allocator);
+        for (uint32_t v = 0; v < kValues; ++v)
+            controller.animatedDefaults->m_FloatValues[v] = 100.0f + v;
+        controllertest::Animator before;
+        ASSERT_TRUE(before.Create(controller, nullptr, allocator));
+        const float parameters[] = { 0.25f, 1.5f, 0.6f, 1.0f };
+        for (float p : parameters)
+        {
+            before.ControllerState().m_Values->m_FloatValues[0] = p;
+            before.Frame(1.0f / 30.0f);
+        }
+        ValueArrayMask* mask = ValueArrayMask::Create(*controller.animated, allocator);
+        const uint8_t bytes[kValues] = { 1, 0, 2, 1, 255, 1, 0, 1 };
+        for (uint32_t v = 0; v < kValues; ++v)
+            mask->m_FloatValues[v] = c.change == kStoredBytes ? bytes[v] : (v == 3 || v == 6) ? 0 : 1;
+        AnimationSet* set = controller.set;
+        if (c.change == kPartialMask || c.change == kStoredBytes)
+            set->m_LayerMaskArray[0] = mask;
+        if (c.change == kNoMask)
+            set->m_LayerMaskArray[0] = nullptr;
+        if (c.change == kOtherSet)
+        {
+            // (the same first mask pointer, but a set of its own)
+            set = CreateAnimationSet(*controller.constant, controller.set->m_ClipCount, allocator);
+            for (uint32_t k = 0; k < set->m_ClipCount; ++k)
+                set->m_ClipArray[k] = controller.set->m_ClipArray[k];
+            set->m_LayerMaskArray[0] = controller.set->m_LayerMaskArray[0];
+            for (uint32_t v = 0; v < kValues; v += 3)
+                set->m_LayerMaskArray[0]->m_FloatValues[v] = 0;
+            before.bindings.m_AnimationSet = set;
+        }
+        if (c.change == kNothingPlays)
+            for (uint32_t k = 0; k < set->m_ClipCount; ++k)
+                set->m_ClipArray[k].m_Clip = nullptr;
+        controllertest::Controller made = controller;
+        made.set = set;
+        controllertest::Animator after;
+        ASSERT_TRUE(after.Create(made, nullptr, allocator));
+        for (float p : parameters)
+        {
+            // (the same frames as the older records played, so the clip times agree)
+            after.ControllerState().m_Values->m_FloatValues[0] = p;
+            after.Frame(1.0f / 30.0f);
+        }
+        for (float p : parameters)
+        {
+            for (controllertest::Animator* animator : { &before, &after })
+            {
+                animator->ControllerState().m_Values->m_FloatValues[0] = p;
+                animator->Frame(1.0f / 30.0f);
+            }
+            EXPECT_EQ(std::memcmp(before.values->m_FloatValues.begin(), after.values->m_FloatValues.begin(),
+                                  kValues * sizeof(float)),
+                      0)
+                << c.name << " at " << p;
+            const ValueArrayMask* now = set->m_LayerMaskArray[0];
+            for (uint32_t v = 0; v < kValues; ++v)
+            {
+                const bool kept = c.change != kNothingPlays && (now == nullptr || now->m_FloatValues[v] == 1);
+                EXPECT_EQ(ValueAt(before, v) == 100.0f + v, !kept) << c.name << " value " << v << " at " << p;
+            }
+        }
+        after.Destroy(allocator);
+        before.Destroy(allocator);
+    }
+}
+
 TEST(TavrineController, RecordsGivenShorterDefaultsReadNothingPastThem)
 {
     // What the workspace found of the first defaults it read with (long
