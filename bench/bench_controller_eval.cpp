@@ -27,6 +27,9 @@ namespace
 {
 constexpr uint32_t kCurves = 60;
 constexpr float kFrame = 1.0f / 60.0f;
+// A frame is a few hundred nanoseconds: each sample times this many in a row,
+// so that neither the clock read nor the clock's step weighs on the ratio.
+constexpr int kFramesPerSample = 32;
 
 // The key of each curve of each clip that applies from time 0.
 struct PlainKey
@@ -102,13 +105,17 @@ void BM_ControllerEvaluation(benchmark::State& state)
     masked();
     std::vector<std::vector<double>> times = TimeSidesInTurn(state, 3, [&](int side, std::vector<double>& into) {
         const auto start = std::chrono::steady_clock::now();
-        if (side == 0)
-            engine();
-        else if (side == 1)
-            raw();
-        else
-            masked();
-        into.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        for (int frame = 0; frame < kFramesPerSample; ++frame)
+        {
+            if (side == 0)
+                engine();
+            else if (side == 1)
+                raw();
+            else
+                masked();
+        }
+        into.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                       kFramesPerSample);
     });
     if (times[0].empty())
         return;
