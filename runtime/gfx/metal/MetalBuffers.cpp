@@ -284,12 +284,15 @@ const MetalVertexLayout* MetalVertexLayoutCache::ForImmediate(const GfxDeviceMet
             attribute->setBufferIndex(buffer);
         }
     };
+    // Attributes are numbered in the order of the mesh layouts (position,
+    // colour, normal, texture coordinates), the order programs number their
+    // inputs in; the vertex record keeps the normal before the colour.
     if (channelMask & 1)
         add(MTLVertexFormatFloat3, 0, 1);
-    if (channelMask & 2)
-        add(MTLVertexFormatFloat3, 12, 1);
     if (channelMask & 4)
         add(MTLVertexFormatUChar4Normalized, 24, 1);
+    if (channelMask & 2)
+        add(MTLVertexFormatFloat3, 12, 1);
     const uint32_t groupA = key.groupA, groupB = uint32_t(key.groupB);
     const int count = texcoordCount <= 0 ? 2 : std::min(texcoordCount, 4);
     for (int i = 0; i < count; ++i)
