@@ -1183,6 +1183,13 @@ TEST_F(MetalDrawTest, AVolumeTextureSamplesItsTexels)
     }
     volume->release();
     EXPECT_TRUE(MetalLayerErrors().empty()) << (MetalLayerErrors().empty() ? "" : MetalLayerErrors()[0]);
+    // A half volume compiles too.
+    NSString* text = NSString::stringWithUTF8String(metal_samples::VolumeFragmentSource().c_str());
+    NSError* error = nullptr;
+    MTLLibrary* halfLibrary = m_Device->newLibraryWithSource(text, nullptr, &error);
+    text->release();
+    ASSERT_NE(halfLibrary, nullptr) << (error ? error->localizedFailureReason() : "");
+    halfLibrary->release();
 }
 
 // Render targets of every colour format: a clear, stored, read back into
