@@ -47,6 +47,10 @@ fragment float4 fvolume(VOut i [[stage_in]], constant Slice& slice [[buffer(0)]]
 {
     return t.sample(s, float3(i.uv, slice.z));
 }
+fragment float4 fcube(VOut i [[stage_in]], texturecube<float> t [[texture(0)]], sampler s [[sampler(0)]])
+{
+    return t.sample(s, float3(i.uv, 1.0));
+}
 )";
 
 // The colour constants in Metal's layout: scale at 0, rgb at 16, the half
@@ -1190,6 +1194,45 @@ TEST_F(MetalDrawTest, AVolumeTextureSamplesItsTexels)
     text->release();
     ASSERT_NE(halfLibrary, nullptr) << (error ? error->localizedFailureReason() : "");
     halfLibrary->release();
+}
+
+// A bound texture of another kind than the function declares (2D, cube,
+// volume in every pairing) skips the draw with the layer's error: the target
+// keeps its clear.
+TEST_F(MetalDrawTest, ATextureOfAnotherKindSkipsTheDraw)
+{
+    const auto make = [this](MTLTextureType type) {
+        MTLTextureDescriptor* desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm,
+                                                                                            2, 2, false);
+        desc->setTextureType(type);
+        if (type == MTLTextureType3D)
+            desc->setDepth(2);
+        MTLTexture* texture = m_Device->newTextureWithDescriptor(desc);
+        desc->release();
+        return texture;
+    };
+    const struct
+    {
+        const char* fragment;
+        MTLTextureType bound;
+    } cases[] = {{"ftexture", MTLTextureType3D}, {"ftexture", MTLTextureTypeCube}, {"fvolume", MTLTextureType2D},
+                 {"fvolume", MTLTextureTypeCube}, {"fcube", MTLTextureType2D},    {"fcube", MTLTextureType3D}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fragment) + " with type " + std::to_string(int(c.bound)));
+        ClearMetalLayerErrors();
+        MTLTexture* texture = make(c.bound);
+        ASSERT_NE(texture, nullptr);
+        const std::vector<uint8_t> pixels = Sampled(texture, c.fragment, std::vector<uint8_t>(16, 0));
+        texture->release();
+        for (const uint32_t at : {0u, (kSize / 2 * kSize + kSize / 2) * 4})
+            EXPECT_EQ((std::array<uint8_t, 4>{pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]}),
+                      (std::array<uint8_t, 4>{0, 0, 0, 255}));
+        const std::vector<std::string> errors = MetalLayerErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("of another kind: skipped"), std::string::npos) << errors[0];
+    }
+    ClearMetalLayerErrors();
 }
 
 // Render targets of every colour format: a clear, stored, read back into
