@@ -274,4 +274,16 @@ inline std::string TranslatedFragmentSource(bool fog)
     s += "  return _mtl_o;\n}\n";
     return s;
 }
+// A fragment function sampling a volume texture at a 3D coordinate.
+inline std::string VolumeFragmentSource()
+{
+    return "#include <metal_stdlib>\nusing namespace metal;\n"
+           "struct xlatMtlShaderInput {\n  float3 xlv_TEXCOORD0;\n};\n"
+           "struct xlatMtlShaderOutput {\n  half4 _glesFragData_0 [[color(0)]];\n};\n"
+           "fragment xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]],\n"
+           "  texture3d<half> _Volume [[texture(0)]], sampler _mtlsmp__Volume [[sampler(0)]])\n{\n"
+           "  xlatMtlShaderOutput _mtl_o;\n"
+           "  _mtl_o._glesFragData_0 = _Volume.sample(_mtlsmp__Volume, _mtl_i.xlv_TEXCOORD0);\n"
+           "  return _mtl_o;\n}\n";
+}
 } // namespace metal_samples

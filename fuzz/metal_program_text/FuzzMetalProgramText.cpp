@@ -42,6 +42,7 @@ void WriteFuzzSeeds()
 {
     FuzzSeeds::Add("vertex", "metal_vs\n" + metal_samples::TranslatedVertexSource(false));
     FuzzSeeds::Add("fragment", "metal_fs\n" + metal_samples::TranslatedFragmentSource(false));
+    FuzzSeeds::Add("volume-fragment", "metal_fs\n" + metal_samples::VolumeFragmentSource());
     FuzzSeeds::Add("short", std::string("metal_vs"));
 }
 

@@ -38,6 +38,7 @@ void WriteFuzzSeeds()
     FuzzSeeds::Add("textured", metal_samples::FixedFunctionSource(textured));
     FuzzSeeds::Add("translated-vertex", metal_samples::TranslatedVertexSource(true));
     FuzzSeeds::Add("translated-fragment", metal_samples::TranslatedFragmentSource(true));
+    FuzzSeeds::Add("volume-fragment", metal_samples::VolumeFragmentSource());
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1020,8 +1020,8 @@ bool BindDrawResources(const EncoderState& state, const MTLRenderPipelineState& 
                 continue; // declared but never sampled: nothing reads it
             MTLTexture* texture = (stage == 0 ? state.vertexTextures : state.fragmentTextures)[used.index];
             const bool cube = texture && texture->textureType() == MTLTextureTypeCube;
-            if (!texture || cube != used.cube || texture->sampleCount() > 1 ||
-                texture->textureType() == MTLTextureType3D ||
+            const bool volume = texture && texture->textureType() == MTLTextureType3D;
+            if (!texture || cube != used.cube || volume != used.volume || texture->sampleCount() > 1 ||
                 MetalPixelFormatIsDepthOrStencil(texture->pixelFormat()) || (cube && IsPvrtc(*texture)))
             {
                 ReportMetalLayerError("a draw whose texture " + std::to_string(used.index) +

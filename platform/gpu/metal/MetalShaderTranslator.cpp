@@ -653,7 +653,7 @@ private:
         }
         else if (Is("device") || Is("thread") || Is("threadgroup") || Is("const"))
             Refuse(param.line, "the qualifier '" + Peek().text + "'");
-        if (Is("texture2d") || Is("texturecube"))
+        if (Is("texture2d") || Is("texturecube") || Is("texture3d"))
         {
             if (stage == 0)
                 Refuse(param.line, "a texture passed to a helper function");
@@ -688,7 +688,8 @@ private:
             const std::string& a = param.attribute.name;
             const bool ok = (a == "stage_in" && !param.constantRef && m_Structs.count(param.type)) ||
                             (a == "buffer" && param.constantRef) ||
-                            (a == "texture" && (param.type == "texture2d" || param.type == "texturecube")) ||
+                            (a == "texture" && (param.type == "texture2d" || param.type == "texturecube" ||
+                                                  param.type == "texture3d")) ||
                             (a == "sampler" && param.type == "sampler");
             if (!ok)
                 Refuse(param.line, "the entry-point parameter '" + param.name +
@@ -826,6 +827,7 @@ private:
         std::map<std::string, std::string> values;   // stage_in and constant parameters: their globals
         std::map<std::string, uint32_t> textures;    // texture parameter -> index
         std::map<std::string, bool> textureIsCube;
+        std::map<std::string, bool> textureIsVolume;
         std::map<std::string, uint32_t> samplers;    // sampler parameter -> index
         std::map<uint32_t, int> textureSampler;      // texture index -> sampler index used with it
         MTLFunctionType type = MTLFunctionTypeVertex;
@@ -1233,7 +1235,9 @@ private:
                     Refuse(p.line, "texture " + std::to_string(n) + " twice");
                 names.textures[p.name] = uint32_t(n);
                 names.textureIsCube[p.name] = p.type == "texturecube";
-                decl << "uniform highp " << (p.type == "texturecube" ? "samplerCube " : "sampler2D ")
+                names.textureIsVolume[p.name] = p.type == "texture3d";
+                decl << "uniform highp "
+                     << (p.type == "texturecube" ? "samplerCube " : p.type == "texture3d" ? "sampler3D " : "sampler2D ")
                      << MetalShaderTextureName(result.type, uint32_t(n)) << ";\n";
             }
             else // sampler
@@ -1343,7 +1347,8 @@ private:
         {
             auto sampler = names.textureSampler.find(textureIndex);
             result.textures.push_back({textureIndex, names.textureIsCube[param],
-                                       sampler == names.textureSampler.end() ? -1 : sampler->second, param});
+                                       sampler == names.textureSampler.end() ? -1 : sampler->second, param,
+                                       names.textureIsVolume[param]});
         }
         return result;
     }

@@ -59,6 +59,7 @@ struct MetalShaderTexture
     bool cube;
     int sampler; // the sampler index it is sampled with; -1 when never sampled
     std::string name; // the parameter's name
+    bool volume = false; // texture3d
 };
 
 struct MetalShaderFunction

@@ -137,7 +137,7 @@ std::vector<MTLArgument> MTLFunction::arguments() const
     for (const MetalShaderTexture& texture : m_Translated->textures)
     {
         result.push_back({texture.name, MTLArgumentTypeTexture, texture.index, 0, {},
-                          texture.cube ? MTLTextureTypeCube : MTLTextureType2D});
+                          texture.cube ? MTLTextureTypeCube : texture.volume ? MTLTextureType3D : MTLTextureType2D});
         if (texture.sampler >= 0)
             result.push_back({texture.name, MTLArgumentTypeSampler, uint32_t(texture.sampler), 0, {}, MTLTextureType2D});
     }

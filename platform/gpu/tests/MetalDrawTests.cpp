@@ -41,6 +41,16 @@ fragment float4 ftexture(VOut i [[stage_in]], texture2d<float> t [[texture(0)]],
 {
     return t.sample(s, i.uv);
 }
+struct Slice { float z; };
+fragment float4 fvolume(VOut i [[stage_in]], constant Slice& slice [[buffer(0)]], texture3d<float> t [[texture(0)]],
+                        sampler s [[sampler(0)]])
+{
+    return t.sample(s, float3(i.uv, slice.z));
+}
+fragment float4 fcube(VOut i [[stage_in]], texturecube<float> t [[texture(0)]], sampler s [[sampler(0)]])
+{
+    return t.sample(s, float3(i.uv, 1.0));
+}
 )";
 
 // The colour constants in Metal's layout: scale at 0, rgb at 16, the half
@@ -233,15 +243,18 @@ public: // the case tables' lambdas build through a reference to the fixture
 
     // The texture drawn over a whole target with nearest sampling; the
     // target's RGBA8 bytes.
-    std::vector<uint8_t> Sampled(MTLTexture* texture)
+    std::vector<uint8_t> Sampled(MTLTexture* texture, const char* fragment = "ftexture",
+                                 const std::vector<uint8_t>& fragmentBytes = {})
     {
         MTLTexture* target = NewTexture(MTLPixelFormatRGBA8Unorm);
         MTLRenderPassDescriptor* pass = Pass(target, MTLClearColor{0, 0, 0, 1});
         MTLCommandBuffer* buffer = m_Queue->commandBuffer();
         MTLRenderCommandEncoder* e = buffer->renderCommandEncoderWithDescriptor(pass);
         PipelineSetup setup;
-        setup.fragment = "ftexture";
+        setup.fragment = fragment;
         MTLRenderPipelineState* pipeline = Pipeline(setup);
+        if (!fragmentBytes.empty())
+            e->setFragmentBytes(fragmentBytes.data(), uint32_t(fragmentBytes.size()), 0);
         e->setRenderPipelineState(pipeline);
         pipeline->release();
         auto* samplerDesc =
@@ -1128,6 +1141,98 @@ TEST_F(MetalDrawTest, BlockRegionsAndVolumeSlicesAreCheckedAndKept)
     EXPECT_EQ(MetalLayerErrors().size(), 1u); // past the last slice
     ClearMetalLayerErrors();
     volume->release();
+}
+
+// A 2 x 2 x 2 volume sampled nearest at each texel's centre: the draw gives
+// the texel of each quarter of the target, slice by slice.
+TEST_F(MetalDrawTest, AVolumeTextureSamplesItsTexels)
+{
+    auto* desc = static_cast<MTLTextureDescriptor*>(MetalLayerFrameworkBundle()->classNamed("MTLTextureDescriptor")->alloc());
+    desc->setTextureType(MTLTextureType3D);
+    desc->setPixelFormat(MTLPixelFormatRGBA8Unorm);
+    desc->setWidth(2);
+    desc->setHeight(2);
+    desc->setDepth(2);
+    MTLTexture* volume = m_Device->newTextureWithDescriptor(desc);
+    desc->release();
+    ASSERT_NE(volume, nullptr);
+    const auto texel = [](uint32_t x, uint32_t y, uint32_t z) {
+        return std::array<uint8_t, 4>{uint8_t(20 + 200 * x), uint8_t(30 + 200 * y), uint8_t(40 + 200 * z),
+                                      uint8_t(250 - 30 * (x + 2 * y + 4 * z))};
+    };
+    for (uint32_t z = 0; z < 2; ++z)
+    {
+        std::vector<uint8_t> slice;
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 2; ++x)
+                for (uint8_t c : texel(x, y, z))
+                    slice.push_back(c);
+        volume->replaceRegion(MTLRegion{{0, 0, z}, {2, 2, 1}}, 0, 0, slice.data(), 8);
+    }
+    for (uint32_t z = 0; z < 2; ++z)
+    {
+        SCOPED_TRACE(z);
+        const float depth = z == 0 ? 0.25f : 0.75f;
+        std::vector<uint8_t> bytes(16, 0);
+        std::memcpy(bytes.data(), &depth, 4);
+        const std::vector<uint8_t> pixels = Sampled(volume, "fvolume", bytes);
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 2; ++x)
+            {
+                const uint32_t px = 8 + 16 * x, py = 8 + 16 * y;
+                const std::array<uint8_t, 4> want = texel(x, y, z);
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(pixels[(py * kSize + px) * 4 + c], want[c], 1) << x << "," << y << " channel " << c;
+            }
+    }
+    volume->release();
+    EXPECT_TRUE(MetalLayerErrors().empty()) << (MetalLayerErrors().empty() ? "" : MetalLayerErrors()[0]);
+    // A half volume compiles too.
+    NSString* text = NSString::stringWithUTF8String(metal_samples::VolumeFragmentSource().c_str());
+    NSError* error = nullptr;
+    MTLLibrary* halfLibrary = m_Device->newLibraryWithSource(text, nullptr, &error);
+    text->release();
+    ASSERT_NE(halfLibrary, nullptr) << (error ? error->localizedFailureReason() : "");
+    halfLibrary->release();
+}
+
+// A bound texture of another kind than the function declares (2D, cube,
+// volume in every pairing) skips the draw with the layer's error: the target
+// keeps its clear.
+TEST_F(MetalDrawTest, ATextureOfAnotherKindSkipsTheDraw)
+{
+    const auto make = [this](MTLTextureType type) {
+        MTLTextureDescriptor* desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm,
+                                                                                            2, 2, false);
+        desc->setTextureType(type);
+        if (type == MTLTextureType3D)
+            desc->setDepth(2);
+        MTLTexture* texture = m_Device->newTextureWithDescriptor(desc);
+        desc->release();
+        return texture;
+    };
+    const struct
+    {
+        const char* fragment;
+        MTLTextureType bound;
+    } cases[] = {{"ftexture", MTLTextureType3D}, {"ftexture", MTLTextureTypeCube}, {"fvolume", MTLTextureType2D},
+                 {"fvolume", MTLTextureTypeCube}, {"fcube", MTLTextureType2D},    {"fcube", MTLTextureType3D}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fragment) + " with type " + std::to_string(int(c.bound)));
+        ClearMetalLayerErrors();
+        MTLTexture* texture = make(c.bound);
+        ASSERT_NE(texture, nullptr);
+        const std::vector<uint8_t> pixels = Sampled(texture, c.fragment, std::vector<uint8_t>(16, 0));
+        texture->release();
+        for (const uint32_t at : {0u, (kSize / 2 * kSize + kSize / 2) * 4})
+            EXPECT_EQ((std::array<uint8_t, 4>{pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]}),
+                      (std::array<uint8_t, 4>{0, 0, 0, 255}));
+        const std::vector<std::string> errors = MetalLayerErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("of another kind: skipped"), std::string::npos) << errors[0];
+    }
+    ClearMetalLayerErrors();
 }
 
 // Render targets of every colour format: a clear, stored, read back into

@@ -463,7 +463,10 @@ GpuProgramParameters* GpuProgramMetal::MakeParameters() const
             if (other.type == MTLArgumentTypeSampler && other.name == argument.name)
                 sampler = int(other.index);
         layout.AddTextureParam(int(argument.index), sampler, argument.name.c_str(),
-                               argument.textureType == MTLTextureTypeCube ? kTexDimCube : kTexDim2D, nullptr);
+                               argument.textureType == MTLTextureTypeCube ? kTexDimCube
+                               : argument.textureType == MTLTextureType3D ? kTexDim3D
+                                                                          : kTexDim2D,
+                               nullptr);
     }
     layout.SortAndSeal();
     return parameters;

@@ -22,6 +22,7 @@ uint32_t gSharedIndexOffset = 0;
 
 constexpr uint32_t kSharedIndexMinimum = 0x8000;
 constexpr int kImmediateVertexBytes = 76;
+constexpr int kImmediateTexcoordSets = 4; // (s, t, r) sets in the immediate vertex record, from byte 28
 // Half of a uint32 range: the doubled capacity of a growing buffer still fits.
 constexpr uint64_t kMaxDynamicBytes = 0x40000000;
 constexpr VertexChannelRecord kDefaultChannelRecord = {4, 0, 0, 4};
@@ -138,7 +139,9 @@ bool MetalVertexLayoutCache::ImmediateLess::operator()(const ImmediateKey& a, co
         return a.channelMask < b.channelMask;
     if (a.groupA != b.groupA)
         return a.groupA < b.groupA;
-    return a.groupB < b.groupB;
+    if (a.groupB != b.groupB)
+        return a.groupB < b.groupB;
+    return a.texcoordUnits < b.texcoordUnits;
 }
 
 void MetalVertexLayoutCache::Clear()
@@ -265,9 +268,12 @@ const MetalVertexLayout* MetalVertexLayoutCache::ForChunk(const GfxDeviceMetal& 
 }
 
 const MetalVertexLayout* MetalVertexLayoutCache::ForImmediate(const GfxDeviceMetal& device, int texcoordCount,
-                                                              uint32_t channelMask)
+                                                              uint32_t channelMask, uint32_t texcoordUnits)
 {
-    ImmediateKey key{texcoordCount, channelMask, GroupMask(device, true), int32_t(GroupMask(device, false))};
+    if (texcoordCount > 0)
+        texcoordUnits = 0;
+    ImmediateKey key{texcoordCount, channelMask, GroupMask(device, true), int32_t(GroupMask(device, false)),
+                     texcoordUnits & 0xFFu};
     if (auto found = m_Immediate.find(key); found != m_Immediate.end())
         return found->second;
     MTLVertexDescriptor* descriptor = NewMetalObject<MTLVertexDescriptor>(kMetalVertexDescriptor);
@@ -284,20 +290,51 @@ const MetalVertexLayout* MetalVertexLayoutCache::ForImmediate(const GfxDeviceMet
             attribute->setBufferIndex(buffer);
         }
     };
+    // Attributes are numbered in the order of the mesh layouts (position,
+    // colour, normal, texture coordinates), the order programs number their
+    // inputs in; the vertex record keeps the normal before the colour.
     if (channelMask & 1)
         add(MTLVertexFormatFloat3, 0, 1);
-    if (channelMask & 2)
-        add(MTLVertexFormatFloat3, 12, 1);
     if (channelMask & 4)
         add(MTLVertexFormatUChar4Normalized, 24, 1);
+    if (channelMask & 2)
+        add(MTLVertexFormatFloat3, 12, 1);
     const uint32_t groupA = key.groupA, groupB = uint32_t(key.groupB);
-    const int count = texcoordCount <= 0 ? 2 : std::min(texcoordCount, 4);
-    for (int i = 0; i < count; ++i)
+    bool readsDefaults = false;
+    if (key.texcoordUnits != 0)
     {
-        if (texcoordCount <= 0 && !((groupA >> i) & 1) && !((channelMask >> (i + 3)) & 1) && !((groupB >> i) & 1))
-            continue;
-        const uint32_t offset = ((groupA >> i) & 1) ? 0u : ((groupB >> i) & 1) ? 12u : uint32_t(28 + 12 * i);
-        add(MTLVertexFormatFloat3, offset, 1);
+        // A translated program numbers its inputs in slot order, so each unit
+        // it reads takes the next index and its own set: the two-set rule
+        // below would hand a program reading unit 2 the set of unit 0, and
+        // leave one reading units 0 and 2 without its last input. The record
+        // holds four sets; later units read the default values.
+        for (int unit = 0; unit < 8; ++unit)
+        {
+            if (!((key.texcoordUnits >> unit) & 1))
+                continue;
+            if (unit >= kImmediateTexcoordSets)
+            {
+                add(MTLVertexFormatFloat4, 0, 5);
+                readsDefaults = true;
+                continue;
+            }
+            const uint32_t offset = ((groupA >> unit) & 1)   ? 0u
+                                    : ((groupB >> unit) & 1) ? 12u
+                                                             : uint32_t(28 + 12 * unit);
+            add(MTLVertexFormatFloat3, offset, 1);
+        }
+    }
+    else
+    {
+        const int count = texcoordCount <= 0 ? 2 : std::min(texcoordCount, kImmediateTexcoordSets);
+        for (int i = 0; i < count; ++i)
+        {
+            if (texcoordCount <= 0 && !((groupA >> i) & 1) && !((channelMask >> (i + 3)) & 1) &&
+                !((groupB >> i) & 1))
+                continue;
+            const uint32_t offset = ((groupA >> i) & 1) ? 0u : ((groupB >> i) & 1) ? 12u : uint32_t(28 + 12 * i);
+            add(MTLVertexFormatFloat3, offset, 1);
+        }
     }
     if (MTLVertexBufferLayoutDescriptor* entry = descriptor->layout(1))
     {
@@ -308,6 +345,10 @@ const MetalVertexLayout* MetalVertexLayoutCache::ForImmediate(const GfxDeviceMet
     if (channelMask & 32)
     {
         add(MTLVertexFormatFloat4, 0, 5);
+        readsDefaults = true;
+    }
+    if (readsDefaults)
+    {
         if (MTLVertexBufferLayoutDescriptor* entry = descriptor->layout(5))
         {
             entry->setStride(16);
@@ -685,8 +726,12 @@ void DynamicMetalVBO::DrawImmediate(int primitive, int texcoordCount, const Shad
     if (device == nullptr)
         return;
     MetalSetVertexStream(*device, m_VertexBuffer, m_ChunkVertexOffset, 0);
+    // Without fixed-function sets the program's own texture-coordinate
+    // inputs (slots 5-12, unit by unit) say which sets it reads.
+    const uint32_t texcoordUnits =
+        texcoordCount <= 0 ? (binding.GetTargetMask() >> kVertexInputTexCoord0) & 0xFFu : 0u;
     const MetalVertexLayout* layout = device->VertexLayouts().ForImmediate(*device, texcoordCount,
-                                                                           binding.GetSourceMask());
+                                                                           binding.GetSourceMask(), texcoordUnits);
     if (layout != nullptr && layout->readsDefaultValues)
         MetalBindDefaultVertexValues(*device);
     if (MetalPrepareDraw(*device, layout, binding) != 1)

@@ -53,6 +53,7 @@ public:
         uint32_t channelMask;
         uint32_t groupA;
         int32_t groupB;
+        uint32_t texcoordUnits;
     };
 
     void Init() { Clear(); }
@@ -61,7 +62,11 @@ public:
                                         const VertexChannelRecord table[kShaderChannelCount], uint32_t strides);
     const MetalVertexLayout* ForChunk(const GfxDeviceMetal& device, const ShaderChannelBinding& binding,
                                       uint32_t channelMask);
-    const MetalVertexLayout* ForImmediate(const GfxDeviceMetal& device, int texcoordCount, uint32_t channelMask);
+    // texcoordUnits: with texcoordCount <= 0, the texture units whose
+    // coordinates the bound program reads (bit u: unit u), fed from the
+    // vertex record's sets in unit order; 0 keeps the two-set rule.
+    const MetalVertexLayout* ForImmediate(const GfxDeviceMetal& device, int texcoordCount, uint32_t channelMask,
+                                          uint32_t texcoordUnits = 0);
     size_t Size() const { return m_Bindings.size() + m_Immediate.size(); }
 
 private:

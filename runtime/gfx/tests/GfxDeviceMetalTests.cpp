@@ -1130,4 +1130,118 @@ TEST_F(GfxDeviceMetalTest, LitDrawsFollowTheLightingFormula)
     ExpectPixel(pixels, 16, 16, want, 2);
     ExpectPixel(pixels, 2, 30, want, 2);
 }
+// A translated program numbers its inputs position, colour, normal, as mesh
+// layouts do; an immediate draw reading both colour and normal feeds each its
+// own value whichever one the program shows.
+TEST_F(GfxDeviceMetalTest, ImmediateDrawsFeedTranslatedProgramsTheirColourAndNormal)
+{
+    const auto vertexText = [](const char* shown) {
+        return std::string("metal_vs\n#include <metal_stdlib>\nusing namespace metal;\n"
+                           "struct xlatMtlShaderInput {\n  float4 _glesVertex [[attribute(0)]];\n"
+                           "  float4 _glesColor [[attribute(1)]];\n  float3 _glesNormal [[attribute(2)]];\n};\n"
+                           "struct xlatMtlShaderOutput {\n  float4 gl_Position [[position]];\n  float4 xlv_COLOR;\n};\n"
+                           "vertex xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]])\n{\n"
+                           "  xlatMtlShaderOutput _mtl_o;\n  _mtl_o.gl_Position = _mtl_i._glesVertex;\n"
+                           "  _mtl_o.xlv_COLOR = ") +
+               shown + ";\n  return _mtl_o;\n}\n";
+    };
+    const float color[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    const float normal[4] = {0.2f, 0.6f, 0.8f, 1.0f};
+    const struct
+    {
+        const char* shown;
+        const float* want;
+    } cases[] = {{"_mtl_i._glesColor", color}, {"float4(_mtl_i._glesNormal, 1.0)", normal}};
+    GpuProgram* fragment = new GpuProgramMetal(
+        "metal_fs\n#include <metal_stdlib>\nusing namespace metal;\n"
+        "struct xlatMtlShaderInput {\n  float4 xlv_COLOR;\n};\n"
+        "struct xlatMtlShaderOutput {\n  float4 _glesFragData_0 [[color(0)]];\n};\n"
+        "fragment xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]])\n{\n"
+        "  xlatMtlShaderOutput _mtl_o;\n  _mtl_o._glesFragData_0 = _mtl_i.xlv_COLOR;\n  return _mtl_o;\n}\n");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        GpuProgram* vertex = new GpuProgramMetal(vertexText(c.shown).c_str());
+        BeginFrame();
+        GpuProgram* programs[kShaderStageCount] = {};
+        programs[kShaderStageVertex] = vertex;
+        programs[kShaderStageFragment] = fragment;
+        const GpuProgramParameters* parameters[kShaderStageCount] = {};
+        m_Device->SetShadersOnRenderThread(programs, parameters, nullptr);
+        m_Device->ImmModeBegin(0);
+        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& p : corners)
+        {
+            m_Device->ImmModeColor(color[0], color[1], color[2], color[3]);
+            m_Device->ImmModeNormal(normal[0], normal[1], normal[2]);
+            m_Device->ImmModeVertex(p[0], p[1], 0.0f);
+        }
+        m_Device->ImmModeEnd();
+        const std::vector<uint8_t> pixels = RunFrame();
+        ExpectPixel(pixels, 16, 16, c.want, 2);
+        ExpectPixel(pixels, 3, 29, c.want, 2);
+        m_Device->ReleaseGpuProgram(vertex);
+    }
+    m_Device->ReleaseGpuProgram(fragment);
+}
+// Immediate draws under a translated program feed each texture-coordinate
+// input the set of its own unit, the program numbering its inputs in unit
+// order; units past the vertex record's four sets read the default values.
+TEST_F(GfxDeviceMetalTest, ImmediateDrawsFeedTranslatedProgramsTheSetsOfTheirUnits)
+{
+    const float set0[3] = {0.25f, 0.5f, 0.0f}, set2[3] = {0.75f, 1.0f, 0.0f};
+    const struct
+    {
+        const char* inputs;
+        const char* shown;
+        float want[4];
+    } cases[] = {
+        {"  float4 _glesMultiTexCoord0 [[attribute(1)]];\n  float4 _glesMultiTexCoord2 [[attribute(2)]];\n",
+         "float4(_mtl_i._glesMultiTexCoord0.xy, _mtl_i._glesMultiTexCoord2.xy)", {0.25f, 0.5f, 0.75f, 1.0f}},
+        {"  float4 _glesMultiTexCoord2 [[attribute(1)]];\n", "float4(_mtl_i._glesMultiTexCoord2.xy, 0.0, 1.0)",
+         {0.75f, 1.0f, 0.0f, 1.0f}},
+        {"  float4 _glesMultiTexCoord0 [[attribute(1)]];\n  float4 _glesMultiTexCoord5 [[attribute(2)]];\n",
+         "float4(_mtl_i._glesMultiTexCoord0.xy, _mtl_i._glesMultiTexCoord5.zw)", {0.25f, 0.5f, 1.0f, 1.0f}},
+    };
+    GpuProgram* fragment = new GpuProgramMetal(
+        "metal_fs\n#include <metal_stdlib>\nusing namespace metal;\n"
+        "struct xlatMtlShaderInput {\n  float4 xlv_COLOR;\n};\n"
+        "struct xlatMtlShaderOutput {\n  float4 _glesFragData_0 [[color(0)]];\n};\n"
+        "fragment xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]])\n{\n"
+        "  xlatMtlShaderOutput _mtl_o;\n  _mtl_o._glesFragData_0 = _mtl_i.xlv_COLOR;\n  return _mtl_o;\n}\n");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        const std::string text = std::string("metal_vs\n#include <metal_stdlib>\nusing namespace metal;\n"
+                                             "struct xlatMtlShaderInput {\n  float4 _glesVertex [[attribute(0)]];\n") +
+                                 c.inputs +
+                                 "};\nstruct xlatMtlShaderOutput {\n  float4 gl_Position [[position]];\n"
+                                 "  float4 xlv_COLOR;\n};\n"
+                                 "vertex xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]])\n{\n"
+                                 "  xlatMtlShaderOutput _mtl_o;\n  _mtl_o.gl_Position = _mtl_i._glesVertex;\n"
+                                 "  _mtl_o.xlv_COLOR = " +
+                                 c.shown + ";\n  return _mtl_o;\n}\n";
+        GpuProgram* vertex = new GpuProgramMetal(text.c_str());
+        BeginFrame();
+        GpuProgram* programs[kShaderStageCount] = {};
+        programs[kShaderStageVertex] = vertex;
+        programs[kShaderStageFragment] = fragment;
+        const GpuProgramParameters* parameters[kShaderStageCount] = {};
+        m_Device->SetShadersOnRenderThread(programs, parameters, nullptr);
+        m_Device->ImmModeBegin(0);
+        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& p : corners)
+        {
+            m_Device->ImmModeTexCoord(0, set0[0], set0[1], set0[2]);
+            m_Device->ImmModeTexCoord(2, set2[0], set2[1], set2[2]);
+            m_Device->ImmModeVertex(p[0], p[1], 0.0f);
+        }
+        m_Device->ImmModeEnd();
+        const std::vector<uint8_t> pixels = RunFrame();
+        ExpectPixel(pixels, 16, 16, c.want, 2);
+        ExpectPixel(pixels, 3, 29, c.want, 2);
+        m_Device->ReleaseGpuProgram(vertex);
+    }
+    m_Device->ReleaseGpuProgram(fragment);
+}
 } // namespace

@@ -290,4 +290,47 @@ TEST(WriteMetalParam, WritesEachValueTypeAsStored)
         EXPECT_EQ(block[4 + row.bytes.size()], 0xAA);
     }
 }
+// Each texture kind the text declares reaches the layout as its dimension,
+// and only as that one.
+TEST_F(GpuProgramMetalTest, TextureKindsReachTheLayoutAsTheirDimensions)
+{
+    const struct
+    {
+        const char* type;
+        const char* coordinate;
+        int dimension;
+    } cases[] = {{"texture2d", "_mtl_i.xlv_TEXCOORD0.xy", kTexDim2D},
+                 {"texturecube", "_mtl_i.xlv_TEXCOORD0", kTexDimCube},
+                 {"texture3d", "_mtl_i.xlv_TEXCOORD0", kTexDim3D}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        const std::string text =
+            std::string("metal_fs\n#include <metal_stdlib>\nusing namespace metal;\n"
+                        "struct xlatMtlShaderInput {\n  float3 xlv_TEXCOORD0;\n};\n"
+                        "struct xlatMtlShaderOutput {\n  half4 _glesFragData_0 [[color(0)]];\n};\n"
+                        "fragment xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]],\n  ") +
+            c.type + "<half> _Tex [[texture(1)]], sampler _mtlsmp__Tex [[sampler(1)]])\n{\n"
+                     "  xlatMtlShaderOutput _mtl_o;\n  _mtl_o._glesFragData_0 = _Tex.sample(_mtlsmp__Tex, " +
+            c.coordinate + ");\n  return _mtl_o;\n}\n";
+        GpuProgramMetal program(text.c_str());
+        ASSERT_TRUE(program.IsUsable());
+        GpuProgramParameters* parameters = m_Device->PrepareProgramParameters(&program, 0);
+        ASSERT_NE(parameters, nullptr);
+        const GpuProgramParamLayout& layout = *parameters->GetGatherLayout();
+        for (const int dimension : {kTexDim2D, kTexDimCube, kTexDim3D})
+        {
+            const GpuProgramParamLayout::TextureParam* texture = layout.FindTextureParam(FastPropertyName("_Tex"), dimension);
+            if (dimension != c.dimension)
+            {
+                EXPECT_EQ(texture, nullptr) << dimension;
+                continue;
+            }
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->m_Index, 1);
+            EXPECT_EQ(texture->m_SamplerIndex, 1);
+        }
+        m_Device->ReleaseProgramParameters(parameters);
+    }
+}
 } // namespace

@@ -596,7 +596,7 @@ TEST_F(MetalTexturesTest, UploadedFormatsDrawTheirTexels)
     const float vertices[6][6] = {{-1, 1, 0, 0, 0, 0}, {1, 1, 0, 1, 0, 0},  {-1, -1, 0, 0, 1, 0},
                                   {1, 1, 0, 1, 0, 0},  {1, -1, 0, 1, 1, 0}, {-1, -1, 0, 0, 1, 0}};
     ShaderTextureEnv envs[1];
-    envs[0].colorCombiner = 1u << 24 | 1u << 18; // replace with the texture
+    envs[0].colorCombiner = 1u << 24 | 1u << 16; // replace with the texture (source 1, operand colour)
     envs[0].alphaCombiner = envs[0].colorCombiner;
     for (const Case& c : cases)
     {
