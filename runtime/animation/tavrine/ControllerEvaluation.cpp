@@ -71,7 +71,6 @@ struct StateLeaf
     const AnimationSetClip* setClip;
     ClipMemory* memory;
     uint32_t slot;
-    uint32_t clipIndex; // in the set's clip array
     ClipFrameInput frame;
 };
 
@@ -97,7 +96,7 @@ void ForEachStateLeaf(LayerContext& c, const StateMotionOutput& state, uint32_t 
         const uint32_t slot = slots.m_Count;
         if (slot >= slots.m_Capacity)
             break;
-        StateLeaf leaf{ &setClip, memory, slot, (uint32_t)clipIndex, ClipFrameInput() };
+        StateLeaf leaf{ &setClip, memory, slot, ClipFrameInput() };
         ClipFrameInput& frame = leaf.frame;
         frame.m_Time = state.m_NormalizedTime;
         frame.m_PreviousTime = state.m_PreviousNormalizedTime;
@@ -215,12 +214,13 @@ struct DirectLeaf
 };
 
 // From the workspace's plan; 0 when the plan is not of this set and map.
-// (the leaf walk hands over the clip's index: no pointer difference to divide)
-uint32_t StraightFloatsOf(const LayerContext& c, const AnimationSetClip& clip, uint32_t k)
+uint32_t StraightFloatsOf(const LayerContext& c, const AnimationSetClip& clip)
 {
     const ControllerWorkspace& w = c.workspace;
-    if (w.m_PlanSet != c.bindings.m_AnimationSet)
+    const AnimationSet& set = *c.bindings.m_AnimationSet;
+    if (w.m_PlanSet != &set || set.m_ClipArray == nullptr)
         return 0;
+    const size_t k = (size_t)(&clip - set.m_ClipArray);
     return k < w.m_PlanClipCount && w.m_PlanFloatMaps[k] == clip.m_FloatCurves ? w.m_PlanStraightFloats[k] : 0;
 }
 
@@ -286,8 +286,7 @@ __attribute__((noinline)) bool CollectDirectLeaves(LayerContext& c, const StateM
         const ClipMuscleConstant& clip = *leaf.setClip->m_Clip;
         if ((clip.m_LoopTime && clip.m_LoopBlend) || count >= kMaxDirectLeaves)
             return allowed = false;
-        leaves[count++] =
-            DirectLeaf{ leaf.setClip, leaf.memory, clipTime, StraightFloatsOf(c, *leaf.setClip, leaf.clipIndex) };
+        leaves[count++] = DirectLeaf{ leaf.setClip, leaf.memory, clipTime, StraightFloatsOf(c, *leaf.setClip) };
         return true;
     });
     return allowed;
