@@ -98,9 +98,9 @@ inline float DenseValue(const DenseClip& dense, uint32_t curve, uint32_t first, 
 // value where it needs it instead of through a clip buffer: Value(i) is what
 // EvaluateClip writes at index i of an output of the same room (0 past the
 // clip's curves).
-// Set whole by BeginClipReader. (no member initializers: readers a blend
-// keeps on its stack for every leaf pair would otherwise be filled twice a
-// frame, and the first fill, a string store, cost more than the pair's setup)
+// Set whole by BeginClipReader. (no member initializers: the pair of readers
+// a leaf blend keeps on its stack was otherwise string-filled every frame
+// before BeginClipReader set it again)
 struct ClipReader
 {
     const StreamedKeyQuad* keys;
