@@ -98,18 +98,21 @@ inline float DenseValue(const DenseClip& dense, uint32_t curve, uint32_t first, 
 // value where it needs it instead of through a clip buffer: Value(i) is what
 // EvaluateClip writes at index i of an output of the same room (0 past the
 // clip's curves).
+// Set whole by BeginClipReader. (no member initializers: the pair of readers
+// a leaf blend keeps on its stack was otherwise string-filled every frame
+// before BeginClipReader set it again)
 struct ClipReader
 {
-    const StreamedKeyQuad* keys = nullptr;
-    const DenseClip* dense = nullptr;
-    const float* constants = nullptr;
-    uint32_t streamedCount = 0;
-    uint32_t denseCount = 0;
-    uint32_t constantCount = 0;
-    bool denseFrames = false; // a dense clip without frames reads 0
-    uint32_t first = 0, second = 0;
-    float fraction = 0.0f;
-    float time = 0.0f;
+    const StreamedKeyQuad* keys;
+    const DenseClip* dense;
+    const float* constants;
+    uint32_t streamedCount;
+    uint32_t denseCount;
+    uint32_t constantCount;
+    bool denseFrames; // a dense clip without frames reads 0
+    uint32_t first, second;
+    float fraction;
+    float time;
 
     float Value(uint32_t i) const
     {

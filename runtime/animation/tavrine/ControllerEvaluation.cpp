@@ -636,6 +636,31 @@ void BlendLeafFloatsSelected(const ClipReader& reader, const int16_t* map, uint3
         // first layer) blends in the register too.
         const __m128 at = _mm_set1_ps(time), by = _mm_set1_ps(weight);
         const __m128 keep = _mm_set1_ps(1.0f - weight);
+        const auto blendQuad = [&](uint32_t first, __m128 v) {
+            __m128 blended;
+            if constexpr (Rule == LayerFloatRule::kAdd)
+                blended = _mm_add_ps(_mm_loadu_ps(to + first), _mm_mul_ps(by, v));
+            else if constexpr (Rule == LayerFloatRule::kPartial)
+                blended = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(to + first), keep), _mm_mul_ps(v, by));
+            else
+                blended = v;
+            _mm_storeu_ps(to + first, blended);
+        };
+        // The list ascends without repeats, so a last entry of count - 1
+        // means it lists 0 .. count - 1 (a mask over the leading values, the
+        // usual kind): its written runs of four need no look at the list.
+        if (selectedCount != 0 && selected[selectedCount - 1] == selectedCount - 1)
+        {
+            const uint32_t run = std::min(selectedCount, n);
+            for (; j + 4 <= run; j += 4)
+            {
+                uint32_t freshWord = 0;
+                std::memcpy(&freshWord, fresh + j, 4);
+                if (freshWord != 0)
+                    break;
+                blendQuad(j, StreamedValues4(keys[j / 4], at));
+            }
+        }
         for (; j + 4 <= selectedCount; j += 4)
         {
             const uint32_t* i = selected + j;
@@ -657,14 +682,7 @@ void BlendLeafFloatsSelected(const ClipReader& reader, const int16_t* map, uint3
             std::memcpy(&freshWord, fresh + i[0], 4);
             if (freshWord == 0)
             {
-                __m128 blended;
-                if constexpr (Rule == LayerFloatRule::kAdd)
-                    blended = _mm_add_ps(_mm_loadu_ps(to + i[0]), _mm_mul_ps(by, v));
-                else if constexpr (Rule == LayerFloatRule::kPartial)
-                    blended = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(to + i[0]), keep), _mm_mul_ps(v, by));
-                else
-                    blended = v;
-                _mm_storeu_ps(to + i[0], blended);
+                blendQuad(i[0], v);
                 continue;
             }
             _mm_storeu_ps(lanes, v);
@@ -1378,6 +1396,9 @@ void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInp
     const bool planned = w.m_PlanController == controller;
     const LayerPlan* plans = w.m_LayerPlans;
     const float* layerWeights = controllerMemory.m_LayerWeights.Get();
+    const uint32_t* timingStart = w.m_PlanTimingStart;
+    const uint32_t* timingLayers = w.m_PlanTimingLayers;
+    GotoStateInfo* const gotoInfos = input.m_GotoStateInfos;
     for (uint32_t i = 0; i < machineCount; ++i)
     {
         StateMachineInput machineInput;
@@ -1387,15 +1408,15 @@ void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInp
             if (set == 0)
             {
                 timingWeights[0] = 1.0f;
-                machineInput.m_GotoStateInfo = input.m_GotoStateInfos != nullptr ? &input.m_GotoStateInfos[j] : nullptr;
+                machineInput.m_GotoStateInfo = gotoInfos != nullptr ? &gotoInfos[j] : nullptr;
             }
             else
                 timingWeights[set] = affectsTiming ? layerWeights[j] : 0.0f;
         };
         if (planned)
-            for (uint32_t k = w.m_PlanTimingStart[i]; k < w.m_PlanTimingStart[i + 1]; ++k)
+            for (uint32_t k = timingStart[i], end = timingStart[i + 1]; k < end; ++k)
             {
-                const uint32_t j = w.m_PlanTimingLayers[k];
+                const uint32_t j = timingLayers[k];
                 timeBy(j, plans[j].m_MotionSet, plans[j].m_AffectsTiming);
             }
         else

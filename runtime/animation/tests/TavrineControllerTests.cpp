@@ -454,6 +454,77 @@ TEST(TavrineController, RandomControllersReadStraightGiveTheSlotBlendsBits)
     }
 }
 
+// A second layer whose mask selects the leading values (the plan's list is
+// then 0 .. count - 1) against the same layer on the slot path: every bit
+// equal for prefixes shorter, longer and not a multiple of four, masks with
+// more bytes than there are values, and a first layer that leaves values of
+// the prefix unwritten.
+TEST(TavrineController, ALayerMaskedOverItsLeadingValuesGivesTheSlotBlendsBits)
+{
+    const uint32_t kValues = 13;
+    const struct
+    {
+        int32_t mode;
+        float weight;
+        uint32_t prefix;     // leading values the second layer's mask selects
+        uint32_t maskValues; // float bytes of that mask (more than kValues: a longer stored mask)
+        bool firstLeavesOut1;
+    } cases[] = {
+        { kLayerBlendOverride, 1.0f, 8, kValues, false },  { kLayerBlendOverride, 1.0f, 13, kValues, false },
+        { kLayerBlendOverride, 0.6f, 7, kValues, false },  { kLayerBlendAdditive, 0.5f, 12, kValues, false },
+        { kLayerBlendOverride, 1.0f, 3, kValues, false },  { kLayerBlendOverride, 1.0f, 1, kValues, false },
+        { kLayerBlendOverride, 1.0f, 20, 20, false },      { kLayerBlendAdditive, 0.5f, 16, 20, false },
+        { kLayerBlendOverride, 1.0f, 8, kValues, true },   { kLayerBlendOverride, 0.6f, 13, kValues, true },
+        { kLayerBlendAdditive, 0.5f, 20, 20, true },
+    };
+    for (const auto& c : cases)
+    {
+        float results[2][3][kValues];
+        for (int withInt = 0; withInt < 2; ++withInt)
+        {
+            memory::ChainedAllocator allocator(1 << 18);
+            controllertest::Controller controller =
+                controllertest::Build({ 3, kValues, c.mode, false, c.weight }, allocator);
+            std::vector<uint32_t> types(kValues, kFloatType);
+            if (withInt)
+                types.push_back(kIntType);
+            controller.animated = ValueArrayConstant::CreateFromTypes(types.data(), (uint32_t)types.size(), allocator);
+            controller.animatedDefaults = ValueArrayConstant::InstantiateValueArray(*controller.animated, allocator);
+            std::vector<uint32_t> maskTypes(c.maskValues, kFloatType);
+            if (withInt)
+                maskTypes.push_back(kIntType);
+            const ValueArrayConstant* maskShape =
+                ValueArrayConstant::CreateFromTypes(maskTypes.data(), (uint32_t)maskTypes.size(), allocator);
+            for (uint32_t l = 0; l < 2; ++l)
+            {
+                ValueArrayMask* mask = ValueArrayMask::Create(l == 0 ? *controller.animated : *maskShape, allocator);
+                ValueArrayMask::Fill(*mask, 0);
+                for (uint32_t v = 0; v < mask->m_FloatValues.size(); ++v)
+                    mask->m_FloatValues[v] = l == 0 ? (c.firstLeavesOut1 && v == 1 ? 0 : 1) : (v < c.prefix ? 1 : 0);
+                controller.set->m_LayerMaskArray[l] = mask;
+            }
+            for (uint32_t v = 0; v < kValues; ++v)
+                controller.animatedDefaults->m_FloatValues[v] = 100.0f + v;
+            controllertest::Animator animator;
+            ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+            const float parameters[3] = { 0.3f, 1.5f, 2.0f };
+            for (int f = 0; f < 3; ++f)
+            {
+                animator.ControllerState().m_Values->m_FloatValues[0] = parameters[f];
+                animator.Frame(0.3f);
+                for (uint32_t v = 0; v < kValues; ++v)
+                    results[withInt][f][v] = animator.values->m_FloatValues[v];
+            }
+            animator.Destroy(allocator);
+        }
+        for (int f = 0; f < 3; ++f)
+            for (uint32_t v = 0; v < kValues; ++v)
+                EXPECT_EQ(std::memcmp(&results[0][f][v], &results[1][f][v], 4), 0)
+                    << "mode " << c.mode << " weight " << c.weight << " prefix " << c.prefix << " frame " << f
+                    << " value " << v << ": " << results[0][f][v] << " and " << results[1][f][v];
+    }
+}
+
 TEST(TavrineController, RecordsEvaluatedWithAnotherSetReadItsMapsAndMasks)
 {
     // The workspace's plan is of the set it was made for; bindings turned to
