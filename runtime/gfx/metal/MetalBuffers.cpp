@@ -390,12 +390,15 @@ void MetalVBO::UploadVertexData(const VertexBufferData& data)
         const VertexStreamRecord& record = data.streams[s];
         m_Streams[s] = VBOStream{record.channelMask, record.offset, record.stride};
         const uint64_t size = uint64_t(record.stride) * uint64_t(std::max(data.vertexCount, 0));
-        // A stream must lie inside the data it is read from.
-        const bool inside = data.data != nullptr && data.dataSize >= 0 &&
-                            uint64_t(record.offset) + size <= uint64_t(data.dataSize);
+        // A stream must lie inside the data it is read from. Without data the
+        // buffer is only made, for the caller to fill through a lock (cloth
+        // writes its vertices that way).
+        const bool inside = data.data == nullptr ||
+                            (data.dataSize >= 0 && uint64_t(record.offset) + size <= uint64_t(data.dataSize));
         if (size > 0 && size <= 0x7FFFFFFF && inside)
         {
-            m_StreamBuffers[s] = MetalUpdateBuffer(m_StreamBuffers[s], false, data.data + record.offset, uint32_t(size));
+            const uint8_t* bytes = data.data != nullptr ? data.data + record.offset : nullptr;
+            m_StreamBuffers[s] = MetalUpdateBuffer(m_StreamBuffers[s], false, bytes, uint32_t(size));
             m_StreamStrides |= uint32_t(record.stride) << (8 * s);
         }
         else if (m_StreamBuffers[s] != nullptr)

@@ -63,6 +63,31 @@ TEST_F(MetalBuffersTest, AStreamOfStrideZeroHoldsNoBufferAndCannotBeLocked)
     m_Device->ReleaseVBO(vbo);
 }
 
+// Vertices uploaded without data (a cloth's, written each frame) get their
+// buffer all the same, and the lock hands it out for the caller to fill.
+TEST_F(MetalBuffersTest, AStreamUploadedWithoutDataIsMadeForTheLockToFill)
+{
+    VBO* vbo = m_Device->MakeVBO();
+    PositionMesh mesh({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    mesh.data.data = nullptr;
+    vbo->UploadVertexData(mesh.data);
+    VertexStreamLock lock{};
+    ASSERT_TRUE(vbo->LockVertexStream(lock, 0));
+    ASSERT_NE(lock.data, nullptr);
+    EXPECT_EQ(lock.stride, 12);
+    EXPECT_EQ(lock.vertexCount, 3);
+    std::memcpy(lock.data, mesh.positions.data(), 36);
+    // Data given again, but too short for its stream, still makes no buffer.
+    mesh.data.data = reinterpret_cast<const uint8_t*>(mesh.positions.data());
+    mesh.data.dataSize = 35;
+    {
+        LogCapture log;
+        vbo->UploadVertexData(mesh.data);
+        EXPECT_FALSE(vbo->LockVertexStream(lock, 0));
+    }
+    m_Device->ReleaseVBO(vbo);
+}
+
 TEST_F(MetalBuffersTest, SubmeshesDrawTheirIndicesAndQuadsAsTriangles)
 {
     BeginFrame();
