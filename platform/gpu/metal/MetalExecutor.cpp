@@ -519,13 +519,13 @@ void ReadBack(MTLTexture& texture, uint32_t index, uint32_t level, uint32_t slic
         for (size_t i = 0; i < count; ++i)
         {
             const uint8_t* p = &rgba[i * 4];
-            const auto bits = [p](int channel, uint32_t max) { return (uint32_t(p[channel]) * max + 127) / 255; };
-            uint16_t packed = 0;
-            if (format.read == GlRead::Bytes)
+            if (format.read == GlRead::Bytes) // one 8-bit channel (R8)
             {
                 storage[i] = p[0];
                 continue;
             }
+            const auto bits = [p](int channel, uint32_t max) { return (uint32_t(p[channel]) * max + 127) / 255; };
+            uint16_t packed = 0;
             if (pixelFormat == MTLPixelFormatB5G6R5Unorm)
                 packed = uint16_t(bits(0, 31) << 11 | bits(1, 63) << 5 | bits(2, 31));
             else if (pixelFormat == MTLPixelFormatA1BGR5Unorm)

@@ -329,8 +329,6 @@ void MTLTexture::CopyRegion(MTLRegion region, uint32_t level, uint32_t slice, ui
             uint8_t* given = bytes + z * imageBytes + size_t(row) * bytesPerRow;
             intoStorage ? std::memcpy(stored, given, rowBytes) : std::memcpy(given, stored, rowBytes);
         }
-    if (intoStorage)
-        m_StorageChanged = true;
 }
 
 void MTLTexture::replaceRegion(MTLRegion region, uint32_t level, uint32_t slice, const void* bytes,
@@ -1111,9 +1109,10 @@ MTLTexture* MTLDevice::newTextureWithDescriptor(const MTLTextureDescriptor* desc
     else if (desc->width() == 0 || desc->height() == 0 || desc->width() > 8192 || desc->height() > 8192)
         fault = "a size of zero or past 8192";
     else if (desc->textureType() == MTLTextureType3D &&
-             (desc->depth() == 0 || desc->depth() > 2048 || desc->sampleCount() != 1 ||
-              MetalPixelFormatIsDepthOrStencil(desc->pixelFormat()) || MetalPixelFormatIsCompressed(desc->pixelFormat())))
-        fault = "a 3D texture of a depth, sample count or format Metal does not make";
+             (desc->width() > 2048 || desc->height() > 2048 || desc->depth() == 0 || desc->depth() > 2048 ||
+              desc->sampleCount() != 1 || MetalPixelFormatIsDepthOrStencil(desc->pixelFormat()) ||
+              MetalPixelFormatIsCompressed(desc->pixelFormat())))
+        fault = "a 3D texture of a size, sample count or format Metal does not make";
     else if (MetalPixelFormatLayoutOf(desc->pixelFormat()).blockBytes == 0)
         fault = "a pixel format the layer does not keep";
     else if (MetalPixelFormatIsCompressed(desc->pixelFormat()) && desc->sampleCount() != 1)

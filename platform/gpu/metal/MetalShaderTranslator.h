@@ -5,12 +5,12 @@
 // whose members may carry [[attribute(n)]], [[position]], [[point_size]],
 // [[color(n)]] or [[user(name)]]; helper functions and their prototypes;
 // vertex and fragment functions whose parameters are one [[stage_in]]
-// struct, constant T& [[buffer(n)]] structs, texture2d<T> and texturecube<T>
-// [[texture(n)]] and sampler [[sampler(n)]]; in bodies declarations,
-// assignments, if/else, for, return, discard_fragment(), swizzles,
-// constructors, t.sample(s, coord[, bias(b) | level(l)]) and the
-// metal_stdlib maths named in the .cpp. Anything else is refused with its
-// line.
+// struct, constant T& [[buffer(n)]] structs (empty ones too), texture2d<T>,
+// texturecube<T> and texture3d<T> [[texture(n)]] and sampler [[sampler(n)]];
+// in bodies declarations, assignments, if/else, for, return,
+// discard_fragment(), swizzles, constructors, t.sample(s, coord[, bias(b) |
+// level(l)]) and the metal_stdlib maths named in the .cpp. Anything else is
+// refused with its line.
 //
 // Constant buffers keep Metal's layout: each is a uniform block of raw
 // words, and the function copies its struct out of it at Metal's offsets.

@@ -870,6 +870,25 @@ std::vector<uint8_t> EacBlock(uint8_t base, uint8_t multiplier)
         block.push_back(uint8_t(indices >> shift));
     return block;
 }
+// The halves of the few values the format tables use (0 for any other).
+uint16_t Half(double v)
+{
+    return uint16_t(v == 0.25 ? 0x3400 : v == 0.75 ? 0x3A00 : v == 1.0 ? 0x3C00 : 0);
+}
+
+// The half and float formats, sampled and rendered to alike.
+struct FloatFormat
+{
+    const char* name;
+    MTLPixelFormat format;
+    int channels;
+    bool halves;
+};
+const FloatFormat kFloatFormats[] = {
+    {"R16 float", MTLPixelFormatR16Float, 1, true},     {"RG16 float", MTLPixelFormatRG16Float, 2, true},
+    {"RGBA16 float", MTLPixelFormatRGBA16Float, 4, true}, {"R32 float", MTLPixelFormatR32Float, 1, false},
+    {"RG32 float", MTLPixelFormatRG32Float, 2, false},   {"RGBA32 float", MTLPixelFormatRGBA32Float, 4, false}};
+
 std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -890,7 +909,6 @@ TEST_F(MetalDrawTest, EveryKeptFormatSamplesAsItsDefinitionSays)
         std::vector<uint8_t> bytes;
         std::vector<std::array<uint8_t, 4>> expected; // top left, top right, bottom left, bottom right
     };
-    const auto half = [](double v) { return uint16_t(v == 0.25 ? 0x3400 : v == 0.75 ? 0x3A00 : v == 1.0 ? 0x3C00 : 0); };
     std::vector<Case> cases;
     {
         Case c{"BGRA8 swaps red and blue", MTLPixelFormatBGRA8Unorm, 2, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}, {}};
@@ -970,16 +988,7 @@ TEST_F(MetalDrawTest, EveryKeptFormatSamplesAsItsDefinitionSays)
         }
         cases.push_back(c);
     }
-    const struct FloatFormat
-    {
-        const char* name;
-        MTLPixelFormat format;
-        int channels;
-        bool halves;
-    } floats[] = {{"R16 float", MTLPixelFormatR16Float, 1, true},     {"RG16 float", MTLPixelFormatRG16Float, 2, true},
-                  {"RGBA16 float", MTLPixelFormatRGBA16Float, 4, true}, {"R32 float", MTLPixelFormatR32Float, 1, false},
-                  {"RG32 float", MTLPixelFormatRG32Float, 2, false},   {"RGBA32 float", MTLPixelFormatRGBA32Float, 4, false}};
-    for (const FloatFormat& f : floats)
+    for (const FloatFormat& f : kFloatFormats)
     {
         Case c{f.name, f.format, 2, {}, {}};
         const double values[4][4] = {{0.25, 0.75, 1.0, 0.25}, {1.0, 0.0, 0.25, 1.0}, {0.75, 1.0, 0.0, 0.75}, {0, 0.25, 0.75, 0}};
@@ -988,7 +997,7 @@ TEST_F(MetalDrawTest, EveryKeptFormatSamplesAsItsDefinitionSays)
             std::array<uint8_t, 4> want = {0, 0, 0, 255};
             for (int ch = 0; ch < f.channels; ++ch)
             {
-                f.halves ? Put(c.bytes, half(v[ch])) : Put(c.bytes, float(v[ch]));
+                f.halves ? Put(c.bytes, Half(v[ch])) : Put(c.bytes, float(v[ch]));
                 want[size_t(ch)] = Unorm8(v[ch]);
             }
             c.expected.push_back(want);
@@ -1240,7 +1249,6 @@ TEST_F(MetalDrawTest, ATextureOfAnotherKindSkipsTheDraw)
 TEST_F(MetalDrawTest, EveryColourTargetFormatStoresItsClear)
 {
     const MTLClearColor colour{0.25, 0.75, 1.0, 0.0};
-    const auto half = [](double v) { return uint16_t(v == 0.25 ? 0x3400 : v == 0.75 ? 0x3A00 : v == 1.0 ? 0x3C00 : 0); };
     const auto bits = [](double v, int n) { return uint32_t(std::lround(v * double((1u << n) - 1))); };
     struct Case
     {
@@ -1271,21 +1279,12 @@ TEST_F(MetalDrawTest, EveryColourTargetFormatStoresItsClear)
     Case c111110{"RG11B10 float", MTLPixelFormatRG11B10Float, colour, {}};
     Put(c111110.pixel, uint32_t(13u << 6 | (14u << 6 | 32u) << 11 | (15u << 5) << 22));
     cases.push_back(c111110);
-    const struct
-    {
-        const char* name;
-        MTLPixelFormat format;
-        int channels;
-        bool halves;
-    } floats[] = {{"R16 float", MTLPixelFormatR16Float, 1, true},     {"RG16 float", MTLPixelFormatRG16Float, 2, true},
-                  {"RGBA16 float", MTLPixelFormatRGBA16Float, 4, true}, {"R32 float", MTLPixelFormatR32Float, 1, false},
-                  {"RG32 float", MTLPixelFormatRG32Float, 2, false},   {"RGBA32 float", MTLPixelFormatRGBA32Float, 4, false}};
     const double values[4] = {0.25, 0.75, 1.0, 0.0};
-    for (const auto& f : floats)
+    for (const FloatFormat& f : kFloatFormats)
     {
         Case c{f.name, f.format, colour, {}};
         for (int ch = 0; ch < f.channels; ++ch)
-            f.halves ? Put(c.pixel, half(values[ch])) : Put(c.pixel, float(values[ch]));
+            f.halves ? Put(c.pixel, Half(values[ch])) : Put(c.pixel, float(values[ch]));
         cases.push_back(c);
     }
     const MTLClearColor integers{7, 3, 1, 9};

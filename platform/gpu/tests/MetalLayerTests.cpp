@@ -421,6 +421,53 @@ TEST_F(MetalLayerTest, EmptyRegionsCopyNothing)
     }
 }
 
+// 3D textures as Metal makes them: at most 2048 a side, single-sampled,
+// uncompressed colour; anything else is refused before storage is made.
+TEST_F(MetalLayerTest, VolumeTexturesMetalDoesNotMakeAreRefused)
+{
+    const struct
+    {
+        const char* name;
+        MTLPixelFormat format;
+        uint32_t width, height, depth, samples;
+    } cases[] = {
+        {"no depth", MTLPixelFormatRGBA8Unorm, 4, 4, 0, 1},
+        {"deeper than 2048", MTLPixelFormatR8Unorm, 1, 1, 2049, 1},
+        {"wider than 2048", MTLPixelFormatR8Unorm, 2049, 1, 1, 1},
+        {"taller than 2048", MTLPixelFormatR8Unorm, 1, 2049, 1, 1},
+        {"multisampled", MTLPixelFormatRGBA8Unorm, 4, 4, 2, 4},
+        {"block-compressed", MTLPixelFormatETC2_RGB8, 8, 8, 2, 1},
+        {"depth format", MTLPixelFormatDepth32Float, 4, 4, 2, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MTLTextureDescriptor* desc =
+            MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(c.format, c.width, c.height, false);
+        desc->setTextureType(MTLTextureType3D);
+        desc->setDepth(c.depth);
+        desc->setSampleCount(c.samples);
+        EXPECT_EQ(m_Device->newTextureWithDescriptor(desc), nullptr);
+        desc->release();
+        const std::vector<std::string> errors = MetalLayerErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], "newTextureWithDescriptor: a 3D texture of a size, sample count or format Metal does "
+                             "not make");
+        ClearMetalLayerErrors();
+    }
+    // The largest Metal makes is accepted.
+    MTLTextureDescriptor* desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatR8Unorm,
+                                                                                          2048, 1, false);
+    desc->setTextureType(MTLTextureType3D);
+    desc->setDepth(2048);
+    MTLTexture* volume = m_Device->newTextureWithDescriptor(desc);
+    desc->release();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->depth(), 2048u);
+    EXPECT_TRUE(MetalLayerErrors().empty()) << MetalLayerErrors().front();
+    volume->release();
+}
+
 TEST_F(MetalLayerTest, CompletionHandlersRunOffTheCommittingThreadBeforeTheWaitReturns)
 {
     MTLCommandBuffer* buffer = m_Queue->commandBuffer();
