@@ -99,7 +99,7 @@ inline float DenseValue(const DenseClip& dense, uint32_t curve, uint32_t first, 
 // EvaluateClip writes at index i of an output of the same room (0 past the
 // clip's curves).
 // Set whole by BeginClipReader. (no member initializers: the pair of readers
-// a leaf blend keeps on its stack was otherwise string-filled every frame
+// a leaf blend keeps on its stack was otherwise zero-filled every frame
 // before BeginClipReader set it again)
 struct ClipReader
 {

@@ -73,6 +73,7 @@ bool MakeLayerPlan(ControllerWorkspace& workspace, const AnimationSet& set, uint
     workspace.m_PlanFirstMaskOnes = ones;
     return true;
 }
+
 // Needs the workspace's machine count and motion set count.
 bool MakeControllerPlan(ControllerWorkspace& workspace, const ControllerConstant& controller,
                         memory::Allocator& allocator)
@@ -104,7 +105,6 @@ bool MakeControllerPlan(ControllerWorkspace& workspace, const ControllerConstant
                 workspace.m_PlanTimingLayers[listed++] = l;
     }
     workspace.m_PlanTimingStart[machines] = listed;
-    workspace.m_LayerPlanCount = layers;
     workspace.m_PlanController = &controller;
     return true;
 }

@@ -172,7 +172,6 @@ struct ControllerWorkspace
     // order, machine i's from m_PlanTimingStart[i] to m_PlanTimingStart[i + 1].
     const ControllerConstant* m_PlanController = nullptr;
     LayerPlan* m_LayerPlans = nullptr;
-    uint32_t m_LayerPlanCount = 0;
     const StateMachineConstant** m_PlanMachines = nullptr;
     uint32_t* m_PlanTimingLayers = nullptr;
     uint32_t* m_PlanTimingStart = nullptr;

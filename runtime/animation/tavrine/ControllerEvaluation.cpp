@@ -2,6 +2,7 @@
 // blends, the foot pivot and motion accumulation.
 #include "runtime/animation/tavrine/ControllerEvaluation.h"
 
+#include "runtime/animation/tavrine/ClipCurves.h"
 #include "runtime/animation/tavrine/ControllerLeafSlots.h"
 #include "runtime/animation/tavrine/Human.h"
 #include "runtime/animation/tavrine/Xform.h"
@@ -10,6 +11,10 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavrine
 {

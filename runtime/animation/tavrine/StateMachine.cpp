@@ -36,7 +36,7 @@ const TransitionConstant* TransitionAt(const OffsetArray<OffsetPtr<TransitionCon
     return array[index].Get();
 }
 
-uint32_t FloatBits(float value)
+uint32_t MachineFloatBits(float value)
 {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -214,7 +214,7 @@ float EvaluateStateMotions(const StateConstant& state, StateMotionOutput& result
         treeWorkspace.m_Input.m_Values = input.m_Values;
         EvaluateBlendTreeInWorkspace(*tree, treeWorkspace, clipContext, info->m_IndexOffset);
         MotionSetBlending& blending = result.m_MotionSetArray[i];
-        const uint32_t weightBits = FloatBits(weight);
+        const uint32_t weightBits = MachineFloatBits(weight);
         if (blending.m_Count == 0 && blending.m_ListState == &state && blending.m_ListTree == &treeWorkspace &&
             blending.m_ListGeneration == treeWorkspace.m_OutputGeneration && blending.m_ListWeightBits == weightBits)
             blending.m_Count = blending.m_ListCount;
@@ -257,7 +257,7 @@ float EvaluateState(const StateConstant& state, uint32_t stateIndex, const State
         // The same delta time over the same duration as last update gives the same step.
         uint32_t* bits = workspace.m_StepBits[current ? 0 : 1];
         float& kept = workspace.m_Step[current ? 0 : 1];
-        const uint32_t dtBits = FloatBits(input.m_DeltaTime), divisorBits = FloatBits(divisor);
+        const uint32_t dtBits = MachineFloatBits(input.m_DeltaTime), divisorBits = MachineFloatBits(divisor);
         if (bits[0] != dtBits || bits[1] != divisorBits)
         {
             kept = input.m_DeltaTime / divisor;
