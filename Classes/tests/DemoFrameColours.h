@@ -1,7 +1,9 @@
 // Colours the demo's frames must show, computed from the scene's light,
-// ambient and materials as the data builder sets them up.
+// ambient and materials as the data builder sets them up, and the check of
+// the first scene's sky and lit cube that every device's frames pass.
 #pragma once
 
+#include "Classes/tests/PlayerFrame.h"
 #include "runtime/core/math/ColorRGBAf.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Quaternionf.h"
@@ -21,4 +23,18 @@ inline ColorRGBAf LitFrontFace()
     const float k = DataFolderDemoFrame::kLightIntensity * nDotL;
     const float ambient = DataFolderDemoFrame::kAmbient;
     return ColorRGBAf(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
+}
+
+// The corners look along +z well past everything: the sky's front face. The
+// cube's front face fills the middle in LitFrontFace(). Returns that colour.
+inline ColorRGBAf ExpectSkyAndCubeFace(const PlayerFrame& frame, int tolerance = 2)
+{
+    for (int x : {4, frame.width - 5})
+        ExpectFramePixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
+    const ColorRGBAf face = LitFrontFace();
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    for (int dx : {-40, 0, 40})
+        for (int dy : {-40, 0, 40})
+            ExpectFramePixel(frame, cx + dx, cy + dy, face, "cube front face", tolerance);
+    return face;
 }

@@ -12,7 +12,8 @@
 // the UI root's push button under a scripted finger, held and released; and
 // the overlay canvas's three quads; the hinged door lying open on its limit;
 // and the firework's colours over the sky with its rockets above the launcher;
-// and the legacy smoke puff's greys in its corner of the second scene.
+// and the legacy smoke puff's greys in its corner of the second scene; and
+// the tour's terrain scene, its splat blend, grass and trees.
 #include "Classes/tests/DemoFrameColours.h"
 #include "Classes/tests/GlyphCoverage.h"
 #include "Classes/tests/PlayerCommand.h"
@@ -144,22 +145,6 @@ void ProjectToPixel(const Frame& frame, const Vector3f& world, int& x, int& y)
     ProjectToScreen(frame, world, sx, sy);
     x = int(std::floor(sx));
     y = int(std::floor(sy));
-}
-
-// The corners look along +z well past everything: the sky's front face. The
-// cube's front face (normal -z) fills the middle: white times the ambient
-// plus the light's colour times intensity times n·l, with l the direction
-// towards the light (against its forward axis). Returns that colour.
-ColorRGBAf ExpectSkyAndCubeFace(const Frame& frame, int tolerance)
-{
-    for (int x : {4, frame.width - 5})
-        ExpectFramePixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
-    const ColorRGBAf face = LitFrontFace();
-    const int cx = frame.width / 2, cy = frame.height / 2;
-    for (int dx : {-40, 0, 40})
-        for (int dy : {-40, 0, 40})
-            ExpectFramePixel(frame, cx + dx, cy + dy, face, "cube front face", tolerance);
-    return face;
 }
 
 // Whether the segment from p to q meets the axis-aligned box of the given

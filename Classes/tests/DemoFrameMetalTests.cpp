@@ -72,12 +72,6 @@ TEST(DemoFrameMetal, TheMetalDeviceDrawsTheSkyAndTheLitCube)
     ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00003.png", frame));
     ASSERT_GT(frame.width, 64);
     ASSERT_GT(frame.height, 64);
-    for (int x : {4, frame.width - 5})
-        ExpectFramePixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
-    const ColorRGBAf face = LitFrontFace();
-    const int cx = frame.width / 2, cy = frame.height / 2;
-    for (int dx : {-40, 0, 40})
-        for (int dy : {-40, 0, 40})
-            ExpectFramePixel(frame, cx + dx, cy + dy, face, "cube front face");
+    ExpectSkyAndCubeFace(frame);
 }
 } // namespace

@@ -221,11 +221,6 @@ std::string MetalFragmentSource(const std::string& inputs, const std::string& un
            body + "  return _mtl_o;\n}\n";
 }
 
-// The vertex program block with its Metal twin added (before the block's
-// closing brace), then the fragment block: the OpenGL ES programs' fragment
-// halves live in their vertex texts, so their fragment sub-programs are empty.
-// The vertex declarations bind the inputs and place the constants; the
-// matrix "glstate_matrix_mvp" always opens the vertex constants.
 // A fragment twin: its declarations (keywords among them for a variant) and
 // its source.
 struct MetalFragmentTwin
@@ -234,6 +229,11 @@ struct MetalFragmentTwin
     std::string source;
 };
 
+// The vertex program block with its Metal twin added (before the block's
+// closing brace), then the fragment block: the OpenGL ES programs' fragment
+// halves live in their vertex texts, so their fragment sub-programs are empty.
+// The vertex declarations bind the inputs and place the constants; the
+// matrix "glstate_matrix_mvp" always opens the vertex constants.
 std::string WithMetalTwins(const std::string& vertexBlock, const std::string& vertexDeclarations,
                            const std::string& vertexSource, const std::vector<MetalFragmentTwin>& fragments)
 {
@@ -922,6 +922,7 @@ Shader* NewShaderAsset(const std::string& text)
         shader->SetScriptRaw(EngineString(WithGles3Programs(text).c_str()));
     return shader;
 }
+
 // A written shader is baked: the player looks the shaders it names (its
 // dependencies and fallback) up in its stored list only, never by name. The
 // script mapper is made after the shaders, so nothing fills that list when

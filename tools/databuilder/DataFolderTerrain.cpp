@@ -3,12 +3,15 @@
 // the terrain scene.
 #include "tools/databuilder/DataFolderTerrain.h"
 
+#include "runtime/core/math/Vector2f.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshRenderer.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/object/Object.h"
+#include "runtime/scene/transfer/PPtr.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/terrain/DetailDatabase.h"
@@ -18,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace
 {

@@ -10,15 +10,12 @@
 #include <cmath>
 #include <vector>
 
-class Mesh;
 class Object;
 class Shader;
 class TerrainData;
-class Texture2D;
 namespace Qorta
 {
 class GameObject;
-class Material;
 }
 
 // "Main Camera" (at the origin looking along +z, 60 degrees vertical field of
@@ -28,8 +25,9 @@ class Material;
 // height: the alphamap's texel (tx, ty) covers x tx..tx + 1, z ty..ty + 1 and
 // gives the second splat the share of the height range the height at its
 // centre reaches (Weight, as the stored bytes hold it), the first the rest.
-// Billboard grass stands in GrassArea (local sample rectangle, kGrassPerSample
-// each), and two cone-and-trunk trees at TreeBase(i). "Terrain Light" is the
+// Billboard grass stands in the detail samples kGrassX0 to kGrassX1 - 1 by
+// kGrassZ0 to kGrassZ1 - 1 (kGrassPerSample each), and two cone-and-trunk trees
+// at TreeBase(i). "Terrain Light" is the
 // first scene's directional light, without shadows; the ambient is
 // DataFolderDemoFrame::kAmbient.
 struct DataFolderTerrain
@@ -84,9 +82,10 @@ struct DataFolderTerrain
 
 // The scene's assets: the terrain data with its alphamap, the splat and
 // grass textures, and the tree prefab ("Demo Tree", inactive, its mesh and
-// two materials on the tree shader). Every object is appended to `assets`,
-// in an order the scene file can store them in. Null data when the terrain's
-// classes are not registered.
+// two materials on the tree shader). Every object but the prefab's game object
+// and components is appended to `assets`, in an order the scene file can store
+// them in. Null data when the terrain's classes are not registered or there is
+// no tree shader.
 struct DataFolderTerrainAssets
 {
     TerrainData* data = nullptr;
