@@ -241,9 +241,9 @@ public:
     void SetShadersOnRenderThread(GpuProgram* const programs[kShaderStageCount],
                                   const GpuProgramParameters* const parameters[kShaderStageCount],
                                   const uint8_t* const paramValues[kShaderStageCount]) override;
-    // Programs made from text get their layout from the reflection of their
-    // unpatched function (the fog variants read the same constants); null
-    // for other programs.
+    // Metal programs get their layout from the reflection of their unpatched
+    // function (the fog variants read the same constants); null for other
+    // programs and for a text whose function did not compile.
     GpuProgramParameters* PrepareProgramParameters(GpuProgram* program, int subProgram) override;
     int BindNativeTextureToID(int textureID, intptr_t nativeTexture) override;
 

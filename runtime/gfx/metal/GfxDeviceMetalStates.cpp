@@ -376,6 +376,7 @@ int MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexLayout* layout, co
     // A pipeline that could not be made has nothing to draw with.
     if (pipeline == nullptr)
         return 0;
+    // Called by its own class: nothing overrides it, and every draw comes here.
     device.GfxDeviceMetal::PrepareDrawCall();
     MTLRenderCommandEncoder* encoder = GetMetalPassState().encoder;
     if (encoder == nullptr)

@@ -45,6 +45,18 @@ constexpr uint32_t DeviceCombiner(uint32_t operation, uint32_t source0, uint32_t
     return 1u << 24 | source0 << 16 | operation << 8 | source1;
 }
 
+// A program with no values of its own, and parameters that hand the device
+// a layout built in the test: the built-ins then go where the layout says.
+struct StubValuesProgram : GpuProgram
+{
+    void ApplyParameters(const uint8_t*) override {}
+};
+struct GivenLayoutParameters : GpuProgramParameters
+{
+    GpuProgramParamLayout* layout = nullptr;
+    GpuProgramParamLayout* GetGatherLayout() const override { return layout; }
+};
+
 class GfxDeviceMetalTest : public ::testing::Test
 {
 protected:
@@ -263,22 +275,13 @@ TEST_F(GfxDeviceMetalTest, TheShellsFrameCallsBindTheBackBufferAndMoveTheRing)
 // placed past the program's constant buffer is not written.
 TEST_F(GfxDeviceMetalTest, BuiltInsPlacedPastAProgramsConstantsAreNotWritten)
 {
-    struct Program : GpuProgram
-    {
-        void ApplyParameters(const uint8_t*) override {}
-    };
-    struct Parameters : GpuProgramParameters
-    {
-        GpuProgramParamLayout* layout = nullptr;
-        GpuProgramParamLayout* GetGatherLayout() const override { return layout; }
-    };
     GpuProgramParamLayout layout;
     layout.AddConstantBuffer("Globals", 64, 0);
     layout.AddMatrixParam(0, kShaderParamFloat, "glstate_matrix_modelview0", 4, 4, 0, nullptr);
     layout.AddMatrixParam(4096, kShaderParamFloat, "glstate_matrix_mvp", 4, 4, 0, nullptr);
-    Parameters parameters;
+    GivenLayoutParameters parameters;
     parameters.layout = &layout;
-    Program vertex, fragment;
+    StubValuesProgram vertex, fragment;
     GpuProgram* programs[kShaderStageCount] = {};
     const GpuProgramParameters* stageParameters[kShaderStageCount] = {};
     programs[kShaderStageVertex] = &vertex;
@@ -642,26 +645,17 @@ TEST_F(GfxDeviceMetalTest, EachDrawBindsThePipelineOfItsOwnKey)
 // the draw, also when one layout follows another.
 TEST_F(GfxDeviceMetalTest, BuiltInPositionsFollowTheBoundLayouts)
 {
-    struct Program : GpuProgram
-    {
-        void ApplyParameters(const uint8_t*) override {}
-    };
-    struct Parameters : GpuProgramParameters
-    {
-        GpuProgramParamLayout* layout = nullptr;
-        GpuProgramParamLayout* GetGatherLayout() const override { return layout; }
-    };
     GpuProgramParamLayout first, second;
     first.AddConstantBuffer("Globals", 128, 0);
     first.AddMatrixParam(0, kShaderParamFloat, "glstate_matrix_modelview0", 4, 4, 0, nullptr);
     second.AddConstantBuffer("Globals", 128, 0);
     second.AddMatrixParam(64, kShaderParamFloat, "glstate_matrix_modelview0", 4, 4, 0, nullptr);
-    Program vertex, fragment;
+    StubValuesProgram vertex, fragment;
     BeginFrame();
     const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1};
     for (GpuProgramParamLayout* layout : {&first, &second, &first})
     {
-        Parameters parameters;
+        GivenLayoutParameters parameters;
         parameters.layout = layout;
         GpuProgram* programs[kShaderStageCount] = {};
         const GpuProgramParameters* stageParameters[kShaderStageCount] = {};

@@ -162,7 +162,9 @@ TEST_F(MetalTexturesTest, EqualSamplingSettingsShareOneSampler)
         EXPECT_EQ(sa->maxAnisotropy, row.maxAnisotropy) << row.label;
         EXPECT_EQ(sa->sAddress, row.address) << row.label;
         if (first != nullptr)
+        {
             EXPECT_NE(sa, first);
+        }
         first = sa;
     }
     EXPECT_EQ(cache.Size(), 3u);
@@ -310,7 +312,7 @@ std::vector<uint8_t> StoredBytes(MTLTexture* texture, size_t size, uint32_t leve
     return bytes;
 }
 
-bool Logged(LogCapture& log, const char* text)
+bool UploadLogged(LogCapture& log, const char* text)
 {
     for (const std::string& message : log.Messages())
         if (message.find(text) != std::string::npos)
@@ -448,7 +450,7 @@ TEST_F(MetalTexturesTest, UploadsReadOnlyTheLevelsTheirDataHolds)
         if (row.levels == 0)
         {
             EXPECT_EQ(texture, nullptr);
-            EXPECT_TRUE(Logged(log, "bytes of data do not hold"));
+            EXPECT_TRUE(UploadLogged(log, "bytes of data do not hold"));
         }
         else
         {
