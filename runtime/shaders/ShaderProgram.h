@@ -19,7 +19,7 @@ class PropertySheet;
 class ShaderErrors;
 
 // The parameters of a variant whose device prepares none of its own (Metal, for
-// a program whose reflection it cannot read):
+// a program without a compiled function):
 // the layout the shader text declared, which the device writes constants and
 // binds textures by.
 class DeclaredLayoutParameters final : public GpuProgramParameters

@@ -143,8 +143,9 @@ void BindPrograms(GfxDevice& device, SubProgram* const variants[kShaderStageCoun
         GpuProgramParameters*& prepared = variant->PreparedParameters(fogSlot);
         if (prepared == nullptr && variant->GetGpuProgram() != nullptr)
             prepared = threadable.PrepareProgramParameters(variant->GetGpuProgram(), fogSlot);
-        // A device that prepares nothing (Metal) gets the declared layout, by
-        // which it writes the gathered values and binds the textures.
+        // A device that prepares nothing for the program (Metal, for one
+        // without a compiled function) gets the declared layout, by which it
+        // writes the gathered values and binds the textures.
         parameters[stage] = prepared != nullptr                     ? prepared
                             : variant->GetGpuProgram() != nullptr ? &variant->DeclaredParameters()
                                                                   : nullptr;
