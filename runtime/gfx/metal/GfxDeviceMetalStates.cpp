@@ -148,6 +148,7 @@ void GfxDeviceMetal::SetShadersOnRenderThread(GpuProgram* const programs[kShader
     m_ChannelBinding = ShaderChannelBinding();
     MetalEnsurePass();
     m_Ring.StartBlocks();
+    m_FixedFunctionCopyValid = false;
     std::fill(std::begin(m_IdentityTexMatrices), std::end(m_IdentityTexMatrices), uint8_t(0));
     for (int stage = 1; stage < kShaderStageCount; ++stage)
     {
