@@ -87,7 +87,10 @@ void GfxDeviceMetal::ApplyBlendState(const DeviceBlendState* state, float alphaR
     if (state != m_CurrentBlend)
         m_FixedFunctionKeyDirty = 1;
     m_CurrentBlend = state;
-    m_BuiltinParamValues.SetVectorParam(kShaderVecAlphaTestReference, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
+    // Set with every blend state, draw after draw: the same reference again
+    // must not cost the next fixed-function draw its constant copy.
+    const float reference[4] = {alphaRef, alphaRef, alphaRef, alphaRef};
+    SetBuiltinVectorIfChanged(kShaderVecAlphaTestReference, reference);
 }
 
 void GfxDeviceMetal::ApplyRasterState(const DeviceRasterState* state)

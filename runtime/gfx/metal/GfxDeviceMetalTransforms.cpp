@@ -254,7 +254,8 @@ void GfxDeviceMetal::ApplyMaterialColors(const ColorRGBAf& ambient, const ColorR
 
 void GfxDeviceMetal::ApplyConstantColor(const ColorRGBAf& color)
 {
-    m_BuiltinParamValues.SetVectorParam(kShaderVecFFColor, Vector4f(color.r, color.g, color.b, color.a));
+    const float value[4] = {color.r, color.g, color.b, color.a};
+    SetBuiltinVectorIfChanged(kShaderVecFFColor, value);
 }
 
 TextureCombinersHandle* GfxDeviceMetal::MakeTextureCombiners(int count, const ShaderTextureEnv* envs,
