@@ -3,6 +3,8 @@
 // sheets answer a built-in name with the address of its value here.
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Vector4f.h"
 #include "runtime/gfx/BuiltinShaderParamNames.h"
@@ -19,11 +21,23 @@ struct BuiltinShaderParamValues
     const TexturePropertyEntry& GetTextureParam(int index) const { return m_Textures[index]; }
     const Vector4f& GetInstanceScale() const { return m_Scale; }
 
-    Vector4f& GetWritableVectorParam(int index) { return m_Vectors[index]; }
+    // Counted as a write whether or not the caller writes through it.
+    Vector4f& GetWritableVectorParam(int index)
+    {
+        ++m_VectorWrites;
+        return m_Vectors[index];
+    }
     Matrix4x4f& GetWritableMatrixParam(int index) { return m_Matrices[index]; }
     TexturePropertyEntry& GetWritableTextureParam(int index) { return m_Textures[index]; }
 
-    void SetVectorParam(int index, const Vector4f& value) { m_Vectors[index] = value; }
+    void SetVectorParam(int index, const Vector4f& value)
+    {
+        ++m_VectorWrites;
+        m_Vectors[index] = value;
+    }
+    // Moves with every vector write, so a device that copied the vectors can
+    // tell whether its copy is still current. Wraps; only equality counts.
+    uint32_t VectorWriteCount() const { return m_VectorWrites; }
     void SetMatrixParam(int index, const Matrix4x4f& value) { m_Matrices[index] = value; }
     // The "qorta_Scale" vector: (0, 0, 0, s).
     void SetInstanceScale(float scale) { m_Scale = Vector4f(0.0f, 0.0f, 0.0f, scale); }
@@ -38,4 +52,5 @@ private:
     Matrix4x4f m_Matrices[kShaderMatCount];
     TexturePropertyEntry m_Textures[kShaderTexCount];
     Vector4f m_Scale;
+    uint32_t m_VectorWrites = 0;
 };

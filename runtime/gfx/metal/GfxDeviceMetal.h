@@ -302,7 +302,10 @@ private:
     void FixedFunctionSetup(const ShaderChannelBinding& binding);
     // The built-in vectors of the fixed-function uniforms into the current
     // block; without `litVectors` those only lit programs read are left.
-    void WriteFixedFunctionConstants(bool litVectors);
+    // With `chainCurrent` the copy is skipped when no built-in vector was
+    // written since the last copy into this chain of blocks.
+    void WriteFixedFunctionConstants(bool litVectors, bool chainCurrent);
+    void SetBuiltinVectorIfChanged(int index, const float c[4]);
     void WriteTextureMatrix(int stage, int unit, uint8_t* destination, const Matrix4x4f& worldView);
     void ApplyPerObjectProperties(int stage);
     void WriteVectorParam(int stage, int type, int position, const float v[4], int count);
@@ -382,6 +385,10 @@ private:
     // set-up (valid while those programs are the stage programs).
     FixedFunctionKey m_FixedFunctionKey{};
     GpuProgram* m_FixedFunctionPrograms[2] = {};
+    // The built-in vectors' write count at the last copy into the chain of
+    // fixed-function blocks; only trusted while that chain goes on.
+    uint32_t m_FixedFunctionCopiedWrites = 0;
+    bool m_FixedFunctionCopyValid = false;
     // Set by every setter of state the key reads (lighting, lights, texture
     // units and transforms, fog mode, blend state): until then a draw needs
     // only the flags that come from its own channel binding.

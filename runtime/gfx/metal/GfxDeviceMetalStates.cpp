@@ -87,7 +87,10 @@ void GfxDeviceMetal::ApplyBlendState(const DeviceBlendState* state, float alphaR
     if (state != m_CurrentBlend)
         m_FixedFunctionKeyDirty = 1;
     m_CurrentBlend = state;
-    m_BuiltinParamValues.SetVectorParam(kShaderVecAlphaTestReference, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
+    // Set with every blend state, draw after draw: the same reference again
+    // must not cost the next fixed-function draw its constant copy.
+    const float reference[4] = {alphaRef, alphaRef, alphaRef, alphaRef};
+    SetBuiltinVectorIfChanged(kShaderVecAlphaTestReference, reference);
 }
 
 void GfxDeviceMetal::ApplyRasterState(const DeviceRasterState* state)
@@ -148,6 +151,7 @@ void GfxDeviceMetal::SetShadersOnRenderThread(GpuProgram* const programs[kShader
     m_ChannelBinding = ShaderChannelBinding();
     MetalEnsurePass();
     m_Ring.StartBlocks();
+    m_FixedFunctionCopyValid = false;
     std::fill(std::begin(m_IdentityTexMatrices), std::end(m_IdentityTexMatrices), uint8_t(0));
     for (int stage = 1; stage < kShaderStageCount; ++stage)
     {

@@ -254,7 +254,8 @@ void GfxDeviceMetal::ApplyMaterialColors(const ColorRGBAf& ambient, const ColorR
 
 void GfxDeviceMetal::ApplyConstantColor(const ColorRGBAf& color)
 {
-    m_BuiltinParamValues.SetVectorParam(kShaderVecFFColor, Vector4f(color.r, color.g, color.b, color.a));
+    const float value[4] = {color.r, color.g, color.b, color.a};
+    SetBuiltinVectorIfChanged(kShaderVecFFColor, value);
 }
 
 TextureCombinersHandle* GfxDeviceMetal::MakeTextureCombiners(int count, const ShaderTextureEnv* envs,
@@ -611,7 +612,7 @@ void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
     {
         // The chain of blocks holds every value since the set-up: what this
         // key's programs do not read need not be copied again.
-        WriteFixedFunctionConstants((m_FixedFunctionKey.flags & kFFLighting) != 0);
+        WriteFixedFunctionConstants((m_FixedFunctionKey.flags & kFFLighting) != 0, true);
         return;
     }
     if (sameKey)
@@ -667,28 +668,44 @@ void GfxDeviceMetal::FixedFunctionSetup(const ShaderChannelBinding& binding)
     // frame would then outgrow the ring every frame.
     m_Ring.ReserveStage(kShaderStageFragment, kFixedFunctionMetalFragmentUniformBytes);
     m_Ring.FinishBlocks();
-    WriteFixedFunctionConstants(true);
+    WriteFixedFunctionConstants(true, false);
 }
 
-void GfxDeviceMetal::WriteFixedFunctionConstants(bool litVectors)
+void GfxDeviceMetal::SetBuiltinVectorIfChanged(int index, const float c[4])
+{
+    // An unchanged value written again would move the write count and cost
+    // the next draw of the same key its copy.
+    const Vector4f value(c[0], c[1], c[2], c[3]);
+    const Vector4f& current = m_BuiltinParamValues.GetVectorParam(index);
+    if (std::memcmp(&current, &value, sizeof value) != 0)
+        m_BuiltinParamValues.SetVectorParam(index, value);
+}
+
+void GfxDeviceMetal::WriteFixedFunctionConstants(bool litVectors, bool chainCurrent)
 {
     for (int u = 0; u < m_UnitCount && u < kMaxUnits; ++u)
-    {
-        const float* c = m_Units[u].envColor;
-        m_BuiltinParamValues.SetVectorParam(kShaderVecTextureEnvColor0 + u, Vector4f(c[0], c[1], c[2], c[3]));
-    }
+        SetBuiltinVectorIfChanged(kShaderVecTextureEnvColor0 + u, m_Units[u].envColor);
     if (m_Lighting)
     {
         static const int kMaterialOrder[4] = {3, 0, 1, 2}; // emission, ambient, diffuse, specular
         for (int i = 0; i < 4; ++i)
-        {
-            const float* c = m_Material[kMaterialOrder[i]];
-            m_BuiltinParamValues.SetVectorParam(110 + i, Vector4f(c[0], c[1], c[2], c[3]));
-        }
-        m_BuiltinParamValues.SetVectorParam(114, Vector4f(m_Shininess, m_Shininess, m_Shininess, m_Shininess));
+            SetBuiltinVectorIfChanged(110 + i, m_Material[kMaterialOrder[i]]);
+        const float shininess[4] = {m_Shininess, m_Shininess, m_Shininess, m_Shininess};
+        SetBuiltinVectorIfChanged(114, shininess);
     }
     if (m_Ring.CurrentBuffer() == nullptr)
+    {
+        m_FixedFunctionCopyValid = false;
         return;
+    }
+    // Each draw's block starts as a copy of the one before (the ring copies
+    // forward, into the next buffer too), so values copied once stay in the
+    // chain until the built-in vectors are written again.
+    const uint32_t writes = m_BuiltinParamValues.VectorWriteCount();
+    if (chainCurrent && m_FixedFunctionCopyValid && writes == m_FixedFunctionCopiedWrites)
+        return;
+    m_FixedFunctionCopiedWrites = writes;
+    m_FixedFunctionCopyValid = true;
     const FFMetalProgramCaches& caches = FFMetalCaches();
     // Runs are short: fixed 16-byte copies beat a library call per run.
     auto copyRuns = [&](uint8_t* destination, const FFMetalProgramCaches::VectorSlot* runs, int count) {

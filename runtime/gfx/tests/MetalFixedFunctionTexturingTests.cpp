@@ -2,6 +2,9 @@
 // layer: combiner words as the shader description writes them (the OpenGL ES
 // generator reads the same words), and texture units set between two draws
 // with no program bound in between.
+#include "runtime/core/math/Vector4f.h"
+#include "runtime/gfx/BuiltinShaderParamNames.h"
+#include "runtime/gfx/BuiltinShaderParamValues.h"
 #include "runtime/gfx/TextureCombiners.h"
 #include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/VBO.h"
@@ -235,6 +238,28 @@ TEST_F(MetalFixedFunctionTexturingTest, ValuesSetBetweenDrawsOfOneKeyReachTheSec
         m_Device->ReleaseSurface(reinterpret_cast<RenderSurfaceBase*>(m_Color));
         m_Device->ReleaseSurface(reinterpret_cast<RenderSurfaceBase*>(m_Depth));
         m_Color = m_Depth = nullptr;
+    }
+}
+
+// Render loops and property sheets write the built-in values through a
+// reference the device never sees used: the second draw of one key must
+// still read what was written there, not the copy the first draw left.
+TEST_F(MetalFixedFunctionTexturingTest, BuiltinVectorWrittenThroughReferenceReachesTheSecondDrawOfOneKey)
+{
+    BeginFrame();
+    SetUnits(*m_Device, 0, 0, 0);
+    m_Device->AssignFixedFunctionLighting(0, 0, 0);
+    m_Device->SwitchOffLightsFrom(0);
+    m_Device->ApplyConstantColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1));
+    DrawWhiteQuad(*m_Device, -1.0f, 0.0f, false);
+    m_Device->GetBuiltinParamValues().GetWritableVectorParam(kShaderVecFFColor) = Vector4f(0.8f, 0.6f, 0.2f, 1);
+    DrawWhiteQuad(*m_Device, 0.0f, 1.0f, false);
+    const std::vector<uint8_t> pixels = RunFrame();
+    const uint8_t left[3] = {51, 102, 153}, right[3] = {204, 153, 51};
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        EXPECT_NEAR(pixels[(8 * 16 + 3) * 4 + channel], left[channel], 1) << "left, channel " << channel;
+        EXPECT_NEAR(pixels[(8 * 16 + 12) * 4 + channel], right[channel], 1) << "right, channel " << channel;
     }
 }
 } // namespace
