@@ -547,6 +547,26 @@ DynamicMetalVBO::~DynamicMetalVBO()
             buffer->release();
 }
 
+namespace
+{
+// Room for bytes at the write offset of a dynamic buffer: when they do not fit
+// (or there is no buffer), a new one of at least twice the request is made and
+// writing starts at its front. False when no buffer could be made.
+bool ReserveDynamicSpace(MTLBuffer*& buffer, uint32_t& capacity, uint32_t& offset, uint32_t bytes)
+{
+    if (buffer == nullptr || uint64_t(capacity) < uint64_t(offset) + bytes)
+    {
+        if (capacity < bytes)
+            capacity = 2 * bytes;
+        if (buffer != nullptr)
+            buffer->release();
+        buffer = MetalCreateBuffer(nullptr, capacity);
+        offset = 0;
+    }
+    return buffer != nullptr;
+}
+} // namespace
+
 bool DynamicMetalVBO::LockChunk(uint32_t channelMask, int vertexCount, int indexCount, int kind, void*& outVertices,
                                 uint16_t*& outIndices)
 {
@@ -570,19 +590,9 @@ bool DynamicMetalVBO::LockChunk(uint32_t channelMask, int vertexCount, int index
         m_LastChunkChannels = 0;
         return false;
     }
-    const uint32_t bytes = uint32_t(bytes64);
-    if (m_VertexBuffer == nullptr || uint64_t(m_VertexCapacity) < uint64_t(m_VertexOffset) + bytes)
-    {
-        if (m_VertexCapacity < bytes)
-            m_VertexCapacity = 2 * bytes;
-        if (m_VertexBuffer != nullptr)
-            m_VertexBuffer->release();
-        m_VertexBuffer = MetalCreateBuffer(nullptr, m_VertexCapacity);
-        m_VertexOffset = 0;
-    }
     // A buffer that could not be made is a failed lock, not a null pointer
     // handed out as a success.
-    if (m_VertexBuffer == nullptr)
+    if (!ReserveDynamicSpace(m_VertexBuffer, m_VertexCapacity, m_VertexOffset, uint32_t(bytes64)))
     {
         m_LastChunkChannels = 0;
         return false;
@@ -591,17 +601,7 @@ bool DynamicMetalVBO::LockChunk(uint32_t channelMask, int vertexCount, int index
     m_ChunkVertexOffset = m_VertexOffset;
     if (indexCount <= 0 || kind == kChunkStrip || kind == kChunkQuads)
         return true;
-    const uint32_t indexBytes = uint32_t(indexBytes64);
-    if (m_IndexBuffer == nullptr || uint64_t(m_IndexCapacity) < uint64_t(m_IndexOffset) + indexBytes)
-    {
-        if (m_IndexCapacity < indexBytes)
-            m_IndexCapacity = 2u * indexBytes;
-        if (m_IndexBuffer != nullptr)
-            m_IndexBuffer->release();
-        m_IndexBuffer = MetalCreateBuffer(nullptr, m_IndexCapacity);
-        m_IndexOffset = 0;
-    }
-    if (m_IndexBuffer == nullptr)
+    if (!ReserveDynamicSpace(m_IndexBuffer, m_IndexCapacity, m_IndexOffset, uint32_t(indexBytes64)))
     {
         outVertices = nullptr;
         m_LastChunkChannels = 0;
@@ -711,16 +711,7 @@ void DynamicMetalVBO::DrawImmediate(int primitive, int texcoordCount, const Shad
     m_LastChunkStride = kImmediateVertexBytes;
     m_VertexOffset = (m_VertexOffset + 63) & ~63u;
     const uint32_t bytes = uint32_t(vertexCount) * kImmediateVertexBytes;
-    if (m_VertexCapacity < m_VertexOffset + bytes)
-    {
-        if (m_VertexCapacity < bytes)
-            m_VertexCapacity = 2 * bytes;
-        if (m_VertexBuffer != nullptr)
-            m_VertexBuffer->release();
-        m_VertexBuffer = MetalCreateBuffer(nullptr, m_VertexCapacity);
-        m_VertexOffset = 0;
-    }
-    if (m_VertexBuffer == nullptr)
+    if (!ReserveDynamicSpace(m_VertexBuffer, m_VertexCapacity, m_VertexOffset, bytes))
         return;
     std::memcpy(MetalBufferContents(m_VertexBuffer, m_VertexOffset), vertices, bytes);
     m_ChunkVertexOffset = m_VertexOffset;
