@@ -42,10 +42,15 @@ TEST_F(ConstantBufferRingTest, ABufferIsReusedOnlyOnceItsFrameIsReportedComplete
         used[frame] = m_Ring.CurrentBuffer();
         EXPECT_EQ(used[frame]->label(), "ConstBuffer_" + std::to_string(frame));
     }
-    // Back at frame 1's buffer with no frame complete: a fresh one.
+    // Back at frame 1's buffer with no frame complete: a fresh one. The test
+    // holds frame 1's buffer as an in-flight command buffer would, so the fresh
+    // one cannot be made where it was.
+    used[1]->retain();
     m_Ring.BeginFrame(5);
     EXPECT_NE(m_Ring.CurrentBuffer(), used[1]);
     EXPECT_EQ(m_Ring.CurrentBuffer()->label(), "ConstBuffer_5");
+    EXPECT_EQ(used[1]->retainCount(), 1);
+    used[1]->release();
     MTLBuffer* frame5 = m_Ring.CurrentBuffer();
 
     // The completion arrives on another thread; after it, buffers are kept.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gpu/EAGLContext.h"
+#include "runtime/device/MainDisplayContextBridge.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 
@@ -24,6 +25,10 @@ public:
     }
     ~GlesTestContext()
     {
+        // The display bridge caches the context a device made current; a later
+        // test's context can be made where this one was, and must not be taken
+        // for it.
+        ForgetMainDisplayContext(m_Context.get());
         SetActiveGLFunctions(nullptr);
         ResetGlesExtensionTables();
         SetCurrentEAGLContext(nullptr);

@@ -136,15 +136,22 @@ TEST_F(MetalBuffersTest, TheSharedIndexSpaceReservesWhatADrawNeeds)
     for (const Row& row : rows)
     {
         uint32_t bytes = 0;
+        // Held as a draw's command buffer would hold it, so a new buffer is
+        // never made where the released one was.
         MTLBuffer* before = SharedIndexBuffer();
+        if (before != nullptr)
+            before->retain();
         uint8_t* space = AcquireSharedIndexSpace(row.indices, bytes);
         ASSERT_NE(space, nullptr);
         EXPECT_EQ(bytes, row.bytes) << row.indices;
         EXPECT_EQ(SharedIndexCapacity(), row.capacity) << row.indices;
         EXPECT_EQ(SharedIndexOffset(), row.offset) << row.indices;
         EXPECT_GE(SharedIndexBuffer()->length(), SharedIndexOffset() + bytes);
-        if (row.offset == 0 && before != nullptr)
-            EXPECT_NE(SharedIndexBuffer(), before);
+        if (before != nullptr)
+        {
+            EXPECT_EQ(SharedIndexBuffer() != before, row.offset == 0) << row.indices;
+            before->release();
+        }
         AdvanceSharedIndexSpace(bytes);
     }
 }

@@ -9,6 +9,7 @@
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
+#include "runtime/player/SavedPlayerStartupSlots.h"
 #include "runtime/player/tests/LevelTestFixture.h"
 #include "runtime/scene/input/InputManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -258,6 +259,7 @@ TEST_F(PlayerStateTest, AReplacedLevelTellsEveryActiveObjectItsIndex)
     const int droppedID = dropped->GetInstanceID();
 
     // Through the loading thread, as a script's LoadLevel would.
+    const SavedPlayerStartupSlots saved;
     InstallPlayerStartupSlots();
     SceneLog().clear();
     PreloadLevelOperation* operation =
@@ -296,6 +298,7 @@ TEST_F(PlayerStateTest, TheKeepListIsPrunedAndWhatKeptObjectsReferenceSurvives)
     DestroyGameObjectHierarchy(*gone);
     ASSERT_EQ(KeptObjectIDs().size(), 2u);
 
+    const SavedPlayerStartupSlots saved;
     InstallPlayerStartupSlots();
     PreloadLevelOperation* operation =
         PreloadLevelOperation::Create("level1", "", 2, PreloadLevelOperation::kLoadLevel, true);

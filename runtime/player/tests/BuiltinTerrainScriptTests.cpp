@@ -4,6 +4,7 @@
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PlayerStartup.h"
+#include "runtime/player/SavedPlayerStartupSlots.h"
 #include "runtime/player/tests/ScriptBehaviourTestFixture.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
@@ -57,28 +58,9 @@ TEST_F(BuiltinTerrainScriptTest, OnlyBehavioursOfTheBuiltinTerrainScriptAnswer)
     ASSERT_NE(terrain, nullptr);
     ASSERT_NE(other, nullptr);
 
-    // The start-up fills many records: each goes back as it was, also when
-    // a check below stops the test early.
-    struct SavedSlots
-    {
-        const PlayerStartupSlots startup = Registered<PlayerStartupSlots>();
-        const RenderPluginSlots plugins = Registered<RenderPluginSlots>();
-        const UnloadUnusedAssetsSlots unload = Registered<UnloadUnusedAssetsSlots>();
-        const CursorSlots cursor = Registered<CursorSlots>();
-        const CursorManagerSlots cursorManager = Registered<CursorManagerSlots>();
-        const ParticleSlots particles = Registered<ParticleSlots>();
-        const MonoBehaviourSlots behaviours = Registered<MonoBehaviourSlots>();
-        ~SavedSlots()
-        {
-            Registered<PlayerStartupSlots>() = startup;
-            Registered<RenderPluginSlots>() = plugins;
-            Registered<UnloadUnusedAssetsSlots>() = unload;
-            Registered<CursorSlots>() = cursor;
-            Registered<CursorManagerSlots>() = cursorManager;
-            Registered<ParticleSlots>() = particles;
-            Registered<MonoBehaviourSlots>() = behaviours;
-        }
-    } saved;
+    // Each record the start-up fills goes back as it was, also when a check
+    // below stops the test early.
+    const SavedPlayerStartupSlots saved;
     InstallPlayerStartupSlots();
     bool (*runs)(Object*) = Registered<MonoBehaviourSlots>().RunsBuiltinTerrainScript;
     ASSERT_NE(runs, nullptr);

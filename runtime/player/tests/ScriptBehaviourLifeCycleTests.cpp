@@ -21,30 +21,9 @@
 
 namespace
 {
-// What a Recorder does to itself in the message the journal names (actIn).
-std::function<void(MonoBehaviour&)> gAct;
-
-void Act(MonoObject* self)
-{
-    if (gAct)
-        gAct(*static_cast<MonoBehaviour*>(ScriptObjectCachedPtr(self)));
-}
-
 class ScriptLifeCycle : public ScriptBehaviourTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptBehaviourTest::SetUp();
-        static const bool registered = (mono_add_internal_call("BehaviourFixtures.Journal::Act", (const void*)Act), true);
-        (void)registered;
-    }
-    void TearDown() override
-    {
-        gAct = nullptr;
-        ScriptBehaviourTest::TearDown();
-    }
-
     // The journal without the fixed and late updates, whose count depends on the clock.
     std::string Messages()
     {
@@ -139,7 +118,7 @@ TEST_F(ScriptLifeCycle, MessagesComeInTheEngineOrder)
         SetJournalString("throwIn", c.throwIn);
         SetJournalString("destroyIn", c.destroyIn);
         SetJournalString("actIn", c.actIn);
-        gAct = c.act;
+        JournalAct() = c.act;
         LogEntries().clear();
         MonoBehaviour* behaviour = AddScript(object, "Recorder");
         for (const Step& step : c.steps)
@@ -167,7 +146,7 @@ TEST_F(ScriptLifeCycle, AnAwakeThatDestroysItsGameObjectEndsTheAdd)
         SCOPED_TRACE(added);
         Qorta::GameObject* object = NewObject("doomed", true);
         SetJournalString("actIn", "Awake");
-        gAct = [](MonoBehaviour& b) { DestroyGameObjectHierarchy(*b.GetGameObjectPtr()); };
+        JournalAct() = [](MonoBehaviour& b) { DestroyGameObjectHierarchy(*b.GetGameObjectPtr()); };
         MonoClass* klass = FixtureClass(added);
         ASSERT_NE(klass, nullptr);
         EngineString error;
@@ -175,7 +154,7 @@ TEST_F(ScriptLifeCycle, AnAwakeThatDestroysItsGameObjectEndsTheAdd)
                   nullptr);
         EXPECT_EQ(Messages(), "Awake,OnDisable,OnDestroy") << "the Recorder alone woke";
         SetJournalString("actIn", "");
-        gAct = nullptr;
+        JournalAct() = nullptr;
     }
 }
 
@@ -188,7 +167,7 @@ TEST_F(ScriptLifeCycle, DeactivatingTheObjectMidPassStopsItsLaterUpdates)
     AddScript(object, "Recorder");
     EXPECT_EQ("Awake,OnEnable,Awake,OnEnable", Messages());
     SetJournalString("actIn", "Update");
-    gAct = [](MonoBehaviour& b) { b.GetGameObjectPtr()->Deactivate(0); };
+    JournalAct() = [](MonoBehaviour& b) { b.GetGameObjectPtr()->Deactivate(0); };
     RunFrame();
     EXPECT_EQ("Start,Start,Update,OnDisable,OnDisable", Messages());
     RunFrame();
@@ -258,7 +237,7 @@ TEST_F(ScriptLifeCycle, ChangesMadeDuringAWalkAreSeenAsTheListsHaveThem)
         RunFrame();
         TakeJournal();
         bool acted = false;
-        gAct = [&](MonoBehaviour&) {
+        JournalAct() = [&](MonoBehaviour&) {
             if (!acted && c.act)
                 c.act(members);
             acted = true;
@@ -286,7 +265,7 @@ TEST_F(ScriptLifeCycle, ChangesMadeDuringAWalkAreSeenAsTheListsHaveThem)
         RunFrame();
         EXPECT_EQ(c.nextFrame, Messages()) << "the next frame";
         SetJournalString("actIn", "");
-        gAct = nullptr;
+        JournalAct() = nullptr;
         for (int id : objectIDs)
             if (Object* object = Object::InstanceIDToObjectLocked(id))
                 DestroyGameObjectHierarchy(*static_cast<Qorta::GameObject*>(object));

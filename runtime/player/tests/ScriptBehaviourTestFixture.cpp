@@ -17,11 +17,24 @@ const char kFixtureNamespace[] = "BehaviourFixtures";
 
 std::string FixtureData() { return std::string(QORTA_SCRIPTING_FIXTURES) + "/Data"; }
 
+std::function<void(MonoBehaviour&)> gJournalAct;
+
+void JournalActCall(MonoObject* self)
+{
+    if (gJournalAct)
+        gJournalAct(*static_cast<MonoBehaviour*>(ScriptObjectCachedPtr(self)));
+}
+
 bool StartRuntimeOnce()
 {
     static const bool started = [] {
         EngineString managed = (FixtureData() + "/Managed").c_str();
-        return InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed);
+        if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
+            return false;
+        // Registered before any fixture script is compiled: a method whose
+        // call to it was compiled without it keeps failing for the process.
+        mono_add_internal_call("BehaviourFixtures.Journal::Act", (const void*)JournalActCall);
+        return true;
     }();
     return started;
 }
@@ -46,6 +59,8 @@ MonoObject* CallJournal(MonoManager* manager, const char* method, void** argumen
 } // namespace
 
 std::vector<RecordedLogEntry>& ScriptBehaviourTest::LogEntries() { return gEntries; }
+
+std::function<void(MonoBehaviour&)>& ScriptBehaviourTest::JournalAct() { return gJournalAct; }
 
 void ScriptBehaviourTest::AddStandIns(std::vector<StandInClass>&)
 {
@@ -77,6 +92,7 @@ void ScriptBehaviourTest::SetUp()
 
 void ScriptBehaviourTest::TearDown()
 {
+    gJournalAct = nullptr;
     SetLogEntryHandler(nullptr);
     PlayerLoopTest::TearDown();
     m_Manager = nullptr;

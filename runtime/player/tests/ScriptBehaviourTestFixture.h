@@ -8,6 +8,7 @@
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoManager.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ protected:
 
     // The log entries dispatched since SetUp (or the last clear).
     static std::vector<RecordedLogEntry>& LogEntries();
+    // What a fixture script's `Journal.Act` does to it; cleared at tear-down.
+    static std::function<void(MonoBehaviour&)>& JournalAct();
 
     MonoManager* m_Manager = nullptr;
 };

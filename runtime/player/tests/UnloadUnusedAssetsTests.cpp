@@ -7,6 +7,7 @@
 #include "runtime/player/GenericSlowGarbageCollector.h"
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PlayerStartup.h"
+#include "runtime/player/SavedPlayerStartupSlots.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/settings/SettingsRegistrations.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
@@ -289,10 +290,7 @@ TEST_F(UnloadUnusedAssetsTest, PassWithNothingToUnloadPrintsZeroAndEveryTiming)
 
 TEST_F(UnloadUnusedAssetsTest, ReplacingLevelCleanUpRunsThePassThroughTheStartUpRegistration)
 {
-    const PlayerStartupSlots startup = Registered<PlayerStartupSlots>();
-    const RenderPluginSlots plugins = Registered<RenderPluginSlots>();
-    const CursorSlots cursor = Registered<CursorSlots>();
-    const CursorManagerSlots cursorManager = Registered<CursorManagerSlots>();
+    const SavedPlayerStartupSlots saved;
     InstallPlayerStartupSlots();
     TestTexture* garbage = New<TestTexture>(kTextureID);
     int garbageID = garbage->GetInstanceID();
@@ -300,10 +298,5 @@ TEST_F(UnloadUnusedAssetsTest, ReplacingLevelCleanUpRunsThePassThroughTheStartUp
     EXPECT_FALSE(Alive(garbageID));
     EXPECT_NE(printed.find("unused Assets to reduce memory usage. Loaded Objects now: "), std::string::npos) << printed;
     EXPECT_NE(printed.find("Total: "), std::string::npos) << printed;
-    Registered<UnloadUnusedAssetsSlots>() = {};
-    Registered<PlayerStartupSlots>() = startup;
-    Registered<RenderPluginSlots>() = plugins;
-    Registered<CursorSlots>() = cursor;
-    Registered<CursorManagerSlots>() = cursorManager;
 }
 } // namespace
