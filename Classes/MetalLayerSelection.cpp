@@ -35,3 +35,9 @@ void InstallMetalLayerIfRequested()
     slots.ReinitMainDisplayRendering = [](int& width, int& height) { ReinitMainDisplayRendering(&width, &height); };
     slots.MainDisplayCommandQueue = [] { return static_cast<MTLCommandQueue*>(MainDisplayCommandQueue()); };
 }
+
+void StopMetalLayerIfRequested()
+{
+    if (MetalLayerRequested())
+        MetalLayerStopGpuThread();
+}

@@ -12,3 +12,7 @@ void* CreateMetalLayerDeviceIfRequested();
 // When requested: marks the framework present, registers the Metal device
 // factory and fills the slots the device reads from the shell.
 void InstallMetalLayerIfRequested();
+// When requested: runs every command buffer committed so far (their
+// presented frames are written) and stops the layer's GPU thread, before the
+// player tears the engine down.
+void StopMetalLayerIfRequested();

@@ -184,6 +184,9 @@ int main(int argc, char** argv)
     s_CaptureFrameRate = arguments.captureFrameRate;
     if (s_TouchScript || s_SensorScript || s_KeyboardScript || s_FrameRate > 0 || s_CaptureFrameRate > 0)
         run.beforeFrame = BeforeFrame;
+    // The Metal layer writes presented frames on its own thread: every one
+    // is out (or known lost) before the engine goes and the run is judged.
+    run.beforeTerminate = StopMetalLayerIfRequested;
     const int status = DeviceApplicationMain(QortaAppController::kClassName, run);
     if (status != 0)
         return status;

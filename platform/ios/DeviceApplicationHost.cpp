@@ -152,6 +152,8 @@ int DeviceApplicationMain(const char* delegateClassName, const DeviceApplication
         if (run.stopAfterFrame != nullptr && run.stopAfterFrame())
             break;
     }
+    if (run.beforeTerminate != nullptr)
+        run.beforeTerminate();
     DeviceApplicationHost::Terminate();
 
     // A device ends the process after termination without releasing the

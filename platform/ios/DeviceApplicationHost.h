@@ -93,6 +93,9 @@ struct DeviceApplicationRun
     // Called before each frame with its number from 0 (scripted input comes
     // in here, as the system delivers events before the display link fires).
     void (*beforeFrame)(long frame) = nullptr;
+    // Called once after the last frame, before the application terminates
+    // (a host finishes the work its frames left behind here). Null: nothing.
+    void (*beforeTerminate)() = nullptr;
 };
 
 // Creates the delegate of the named class, performs the run and answers 0;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
@@ -46,25 +47,28 @@ class GpuThread
 public:
     ~GpuThread()
     {
+        Stop();
         gGpuThreadGone = true;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            if (!m_Thread.joinable())
-                return;
-            m_Stop = true;
-        }
-        m_Wake.notify_all();
-        m_Thread.join();
+        // What was let go of after the stop: its GL objects went with the
+        // thread's context.
+        DeleteForgotten();
     }
 
     void Queue(MTLCommandBuffer* buffer)
     {
         buffer->retain();
-        Push(Job{buffer, {}});
+        if (Push(Job{buffer, {}}))
+            return;
+        // Completes at once (its handlers run here), so that nobody waits
+        // for a thread that is gone.
+        ReportMetalLayerError("commit: the layer's GPU thread was stopped: the buffer completes unexecuted");
+        buffer->Complete();
+        buffer->release();
     }
 
     // Runs the task on the GPU thread after what is queued before it and
-    // waits for it; on the GPU thread itself it runs at once.
+    // waits for it; on the GPU thread itself, or once the thread was
+    // stopped (the task then finds no context), it runs at once.
     void RunTask(const std::function<void()>& task)
     {
         if (OnThread())
@@ -74,28 +78,58 @@ public:
         }
         std::promise<void> done;
         std::future<void> finished = done.get_future();
-        Push(Job{nullptr, [&] {
-                     task();
-                     done.set_value();
-                 }});
+        if (!Push(Job{nullptr, [&] {
+                          task();
+                          done.set_value();
+                      }}))
+        {
+            task();
+            return;
+        }
         finished.wait();
     }
 
+    // Whether GL may be called here: on the GPU thread while it has its
+    // context.
+    bool Ready() const { return OnThread() && hasContext; }
+
     void WaitIdle()
     {
-        std::unique_lock<std::mutex> lock(m_Mutex);
         // A completion handler waiting for the queue it runs on would wait
         // for itself.
-        if (std::this_thread::get_id() == m_Thread.get_id())
+        if (OnThread())
         {
-            lock.unlock();
             ReportMetalLayerError("MetalLayerWaitIdle called from a completion handler");
             return;
         }
+        std::unique_lock<std::mutex> lock(m_Mutex);
         m_Idle.wait(lock, [this] { return m_Done == m_Queued; });
     }
 
-    bool OnThread() const { return std::this_thread::get_id() == m_Thread.get_id(); }
+    // Runs what is queued, then ends the thread and its context for good:
+    // the textures' GL mirrors and the linked programs live in that
+    // context, so a thread started afterwards could not draw them.
+    void Stop()
+    {
+        if (OnThread())
+        {
+            ReportMetalLayerError("MetalLayerStopGpuThread called from a completion handler");
+            return;
+        }
+        std::thread worker;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stopped = true;
+            if (!m_Thread.joinable())
+                return;
+            m_Stop = true;
+            worker = std::move(m_Thread);
+        }
+        m_Wake.notify_all();
+        worker.join();
+    }
+
+    bool OnThread() const { return std::this_thread::get_id() == m_ThreadId.load(); }
 
     void Forget(MetalGpuMirror* mirror)
     {
@@ -110,6 +144,7 @@ public:
     }
 
     std::atomic<bool> executes{true};
+    // Written by the GPU thread only.
     bool hasContext = false;
 
 private:
@@ -119,10 +154,13 @@ private:
         std::function<void()> task;
     };
 
-    void Push(Job job)
+    // False once the thread was stopped: the job is not queued.
+    bool Push(Job job)
     {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
+            if (m_Stopped)
+                return false;
             if (!m_Thread.joinable())
                 m_Thread = std::thread([this] { Run(); });
             // A ring that only grows: a steady frame loop queues without
@@ -140,6 +178,7 @@ private:
             ++m_Queued;
         }
         m_Wake.notify_all();
+        return true;
     }
 
     void DeleteForgotten()
@@ -170,10 +209,18 @@ private:
 
     void Run()
     {
+        m_ThreadId = std::this_thread::get_id();
         std::unique_ptr<EAGLContext> context = EAGLContext::Create(kEAGLRenderingAPIOpenGLES3);
         hasContext = context && SetCurrentEAGLContext(context.get());
         if (!hasContext)
             ReportMetalLayerError("the layer's GPU thread has no OpenGL ES 3.0 context: buffers complete unexecuted");
+        // Handlers run in the reverse order of their registration, and the
+        // driver's libraries (loaded with the context just made) tear their
+        // compiler down in theirs: registered now, the stop comes first, so
+        // a process that ends without stopping the layer still runs every
+        // committed buffer and never draws into a driver being torn down.
+        static const bool stopsAtExit = std::atexit([] { MetalLayerStopGpuThread(); }) == 0;
+        (void)stopsAtExit;
         for (;;)
         {
             Job job;
@@ -190,7 +237,8 @@ private:
             DeleteForgotten();
             if (job.buffer)
             {
-                job.buffer->Execute();
+                MetalExecuteCommandBuffer(*job.buffer);
+                job.buffer->Complete();
                 job.buffer->release();
             }
             else
@@ -204,6 +252,9 @@ private:
         DeleteForgotten();
         if (hasContext)
             SetCurrentEAGLContext(nullptr);
+        context.reset();
+        hasContext = false;
+        m_ThreadId = std::thread::id();
     }
 
     std::mutex m_Mutex;
@@ -216,8 +267,10 @@ private:
     std::vector<MetalPipelineProgram*> m_ForgottenPrograms;
     uint64_t m_Queued = 0;
     uint64_t m_Done = 0;
-    bool m_Stop = false;
+    bool m_Stop = false;    // the thread is to end once the queue is empty
+    bool m_Stopped = false; // stopped for good: no thread starts again
     std::thread m_Thread;
+    std::atomic<std::thread::id> m_ThreadId{};
 };
 
 GpuThread& Gpu()
@@ -756,6 +809,8 @@ void SetMetalLayerExecutes(bool executes) { Gpu().executes = executes; }
 
 void MetalLayerWaitIdle() { Gpu().WaitIdle(); }
 
+void MetalLayerStopGpuThread() { Gpu().Stop(); }
+
 namespace
 {
 // Uniform-block bindings: vertex buffer n at n, fragment buffer n at 12 + n.
@@ -1183,7 +1238,7 @@ GLuint CompileShader(GLenum type, const std::string& text, std::string& log)
 
 void MetalExecuteCommandBuffer(MTLCommandBuffer& buffer)
 {
-    if (!Gpu().executes || !Gpu().hasContext)
+    if (!Gpu().executes || !Gpu().Ready())
         return;
     bool passRuns = false;
     EncoderState state;
@@ -1283,9 +1338,9 @@ bool MetalExecutorCheckShader(const MetalShaderFunction& function, std::string& 
 {
     bool ok = false;
     Gpu().RunTask([&] {
-        if (!Gpu().hasContext)
+        if (!Gpu().Ready())
         {
-            log = "the layer's GPU thread has no OpenGL ES 3.0 context";
+            log = "the layer's GPU thread has no OpenGL ES 3.0 context (or was stopped)";
             return;
         }
         const GLuint shader =
@@ -1301,9 +1356,9 @@ MetalPipelineProgram* MetalExecutorLinkPipeline(const MTLRenderPipelineState& pi
 {
     MetalPipelineProgram* result = nullptr;
     Gpu().RunTask([&] {
-        if (!Gpu().hasContext)
+        if (!Gpu().Ready())
         {
-            log = "the layer's GPU thread has no OpenGL ES 3.0 context";
+            log = "the layer's GPU thread has no OpenGL ES 3.0 context (or was stopped)";
             return;
         }
         const MetalShaderFunction& vertex = pipeline.vertexFunction->Translated();

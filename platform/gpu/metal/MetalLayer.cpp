@@ -913,9 +913,8 @@ void MTLCommandBuffer::commit()
     MetalExecutorQueue(this);
 }
 
-void MTLCommandBuffer::Execute()
+void MTLCommandBuffer::Complete()
 {
-    MetalExecuteCommandBuffer(*this);
     {
         std::lock_guard<std::mutex> lock(m_WaitMutex);
         for (CompletedHandler& handler : m_Handlers)

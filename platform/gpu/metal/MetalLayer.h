@@ -1133,7 +1133,9 @@ public:
     // For encoders and the GPU thread.
     void Record(const MetalCommand& command);
     void EncoderEnded() { m_OpenEncoder = nullptr; }
-    void Execute();
+    // Runs the completed handlers and marks the buffer completed (after the
+    // GPU thread executed it, or in its place once that thread is stopped).
+    void Complete();
 
 protected:
     ~MTLCommandBuffer() override;
@@ -1258,3 +1260,11 @@ MTLDevice* MTLCreateSystemDefaultDevice();
 // have run; for tests and shutdown. From a completion handler it is a layer
 // error and returns at once.
 void MetalLayerWaitIdle();
+// Runs every buffer committed so far, then ends the GPU thread and its
+// context for good (the GL objects behind textures and pipelines go with
+// it): later commits complete unexecuted with a layer error, later shader
+// checks and links fail. A host stops the layer before it tears down; a
+// process that exits without doing so stops it in its exit handlers, ahead
+// of the GL driver's own teardown. From a completion handler it is a layer
+// error and returns at once.
+void MetalLayerStopGpuThread();

@@ -12,10 +12,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -590,5 +593,114 @@ TEST_F(MetalLayerTest, APresentedDrawableIsWrittenAsAFrameAfterItsPass)
     ExpectNear({pixels.begin(), pixels.begin() + 4}, {255, 128, 0, 255});
     ExpectNear({pixels.end() - 4, pixels.end()}, {255, 128, 0, 255});
     EXPECT_TRUE(MetalLayerErrors().empty());
+}
+} // namespace
+
+namespace
+{
+// Commits `count` buffers, each clearing a 2 x 2 drawable to the colour of
+// its number and presenting it, without waiting for any.
+void CommitPresentedClears(MTLCommandQueue* queue, int count)
+{
+    CAMetalLayer* layer = new CAMetalLayer();
+    layer->setBounds(2, 2);
+    for (int i = 0; i < count; ++i)
+    {
+        CAMetalDrawable* drawable = layer->nextDrawable();
+        MTLCommandBuffer* buffer = queue->commandBuffer();
+        MTLRenderPassDescriptor* pass = new MTLRenderPassDescriptor();
+        pass->colorAttachment(0)->setTexture(drawable->texture());
+        pass->colorAttachment(0)->setLoadAction(MTLLoadActionClear);
+        pass->colorAttachment(0)->setStoreAction(MTLStoreActionStore);
+        pass->colorAttachment(0)->setClearColor(MTLClearColor{i / 255.0, 0, 1, 1});
+        MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+        encoder->endEncoding();
+        encoder->release();
+        buffer->presentDrawable(drawable);
+        drawable->release();
+        buffer->commit();
+        buffer->release();
+        pass->release();
+    }
+    layer->release();
+}
+
+// The frame folder of a child process: named after the test process, which
+// is the child's parent.
+std::string ChildFrameFolder(bool inChild)
+{
+    return ::testing::TempDir() + "metal-layer-exit-" + std::to_string(inChild ? getppid() : getpid());
+}
+
+// The child of a death test re-runs the test program from its start: no
+// GPU thread is shared with the parent, and stopping the layer there ends
+// it for that child only.
+class MetalLayerExitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        std::filesystem::remove_all(ChildFrameFolder(false));
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(ChildFrameFolder(false));
+        GTEST_FLAG_SET(death_test_style, m_Style);
+    }
+
+    static int FramesWritten()
+    {
+        int count = 0;
+        for (int i = 0; std::filesystem::exists(ChildFrameFolder(false) + "/frame0000" + std::to_string(i) + ".png"); ++i)
+            ++count;
+        return count;
+    }
+
+    std::string m_Style;
+};
+
+TEST_F(MetalLayerExitTest, AProcessEndingWithBuffersInFlightStillWritesEveryPresentedFrame)
+{
+    // The child exits at once after committing: the layer's exit handler runs
+    // the queue before the driver's libraries go, and the status is the exit's.
+    EXPECT_EXIT(
+        {
+            SetPresentedFrameFolder(ChildFrameFolder(true));
+            MTLDevice* device = MTLCreateSystemDefaultDevice();
+            CommitPresentedClears(device->newCommandQueue(), 8);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(FramesWritten(), 8);
+}
+
+TEST_F(MetalLayerExitTest, StoppingRunsWhatWasCommittedAndLaterBuffersCompleteUnexecuted)
+{
+    EXPECT_EXIT(
+        {
+            SetPresentedFrameFolder(ChildFrameFolder(true));
+            MTLDevice* device = MTLCreateSystemDefaultDevice();
+            MTLCommandQueue* queue = device->newCommandQueue();
+            CommitPresentedClears(queue, 5);
+            MetalLayerStopGpuThread();
+            // Written before the stop returned.
+            if (!std::filesystem::exists(ChildFrameFolder(true) + "/frame00004.png"))
+                std::exit(4);
+            ClearMetalLayerErrors();
+            // A later buffer completes here, its handler run, nothing drawn.
+            MTLCommandBuffer* late = queue->commandBuffer();
+            bool handled = false;
+            late->addCompletedHandler([&](MTLCommandBuffer*) { handled = true; });
+            late->commit();
+            late->waitUntilCompleted();
+            const bool refused = MetalLayerErrors().size() == 1 &&
+                                 MetalLayerErrors()[0].find("GPU thread was stopped") != std::string::npos;
+            std::exit(handled && late->status() == MTLCommandBufferStatusCompleted && refused ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(FramesWritten(), 5);
 }
 } // namespace
