@@ -116,6 +116,8 @@ public:
             ReportMetalLayerError("MetalLayerStopGpuThread called from a completion handler");
             return;
         }
+        // A second stop waits for the first to have run the queue.
+        std::lock_guard<std::mutex> stopping(m_StopMutex);
         std::thread worker;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -258,6 +260,7 @@ private:
     }
 
     std::mutex m_Mutex;
+    std::mutex m_StopMutex;
     std::condition_variable m_Wake;
     std::condition_variable m_Idle;
     std::vector<Job> m_Queue;
