@@ -12,6 +12,9 @@
 // clamp((1 - |c|) * sharpness) per axis, so the soft edge is the feather wide.
 // The names agree with the kit's literals; the data builder writes the
 // shaders and lists them for Shader.Find, and the pixel tests draw with them.
+// The unclipped base shader's name; the variants are named after it.
+inline const char kUiKitBaseShaderName[] = "Kit/Unlit Colored";
+
 struct UiKitShader
 {
     std::string name;
@@ -76,7 +79,7 @@ inline std::string Text(const std::string& name, int clipLayers)
 
 inline std::vector<UiKitShader> UiKitShaderTexts()
 {
-    const std::string base = "Kit/Unlit Colored";
+    const std::string base = kUiKitBaseShaderName;
     std::vector<UiKitShader> shaders;
     shaders.push_back({base, UiKitShaderDetail::Text(base, 0)});
     for (int layers = 1; layers <= 4; ++layers)

@@ -1,6 +1,7 @@
 // Colours the demo's frames must show, computed from the scene's light,
 // ambient and materials as the data builder sets them up, and the check of
-// the first scene's sky and lit cube that every device's frames pass.
+// the first scene's sky, lit cube and GL triangle that every device's frames
+// pass.
 #pragma once
 
 #include "Classes/tests/PlayerFrame.h"
@@ -37,4 +38,27 @@ inline ColorRGBAf ExpectSkyAndCubeFace(const PlayerFrame& frame, int tolerance =
         for (int dy : {-40, 0, 40})
             ExpectFramePixel(frame, cx + dx, cy + dy, face, "cube front face", tolerance);
     return face;
+}
+
+// DemoTriangle's immediate-mode triangle, corners (0.75, 0.87), (0.95, 0.87),
+// (0.85, 0.97) of the frame (y up), magenta: points well inside it carry that
+// colour, points just below and right of it the sky. On Metal its shader
+// has no Metal program and it draws as the error shader, in the same magenta.
+inline void ExpectDemoTriangle(const PlayerFrame& frame)
+{
+    const struct
+    {
+        float x, y;
+        bool inside;
+    } samples[] = {{0.85f, 0.903f, true}, {0.80f, 0.89f, true}, {0.90f, 0.89f, true}, {0.85f, 0.95f, true},
+                   {0.85f, 0.85f, false}, {0.97f, 0.90f, false}};
+    for (const auto& sample : samples)
+    {
+        const int x = int(sample.x * float(frame.width));
+        const int y = frame.height - 1 - int(sample.y * float(frame.height));
+        if (sample.inside)
+            ExpectFramePixel(frame, x, y, ColorRGBAf(1, 0, 1, 1), "GL triangle");
+        else
+            ExpectFramePixel(frame, x, y, DataFolderDemoFrame::SkyFront(), "sky beside the GL triangle");
+    }
 }

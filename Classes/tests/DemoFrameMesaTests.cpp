@@ -276,27 +276,6 @@ void ExpectDemoLine(const Frame& frame, const ColorRGBAf& color)
     EXPECT_GT(linePixels, 100) << "line pixels checked";
     EXPECT_GT(skyPixels, 100) << "sky pixels checked";
 }
-// DemoTriangle's immediate-mode triangle, corners (0.75, 0.87), (0.95, 0.87),
-// (0.85, 0.97) of the frame (y up), magenta: points well inside it carry that
-// colour, points just below and right of it the sky.
-void ExpectDemoTriangle(const Frame& frame)
-{
-    const struct
-    {
-        float x, y;
-        bool inside;
-    } samples[] = {{0.85f, 0.903f, true}, {0.80f, 0.89f, true}, {0.90f, 0.89f, true}, {0.85f, 0.95f, true},
-                   {0.85f, 0.85f, false}, {0.97f, 0.90f, false}};
-    for (const auto& sample : samples)
-    {
-        const int x = int(sample.x * float(frame.width));
-        const int y = frame.height - 1 - int(sample.y * float(frame.height));
-        if (sample.inside)
-            ExpectFramePixel(frame, x, y, ColorRGBAf(1, 0, 1, 1), "GL triangle");
-        else
-            ExpectFramePixel(frame, x, y, DataFolderDemoFrame::SkyFront(), "sky beside the GL triangle");
-    }
-}
 // One glyph's FreeType image on the frame: its bitmap's first texel at
 // (left, top), top row first, drawn in colour.
 struct PlacedGlyph

@@ -3,7 +3,7 @@
 // creates the Metal device and writes its frames, whose sky and lit cube
 // front face carry the colours computed from the scene's light, ambient and
 // sky (the same values the OpenGL ES frames are checked against); a shader
-// without a Metal twin draws as the error shader.
+// without a Metal twin draws as the error shader, the demo's GL triangle too.
 #include "Classes/tests/DemoFrameColours.h"
 #include "Classes/tests/PlayerCommand.h"
 #include "Classes/tests/PlayerFrame.h"
@@ -16,12 +16,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
+// The demo's scripts, and the UI system they derive from, as run-demo.sh ships them.
+const std::vector<std::string> kDemoAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY,
+                                                  QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
+
 // Writes the demo's Data folder for Metal and runs the player over it with
 // the Metal layer for the frames; returns its console.
-std::string RunMetalDemo(const std::string& framesFolder, int frames)
+std::string RunMetalDemo(const std::string& framesFolder, int frames,
+                         const std::vector<std::string>& gameAssemblies = {}, const std::string& playerOptions = "")
 {
     TemporaryFolder bundle, root;
     CleanupAllClasses();
@@ -29,6 +36,7 @@ std::string RunMetalDemo(const std::string& framesFolder, int frames)
     RegisterClassesForDataBuilding();
     DataFolderOptions options;
     options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
+    options.gameAssemblies = gameAssemblies;
     options.targetIOSGraphics = 4;
     std::string error;
     EXPECT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
@@ -41,7 +49,7 @@ std::string RunMetalDemo(const std::string& framesFolder, int frames)
     const std::string command = "QORTA_METAL=layer QORTA_DEVICE_ROOT='" + root.Path() +
                                 "' QORTA_AUDIO_OUTPUT=none LIBGL_ALWAYS_SOFTWARE=1 '" + QORTA_PLAYER + "' '" +
                                 bundle.Path() + "/Data' -frames " + std::to_string(frames) + " -write-frames '" +
-                                framesFolder + "' 2>&1";
+                                framesFolder + "' " + playerOptions + " 2>&1";
     int status = 0;
     const std::string console = RunPlayerCommand(command, status);
     EXPECT_EQ(status, 0) << console;
@@ -73,5 +81,57 @@ TEST(DemoFrameMetal, TheMetalDeviceDrawsTheSkyAndTheLitCube)
     ASSERT_GT(frame.width, 64);
     ASSERT_GT(frame.height, 64);
     ExpectSkyAndCubeFace(frame);
+}
+
+// With the demo's scripts: the GL triangle's shader has no twin, so the
+// error shader draws it, both faces, in the triangle's own magenta.
+TEST(DemoFrameMetal, TheGlTriangleDrawsAsTheErrorShader)
+{
+    TemporaryFolder frames;
+    RunMetalDemo(frames.Path(), 3, kDemoAssemblies);
+    if (HasFailure())
+        return;
+    PlayerFrame frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00003.png", frame));
+    ExpectDemoTriangle(frame);
+}
+
+// The tour's second scene's drag demo (DataFolderUiDrag) at rest: the kit's
+// base shader has a Metal twin, so the item and the button are their
+// texels' colours times white vertices, opaque (the blend leaves them as
+// they are), over their squares about their root points (one a pixel from
+// the frame's centre, y up), and not just outside them.
+TEST(DemoFrameMetal, TheDragDemosSpritesShowTheirTexels)
+{
+    using D = DataFolderUiDrag;
+    TemporaryFolder frames;
+    RunMetalDemo(frames.Path(), 45, kDemoAssemblies, "-capture-frame-rate 60");
+    if (HasFailure())
+        return;
+    PlayerFrame frame;
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00045.png", frame));
+    const auto colour = [](const uint8_t (&c)[3]) { return ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1); };
+    const struct
+    {
+        Vector3f centre;
+        int side;
+        const uint8_t (&texel)[3];
+        const char* what;
+    } squares[] = {{D::FirstGridPosition(), D::kItemSize, D::kItemColour, "the item in the first grid"},
+                   {D::ButtonPosition(), D::kButtonSize, D::kButtonColour, "the button"}};
+    for (const auto& square : squares)
+    {
+        const int cx = frame.width / 2 + int(square.centre.x), cy = frame.height / 2 - int(square.centre.y);
+        const int in = square.side / 2 - 3, out = square.side / 2 + 3;
+        for (int dx : {-in, 0, in})
+            for (int dy : {-in, 0, in})
+                ExpectFramePixel(frame, cx + dx, cy + dy, colour(square.texel), square.what, 1);
+        for (const auto& [dx, dy] : {std::pair{-out, 0}, std::pair{out, 0}, std::pair{0, -out}, std::pair{0, out}})
+        {
+            const uint8_t* p = frame.At(cx + dx, cy + dy);
+            EXPECT_FALSE(p[0] == square.texel[0] && p[1] == square.texel[1] && p[2] == square.texel[2])
+                << square.what << " reaches " << dx << ", " << dy;
+        }
+    }
 }
 } // namespace

@@ -267,9 +267,11 @@ std::string FlatColorPrograms(const std::string& glslColor, const std::string& m
                          MetalFragmentSource("", "", "", "  _mtl_o._glesFragData_0 = " + metalColor + ";\n"));
 }
 
+// Both faces: whatever falls back to it shows, however it is wound (the
+// immediate-mode triangles of pixel-space draws among them).
 std::string ErrorShaderText()
 {
-    return "Shader \"Hidden/InternalErrorShader\" {\nSubShader { Pass {\n" +
+    return "Shader \"Hidden/InternalErrorShader\" {\nSubShader { Pass {\nCull Off\n" +
            FlatColorPrograms("vec4(1.0, 0.0, 1.0, 1.0)", "half4(1.0h, 0.0h, 1.0h, 1.0h)") + "} }\nFallback Off\n}\n";
 }
 
@@ -875,13 +877,50 @@ std::string BlitCopyShaderText()
            "} }\nFallback Off\n}\n";
 }
 
+// The UI kit's base shader (texture times vertex colour, alpha-blended) with
+// its Metal twin beside its GLSL. Without one, Metal draws the kit through
+// the error shader, which declares no "_MainTex": a material made at run time
+// then keeps no texture, and the kit's sprites, which build their geometry
+// only from a textured material, draw nothing at all.
+std::string UiKitBaseShaderText()
+{
+    std::string text;
+    for (const UiKitShader& kit : UiKitShaderTexts())
+        if (kit.name == kUiKitBaseShaderName)
+            text = kit.text;
+    // The vertex program block, up to the brace that closes it.
+    const size_t start = text.find("Program \"vp\"");
+    const size_t end = start == std::string::npos ? start : text.find("\" } }\n", start);
+    if (end == std::string::npos)
+        return text;
+    const size_t close = end + 5;
+    return text.substr(0, start) +
+           WithMetalTwin(text.substr(start, close - start),
+                         "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0 ConstBuffer "
+                         "\"$Globals\" 64 Matrix 0 [glstate_matrix_mvp] BindCB \"$Globals\" 0",
+                         MetalVertexSource(std::string(kMetalPositionInput) +
+                                               "  float4 _glesColor [[attribute(1)]];\n"
+                                               "  float4 _glesMultiTexCoord0 [[attribute(2)]];\n",
+                                           "  half4 color;\n  float2 uv;\n", "",
+                                           "  _mtl_o.color = half4(_mtl_i._glesColor);\n"
+                                           "  _mtl_o.uv = _mtl_i._glesMultiTexCoord0.xy;\n"),
+                         "SetTexture 0 [_MainTex] 2D 0",
+                         MetalFragmentSource("  half4 color;\n  float2 uv;\n", "",
+                                             ", texture2d<half> _MainTex [[texture(0)]], sampler _mtlsmp__MainTex "
+                                             "[[sampler(0)]]",
+                                             "  _mtl_o._glesFragData_0 = _MainTex.sample(_mtlsmp__MainTex, _mtl_i.uv) * "
+                                             "_mtl_i.color;\n")) +
+           text.substr(close);
+}
+
 std::vector<std::pair<std::string, std::string>> ShadersWithMetalTwins()
 {
     return {{"Hidden/InternalErrorShader", ErrorShaderText()},
             {"Hidden/Internal-Clear", ClearShaderText()},
             {"Skybox/Flat Faces", SixSidedSkyShaderText()},
             {"Diffuse", DiffuseShaderText()},
-            {"Hidden/BlitCopy", BlitCopyShaderText()}};
+            {"Hidden/BlitCopy", BlitCopyShaderText()},
+            {kUiKitBaseShaderName, UiKitBaseShaderText()}};
 }
 
 // An opaque unlit texture: the texel at the mesh's first uv, both faces.
@@ -5663,7 +5702,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     for (const auto& [name, text] : TerrainDetailAndTreeShaderTexts())
         byName.push_back({name, text});
     for (const UiKitShader& kit : byName)
-        if (Shader* shader = NewShaderAsset(kit.text))
+        if (Shader* shader = NewShaderAsset(kit.name == kUiKitBaseShaderName ? UiKitBaseShaderText() : kit.text))
         {
             managers.push_back(shader);
             shared.AddObject(kUiKitShaderFirstLocalID + (int64_t)uiKitShaders.size(), *shader);

@@ -21,10 +21,36 @@ std::mutex& ErrorMutex()
     static std::mutex mutex;
     return mutex;
 }
-std::vector<std::string>& ErrorList()
+// What has gone wrong since the last clear: the list (at most
+// kMetalLayerErrorsKept), how many more there were, and the kinds reported.
+struct LayerErrors
 {
-    static std::vector<std::string> errors;
+    std::vector<std::string> list;
+    size_t dropped = 0;
+    std::vector<std::string> kinds;
+    MetalLayerErrorReporter reporter = nullptr;
+};
+LayerErrors& Errors()
+{
+    static LayerErrors errors;
     return errors;
+}
+std::vector<std::string>& ErrorList() { return Errors().list; }
+
+// An error's kind: its text with every run of digits one '#', so that the
+// same fault at another index or size is the same kind.
+std::string ErrorKind(const std::string& text)
+{
+    std::string kind;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (!digit)
+            kind += text[i];
+        else if (i == 0 || text[i - 1] < '0' || text[i - 1] > '9')
+            kind += '#';
+    }
+    return kind;
 }
 
 template <typename T>
@@ -115,13 +141,47 @@ std::vector<std::string> MetalLayerErrors()
 void ClearMetalLayerErrors()
 {
     std::lock_guard<std::mutex> lock(ErrorMutex());
-    ErrorList().clear();
+    Errors().list.clear();
+    Errors().dropped = 0;
+    Errors().kinds.clear();
+}
+
+size_t MetalLayerErrorsDropped()
+{
+    std::lock_guard<std::mutex> lock(ErrorMutex());
+    return Errors().dropped;
+}
+
+void SetMetalLayerErrorReporter(MetalLayerErrorReporter reporter)
+{
+    std::lock_guard<std::mutex> lock(ErrorMutex());
+    Errors().reporter = reporter;
 }
 
 void ReportMetalLayerError(const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(ErrorMutex());
-    ErrorList().push_back(text);
+    MetalLayerErrorReporter reporter = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ErrorMutex());
+        LayerErrors& errors = Errors();
+        if (errors.list.size() < kMetalLayerErrorsKept)
+            errors.list.push_back(text);
+        else
+            ++errors.dropped;
+        // Kinds are few (one a check of the layer): a list searched in turn,
+        // capped as well so that no text grows it without end.
+        const std::string kind = ErrorKind(text);
+        if (errors.kinds.size() < kMetalLayerErrorsKept &&
+            std::find(errors.kinds.begin(), errors.kinds.end(), kind) == errors.kinds.end())
+        {
+            errors.kinds.push_back(kind);
+            reporter = errors.reporter;
+        }
+    }
+    // Outside the lock: the reporter may log, and a log receiver may reach
+    // the layer again.
+    if (reporter != nullptr)
+        reporter(text.c_str());
 }
 
 MetalPixelFormatLayout MetalPixelFormatLayoutOf(MTLPixelFormat format)

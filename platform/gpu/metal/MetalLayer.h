@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,10 +88,19 @@ const NSBundle* MetalLayerFrameworkBundle();
 
 // ---- Layer errors ------------------------------------------------------
 
-// Misuse of the layer, in the order it happened (any thread).
+// Misuse of the layer, in the order it happened (any thread): the first
+// kMetalLayerErrorsKept since the last clear; the ones after them are only
+// counted. The first error of each kind (its text with its numbers left
+// out) also goes to the reporter, when one is set, on the thread that hit it.
+constexpr size_t kMetalLayerErrorsKept = 256;
 std::vector<std::string> MetalLayerErrors();
+size_t MetalLayerErrorsDropped();
+// Also forgets which kinds were reported.
 void ClearMetalLayerErrors();
 void ReportMetalLayerError(const std::string& text);
+using MetalLayerErrorReporter = void (*)(const char* text);
+// Null: none (the default).
+void SetMetalLayerErrorReporter(MetalLayerErrorReporter reporter);
 
 // ---- Enumerations (Metal's values) -------------------------------------
 

@@ -471,6 +471,35 @@ TEST_F(MetalLayerTest, VolumeTexturesMetalDoesNotMakeAreRefused)
     volume->release();
 }
 
+std::vector<std::string> gReported;
+
+// The list keeps the first errors only and counts the rest; the reporter
+// hears the first of each kind, whatever numbers it carries.
+TEST_F(MetalLayerTest, ErrorsAreCappedAndEachKindIsReportedOnce)
+{
+    gReported.clear();
+    SetMetalLayerErrorReporter([](const char* text) { gReported.push_back(text); });
+    const size_t total = kMetalLayerErrorsKept + 44;
+    for (size_t i = 0; i < total; ++i)
+        ReportMetalLayerError(i % 2 == 0 ? "vertex buffer " + std::to_string(i) + " past the array"
+                                         : std::string("a render encoder freed before endEncoding"));
+    SetMetalLayerErrorReporter(nullptr);
+    EXPECT_EQ(MetalLayerErrors().size(), kMetalLayerErrorsKept);
+    EXPECT_EQ(MetalLayerErrorsDropped(), 44u);
+    EXPECT_EQ(MetalLayerErrors().front(), "vertex buffer 0 past the array");
+    EXPECT_EQ(gReported, (std::vector<std::string>{"vertex buffer 0 past the array",
+                                                   "a render encoder freed before endEncoding"}));
+    // A clear starts over: the kinds are reported again.
+    ClearMetalLayerErrors();
+    EXPECT_EQ(MetalLayerErrorsDropped(), 0u);
+    SetMetalLayerErrorReporter([](const char* text) { gReported.push_back(text); });
+    ReportMetalLayerError("vertex buffer 7 past the array");
+    SetMetalLayerErrorReporter(nullptr);
+    EXPECT_EQ(gReported.size(), 3u);
+    EXPECT_EQ(gReported.back(), "vertex buffer 7 past the array");
+    ClearMetalLayerErrors();
+}
+
 TEST_F(MetalLayerTest, CompletionHandlersRunOffTheCommittingThreadBeforeTheWaitReturns)
 {
     MTLCommandBuffer* buffer = m_Queue->commandBuffer();

@@ -33,6 +33,13 @@ GfxDeviceMetal* MetalRenderThreadDevice()
     return device.GetRenderer() == kGfxRendererMetal ? static_cast<GfxDeviceMetal*>(&device) : gMetalFrameDevice;
 }
 
+// The layer's first error of each kind, from whichever thread met it (the
+// log takes any thread; scripts hear only the main thread's).
+void LogMetalLayerError(const char* text)
+{
+    LogStringFormat(kLogModeError, 0, "Metal layer error: %s", text);
+}
+
 RenderSurfaceMetal* AsMetalSurface(RenderSurfaceBase* surface)
 {
     // Every surface this device is handed is one of its own records (it
@@ -86,6 +93,7 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device) : GfxThreadableDevice(kGfxRend
     }
     std::lock_guard<std::mutex> lock(gMetalFrameDeviceMutex);
     gMetalFrameDevice = this;
+    SetMetalLayerErrorReporter(LogMetalLayerError);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
@@ -93,7 +101,10 @@ GfxDeviceMetal::~GfxDeviceMetal()
     {
         std::lock_guard<std::mutex> lock(gMetalFrameDeviceMutex);
         if (gMetalFrameDevice == this)
+        {
             gMetalFrameDevice = nullptr;
+            SetMetalLayerErrorReporter(nullptr);
+        }
     }
     MetalEndPass();
     MetalReleasePassDescriptors();

@@ -240,6 +240,31 @@ TEST_F(GfxDeviceMetalTest, TheFactoryMakesKind16OnlyWithTheShellsDevice)
     RegisterGfxDeviceFactory(kGfxRendererMetal, nullptr);
 }
 
+// While a Metal device lives, the layer's errors reach the engine log, the
+// first of each kind only: a misuse repeated every frame logs once.
+TEST_F(GfxDeviceMetalTest, LayerErrorsReachTheLogOnceAKind)
+{
+    LogCapture capture;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        MTLCommandBuffer* never = m_Queue->commandBuffer();
+        never->waitUntilCompleted();
+        never->release();
+    }
+    ReportMetalLayerError("setVertexBytes:length:atIndex: no bytes, more than 4096, or an index past 30");
+    ASSERT_EQ(MetalLayerErrors().size(), 4u);
+    int waits = 0, bytes = 0;
+    for (const CapturedConsoleLine& line : capture.Lines())
+    {
+        waits += line.text.find("Metal layer error: waitUntilCompleted on a command buffer never committed") !=
+                 std::string::npos;
+        bytes += line.text.find("Metal layer error: setVertexBytes:length:atIndex:") != std::string::npos;
+    }
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(bytes, 1);
+    ClearMetalLayerErrors();
+}
+
 TEST_F(GfxDeviceMetalTest, TheShellsFrameCallsBindTheBackBufferAndMoveTheRing)
 {
     m_Device->OpenFrame();
