@@ -9,7 +9,10 @@
 // draw. The layer's execution is off, so both measure recording alone; each
 // frame commits and waits for its command buffer. Allocations are counted per
 // frame after warm-up for both: what the layer's command list takes is in
-// both.
+// both. A third run makes 200 of those triangles immediate-mode draws (one
+// Begin/End each), whose vertex storage the device keeps between draws; what
+// it still counts is the dynamic vertex buffer's renewal each time its 4 MiB
+// are used up (about every 80 frames here).
 #include "bench/support/BenchLoops.h"
 #include "platform/gpu/metal/MetalExecutor.h"
 #include "platform/gpu/metal/MetalLayer.h"
@@ -33,6 +36,7 @@
 namespace
 {
 const int kDrawsPerFrame = 1000;
+const int kImmediateDrawsPerFrame = 200;
 const uint32_t kConstantBytes = 1424; // the vertex uniforms; the fragment ones (80 bytes) follow
 const uint32_t kVectorsStart = 768;   // the vertex vectors after the twelve matrices, then the fragment ones
 const uint32_t kUsedBytes = 1424 + 80;
@@ -167,7 +171,8 @@ struct MetalDrawFixture
 
     // The shell's frame: begin with the back buffer, draw, end the pass, commit
     // with a completion handler that reports the frame.
-    void EngineFrame()
+    template <typename Draws>
+    void ShellFrame(Draws&& draws)
     {
         ++frame;
         MetalBeginFrame(color, depth, frame);
@@ -179,20 +184,7 @@ struct MetalDrawFixture
         const Matrix4x4f identity;
         device->AssignProjectionMatrix(identity.GetPtr());
         device->AssignViewMatrix(identity.GetPtr());
-        for (int i = 0; i < kDrawsPerFrame; ++i)
-        {
-            device->ApplyBlendState(blend, 0.0f);
-            device->ApplyDepthState(depthState);
-            device->ApplyRasterState(raster);
-            device->AssignWorldMatrix(worlds[size_t(i)].GetPtr());
-            if (MetalPrepareDraw(*device, &layout, binding))
-            {
-                MetalSetVertexStream(*device, vertices, 0, 0);
-                GetMetalPassState().encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
-            }
-        }
-        vertexProgram = static_cast<const GpuProgramMetal*>(device->StageProgram(1));
-        fragmentProgram = static_cast<const GpuProgramMetal*>(device->StageProgram(2));
+        draws();
         device->PresentBackBuffer();
         if (MTLCommandBuffer* buffer = MetalTakeCommandBuffer())
         {
@@ -200,6 +192,47 @@ struct MetalDrawFixture
             buffer->addCompletedHandler([done](MTLCommandBuffer*) { MetalFrameCompleted(done); });
             Finish(buffer);
         }
+    }
+
+    void EngineFrame()
+    {
+        ShellFrame([this] {
+            for (int i = 0; i < kDrawsPerFrame; ++i)
+            {
+                device->ApplyBlendState(blend, 0.0f);
+                device->ApplyDepthState(depthState);
+                device->ApplyRasterState(raster);
+                device->AssignWorldMatrix(worlds[size_t(i)].GetPtr());
+                if (MetalPrepareDraw(*device, &layout, binding))
+                {
+                    MetalSetVertexStream(*device, vertices, 0, 0);
+                    GetMetalPassState().encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
+                }
+            }
+            vertexProgram = static_cast<const GpuProgramMetal*>(device->StageProgram(1));
+            fragmentProgram = static_cast<const GpuProgramMetal*>(device->StageProgram(2));
+        });
+    }
+
+    // The same triangles as immediate-mode draws, one Begin/End each (as
+    // GL.Begin/GL.End from scripts and the GUI's quads make them).
+    void ImmediateFrame()
+    {
+        ShellFrame([this] {
+            for (int i = 0; i < kImmediateDrawsPerFrame; ++i)
+            {
+                device->ApplyBlendState(blend, 0.0f);
+                device->ApplyDepthState(depthState);
+                device->ApplyRasterState(raster);
+                device->AssignWorldMatrix(worlds[size_t(i)].GetPtr());
+                device->ImmModeBegin(0);
+                device->ImmModeColor(1.0f, 0.5f, 0.25f, 1.0f);
+                device->ImmModeVertex(0.0f, 0.0f, 0.0f);
+                device->ImmModeVertex(0.05f, 0.0f, 0.0f);
+                device->ImmModeVertex(0.0f, 0.05f, 0.0f);
+                device->ImmModeEnd();
+            }
+        });
     }
 
     // The layer's GPU thread lets go of a buffer just after it completed,
@@ -314,4 +347,20 @@ void BM_MetalLayerDirectDraws(benchmark::State& state)
     BenchTimedRunsCountingAllocations(state, kDrawsPerFrame, "allocations per frame", 1, [&f] { f.DirectFrame(); });
 }
 BENCHMARK(BM_MetalLayerDirectDraws)->Unit(benchmark::kMillisecond);
+
+// Immediate draws keep the device's vertex storage: none allocates once warm.
+void BM_MetalDeviceImmediateDraws(benchmark::State& state)
+{
+    MetalDrawFixture& f = Fixture();
+    if (!f.ready)
+    {
+        state.SkipWithError("the fixed-function pipeline could not be made");
+        return;
+    }
+    f.WarmUp([&f] { f.ImmediateFrame(); });
+    BenchTimedRunsCountingAllocations(state, kImmediateDrawsPerFrame, "allocations per frame", 1,
+                                      [&f] { f.ImmediateFrame(); });
+    state.counters["layer errors"] = double(MetalLayerErrors().size());
+}
+BENCHMARK(BM_MetalDeviceImmediateDraws)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -341,7 +341,7 @@ constexpr size_t kImmediateFlushCount = 2044;
 void GfxDeviceMetal::ImmModeBegin(int primitive)
 {
     m_ImmPrimitive = primitive;
-    std::vector<ImmediateVertex>().swap(m_ImmVertices);
+    m_ImmVertices.clear();
     m_ImmColorSet = 0;
 }
 
@@ -423,5 +423,7 @@ void GfxDeviceMetal::ImmModeEnd()
     static_cast<DynamicMetalVBO&>(AccessDynamicVBO())
         .DrawImmediate(m_ImmPrimitive, texcoordCount, m_ChannelBinding, int(m_ImmVertices.size()),
                        m_ImmVertices.data());
-    std::vector<ImmediateVertex>().swap(m_ImmVertices);
+    // Emptied, its storage kept for the next draw: immediate draws come many a
+    // frame, and a chunk never grows past the flush count.
+    m_ImmVertices.clear();
 }

@@ -1110,6 +1110,36 @@ TEST_F(GfxDeviceMetalTest, UnlitDrawsShowTheirVertexColours)
     ExpectPixel(pixels, 16, 28, bottom, 1);
 }
 
+// Immediate draws keep the device's vertex storage from one draw to the
+// next (emptied, not freed: a frame makes many), and each draws only its own
+// vertices: a red quad over the target, then a green triangle over its
+// upper-left half.
+TEST_F(GfxDeviceMetalTest, ImmediateDrawsKeepTheirVertexStorage)
+{
+    BeginFrame();
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    const float quad[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    const float triangle[3][2] = {{-1, 1}, {1, 1}, {-1, -1}};
+    m_Device->ImmModeBegin(0);
+    m_Device->ImmModeColor(red[0], red[1], red[2], red[3]);
+    for (const auto& p : quad)
+        m_Device->ImmModeVertex(p[0], p[1], 0.0f);
+    m_Device->ImmModeEnd();
+    EXPECT_TRUE(m_Device->ImmediateVertices().empty());
+    EXPECT_GE(m_Device->ImmediateVertices().capacity(), 6u) << "the storage went with the draw";
+    m_Device->ImmModeBegin(0);
+    EXPECT_GE(m_Device->ImmediateVertices().capacity(), 6u) << "the storage went with the begin";
+    m_Device->ImmModeColor(green[0], green[1], green[2], green[3]);
+    for (const auto& p : triangle)
+        m_Device->ImmModeVertex(p[0], p[1], 0.0f);
+    EXPECT_EQ(m_Device->ImmediateVertices().size(), 3u);
+    m_Device->ImmModeEnd();
+    const std::vector<uint8_t> pixels = RunFrame();
+    ExpectPixel(pixels, 4, 4, green, 1);
+    ExpectPixel(pixels, 28, 28, red, 1);
+}
+
 TEST_F(GfxDeviceMetalTest, LitDrawsFollowTheLightingFormula)
 {
     BeginFrame();
