@@ -31,6 +31,17 @@ public class SettingsMenu : MonoBehaviour
             soundButton.SetSoundIcon(AudioController.musicOn);
     }
 
+    // The holder lives in the start-up scene and goes when the play field
+    // loads; the configuration it made active stays and carries the page.
+    static string PageUrl()
+    {
+        AppConfigHolder holder = AppConfigHolder.Instance();
+        if (holder != null && !string.IsNullOrEmpty(holder.pageUrl))
+            return holder.pageUrl;
+        AppConfig config = AppConfigHolder.ActiveConfig();
+        return config != null ? config.webPageUrl : null;
+    }
+
     public void OnAction(int action)
     {
         switch (action)
@@ -41,11 +52,11 @@ public class SettingsMenu : MonoBehaviour
             RefreshSoundIcon();
             break;
         case 1:
-            AppConfigHolder holder = AppConfigHolder.Instance();
-            if (holder == null || string.IsNullOrEmpty(holder.pageUrl))
+            string page = PageUrl();
+            if (string.IsNullOrEmpty(page))
                 Debug.LogWarning(NoPageWarning);
             else
-                UtilityPlugin.ShowWebPage(holder.pageUrl, true);
+                UtilityPlugin.ShowWebPage(page, true);
             break;
         }
     }

@@ -183,6 +183,41 @@ namespace GameScripts.Tests
             }
         }
 
+        // As in the built game: the holder stays behind in the start-up scene
+        // and is destroyed when the play field loads; the page comes from the
+        // configuration it made active.
+        [TestCase("https://example.com/game", true)]
+        [TestCase("", false)]
+        public void TheWebPageButtonOpensTheActiveConfigurationsPageOnceTheHolderIsGone(string page, bool opens)
+        {
+            AppConfigHolder.Reset();
+            GameObject startup = Made("startup", false);
+            AppConfigHolder holder = startup.AddComponent<AppConfigHolder>();
+            holder.configs = new[] { new AppConfig { name = "test", identifier = "com.test.game", webPageUrl = page } };
+            holder.activeConfigName = "test";
+            holder.pageUrl = page;
+            startup.SetActive(true);
+            Object.DestroyImmediate(startup);
+            GameObject field = Made("field");
+            SettingsMenu menu = field.AddComponent<SettingsMenu>();
+            SettingsButton button = field.AddComponent<SettingsButton>();
+            button.menu = menu;
+            button.action = 1;
+            try
+            {
+                using (LogRecord log = new LogRecord())
+                {
+                    button.OnUiClick();
+                    Assert.AreEqual(!opens, log.Any(SettingsMenu.NoPageWarning));
+                }
+                Assert.AreEqual(opens, UtilityKitBinding.calls.Contains("ShowWebPage " + page + " True"));
+            }
+            finally
+            {
+                AppConfigHolder.Reset();
+            }
+        }
+
         [TestCase(false, 10f, 0f)]
         [TestCase(true, 10f, 10f)]
         [TestCase(true, 45f, 45f)]
