@@ -1,18 +1,29 @@
-// Loads or makes the player's record and writes it back. A record that exists
-// but cannot be read is kept, byte for byte, under a second key before a fresh
-// one replaces it, so a damaged save is never lost to the next write.
+// Loads or makes the player's record and writes it back. Every write also
+// goes to a second key, the last good save. A record that exists but cannot be
+// read is kept, byte for byte, under a third key, and the last good save is
+// read in its place (a fresh record only when there is none): a damaged save
+// never costs the progress that was saved before it.
 using QortaEngine;
 
 public class SaveDataController : MonoBehaviour
 {
     public const string UnreadableSuffix = ".unreadable";
+    public const string LastGoodSuffix = ".lastgood";
     const string kDuplicate = "SaveDataController: a second controller in the scene is removed.";
+    const string kUnreadable = "SaveDataController: the save could not be read ({0}); ";
+    const string kKeptAside = "it is kept under {0}";
+    const string kNotKeptAside = "it could not be kept aside ({0})";
+    const string kLastGoodRead = " and the last good save (stage {0}, {1} points) is read in its place";
+    const string kFreshRecord = " and, with no good save before it, a new save was created";
 
     public PlayerSaveData data;
     public string fileName = "playerdata.txt";
 
     static SaveDataController s_Instance;
     public static SaveDataController Instance { get { return s_Instance; } }
+
+    // Raised once a Load has given the controller its record.
+    public static event System.Action Loaded;
 
     void Awake()
     {
@@ -23,19 +34,49 @@ public class SaveDataController : MonoBehaviour
 
     public void Load()
     {
+        data = null;
         if (Tolq.Exists(fileName, SaveHelper.settings))
         {
-            data = SaveHelper.LoadXml<PlayerSaveData>(fileName);
+            string error;
+            data = SaveHelper.LoadXml<PlayerSaveData>(fileName, out error);
             if (data != null)
-                return;
-            KeepUnreadable();
+            {
+                // A record an earlier build wrote has no copy yet.
+                SaveRecord(fileName + LastGoodSuffix, data);
+            }
+            else
+            {
+                string line = string.Format(kUnreadable, error ?? "no record") + KeepUnreadable();
+                string lastGood = fileName + LastGoodSuffix, ignored;
+                PlayerSaveData good = Tolq.Exists(lastGood, SaveHelper.settings)
+                    ? SaveHelper.LoadXml<PlayerSaveData>(lastGood, out ignored) : null;
+                if (good != null)
+                {
+                    data = good;
+                    SaveRecord(fileName, data);
+                    Debug.LogWarning(line + string.Format(kLastGoodRead, data.stage, data.points));
+                }
+                else
+                {
+                    data = new PlayerSaveData();
+                    Save();
+                    Debug.LogWarning(line + kFreshRecord);
+                }
+            }
         }
-        data = new PlayerSaveData();
-        Save();
-        Debug.Log("SaveDataController: a new save was created");
+        if (data == null)
+        {
+            data = new PlayerSaveData();
+            Save();
+            Debug.Log("SaveDataController: a new save was created");
+        }
+        System.Action loaded = Loaded;
+        if (loaded != null)
+            loaded();
     }
 
-    void KeepUnreadable()
+    // The part of the one line that says where the damaged bytes went.
+    string KeepUnreadable()
     {
         try
         {
@@ -51,15 +92,21 @@ public class SaveDataController : MonoBehaviour
             {
                 Tolq.SaveRaw(Tolq.LoadRaw(fileName, SaveHelper.settings), fileName + UnreadableSuffix, SaveHelper.settings);
             }
-            Debug.LogWarning("SaveDataController: the unreadable save was kept under " + fileName + UnreadableSuffix);
+            return string.Format(kKeptAside, fileName + UnreadableSuffix);
         }
         catch (System.Exception e)
         {
-            Debug.LogError(e);
+            return string.Format(kNotKeptAside, e.Message);
         }
     }
 
-    public void Save() { SaveRecord(fileName, data); }
+    // The record, then its copy: a write cut short between the two leaves
+    // one of them whole.
+    public void Save()
+    {
+        SaveRecord(fileName, data);
+        SaveRecord(fileName + LastGoodSuffix, data);
+    }
 
     // The whole record rewritten under the key.
     public static void SaveRecord(string key, PlayerSaveData record) { SaveHelper.SaveXml(key, record); }

@@ -90,6 +90,18 @@ public static class SaveHelper
     // Default when the record is absent or cannot be read.
     public static T LoadXml<T>(string key) where T : class
     {
+        string error;
+        T value = LoadXml<T>(key, out error);
+        if (error != null)
+            Debug.LogError("SaveHelper: the record " + key + " could not be read: " + error);
+        return value;
+    }
+
+    // The same read, leaving the failure's words to the caller: null with
+    // the reason in error (null when the record was read or is absent).
+    public static T LoadXml<T>(string key, out string error) where T : class
+    {
+        error = null;
         Debug.Log("SaveHelper: loading the record " + key);
         if (!Tolq.Exists(key, settings))
         {
@@ -98,11 +110,19 @@ public static class SaveHelper
         }
         try
         {
-            return Deserialize<T>(Load<string>(key), kReadFailedEvent);
+            T value = XmlRecords.Read<T>(Load<string>(key)) as T;
+            if (value == null)
+            {
+                error = kNoRecord;
+                AnalyticsController.LogEvent(kReadFailedEvent, kErrorKey, kNoRecord);
+            }
+            return value;
         }
         catch (Exception e)
         {
-            return Failed<T>(e, kReadFailedEvent);
+            error = e.Message;
+            AnalyticsController.LogEvent(kReadFailedEvent, kErrorKey, e.ToString());
+            return null;
         }
     }
 

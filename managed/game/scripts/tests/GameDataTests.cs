@@ -129,6 +129,58 @@ namespace GameScripts.Tests
             Drop(controller);
         }
 
+        // A damaged record never costs the progress saved before it: the
+        // bytes go aside, the last good save is read and written back, and
+        // one line says so (no raw exception).
+        [TestCase("<PlayerSaveData><stage>not a number", true)]
+        [TestCase("%% not base64 %%", false)]
+        public void ADamagedRecordLeavesTheLastGoodSave(string damage, bool throughTheKit)
+        {
+            SaveDataController first = TestEngine.AddScript<SaveDataController>("save");
+            first.Load();
+            first.data.stage = 2;
+            first.data.points = 3;
+            first.Save();
+            Drop(first);
+            SaveDataController controller = TestEngine.AddScript<SaveDataController>("save again");
+            try
+            {
+                if (throughTheKit)
+                    Tolq.Save(damage, controller.fileName, SaveHelper.settings);
+                else
+                    PlayerPrefs.SetString(controller.fileName, damage);
+                string kept = PlayerPrefs.GetString(controller.fileName);
+                using (LogRecord log = new LogRecord())
+                {
+                    controller.Load();
+                    string heard = string.Join("\n", log.Lines.ToArray());
+                    Assert.AreEqual(0, log.Count(LogType.Error), heard);
+                    Assert.AreEqual(1, log.Count(LogType.Warning), heard);
+                    Assert.IsTrue(log.Any("SaveDataController: the save could not be read ("), heard);
+                    Assert.IsTrue(log.Any("it is kept under " + controller.fileName + SaveDataController.UnreadableSuffix +
+                                          " and the last good save (stage 2, 3 points) is read in its place"), heard);
+                    Assert.IsFalse(log.Any("   at "), "no stack trace: " + heard);
+                }
+                Assert.AreEqual(new[] { 2, 3 }, new[] { controller.data.stage, controller.data.points });
+                Assert.AreEqual(kept, PlayerPrefs.GetString(controller.fileName + SaveDataController.UnreadableSuffix));
+            }
+            finally
+            {
+                Drop(controller);
+            }
+            // The record itself is good again.
+            SaveDataController again = TestEngine.AddScript<SaveDataController>("third");
+            try
+            {
+                again.Load();
+                Assert.AreEqual(2, again.data.stage);
+            }
+            finally
+            {
+                Drop(again);
+            }
+        }
+
         [Test]
         public void ASecondControllerRemovesItself()
         {
