@@ -116,6 +116,7 @@ public class CreaturesResponseController : MonoBehaviour
         }
         GameDirector.StageChanged += OnStageChanged;
         BonusModeController.BonusEnded += OnFastModeEnded;
+        SaveDataController.Loaded += OnSaveLoaded;
         if (role == 1)
             StageCelebration.Finished += OnCelebrationFinished;
     }
@@ -129,6 +130,7 @@ public class CreaturesResponseController : MonoBehaviour
         Stop();
         GameDirector.StageChanged -= OnStageChanged;
         BonusModeController.BonusEnded -= OnFastModeEnded;
+        SaveDataController.Loaded -= OnSaveLoaded;
         StageCelebration.Finished -= OnCelebrationFinished;
     }
 
@@ -222,6 +224,19 @@ public class CreaturesResponseController : MonoBehaviour
             sprite.color = shadowColor;
     }
 
+    // A creature of the loaded scene wakes before the director loads the
+    // save, while the stage still reads 1: the look the stage gives is
+    // applied again once the record is in, by the same rule as on waking
+    // (and, for the catcher, as after a stage-up's celebration).
+    public void OnSaveLoaded()
+    {
+        if (role == 1)
+            ApplyStageAtlas();
+        else
+            ApplyStageLook();
+        NameSprites();
+    }
+
     public void OnCelebrationFinished()
     {
         ApplyStageAtlas();
@@ -249,10 +264,8 @@ public class CreaturesResponseController : MonoBehaviour
         if (animation != null)
             animation.Restart();
         state = s;
-        string suffix = "";
         if (s >= 0 && s < kStateSuffixes.Length)
         {
-            suffix = kStateSuffixes[s];
             if (animation != null)
             {
                 animation.repeat = kLoops[s];
@@ -261,6 +274,13 @@ public class CreaturesResponseController : MonoBehaviour
             if (s == StateDash)
                 busy = true;
         }
+        NameSprites();
+    }
+
+    // The state's first frame and the flipbook's prefix in the current look.
+    void NameSprites()
+    {
+        string suffix = state >= 0 && state < kStateSuffixes.Length ? kStateSuffixes[state] : "";
         string name = spritePrefix + Separator + lookIndex + Separator + suffix + Separator;
         if (sprite != null)
         {

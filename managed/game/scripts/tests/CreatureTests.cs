@@ -65,6 +65,28 @@ namespace GameScripts.Tests
             }
         }
 
+        // A restart: the creatures wake before the save is loaded. Once it is,
+        // they show the saved stage's look, the same as creatures that woke
+        // with the stage already in (as after a stage-up).
+        [TestCase(1)]
+        [TestCase(0)]
+        public void TheSavedStagesLookIsAppliedOnceTheSaveIsLoaded(int role)
+        {
+            save.data = new PlayerSaveData { stage = 2 };
+            CreaturesResponseController live = Creature(role, false, Vector3.zero);
+            string liveName = live.sprite.spriteName;
+            UISpriteAtlas liveAtlas = live.sprite.atlas;
+            SaveDataController.SaveRecord(save.fileName, new PlayerSaveData { stage = 2 });
+            save.data = null;
+            CreaturesResponseController restarted = Creature(role, false, Vector3.zero);
+            Assert.AreNotSame(liveAtlas, restarted.sprite.atlas, "before the load the stage reads 1");
+            save.Load();
+            Assert.AreEqual(2, save.data.stage);
+            Assert.AreEqual(new object[] { live.lookIndex, liveName, liveAtlas },
+                            new object[] { restarted.lookIndex, restarted.sprite.spriteName, restarted.sprite.atlas });
+            Assert.AreSame(role == 1 ? atlases[2] : alternates[1], restarted.sprite.atlas);
+        }
+
         [Test]
         public void TheEndOfFastModeRestoresTheBaseRateOnly()
         {
