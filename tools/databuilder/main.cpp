@@ -3,6 +3,7 @@
 //     [--save-password <25 characters>] [--app-config <key>=<value>]... [--target-ios-graphics <N>]
 //     [--uses-on-mouse-events <0|1>] [--hardware-stats-server <url>]
 //     [--hardware-stats-text <28 characters>] [--game] [--plugin-tests]
+//     (--help prints this usage)
 // Writes the demo's Data folder; the exit status is 0 when every file was written.
 // With --game the first scene is the game's start-up scene and the second its
 // play field; the configuration is named "demo" unless --app-config names it.
@@ -18,22 +19,48 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace
+{
+void PrintUsage(FILE* to, const char* program)
+{
+    fprintf(to,
+            "usage: %s <Data folder> [--engine-assembly <QortaEngine.dll>] [--game-assembly <dll>]... "
+            "[--legacy-save-password <16 characters>] [--save-password <25 characters>] "
+            "[--app-config <key>=<value>]... [--target-ios-graphics <N>] [--uses-on-mouse-events <0|1>] "
+            "[--hardware-stats-server <url>] [--hardware-stats-text <28 characters>] [--game] [--plugin-tests]\n",
+            program);
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && strcmp(argv[1], "--help") == 0)
+    {
+        PrintUsage(stdout, argv[0]);
+        return 0;
+    }
     if (argc < 2)
     {
-        fprintf(stderr,
-                "usage: %s <Data folder> [--engine-assembly <QortaEngine.dll>] [--game-assembly <dll>]... "
-                "[--legacy-save-password <16 characters>] [--save-password <25 characters>] "
-                "[--app-config <key>=<value>]... [--target-ios-graphics <N>] [--uses-on-mouse-events <0|1>] "
-                "[--hardware-stats-server <url>] [--hardware-stats-text <28 characters>] [--game] [--plugin-tests]\n",
-                argv[0]);
+        PrintUsage(stderr, argv[0]);
+        return 2;
+    }
+    // An option where the folder belongs is a forgotten folder: building into
+    // a folder named after it would leave the real one untouched.
+    if (argv[1][0] == '-')
+    {
+        fprintf(stderr, "the Data folder comes first, not the option %s\n", argv[1]);
+        PrintUsage(stderr, argv[0]);
         return 2;
     }
     DataFolderOptions options;
     bool configNamed = false;
     for (int i = 2; i < argc; i += 2)
     {
+        if (strcmp(argv[i], "--help") == 0)
+        {
+            PrintUsage(stdout, argv[0]);
+            return 0;
+        }
         // The one option without a value: the step back keeps the pairs in step.
         if (strcmp(argv[i], "--game") == 0)
         {
