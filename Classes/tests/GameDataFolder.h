@@ -26,6 +26,8 @@ inline void WriteGameDataFolder(const std::string& dataFolder, const DataFolderO
     options.game = true;
     options.appConfig.name = kGameConfigName;
     options.appConfig.identifier = "com.qorta.game";
+    // As the builder's command line gives a --game build.
+    options.appConfig.webPageUrl = kGameWebPageUrl;
     options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
     options.gameAssemblies = {QORTA_GAME_ASSEMBLY};
     for (const auto& entry : std::filesystem::directory_iterator(QORTA_PLAYER_MANAGED_FOLDER))

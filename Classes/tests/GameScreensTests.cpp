@@ -186,7 +186,8 @@ TEST(GameScreens, ThePromotionStripShowsItsCardsSideBySideAfterTheIntroduction)
     if (HasFatalFailure())
         return;
     const std::string touches = script.Path() + "/taps.txt";
-    WriteGameTaps(touches, {{150, S::StoryTapPoint()}, {240, S::StoryTapPoint()}});
+    const S::Widget& page = S::WidgetOf(S::kStoryPages[0]);
+    WriteGameTaps(touches, {{150, Vector3f(page.x, page.y, 0.0f)}, {240, Vector3f(page.x, page.y, 0.0f)}});
     if (HasFatalFailure())
         return;
     const int kFrames = 330;

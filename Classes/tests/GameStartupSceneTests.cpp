@@ -211,8 +211,8 @@ TEST(GameStartupScene, ThePlayerStartsTheGameAndLoadsThePlayField)
 }
 
 // The introduction through the player: its pages hold the game at the first
-// run until a finger taps each one through (on the strip above the creatures'
-// reach), and the next run over the same container knows it was read.
+// run until a finger taps each one through (on the page's window), and the
+// next run over the same container knows it was read.
 TEST(GameStartupScene, TheIntroductionShowsAtTheFirstRunAndIsRememberedOnceTappedThrough)
 {
     TemporaryFolder bundle, root, script;
@@ -225,8 +225,8 @@ TEST(GameStartupScene, TheIntroductionShowsAtTheFirstRunAndIsRememberedOnceTappe
     // second, and the extra half second), so the tap at 2.5 s turns to the
     // second page, whose button is there by 3.3 s, and the tap at 4 s ends
     // the story.
-    const Vector3f strip = DataFolderPlayFieldScreens::StoryTapPoint();
-    WriteGameTaps(touches, {{150, strip}, {240, strip}});
+    const DataFolderPlayFieldScreens::Widget& page = DataFolderPlayFieldScreens::WidgetOf("Story Page 1");
+    WriteGameTaps(touches, {{150, Vector3f(page.x, page.y, 0.0f)}, {240, Vector3f(page.x, page.y, 0.0f)}});
     if (HasFatalFailure())
         return;
     const std::string first =

@@ -4581,7 +4581,7 @@ ScriptFieldBytes& TweenFields(ScriptFieldBytes& bytes, int32_t target, const cha
 }
 
 // A box collider of size w x h on the object (the screen's buttons and the
-// story's tap area).
+// story's pages).
 void AddTapBox(Qorta::GameObject& gameObject, float w, float h)
 {
     AddComponentsByNames(gameObject, std::vector<const char*>{"BoxCollider2D", nullptr}.data());
@@ -4945,7 +4945,8 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     });
 
     // The introduction: two pages, each in a layout of its own (text, button
-    // label, picture), and the tap area that turns them.
+    // label, picture); a tap on the drawn page (its window, with the button's
+    // label inside it) turns it.
     if (options.introduction)
     {
         Qorta::GameObject* storiesObject = b.make("Stories", screens);
@@ -4961,17 +4962,15 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
             Layout& layout = layouts[i];
             layout.root = hidden(b.make(S::kStoryPages[i], storiesObject));
             sprite(layout.root);
+            AddTapBox(*layout.root, S::WidgetOf(S::kStoryPages[i]).width, S::WidgetOf(S::kStoryPages[i]).height);
+            MonoBehaviour* relay = b.script(layout.root, "StoryTapRelay");
+            b.Fields(relay, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(stories)).Bytes(); });
             layout.picture = textureWidget(at(b.make(("Story Picture " + n).c_str(), layout.root), S::StoryPictureAt().x,
                                               S::StoryPictureAt().y),
                                            S::kStoryPictureWidth, S::kStoryPictureHeight);
             layout.text = label(at(b.make(("Story Text " + n).c_str(), layout.root), 0.0f, 40.0f), "");
             layout.button = label(at(b.make(("Story Button " + n).c_str(), layout.root), 0.0f, -60.0f), "");
         }
-        Qorta::GameObject* tapArea = b.make("Story Tap Area", storiesObject);
-        at(tapArea, S::StoryTapPoint().x, S::StoryTapPoint().y);
-        AddTapBox(*tapArea, 720.0f, 80.0f);
-        MonoBehaviour* relay = b.script(tapArea, "StoryTapRelay");
-        b.Fields(relay, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(stories)).Bytes(); });
         // StoryController: pageLayouts (textLabel, buttonLabel, picture, root,
         // id), stories (pages (pictureName, textKey, layoutId), id,
         // hasEndLabel, hasAltEndLabel), currentPages, currentStory,

@@ -1230,8 +1230,8 @@ struct DataFolderPlayField
 // strip of featured cards, the tab template, the one-application and grid
 // pages, the toggle and paging buttons) and, unless the options leave it out,
 // "Stories": the introduction's two pages kStoryPages (layouts 1 and 2, texts
-// kStoryTextKeys) and "Story Tap Area", a bare collider over the strip above
-// the creatures' reach round StoryTapPoint(); then "Bonus Mode". Every
+// kStoryTextKeys), each page's window taking the taps that turn it; then
+// "Bonus Mode". Every
 // sprite widget of the screens shows its sprite from the field's atlas at the
 // place, size and depth Widgets() gives it; the labels store their font,
 // size and text and draw in front of the sprites. The panel draws after the
@@ -1306,7 +1306,6 @@ struct DataFolderPlayFieldScreens
     }
     // The story's extra reading time on each page, after the text's own.
     static constexpr float kStoryReadSeconds = 0.5f;
-    static Vector3f StoryTapPoint() { return Vector3f(0.0f, 320.0f, 0.0f); }
 };
 
 // The play field's sounds: "Audio" (a root object with the listener and the

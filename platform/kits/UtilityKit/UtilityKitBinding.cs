@@ -61,7 +61,12 @@ namespace UtilityKit
                 alertButtonPressed(index, buttons[index]);
         }
 
-        public static void ShowWebPage(string url, bool showControls) { Record("ShowWebPage " + url + " " + showControls); }
+        // The player's log says which page a device would open.
+        public static void ShowWebPage(string url, bool showControls)
+        {
+            Record("ShowWebPage " + url + " " + showControls);
+            Debug.Log("Utility stand-in: the web page " + url + " opens");
+        }
 
         public static void AskForReview(int launchCount, float hoursBetween, string title, string message, string storeUrl)
         {
