@@ -398,14 +398,16 @@ TEST(GameScreens, TheProgressBarFillsTheTenthOfItsTrackAfterACatch)
 // would give a third of it.
 // The introduction's first page shows its picture, the resource "Story/"
 // + the page's picture name, stretched over the page's texture widget,
-// every texel where it falls (sampled nearest) in front of the page.
+// every texel where it falls (sampled nearest) in front of the page, and
+// the page's own fill all round it: clear of the window's outline and of
+// the button's label, which shows by then.
 TEST(GameScreens, TheStoryPageShowsItsPictureFromTheResources)
 {
     TemporaryFolder bundle, root, frames;
     WriteGameDataFolder(bundle.Path() + "/Data", StandingField(true));
     if (HasFatalFailure())
         return;
-    const int kFrame = 60;
+    const int kFrame = 120;
     const std::string console = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
                                               "-frames " + std::to_string(kFrame) + " -frame-rate 60 -write-frames '" +
                                                   frames.Path() + "'");
@@ -427,6 +429,22 @@ TEST(GameScreens, TheStoryPageShowsItsPictureFromTheResources)
             ExpectFramePixel(frame, px, py, ColorRGBAf(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, 1.0f),
                              what.c_str());
         }
+    // A ring of pixels three pixels outside the picture's edges.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    FieldPixel(frame.width, frame.height, at.x - S::kStoryPictureWidth / 2.0f, at.y + S::kStoryPictureHeight / 2.0f, left, top);
+    FieldPixel(frame.width, frame.height, at.x + S::kStoryPictureWidth / 2.0f, at.y - S::kStoryPictureHeight / 2.0f, right,
+               bottom);
+    const ColorRGBAf fill = Shown(S::WidgetOf(S::kStoryPages[0]).sprite);
+    for (int x = left - 3; x <= right + 3; ++x)
+    {
+        ExpectFramePixel(frame, x, top - 3, fill, "above the picture");
+        ExpectFramePixel(frame, x, bottom + 3, fill, "below the picture");
+    }
+    for (int y = top - 3; y <= bottom + 3; ++y)
+    {
+        ExpectFramePixel(frame, left - 3, y, fill, "left of the picture");
+        ExpectFramePixel(frame, right + 3, y, fill, "right of the picture");
+    }
     if (HasFailure())
         ADD_FAILURE() << console;
 }

@@ -4969,7 +4969,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
                                               S::StoryPictureAt().y),
                                            S::kStoryPictureWidth, S::kStoryPictureHeight);
             layout.text = label(at(b.make(("Story Text " + n).c_str(), layout.root), 0.0f, 40.0f), "");
-            layout.button = label(at(b.make(("Story Button " + n).c_str(), layout.root), 0.0f, -60.0f), "");
+            layout.button = label(at(b.make(("Story Button " + n).c_str(), layout.root), 0.0f, -40.0f), "");
         }
         // StoryController: pageLayouts (textLabel, buttonLabel, picture, root,
         // id), stories (pages (pictureName, textKey, layoutId), id,

@@ -1292,11 +1292,12 @@ struct DataFolderPlayFieldScreens
     // kStoryPictureTexelsHigh texels (StoryPictureTexel, sampled nearest) in
     // the resources under "Story/" + kStoryPictures[page], shown by the
     // layout's texture widget of kStoryPictureWidth x kStoryPictureHeight at
-    // StoryPictureAt() in the page, below its button's label.
+    // StoryPictureAt() in the page, below its button's label and inside the
+    // window's outline.
     static constexpr const char* kStoryPictures[2] = {"intro_1", "intro_2"};
     static constexpr int kStoryPictureTexelsWide = 8, kStoryPictureTexelsHigh = 6;
     static constexpr int kStoryPictureWidth = 80, kStoryPictureHeight = 48;
-    static Vector3f StoryPictureAt() { return Vector3f(0.0f, -104.0f, 0.0f); }
+    static Vector3f StoryPictureAt() { return Vector3f(0.0f, -90.0f, 0.0f); }
     static void StoryPictureTexel(int page, int i, int j, uint8_t rgba[4])
     {
         rgba[0] = uint8_t(200 - 60 * page);

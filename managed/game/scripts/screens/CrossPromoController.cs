@@ -494,13 +494,23 @@ public class CrossPromoController : MonoBehaviour
         nextButton.SetInteractable(page < pageCount - 1);
     }
 
-    // An application without a store address warns instead of opening nothing.
+    // An application without a store address warns instead of opening nothing,
+    // naming its card: an application with no scheme would otherwise leave
+    // the line naming nothing.
     static void OpenStorePage(QVUnitData unit)
     {
         if (string.IsNullOrEmpty(unit.storeUrl))
-            Debug.LogWarning(NoStorePageWarning + (unit.urlScheme ?? ""));
+            Debug.LogWarning(NoStorePageWarning + CardName(unit));
         else
             Application.OpenURL(unit.storeUrl);
+    }
+
+    // "the Paged card \"mygame\" of category \"strip\"" (the scheme left out when it has none).
+    public static string CardName(QVUnitData unit)
+    {
+        string scheme = unit.urlScheme ?? "";
+        return "the " + unit.type + " card" + (scheme.Length != 0 ? " \"" + scheme + "\"" : "") + " of category \"" +
+               (unit.categoryKey ?? "") + "\"";
     }
 
     // Launched when the device has the application, else its store page.

@@ -529,7 +529,9 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
                 using (LogRecord log = new LogRecord())
                 {
                     Tap(m_Panel.singleCard);
-                    Assert.IsTrue(log.Any(CrossPromoController.NoStorePageWarning + scheme));
+                    string card = scheme.Length != 0 ? "the Paged card \"" + scheme + "\" of category \"strip\""
+                                                     : "the Paged card of category \"strip\"";
+                    Assert.IsTrue(log.Any(CrossPromoController.NoStorePageWarning + card), string.Join("\n", log.Lines.ToArray()));
                 }
                 Assert.AreEqual("", TestEngine.OpenedUrls());
             }

@@ -41,6 +41,7 @@ public static partial class UiLiterals
     public const string InvNoSlotBefore = "Item \"";
     public const string InvNoSlotAfter = "\" names no slot to be worn in";
     public const string InvNoTemplateFormat = "Item template {0} is in no catalog, so the item cannot be worn";
+    public const string InvBadSlotFormat = "Item \"{0}\" names slot {1}, but a character has slots 1 to {2} only";
     public static readonly string[] InvStatDescriptions =
     {
         "Raises melee damage", "Raises health and resilience", "Raises dodge and attack speed",

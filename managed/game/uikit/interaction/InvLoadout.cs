@@ -24,9 +24,14 @@ public class InvLoadout : MonoBehaviour
         }
         if (tpl != null && tpl.slot != slot)
             return item;
+        // Template data can name any number: a slot past the eight is refused.
+        if ((int)slot < 1 || (int)slot > SlotCount)
+        {
+            Debug.LogWarning(string.Format(UiLiterals.InvBadSlotFormat, item != null ? item.Name : "", (int)slot, SlotCount));
+            return item;
+        }
         if (equippedItems == null)
             equippedItems = new InvItem[SlotCount];
-        // Slots past the eight fail here with the index error, as callers pass slots only.
         InvItem prev = equippedItems[(int)slot - 1];
         equippedItems[(int)slot - 1] = item;
         if (mountPoints == null)

@@ -181,6 +181,27 @@ namespace UiKit.Tests
             Assert.IsNull(loadout.EquippedItems);
         }
 
+        // Template data may name a slot past the eight (or below none): the
+        // item is handed back with a line naming it, and nothing is worn.
+        [TestCase(9)]
+        [TestCase(100)]
+        [TestCase(-1)]
+        public void ASlotPastTheEightIsRefusedWithAMessage(int slot)
+        {
+            InvMountPoint mount;
+            GameObject prefab;
+            InvLoadout loadout = Character(out mount, out prefab);
+            InvItem item = Item((InvSlot)slot);
+            NativeCalls.StartLogCapture();
+            Assert.AreSame(item, loadout.Equip(item));
+            Assert.IsNull(loadout.Unequip(item));
+            Assert.IsNull(loadout.UnequipSlot((InvSlot)slot));
+            string log = NativeCalls.StopLogCapture();
+            StringAssert.Contains(string.Format(UiLiterals.InvBadSlotFormat, item.Name, slot, 8), log);
+            Assert.IsFalse(loadout.HasItem(item));
+            Assert.AreEqual(0, mount.transform.childCount);
+        }
+
         [Test]
         public void FilledSlotsAnswerPastEmptyEntriesAndUnequipEmptiesTheTemplatesSlot()
         {
