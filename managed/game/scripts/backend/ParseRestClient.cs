@@ -10,7 +10,7 @@ public class ParseRestClient : MonoBehaviour
 {
     const string kObjectName = "ParseApi";
     public const string DefaultAddress = "https://api.parse.com/1";
-    const string kInsecure = "the back end's address must be https";
+    const string kInsecure = "the back end's address must be https (or http to this machine)";
     const string kUnwritableBody = "the request holds a value that JSON cannot hold";
 
     public string baseAddress = DefaultAddress;
@@ -65,9 +65,11 @@ public class ParseRestClient : MonoBehaviour
         return request;
     }
 
+    // A file address counts as the local machine too: only the two web
+    // schemes may reach the back end.
     static bool IsAllowed(Uri uri)
     {
-        return uri.Scheme == Uri.UriSchemeHttps || uri.IsLoopback;
+        return uri.Scheme == Uri.UriSchemeHttps || uri.Scheme == Uri.UriSchemeHttp && uri.IsLoopback;
     }
 
     // Sends the request and hands it to the handler once answered; a request

@@ -208,6 +208,30 @@ namespace GameScripts.Tests
             client.baseAddress = BackendPeer.Address;
         }
 
+        // Addresses of the local machine in other schemes are no back end.
+        [TestCase("file:///tmp/1", false)]
+        [TestCase("file://localhost/tmp/1", false)]
+        [TestCase("ftp://127.0.0.1/1", false)]
+        [TestCase("http://127.0.0.1:9/1", true)]
+        [TestCase("http://localhost:9/1", true)]
+        [TestCase("https://example.invalid/1", true)]
+        public void OnlyHttpsOrHttpToLoopbackIsAccepted(string address, bool accepted)
+        {
+            ParseRestClient client = BackendPeer.Client();
+            client.baseAddress = address;
+            try
+            {
+                if (accepted)
+                    Assert.AreEqual(address + "/x", client.CreateRequest("GET", "/x").uri.ToString());
+                else
+                    StringAssert.Contains("https", Assert.Throws<InvalidOperationException>(() => client.CreateRequest("GET", "/x")).Message);
+            }
+            finally
+            {
+                client.baseAddress = BackendPeer.Address;
+            }
+        }
+
         [Test]
         public void TheSelfTestRunsThrough()
         {
