@@ -1,5 +1,9 @@
 // The UI kit's remote image against the back-end peer: a picture shown at its
 // pixel size, and addresses and bodies refused with the widget left as it was.
+using System;
+using System.IO;
+using System.Net;
+using System.Net.Sockets;
 using System.Runtime.CompilerServices;
 using NUnit.Framework;
 using QortaEngine;
@@ -45,6 +49,61 @@ namespace GameScripts.Tests
             remote.imageUrl = url;
             BackendPeer.Until(() => remote.finished);
             return remote;
+        }
+
+        // A server that takes the request and never answers: once the image's
+        // object is gone, its download is cancelled and the connection closed.
+        [Test]
+        public void ADownloadStillRunningIsCancelledWhenItsObjectGoes()
+        {
+            TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
+            listener.Start();
+            try
+            {
+                int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+                m_Object = new GameObject("Remote image");
+                m_Object.AddComponent<UITextureWidget>();
+                UiRemoteTexture remote = m_Object.AddComponent<UiRemoteTexture>();
+                remote.imageUrl = "http://127.0.0.1:" + port + "/never.png";
+                DateTime until = DateTime.UtcNow.AddSeconds(10);
+                while (!listener.Pending() && DateTime.UtcNow < until)
+                {
+                    TestEngine.Frames(1);
+                    System.Threading.Thread.Sleep(1);
+                }
+                Assert.IsTrue(listener.Pending(), "the download never connected");
+                using (TcpClient peer = listener.AcceptTcpClient())
+                {
+                    QortaEngine.Object.DestroyImmediate(m_Object);
+                    m_Object = null;
+                    Assert.IsFalse(remote.finished);
+                    peer.ReceiveTimeout = 3000;
+                    NetworkStream stream = peer.GetStream();
+                    byte[] buffer = new byte[4096];
+                    int read;
+                    try
+                    {
+                        // The request's own bytes, then the end of the stream.
+                        do
+                        {
+                            TestEngine.Frames(1);
+                            read = stream.Read(buffer, 0, buffer.Length);
+                        } while (read > 0);
+                    }
+                    catch (IOException e)
+                    {
+                        // A reset closes it too; only the wait running out is a download left running.
+                        SocketException socket = e.InnerException as SocketException;
+                        if (socket == null || socket.SocketErrorCode == SocketError.TimedOut ||
+                            socket.SocketErrorCode == SocketError.WouldBlock)
+                            Assert.Fail("the download was left running after its object went");
+                    }
+                }
+            }
+            finally
+            {
+                listener.Stop();
+            }
         }
 
         [Test]

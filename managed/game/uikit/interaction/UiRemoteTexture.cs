@@ -18,6 +18,8 @@ public class UiRemoteTexture : MonoBehaviour
     [NonSerialized] public Texture2D loadedTexture;
     // Set once the download was shown, refused or failed.
     [NonSerialized] public bool finished;
+    // The download while it runs: an object that goes first cancels it.
+    WWW m_Request;
 
     IEnumerator Start()
     {
@@ -27,7 +29,7 @@ public class UiRemoteTexture : MonoBehaviour
             finished = true;
             yield break;
         }
-        WWW request = new WWW(imageUrl);
+        WWW request = m_Request = new WWW(imageUrl);
         yield return request;
         try
         {
@@ -44,6 +46,7 @@ public class UiRemoteTexture : MonoBehaviour
         }
         finally
         {
+            m_Request = null;
             request.Dispose();
             finished = true;
         }
@@ -51,6 +54,12 @@ public class UiRemoteTexture : MonoBehaviour
 
     void OnDestroy()
     {
+        // The coroutine ends with its object, before its own clean-up runs.
+        if (m_Request != null)
+        {
+            m_Request.Dispose();
+            m_Request = null;
+        }
         if (loadedTexture)
             Object.DestroyImmediate(loadedTexture);
     }
