@@ -357,46 +357,110 @@ public class UITextEntry : MonoBehaviour
 
     // ---- filtering
 
+    // The text being built, with what the character rules read of it kept
+    // as characters come and go: offering a character costs the same at any
+    // length, so filtering a long text (or the long rest after the caret on
+    // every key) stays linear. Only a custom filter is handed the text itself.
+    sealed class BuiltText
+    {
+        public readonly StringBuilder chars;
+        public int minusSigns, fullStops, apostrophes;
+
+        public BuiltText(string start)
+        {
+            chars = new StringBuilder(start);
+            for (int i = 0; i < start.Length; ++i)
+                Count(start[i], 1);
+        }
+
+        public int Length { get { return chars.Length; } }
+
+        public void Append(char c)
+        {
+            chars.Append(c);
+            Count(c, 1);
+        }
+
+        public void RemoveLast()
+        {
+            Count(chars[chars.Length - 1], -1);
+            --chars.Length;
+        }
+
+        void Count(char c, int step)
+        {
+            if (c == '-')
+                minusSigns += step;
+            else if (c == '.')
+                fullStops += step;
+            else if (c == '\'')
+                apostrophes += step;
+        }
+    }
+
     protected string FilterText(string t)
     {
         if (string.IsNullOrEmpty(t))
             return string.Empty;
-        StringBuilder b = new StringBuilder(t.Length);
+        BuiltText b = new BuiltText(string.Empty);
         for (int i = 0; i < t.Length; ++i)
         {
-            char c = Filter(b.ToString(), b.Length, t[i]);
+            char c = Filter(b, t[i]);
             if (c != 0)
                 b.Append(c);
         }
         if (maxChars > 0 && b.Length > maxChars)
-            b.Length = maxChars;
-        return b.ToString();
+            b.chars.Length = SplitsPair(b.chars, maxChars) ? maxChars - 1 : maxChars;
+        return b.chars.ToString();
     }
 
-    char Filter(string soFar, int position, char c)
+    // A cut at the index would keep half of a surrogate pair.
+    static bool SplitsPair(StringBuilder text, int index)
+    {
+        return index > 0 && index < text.Length && char.IsHighSurrogate(text[index - 1]) && char.IsLowSurrogate(text[index]);
+    }
+
+    // The character as the filter takes it at the end of the text built so far.
+    char Filter(BuiltText soFar, char c)
     {
         if (charFilter != null)
-            return charFilter(soFar, position, c);
-        return charRule != CharRule.AnyChar ? FilterChar(soFar, position, c) : c;
+            return charFilter(soFar.chars.ToString(), soFar.Length, c);
+        if (charRule == CharRule.AnyChar || !enabled)
+            return c;
+        int length = soFar.Length;
+        char last = length > 0 ? soFar.chars[length - 1] : ' ';
+        return FilterChar(length, last, length > 0 ? last : '\n', soFar.minusSigns > 0, soFar.fullStops > 0,
+                          soFar.apostrophes > 0, c);
     }
 
     protected char FilterChar(string t, int position, char c)
     {
         if (!enabled)
             return c;
+        char prev = t.Length > 0 ? t[Mathf.ClampInt(position, 0, t.Length - 1)] : ' ';
+        char next = t.Length > 0 ? t[Mathf.ClampInt(position + 1, 0, t.Length - 1)] : '\n';
+        return FilterChar(position, prev, next, t.IndexOf('-') >= 0, t.IndexOf('.') >= 0, t.IndexOf('\'') >= 0, c);
+    }
+
+    // The rules, given the position and what they read of the text there: the
+    // characters before and after it (clamped into the text; a space and a line
+    // break for an empty one) and whether it holds a minus sign, a full stop or
+    // an apostrophe.
+    char FilterChar(int position, char prev, char next, bool hasMinus, bool hasFullStop, bool hasApostrophe, char c)
+    {
         bool digit = c >= '0' && c <= '9';
         switch (charRule)
         {
             case CharRule.IntegerOnly:
                 if (digit)
                     return c;
-                return c == '-' && position == 0 && t.IndexOf('-') < 0 ? c : (char)0;
+                return c == '-' && position == 0 && !hasMinus ? c : (char)0;
             case CharRule.DecimalOnly:
                 if (digit)
                     return c;
                 if (c == '-')
-                    return position == 0 && t.IndexOf('-') < 0 ? c : (char)0;
-                return c == '.' && t.IndexOf('.') < 0 ? c : (char)0;
+                    return position == 0 && !hasMinus ? c : (char)0;
+                return c == '.' && !hasFullStop ? c : (char)0;
             case CharRule.LettersDigits:
                 return digit || c >= 'A' && c <= 'Z' || c >= 'a' && c <= 'z' ? c : (char)0;
             case CharRule.LowerCaseId:
@@ -405,14 +469,12 @@ public class UITextEntry : MonoBehaviour
                 return digit || c >= 'a' && c <= 'z' ? c : (char)0;
             case CharRule.PersonName:
             {
-                char prev = t.Length > 0 ? t[Mathf.ClampInt(position, 0, t.Length - 1)] : ' ';
-                char next = t.Length > 0 ? t[Mathf.ClampInt(position + 1, 0, t.Length - 1)] : '\n';
                 if (c >= 'a' && c <= 'z')
                     return prev == ' ' ? (char)(c - 'a' + 'A') : c;
                 if (c >= 'A' && c <= 'Z')
                     return prev != ' ' && prev != '\'' ? (char)(c - 'A' + 'a') : c;
                 if (c == '\'')
-                    return prev != ' ' && prev != '\'' && next != '\'' && t.IndexOf('\'') < 0 ? c : (char)0;
+                    return prev != ' ' && prev != '\'' && next != '\'' && !hasApostrophe ? c : (char)0;
                 if (c == ' ')
                     return prev != ' ' && prev != '\'' && next != ' ' && next != '\'' ? c : (char)0;
                 return (char)0;
@@ -427,7 +489,7 @@ public class UITextEntry : MonoBehaviour
     {
         string left = TextBeforeSelection, right = TextAfterSelection;
         bool selectionGone = selStart != selEnd;
-        StringBuilder b = new StringBuilder(left);
+        BuiltText b = new BuiltText(left);
         if (t != null)
             for (int i = 0; i < t.Length; ++i)
             {
@@ -441,24 +503,43 @@ public class UITextEntry : MonoBehaviour
                     if (selectionGone)
                         selectionGone = false;
                     else if (b.Length > 0)
-                        --b.Length;
+                        b.RemoveLast();
                     continue;
                 }
                 selectionGone = false;
                 if (maxChars > 0 && b.Length + right.Length >= maxChars)
                     break;
-                char f = Filter(b.ToString(), b.Length, c);
+                // A surrogate pair goes in whole, with room for both halves
+                // and both taken by the filter, or not at all.
+                if (char.IsHighSurrogate(c) && i + 1 < t.Length && char.IsLowSurrogate(t[i + 1]))
+                {
+                    if (maxChars > 0 && b.Length + right.Length + 2 > maxChars)
+                        break;
+                    char high = Filter(b, c);
+                    if (high != 0)
+                    {
+                        b.Append(high);
+                        char low = Filter(b, t[i + 1]);
+                        if (low != 0)
+                            b.Append(low);
+                        else
+                            b.RemoveLast();
+                    }
+                    ++i;
+                    continue;
+                }
+                char f = Filter(b, c);
                 if (f != 0)
                     b.Append(f);
             }
         selStart = selEnd = b.Length;
         for (int i = 0; i < right.Length; ++i)
         {
-            char f = Filter(b.ToString(), b.Length, right[i]);
+            char f = Filter(b, right[i]);
             if (f != 0)
                 b.Append(f);
         }
-        currentValue = b.ToString();
+        currentValue = b.chars.ToString();
         RefreshLabel();
         NotifyChange();
     }

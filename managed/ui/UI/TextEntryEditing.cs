@@ -534,17 +534,33 @@ namespace QortaEngine.UI
                 return ch;
             if (value == null)
                 value = string.Empty;
+            char first = value.Length > 0 ? value[0] : '\0';
+            char before = value.Length > 0 ? value[Mathf.ClampInt(pos, 0, value.Length - 1)] : ' ';
+            char after = value.Length > 0 ? value[Mathf.ClampInt(pos + 1, 0, value.Length - 1)] : '\n';
+            return ValidateChar(pos, value.Length, first, before, after, value.Contains(kDecimalPoint), value.Contains(kApostrophe),
+                                value.IndexOf('@') >= 0, ch);
+        }
+
+        // The validation, given what it reads of the text at the position: its
+        // length and first character, the characters before and after the
+        // position (clamped into the text; a space and a line break for an
+        // empty one), and whether it holds a decimal point, an apostrophe or an
+        // at sign. A caller that appends keeps these as it goes, so typing a
+        // long text stays linear.
+        char ValidateChar(int pos, int length, char first, char before, char after, bool hasDecimalPoint, bool hasApostrophe,
+                          bool hasAt, char ch)
+        {
             switch (m_Validation)
             {
                 case TextEntryValidation.WholeNumberChars:
                 case TextEntryValidation.FractionalNumberChars:
-                    if (pos == 0 && value.Length > 0 && value[0] == '-')
+                    if (pos == 0 && length > 0 && first == '-')
                         return (char)0;
                     if (ch >= '0' && ch <= '9')
                         return ch;
                     if (ch == '-' && pos == 0)
                         return ch;
-                    if (ch == '.' && m_Validation == TextEntryValidation.FractionalNumberChars && !value.Contains(kDecimalPoint))
+                    if (ch == '.' && m_Validation == TextEntryValidation.FractionalNumberChars && !hasDecimalPoint)
                         return ch;
                     return (char)0;
                 case TextEntryValidation.LetterDigitChars:
@@ -553,8 +569,6 @@ namespace QortaEngine.UI
                     return (char)0;
                 case TextEntryValidation.PersonNameChars:
                 {
-                    char before = value.Length > 0 ? value[Mathf.ClampInt(pos, 0, value.Length - 1)] : ' ';
-                    char after = value.Length > 0 ? value[Mathf.ClampInt(pos + 1, 0, value.Length - 1)] : '\n';
                     if (char.IsLetter(ch))
                     {
                         if (char.IsLower(ch) && before == ' ')
@@ -565,7 +579,7 @@ namespace QortaEngine.UI
                     }
                     if (ch == '\'')
                     {
-                        if (before != ' ' && before != '\'' && after != '\'' && !value.Contains(kApostrophe))
+                        if (before != ' ' && before != '\'' && after != '\'' && !hasApostrophe)
                             return ch;
                         return (char)0;
                     }
@@ -581,14 +595,12 @@ namespace QortaEngine.UI
                 {
                     if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))
                         return ch;
-                    if (ch == '@' && value.IndexOf('@') < 0)
+                    if (ch == '@' && !hasAt)
                         return ch;
                     if (kEmailSpecialChars.IndexOf(ch) >= 0)
                         return ch;
                     if (ch == '.')
                     {
-                        char before = value.Length > 0 ? value[Mathf.ClampInt(pos, 0, value.Length - 1)] : ' ';
-                        char after = value.Length > 0 ? value[Mathf.ClampInt(pos + 1, 0, value.Length - 1)] : '\n';
                         if (before != '.' && after != '.')
                             return ch;
                     }
@@ -596,6 +608,17 @@ namespace QortaEngine.UI
                 }
             }
             return (char)0;
+        }
+
+        // The validation of a character appended to a text of the length with
+        // that first and last character, whose decimal points, apostrophes and
+        // at signs are counted in counts.
+        char ValidateAppended(int length, char first, char last, int[] counts, char ch)
+        {
+            if (m_Validation == TextEntryValidation.NoValidation || !enabled)
+                return ch;
+            return ValidateChar(length, length, length > 0 ? first : '\0', length > 0 ? last : ' ', length > 0 ? last : '\n',
+                                counts[0] > 0, counts[1] > 0, counts[2] > 0, ch);
         }
 
         Vector2 ScreenToTextLocal(Vector2 screenPoint)

@@ -459,6 +459,12 @@ namespace QortaEngine.UI
             string typed = s_Keyboard.text;
             if (m_CurrentText != typed)
             {
+                // Built once, not a new string a character: the keyboard's
+                // whole text comes back on every key. Only a custom filter is
+                // handed the text so far as a string.
+                System.Text.StringBuilder built = new System.Text.StringBuilder(typed.Length);
+                int[] counts = new int[3]; // decimal points, apostrophes, at signs
+                char first = '\0', last = '\0';
                 m_CurrentText = string.Empty;
                 for (int i = 0; i < typed.Length; ++i)
                 {
@@ -466,18 +472,31 @@ namespace QortaEngine.UI
                     if (c == '\r' || c == (char)3)
                         c = '\n';
                     if (m_CharFilter != null)
-                        c = m_CharFilter(m_CurrentText, m_CurrentText.Length, c);
+                        c = m_CharFilter(built.ToString(), built.Length, c);
                     else if (m_Validation != TextEntryValidation.NoValidation)
-                        c = ValidateChar(m_CurrentText, m_CurrentText.Length, c);
+                        c = ValidateAppended(built.Length, first, last, counts, c);
                     if (m_LineMode == TextEntryLineMode.LinesSubmitOnReturn && c == '\n')
                     {
+                        m_CurrentText = built.ToString();
                         s_Keyboard.text = m_CurrentText;
                         HandleDeselect(null);
                         return;
                     }
                     if (c != 0)
-                        m_CurrentText += c;
+                    {
+                        if (built.Length == 0)
+                            first = c;
+                        last = c;
+                        built.Append(c);
+                        if (c == '.')
+                            ++counts[0];
+                        else if (c == '\'')
+                            ++counts[1];
+                        else if (c == '@')
+                            ++counts[2];
+                    }
                 }
+                m_CurrentText = built.ToString();
                 if (m_CharLimit > 0 && m_CurrentText.Length > m_CharLimit)
                 {
                     // The cut keeps a character whole: half of a pair would blank the label.

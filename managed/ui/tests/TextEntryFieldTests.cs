@@ -149,6 +149,22 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual("****", label.text);
         }
 
+        // The keyboard's text is validated character by character against
+        // what was kept before it.
+        [TestCase(TextEntryValidation.FractionalNumberChars, "-1.2.3-", "-1.23")]
+        [TestCase(TextEntryValidation.WholeNumberChars, "-12-3.4", "-1234")]
+        [TestCase(TextEntryValidation.PersonNameChars, "o''neil  lee", "O'neil Lee")]
+        [TestCase(TextEntryValidation.EmailChars, "a@b@c..d", "a@bc.d")]
+        [TestCase(TextEntryValidation.LetterDigitChars, "a_b 9!", "ab9")]
+        public void TheKeyboardTextIsValidatedAgainstWhatWasKept(TextEntryValidation validation, string typed, string kept)
+        {
+            field.validation = validation;
+            StartEditing();
+            SensorTestCalls.TypeOnKeyboard(typed);
+            field.KeyboardLateUpdate();
+            Assert.AreEqual(kept, field.text);
+        }
+
         [TestCase(TextEntryLineMode.LinesSubmitOnReturn, 0, "ab\ncd", "ab", false)]
         [TestCase(TextEntryLineMode.LinesNewlineOnReturn, 0, "ab\rcd", "ab\ncd", true)]
         [TestCase(TextEntryLineMode.OneLine, 3, "abcdef", "abc", true)]

@@ -88,6 +88,45 @@ namespace UiKit.Tests
             Assert.AreEqual(result, entry.value);
         }
 
+        // A surrogate pair goes in whole or not at all: with room for one
+        // character left, typing or pasting one leaves the value as it was,
+        // and a value cut to the limit keeps no half of one.
+        [TestCase(4, "\U0001F600", "abc")]
+        [TestCase(5, "\U0001F600", "abc\U0001F600")]
+        [TestCase(6, "\U0001F600\U0001F600", "abc\U0001F600")]
+        [TestCase(5, "x\U0001F600", "abcx")]
+        public void ALimitKeepsSurrogatePairsWhole(int limit, string inserted, string result)
+        {
+            entry.maxChars = limit;
+            entry.value = "abc";
+            Focus();
+            entry.selectionStart = entry.caretPosition = 3;
+            entry.InsertText(inserted);
+            Assert.AreEqual(result, entry.value);
+            entry.maxChars = 4;
+            entry.value = "abc\U0001F600";
+            Assert.AreEqual("abc", entry.value);
+        }
+
+        // The rules read the text built so far as characters come and go: a
+        // full stop taken back by a pasted backspace may be typed again, and
+        // the text after the caret is filtered against what came before it.
+        [TestCase(CharRule.DecimalOnly, "12", 1, ".\b.", "1.2")]
+        [TestCase(CharRule.DecimalOnly, "1.5", 0, ".-", ".15")]
+        [TestCase(CharRule.DecimalOnly, "5.5", 0, "-", "-5.5")]
+        [TestCase(CharRule.PersonName, "ann", 3, " lee", "Ann Lee")]
+        [TestCase(CharRule.PersonName, "o'ne", 4, "'il", "O'neil")]
+        public void InsertedTextIsFilteredAgainstTheTextBuiltSoFar(CharRule rule, string value, int caret, string inserted,
+                                                                   string result)
+        {
+            entry.charRule = rule;
+            entry.value = value;
+            Focus();
+            entry.selectionStart = entry.caretPosition = caret;
+            entry.InsertText(inserted);
+            Assert.AreEqual(result, entry.value);
+        }
+
         [TestCase(CharRule.IntegerOnly, "1-2-3", "123")]
         [TestCase(CharRule.IntegerOnly, "-5-", "-5")]
         [TestCase(CharRule.DecimalOnly, "-1.2.3", "-1.23")]
