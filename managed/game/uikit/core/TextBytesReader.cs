@@ -126,9 +126,11 @@ public class TextBytesReader
         string line = "";
         bool inQuotes = false;
         int cellStart = 0;
+        // A quoted cell that spans lines: its text up to the current line,
+        // built once; the scan goes on with the next line alone.
+        System.Text.StringBuilder openCell = null;
         while (CanRead())
         {
-            int scanStart;
             if (!inQuotes)
             {
                 line = ReadLine(true);
@@ -136,7 +138,6 @@ public class TextBytesReader
                     return null;
                 line = line.Replace(UiLiterals.LineBreakEscape, UiLiterals.LineBreak);
                 cellStart = 0;
-                scanStart = 0;
             }
             else
             {
@@ -146,11 +147,14 @@ public class TextBytesReader
                 string next = ReadLine(false);
                 if (next == null)
                     return null;
-                line = line + UiLiterals.LineBreak + next.Replace(UiLiterals.LineBreakEscape, UiLiterals.LineBreak);
-                scanStart = cellStart;
+                if (openCell == null)
+                    openCell = new System.Text.StringBuilder();
+                openCell.Append(line, cellStart, line.Length - cellStart).Append(UiLiterals.LineBreak);
+                line = next.Replace(UiLiterals.LineBreakEscape, UiLiterals.LineBreak);
+                cellStart = 0;
             }
             int length = line.Length;
-            for (int i = scanStart; i < length; ++i)
+            for (int i = cellStart; i < length; ++i)
             {
                 char ch = line[i];
                 if (ch == Comma)
@@ -170,7 +174,7 @@ public class TextBytesReader
                     }
                     else if (i + 1 == length)
                     {
-                        recordCells.Add(Unquote(line.Substring(cellStart, i - cellStart)));
+                        recordCells.Add(Unquote(QuotedCell(openCell, line, cellStart, i)));
                         return recordCells;
                     }
                     else if (line[i + 1] == Quote)
@@ -179,7 +183,8 @@ public class TextBytesReader
                     }
                     else
                     {
-                        recordCells.Add(Unquote(line.Substring(cellStart, i - cellStart)));
+                        recordCells.Add(Unquote(QuotedCell(openCell, line, cellStart, i)));
+                        openCell = null;
                         inQuotes = false;
                         if (line[i + 1] == Comma)
                         {
@@ -189,15 +194,23 @@ public class TextBytesReader
                     }
                 }
             }
+            // A quoted cell still open goes on on the next line, also when its
+            // quote was the line's last character.
+            if (inQuotes)
+                continue;
             if (cellStart < length)
-            {
-                if (inQuotes)
-                    continue;
                 recordCells.Add(line.Substring(cellStart));
-            }
             return recordCells;
         }
         return null;
+    }
+
+    // The quoted cell's text: what earlier lines held of it, then this line's part.
+    static string QuotedCell(System.Text.StringBuilder openCell, string line, int start, int end)
+    {
+        if (openCell == null)
+            return line.Substring(start, end - start);
+        return openCell.Append(line, start, end - start).ToString();
     }
 
     void SkipFeedAfterReturn()

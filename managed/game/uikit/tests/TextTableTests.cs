@@ -76,6 +76,7 @@ namespace UiKit.Tests
         [TestCase("key,\"first\r\nsecond\"\r\nnext,row", new[] { "key|first\nsecond", "next|row" })]
         [TestCase("key,\"one\r\n\r\nthree\"", new[] { "key|one\n\nthree" })]
         [TestCase("a,b,\n\nc", new[] { "a|b", "c" })]
+        [TestCase("key,\"\nsecond\",x\nnext,row", new[] { "key|\nsecond|x", "next|row" })]
         [TestCase("line\\nbreak,x", new[] { "line\nbreak|x" })]
         [TestCase("\uFEFFKEY,English", new[] { "\uFEFFKEY|English" })]
         public void CsvRecords(string text, string[] records)
@@ -85,6 +86,24 @@ namespace UiKit.Tests
             for (BetterList<string> cells = r.ReadCsvRecord(); cells != null; cells = r.ReadCsvRecord())
                 got.Add(string.Join("|", cells.ToArray()));
             CollectionAssert.AreEqual(records, got);
+        }
+
+        // A quoted cell over many lines, with quotes, commas and empty lines in
+        // it, comes back whole, and the record goes on after it.
+        [Test]
+        public void ACellOverManyLinesComesBackWhole()
+        {
+            var cell = new System.Text.StringBuilder();
+            for (int i = 0; i < 20000; ++i)
+                cell.Append(i % 7 == 0 ? "" : i % 5 == 0 ? "a \"quote\", " + i : "line " + i).Append(i + 1 < 20000 ? "\n" : "");
+            string text = cell.ToString();
+            var r = new TextBytesReader(Bytes("key,\"" + text.Replace("\"", "\"\"") + "\",end\nnext,row"));
+            BetterList<string> first = r.ReadCsvRecord();
+            Assert.AreEqual(3, first.count);
+            Assert.AreEqual("key", first[0]);
+            Assert.AreEqual(text, first[1]);
+            Assert.AreEqual("end", first[2]);
+            Assert.AreEqual("next|row", string.Join("|", r.ReadCsvRecord().ToArray()));
         }
     }
 
