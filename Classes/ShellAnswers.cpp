@@ -23,6 +23,8 @@
 #include "runtime/ios/RemoteNotifications.h"
 #include "runtime/ios/UserAuthorizationRequests.h"
 
+#include <algorithm>
+
 void RegisterShellAnswers()
 {
     ShellDeviceIdentitySlots identity{};
@@ -36,6 +38,9 @@ void RegisterShellAnswers()
     identity.DeviceModel = DeviceModel;
     identity.DeviceGeneration = DeviceGeneration;
     Registered<ShellDeviceIdentitySlots>() = identity;
+    // Scripts' Screen.dpi (and the canvases that keep physical sizes) read the
+    // model's density; a model the table does not know reports none.
+    Registered<ScreenSlots>().DeviceDPI = [] { return std::max(DeviceDPI(), 0.0f); };
 
     Registered<PlayerSettingsSlots>().GetTargetResolution = GetTargetResolution;
     // Scripts' Application.OpenURL goes through the shell's scheme check.

@@ -47,8 +47,30 @@ TEST(ShellAnswersChild, DISABLED_RegistrationConnectsTheEngineToTheShellsIdentit
     EXPECT_STREQ(GetAdvertisingIdentifierEntry(), "AD-ID");
     EXPECT_TRUE(GetAdvertisingTrackingEnabledEntry());
 
+    // The screen's density as the model gives it.
+    ASSERT_NE(Registered<ScreenSlots>().DeviceDPI, nullptr);
+    EXPECT_EQ(Registered<ScreenSlots>().DeviceDPI(), 326.0f);
+
     // Before the player settings exist the engine answers targetResolution 0:
     // the render size is the screen's.
     EXPECT_EQ(Registered<PlayerSettingsSlots>().GetTargetResolution, &GetTargetResolution);
     EXPECT_EQ(Registered<PlayerSettingsSlots>().GetTargetResolution(), 0);
+}
+
+// A model the density table does not know: the screen reports no density (0),
+// which the canvases take as their assumed one, never the table's -1.
+TEST(ShellAnswers, AnUnknownModelReportsNoScreenDensity)
+{
+    TemporaryFolder install;
+    ChildTestResult child = RunTestInChildProcess("ShellAnswersChild.DISABLED_AnUnknownModelReportsNoScreenDensity",
+                                                  { { DeviceContainer::kRootEnvironmentVariable, install.Path() } });
+    EXPECT_TRUE(child.Passed()) << child.output;
+}
+
+TEST(ShellAnswersChild, DISABLED_AnUnknownModelReportsNoScreenDensity)
+{
+    DeviceSystem::SetMachineModel("Watch9,9");
+    RegisterShellAnswers();
+    ASSERT_NE(Registered<ScreenSlots>().DeviceDPI, nullptr);
+    EXPECT_EQ(Registered<ScreenSlots>().DeviceDPI(), 0.0f);
 }

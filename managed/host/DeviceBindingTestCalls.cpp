@@ -25,6 +25,7 @@
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/IPhoneScreenState.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
+#include "runtime/device/DeviceRegistrations.h"
 #include "runtime/render/lights/LightProbes.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "testing/AudioTestEncoders.h"
@@ -309,6 +310,16 @@ void UseDeviceScreenManager(bool device)
     CreateScreenManager<ScreenManager>().SetScreenSize(float(sBaseWidth), float(sBaseHeight));
 }
 
+// Stands in for the shell's answer of the device's dots per inch (the host
+// has no shell); a negative value empties the slot again.
+float sDeviceDpi = 0.0f;
+
+void UseDeviceDpi(float dpi)
+{
+    sDeviceDpi = dpi;
+    Registered<ScreenSlots>().DeviceDPI = dpi >= 0.0f ? +[] { return sDeviceDpi; } : nullptr;
+}
+
 // The size the device manager recorded, after its orientation swap.
 void DeviceRequestedScreenSize(int* width, int* height)
 {
@@ -326,6 +337,7 @@ struct DeviceTestCall
 
 const DeviceTestCall kDeviceTestCalls[] = {
     {"QortaEngine.Tests.DeviceTestCalls::LineColorWords", (const void*)LineColorWords},
+    {"QortaEngine.Tests.DeviceTestCalls::UseDeviceDpi", (const void*)UseDeviceDpi},
     {"QortaEngine.Tests.DeviceTestCalls::WriteCrashReport", (const void*)WriteCrashReport},
     {"QortaEngine.Tests.DeviceTestCalls::CrashReportFolderPath", (const void*)CrashReportFolderPath},
     {"QortaEngine.Tests.DeviceTestCalls::LODHeights", (const void*)LODHeights},

@@ -526,7 +526,8 @@ namespace QortaEngine.UI.Tests
         [TearDown]
         public void Clear()
         {
-            ScreenDpiSlots.reader = null;
+            DeviceTestCalls.UseDeviceDpi(-1f);
+            DeviceTestCalls.UseDeviceScreenManager(false);
             int w, h;
             TestEngine.SetScreenSize(oldWidth, oldHeight, out w, out h);
             scene.TearDown();
@@ -601,15 +602,19 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(50f, scene.canvas.referencePixelsPerUnit, 1e-5f, "an infinite density is not written");
         }
 
+        // Through the device's screen, whose density the shell answers from
+        // the device model (here its stand-in's answer).
         [Test]
         public void PhysicalSizeFollowsTheScreenDpi()
         {
             CanvasScaleController c = Controller(640, 480);
             c.scaleMode = CanvasScaleMode.FixedPhysicalSize;
-            ScreenDpiSlots.reader = () => 326f;
+            DeviceTestCalls.UseDeviceScreenManager(true);
+            DeviceTestCalls.UseDeviceDpi(326f);
+            Assert.AreEqual(326f, Screen.dpi);
             Assert.AreEqual(326f / 72f, ScaleAfterEnable(c), 1e-4f);
             Assert.AreEqual(75f, scene.canvas.referencePixelsPerUnit, 1e-4f);
-            ScreenDpiSlots.reader = () => 0f;
+            DeviceTestCalls.UseDeviceDpi(0f);
             Assert.AreEqual(96f / 72f, ScaleAfterEnable(c), 1e-4f, "a screen without dpi uses the assumed 96");
         }
 

@@ -33,6 +33,11 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool UseOfflineAudio(bool on);
         // The quality and render managers with their defaults (six quality levels), made when missing.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void EnsureRenderManagers();
+        // The engine's screen manager swapped for the device's (on) or back to the base one.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseDeviceScreenManager(bool device);
+        // The shell's answer of the device's dots per inch, which the device's
+        // screen reads; negative: no answer.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseDeviceDpi(float dpi);
     }
 
     static class NativeCalls

@@ -11,15 +11,6 @@ namespace QortaEngine.UI
     public enum ScreenMatchRule { BlendWidthOrHeight = 0, Expand = 1, Shrink = 2 }
     public enum PhysicalMeasure { Centimeters = 0, Millimeters = 1, Inches = 2, Points = 3, Picas = 4 }
 
-    // Where the controller reads the screen's dots per inch; a test may set a
-    // reader of its own (the desktop screen reports 0).
-    public static class ScreenDpiSlots
-    {
-        public static Func<float> reader;
-
-        public static float Read() { return reader != null ? reader() : Screen.dpi; }
-    }
-
     public class CanvasScaleController : UIComponentBase
     {
         Canvas m_Canvas;
@@ -49,7 +40,7 @@ namespace QortaEngine.UI
 
         protected virtual void RefreshFixedPhysicalSize()
         {
-            float dpi = ScreenDpiSlots.Read();
+            float dpi = Screen.dpi;
             if (dpi == 0f)
                 dpi = m_AssumedScreenDpi;
             float perInch = PerInch(m_PhysicalMeasure);
