@@ -526,8 +526,6 @@ namespace QortaEngine.UI.Tests
         [TearDown]
         public void Clear()
         {
-            DeviceTestCalls.UseDeviceDpi(-1f);
-            DeviceTestCalls.UseDeviceScreenManager(false);
             int w, h;
             TestEngine.SetScreenSize(oldWidth, oldHeight, out w, out h);
             scene.TearDown();
@@ -610,12 +608,20 @@ namespace QortaEngine.UI.Tests
             CanvasScaleController c = Controller(640, 480);
             c.scaleMode = CanvasScaleMode.FixedPhysicalSize;
             DeviceTestCalls.UseDeviceScreenManager(true);
-            DeviceTestCalls.UseDeviceDpi(326f);
-            Assert.AreEqual(326f, Screen.dpi);
-            Assert.AreEqual(326f / 72f, ScaleAfterEnable(c), 1e-4f);
-            Assert.AreEqual(75f, scene.canvas.referencePixelsPerUnit, 1e-4f);
-            DeviceTestCalls.UseDeviceDpi(0f);
-            Assert.AreEqual(96f / 72f, ScaleAfterEnable(c), 1e-4f, "a screen without dpi uses the assumed 96");
+            try
+            {
+                DeviceTestCalls.UseDeviceDpi(326f);
+                Assert.AreEqual(326f, Screen.dpi);
+                Assert.AreEqual(326f / 72f, ScaleAfterEnable(c), 1e-4f);
+                Assert.AreEqual(75f, scene.canvas.referencePixelsPerUnit, 1e-4f);
+                DeviceTestCalls.UseDeviceDpi(0f);
+                Assert.AreEqual(96f / 72f, ScaleAfterEnable(c), 1e-4f, "a screen without dpi uses the assumed 96");
+            }
+            finally
+            {
+                DeviceTestCalls.UseDeviceDpi(-1f);
+                DeviceTestCalls.UseDeviceScreenManager(false);
+            }
         }
 
         [Test]
