@@ -94,16 +94,23 @@ struct GameTouch
     Vector3f at;
 };
 
+// The screen point (the touch script's points, from the top left) over a field position.
+inline void GameScreenPoint(const Vector3f& at, float& x, float& y)
+{
+    const float pixelsPerUnit = kGamePointsHigh * kGamePixelsPerPoint / float(DataFolderPlayField::kVirtualHeight);
+    x = (kGamePointsWide * kGamePixelsPerPoint / 2 + at.x * pixelsPerUnit) / kGamePixelsPerPoint;
+    y = (kGamePointsHigh * kGamePixelsPerPoint / 2 - at.y * pixelsPerUnit) / kGamePixelsPerPoint;
+}
+
 // Writes the steps, which come in frame order.
 inline void WriteGameTouches(const std::string& path, const std::vector<GameTouch>& touches)
 {
     FILE* file = fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
-    const float pixelsPerUnit = kGamePointsHigh * kGamePixelsPerPoint / float(DataFolderPlayField::kVirtualHeight);
     for (const GameTouch& touch : touches)
     {
-        const float x = (kGamePointsWide * kGamePixelsPerPoint / 2 + touch.at.x * pixelsPerUnit) / kGamePixelsPerPoint;
-        const float y = (kGamePointsHigh * kGamePixelsPerPoint / 2 - touch.at.y * pixelsPerUnit) / kGamePixelsPerPoint;
+        float x = 0.0f, y = 0.0f;
+        GameScreenPoint(touch.at, x, y);
         fprintf(file, "%d %d %s %g %g\n", touch.frame, touch.finger, touch.phase, x, y);
     }
     fclose(file);

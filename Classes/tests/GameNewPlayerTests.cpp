@@ -99,7 +99,6 @@ void WritePixelTaps(const std::string& path, const std::vector<PixelTap>& taps, 
 {
     // The field taps in the game's own script form, then the pixel taps, in frame order.
     std::vector<std::pair<int, std::string>> lines;
-    const float pixelsPerUnit = kGamePointsHigh * kGamePixelsPerPoint / float(F::kVirtualHeight);
     char line[128];
     auto add = [&](int frame, float xPoints, float yPoints) {
         snprintf(line, sizeof(line), "%d 0 began %g %g\n", frame, xPoints, yPoints);
@@ -110,8 +109,11 @@ void WritePixelTaps(const std::string& path, const std::vector<PixelTap>& taps, 
     for (const PixelTap& tap : taps)
         add(tap.frame, (tap.x + 0.5f) / kGamePixelsPerPoint, (tap.y + 0.5f) / kGamePixelsPerPoint);
     for (const auto& [frame, at] : fieldTaps)
-        add(frame, (kGamePointsWide * kGamePixelsPerPoint / 2 + at.x * pixelsPerUnit) / kGamePixelsPerPoint,
-            (kGamePointsHigh * kGamePixelsPerPoint / 2 - at.y * pixelsPerUnit) / kGamePixelsPerPoint);
+    {
+        float x = 0.0f, y = 0.0f;
+        GameScreenPoint(at, x, y);
+        add(frame, x, y);
+    }
     std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     FILE* file = fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);

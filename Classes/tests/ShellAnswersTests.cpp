@@ -15,12 +15,16 @@
 
 #include <gtest/gtest.h>
 
+// Each child starts a fresh process: the shell has cached nothing yet.
 TEST(ShellAnswers, RegistrationConnectsTheEngineToTheShellsIdentity)
 {
-    TemporaryFolder install;
-    ChildTestResult child = RunTestInChildProcess("ShellAnswersChild.DISABLED_RegistrationConnectsTheEngineToTheShellsIdentity",
-                                                  { { DeviceContainer::kRootEnvironmentVariable, install.Path() } });
-    EXPECT_TRUE(child.Passed()) << child.output;
+    for (const char* child : {"ShellAnswersChild.DISABLED_RegistrationConnectsTheEngineToTheShellsIdentity",
+                              "ShellAnswersChild.DISABLED_AnUnknownModelReportsNoScreenDensity"})
+    {
+        TemporaryFolder install;
+        ChildTestResult result = RunTestInChildProcess(child, { { DeviceContainer::kRootEnvironmentVariable, install.Path() } });
+        EXPECT_TRUE(result.Passed()) << child << "\n" << result.output;
+    }
 }
 
 // A fresh process: the shell has cached nothing yet.
@@ -59,14 +63,6 @@ TEST(ShellAnswersChild, DISABLED_RegistrationConnectsTheEngineToTheShellsIdentit
 
 // A model the density table does not know: the screen reports no density (0),
 // which the canvases take as their assumed one, never the table's -1.
-TEST(ShellAnswers, AnUnknownModelReportsNoScreenDensity)
-{
-    TemporaryFolder install;
-    ChildTestResult child = RunTestInChildProcess("ShellAnswersChild.DISABLED_AnUnknownModelReportsNoScreenDensity",
-                                                  { { DeviceContainer::kRootEnvironmentVariable, install.Path() } });
-    EXPECT_TRUE(child.Passed()) << child.output;
-}
-
 TEST(ShellAnswersChild, DISABLED_AnUnknownModelReportsNoScreenDensity)
 {
     DeviceSystem::SetMachineModel("Watch9,9");
