@@ -20,6 +20,7 @@ PACKAGES=(
   ca-certificates-mono openssl python3 curl
   libbox2d-dev libbullet-dev
   libcurl4-openssl-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libmono-system-runtime-serialization4.0-cil libmono-system-xml4.0-cil
   libfreetype-dev fonts-dejavu-core
   tzdata

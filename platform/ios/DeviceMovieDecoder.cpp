@@ -1,0 +1,458 @@
+// Movie decoding through libavformat, libavcodec and libswscale. Only the
+// QuickTime/MPEG-4 demuxer reads the bytes (the containers a phone plays),
+// and only the video codecs a phone plays are decoded, single-threaded so a
+// movie decodes the same way every time.
+#include "platform/ios/DeviceMovieDecoder.h"
+
+#include "platform/ios/DeviceMovieLibrary.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+const int kIOBufferSize = 32768;
+const char kNotAMovie[] = "it is not a movie (no QuickTime or MPEG-4 movie header)";
+const AVCodecID kPlayableCodecs[] = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MPEG4, AV_CODEC_ID_MJPEG};
+
+std::string SizeRefusal(int width, int height)
+{
+    return "its video size " + std::to_string(width) + " x " + std::to_string(height) + " is not from 1 to " +
+           std::to_string(DeviceMovieDecoder::kMaxFrameSide) + " a side";
+}
+} // namespace
+
+std::string DeviceMovieLibraryErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof(text));
+    return text;
+}
+
+void QuietDeviceMovieLibraryLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+// The movie's bytes, read through a custom I/O context: a file or a block in memory.
+struct DeviceMovieDecoder::State
+{
+    FILE* file = nullptr;
+    std::vector<uint8_t> bytes;
+    int64_t size = 0;
+    int64_t position = 0;
+
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwsContext* scaler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* decoded = nullptr;
+    int stream = -1;
+    double timeBase = 0.0;
+    bool flushed = false;
+
+    ~State()
+    {
+        sws_freeContext(scaler);
+        av_frame_free(&decoded);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        if (io != nullptr)
+        {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        if (file != nullptr)
+            fclose(file);
+    }
+
+    static int Read(void* opaque, uint8_t* buffer, int size)
+    {
+        State& state = *static_cast<State*>(opaque);
+        size_t count = 0;
+        if (state.file != nullptr)
+            count = fread(buffer, 1, size_t(size), state.file);
+        else if (state.position < state.size)
+        {
+            count = size_t(std::min<int64_t>(size, state.size - state.position));
+            memcpy(buffer, state.bytes.data() + state.position, count);
+            state.position += int64_t(count);
+        }
+        return count == 0 ? AVERROR_EOF : int(count);
+    }
+
+    static int64_t Seek(void* opaque, int64_t offset, int whence)
+    {
+        State& state = *static_cast<State*>(opaque);
+        whence &= ~AVSEEK_FORCE;
+        if (whence == AVSEEK_SIZE)
+            return state.size;
+        int64_t target = offset;
+        if (whence == SEEK_CUR)
+            target += state.file != nullptr ? int64_t(ftello(state.file)) : state.position;
+        else if (whence == SEEK_END)
+            target += state.size;
+        else if (whence != SEEK_SET)
+            return AVERROR(EINVAL);
+        if (target < 0)
+            return AVERROR(EINVAL);
+        if (state.file != nullptr)
+            return fseeko(state.file, off_t(target), SEEK_SET) == 0 ? target : AVERROR(errno);
+        state.position = target;
+        return target;
+    }
+
+    // Bytes at an offset, without moving the reading position; false when
+    // fewer are there.
+    bool Peek(int64_t offset, uint8_t* out, size_t count)
+    {
+        if (offset < 0 || offset > size || int64_t(count) > size - offset)
+            return false;
+        if (file == nullptr)
+        {
+            memcpy(out, bytes.data() + offset, count);
+            return true;
+        }
+        const off_t at = ftello(file);
+        const bool read = fseeko(file, off_t(offset), SEEK_SET) == 0 && fread(out, 1, count, file) == count;
+        fseeko(file, at, SEEK_SET);
+        return read;
+    }
+
+    // The file's top-level boxes: empty when they all fit in the file, else
+    // the reason it cannot be a whole movie.
+    std::string CheckTopLevelBoxes()
+    {
+        static const char* const kFirstBoxes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "uuid"};
+        int64_t offset = 0;
+        for (int box = 0; offset < size; ++box)
+        {
+            uint8_t head[16] = {};
+            if (!Peek(offset, head, 8))
+                return "the movie is cut short: the file ends inside a box header";
+            if (box == 0 && std::none_of(std::begin(kFirstBoxes), std::end(kFirstBoxes),
+                                         [&](const char* type) { return memcmp(head + 4, type, 4) == 0; }))
+                return kNotAMovie;
+            uint64_t length = (uint64_t(head[0]) << 24) | (uint64_t(head[1]) << 16) | (uint64_t(head[2]) << 8) | head[3];
+            if (length == 0) // the box runs to the end of the file
+                return std::string();
+            if (length == 1)
+            {
+                if (!Peek(offset, head, 16))
+                    return "the movie is cut short: the file ends inside a box header";
+                length = 0;
+                for (int i = 8; i < 16; ++i)
+                    length = (length << 8) | head[i];
+            }
+            if (length < 8)
+                return box == 0 ? kNotAMovie : "a box of the movie has a length of " + std::to_string(length);
+            if (length > uint64_t(size - offset))
+                return "the movie is cut short: the file ends inside its \"" + BoxType(head + 4) + "\" box";
+            offset += int64_t(length);
+        }
+        return std::string();
+    }
+
+    static std::string BoxType(const uint8_t* type)
+    {
+        std::string text;
+        for (int i = 0; i < 4; ++i)
+            text += type[i] >= 0x20 && type[i] < 0x7f ? char(type[i]) : '?';
+        return text;
+    }
+
+    bool StartsWithFileTypeBox()
+    {
+        uint8_t head[8] = {};
+        return Peek(0, head, sizeof(head)) && memcmp(head + 4, "ftyp", 4) == 0;
+    }
+};
+
+DeviceMovieDecoder::DeviceMovieDecoder(std::unique_ptr<State> state) : m_State(std::move(state)) {}
+
+DeviceMovieDecoder::~DeviceMovieDecoder() = default;
+
+std::unique_ptr<DeviceMovieDecoder> DeviceMovieDecoder::OpenFile(const std::string& path, std::string& error)
+{
+    auto state = std::make_unique<State>();
+    state->file = fopen(path.c_str(), "rb");
+    if (state->file == nullptr)
+    {
+        error = std::string("the file cannot be opened: ") + strerror(errno);
+        return nullptr;
+    }
+    if (fseeko(state->file, 0, SEEK_END) != 0 || (state->size = int64_t(ftello(state->file))) < 0 ||
+        fseeko(state->file, 0, SEEK_SET) != 0)
+    {
+        error = "the file cannot be read";
+        return nullptr;
+    }
+    return Open(std::move(state), error);
+}
+
+std::unique_ptr<DeviceMovieDecoder> DeviceMovieDecoder::OpenBytes(std::vector<uint8_t> bytes, std::string& error)
+{
+    auto state = std::make_unique<State>();
+    state->bytes = std::move(bytes);
+    state->size = int64_t(state->bytes.size());
+    return Open(std::move(state), error);
+}
+
+std::unique_ptr<DeviceMovieDecoder> DeviceMovieDecoder::Open(std::unique_ptr<State> owned, std::string& error)
+{
+    QuietDeviceMovieLibraryLog();
+    State& state = *owned;
+    if (state.size == 0)
+    {
+        error = "the file is empty";
+        return nullptr;
+    }
+    error = state.CheckTopLevelBoxes();
+    if (!error.empty())
+        return nullptr;
+    uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIOBufferSize));
+    if (buffer != nullptr)
+        state.io = avio_alloc_context(buffer, kIOBufferSize, 0, &state, &State::Read, nullptr, &State::Seek);
+    if (state.io == nullptr)
+    {
+        av_free(buffer);
+        error = "out of memory";
+        return nullptr;
+    }
+    state.format = avformat_alloc_context();
+    if (state.format == nullptr)
+    {
+        error = "out of memory";
+        return nullptr;
+    }
+    state.format->pb = state.io;
+    state.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    const int opened = avformat_open_input(&state.format, nullptr, av_find_input_format("mov"), nullptr);
+    if (opened < 0)
+    {
+        // avformat_open_input freed the context; the I/O context is ours.
+        state.format = nullptr;
+        error = state.StartsWithFileTypeBox() ? "the movie is cut short: its movie header is missing" : kNotAMovie;
+        return nullptr;
+    }
+
+    const AVCodec* decoder = nullptr;
+    state.stream = av_find_best_stream(state.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (state.stream < 0)
+    {
+        error = state.stream == AVERROR_DECODER_NOT_FOUND ? "its video codec cannot be decoded here"
+                                                          : "the movie has no video track";
+        return nullptr;
+    }
+    AVStream* video = state.format->streams[state.stream];
+    for (unsigned i = 0; i < state.format->nb_streams; ++i)
+        if (int(i) != state.stream)
+            state.format->streams[i]->discard = AVDISCARD_ALL;
+    if (std::find(std::begin(kPlayableCodecs), std::end(kPlayableCodecs), video->codecpar->codec_id) ==
+        std::end(kPlayableCodecs))
+    {
+        error = std::string("its video codec ") + avcodec_get_name(video->codecpar->codec_id) +
+                " is not one a phone plays";
+        return nullptr;
+    }
+    // Some codecs keep the size in their own header: 0 until the first frame.
+    const int width = video->codecpar->width, height = video->codecpar->height;
+    if (width < 0 || height < 0 || width > kMaxFrameSide || height > kMaxFrameSide)
+    {
+        error = SizeRefusal(width, height);
+        return nullptr;
+    }
+
+    // Every sample the track's table names must lie inside the file: a movie
+    // cut after its header still has the header's table of all its frames.
+    const int entries = avformat_index_get_entries_count(video);
+    if (entries <= 0)
+    {
+        error = "the movie has no video frames";
+        return nullptr;
+    }
+    for (int i = 0; i < entries; ++i)
+    {
+        const AVIndexEntry* entry = avformat_index_get_entry(video, i);
+        if (entry != nullptr && (entry->pos < 0 || entry->pos + int64_t(entry->size) > state.size))
+        {
+            error = "the movie is cut short: its frames run past the end of the file";
+            return nullptr;
+        }
+    }
+
+    state.codec = avcodec_alloc_context3(decoder);
+    state.packet = av_packet_alloc();
+    state.decoded = av_frame_alloc();
+    if (state.codec == nullptr || state.packet == nullptr || state.decoded == nullptr ||
+        avcodec_parameters_to_context(state.codec, video->codecpar) < 0)
+    {
+        error = "out of memory";
+        return nullptr;
+    }
+    state.codec->thread_count = 1;
+    state.codec->max_pixels = int64_t(kMaxFrameSide) * kMaxFrameSide;
+    if (const int code = avcodec_open2(state.codec, decoder, nullptr); code < 0)
+    {
+        error = "its video cannot be decoded: " + DeviceMovieLibraryErrorText(code);
+        return nullptr;
+    }
+    state.timeBase = av_q2d(video->time_base);
+
+    std::unique_ptr<DeviceMovieDecoder> movie(new DeviceMovieDecoder(std::move(owned)));
+    movie->m_Width = width > 0 && height > 0 ? width : 0;
+    movie->m_Height = width > 0 && height > 0 ? height : 0;
+    if (!movie->NextFrame(movie->m_Pending))
+    {
+        error = movie->m_Error.empty() ? "the movie has no video frame that decodes" : movie->m_Error;
+        return nullptr;
+    }
+    movie->m_HasPending = true;
+    const State& openedState = *movie->m_State;
+    if (video->duration != AV_NOPTS_VALUE && video->duration > 0)
+        movie->m_Duration = double(video->duration) * openedState.timeBase;
+    else if (openedState.format->duration != AV_NOPTS_VALUE && openedState.format->duration > 0)
+        movie->m_Duration = double(openedState.format->duration) / AV_TIME_BASE;
+    else
+    {
+        // No duration stored: the track ends one frame after its last frame starts.
+        const AVIndexEntry* last = avformat_index_get_entry(video, entries - 1);
+        const double frame = video->avg_frame_rate.num > 0 ? 1.0 / av_q2d(video->avg_frame_rate) : 0.0;
+        movie->m_Duration = last != nullptr ? double(last->timestamp) * openedState.timeBase + frame : 0.0;
+    }
+    if (!(movie->m_Duration >= 0.0) || movie->m_Duration > 1.0e7)
+        movie->m_Duration = 0.0;
+    return movie;
+}
+
+bool DeviceMovieDecoder::Fail(const std::string& reason)
+{
+    if (m_Error.empty())
+        m_Error = reason;
+    return false;
+}
+
+bool DeviceMovieDecoder::Receive(DecodedFrame& out, bool& failed)
+{
+    State& state = *m_State;
+    const int received = avcodec_receive_frame(state.codec, state.decoded);
+    if (received == AVERROR(EAGAIN))
+        return false;
+    if (received == AVERROR_EOF)
+    {
+        failed = true; // the plain end: no error
+        return false;
+    }
+    if (received < 0)
+    {
+        failed = true;
+        return Fail("its video cannot be decoded: " + DeviceMovieLibraryErrorText(received));
+    }
+    AVFrame& image = *state.decoded;
+    if (m_Width == 0 && m_Height == 0)
+    {
+        if (image.width <= 0 || image.height <= 0 || image.width > kMaxFrameSide || image.height > kMaxFrameSide)
+        {
+            failed = true;
+            const std::string reason = SizeRefusal(image.width, image.height);
+            av_frame_unref(&image);
+            return Fail(reason);
+        }
+        m_Width = image.width;
+        m_Height = image.height;
+    }
+    if (image.width != m_Width || image.height != m_Height)
+    {
+        failed = true;
+        av_frame_unref(&image);
+        return Fail("its video changes size within the movie");
+    }
+    state.scaler = sws_getCachedContext(state.scaler, image.width, image.height, AVPixelFormat(image.format),
+                                        image.width, image.height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr,
+                                        nullptr);
+    if (state.scaler == nullptr)
+    {
+        failed = true;
+        av_frame_unref(&image);
+        return Fail("its video's pixel format cannot be converted");
+    }
+    auto frame = std::make_shared<DeviceCaptureDevice::Frame>();
+    frame->width = image.width;
+    frame->height = image.height;
+    frame->rowBytes = image.width * 4;
+    frame->bytes.resize(size_t(frame->rowBytes) * size_t(image.height));
+    uint8_t* planes[4] = {frame->bytes.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {frame->rowBytes, 0, 0, 0};
+    sws_scale(state.scaler, image.data, image.linesize, 0, image.height, planes, strides);
+    const int64_t stamp = image.best_effort_timestamp != AV_NOPTS_VALUE ? image.best_effort_timestamp : image.pts;
+    out.presentationTime = stamp != AV_NOPTS_VALUE ? double(stamp) * state.timeBase : 0.0;
+    out.frame = std::move(frame);
+    av_frame_unref(&image);
+    return true;
+}
+
+bool DeviceMovieDecoder::NextFrame(DecodedFrame& frame)
+{
+    if (m_HasPending)
+    {
+        m_HasPending = false;
+        frame = std::move(m_Pending);
+        m_Pending = DecodedFrame();
+        return true;
+    }
+    if (!m_Error.empty() || m_State == nullptr || m_State->codec == nullptr)
+        return false;
+    State& state = *m_State;
+    // Each turn either hands a frame out, ends, or takes one packet in: the
+    // file's packets are finite, so this ends.
+    for (;;)
+    {
+        bool ended = false;
+        if (Receive(frame, ended))
+            return true;
+        if (ended)
+        {
+            avcodec_free_context(&state.codec);
+            return false;
+        }
+        if (state.flushed)
+        {
+            avcodec_free_context(&state.codec);
+            return false;
+        }
+        const int read = av_read_frame(state.format, state.packet);
+        if (read == AVERROR_EOF)
+        {
+            state.flushed = true;
+            avcodec_send_packet(state.codec, nullptr);
+            continue;
+        }
+        if (read < 0)
+            return Fail("the movie cannot be read: " + DeviceMovieLibraryErrorText(read));
+        if (state.packet->stream_index != state.stream)
+        {
+            av_packet_unref(state.packet);
+            continue;
+        }
+        const int sent = avcodec_send_packet(state.codec, state.packet);
+        av_packet_unref(state.packet);
+        if (sent < 0 && sent != AVERROR(EAGAIN))
+            return Fail("its video cannot be decoded: " + DeviceMovieLibraryErrorText(sent));
+    }
+}
