@@ -1,6 +1,7 @@
 #include "Classes/VideoPlayer.h"
 
 #include <cmath>
+#include <string>
 #include <cstdio>
 
 namespace
@@ -17,10 +18,17 @@ void VideoPlayer::AudioRouteChanged() { s_RouteChanged = true; }
 
 bool VideoPlayer::LoadVideo(const std::string& url)
 {
-    std::shared_ptr<const DeviceMediaAsset> asset = DeviceMediaAssets::Find(url);
-    if (asset == nullptr)
+    std::string error;
+    std::shared_ptr<const DeviceMediaAsset> asset = DeviceMediaAssets::Open(url, error);
+    if (asset == nullptr && error.empty())
         return false;
     // The asset's keys load at once here; preparing it is the continuation.
+    if (asset == nullptr)
+    {
+        // A file's asset is made whatever the file holds: its tracks fail to load.
+        ReportError(("Cannot play " + url + ": " + error).c_str(), "prepareAsset");
+        return true;
+    }
     if (!asset->playable)
     {
         ReportError("Item cannot be played", "prepareAsset");
@@ -72,7 +80,12 @@ void VideoPlayer::PrepareReader()
         return;
     }
     m_Reader.reset(new DeviceAssetReader(m_Asset));
-    m_Reader->StartReading();
+    if (!m_Reader->StartReading())
+    {
+        ReportError(("Cannot read " + m_Asset->url + ": " + m_Reader->Error()).c_str(), "prepareReader");
+        m_Reader.reset();
+        return;
+    }
     ReleaseSampling();
     VideoSampling_Initialize(m_Sampling);
 }
@@ -132,6 +145,8 @@ intptr_t VideoPlayer::CurFrameTexture()
             m_Sample = m_Reader->CopyNextSampleBuffer();
             if (m_Sample == nullptr)
             {
+                if (!m_Reader->Error().empty())
+                    ReportError(("Cannot read " + m_Asset->url + ": " + m_Reader->Error()).c_str(), "readFrame");
                 ReleaseSampling();
                 return 0;
             }

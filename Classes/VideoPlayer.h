@@ -31,7 +31,9 @@ public:
     static bool CanPlayToTexture(const std::string& url) { return url.compare(0, 7, "file://") == 0; }
     // False when no asset answers the URL; otherwise the asset is prepared
     // (the system's asynchronous load completes on the main queue) and the
-    // delegate hears of readiness.
+    // delegate hears of readiness. A file URL always has an asset: when the
+    // file is not a movie this device plays, the load's failure is reported
+    // ("prepareAsset") and the player stays not ready.
     bool LoadVideo(const std::string& url);
     bool ReadyToPlay() const { return m_PlayerReady; }
     float VideoWidth() const { return m_VideoWidth; }

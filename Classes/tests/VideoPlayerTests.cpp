@@ -1,13 +1,20 @@
 // The shell's video player over the headless device's assets: readiness,
 // the texture path's frame stepping by the player's time, the end of the
-// frames, network URLs, whole-second seeks and the audio-route resume.
+// frames, movie files decoded and refused, network URLs, whole-second seeks
+// and the audio-route resume.
 #include "Classes/VideoPlayer.h"
 #include "platform/ios/DeviceAssetReader.h"
+#include "platform/ios/DeviceMovieWriter.h"
+#include "testing/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -50,7 +57,7 @@ TEST_F(VideoPlayerTest, LoadingMakesThePlayerReadyOnce)
     VideoPlayer player;
     RecordingDelegate delegate;
     player.SetDelegate(&delegate);
-    EXPECT_FALSE(player.LoadVideo("file:///missing.mp4"));
+    EXPECT_FALSE(player.LoadVideo("https://example.com/missing.mp4")) << "no asset for the URL";
     EXPECT_FALSE(player.PlayToTexture()) << "not ready";
     DeviceMediaAssets::Add(Asset("file:///movie.mp4", 3));
     ASSERT_TRUE(player.LoadVideo("file:///movie.mp4"));
@@ -136,4 +143,90 @@ TEST_F(VideoPlayerTest, SeeksGoToWholeSecondsAndARouteChangeResumesOnce)
     player.Player()->SetCurrentTime(0.2);
     player.CurFrameTexture();
     EXPECT_FALSE(player.IsPlaying()) << "a later pause stays";
+}
+
+namespace
+{
+// Three frames at 10 a second, of the writer's size.
+std::string WriteMovie(const std::string& path)
+{
+    DeviceMovieWriterSettings settings;
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < 3; ++i)
+        frames.push_back(SolidDeviceMovieFrame(settings.width, settings.height, uint8_t(60 * i), 90, 200));
+    std::string error;
+    EXPECT_TRUE(WriteDeviceMovie(path, settings, frames, error)) << error;
+    return "file://" + path;
+}
+} // namespace
+
+TEST_F(VideoPlayerTest, AMovieFilePlaysItsDecodedFramesByThePlayersTime)
+{
+    TemporaryFolder folder;
+    const std::string url = WriteMovie(folder.Path() + "/clip.mp4");
+    VideoPlayer player;
+    RecordingDelegate delegate;
+    player.SetDelegate(&delegate);
+    ASSERT_TRUE(player.LoadVideo(url));
+    ASSERT_TRUE(player.ReadyToPlay());
+    EXPECT_EQ(delegate.ready, 1);
+    EXPECT_NEAR(player.DurationSeconds(), 0.3f, 1e-5f);
+    EXPECT_EQ(player.VideoWidth(), 64);
+    EXPECT_EQ(player.VideoHeight(), 32);
+    ASSERT_TRUE(player.PlayToTexture());
+    ASSERT_NE(player.Reader(), nullptr);
+    struct Step
+    {
+        double time;
+        int copies;
+    } steps[] = {{0.05, 2}, {0.05, 2}, {0.15, 3}, {0.25, 3}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.time);
+        player.Player()->SetCurrentTime(step.time);
+        player.CurFrameTexture();
+        EXPECT_EQ(player.Reader()->CopyCount(), step.copies);
+    }
+    player.Player()->SetCurrentTime(1.0);
+    EXPECT_EQ(player.CurFrameTexture(), 0) << "past the last frame";
+    EXPECT_FALSE(player.Reader()->IsReading());
+    EXPECT_EQ(player.Reader()->Error(), "");
+}
+
+TEST_F(VideoPlayerTest, AFileThatIsNotAMovieOrIsCutShortIsReportedAndNeverReady)
+{
+    TemporaryFolder folder;
+    const std::string movie = folder.Path() + "/clip.mp4";
+    WriteMovie(movie);
+    std::ifstream in(movie, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"notes.mp4", "A text file, not a movie.", "it is not a movie (no QuickTime or MPEG-4 movie header)"},
+        {"cut.mp4", bytes.substr(0, bytes.size() - 10), "the movie is cut short: the file ends inside its \"mdat\" box"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = folder.Path() + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        VideoPlayer player;
+        RecordingDelegate delegate;
+        player.SetDelegate(&delegate);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(player.LoadVideo("file://" + path)) << "a file URL always makes an asset";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "[prepareAsset]Error: Cannot play file://" + path + ": " + c.reason + "\n");
+        EXPECT_FALSE(player.ReadyToPlay()) << c.name;
+        EXPECT_EQ(delegate.ready, 0) << c.name;
+        EXPECT_FALSE(player.PlayToTexture()) << c.name;
+    }
+    VideoPlayer player;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(player.LoadVideo("file://" + folder.Path() + "/missing.mp4"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[prepareAsset]Error: Cannot play file://" + folder.Path() +
+                                                          "/missing.mp4: the file cannot be opened: No such file or directory\n");
 }

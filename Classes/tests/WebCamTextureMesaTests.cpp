@@ -7,15 +7,19 @@
 #include "Classes/VideoPlayer.h"
 #include "platform/ios/DeviceAssetReader.h"
 #include "platform/ios/DeviceCaptureDevice.h"
+#include "platform/ios/DeviceMovieWriter.h"
 #include "runtime/audio/VideoTexture.h"
 #include "runtime/core/utility/Registration.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/Object.h"
+#include "testing/FileTestSupport.h"
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace webcam_texture_mesa_tests
 {
@@ -138,5 +142,47 @@ TEST_F(WebCamTextureMesaTest, VideoFramesAlternateBetweenTwoNames)
     ExpectFrame(bars);
     player.UnloadPlayer();
     DeviceMediaAssets::Reset();
+}
+
+// A movie file the device's writer made plays into textures: each texture,
+// drawn under an engine texture ID, shows the colour of the frame at the
+// player's time, within the codec's loss.
+TEST_F(WebCamTextureMesaTest, AMovieFilesDecodedFramesShowInTheVideoTexture)
+{
+    const int kCodecTolerance = 6;
+    const Pixel colours[] = {{220, 30, 40, 255}, {30, 200, 60, 255}, {40, 60, 230, 255}};
+    DeviceMovieWriterSettings settings;
+    std::vector<std::vector<uint8_t>> frames;
+    for (const Pixel& c : colours)
+        frames.push_back(SolidDeviceMovieFrame(settings.width, settings.height, uint8_t(c[0]), uint8_t(c[1]),
+                                               uint8_t(c[2])));
+    TemporaryFolder folder;
+    std::string error;
+    ASSERT_TRUE(WriteDeviceMovie(folder.Path() + "/clip.mp4", settings, frames, error)) << error;
+    VideoPlayer player;
+    ASSERT_TRUE(player.LoadVideo("file://" + folder.Path() + "/clip.mp4"));
+    ASSERT_TRUE(player.PlayToTexture());
+    const int textureID = Device().MakeTextureID();
+    // At 0.05 s the frame past the time (0.1 s) is the one sampled last.
+    const struct
+    {
+        double time;
+        int colour;
+    } steps[] = {{0.05, 1}, {0.15, 2}};
+    for (const auto& step : steps)
+    {
+        player.Player()->SetCurrentTime(step.time);
+        const intptr_t texture = player.CurFrameTexture();
+        ASSERT_NE(texture, 0) << step.time;
+        Device().RegisterNativeTexture(textureID, texture);
+        Device().ApplyTextureParams(textureID, 2, TextureSettings::kFilterBilinear, TextureSettings::kWrapClamp, 1,
+                                    false, 0);
+        DrawTexture(textureID);
+        for (int y = 0; y < kSize; y += 5)
+            for (int x = 0; x < kSize; x += 5)
+                ASSERT_TRUE(PixelNear(ReadPixel(x, y), colours[step.colour], kCodecTolerance))
+                    << step.time << " at " << x << ", " << y;
+    }
+    player.UnloadPlayer();
 }
 } // namespace webcam_texture_mesa_tests
