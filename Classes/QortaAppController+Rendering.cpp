@@ -8,6 +8,7 @@
 
 #include "Classes/DeviceIdentity.h"
 #include "Classes/DisplayManager.h"
+#include "Classes/FullScreenMovieView.h"
 #include "Classes/MetalLayerSelection.h"
 #include "Classes/ShellRegistrations.h"
 #include "Classes/SystemVersionFlags.h"
@@ -155,6 +156,9 @@ void QortaAppController::Repaint()
     CallSlot(Registered<EngineViewSlots>().RecreateGLESSurfaceIfNeeded);
     if (!EngineIsPaused())
         RunShellFrame(0);
+    else
+        // The game is paused under a full-screen movie: the movie's view shows.
+        ShowFullScreenMovieFrame(double(_displayLink ? _displayLink->FrameInterval() : 1) / double(kRefreshRate));
 }
 
 void QortaAppController::CallbackGfxInited()

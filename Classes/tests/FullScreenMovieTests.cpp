@@ -1,23 +1,35 @@
 // Full-screen movies over the headless movie player: the request's path
-// rules, the pause while a movie shows and the ways a movie ends.
+// rules, the pause while a movie shows, its frames by its time, the movie's
+// view placement, and the ways a movie ends, also when its file is no movie.
 #include "Classes/FullScreenMovie.h"
+#include "Classes/FullScreenMovieView.h"
 #include "Classes/QortaViewControllers.h"
 #include "Classes/tests/PauseStateFixture.h"
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceMoviePlayer.h"
+#include "platform/ios/DeviceMovieWriter.h"
 #include "platform/ios/DeviceRunLoop.h"
 #include "platform/ios/DeviceScreen.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/scene/time/PlayerPause.h"
 
+#include "testing/FileTestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace
 {
 const uint8_t kRed[4] = {255, 0, 0, 255};
+// The frames of the bundle's movies, 10 a second.
+const uint8_t kMovieColours[3][3] = {{200, 40, 40}, {40, 180, 60}, {50, 70, 210}};
 
 class FullScreenMovieTest : public PauseStateTest
 {
@@ -27,13 +39,41 @@ protected:
         PauseStateTest::SetUp();
         m_Window.SetRootViewController(&m_Root);
         m_Window.MakeKeyAndVisible();
+        m_OldBundle = DeviceContainer::BundlePath();
+        DeviceContainer::SetBundlePath(m_Bundle.Path());
+        mkdir((m_Bundle.Path() + "/Data").c_str(), 0755);
+        mkdir((m_Bundle.Path() + "/Data/Raw").c_str(), 0755);
+        DeviceMovieWriterSettings settings;
+        std::vector<std::vector<uint8_t>> frames;
+        for (const uint8_t* c : kMovieColours)
+            frames.push_back(SolidDeviceMovieFrame(settings.width, settings.height, c[0], c[1], c[2]));
+        std::string error;
+        for (const char* name : {"intro.mp4", "other.mp4"})
+            ASSERT_TRUE(WriteDeviceMovie(RawPath(name), settings, frames, error)) << error;
     }
     void TearDown() override
     {
         ResetFullScreenMovieForTests();
         DeviceMoviePlayerViewController::SetRefusesPlayers(false);
         DeviceRunLoop::Reset();
+        DeviceContainer::SetBundlePath(m_OldBundle);
         PauseStateTest::TearDown();
+    }
+
+    std::string RawPath(const std::string& name) const { return m_Bundle.Path() + "/Data/Raw/" + name; }
+
+    // The index of the movie colour the player's frame shows; -1 for none.
+    static int ShownColour(const DeviceMoviePlayer& player)
+    {
+        const auto& frame = player.CurrentFrame();
+        if (frame == nullptr)
+            return -1;
+        const uint8_t* p = &frame->bytes[size_t(frame->height / 2) * size_t(frame->rowBytes) + size_t(frame->width / 2) * 4];
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(p[2] - kMovieColours[i][0]) <= 6 && std::abs(p[1] - kMovieColours[i][1]) <= 6 &&
+                std::abs(p[0] - kMovieColours[i][2]) <= 6)
+                return i;
+        return -2;
     }
 
     static bool Play(const std::string& path, int controlMode = 0)
@@ -49,6 +89,8 @@ protected:
 
     DeviceViewController m_Root;
     DeviceWindow m_Window{DeviceScreen::Main()};
+    TemporaryFolder m_Bundle;
+    std::string m_OldBundle;
 };
 
 TEST(MovieRequest, PathsBecomeBundleFilesOrStayURLs)
@@ -99,6 +141,7 @@ TEST_F(FullScreenMovieTest, AMoviePausesTheGameShowsAfterTheFrameAndResumesItWhe
 
     DeviceMoviePlayerViewController::PostAudioRouteChange();
     EXPECT_EQ(player->PlayCount(), 2) << "a route change plays on";
+    EXPECT_EQ(ShownColour(*player), 0) << "the movie file's first frame";
 
     player->Finish();
     EXPECT_FALSE(MoviePlayerContext::IsPlaying());
@@ -144,7 +187,105 @@ TEST_F(FullScreenMovieTest, ResigningStopsTheMovie)
     EXPECT_FALSE(MoviePlayerContext::IsPlaying());
     EXPECT_EQ(DeviceMoviePlayerViewController::Presented(), nullptr);
     StopFullScreenMovie(); // none playing: nothing happens
+    // The stream's failed load was due on this turn: its player is gone.
     DeviceRunLoop::RunOneTurn();
+    EXPECT_FALSE(MoviePlayerContext::IsPlaying());
+    EXPECT_EQ(GetPlayerPause(), 0);
+}
+
+TEST_F(FullScreenMovieTest, TheMovieShowsTheFrameOfItsTimeAndEndsAtItsDuration)
+{
+    Play("intro.mp4");
+    DeviceRunLoop::RunOneTurn();
+    DeviceMoviePlayer* player = ShownPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(player->Duration(), 0.3, 1e-6);
+    EXPECT_EQ(ShownColour(*player), 0) << "the first frame shows at once";
+    // Display ticks of 1/60 s: each frame of 1/10 s shows for six of them.
+    std::vector<int> shown;
+    for (int tick = 0; tick < 100; ++tick)
+    {
+        shown.push_back(ShownColour(*player));
+        if (player->AdvancePlayback(1.0 / 60.0))
+            break;
+    }
+    const std::vector<int> expected = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2};
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(MoviePlayerContext::IsPlaying()) << "the end finished the movie";
+    EXPECT_EQ(DeviceMoviePlayerViewController::Presented(), nullptr);
+    EXPECT_EQ(GetPlayerPause(), 0) << "and the game runs";
+    DeviceRunLoop::RunOneTurn();
+}
+
+TEST_F(FullScreenMovieTest, APausedMovieKeepsItsFrameAndTime)
+{
+    Play("intro.mp4");
+    DeviceRunLoop::RunOneTurn();
+    DeviceMoviePlayer* player = ShownPlayer();
+    ASSERT_NE(player, nullptr);
+    player->AdvancePlayback(0.15);
+    player->Pause();
+    EXPECT_FALSE(player->AdvancePlayback(1.0));
+    EXPECT_EQ(player->CurrentPlaybackTime(), 0.15);
+    EXPECT_EQ(ShownColour(*player), 1);
+    EXPECT_TRUE(MoviePlayerContext::IsPlaying());
+}
+
+TEST_F(FullScreenMovieTest, AFileThatIsNoMovieIsLoggedAndEndsOnTheNextTurn)
+{
+    std::ifstream in(RawPath("intro.mp4"), std::ios::binary);
+    const std::string movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"notes.mp4", "Not a movie at all.", "it is not a movie (no QuickTime or MPEG-4 movie header)"},
+        {"cut.mp4", movie.substr(0, movie.size() - 8), "the movie is cut short: the file ends inside its \"mdat\" box"},
+        {"missing.mp4", "", "the file cannot be opened: No such file or directory"},
+    };
+    for (const Case& c : cases)
+    {
+        if (!c.bytes.empty())
+            std::ofstream(RawPath(c.name), std::ios::binary) << c.bytes;
+        Play(c.name);
+        testing::internal::CaptureStderr();
+        DeviceRunLoop::RunOneTurn();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Movie file://" + RawPath(c.name) + " cannot be played: " + c.reason + "\n");
+        ASSERT_NE(ShownPlayer(), nullptr) << c.name;
+        EXPECT_EQ(ShownPlayer()->CurrentFrame(), nullptr) << c.name;
+        EXPECT_FALSE(ShownPlayer()->AdvancePlayback(0.5)) << "nothing to play: " << c.name;
+        EXPECT_TRUE(MoviePlayerContext::IsPlaying()) << c.name;
+        DeviceRunLoop::RunOneTurn();
+        EXPECT_FALSE(MoviePlayerContext::IsPlaying()) << "ended as a failed load ends: " << c.name;
+        EXPECT_EQ(DeviceMoviePlayerViewController::Presented(), nullptr) << c.name;
+        EXPECT_EQ(GetPlayerPause(), 0) << c.name;
+        DeviceRunLoop::RunOneTurn();
+    }
+}
+
+TEST(MovieView, ScalingModesPlaceTheFrameInTheTarget)
+{
+    struct Case
+    {
+        int mode;
+        MovieFrameRect rect;
+    } cases[] = {
+        {0, {160, 400, 320, 160}}, // its size times the display's scale of 2
+        {1, {0, 320, 640, 320}},   // as wide as the target, bars above and below
+        {2, {-640, 0, 1920, 960}}, // as high as the target, cut at the sides
+        {3, {0, 0, 640, 960}},
+    };
+    for (const Case& c : cases)
+    {
+        const MovieFrameRect r = PlaceMovieFrame(c.mode, 160, 80, 640, 960, 2.0f);
+        EXPECT_FLOAT_EQ(r.x, c.rect.x) << c.mode;
+        EXPECT_FLOAT_EQ(r.y, c.rect.y) << c.mode;
+        EXPECT_FLOAT_EQ(r.width, c.rect.width) << c.mode;
+        EXPECT_FLOAT_EQ(r.height, c.rect.height) << c.mode;
+    }
 }
 
 TEST_F(FullScreenMovieTest, AMovieThatCannotBeMadeEndsAtOnceAndTheGameRuns)
