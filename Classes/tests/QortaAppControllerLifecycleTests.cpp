@@ -11,17 +11,20 @@
 #include "Classes/ShellAnswers.h"
 #include "Classes/ShellRegistrations.h"
 #include "Classes/SystemVersionFlags.h"
+#include "Classes/tests/PlayerFrame.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceAssert.h"
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceDisplayLink.h"
+#include "platform/ios/DeviceMovieWriter.h"
 #include "platform/ios/DeviceRunLoop.h"
 #include "platform/ios/DeviceSystem.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EnginePresentEntry.h"
+#include "runtime/ios/IosRegistrations.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PreloadManager.h"
@@ -32,11 +35,13 @@
 #include "testing/FileTestSupport.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -336,6 +341,31 @@ void (*s_Rebuild)(const RenderingSurfaceParams&) = nullptr;
 // The engine view's rebuilds in a running game: the recreation's own frame is
 // drawn but not shown, a rotation's following frame is shown, a paused game
 // rebuilds without drawing, and a half turn rebuilds nothing.
+// A script's full-screen movie request in the fourth frame, as its internal
+// call makes it: red behind the movie, no controls, aspect fit.
+TEST(QortaAppControllerChild, DISABLED_AFullScreenMovieShowsInThePresentedFrames)
+{
+    PrepareChild();
+    Registered<DisplayManagerSlots>().Present = [] { DisplayManager::Instance()->present(); };
+    const char* folder = getenv("QORTA_TEST_FRAME_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    SetPresentedFrameFolder(folder);
+    DeviceSystem::SetSystemVersion("7.1");
+    SetSystemVersionFlags();
+    Registered<PlayerLoopHooks>().hooks[kHookAfterTimeUpdate] = [] {
+        if (++s_Frames != 4)
+            return;
+        static const uint8_t red[4] = {255, 0, 0, 255};
+        static const char name[] = "intro.mp4";
+        ASSERT_NE(Registered<ShellMovieSlots>().PlayFullScreenMovie, nullptr);
+        Registered<ShellMovieSlots>().PlayFullScreenMovie(name, sizeof(name) - 1, red, 3, 1);
+    };
+    DeviceApplicationRun run;
+    run.frames = 40;
+    DeviceApplicationMain(QortaAppController::kClassName, run);
+    printf("ran %d game frames\n", s_Frames);
+}
+
 TEST(QortaAppControllerChild, DISABLED_RecreationFramesAreHiddenAndRotationFramesShown)
 {
     QortaAppController controller;
@@ -463,6 +493,96 @@ TEST_F(QortaAppControllerLifecycleTest, TheOpenGLESDevicesRenderAndWriteEachPres
             fclose(file);
             EXPECT_EQ(0, memcmp(signature, "\x89PNG\r\n\x1a\n", 8)) << name;
         }
+    }
+}
+
+// The movie's frames, decoded from the file the device's writer made, fill
+// the presented frames while it plays: each frame's colour (within the
+// codec's loss) for three display-link ticks (the data's 30 frames a second
+// run the link every second refresh: 1/30 s a tick), letter-boxed over the
+// red background; before and after it the game's frames present as they did.
+TEST_F(QortaAppControllerLifecycleTest, AFullScreenMovieShowsInThePresentedFrames)
+{
+    const int kCodecTolerance = 6;
+    const uint8_t colours[3][3] = {{220, 200, 40}, {40, 180, 200}, {120, 40, 200}};
+    for (int targetIOSGraphics : {2, 3})
+    {
+        SCOPED_TRACE(targetIOSGraphics);
+        WriteData(targetIOSGraphics);
+        const std::string raw = m_Bundle.Path() + "/Data/Raw";
+        mkdir(raw.c_str(), 0755);
+        DeviceMovieWriterSettings settings;
+        std::vector<std::vector<uint8_t>> movie;
+        for (const auto& c : colours)
+            movie.push_back(SolidDeviceMovieFrame(settings.width, settings.height, c[0], c[1], c[2]));
+        std::string error;
+        ASSERT_TRUE(WriteDeviceMovie(raw + "/intro.mp4", settings, movie, error)) << error;
+        TemporaryFolder frames;
+        ChildTestResult child =
+            RunTestInChildProcess("QortaAppControllerChild.DISABLED_AFullScreenMovieShowsInThePresentedFrames",
+                                  {{kBundleVariable, m_Bundle.Path()},
+                                   {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
+                                   {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                   {"QORTA_TEST_FRAME_FOLDER", frames.Path()}});
+        ASSERT_TRUE(child.Passed()) << child.output;
+
+        // Each presented frame: the movie colour at its centre (-1 when none)
+        // and whether the rows above the letter-boxed movie are red.
+        std::vector<int> shown;
+        std::vector<PlayerFrame> presented;
+        for (int i = 0;; ++i)
+        {
+            char name[32];
+            snprintf(name, sizeof(name), "/frame%05d.png", i);
+            PlayerFrame frame;
+            if (!ReadPlayerFrame(frames.Path() + name, frame))
+                break;
+            const uint8_t* centre = frame.At(frame.width / 2, frame.height / 2);
+            const uint8_t* bar = frame.At(frame.width / 2, frame.height / 8);
+            const bool redBars = bar[0] == 255 && bar[1] == 0 && bar[2] == 0;
+            int colour = -1;
+            for (int c = 0; c < 3 && redBars; ++c)
+                if (std::abs(centre[0] - colours[c][0]) <= kCodecTolerance &&
+                    std::abs(centre[1] - colours[c][1]) <= kCodecTolerance &&
+                    std::abs(centre[2] - colours[c][2]) <= kCodecTolerance)
+                    colour = c;
+            if (redBars && colour < 0)
+                ADD_FAILURE() << "frame " << i << " has the movie's bars and centre " << int(centre[0]) << " "
+                              << int(centre[1]) << " " << int(centre[2]);
+            shown.push_back(colour);
+            presented.push_back(std::move(frame));
+        }
+        ASSERT_GE(shown.size(), 30u) << child.output;
+        const auto first = std::find(shown.begin(), shown.end(), 0);
+        ASSERT_NE(first, shown.end()) << "no movie frame was presented";
+        const size_t start = size_t(first - shown.begin());
+        ASSERT_GE(start, 3u) << "the game's frames come first";
+        const size_t kMovieTicks = 9;
+        ASSERT_LT(start + kMovieTicks, shown.size());
+        const std::vector<int> movieFrames(shown.begin() + long(start), shown.begin() + long(start + kMovieTicks));
+        EXPECT_EQ(movieFrames, std::vector<int>({0, 0, 0, 1, 1, 1, 2, 2, 2}));
+        // The movie is letter-boxed: aspect fit of 2:1 across the frame's width.
+        const PlayerFrame& during = presented[start];
+        const int movieHeight = during.width / 2;
+        const int top = (during.height - movieHeight) / 2;
+        for (int y : {top - 2, top + movieHeight + 1})
+        {
+            const uint8_t* p = during.At(during.width / 2, y);
+            EXPECT_TRUE(p[0] == 255 && p[1] == 0 && p[2] == 0) << "background at row " << y;
+        }
+        for (int y : {top + 2, top + movieHeight - 3})
+        {
+            const uint8_t* p = during.At(during.width / 2, y);
+            EXPECT_NEAR(p[0], colours[0][0], kCodecTolerance) << "movie at row " << y;
+        }
+        // The game presents again after the movie, as it did before it.
+        for (size_t i = start + kMovieTicks; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], -1) << "frame " << i;
+        const uint8_t* before = presented[start - 1].At(4, 4);
+        const uint8_t* after = presented.back().At(4, 4);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(after[c], before[c], 2) << "the game's corner, channel " << c;
+        EXPECT_NE(child.output.find("Creating OpenGL"), std::string::npos);
     }
 }
 
