@@ -29,7 +29,7 @@ namespace
 {
 const uint8_t kRed[4] = {255, 0, 0, 255};
 // The frames of the bundle's movies, 10 a second.
-const uint8_t kMovieColours[3][3] = {{200, 40, 40}, {40, 180, 60}, {50, 70, 210}};
+const std::vector<DeviceMovieColour> kMovieColours = {{200, 40, 40}, {40, 180, 60}, {50, 70, 210}};
 
 class FullScreenMovieTest : public PauseStateTest
 {
@@ -43,13 +43,10 @@ protected:
         DeviceContainer::SetBundlePath(m_Bundle.Path());
         mkdir((m_Bundle.Path() + "/Data").c_str(), 0755);
         mkdir((m_Bundle.Path() + "/Data/Raw").c_str(), 0755);
-        DeviceMovieWriterSettings settings;
-        std::vector<std::vector<uint8_t>> frames;
-        for (const uint8_t* c : kMovieColours)
-            frames.push_back(SolidDeviceMovieFrame(settings.width, settings.height, c[0], c[1], c[2]));
         std::string error;
         for (const char* name : {"intro.mp4", "other.mp4"})
-            ASSERT_TRUE(WriteDeviceMovie(RawPath(name), settings, frames, error)) << error;
+            ASSERT_TRUE(WriteSolidDeviceMovie(RawPath(name), DeviceMovieWriterSettings(), kMovieColours, error))
+                << error;
     }
     void TearDown() override
     {
@@ -70,8 +67,8 @@ protected:
             return -1;
         const uint8_t* p = &frame->bytes[size_t(frame->height / 2) * size_t(frame->rowBytes) + size_t(frame->width / 2) * 4];
         for (int i = 0; i < 3; ++i)
-            if (std::abs(p[2] - kMovieColours[i][0]) <= 6 && std::abs(p[1] - kMovieColours[i][1]) <= 6 &&
-                std::abs(p[0] - kMovieColours[i][2]) <= 6)
+            if (std::abs(p[2] - kMovieColours[i].r) <= 6 && std::abs(p[1] - kMovieColours[i].g) <= 6 &&
+                std::abs(p[0] - kMovieColours[i].b) <= 6)
                 return i;
         return -2;
     }

@@ -504,19 +504,15 @@ TEST_F(QortaAppControllerLifecycleTest, TheOpenGLESDevicesRenderAndWriteEachPres
 TEST_F(QortaAppControllerLifecycleTest, AFullScreenMovieShowsInThePresentedFrames)
 {
     const int kCodecTolerance = 6;
-    const uint8_t colours[3][3] = {{220, 200, 40}, {40, 180, 200}, {120, 40, 200}};
+    const std::vector<DeviceMovieColour> colours = {{220, 200, 40}, {40, 180, 200}, {120, 40, 200}};
     for (int targetIOSGraphics : {2, 3})
     {
         SCOPED_TRACE(targetIOSGraphics);
         WriteData(targetIOSGraphics);
         const std::string raw = m_Bundle.Path() + "/Data/Raw";
         mkdir(raw.c_str(), 0755);
-        DeviceMovieWriterSettings settings;
-        std::vector<std::vector<uint8_t>> movie;
-        for (const auto& c : colours)
-            movie.push_back(SolidDeviceMovieFrame(settings.width, settings.height, c[0], c[1], c[2]));
         std::string error;
-        ASSERT_TRUE(WriteDeviceMovie(raw + "/intro.mp4", settings, movie, error)) << error;
+        ASSERT_TRUE(WriteSolidDeviceMovie(raw + "/intro.mp4", DeviceMovieWriterSettings(), colours, error)) << error;
         TemporaryFolder frames;
         ChildTestResult child =
             RunTestInChildProcess("QortaAppControllerChild.DISABLED_AFullScreenMovieShowsInThePresentedFrames",
@@ -542,9 +538,9 @@ TEST_F(QortaAppControllerLifecycleTest, AFullScreenMovieShowsInThePresentedFrame
             const bool redBars = bar[0] == 255 && bar[1] == 0 && bar[2] == 0;
             int colour = -1;
             for (int c = 0; c < 3 && redBars; ++c)
-                if (std::abs(centre[0] - colours[c][0]) <= kCodecTolerance &&
-                    std::abs(centre[1] - colours[c][1]) <= kCodecTolerance &&
-                    std::abs(centre[2] - colours[c][2]) <= kCodecTolerance)
+                if (std::abs(centre[0] - colours[c].r) <= kCodecTolerance &&
+                    std::abs(centre[1] - colours[c].g) <= kCodecTolerance &&
+                    std::abs(centre[2] - colours[c].b) <= kCodecTolerance)
                     colour = c;
             if (redBars && colour < 0)
                 ADD_FAILURE() << "frame " << i << " has the movie's bars and centre " << int(centre[0]) << " "
@@ -573,7 +569,7 @@ TEST_F(QortaAppControllerLifecycleTest, AFullScreenMovieShowsInThePresentedFrame
         for (int y : {top + 2, top + movieHeight - 3})
         {
             const uint8_t* p = during.At(during.width / 2, y);
-            EXPECT_NEAR(p[0], colours[0][0], kCodecTolerance) << "movie at row " << y;
+            EXPECT_NEAR(p[0], colours[0].r, kCodecTolerance) << "movie at row " << y;
         }
         // The game presents again after the movie, as it did before it.
         for (size_t i = start + kMovieTicks; i < shown.size(); ++i)

@@ -150,12 +150,10 @@ namespace
 // Three frames at 10 a second, of the writer's size.
 std::string WriteMovie(const std::string& path)
 {
-    DeviceMovieWriterSettings settings;
-    std::vector<std::vector<uint8_t>> frames;
-    for (int i = 0; i < 3; ++i)
-        frames.push_back(SolidDeviceMovieFrame(settings.width, settings.height, uint8_t(60 * i), 90, 200));
     std::string error;
-    EXPECT_TRUE(WriteDeviceMovie(path, settings, frames, error)) << error;
+    EXPECT_TRUE(WriteSolidDeviceMovie(path, DeviceMovieWriterSettings(), {{0, 90, 200}, {60, 90, 200}, {120, 90, 200}},
+                                      error))
+        << error;
     return "file://" + path;
 }
 } // namespace

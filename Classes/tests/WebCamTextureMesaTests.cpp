@@ -151,14 +151,12 @@ TEST_F(WebCamTextureMesaTest, AMovieFilesDecodedFramesShowInTheVideoTexture)
 {
     const int kCodecTolerance = 6;
     const Pixel colours[] = {{220, 30, 40, 255}, {30, 200, 60, 255}, {40, 60, 230, 255}};
-    DeviceMovieWriterSettings settings;
-    std::vector<std::vector<uint8_t>> frames;
+    std::vector<DeviceMovieColour> movie;
     for (const Pixel& c : colours)
-        frames.push_back(SolidDeviceMovieFrame(settings.width, settings.height, uint8_t(c[0]), uint8_t(c[1]),
-                                               uint8_t(c[2])));
+        movie.push_back({uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])});
     TemporaryFolder folder;
     std::string error;
-    ASSERT_TRUE(WriteDeviceMovie(folder.Path() + "/clip.mp4", settings, frames, error)) << error;
+    ASSERT_TRUE(WriteSolidDeviceMovie(folder.Path() + "/clip.mp4", DeviceMovieWriterSettings(), movie, error)) << error;
     VideoPlayer player;
     ASSERT_TRUE(player.LoadVideo("file://" + folder.Path() + "/clip.mp4"));
     ASSERT_TRUE(player.PlayToTexture());

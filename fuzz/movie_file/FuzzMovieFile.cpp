@@ -19,12 +19,11 @@ namespace
 // A movie's frames end: no file here holds more than this many.
 const int kMostFrames = 100000;
 
-void AddMovieSeed(const std::string& name, const DeviceMovieWriterSettings& settings,
-                  const std::vector<std::vector<uint8_t>>& frames)
+// Adds the file that the write left at the scratch path; aborts when it failed.
+void AddMovieSeed(const std::string& name, bool written, const std::string& error)
 {
     const std::string path = ScratchFolder() + "/" + name;
-    std::string error;
-    if (!WriteDeviceMovie(path, settings, frames, error))
+    if (!written)
     {
         fprintf(stderr, "fuzz_movie_file: cannot write the seed %s: %s\n", name.c_str(), error.c_str());
         abort();
@@ -37,12 +36,14 @@ void AddMovieSeed(const std::string& name, const DeviceMovieWriterSettings& sett
 void WriteFuzzSeeds()
 {
     DeviceMovieWriterSettings settings;
-    std::vector<std::vector<uint8_t>> flat;
-    for (int i = 0; i < 3; ++i)
-        flat.push_back(SolidDeviceMovieFrame(settings.width, settings.height, uint8_t(80 * i), 120, uint8_t(200 - 60 * i)));
-    AddMovieSeed("flat-header-first.mp4", settings, flat);
-    settings.headerFirst = false;
-    AddMovieSeed("flat-header-last.mp4", settings, flat);
+    const std::vector<DeviceMovieColour> flat = {{0, 120, 200}, {80, 120, 140}, {160, 120, 80}};
+    std::string error;
+    for (const bool headerFirst : {true, false})
+    {
+        settings.headerFirst = headerFirst;
+        const std::string name = headerFirst ? "flat-header-first.mp4" : "flat-header-last.mp4";
+        AddMovieSeed(name, WriteSolidDeviceMovie(ScratchFolder() + "/" + name, settings, flat, error), error);
+    }
 
     // Moving bars: the frames differ, so the later ones carry motion.
     DeviceMovieWriterSettings bars;
@@ -64,7 +65,7 @@ void WriteFuzzSeeds()
             }
         moving.push_back(pixels);
     }
-    AddMovieSeed("bars.mp4", bars, moving);
+    AddMovieSeed("bars.mp4", WriteDeviceMovie(ScratchFolder() + "/bars.mp4", bars, moving, error), error);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)

@@ -243,6 +243,10 @@ std::unique_ptr<DeviceMovieDecoder> DeviceMovieDecoder::Open(std::unique_ptr<Sta
     }
     state.format->pb = state.io;
     state.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // A movie's references to other files (data references) are never followed.
+    state.format->io_open = [](AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+        return AVERROR(EPERM);
+    };
     const int opened = avformat_open_input(&state.format, nullptr, av_find_input_format("mov"), nullptr);
     if (opened < 0)
     {

@@ -14,6 +14,8 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+
 namespace
 {
 struct Writing
@@ -181,15 +183,21 @@ bool WriteDeviceMovie(const std::string& path, const DeviceMovieWriterSettings& 
     return true;
 }
 
-std::vector<uint8_t> SolidDeviceMovieFrame(int width, int height, uint8_t r, uint8_t g, uint8_t b)
+bool WriteSolidDeviceMovie(const std::string& path, const DeviceMovieWriterSettings& settings,
+                           const std::vector<DeviceMovieColour>& colours, std::string& error)
 {
-    std::vector<uint8_t> pixels(size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0) * 4);
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+    const size_t pixelCount = size_t(std::max(settings.width, 0)) * size_t(std::max(settings.height, 0));
+    std::vector<std::vector<uint8_t>> frames;
+    for (const DeviceMovieColour& colour : colours)
     {
-        pixels[i] = b;
-        pixels[i + 1] = g;
-        pixels[i + 2] = r;
-        pixels[i + 3] = 255;
+        std::vector<uint8_t>& pixels = frames.emplace_back(pixelCount * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+        {
+            pixels[i] = colour.b;
+            pixels[i + 1] = colour.g;
+            pixels[i + 2] = colour.r;
+            pixels[i + 3] = 255;
+        }
     }
-    return pixels;
+    return WriteDeviceMovie(path, settings, frames, error);
 }

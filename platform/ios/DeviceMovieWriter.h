@@ -27,5 +27,10 @@ bool DeviceMovieWriterCodecAvailable();
 bool WriteDeviceMovie(const std::string& path, const DeviceMovieWriterSettings& settings,
                       const std::vector<std::vector<uint8_t>>& frames, std::string& error);
 
-// A frame of one colour, for the writer.
-std::vector<uint8_t> SolidDeviceMovieFrame(int width, int height, uint8_t r, uint8_t g, uint8_t b);
+// A movie of flat frames, one colour each, in order.
+struct DeviceMovieColour
+{
+    uint8_t r, g, b;
+};
+bool WriteSolidDeviceMovie(const std::string& path, const DeviceMovieWriterSettings& settings,
+                           const std::vector<DeviceMovieColour>& colours, std::string& error);

@@ -20,11 +20,8 @@ namespace
 // MPEG-4 Part 2 at the writer's quantiser keeps flat colours this close.
 const int kCodecTolerance = 6;
 
-struct Colour
-{
-    uint8_t r, g, b;
-};
-const Colour kColours[] = {{200, 40, 40}, {40, 180, 60}, {50, 70, 210}};
+using Colour = DeviceMovieColour;
+const std::vector<Colour> kColours = {{200, 40, 40}, {40, 180, 60}, {50, 70, 210}};
 
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
@@ -41,11 +38,8 @@ std::string WriteColours(const std::string& path, bool headerFirst)
 {
     DeviceMovieWriterSettings settings;
     settings.headerFirst = headerFirst;
-    std::vector<std::vector<uint8_t>> frames;
-    for (const Colour& c : kColours)
-        frames.push_back(SolidDeviceMovieFrame(settings.width, settings.height, c.r, c.g, c.b));
     std::string error;
-    EXPECT_TRUE(WriteDeviceMovie(path, settings, frames, error)) << error;
+    EXPECT_TRUE(WriteSolidDeviceMovie(path, settings, kColours, error)) << error;
     return path;
 }
 
