@@ -224,8 +224,12 @@ bool ShowFullScreenMovieFrame(double seconds)
     }
     DrawMovie(*player);
     CallSlot(Registered<DisplayManagerSlots>().Present);
-    // Last: the movie's end dismisses its controller and frees the player.
-    player->AdvancePlayback(seconds);
+    // A render delegate runs in the present and may have stopped the movie:
+    // only a movie still shown moves on. Last, since its end dismisses its
+    // controller and frees the player.
+    shown = DeviceMoviePlayerViewController::Presented();
+    if (DeviceMoviePlayer* still = shown != nullptr ? shown->MoviePlayer() : nullptr)
+        still->AdvancePlayback(seconds);
     return true;
 }
 
