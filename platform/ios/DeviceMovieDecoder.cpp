@@ -25,6 +25,7 @@ extern "C"
 namespace
 {
 const int kIOBufferSize = 32768;
+const int kMostTopLevelBoxes = 100000;
 const char kNotAMovie[] = "it is not a movie (no QuickTime or MPEG-4 movie header)";
 const AVCodecID kPlayableCodecs[] = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MPEG4, AV_CODEC_ID_MJPEG};
 
@@ -141,7 +142,9 @@ struct DeviceMovieDecoder::State
     {
         static const char* const kFirstBoxes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "uuid"};
         int64_t offset = 0;
-        for (int box = 0; offset < size; ++box)
+        // A fragmented movie has two boxes a fragment; past this many the
+        // rest is left to the demuxer, so a file of tiny boxes walks quickly.
+        for (int box = 0; offset < size && box < kMostTopLevelBoxes; ++box)
         {
             uint8_t head[16] = {};
             if (!Peek(offset, head, 8))
