@@ -12,6 +12,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,12 +40,28 @@ struct Harness
 
 Harness gHarness;
 
+// libFuzzer keeps the input of a crash from its SIGABRT handler. The runtime
+// installs a handler of its own as it starts, which reports a native crash
+// and ends the process without chaining, so the input of a fault would be
+// lost: the handler from before the runtime's start is put back once it runs.
+struct sigaction gAbortBeforeRuntime;
+bool gAbortKept = false;
+
+void KeepAbortHandler() { gAbortKept = sigaction(SIGABRT, nullptr, &gAbortBeforeRuntime) == 0; }
+
+void RestoreAbortHandler()
+{
+    if (gAbortKept)
+        sigaction(SIGABRT, &gAbortBeforeRuntime, nullptr);
+}
+
 [[noreturn]] void Fault(const char* what, MonoException* exception)
 {
     ScriptExceptionInfo info;
     if (exception != nullptr)
         ExtractScriptExceptionInfo(reinterpret_cast<MonoObject*>(exception), info);
     fprintf(stderr, "managed reader fault: %s %s\n", what, info.message.c_str());
+    RestoreAbortHandler();
     abort();
 }
 
@@ -67,8 +84,10 @@ MonoManager& StartManagedFuzzRuntime(const char* dataFolder, const char* assembl
     EngineString managed = data + "/Managed";
     SetBaseDirectory(data);
     InstallEngineRegistrations();
+    KeepAbortHandler();
     if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
         Fault("the managed runtime did not start", nullptr);
+    RestoreAbortHandler();
     manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
     // Without an assembly of its own a target runs over the engine's alone.
     if (assembly != nullptr && assembly[0] != '\0')
@@ -77,6 +96,7 @@ MonoManager& StartManagedFuzzRuntime(const char* dataFolder, const char* assembl
         manager->SetAssemblyNames({"QortaEngine.dll", ""});
     if (manager->ReloadAssembly() != kReloadSucceeded)
         Fault("the target's assemblies did not load", nullptr);
+    RestoreAbortHandler();
     return *manager;
 }
 

@@ -295,10 +295,10 @@ TEST_F(PlayerProcessTest, TheSplashCoversTheLaunchAndTheDemosInterstitialPausesT
 // it and refuses a damaged one before the runtime reads any: whatever the
 // damage, and for the engine's assembly as for the game's and the demo's, the
 // player names the file and ends its start with status 1, running no frame
-// without the code. So does a missing engine assembly; a missing script
-// assembly is named and left out, and the game runs without its scripts. A
-// folder without digests (written before them) loads its assemblies
-// unchecked.
+// without the code. So does a missing engine assembly, and any assembly whose
+// digest is gone; a missing script assembly is named and left out, and the
+// game runs without its scripts. A folder without digests (written before
+// them) loads its assemblies unchecked.
 TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOne)
 {
     DataFolderOptions options;
@@ -323,6 +323,12 @@ TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOn
         {"QortaEngine.dll", "a cut", cut},
         {"QortaEngine.dll", "missing", nullptr},
         {"QortaEngine.dll", "a damaged digest", flipABit, true},
+        {"QortaEngine.dll", "its digest missing", nullptr, true, false, "Managed/QortaEngine.dll has no digest\n"},
+        {"Assembly-CSharp.dll", "its digest missing", nullptr, true, false,
+         "Managed/Assembly-CSharp.dll has no digest\n"},
+        {"QortaDemo.dll", "its digest missing", nullptr, true, false, "Managed/QortaDemo.dll has no digest\n"},
+        {"QortaEngine.UI.dll", "its digest missing", nullptr, true, false,
+         "Managed/QortaEngine.UI.dll has no digest\n"},
         {"Assembly-CSharp.dll", "a bit flip", flipABit},
         {"Assembly-CSharp.dll", "a cut", cut},
         {"Assembly-CSharp.dll", "missing", nullptr, false, true},
@@ -362,7 +368,9 @@ TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOn
             continue;
         }
         if (test.alsoSays != nullptr)
+        {
             EXPECT_NE(std::string::npos, run.console.find(test.alsoSays)) << run.console;
+        }
         if (test.runs)
         {
             EXPECT_EQ(std::string::npos, run.console.find("does not match its digest")) << run.console;

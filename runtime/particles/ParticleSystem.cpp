@@ -490,6 +490,13 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
         }
     JobScheduler* scheduler = UpdateScheduler(s_Scheduler);
     s_MainGroup = scheduler != nullptr && !s_Active.empty() ? scheduler->OpenJobGroup(int(s_Active.size())) : -1;
+    // The systems that raycast the physics world start only once every
+    // system is prepared (preparing may load an object from its file), and
+    // they end before this returns: between here and the frame's wait the
+    // late scripts, the collision messages and the cloth hook create and
+    // destroy colliders, which a raycast holds while it runs.
+    static std::vector<ParticleSystem*> raycasting;
+    raycasting.clear();
     for (size_t i = 0; i < s_Active.size();)
     {
         ParticleSystem* system = s_Active[i];
@@ -503,11 +510,21 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
         }
         system->PrepareFrame(*gameObject, dt);
         system->m_JobTimeStep = dt;
+        if (system->m_RaycastsThisFrame)
+            raycasting.push_back(system);
         // Without a scheduler (or a free group) the systems update at once.
-        if (s_MainGroup < 0 || scheduler->QueueJob(s_MainGroup, UpdateJob, system, nullptr) == 0)
+        else if (s_MainGroup < 0 || scheduler->QueueJob(s_MainGroup, UpdateJob, system, nullptr) == 0)
             UpdateJob(system);
         ++i;
     }
+    if (raycasting.empty())
+        return;
+    const JobGroupID collisionGroup = scheduler != nullptr ? scheduler->OpenJobGroup(int(raycasting.size())) : -1;
+    for (ParticleSystem* system : raycasting)
+        if (collisionGroup < 0 || scheduler->QueueJob(collisionGroup, UpdateJob, system, nullptr) == 0)
+            UpdateJob(system);
+    if (collisionGroup >= 0)
+        scheduler->FinishJobGroup(collisionGroup);
 }
 
 void ParticleSystem::DistributeRaycastBudget()
@@ -536,6 +553,9 @@ void ParticleSystem::DistributeRaycastBudget()
     {
         ParticleSystem& system = *s_Active[i];
         system.m_Simulation.state.raycastBudget = entries[i].budget;
+        // Quality 0 raycasts every particle its job holds, also those the job
+        // emits; the cached qualities no more than their budget.
+        system.m_RaycastsThisFrame = entries[i].usesWorldCollision && (entries[i].quality <= 0 || entries[i].budget > 0);
         system.m_RaycastCountdown = system.m_RaycastCountdown > 0 ? system.m_RaycastCountdown - 1
                                                                   : system.m_RaycastInterval;
     }

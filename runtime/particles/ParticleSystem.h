@@ -108,8 +108,11 @@ public:
     bool IsProceduralAllowed() const;
 
     // The frame: prepare every active system on the main thread and queue one
-    // job each; the first WaitForUpdateJobs collects them; FinishUpdateAll
-    // drops finished systems.
+    // job each; the jobs of the systems that raycast the physics world this
+    // frame are waited for before UpdateAll returns, so no scene change
+    // (a script's collider, a collision message) meets a raycast in flight;
+    // the first WaitForUpdateJobs collects the others; FinishUpdateAll drops
+    // finished systems.
     static void UpdateAll();
     static void UpdateAllWithDeltaTime(float dt);
     static void WaitForUpdateJobs();
@@ -144,6 +147,9 @@ private:
     int m_LastCollisionQuality = -1;
     int m_RaycastInterval = 0;
     int m_RaycastCountdown = 0;
+    // Set by the budget's share-out: this frame's job may raycast the physics
+    // world (a quality-0 system raycasts whatever it emits in the job too).
+    bool m_RaycastsThisFrame = false;
     int m_ActiveIndex = -1;
 
     static std::vector<ParticleSystem*> s_Active;

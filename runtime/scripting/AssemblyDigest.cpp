@@ -10,6 +10,11 @@ namespace
 {
 const size_t kDigestDigits = 40;
 const size_t kSuffixLength = sizeof(kAssemblyDigestSuffix) - 1;
+
+bool EndsWith(const EngineString& text, std::string_view suffix)
+{
+    return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 } // namespace
 
 EngineString AssemblyDigestText(const void* bytes, size_t size)
@@ -33,8 +38,7 @@ std::vector<EngineString> FindDamagedAssemblies(std::string_view folder)
         return damaged;
     for (const EngineString& entry : entries)
     {
-        if (entry.size() <= kSuffixLength || entry.compare(entry.size() - kSuffixLength, kSuffixLength,
-                                                           kAssemblyDigestSuffix) != 0)
+        if (!EndsWith(entry, kAssemblyDigestSuffix))
             continue;
         const EngineString assemblyPath = entry.substr(0, entry.size() - kSuffixLength);
         // An assembly that is gone cannot reach the runtime: what its absence
@@ -49,4 +53,22 @@ std::vector<EngineString> FindDamagedAssemblies(std::string_view folder)
             damaged.push_back(LastPathComponent(assemblyPath));
     }
     return damaged;
+}
+
+std::vector<EngineString> FindUndigestedAssemblies(std::string_view folder)
+{
+    std::vector<EngineString> undigested;
+    EnginePathSet entries;
+    if (!ListAllDirectoryEntries(folder, entries))
+        return undigested;
+    bool anyDigest = false;
+    for (const EngineString& entry : entries)
+        anyDigest = anyDigest || EndsWith(entry, kAssemblyDigestSuffix);
+    if (!anyDigest)
+        return undigested;
+    for (const EngineString& entry : entries)
+        if (EndsWith(entry, kAssemblySuffix) && entries.count(entry + kAssemblyDigestSuffix) == 0 &&
+            IsExistingFile(entry))
+            undigested.push_back(LastPathComponent(entry));
+    return undigested;
 }

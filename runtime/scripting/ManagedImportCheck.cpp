@@ -3,6 +3,7 @@
 #include "runtime/scripting/ManagedImportCheck.h"
 
 #include "runtime/core/files/DirectoryUtility.h"
+#include "runtime/scripting/AssemblyDigest.h"
 #include "runtime/scripting/InternalCallRegistry.h"
 #include "runtime/scripting/PInvokeSymbols.h"
 
@@ -18,7 +19,6 @@
 namespace
 {
 const char kInternalLibrary[] = "__Internal";
-const char kAssemblySuffix[] = ".dll";
 
 struct InternalCallMethod
 {

@@ -185,14 +185,23 @@ int MonoManager::BeginReloadAssembly()
     // of failing: an assembly of the folder that its digest does not describe
     // is refused before the runtime reads any assembly, and the whole reload
     // with it (a referenced library loads whenever the runtime resolves it).
-    const std::vector<EngineString> damaged = FindDamagedAssemblies(MakeAbsolutePath(kManagedFolder));
+    // So is one that lost its digest from a folder that records them.
+    const EngineString managedFolder = MakeAbsolutePath(kManagedFolder);
+    const std::vector<EngineString> damaged = FindDamagedAssemblies(managedFolder);
+    const std::vector<EngineString> undigested = FindUndigestedAssemblies(managedFolder);
     for (const EngineString& name : damaged)
     {
         const EngineString relativePath = JoinPath(kManagedFolder, name);
         PrintConsole("%s does not match its digest\n", relativePath.c_str());
         ReportAssemblyLoadFailure(relativePath);
     }
-    if (!damaged.empty())
+    for (const EngineString& name : undigested)
+    {
+        const EngineString relativePath = JoinPath(kManagedFolder, name);
+        PrintConsole("%s has no digest\n", relativePath.c_str());
+        ReportAssemblyLoadFailure(relativePath);
+    }
+    if (!damaged.empty() || !undigested.empty())
     {
         m_AnyAssemblyFailed = true;
         ClearAfterFailedLoad();

@@ -1,7 +1,8 @@
 // The digest text beside an assembly: only the exact form names the bytes,
 // and a folder check refuses exactly the assemblies their digests do not
-// describe, leaving those without a digest unchecked and a digest without its
-// assembly to the loader.
+// describe, leaving a digest without its assembly to the loader; in a folder
+// that records digests an assembly without one is named too, and a folder
+// without any digest is not checked.
 #include "runtime/scripting/AssemblyDigest.h"
 
 #include "testing/FileTestSupport.h"
@@ -63,4 +64,17 @@ TEST(AssemblyDigest, TheFolderCheckNamesWhatItsDigestsDoNotDescribe)
     ASSERT_EQ(2u, damaged.size());
     EXPECT_EQ("Changed.dll", damaged[0]);
     EXPECT_EQ("Undigestible.dll", damaged[1]);
+    // Only assemblies need a digest; a folder named like one is no assembly.
+    folder.WriteFile("notes.txt", "any text");
+    std::filesystem::create_directory(folder / "Folder.dll");
+    EXPECT_EQ(std::vector<EngineString>{"Unrecorded.dll"}, FindUndigestedAssemblies(folder.Path()));
+}
+
+TEST(AssemblyDigest, AFolderWithoutDigestsIsNotChecked)
+{
+    TemporaryFolder folder;
+    folder.WriteFile("First.dll", "first bytes");
+    folder.WriteFile("Second.dll", "second bytes");
+    EXPECT_TRUE(FindDamagedAssemblies(folder.Path()).empty());
+    EXPECT_TRUE(FindUndigestedAssemblies(folder.Path()).empty());
 }

@@ -712,19 +712,18 @@ void ProceduralMaterial::ReleaseInputImages()
 
 void ProceduralMaterial::ReleaseLinkedData()
 {
-    if (m_LinkedData != nullptr)
+    if (ProceduralLinkedData* linked = m_LinkedData.exchange(nullptr))
     {
-        if (m_LinkedData->referenceCount <= 1)
+        if (linked->referenceCount <= 1)
         {
-            if (m_LinkedData->handle != nullptr)
-                ProceduralKitHandleRelease(m_LinkedData->handle);
-            if ((m_Flags & kKeepLinkedData) == 0 && m_LinkedData->data != nullptr)
-                QORTA_FREE(kMemSubstance, m_LinkedData->data);
-            QORTA_FREE(kMemSubstance, m_LinkedData);
+            if (linked->handle != nullptr)
+                ProceduralKitHandleRelease(linked->handle);
+            if ((m_Flags & kKeepLinkedData) == 0 && linked->data != nullptr)
+                QORTA_FREE(kMemSubstance, linked->data);
+            QORTA_FREE(kMemSubstance, linked);
         }
         else
-            --m_LinkedData->referenceCount;
-        m_LinkedData = nullptr;
+            --linked->referenceCount;
     }
     for (SubstanceInput& input : m_Inputs)
         input.flags |= SubstanceInput::kMustPush;

@@ -252,14 +252,21 @@ public:
     EngineString CacheFolderPath() const;
 
     SubstanceInput* FindInput(const EngineString& name);
-    ProceduralKitHandle* GetKitHandle() const { return m_LinkedData != nullptr ? m_LinkedData->handle : nullptr; }
+    ProceduralKitHandle* GetKitHandle() const
+    {
+        const ProceduralLinkedData* linked = m_LinkedData.load(std::memory_order_acquire);
+        return linked != nullptr ? linked->handle : nullptr;
+    }
 
     // --- state (the system and the linker reach these directly)
     int32_t m_BudgetStep = 0;
     int32_t m_CacheSize = 4;
     PPtr<SubstanceArchive> m_SubstancePackage;
     SubstanceArchive* m_Package = nullptr;
-    ProceduralLinkedData* m_LinkedData = nullptr;
+    // Set by the worker when it links the material, which the main thread
+    // asks about meanwhile (whether a change waits for a link): the record is
+    // complete before it is published.
+    std::atomic<ProceduralLinkedData*> m_LinkedData{nullptr};
     EngineString m_PrototypeName;
     int32_t m_Width = 9;
     int32_t m_Height = 9;

@@ -11,6 +11,7 @@
 #include "runtime/scene/object/ClassID.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -127,7 +128,9 @@ public:
     int32_t m_State = kStateNothing;
     int32_t m_Format = 0;
     int32_t m_DeviceFormat = 0;
-    int32_t m_UploadedWidth = 0;
+    // The worker asks whether the texture was ever uploaded (0: not yet)
+    // while the main thread uploads it.
+    std::atomic<int32_t> m_UploadedWidth{0};
     int32_t m_UploadedHeight = 0;
     int32_t m_UploadedMipCount = 0;
     int32_t m_UploadedFormat = 60;

@@ -373,8 +373,8 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
                 material->m_Flags |= ProceduralMaterial::kBroken;
                 continue;
             }
-            material->m_LinkedData = record;
             ++record->referenceCount;
+            material->m_LinkedData.store(record, std::memory_order_release);
         }
     if (record->referenceCount == 0)
     {

@@ -36,7 +36,8 @@ void DeleteRequest(ProceduralGenerationRequest* request)
 // Whether the material's linked data is shared with the other one.
 bool SharesLinkedData(const ProceduralMaterial* a, const ProceduralMaterial* b)
 {
-    return a == b || (a->m_LinkedData != nullptr && a->m_LinkedData == b->m_LinkedData);
+    const ProceduralLinkedData* linked = a->m_LinkedData.load();
+    return a == b || (linked != nullptr && linked == b->m_LinkedData.load());
 }
 } // namespace
 
@@ -186,15 +187,22 @@ void SubstanceSystem::ProcessNextRequest()
         material->ReleaseInputImages();
         material->m_Flags &= ~ProceduralMaterial::kTrimAfterGeneration;
     }
-    if (produced)
+    // The request stops being current in the same step as it joins the
+    // completed list: another thread that finds it current (a load batch's
+    // check reads its material) holds the current mutex, so the main thread
+    // cannot upload and delete it meanwhile; and a request moving between the
+    // two is always seen in one of them.
     {
-        Mutex::AutoLock completed(m_CompletedMutex);
-        m_Completed.push_back(request);
+        Mutex::AutoLock current(m_CurrentMutex);
+        if (produced)
+        {
+            Mutex::AutoLock completed(m_CompletedMutex);
+            m_Completed.push_back(request);
+        }
+        m_Current = nullptr;
     }
-    else
+    if (!produced)
         DeleteRequest(request);
-    Mutex::AutoLock current(m_CurrentMutex);
-    m_Current = nullptr;
 }
 
 void SubstanceSystem::QueueInputChange(ProceduralMaterial* material, const EngineString& name,
@@ -411,8 +419,8 @@ bool SubstanceSystem::IsMaterialBusy(ProceduralMaterial* material)
             return true;
     }
     // The current request is looked at before the completed list: the worker
-    // appends a request there before it stops being current, so a request
-    // moving between the two is always seen in one of them.
+    // moves a request from one to the other under the current mutex, so a
+    // request moving between the two is always seen in one of them.
     {
         Mutex::AutoLock current(m_CurrentMutex);
         if (m_Current != nullptr && m_Current->material == material)
@@ -590,7 +598,7 @@ bool SubstanceSystem::IsIdle()
 
 bool SubstanceSystem::IsLoadBatchDone()
 {
-    const uint32_t batch = m_LoadBatch;
+    const uint32_t batch = m_LoadBatch.load();
     auto inBatch = [batch](const ProceduralMaterial* material) { return material->m_LoadBatch == batch; };
     {
         Mutex::AutoLock links(m_PendingLinkMutex);

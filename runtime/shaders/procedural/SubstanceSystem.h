@@ -61,8 +61,9 @@ public:
     bool IsIdle();
     bool IsLoadBatchDone();
     void WaitForLoadBatch(LoadProgress* progress);
-    void IncrementLoadBatch() { ++m_LoadBatch; }
-    uint32_t GetLoadBatch() const { return m_LoadBatch; }
+    // The loading thread starts batches while the main thread asks about them.
+    void IncrementLoadBatch() { m_LoadBatch.fetch_add(1); }
+    uint32_t GetLoadBatch() const { return m_LoadBatch.load(); }
 
     // --- worker side, reachable for tests
     void ProcessNextRequest();
@@ -93,7 +94,7 @@ private:
     static ProceduralGenerationRequest* FindRequest(List& list, ProceduralMaterial* material);
 
     ProceduralKitContext* m_Context = nullptr;
-    uint32_t m_LoadBatch = 0;
+    std::atomic<uint32_t> m_LoadBatch{0};
     std::list<ProceduralGenerationRequest*> m_PendingChanges;
     std::list<ProceduralGenerationRequest*> m_Queue;
     std::list<ProceduralGenerationRequest*> m_Completed;
@@ -105,7 +106,8 @@ private:
     ProceduralMaterial* m_BudgetMaterial = nullptr;
     std::vector<ProceduralMaterial*> m_Animated;
     std::vector<ProceduralMaterial*> m_AnimatedSnapshot; // Update's copy; it never waits while walking it
-    int m_ProcessorUsage = 1;
+    // Set by scripts on the main thread, read by the worker's budget changes.
+    std::atomic<int> m_ProcessorUsage{1};
     std::atomic<uint8_t> m_Waiting{0};
     sem_t m_Semaphore;
     bool m_SemaphoreOpen = false;

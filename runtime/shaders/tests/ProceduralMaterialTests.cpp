@@ -16,6 +16,7 @@
 #include "runtime/shaders/procedural/SubstanceSystem.h"
 #include "testing/FileTestSupport.h"
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -182,6 +183,7 @@ protected:
 
     std::vector<Object*> m_Objects;
     int m_Computes = 0;
+    std::atomic<int> m_Generations{0};
 };
 
 // --- stored forms
@@ -567,8 +569,8 @@ TEST_F(ProceduralMaterials, OnePackageIsPushedOncePerPrototypeAndKeptDataIsReuse
     ProceduralMaterial* second = NewChecker(archive, 1, "b");
     PackSubstances({first, second});
     ASSERT_NE(nullptr, first->GetKitHandle());
-    EXPECT_EQ(first->m_LinkedData, second->m_LinkedData);
-    EXPECT_EQ(2, first->m_LinkedData->referenceCount);
+    EXPECT_EQ(first->m_LinkedData.load(), second->m_LinkedData.load());
+    EXPECT_EQ(2, first->m_LinkedData.load()->referenceCount);
     EXPECT_FALSE(archive->m_Pushed) << "the batch state is cleared";
     // The same prototype twice pushes the package twice: UIDs get renamed.
     ProceduralMaterial* third = NewChecker(archive, 1, "c");
@@ -583,11 +585,11 @@ TEST_F(ProceduralMaterials, OnePackageIsPushedOncePerPrototypeAndKeptDataIsReuse
     PackSubstances({kept});
     ASSERT_TRUE(archive->HasLinkedData("kept"));
     void* keptData = archive->GetLinkedData("kept");
-    EXPECT_EQ(keptData, kept->m_LinkedData->data);
+    EXPECT_EQ(keptData, kept->m_LinkedData.load()->data);
     kept->ReleaseLinkedData();
     PackSubstances({kept});
     ASSERT_NE(nullptr, kept->GetKitHandle());
-    EXPECT_EQ(keptData, kept->m_LinkedData->data);
+    EXPECT_EQ(keptData, kept->m_LinkedData.load()->data);
 }
 
 TEST_F(ProceduralMaterials, ZeroIdentifiersAreRefreshedFromThePackageAlone)
@@ -880,4 +882,75 @@ TEST_F(ProceduralMaterials, AMaterialOutlivingItsArchiveIsBrokenRatherThanLinked
         EXPECT_NE(0u, material->m_Flags & ProceduralMaterial::kBroken);
         EXPECT_FALSE(material->IsProcessing());
     }
+}
+
+// --- the worker and the main thread
+
+// A cached material generating on the worker over and over while the main
+// thread does what scripts do meanwhile (changes the processor usage, changes
+// an input and asks for a rebuild, asks whether cached data is there, brings
+// new materials that the worker links while their inputs keep changing) and a
+// loading thread starts load batches that the main thread asks about. Run
+// under the thread sanitizer, it must report nothing; the last generation
+// shows the last colour.
+class ProceduralMaterialConcurrency : public ProceduralMaterials
+{
+};
+
+TEST_F(ProceduralMaterialConcurrency, SettingsChangeWhileAMaterialGenerates)
+{
+    TemporaryFolder root;
+    DeviceContainer::SetRoot(root.Path());
+    DestroySharedBundleCache();
+    SharedBundleCacheInstance().Current().WaitForScan();
+    SubstanceArchive* archive = NewArchive(CheckerPackage());
+    ProceduralMaterial* material = NewChecker(archive, 4, "generating");
+    material->m_Hash[0] = 3;
+    material->SetReadable(true);
+    material->RebuildTexturesImmediately();
+    ASSERT_NE(nullptr, material->GetKitHandle());
+    std::vector<ProceduralMaterial*> arriving;
+    for (int i = 0; i < 6; ++i)
+        arriving.push_back(NewChecker(archive, 1, i % 2 == 0 ? "arriving" : "arriving later"));
+    SubstanceSystem* system = SubstanceSystemInstance();
+    ProceduralKitSetComputeHook([](void* seen, ProceduralKitHandle*) { ++*static_cast<std::atomic<int>*>(seen); },
+                                &m_Generations);
+    std::atomic<bool> loading{true};
+    std::thread loader([&] {
+        while (loading.load())
+        {
+            system->IncrementLoadBatch();
+            system->IsLoadBatchDone();
+            std::this_thread::yield();
+        }
+    });
+    int answers = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        const float shade = float(i % 10) / 10.0f;
+        material->SetProceduralVector("colorB", ColorRGBAf(shade, 0.0f, 1.0f, 1.0f));
+        material->RebuildTextures();
+        system->SetProcessorUsage(1 + i % 3);
+        answers += system->IsLoadBatchDone() ? 1 : 0;
+        answers += material->GetIsCachedDataAvailable() ? 1 : 0;
+        if (i % 40 == 0 && size_t(i / 40) < arriving.size())
+            arriving[size_t(i / 40)]->RebuildTextures();
+        for (ProceduralMaterial* other : arriving)
+            other->SetProceduralVector("colorA", ColorRGBAf(shade, 1.0f, 0.0f, 1.0f));
+        system->Update(0);
+    }
+    loading = false;
+    loader.join();
+    material->SetProceduralVector("colorB", ColorRGBAf(kColorC[0], kColorC[1], kColorC[2], kColorC[3]));
+    material->RebuildTexturesImmediately();
+    ProceduralKitSetComputeHook(nullptr, nullptr);
+    EXPECT_GT(m_Generations.load(), 1);
+    std::vector<ColorRGBA32> pixels(32 * 32);
+    ASSERT_EQ(32 * 32, TextureOf(material)->GetPixels32(pixels.data(), (int)pixels.size()));
+    ASSERT_FALSE(CheckerTexelIsA(16, 0, 32, 32));
+    EXPECT_EQ(Byte(kColorC[1]), pixels[16].g) << "the last colour reached the texture";
+    EXPECT_EQ(Byte(kColorC[2]), pixels[16].b);
+    EXPECT_EQ(Byte(kColorC[3]), pixels[16].a);
+    (void)answers;
+    DestroySharedBundleCache();
 }

@@ -119,6 +119,40 @@ SubShader { Pass { } }
             Assert.AreEqual(source.mainTextureScale, read.mainTextureScale);
         }
 
+        // A save whose material names a shader that is not here (a damaged
+        // name, or one this build lacks) is refused with the reader's own
+        // error, through every way of reading it, and leaves no material.
+        [Test]
+        public void AMaterialWhoseShaderIsNotHereIsAFormatError()
+        {
+            if (Shader.Find("Test/Saved") == null)
+                QortaEngine.Tests.TestEngine.MapShaderText("Test/Saved", kShaderText);
+            Material source = Made(new Material(Shader.Find("Test/Saved")));
+            byte[] image = Save(w => w.Write("v", source), Mode.Plain);
+            int at = IndexOf(image, System.Text.Encoding.UTF8.GetBytes("Test/Saved"));
+            Assert.GreaterOrEqual(at, 0, "the shader's name is in the save");
+            image[at + 5] = (byte)'X';
+            int materials = QortaEngine.Object.FindObjectsOfType(typeof(Material)).Length;
+            using (TolqReader reader = Reader(image))
+                Assert.Throws<TolqFormatException>(() => reader.Read<Material>("v"));
+            using (TolqReader reader = Reader(image))
+                Assert.Throws<TolqFormatException>(() => reader.ReadAll());
+            Assert.AreEqual(materials, QortaEngine.Object.FindObjectsOfType(typeof(Material)).Length);
+        }
+
+        static int IndexOf(byte[] bytes, byte[] part)
+        {
+            for (int i = 0; i + part.Length <= bytes.Length; ++i)
+            {
+                int j = 0;
+                while (j < part.Length && bytes[i + j] == part[j])
+                    ++j;
+                if (j == part.Length)
+                    return i;
+            }
+            return -1;
+        }
+
         [Test, TestCaseSource("Modes")]
         public void ASkinnedMeshRendererComesBackWithItsBonesBoundsQualityAndMesh(Mode mode)
         {

@@ -236,8 +236,13 @@ public partial class TolqReader
     {
         string shaderName = ReadString();
         Shader shader = Shader.Find(shaderName);
+        // A damaged name or a shader this build lacks: the save cannot be
+        // read as written, which is the format's error; the name is logged.
         if (shader == null)
-            throw new InvalidOperationException(kMissingShader + shaderName);
+        {
+            Debug.LogError(kMissingShader + shaderName);
+            throw new TolqFormatException();
+        }
         Material material = new Material(shader);
         try
         {
