@@ -148,6 +148,37 @@ namespace QortaEngine.Tests
             Assert.IsFalse(wheel.isGrounded);
         }
 
+        // A radius or height that is no number (or endless) leaves the
+        // controller without a capsule: a move does nothing, whether the
+        // size reached the live capsule or a rebuilt one.
+        [Test]
+        public void ACharacterControllerOfNoSizeDoesNotMove()
+        {
+            var cases = new[] {
+                new { name = "NaN radius", radius = float.NaN, height = 2.0f, rebuild = false },
+                new { name = "NaN height", radius = 0.5f, height = float.NaN, rebuild = false },
+                new { name = "endless radius", radius = float.PositiveInfinity, height = 2.0f, rebuild = false },
+                new { name = "NaN radius, rebuilt", radius = float.NaN, height = 2.0f, rebuild = true },
+                new { name = "NaN height, rebuilt", radius = 0.5f, height = float.NaN, rebuild = true },
+                new { name = "endless height, rebuilt", radius = 0.5f, height = float.NegativeInfinity, rebuild = true },
+            };
+            for (int i = 0; i < cases.Length; ++i)
+            {
+                var c = cases[i];
+                Vector3 start = new Vector3(20f * i, 50f, 0f);
+                CharacterController controller = Made("Walker", start).AddComponent<CharacterController>();
+                Assert.AreEqual(CollisionFlags.None, controller.Move(new Vector3(0.25f, 0, 0)), c.name);
+                Assert.AreEqual(start.x + 0.25f, controller.transform.position.x, 1e-4f, c.name + ": a sound one moves");
+                controller.radius = c.radius;
+                controller.height = c.height;
+                if (c.rebuild)
+                    controller.center = new Vector3(0, 0.5f, 0);
+                Vector3 before = controller.transform.position;
+                Assert.AreEqual(CollisionFlags.None, controller.Move(new Vector3(1, 0, 0)), c.name);
+                Assert.AreEqual(before, controller.transform.position, c.name);
+            }
+        }
+
         [Test]
         public void DestroyedCollidersThrow()
         {
