@@ -40,6 +40,16 @@ TEST_F(ParticleSceneTest, RendererStoredFormAndClamps)
     EXPECT_EQ(copy->m_MaxParticleSize, 0.0f);
     EXPECT_EQ(copy->m_NormalDirection, 1.0f);
     EXPECT_EQ(copy->ReadCustomSortFlag(), 2.5f);
+
+    // Values that are no numbers load as the low ends.
+    renderer->m_MaxParticleSize = std::nanf("");
+    renderer->m_NormalDirection = std::nanf("");
+    const std::string spoiled = WriteRendererBytes(*renderer);
+    data.assign(spoiled.begin(), spoiled.end());
+    ReadObjectFromMemory(*copy, data, kTransferInMemoryCopy);
+    copy->CheckConsistency();
+    EXPECT_EQ(copy->m_MaxParticleSize, 0.0f);
+    EXPECT_EQ(copy->m_NormalDirection, 0.0f);
 }
 
 TEST(ParticleBatchTests, RunsAreCutIntoChunks)
