@@ -179,6 +179,65 @@ namespace QortaEngine.Tests
             }
         }
 
+        // A spring distance that is no number is refused and the joint keeps
+        // what it had; a mesh cooks only within 1e8 of the origin, a larger
+        // (or NaN) one is refused with a message and hit by nothing.
+        [Test]
+        public void NaNSpringDistancesAndFarMeshesAreRefused()
+        {
+            GameObject body = Made("Body", new Vector3(0f, 30f, 0f));
+            body.AddComponent("Rigidbody");
+            SpringJoint spring = body.AddComponent<SpringJoint>();
+            spring.minDistance = 0.25f;
+            spring.maxDistance = 2f;
+            var distances = new[] {
+                new { name = "maxDistance", set = (Action)(() => spring.maxDistance = float.NaN) },
+                new { name = "minDistance", set = (Action)(() => spring.minDistance = float.NaN) },
+            };
+            foreach (var d in distances)
+            {
+                NativeCalls.StartLogCapture();
+                try { d.set(); }
+                finally
+                {
+                    StringAssert.Contains("SpringJoint." + d.name + ": a value that is not a number is refused",
+                                          NativeCalls.StopLogCapture(), d.name);
+                }
+                Assert.AreEqual(2f, spring.maxDistance, d.name);
+                Assert.AreEqual(0.25f, spring.minDistance, d.name);
+            }
+            spring.maxDistance = float.PositiveInfinity;
+            Assert.AreEqual(float.PositiveInfinity, spring.maxDistance, "no upper bound is a distance");
+
+            var meshes = new[] {
+                new { size = 1f, hit = true },
+                new { size = 1e6f, hit = true },
+                new { size = 1e9f, hit = false },
+                new { size = 1e19f, hit = false },
+                new { size = float.NaN, hit = false },
+            };
+            for (int i = 0; i < meshes.Length; ++i)
+            {
+                var m = meshes[i];
+                Mesh quad = new Mesh();
+                float s = m.size;
+                quad.vertices = new Vector3[] { new Vector3(-s, 0f, -s), new Vector3(s, 0f, -s), new Vector3(s, 0f, s), new Vector3(-s, 0f, s) };
+                quad.triangles = new int[] { 0, 2, 1, 0, 3, 2 };
+                Vector3 at = new Vector3(0f, -100f * (i + 1), 0f);
+                MeshCollider collider = (MeshCollider)Made("Floor", at).AddComponent("MeshCollider");
+                NativeCalls.StartLogCapture();
+                string log;
+                try { collider.sharedMesh = quad; }
+                finally { log = NativeCalls.StopLogCapture(); }
+                string name = "size " + m.size;
+                Assert.AreEqual(!m.hit, log.Contains("Failed to cook collision data: a vertex lies farther than 1e8 from the origin"), name);
+                RaycastHit hit;
+                bool struck = Physics.Raycast(at + new Vector3(0.5f, 10f, 0.5f), new Vector3(0f, -1f, 0f), out hit, 20f);
+                Assert.AreEqual(m.hit, struck && hit.collider == collider, name);
+                Object.DestroyImmediate(collider.gameObject);
+            }
+        }
+
         [Test]
         public void DestroyedCollidersThrow()
         {
