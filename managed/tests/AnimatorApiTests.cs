@@ -238,13 +238,8 @@ namespace QortaEngine.Tests
             };
             foreach (var c in cases)
             {
-                NativeCalls.StartLogCapture();
-                try { c.set(); }
-                finally
-                {
-                    StringAssert.Contains("Animator." + c.name + ": a value that is not finite is refused",
-                                          NativeCalls.StopLogCapture(), c.name);
-                }
+                StringAssert.Contains("Animator." + c.name + ": a value that is not finite is refused",
+                                      RenderTestCalls.Logged(c.set), c.name);
                 Assert.AreEqual(new Vector3(1, 2, 3), animator.rootPosition, c.name);
                 Assert.AreEqual(1.0f, Mathf.Abs(Quaternion.Dot(turn, animator.rootRotation)), 1e-5f, c.name);
             }

@@ -196,13 +196,8 @@ namespace QortaEngine.Tests
             };
             foreach (var d in distances)
             {
-                NativeCalls.StartLogCapture();
-                try { d.set(); }
-                finally
-                {
-                    StringAssert.Contains("SpringJoint." + d.name + ": a value that is not a number is refused",
-                                          NativeCalls.StopLogCapture(), d.name);
-                }
+                StringAssert.Contains("SpringJoint." + d.name + ": a value that is not a number is refused",
+                                      RenderTestCalls.Logged(d.set), d.name);
                 Assert.AreEqual(2f, spring.maxDistance, d.name);
                 Assert.AreEqual(0.25f, spring.minDistance, d.name);
             }
