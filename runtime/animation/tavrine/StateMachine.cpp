@@ -297,7 +297,16 @@ float EvaluateState(const StateConstant& state, uint32_t stateIndex, const State
         previous = current ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime;
         time = previous + step;
     }
-    time = FoldedStateTime(time);
+    const float folded = FoldedStateTime(time);
+    if (folded != time)
+    {
+        // A step of less than a cycle keeps its stretch (and the boundary its
+        // events see it cross): the previous time moves with it. A longer
+        // step passes the clip once from where it was, as before the fold.
+        if (std::fabs(time - previous) < 1.0f)
+            previous = folded - (time - previous);
+        time = folded;
+    }
     result.m_NormalizedTime = time;
     result.m_PreviousNormalizedTime = previous;
     (current ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime) = time;
