@@ -60,6 +60,7 @@
 #include <algorithm>
 #include <barrier>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -591,16 +592,21 @@ void BM_ScenePathQuery(benchmark::State& state)
     std::vector<dtPolyRef> plainPolygons(NavMeshPath::kMaxPolygons);
     // The asset's query has 2048 search nodes, fewer than the plain A*'s
     // dense array: a pair whose search runs out of them ends in a partial
-    // path, which the plain search would not give. The query is timed over
-    // the pairs that it completes, and both must find the same corners on
-    // each, or the timing compares nothing.
+    // path (its status says so), which the plain search would not give. The
+    // query is timed over the pairs that it completes, and both must find the
+    // same corners on each, or the timing compares nothing; the counters and
+    // the label say how many pairs were timed and how many were left out.
     std::vector<Pair> pairs;
     long corners = 0;
+    int partial = 0, invalid = 0;
     for (const Pair& pair : scene.pairs)
     {
         const int a = EngineScenePath(asset, scene.filter, pair, path, engineCorners.data());
         if (path.status != kPathComplete)
+        {
+            ++(path.status == kPathPartial ? partial : invalid);
             continue;
+        }
         const int b = PlainScenePath(scene, plain, pair, plainPolygons.data(), plainCorners.data());
         corners += a;
         bool same = a == b && a > 0;
@@ -625,7 +631,11 @@ void BM_ScenePathQuery(benchmark::State& state)
                     PlainScenePath(scene, plain, pair, plainPolygons.data(), plainCorners.data()));
         });
     state.counters["pairs"] = (double)pairs.size();
+    state.counters["partial pairs"] = (double)partial;
+    state.counters["invalid pairs"] = (double)invalid;
     state.counters["corners"] = pairs.empty() ? 0.0 : (double)corners / (double)pairs.size();
+    state.SetLabel(std::to_string(pairs.size()) + " of " + std::to_string(scene.pairs.size()) + " pairs timed, " +
+                   std::to_string(partial) + " partial and " + std::to_string(invalid) + " invalid left out");
 }
 BENCHMARK(BM_ScenePathQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 } // namespace

@@ -1,7 +1,7 @@
 // Internal calls through which the managed navigation tests give the scene a
 // navigation mesh: an 8 x 8 floor of unit quads at y 0 with a 2 x 2 block
-// (x 3..5, z 3..5) left out, named by the scene's settings; and taking it
-// away again.
+// (x 3..5, z 3..5) left out, or cut in two halves, named by the scene's
+// settings; and taking it away again.
 #include "managed/host/TestInternalCalls.h"
 
 #include "runtime/navigation/NavMeshAsset.h"
@@ -19,7 +19,9 @@ namespace
 NavMeshSettings* s_Settings = nullptr;
 NavMesh* s_Asset = nullptr;
 
-std::string BlockFloorSet()
+// The 8 x 8 floor without the cells a skip names.
+template<class Skip>
+std::string FloorSet(Skip skip)
 {
     NavMeshSetWriter set;
     set.tileWidth = set.tileHeight = 8.0f;
@@ -28,7 +30,7 @@ std::string BlockFloorSet()
     NavMeshTileWriter tile;
     tile.bmin = {0, -1, 0};
     tile.bmax = {8, 1, 8};
-    tile.AddQuadGrid(8, 8, 0.0f, [](int c, int r) { return c >= 3 && c < 5 && r >= 3 && r < 5; });
+    tile.AddQuadGrid(8, 8, 0.0f, skip);
     set.records.push_back({1u << 8, tile.Build()});
     return set.Build();
 }
@@ -47,10 +49,9 @@ void UnloadTestNavigation()
     s_Asset = nullptr;
 }
 
-void LoadTestNavigation()
+void LoadFloor(const std::string& blob)
 {
     UnloadTestNavigation();
-    const std::string blob = BlockFloorSet();
     s_Asset = static_cast<NavMesh*>(Object::CreateByClassID(kClassNavMesh, 0, kMemBaseObject, kCreateObjectDefault));
     s_Asset->SetData(reinterpret_cast<const uint8_t*>(blob.data()), blob.size());
     s_Settings = static_cast<NavMeshSettings*>(
@@ -60,6 +61,17 @@ void LoadTestNavigation()
     s_Settings->AwakeAfterLoad(kDidLoadFromDisk);
 }
 
+void LoadTestNavigation()
+{
+    LoadFloor(FloorSet([](int c, int r) { return c >= 3 && c < 5 && r >= 3 && r < 5; }));
+}
+
+// Two halves, x 0..3 and x 5..8, that no polygon joins.
+void LoadSplitNavigation()
+{
+    LoadFloor(FloorSet([](int c, int) { return c >= 3 && c < 5; }));
+}
+
 struct NavigationTestCall
 {
     const char* name;
@@ -67,6 +79,7 @@ struct NavigationTestCall
 };
 const NavigationTestCall kNavigationTestCalls[] = {
     {"QortaEngine.Tests.NavigationTestCalls::LoadBlockFloor", (const void*)LoadTestNavigation},
+    {"QortaEngine.Tests.NavigationTestCalls::LoadSplitFloor", (const void*)LoadSplitNavigation},
     {"QortaEngine.Tests.NavigationTestCalls::UnloadNavigation", (const void*)UnloadTestNavigation},
 };
 } // namespace

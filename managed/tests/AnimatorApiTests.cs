@@ -53,6 +53,18 @@ namespace QortaEngine.Tests
         }
     }
 
+    // Steps its own animator again from "OnAnimatorMove", as a careless script might.
+    public class AnimatorSelfUpdater : MonoBehaviour
+    {
+        public int moves;
+
+        void OnAnimatorMove()
+        {
+            ++moves;
+            GetComponent<Animator>().Update(0.1f);
+        }
+    }
+
     public class AnimatorApiTests : BentStripFixture
     {
         static int Hash(string name) { return Animator.StringToHash(name); }
@@ -170,6 +182,89 @@ namespace QortaEngine.Tests
             StringAssert.Contains("Invalid Layer Index", log);
             Assert.AreEqual(Vector3.zero, animator.GetIKPosition((AvatarIKGoal)(-1)));
             Assert.AreEqual(0.0f, animator.GetIKPositionWeight((AvatarIKGoal)17));
+        }
+
+        // The "Bend" state at 0.5 holds the bone at 45 degrees whatever way
+        // or however far its looping time runs, and a step after a huge one
+        // still moves the state's time.
+        [Test]
+        public void ReversedAndHugeStepsKeepTheLoopingPoseAndTheStateMoving()
+        {
+            var cases = new[] {
+                new { name = "speed -1", speed = -1.0f, steps = new[] { 0.25f, 0.25f, 0.25f, 0.25f, 0.25f } },
+                new { name = "negative steps", speed = 1.0f, steps = new[] { -0.25f, -0.25f, -0.25f, -0.25f, -0.25f } },
+                new { name = "a huge step", speed = 1.0f, steps = new[] { 1e30f, 0.25f } },
+                new { name = "a huge step back", speed = 1.0f, steps = new[] { -1e30f, -0.25f } },
+                new { name = "the largest steps", speed = 1.0f, steps = new[] { float.MaxValue, float.MaxValue } },
+                new { name = "a huge speed", speed = 1e30f, steps = new[] { 0.25f, 0.25f } },
+            };
+            foreach (var c in cases)
+            {
+                Animator animator = MakeStrip();
+                animator.Play("Bend");
+                animator.Update(0.0f);
+                animator.speed = c.speed;
+                for (int i = 0; i < c.steps.Length; ++i)
+                {
+                    animator.Update(c.steps[i]);
+                    Assert.AreEqual(45.0f, BoneDegrees(animator), 0.1f, c.name + ", step " + i);
+                }
+                animator.speed = 1.0f;
+                float before = animator.GetCurrentAnimatorStateInfo(0).normalizedTime;
+                Assert.Less(Mathf.Abs(before), 65537.0f, c.name);
+                animator.Update(0.25f);
+                float after = animator.GetCurrentAnimatorStateInfo(0).normalizedTime;
+                Assert.AreEqual(0.25f, after - before, 1e-3f, c.name + ": the state still moves");
+                Assert.AreEqual(45.0f, BoneDegrees(animator), 0.1f, c.name);
+            }
+        }
+
+        // Root and body values that are not finite are refused by name and
+        // leave what was there.
+        [Test]
+        public void RootAndBodySettersRefuseValuesThatAreNotFinite()
+        {
+            Animator animator = MakeStrip();
+            animator.Update(0.0f);
+            animator.rootPosition = new Vector3(1, 2, 3);
+            Quaternion turn = new Quaternion(0, 0.25881904f, 0, 0.96592583f);
+            animator.rootRotation = turn;
+            var cases = new[] {
+                new { name = "rootPosition", set = (Action)(() => animator.rootPosition = new Vector3(float.NaN, 0, 0)) },
+                new { name = "rootPosition", set = (Action)(() => animator.rootPosition = new Vector3(0, float.PositiveInfinity, 0)) },
+                new { name = "rootRotation", set = (Action)(() => animator.rootRotation = new Quaternion(0, 0, 0, float.NaN)) },
+                new { name = "bodyPosition", set = (Action)(() => animator.bodyPosition = new Vector3(0, 0, float.NegativeInfinity)) },
+                new { name = "bodyRotation", set = (Action)(() => animator.bodyRotation = new Quaternion(float.NaN, 0, 0, 1)) },
+            };
+            foreach (var c in cases)
+            {
+                StringAssert.Contains("Animator." + c.name + ": a value that is not finite is refused",
+                                      RenderTestCalls.Logged(c.set), c.name);
+                Assert.AreEqual(new Vector3(1, 2, 3), animator.rootPosition, c.name);
+                Assert.AreEqual(1.0f, Mathf.Abs(Quaternion.Dot(turn, animator.rootRotation)), 1e-5f, c.name);
+            }
+        }
+
+        // A script that updates its own animator from "OnAnimatorMove" gets
+        // a refusal: the step runs once and the handler is heard once.
+        [Test]
+        public void AnUpdateFromTheAnimatorsOwnHandlerIsRefused()
+        {
+            Animator animator = MakeStrip();
+            AnimatorSelfUpdater script = animator.gameObject.AddComponent<AnimatorSelfUpdater>();
+            animator.Play("Bend");
+            NativeCalls.StartLogCapture();
+            string log;
+            try { animator.Update(0.25f); }
+            finally { log = NativeCalls.StopLogCapture(); }
+            Assert.AreEqual(1, script.moves);
+            StringAssert.Contains("Animator.Update is refused while the same Animator is updating", log);
+            Assert.AreEqual(0.25f, animator.GetCurrentAnimatorStateInfo(0).normalizedTime, 1e-4f);
+            Assert.AreEqual(45.0f, BoneDegrees(animator), 0.1f);
+            // Outside the handler the animator steps again.
+            script.enabled = false;
+            animator.Update(0.25f);
+            Assert.AreEqual(0.5f, animator.GetCurrentAnimatorStateInfo(0).normalizedTime, 1e-4f);
         }
 
         [Test]

@@ -148,6 +148,91 @@ namespace QortaEngine.Tests
             Assert.IsFalse(wheel.isGrounded);
         }
 
+        // A radius or height that is no number (or endless) leaves the
+        // controller without a capsule: a move does nothing, whether the
+        // size reached the live capsule or a rebuilt one.
+        [Test]
+        public void ACharacterControllerOfNoSizeDoesNotMove()
+        {
+            var cases = new[] {
+                new { name = "NaN radius", radius = float.NaN, height = 2.0f, rebuild = false },
+                new { name = "NaN height", radius = 0.5f, height = float.NaN, rebuild = false },
+                new { name = "endless radius", radius = float.PositiveInfinity, height = 2.0f, rebuild = false },
+                new { name = "NaN radius, rebuilt", radius = float.NaN, height = 2.0f, rebuild = true },
+                new { name = "NaN height, rebuilt", radius = 0.5f, height = float.NaN, rebuild = true },
+                new { name = "endless height, rebuilt", radius = 0.5f, height = float.NegativeInfinity, rebuild = true },
+            };
+            for (int i = 0; i < cases.Length; ++i)
+            {
+                var c = cases[i];
+                Vector3 start = new Vector3(20f * i, 50f, 0f);
+                CharacterController controller = Made("Walker", start).AddComponent<CharacterController>();
+                Assert.AreEqual(CollisionFlags.None, controller.Move(new Vector3(0.25f, 0, 0)), c.name);
+                Assert.AreEqual(start.x + 0.25f, controller.transform.position.x, 1e-4f, c.name + ": a sound one moves");
+                controller.radius = c.radius;
+                controller.height = c.height;
+                if (c.rebuild)
+                    controller.center = new Vector3(0, 0.5f, 0);
+                Vector3 before = controller.transform.position;
+                Assert.AreEqual(CollisionFlags.None, controller.Move(new Vector3(1, 0, 0)), c.name);
+                Assert.AreEqual(before, controller.transform.position, c.name);
+            }
+        }
+
+        // A spring distance that is no number is refused and the joint keeps
+        // what it had; a mesh cooks only within 1e8 of the origin, a larger
+        // (or NaN) one is refused with a message and hit by nothing.
+        [Test]
+        public void NaNSpringDistancesAndFarMeshesAreRefused()
+        {
+            GameObject body = Made("Body", new Vector3(0f, 30f, 0f));
+            body.AddComponent("Rigidbody");
+            SpringJoint spring = body.AddComponent<SpringJoint>();
+            spring.minDistance = 0.25f;
+            spring.maxDistance = 2f;
+            var distances = new[] {
+                new { name = "maxDistance", set = (Action)(() => spring.maxDistance = float.NaN) },
+                new { name = "minDistance", set = (Action)(() => spring.minDistance = float.NaN) },
+            };
+            foreach (var d in distances)
+            {
+                StringAssert.Contains("SpringJoint." + d.name + ": a value that is not a number is refused",
+                                      RenderTestCalls.Logged(d.set), d.name);
+                Assert.AreEqual(2f, spring.maxDistance, d.name);
+                Assert.AreEqual(0.25f, spring.minDistance, d.name);
+            }
+            spring.maxDistance = float.PositiveInfinity;
+            Assert.AreEqual(float.PositiveInfinity, spring.maxDistance, "no upper bound is a distance");
+
+            var meshes = new[] {
+                new { size = 1f, hit = true },
+                new { size = 1e6f, hit = true },
+                new { size = 1e9f, hit = false },
+                new { size = 1e19f, hit = false },
+                new { size = float.NaN, hit = false },
+            };
+            for (int i = 0; i < meshes.Length; ++i)
+            {
+                var m = meshes[i];
+                Mesh quad = new Mesh();
+                float s = m.size;
+                quad.vertices = new Vector3[] { new Vector3(-s, 0f, -s), new Vector3(s, 0f, -s), new Vector3(s, 0f, s), new Vector3(-s, 0f, s) };
+                quad.triangles = new int[] { 0, 2, 1, 0, 3, 2 };
+                Vector3 at = new Vector3(0f, -100f * (i + 1), 0f);
+                MeshCollider collider = (MeshCollider)Made("Floor", at).AddComponent("MeshCollider");
+                NativeCalls.StartLogCapture();
+                string log;
+                try { collider.sharedMesh = quad; }
+                finally { log = NativeCalls.StopLogCapture(); }
+                string name = "size " + m.size;
+                Assert.AreEqual(!m.hit, log.Contains("Failed to cook collision data: a vertex lies farther than 1e8 from the origin"), name);
+                RaycastHit hit;
+                bool struck = Physics.Raycast(at + new Vector3(0.5f, 10f, 0.5f), new Vector3(0f, -1f, 0f), out hit, 20f);
+                Assert.AreEqual(m.hit, struck && hit.collider == collider, name);
+                Object.DestroyImmediate(collider.gameObject);
+            }
+        }
+
         [Test]
         public void DestroyedCollidersThrow()
         {

@@ -15,6 +15,8 @@ namespace QortaEngine.Tests
     {
         // An 8 x 8 floor at y 0 without the block x 3..5, z 3..5, named by the scene's settings.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void LoadBlockFloor();
+        // The same floor without x 3..5: two halves that no polygon joins.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void LoadSplitFloor();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UnloadNavigation();
     }
 
@@ -203,6 +205,43 @@ namespace QortaEngine.Tests
             Assert.AreEqual(new Vector3(1, 2, 3), obstacle.velocity);
             obstacle.carving = true;
             Assert.IsTrue(obstacle.carving);
+        }
+
+        // A cost below zero or NaN counts as zero in the search: the path
+        // stays short, a goal on the other half gives the partial path to
+        // the nearest edge, and the agent still reads back the cost it set.
+        [Test]
+        public void NegativeAndNaNLayerCostsStillGiveAShortPath()
+        {
+            NavigationTestCalls.LoadSplitFloor();
+            Vector3 start = new Vector3(1, 0, 4.5f);
+            NavMeshAgent agent = NewAgent(start);
+            var cases = new[] {
+                new { cost = -1.0f, target = new Vector3(7, 0, 4.5f), status = 1, end = new Vector3(3, 0, 4.5f) },
+                new { cost = -1e30f, target = new Vector3(7, 0, 6.5f), status = 1, end = new Vector3(3, 0, 6.5f) },
+                new { cost = float.NaN, target = new Vector3(7, 0, 4.5f), status = 1, end = new Vector3(3, 0, 4.5f) },
+                new { cost = float.NegativeInfinity, target = new Vector3(6, 0, 1.5f), status = 1, end = new Vector3(3, 0, 1.5f) },
+                new { cost = -1.0f, target = new Vector3(2.5f, 0, 7.5f), status = 0, end = new Vector3(2.5f, 0, 7.5f) },
+                new { cost = float.NaN, target = new Vector3(0.5f, 0, 0.5f), status = 0, end = new Vector3(0.5f, 0, 0.5f) },
+                new { cost = 1.0f, target = new Vector3(7, 0, 4.5f), status = 1, end = new Vector3(3, 0, 4.5f) },
+            };
+            foreach (var c in cases)
+            {
+                string name = "cost " + c.cost + " to " + c.target;
+                agent.SetLayerCost(0, c.cost);
+                Assert.AreEqual(c.cost, agent.GetLayerCost(0), name);
+                NavMeshPath path = new NavMeshPath();
+                Assert.IsTrue(agent.CalculatePath(c.target, path), name);
+                Assert.AreEqual(c.status, path.status, name);
+                Vector3[] corners = path.corners;
+                Assert.That(corners.Length, Is.InRange(2, 3), name);
+                Assert.AreEqual(0.0f, Vector3.Distance(start, corners[0]), 1e-3f, name);
+                Assert.AreEqual(0.0f, Vector3.Distance(c.end, corners[corners.Length - 1]), 1e-3f, name);
+                float length = 0;
+                for (int i = 1; i < corners.Length; ++i)
+                    length += Vector3.Distance(corners[i - 1], corners[i]);
+                Assert.LessOrEqual(length, 1.5f * Vector3.Distance(start, c.end), name);
+            }
         }
 
         [Test]

@@ -126,6 +126,62 @@ namespace QortaEngine.Tests
             Assert.AreEqual(new Vector3(3f, 0f, 20f), panel.transform.position);
         }
 
+        static int Count(string log, string text)
+        {
+            int n = 0;
+            for (int at = log.IndexOf(text); at >= 0; at = log.IndexOf(text, at + text.Length))
+                ++n;
+            return n;
+        }
+
+        // A body that something keeps too fast is stopped every step but
+        // reported once per run of such steps, not fifty times a second; a
+        // step that lets it go ends the run, and the next run reports again.
+        [Test]
+        public void ABodyKeptTooFastIsReportedOncePerRun()
+        {
+            const string tooFast = "a body went too fast for one step";
+            var cases = new[] {
+                new { name = "huge force", keep = (Action<Rigidbody>)(b => ((ConstantForce)b.gameObject.AddComponent("ConstantForce")).force = new Vector3(1e30f, 0f, 0f)) },
+                new { name = "huge relative force", keep = (Action<Rigidbody>)(b => ((ConstantForce)b.gameObject.AddComponent("ConstantForce")).relativeForce = new Vector3(0f, -1e32f, 0f)) },
+                new { name = "huge force on a heavy body", keep = (Action<Rigidbody>)(b => {
+                    b.mass = 1000f;
+                    ((ConstantForce)b.gameObject.AddComponent("ConstantForce")).force = new Vector3(0f, 0f, 3e33f);
+                }) },
+            };
+            for (int i = 0; i < cases.Length; ++i)
+            {
+                var c = cases[i];
+                Rigidbody first = Body("First", new Vector3(100f * i, 50f, 0f));
+                Rigidbody second = Body("Second", new Vector3(100f * i + 10f, 50f, 0f));
+                first.useGravity = second.useGravity = false;
+                NativeCalls.StartLogCapture();
+                string log;
+                try
+                {
+                    c.keep(first);
+                    c.keep(second);
+                    TestEngine.Frames(25);
+                }
+                finally { log = NativeCalls.StopLogCapture(); }
+                Assert.AreEqual(2, Count(log, tooFast), c.name + ": once for each body");
+
+                Object.DestroyImmediate(second.gameObject);
+                foreach (Component keeper in first.GetComponents<ConstantForce>())
+                    Object.DestroyImmediate(keeper);
+                NativeCalls.StartLogCapture();
+                try
+                {
+                    TestEngine.Frames(3);
+                    c.keep(first);
+                    TestEngine.Frames(10);
+                }
+                finally { log = NativeCalls.StopLogCapture(); }
+                Assert.AreEqual(1, Count(log, tooFast), c.name + ": a new run");
+                Assert.IsFalse(float.IsNaN(first.position.x + first.position.y + first.position.z), c.name);
+            }
+        }
+
         [Test]
         public void ConstantForceVectorsRoundTrip()
         {

@@ -382,6 +382,9 @@ private:
     float m_maxAngularVelocity = -1, m_sleepLinear = -1, m_sleepAngular = -1;
     uint32_t m_solverIterations = 4;
     Vec3 m_smoothForce, m_smoothTorque; // impulses spread over the next step
+    // Stopped for going too fast in this fetch; reported once for a run of
+    // fetches that each stop it (a motor or spring that keeps it too fast).
+    bool m_stoppedThisFetch = false, m_stopReported = false;
     bool m_hasTarget = false;
     bool m_boundsStale = false; // moved since its broad-phase bounds were last brought up to date
     Pose m_staticFrame; // a static actor's body frame (its lone shape's local pose)

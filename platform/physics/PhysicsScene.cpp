@@ -388,22 +388,31 @@ void SceneWorld::settleBodies(bool clampSpin)
     const float sdkMax = std::max(0.0f, sdkParameter(kParamMaxAngularVelocity));
     for (Actor* actor : actors)
     {
-        if (!actor->m_dynamic || actor->isKinematic())
-            continue;
-        btRigidBody* body = actor->m_body;
-        if (body->getActivationState() == DISABLE_SIMULATION || !finiteState(*body))
-        {
-            restoreBody(*actor);
-            continue;
-        }
-        if (!clampSpin)
-            continue;
-        const float limit = actor->m_maxAngularVelocity < 0 ? sdkMax : actor->m_maxAngularVelocity;
-        const btVector3 w = body->getAngularVelocity();
-        const btScalar len = w.length();
-        if (len > limit && len > 0)
-            body->setAngularVelocity(w * (limit / len));
+        settleBody(*actor, clampSpin, sdkMax);
+        // A fetch that did not stop the body ends its run of stops.
+        if (!actor->m_stoppedThisFetch)
+            actor->m_stopReported = false;
+        actor->m_stoppedThisFetch = false;
     }
+}
+
+void SceneWorld::settleBody(Actor& actor, bool clampSpin, float sdkMax)
+{
+    if (!actor.m_dynamic || actor.isKinematic())
+        return;
+    btRigidBody* body = actor.m_body;
+    if (body->getActivationState() == DISABLE_SIMULATION || !finiteState(*body))
+    {
+        restoreBody(actor);
+        return;
+    }
+    if (!clampSpin)
+        return;
+    const float limit = actor.m_maxAngularVelocity < 0 ? sdkMax : actor.m_maxAngularVelocity;
+    const btVector3 w = body->getAngularVelocity();
+    const btScalar len = w.length();
+    if (len > limit && len > 0)
+        body->setAngularVelocity(w * (limit / len));
 }
 
 // A body Bullet stopped simulating was not moved by that step, and one
@@ -412,7 +421,11 @@ void SceneWorld::settleBodies(bool clampSpin)
 // to: the body goes to the origin.
 void SceneWorld::restoreBody(Actor& actor)
 {
-    ++stoppedBodies;
+    // Once per body for a run of fetches that stop it: a body held too fast
+    // would otherwise report every step.
+    if (!actor.m_stopReported)
+        ++stoppedBodies;
+    actor.m_stopReported = actor.m_stoppedThisFetch = true;
     btRigidBody* body = actor.m_body;
     btTransform t = body->getWorldTransform();
     const btMatrix3x3& r = t.getBasis();

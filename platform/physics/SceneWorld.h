@@ -100,7 +100,8 @@ struct SceneWorld
     bool stepping = false;
     bool reporting = false; // inside sendReports: pairs that end are marked, not erased
     float stepDt = 0;
-    // Bodies stopped in this fetch, reported with the others in sendReports:
+    // Bodies stopped in this fetch (not already stopped in the fetch before),
+    // reported with the others in sendReports:
     // the output stream may run a script, which must not release a body
     // while the step or a walk over the actors still holds it.
     uint32_t stoppedBodies = 0;
@@ -151,6 +152,7 @@ struct SceneWorld
     // angular speed clamped to their limit. The step itself stops a body
     // before it would travel kMaxStepTravel or more.
     void settleBodies(bool clampSpin);
+    void settleBody(Actor& actor, bool clampSpin, float sdkMax);
     void restoreBody(Actor& actor);
     void applyAnisotropy();
     // Suspension, tire and axle work of every wheel, before the step.

@@ -61,7 +61,10 @@ int NavMesh::CalculatePolygonPath(NavMeshPath& path, const Vector3f& source, con
     path.targetPosition = end;
     if (count > 0 && !dtStatusFailed(status))
     {
-        if (!dtStatusDetail(status, DT_PARTIAL_RESULT))
+        // A path longer than the record's polygons is cut after them: it ends
+        // short of the goal as a partial one does, and says so.
+        const bool cut = dtStatusDetail(status, DT_BUFFER_TOO_SMALL) && path.polygons[count - 1] != endRef;
+        if (!dtStatusDetail(status, DT_PARTIAL_RESULT) && !cut)
         {
             path.status = kPathComplete;
             return count;

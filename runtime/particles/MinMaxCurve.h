@@ -9,6 +9,7 @@
 #include "runtime/scene/transfer/AnimationCurveTransfer.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -160,7 +161,13 @@ void MinMaxCurve::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_MinMaxState, "minMaxState");
     transfer.AlignTo4();
     if constexpr (TransferFunction::kIsReading)
+    {
+        // A stored scalar that is not finite would make every value of the
+        // curve NaN or endless: it reads as 0.
+        if (!std::isfinite(m_Scalar))
+            m_Scalar = 0.0f;
         m_TwoSegment = BuildTwoSegmentForms(m_Scalar, m_MinMaxState);
+    }
 }
 
 // A colour as a stored "ColorRGBA" of one "rgba" word.

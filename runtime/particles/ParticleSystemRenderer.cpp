@@ -142,7 +142,8 @@ void ParticleSystemRenderer::CheckConsistency()
 {
     Renderer::CheckConsistency();
     m_MaxParticleSize = m_MaxParticleSize > 0.0f ? m_MaxParticleSize : 0.0f;
-    m_NormalDirection = m_NormalDirection < 0.0f ? 0.0f : std::min(m_NormalDirection, 1.0f);
+    // (written so that NaN becomes 0)
+    m_NormalDirection = m_NormalDirection > 0.0f ? std::min(m_NormalDirection, 1.0f) : 0.0f;
 }
 
 void ParticleSystemRenderer::RefreshLocalBounds() { m_TransformInfo.localAABB = m_LocalAABB; }

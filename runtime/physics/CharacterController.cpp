@@ -162,9 +162,12 @@ Vector2f CharacterController::GetScaledCapsule() const
     const Vector3f s = transform != nullptr ? transform->WorldScaleDiagonal() : Vector3f(1.0f, 1.0f, 1.0f);
     const float m = std::max(std::fabs(s.x), std::fabs(s.z));
     const float scaledRadius = m_Radius * m;
-    const float radius = std::max(kControllerMinKitSize, scaledRadius);
-    const float height = std::max(kControllerMinKitSize,
-                                  std::max(kControllerMinKitSize, std::fabs(m_Height * s.y)) - 2.0f * scaledRadius);
+    // The clamps keep a NaN, which the kit refuses (no controller), where a
+    // plain max would turn it into the smallest capsule.
+    auto atLeast = [](float floor, float v) { return std::isnan(v) ? v : std::max(floor, v); };
+    const float radius = atLeast(kControllerMinKitSize, scaledRadius);
+    const float height = atLeast(kControllerMinKitSize,
+                                 atLeast(kControllerMinKitSize, std::fabs(m_Height * s.y)) - 2.0f * scaledRadius);
     return Vector2f(radius, height);
 }
 
@@ -232,8 +235,10 @@ void CharacterController::ApplyScaleToShape()
     if (m_Controller == nullptr)
         return;
     const Vector2f kit = GetScaledCapsule();
-    m_Controller->setRadius(kit.x);
-    m_Controller->setHeight(kit.y);
+    // A size the kit refuses builds no controller: the old capsule does not
+    // stay behind under a size the component no longer has.
+    if (!m_Controller->setRadius(kit.x) || !m_Controller->setHeight(kit.y))
+        CreateShape(nullptr);
 }
 
 void CharacterController::OnTransformFlags(int mask)

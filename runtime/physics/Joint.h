@@ -264,6 +264,10 @@ public:
 protected:
     int KitType() const override;
     void WriteKindValues(qphys::JointDesc& desc) override;
+
+private:
+    // Both distances, ordered, to the kit joint.
+    void RewriteDistances();
 };
 
 class HingeJoint : public Joint

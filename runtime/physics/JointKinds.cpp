@@ -149,19 +149,42 @@ void SpringJoint::SetDamper(float damper)
     Rewrite([&](qphys::JointDesc& desc) { Distance(desc).spring.damper = damper; });
 }
 
+namespace
+{
+// The kit orders the two distances with min and max, which turn a NaN into
+// the other value: the component would keep a distance the kit does not.
+bool DistanceOrRefused(const SpringJoint& joint, const char* property, float distance)
+{
+    if (!std::isnan(distance))
+        return true;
+    LogStringFormat(kLogModeError, joint.GetInstanceID(), "SpringJoint.%s: a value that is not a number is refused",
+                    property);
+    return false;
+}
+} // namespace
+
 void SpringJoint::SetMinDistance(float distance)
 {
+    if (!DistanceOrRefused(*this, "minDistance", distance))
+        return;
     m_MinDistance = distance;
-    Rewrite([&](qphys::JointDesc& desc) {
-        Distance(desc).minDistance = std::min(m_MinDistance, m_MaxDistance);
-        Distance(desc).maxDistance = std::max(m_MinDistance, m_MaxDistance);
-    });
+    RewriteDistances();
 }
 
 void SpringJoint::SetMaxDistance(float distance)
 {
+    if (!DistanceOrRefused(*this, "maxDistance", distance))
+        return;
     m_MaxDistance = distance;
-    SetMinDistance(m_MinDistance);
+    RewriteDistances();
+}
+
+void SpringJoint::RewriteDistances()
+{
+    Rewrite([&](qphys::JointDesc& desc) {
+        Distance(desc).minDistance = std::min(m_MinDistance, m_MaxDistance);
+        Distance(desc).maxDistance = std::max(m_MinDistance, m_MaxDistance);
+    });
 }
 
 // Hinge -------------------------------------------------------------------

@@ -12,10 +12,15 @@
 #include "runtime/physics/MemoryStream.h"
 #include "runtime/physics/PhysicsManager.h"
 
+#include <cmath>
+
 const char* const kCollisionMeshNotReadable =
     "CollisionMeshData couldn't be created because the mesh has been marked as non-accessible";
 const char* const kCollisionMeshNotTriangles = "Failed to extract collision data: non-triangle mesh.";
 const char* const kCollisionMeshBadIndex = "Failed to extract collision data: an index is out of the vertex range.";
+const char* const kCollisionMeshTooLarge =
+    "Failed to cook collision data: a vertex lies farther than 1e8 from the origin (or is not a number).";
+const float kMaxCookedMeshExtent = 1e8f;
 
 bool ExtractCollisionMeshData(Mesh& mesh, std::vector<Vector3f>& vertices, std::vector<uint16_t>& indices,
                               std::vector<uint16_t>& remap)
@@ -71,6 +76,15 @@ bool CookMeshIntoStream(Mesh& mesh, int convex, const Matrix4x4f& transform, int
     if (transformFlags != 0)
         for (Vector3f& v : vertices)
             v = transform.MultiplyPoint3(v);
+    // Far beyond this the kit's products overflow or lose every digit: the
+    // mesh would cook and never collide.
+    for (const Vector3f& v : vertices)
+        if (!(std::fabs(v.x) <= kMaxCookedMeshExtent && std::fabs(v.y) <= kMaxCookedMeshExtent &&
+              std::fabs(v.z) <= kMaxCookedMeshExtent))
+        {
+            LogString(kLogModeError, kCollisionMeshTooLarge, mesh.GetInstanceID());
+            return false;
+        }
     // The kit refuses a mesh of a single triangle: it gets the triangle twice.
     if (indices.size() == 3)
         indices.insert(indices.end(), {indices[0], indices[1], indices[2]});

@@ -15,6 +15,9 @@ class MemoryStream;
 extern const char* const kCollisionMeshNotReadable;
 extern const char* const kCollisionMeshNotTriangles;
 extern const char* const kCollisionMeshBadIndex;
+extern const char* const kCollisionMeshTooLarge;
+// The farthest a cooked vertex may lie from the origin on any axis.
+extern const float kMaxCookedMeshExtent;
 
 // The transform flag of an odd number of mirrored axes: the triangles are
 // cooked flipped.

@@ -240,6 +240,14 @@ ScreenshotWriteJob* CaptureImage(int superSize)
         return nullptr;
     GfxDevice& device = CurrentGfxDevice();
     const int s = superSize < 2 ? 1 : superSize;
+    const unsigned long long bytes = (unsigned long long)width * s * (unsigned long long)height * s * 4ull;
+    if (bytes > kMaxScreenshotBytes)
+    {
+        LogStringFormat(kLogModeError, 0,
+                        "Screenshot refused: %llu x %llu pixels (supersize %d) would take %llu bytes, more than %llu",
+                        (unsigned long long)width * s, (unsigned long long)height * s, s, bytes, kMaxScreenshotBytes);
+        return nullptr;
+    }
     ScreenshotWriteJob* job = new ScreenshotWriteJob;
     job->width = width * s;
     job->height = height * s;

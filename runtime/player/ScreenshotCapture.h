@@ -9,6 +9,9 @@
 
 // The largest supersize factor; larger requests are cut to it.
 const int kMaxScreenshotSuperSize = 16;
+// The largest image a capture reads (RGBA, 4 bytes a pixel): a larger one
+// (a big screen at a high supersize) is refused with an error.
+const unsigned long long kMaxScreenshotBytes = 256ull << 20;
 
 // The file name must be one path component (no "/", not "." or "..", no NUL):
 // anything else is logged and refused, leaving a pending request as it was.

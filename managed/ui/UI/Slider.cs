@@ -128,11 +128,12 @@ namespace QortaEngine.UI
 
         public void SetLevel(float value, bool notify)
         {
-            // A NaN (from a script or stored) goes to the minimum: it would
-            // never equal the stored value and would poison the anchors.
+            // A NaN (from a script or stored) goes to the minimum, or the
+            // maximum where the minimum is NaN too: it would never equal the
+            // stored value, so every call would hand listeners a NaN.
             float v = Mathf.Clamp(value, m_Minimum, m_Maximum);
             if (float.IsNaN(v))
-                v = m_Minimum;
+                v = !float.IsNaN(m_Minimum) ? m_Minimum : (!float.IsNaN(m_Maximum) ? m_Maximum : 0f);
             if (m_IntegerSteps)
                 v = Mathf.Round(v);
             if (m_RawValue == v)

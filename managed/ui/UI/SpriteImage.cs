@@ -120,7 +120,17 @@ namespace QortaEngine.UI
         public bool HasSliceBorder()
         {
             Sprite sprite = shownSprite;
-            return sprite != null && sprite.border.lengthSquared > 0f;
+            return sprite != null && SliceBorderOf(sprite).lengthSquared > 0f;
+        }
+
+        // A border below 0 (or NaN, or endless) from stored data would draw
+        // outside the image's rect, where no hit lands: it counts as 0.
+        static float UsableBorderEdge(float v) { return v > 0f && !float.IsInfinity(v) ? v : 0f; }
+
+        static Vector4 SliceBorderOf(Sprite sprite)
+        {
+            Vector4 b = sprite.border;
+            return new Vector4(UsableBorderEdge(b.x), UsableBorderEdge(b.y), UsableBorderEdge(b.z), UsableBorderEdge(b.w));
         }
 
         // The base sprite's density against the canvas's, even while a swap sprite is drawn.
@@ -303,7 +313,7 @@ namespace QortaEngine.UI
         {
             // The border is read once: each read crosses into the engine.
             Sprite sprite = shownSprite;
-            Vector4 border = sprite != null ? sprite.border : Vector4.zero;
+            Vector4 border = sprite != null ? SliceBorderOf(sprite) : Vector4.zero;
             if (!(border.lengthSquared > 0f))
             {
                 GenerateWhole(vertices, false);

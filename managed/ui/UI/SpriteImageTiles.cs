@@ -18,7 +18,7 @@ namespace QortaEngine.UI
             {
                 outer = DataUtility.GetOuterUV(sprite);
                 inner = DataUtility.GetInnerUV(sprite);
-                border = sprite.border;
+                border = SliceBorderOf(sprite);
                 size = new Vector2(sprite.rect.width, sprite.rect.height);
             }
             Rect r = GetSnappedRect();
@@ -356,7 +356,7 @@ namespace QortaEngine.UI
             Vector2 sr = new Vector2(sprite.rect.width, sprite.rect.height);
             if (m_DrawMode != SpriteDrawMode.NineSlice && m_DrawMode != SpriteDrawMode.Tile)
                 return new Vector2(local.x * sr.x / r.width, local.y * sr.y / r.height);
-            Vector4 border = sprite.border;
+            Vector4 border = SliceBorderOf(sprite);
             Vector4 adj = AdjustBorders(border / GetSpritePixelScale(), r);
             Vector2 size = new Vector2(r.width, r.height);
             for (int a = 0; a < 2; ++a)

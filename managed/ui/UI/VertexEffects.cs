@@ -64,12 +64,20 @@ namespace QortaEngine.UI
             get { return m_ShadowOffset; }
             set
             {
-                Vector2 v = new Vector2(Mathf.Clamp(value.x, -kMaxOffset, kMaxOffset), Mathf.Clamp(value.y, -kMaxOffset, kMaxOffset));
+                Vector2 v = HeldOffset(value);
                 if (m_ShadowOffset == v)
                     return;
                 m_ShadowOffset = v;
                 RebuildGraphic();
             }
+        }
+
+        // Each axis held to [-kMaxOffset, kMaxOffset]; NaN (which passes a
+        // clamp) is no offset. Stored offsets are held the same way when drawn.
+        protected static Vector2 HeldOffset(Vector2 o)
+        {
+            return new Vector2(float.IsNaN(o.x) ? 0f : Mathf.Clamp(o.x, -kMaxOffset, kMaxOffset),
+                               float.IsNaN(o.y) ? 0f : Mathf.Clamp(o.y, -kMaxOffset, kMaxOffset));
         }
 
         public bool multiplyGraphicAlpha
@@ -109,7 +117,8 @@ namespace QortaEngine.UI
         {
             if (!IsActive())
                 return;
-            AppendShadow(vertices, ToColor32(m_ShadowColor), 0, vertices.Count, m_ShadowOffset.x, m_ShadowOffset.y);
+            Vector2 o = HeldOffset(m_ShadowOffset);
+            AppendShadow(vertices, ToColor32(m_ShadowColor), 0, vertices.Count, o.x, o.y);
         }
     }
 
@@ -121,7 +130,7 @@ namespace QortaEngine.UI
             if (!IsActive())
                 return;
             Color32 c = ToColor32(shadowColor);
-            Vector2 o = shadowOffset;
+            Vector2 o = HeldOffset(shadowOffset);
             int start = 0, end = vertices.Count;
             AppendShadow(vertices, c, start, end, o.x, o.y);
             start = end; end = vertices.Count;

@@ -373,6 +373,50 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(700f, grid.preferredWidth, 1e-3f);
         }
 
+        static bool Finite(Rect r)
+        {
+            float sum = r.x + r.y + r.width + r.height;
+            return !float.IsNaN(sum) && !float.IsInfinity(sum);
+        }
+
+        // Spacings and cell sizes that are not numbers or endless count as 0:
+        // every child keeps a finite rect, which taps can reach.
+        [Test]
+        public void EndlessOrNaNSpacingsAndCellSizesGiveFiniteRects()
+        {
+            foreach (float spacing in new[] { float.PositiveInfinity, float.NegativeInfinity, float.NaN })
+            {
+                RectTransform a, b;
+                RowLayout row = Row(300f, 80f, out a, out b);
+                row.spacing = spacing;
+                s.Rebuild();
+                string what = "row spacing " + spacing;
+                Assert.IsTrue(Finite(a.rect) && Finite(b.rect), what);
+                Assert.AreEqual(50f, LayoutScene.Left(b), 1e-3f, what + " counts as none");
+                Assert.AreEqual(150f, row.preferredWidth, 1e-3f, what);
+                Object.DestroyImmediate(row.gameObject);
+            }
+            var grids = new[] {
+                new { cell = new Vector2(float.NaN, float.NaN), spacing = Vector2.zero },
+                new { cell = new Vector2(float.PositiveInfinity, 10f), spacing = Vector2.zero },
+                new { cell = new Vector2(10f, 10f), spacing = new Vector2(float.PositiveInfinity, float.NaN) },
+                new { cell = new Vector2(10f, float.NegativeInfinity), spacing = new Vector2(float.NaN, 2f) },
+            };
+            foreach (var g in grids)
+            {
+                List<RectTransform> cells;
+                GridLayout grid = Grid(300f, 300f, 3, out cells);
+                grid.cellSize = g.cell;
+                grid.cellSpacing = g.spacing;
+                s.Rebuild();
+                string what = "cell " + g.cell + " spacing " + g.spacing;
+                foreach (RectTransform cell in cells)
+                    Assert.IsTrue(Finite(cell.rect) && !float.IsNaN(LayoutScene.Left(cell) + LayoutScene.Top(cell)), what);
+                Assert.IsFalse(float.IsNaN(grid.preferredWidth + grid.preferredHeight), what);
+                Object.DestroyImmediate(grid.gameObject);
+            }
+        }
+
         [Test]
         public void GridsOfEmptyOrUnmeasurableCellsFitOneColumn()
         {

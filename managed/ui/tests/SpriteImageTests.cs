@@ -100,6 +100,33 @@ namespace QortaEngine.UI.Tests
 
         static void Near(float expected, float actual, string what) { Assert.AreEqual(expected, actual, 1e-4f, what); }
 
+        // Borders below 0 (or NaN) count as 0: nine-sliced and tiled quads
+        // stay inside the image's rect, where its hits land.
+        [Test]
+        public void BordersBelowZeroOrNaNDrawInsideTheRect()
+        {
+            var cases = new[] {
+                new { border = new Vector4(-5f, -5f, -5f, -5f), mode = SpriteDrawMode.NineSlice },
+                new { border = new Vector4(-5f, 4f, 4f, -5f), mode = SpriteDrawMode.NineSlice },
+                new { border = new Vector4(float.NaN, 4f, float.NegativeInfinity, 4f), mode = SpriteDrawMode.NineSlice },
+                new { border = new Vector4(-5f, -5f, -5f, -5f), mode = SpriteDrawMode.Tile },
+                new { border = new Vector4(-3f, 2f, float.NaN, -8f), mode = SpriteDrawMode.Tile },
+            };
+            foreach (var c in cases)
+            {
+                TestSpriteImage image = Image(100f, 50f, sprites.Plain(20, 20, c.border), c.mode);
+                string what = c.mode + " border " + c.border;
+                List<UIVertex> v = image.Filled();
+                Assert.Greater(v.Count, 0, what);
+                foreach (UIVertex vertex in v)
+                {
+                    Assert.That(vertex.position.x, Is.InRange(0f, 100f), what);
+                    Assert.That(vertex.position.y, Is.InRange(0f, 50f), what);
+                }
+                Object.DestroyImmediate(image.gameObject);
+            }
+        }
+
         [Test]
         public void SettingsStartAsDocumentedAndOutOfRangeStartsBecomeZero()
         {

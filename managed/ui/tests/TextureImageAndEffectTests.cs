@@ -95,6 +95,40 @@ namespace QortaEngine.UI.Tests
             return list;
         }
 
+        // A NaN offset (set, or stored where no setter held it) is no offset
+        // on that axis; the clamp still holds the other.
+        [Test]
+        public void NaNShadowOffsetsAreNoOffset()
+        {
+            var cases = new[] {
+                new { offset = new Vector2(float.NaN, -2f), moved = new Vector2(0f, -2f), stored = false },
+                new { offset = new Vector2(float.NaN, float.NaN), moved = Vector2.zero, stored = false },
+                new { offset = new Vector2(5000f, float.NaN), moved = new Vector2(600f, 0f), stored = false },
+                new { offset = new Vector2(float.NaN, 3f), moved = new Vector2(0f, 3f), stored = true },
+                new { offset = new Vector2(-9000f, float.NaN), moved = new Vector2(-600f, 0f), stored = true },
+            };
+            System.Reflection.FieldInfo field = typeof(DropShadowEffect).GetField("m_ShadowOffset",
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+            foreach (var c in cases)
+                foreach (bool ring in new[] { false, true })
+                {
+                    TestGraphic graphic = scene.Graphic("Shadowed", null, 50f, 50f, 10f, 10f);
+                    DropShadowEffect shadow = ring ? graphic.gameObject.AddComponent<RingShadowEffect>()
+                                                   : graphic.gameObject.AddComponent<DropShadowEffect>();
+                    if (c.stored)
+                        field.SetValue(shadow, c.offset);
+                    else
+                        shadow.shadowOffset = c.offset;
+                    string what = (ring ? "ring " : "drop ") + (c.stored ? "stored " : "set ") + c.offset;
+                    List<UIVertex> v = Quad(255);
+                    shadow.ModifyVertices(v);
+                    foreach (UIVertex vertex in v)
+                        Assert.IsFalse(float.IsNaN(vertex.position.x + vertex.position.y), what);
+                    Assert.AreEqual(new Vector3(c.moved.x, c.moved.y, 0f), v[0].position, what);
+                    Object.DestroyImmediate(graphic.gameObject);
+                }
+        }
+
         [Test]
         public void ShadowsGoUnderneathInTheirOwnColourAndAlpha()
         {

@@ -144,6 +144,38 @@ namespace QortaEngine.UI.Tests
             }
         }
 
+        // Limits that are not numbers: a NaN level goes to the limit that is
+        // one (or 0), so listeners never hear a NaN, and a repeated call
+        // raises nothing.
+        [Test]
+        public void NaNLimitsNeverHandListenersANaN()
+        {
+            var cases = new[] {
+                new { minimum = float.NaN, maximum = 1f, level = float.NaN, stored = 1f },
+                new { minimum = float.NaN, maximum = 1f, level = 0.5f, stored = 0.5f },
+                new { minimum = 0f, maximum = float.NaN, level = float.NaN, stored = 0f },
+                new { minimum = float.NaN, maximum = float.NaN, level = float.NaN, stored = 0f },
+                new { minimum = float.NaN, maximum = float.NaN, level = 3f, stored = 3f },
+            };
+            foreach (var c in cases)
+            {
+                Slider slider = MakeSlider();
+                slider.level = 0.25f;
+                slider.minimum = c.minimum;
+                slider.maximum = c.maximum;
+                string what = c.minimum + " to " + c.maximum + ", level " + c.level;
+                heard.Clear();
+                for (int call = 0; call < 3; ++call)
+                    slider.level = c.level;
+                Assert.AreEqual(c.stored, slider.level, what);
+                Assert.LessOrEqual(heard.Count, 1, what + ": heard once at most");
+                foreach (string line in heard)
+                    StringAssert.DoesNotContain("NaN", line, what);
+                Assert.IsFalse(float.IsNaN(slider.knob.anchorMin.x) || float.IsNaN(slider.fillArea.anchorMax.x), what);
+                Object.DestroyImmediate(slider.gameObject);
+            }
+        }
+
         [Test]
         public void EnablingClampsAStoredValueSilently()
         {

@@ -791,7 +791,10 @@ void Animator::ApplyRootMotion()
     if (gameObject->GetMessageMask() & kMessageMaskAnimatorMove)
     {
         MessageData none;
+        ++m_MoveOrIKHandlerDepth;
         SendMessageToGameObject(kAnimatorMove, none);
+        if (InstanceIDToObjectAnyThread(id) == this)
+            --m_MoveOrIKHandlerDepth;
     }
     else if (hasRootMotion && m_ApplyRootMotion)
         ApplyBuiltinRootMotion(*own);
@@ -968,11 +971,26 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
     ready.clear();
     lists.readyIDs.clear();
     for (int i = 0; i < count; ++i)
-        if (animators[i] != nullptr && animators[i]->HasEvaluationData())
+    {
+        if (animators[i] == nullptr)
+            continue;
+        // Its event, "OnAnimatorMove" and "OnAnimatorIK" handlers (and the
+        // scripts its pose writes reach) run inside its step: stepping the
+        // same animator again from there would recurse without end. (Another
+        // animator may be stepped; it refuses in turn.)
+        if (animators[i]->m_WriteStepDepth > 0 || animators[i]->m_MoveOrIKHandlerDepth > 0)
+        {
+            LogStringFormat(kLogModeError, animators[i]->GetInstanceID(),
+                            "Animator.Update is refused while the same Animator is updating "
+                            "(from \"OnAnimatorMove\", \"OnAnimatorIK\" or an animation event)");
+            continue;
+        }
+        if (animators[i]->HasEvaluationData())
         {
             ready.push_back(animators[i]);
             lists.readyIDs.push_back(animators[i]->GetInstanceID());
         }
+    }
     if (prepare)
     {
         for (Animator* animator : ready)
@@ -1049,7 +1067,10 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
                 {
                     MessageData data;
                     data.SetInt((int)layer);
+                    ++animator->m_MoveOrIKHandlerDepth;
                     animator->SendMessageToGameObject(kAnimatorIK, data);
+                    if (StillAlive(animator, lists.humanIDs[i]))
+                        --animator->m_MoveOrIKHandlerDepth;
                 }
             }
             KeepLiveEntries(human, lists.humanIDs);

@@ -356,6 +356,8 @@ private:
     EvaluationData m_Data;
     // Inside this animator's main-thread write step: dropped data is retired.
     int m_WriteStepDepth = 0;
+    // Inside this animator's "OnAnimatorMove" or "OnAnimatorIK" handlers.
+    int m_MoveOrIKHandlerDepth = 0;
     Vector3f m_DeltaPosition{0, 0, 0};
     Quaternionf m_DeltaRotation{0, 0, 0, 1};
     bool m_ApplyRootMotion = true;

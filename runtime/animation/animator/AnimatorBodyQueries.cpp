@@ -8,12 +8,29 @@
 #include "runtime/animation/tavrine/HumanPose.h"
 #include "runtime/animation/tavrine/MotionOutput.h"
 #include "runtime/animation/tavrine/Xform.h"
+#include "runtime/core/log/Log.h"
+
+#include <cmath>
+#include <initializer_list>
 
 namespace
 {
 math::float4 QueryFloat4(const Quaternionf& q) { return { q.x, q.y, q.z, q.w }; }
 Quaternionf QueryQuaternion(const math::float4& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
 Vector3f QueryVector(const math::float4& v) { return Vector3f(v.x, v.y, v.z); }
+
+// A NaN or infinite root or body would spread through every later step's
+// motion and pose: such a value is refused, naming the property.
+bool FiniteOrRefused(int instanceID, const char* property, std::initializer_list<float> values)
+{
+    for (float v : values)
+        if (!std::isfinite(v))
+        {
+            LogStringFormat(kLogModeError, instanceID, "Animator.%s: a value that is not finite is refused", property);
+            return false;
+        }
+    return true;
+}
 } // namespace
 
 Quaternionf Animator::GoalConstantRotation(int goal)
@@ -88,6 +105,8 @@ Vector3f Animator::GetRootPosition() const
 
 void Animator::SetRootPosition(const Vector3f& position)
 {
+    if (!FiniteOrRefused(GetInstanceID(), "rootPosition", {position.x, position.y, position.z}))
+        return;
     if (m_Data.avatarMemory != nullptr)
         m_Data.avatarMemory->m_AvatarX.t = { position.x, position.y, position.z, 0.0f };
 }
@@ -100,6 +119,8 @@ Quaternionf Animator::GetRootRotation() const
 
 void Animator::SetRootRotation(const Quaternionf& rotation)
 {
+    if (!FiniteOrRefused(GetInstanceID(), "rootRotation", {rotation.x, rotation.y, rotation.z, rotation.w}))
+        return;
     if (m_Data.avatarMemory != nullptr)
         m_Data.avatarMemory->m_AvatarX.q = QueryFloat4(rotation);
 }
@@ -112,6 +133,8 @@ Vector3f Animator::GetBodyPosition() const
 
 void Animator::SetBodyPosition(const Vector3f& position)
 {
+    if (!FiniteOrRefused(GetInstanceID(), "bodyPosition", {position.x, position.y, position.z}))
+        return;
     if (tavrine::HumanPose* pose = tavrine::AvatarHasHuman(m_Data.avatar) ? HumanPoseOutput() : nullptr)
         pose->m_RootX.t = { position.x, position.y, position.z, 0.0f };
 }
@@ -124,6 +147,8 @@ Quaternionf Animator::GetBodyRotation(const Quaternionf& fallback) const
 
 void Animator::SetBodyRotation(const Quaternionf& rotation)
 {
+    if (!FiniteOrRefused(GetInstanceID(), "bodyRotation", {rotation.x, rotation.y, rotation.z, rotation.w}))
+        return;
     if (tavrine::HumanPose* pose = tavrine::AvatarHasHuman(m_Data.avatar) ? HumanPoseOutput() : nullptr)
         pose->m_RootX.q = QueryFloat4(rotation);
 }

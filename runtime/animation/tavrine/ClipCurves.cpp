@@ -94,6 +94,16 @@ void UpdateStreamedCache(const StreamedClip& streamed, float t, StreamedClipCach
 }
 
 
+// The time streamed curves are read at: a time before the first block (or
+// not a number) holds the first block's keys, where no key would apply yet.
+float StreamedReadTime(const StreamedClip& streamed, float t)
+{
+    if (streamed.data.size() * 4 < kBlockHeaderBytes)
+        return t;
+    const float first = WordAsFloat(streamed.data.begin()[0]);
+    return t >= first || !(first == first) ? t : first;
+}
+
 // The two frames around t and the fraction between them; times before the
 // first frame extrapolate from the first two, times after the last hold it.
 void DenseFrames(const DenseClip& dense, float t, uint32_t& first, uint32_t& second, float& fraction)
@@ -198,11 +208,11 @@ uint32_t ClipCurveCount(const Clip& clip)
 void BeginClipReader(const Clip& clip, float time, ClipMemory& memory, uint32_t room, ClipReader& reader)
 {
     reader = ClipReader();
-    reader.time = time;
+    reader.time = StreamedReadTime(clip.m_StreamedClip, time);
     reader.streamedCount = std::min(memory.m_StreamedCache.m_CurveCount, room);
     if (reader.streamedCount != 0)
     {
-        UpdateStreamedCache(clip.m_StreamedClip, time, memory.m_StreamedCache);
+        UpdateStreamedCache(clip.m_StreamedClip, reader.time, memory.m_StreamedCache);
         reader.keys = memory.m_StreamedCache.m_Keys;
     }
     room -= reader.streamedCount;
@@ -224,12 +234,12 @@ void EvaluateClip(const Clip& clip, float time, ClipMemory& memory, ClipOutput& 
     float* out = output.m_Values;
     uint32_t i = 0;
 #if defined(__SSE2__)
-    const __m128 at = _mm_set1_ps(time);
+    const __m128 at = _mm_set1_ps(reader.time);
     for (; i + 4 <= reader.streamedCount; i += 4)
         _mm_storeu_ps(out + i, StreamedValues4(reader.keys[i / 4], at));
 #endif
     for (; i < reader.streamedCount; ++i)
-        out[i] = StreamedValue(reader.keys, i, time);
+        out[i] = StreamedValue(reader.keys, i, reader.time);
     out += reader.streamedCount;
     // (a dense clip without frames leaves its part of the output as it was)
     for (uint32_t c = 0; reader.denseFrames && c < reader.denseCount; ++c)
@@ -244,8 +254,9 @@ float EvaluateClipCurve(const Clip& clip, float time, ClipMemory& memory, uint32
     const uint32_t streamed = memory.m_StreamedCache.m_CurveCount;
     if (index < streamed)
     {
-        UpdateStreamedCache(clip.m_StreamedClip, time, memory.m_StreamedCache);
-        return StreamedValue(memory.m_StreamedCache.m_Keys, index, time);
+        const float at = StreamedReadTime(clip.m_StreamedClip, time);
+        UpdateStreamedCache(clip.m_StreamedClip, at, memory.m_StreamedCache);
+        return StreamedValue(memory.m_StreamedCache.m_Keys, index, at);
     }
     index -= streamed;
     const DenseClip& dense = clip.m_DenseClip;

@@ -31,9 +31,11 @@ struct ClipFrameInput
 };
 
 // The clip time of normalized time t: looping clips take the fraction of
-// t + cycleOffset (truncated toward zero, so negative sums stay negative),
-// others t clamped to [0, 1]; reverse plays it backwards. Writes the
-// normalized time inside the cycle and the whole cycles of t + cycleOffset.
+// t + cycleOffset wrapped into [0, 1) (a state played backwards below zero
+// keeps looping, where a negative fraction would fall before the clip's
+// start), others t clamped to [0, 1]; reverse plays it backwards. Writes the
+// normalized time inside the cycle and the whole cycles of t + cycleOffset
+// (rounded down where the fraction wrapped).
 // (inline: every leaf of every layer maps its time each frame)
 inline float ClipTimeFromNormalized(float t, float startTime, float stopTime, float cycleOffset, bool loop,
                                     bool reverse, float& normalizedTime, float& cycles)
@@ -51,6 +53,13 @@ inline float ClipTimeFromNormalized(float t, float startTime, float stopTime, fl
     }
     else
         fraction = std::modf(x, &whole);
+    if (fraction < 0.0f)
+    {
+        // (a fraction a rounding step below zero wraps to 1 exactly: it stays 0)
+        const float wrapped = fraction + 1.0f;
+        fraction = wrapped < 1.0f ? wrapped : 0.0f;
+        whole -= wrapped < 1.0f ? 1.0f : 0.0f;
+    }
     cycles = whole;
     float n = loop ? fraction : std::clamp(t, 0.0f, 1.0f);
     if (std::isnan(n))

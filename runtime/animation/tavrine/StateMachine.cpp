@@ -12,6 +12,23 @@ namespace tavrine
 {
 namespace
 {
+// A state time this far from zero has lost most of its fraction: a step of
+// a frame no longer moves it, and a huge step would leave the state there
+// for good. Such a time is folded back to one cycle from zero with its
+// phase, which is all a looping clip reads (a clip that does not loop reads
+// the same end).
+const float kStateTimeFoldLimit = 65536.0f;
+
+float FoldedStateTime(float time)
+{
+    if (std::fabs(time) < kStateTimeFoldLimit)
+        return time;
+    float phase = std::fmod(time, 1.0f);
+    if (!std::isfinite(phase))
+        phase = 0.0f;
+    return phase + (time < 0.0f ? -1.0f : 1.0f);
+}
+
 template<class T>
 bool ReferenceAll(OffsetArray<OffsetPtr<T>>& array, T* const* items, uint32_t count, memory::Allocator& allocator)
 {
@@ -279,6 +296,16 @@ float EvaluateState(const StateConstant& state, uint32_t stateIndex, const State
     {
         previous = current ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime;
         time = previous + step;
+    }
+    const float folded = FoldedStateTime(time);
+    if (folded != time)
+    {
+        // A step of less than a cycle keeps its stretch (and the boundary its
+        // events see it cross): the previous time moves with it. A longer
+        // step passes the clip once from where it was, as before the fold.
+        if (std::fabs(time - previous) < 1.0f)
+            previous = folded - (time - previous);
+        time = folded;
     }
     result.m_NormalizedTime = time;
     result.m_PreviousNormalizedTime = previous;

@@ -326,6 +326,8 @@ TEST_F(AnimationClipTest, AnAnimatorLeafFiresTheEventsItsUpdatePassed)
         { "forward below zero", -0.6f, 0.3f, 1.0f, true, -1.0f, false, { "half" } },
         { "forward from below zero past the start", -0.1f, 0.3f, 1.0f, true, -1.0f, false, { "end", "start" } },
         { "a huge step passes the clip once", 0.1f, 1e10f, 1.0f, true, -1.0f, false, { "quarter", "half", "end" } },
+        // A state time folded back near zero keeps the stretch of its step.
+        { "over the fold", 65535.9f, 0.2f, 1.0f, true, -1.0f, false, { "end", "start" } },
         { "not a number", std::nanf(""), 0.3f, 1.0f, true, -1.0f, false, {} },
     };
     AnimationClip* clip = NewClip("leaf");

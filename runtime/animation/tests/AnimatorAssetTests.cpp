@@ -709,9 +709,10 @@ TEST_F(AnimatorAssetTest, AnEventHandlerThatDropsTheAnimatorEndsItsEvents)
     }
 }
 
-// A handler that updates an animator of the batch again (its own or the
-// next one) fires the events of each step once: those of the step it ran,
-// and the rest of the step being fired. One that destroys the next animator
+// A handler that updates the next animator of the batch again fires the
+// events of each step once: those of the step it ran, and the rest of the
+// step being fired; its own animator's update is refused (it would recurse
+// from every step's handler). One that destroys the next animator
 // or gives it new records leaves it nothing to fire (ASan).
 TEST_F(AnimatorAssetTest, AnEventHandlerThatUpdatesAnAnimatorAgainFiresEachStepOnce)
 {
@@ -727,7 +728,7 @@ TEST_F(AnimatorAssetTest, AnEventHandlerThatUpdatesAnAnimatorAgainFiresEachStepO
         Action action;
         std::vector<std::string> fired;
     } cases[] = {
-        { 0, kUpdate, { "0 a", "0 b late", "0 b", "1 a", "1 b" } },
+        { 0, kUpdate, { "0 a", "0 b", "1 a", "1 b" } }, // refused: the animator is inside its own step
         { 1, kUpdate, { "0 a", "1 b late", "0 b", "1 a", "1 b" } },
         { 1, kDestroy, { "0 a", "0 b" } },
         { 1, kNewController, { "0 a", "0 b" } },

@@ -67,6 +67,17 @@ TEST(TavrineClipCurves, ClosedFormsThroughStreamedDenseAndConstantCurves)
         for (uint32_t i = 0; i < 6; ++i)
             EXPECT_EQ(EvaluateClipCurve(c.clip, t, *memory, i), output->m_Values[i]) << t << " curve " << i;
     }
+    // Before the first key (or at no time at all) the streamed curves hold
+    // the first key; the dense ones extrapolate.
+    for (float t : { -0.25f, -1e30f, -std::numeric_limits<float>::infinity(), std::nanf("") })
+    {
+        EvaluateClip(c.clip, t, *memory, *output);
+        EXPECT_EQ(output->m_Values[0], 1.0f) << t;
+        EXPECT_EQ(output->m_Values[1], 0.0f) << t;
+        EXPECT_NEAR(output->m_Values[2], 0.70710678f, 1e-6f) << t;
+        for (uint32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(EvaluateClipCurve(c.clip, t, *memory, i), output->m_Values[i]) << t << " curve " << i;
+    }
     // After the last key and frame the curves hold.
     EvaluateClip(c.clip, 7.0f, *memory, *output);
     EXPECT_NEAR(output->m_Values[0], 5.0f, 1e-5f);
@@ -252,8 +263,11 @@ TEST(TavrineClipCurves, ClipTimesFromNormalizedTimes)
     const Case cases[] = {
         { 2.3f, 0.0f, true, false, 0.3f, 2.0f, 1.6f },   // the fraction of a looping clip
         { 2.3f, 0.0f, false, false, 1.0f, 2.0f, 3.0f },  // clamped, the offset ignored
-        { -0.25f, 0.0f, true, false, -0.25f, 0.0f, 0.5f }, // negative sums stay negative
-        { -0.25f, 0.0f, true, true, 1.25f, 0.0f, 3.5f },
+        { -0.25f, 0.0f, true, false, 0.75f, -1.0f, 2.5f }, // negative sums wrap into the cycle
+        { -0.25f, 0.0f, true, true, 0.25f, -1.0f, 1.5f },
+        { -2.25f, 0.0f, true, false, 0.75f, -3.0f, 2.5f },
+        { -1e-9f, 0.0f, true, false, 0.0f, -0.0f, 1.0f }, // a step below zero that rounds to a whole cycle
+        { -0.25f, 0.0f, false, false, 0.0f, -1.0f, 1.0f },
         { 0.5f, 0.75f, true, false, 0.25f, 1.0f, 1.5f },
     };
     for (const Case& c : cases)
@@ -269,7 +283,8 @@ TEST(TavrineClipCurves, ClipTimesFromNormalizedTimes)
 TEST(TavrineClipCurves, LoopingClipTimesSplitSumsAsModfDoes)
 {
     // Bit for bit, signs of zero included, on both sides of the range where
-    // the split avoids the library call.
+    // the split avoids the library call; a negative fraction then wraps
+    // into [0, 1).
     const float sums[] = { 0.0f, -0.0f, 0.3f, -0.3f, 1.0f, -1.0f, -2.0f, 2.75f, -2.75f, 8388607.5f, -8388607.5f,
                            8388608.0f, -8388609.0f, 1e20f, -1e20f, INFINITY, -INFINITY, std::nanf(""),
                            2147483520.0f, -2147483648.0f, 2147483648.0f, 0.99999994f, -0.99999994f, 1e-45f,
@@ -283,6 +298,12 @@ TEST(TavrineClipCurves, LoopingClipTimesSplitSumsAsModfDoes)
             float expected = std::modf(sum + -0.0f, &whole);
             if (std::isnan(expected))
                 expected = 0.0f;
+            if (expected < 0.0f)
+            {
+                const float wrapped = expected + 1.0f;
+                expected = wrapped < 1.0f ? wrapped : 0.0f;
+                whole -= wrapped < 1.0f ? 1.0f : 0.0f;
+            }
             if (reverse)
                 expected = 1.0f - expected;
             EXPECT_EQ(std::memcmp(&cycles, &whole, 4), 0) << sum;

@@ -344,6 +344,17 @@ bool dtNavMeshQuery::groundPortal(const dtMeshTile* fromTile, const dtPoly* from
     return false;
 }
 
+namespace
+{
+// Scripts may give a layer any cost. Below zero (or NaN) a search could lower
+// a closed polygon's total round a loop for ever, so the search takes such a
+// cost as zero; the filter keeps the value it was given.
+float SearchCost(float cost)
+{
+    return cost > 0.0f ? cost : 0.0f;
+}
+} // namespace
+
 dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef, const float* startPos,
                                             const float* endPos, const dtQueryFilter* filter)
 {
@@ -448,7 +459,7 @@ void dtNavMeshQuery::expandSearchNeighbour(const dtLink& link, dtPolyRef parentR
     float cost = bestNode->cost + dtVdist(node->pos, bestNode->pos) * best.areaCost;
     float heuristic = 0.0f;
     if (neighbourRef == m_endRef)
-        cost += dtVdist(m_endPos, node->pos) * getAreaCost(m_filter, neighbourRef);
+        cost += dtVdist(m_endPos, node->pos) * SearchCost(getAreaCost(m_filter, neighbourRef));
     else if (poly)
     {
         float closest[3];
@@ -535,8 +546,9 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 return m_status;
             }
         }
-        const float bestCost = bestPoly && bestPoly->getType() == DT_POLYTYPE_GROUND ? m_filter->getAreaCost(bestPoly->getArea())
-                                                                                   : getAreaCost(m_filter, bestRef);
+        const float bestCost = SearchCost(bestPoly && bestPoly->getType() == DT_POLYTYPE_GROUND
+                                              ? m_filter->getAreaCost(bestPoly->getArea())
+                                              : getAreaCost(m_filter, bestRef));
         const SearchNode best = {bestNode, bestRef, bestTile, bestPoly, bestCost};
         for (const dtLink* l = m_nav->getFirstDynamicLink(bestTile, bestRef); l; l = m_nav->getNextDynamicLink(bestTile, l))
             expandSearchNeighbour(*l, parentRef, best);
@@ -551,9 +563,38 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
     return m_status;
 }
 
+dtNode* dtNavMeshQuery::cutParentCycle(dtNode* last)
+{
+    // Floyd's walk over the parent links: a chain that meets itself is cut
+    // before its first repeated node, so the path written holds each polygon once.
+    auto parent = [this](const dtNode* n) { return m_nodePool.getNodeAtIdx(n->pidx()); };
+    dtNode* slow = last;
+    dtNode* fast = last;
+    for (;;)
+    {
+        if (fast == nullptr || (fast = parent(fast)) == nullptr || (fast = parent(fast)) == nullptr)
+            return nullptr;
+        slow = parent(slow);
+        if (slow == fast)
+            break;
+    }
+    slow = last;
+    while (slow != fast)
+    {
+        slow = parent(slow);
+        fast = parent(fast);
+    }
+    dtNode* closing = slow;
+    while (parent(closing) != slow)
+        closing = parent(closing);
+    closing->setPidx(0);
+    return closing;
+}
+
 dtStatus dtNavMeshQuery::writeReversedPath(dtNode* last, dtPolyRef* path, int* pathCount, int maxPath)
 {
-    dtStatus details = 0;
+    // A chain that does not run back to the start reaches only part of the way.
+    dtStatus details = cutParentCycle(last) != nullptr ? DT_PARTIAL_RESULT : 0;
     dtNode* prev = nullptr;
     dtNode* node = last;
     do

@@ -126,6 +126,7 @@ private:
     void expandSearchNeighbour(const dtLink& link, dtPolyRef parentRef, const SearchNode& best);
     bool groundPortal(const dtMeshTile* fromTile, const dtPoly* fromPoly, dtPolyRef to, float* left, float* right) const;
     void clearSearchState();
+    dtNode* cutParentCycle(dtNode* last);
     dtStatus writeReversedPath(dtNode* last, dtPolyRef* path, int* pathCount, int maxPath);
     dtStatus finishPath(dtNode* last, dtStatus details, dtPolyRef* path, int* pathCount, int maxPath);
 

@@ -134,6 +134,27 @@ TEST_F(FloorSearch, FinalizeWithoutASearchFails)
     EXPECT_EQ(0, count);
 }
 
+// A parent chain that meets itself (a search over costs below zero could
+// close one) is cut at its first repeated node: the path holds each polygon
+// once and reports partial, never a loop written out to maxPath.
+TEST_F(FloorSearch, AParentChainThatLoopsIsCut)
+{
+    Build(FloorWithoutCentre());
+    const float goal[3] = {2.5f, 0, 1.5f};
+    ASSERT_EQ(DT_IN_PROGRESS, query->initSlicedFindPath(base | 0, base | 4, from, goal, &filter));
+    ASSERT_EQ(DT_SUCCESS, query->updateSlicedFindPath(65535, nullptr));
+    dtNodePool& pool = const_cast<dtNodePool&>(*query->getNodePool());
+    dtNode* start = pool.findNode(base | 0);
+    dtNode* third = pool.findNode(base | 2);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(third, nullptr);
+    start->setPidx(pool.getNodeIdx(third)); // 4 -> 2 -> 1 -> 0 -> 2 ...
+    dtPolyRef path[64];
+    int count = 0;
+    EXPECT_EQ(DT_SUCCESS | DT_PARTIAL_RESULT, query->finalizeSlicedFindPath(path, &count, 64));
+    EXPECT_EQ(Polys({0, 1, 2, 4}), std::vector<dtPolyRef>(path, path + count));
+}
+
 TEST_F(FloorSearch, ExhaustedPoolKeepsSearching)
 {
     Build(FloorWithoutCentre(), 4);

@@ -81,6 +81,49 @@ TEST_F(NavMeshSceneQueryTest, PolygonPathStatus)
     EXPECT_NEAR(std::hypot(onLast.x - 1.5f, onLast.z - 1.5f), 0.5f, 1e-5f);
 }
 
+// A strip of unit quads along x, one tile of n polygons: a path longer than
+// the record's 256 polygons is cut there and reports partial, its end on the
+// last polygon kept; one of 256 that reaches its goal is complete.
+TEST_F(NavMeshSceneQueryTest, PathsCutAtTheRecordsLengthArePartial)
+{
+    struct Case
+    {
+        int quads;
+        float endX;
+        int count;
+        int status;
+        float reachedX;
+    } const cases[] = {
+        { 300, 299.5f, NavMeshPath::kMaxPolygons, kPathPartial, 256.0f },
+        { 256, 255.5f, NavMeshPath::kMaxPolygons, kPathComplete, 255.5f },
+        { 300, 200.5f, 201, kPathComplete, 200.5f },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.quads << " quads to x " << c.endX);
+        NavMeshTileWriter tile;
+        tile.bmin = { 0, -1, 0 };
+        tile.bmax = { (float)c.quads, 1, 1 };
+        tile.AddQuadGrid(c.quads, 1, 0.0f, [](int, int) { return false; });
+        NavMeshSetWriter set;
+        set.tileWidth = (float)c.quads;
+        set.tileHeight = 1.0f;
+        set.maxTiles = 1;
+        set.maxPolys = 512;
+        set.records = { { 1u << 9, tile.Build() } };
+        NavMesh* asset = NewAsset(set.Build());
+        ASSERT_NE(asset->GetInternalNavMeshQuery(), nullptr);
+        NavMeshPath path;
+        ASSERT_EQ(asset->CalculatePolygonPath(path, Vector3f(0.5f, 0, 0.5f), Vector3f(c.endX, 0, 0.5f), filter), c.count);
+        EXPECT_EQ(path.status, c.status);
+        ExpectNear(path.targetPosition, Vector3f(c.reachedX, 0, 0.5f));
+        Vector3f corners[4];
+        const int n = asset->CalculatePathCorners(corners, 4, path);
+        ASSERT_EQ(n, 2);
+        ExpectNear(corners[1], Vector3f(c.reachedX, 0, 0.5f));
+    }
+}
+
 TEST_F(NavMeshSceneQueryTest, RefusedPointsLeaveThePathUntouched)
 {
     NavMesh* asset = Floor();

@@ -1,5 +1,6 @@
 // The consistency rules that keep loaded module values in range, and the
 // sub-emitter lists.
+#include "runtime/core/math/Vector2f.h"
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/particles/modules/CollisionModule.h"
 #include "runtime/particles/modules/LifetimeModules.h"
@@ -16,28 +17,45 @@ const char* const kRotationBySpeedModuleName = "RotationBySpeedModule";
 
 namespace
 {
+// Stored data may hold any bits: every rule below is written so that NaN
+// (which fails every comparison) takes the low end, and sizes that are not
+// finite count as none, where they would carry on into every particle.
+
 // 0 unless greater than 0 (NaN too).
 float PositiveOrZero(float v) { return v > 0.0f ? v : 0.0f; }
+
+// v when finite and above the floor, else the floor.
+float FiniteAbove(float v, float floor) { return v > floor && std::isfinite(v) ? v : floor; }
+
+// In [low, high]; NaN becomes low.
+float InRangeOrLow(float v, float low, float high) { return v > low ? (v < high ? v : high) : low; }
+
+// A speed range that is not finite is the default one, 0 to 1.
+void FiniteRange(Vector2f& range)
+{
+    if (!std::isfinite(range.x) || !std::isfinite(range.y))
+        range = Vector2f(0.0f, 1.0f);
+}
 } // namespace
 
 void ShapeModule::CheckConsistency()
 {
     type = std::clamp(type, 0, 9);
     placementMode = std::clamp(placementMode, 0, 2);
-    angle = angle < 0.0f ? 0.0f : (angle > 90.0f ? 90.0f : angle);
-    radius = radius > 0.01f ? radius : 0.01f;
-    length = PositiveOrZero(length);
-    boxX = PositiveOrZero(boxX);
-    boxY = PositiveOrZero(boxY);
-    boxZ = PositiveOrZero(boxZ);
+    angle = InRangeOrLow(angle, 0.0f, 90.0f);
+    radius = FiniteAbove(radius, 0.01f);
+    length = FiniteAbove(length, 0.0f);
+    boxX = FiniteAbove(boxX, 0.0f);
+    boxY = FiniteAbove(boxY, 0.0f);
+    boxZ = FiniteAbove(boxZ, 0.0f);
 }
 
 void CollisionModule::CheckConsistency()
 {
-    dampen = dampen < 0.0f ? 0.0f : std::min(dampen, 1.0f);
-    bounce = bounce < 0.0f ? 0.0f : std::min(bounce, 2.0f);
-    energyLossOnCollision = energyLossOnCollision < 0.0f ? 0.0f : std::min(energyLossOnCollision, 1.0f);
-    particleRadius = std::max(particleRadius, 0.01f);
+    dampen = InRangeOrLow(dampen, 0.0f, 1.0f);
+    bounce = InRangeOrLow(bounce, 0.0f, 2.0f);
+    energyLossOnCollision = InRangeOrLow(energyLossOnCollision, 0.0f, 1.0f);
+    particleRadius = FiniteAbove(particleRadius, 0.01f);
 }
 
 void UVModule::CheckConsistency()
@@ -45,34 +63,35 @@ void UVModule::CheckConsistency()
     animationType = std::clamp(animationType, 0, 1);
     tilesX = std::max(tilesX, 1);
     tilesY = std::max(tilesY, 1);
-    const float whole = std::trunc(cycles);
-    cycles = whole > 1.0f ? whole : 1.0f;
+    cycles = FiniteAbove(std::trunc(cycles), 1.0f);
     rowIndex = std::clamp(rowIndex, 0, tilesY - 1);
-    const float scalar = frameOverTime.GetScalar();
-    frameOverTime.SetScalar(scalar < 0.0f ? 0.0f : std::min(scalar, 1.0f));
+    frameOverTime.SetScalar(InRangeOrLow(frameOverTime.GetScalar(), 0.0f, 1.0f));
 }
 
 void ClampVelocityModule::CheckConsistency()
 {
-    dampen = dampen < 0.0f ? 0.0f : std::min(dampen, 1.0f);
+    dampen = InRangeOrLow(dampen, 0.0f, 1.0f);
     for (MinMaxCurve* curve : { &x, &y, &z, &magnitude })
         curve->SetScalar(PositiveOrZero(curve->GetScalar()));
 }
 
 void SizeBySpeedModule::CheckConsistency()
 {
+    FiniteRange(range);
     if (range.x > range.y - 0.001f)
         range.x = range.y - 0.001f;
 }
 
 void RotationBySpeedModule::CheckConsistency()
 {
+    FiniteRange(range);
     if (range.y < range.x + 0.001f)
         range.y = range.x + 0.001f;
 }
 
 void ColorBySpeedModule::CheckConsistency()
 {
+    FiniteRange(range);
     if (range.x > range.y - 0.001f)
         range.x = range.y - 0.001f;
 }

@@ -8,6 +8,7 @@
 #include "runtime/transfer/TypeTree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ void ReadBytes(Object& object, const std::string& stored)
     data.assign(stored.begin(), stored.end());
     ReadObjectFromMemory(object, data, 0);
 }
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kEndless = std::numeric_limits<float>::infinity();
+
 void TopLevelNames(const TypeTree& root, std::string& out)
 {
     for (const TypeTree& child : root.m_Children)
@@ -147,6 +151,88 @@ TEST_F(ParticleSystemTest, ModuleValuesAreKeptInRangeAtLoad)
     EXPECT_FLOAT_EQ(l.rotationBySpeed.range.y, 2.001f);
     EXPECT_TRUE(l.sub.GetEnabled());
     EXPECT_FALSE(l.state.proceduralSupported); // a sub-emitter module rules out the closed form
+}
+
+// Values that are no numbers or endless, read from outside bytes: each loads
+// as a finite value in range, and a few steps of the loaded system give
+// finite particles and bounds.
+TEST_F(ParticleSystemTest, NaNAndEndlessStoredValuesLoadFiniteAndKeepParticlesFinite)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(ParticleSimulation&);
+        bool (*loaded)(const ParticleSimulation&);
+    };
+    const Case cases[] = {
+        { "limit dampen NaN",
+          [](ParticleSimulation& s) { s.clampVelocity.SetEnabled(true), s.clampVelocity.dampen = kNaN; },
+          [](const ParticleSimulation& l) { return l.clampVelocity.dampen == 0.0f; } },
+        { "limit scalar endless",
+          [](ParticleSimulation& s) { s.clampVelocity.SetEnabled(true), s.clampVelocity.magnitude.SetScalar(kEndless); },
+          [](const ParticleSimulation& l) { return l.clampVelocity.magnitude.GetScalar() == 0.0f; } },
+        { "shape angle NaN", [](ParticleSimulation& s) { s.shape.angle = kNaN; },
+          [](const ParticleSimulation& l) { return l.shape.angle == 0.0f; } },
+        { "shape radius endless", [](ParticleSimulation& s) { s.shape.radius = kEndless; },
+          [](const ParticleSimulation& l) { return l.shape.radius == 0.01f; } },
+        { "endless box",
+          [](ParticleSimulation& s) { s.shape.type = ShapeModule::kBox, s.shape.boxX = kEndless, s.shape.boxY = kNaN; },
+          [](const ParticleSimulation& l) { return l.shape.boxX == 0.0f && l.shape.boxY == 0.0f; } },
+        { "collision values NaN",
+          [](ParticleSimulation& s) {
+              s.collision.dampen = s.collision.bounce = s.collision.energyLossOnCollision = kNaN;
+              s.collision.particleRadius = kNaN;
+          },
+          [](const ParticleSimulation& l) {
+              return l.collision.dampen == 0.0f && l.collision.bounce == 0.0f &&
+                     l.collision.energyLossOnCollision == 0.0f && l.collision.particleRadius == 0.01f;
+          } },
+        { "sheet NaN frame and endless cycles",
+          [](ParticleSimulation& s) {
+              s.uv.SetEnabled(true), s.uv.frameOverTime.SetScalar(kNaN), s.uv.cycles = kEndless;
+          },
+          [](const ParticleSimulation& l) { return l.uv.frameOverTime.GetScalar() == 0.0f && l.uv.cycles == 1.0f; } },
+        { "start speed NaN, velocity endless",
+          [](ParticleSimulation& s) {
+              s.initial.startSpeed.SetScalar(kNaN);
+              s.velocity.SetEnabled(true), s.velocity.x.SetScalar(kEndless), s.force.SetEnabled(true);
+              s.force.y.SetScalar(-kEndless);
+          },
+          [](const ParticleSimulation& l) {
+              return l.initial.startSpeed.GetScalar() == 0.0f && l.velocity.x.GetScalar() == 0.0f &&
+                     l.force.y.GetScalar() == 0.0f;
+          } },
+        { "speed ranges NaN",
+          [](ParticleSimulation& s) {
+              s.sizeBySpeed.SetEnabled(true), s.sizeBySpeed.range = Vector2f(kNaN, 1.0f);
+              s.rotationBySpeed.range = Vector2f(0.0f, kEndless), s.colorBySpeed.range = Vector2f(kNaN, kNaN);
+          },
+          [](const ParticleSimulation& l) {
+              return l.sizeBySpeed.range.x == 0.0f && l.sizeBySpeed.range.y == 1.0f &&
+                     l.rotationBySpeed.range.y == 1.0f && l.colorBySpeed.range.x == 0.0f;
+          } },
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem* source = NewSystem("source", 200.0f);
+        c.spoil(source->GetSimulation());
+        ParticleSystem* copy = NewSystem("copy", 1.0f);
+        ReadBytes(*copy, WriteBytes(*source));
+        const ParticleSimulation& l = copy->GetSimulation();
+        EXPECT_TRUE(c.loaded(l)) << c.name;
+        copy->Play();
+        for (int step = 0; step < 5; ++step)
+            copy->Simulate(1.0f / 30.0f, false);
+        ASSERT_GT(l.buffer.Count(), 0u) << c.name;
+        size_t finite = 0;
+        for (size_t i = 0; i < l.buffer.Count(); ++i)
+            finite += std::isfinite(l.buffer.position[i].x + l.buffer.position[i].y + l.buffer.position[i].z +
+                                    l.buffer.velocity[i].x + l.buffer.velocity[i].y + l.buffer.velocity[i].z);
+        EXPECT_EQ(finite, l.buffer.Count()) << c.name;
+        const Vector3f& a = l.state.boundsMin;
+        const Vector3f& b = l.state.boundsMax;
+        EXPECT_TRUE(std::isfinite(a.x + a.y + a.z + b.x + b.y + b.z)) << c.name;
+    }
 }
 
 // A system with rate 1e9 and no bound on its count would start tens of

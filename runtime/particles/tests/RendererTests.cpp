@@ -30,16 +30,26 @@ TEST_F(ParticleSceneTest, RendererStoredFormAndClamps)
     renderer->m_SortingFudge = 2.5f;
     ParticleSystemRenderer* copy = nullptr;
     NewDrawnSystem("copy", &copy);
-    DynamicArray<UInt8> data;
-    const std::string stored = WriteRendererBytes(*renderer);
-    data.assign(stored.begin(), stored.end());
-    ReadObjectFromMemory(*copy, data, kTransferInMemoryCopy);
-    copy->CheckConsistency();
+    auto load = [&] {
+        DynamicArray<UInt8> data;
+        const std::string stored = WriteRendererBytes(*renderer);
+        data.assign(stored.begin(), stored.end());
+        ReadObjectFromMemory(*copy, data, kTransferInMemoryCopy);
+        copy->CheckConsistency();
+    };
+    load();
     EXPECT_EQ(copy->m_RenderMode, 1);
     EXPECT_EQ(copy->m_SortMode, 2);
     EXPECT_EQ(copy->m_MaxParticleSize, 0.0f);
     EXPECT_EQ(copy->m_NormalDirection, 1.0f);
     EXPECT_EQ(copy->ReadCustomSortFlag(), 2.5f);
+
+    // Values that are no numbers load as the low ends.
+    renderer->m_MaxParticleSize = std::nanf("");
+    renderer->m_NormalDirection = std::nanf("");
+    load();
+    EXPECT_EQ(copy->m_MaxParticleSize, 0.0f);
+    EXPECT_EQ(copy->m_NormalDirection, 0.0f);
 }
 
 TEST(ParticleBatchTests, RunsAreCutIntoChunks)

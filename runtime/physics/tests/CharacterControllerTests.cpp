@@ -361,13 +361,14 @@ TEST_F(CharacterControllerTest, ATriggerIsRefusedAndHostileSizesLeaveNoKitContro
     ASSERT_NE(controller->GetKitController(), nullptr);
     const AABB bounds = controller->ReadBounds();
     EXPECT_VEC3_NEAR(bounds.m_Extent, 0.3f, 0.7f + 0.3f, 0.3f, 1e-5f);
-    // A NaN move keeps the capsule where it was; a NaN radius gives the
-    // smallest capsule, never a NaN one.
+    // A NaN move keeps the capsule where it was; a NaN radius leaves no
+    // controller, never a NaN or a tiny one.
     EXPECT_EQ(controller->Move(Vector3f(NAN, 0, 0)), 0);
     EXPECT_FLOAT_EQ(Y(player), 5.0f);
     controller->SetRadius(NAN);
-    EXPECT_FLOAT_EQ(controller->GetKitController()->getRadius(), 0.00001f);
-    EXPECT_FLOAT_EQ(controller->GetKitController()->getHeight(), 0.00001f);
+    EXPECT_EQ(controller->GetKitController(), nullptr);
+    EXPECT_EQ(controller->Move(Vector3f(0, -1, 0)), 0);
+    EXPECT_FLOAT_EQ(Y(player), 5.0f);
 }
 } // namespace
 

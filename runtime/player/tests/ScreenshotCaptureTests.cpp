@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -72,6 +73,50 @@ TEST(ScreenshotCaptureTest, AnyFailedReadLogsAndWritesNoFile)
         EXPECT_EQ(c.written, file != nullptr);
         if (file != nullptr)
             fclose(file);
+    }
+    SetCurrentGfxDevice(nullptr);
+    DestroyCameraRenderDriver();
+    DeviceContainer::SetRoot("");
+}
+
+// An image past the byte cap (a 1920 x 1080 screen at supersize 16 would be
+// about 2.1 GB) is refused with its sizes before anything is read or kept;
+// the request fails and is consumed.
+TEST(ScreenshotCaptureTest, ImagesPastTheByteCapAreRefused)
+{
+    struct Case
+    {
+        int width, height, superSize;
+        bool refused;
+    } const cases[] = {
+        {8, 4, 2, false},
+        {1920, 1080, 16, true},
+        {4097, 4096, 2, true},
+        {1920, 1080, 8, true},
+        {640, 480, 1, false},
+    };
+    TemporaryFolder root;
+    DeviceContainer::SetRoot(root.Path());
+    CreateCameraRenderDriver();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at supersize " << c.superSize);
+        CameraRenderDriverInstance()->SetWindowRect(Rectf(0, 0, (float)c.width, (float)c.height));
+        FailingReadDevice* device = QORTA_NEW(FailingReadDevice, kMemGfxDevice)();
+        SetCurrentGfxDevice(device);
+        {
+            LogCapture log;
+            QueueScreenshot("big.png", c.superSize);
+            CapturePendingScreenshot();
+            WaitForScreenshotWriter();
+            const std::vector<std::string> messages = log.Messages();
+            const bool refused = !messages.empty() && messages[0].find("Screenshot refused: ") != std::string::npos &&
+                                 messages[0].find("more than 268435456") != std::string::npos;
+            EXPECT_EQ(c.refused, refused);
+            EXPECT_EQ(c.refused ? 0 : 1, device->reads > 0 ? 1 : 0) << "nothing is read past the cap";
+        }
+        EXPECT_FALSE(IsScreenshotPending());
+        EXPECT_EQ(QueryScreenshotState("big.png"), c.refused ? kScreenshotFailed : kScreenshotWritten);
     }
     SetCurrentGfxDevice(nullptr);
     DestroyCameraRenderDriver();

@@ -25,6 +25,9 @@ namespace QortaEngine.UI
         public GridCountRule countRule { get { return m_CountRule; } set { SetLayoutValue(ref m_CountRule, value); } }
         public int fixedCount { get { return m_FixedCount; } set { SetLayoutValue(ref m_FixedCount, value); } }
 
+        Vector2 usedCellSize { get { return FiniteOrZero(m_CellSize); } }
+        Vector2 usedCellSpacing { get { return FiniteOrZero(m_CellSpacing); } }
+
         // The stored count may be anything; the arithmetic divides by it.
         int UsableFixedCount { get { return Math.Max(1, m_FixedCount); } }
 
@@ -39,9 +42,17 @@ namespace QortaEngine.UI
             return count >= int.MaxValue ? int.MaxValue : (int)count;
         }
 
-        int ColumnsThatFit(float width) { return FitCount(width - MarginAlong(0) + m_CellSpacing.x + 0.001f, m_CellSize.x + m_CellSpacing.x); }
+        int ColumnsThatFit(float width)
+        {
+            Vector2 cell = usedCellSize, gap = usedCellSpacing;
+            return FitCount(width - MarginAlong(0) + gap.x + 0.001f, cell.x + gap.x);
+        }
 
-        int RowsThatFit(float height) { return FitCount(height - MarginAlong(1) + m_CellSpacing.y + 0.001f, m_CellSize.y + m_CellSpacing.y); }
+        int RowsThatFit(float height)
+        {
+            Vector2 cell = usedCellSize, gap = usedCellSpacing;
+            return FitCount(height - MarginAlong(1) + gap.y + 0.001f, cell.y + gap.y);
+        }
 
         public override void MeasureWidth()
         {
@@ -57,7 +68,7 @@ namespace QortaEngine.UI
                 minColumns = 1;
                 preferredColumns = (int)Math.Ceiling(Math.Sqrt(n));
             }
-            float ph = MarginAlong(0), cx = m_CellSize.x, sx = m_CellSpacing.x;
+            float ph = MarginAlong(0), cx = usedCellSize.x, sx = usedCellSpacing.x;
             StoreTotals(ph + (cx + sx) * minColumns - sx, ph + (cx + sx) * preferredColumns - sx, -1f, 0);
         }
 
@@ -71,7 +82,8 @@ namespace QortaEngine.UI
                 rows = UsableFixedCount;
             else
                 rows = (int)Math.Ceiling((float)n / ColumnsThatFit(RectSize(0)));
-            float height = MarginAlong(1) + (m_CellSize.y + m_CellSpacing.y) * rows - m_CellSpacing.y;
+            float cy = usedCellSize.y, sy = usedCellSpacing.y;
+            float height = MarginAlong(1) + (cy + sy) * rows - sy;
             StoreTotals(height, height, -1f, 1);
         }
 
@@ -86,7 +98,7 @@ namespace QortaEngine.UI
                     continue;
                 child.anchorMin = new Vector2(0f, 1f);
                 child.anchorMax = new Vector2(0f, 1f);
-                child.sizeDelta = m_CellSize;
+                child.sizeDelta = usedCellSize;
             }
         }
 
@@ -128,7 +140,8 @@ namespace QortaEngine.UI
                 usedY = ClampInt(cellsY, 1, n);
                 usedX = ClampInt(cellsX, 1, (int)Math.Ceiling((float)n / perLine));
             }
-            float cx = m_CellSize.x, cy = m_CellSize.y, sx = m_CellSpacing.x, sy = m_CellSpacing.y;
+            Vector2 cell = usedCellSize, gap = usedCellSpacing;
+            float cx = cell.x, cy = cell.y, sx = gap.x, sy = gap.y;
             float startX = AlignedStart(0, usedX * cx + (usedX - 1) * sx);
             float startY = AlignedStart(1, usedY * cy + (usedY - 1) * sy);
             for (int i = 0; i < n; ++i)

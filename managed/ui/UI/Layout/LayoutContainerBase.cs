@@ -18,6 +18,11 @@ namespace QortaEngine.UI
         Vector2 m_TotalPreferred = Vector2.zero;
         Vector2 m_TotalFlexible = Vector2.zero;
 
+        // Spacings and cell sizes that are not numbers or endless would give
+        // every child a NaN rect: such a value counts as 0.
+        internal static float FiniteOrZero(float v) { return float.IsNaN(v) || float.IsInfinity(v) ? 0f : v; }
+        internal static Vector2 FiniteOrZero(Vector2 v) { return new Vector2(FiniteOrZero(v.x), FiniteOrZero(v.y)); }
+
         protected LayoutContainerBase()
         {
             if (m_Margins == null)

@@ -12,8 +12,8 @@ namespace QortaEngine.UI
 
         public float spacing { get { return m_Spacing; } set { SetLayoutValue(ref m_Spacing, value); } }
 
-        // A stored spacing that is not a number would place every child at NaN: it counts as none.
-        float usedSpacing { get { return float.IsNaN(m_Spacing) ? 0f : m_Spacing; } }
+        // A spacing that is not a number or endless would place every child at NaN: it counts as none.
+        float usedSpacing { get { return FiniteOrZero(m_Spacing); } }
         public bool expandChildWidth { get { return m_ExpandChildWidth; } set { SetLayoutValue(ref m_ExpandChildWidth, value); } }
         public bool expandChildHeight { get { return m_ExpandChildHeight; } set { SetLayoutValue(ref m_ExpandChildHeight, value); } }
 
