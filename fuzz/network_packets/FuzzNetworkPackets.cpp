@@ -19,6 +19,7 @@
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/Object.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,21 +111,29 @@ void Inject(qnet::Peer& peer, const qnet::BitStream& datagram, const qnet::Syste
     peer.InjectDatagram(datagram.GetData(), datagram.GetNumberOfBytesUsed(), from);
 }
 
-// `from` connecting to the peer (no password, so any proof passes).
+// `from` connecting to the peer (no password, so any proof passes), echoing
+// the cookie of the challenge the peer sent it.
 void ConnectIncoming(qnet::Peer& peer, const qnet::SystemAddress& from)
 {
     qnet::BitStream open;
     open.Write<uint8_t>(kOpenRequest);
     open.Write<uint32_t>(0x514E4554);
-    open.Write<uint8_t>(1);
+    open.Write<uint8_t>(2);
     open.Write<uint64_t>(42);
+    peer.CaptureDatagrams(true);
     Inject(peer, open, from);
+    peer.CaptureDatagrams(false);
+    uint8_t cookie[16] = {};
+    for (const auto& datagram : peer.TakeCapturedDatagrams())
+        if (datagram.size() == 25 && datagram[0] == kChallenge)
+            memcpy(cookie, datagram.data() + 9, 16);
     qnet::BitStream auth;
     auth.Write<uint8_t>(kAuth);
     auth.Write<uint64_t>(42);
     uint8_t proof[32] = {};
     auth.WriteBits(proof, 256);
     auth.Write<uint64_t>(0);
+    auth.WriteBits(cookie, 128);
     Inject(peer, auth, from);
 }
 

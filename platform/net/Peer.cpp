@@ -27,8 +27,8 @@ namespace
 enum DatagramType : uint8_t
 {
     kOpenRequest = 0xA1, // magic, protocol, guid
-    kChallenge = 0xA2,   // server guid, nonce
-    kAuth = 0xA3,        // guid, proof, client time
+    kChallenge = 0xA2,   // server guid, cookie
+    kAuth = 0xA3,        // guid, proof, client time, echoed cookie
     kAccept = 0xA4,      // server guid, the client's address as seen, echoed time, server time
     kRefuse = 0xA5,      // reason (16, 18, 23)
     kPing = 0xA6,        // time, reply-only-when-accepting flag
@@ -40,19 +40,22 @@ enum DatagramType : uint8_t
     kDisconnect = 0xAC,
 };
 const uint32_t kMagic = 0x514E4554; // "QNET"
-const uint8_t kProtocol = 1;
+const uint8_t kProtocol = 2; // 2: the proof echoes the challenge's cookie
 const uint32_t kResendMs = 100;
 const uint32_t kKeepAliveMs = 1000;
 const uint32_t kPendingLifeMs = 10000;
+// A challenge holds no state: its cookie is a keyed hash of the address, the
+// GUID and the cookie period, and the proof that echoes it is taken while the
+// period or the one after it lasts (10 to 20 s, more than a connect's attempts).
+const uint64_t kCookiePeriodMs = 10000;
 // Bounds on what a remote system can make this peer hold: reliable numbers
 // and order indices this far ahead, ordered messages beyond what may wait for
 // a gap, and messages while the game's queue is full are dropped
-// unacknowledged (the sender resends them); unanswered challenges are capped.
+// unacknowledged (the sender resends them).
 const uint32_t kReceiveWindow = 65536;
 const size_t kMaxHeldOrdered = 4096;
 const size_t kMaxHeldBytes = size_t(8) << 20;    // per remote system, all channels
 const size_t kMaxQueuedBytes = size_t(64) << 20; // packets the game has not taken
-const size_t kMaxPendingChallenges = 64;
 const size_t kMaxPendingPings = 1024;
 // Acknowledged message records kept for reuse: enough for a send pass to
 // every player, only small ones (at most 1 MiB held in all).
@@ -94,6 +97,8 @@ Peer::Peer()
 {
     std::random_device device;
     m_Guid.g = (uint64_t(device()) << 32) ^ device();
+    for (uint8_t& b : m_CookieKey)
+        b = uint8_t(device());
 }
 
 Peer::~Peer()
@@ -612,6 +617,20 @@ void Peer::Proof(const std::string& password, const uint8_t* nonce, uint64_t cli
         memset(out, 0, 32);
 }
 
+void Peer::Cookie(const SystemAddress& from, uint64_t guid, uint64_t period, uint8_t out[16]) const
+{
+    uint8_t message[22];
+    memcpy(message, &from.ip, 4);
+    memcpy(message + 4, &from.port, 2);
+    memcpy(message + 6, &guid, 8);
+    memcpy(message + 14, &period, 8);
+    uint8_t digest[32];
+    unsigned int length = 32;
+    if (HMAC(EVP_sha256(), m_CookieKey, int(sizeof(m_CookieKey)), message, sizeof(message), digest, &length) == nullptr)
+        memset(digest, 0, sizeof(digest));
+    memcpy(out, digest, 16);
+}
+
 // --- Packets for the game ---
 
 void Peer::PushPacket(const SystemAddress& from, const Guid& guid, const uint8_t* data, size_t length)
@@ -731,13 +750,12 @@ void Peer::Tick(uint64_t now)
                         out.Write<uint64_t>(m_Guid.g);
                         out.WriteBits(proof, 256);
                         out.Write<uint64_t>(now);
+                        out.WriteBits(remote.nonce, 128);
                     }
                     SendRaw(out, remote.address);
                 }
             }
         }
-        else if (remote.state == kChallenged)
-            drop = now > remote.lastReceive + kPendingLifeMs;
         else
         {
             uint32_t timeout = remote.timeoutMs != 0 ? remote.timeoutMs : m_TimeoutMs;
@@ -817,30 +835,12 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
             SendRefuse(kIdNoFreeIncomingConnections, from);
             return;
         }
-        if (remote == nullptr)
-        {
-            size_t pending = 0;
-            for (auto& entry : m_Remotes)
-                if (entry.second->state == kChallenged)
-                    ++pending;
-            if (pending >= kMaxPendingChallenges)
-                return;
-            auto created = std::make_unique<Remote>();
-            created->address = from;
-            created->incoming = true;
-            created->state = kChallenged;
-            std::random_device device;
-            for (uint8_t& b : created->nonce)
-                b = uint8_t(device());
-            remote = created.get();
-            m_Remotes[from] = std::move(created);
-        }
-        remote->guid.g = guid;
-        remote->lastReceive = now;
+        uint8_t cookie[16];
+        Cookie(from, guid, now / kCookiePeriodMs, cookie);
         BitStream out;
         out.Write<uint8_t>(kChallenge);
         out.Write<uint64_t>(m_Guid.g);
-        out.WriteBits(remote->nonce, 128);
+        out.WriteBits(cookie, 128);
         SendRaw(out, from);
         return;
     }
@@ -863,36 +863,59 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
     case kAuth:
     {
         uint64_t guid = 0, clientTime = 0;
-        uint8_t proof[32];
-        if (remote == nullptr || !remote->incoming || !in.Read(guid) || !in.ReadBits(proof, 256) ||
-            !in.Read(clientTime) || guid != remote->guid.g)
+        uint8_t proof[32], cookie[16];
+        if ((remote != nullptr && !remote->incoming) || !in.Read(guid) || !in.ReadBits(proof, 256) ||
+            !in.Read(clientTime) || !in.ReadBits(cookie, 128))
             return;
-        if (remote->state == kChallenged)
+        if (remote == nullptr)
         {
+            // Only a proof that echoes a live cookie for this address and
+            // GUID opens a connection, so a forged source address gets nowhere.
+            uint64_t period = now / kCookiePeriodMs;
+            uint8_t expected[16];
+            bool live = false;
+            for (uint64_t p : {period, period - 1})
+            {
+                Cookie(from, guid, p, expected);
+                live = CRYPTO_memcmp(expected, cookie, 16) == 0 || live;
+            }
+            if (!live)
+                return;
             if (!m_IncomingPassword.empty())
             {
-                uint8_t expected[32];
-                Proof(m_IncomingPassword, remote->nonce, guid, expected);
-                if (CRYPTO_memcmp(expected, proof, 32) != 0)
+                uint8_t proven[32];
+                Proof(m_IncomingPassword, cookie, guid, proven);
+                if (CRYPTO_memcmp(proven, proof, 32) != 0)
                 {
                     SendRefuse(kIdInvalidPassword, from);
-                    m_Remotes.erase(from);
                     return;
                 }
             }
+            for (auto& entry : m_Remotes)
+                if (entry.second->state == kConnected && entry.second->guid.g == guid)
+                {
+                    SendRefuse(kIdAlreadyConnected, from);
+                    return;
+                }
             if (ConnectedCount(true) >= m_MaxIncoming || ConnectedCount(false) >= m_MaxConnections)
             {
                 SendRefuse(kIdNoFreeIncomingConnections, from);
-                m_Remotes.erase(from);
                 return;
             }
-            remote->state = kConnected;
-            remote->clockOffset = clientTime - now;
-            remote->nextPing = now;
+            auto created = std::make_unique<Remote>();
+            created->address = from;
+            created->incoming = true;
+            created->state = kConnected;
+            created->guid.g = guid;
+            created->clockOffset = clientTime - now;
+            created->nextPing = now;
+            remote = created.get();
+            m_Remotes[from] = std::move(created);
             PushNotice(kIdNewIncomingConnection, from, remote->guid);
         }
-        if (remote->state != kConnected)
+        else if (guid != remote->guid.g)
             return;
+        // A resent proof (our accept was lost) is answered again.
         remote->lastReceive = now;
         BitStream out;
         out.Write<uint8_t>(kAccept);

@@ -188,7 +188,6 @@ private:
     {
         kOpening,     // we asked for a challenge
         kAuthSent,    // we sent our proof
-        kChallenged,  // we issued a challenge (incoming)
         kConnected,
     };
     struct Remote
@@ -203,7 +202,7 @@ private:
         uint32_t intervalMs = 500;
         uint32_t timeoutMs = 0;
         std::string password;
-        uint8_t nonce[16] = {};
+        uint8_t nonce[16] = {}; // the server's cookie, echoed with our proof
         uint32_t nextReliable = 0;
         std::map<uint32_t, Outgoing> unacked;
         uint32_t lowestUnreceived = 0;
@@ -235,6 +234,7 @@ private:
     const Remote* Find(const SystemAddress& address) const;
     uint16_t ConnectedCount(bool incomingOnly) const;
     void Proof(const std::string& password, const uint8_t* nonce, uint64_t clientGuid, uint8_t out[32]) const;
+    void Cookie(const SystemAddress& from, uint64_t guid, uint64_t period, uint8_t out[16]) const;
     void FlushHeld();
 
     mutable std::mutex m_Mutex;
@@ -250,6 +250,7 @@ private:
     bool m_OccasionalPing = false;
     Guid m_Guid;
     std::string m_IncomingPassword;
+    uint8_t m_CookieKey[32] = {}; // keys the challenges' cookies, never sent
     std::map<SystemAddress, std::unique_ptr<Remote>> m_Remotes;
     std::deque<Packet*> m_Packets;
     size_t m_QueuedBytes = 0;

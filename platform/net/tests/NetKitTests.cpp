@@ -9,10 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <arpa/inet.h>
 #include <cstring>
 #include <functional>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -256,6 +261,131 @@ TEST(NetPeerConcurrency, ProvesPasswordsWithoutSendingThem)
     }
     for (const auto& datagram : server.peer.TakeCapturedDatagrams())
         EXPECT_FALSE(Contains(datagram, "sesame"));
+}
+
+namespace
+{
+// A bare UDP socket on 127.0.0.1 that speaks the handshake by hand.
+struct RawSocket
+{
+    RawSocket()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(local);
+        bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
+        address.ip = local.sin_addr.s_addr;
+        address.port = ntohs(local.sin_port);
+    }
+    ~RawSocket() { close(fd); }
+    void SendTo(uint16_t port, const qnet::BitStream& datagram) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        sendto(fd, datagram.GetData(), datagram.GetNumberOfBytesUsed(), 0, reinterpret_cast<sockaddr*>(&to),
+               sizeof(to));
+    }
+    // The next datagram of the given type (a lost reply fails after a long wait).
+    std::vector<uint8_t> Next(uint8_t type) const
+    {
+        uint8_t buffer[2048];
+        for (;;)
+        {
+            pollfd wait{fd, POLLIN, 0};
+            if (poll(&wait, 1, 20000) != 1)
+                return {};
+            ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
+            if (got > 0 && buffer[0] == type)
+                return std::vector<uint8_t>(buffer, buffer + got);
+        }
+    }
+    int fd = -1;
+    qnet::SystemAddress address;
+};
+
+qnet::BitStream OpenRequest(uint64_t guid)
+{
+    qnet::BitStream open;
+    open.Write<uint8_t>(0xA1);
+    open.Write<uint32_t>(0x514E4554);
+    open.Write<uint8_t>(2);
+    open.Write<uint64_t>(guid);
+    return open;
+}
+
+// A proof without a password (the server then checks only the cookie).
+qnet::BitStream Auth(uint64_t guid, const uint8_t cookie[16])
+{
+    qnet::BitStream auth;
+    auth.Write<uint8_t>(0xA3);
+    auth.Write<uint64_t>(guid);
+    uint8_t proof[32] = {};
+    auth.WriteBits(proof, 256);
+    auth.Write<uint64_t>(qnet::GetTimeMS());
+    auth.WriteBits(cookie, 128);
+    return auth;
+}
+} // namespace
+
+// Challenges hold nothing on the server: a flood of open requests that never
+// prove anything, from many sockets and again and again, leaves honest
+// clients free to join, and only a proof echoing the cookie sent to that very
+// address and GUID opens a connection.
+TEST(NetPeerConcurrency, HonestClientsJoinDuringAHalfOpenFlood)
+{
+    Server server(8);
+    std::vector<std::unique_ptr<RawSocket>> flood;
+    for (int i = 0; i < 200; ++i)
+    {
+        flood.push_back(std::make_unique<RawSocket>());
+        flood.back()->SendTo(server.Port(), OpenRequest(1000 + i));
+    }
+    for (auto& raw : flood)
+        ASSERT_EQ(raw->Next(0xA2).size(), 25u) << "every one is challenged";
+    for (int round = 0; round < 3; ++round)
+    {
+        for (auto& raw : flood)
+            raw->SendTo(server.Port(), OpenRequest(5000 + round));
+        qnet::Peer honest;
+        ASSERT_TRUE(honest.Startup(1, 1, 0));
+        ASSERT_TRUE(honest.Connect("127.0.0.1", server.Port(), nullptr, 0));
+        ASSERT_TRUE(WaitForId(honest, qnet::kIdConnectionRequestAccepted)) << "round " << round;
+        ASSERT_TRUE(WaitForId(server.peer, qnet::kIdNewIncomingConnection));
+        honest.Shutdown(100);
+        ASSERT_TRUE(WaitForId(server.peer, qnet::kIdDisconnectionNotification));
+    }
+
+    // Cookies do not travel: one echoed from another address, for another
+    // GUID, or made up opens nothing (the server handles these in the call).
+    RawSocket asker, other;
+    asker.SendTo(server.Port(), OpenRequest(77));
+    std::vector<uint8_t> challenge = asker.Next(0xA2);
+    ASSERT_EQ(challenge.size(), 25u);
+    const uint8_t* cookie = challenge.data() + 9;
+    uint8_t madeUp[16] = {1, 2, 3};
+    struct Forgery
+    {
+        const char* what;
+        qnet::SystemAddress from;
+        qnet::BitStream auth;
+    };
+    Forgery forgeries[] = {{"another address", other.address, Auth(77, cookie)},
+                           {"another GUID", asker.address, Auth(78, cookie)},
+                           {"made up", asker.address, Auth(77, madeUp)}};
+    for (Forgery& f : forgeries)
+    {
+        server.peer.InjectDatagram(f.auth.GetData(), f.auth.GetNumberOfBytesUsed(), f.from);
+        EXPECT_EQ(server.peer.NumberOfConnections(), 0) << f.what;
+    }
+    asker.SendTo(server.Port(), Auth(77, cookie));
+    EXPECT_EQ(asker.Next(0xA4).size(), 31u) << "the true echo is accepted";
+    EXPECT_TRUE(WaitForId(server.peer, qnet::kIdNewIncomingConnection));
+    EXPECT_EQ(server.peer.NumberOfConnections(), 1);
 }
 
 TEST(NetPeerConcurrency, RefusesWhenFullOrAlreadyConnectedAndStillAnswersPings)
