@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 extern MessageIdentifier kServerInitialized;
 extern MessageIdentifier kPlayerConnected;
@@ -33,6 +34,10 @@ const uint16_t kDefaultTesterPort = 10737;
 const uint16_t kDefaultProxyPort = 10746;
 const uint32_t kProtocolVersion = 1;
 const uint32_t kAllGroups = 0xFFFFFFFFu;
+// Unknown or malformed messages a connected system may send (each logged)
+// before it is closed; the allowance refills at a few a second.
+const double kBadMessageAllowance = 64;
+const double kBadMessageRefillPerSecond = 8;
 
 NetworkScriptMessageSink gSink = nullptr;
 NetworkClock gClock = nullptr;
@@ -266,6 +271,7 @@ void NetworkManager::Disconnect(int blockMs, bool reset)
     m_ScopeSlots.clear();
     m_ScopeSlotBits = 0;
     m_RPCBuffer.clear();
+    m_BadMessages.clear();
     for (NetworkViewListNode* node = m_AllViews.Begin(); node != m_AllViews.End(); node = node->next)
         node->owner->ClearConnectionState();
     if (reset)
@@ -861,15 +867,25 @@ void NetworkManager::FrameHook(int)
         AlwaysError("Unable to connect internally to NAT target(s), no response.");
         FailedToConnect(kConnectNoDirectConnection);
     }
+    // A frame takes a bounded number of packets, so that a flood cannot stall
+    // it; the rest stay queued in the kit for the next frames.
+    m_PacketsLastFrame = 0;
     while (m_Packet != nullptr)
     {
         qnet::Packet* packet = m_Packet;
+        ++m_PacketsLastFrame;
         Dispatch(*packet);
         m_Peer->DeallocatePacket(packet);
         m_Packet = nullptr;
-        if (!m_MessageQueueRunning)
+        if (!m_MessageQueueRunning || m_PacketsLastFrame >= kMaxPacketsPerFrame)
             break;
         m_Packet = m_Peer->Receive();
+        if (m_Packet == nullptr)
+        {
+            // Nothing of a closed or departed system is left in the queue.
+            for (auto it = m_BadMessages.begin(); it != m_BadMessages.end();)
+                it = m_Peer->IsConnected(it->first) ? std::next(it) : m_BadMessages.erase(it);
+        }
     }
     double now = Now();
     if (m_Peer->IsActive() && m_Sendrate > 0 && now > m_LastSendTime + 1.0 / m_Sendrate && !m_Players.empty())
@@ -916,6 +932,13 @@ void NetworkManager::Dispatch(qnet::Packet& packet)
         master->ProcessPacket(packet);
         return;
     }
+    if (auto found = m_BadMessages.find(sender); found != m_BadMessages.end() && found->second.closed)
+    {
+        // What a closed system left queued goes unread, until it connects anew.
+        if (id != qnet::kIdNewIncomingConnection && id != qnet::kIdConnectionRequestAccepted)
+            return;
+        m_BadMessages.erase(found);
+    }
     std::string from = Text(sender);
     switch (id)
     {
@@ -923,7 +946,8 @@ void NetworkManager::Dispatch(qnet::Packet& packet)
         return;
     case qnet::kIdRpc:
         if (const char* error = m_Peer->HandleRpcPacket(packet.data, packet.length, sender))
-            ErrorLog("%s", error);
+            if (ChargeBadMessage(sender))
+                ErrorLog("%s", error);
         return;
     case qnet::kIdConnectionRequestAccepted:
         OnConnectionAccepted(packet);
@@ -1012,8 +1036,48 @@ void NetworkManager::Dispatch(qnet::Packet& packet)
         OnProxyServerInit(packet);
         return;
     default:
-        ErrorLog("Unhandled message %d from %s", int(id), from.c_str());
+        if (ChargeBadMessage(sender))
+            ErrorLog("Unhandled message %d from %s", int(id), from.c_str());
         return;
+    }
+}
+
+bool NetworkManager::ChargeBadMessage(const qnet::SystemAddress& sender)
+{
+    double now = Now();
+    BadMessageAllowance& allowance =
+        m_BadMessages.try_emplace(sender, BadMessageAllowance{kBadMessageAllowance, now, false}).first->second;
+    if (allowance.closed)
+        return false;
+    if (now > allowance.since)
+        allowance.left = std::min(kBadMessageAllowance,
+                                  allowance.left + (now - allowance.since) * kBadMessageRefillPerSecond);
+    allowance.since = now;
+    allowance.left -= 1;
+    if (allowance.left >= 0)
+        return true;
+    allowance.closed = true;
+    CloseMisbehavingSystem(sender);
+    return false;
+}
+
+void NetworkManager::CloseMisbehavingSystem(const qnet::SystemAddress& sender)
+{
+    std::string from = Text(sender);
+    AlwaysError("Closed the connection to %s: it keeps sending unknown or malformed messages", from.c_str());
+    m_Peer->CloseConnection(sender, true, 0, qnet::kLowPriority);
+    // Closing from this side brings no notice back: the session hears of it now.
+    if (m_PeerType == kServer && FindPlayer(sender) != nullptr)
+    {
+        InfoLog("A client has disconnected from this server. Player ID %d, IP %s", FindPlayerIndex(sender),
+                from.c_str());
+        RemovePlayer(sender);
+    }
+    else if (m_PeerType == kClient && sender == m_ServerAddress)
+    {
+        m_PeerType = kDisconnected;
+        m_Players.clear();
+        Notify(kDisconnectedFromServer, qnet::kIdDisconnectionNotification);
     }
 }
 
@@ -1220,7 +1284,8 @@ void NetworkManager::OnNewClient(const qnet::Packet& packet, const qnet::SystemA
     const qnet::SystemAddress& sender = packet.systemAddress;
     if (m_PeerType != kServer)
     {
-        ErrorLog("Unhandled message %d from %s", int(kNetRequestClientInit), Text(sender).c_str());
+        if (ChargeBadMessage(sender))
+            ErrorLog("Unhandled message %d from %s", int(kNetRequestClientInit), Text(sender).c_str());
         return;
     }
     qnet::SystemAddress client = proxiedAddress != nullptr ? *proxiedAddress : sender;
@@ -1437,7 +1502,8 @@ void NetworkManager::OnProxyRelayed(const qnet::Packet& packet)
     {
     case qnet::kIdRpc:
         if (const char* error = m_Peer->HandleRpcPacket(packet.data + 7, packet.length - 7, relayed))
-            ErrorLog("Error receiving proxy RPC: %s", error);
+            if (ChargeBadMessage(sender))
+                ErrorLog("Error receiving proxy RPC: %s", error);
         return;
     case qnet::kIdDisconnectionNotification:
         InfoLog("A proxied client has disconnected from this server. Player ID %d, IP %s", FindPlayerIndex(relayed),
@@ -1459,7 +1525,8 @@ void NetworkManager::OnProxyRelayed(const qnet::Packet& packet)
         return;
     }
     default:
-        ErrorLog("Unhandled relayed message %d from %s", int(id), Text(relayed).c_str());
+        if (ChargeBadMessage(sender))
+            ErrorLog("Unhandled relayed message %d from %s", int(id), Text(relayed).c_str());
         return;
     }
 }

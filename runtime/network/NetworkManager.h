@@ -295,6 +295,10 @@ public:
 
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
     qnet::Peer& GetPeer() { return *m_Peer; }
+    // Packets the last frame hook took from the kit (at most
+    // kMaxPacketsPerFrame; the rest wait for the next frame).
+    int GetPacketsLastFrame() const { return m_PacketsLastFrame; }
+    static constexpr int kMaxPacketsPerFrame = 1024;
 
     // Log functions of every networking operation, gated by the log level.
     void ErrorLog(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -331,6 +335,8 @@ private:
     void FailedToConnect(int error);
     void OnPunchthrough(const qnet::Packet& packet, uint8_t id);
     bool FromProxy(const qnet::SystemAddress& sender) const;
+    bool ChargeBadMessage(const qnet::SystemAddress& sender);
+    void CloseMisbehavingSystem(const qnet::SystemAddress& sender);
 
     bool m_MessageQueueRunning = true;
     float m_Sendrate = 15.0f;
@@ -381,6 +387,17 @@ private:
     qnet::BitStream m_RelayPacket;
     // The views of one send pass with their instance IDs (kept between passes).
     std::vector<std::pair<NetworkView*, int>> m_SendPassViews;
+    int m_PacketsLastFrame = 0;
+    // Connected systems that sent unknown or malformed messages: what they may
+    // still send before they are closed (it refills slowly), and whether they
+    // were, so that what they left queued is dropped unread.
+    struct BadMessageAllowance
+    {
+        double left = 0;
+        double since = 0;
+        bool closed = false;
+    };
+    std::map<qnet::SystemAddress, BadMessageAllowance> m_BadMessages;
 };
 
 // Counts (assign false) or hands out (assign true, counting `count` down to

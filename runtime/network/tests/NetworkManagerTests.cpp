@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -352,6 +353,71 @@ TEST_F(NetworkManagerTest, HostileMessagesAreDroppedWithAMessage)
         ASSERT_TRUE(SendRaw(c3, port, kJoin));
         ASSERT_FALSE(Take(c3, kNetClientInit).empty());
         ASSERT_EQ(server.GetConnectionCount(), 3);
+    }
+}
+
+// A joined client that floods the server with messages it cannot read: each
+// frame takes at most its cap of packets, the flood's errors are logged a
+// bounded number of times, and the flooder is closed as a client that left,
+// while an honest client stays.
+TEST_F(NetworkManagerTest, AFloodingClientIsClosedAndFramesStayBounded)
+{
+    struct Flood
+    {
+        const char* what;
+        std::vector<uint8_t> message;
+        const char* logged;
+    };
+    const Flood floods[] = {{"unknown identifier", {250, 1, 2}, "Unhandled message 250 from 127.0.0.1"},
+                            {"cut remote call", {qnet::kIdRpc, 0xFF}, "remote call cut short"}};
+    for (const Flood& flood : floods)
+    {
+        NetworkManager& server = Manager("server");
+        ASSERT_EQ(server.InitializeServer(8, 0, false), 0);
+        uint16_t port = uint16_t(server.GetLocalPort());
+        qnet::Peer honest, flooder;
+        for (qnet::Peer* c : {&honest, &flooder})
+        {
+            ASSERT_TRUE(Join(*c, port));
+            ASSERT_TRUE(SendRaw(*c, port, kJoin));
+            ASSERT_FALSE(Take(*c, kNetClientInit).empty());
+        }
+        const int flooderIndex = server.GetPlayers().back().m_PlayerIndex;
+        gLog.clear();
+
+        const size_t kFlood = 3 * NetworkManager::kMaxPacketsPerFrame;
+        for (size_t i = 0; i < kFlood; ++i)
+            ASSERT_TRUE(SendRaw(flooder, port, flood.message));
+        // All of it waits in the server's kit before its next frame.
+        for (int i = 0; i < 20000 && server.GetPeer().QueuedPackets() < kFlood; ++i)
+            qnet::SleepMS(1);
+        ASSERT_GE(server.GetPeer().QueuedPackets(), kFlood) << flood.what;
+        int most = 0;
+        ASSERT_TRUE(RunUntil([&] {
+            most = std::max(most, server.GetPacketsLastFrame());
+            return Happened("server", "OnPlayerDisconnected", flooderIndex);
+        })) << flood.what;
+        EXPECT_EQ(most, NetworkManager::kMaxPacketsPerFrame) << flood.what;
+        EXPECT_FALSE(Take(flooder, qnet::kIdDisconnectionNotification).empty()) << flood.what;
+        EXPECT_TRUE(Logged("keeps sending unknown or malformed messages")) << flood.what;
+        int errors = 0;
+        for (const std::string& line : gLog)
+            errors += line.find(flood.logged) != std::string::npos ? 1 : 0;
+        EXPECT_GE(errors, 1) << flood.what;
+        EXPECT_LE(errors, 80) << flood.what;
+        ASSERT_EQ(server.GetConnectionCount(), 1) << flood.what;
+        EXPECT_NE(server.GetPlayers()[0].m_PlayerIndex, flooderIndex) << flood.what;
+        EXPECT_TRUE(honest.IsConnected(Loopback(port))) << flood.what;
+
+        // The flooder may join again, with a fresh allowance.
+        ASSERT_TRUE(Join(flooder, port)) << flood.what;
+        ASSERT_TRUE(SendRaw(flooder, port, kJoin));
+        ASSERT_FALSE(Take(flooder, kNetClientInit).empty()) << flood.what;
+        EXPECT_EQ(server.GetConnectionCount(), 2) << flood.what;
+        for (NetworkManager* m : m_Managers)
+            DestroyObjectNoChecks(m);
+        m_Managers.clear();
+        m_Names.clear();
     }
 }
 
