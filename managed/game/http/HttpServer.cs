@@ -1,9 +1,10 @@
 // A small HTTP/1.1 server inside the game: one request per connection, one
 // connection at a time. Accepting and reading happen on a pool thread, the
 // resources' handlers on the main thread, the answer on a pool thread again
-// (the threaded coroutine runner moves the routine between them). A client's
-// bad request, slow request or failing handler is answered and closed; the
-// server goes on with the next one.
+// (the threaded coroutine runner moves the routine between them). Request
+// heads are gathered from every waiting connection at once (HttpRequestHeads),
+// so a silent client holds up no one. A client's bad request, slow request or
+// failing handler is answered and closed; the server goes on with the next one.
 using System;
 using System.Collections;
 using System.Globalization;
@@ -19,8 +20,8 @@ namespace HTTP
     {
         const string kBase = "http://127.0.0.1:";
         const string kNotFoundBody = "Not found.";
-        const string kFailurePrefix = "HttpServer: the server failed: ";
-        const string kLogFormat = "{0} {1} {2} {3} {4}";
+        const string kFailurePrefix = "HttpServer: serving failed: ";
+        const string kLogFormat = "{0} {1} {2} {3} ({4})";
         const string kDateFormat = "yyyy-MM-dd HH:mm:ss.ff";
         public const int kMaximumHeadBytes = 8 * 1024;
 
@@ -35,6 +36,8 @@ namespace HTTP
         // For the whole request, not for each read: a client that drips a
         // byte now and then must not hold the one connection served.
         public int readTimeoutMilliseconds = 10000;
+        // A connection that sends nothing for this long is closed unanswered.
+        public int firstByteTimeoutMilliseconds = 2000;
         // The port actually listened on (port 0 picks a free one); 0 when
         // not listening.
         public int listeningPort;
@@ -98,17 +101,34 @@ namespace HTTP
             ContinueOnMainThread mainThread = new ContinueOnMainThread();
             string baseUri = kBase + listeningPort.ToString(CultureInfo.InvariantCulture);
             yield return background;
+            HttpRequestHeads heads = new HttpRequestHeads();
             while (true)
             {
                 // Pool thread.
-                Socket client = Accept(socket);
-                if (client == null)
+                HttpRequestHeads.Arrival arrival = heads.Next(socket, () => listener == socket,
+                    firstByteTimeoutMilliseconds, readTimeoutMilliseconds);
+                if (arrival == null)
+                {
+                    heads.Clear();
+                    if (listener == socket)
+                        Stop();
                     yield break;
-                NetworkStream stream = new NetworkStream(client, true);
-                stream.ReadTimeout = readTimeoutMilliseconds;
+                }
+                NetworkStream stream = new NetworkStream(arrival.socket, true);
                 stream.WriteTimeout = readTimeoutMilliseconds;
                 Request request = new Request();
-                int refused = ReadClient(baseUri, new DeadlineStream(stream, readTimeoutMilliseconds), maxBodyBytes, ref request);
+                int refused;
+                if (arrival.timedOut)
+                {
+                    refused = Refuse(request, 408, "Request Timeout");
+                }
+                else
+                {
+                    long left = readTimeoutMilliseconds - (heads.Now - arrival.acceptedAt);
+                    DeadlineStream body = new DeadlineStream(stream, arrival.Rest(), (int)Math.Max(1, left));
+                    MemoryStream head = arrival.tooLarge ? null : new MemoryStream(arrival.bytes.GetBuffer(), 0, arrival.headLength);
+                    refused = ReadClient(baseUri, head, body, maxBodyBytes, ref request);
+                }
                 if (refused == 0)
                 {
                     yield return mainThread;
@@ -149,29 +169,30 @@ namespace HTTP
             return socket;
         }
 
-        // Null once the listener is closed (Stop), which ends the routine.
-        Socket Accept(Socket socket)
+        // A request read whole from one stream, head included (the fuzz
+        // target's entry).
+        public static int ReadClient(string baseUri, Stream stream, int maxBodyBytes, ref Request request)
         {
+            MemoryStream head;
             try
             {
-                return socket.Accept();
+                head = ReadBlock(stream, kMaximumHeadBytes, false);
             }
-            catch (Exception)
+            catch (IOException)
             {
-                if (listener == socket)
-                    Stop();
-                return null;
+                return Refuse(request, 408, "Request Timeout");
             }
+            return ReadClient(baseUri, head, stream, maxBodyBytes, ref request);
         }
 
         // 0 when the request is whole; otherwise the status it was answered
-        // with (the request then carries that answer). Nothing a client
-        // sends escapes as an error.
-        public static int ReadClient(string baseUri, Stream stream, int maxBodyBytes, ref Request request)
+        // with (the request then carries that answer). `head` holds the
+        // request head up to its empty line (null: longer than the limit),
+        // `stream` what follows it. Nothing a client sends escapes as an error.
+        public static int ReadClient(string baseUri, MemoryStream head, Stream stream, int maxBodyBytes, ref Request request)
         {
             try
             {
-                MemoryStream head = ReadHead(stream);
                 if (head == null)
                     return Refuse(request, 431, "Request Header Fields Too Large");
                 Request parsed = Request.ParseRequestLine(baseUri, HttpWire.ReadLine(head));
@@ -192,7 +213,11 @@ namespace HTTP
                         return Refuse(request, body.Length >= maxBodyBytes ? 413 : 400,
                             body.Length >= maxBodyBytes ? "Payload Too Large" : "Bad Request");
                     }
-                    HttpWire.ReadHeaders(stream, new HttpHeaders());
+                    // The trailer's fields count against the head's limit.
+                    MemoryStream trailer = ReadBlock(stream, kMaximumHeadBytes - head.Length, true);
+                    if (trailer == null)
+                        return Refuse(request, 431, "Request Header Fields Too Large");
+                    HttpWire.ReadHeaders(trailer, new HttpHeaders());
                 }
                 else if (request.headers.Contains("Content-Length"))
                 {
@@ -219,32 +244,24 @@ namespace HTTP
             }
         }
 
-        // The head up to its empty line, at most kMaximumHeadBytes; null when
-        // longer.
-        static MemoryStream ReadHead(Stream stream)
+        // Lines up to an empty one, at most `limit` bytes; null when longer.
+        static MemoryStream ReadBlock(Stream stream, long limit, bool atLineStart)
         {
-            MemoryStream head = new MemoryStream();
-            int newlines = 0;
+            MemoryStream block = new MemoryStream();
+            HttpRequestHeads.BlockEnd end = new HttpRequestHeads.BlockEnd(atLineStart);
             while (true)
             {
                 int b = stream.ReadByte();
                 if (b < 0)
                     throw new IOException("The client left inside the request head.");
-                head.WriteByte((byte)b);
-                if (b == 10)
-                {
-                    if (++newlines == 2)
-                        break;
-                }
-                else if (b != 13)
-                {
-                    newlines = 0;
-                }
-                if (head.Length > kMaximumHeadBytes)
+                block.WriteByte((byte)b);
+                if (end.Feed((byte)b))
+                    break;
+                if (block.Length > limit)
                     return null;
             }
-            head.Position = 0;
-            return head;
+            block.Position = 0;
+            return block;
         }
 
         static int Refuse(Request request, int status, string reason)
@@ -284,22 +301,33 @@ namespace HTTP
         }
     }
 
-    // Reads from a network stream until a deadline: each read waits only
-    // for what is left of it.
+    // Reads what a client sent after its head: first the bytes already taken
+    // with the head, then the network stream until a deadline (each read
+    // waits only for what is left of it).
     class DeadlineStream : Stream
     {
         readonly NetworkStream inner;
+        readonly byte[] prefix;
+        int prefixRead;
         readonly System.Diagnostics.Stopwatch clock = System.Diagnostics.Stopwatch.StartNew();
         readonly int allowedMilliseconds;
 
-        public DeadlineStream(NetworkStream inner, int allowedMilliseconds)
+        public DeadlineStream(NetworkStream inner, byte[] prefix, int allowedMilliseconds)
         {
             this.inner = inner;
+            this.prefix = prefix;
             this.allowedMilliseconds = allowedMilliseconds;
         }
 
         public override int Read(byte[] buffer, int offset, int count)
         {
+            if (prefixRead < prefix.Length)
+            {
+                int n = Math.Min(count, prefix.Length - prefixRead);
+                Array.Copy(prefix, prefixRead, buffer, offset, n);
+                prefixRead += n;
+                return n;
+            }
             long left = allowedMilliseconds - clock.ElapsedMilliseconds;
             if (left <= 0)
                 throw new IOException("The client took too long over its request.");

@@ -142,6 +142,11 @@ namespace HTTP.Tests
         [TestCase("POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", "HTTP/1.1 400 Bad Request\n")]
         [TestCase("GET / HTTP/1.1\r\nX-Long: {8k}\r\n\r\n", "HTTP/1.1 431 Request Header Fields Too Large\n")]
         [TestCase("GET / HTTP/1.1\r\n", "HTTP/1.1 408 Request Timeout\n")]
+        // A chunked body's trailer counts against the head's limit.
+        [TestCase("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\nX-T: {8k}\r\n\r\n",
+                  "HTTP/1.1 431 Request Header Fields Too Large\n")]
+        [TestCase("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\nX-T: 1\r\n\r\n",
+                  "HTTP/1.1 200 OK\n")]
         public void ABadClientIsAnsweredAndTheNextOneServed(string request, string statusLine)
         {
             using (LogRecorder log = new LogRecorder())
@@ -149,7 +154,7 @@ namespace HTTP.Tests
                 string text = request.Replace("{8k}", new string('x', 8192));
                 StringAssert.StartsWith(statusLine, Raw(server.listeningPort, Encoding.ASCII.GetBytes(text)));
                 if (statusLine.Contains("500"))
-                    StringAssert.Contains("handler broke", log.Text);
+                    StringAssert.Contains("HttpServer: serving failed: a handler threw InvalidOperationException: handler broke", log.Text);
             }
             StringAssert.EndsWith("\n\nhello", Curl(Url("/")));
         }
@@ -172,6 +177,62 @@ namespace HTTP.Tests
                 StringAssert.StartsWith("HTTP/1.1 408", Encoding.ASCII.GetString(answer, 0, n));
             }
             StringAssert.EndsWith("\n\nhello", Curl(Url("/")));
+        }
+
+        // Silent connections wait beside the honest one: its request is read
+        // and answered while they stay open (their deadlines are far off).
+        [Test]
+        public void AnHonestRequestIsAnsweredWhileSilentSocketsStayOpen()
+        {
+            server.readTimeoutMilliseconds = 60000;
+            server.firstByteTimeoutMilliseconds = 60000;
+            List<Socket> silent = new List<Socket>();
+            try
+            {
+                for (int i = 0; i < 3; ++i)
+                {
+                    Socket quiet = new Socket(AddressFamily.InterNetwork, SocketType.Stream, ProtocolType.Tcp);
+                    quiet.Connect(IPAddress.Loopback, server.listeningPort);
+                    silent.Add(quiet);
+                }
+                StringAssert.EndsWith("\n\nhello", Curl("--max-time", "20", Url("/")));
+                foreach (Socket quiet in silent)
+                    Assert.IsFalse(quiet.Poll(0, SelectMode.SelectRead), "a silent socket was answered or closed");
+            }
+            finally
+            {
+                foreach (Socket quiet in silent)
+                    quiet.Close();
+            }
+        }
+
+        // One that sends nothing by the first-byte deadline is closed
+        // unanswered, long before the request deadline.
+        [Test]
+        public void ASilentConnectionIsClosedAtTheFirstByteDeadline()
+        {
+            server.readTimeoutMilliseconds = 60000;
+            server.firstByteTimeoutMilliseconds = 50;
+            using (Socket quiet = new Socket(AddressFamily.InterNetwork, SocketType.Stream, ProtocolType.Tcp))
+            {
+                quiet.Connect(IPAddress.Loopback, server.listeningPort);
+                quiet.ReceiveTimeout = 30000;
+                byte[] answer = new byte[64];
+                Assert.AreEqual(0, quiet.Receive(answer), "closed with no answer");
+            }
+            StringAssert.EndsWith("\n\nhello", Curl(Url("/")));
+        }
+
+        [Test]
+        public void EachAnswerIsLoggedOnOneLine()
+        {
+            server.logRequests = true;
+            using (LogRecorder log = new LogRecorder())
+            {
+                StringAssert.EndsWith("\n\nhello", Curl(Url("/")));
+                WsPeer.FramesUntil(() => log.Text.Contains(" 200 GET / (5)"), 0.0);
+                StringAssert.IsMatch(@"Log: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d\d 200 GET / \(5\)", log.Text);
+            }
         }
 
         [Test]
