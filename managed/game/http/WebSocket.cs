@@ -7,6 +7,7 @@ using System;
 using System.Collections;
 using System.Collections.Generic;
 using System.IO;
+using System.Net.Sockets;
 using System.Security.Cryptography;
 using System.Text;
 using System.Threading;
@@ -102,6 +103,7 @@ namespace HTTP
         public const int kCloseNoStatus = 1005;
         public const int kCloseTooBig = 1009;
         public const int kCloseProtocolError = 1002;
+        public const int kCloseInvalidText = 1007;
         // Control frames are short and never fragmented; a server that sends
         // anything else is not followed (a large ping would be echoed back).
         const int kMaximumControlPayload = 125;
@@ -109,6 +111,16 @@ namespace HTTP
         // A whole message, its fragments summed; checked before anything is
         // allocated for it.
         public static int maximumMessageLength = 16 * 1024 * 1024;
+        // What may wait to be written (the message being written included): a
+        // server that does not take what we send is dropped past it, and when
+        // a write waits longer than writeTimeoutMilliseconds.
+        public static long maximumQueuedBytes = 32 * 1024 * 1024;
+        const string kQueueFull = "WebSocket: the server does not take what is sent; dropping the connection.";
+        // Frames a server may not send: masked ones, reserved bits no
+        // extension was agreed for (we offer none), text that is not UTF-8.
+        const string kMaskedFrame = "WebSocket: the server sent a masked frame; closing.";
+        const string kReservedBits = "WebSocket: the server set reserved bits; closing.";
+        const string kInvalidText = "WebSocket: the server sent text that is not UTF-8; closing.";
 
         const string kSubprotocols = "chat, superchat";
         const string kHandshakeGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
@@ -126,6 +138,9 @@ namespace HTTP
         List<byte> fragments = new List<byte>();
         public string closeReason = "";
         readonly Encoding encoding = new UTF8Encoding(false, false);
+        // What arrives must be UTF-8 throughout.
+        static readonly Encoding strictText = new UTF8Encoding(false, true);
+        long queuedBytes;
 
         public event Action OnConnect;
         public event Action OnClose;
@@ -135,6 +150,8 @@ namespace HTTP
         public int sendInterval = 100;
         // How long a close we sent waits for the server's answer.
         public int closeWaitMilliseconds = 5000;
+        // How long one write may wait for the server to take it.
+        public int writeTimeoutMilliseconds = 10000;
         public float connectTimeout;
         public volatile bool connectDone;
         public volatile bool isConnected;
@@ -185,6 +202,8 @@ namespace HTTP
                     payload[1] = (byte)code;
                     Array.Copy(text, 0, payload, 2, payload.Length - 2);
                 }
+                // A close goes even past the cap: it is short.
+                queuedBytes += payload.Length;
                 outgoing.Add(new OutgoingMessage(kOpClose, payload));
                 Monitor.PulseAll(outgoing);
             }
@@ -195,13 +214,60 @@ namespace HTTP
             return code >= 1000 && code <= 4999 && code != 1004 && code != kCloseNoStatus && code != 1006 && code != 1015;
         }
 
+        // Bytes waiting to be written, the message being written included.
+        public long QueuedBytes { get { lock (outgoing) return queuedBytes; } }
+
         void Enqueue(OutgoingMessage message)
+        {
+            bool full = false;
+            lock (outgoing)
+            {
+                if (queuedBytes + message.data.Length > maximumQueuedBytes)
+                {
+                    full = true;
+                }
+                else
+                {
+                    queuedBytes += message.data.Length;
+                    outgoing.Add(message);
+                    Monitor.PulseAll(outgoing);
+                }
+            }
+            if (full)
+                Drop(kQueueFull);
+        }
+
+        // A ping is answered with the latest ping's payload: a pong still
+        // waiting to be written takes it over, so that a server pinging
+        // faster than it reads holds only one.
+        void Pong(byte[] payload)
         {
             lock (outgoing)
             {
-                outgoing.Add(message);
-                Monitor.PulseAll(outgoing);
+                for (int i = 0; i < outgoing.Count; ++i)
+                {
+                    if (outgoing[i].opcode == kOpPong)
+                    {
+                        queuedBytes += payload.Length - outgoing[i].data.Length;
+                        outgoing[i] = new OutgoingMessage(kOpPong, payload);
+                        return;
+                    }
+                }
             }
+            Enqueue(new OutgoingMessage(kOpPong, payload));
+        }
+
+        // The line is given up without a close frame: nothing more can reach
+        // the server. The reader then ends and OnClose follows.
+        void Drop(string why)
+        {
+            Debug.LogError(why);
+            isConnected = false;
+            HttpConnection line = connection;
+            if (line != null)
+                line.Dispose();
+            lock (outgoing)
+                Monitor.PulseAll(outgoing);
         }
 
         public static string NewKey() { return Convert.ToBase64String(Guid.NewGuid().ToByteArray()); }
@@ -265,6 +331,7 @@ namespace HTTP
                     connection = kept;
                     // Quiet stretches between messages are normal here.
                     connection.stream.ReadTimeout = Timeout.Infinite;
+                    connection.stream.WriteTimeout = writeTimeoutMilliseconds;
                     isConnected = true;
                     readerFinished = false;
                     sendThread = new Thread(SendLoop);
@@ -402,6 +469,8 @@ namespace HTTP
                     {
                         byte[] frame = BuildFrame(message.opcode, message.data);
                         stream.Write(frame, 0, frame.Length);
+                        lock (outgoing)
+                            queuedBytes -= message.data.Length;
                         if (message.opcode == kOpClose)
                         {
                             closing = true;
@@ -420,10 +489,14 @@ namespace HTTP
                     }
                 }
             }
-            catch (Exception)
+            catch (Exception error)
             {
                 // A failed write ends the sender; the reader then sees the
-                // connection end.
+                // connection end. One the server left waiting past the
+                // time-out is said so.
+                SocketException cause = error.InnerException as SocketException;
+                if (cause != null && cause.SocketErrorCode == SocketError.TimedOut)
+                    Debug.LogError(kQueueFull);
             }
             connection.Dispose();
         }
@@ -485,9 +558,12 @@ namespace HTTP
                     Close(kCloseProtocolError, "protocol error");
                     return;
                 }
-                byte[] mask = new byte[4];
-                if (frame.masked)
-                    Array.Copy(header, frame.payloadStart - 4, mask, 0, 4);
+                if (frame.masked || frame.rsv1 || frame.rsv2 || frame.rsv3)
+                {
+                    Debug.LogError(frame.masked ? kMaskedFrame : kReservedBits);
+                    Close(kCloseProtocolError, "protocol error");
+                    return;
+                }
                 byte[] payload = new byte[frame.payloadLength];
                 int got = 0;
                 while (got < payload.Length)
@@ -497,17 +573,13 @@ namespace HTTP
                         return;
                     got += n;
                 }
-                if (frame.masked)
-                {
-                    for (int j = 0; j < payload.Length; ++j)
-                        payload[j] ^= mask[j & 3];
-                }
                 if (!ProcessFrame(frame, payload))
                     return;
             }
         }
 
-        // False once a close frame has arrived: nothing follows it.
+        // False once a close frame has arrived or the connection failed:
+        // nothing follows.
         bool ProcessFrame(WebSocketFrame frame, byte[] payload)
         {
             switch (frame.opcode)
@@ -524,14 +596,14 @@ namespace HTTP
                         byte[] whole = fragments.ToArray();
                         fragments = new List<byte>();
                         inFragment = false;
-                        Deliver(fragmentOpcode, whole);
+                        return Deliver(fragmentOpcode, whole);
                     }
                     break;
                 case kOpText:
                 case kOpBinary:
                     if (frame.fin)
                     {
-                        Deliver(frame.opcode, payload);
+                        return Deliver(frame.opcode, payload);
                     }
                     else
                     {
@@ -548,7 +620,7 @@ namespace HTTP
                     Close(closeCode, closeReason);
                     return false;
                 case kOpPing:
-                    Enqueue(new OutgoingMessage(kOpPong, payload));
+                    Pong(payload);
                     break;
                 case kOpPong:
                     break;
@@ -559,11 +631,22 @@ namespace HTTP
             return true;
         }
 
-        void Deliver(int opcode, byte[] payload)
+        // False when a text is not UTF-8: the connection then fails with 1007.
+        bool Deliver(int opcode, byte[] payload)
         {
             if (opcode == kOpText)
             {
-                string text = payload.Length == 0 ? "" : encoding.GetString(payload);
+                string text;
+                try
+                {
+                    text = payload.Length == 0 ? "" : strictText.GetString(payload);
+                }
+                catch (ArgumentException)
+                {
+                    Debug.LogError(kInvalidText);
+                    Close(kCloseInvalidText, "invalid text");
+                    return false;
+                }
                 lock (incomingText)
                     incomingText.Add(text);
             }
@@ -572,6 +655,7 @@ namespace HTTP
                 lock (incomingBinary)
                     incomingBinary.Add(payload);
             }
+            return true;
         }
 
         // A handler's error is logged and the next message still delivered:

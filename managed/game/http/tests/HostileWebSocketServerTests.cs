@@ -1,0 +1,250 @@
+// The WebSocket client against servers written here, on a loopback socket,
+// that break the protocol on purpose: frames a server may not send, and a
+// server that pings without ever reading the answers.
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Net;
+using System.Net.Sockets;
+using System.Text;
+using System.Threading;
+using NUnit.Framework;
+using QortaEngine;
+using QortaEngine.Tests;
+
+namespace HTTP.Tests
+{
+    public class HostileWebSocketServerTests
+    {
+        // One connection: the handshake answered properly, then the script.
+        sealed class RawServer : IDisposable
+        {
+            readonly TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
+            readonly Thread thread;
+            public volatile Exception failure;
+            public volatile bool done;
+
+            public RawServer(int receiveBuffer, Action<NetworkStream> script)
+            {
+                if (receiveBuffer > 0)
+                    listener.Server.ReceiveBufferSize = receiveBuffer;   // the accepted socket inherits it
+                listener.Start();
+                thread = new Thread(() => {
+                    try
+                    {
+                        using (TcpClient client = listener.AcceptTcpClient())
+                        {
+                            NetworkStream stream = client.GetStream();
+                            Handshake(stream);
+                            script(stream);
+                        }
+                    }
+                    catch (Exception error)
+                    {
+                        failure = error;
+                    }
+                    done = true;
+                });
+                thread.IsBackground = true;
+                thread.Start();
+            }
+
+            public string Url { get { return "http://127.0.0.1:" + ((IPEndPoint)listener.LocalEndpoint).Port + "/"; } }
+
+            static void Handshake(NetworkStream stream)
+            {
+                StringBuilder head = new StringBuilder();
+                while (!head.ToString().EndsWith("\r\n\r\n", StringComparison.Ordinal))
+                {
+                    int b = stream.ReadByte();
+                    if (b < 0)
+                        throw new IOException("the client left during the handshake");
+                    head.Append((char)b);
+                }
+                string key = null;
+                foreach (string line in head.ToString().Split(new[] { "\r\n" }, StringSplitOptions.None))
+                    if (line.StartsWith("Sec-WebSocket-Key:", StringComparison.OrdinalIgnoreCase))
+                        key = line.Substring(18).Trim();
+                byte[] answer = Encoding.ASCII.GetBytes("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n" +
+                    "Connection: Upgrade\r\nSec-WebSocket-Accept: " + WebSocket.ExpectedAccept(key) + "\r\n\r\n");
+                stream.Write(answer, 0, answer.Length);
+            }
+
+            public void Dispose()
+            {
+                listener.Stop();
+            }
+        }
+
+        // A server frame, final unless told: first byte as given, masked when asked.
+        static byte[] Frame(int firstByte, byte[] payload, bool masked = false)
+        {
+            MemoryStream frame = new MemoryStream();
+            frame.WriteByte((byte)firstByte);
+            frame.WriteByte((byte)(payload.Length | (masked ? 0x80 : 0)));
+            byte[] mask = { 1, 2, 3, 4 };
+            if (masked)
+                frame.Write(mask, 0, 4);
+            for (int i = 0; i < payload.Length; ++i)
+                frame.WriteByte((byte)(masked ? payload[i] ^ mask[i & 3] : payload[i]));
+            return frame.ToArray();
+        }
+
+        // The code of the client's close frame (client frames are masked).
+        static int ReadCloseCode(NetworkStream stream)
+        {
+            while (true)
+            {
+                byte[] header = new byte[2];
+                if (stream.Read(header, 0, 1) != 1 || stream.Read(header, 1, 1) != 1)
+                    return -1;
+                int length = header[1] & 0x7F;
+                byte[] rest = new byte[4 + length];
+                int got = 0;
+                while (got < rest.Length)
+                {
+                    int n = stream.Read(rest, got, rest.Length - got);
+                    if (n <= 0)
+                        return -1;
+                    got += n;
+                }
+                if ((header[0] & 0x0F) == WebSocket.kOpClose)
+                    return length < 2 ? 1005 : ((rest[4] ^ rest[0]) << 8) | (rest[5] ^ rest[1]);
+            }
+        }
+
+        class Client
+        {
+            public WebSocket socket = new WebSocket();
+            public List<string> texts = new List<string>();
+            public int closes;
+
+            public Client(string url, int writeTimeoutMilliseconds = 10000)
+            {
+                socket.writeTimeoutMilliseconds = writeTimeoutMilliseconds;
+                socket.OnTextMessage += t => texts.Add(t);
+                socket.OnClose += () => closes++;
+                socket.Connect(url, null);
+                WsPeer.FramesUntil(() => socket.connectDone);
+                Assert.IsNotNull(socket.connection, "the handshake was accepted");
+            }
+        }
+
+        static readonly byte[] kAfter = Encoding.ASCII.GetBytes("after");
+
+        [TestCase("masked text", 0x81, "ok", true, 1002, "masked frame")]
+        [TestCase("reserved bit 1", 0xC1, "ok", false, 1002, "reserved bits")]
+        [TestCase("reserved bit 2", 0xA1, "ok", false, 1002, "reserved bits")]
+        [TestCase("reserved bit 3", 0x92, "ok", false, 1002, "reserved bits")]
+        [TestCase("bytes that are not UTF-8", 0x81, "\xC3\x28", false, 1007, "not UTF-8")]
+        [TestCase("a cut character", 0x81, "ab\xE2\x82", false, 1007, "not UTF-8")]
+        public void AFrameAServerMayNotSendFailsTheConnection(string what, int firstByte, string payload, bool masked,
+                                                              int code, string logged)
+        {
+            byte[] bytes = new byte[payload.Length];
+            for (int i = 0; i < payload.Length; ++i)
+                bytes[i] = (byte)payload[i];
+            int closeCode = 0;
+            using (LogRecorder log = new LogRecorder())
+            using (RawServer server = new RawServer(0, stream => {
+                byte[] wire = Frame(firstByte, bytes, masked);
+                stream.Write(wire, 0, wire.Length);
+                byte[] after = Frame(0x81, kAfter);
+                stream.Write(after, 0, after.Length);
+                closeCode = ReadCloseCode(stream);
+            }))
+            {
+                Client client = new Client(server.Url);
+                WsPeer.FramesUntil(() => client.closes == 1 && server.done);
+                Assert.IsNull(server.failure, what);
+                Assert.AreEqual(code, closeCode, what);
+                Assert.IsEmpty(client.texts, what + ": nothing after the bad frame is taken");
+                StringAssert.Contains(logged, log.Text, what);
+            }
+        }
+
+        [Test]
+        public void TextSplitOverFramesIsCheckedWhole()
+        {
+            int closeCode = 0;
+            using (RawServer server = new RawServer(0, stream => {
+                // A character split across the fragments is fine; a cut one at the end is not.
+                foreach (byte[] wire in new[] { Frame(0x01, new byte[] { 0x61, 0xE2 }), Frame(0x80, new byte[] { 0x82, 0xAC }),
+                                                Frame(0x01, new byte[] { 0x62 }), Frame(0x80, new byte[] { 0xE2, 0x82 }) })
+                    stream.Write(wire, 0, wire.Length);
+                closeCode = ReadCloseCode(stream);
+            }))
+            {
+                Client client = new Client(server.Url);
+                WsPeer.FramesUntil(() => client.closes == 1 && server.done);
+                Assert.AreEqual(1007, closeCode);
+                CollectionAssert.AreEqual(new[] { "a\u20AC" }, client.texts);
+            }
+        }
+
+        // A server that pings and never reads: the answers it leaves untaken
+        // are one pong at most, and the client drops it once a write waits
+        // past its time-out.
+        [Test]
+        public void AServerThatPingsWithoutReadingIsDropped()
+        {
+            int pings = 0;
+            using (LogRecorder log = new LogRecorder())
+            using (RawServer server = new RawServer(4096, stream => {
+                byte[] ping = Frame(0x89, new byte[125]);
+                try
+                {
+                    while (true)
+                    {
+                        stream.Write(ping, 0, ping.Length);
+                        ++pings;
+                    }
+                }
+                catch (IOException)
+                {
+                    // The client gave the line up.
+                }
+            }))
+            {
+                Client client = new Client(server.Url, 300);
+                long most = 0;
+                WsPeer.FramesUntil(() => {
+                    most = Math.Max(most, client.socket.QueuedBytes);
+                    return client.closes == 1 && server.done;
+                });
+                Assert.Greater(pings, 1000);
+                Assert.LessOrEqual(most, 2 * 125, "one pong waits, one is being written");
+                StringAssert.Contains("does not take what is sent", log.Text);
+            }
+        }
+
+        // Messages the game sends to a server that does not read stop at the
+        // queue's cap: the line is dropped rather than the queue grown.
+        [Test]
+        public void SendingToAServerThatDoesNotReadStopsAtTheCap()
+        {
+            long cap = WebSocket.maximumQueuedBytes;
+            WebSocket.maximumQueuedBytes = 4 * 1024 * 1024;
+            ManualResetEvent release = new ManualResetEvent(false);
+            try
+            {
+                using (LogRecorder log = new LogRecorder())
+                using (RawServer server = new RawServer(4096, stream => release.WaitOne()))
+                {
+                    Client client = new Client(server.Url, 600000);
+                    byte[] block = new byte[256 * 1024];
+                    for (int i = 0; i < 64 && client.socket.isConnected; ++i)
+                        client.socket.Send(block);
+                    WsPeer.FramesUntil(() => client.closes == 1);
+                    Assert.LessOrEqual(client.socket.QueuedBytes, WebSocket.maximumQueuedBytes);
+                    StringAssert.Contains("does not take what is sent", log.Text);
+                }
+            }
+            finally
+            {
+                release.Set();
+                WebSocket.maximumQueuedBytes = cap;
+            }
+        }
+    }
+}
