@@ -370,39 +370,51 @@ bool Peer::Send(const uint8_t* data, uint32_t length, PacketPriority, PacketReli
 bool Peer::SendMessage(Remote& remote, const uint8_t* data, uint32_t length, PacketReliability reliability,
                        uint8_t channel)
 {
-    BitStream& out = m_SendScratch;
-    out.Reset();
-    out.Write<uint8_t>(kData);
-    out.Write<uint8_t>(uint8_t(reliability));
-    out.Write<uint8_t>(channel);
+    // The header as the bit stream writes it (bytes, big-endian numbers).
+    uint8_t header[11];
+    size_t used = 0;
+    auto put32 = [&](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header[used++] = uint8_t(value >> shift);
+    };
+    header[used++] = kData;
+    header[used++] = uint8_t(reliability);
+    header[used++] = channel;
     uint32_t number = 0;
     if (IsReliable(reliability))
     {
         number = remote.nextReliable++;
-        out.Write<uint32_t>(number);
+        put32(number);
     }
     Channel& lane = remote.channels[channel];
     if (reliability == kReliableOrdered)
-        out.Write<uint32_t>(lane.nextOrderSend++);
+        put32(lane.nextOrderSend++);
     else if (IsSequenced(reliability))
-        out.Write<uint32_t>(lane.nextSequenceSend++);
-    out.WriteAlignedBytes(data, length);
-    SendRaw(out, remote.address);
-    if (IsReliable(reliability))
+        put32(lane.nextSequenceSend++);
+    if (!IsReliable(reliability))
     {
-        Outgoing* pending = nullptr;
-        if (!m_SpareOutgoing.empty() && remote.unacked.find(number) == remote.unacked.end())
-        {
-            auto node = std::move(m_SpareOutgoing.back());
-            m_SpareOutgoing.pop_back();
-            node.key() = number;
-            pending = &remote.unacked.insert(std::move(node)).position->second;
-        }
-        else
-            pending = &remote.unacked[number];
-        pending->datagram.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
-        pending->firstSent = pending->lastSent = GetTimeMS();
+        BitStream& out = m_SendScratch;
+        out.Reset();
+        out.WriteAlignedBytes(header, uint32_t(used));
+        out.WriteAlignedBytes(data, length);
+        SendRaw(out, remote.address);
+        return true;
     }
+    // A reliable message is built once, in the record it is resent from.
+    Outgoing* pending = nullptr;
+    if (!m_SpareOutgoing.empty() && remote.unacked.find(number) == remote.unacked.end())
+    {
+        auto node = std::move(m_SpareOutgoing.back());
+        m_SpareOutgoing.pop_back();
+        node.key() = number;
+        pending = &remote.unacked.insert(std::move(node)).position->second;
+    }
+    else
+        pending = &remote.unacked[number];
+    pending->datagram.assign(header, header + used);
+    pending->datagram.insert(pending->datagram.end(), data, data + length);
+    pending->firstSent = pending->lastSent = GetTimeMS();
+    SendRaw(pending->datagram.data(), pending->datagram.size(), remote.address);
     return true;
 }
 
@@ -561,8 +573,11 @@ void Peer::FlushHeld()
 
 void Peer::SendRaw(const BitStream& datagram, const SystemAddress& to)
 {
-    const uint8_t* data = datagram.GetData();
-    size_t length = datagram.GetNumberOfBytesUsed();
+    SendRaw(datagram.GetData(), datagram.GetNumberOfBytesUsed(), to);
+}
+
+void Peer::SendRaw(const uint8_t* data, size_t length, const SystemAddress& to)
+{
     if (m_Capturing)
         m_Captured.emplace_back(data, data + length);
     if (!m_Simulating)
@@ -633,7 +648,7 @@ void Peer::Cookie(const SystemAddress& from, uint64_t guid, uint64_t period, uin
 
 // --- Packets for the game ---
 
-void Peer::PushPacket(const SystemAddress& from, const Guid& guid, const uint8_t* data, size_t length)
+Packet* Peer::PushPacket(const SystemAddress& from, const Guid& guid, const uint8_t* data, size_t length)
 {
     Packet* packet = new Packet;
     packet->systemAddress = from;
@@ -645,6 +660,7 @@ void Peer::PushPacket(const SystemAddress& from, const Guid& guid, const uint8_t
         memcpy(packet->data, data, length);
     m_Packets.push_back(packet);
     m_QueuedBytes += packet->length;
+    return packet;
 }
 
 void Peer::PushNotice(uint8_t id, const SystemAddress& from, const Guid& guid)
@@ -656,20 +672,19 @@ void Peer::Deliver(Remote& remote, const uint8_t* data, size_t length)
 {
     if (PosesAsNotice(data, length))
         return;
+    Packet* packet = PushPacket(remote.address, remote.guid, data, length);
     if (length >= 9 && data[0] == kIdTimestamp)
     {
-        // Time stamps arrive in this peer's clock.
-        std::vector<uint8_t> copy(data, data + length);
+        // Time stamps arrive in this peer's clock: rewritten in the packet's
+        // own copy.
+        uint8_t* bytes = packet->data;
         uint64_t stamp = 0;
         for (int i = 0; i < 8; ++i)
-            stamp = (stamp << 8) | copy[1 + i];
+            stamp = (stamp << 8) | bytes[1 + i];
         stamp -= remote.clockOffset;
         for (int i = 7; i >= 0; --i, stamp >>= 8)
-            copy[1 + i] = uint8_t(stamp & 0xFF);
-        PushPacket(remote.address, remote.guid, copy.data(), copy.size());
-        return;
+            bytes[1 + i] = uint8_t(stamp & 0xFF);
     }
-    PushPacket(remote.address, remote.guid, data, length);
 }
 
 // --- The thread ---
@@ -776,8 +791,7 @@ void Peer::Tick(uint64_t now)
                     {
                         pending.second.lastSent = now;
                         ++m_Counts.messagesResent;
-                        BitStream again(pending.second.datagram.data(), pending.second.datagram.size());
-                        SendRaw(again, remote.address);
+                        SendRaw(pending.second.datagram.data(), pending.second.datagram.size(), remote.address);
                     }
                 uint32_t every = std::min(kKeepAliveMs, timeout / 3 + 1);
                 if (m_OccasionalPing)

@@ -221,13 +221,14 @@ private:
     void ProcessDatagram(const uint8_t* data, size_t length, const SystemAddress& from);
     void Tick(uint64_t now);
     void SendRaw(const BitStream& datagram, const SystemAddress& to);
+    void SendRaw(const uint8_t* data, size_t length, const SystemAddress& to);
     void SendRawBytes(const uint8_t* data, size_t length, const SystemAddress& to);
     void SendControl(uint8_t type, const SystemAddress& to);
     void SendRefuse(uint8_t reason, const SystemAddress& to);
     bool SendMessage(Remote& remote, const uint8_t* data, uint32_t length, PacketReliability reliability,
                      uint8_t channel);
     void Deliver(Remote& remote, const uint8_t* data, size_t length);
-    void PushPacket(const SystemAddress& from, const Guid& guid, const uint8_t* data, size_t length);
+    Packet* PushPacket(const SystemAddress& from, const Guid& guid, const uint8_t* data, size_t length);
     void PushNotice(uint8_t id, const SystemAddress& from, const Guid& guid);
     void AcceptData(Remote& remote, BitStream& in);
     Remote* Find(const SystemAddress& address);
