@@ -1,7 +1,8 @@
 // The state packer against a hand-written loop: 200 Transform states
 // (position and rotation, half of them moving) packed with deltas and unpacked
-// again each pass. The plain loop does the same change tests, record appends
-// and bit writes and reads on the kit's bit stream.
+// again each pass. The plain loop does the same change tests and bit writes
+// and reads on the kit's bit stream and builds the same records (checked
+// before timing: same stream, records and received values).
 #include "bench/support/RuntimeAgainstPlain.h"
 #include "platform/net/BitStream.h"
 #include "runtime/network/BitstreamPacker.h"
@@ -76,83 +77,99 @@ void EnginePass(Side& side)
     benchmark::DoNotOptimize(side.received.data());
 }
 
-inline float Previous(const std::vector<uint8_t>& record, uint32_t& at)
+// The previous record's seven floats (zero past its end).
+inline void Previous(const std::vector<uint8_t>& record, float (&values)[7])
 {
-    float value = 0;
-    if (at + 4 <= record.size())
-        memcpy(&value, record.data() + at, 4);
-    at += 4;
-    return value;
-}
-
-inline void Append(std::vector<uint8_t>& record, float value)
-{
-    size_t size = record.size();
-    record.resize(size + 4);
-    memcpy(record.data() + size, &value, 4);
-}
-
-inline void WriteFloat(qnet::BitStream& out, const std::vector<uint8_t>& prev, uint32_t& at,
-                       std::vector<uint8_t>& next, float value)
-{
-    float previous = Previous(prev, at);
-    if (std::fabs(value - previous) < kMaxDelta)
+    for (uint32_t i = 0, at = 0; i < 7; ++i, at += 4)
     {
-        out.Write0();
-        Append(next, previous);
-    }
-    else
-    {
-        out.Write1();
-        out.Write(value);
-        Append(next, value);
+        values[i] = 0;
+        if (at + 4 <= record.size())
+            memcpy(&values[i], record.data() + at, 4);
     }
 }
 
-inline void ReadFloat(qnet::BitStream& in, const std::vector<uint8_t>& prev, uint32_t& at,
-                      std::vector<uint8_t>& next, float& value)
+inline void Record(std::vector<uint8_t>& record, const float (&values)[7])
 {
-    float result = Previous(prev, at);
-    bool changed = false;
-    if (in.ReadBit(changed) && changed)
-        in.Read(result);
-    value = result;
-    Append(next, value);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values);
+    record.assign(bytes, bytes + sizeof(values));
 }
 
+// By hand, one object at a time: its previous floats into locals, a change
+// bit and the changed values into the stream, its new record in one step.
 void PlainPass(Side& side)
 {
     side.Move();
     side.out.Reset();
     for (int i = 0; i < kObjects; ++i)
     {
-        uint32_t at = 0;
-        std::vector<uint8_t>& next = side.writerNew[i];
-        next.clear();
         const TransformState& s = side.objects[i];
         const float values[7] = {s.position.x, s.position.y, s.position.z, s.rotation.x, s.rotation.y, s.rotation.z,
                                  s.rotation.w};
-        for (float v : values)
-            WriteFloat(side.out, side.writerPrev[i], at, next, v);
+        float previous[7];
+        Previous(side.writerPrev[i], previous);
+        float next[7];
+        for (int k = 0; k < 7; ++k)
+        {
+            if (std::fabs(values[k] - previous[k]) < kMaxDelta)
+            {
+                side.out.Write0();
+                next[k] = previous[k];
+            }
+            else
+            {
+                side.out.Write1();
+                side.out.Write(values[k]);
+                next[k] = values[k];
+            }
+        }
+        Record(side.writerNew[i], next);
     }
     side.in.SetData(side.out.GetData(), side.out.GetNumberOfBytesUsed());
     for (int i = 0; i < kObjects; ++i)
     {
-        uint32_t at = 0;
-        std::vector<uint8_t>& next = side.readerNew[i];
-        next.clear();
+        float values[7];
+        Previous(side.readerPrev[i], values);
+        for (float& value : values)
+        {
+            bool changed = false;
+            if (side.in.ReadBit(changed) && changed)
+                side.in.Read(value);
+        }
         TransformState& r = side.received[i];
-        float* values[7] = {&r.position.x, &r.position.y, &r.position.z, &r.rotation.x, &r.rotation.y, &r.rotation.z,
-                            &r.rotation.w};
-        for (float* v : values)
-            ReadFloat(side.in, side.readerPrev[i], at, next, *v);
+        r.position = Vector3f(values[0], values[1], values[2]);
+        r.rotation = Quaternionf(values[3], values[4], values[5], values[6]);
+        Record(side.readerNew[i], values);
     }
     side.SwapRecords();
     benchmark::DoNotOptimize(side.received.data());
 }
 
+// Both passes must leave the same stream, records and received states.
+bool SameWork()
+{
+    Side engine, plain;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        EnginePass(engine);
+        PlainPass(plain);
+        if (engine.out.GetNumberOfBitsUsed() != plain.out.GetNumberOfBitsUsed() ||
+            memcmp(engine.out.GetData(), plain.out.GetData(), engine.out.GetNumberOfBytesUsed()) != 0 ||
+            engine.writerPrev != plain.writerPrev || engine.readerPrev != plain.readerPrev)
+            return false;
+        for (int i = 0; i < kObjects; ++i)
+            if (memcmp(&engine.received[i], &plain.received[i], sizeof(TransformState)) != 0)
+                return false;
+    }
+    return true;
+}
+
 void BM_PackTransformStates(benchmark::State& state)
 {
+    if (!SameWork())
+    {
+        state.SkipWithError("the plain loop does not do the packer's work");
+        return;
+    }
     Side engine, plain;
     // Warm-up: records, streams and their capacities settle.
     for (int i = 0; i < 4; ++i)

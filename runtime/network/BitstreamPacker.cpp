@@ -6,29 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-BitstreamPacker::BitstreamPacker(qnet::BitStream& stream, bool reading) : m_Stream(stream), m_IsReading(reading)
-{
-}
-
-BitstreamPacker::BitstreamPacker(qnet::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* prevData,
-                                 uint32_t prevSize, bool reading)
-    : m_Stream(stream), m_PrevData(prevData), m_PrevSize(prevData == nullptr ? 0 : prevSize), m_NewState(newState),
-      m_IsReading(reading)
-{
-    if (m_NewState != nullptr)
-        m_NewState->clear();
-}
-
-void BitstreamPacker::ReadPrev(void* out, uint32_t bytes)
-{
-    // Past the end of the previous state reads as zero.
-    if (m_PrevPos <= m_PrevSize && bytes <= m_PrevSize - m_PrevPos)
-        memcpy(out, m_PrevData + m_PrevPos, bytes);
-    else
-        memset(out, 0, bytes);
-    m_PrevPos += bytes;
-}
-
 void BitstreamPacker::ReadPrev(std::string& out)
 {
     uint32_t length = 0;
@@ -42,14 +19,6 @@ void BitstreamPacker::ReadPrev(std::string& out)
     }
     out.assign(reinterpret_cast<const char*>(m_PrevData + m_PrevPos), length);
     m_PrevPos += length;
-}
-
-void BitstreamPacker::Append(const void* data, uint32_t bytes)
-{
-    size_t at = m_NewState->size();
-    m_NewState->resize(at + bytes);
-    memcpy(m_NewState->data() + at, data, bytes);
-    m_NewPos += bytes;
 }
 
 void BitstreamPacker::Append(const std::string& value)
@@ -68,56 +37,6 @@ bool BitstreamPacker::WriteString(const std::string& value)
     qnet::EncodeString("", 0, m_Stream);
     m_IsOk = false;
     return false;
-}
-
-template <typename T> void BitstreamPacker::SerializeNumber(T& value)
-{
-    if (!IsDelta())
-    {
-        if (m_IsReading)
-        {
-            T read;
-            if (m_Stream.Read(read))
-                value = read;
-            else
-                m_IsOk = false;
-        }
-        else
-        {
-            m_Stream.Write(value);
-            m_HasWritten = true;
-        }
-        return;
-    }
-    T previous;
-    ReadPrev(&previous, sizeof(T));
-    if (!m_IsReading)
-    {
-        if (memcmp(&previous, &value, sizeof(T)) == 0)
-        {
-            m_Stream.Write0();
-            Append(&previous, sizeof(T));
-        }
-        else
-        {
-            m_Stream.Write1();
-            m_Stream.Write(value);
-            Append(&value, sizeof(T));
-            m_HasWritten = true;
-        }
-        return;
-    }
-    bool changed = false;
-    T result = previous;
-    if (!m_Stream.ReadBit(changed))
-        m_IsOk = false;
-    else if (changed && !m_Stream.Read(result))
-    {
-        m_IsOk = false;
-        result = previous;
-    }
-    value = result;
-    Append(&value, sizeof(T));
 }
 
 void BitstreamPacker::Serialize(bool& value)
@@ -172,52 +91,6 @@ void BitstreamPacker::Serialize(short& value)
 void BitstreamPacker::Serialize(int& value)
 {
     SerializeNumber(value);
-}
-
-void BitstreamPacker::Serialize(float& value, float maxDelta)
-{
-    if (!IsDelta())
-    {
-        SerializeNumber(value);
-        return;
-    }
-    if (m_IsReading)
-    {
-        // The reader's side is the plain change-bit read.
-        SerializeNumber(value);
-        return;
-    }
-    float previous;
-    ReadPrev(&previous, 4);
-    float difference = std::fabs(value - previous);
-    // Strictly below: a maximum delta of 0 sends every value; NaN counts as changed.
-    if (difference < maxDelta)
-    {
-        m_Stream.Write0();
-        Append(&previous, 4);
-    }
-    else
-    {
-        m_Stream.Write1();
-        m_Stream.Write(value);
-        Append(&value, 4);
-        m_HasWritten = true;
-    }
-}
-
-void BitstreamPacker::Serialize(Vector3f& value, float maxDelta)
-{
-    Serialize(value.x, maxDelta);
-    Serialize(value.y, maxDelta);
-    Serialize(value.z, maxDelta);
-}
-
-void BitstreamPacker::Serialize(Quaternionf& value, float maxDelta)
-{
-    Serialize(value.x, maxDelta);
-    Serialize(value.y, maxDelta);
-    Serialize(value.z, maxDelta);
-    Serialize(value.w, maxDelta);
 }
 
 void BitstreamPacker::Serialize(NetworkViewID& value)
