@@ -150,12 +150,20 @@ namespace HTTP
             return (int)wait * 1000 + 1;
         }
 
+        // False once the listener is closed. A client that left between the
+        // wait and the accept is no error: the listener does not block.
         bool Accept(Socket listener)
         {
             Socket client;
             try
             {
+                listener.Blocking = false;
                 client = listener.Accept();
+                client.Blocking = true;
+            }
+            catch (SocketException error)
+            {
+                return error.SocketErrorCode == SocketError.WouldBlock;
             }
             catch (Exception)
             {
