@@ -1042,7 +1042,11 @@ void NetworkManager::Dispatch(qnet::Packet& packet)
     }
 }
 
-bool NetworkManager::ChargeBadMessage(const qnet::SystemAddress& sender)
+// True while the sender's allowance lasts (the message is logged). Past it a
+// system is closed, but not the proxy (`mayClose` false for what it relays):
+// one of its clients must not cut every other one off; their messages are
+// then only no longer logged.
+bool NetworkManager::ChargeBadMessage(const qnet::SystemAddress& sender, bool mayClose)
 {
     double now = Now();
     BadMessageAllowance& allowance =
@@ -1053,9 +1057,13 @@ bool NetworkManager::ChargeBadMessage(const qnet::SystemAddress& sender)
         allowance.left = std::min(kBadMessageAllowance,
                                   allowance.left + (now - allowance.since) * kBadMessageRefillPerSecond);
     allowance.since = now;
-    allowance.left -= 1;
-    if (allowance.left >= 0)
+    if (allowance.left >= 1)
+    {
+        allowance.left -= 1;
         return true;
+    }
+    if (!mayClose)
+        return false;
     allowance.closed = true;
     CloseMisbehavingSystem(sender);
     return false;
@@ -1502,7 +1510,7 @@ void NetworkManager::OnProxyRelayed(const qnet::Packet& packet)
     {
     case qnet::kIdRpc:
         if (const char* error = m_Peer->HandleRpcPacket(packet.data + 7, packet.length - 7, relayed))
-            if (ChargeBadMessage(sender))
+            if (ChargeBadMessage(sender, false))
                 ErrorLog("Error receiving proxy RPC: %s", error);
         return;
     case qnet::kIdDisconnectionNotification:
@@ -1525,7 +1533,7 @@ void NetworkManager::OnProxyRelayed(const qnet::Packet& packet)
         return;
     }
     default:
-        if (ChargeBadMessage(sender))
+        if (ChargeBadMessage(sender, false))
             ErrorLog("Unhandled relayed message %d from %s", int(id), Text(relayed).c_str());
         return;
     }

@@ -335,7 +335,7 @@ private:
     void FailedToConnect(int error);
     void OnPunchthrough(const qnet::Packet& packet, uint8_t id);
     bool FromProxy(const qnet::SystemAddress& sender) const;
-    bool ChargeBadMessage(const qnet::SystemAddress& sender);
+    bool ChargeBadMessage(const qnet::SystemAddress& sender, bool mayClose = true);
     void CloseMisbehavingSystem(const qnet::SystemAddress& sender);
 
     bool m_MessageQueueRunning = true;

@@ -518,6 +518,36 @@ TEST_F(NetworkManagerTest, ProxyPathsTrustOnlyTheConfiguredProxy)
     ASSERT_EQ(server.GetConnectionCount(), 1);
     EXPECT_TRUE(server.GetPlayers()[0].m_IsProxied);
 
+    // A proxied client flooding unreadable messages is logged a bounded
+    // number of times, and the proxy, which carries everyone, stays.
+    gLog.clear();
+    qnet::BitStream junk;
+    junk.Write<uint8_t>(kNetProxyRelayed);
+    junk.Write(relayedClient);
+    junk.Write<uint8_t>(250);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(proxy.Send(junk, qnet::kHighPriority, qnet::kReliableOrdered, 0, serverAddress, false));
+    qnet::SystemAddress marker = Loopback(23999);
+    for (uint8_t inner : {uint8_t(kNetRequestClientInit), uint8_t(qnet::kIdDisconnectionNotification)})
+    {
+        qnet::BitStream relayed;
+        relayed.Write<uint8_t>(kNetProxyRelayed);
+        relayed.Write(marker);
+        relayed.Write<uint8_t>(inner);
+        relayed.Write<uint32_t>(1);
+        ASSERT_TRUE(proxy.Send(relayed, qnet::kHighPriority, qnet::kReliableOrdered, 0, serverAddress, false));
+    }
+    ASSERT_TRUE(RunUntil([] { return Logged("A proxied client has disconnected from this server"); }));
+    ASSERT_FALSE(Take(proxy, kNetRelayToClient).empty()) << "the marker's join was answered";
+    int unhandled = 0;
+    for (const std::string& line : gLog)
+        unhandled += line.find("Unhandled relayed message 250") != std::string::npos ? 1 : 0;
+    EXPECT_GE(unhandled, 1);
+    EXPECT_LE(unhandled, 80);
+    EXPECT_FALSE(Logged("keeps sending unknown or malformed messages"));
+    EXPECT_TRUE(proxy.IsConnected(serverAddress));
+    ASSERT_EQ(server.GetConnectionCount(), 1);
+
     // The proxy speaks only for its own clients: a relayed leave naming a
     // direct client is refused.
     qnet::Peer direct;
