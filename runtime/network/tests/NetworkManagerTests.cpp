@@ -152,6 +152,17 @@ protected:
 };
 
 const std::vector<uint8_t> kJoin = {kNetRequestClientInit, 0, 0, 0, 1};
+
+// A message the proxy relays from `from` (135, the address, the inner
+// identifier); a join adds its version after it.
+qnet::BitStream Relayed(const qnet::SystemAddress& from, uint8_t inner)
+{
+    qnet::BitStream message;
+    message.Write<uint8_t>(kNetProxyRelayed);
+    message.Write(from);
+    message.Write<uint8_t>(inner);
+    return message;
+}
 } // namespace
 
 TEST_F(NetworkManagerTest, ServerHandsOutIndicesAndBatches)
@@ -309,10 +320,7 @@ TEST_F(NetworkManagerTest, HostileMessagesAreDroppedWithAMessage)
     EXPECT_EQ(server.GetConnectionCount(), 3);
 
     // A relayed join from a client that is not the proxy.
-    qnet::BitStream relayed;
-    relayed.Write<uint8_t>(kNetProxyRelayed);
-    relayed.Write(Loopback(9999));
-    relayed.Write<uint8_t>(kNetRequestClientInit);
+    qnet::BitStream relayed = Relayed(Loopback(9999), kNetRequestClientInit);
     relayed.Write<uint32_t>(1);
     ASSERT_TRUE(c1.Send(relayed, qnet::kHighPriority, qnet::kReliableOrdered, 0, Loopback(port), false));
     ASSERT_TRUE(RunUntil([] { return Logged("it is not the configured proxy server"); }));
@@ -502,10 +510,7 @@ TEST_F(NetworkManagerTest, ProxyPathsTrustOnlyTheConfiguredProxy)
 
     // A proxied client joins; the answer goes back through the proxy.
     qnet::SystemAddress relayedClient = Loopback(23456);
-    qnet::BitStream join;
-    join.Write<uint8_t>(kNetProxyRelayed);
-    join.Write(relayedClient);
-    join.Write<uint8_t>(kNetRequestClientInit);
+    qnet::BitStream join = Relayed(relayedClient, kNetRequestClientInit);
     join.Write<uint32_t>(1);
     ASSERT_TRUE(proxy.Send(join, qnet::kHighPriority, qnet::kReliableOrdered, 0, serverAddress, false));
     std::vector<uint8_t> answer = Take(proxy, kNetRelayToClient);
@@ -521,19 +526,13 @@ TEST_F(NetworkManagerTest, ProxyPathsTrustOnlyTheConfiguredProxy)
     // A proxied client flooding unreadable messages is logged a bounded
     // number of times, and the proxy, which carries everyone, stays.
     gLog.clear();
-    qnet::BitStream junk;
-    junk.Write<uint8_t>(kNetProxyRelayed);
-    junk.Write(relayedClient);
-    junk.Write<uint8_t>(250);
+    qnet::BitStream junk = Relayed(relayedClient, 250);
     for (int i = 0; i < 500; ++i)
         ASSERT_TRUE(proxy.Send(junk, qnet::kHighPriority, qnet::kReliableOrdered, 0, serverAddress, false));
     qnet::SystemAddress marker = Loopback(23999);
     for (uint8_t inner : {uint8_t(kNetRequestClientInit), uint8_t(qnet::kIdDisconnectionNotification)})
     {
-        qnet::BitStream relayed;
-        relayed.Write<uint8_t>(kNetProxyRelayed);
-        relayed.Write(marker);
-        relayed.Write<uint8_t>(inner);
+        qnet::BitStream relayed = Relayed(marker, inner);
         relayed.Write<uint32_t>(1);
         ASSERT_TRUE(proxy.Send(relayed, qnet::kHighPriority, qnet::kReliableOrdered, 0, serverAddress, false));
     }
@@ -555,10 +554,7 @@ TEST_F(NetworkManagerTest, ProxyPathsTrustOnlyTheConfiguredProxy)
     ASSERT_TRUE(SendRaw(direct, uint16_t(server.GetLocalPort()), kJoin));
     ASSERT_FALSE(Take(direct, kNetClientInit).empty());
     ASSERT_EQ(server.GetConnectionCount(), 2);
-    qnet::BitStream leave;
-    leave.Write<uint8_t>(kNetProxyRelayed);
-    leave.Write(Loopback(direct.GetBoundPort()));
-    leave.Write<uint8_t>(qnet::kIdDisconnectionNotification);
+    qnet::BitStream leave = Relayed(Loopback(direct.GetBoundPort()), qnet::kIdDisconnectionNotification);
     ASSERT_TRUE(proxy.Send(leave, qnet::kHighPriority, qnet::kReliableOrdered, 0, serverAddress, false));
     ASSERT_TRUE(RunUntil([] { return Logged("is not a client of the proxy"); }));
     EXPECT_EQ(server.GetConnectionCount(), 2);
@@ -567,10 +563,7 @@ TEST_F(NetworkManagerTest, ProxyPathsTrustOnlyTheConfiguredProxy)
 
     // A password-protected server refuses proxied clients: the proxy cannot carry the password.
     server.SetIncomingPassword("hunter2");
-    join.Reset();
-    join.Write<uint8_t>(kNetProxyRelayed);
-    join.Write(Loopback(23457));
-    join.Write<uint8_t>(kNetRequestClientInit);
+    join = Relayed(Loopback(23457), kNetRequestClientInit);
     join.Write<uint32_t>(1);
     ASSERT_TRUE(proxy.Send(join, qnet::kHighPriority, qnet::kReliableOrdered, 0, serverAddress, false));
     std::vector<uint8_t> refusal = Take(proxy, kNetRelayToClient);
