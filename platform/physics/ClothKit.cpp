@@ -434,10 +434,99 @@ public:
         }
     }
 
+    // Crossings of the ray from o along +axis (forward) or -axis with the
+    // triangles of a mesh, in the mesh's frame. The ray is moved off o by a
+    // small odd amount across the axis, so that it passes through no edge
+    // or corner of a mesh laid out on round numbers.
+    static int crossings(const TriangleMesh& mesh, const Vec3& from, int axis, bool forward)
+    {
+        Vec3 o = from;
+        float* across[2] = {axis == 0 ? &o.y : &o.x, axis == 2 ? &o.y : &o.z};
+        *across[0] += 3.1415927e-5f;
+        *across[1] += 2.7182817e-5f;
+        const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+        auto at = [](const Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; };
+        const std::vector<Vec3>& points = mesh.points();
+        const std::vector<uint32_t>& indices = mesh.indices();
+        int count = 0;
+        for (size_t t = 0; t + 2 < indices.size(); t += 3)
+        {
+            const Vec3 &a = points[indices[t]], &b = points[indices[t + 1]], &c = points[indices[t + 2]];
+            // Edge functions of the point against the triangle's shadow.
+            auto edge = [&](const Vec3& p, const Vec3& q) {
+                return (at(q, u) - at(p, u)) * (at(o, w) - at(p, w)) - (at(q, w) - at(p, w)) * (at(o, u) - at(p, u));
+            };
+            const float e0 = edge(a, b), e1 = edge(b, c), e2 = edge(c, a);
+            if (!((e0 > 0 && e1 > 0 && e2 > 0) || (e0 < 0 && e1 < 0 && e2 < 0)))
+                continue;
+            const float sum = e0 + e1 + e2;
+            if (!(std::fabs(sum) > 0))
+                continue;
+            // The crossing's coordinate along the axis, from the weights.
+            const float along = (e1 * at(a, axis) + e2 * at(b, axis) + e0 * at(c, axis)) / sum;
+            if (forward ? along > at(o, axis) : along < at(o, axis))
+                ++count;
+        }
+        return count;
+    }
+
+    // Whether the shape holds x for a pin: x inside it or within the
+    // thickness of its surface. A triangle mesh is inside where rays both
+    // ways along one axis cross it an odd number of times (a closed mesh);
+    // a height field holds what lies below its surface over its grid. A
+    // wheel is a suspension ray and holds nothing.
+    bool holds(const Shape& shape, const Vec3& x) const
+    {
+        const float reach = std::max(desc.thickness, 1e-4f);
+        switch (shape.getType())
+        {
+        case ShapeType::Sphere:
+        case ShapeType::Capsule:
+        case ShapeType::Box:
+        {
+            Vec3 probe = x, normal;
+            return pushOut(shape, x, probe, normal);
+        }
+        case ShapeType::ConvexMesh:
+            return shape.checkOverlapSphere(Sphere{x, reach});
+        case ShapeType::TriangleMesh:
+        {
+            if (shape.checkOverlapSphere(Sphere{x, reach}))
+                return true;
+            const TriangleMesh* mesh = shape.getTriangleMesh();
+            if (mesh == nullptr)
+                return false;
+            const Pose pose = shape.getGlobalPose();
+            const Vec3 local = rotateBack(pose.q, x - pose.p);
+            for (int axis = 0; axis < 3; ++axis)
+                if (crossings(*mesh, local, axis, true) % 2 == 1 && crossings(*mesh, local, axis, false) % 2 == 1)
+                    return true;
+            return false;
+        }
+        case ShapeType::HeightField:
+        {
+            // Down the field's own up from above everything it holds.
+            const Pose pose = shape.getGlobalPose();
+            const Vec3 up = rotate(pose.q, Vec3{0, 1, 0});
+            const Bounds bounds = shape.getWorldBounds();
+            const float span = length(bounds.max - bounds.min) + length(x - (bounds.min + bounds.max) * 0.5f) + 1.0f;
+            if (!std::isfinite(span))
+                return false;
+            RaycastHit hit;
+            if (!shape.raycast(Ray{x + up * span, up * -1.0f}, 2.0f * span, hit))
+                return false;
+            return dot(x - hit.worldImpact, up) <= desc.thickness;
+        }
+        default:
+            return false;
+        }
+    }
+
     bool attach(const Shape* shape, uint32_t attachFlags)
     {
-        // An orphan's scene is gone: nothing of it may be looked at.
-        if (orphaned || shape == nullptr || !SceneWorld::holdsShape(scene, shape))
+        // An orphan's scene is gone: nothing of it may be looked at; a
+        // wheel has no body of its own to hold a vertex.
+        if (orphaned || shape == nullptr || !SceneWorld::holdsShape(scene, shape) || shape->getType() == ShapeType::Wheel)
             return false;
         // Attaching again replaces the old attachment, so a vertex's pin
         // count stays the number of shapes holding it.
@@ -446,9 +535,8 @@ public:
         const Pose pose = shape->getGlobalPose();
         for (uint32_t i = 0; i < x.size(); ++i)
         {
-            Vec3 probe = x[i], normal;
             // A vertex inside (or within the thickness of) the shape is pinned.
-            if (!pushOut(*shape, x[i], probe, normal))
+            if (!holds(*shape, x[i]))
                 continue;
             attachment.vertices.push_back({i, rotateBack(pose.q, x[i] - pose.p)});
             ++pinned[i];

@@ -27,6 +27,8 @@ const char* const kClothValueAtLeastZero = "value must be greater than or equal 
 const char* const kClothValueAtMostOne = "value must be smaller than or equal to 1";
 const char* const kClothNeedsNormals = "Cloth simulation requires normals!";
 const char* const kClothFailedCooking = "Failed cooking cloth";
+const char* const kClothCannotPinToWheel =
+    "Cloth cannot be attached to a WheelCollider: a wheel is a suspension ray with no surface to hold the cloth.";
 
 namespace
 {
@@ -780,6 +782,11 @@ bool InteractiveCloth::AttachToCollider(Collider* collider, bool tearable, bool 
     qphys::Shape* shape = collider->CreateShapeIfActive();
     if (shape == nullptr)
         return false;
+    if (shape->getType() == qphys::ShapeType::Wheel)
+    {
+        LogString(kLogModeError, kClothCannotPinToWheel, collider->GetInstanceID());
+        return false;
+    }
     const uint32_t flags = (twoWay ? qphys::kClothAttachmentTwoWay : 0u) | (tearable ? qphys::kClothAttachmentTearable : 0u);
     if (!m_KitCloth->attachToShape(shape, flags))
         return false;

@@ -41,6 +41,7 @@ extern const char* const kClothValueAtLeastZero;
 extern const char* const kClothValueAtMostOne;
 extern const char* const kClothNeedsNormals;
 extern const char* const kClothFailedCooking;
+extern const char* const kClothCannotPinToWheel;
 
 // The one random sequence of all cloths: xorshift-128 from a fixed seed.
 struct ClothRandom

@@ -7,6 +7,9 @@
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/physics/Cloth.h"
 #include "runtime/physics/ClothRenderer.h"
+#include "runtime/physics/MeshCollider.h"
+#include "runtime/physics/Rigidbody.h"
+#include "runtime/physics/WheelCollider.h"
 #include "runtime/physics/MeshCooking.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
 #include "runtime/scene/gameobject/AddComponent.h"
@@ -269,6 +272,52 @@ TEST_F(ClothComponentTest, ClothHangsFromAnAttachedColliderInTheStep)
     ASSERT_TRUE(cloth->AttachToCollider(box, true, true));
     EXPECT_EQ(cloth->GetKitCloth()->getAttachmentFlags(box->GetShape()), 3u);
 }
+// Mesh colliders pin what lies inside them, concave or convex: a closed cube
+// 0.2 across around the grid's top corner holds it (its inside lies farther
+// from its surface than the thickness). A wheel has no surface to hold the
+// cloth: attaching to one says so and attaches nothing.
+TEST_F(ClothComponentTest, MeshCollidersPinTheClothAndAWheelRefusesWithAMessage)
+{
+    const float h = 0.1f;
+    const Vector3f corners[8] = {{-h, -h, -h}, {h, -h, -h}, {-h, h, -h}, {h, h, -h},
+                                 {-h, -h, h},  {h, -h, h},  {-h, h, h},  {h, h, h}};
+    const uint32_t triangles[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                    2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    Mesh* cube = Mesh::CreateForScript();
+    cube->SetVertices(corners, 8);
+    cube->SetTrianglesFromScript(triangles, 36, 0, kPrimitiveTriangles);
+    for (bool convex : {false, true})
+    {
+        SCOPED_TRACE(convex ? "convex" : "concave");
+        Qorta::GameObject* post = NewObject(convex ? "Convex post" : "Post");
+        auto* collider = static_cast<MeshCollider*>(AddComponentByClassID(*post, kClassMeshCollider, nullptr, nullptr));
+        collider->SetSharedMesh(PPtr<Mesh>(cube));
+        collider->SetConvex(convex);
+        ASSERT_NE(collider->GetShape(), nullptr);
+        InteractiveCloth* cloth = AddCloth(NewObject("Flag"), Grid(3, 1));
+        ASSERT_TRUE(cloth->AttachToCollider(collider, false, false));
+        for (int i = 0; i < 25; ++i)
+        {
+            cloth->FixedStepUpdate();
+            Step();
+        }
+        EXPECT_NEAR(cloth->GetVertices()[0].y, 0, 1e-5f); // pinned inside the cube
+        EXPECT_LT(cloth->GetVertices()[8].y, -1.0f);      // the far corner hangs
+        DestroyObjectWithChecks(&cloth->GetGameObject(), 0);
+        DestroyObjectWithChecks(post, 0);
+    }
+
+    Qorta::GameObject* car = NewObject("Car");
+    AddBody(car);
+    auto* wheel = static_cast<WheelCollider*>(AddComponentByClassID(*car, kClassWheelCollider, nullptr, nullptr));
+    ASSERT_NE(wheel->GetShape(), nullptr);
+    InteractiveCloth* cloth = AddCloth(NewObject("Flag"), Grid(3, 1));
+    LogCapture log;
+    EXPECT_FALSE(cloth->AttachToCollider(wheel, false, false));
+    EXPECT_TRUE(Logged(log, kClothCannotPinToWheel));
+    EXPECT_EQ(cloth->GetKitCloth()->getAttachmentFlags(wheel->GetShape()), 0u);
+}
+
 // Stored values out of range are checked at the first awake too: a NaN
 // thickness is replaced (with the message) before the kit cloth is built, and
 // the stored attachment list comes back whole.
