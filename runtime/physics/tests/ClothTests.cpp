@@ -272,6 +272,75 @@ TEST_F(ClothComponentTest, ClothHangsFromAnAttachedColliderInTheStep)
     ASSERT_TRUE(cloth->AttachToCollider(box, true, true));
     EXPECT_EQ(cloth->GetKitCloth()->getAttachmentFlags(box->GetShape()), 3u);
 }
+// A cloth whose mesh has a texture seam draws through the vertex remap; a
+// tear splits a simulation vertex in place, moving the far side's
+// triangles to the torn-off vertex. Every render corner then draws the
+// simulation vertex of its simulation corner, with its own texture
+// coordinates on either side of the seam. The mesh: two strips of two
+// quads, x 0..1 and x 1..2, hanging from y = 0, whose shared column x = 1
+// has u 0.25 on the left and 0.5 on the right; its right column is pulled
+// three times as far out, past the tear factor.
+TEST_F(ClothComponentTest, ATornClothWithASeamDrawsItsTear)
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> uv;
+    std::vector<uint32_t> indices;
+    for (int strip = 0; strip < 2; ++strip)
+    {
+        const uint32_t first = (uint32_t)positions.size();
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 2; ++i)
+            {
+                const float x = float(strip + i);
+                positions.emplace_back(x, -float(j), 0.0f);
+                normals.emplace_back(0.0f, 0.0f, -1.0f);
+                uv.emplace_back(strip == 0 ? x * 0.25f : 0.5f + (x - 1.0f) * 0.25f, float(j) * 0.5f);
+            }
+        for (uint32_t j = 0; j < 2; ++j)
+        {
+            const uint32_t a = first + j * 2, b = a + 1, c = a + 2, d = c + 1;
+            indices.insert(indices.end(), {a, b, c, b, d, c});
+        }
+    }
+    Mesh* mesh = Mesh::CreateForScript();
+    mesh->SetVertices(positions.data(), (int)positions.size());
+    mesh->SetNormals(normals.data(), (int)normals.size());
+    mesh->SetUV(0, uv.data(), (int)uv.size());
+    mesh->SetTrianglesFromScript(indices.data(), (int)indices.size(), 0, kPrimitiveTriangles);
+    InteractiveCloth* cloth = AddCloth(NewObject("Seamed"), mesh, 0.5f);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    ASSERT_TRUE(cloth->UsesRemap());
+    ASSERT_EQ(cloth->m_SimulationVertexCount, 9u);
+    ASSERT_EQ(cloth->m_RenderIndexCount, (uint32_t)indices.size());
+
+    std::vector<Vector3f> pulled = cloth->m_Positions;
+    for (uint32_t v = 0; v < cloth->m_SimulationVertexCount; ++v)
+        if (pulled[v].x > 1.5f)
+            pulled[v].x = 4.0f;
+    cloth->GetKitCloth()->setPositions(pulled.data(), 12);
+    for (int i = 0; i < 10; ++i)
+    {
+        cloth->FixedStepUpdate();
+        Step();
+        cloth->UpdateFromSimulation();
+    }
+    ASSERT_GT(cloth->m_SimulationVertexCount, 9u) << "no tear";
+    EXPECT_TRUE(cloth->IsTorn());
+    const std::vector<uint16_t>& render = cloth->m_RenderIndices;
+    int moved = 0;
+    for (uint32_t c = 0; c < cloth->m_RenderIndexCount; ++c)
+    {
+        const uint16_t r = render[c];
+        ASSERT_LT(r, cloth->m_RenderVertexCount) << "corner " << c;
+        EXPECT_EQ(cloth->m_VertexRemap[r], cloth->m_Indices[c]) << "corner " << c;
+        EXPECT_EQ(cloth->m_RenderPositions[r], cloth->m_Positions[cloth->m_Indices[c]]) << "corner " << c;
+        EXPECT_EQ(cloth->m_UV0[r].x, uv[indices[c]].x) << "corner " << c;
+        EXPECT_EQ(cloth->m_UV0[r].y, uv[indices[c]].y) << "corner " << c;
+        moved += r != indices[c];
+    }
+    EXPECT_GT(moved, 0) << "no corner follows the tear";
+}
+
 // Mesh colliders pin what lies inside them, concave or convex: a closed cube
 // 0.2 across around the grid's top corner holds it (its inside lies farther
 // from its surface than the thickness). A wheel has no surface to hold the
