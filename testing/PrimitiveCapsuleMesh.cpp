@@ -1,8 +1,6 @@
 // The built-in capsule, built through the mesh's own setters.
 #include "testing/PrimitiveCapsuleMesh.h"
 
-#include "runtime/mesh/Mesh.h"
-
 #include <cmath>
 
 PrimitiveCapsuleGeometry MakePrimitiveCapsuleGeometry()
@@ -30,27 +28,8 @@ PrimitiveCapsuleGeometry MakePrimitiveCapsuleGeometry()
             g.uv.push_back(Vector2f(float(segment) / G::kSegments, p.y / G::kHeight + 0.5f));
         }
     }
-    const uint32_t row = G::kSegments + 1;
-    for (uint32_t band = 0; band + 1 < uint32_t(G::kRows); ++band)
-        for (uint32_t segment = 0; segment < uint32_t(G::kSegments); ++segment)
-        {
-            const uint32_t a = band * row + segment, b = a + 1, c = a + row, d = c + 1;
-            if (band != uint32_t(G::kRows) - 2)
-                g.triangles.insert(g.triangles.end(), {a, c, d});
-            if (band != 0)
-                g.triangles.insert(g.triangles.end(), {a, d, b});
-        }
+    AddPoleToPoleBands(g, G::kRows, G::kSegments);
     return g;
 }
 
-Mesh* NewPrimitiveCapsuleMesh()
-{
-    const PrimitiveCapsuleGeometry g = MakePrimitiveCapsuleGeometry();
-    Mesh* mesh = Mesh::CreateForScript();
-    mesh->SetObjectName("New-Capsule");
-    mesh->SetVertices(g.positions.data(), (int)g.positions.size());
-    mesh->SetNormals(g.normals.data(), (int)g.normals.size());
-    mesh->SetUV(0, g.uv.data(), (int)g.uv.size());
-    mesh->SetTrianglesFromScript(g.triangles.data(), (int)g.triangles.size(), 0, kPrimitiveTriangles);
-    return mesh;
-}
+Mesh* NewPrimitiveCapsuleMesh() { return NewPrimitiveMesh("New-Capsule", MakePrimitiveCapsuleGeometry()); }

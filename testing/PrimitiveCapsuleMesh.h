@@ -10,24 +10,15 @@
 // triangles are left out. Made by code for the data builder and read by the tests.
 #pragma once
 
-#include "runtime/core/math/Vector2f.h"
-#include "runtime/core/math/Vector3f.h"
+#include "testing/PrimitiveMesh.h"
 
-#include <cstdint>
-#include <vector>
-
-class Mesh;
-
-struct PrimitiveCapsuleGeometry
+struct PrimitiveCapsuleGeometry : PrimitiveGeometry
 {
     static constexpr float kRadius = 0.5f;
     static constexpr float kHeight = 2.0f;
     static constexpr int kCapRings = 16;
     static constexpr int kSegments = 48;
     static constexpr int kRows = 2 * (kCapRings + 1);
-    std::vector<Vector3f> positions, normals;
-    std::vector<Vector2f> uv;
-    std::vector<uint32_t> triangles;
 };
 
 PrimitiveCapsuleGeometry MakePrimitiveCapsuleGeometry();

@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <utility>
@@ -183,7 +184,9 @@ protected:
     }
 
     // A generic clip turning `path` about z from 0 to 90 degrees over a second.
-    AnimationClip* TurnClip(const char* name, const char* path)
+    AnimationClip* TurnClip(const char* name, const char* path) { return TurnClip(name, { path }); }
+    // The same turn of every path, one rotation's four curves each.
+    AnimationClip* TurnClip(const char* name, std::initializer_list<const char*> paths)
     {
         AnimationClip* clip = NewGenericClip(name);
         ClipMuscleConstant* muscle = tavrine::CreateRecords<ClipMuscleConstant>(m_Scratch, 1);
@@ -191,23 +194,27 @@ protected:
         tavrine::ClipDataBuilder builder;
         const float s = std::sin(0.78539816f);
         const float from[4] = { 0, 0, 0, 1 }, to[4] = { 0, 0, s, s };
-        for (int c = 0; c < 4; ++c)
-        {
-            const float times[] = { 0.0f, 1.0f };
-            const float values[] = { from[c], to[c] };
-            const float slopes[] = { to[c] - from[c], to[c] - from[c] };
-            builder.AddStreamedCurve(times, values, slopes, 2);
-        }
+        for (size_t path = 0; path < paths.size(); ++path)
+            for (int c = 0; c < 4; ++c)
+            {
+                const float times[] = { 0.0f, 1.0f };
+                const float values[] = { from[c], to[c] };
+                const float slopes[] = { to[c] - from[c], to[c] - from[c] };
+                builder.AddStreamedCurve(times, values, slopes, 2);
+            }
         builder.Build(*data, m_Scratch);
         muscle->m_Clip.Set(data);
         muscle->m_StartTime = 0.0f;
         muscle->m_StopTime = 1.0f;
         clip->SetMuscleClip(*muscle);
-        GenericBinding rotation;
-        rotation.path = Crc(path);
-        rotation.attribute = 2;
-        rotation.classID = kClassTransform;
-        clip->GetBindingConstant().genericBindings.push_back(rotation);
+        for (const char* path : paths)
+        {
+            GenericBinding rotation;
+            rotation.path = Crc(path);
+            rotation.attribute = 2;
+            rotation.classID = kClassTransform;
+            clip->GetBindingConstant().genericBindings.push_back(rotation);
+        }
         return clip;
     }
     AnimatorController* OneClipController(AnimationClip* clip)
@@ -1759,33 +1766,7 @@ TEST_F(AnimatorUpdateTest, OwnTransformCurvesWaitForTheRootPass)
         Transform* rig = TransformOf(NewObject(script ? "scripted rig" : "rig"));
         Transform* bone = Child(rig, "bone", 0, 1);
         Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
-        // The turn of TurnClip on the rig and on its bone: two rotations' curves.
-        AnimationClip* clip = NewGenericClip("turn both");
-        ClipMuscleConstant* muscle = tavrine::CreateRecords<ClipMuscleConstant>(m_Scratch, 1);
-        Clip* data = tavrine::CreateRecords<Clip>(m_Scratch, 1);
-        tavrine::ClipDataBuilder builder;
-        const float s = std::sin(0.78539816f);
-        const float from[4] = { 0, 0, 0, 1 }, to[4] = { 0, 0, s, s };
-        for (int target = 0; target < 2; ++target)
-            for (int c = 0; c < 4; ++c)
-            {
-                const float times[] = { 0.0f, 1.0f };
-                const float values[] = { from[c], to[c] };
-                const float slopes[] = { to[c] - from[c], to[c] - from[c] };
-                builder.AddStreamedCurve(times, values, slopes, 2);
-            }
-        builder.Build(*data, m_Scratch);
-        muscle->m_Clip.Set(data);
-        muscle->m_StopTime = 1.0f;
-        clip->SetMuscleClip(*muscle);
-        for (const char* path : { "", "bone" })
-        {
-            GenericBinding rotation;
-            rotation.path = Crc(path);
-            rotation.attribute = 2;
-            rotation.classID = kClassTransform;
-            clip->GetBindingConstant().genericBindings.push_back(rotation);
-        }
+        AnimationClip* clip = TurnClip("turn both", { "", "bone" });
         animator->SetRuntimeAnimatorController(OneClipController(clip));
         if (script)
             Listen(rig, 0x40);

@@ -13,6 +13,7 @@
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PhysicsModule.h"
 #include "runtime/physics/PrimitiveColliders.h"
+#include "runtime/physics/tests/SeamedClothMesh.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 
@@ -21,6 +22,22 @@
 
 namespace
 {
+// A camera at the origin looking along +z (the view mirrors z), 60 degree field.
+Matrix4x4f LookAlongZ(Matrix4x4f& projection)
+{
+    Matrix4x4f view = Matrix4x4f::Identity();
+    view.Get(2, 2) = -1.0f;
+    const float f = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f), nearPlane = 0.3f, farPlane = 100.0f;
+    projection = Matrix4x4f();
+    projection.Get(0, 0) = f;
+    projection.Get(1, 1) = f;
+    projection.Get(2, 2) = (farPlane + nearPlane) / (nearPlane - farPlane);
+    projection.Get(2, 3) = 2.0f * farPlane * nearPlane / (nearPlane - farPlane);
+    projection.Get(3, 2) = -1.0f;
+    projection.Get(3, 3) = 0.0f;
+    return view;
+}
+
 struct ClothTarget : GfxDeviceGLES20Test
 {
     void TestBody() override {}
@@ -96,17 +113,9 @@ TEST_F(ClothRendererMesaTest, AFlatQuadDrawsItsProjectedRectangleInWhite)
     ASSERT_NE(cloth->GetKitCloth(), nullptr);
     auto* renderer = Add<ClothRenderer>(gameObject, kClassClothRenderer);
 
-    // A camera at the origin looking along +z (the view mirrors z), 60 degree field.
-    Matrix4x4f view = Matrix4x4f::Identity();
-    view.Get(2, 2) = -1.0f;
-    const float f = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f), nearPlane = 0.3f, farPlane = 100.0f;
     Matrix4x4f projection;
-    projection.Get(0, 0) = f;
-    projection.Get(1, 1) = f;
-    projection.Get(2, 2) = (farPlane + nearPlane) / (nearPlane - farPlane);
-    projection.Get(2, 3) = 2.0f * farPlane * nearPlane / (nearPlane - farPlane);
-    projection.Get(3, 2) = -1.0f;
-    projection.Get(3, 3) = 0.0f;
+    const Matrix4x4f view = LookAlongZ(projection);
+    const float f = projection.Get(0, 0);
     m_Target->Device().AssignViewMatrix(view.GetPtr());
     m_Target->Device().AssignProjectionMatrix(projection.GetPtr());
     const Matrix4x4f world = Matrix4x4f::Identity(); // the cloth is in world space
@@ -142,22 +151,6 @@ TEST_F(ClothRendererMesaTest, AFlatQuadDrawsItsProjectedRectangleInWhite)
 
 namespace
 {
-// The camera of the flat-quad test: at the origin looking along +z, 60 degree field.
-Matrix4x4f LookAlongZ(Matrix4x4f& projection)
-{
-    Matrix4x4f view = Matrix4x4f::Identity();
-    view.Get(2, 2) = -1.0f;
-    const float f = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f), nearPlane = 0.3f, farPlane = 100.0f;
-    projection = Matrix4x4f();
-    projection.Get(0, 0) = f;
-    projection.Get(1, 1) = f;
-    projection.Get(2, 2) = (farPlane + nearPlane) / (nearPlane - farPlane);
-    projection.Get(2, 3) = 2.0f * farPlane * nearPlane / (nearPlane - farPlane);
-    projection.Get(3, 2) = -1.0f;
-    projection.Get(3, 3) = 0.0f;
-    return view;
-}
-
 // Signed area test of pixel centre p against the projected triangle (a, b, c),
 // in pixels: the least distance of p inside all three edges (negative outside).
 float InsideBy(const Vector2f& p, const Vector2f& a, const Vector2f& b, const Vector2f& c)
@@ -175,34 +168,10 @@ float InsideBy(const Vector2f& p, const Vector2f& a, const Vector2f& b, const Ve
 
 TEST_F(ClothRendererMesaTest, ATornClothWithASeamDrawsWhatItsSimulationTrianglesCover)
 {
-    // Two strips of two quads, x -1..0 and 0..1, y 1..-1, at depth 3, whose
-    // shared column x = 0 has other texture coordinates on either side (the
-    // remap draws it); the right column pulled out to x = 1.8 tears it.
-    const float depth = 3.0f;
-    std::vector<Vector3f> positions, normals;
-    std::vector<Vector2f> uv;
-    std::vector<uint32_t> indices;
-    for (int strip = 0; strip < 2; ++strip)
-    {
-        const uint32_t first = (uint32_t)positions.size();
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 2; ++i)
-            {
-                positions.emplace_back(float(strip + i) - 1.0f, 1.0f - float(j), depth);
-                normals.emplace_back(0.0f, 0.0f, -1.0f);
-                uv.emplace_back(0.25f * float(strip * 3 + i), 0.5f * float(j));
-            }
-        for (uint32_t j = 0; j < 2; ++j)
-        {
-            const uint32_t a = first + j * 2, b = a + 1, c = a + 2, d = c + 1;
-            indices.insert(indices.end(), { a, b, c, b, d, c });
-        }
-    }
-    Mesh* mesh = Mesh::CreateForScript();
-    mesh->SetVertices(positions.data(), (int)positions.size());
-    mesh->SetNormals(normals.data(), (int)normals.size());
-    mesh->SetUV(0, uv.data(), (int)uv.size());
-    mesh->SetTrianglesFromScript(indices.data(), (int)indices.size(), 0, kPrimitiveTriangles);
+    // The seamed mesh's two strips at x -1..0 and 0..1, y 1..-1, depth 3;
+    // the right column pulled out to x = 1.8 tears it.
+    const SeamedClothMesh seamed = NewSeamedClothMesh(Vector3f(-1.0f, 1.0f, 3.0f));
+    Mesh* mesh = seamed.mesh;
     Qorta::GameObject* gameObject = NewObject("Seamed cloth");
     auto* cloth = Add<InteractiveCloth>(gameObject, kClassInteractiveCloth);
     cloth->SetUseGravity(false);

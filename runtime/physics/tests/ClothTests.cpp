@@ -12,6 +12,7 @@
 #include "runtime/physics/WheelCollider.h"
 #include "runtime/physics/MeshCooking.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
+#include "runtime/physics/tests/SeamedClothMesh.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/modules/EngineEventHooks.h"
@@ -278,35 +279,14 @@ TEST_F(ClothComponentTest, ClothHangsFromAnAttachedColliderInTheStep)
 // simulation vertex of its simulation corner, with its own texture
 // coordinates on either side of the seam. The mesh: two strips of two
 // quads, x 0..1 and x 1..2, hanging from y = 0, whose shared column x = 1
-// has u 0.25 on the left and 0.5 on the right; its right column is pulled
+// has u 0.25 on the left and 0.75 on the right; its right column is pulled
 // three times as far out, past the tear factor.
 TEST_F(ClothComponentTest, ATornClothWithASeamDrawsItsTear)
 {
-    std::vector<Vector3f> positions, normals;
-    std::vector<Vector2f> uv;
-    std::vector<uint32_t> indices;
-    for (int strip = 0; strip < 2; ++strip)
-    {
-        const uint32_t first = (uint32_t)positions.size();
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 2; ++i)
-            {
-                const float x = float(strip + i);
-                positions.emplace_back(x, -float(j), 0.0f);
-                normals.emplace_back(0.0f, 0.0f, -1.0f);
-                uv.emplace_back(strip == 0 ? x * 0.25f : 0.5f + (x - 1.0f) * 0.25f, float(j) * 0.5f);
-            }
-        for (uint32_t j = 0; j < 2; ++j)
-        {
-            const uint32_t a = first + j * 2, b = a + 1, c = a + 2, d = c + 1;
-            indices.insert(indices.end(), {a, b, c, b, d, c});
-        }
-    }
-    Mesh* mesh = Mesh::CreateForScript();
-    mesh->SetVertices(positions.data(), (int)positions.size());
-    mesh->SetNormals(normals.data(), (int)normals.size());
-    mesh->SetUV(0, uv.data(), (int)uv.size());
-    mesh->SetTrianglesFromScript(indices.data(), (int)indices.size(), 0, kPrimitiveTriangles);
+    const SeamedClothMesh seamed = NewSeamedClothMesh(Vector3f(0, 0, 0));
+    const std::vector<Vector2f>& uv = seamed.uv;
+    const std::vector<uint32_t>& indices = seamed.indices;
+    Mesh* mesh = seamed.mesh;
     InteractiveCloth* cloth = AddCloth(NewObject("Seamed"), mesh, 0.5f);
     ASSERT_NE(cloth->GetKitCloth(), nullptr);
     ASSERT_TRUE(cloth->UsesRemap());
