@@ -434,50 +434,45 @@ public:
         }
     }
 
-    // Crossings of the ray from o along +axis (forward) or -axis with the
-    // triangles of a mesh, in the mesh's frame. The ray is moved off o by a
-    // small odd amount across the axis, so that it passes through no edge
-    // or corner of a mesh laid out on round numbers.
-    static int crossings(const TriangleMesh& mesh, const Vec3& from, int axis, bool forward)
+    // Crossings of the ray from x along dir with a shape's surface, by the
+    // shape's own (tree-accelerated) ray test, each hit stepped past. The ray
+    // is moved off x by a small odd amount across it, so that it passes
+    // through no edge or corner of a mesh laid out on round numbers.
+    static int crossings(const Shape& shape, const Vec3& x, const Vec3& dir, const Vec3& across, float reach)
     {
-        Vec3 o = from;
-        float* across[2] = {axis == 0 ? &o.y : &o.x, axis == 2 ? &o.y : &o.z};
-        *across[0] += 3.1415927e-5f;
-        *across[1] += 2.7182817e-5f;
-        const int u = (axis + 1) % 3, w = (axis + 2) % 3;
-        auto at = [](const Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; };
-        const std::vector<Vec3>& points = mesh.points();
-        const std::vector<uint32_t>& indices = mesh.indices();
+        Vec3 origin = x + across * 3.1415927e-5f;
+        float left = reach;
         int count = 0;
-        for (size_t t = 0; t + 2 < indices.size(); t += 3)
+        for (int hits = 0; hits < 256 && left > 0; ++hits)
         {
-            const Vec3 &a = points[indices[t]], &b = points[indices[t + 1]], &c = points[indices[t + 2]];
-            // Edge functions of the point against the triangle's shadow.
-            auto edge = [&](const Vec3& p, const Vec3& q) {
-                return (at(q, u) - at(p, u)) * (at(o, w) - at(p, w)) - (at(q, w) - at(p, w)) * (at(o, u) - at(p, u));
-            };
-            const float e0 = edge(a, b), e1 = edge(b, c), e2 = edge(c, a);
-            if (!((e0 > 0 && e1 > 0 && e2 > 0) || (e0 < 0 && e1 < 0 && e2 < 0)))
-                continue;
-            const float sum = e0 + e1 + e2;
-            if (!(std::fabs(sum) > 0))
-                continue;
-            // The crossing's coordinate along the axis, from the weights.
-            const float along = (e1 * at(a, axis) + e2 * at(b, axis) + e0 * at(c, axis)) / sum;
-            if (forward ? along > at(o, axis) : along < at(o, axis))
-                ++count;
+            RaycastHit hit;
+            if (!shape.raycast(Ray{origin, dir}, left, hit))
+                break;
+            ++count;
+            const float step = hit.distance + 1e-4f;
+            origin = origin + dir * step;
+            left -= step;
         }
         return count;
     }
 
     // Whether the shape holds x for a pin: x inside it or within the
     // thickness of its surface. A triangle mesh is inside where rays both
-    // ways along one axis cross it an odd number of times (a closed mesh);
+    // ways along its x axis cross it an odd number of times (a closed mesh);
     // a height field holds what lies below its surface over its grid. A
     // wheel is a suspension ray and holds nothing.
     bool holds(const Shape& shape, const Vec3& x) const
     {
         const float reach = std::max(desc.thickness, 1e-4f);
+        if (!std::isfinite(x.x) || !std::isfinite(x.y) || !std::isfinite(x.z))
+            return false;
+        // Nothing past the shape's box (and the thickness) can be held; a
+        // height field's box takes in everything below its surface.
+        const Bounds bounds = shape.getWorldBounds();
+        if (shape.getType() != ShapeType::HeightField &&
+            (x.x < bounds.min.x - reach || x.y < bounds.min.y - reach || x.z < bounds.min.z - reach ||
+             x.x > bounds.max.x + reach || x.y > bounds.max.y + reach || x.z > bounds.max.z + reach))
+            return false;
         switch (shape.getType())
         {
         case ShapeType::Sphere:
@@ -493,15 +488,14 @@ public:
         {
             if (shape.checkOverlapSphere(Sphere{x, reach}))
                 return true;
-            const TriangleMesh* mesh = shape.getTriangleMesh();
-            if (mesh == nullptr)
-                return false;
+            // Inside a closed mesh: rays both ways along the shape's x axis
+            // cross its surface an odd number of times.
             const Pose pose = shape.getGlobalPose();
-            const Vec3 local = rotateBack(pose.q, x - pose.p);
-            for (int axis = 0; axis < 3; ++axis)
-                if (crossings(*mesh, local, axis, true) % 2 == 1 && crossings(*mesh, local, axis, false) % 2 == 1)
-                    return true;
-            return false;
+            const Vec3 along = rotate(pose.q, Vec3{1, 0, 0}), across = rotate(pose.q, Vec3{0, 1, 0.5f});
+            const Bounds bounds = shape.getWorldBounds();
+            const float span = length(bounds.max - bounds.min) + 1.0f;
+            return crossings(shape, x, along, across, span) % 2 == 1 &&
+                   crossings(shape, x, along * -1.0f, across, span) % 2 == 1;
         }
         case ShapeType::HeightField:
         {
