@@ -1076,10 +1076,14 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
                 lists.humanIDs.push_back(lists.readyIDs[i]);
             }
         }
-        // One writer per Transform in the jobs below: each animator leaves
-        // alone what another animator's hierarchy holds now.
-        for (Animator* animator : written)
-            animator->ClaimOwnTransformsIfMoved();
+        // One writer per Transform in each write job group: each animator
+        // leaves alone what another animator's hierarchy holds now (the IK
+        // callbacks between the groups may move Transforms or add animators).
+        const auto claim = [](const std::vector<Animator*>& list) {
+            for (Animator* animator : list)
+                animator->ClaimOwnTransformsIfMoved();
+        };
+        claim(written);
         RunPerAnimator(human, HumanJob);
         RunPerAnimator(human, IKAndSkeletonJob);
         RunPerAnimator(human, WritePoseJob);
@@ -1105,10 +1109,12 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
                 }
             }
             KeepLiveEntries(human, lists.humanIDs);
+            claim(human);
             RunPerAnimator(human, IKAndSkeletonJob);
             RunPerAnimator(human, WritePoseJob);
         }
         KeepLiveEntries(written, lists.writtenIDs);
+        claim(written);
         RunPerAnimator(written, WritePoseJob);
         for (size_t i = 0; i < written.size(); ++i)
         {
