@@ -1,8 +1,6 @@
 // The built-in sphere, built through the mesh's own setters.
 #include "testing/PrimitiveSphereMesh.h"
 
-#include "runtime/mesh/Mesh.h"
-
 #include <cmath>
 
 PrimitiveSphereGeometry MakePrimitiveSphereGeometry()
@@ -25,27 +23,8 @@ PrimitiveSphereGeometry MakePrimitiveSphereGeometry()
             g.uv.push_back(Vector2f(float(segment) / G::kSegments, 1.0f - float(ring) / G::kRings));
         }
     }
-    const uint32_t row = G::kSegments + 1;
-    for (uint32_t ring = 0; ring < uint32_t(G::kRings); ++ring)
-        for (uint32_t segment = 0; segment < uint32_t(G::kSegments); ++segment)
-        {
-            const uint32_t a = ring * row + segment, b = a + 1, c = a + row, d = c + 1;
-            if (ring != uint32_t(G::kRings) - 1)
-                g.triangles.insert(g.triangles.end(), {a, c, d});
-            if (ring != 0)
-                g.triangles.insert(g.triangles.end(), {a, d, b});
-        }
+    AddPoleToPoleBands(g, G::kRings + 1, G::kSegments);
     return g;
 }
 
-Mesh* NewPrimitiveSphereMesh()
-{
-    const PrimitiveSphereGeometry g = MakePrimitiveSphereGeometry();
-    Mesh* mesh = Mesh::CreateForScript();
-    mesh->SetObjectName("New-Sphere");
-    mesh->SetVertices(g.positions.data(), (int)g.positions.size());
-    mesh->SetNormals(g.normals.data(), (int)g.normals.size());
-    mesh->SetUV(0, g.uv.data(), (int)g.uv.size());
-    mesh->SetTrianglesFromScript(g.triangles.data(), (int)g.triangles.size(), 0, kPrimitiveTriangles);
-    return mesh;
-}
+Mesh* NewPrimitiveSphereMesh() { return NewPrimitiveMesh("New-Sphere", MakePrimitiveSphereGeometry()); }

@@ -7,22 +7,13 @@
 // out. Made by code for the data builder and read by the tests.
 #pragma once
 
-#include "runtime/core/math/Vector2f.h"
-#include "runtime/core/math/Vector3f.h"
+#include "testing/PrimitiveMesh.h"
 
-#include <cstdint>
-#include <vector>
-
-class Mesh;
-
-struct PrimitiveSphereGeometry
+struct PrimitiveSphereGeometry : PrimitiveGeometry
 {
     static constexpr float kRadius = 0.5f;
     static constexpr int kRings = 32;
     static constexpr int kSegments = 48;
-    std::vector<Vector3f> positions, normals;
-    std::vector<Vector2f> uv;
-    std::vector<uint32_t> triangles;
 };
 
 PrimitiveSphereGeometry MakePrimitiveSphereGeometry();

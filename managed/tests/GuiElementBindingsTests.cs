@@ -62,5 +62,35 @@ namespace QortaEngine.Tests
             Camera none = null;
             Assert.AreEqual(new Rect(-1f, 2f, 30f, 40f).width, texture.GetScreenRect(none).width);
         }
+
+        [Test]
+        public void ATexturesBorderIsACopyEachReadAndSettingNeedsAnOffsetRecord()
+        {
+            GUITexture texture = (GUITexture)holder.AddComponent("GUITexture");
+            texture.border = new RectOffset(5, 6, 7, 8);
+            RectOffset first = texture.border, second = texture.border;
+            Assert.AreNotSame(first, second, "a new offset each read");
+            first.left = 50;
+            Assert.AreEqual(5, texture.border.left, "the copy is the script's own");
+            Assert.AreEqual(50, first.left);
+
+            // An offset inside a style gives its values too.
+            GUIStyle style = new GUIStyle();
+            style.border = new RectOffset(1, 2, 3, 4);
+            texture.border = style.border;
+            RectOffset copied = texture.border;
+            Assert.AreEqual(new[] { 1, 2, 3, 4 }, new[] { copied.left, copied.right, copied.top, copied.bottom });
+
+            var ex = Assert.Throws<System.NullReferenceException>(() => texture.border = null);
+            StringAssert.Contains("GetRef", ex.Message);
+            RectOffset hollow = new RectOffset();
+            System.Reflection.FieldInfo record = typeof(RectOffset).GetField("m_Ptr",
+                System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic);
+            object own = record.GetValue(hollow);
+            record.SetValue(hollow, System.IntPtr.Zero);
+            Assert.Throws<System.NullReferenceException>(() => texture.border = hollow, "an offset without its record");
+            record.SetValue(hollow, own);
+            Assert.AreEqual(1, texture.border.left, "a refused border changes nothing");
+        }
     }
 }

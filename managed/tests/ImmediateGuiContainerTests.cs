@@ -265,5 +265,95 @@ namespace QortaEngine.Tests
             Object.Destroy(windowSkin);
             Assert.AreEqual(new Rect(30f, 35f, 100f, 80f), window);
         }
+
+        // Two overlapping windows, 1 at (20, 20) and 2 at (60, 60), both 100 x 100:
+        // who gets a press inside both, who is painted last (in front), and
+        // where a drag goes while a press holds the hot control.
+        class TwoWindows
+        {
+            public readonly List<int> presses = new List<int>(), drags = new List<int>(), painted = new List<int>();
+            public Action before;
+
+            public void Body()
+            {
+                if (before != null && Event.current.type == EventType.Layout)
+                {
+                    before();
+                    before = null;
+                }
+                GUI.Window(1, new Rect(20f, 20f, 100f, 100f), Record, "one");
+                GUI.Window(2, new Rect(60f, 60f, 100f, 100f), Record, "two");
+            }
+
+            void Record(int id)
+            {
+                switch (Event.current.type)
+                {
+                    case EventType.MouseDown: presses.Add(id); GUIUtility.hotControl = 500 + id; break;
+                    case EventType.MouseDrag: drags.Add(id); break;
+                    case EventType.MouseUp: GUIUtility.hotControl = 0; break;
+                    case EventType.Repaint: painted.Add(id); break;
+                }
+            }
+        }
+
+        [Test]
+        public void WindowsComeToTheFrontAndGoToTheBackAsAsked()
+        {
+            var windows = new TwoWindows();
+            probe.body = windows.Body;
+            Frame();
+            var cases = new[]
+            {
+                new { ask = (Action)(() => GUI.BringWindowToFront(1)), front = 1 },
+                new { ask = (Action)(() => GUI.BringWindowToBack(1)), front = 2 },
+                new { ask = (Action)(() => GUI.BringWindowToBack(2)), front = 1 },
+                new { ask = (Action)(() => GUI.BringWindowToFront(2)), front = 2 },
+                // Unknown windows change nothing.
+                new { ask = (Action)(() => { GUI.BringWindowToFront(77); GUI.BringWindowToBack(78); }), front = 2 },
+            };
+            foreach (var c in cases)
+            {
+                windows.before = c.ask;
+                windows.painted.Clear();
+                Frame();
+                Assert.AreEqual(c.front, windows.painted[windows.painted.Count - 1], "painted last");
+                windows.presses.Clear();
+                Touch(100f, 100f, 0);
+                Touch(100f, 100f, 3);
+                Assert.AreEqual(new[] { c.front }, windows.presses.ToArray(), "pressed inside both");
+            }
+            probe.body = null;
+        }
+
+        [Test]
+        public void AFocusedWindowTakesTheDragsOfAHeldPressAndAnUnfocusedNoneDoes()
+        {
+            var windows = new TwoWindows();
+            probe.body = windows.Body;
+            Frame();
+            var cases = new[]
+            {
+                new { ask = (Action)null, dragged = new[] { 1 } },
+                new { ask = (Action)(() => GUI.FocusWindow(2)), dragged = new[] { 2 } },
+                new { ask = (Action)(() => GUI.UnfocusWindow()), dragged = new int[0] },
+                new { ask = (Action)(() => GUI.FocusWindow(1)), dragged = new[] { 1 } },
+            };
+            foreach (var c in cases)
+            {
+                // Pressed inside window 1 only: it takes the focus and the hot control.
+                windows.presses.Clear();
+                Touch(30f, 30f, 0);
+                Assert.AreEqual(new[] { 1 }, windows.presses.ToArray());
+                windows.before = c.ask;
+                Frame();
+                windows.drags.Clear();
+                Touch(35f, 35f, 1);
+                Assert.AreEqual(c.dragged, windows.drags.ToArray(), c.ask == null ? "as pressed" : "after asking");
+                Touch(35f, 35f, 3);
+                GUIUtility.hotControl = 0;
+            }
+            probe.body = null;
+        }
     }
 }

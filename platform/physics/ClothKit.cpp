@@ -434,10 +434,93 @@ public:
         }
     }
 
+    // Crossings of the ray from x along dir with a shape's surface, by the
+    // shape's own (tree-accelerated) ray test, each hit stepped past. The ray
+    // is moved off x by a small odd amount across it, so that it passes
+    // through no edge or corner of a mesh laid out on round numbers.
+    static int crossings(const Shape& shape, const Vec3& x, const Vec3& dir, const Vec3& across, float reach)
+    {
+        Vec3 origin = x + across * 3.1415927e-5f;
+        float left = reach;
+        int count = 0;
+        for (int hits = 0; hits < 256 && left > 0; ++hits)
+        {
+            RaycastHit hit;
+            if (!shape.raycast(Ray{origin, dir}, left, hit))
+                break;
+            ++count;
+            const float step = hit.distance + 1e-4f;
+            origin = origin + dir * step;
+            left -= step;
+        }
+        return count;
+    }
+
+    // Whether the shape holds x for a pin: x inside it or within the
+    // thickness of its surface. A triangle mesh is inside where rays both
+    // ways along its x axis cross it an odd number of times (a closed mesh);
+    // a height field holds what lies below its surface over its grid. A
+    // wheel is a suspension ray and holds nothing.
+    bool holds(const Shape& shape, const Vec3& x) const
+    {
+        const float reach = std::max(desc.thickness, 1e-4f);
+        if (!std::isfinite(x.x) || !std::isfinite(x.y) || !std::isfinite(x.z))
+            return false;
+        // Nothing past the shape's box (and the thickness) can be held; a
+        // height field's box takes in everything below its surface.
+        const Bounds bounds = shape.getWorldBounds();
+        if (shape.getType() != ShapeType::HeightField &&
+            (x.x < bounds.min.x - reach || x.y < bounds.min.y - reach || x.z < bounds.min.z - reach ||
+             x.x > bounds.max.x + reach || x.y > bounds.max.y + reach || x.z > bounds.max.z + reach))
+            return false;
+        switch (shape.getType())
+        {
+        case ShapeType::Sphere:
+        case ShapeType::Capsule:
+        case ShapeType::Box:
+        {
+            Vec3 probe = x, normal;
+            return pushOut(shape, x, probe, normal);
+        }
+        case ShapeType::ConvexMesh:
+            return shape.checkOverlapSphere(Sphere{x, reach});
+        case ShapeType::TriangleMesh:
+        {
+            if (shape.checkOverlapSphere(Sphere{x, reach}))
+                return true;
+            // Inside a closed mesh: rays both ways along the shape's x axis
+            // cross its surface an odd number of times.
+            const Pose pose = shape.getGlobalPose();
+            const Vec3 along = rotate(pose.q, Vec3{1, 0, 0}), across = rotate(pose.q, Vec3{0, 1, 0.5f});
+            const Bounds bounds = shape.getWorldBounds();
+            const float span = length(bounds.max - bounds.min) + 1.0f;
+            return crossings(shape, x, along, across, span) % 2 == 1 &&
+                   crossings(shape, x, along * -1.0f, across, span) % 2 == 1;
+        }
+        case ShapeType::HeightField:
+        {
+            // Down the field's own up from above everything it holds.
+            const Pose pose = shape.getGlobalPose();
+            const Vec3 up = rotate(pose.q, Vec3{0, 1, 0});
+            const Bounds bounds = shape.getWorldBounds();
+            const float span = length(bounds.max - bounds.min) + length(x - (bounds.min + bounds.max) * 0.5f) + 1.0f;
+            if (!std::isfinite(span))
+                return false;
+            RaycastHit hit;
+            if (!shape.raycast(Ray{x + up * span, up * -1.0f}, 2.0f * span, hit))
+                return false;
+            return dot(x - hit.worldImpact, up) <= desc.thickness;
+        }
+        default:
+            return false;
+        }
+    }
+
     bool attach(const Shape* shape, uint32_t attachFlags)
     {
-        // An orphan's scene is gone: nothing of it may be looked at.
-        if (orphaned || shape == nullptr || !SceneWorld::holdsShape(scene, shape))
+        // An orphan's scene is gone: nothing of it may be looked at; a
+        // wheel has no body of its own to hold a vertex.
+        if (orphaned || shape == nullptr || !SceneWorld::holdsShape(scene, shape) || shape->getType() == ShapeType::Wheel)
             return false;
         // Attaching again replaces the old attachment, so a vertex's pin
         // count stays the number of shapes holding it.
@@ -446,9 +529,8 @@ public:
         const Pose pose = shape->getGlobalPose();
         for (uint32_t i = 0; i < x.size(); ++i)
         {
-            Vec3 probe = x[i], normal;
             // A vertex inside (or within the thickness of) the shape is pinned.
-            if (!pushOut(*shape, x[i], probe, normal))
+            if (!holds(*shape, x[i]))
                 continue;
             attachment.vertices.push_back({i, rotateBack(pose.q, x[i] - pose.p)});
             ++pinned[i];

@@ -135,9 +135,11 @@ public:
     void wakeUp(float wakeCounter = 0.4f);
     void putToSleep();
     bool isSleeping() const;
-    // Pins every vertex within the thickness of the shape to it (none:
-    // false; a shape already attached is attached anew with the new flags;
-    // a cloth whose scene was released attaches nothing). Flags: kClothAttachment*.
+    // Pins every vertex inside the shape or within the thickness of it to it
+    // (a closed triangle mesh's inside, below a height field's surface over
+    // its grid); no shape or a wheel: false; a shape already attached is
+    // attached anew with the new flags; a cloth whose scene was released
+    // attaches nothing. Flags: kClothAttachment*.
     bool attachToShape(const Shape* shape, uint32_t flags);
     void detachFromShape(const Shape* shape);
     // The flags the cloth is pinned to the shape with (0: not pinned to it).

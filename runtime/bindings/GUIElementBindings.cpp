@@ -1,11 +1,14 @@
 // Internal calls of the managed GUIElement, GUILayer, GUITexture and GUIText:
 // hit tests and screen rectangles through the camera's pixel rectangle (or
 // the window's without a camera), and the elements' fields stored as given.
+#include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/math/Rectf.h"
 #include "runtime/core/math/Vector3f.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/Texture.h"
+#include "runtime/gui/GUIStyle.h"
 #include "runtime/gui/elements/GUILayer.h"
 #include "runtime/gui/elements/GUIText.h"
 #include "runtime/gui/elements/GUITexture.h"
@@ -14,6 +17,7 @@
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/text/Font.h"
 
@@ -82,21 +86,34 @@ void GUITexture_set_pixelInset(MonoObject* self, const Rectf* value)
     if (GUITexture* element = TextureSelf(self))
         element->SetPixelInset(*value);
 }
-// The border as four ints: left, right, top, bottom.
-void GUITexture_GetBorder(MonoObject* self, int* left, int* right, int* top, int* bottom)
+// The border as a new RectOffset owning a copy of the four borders (freed by
+// its Cleanup); setting copies them back from the argument's record.
+MonoObject* GUITexture_get_border(MonoObject* self)
 {
-    if (GUITexture* element = TextureSelf(self))
-    {
-        *left = element->GetLeftBorder();
-        *right = element->GetRightBorder();
-        *top = element->GetTopBorder();
-        *bottom = element->GetBottomBorder();
-    }
+    GUITexture* element = TextureSelf(self);
+    if (element == nullptr)
+        return nullptr;
+    MonoObject* offset = ScriptObjectNew(BindingBuiltinClass(kBuiltinRectOffset));
+    if (offset == nullptr)
+        return nullptr;
+    RectOffset* record = QORTA_NEW(RectOffset, kMemDefault)();
+    record->m_Left = element->GetLeftBorder();
+    record->m_Right = element->GetRightBorder();
+    record->m_Top = element->GetTopBorder();
+    record->m_Bottom = element->GetBottomBorder();
+    ScriptFields::SetNativeValueOf(offset, record);
+    return offset;
 }
-void GUITexture_SetBorder(MonoObject* self, int left, int right, int top, int bottom)
+void GUITexture_set_border(MonoObject* self, MonoObject* border)
 {
-    if (GUITexture* element = TextureSelf(self))
-        element->SetBorders(left, right, top, bottom);
+    GUITexture* element = TextureSelf(self);
+    if (element == nullptr)
+        return;
+    const RectOffset* record =
+        border != nullptr ? static_cast<const RectOffset*>(ScriptFields::NativeValueOf(border)) : nullptr;
+    if (record == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
+    element->SetBorders(record->m_Left, record->m_Right, record->m_Top, record->m_Bottom);
 }
 
 GUIText* TextSelf(MonoObject* self) { return ScriptingObjectToChecked<GUIText>(self, GUIText::kClassID); }
@@ -229,8 +246,8 @@ const InternalCallRow kGUIElementRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.GUITexture::set_texture", &GUITexture_set_texture),
     INTERNAL_CALL_ROW("QortaEngine.GUITexture::INTERNAL_get_pixelInset", &GUITexture_get_pixelInset),
     INTERNAL_CALL_ROW("QortaEngine.GUITexture::INTERNAL_set_pixelInset", &GUITexture_set_pixelInset),
-    INTERNAL_CALL_ROW("QortaEngine.GUITexture::Internal_GetBorder", &GUITexture_GetBorder),
-    INTERNAL_CALL_ROW("QortaEngine.GUITexture::Internal_SetBorder", &GUITexture_SetBorder),
+    INTERNAL_CALL_ROW("QortaEngine.GUITexture::get_border", &GUITexture_get_border),
+    INTERNAL_CALL_ROW("QortaEngine.GUITexture::set_border", &GUITexture_set_border),
     INTERNAL_CALL_ROW("QortaEngine.GUIText::get_text", &GUIText_get_text),
     INTERNAL_CALL_ROW("QortaEngine.GUIText::set_text", &GUIText_set_text),
     INTERNAL_CALL_ROW("QortaEngine.GUIText::get_material", &GUIText_get_material),

@@ -5,6 +5,8 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/VBO.h"
 #include "runtime/particles/ParticleSystem.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/CameraRenderDriver.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/shaders/Material.h"
@@ -85,6 +87,10 @@ ParticleQuadCamera ParticleCameraFromDevice(const Matrix4x4f& view)
         camera.farClip = P.Get(2, 2) != -1.0f ? P.Get(2, 3) / (P.Get(2, 2) + 1.0f) : 1000.0f;
         camera.widthAtFar = P.Get(0, 0) != 0.0f ? 2.0f * camera.farClip / P.Get(0, 0) : 1.0f;
     }
+    // The velocity the camera being rendered measured at the start of its render.
+    if (const CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+        if (const Camera* current = driver->GetCurrentCamera())
+            camera.velocity = current->GetVelocity();
     return camera;
 }
 

@@ -88,7 +88,8 @@ void RegisterClass_ParticleSystemRenderer();
 // A matrix the device holds (view, projection ...).
 Matrix4x4f ReadDeviceMatrix(void (GfxDevice::*read)(float[16]) const);
 // The camera as the device's projection gives it, for the view matrix view:
-// orthographic when the last row is (0, 0, 0, 1); the view's width at the far plane.
+// orthographic when the last row is (0, 0, 0, 1); the view's width at the far
+// plane; the velocity of the camera being rendered (none without one).
 ParticleQuadCamera ParticleCameraFromDevice(const Matrix4x4f& view);
 
 // Where one run of systems is cut into chunks: each entry the number of

@@ -27,6 +27,8 @@ const char* const kClothValueAtLeastZero = "value must be greater than or equal 
 const char* const kClothValueAtMostOne = "value must be smaller than or equal to 1";
 const char* const kClothNeedsNormals = "Cloth simulation requires normals!";
 const char* const kClothFailedCooking = "Failed cooking cloth";
+const char* const kClothCannotPinToWheel =
+    "Cloth cannot be attached to a WheelCollider: a wheel is a suspension ray with no surface to hold the cloth.";
 
 namespace
 {
@@ -294,6 +296,9 @@ bool Cloth::BuildClothMesh(bool worldSpace, bool keepSourceLayout, int growthFac
         m_ParentIndices.clear();
 
     const bool remapped = !m_VertexRemap.empty() && !keepSourceLayout;
+    m_RenderCornersFollowSimulation = false;
+    m_MeshRenderVertexCount = meshVertices;
+    m_TornRenderVertices.clear();
     if (remapped)
     {
         m_RenderIndices.clear();
@@ -307,6 +312,10 @@ bool Cloth::BuildClothMesh(bool worldSpace, bool keepSourceLayout, int growthFac
         m_RenderPositions.assign(renderCapacity, Vector3f(0, 0, 0));
         m_RenderNormals.assign(renderCapacity, Vector3f(0, 0, 0));
         m_RenderVertexCount = meshVertices;
+        m_RenderCornersFollowSimulation = m_RenderIndexCount == m_SimulationIndexCount;
+        for (uint32_t c = 0; c < m_RenderIndexCount && m_RenderCornersFollowSimulation; ++c)
+            m_RenderCornersFollowSimulation =
+                m_RenderIndices[c] < m_VertexRemap.size() && m_VertexRemap[m_RenderIndices[c]] == m_Indices[c];
         m_CurrentRenderPositions = &m_RenderPositions;
         m_CurrentRenderNormals = &m_RenderNormals;
         m_CurrentRenderIndices = &m_RenderIndices;
@@ -535,6 +544,8 @@ void Cloth::UpdateFromSimulation()
     }
     if (!m_VertexRemap.empty() && m_CurrentRenderPositions == &m_RenderPositions)
     {
+        if (m_RenderCornersFollowSimulation)
+            FollowTornCorners();
         const size_t count = std::min(m_VertexRemap.size(), m_RenderPositions.size());
         for (size_t i = 0; i < count; ++i)
         {
@@ -555,6 +566,75 @@ void Cloth::UpdateFromSimulation()
     }
     else if (m_KitIndexCount > m_SimulationIndexCount)
         m_SimulationIndexCount = m_RenderIndexCount = m_KitIndexCount;
+}
+
+bool Cloth::SameAttributes(uint32_t a, uint32_t b) const
+{
+    auto same = [&](const auto& array, auto equal) {
+        return array.empty() || a >= array.size() || b >= array.size() || equal(array[a], array[b]);
+    };
+    return same(m_UV0, [](const Vector2f& x, const Vector2f& y) { return x.x == y.x && x.y == y.y; }) &&
+           same(m_UV1, [](const Vector2f& x, const Vector2f& y) { return x.x == y.x && x.y == y.y; }) &&
+           same(m_Colors, [](const ColorBytes& x, const ColorBytes& y) { return x == y; });
+}
+
+uint16_t Cloth::RenderVertexFor(uint16_t simulationVertex, uint16_t renderVertex)
+{
+    const uint32_t key = (uint32_t)simulationVertex << 16 | renderVertex;
+    const auto known = m_TornRenderVertices.find(key);
+    if (known != m_TornRenderVertices.end())
+        return known->second;
+    // A render vertex of the torn-off vertex that looks like the corner's
+    // (the one made for it when it appeared, or one made for another corner).
+    uint32_t found = (uint32_t)m_VertexRemap.size(), any = found;
+    for (uint32_t v = m_MeshRenderVertexCount; v < m_VertexRemap.size() && found == m_VertexRemap.size(); ++v)
+        if (m_VertexRemap[v] == simulationVertex)
+        {
+            any = std::min(any, v);
+            if (SameAttributes(v, renderVertex))
+                found = v;
+        }
+    if (found == m_VertexRemap.size())
+    {
+        // A new one with the corner's attributes while there is room; else
+        // the tear is drawn in the attributes of the vertex it came from.
+        const uint32_t v = (uint32_t)m_VertexRemap.size();
+        if (v < m_RenderPositions.size() && v < 65536)
+        {
+            m_VertexRemap.push_back(simulationVertex);
+            auto copy = [&](auto& array) {
+                if (!array.empty() && v < array.size() && renderVertex < array.size())
+                    array[v] = array[renderVertex];
+            };
+            copy(m_UV0);
+            copy(m_UV1);
+            copy(m_Colors);
+            copy(m_Tangents);
+            ++m_RenderVertexCount;
+            found = v;
+        }
+        else if (any != m_VertexRemap.size())
+            found = any;
+        else
+            return renderVertex;
+    }
+    m_TornRenderVertices[key] = (uint16_t)found;
+    return (uint16_t)found;
+}
+
+void Cloth::FollowTornCorners()
+{
+    const uint32_t corners = std::min({m_SimulationIndexCount, (uint32_t)m_Indices.size(), (uint32_t)m_RenderIndices.size()});
+    for (uint32_t c = 0; c < corners; ++c)
+    {
+        const uint16_t simulationVertex = m_Indices[c];
+        uint16_t& renderVertex = m_RenderIndices[c];
+        if (renderVertex < m_VertexRemap.size() && m_VertexRemap[renderVertex] == simulationVertex)
+            continue;
+        if (simulationVertex >= m_SimulationVertexCount)
+            continue;
+        renderVertex = RenderVertexFor(simulationVertex, renderVertex);
+    }
 }
 
 void Cloth::ReleaseCloth()
@@ -780,6 +860,11 @@ bool InteractiveCloth::AttachToCollider(Collider* collider, bool tearable, bool 
     qphys::Shape* shape = collider->CreateShapeIfActive();
     if (shape == nullptr)
         return false;
+    if (shape->getType() == qphys::ShapeType::Wheel)
+    {
+        LogString(kLogModeError, kClothCannotPinToWheel, collider->GetInstanceID());
+        return false;
+    }
     const uint32_t flags = (twoWay ? qphys::kClothAttachmentTwoWay : 0u) | (tearable ? qphys::kClothAttachmentTearable : 0u);
     if (!m_KitCloth->attachToShape(shape, flags))
         return false;

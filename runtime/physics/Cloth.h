@@ -16,6 +16,7 @@
 #include "runtime/transfer/MathTransfer.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace qphys
@@ -41,6 +42,7 @@ extern const char* const kClothValueAtLeastZero;
 extern const char* const kClothValueAtMostOne;
 extern const char* const kClothNeedsNormals;
 extern const char* const kClothFailedCooking;
+extern const char* const kClothCannotPinToWheel;
 
 // The one random sequence of all cloths: xorshift-128 from a fixed seed.
 struct ClothRandom
@@ -145,7 +147,21 @@ protected:
     std::vector<uint16_t>* m_CurrentRenderIndices = &m_Indices;
 
 private:
+    // With the remap in use, a tear split in place shows in the simulation
+    // triangles only: each corner the kit moved to a torn-off vertex is
+    // drawn from a render vertex of that vertex carrying the corner's own
+    // texture coordinates and colour.
+    void FollowTornCorners();
+    uint16_t RenderVertexFor(uint16_t simulationVertex, uint16_t renderVertex);
+    bool SameAttributes(uint32_t a, uint32_t b) const;
+
     BehaviourListNode m_FixedUpdateNode;
+    // Render corner i draws simulation corner i (a triangle-list mesh): torn
+    // corners can be followed. The render vertices made for torn corners,
+    // by (simulation vertex << 16 | render vertex the corner had).
+    bool m_RenderCornersFollowSimulation = false;
+    uint32_t m_MeshRenderVertexCount = 0;
+    std::unordered_map<uint32_t, uint16_t> m_TornRenderVertices;
 };
 
 struct ClothAttachment

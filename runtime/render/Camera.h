@@ -310,7 +310,10 @@ public:
     RenderTexture* GetCurrentTarget() const { return m_CurrentTarget.Resolve(); }
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // The camera's own velocity: its move since the last measure over the
+    // frame's delta time, measured as each render starts.
     const Vector3f& GetVelocity() const { return m_Velocity; }
+    void MeasureVelocity();
     void SetHDR(bool value) { m_HDR = value; }
     void SetStereoSeparation(float value) { m_StereoSeparation = value; }
     void SetStereoConvergence(float value) { m_StereoConvergence = value; }

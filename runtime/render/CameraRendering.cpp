@@ -412,6 +412,14 @@ void Camera::RenderGUILayer()
         Registered<CameraSlots>().RenderGUILayer(*this);
 }
 
+void Camera::MeasureVelocity()
+{
+    const Vector3f position = GetPosition();
+    const TimeManager* time = TimeManagerInstance();
+    m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+    m_LastPosition = position;
+}
+
 void Camera::Render(CameraCullOutput& output, int renderFlags)
 {
     if (!IsValidToRender() || !output.valid)
@@ -423,10 +431,7 @@ void Camera::Render(CameraCullOutput& output, int renderFlags)
     }
     m_IsRendering = true;
     const int instanceID = GetInstanceID();
-    const Vector3f position = GetPosition();
-    const TimeManager* time = TimeManagerInstance();
-    m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
-    m_LastPosition = position;
+    MeasureVelocity();
     MakeCurrent(this);
     RenderDepthTextures(output);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The stored bytes of a small controller constant laid out from its field
-tables with struct alone, under the fields' earlier names where they had
-them ("m_HumanLayerArray" for the layers, "m_ID" for a state's path hash):
-one layer over one state machine of one state with one transition, one float
-parameter. The controller constant tests read these bytes into the current
-fields and write them back unchanged.
+tables with struct alone: one layer over one state machine of one state with
+one transition, one float parameter. The controller constant tests read these
+bytes and write them back unchanged. A stored record holds no field names,
+so the bytes are the same whether a writer knew the layers as
+"m_HumanLayerArray" or "m_LayerArray" and a state's path hash as "m_ID" or
+"m_PathID".
 
 Usage: controller_constant_oracle.py
 Prints: the hex of the constant.
@@ -65,7 +66,7 @@ def state():
             + vector([vector([]) + u32(0)])             # m_LeafInfoArray: m_IDArray, m_IndexOffset
             + vector([])                                # m_BlendTreeConstantArray
             + u32(21)                                   # m_NameID
-            + u32(22)                                   # m_ID (now m_PathID)
+            + u32(22)                                   # m_PathID
             + u32(23)                                   # m_TagID
             + f32(1.5, 0.25)                            # m_Speed, m_CycleOffset
             + flags(1, 1, 0))                           # m_IKOnFeet, m_Loop, m_Mirror
@@ -78,7 +79,7 @@ def state_machine():
             + u32(0, 1))                                # m_DefaultState, m_MotionSetCount
 
 
-out = (vector([layer()])                                # m_HumanLayerArray (now m_LayerArray)
+out = (vector([layer()])                                # m_LayerArray
        + vector([state_machine()])                      # m_StateMachineArray
        + vector([u32(5, 0, 1, 0)])                      # m_Values: m_ValueArray (m_ID, m_TypeID, m_Type float, m_Index)
        + vector([], bytes) + bytes(0)                   # m_DefaultValues: m_BoolValues (aligned, empty)

@@ -110,6 +110,7 @@
 #include "runtime/gui/canvas/CanvasGroup.h"
 #include "testing/UiKitShaderText.h"
 #include "testing/LightVolumeMeshes.h"
+#include "testing/PrimitiveCapsuleMesh.h"
 #include "testing/PrimitiveSphereMesh.h"
 #include "testing/SerializedFileWriter.h"
 #include "testing/WavWriter.h"
@@ -145,6 +146,7 @@ const int64_t kIcosahedronMeshLocalID = 10212;
 const int64_t kPyramidMeshLocalID = 10213;
 // The built-in table's sphere, which GameObject.CreatePrimitive draws.
 const int64_t kNewSphereMeshLocalID = 10207;
+const int64_t kNewCapsuleMeshLocalID = 10208;
 const int64_t kSoftSpotCookieLocalID = 10001;
 const int64_t kSpritesDefaultShaderLocalID = 10753;
 const int64_t kSpritesDefaultMaterialLocalID = 10754;
@@ -6153,11 +6155,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 resources.AddObject(guiID, *guiShader);
                 managers.push_back(guiShader);
             }
-        // The light volumes, the primitives' sphere and the spot lights' default cookie.
+        // The light volumes, the primitives' sphere and capsule and the spot lights' default cookie.
         const std::pair<int64_t, Mesh*> builtinMeshes[] = {{kIcosphereMeshLocalID, NewIcosphereMesh()},
                                                            {kIcosahedronMeshLocalID, NewIcosahedronMesh()},
                                                            {kPyramidMeshLocalID, NewPyramidMesh()},
-                                                           {kNewSphereMeshLocalID, NewPrimitiveSphereMesh()}};
+                                                           {kNewSphereMeshLocalID, NewPrimitiveSphereMesh()},
+                                                           {kNewCapsuleMeshLocalID, NewPrimitiveCapsuleMesh()}};
         for (const auto& [meshID, mesh] : builtinMeshes)
             if (mesh != nullptr)
             {

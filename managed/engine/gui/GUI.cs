@@ -347,10 +347,10 @@ namespace QortaEngine
         static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, Delegate func, GUIContent title,
                                                   GUIStyle style, object skin, bool forceRectOnLayout);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DragWindow(ref Rect position);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void BringWindowToFront(int windowID);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void BringWindowToBack(int windowID);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void FocusWindow(int windowID);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void UnfocusWindow();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void BringWindowToFront(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void BringWindowToBack(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FocusWindow(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UnfocusWindow();
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_BeginWindows();
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_EndWindows();
         public static extern bool changed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

@@ -295,3 +295,119 @@ TEST_F(ClothTest, ASceneReleasedFirstLeavesItsClothsToTheirOwners)
 }
 } // namespace
 
+
+// Every shape with a body of its own pins the vertices inside it: a hull,
+// a closed triangle mesh (whose inside lies farther from its surface than
+// the thickness), a height field (what lies below its surface over its
+// grid) and an open triangle mesh (within the thickness of its surface).
+// Of a level 2 x 2 sheet only the corner at the origin lies in each; it
+// stays where it is while the rest falls. A wheel pins nothing.
+TEST_F(ClothTest, MeshesHullsAndHeightFieldsPinTheVerticesTheyHold)
+{
+    scene->setGravity({0, -9.81f, 0});
+    const float h = 0.1f;
+    const std::vector<qphys::Vec3> corners = {{-h, -h, -h}, {h, -h, -h}, {-h, h, -h}, {h, h, -h},
+                                              {-h, -h, h},  {h, -h, h},  {-h, h, h},  {h, h, h}};
+    // The cube's twelve triangles, wound outwards.
+    const std::vector<uint32_t> cubeTriangles = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    auto triangleMesh = [&](const std::vector<qphys::Vec3>& points, const std::vector<uint32_t>& triangles) {
+        qphys::TriangleMeshDesc desc;
+        desc.numVertices = (uint32_t)points.size();
+        desc.numTriangles = (uint32_t)(triangles.size() / 3);
+        desc.points = points.data();
+        desc.triangles = triangles.data();
+        desc.triangleStrideBytes = 12;
+        BytesStream stream;
+        return qphys::cookTriangleMesh(desc, stream) ? sdk->createTriangleMesh(stream) : nullptr;
+    };
+    auto staticActor = [&](const qphys::ShapeDesc& shape, const qphys::Pose& pose) {
+        qphys::ActorDesc desc;
+        desc.globalPose = pose;
+        desc.shapes.push_back(&shape);
+        return scene->createActor(desc);
+    };
+
+    qphys::ConvexMeshDesc hullDesc;
+    hullDesc.numVertices = (uint32_t)corners.size();
+    hullDesc.points = corners.data();
+    hullDesc.flags = qphys::kConvexComputeHull;
+    BytesStream hullStream;
+    ASSERT_TRUE(qphys::cookConvexMesh(hullDesc, hullStream));
+    qphys::ConvexShapeDesc hull;
+    hull.meshData = sdk->createConvexMesh(hullStream);
+    ASSERT_NE(hull.meshData, nullptr);
+
+    qphys::TriangleMeshShapeDesc closed;
+    closed.meshData = triangleMesh(corners, cubeTriangles);
+    ASSERT_NE(closed.meshData, nullptr);
+
+    // A flat 3 x 3 field 0.4 across whose surface stands 0.05 above the origin.
+    std::vector<uint32_t> samples(9, (uint16_t)50u | (1u << 23));
+    qphys::HeightFieldDesc fieldDesc;
+    fieldDesc.nbRows = fieldDesc.nbColumns = 3;
+    fieldDesc.samples = samples.data();
+    qphys::HeightFieldShapeDesc field;
+    field.heightField = sdk->createHeightField(fieldDesc);
+    ASSERT_NE(field.heightField, nullptr);
+    field.rowScale = field.columnScale = 0.2f;
+    field.heightScale = 0.001f;
+
+    // An open square 0.2 across in the plane z = 0.02, within the thickness of the corner only.
+    qphys::TriangleMeshShapeDesc open;
+    open.meshData = triangleMesh({{-h, -h, 0.02f}, {h, -h, 0.02f}, {-h, h, 0.02f}, {h, h, 0.02f}}, {0, 2, 1, 1, 2, 3});
+    ASSERT_NE(open.meshData, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        const qphys::ShapeDesc* shape;
+        qphys::Pose pose;
+    };
+    const Case cases[] = {
+        {"hull", &hull, at(0, 0, 0)},
+        {"closed mesh", &closed, at(0, 0, 0)},
+        {"height field", &field, at(-0.2f, 0, -0.2f)},
+        {"open mesh", &open, at(0, 0, 0)},
+    };
+    Sheet sheet = MakeSheet(2, 1);
+    qphys::ClothMesh* cooked = Cook(sheet);
+    ASSERT_NE(cooked, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qphys::Actor* holder = staticActor(*c.shape, c.pose);
+        ASSERT_NE(holder, nullptr);
+        Buffers b;
+        qphys::ClothDesc d;
+        d.flags |= qphys::kClothDisableCollision;
+        d.thickness = 0.05f;
+        qphys::Cloth* cloth = Make(cooked, b, d);
+        ASSERT_NE(cloth, nullptr);
+        ASSERT_TRUE(cloth->attachToShape(holder->getShapes()[0], qphys::kClothAttachmentTwoWay));
+        for (int i = 0; i < 30; ++i)
+            qphys::stepCloths(*scene, 0.02f);
+        EXPECT_NEAR(b.positions[0].x, 0, 1e-5f);
+        EXPECT_NEAR(b.positions[0].y, 0, 1e-5f) << c.what; // held
+        EXPECT_LT(b.positions[2].y, -0.05f) << c.what; // the other top corner was not
+        EXPECT_LT(b.positions[8].y, -0.5f) << c.what;      // the far corner hangs
+        Release(cloth);
+        scene->releaseActor(*holder);
+    }
+
+    // A wheel is a ray under its body: it holds nothing and the attach says so.
+    qphys::BodyDesc body;
+    qphys::WheelShapeDesc wheel;
+    wheel.radius = 0.5f;
+    qphys::ActorDesc car;
+    car.body = &body;
+    car.shapes.push_back(&wheel);
+    qphys::Actor* wheeled = scene->createActor(car);
+    ASSERT_NE(wheeled, nullptr);
+    Buffers b;
+    qphys::ClothDesc d;
+    d.thickness = 0.05f;
+    qphys::Cloth* cloth = Make(cooked, b, d);
+    EXPECT_FALSE(cloth->attachToShape(wheeled->getShapes()[0], 0));
+    EXPECT_EQ(cloth->getAttachmentFlags(wheeled->getShapes()[0]), 0u);
+}

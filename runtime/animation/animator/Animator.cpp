@@ -28,8 +28,21 @@
 #include "runtime/scene/time/TimeManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+
+namespace
+{
+// Bumped whenever an animator wakes or drops its records: which animator's
+// hierarchy holds a Transform may have changed with it.
+std::atomic<uint32_t> gAnimatorLayoutChanges{0};
+
+uint64_t HierarchyLayout()
+{
+    return (uint64_t)Transform::ParentChangeCount() << 32 | gAnimatorLayoutChanges.load(std::memory_order_relaxed);
+}
+} // namespace
 
 namespace
 {
@@ -102,6 +115,7 @@ bool Animator::IsGameObjectActiveInHierarchy() const
 
 void Animator::AwakeAfterLoad(int mode)
 {
+    gAnimatorLayoutChanges.fetch_add(1, std::memory_order_relaxed);
     Behaviour::AwakeAfterLoad(mode);
     const int index = m_UpdateMode == kUpdateAnimatePhysics ? m_PhysicsListIndex
                       : (m_UpdateMode == kUpdateNormal || m_UpdateMode == kUpdateUnscaledTime) ? m_NormalListIndex
@@ -328,6 +342,7 @@ std::vector<Animator::EvaluationData>& Animator::RetiredData()
 
 void Animator::ClearRuntimeData()
 {
+    gAnimatorLayoutChanges.fetch_add(1, std::memory_order_relaxed);
     // A write step's notifications run scripts that may switch this animator
     // off or destroy it while the step still walks its curve set and values.
     const bool hadData = m_Data.avatarMemory != nullptr || m_Data.avatar != nullptr;
@@ -713,8 +728,10 @@ int Animator::WritePoseJob(void* animator)
     {
         if (human && pose != nullptr && d.avatarBindings != nullptr)
             AnimatorBindings::WritePoseToBoundTransforms(*d.avatarBindings, pose->m_X.Get(), pose->m_Count);
+        // Curves of the animator's own Transform reach it only through the
+        // root pass on the main thread, and only when root motion leaves it to them.
         if (d.genericBindings != nullptr && values != nullptr)
-            AnimatorBindings::ApplyAnimatedTransformValues(*d.genericBindings, *values, nullptr);
+            AnimatorBindings::ApplyAnimatedTransformValues(*d.genericBindings, *values, self.GetAvatarRootTransform());
         return 0;
     }
     if (pose == nullptr || d.avatar->m_AvatarSkeleton.IsNull() || d.avatar->m_AvatarSkeleton->m_Count == 0 ||
@@ -811,6 +828,16 @@ void Animator::ApplyRootMotion()
     const Quaternionf q = own->WorldRotation();
     m_Data.avatarMemory->m_AvatarX.t = { p.x, p.y, p.z, 0.0f };
     m_Data.avatarMemory->m_AvatarX.q = { q.x, q.y, q.z, q.w };
+}
+
+void Animator::ClaimOwnTransformsIfMoved()
+{
+    const uint64_t layout = HierarchyLayout();
+    if (m_ClaimedLayout == layout)
+        return;
+    m_ClaimedLayout = layout;
+    if (Transform* own = GetAvatarRootTransform())
+        AnimatorBindings::ClaimOwnTransforms(*own, m_Data.genericBindings, m_Data.avatarBindings, m_Allocator);
 }
 
 namespace
@@ -1049,6 +1076,14 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
                 lists.humanIDs.push_back(lists.readyIDs[i]);
             }
         }
+        // One writer per Transform in each write job group: each animator
+        // leaves alone what another animator's hierarchy holds now (the IK
+        // callbacks between the groups may move Transforms or add animators).
+        const auto claim = [](const std::vector<Animator*>& list) {
+            for (Animator* animator : list)
+                animator->ClaimOwnTransformsIfMoved();
+        };
+        claim(written);
         RunPerAnimator(human, HumanJob);
         RunPerAnimator(human, IKAndSkeletonJob);
         RunPerAnimator(human, WritePoseJob);
@@ -1074,10 +1109,12 @@ void Animator::UpdateBatch(Animator* const* animators, int count, float deltaTim
                 }
             }
             KeepLiveEntries(human, lists.humanIDs);
+            claim(human);
             RunPerAnimator(human, IKAndSkeletonJob);
             RunPerAnimator(human, WritePoseJob);
         }
         KeepLiveEntries(written, lists.writtenIDs);
+        claim(written);
         RunPerAnimator(written, WritePoseJob);
         for (size_t i = 0; i < written.size(); ++i)
         {

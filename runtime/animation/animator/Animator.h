@@ -324,6 +324,9 @@ private:
     void CopyClipInfos(std::vector<tavrine::ClipInfo>& to) const;
     void FireAnimationEvents(int instanceID, const tavrine::ClipInfo* infos, size_t count);
     void ApplyRootMotion();
+    // Before a batch's jobs: claims the sets' Transforms again when the
+    // hierarchy layout changed since the last claim.
+    void ClaimOwnTransformsIfMoved();
     void ApplyBuiltinRootMotion(Transform& own);
     void ApplyRootTransformCurves(Transform& own);
     void OnTransformChanged(int mask);
@@ -358,6 +361,9 @@ private:
     int m_WriteStepDepth = 0;
     // Inside this animator's "OnAnimatorMove" or "OnAnimatorIK" handlers.
     int m_MoveOrIKHandlerDepth = 0;
+    // The hierarchy layout (parent changes, animators come and gone) its
+    // sets last claimed their Transforms under; all ones: not claimed yet.
+    uint64_t m_ClaimedLayout = ~0ull;
     Vector3f m_DeltaPosition{0, 0, 0};
     Quaternionf m_DeltaRotation{0, 0, 0, 1};
     bool m_ApplyRootMotion = true;

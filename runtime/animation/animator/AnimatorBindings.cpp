@@ -675,6 +675,7 @@ void DestroySkeletonTransformSet(SkeletonTransformSet* set, memory::Allocator& a
     UnregisterCallbacks(*set);
     allocator.Deallocate(set->nodeTransforms);
     allocator.Deallocate(set->skinnedRoots);
+    allocator.Deallocate(set->foreign);
     allocator.Deallocate(set);
 }
 
@@ -708,6 +709,7 @@ void DestroyGenericCurveSet(GenericCurveSet* set, memory::Allocator& allocator)
     allocator.Deallocate(set->transformTargets);
     allocator.Deallocate(set->floatTargets);
     allocator.Deallocate(set->referenceTargets);
+    allocator.Deallocate(set->foreignTransforms);
     allocator.Deallocate(set);
 }
 
@@ -733,7 +735,7 @@ void WritePoseToBoundTransforms(const SkeletonTransformSet& set, const math::xfo
     for (uint32_t i = 1; i < count; ++i)
     {
         Transform* transform = set.nodeTransforms[i];
-        if (transform == nullptr)
+        if (transform == nullptr || (set.foreign != nullptr && set.foreign[i]))
             continue;
         transform->WriteAnimatedLocalPosition(ToVector(localPose[i].t));
         transform->WriteAnimatedLocalRotation(NormalizedRotation(localPose[i].q));
@@ -752,10 +754,51 @@ void ApplyAnimatedTransformValues(const GenericCurveSet& set, const ValueArray& 
         if (kind < 1 || kind > 3)
             continue;
         const uint32_t index = counters[kind]++;
-        if (target.targetObject == nullptr || target.targetObject == skipped || index >= groups[kind]->size())
+        if (target.targetObject == nullptr || target.targetObject == skipped || index >= groups[kind]->size() ||
+            (set.foreignTransforms != nullptr && set.foreignTransforms[t]))
             continue;
         WriteTransformValue(*static_cast<Transform*>(target.targetObject), kind, (*groups[kind])[index], set.rectTransform);
     }
+}
+
+void ClaimOwnTransforms(const Transform& own, GenericCurveSet* curves, SkeletonTransformSet* skeleton,
+                        memory::Allocator& allocator)
+{
+    // The nearest animator of t: t itself or its first ancestor carrying one.
+    const auto ownedHere = [&own](Transform* t) {
+        for (Transform* at = t; at != nullptr; at = at->GetParent())
+            if (at == &own || CarriesAnimator(*at))
+                return at == &own;
+        return false;
+    };
+    const auto claim = [&](uint8_t*& marks, uint32_t count, auto transformAt) {
+        bool anyForeign = false;
+        for (uint32_t i = 0; i < count && !anyForeign; ++i)
+            if (Transform* t = transformAt(i))
+                anyForeign = !ownedHere(t);
+        if (!anyForeign)
+        {
+            allocator.Deallocate(marks);
+            marks = nullptr;
+            return;
+        }
+        if (marks == nullptr)
+            marks = CreateRecords<uint8_t>(allocator, count);
+        if (marks == nullptr)
+            return;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Transform* t = transformAt(i);
+            marks[i] = t != nullptr && !ownedHere(t) ? 1 : 0;
+        }
+    };
+    if (curves != nullptr)
+        claim(curves->foreignTransforms, curves->transformTargetCount,
+              [&](uint32_t i) { return static_cast<Transform*>(curves->transformTargets[i].targetObject); });
+    if (skeleton != nullptr)
+        claim(skeleton->foreign, skeleton->nodeCount + skeleton->rootCount, [&](uint32_t i) {
+            return i < skeleton->nodeCount ? skeleton->nodeTransforms[i] : skeleton->skinnedRoots[i - skeleton->nodeCount].transform;
+        });
 }
 
 void FlushTransformsIfAnimated(Transform& root, const GenericCurveSet* set, const SkeletonTransformSet* skeletonSet)
@@ -769,7 +812,8 @@ void PlaceSkinnedMeshRoots(const SkeletonTransformSet& set, const math::xform* g
     for (uint32_t i = 0; i < set.rootCount; ++i)
     {
         const SkinnedRootEntry& root = set.skinnedRoots[i];
-        if (root.transform == nullptr || root.rootBoneIndex < 0 || (uint32_t)root.rootBoneIndex >= poseCount)
+        if (root.transform == nullptr || root.rootBoneIndex < 0 || (uint32_t)root.rootBoneIndex >= poseCount ||
+            (set.foreign != nullptr && set.foreign[set.nodeCount + i]))
             continue;
         const math::xform& x = globalPose[(uint32_t)root.rootBoneIndex];
         root.transform->SetWorldPositionAndRotation(ToVector(x.t), NormalizedRotation(x.q));

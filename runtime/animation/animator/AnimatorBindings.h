@@ -62,6 +62,9 @@ struct SkeletonTransformSet
     uint32_t changeFlags = 0;             // 3 when a node Transform is bound
     uint32_t rootCount = 0;
     SkinnedRootEntry* skinnedRoots = nullptr;
+    // Per node, then per skinned root: 1 where another animator's hierarchy
+    // holds the Transform now, so this set leaves it alone (null: none).
+    uint8_t* foreign = nullptr;
 };
 
 struct AnimatorValueBinding
@@ -96,6 +99,9 @@ struct GenericCurveSet
     int32_t rootPositionIndex = -1;
     int32_t rootRotationIndex = -1;
     int32_t rootScaleIndex = -1;
+    // Per transform target: 1 where another animator's hierarchy holds the
+    // Transform now, so this set leaves it alone (null: none).
+    uint8_t* foreignTransforms = nullptr;
 };
 
 // Mode 1 finds skeleton indices among the avatar skeleton's node ids, mode 0
@@ -128,6 +134,14 @@ GenericCurveSet* CreateGenericBindings(const ClipSetBindings& bindings, Transfor
                                        tavrine::memory::Allocator& allocator);
 void DestroyGenericCurveSet(GenericCurveSet* set, tavrine::memory::Allocator& allocator);
 void ReleaseCurveTargets(GenericCurveSet& set);
+
+// Main thread, before a batch's evaluation step whenever transforms changed
+// parents or animators came or went since the sets were last claimed: marks
+// as foreign every Transform whose nearest animator (itself or the first
+// ancestor carrying one) is not the animator at own, so that in every
+// batch each Transform has one writer, the animator whose hierarchy holds it.
+void ClaimOwnTransforms(const Transform& own, GenericCurveSet* curves, SkeletonTransformSet* skeleton,
+                        tavrine::memory::Allocator& allocator);
 
 // --- per frame, in this order
 // Main thread, before the evaluation step, when root motion is not applied.

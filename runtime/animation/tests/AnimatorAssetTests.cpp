@@ -22,6 +22,7 @@
 #include "runtime/animation/tests/AnimationTestSupport.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/jobs/JobScheduler.h"
+#include "runtime/mesh/SkinnedMeshRenderer.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/scene/animation/AnimationBinding.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
@@ -40,6 +41,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <utility>
@@ -182,7 +184,9 @@ protected:
     }
 
     // A generic clip turning `path` about z from 0 to 90 degrees over a second.
-    AnimationClip* TurnClip(const char* name, const char* path)
+    AnimationClip* TurnClip(const char* name, const char* path) { return TurnClip(name, { path }); }
+    // The same turn of every path, one rotation's four curves each.
+    AnimationClip* TurnClip(const char* name, std::initializer_list<const char*> paths)
     {
         AnimationClip* clip = NewGenericClip(name);
         ClipMuscleConstant* muscle = tavrine::CreateRecords<ClipMuscleConstant>(m_Scratch, 1);
@@ -190,23 +194,27 @@ protected:
         tavrine::ClipDataBuilder builder;
         const float s = std::sin(0.78539816f);
         const float from[4] = { 0, 0, 0, 1 }, to[4] = { 0, 0, s, s };
-        for (int c = 0; c < 4; ++c)
-        {
-            const float times[] = { 0.0f, 1.0f };
-            const float values[] = { from[c], to[c] };
-            const float slopes[] = { to[c] - from[c], to[c] - from[c] };
-            builder.AddStreamedCurve(times, values, slopes, 2);
-        }
+        for (size_t path = 0; path < paths.size(); ++path)
+            for (int c = 0; c < 4; ++c)
+            {
+                const float times[] = { 0.0f, 1.0f };
+                const float values[] = { from[c], to[c] };
+                const float slopes[] = { to[c] - from[c], to[c] - from[c] };
+                builder.AddStreamedCurve(times, values, slopes, 2);
+            }
         builder.Build(*data, m_Scratch);
         muscle->m_Clip.Set(data);
         muscle->m_StartTime = 0.0f;
         muscle->m_StopTime = 1.0f;
         clip->SetMuscleClip(*muscle);
-        GenericBinding rotation;
-        rotation.path = Crc(path);
-        rotation.attribute = 2;
-        rotation.classID = kClassTransform;
-        clip->GetBindingConstant().genericBindings.push_back(rotation);
+        for (const char* path : paths)
+        {
+            GenericBinding rotation;
+            rotation.path = Crc(path);
+            rotation.attribute = 2;
+            rotation.classID = kClassTransform;
+            clip->GetBindingConstant().genericBindings.push_back(rotation);
+        }
         return clip;
     }
     AnimatorController* OneClipController(AnimationClip* clip)
@@ -1747,6 +1755,34 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToScriptsThenBodiesThenTheTransform)
     EXPECT_LT(Magnitude(animator->GetRootPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
 }
 
+// A curve of the animator's own Transform is the root pass's: a script that
+// takes the root motion (OnAnimatorMove) leaves the Transform where it is,
+// the frame's job writes only the Transforms below it; without the script
+// the root pass turns it.
+TEST_F(AnimatorUpdateTest, OwnTransformCurvesWaitForTheRootPass)
+{
+    for (bool script : {true, false})
+    {
+        Transform* rig = TransformOf(NewObject(script ? "scripted rig" : "rig"));
+        Transform* bone = Child(rig, "bone", 0, 1);
+        Animator* animator = Add<Animator>(rig->GetGameObjectPtr(), kClassAnimator);
+        AnimationClip* clip = TurnClip("turn both", { "", "bone" });
+        animator->SetRuntimeAnimatorController(OneClipController(clip));
+        if (script)
+            Listen(rig, 0x40);
+        ASSERT_TRUE(animator->HasEvaluationData());
+        Animator* const batch[] = { animator };
+        Animator::UpdateBatch(batch, 1, 0.5f, true, false, 0.0f);
+        Animator::UpdateBatch(batch, 1, 0.5f, false, true, 0.0f);
+        EXPECT_GT(TurnDegrees(*bone), 10.0f) << script;
+        if (script)
+            EXPECT_NEAR(TurnDegrees(*rig), 0.0f, 1e-4f) << "the script took the root motion";
+        else
+            EXPECT_NEAR(TurnDegrees(*rig), TurnDegrees(*bone), 1e-3f) << "the root pass";
+    }
+    EXPECT_GE(Listened().moves, 1);
+}
+
 TEST_F(AnimatorUpdateTest, CompletedMatchPutsTheRootOnTheTargetAndEnds)
 {
     Transform* top = nullptr;
@@ -2226,4 +2262,76 @@ TEST_F(AnimatorUpdateTest, HumanPassesAndIKOnWorkersWriteWhatTheCallingThreadWri
     for (size_t i = 0; i < inline_.size(); ++i)
         EXPECT_EQ(workers[i], inline_[i]) << i;
     EXPECT_NE(inline_[0], inline_[3]);
+}
+
+// Nested animators on job workers (run again under the thread sanitizer):
+// one writer per Transform in every batch. The outer animator is optimised
+// over "body", a skinned mesh whose bones belong to the inner animator
+// "inner", which turns "bone0/bone1". A third animator put on "bone0" after
+// the inner one bound its curves makes "bone1" part of its own hierarchy:
+// from then on it alone turns it (at a quarter of the speed), whichever
+// order the batch lists them in, and the outer one alone places "body".
+class AnimatorNestingConcurrency : public AnimatorAssetTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        AnimatorAssetTest::AddStandIns(standIns);
+        RegisterClass_SkinnedMeshRenderer();
+    }
+};
+
+TEST_F(AnimatorNestingConcurrency, OneAnimatorWritesEachTransformWhateverTheNesting)
+{
+    Transform* outer = TransformOf(NewObject("outer"));
+    Transform* body = Child(outer, "body", 0, 0);
+    Transform* inner = Child(outer, "inner", 0, 0);
+    Transform* bone0 = Child(inner, "bone0", 0, 1);
+    Transform* bone1 = Child(bone0, "bone1", 0, 1);
+    auto* skin = Add<SkinnedMeshRenderer>(body->GetGameObjectPtr(), kClassSkinnedMeshRenderer);
+    skin->SetBones({ PPtr<Transform>(bone0), PPtr<Transform>(bone1) });
+
+    Avatar* avatar = NewAvatar("outer");
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *outer->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
+    Animator* outerAnimator = Add<Animator>(outer->GetGameObjectPtr(), kClassAnimator);
+    outerAnimator->SetAvatar(avatar);
+    outerAnimator->SetRuntimeAnimatorController(OneClipController(TurnClip("turn body", "body")));
+    outerAnimator->SetTransformHierarchyFlag(false);
+    Animator* innerAnimator = Add<Animator>(inner->GetGameObjectPtr(), kClassAnimator);
+    innerAnimator->SetRuntimeAnimatorController(OneClipController(TurnClip("turn bone1", "bone0/bone1")));
+    ASSERT_TRUE(outerAnimator->HasEvaluationData());
+    ASSERT_TRUE(innerAnimator->HasEvaluationData());
+    Animator* propAnimator = Add<Animator>(bone0->GetGameObjectPtr(), kClassAnimator);
+    propAnimator->SetRuntimeAnimatorController(OneClipController(TurnClip("turn bone1 slowly", "bone1")));
+    propAnimator->SetSpeed(0.25f);
+    ASSERT_TRUE(propAnimator->HasEvaluationData());
+
+    // The prop first, so that without one writer the inner one's write would land last.
+    std::vector<Animator*> animators{ outerAnimator, propAnimator, innerAnimator };
+    auto frames = [&] {
+        for (int f = 0; f < 15; ++f)
+        {
+            Animator::UpdateBatch(animators.data(), (int)animators.size(), 1.0f / 30.0f, true, false, 0.0f);
+            Animator::UpdateBatch(animators.data(), (int)animators.size(), 1.0f / 30.0f, false, true, 0.0f);
+        }
+    };
+    // Half a second: the clips' quaternion components run linearly from
+    // (0, 0, 0, 1) to (0, 0, s, s), s = sin 45 degrees: 45 degrees at full
+    // speed, 2 atan(0.125 s / (1 - 0.125 (1 - s))) = 10.49 degrees at a quarter.
+    ASSERT_EQ(JobSchedulerInstance(), nullptr);
+    frames();
+    EXPECT_NEAR(TurnDegrees(*bone1), 10.49f, 0.05f) << "bone1 turned by the animator whose hierarchy holds it";
+    EXPECT_NEAR(TurnDegrees(*body), 45.0f, 0.05f) << "body placed by the optimised outer animator";
+    EXPECT_NEAR(TurnDegrees(*bone0), 0.0f, 1e-4f);
+    const Quaternionf inline1 = bone1->GetLocalRotation(), inlineBody = body->GetLocalRotation();
+
+    for (Animator* animator : animators)
+        animator->Rebind();
+    bone1->SetLocalRotation(Quaternionf::Identity());
+    body->SetLocalRotation(Quaternionf::Identity());
+    CreateJobSchedulerWithWorkers(4);
+    frames();
+    DestroyJobScheduler();
+    EXPECT_EQ(bone1->GetLocalRotation(), inline1);
+    EXPECT_EQ(body->GetLocalRotation(), inlineBody);
 }

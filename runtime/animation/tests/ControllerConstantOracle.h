@@ -1,6 +1,5 @@
 // The output of testing/oracles/controller_constant_oracle.py, which lays out
-// a small controller constant from its field tables with struct alone, under
-// the earlier names of the fields that were renamed.
+// a small controller constant from its field tables with struct alone.
 #pragma once
 
 namespace controlleroracle

@@ -1,5 +1,5 @@
 // The controller constant's stored form: write and read identities, the
-// type tree against the field tables, the older names, and the refusal of
+// type tree against the field tables, the renames it registers, and the refusal of
 // every index that could lead outside the constant.
 #include "runtime/animation/tavrine/ControllerConstant.h"
 #include "runtime/animation/tests/ControllerConstantOracle.h"
@@ -72,10 +72,10 @@ TEST(TavrineControllerConstant, WriteAndReadAreInverse)
     EXPECT_EQ(bytes.substr(8, 8), std::string("\x01\x00\x00\x00\x04\x03\x02\x01", 8));
 }
 
-TEST(TavrineControllerConstant, BytesLaidOutUnderEarlierNamesLoad)
+TEST(TavrineControllerConstant, BytesLaidOutFromTheFieldTablesLoad)
 {
-    // The layers stored as "m_HumanLayerArray" and a state's path hash as
-    // "m_ID" land in the current fields; the bytes write back unchanged.
+    // An independent layout of the field tables reads into the fields it
+    // names and writes back unchanged.
     const std::string stored = storedfield::FromHex(controlleroracle::kConstantHex);
     memory::ChainedAllocator allocator(4096);
     memory::TransferAllocatorScope scope(&allocator);

@@ -8,8 +8,11 @@
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/TouchInput.h"
+#include "runtime/mesh/Mesh.h"
+#include "runtime/mesh/MeshFilter.h"
 #include "runtime/navigation/NavMeshLayers.h"
 #include "runtime/player/BuiltinResources.h"
+#include "runtime/player/GameObjectUtility.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/scene/authorization/UserAuthorization.h"
@@ -182,6 +185,28 @@ TEST(EngineLifecycleChild, DISABLED_TheBuiltinTerrainScriptLoads)
     MonoClass* klass = script != nullptr ? script->GetClass() : nullptr;
     printf("terrain class: %s.%s\n", klass != nullptr ? mono_class_get_namespace(klass) : "(none)",
            klass != nullptr ? mono_class_get_name(klass) : "(none)");
+    EngineCleanup();
+}
+
+// The sphere and the capsule that CreatePrimitive makes over the built data:
+// the name, vertex count and half sizes of the mesh their filter holds.
+TEST(EngineLifecycleChild, DISABLED_ThePrimitivesGetTheirBuiltinMeshes)
+{
+    StartPlayer();
+    for (int type : {0, 1})
+    {
+        Qorta::GameObject* primitive = CreatePrimitive(type);
+        MeshFilter* filter = primitive != nullptr ? static_cast<MeshFilter*>(primitive->FindComponentExactClass(kClassMeshFilter)) : nullptr;
+        Mesh* mesh = filter != nullptr ? filter->GetSharedMeshPPtr().Resolve() : nullptr;
+        if (mesh == nullptr)
+            printf("primitive %d mesh: (none)\n", type);
+        else
+        {
+            const Vector3f extent = mesh->GetLocalAABB().m_Extent;
+            printf("primitive %d mesh: %s, %d vertices, half sizes %.3f %.3f %.3f\n", type, mesh->GetObjectName(),
+                   int(mesh->GetVertexCount()), extent.x, extent.y, extent.z);
+        }
+    }
     EngineCleanup();
 }
 
@@ -443,6 +468,17 @@ TEST_F(EngineLifecycleTest, TheBuiltinResourcesHoldTheTerrainScript)
     EXPECT_TRUE(child.Passed()) << child.output;
     EXPECT_EQ(CountOf(child.output, "terrain script: Terrain\n"), 1u) << child.output;
     EXPECT_EQ(CountOf(child.output, "terrain class: QortaEngine.Terrain\n"), 1u) << child.output;
+}
+
+TEST_F(EngineLifecycleTest, ThePrimitivesSphereAndCapsuleHaveTheirBuiltinMeshes)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("ThePrimitivesGetTheirBuiltinMeshes");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    EXPECT_EQ(CountOf(child.output, "primitive 0 mesh: New-Sphere, 1617 vertices, half sizes 0.500 0.500 0.500\n"), 1u)
+        << child.output;
+    EXPECT_EQ(CountOf(child.output, "primitive 1 mesh: New-Capsule, 1666 vertices, half sizes 0.500 1.000 0.500\n"), 1u)
+        << child.output;
 }
 
 // The player looks a built shader's dependencies up in its stored list only:

@@ -18,13 +18,11 @@ TEST_F(PrimitiveSphereMeshTest, VerticesLieOnTheSphereAndFacesTurnOutwards)
 {
     Mesh* mesh = NewPrimitiveSphereMesh();
     ASSERT_NE(mesh, nullptr);
-    std::vector<Vector3f> positions, normals;
-    std::vector<Vector2f> uv;
-    std::vector<uint32_t> triangles;
-    mesh->GetVertexPositions(positions);
-    mesh->GetNormals(normals);
-    mesh->GetUV(0, uv);
-    mesh->GetSubMeshTriangles(triangles, 0);
+    const PrimitiveGeometry read = ReadPrimitiveMesh(*mesh);
+    const std::vector<Vector3f>& positions = read.positions;
+    const std::vector<Vector3f>& normals = read.normals;
+    const std::vector<Vector2f>& uv = read.uv;
+    const std::vector<uint32_t>& triangles = read.triangles;
     using G = PrimitiveSphereGeometry;
     ASSERT_EQ(positions.size(), size_t((G::kRings + 1) * (G::kSegments + 1)));
     ASSERT_EQ(normals.size(), positions.size());

@@ -1,6 +1,8 @@
 // Local addresses over injected interface lists and route sockets, and the
 // ping worker through its socket seam (a socket that never answers, one that
-// fails to open) and, where the system permits ICMP sockets, over loopback.
+// fails to open) and over loopback: where the system does not permit ICMP
+// sockets, the loopback echo runs again in a private network namespace of its
+// own (unshare -n), where it sets the ping group range itself.
 #include "runtime/network/LocalAddresses.h"
 #include "runtime/network/NetworkManager.h"
 #include "runtime/network/Ping.h"
@@ -12,11 +14,21 @@
 #include "runtime/scene/tests/SerializeTestSupport.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -233,11 +245,144 @@ const PingSockets kSilentSockets = {
     },
 };
 
+// The loopback echo's run in a private network namespace: the child program
+// runs only that test, marked by this variable, and says why it could not
+// set the namespace up behind this marker.
+const char* const kPrivateNetworkVariable = "QORTA_PING_IN_PRIVATE_NETWORK";
+const char* const kRefusedMarker = "private network refused: ";
+const char* const kLoopbackEchoTest = "PingConcurrency.LoopbackEchoWherePermitted";
+
+bool InPrivateNetwork() { return getenv(kPrivateNetworkVariable) != nullptr; }
+
+// The network namespace this process runs in (the parent passes its own, so
+// the child can tell that it really has one of its own).
+std::string NetworkNamespace()
+{
+    struct stat status{};
+    return stat("/proc/self/ns/net", &status) == 0 ? std::to_string(status.st_ino) : std::string();
+}
+
+// Admits this process's group to ICMP datagram sockets and brings loopback up; both
+// are the namespace's own, so the host is left as it was. Refused, touching
+// nothing, when this is not a namespace apart from the parent's.
+bool PreparePrivateNetwork(std::string& reason)
+{
+    const std::string own = NetworkNamespace();
+    if (own.empty() || own == getenv(kPrivateNetworkVariable))
+    {
+        reason = "the program is not in a network namespace of its own";
+        return false;
+    }
+    {
+        // This process's group alone: in a namespace made by an unprivileged
+        // user only the groups mapped into it may be named.
+        std::ofstream range("/proc/sys/net/ipv4/ping_group_range");
+        range << getgid() << " " << getgid() << "\n";
+        range.flush();
+        if (!range)
+        {
+            reason = "net.ipv4.ping_group_range cannot be written in the namespace";
+            return false;
+        }
+    }
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    const bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
+                    (request.ifr_flags |= IFF_UP, ioctl(fd, SIOCSIFFLAGS, &request) == 0);
+    const int error = errno;
+    if (fd >= 0)
+        close(fd);
+    if (!up)
+        reason = std::string("loopback cannot be brought up in the namespace: ") + std::strerror(error);
+    return up;
+}
+
+struct ChildRun
+{
+    bool started = false;
+    int status = -1; // the wait status; -1 when it was killed for taking too long
+    std::string output; // standard output and error together
+};
+
+// Runs the program with the arguments, the private-network variable set,
+// collecting what it prints; one that runs past the limit is killed.
+ChildRun RunChild(const std::vector<std::string>& arguments, std::chrono::seconds limit)
+{
+    ChildRun run;
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        environment.push_back(*e);
+    environment.push_back(std::string(kPrivateNetworkVariable) + "=" + NetworkNamespace());
+    std::vector<char*> envp;
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t child = 0;
+    run.started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (!run.started)
+    {
+        close(pipeEnds[0]);
+        return run;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool killed = false;
+    for (;;)
+    {
+        pollfd readable{ pipeEnds[0], POLLIN, 0 };
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+        {
+            kill(child, SIGKILL);
+            killed = true;
+            break;
+        }
+        const int ready = poll(&readable, 1, int(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        run.output.append(buffer, size_t(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    run.status = killed ? -1 : status;
+    return run;
+}
+
+bool ExitedWithZero(const ChildRun& run) { return run.started && run.status >= 0 && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0; }
+
 class PingConcurrency : public testing::Test
 {
 protected:
     void SetUp() override
     {
+        // Inside the private namespace loopback starts down: the silent
+        // socket below binds to it.
+        if (InPrivateNetwork() && !PreparePrivateNetwork(m_Refused))
+            GTEST_SKIP() << kRefusedMarker << m_Refused;
         nettest::RecordedLog().clear();
         gOpen = 0;
         gOverlap = 0;
@@ -257,6 +402,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!m_Refused.empty())
+            return;
         if (m_Manager != nullptr)
             DestroyObjectNoChecks(m_Manager);
         SetPingSockets(nullptr);
@@ -281,6 +428,7 @@ protected:
     }
     NetworkManager* m_Manager = nullptr;
     int m_Silent = -1;
+    std::string m_Refused;
 };
 
 TEST_F(PingConcurrency, EveryFailedEndIsDoneWithMinusOne)
@@ -373,7 +521,42 @@ TEST_F(PingConcurrency, LoopbackEchoWherePermitted)
 {
     std::string reason;
     if (!IcmpPermitted(reason))
-        GTEST_SKIP() << reason;
+    {
+        ASSERT_FALSE(InPrivateNetwork()) << "the private network's ping group range did not hold: " << reason;
+        // This program again, in a network namespace of its own: made with
+        // the privilege this process has, else inside a user namespace of its own.
+        std::vector<std::string> unshare;
+        std::string refusals;
+        for (const std::vector<std::string>& form : { std::vector<std::string>{ "unshare", "-n" },
+                                                      std::vector<std::string>{ "unshare", "-r", "-n" } })
+        {
+            std::vector<std::string> probe = form;
+            probe.push_back("true");
+            const ChildRun run = RunChild(probe, std::chrono::seconds(30));
+            if (ExitedWithZero(run))
+            {
+                unshare = form;
+                break;
+            }
+            refusals += (run.started ? run.output : std::string("unshare is not installed\n"));
+        }
+        if (unshare.empty())
+            GTEST_SKIP() << reason << "; and no private network namespace can be made here: " << refusals;
+        char self[4096];
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+        ASSERT_GT(length, 0);
+        self[length] = 0;
+        unshare.push_back(self);
+        unshare.push_back(std::string("--gtest_filter=") + kLoopbackEchoTest);
+        const ChildRun echo = RunChild(unshare, std::chrono::seconds(120));
+        const size_t refused = echo.output.find(kRefusedMarker);
+        if (refused != std::string::npos)
+            GTEST_SKIP() << reason << "; and in a private network namespace: "
+                         << echo.output.substr(refused, echo.output.find('\n', refused) - refused);
+        ASSERT_TRUE(ExitedWithZero(echo)) << "the echo in a private network namespace failed:\n" << echo.output;
+        EXPECT_NE(echo.output.find("[  PASSED  ] 1 test"), std::string::npos) << echo.output;
+        return;
+    }
     Ping* ping = new Ping("127.0.0.1");
     m_Manager->StartPing(ping);
     ASSERT_TRUE(RunUntilDone({ping}));

@@ -189,9 +189,14 @@ void ParticleRenderer::RenderSubset(int, uint32_t channels)
     // The camera looks along its +z: the view's third row with its sign turned.
     camera.forward = Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2));
     camera.M = view;
+    camera.velocity = deviceCamera.velocity;
+    // Local particles stretch by the camera's velocity in their own frame.
     if (!emitter->Core().info.useWorldSpace)
         if (Transform* transform = TransformForRendering())
+        {
             camera.M *= transform->LocalToWorldMatrixNoScale();
+            camera.velocity = transform->InverseTransformDirection(deviceCamera.velocity);
+        }
     if (settings.renderMode == 2)
     {
         static std::vector<float> sortKeys;

@@ -2,7 +2,8 @@
 // quad facing a camera at the origin draws, in white vertex colours (its mesh
 // has none), exactly the screen rectangle its corners project to; the uv1 the
 // draw asks for is missing (bit 4) and left out; a second draw without new
-// results fills nothing.
+// results fills nothing. A torn cloth with a texture seam draws what its
+// simulation triangles cover, the tear included.
 #include "platform/physics/ClothKit.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
@@ -12,6 +13,7 @@
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PhysicsModule.h"
 #include "runtime/physics/PrimitiveColliders.h"
+#include "runtime/physics/tests/SeamedClothMesh.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 
@@ -20,6 +22,22 @@
 
 namespace
 {
+// A camera at the origin looking along +z (the view mirrors z), 60 degree field.
+Matrix4x4f LookAlongZ(Matrix4x4f& projection)
+{
+    Matrix4x4f view = Matrix4x4f::Identity();
+    view.Get(2, 2) = -1.0f;
+    const float f = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f), nearPlane = 0.3f, farPlane = 100.0f;
+    projection = Matrix4x4f();
+    projection.Get(0, 0) = f;
+    projection.Get(1, 1) = f;
+    projection.Get(2, 2) = (farPlane + nearPlane) / (nearPlane - farPlane);
+    projection.Get(2, 3) = 2.0f * farPlane * nearPlane / (nearPlane - farPlane);
+    projection.Get(3, 2) = -1.0f;
+    projection.Get(3, 3) = 0.0f;
+    return view;
+}
+
 struct ClothTarget : GfxDeviceGLES20Test
 {
     void TestBody() override {}
@@ -95,17 +113,9 @@ TEST_F(ClothRendererMesaTest, AFlatQuadDrawsItsProjectedRectangleInWhite)
     ASSERT_NE(cloth->GetKitCloth(), nullptr);
     auto* renderer = Add<ClothRenderer>(gameObject, kClassClothRenderer);
 
-    // A camera at the origin looking along +z (the view mirrors z), 60 degree field.
-    Matrix4x4f view = Matrix4x4f::Identity();
-    view.Get(2, 2) = -1.0f;
-    const float f = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f), nearPlane = 0.3f, farPlane = 100.0f;
     Matrix4x4f projection;
-    projection.Get(0, 0) = f;
-    projection.Get(1, 1) = f;
-    projection.Get(2, 2) = (farPlane + nearPlane) / (nearPlane - farPlane);
-    projection.Get(2, 3) = 2.0f * farPlane * nearPlane / (nearPlane - farPlane);
-    projection.Get(3, 2) = -1.0f;
-    projection.Get(3, 3) = 0.0f;
+    const Matrix4x4f view = LookAlongZ(projection);
+    const float f = projection.Get(0, 0);
     m_Target->Device().AssignViewMatrix(view.GetPtr());
     m_Target->Device().AssignProjectionMatrix(projection.GetPtr());
     const Matrix4x4f world = Matrix4x4f::Identity(); // the cloth is in world space
@@ -138,3 +148,90 @@ TEST_F(ClothRendererMesaTest, AFlatQuadDrawsItsProjectedRectangleInWhite)
     }
 }
 } // namespace
+
+namespace
+{
+// Signed area test of pixel centre p against the projected triangle (a, b, c),
+// in pixels: the least distance of p inside all three edges (negative outside).
+float InsideBy(const Vector2f& p, const Vector2f& a, const Vector2f& b, const Vector2f& c)
+{
+    auto edge = [&](const Vector2f& u, const Vector2f& v) {
+        const Vector2f d = v - u;
+        const float length = std::sqrt(d.x * d.x + d.y * d.y);
+        return length > 0 ? (d.x * (p.y - u.y) - d.y * (p.x - u.x)) / length : -1e9f;
+    };
+    const float e0 = edge(a, b), e1 = edge(b, c), e2 = edge(c, a);
+    // Either winding.
+    return std::max(std::min({ e0, e1, e2 }), std::min({ -e0, -e1, -e2 }));
+}
+} // namespace
+
+TEST_F(ClothRendererMesaTest, ATornClothWithASeamDrawsWhatItsSimulationTrianglesCover)
+{
+    // The seamed mesh's two strips at x -1..0 and 0..1, y 1..-1, depth 3;
+    // the right column pulled out to x = 1.8 tears it.
+    const SeamedClothMesh seamed = NewSeamedClothMesh(Vector3f(-1.0f, 1.0f, 3.0f));
+    Mesh* mesh = seamed.mesh;
+    Qorta::GameObject* gameObject = NewObject("Seamed cloth");
+    auto* cloth = Add<InteractiveCloth>(gameObject, kClassInteractiveCloth);
+    cloth->SetUseGravity(false);
+    cloth->SetTearFactor(0.5f);
+    cloth->SetMesh(PPtr<Mesh>(mesh));
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    ASSERT_TRUE(cloth->UsesRemap());
+    auto* renderer = Add<ClothRenderer>(gameObject, kClassClothRenderer);
+
+    std::vector<Vector3f> pulled = cloth->m_Positions;
+    for (uint32_t v = 0; v < cloth->m_SimulationVertexCount; ++v)
+        if (pulled[v].x > 0.5f)
+            pulled[v].x = 1.8f;
+    cloth->GetKitCloth()->setPositions(pulled.data(), 12);
+    for (int i = 0; i < 4; ++i)
+    {
+        cloth->FixedStepUpdate();
+        m_Manager->FixedStep();
+    }
+    renderer->UpdateFromCloth();
+    ASSERT_TRUE(cloth->IsTorn());
+
+    Matrix4x4f projection;
+    const Matrix4x4f view = LookAlongZ(projection);
+    m_Target->Device().AssignViewMatrix(view.GetPtr());
+    m_Target->Device().AssignProjectionMatrix(projection.GetPtr());
+    const Matrix4x4f world = Matrix4x4f::Identity();
+    m_Target->Device().AssignWorldMatrix(world.GetPtr());
+    m_Target->Device().ApplyRasterState(m_Target->Raster(kCullOff));
+    m_Target->Clear(0, 0, 0, 1);
+    m_Target->Device().SetVertexColorsPresent(true);
+    renderer->RenderSubset(0, kVertexMaskPosition | kVertexMaskColor);
+
+    // Every simulation triangle projected to pixels: a pixel whose centre
+    // lies inside one by more than half a pixel shows the cloth's white, one
+    // outside all of them by as much the clear black.
+    const int n = ClothTarget::kSize;
+    auto toPixels = [&](const Vector3f& p) {
+        const Vector3f v = view.MultiplyPoint3(p);
+        float h[4];
+        for (int r = 0; r < 4; ++r)
+            h[r] = projection.Get(r, 0) * v.x + projection.Get(r, 1) * v.y + projection.Get(r, 2) * v.z + projection.Get(r, 3);
+        return Vector2f((h[0] / h[3] + 1.0f) * 0.5f * n, (h[1] / h[3] + 1.0f) * 0.5f * n);
+    };
+    int inside = 0, outside = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            const Vector2f centre(x + 0.5f, y + 0.5f);
+            float best = -1e9f;
+            for (uint32_t t = 0; t + 2 < cloth->m_SimulationIndexCount; t += 3)
+                best = std::max(best, InsideBy(centre, toPixels(cloth->m_Positions[cloth->m_Indices[t]]),
+                                               toPixels(cloth->m_Positions[cloth->m_Indices[t + 1]]),
+                                               toPixels(cloth->m_Positions[cloth->m_Indices[t + 2]])));
+            if (std::fabs(best) < 0.5f)
+                continue;
+            const Pixel expected = best > 0 ? Pixel{ 255, 255, 255, 255 } : Pixel{ 0, 0, 0, 255 };
+            (best > 0 ? inside : outside) += 1;
+            EXPECT_TRUE(PixelNear(m_Target->ReadPixel(x, y), expected)) << x << ", " << y;
+        }
+    EXPECT_GT(inside, 10);
+    EXPECT_GT(outside, 10);
+}

@@ -7,8 +7,12 @@
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/physics/Cloth.h"
 #include "runtime/physics/ClothRenderer.h"
+#include "runtime/physics/MeshCollider.h"
+#include "runtime/physics/Rigidbody.h"
+#include "runtime/physics/WheelCollider.h"
 #include "runtime/physics/MeshCooking.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
+#include "runtime/physics/tests/SeamedClothMesh.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/modules/EngineEventHooks.h"
@@ -269,6 +273,100 @@ TEST_F(ClothComponentTest, ClothHangsFromAnAttachedColliderInTheStep)
     ASSERT_TRUE(cloth->AttachToCollider(box, true, true));
     EXPECT_EQ(cloth->GetKitCloth()->getAttachmentFlags(box->GetShape()), 3u);
 }
+// A cloth whose mesh has a texture seam draws through the vertex remap; a
+// tear splits a simulation vertex in place, moving the far side's
+// triangles to the torn-off vertex. Every render corner then draws the
+// simulation vertex of its simulation corner, with its own texture
+// coordinates on either side of the seam. The mesh: two strips of two
+// quads, x 0..1 and x 1..2, hanging from y = 0, whose shared column x = 1
+// has u 0.25 on the left and 0.75 on the right; its right column is pulled
+// three times as far out, past the tear factor.
+TEST_F(ClothComponentTest, ATornClothWithASeamDrawsItsTear)
+{
+    const SeamedClothMesh seamed = NewSeamedClothMesh(Vector3f(0, 0, 0));
+    const std::vector<Vector2f>& uv = seamed.uv;
+    const std::vector<uint32_t>& indices = seamed.indices;
+    Mesh* mesh = seamed.mesh;
+    InteractiveCloth* cloth = AddCloth(NewObject("Seamed"), mesh, 0.5f);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    ASSERT_TRUE(cloth->UsesRemap());
+    ASSERT_EQ(cloth->m_SimulationVertexCount, 9u);
+    ASSERT_EQ(cloth->m_RenderIndexCount, (uint32_t)indices.size());
+
+    std::vector<Vector3f> pulled = cloth->m_Positions;
+    for (uint32_t v = 0; v < cloth->m_SimulationVertexCount; ++v)
+        if (pulled[v].x > 1.5f)
+            pulled[v].x = 4.0f;
+    cloth->GetKitCloth()->setPositions(pulled.data(), 12);
+    for (int i = 0; i < 10; ++i)
+    {
+        cloth->FixedStepUpdate();
+        Step();
+        cloth->UpdateFromSimulation();
+    }
+    ASSERT_GT(cloth->m_SimulationVertexCount, 9u) << "no tear";
+    EXPECT_TRUE(cloth->IsTorn());
+    const std::vector<uint16_t>& render = cloth->m_RenderIndices;
+    int moved = 0;
+    for (uint32_t c = 0; c < cloth->m_RenderIndexCount; ++c)
+    {
+        const uint16_t r = render[c];
+        ASSERT_LT(r, cloth->m_RenderVertexCount) << "corner " << c;
+        EXPECT_EQ(cloth->m_VertexRemap[r], cloth->m_Indices[c]) << "corner " << c;
+        EXPECT_EQ(cloth->m_RenderPositions[r], cloth->m_Positions[cloth->m_Indices[c]]) << "corner " << c;
+        EXPECT_EQ(cloth->m_UV0[r].x, uv[indices[c]].x) << "corner " << c;
+        EXPECT_EQ(cloth->m_UV0[r].y, uv[indices[c]].y) << "corner " << c;
+        moved += r != indices[c];
+    }
+    EXPECT_GT(moved, 0) << "no corner follows the tear";
+}
+
+// Mesh colliders pin what lies inside them, concave or convex: a closed cube
+// 0.2 across around the grid's top corner holds it (its inside lies farther
+// from its surface than the thickness). A wheel has no surface to hold the
+// cloth: attaching to one says so and attaches nothing.
+TEST_F(ClothComponentTest, MeshCollidersPinTheClothAndAWheelRefusesWithAMessage)
+{
+    const float h = 0.1f;
+    const Vector3f corners[8] = {{-h, -h, -h}, {h, -h, -h}, {-h, h, -h}, {h, h, -h},
+                                 {-h, -h, h},  {h, -h, h},  {-h, h, h},  {h, h, h}};
+    const uint32_t triangles[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                    2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    Mesh* cube = Mesh::CreateForScript();
+    cube->SetVertices(corners, 8);
+    cube->SetTrianglesFromScript(triangles, 36, 0, kPrimitiveTriangles);
+    for (bool convex : {false, true})
+    {
+        SCOPED_TRACE(convex ? "convex" : "concave");
+        Qorta::GameObject* post = NewObject(convex ? "Convex post" : "Post");
+        auto* collider = static_cast<MeshCollider*>(AddComponentByClassID(*post, kClassMeshCollider, nullptr, nullptr));
+        collider->SetSharedMesh(PPtr<Mesh>(cube));
+        collider->SetConvex(convex);
+        ASSERT_NE(collider->GetShape(), nullptr);
+        InteractiveCloth* cloth = AddCloth(NewObject("Flag"), Grid(3, 1));
+        ASSERT_TRUE(cloth->AttachToCollider(collider, false, false));
+        for (int i = 0; i < 25; ++i)
+        {
+            cloth->FixedStepUpdate();
+            Step();
+        }
+        EXPECT_NEAR(cloth->GetVertices()[0].y, 0, 1e-5f); // pinned inside the cube
+        EXPECT_LT(cloth->GetVertices()[8].y, -1.0f);      // the far corner hangs
+        DestroyObjectWithChecks(&cloth->GetGameObject(), 0);
+        DestroyObjectWithChecks(post, 0);
+    }
+
+    Qorta::GameObject* car = NewObject("Car");
+    AddBody(car);
+    auto* wheel = static_cast<WheelCollider*>(AddComponentByClassID(*car, kClassWheelCollider, nullptr, nullptr));
+    ASSERT_NE(wheel->GetShape(), nullptr);
+    InteractiveCloth* cloth = AddCloth(NewObject("Flag"), Grid(3, 1));
+    LogCapture log;
+    EXPECT_FALSE(cloth->AttachToCollider(wheel, false, false));
+    EXPECT_TRUE(Logged(log, kClothCannotPinToWheel));
+    EXPECT_EQ(cloth->GetKitCloth()->getAttachmentFlags(wheel->GetShape()), 0u);
+}
+
 // Stored values out of range are checked at the first awake too: a NaN
 // thickness is replaced (with the message) before the kit cloth is built, and
 // the stored attachment list comes back whole.

@@ -109,6 +109,7 @@ const size_t kCarryPrefetchBytes = 256;
 // --- construction
 
 std::atomic<uint64_t> Transform::s_ChangedFlagRaises{0};
+std::atomic<uint32_t> Transform::s_ParentChanges{0};
 
 Transform::Transform(MemoryLabel label, int creationMode)
     : Qorta::Component(label, creationMode), m_CacheValid(0), m_HasChanged(0), m_PendingChangeMask(kPoseChanged),

@@ -262,6 +262,9 @@ public:
     // count. Scripting reads it in place, at the address given here.
     static uint64_t ChangedFlagRaiseCount() { return s_ChangedFlagRaises.load(std::memory_order_relaxed); }
     static const void* ChangedFlagRaiseCountAddress() { return &s_ChangedFlagRaises; }
+    // How many times any transform changed its parent: records that keep
+    // which transforms lie below which compare it to know they still hold.
+    static uint32_t ParentChangeCount() { return s_ParentChanges.load(std::memory_order_relaxed); }
     // How many times this transform's changed flag was raised, set already
     // or not (its pose, a pose above it or its parent changed), and its pose
     // or one above it was written without raising it. A reader that keeps values made from
@@ -393,6 +396,7 @@ private:
     }
 
     static std::atomic<uint64_t> s_ChangedFlagRaises;
+    static std::atomic<uint32_t> s_ParentChanges;
 
     // What a walk down the hierarchy reads and writes of each transform
     // comes first, next to the object's own header: everything a rigid move

@@ -241,6 +241,7 @@ bool Transform::SetParent(Transform* newParent, int options)
     if (newParent != nullptr)
         newParent->AppendChild(this);
     m_Father.SetObject(newParent);
+    s_ParentChanges.fetch_add(1, std::memory_order_relaxed);
 
     if (messages)
     {
@@ -286,6 +287,7 @@ void Transform::RemoveFromParent(int mode)
     if (notify)
         SendParentChangingToHierarchy();
     parent->RemoveChild(this);
+    s_ParentChanges.fetch_add(1, std::memory_order_relaxed);
     if (notify)
     {
         SendTransformChanged(kParentChanged);

@@ -21,22 +21,11 @@ namespace QortaEngine
         }
 
         // A new offset holding copies of the four borders; setting copies them back.
-        public RectOffset border
-        {
-            get
-            {
-                int left = 0, right = 0, top = 0, bottom = 0;
-                Internal_GetBorder(out left, out right, out top, out bottom);
-                return new RectOffset(left, right, top, bottom);
-            }
-            set { Internal_SetBorder(value.left, value.right, value.top, value.bottom); }
-        }
+        public extern RectOffset border { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_color(out Color value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_color(ref Color value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_pixelInset(out Rect value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_pixelInset(ref Rect value);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_GetBorder(out int left, out int right, out int top, out int bottom);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetBorder(int left, int right, int top, int bottom);
     }
 }
