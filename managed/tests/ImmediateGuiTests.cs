@@ -340,6 +340,32 @@ namespace QortaEngine.Tests
             }
         }
 
+        // A GUI method that uses its tap and then pops the queue dry moves every
+        // queued event under the dispatcher's feet; the next tap still arrives.
+        [Test]
+        public void AGUIMethodThatUsesATapAndDrainsTheQueueKeepsThePlayerRunning()
+        {
+            int downs = 0, drained = 0;
+            probe.body = () =>
+            {
+                if (Event.current.type != EventType.MouseDown)
+                    return;
+                ++downs;
+                Event.current.Use();
+                Event popped = new Event();
+                while (Event.PopEvent(popped))
+                    ++drained;
+            };
+            Touch(10f, 10f, 0);
+            Touch(10f, 10f, 3);
+            Assert.AreEqual(1, downs);
+            Touch(40f, 40f, 0);
+            Touch(40f, 40f, 3);
+            Assert.AreEqual(2, downs, "the next tap reaches the GUI method");
+            Assert.Greater(drained, 0, "the press itself was still queued while it was dispatched");
+            probe.body = null;
+        }
+
         [Test]
         public void AStyleNamedWithoutACurrentSkinIsTheErrorStyle()
         {

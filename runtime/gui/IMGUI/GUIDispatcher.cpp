@@ -13,6 +13,8 @@
 #include "runtime/scene/time/TimeManager.h"
 #include "runtime/scripting/MonoBehaviour.h"
 
+#include <vector>
+
 namespace
 {
 GUIDispatcher* g_Dispatcher = nullptr;
@@ -90,13 +92,16 @@ void GUIDispatcher::ProcessInputEvents(GUIDispatcher& dispatcher)
     GuiEventQueue& queue = GuiEventQueueInstance();
     if (queue.GetEventCount() > 0)
         dispatcher.m_LastEvent = queue.GetEventAt(queue.GetEventCount() - 1);
-    // Consumed indices, highest last; a fixed batch keeps the frame free of allocations.
-    int consumed[64];
+    // Consumed events by serial, not index: a GUI method may pop or clear the
+    // queue while its event is dispatched, which moves every index. A fixed
+    // batch keeps the frame free of allocations.
+    GuiEventQueue::Serial consumed[64];
     int consumedCount = 0;
-    std::vector<int> overflow;
+    std::vector<GuiEventQueue::Serial> overflow;
     for (int i = 0; i < queue.GetEventCount(); ++i)
     {
         GuiEventRecord event = queue.GetEventAt(i);
+        const GuiEventQueue::Serial serial = queue.GetSerialAt(i);
         if (event.type == kGuiEventMouseMove)
             continue;
         if (event.type == kGuiEventMouseDown || event.type == kGuiEventMouseUp || event.type == kGuiEventKeyDown)
@@ -105,14 +110,15 @@ void GUIDispatcher::ProcessInputEvents(GUIDispatcher& dispatcher)
         if (event.type != kGuiEventUsed)
             continue;
         if (consumedCount < 64)
-            consumed[consumedCount++] = i;
+            consumed[consumedCount++] = serial;
         else
-            overflow.push_back(i);
+            overflow.push_back(serial);
     }
+    // Highest first; an event a script already popped is left alone.
     for (size_t k = overflow.size(); k-- > 0;)
-        queue.RemoveAt(overflow[k]);
+        queue.RemoveAt(queue.IndexOfSerial(overflow[k]));
     for (int k = consumedCount; k-- > 0;)
-        queue.RemoveAt(consumed[k]);
+        queue.RemoveAt(queue.IndexOfSerial(consumed[k]));
 }
 
 void GUIDispatcher::SendRepaint(GUIDispatcher& dispatcher)

@@ -91,6 +91,53 @@ TEST_F(GUIDispatch, QueuedEventsThatAreUsedLeaveTheQueueAndMovesAreNeverDispatch
     EXPECT_EQ(Dispatcher().LastEvent().keyCode, 4);
 }
 
+// A GUI method may pop queued events (or empty the queue) while its own event
+// is dispatched: the events used are still the ones removed afterwards, and
+// one a script already popped is not looked for again.
+TEST_F(GUIDispatch, EventsPoppedByAGUIMethodDoNotMoveWhatTheDispatcherRemoves)
+{
+    const struct
+    {
+        const char* name;
+        int popsAtSecond; // pops made while the second key press is dispatched, -1 for all
+        std::vector<int> left; // key codes left queued
+    } cases[] = {
+        {"no pop", 0, {}},
+        // The used first press (still queued) leaves; the queue is [1 2], so 2 is never dispatched.
+        {"one pop", 1, {2}},
+        {"two pops", 2, {2}},
+        {"the queue drained", -1, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GuiEventQueueInstance().Clear();
+        GUITestOwner& owner = AddOwner("a");
+        owner.consumeType = kGuiEventKeyDown;
+        owner.atCall = [pops = c.popsAtSecond] {
+            const GuiEventRecord& event = GetActiveGUIState().Event();
+            if (event.type != kGuiEventKeyDown || event.keyCode != 1)
+                return;
+            GuiEventRecord popped;
+            for (int k = 0; (pops < 0 || k < pops) && GuiEventQueueInstance().PopEvent(popped); ++k)
+            {
+            }
+        };
+        for (int i = 0; i < 3; ++i)
+        {
+            GuiEventRecord event = Event(kGuiEventKeyDown);
+            event.keyCode = (uint16_t)i;
+            GuiEventQueueInstance().Add(event);
+        }
+        GUIDispatcher::ProcessInputEvents(Dispatcher());
+        std::vector<int> left;
+        for (int i = 0; i < GuiEventQueueInstance().GetEventCount(); ++i)
+            left.push_back(GuiEventQueueInstance().GetEventAt(i).keyCode);
+        EXPECT_EQ(left, c.left);
+        DestroyOwner(owner);
+    }
+}
+
 // A GUI method may destroy another behaviour (or disable it): the one gone is
 // not called again in that event, in any pass, nor read for tab focus.
 TEST_F(GUIDispatch, ABehaviourDestroyedByAnotherDuringAnEventIsNotCalledAgain)

@@ -102,3 +102,45 @@ TEST(GuiEventQueue, RemovingByPositionKeepsTheOthersInOrder)
     queue.RemoveAt(1);
     EXPECT_EQ(ButtonsIn(queue), (std::vector<int>{0, 2, 4}));
 }
+
+TEST(GuiEventQueue, AnIndexOutsideTheQueueRemovesNothing)
+{
+    GuiEventQueue queue;
+    for (int i = 0; i < 2; ++i)
+    {
+        GuiEventRecord event = EventOfType(kGuiEventMouseDown);
+        event.button = i;
+        queue.Add(event);
+    }
+    const int outside[] = {-1, 2, 64};
+    for (int index : outside)
+        queue.RemoveAt(index);
+    EXPECT_EQ(ButtonsIn(queue), (std::vector<int>{0, 1}));
+    queue.Clear();
+    queue.RemoveAt(0);
+    EXPECT_EQ(queue.GetEventCount(), 0);
+}
+
+TEST(GuiEventQueue, AnEventIsFoundByItsSerialUntilItLeaves)
+{
+    GuiEventQueue queue;
+    for (int i = 0; i < 4; ++i)
+    {
+        GuiEventRecord event = EventOfType(kGuiEventKeyDown);
+        event.button = i;
+        queue.Add(event);
+    }
+    const GuiEventQueue::Serial first = queue.GetSerialAt(0), third = queue.GetSerialAt(2), last = queue.GetSerialAt(3);
+    GuiEventRecord popped;
+    ASSERT_TRUE(queue.PopEvent(popped));
+    queue.RemoveAt(0);
+    EXPECT_EQ(queue.IndexOfSerial(first), -1);
+    EXPECT_EQ(queue.IndexOfSerial(third), 0);
+    EXPECT_EQ(queue.IndexOfSerial(last), 1);
+    queue.Clear();
+    EXPECT_EQ(queue.IndexOfSerial(third), -1);
+    // Serials keep rising after a clear: an old one never names a new event.
+    queue.Add(EventOfType(kGuiEventKeyDown));
+    EXPECT_EQ(queue.IndexOfSerial(first), -1);
+    EXPECT_GT(queue.GetSerialAt(0), last);
+}
