@@ -552,6 +552,93 @@ namespace QortaEngine.Tests
             Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => { string n = cleaned.name; }).Message);
         }
 
+        static void SetPtr(object owner, IntPtr value)
+        {
+            owner.GetType().GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(owner, value);
+        }
+
+        // A script may write any address into a style's, state's or offset's
+        // pointer field; every property refuses one the engine did not make,
+        // as it refuses a missing record, and touches nothing.
+        [Test]
+        public void AnAddressAScriptWroteIntoAStyleStateOrOffsetIsRefused()
+        {
+            GUIStyle style = new GUIStyle();
+            GUIStyleState state = new GUIStyleState();
+            RectOffset offset = new RectOffset(1, 2, 3, 4);
+            GUIStyle other = new GUIStyle();
+            GUIStyleState inside = other.hover;
+            // Unmapped, then a live record of another kind, then one byte into a live style's state.
+            IntPtr[] forged = { new IntPtr(0x40), PtrOf(offset), new IntPtr(PtrOf(inside).ToInt64() + 1) };
+            Vector2 v = Vector2.zero;
+            var styleCalls = new KeyValuePair<string, Action>[] {
+                new KeyValuePair<string, Action>("set_fontSize", () => style.fontSize = 12),
+                new KeyValuePair<string, Action>("get_fontSize", () => v.x = style.fontSize),
+                new KeyValuePair<string, Action>("set_fontStyle", () => style.fontStyle = FontStyle.Bold),
+                new KeyValuePair<string, Action>("set_alignment", () => style.alignment = 4),
+                new KeyValuePair<string, Action>("set_clipping", () => style.clipping = 1),
+                new KeyValuePair<string, Action>("set_richText", () => style.richText = false),
+                new KeyValuePair<string, Action>("set_wordWrap", () => style.wordWrap = true),
+                new KeyValuePair<string, Action>("set_fixedWidth", () => style.fixedWidth = 3f),
+                new KeyValuePair<string, Action>("set_stretchHeight", () => style.stretchHeight = true),
+                new KeyValuePair<string, Action>("set_imagePosition", () => style.imagePosition = 2),
+                new KeyValuePair<string, Action>("set_contentOffset", () => style.contentOffset = Vector2.one),
+                new KeyValuePair<string, Action>("get_contentOffset", () => v = style.contentOffset),
+                new KeyValuePair<string, Action>("set_name", () => style.name = "forged"),
+                new KeyValuePair<string, Action>("get_name", () => v.x = style.name.Length),
+                new KeyValuePair<string, Action>("set_font", () => style.font = null),
+                new KeyValuePair<string, Action>("get_normal", () => v.x = style.normal.textColor.r),
+                new KeyValuePair<string, Action>("set_margin", () => style.margin = new RectOffset(1, 1, 1, 1)),
+                new KeyValuePair<string, Action>("copy", () => new GUIStyle(style)),
+            };
+            var recordCalls = new KeyValuePair<string, Action>[] {
+                new KeyValuePair<string, Action>("state textColor", () => state.textColor = Color.red),
+                new KeyValuePair<string, Action>("state get textColor", () => v.x = state.textColor.r),
+                new KeyValuePair<string, Action>("state background", () => state.background = null),
+                new KeyValuePair<string, Action>("offset left", () => offset.left = 9),
+                new KeyValuePair<string, Action>("offset get bottom", () => v.x = offset.bottom),
+                new KeyValuePair<string, Action>("offset horizontal", () => v.x = offset.horizontal),
+                new KeyValuePair<string, Action>("offset Add", () => offset.Add(new Rect(0f, 0f, 1f, 1f))),
+                new KeyValuePair<string, Action>("assign state", () => other.normal = state),
+                new KeyValuePair<string, Action>("assign offset", () => other.border = offset),
+            };
+            IntPtr styleRecord = PtrOf(style), stateRecord = PtrOf(state), offsetRecord = PtrOf(offset);
+            foreach (IntPtr address in forged)
+            {
+                SetPtr(style, address);
+                try
+                {
+                    foreach (var c in styleCalls)
+                        Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => c.Value(), c.Key + " at " + address).Message);
+                }
+                finally { SetPtr(style, styleRecord); }
+                SetPtr(state, address);
+                SetPtr(offset, address == offsetRecord ? new IntPtr(offsetRecord.ToInt64() + 1) : address);
+                try
+                {
+                    foreach (var c in recordCalls)
+                        Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => c.Value(), c.Key + " at " + address).Message);
+                    // Cleaning up a forged address frees nothing.
+                    Call(state, "Cleanup");
+                    Call(offset, "Cleanup");
+                }
+                finally
+                {
+                    SetPtr(state, stateRecord);
+                    SetPtr(offset, offsetRecord);
+                }
+            }
+            // The real records, and the states inside a live style, still answer.
+            style.fontSize = 12;
+            Assert.AreEqual(12, style.fontSize);
+            Assert.AreEqual(3, offset.horizontal);
+            inside.textColor = Color.green;
+            Assert.AreEqual(Color.green, other.hover.textColor);
+            other.normal = state;
+            other.border = offset;
+            Assert.AreEqual(7, other.border.vertical);
+        }
+
         [Test]
         public void IndicesOutsideTheSlotsAreRefusedAndChangeNothing()
         {

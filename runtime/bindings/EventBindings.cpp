@@ -5,6 +5,7 @@
 #include "runtime/bindings/EventBindings.h"
 
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/utility/Registration.h"
 #include "runtime/gui/GuiEventQueue.h"
@@ -15,9 +16,6 @@
 #include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
 
 #include <mono/metadata/object.h>
-
-#include <mutex>
-#include <unordered_set>
 
 namespace
 {
@@ -33,19 +31,11 @@ GuiEventRecord* EventRecordOf(MonoObject* self)
 
 // The records the engine made for managed events (Init, InitCopy). An address
 // from managed code is taken only when it is one of them or the GUI state's
-// own event; Init and Cleanup may run on the finalizer thread.
-std::mutex g_OwnedRecordsMutex;
-std::unordered_set<const GuiEventRecord*>& OwnedRecords()
+// own event.
+OwnedRecordSet& OwnedRecords()
 {
-    static std::unordered_set<const GuiEventRecord*> records;
+    static OwnedRecordSet records;
     return records;
-}
-
-GuiEventRecord* AdoptRecord(GuiEventRecord* record)
-{
-    std::lock_guard<std::mutex> lock(g_OwnedRecordsMutex);
-    OwnedRecords().insert(record);
-    return record;
 }
 
 bool IsKnownRecord(const void* address)
@@ -54,13 +44,12 @@ bool IsKnownRecord(const void* address)
         return false;
     if (address == &GetActiveGUIState().ownEvent)
         return true;
-    std::lock_guard<std::mutex> lock(g_OwnedRecordsMutex);
-    return OwnedRecords().count(static_cast<const GuiEventRecord*>(address)) != 0;
+    return OwnedRecords().Contains(address);
 }
 
 void Event_Init(MonoObject* self)
 {
-    ScriptFields::SetNativeValueOf(self, AdoptRecord(QORTA_NEW(GuiEventRecord, kMemDefault)()));
+    ScriptFields::SetNativeValueOf(self, OwnedRecords().Adopt(QORTA_NEW(GuiEventRecord, kMemDefault)()));
 }
 
 void Event_Cleanup(MonoObject* self)
@@ -68,12 +57,9 @@ void Event_Cleanup(MonoObject* self)
     GuiEventRecord* record = EventRecordOf(self);
     if (record == nullptr)
         return;
-    {
-        // A borrowed record (the GUI's own event) is never freed here.
-        std::lock_guard<std::mutex> lock(g_OwnedRecordsMutex);
-        if (OwnedRecords().erase(record) == 0)
-            return;
-    }
+    // A borrowed record (the GUI's own event) is never freed here.
+    if (!OwnedRecords().Release(record))
+        return;
     // The GUI must not go on reading a freed record.
     GUIState* state = GetActiveGUIStateOrNull();
     if (state != nullptr && state->event == record)
@@ -87,7 +73,7 @@ void Event_InitCopy(MonoObject* self, MonoObject* other)
     GuiEventRecord* source = EventRecordOf(other);
     if (source == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
-    ScriptFields::SetNativeValueOf(self, AdoptRecord(QORTA_NEW(GuiEventRecord, kMemDefault)(*source)));
+    ScriptFields::SetNativeValueOf(self, OwnedRecords().Adopt(QORTA_NEW(GuiEventRecord, kMemDefault)(*source)));
 }
 
 void Event_InitPtr(MonoObject* self, void* address)

@@ -1,11 +1,12 @@
 // Internal calls of the managed GUIStyleState, RectOffset and GUIStyle: each
 // managed object's first field points to a native record, its own (made by
 // Init or InitCopy, freed by Cleanup) or, for a state or offset, one inside a
-// style. A missing record raises "GetRef". Drawing and measuring come with
+// style. A missing record, or an address that is no live one, raises "GetRef". Drawing and measuring come with
 // the immediate-mode GUI.
 #include "runtime/bindings/GUIStyleBindings.h"
 
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/math/Rectf.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -23,17 +24,80 @@
 
 #include <mono/metadata/object.h>
 
-#include <mutex>
-#include <unordered_set>
+#include <cstddef>
+#include <cstdint>
 
 namespace
 {
 const ClassID kClassTexture2DID = 28;
 
+// The records managed styles, states and offsets own (made by Init or
+// InitCopy, not yet cleaned up); a state or offset may also be one inside a
+// live style.
+OwnedRecordSet& OwnedRecords(const GUIStyle*)
+{
+    static OwnedRecordSet styles;
+    return styles;
+}
+OwnedRecordSet& OwnedRecords(const GUIStyleState*)
+{
+    static OwnedRecordSet states;
+    return states;
+}
+OwnedRecordSet& OwnedRecords(const RectOffset*)
+{
+    static OwnedRecordSet offsets;
+    return offsets;
+}
+
+// Where each state and offset sits inside a style, from one laid-out record.
+struct StyleSlotOffsets
+{
+    uintptr_t states[kGUIStyleStateCount];
+    uintptr_t offsets[kGUIStyleOffsetCount];
+};
+
+const StyleSlotOffsets& SlotOffsets()
+{
+    static const StyleSlotOffsets slots = [] {
+        GUIStyle layout;
+        const uintptr_t base = reinterpret_cast<uintptr_t>(&layout);
+        StyleSlotOffsets result;
+        for (int i = 0; i < kGUIStyleStateCount; ++i)
+            result.states[i] = reinterpret_cast<uintptr_t>(layout.GetStyleState(i)) - base;
+        for (int i = 0; i < kGUIStyleOffsetCount; ++i)
+            result.offsets[i] = reinterpret_cast<uintptr_t>(layout.GetRectOffset(i)) - base;
+        return result;
+    }();
+    return slots;
+}
+
+template<size_t Count>
+bool InsideLiveStyle(const void* address, const uintptr_t (&slots)[Count])
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    for (uintptr_t slot : slots)
+        if (at >= slot && OwnedRecords((const GUIStyle*)nullptr).Contains(reinterpret_cast<const void*>(at - slot)))
+            return true;
+    return false;
+}
+
+bool IsLive(const GUIStyle* style) { return OwnedRecords(style).Contains(style); }
+bool IsLive(const GUIStyleState* state) { return OwnedRecords(state).Contains(state) || InsideLiveStyle(state, SlotOffsets().states); }
+bool IsLive(const RectOffset* offset) { return OwnedRecords(offset).Contains(offset) || InsideLiveStyle(offset, SlotOffsets().offsets); }
+
+template<class Record>
+Record* LiveRecord(const void* address)
+{
+    Record* record = static_cast<Record*>(const_cast<void*>(address));
+    return record != nullptr && IsLive(record) ? record : nullptr;
+}
+
+// Null when self holds no live record: missing, cleaned up or forged alike.
 template<class Record>
 Record* StyleRecordOf(MonoObject* self)
 {
-    return self != nullptr ? static_cast<Record*>(ScriptFields::NativeValueOf(self)) : nullptr;
+    return self != nullptr ? LiveRecord<Record>(ScriptFields::NativeValueOf(self)) : nullptr;
 }
 
 #define RECORD_OR_RAISE(Type, record, ...)                                                                     \
@@ -44,14 +108,20 @@ Record* StyleRecordOf(MonoObject* self)
 template<class Record>
 void InitStyleRecord(MonoObject* self)
 {
-    ScriptFields::SetNativeValueOf(self, QORTA_NEW(Record, kMemDefault)());
+    Record* record = QORTA_NEW(Record, kMemDefault)();
+    ScriptFields::SetNativeValueOf(self, OwnedRecords(record).Adopt(record));
 }
 
+// Frees only a record the object owns: a state or offset inside a style, or
+// an address a script wrote, is left alone. The managed side clears its field.
 template<class Record>
 void CleanupStyleRecord(MonoObject* self)
 {
-    // The managed side clears its field.
-    QORTA_DELETE(StyleRecordOf<Record>(self), kMemDefault);
+    if (self == nullptr)
+        return;
+    Record* record = static_cast<Record*>(ScriptFields::NativeValueOf(self));
+    if (OwnedRecords(record).Release(record))
+        QORTA_DELETE(record, kMemDefault);
 }
 
 int StyleReferenceID(MonoObject* reference, ClassID classID)
@@ -137,43 +207,17 @@ Rectf RectOffset_INTERNAL_CALL_Remove(MonoObject* self, const Rectf* rect)
 
 // --- GUIStyle
 
-// The style records managed styles own: the drawing and measuring calls take
-// a style's address from managed code and accept only these. Init and
-// Cleanup may run on the finalizer thread.
-std::mutex g_LiveStylesMutex;
-std::unordered_set<const void*>& LiveStyles()
-{
-    static std::unordered_set<const void*> styles;
-    return styles;
-}
+void GUIStyle_Init(MonoObject* self) { InitStyleRecord<GUIStyle>(self); }
 
-GUIStyle* AdoptStyle(GUIStyle* style)
-{
-    std::lock_guard<std::mutex> lock(g_LiveStylesMutex);
-    LiveStyles().insert(style);
-    return style;
-}
-
-void GUIStyle_Init(MonoObject* self) { ScriptFields::SetNativeValueOf(self, AdoptStyle(QORTA_NEW(GUIStyle, kMemDefault)())); }
-
-void GUIStyle_Cleanup(MonoObject* self)
-{
-    GUIStyle* style = StyleRecordOf<GUIStyle>(self);
-    if (style == nullptr)
-        return;
-    {
-        std::lock_guard<std::mutex> lock(g_LiveStylesMutex);
-        LiveStyles().erase(style);
-    }
-    QORTA_DELETE(style, kMemDefault);
-}
+void GUIStyle_Cleanup(MonoObject* self) { CleanupStyleRecord<GUIStyle>(self); }
 
 void GUIStyle_InitCopy(MonoObject* self, MonoObject* other)
 {
     GUIStyle* source = StyleRecordOf<GUIStyle>(other);
     if (source == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
-    ScriptFields::SetNativeValueOf(self, AdoptStyle(QORTA_NEW(GUIStyle, kMemDefault)(*source)));
+    GUIStyle* copy = QORTA_NEW(GUIStyle, kMemDefault)(*source);
+    ScriptFields::SetNativeValueOf(self, OwnedRecords(copy).Adopt(copy));
 }
 
 MonoString* GUIStyle_get_name(MonoObject* self)
@@ -199,12 +243,13 @@ void* GUIStyle_GetStyleStatePtr(MonoObject* self, int index)
     return state;
 }
 
-void GUIStyle_AssignStyleState(MonoObject* self, int index, const GUIStyleState* source)
+void GUIStyle_AssignStyleState(MonoObject* self, int index, const void* sourceAddress)
 {
     RECORD_OR_RAISE(GUIStyle, style)
     GUIStyleState* state = style->GetStyleState(index);
     if (state == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowIndexOutOfRangeException("Style state index %d is outside 0 to 7", index));
+    const GUIStyleState* source = LiveRecord<GUIStyleState>(sourceAddress);
     if (source == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
     *state = *source;
@@ -219,12 +264,13 @@ void* GUIStyle_GetRectOffsetPtr(MonoObject* self, int index)
     return offset;
 }
 
-void GUIStyle_AssignRectOffset(MonoObject* self, int index, const RectOffset* source)
+void GUIStyle_AssignRectOffset(MonoObject* self, int index, const void* sourceAddress)
 {
     RECORD_OR_RAISE(GUIStyle, style)
     RectOffset* offset = style->GetRectOffset(index);
     if (offset == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowIndexOutOfRangeException("Rect offset index %d is outside 0 to 3", index));
+    const RectOffset* source = LiveRecord<RectOffset>(sourceAddress);
     if (source == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
     *offset = *source;
@@ -436,11 +482,7 @@ void SetFieldStyleReferences(void* style, const int32_t ids[9])
 
 InternalCallGroup GUIStyleBindingRows() { return MakeInternalCallGroup(kStyleRows); }
 
-GUIStyle* LiveStyleRecord(void* address)
-{
-    std::lock_guard<std::mutex> lock(g_LiveStylesMutex);
-    return LiveStyles().count(address) != 0 ? static_cast<GUIStyle*>(address) : nullptr;
-}
+GUIStyle* LiveStyleRecord(void* address) { return LiveRecord<GUIStyle>(address); }
 
 void InstallGUIStyleFieldSlots()
 {
