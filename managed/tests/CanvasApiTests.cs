@@ -128,6 +128,43 @@ namespace QortaEngine.Tests
             Assert.AreEqual(1, heard);
         }
 
+        // A handler that asks for the canvases again, directly or by rendering
+        // a camera on demand, gets the nested call refused with a message.
+        [Test]
+        public void AWillRenderHandlerThatAsksForTheCanvasesAgainIsRefused()
+        {
+            Camera camera = new GameObject("On demand").AddComponent<Camera>();
+            var cases = new[] {
+                new { name = "RefreshCanvasesNow", ask = (Action)(() => Canvas.RefreshCanvasesNow()) },
+                new { name = "Camera.Render", ask = (Action)(() => camera.Render()) },
+            };
+            try
+            {
+                foreach (var c in cases)
+                {
+                    int heard = 0;
+                    Action ask = c.ask;
+                    Canvas.CanvasesWillRenderHandler handler = () => { heard++; ask(); };
+                    Canvas.canvasesWillRender += handler;
+                    NativeCalls.StartLogCapture();
+                    try { Canvas.RefreshCanvasesNow(); }
+                    finally { Canvas.canvasesWillRender -= handler; }
+                    string log = NativeCalls.StopLogCapture();
+                    Assert.AreEqual(1, heard, c.name);
+                    StringAssert.Contains("the nested call was refused", log, c.name);
+                    heard = 0;
+                    Canvas.canvasesWillRender += handler;
+                    try { Canvas.RefreshCanvasesNow(); }
+                    finally { Canvas.canvasesWillRender -= handler; }
+                    Assert.AreEqual(1, heard, c.name + ": the next call is heard again");
+                }
+            }
+            finally
+            {
+                Object.DestroyImmediate(camera.gameObject);
+            }
+        }
+
         [Test]
         public void EachFrameRaisesTheWillRenderEventAndAThrowingHandlerIsOnlyLogged()
         {

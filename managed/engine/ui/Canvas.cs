@@ -17,10 +17,29 @@ namespace QortaEngine
             remove { s_WillRender = (CanvasesWillRenderHandler)System.Delegate.Remove(s_WillRender, value); }
         }
 
+        static bool s_SendingWillRender;
+
+        // A handler that asks for the canvases again (RefreshCanvasesNow, or a
+        // camera rendered on demand) would raise the event inside itself
+        // until the stack ran out: the nested call is refused.
         static void SendWillRenderCanvases()
         {
-            if (s_WillRender != null)
+            if (s_WillRender == null)
+                return;
+            if (s_SendingWillRender)
+            {
+                Debug.LogError("The canvases were asked to get ready for rendering while they were getting ready; the nested call was refused.");
+                return;
+            }
+            s_SendingWillRender = true;
+            try
+            {
                 s_WillRender();
+            }
+            finally
+            {
+                s_SendingWillRender = false;
+            }
         }
 
         public static void RefreshCanvasesNow() { SendWillRenderCanvases(); }

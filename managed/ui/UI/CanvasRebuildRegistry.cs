@@ -135,23 +135,39 @@ namespace QortaEngine.UI
 
         // Elements queued for layout during the layout stages join the walk
         // that is running; graphic work that layout queues runs this frame.
+        // A run asked for from inside a run (an element's rebuild reaching
+        // the will-render event) is refused: it would walk the queues the
+        // running stages hold.
         void PerformRebuilds()
         {
+            if (m_RunningLayout || m_RunningGraphics)
+            {
+                Debug.LogError("The canvas rebuilds were asked to run from inside a rebuild; the nested run was refused.");
+                return;
+            }
             PurgeGone(m_LayoutQueue);
             PurgeGone(m_GraphicQueue);
 
-            m_RunningLayout = true;
-            SortLayoutQueueByDepth();
-            for (int stage = (int)RebuildStage.PrelayoutStage; stage <= (int)RebuildStage.PostLayoutStage; ++stage)
-                RunStage(m_LayoutQueue, (RebuildStage)stage);
-            m_LayoutQueue.Clear();
-            m_RunningLayout = false;
+            // An element's transform or depth may throw; the flags must not stay set.
+            try
+            {
+                m_RunningLayout = true;
+                SortLayoutQueueByDepth();
+                for (int stage = (int)RebuildStage.PrelayoutStage; stage <= (int)RebuildStage.PostLayoutStage; ++stage)
+                    RunStage(m_LayoutQueue, (RebuildStage)stage);
+                m_LayoutQueue.Clear();
+                m_RunningLayout = false;
 
-            m_RunningGraphics = true;
-            for (int stage = (int)RebuildStage.PreRenderStage; stage <= (int)RebuildStage.LatePreRenderStage; ++stage)
-                RunStage(m_GraphicQueue, (RebuildStage)stage);
-            m_GraphicQueue.Clear();
-            m_RunningGraphics = false;
+                m_RunningGraphics = true;
+                for (int stage = (int)RebuildStage.PreRenderStage; stage <= (int)RebuildStage.LatePreRenderStage; ++stage)
+                    RunStage(m_GraphicQueue, (RebuildStage)stage);
+                m_GraphicQueue.Clear();
+            }
+            finally
+            {
+                m_RunningLayout = false;
+                m_RunningGraphics = false;
+            }
         }
 
         // The order CompareDepth gives, with each element's depth counted once

@@ -3,6 +3,7 @@
 // and failing elements.
 using System;
 using System.Collections.Generic;
+using System.Reflection;
 using NUnit.Framework;
 using QortaEngine.Tests;
 using Object = QortaEngine.Object;
@@ -15,6 +16,9 @@ namespace QortaEngine.UI.Tests
         readonly GameObject m_Object;
         public RebuildStage? requeueAt;
         public RebuildStage? throwAt;
+        // Run at that stage from inside the rebuild, as a graphic's own code may.
+        public RebuildStage? reenterAt;
+        public Action reenter;
 
         public LoggedElement(GameObject go) { m_Object = go; }
 
@@ -26,6 +30,8 @@ namespace QortaEngine.UI.Tests
             EventLog.lines.Add(m_Object.name + " " + (int)stage);
             if (requeueAt == stage)
                 CanvasRebuildRegistry.QueueGraphicRebuild(this);
+            if (reenterAt == stage)
+                reenter();
             if (throwAt == stage)
                 throw new InvalidOperationException("rebuild fault");
         }
@@ -115,6 +121,48 @@ namespace QortaEngine.UI.Tests
             Object.DestroyImmediate(gone);
             Canvas.RefreshCanvasesNow();
             Assert.AreEqual("Kept 3, Kept 4", EventLog.Joined());
+        }
+
+        // An element whose rebuild asks for the canvases again, in either
+        // stage kind, gets its nested run refused with a message; the run it
+        // is in goes on and every element is rebuilt once a stage.
+        [Test]
+        public void ARunAskedForFromInsideARebuildIsRefused()
+        {
+            MethodInfo perform = typeof(CanvasRebuildRegistry).GetMethod("PerformRebuilds", BindingFlags.Instance | BindingFlags.NonPublic);
+            var cases = new[] {
+                new { name = "RefreshCanvasesNow in layout", at = RebuildStage.LayoutStage, direct = false },
+                new { name = "RefreshCanvasesNow in graphics", at = RebuildStage.PreRenderStage, direct = false },
+                new { name = "the handler itself in layout", at = RebuildStage.PostLayoutStage, direct = true },
+                new { name = "the handler itself in graphics", at = RebuildStage.LatePreRenderStage, direct = true },
+            };
+            foreach (var c in cases)
+            {
+                EventLog.lines.Clear();
+                bool direct = c.direct;
+                LoggedElement reentrant = new LoggedElement(scene.Make("Reentrant")) { reenterAt = c.at };
+                reentrant.reenter = () =>
+                {
+                    if (direct)
+                        perform.Invoke(CanvasRebuildRegistry.instance, null);
+                    else
+                        Canvas.RefreshCanvasesNow();
+                };
+                LoggedElement other = new LoggedElement(scene.Make("Other"));
+                CanvasRebuildRegistry.QueueLayoutRebuild(reentrant);
+                CanvasRebuildRegistry.QueueGraphicRebuild(reentrant);
+                CanvasRebuildRegistry.QueueGraphicRebuild(other);
+                NativeCalls.StartLogCapture();
+                Canvas.RefreshCanvasesNow();
+                string log = NativeCalls.StopLogCapture();
+                Assert.AreEqual("Reentrant 0, Reentrant 1, Reentrant 2, Reentrant 3, Other 3, Reentrant 4, Other 4", EventLog.Joined(), c.name);
+                StringAssert.Contains("the nested ", log, c.name);
+                Assert.IsFalse(CanvasRebuildRegistry.IsRebuildingLayout(), c.name);
+                Assert.IsFalse(CanvasRebuildRegistry.IsRebuildingGraphics(), c.name);
+                EventLog.lines.Clear();
+                Canvas.RefreshCanvasesNow();
+                Assert.AreEqual("", EventLog.Joined(), c.name + ": both queues are empty after the run");
+            }
         }
 
         [Test]
