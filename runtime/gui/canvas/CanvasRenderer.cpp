@@ -2,6 +2,7 @@
 // flags into the canvas's elements, and the stencil copies of a mask.
 #include "runtime/gui/canvas/CanvasRenderer.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/core/math/AABB.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/FastPropertyName.h"
@@ -28,6 +29,7 @@ namespace UI
 {
 namespace
 {
+const char* const kVerticesNotWholeQuads = "A canvas element was given %d vertices, which are no whole quads of four; its last %d are not drawn.";
 constexpr int kStencilCopyHideFlags = 13;
 // A graphic under n masks carries the stencil value 2^n - 1, one bit a
 // level. A mask's own level is therefore the count of that value's low set
@@ -111,6 +113,11 @@ void CanvasRenderer::SetColor(const ColorRGBAf& color)
 void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
 {
     count = std::max(count, 0);
+    // Batching indexes every four vertices as one quad: a remainder would
+    // shift the quads of every later element in the batch, so only the
+    // element's whole quads reach it.
+    if (count % 4 != 0)
+        LogStringFormat(kLogModeWarning, GetInstanceID(), kVerticesNotWholeQuads, count, count % 4);
     if (count != m_VertexCount)
     {
         FreeVertices();
@@ -296,7 +303,7 @@ void CanvasRenderer::SyncElements()
         if ((flags & kDirtyVertices) != 0)
         {
             e.vertices = m_Vertices;
-            e.vertexCount = m_VertexCount;
+            e.vertexCount = m_VertexCount - m_VertexCount % 4;
         }
         if ((flags & kDirtyLocalBounds) != 0)
         {

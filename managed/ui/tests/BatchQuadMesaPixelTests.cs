@@ -1,0 +1,116 @@
+// One batch of two graphics on OpenGL ES 2.0 on Mesa, the first handing over
+// six vertices (its quad and two more): every later quad of the batch must
+// still show. A camera-space canvas draws into a 64 x 64 render texture; the
+// first graphic is a 20 x 20 square left of the centre, the second one right
+// of it under a canvas group of alpha 0.5, drawn with the same material and
+// texture so both share the batch. Pixels are checked against the colours
+// worked out by hand.
+using System;
+using System.Collections.Generic;
+using NUnit.Framework;
+using QortaEngine.Tests;
+using Object = QortaEngine.Object;
+
+namespace QortaEngine.UI.Tests
+{
+    // A graphic whose quad comes with extra vertices that make no quad.
+    public class RaggedGraphic : TestGraphic
+    {
+        public int extra = 2;
+        protected override void FillVertices(List<UIVertex> vertices)
+        {
+            base.FillVertices(vertices);
+            for (int i = 0; i < extra; ++i)
+                vertices.Add(vertices[i]);
+        }
+    }
+
+    [TestFixture]
+    public class BatchQuadMesaPixelTests : MesaPixelFixture
+    {
+        const int Size = 64;
+        static readonly Color32 Clear = new Color32(0, 0, 0, 255);
+        static readonly Color32 Ragged = new Color32(230, 120, 20, 255);
+        static readonly Color32 Faded = new Color32(40, 200, 220, 255);
+
+        static bool Inside(int p, float c, float side) { return p >= Size / 2 + c - side / 2 && p < Size / 2 + c + side / 2; }
+
+        [Test]
+        public void AnElementWithVerticesBeyondItsQuadsShiftsNoLaterQuadOfItsBatch()
+        {
+            GraphicScene.OpenMesaOrStop(2);
+            scene = new GraphicScene(false);
+            int oldWidth, oldHeight;
+            TestEngine.SetScreenSize(Size, Size, out oldWidth, out oldHeight);
+            Shader shader = TestEngine.NewCanvasDefaultShader();
+            made.Add(shader);
+            Material material = new Material(shader);
+            made.Add(material);
+            Texture2D white = new Texture2D(1, 1, TextureFormat.RGBA32, false);
+            made.Add(white);
+            white.SetPixels32(new Color32[] { new Color32(255, 255, 255, 255) });
+            white.Apply();
+            var target = new RenderTexture(Size, Size, 24);
+            made.Add(target);
+            Assert.IsTrue(target.Create());
+            Camera camera = scene.Root("Eye").AddComponent<Camera>();
+            camera.clearFlags = CameraClearFlags.SolidColor;
+            camera.backgroundColor = new Color(0f, 0f, 0f, 1f);
+            camera.targetTexture = target;
+            GameObject canvasObject = scene.Root("Canvas");
+            Canvas canvas = canvasObject.AddComponent<Canvas>();
+            canvas.renderMode = CanvasRenderMode.ScreenSpaceCamera;
+            canvas.worldCamera = camera;
+            canvas.planeDistance = 10f;
+
+            Func<string, float, Color32, Type, TestGraphic> square = (name, x, colour, kind) =>
+            {
+                GameObject go = new GameObject(name, typeof(RectTransform));
+                RectTransform rect = go.GetComponent<RectTransform>();
+                rect.SetParent(canvasObject.transform, false);
+                rect.sizeDelta = new Vector2(20f, 20f);
+                rect.anchoredPosition = new Vector2(x, 0f);
+                TestGraphic graphic = (TestGraphic)go.AddComponent(kind);
+                graphic.tintColor = colour;
+                graphic.SetMaterial(material);
+                graphic.mainTexture = white;
+                return graphic;
+            };
+            square("Ragged", -16f, Ragged, typeof(RaggedGraphic));
+            TestGraphic faded = square("Faded", 16f, Faded, typeof(TestGraphic));
+            faded.gameObject.AddComponent<CanvasGroup>().alpha = 0.5f;
+
+            NativeCalls.StartLogCapture();
+            TestEngine.Frames(2);
+            camera.Render();
+            string log = NativeCalls.StopLogCapture();
+            StringAssert.Contains("given 6 vertices, which are no whole quads of four; its last 2 are not drawn", log);
+            byte[] pixels = TestEngine.ReadTexturePixels(target);
+            Assert.IsNotNull(pixels);
+
+            // The faded square's vertex alpha is 0.5 as a byte (128 / 255), blended over the black clear.
+            const float half = 128f / 255f;
+            int wrong = 0;
+            string first = null;
+            for (int py = 0; py < Size; ++py)
+                for (int px = 0; px < Size; ++px)
+                {
+                    float[] want = { Clear.r, Clear.g, Clear.b };
+                    if (Inside(py, 0f, 20f) && Inside(px, -16f, 20f))
+                        want = new float[] { Ragged.r, Ragged.g, Ragged.b };
+                    else if (Inside(py, 0f, 20f) && Inside(px, 16f, 20f))
+                        want = new float[] { Faded.r * half, Faded.g * half, Faded.b * half };
+                    int at = (py * Size + px) * 4;
+                    for (int ch = 0; ch < 3; ++ch)
+                        if (Math.Abs(pixels[at + ch] - want[ch]) > 2f)
+                        {
+                            if (first == null)
+                                first = "pixel " + px + ", " + py + " channel " + ch + ": " + pixels[at + ch] + " for " + want[ch];
+                            ++wrong;
+                        }
+                }
+            TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
+            Assert.AreEqual(0, wrong, first);
+        }
+    }
+}
