@@ -250,6 +250,35 @@ namespace QortaEngine.Tests
             return seen;
         }
 
+        // Every behaviour with a GUI method gets a layout cache of its own; a
+        // destroyed one's cache goes once a new owner comes, so spawning and
+        // destroying GUI behaviours keeps as many caches as live.
+        [Test]
+        public void TheLayoutCachesOfDestroyedBehavioursGo()
+        {
+            Frame();
+            int baseline = GUILayoutUtility.ownerCacheCount;
+            for (int round = 0; round < 3; ++round)
+            {
+                var spawned = new List<GuiProbe>();
+                for (int i = 0; i < 4; ++i)
+                    spawned.Add(TestEngine.AddScript<GuiProbe>("spawned " + i));
+                Frame();
+                Assert.AreEqual(baseline + 4, GUILayoutUtility.ownerCacheCount, "round " + round + ": one cache a live owner");
+                foreach (GuiProbe p in spawned)
+                    Object.Destroy(p);
+                // The destruction is carried out in the next frame.
+                Frame();
+                Frame();
+            }
+            GuiProbe next = TestEngine.AddScript<GuiProbe>("next");
+            Frame();
+            Assert.AreEqual(baseline + 1, GUILayoutUtility.ownerCacheCount, "the destroyed owners' caches are gone");
+            Object.Destroy(next);
+            Frame();
+            Frame();
+        }
+
         // The layout keeps what it reads of styles between frames: each kind of
         // change made between two frames must reach the next frame's rectangles,
         // and an item reused from an earlier frame keeps nothing of it.

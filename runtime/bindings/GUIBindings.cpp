@@ -7,12 +7,16 @@
 #include "runtime/core/math/Vector2f.h"
 #include "runtime/gui/GUIStyle.h"
 #include "runtime/gui/GuiEventRecord.h"
+#include "runtime/gui/IMGUI/GUIScriptSlots.h"
 #include "runtime/gui/IMGUI/GUIState.h"
 #include "runtime/gui/IMGUI/GUIWindows.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
 
 #include <mono/metadata/object.h>
+
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -82,6 +86,18 @@ Rectf GUILayoutUtility_Internal_GetWindowRect(int id) { return GUIWindows::GetWi
 void GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow(int id, const Rectf* rect) { GUIWindows::MoveWindow(GetActiveGUIState(), id, *rect); }
 Rectf GUILayoutUtility_GetWindowsBounds() { return GUIWindows::GetWindowsBounds(GetActiveGUIState()); }
 
+// Null when no owner went since the last call.
+MonoArray* GUILayoutUtility_Internal_TakeDestroyedOwners()
+{
+    static std::vector<int> ids;
+    TakeDestroyedGUIOwners(ids);
+    if (ids.empty())
+        return nullptr;
+    MonoArray* array = ScriptArrayNew(mono_get_int32_class(), (int)sizeof(int), (int)ids.size());
+    std::memcpy(ScriptArrayElementAddress(array, 0, (int)sizeof(int)), ids.data(), ids.size() * sizeof(int));
+    return array;
+}
+
 // What a laid-out control asks on every event, in one call: the pass check,
 // the event's type as the GUI state filters it (as Event.type reads it) and,
 // on the layout event when asked, the content's size in the style (as
@@ -147,6 +163,7 @@ const InternalCallRow kGUIRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
                       &GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow),
     INTERNAL_CALL_ROW("QortaEngine.GUILayoutUtility::GetWindowsBounds", &GUILayoutUtility_GetWindowsBounds),
+    INTERNAL_CALL_ROW("QortaEngine.GUILayoutUtility::Internal_TakeDestroyedOwners", &GUILayoutUtility_Internal_TakeDestroyedOwners),
     INTERNAL_CALL_ROW("QortaEngine.GUILayoutUtility::Internal_BeginReserve", &GUILayoutUtility_Internal_BeginReserve),
     INTERNAL_CALL_ROW("QortaEngine.GUISettings::Internal_GetCursorFlashSpeed", &GUISettings_Internal_GetCursorFlashSpeed),
 };

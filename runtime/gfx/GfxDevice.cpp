@@ -242,6 +242,10 @@ void SetCurrentGfxDevice(GfxDevice* device)
 {
     if (device == gCurrentGfxDevice)
         return;
+    // What modules above made for the device goes first, while the old one
+    // is still current to release it.
+    if (void (*release)() = Registered<DeviceBoundResourceSlots>().ReleaseGUIResources)
+        release();
     GfxDevice* old = gCurrentGfxDevice;
     gCurrentGfxDevice = device;
     Registered<GfxDeviceSlots>().HasCurrentGfxDevice = device != nullptr ? HasCurrentGfxDevice : nullptr;

@@ -426,8 +426,9 @@ bool HasCurrentGfxDevice();
 extern GfxDevice* gCurrentGfxDevice;
 inline GfxDevice* CurrentGfxDeviceOrNull() { return gCurrentGfxDevice; }
 // Takes ownership of a device allocated under kMemGfxDevice (QORTA_NEW) and
-// deletes the one it replaces; null deletes the current one. Also fills or
-// empties the settings' HasCurrentGfxDevice slot.
+// deletes the one it replaces; null deletes the current one. First it lets
+// go of what other modules made for the old device (DeviceBoundResourceSlots);
+// it also fills or empties the settings' HasCurrentGfxDevice slot.
 void SetCurrentGfxDevice(GfxDevice* device);
 // A device of kind 4 that draws and presents nothing: what the player runs on
 // when start-up made no device.

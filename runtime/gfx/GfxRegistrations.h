@@ -108,6 +108,15 @@ struct GraphicsResourceSlots
     void (*RecreateAllRenderTextures)();
 };
 
+// What modules above the graphics layer make for the current device and
+// keep from frame to frame: they go with that device. Replacing or removing
+// the current device calls each filled slot first; an empty one is skipped.
+struct DeviceBoundResourceSlots
+{
+    // The immediate-mode GUI's clip texture and materials, made again on next use.
+    void (*ReleaseGUIResources)();
+};
+
 // What render-target switching and the temporary render-texture pool ask of
 // the cameras above them, filled by the camera code. Empty, making the back
 // buffer current leaves the viewport as it is, there is no current camera and

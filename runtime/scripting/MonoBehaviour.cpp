@@ -406,7 +406,7 @@ void* MonoBehaviour::GUIControlIDStateForCalls()
     if (m_GUIState == nullptr && gui.beginEvent != nullptr && gui.endEvent != nullptr)
     {
         // The dispatcher makes the state at the first event scope.
-        gui.beginEvent(m_GUIState);
+        gui.beginEvent(m_GUIState, GetInstanceID());
         gui.endEvent(m_GUIState, false);
     }
     return m_GUIState;
@@ -760,7 +760,7 @@ bool MonoBehaviour::InvokeGUICallback(int layoutType, int skinMode)
         return false;
     const ScriptGUISlots& gui = Registered<ScriptGUISlots>();
     if (gui.beginEvent != nullptr)
-        gui.beginEvent(m_GUIState);
+        gui.beginEvent(m_GUIState, GetInstanceID());
     void* state = m_GUIState;
     const int instanceID = GetInstanceID();
     MonoObject* exception = nullptr;

@@ -27,11 +27,12 @@ class Component;
 
 // The GUI dispatcher: its behaviour list and one script's event frame. The
 // state is the behaviour's per-script control state, made by beginEvent on
-// first use and freed by freeState.
+// first use (remembering the behaviour's instance ID) and freed by freeState
+// with the behaviour, whose instance ID the GUI then forgets.
 struct ScriptGUISlots
 {
     void (*linkBehaviour)(BehaviourListNode& node);
-    void (*beginEvent)(void*& controlState);
+    void (*beginEvent)(void*& controlState, int ownerInstanceID);
     // The event ends normally, or (fromException) the clip state is recomputed first.
     void (*endEvent)(void* controlState, bool fromException);
     void (*freeState)(void* controlState);

@@ -1,18 +1,23 @@
 // Resources are found lazily and kept by instance ID, so a destroyed one is
-// looked up again.
+// looked up again. The clip texture and the materials are made for the
+// current device and go with it.
 #include "runtime/gui/IMGUI/GUIResources.h"
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/Registration.h"
 #include "runtime/gfx/FastPropertyName.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/TextureFormat.h"
 #include "runtime/gui/GUIStyle.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/TextRegistrations.h"
+
+#include <initializer_list>
 
 namespace
 {
@@ -91,6 +96,28 @@ struct KeptObject
     }
 };
 KeptObject g_ClipTexture;
+// The materials of GetBlitMaterial, GetBlendMaterial, GetGUITextureMaterial and GetClipTextMaterial.
+KeptObject g_BlitMaterial, g_BlendMaterial, g_GUITextureMaterial, g_ClipTextMaterial;
+
+// A device's replacement or removal: the texture and materials made for it
+// go, and the global sheet no longer names the texture. Made again on next use.
+void ReleaseDeviceResources()
+{
+    if (g_ClipTexture.Get() != nullptr)
+        if (Tintwork::PropertySheet* global = Tintwork::GlobalPropertySheet())
+            global->SetTextureProperty(FastPropertyName("_GUIClipTexture"), nullptr);
+    for (KeptObject* kept : {&g_ClipTexture, &g_BlitMaterial, &g_BlendMaterial, &g_GUITextureMaterial, &g_ClipTextMaterial})
+    {
+        if (Object* object = kept->Get())
+            DestroyObjectNoChecks(object);
+        kept->Keep(nullptr);
+    }
+}
+
+void FollowTheDevice()
+{
+    Registered<DeviceBoundResourceSlots>().ReleaseGUIResources = ReleaseDeviceResources;
+}
 
 void FillClipTexel(Texture2D&, uint8_t* pixel, int x, int y, int width, int height)
 {
@@ -108,6 +135,7 @@ Qorta::Material* MaterialFor(KeptObject& cached, const char* shaderName)
         return nullptr;
     Qorta::Material* material = Qorta::Material::CreateWithShader(shader, kHiddenResourceFlags);
     cached.Keep(material);
+    FollowTheDevice();
     return material;
 }
 } // namespace
@@ -135,6 +163,7 @@ void GUIClipTexture::Initialize()
     texture->SetFilterMode(0);
     texture->SetWrapMode(1);
     g_ClipTexture.Keep(texture);
+    FollowTheDevice();
     // Shaders read it through the global sheet (absent in tools without shaders).
     if (Tintwork::PropertySheet* global = Tintwork::GlobalPropertySheet())
     {
@@ -149,24 +178,20 @@ Texture2D* GUIClipTexture::Get() { return static_cast<Texture2D*>(g_ClipTexture.
 
 Qorta::Material* GUI::GetBlitMaterial()
 {
-    static KeptObject material;
-    return MaterialFor(material, "Internal-GUITextureBlit.shader");
+    return MaterialFor(g_BlitMaterial, "Internal-GUITextureBlit.shader");
 }
 
 Qorta::Material* GUI::GetBlendMaterial()
 {
-    static KeptObject material;
-    return MaterialFor(material, "Internal-GUITextureClip.shader");
+    return MaterialFor(g_BlendMaterial, "Internal-GUITextureClip.shader");
 }
 
 Qorta::Material* GUI::GetGUITextureMaterial()
 {
-    static KeptObject material;
-    return MaterialFor(material, "Internal-GUITexture.shader");
+    return MaterialFor(g_GUITextureMaterial, "Internal-GUITexture.shader");
 }
 
 Qorta::Material* GUI::GetClipTextMaterial()
 {
-    static KeptObject material;
-    return MaterialFor(material, "Internal-GUITextureClipText.shader");
+    return MaterialFor(g_ClipTextMaterial, "Internal-GUITextureClipText.shader");
 }

@@ -1,6 +1,8 @@
-// The GUI's shared resources that live for the whole run: the default GUI
-// font, the built-in font and the built-in skins. The skin comes from the
-// player's built-in resources, asked through GUIResourceSlots.
+// The GUI's shared resources: the default GUI font, the built-in font and
+// the built-in skins, which live for the whole run (the skin comes from the
+// player's built-in resources, asked through GUIResourceSlots), and the clip
+// texture and materials, which are made for the current graphics device and
+// go with it.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +39,7 @@ Texture2D* CreateTextureWithPixels(int width, int height, int format, TexturePix
 namespace GUIClipTexture
 {
 // The 16 x 16 alpha texture, opaque inside a one-texel transparent border and
-// clamped, made once and set as the global "_GUIClipTexture".
+// clamped, made once a device and set as the global "_GUIClipTexture".
 void Initialize();
 Texture2D* Get();
 } // namespace GUIClipTexture
@@ -46,7 +48,7 @@ namespace GUI
 {
 // Materials of the built-in shaders "Internal-GUITextureBlit.shader",
 // "Internal-GUITextureClip.shader", "Internal-GUITextureClipText.shader" and
-// "Internal-GUITexture.shader" (the GUI elements'), made once (hidden); null
+// "Internal-GUITexture.shader" (the GUI elements'), made once a device (hidden); null
 // when the shader is missing.
 Qorta::Material* GetBlitMaterial();
 Qorta::Material* GetBlendMaterial();

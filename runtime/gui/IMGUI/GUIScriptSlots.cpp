@@ -1,11 +1,14 @@
 // A behaviour's control-ID state is made at its first event scope and freed
-// with the behaviour.
+// with the behaviour, whose instance ID waits for the managed layout to drop
+// its cache.
 #include "runtime/gui/IMGUI/GUIScriptSlots.h"
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/utility/Registration.h"
 #include "runtime/gui/IMGUI/GUIDispatcher.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
+
+#include <mutex>
 
 namespace
 {
@@ -15,10 +18,14 @@ void LinkBehaviour(BehaviourListNode& node)
         GUIDispatcher::LinkBehaviourNode(*dispatcher, node);
 }
 
-void BeginBehaviourEvent(void*& controlState)
+void BeginBehaviourEvent(void*& controlState, int ownerInstanceID)
 {
     if (controlState == nullptr)
-        controlState = QORTA_NEW(GUIControlIDState, kMemDefault)();
+    {
+        GUIControlIDState* made = QORTA_NEW(GUIControlIDState, kMemDefault)();
+        made->ownerInstanceID = ownerInstanceID;
+        controlState = made;
+    }
     GUIState& state = GetActiveGUIState();
     GUIClipState::BeginEvent(state.clip, state.Event());
     GUIState::BeginOwner(state, *static_cast<GUIControlIDState*>(controlState));
@@ -38,7 +45,20 @@ void EndBehaviourEvent(void*, bool fromException)
     GUIClipState::EndEvent(state.clip, state.Event());
 }
 
-void FreeControlState(void* controlState) { QORTA_DELETE(static_cast<GUIControlIDState*>(controlState), kMemDefault); }
+// A behaviour may be destroyed off the main thread (a failed load).
+std::mutex g_DestroyedOwnersMutex;
+std::vector<int> g_DestroyedOwners;
+
+void FreeControlState(void* controlState)
+{
+    GUIControlIDState* state = static_cast<GUIControlIDState*>(controlState);
+    const int owner = state != nullptr ? state->ownerInstanceID : 0;
+    QORTA_DELETE(state, kMemDefault);
+    if (owner == 0)
+        return;
+    std::lock_guard<std::mutex> lock(g_DestroyedOwnersMutex);
+    g_DestroyedOwners.push_back(owner);
+}
 
 int CurrentEventType() { return GetActiveGUIState().Event().type; }
 
@@ -49,6 +69,13 @@ void Fill(Slot& slot, Slot value)
         slot = value;
 }
 } // namespace
+
+void TakeDestroyedGUIOwners(std::vector<int>& ids)
+{
+    ids.clear();
+    std::lock_guard<std::mutex> lock(g_DestroyedOwnersMutex);
+    ids.swap(g_DestroyedOwners);
+}
 
 void InstallGUIScriptSlots()
 {

@@ -42,6 +42,8 @@ struct GUIControlIDState
     int focusedFound = 0;
     std::vector<GUIControlIDEntry> entries;
     int cursor = 0;
+    // The behaviour that owns the state (0 for a window's or a test's).
+    int ownerInstanceID = 0;
 
     void ResetTabFields();
     // The index of the entry that serves hint at the cursor, made when missing.

@@ -23,12 +23,32 @@ namespace QortaEngine
             LayoutCache cache;
             if (!caches.TryGetValue(id, out cache))
             {
+                // A new owner is the time to let go of the destroyed ones,
+                // whose instance IDs never come back: the caches stay as many
+                // as the owners that live, plus those gone since.
+                if (!isWindow)
+                    DropDestroyedOwners();
                 cache = new LayoutCache();
                 caches[id] = cache;
             }
             activeCache.CopyFrom(cache);
             return cache;
         }
+
+        static void DropDestroyedOwners()
+        {
+            int[] gone = Internal_TakeDestroyedOwners();
+            if (gone == null)
+                return;
+            for (int i = 0; i < gone.Length; ++i)
+                cachesByOwner.Remove(gone[i]);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int[] Internal_TakeDestroyedOwners();
+
+        // The owner caches kept (for the tests).
+        internal static int ownerCacheCount { get { return cachesByOwner.Count; } }
 
         // A plain group as new: the one the cache held is reset and reused, and
         // the plain items and groups of its old tree go back to the free lists
