@@ -34,8 +34,9 @@ GuiEventRecord* EventRecordOf(MonoObject* self)
 // own event.
 OwnedRecordSet& OwnedRecords()
 {
-    static OwnedRecordSet records;
-    return records;
+    // Kept to the end of the process: finalizers may clean up late.
+    static OwnedRecordSet* records = new OwnedRecordSet();
+    return *records;
 }
 
 bool IsKnownRecord(const void* address)

@@ -33,21 +33,21 @@ const ClassID kClassTexture2DID = 28;
 
 // The records managed styles, states and offsets own (made by Init or
 // InitCopy, not yet cleaned up); a state or offset may also be one inside a
-// live style.
+// live style. Kept to the end of the process: finalizers may clean up late.
 OwnedRecordSet& OwnedRecords(const GUIStyle*)
 {
-    static OwnedRecordSet styles;
-    return styles;
+    static OwnedRecordSet* styles = new OwnedRecordSet();
+    return *styles;
 }
 OwnedRecordSet& OwnedRecords(const GUIStyleState*)
 {
-    static OwnedRecordSet states;
-    return states;
+    static OwnedRecordSet* states = new OwnedRecordSet();
+    return *states;
 }
 OwnedRecordSet& OwnedRecords(const RectOffset*)
 {
-    static OwnedRecordSet offsets;
-    return offsets;
+    static OwnedRecordSet* offsets = new OwnedRecordSet();
+    return *offsets;
 }
 
 // Where each state and offset sits inside a style, from one laid-out record.
