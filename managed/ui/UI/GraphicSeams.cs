@@ -37,8 +37,9 @@ namespace QortaEngine.UI
 
     public static class GraphicFadeSlots
     {
-        // Takes the fade instead of the graphic's own colour tween (tests watch fades through it).
-        public static Action<Graphic, GraphicFade> runner;
+        // Takes the fade instead of the graphic's own colour tween (tests watch
+        // fades through it); no script can set it.
+        internal static Action<Graphic, GraphicFade> runner;
 
         public static void Run(Graphic host, GraphicFade fade)
         {
@@ -53,8 +54,9 @@ namespace QortaEngine.UI
 
     public static class LayoutRebuildSlots
     {
-        // Takes the graphics' layout marks instead of the layout system (tests watch marks through it).
-        public static Action<RectTransform> marker;
+        // Takes the graphics' layout marks instead of the layout system (tests
+        // watch marks through it); no script can set it.
+        internal static Action<RectTransform> marker;
 
         public static void MarkForRebuild(RectTransform rect)
         {
