@@ -42,26 +42,12 @@ namespace QortaEngine.UI.Tests
             scene = new GraphicScene(false);
             int oldWidth, oldHeight;
             TestEngine.SetScreenSize(Size, Size, out oldWidth, out oldHeight);
-            Shader shader = TestEngine.NewCanvasDefaultShader();
-            made.Add(shader);
-            Material material = new Material(shader);
-            made.Add(material);
-            Texture2D white = new Texture2D(1, 1, TextureFormat.RGBA32, false);
-            made.Add(white);
-            white.SetPixels32(new Color32[] { new Color32(255, 255, 255, 255) });
-            white.Apply();
-            var target = new RenderTexture(Size, Size, 24);
-            made.Add(target);
-            Assert.IsTrue(target.Create());
-            Camera camera = scene.Root("Eye").AddComponent<Camera>();
-            camera.clearFlags = CameraClearFlags.SolidColor;
-            camera.backgroundColor = new Color(0f, 0f, 0f, 1f);
-            camera.targetTexture = target;
-            GameObject canvasObject = scene.Root("Canvas");
-            Canvas canvas = canvasObject.AddComponent<Canvas>();
-            canvas.renderMode = CanvasRenderMode.ScreenSpaceCamera;
-            canvas.worldCamera = camera;
-            canvas.planeDistance = 10f;
+            Material material = NewCanvasMaterial();
+            Texture2D white = NewWhiteTexture();
+            Camera camera;
+            RenderTexture target;
+            Canvas canvas = NewTargetCanvas(Size, Size, out camera, out target);
+            GameObject canvasObject = canvas.gameObject;
 
             Func<string, float, Color32, Type, TestGraphic> square = (name, x, colour, kind) =>
             {

@@ -119,6 +119,44 @@ namespace QortaEngine.UI.Tests
         protected GraphicScene scene;
         protected readonly List<Object> made = new List<Object>();
 
+        // The default canvas material on a UI/Default shader of its own.
+        protected Material NewCanvasMaterial()
+        {
+            Shader shader = TestEngine.NewCanvasDefaultShader();
+            made.Add(shader);
+            Material material = new Material(shader);
+            made.Add(material);
+            return material;
+        }
+
+        // One opaque white texel, made on the device it is drawn with.
+        protected Texture2D NewWhiteTexture()
+        {
+            Texture2D white = new Texture2D(1, 1, TextureFormat.RGBA32, false);
+            made.Add(white);
+            white.SetPixels32(new Color32[] { new Color32(255, 255, 255, 255) });
+            white.Apply();
+            return white;
+        }
+
+        // A camera clearing to opaque black into a new target of the size, and
+        // a camera-space canvas 10 units in front of it.
+        protected Canvas NewTargetCanvas(int width, int height, out Camera camera, out RenderTexture target)
+        {
+            target = new RenderTexture(width, height, 24);
+            made.Add(target);
+            NUnit.Framework.Assert.IsTrue(target.Create());
+            camera = scene.Root("Eye").AddComponent<Camera>();
+            camera.clearFlags = CameraClearFlags.SolidColor;
+            camera.backgroundColor = new Color(0f, 0f, 0f, 1f);
+            camera.targetTexture = target;
+            Canvas canvas = scene.Root("Canvas").AddComponent<Canvas>();
+            canvas.renderMode = CanvasRenderMode.ScreenSpaceCamera;
+            canvas.worldCamera = camera;
+            canvas.planeDistance = 10f;
+            return canvas;
+        }
+
         [NUnit.Framework.TearDown]
         public void CloseDevice()
         {

@@ -60,29 +60,13 @@ namespace QortaEngine.UI.Tests
             // The screen as large as the target, as a player drawing into it would have it.
             int oldWidth, oldHeight;
             TestEngine.SetScreenSize(Size, Size, out oldWidth, out oldHeight);
-            Shader shader = TestEngine.NewCanvasDefaultShader();
-            made.Add(shader);
-            Assert.IsTrue(shader.isSupported, "UI/Default compiles on OpenGL ES " + version);
-            Material material = new Material(shader);
-            made.Add(material);
-            white = new Texture2D(1, 1, TextureFormat.RGBA32, false);
-            made.Add(white);
-            white.SetPixels32(new Color32[] { new Color32(255, 255, 255, 255) });
-            white.Apply();
-
-            var target = new RenderTexture(Size, Size, 24);
-            made.Add(target);
-            Assert.IsTrue(target.Create());
-            GameObject eye = scene.Root("Eye");
-            Camera camera = eye.AddComponent<Camera>();
-            camera.clearFlags = CameraClearFlags.SolidColor;
-            camera.backgroundColor = new Color(0f, 0f, 0f, 1f);
-            camera.targetTexture = target;
-            GameObject canvasObject = scene.Root("Canvas");
-            Canvas canvas = canvasObject.AddComponent<Canvas>();
-            canvas.renderMode = CanvasRenderMode.ScreenSpaceCamera;
-            canvas.worldCamera = camera;
-            canvas.planeDistance = 10f;
+            Material material = NewCanvasMaterial();
+            Assert.IsTrue(material.shader.isSupported, "UI/Default compiles on OpenGL ES " + version);
+            white = NewWhiteTexture();
+            Camera camera;
+            RenderTexture target;
+            Canvas canvas = NewTargetCanvas(Size, Size, out camera, out target);
+            GameObject canvasObject = canvas.gameObject;
 
             // A 20 x 20 mask at the centre with a 40 x 40 child; a 10 x 10 mask
             // under it at (8, 8), whose 40 x 40 child shows only where both masks lie.

@@ -71,10 +71,7 @@ namespace QortaEngine.UI.Tests
             scene = new GraphicScene(false);
             int oldWidth, oldHeight;
             TestEngine.SetScreenSize(Width, Height, out oldWidth, out oldHeight);
-            Shader shader = TestEngine.NewCanvasDefaultShader();
-            made.Add(shader);
-            Material material = new Material(shader);
-            made.Add(material);
+            Material material = NewCanvasMaterial();
             // Made on the device it is drawn with.
             Texture2D texture = new Texture2D(Texels, Texels, TextureFormat.RGBA32, false);
             made.Add(texture);
@@ -93,18 +90,10 @@ namespace QortaEngine.UI.Tests
             made.Add(framed);
             made.Add(plain);
 
-            var target = new RenderTexture(Width, Height, 24);
-            made.Add(target);
-            Assert.IsTrue(target.Create());
-            Camera camera = scene.Root("Eye").AddComponent<Camera>();
-            camera.clearFlags = CameraClearFlags.SolidColor;
-            camera.backgroundColor = new Color(0f, 0f, 0f, 1f);
-            camera.targetTexture = target;
-            GameObject canvasObject = scene.Root("Canvas");
-            Canvas canvas = canvasObject.AddComponent<Canvas>();
-            canvas.renderMode = CanvasRenderMode.ScreenSpaceCamera;
-            canvas.worldCamera = camera;
-            canvas.planeDistance = 10f;
+            Camera camera;
+            RenderTexture target;
+            Canvas canvas = NewTargetCanvas(Width, Height, out camera, out target);
+            GameObject canvasObject = canvas.gameObject;
 
             GameObject go = new GameObject("Image", typeof(RectTransform));
             made.Add(go);

@@ -17,6 +17,17 @@ GuiEventRecord EventOfType(int type, const char* command = nullptr)
     return event;
 }
 
+// Events of the type numbered by their button, 0 to count - 1.
+void AddNumbered(GuiEventQueue& queue, int type, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        GuiEventRecord event = EventOfType(type);
+        event.button = i;
+        queue.Add(event);
+    }
+}
+
 std::vector<int> ButtonsIn(GuiEventQueue& queue)
 {
     std::vector<int> buttons;
@@ -92,12 +103,7 @@ TEST(GuiEventQueue, APoppedCommandNameOutlivesTheQueuedRecord)
 TEST(GuiEventQueue, RemovingByPositionKeepsTheOthersInOrder)
 {
     GuiEventQueue queue;
-    for (int i = 0; i < 5; ++i)
-    {
-        GuiEventRecord event = EventOfType(kGuiEventMouseMove);
-        event.button = i;
-        queue.Add(event);
-    }
+    AddNumbered(queue, kGuiEventMouseMove, 5);
     queue.RemoveAt(3);
     queue.RemoveAt(1);
     EXPECT_EQ(ButtonsIn(queue), (std::vector<int>{0, 2, 4}));
@@ -106,12 +112,7 @@ TEST(GuiEventQueue, RemovingByPositionKeepsTheOthersInOrder)
 TEST(GuiEventQueue, AnIndexOutsideTheQueueRemovesNothing)
 {
     GuiEventQueue queue;
-    for (int i = 0; i < 2; ++i)
-    {
-        GuiEventRecord event = EventOfType(kGuiEventMouseDown);
-        event.button = i;
-        queue.Add(event);
-    }
+    AddNumbered(queue, kGuiEventMouseDown, 2);
     const int outside[] = {-1, 2, 64};
     for (int index : outside)
         queue.RemoveAt(index);
@@ -124,12 +125,7 @@ TEST(GuiEventQueue, AnIndexOutsideTheQueueRemovesNothing)
 TEST(GuiEventQueue, AnEventIsFoundByItsSerialUntilItLeaves)
 {
     GuiEventQueue queue;
-    for (int i = 0; i < 4; ++i)
-    {
-        GuiEventRecord event = EventOfType(kGuiEventKeyDown);
-        event.button = i;
-        queue.Add(event);
-    }
+    AddNumbered(queue, kGuiEventKeyDown, 4);
     const GuiEventQueue::Serial first = queue.GetSerialAt(0), third = queue.GetSerialAt(2), last = queue.GetSerialAt(3);
     GuiEventRecord popped;
     ASSERT_TRUE(queue.PopEvent(popped));
