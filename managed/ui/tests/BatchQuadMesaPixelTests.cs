@@ -38,10 +38,7 @@ namespace QortaEngine.UI.Tests
         [Test]
         public void AnElementWithVerticesBeyondItsQuadsShiftsNoLaterQuadOfItsBatch()
         {
-            GraphicScene.OpenMesaOrStop(2);
-            scene = new GraphicScene(false);
-            int oldWidth, oldHeight;
-            TestEngine.SetScreenSize(Size, Size, out oldWidth, out oldHeight);
+            OpenScene(2, Size, Size);
             Material material = NewCanvasMaterial();
             Texture2D white = NewWhiteTexture();
             Camera camera;
@@ -76,26 +73,15 @@ namespace QortaEngine.UI.Tests
 
             // The faded square's vertex alpha is 0.5 as a byte (128 / 255), blended over the black clear.
             const float half = 128f / 255f;
-            int wrong = 0;
-            string first = null;
-            for (int py = 0; py < Size; ++py)
-                for (int px = 0; px < Size; ++px)
-                {
-                    float[] want = { Clear.r, Clear.g, Clear.b };
-                    if (Inside(py, 0f, 20f) && Inside(px, -16f, 20f))
-                        want = new float[] { Ragged.r, Ragged.g, Ragged.b };
-                    else if (Inside(py, 0f, 20f) && Inside(px, 16f, 20f))
-                        want = new float[] { Faded.r * half, Faded.g * half, Faded.b * half };
-                    int at = (py * Size + px) * 4;
-                    for (int ch = 0; ch < 3; ++ch)
-                        if (Math.Abs(pixels[at + ch] - want[ch]) > 2f)
-                        {
-                            if (first == null)
-                                first = "pixel " + px + ", " + py + " channel " + ch + ": " + pixels[at + ch] + " for " + want[ch];
-                            ++wrong;
-                        }
-                }
-            TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
+            string first;
+            int wrong = CountWrongPixels(pixels, Size, Size, (px, py) =>
+            {
+                if (Inside(py, 0f, 20f) && Inside(px, -16f, 20f))
+                    return new float[] { Ragged.r, Ragged.g, Ragged.b };
+                if (Inside(py, 0f, 20f) && Inside(px, 16f, 20f))
+                    return new float[] { Faded.r * half, Faded.g * half, Faded.b * half };
+                return new float[] { Clear.r, Clear.g, Clear.b };
+            }, 2f, out first);
             Assert.AreEqual(0, wrong, first);
         }
     }

@@ -1,6 +1,8 @@
 // What the graphics tests share: a maskable graphic with the default quad,
 // components that filter hits and rewrite vertices, and an overlay canvas
-// whose objects the tests build and tear down.
+// whose objects the tests build and tear down; the pixel tests' device, target
+// canvas and pixel count.
+using System;
 using System.Collections.Generic;
 using QortaEngine.EventSystems;
 using QortaEngine.Tests;
@@ -118,6 +120,41 @@ namespace QortaEngine.UI.Tests
     {
         protected GraphicScene scene;
         protected readonly List<Object> made = new List<Object>();
+
+        // The Mesa device of the version (or the test ends, as OpenMesaOrStop
+        // says) and a scene without a canvas on a screen of the size, as a
+        // player drawing into a target that large would have it; the scene's
+        // tear-down puts the screen back.
+        protected void OpenScene(int version, int width, int height)
+        {
+            GraphicScene.OpenMesaOrStop(version);
+            scene = new GraphicScene(false);
+            int oldWidth, oldHeight;
+            TestEngine.SetScreenSize(width, height, out oldWidth, out oldHeight);
+        }
+
+        // The pixels (RGBA, rows of the width) whose red, green or blue is
+        // further than the tolerance from expected(x, y); first names the first.
+        protected static int CountWrongPixels(byte[] pixels, int width, int height, Func<int, int, float[]> expected,
+                                              float tolerance, out string first)
+        {
+            int wrong = 0;
+            first = null;
+            for (int py = 0; py < height; ++py)
+                for (int px = 0; px < width; ++px)
+                {
+                    float[] want = expected(px, py);
+                    int at = (py * width + px) * 4;
+                    for (int ch = 0; ch < 3; ++ch)
+                        if (Math.Abs(pixels[at + ch] - want[ch]) > tolerance)
+                        {
+                            if (first == null)
+                                first = "pixel " + px + ", " + py + " channel " + ch + ": " + pixels[at + ch] + " for " + want[ch];
+                            ++wrong;
+                        }
+                }
+            return wrong;
+        }
 
         // The default canvas material on a UI/Default shader of its own.
         protected Material NewCanvasMaterial()

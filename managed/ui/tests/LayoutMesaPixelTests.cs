@@ -23,10 +23,7 @@ namespace QortaEngine.UI.Tests
         [TestCase(3)]
         public void ARowOnAScaledCanvasPlacesItsChildrenWhereItsSizesSay(int version)
         {
-            GraphicScene.OpenMesaOrStop(version);
-            scene = new GraphicScene(false);
-            int oldWidth, oldHeight;
-            TestEngine.SetScreenSize(Width, Height, out oldWidth, out oldHeight);
+            OpenScene(version, Width, Height);
             Material material = NewCanvasMaterial();
             Texture2D white = NewWhiteTexture();
             Camera camera;

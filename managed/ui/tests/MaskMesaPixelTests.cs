@@ -55,11 +55,7 @@ namespace QortaEngine.UI.Tests
         [TestCase(3)]
         public void MasksClipTheirGraphicsToTheirRectsAndNestedMasksToTheIntersection(int version)
         {
-            GraphicScene.OpenMesaOrStop(version);
-            scene = new GraphicScene(false);
-            // The screen as large as the target, as a player drawing into it would have it.
-            int oldWidth, oldHeight;
-            TestEngine.SetScreenSize(Size, Size, out oldWidth, out oldHeight);
+            OpenScene(version, Size, Size);
             Material material = NewCanvasMaterial();
             Assert.IsTrue(material.shader.isSupported, "UI/Default compiles on OpenGL ES " + version);
             white = NewWhiteTexture();
@@ -91,28 +87,18 @@ namespace QortaEngine.UI.Tests
             byte[] pixels = TestEngine.ReadTexturePixels(target);
             Assert.IsNotNull(pixels);
 
-            int wrong = 0;
-            string first = null;
-            for (int py = 0; py < Size; ++py)
-                for (int px = 0; px < Size; ++px)
+            string first;
+            int wrong = CountWrongPixels(pixels, Size, Size, (px, py) =>
+            {
+                Color32 expected = Clear;
+                if (Inside(px, 0f, 20f) && Inside(py, 0f, 20f))
                 {
-                    Color32 expected = Clear;
-                    if (Inside(px, 0f, 20f) && Inside(py, 0f, 20f))
-                    {
-                        expected = Inside(px, 8f, 10f) && Inside(py, 8f, 10f) ? GrandchildColour : ChildColour;
-                        if (Inside(px, 8f, 10f) && Inside(py, 8f, 10f) && Inside(px, 10f, 4f) && Inside(py, 10f, 4f))
-                            expected = DeepestColour;
-                    }
-                    int at = (py * Size + px) * 4;
-                    byte[] want = { expected.r, expected.g, expected.b };
-                    for (int ch = 0; ch < 3; ++ch)
-                        if (Math.Abs(pixels[at + ch] - want[ch]) > 1)
-                        {
-                            if (first == null)
-                                first = "pixel " + px + ", " + py + " channel " + ch + ": " + pixels[at + ch] + " for " + want[ch];
-                            ++wrong;
-                        }
+                    expected = Inside(px, 8f, 10f) && Inside(py, 8f, 10f) ? GrandchildColour : ChildColour;
+                    if (Inside(px, 8f, 10f) && Inside(py, 8f, 10f) && Inside(px, 10f, 4f) && Inside(py, 10f, 4f))
+                        expected = DeepestColour;
                 }
+                return new float[] { expected.r, expected.g, expected.b };
+            }, 1f, out first);
             Assert.AreEqual(0, wrong, first);
         }
     }

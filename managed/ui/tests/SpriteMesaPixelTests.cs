@@ -67,10 +67,7 @@ namespace QortaEngine.UI.Tests
         [TestCase(3)]
         public void SlicedTiledAndSweptImagesShowTheTexelsTheirFormulasGive(int version)
         {
-            GraphicScene.OpenMesaOrStop(version);
-            scene = new GraphicScene(false);
-            int oldWidth, oldHeight;
-            TestEngine.SetScreenSize(Width, Height, out oldWidth, out oldHeight);
+            OpenScene(version, Width, Height);
             Material material = NewCanvasMaterial();
             // Made on the device it is drawn with.
             Texture2D texture = new Texture2D(Texels, Texels, TextureFormat.RGBA32, false);
