@@ -89,6 +89,9 @@ namespace QortaEngine.Tests
             object own = record.GetValue(hollow);
             record.SetValue(hollow, System.IntPtr.Zero);
             Assert.Throws<System.NullReferenceException>(() => texture.border = hollow, "an offset without its record");
+            // An address a script wrote is no record either.
+            record.SetValue(hollow, new System.IntPtr(0x40));
+            Assert.Throws<System.NullReferenceException>(() => texture.border = hollow, "an offset at a forged address");
             record.SetValue(hollow, own);
             Assert.AreEqual(1, texture.border.left, "a refused border changes nothing");
         }

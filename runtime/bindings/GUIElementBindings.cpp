@@ -2,6 +2,7 @@
 // hit tests and screen rectangles through the camera's pixel rectangle (or
 // the window's without a camera), and the elements' fields stored as given.
 #include "runtime/bindings/BindingArrays.h"
+#include "runtime/bindings/GUIStyleBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/math/Rectf.h"
@@ -86,8 +87,9 @@ void GUITexture_set_pixelInset(MonoObject* self, const Rectf* value)
     if (GUITexture* element = TextureSelf(self))
         element->SetPixelInset(*value);
 }
-// The border as a new RectOffset owning a copy of the four borders (freed by
-// its Cleanup); setting copies them back from the argument's record.
+// The border as a new RectOffset owning a copy of the four borders (a live
+// record, freed by its Cleanup); setting copies them back from the argument's
+// record, when it is a live one.
 MonoObject* GUITexture_get_border(MonoObject* self)
 {
     GUITexture* element = TextureSelf(self);
@@ -101,7 +103,7 @@ MonoObject* GUITexture_get_border(MonoObject* self)
     record->m_Right = element->GetRightBorder();
     record->m_Top = element->GetTopBorder();
     record->m_Bottom = element->GetBottomBorder();
-    ScriptFields::SetNativeValueOf(offset, record);
+    ScriptFields::SetNativeValueOf(offset, AdoptOwnedRectOffset(record));
     return offset;
 }
 void GUITexture_set_border(MonoObject* self, MonoObject* border)
@@ -109,8 +111,8 @@ void GUITexture_set_border(MonoObject* self, MonoObject* border)
     GUITexture* element = TextureSelf(self);
     if (element == nullptr)
         return;
-    const RectOffset* record =
-        border != nullptr ? static_cast<const RectOffset*>(ScriptFields::NativeValueOf(border)) : nullptr;
+    // Only a live record: the offset's pointer field is one a script can write.
+    const RectOffset* record = border != nullptr ? LiveRectOffsetRecord(ScriptFields::NativeValueOf(border)) : nullptr;
     if (record == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
     element->SetBorders(record->m_Left, record->m_Right, record->m_Top, record->m_Bottom);

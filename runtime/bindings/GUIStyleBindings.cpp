@@ -484,6 +484,10 @@ InternalCallGroup GUIStyleBindingRows() { return MakeInternalCallGroup(kStyleRow
 
 GUIStyle* LiveStyleRecord(void* address) { return LiveRecord<GUIStyle>(address); }
 
+RectOffset* AdoptOwnedRectOffset(RectOffset* record) { return OwnedRecords(record).Adopt(record); }
+
+const RectOffset* LiveRectOffsetRecord(const void* address) { return LiveRecord<RectOffset>(address); }
+
 void InstallGUIStyleFieldSlots()
 {
     ScriptFieldStyleSlots& slots = Registered<ScriptFieldStyleSlots>();
