@@ -60,7 +60,7 @@ namespace UiRaycastBench
             }
             // The will-render run sends every graphic's quad and material.
             Canvas.RefreshCanvasesNow();
-            return canvas.GetInstanceID();
+            return canvas.instanceId;
         }
 
         static Vector2 NextPoint()

@@ -43,7 +43,7 @@ namespace Fuzz
         {
             HashSet<int> before = new HashSet<int>();
             foreach (QortaEngine.Object texture in QortaEngine.Object.FindObjectsOfType(typeof(Texture2D)))
-                before.Add(texture.GetInstanceID());
+                before.Add(texture.instanceId);
             try
             {
                 TolqSettings settings = Settings(false, TolqEncryptionType.Cipher);
@@ -61,7 +61,7 @@ namespace Fuzz
             finally
             {
                 foreach (QortaEngine.Object texture in QortaEngine.Object.FindObjectsOfType(typeof(Texture2D)))
-                    if (!before.Contains(texture.GetInstanceID()))
+                    if (!before.Contains(texture.instanceId))
                         QortaEngine.Object.DestroyImmediate(texture);
             }
         }

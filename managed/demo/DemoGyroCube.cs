@@ -4,11 +4,11 @@ using QortaEngine;
 
 public class DemoGyroCube : MonoBehaviour
 {
-    void Start() { Input.gyro.enabled = true; }
+    void Start() { Input.gyroscope.enabled = true; }
 
     void Update()
     {
-        if (Input.gyro.enabled)
-            transform.localRotation = Input.gyro.attitude;
+        if (Input.gyroscope.enabled)
+            transform.localRotation = Input.gyroscope.attitude;
     }
 }

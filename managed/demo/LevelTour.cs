@@ -30,6 +30,6 @@ public class LevelTour : MonoBehaviour
         if (stay < 0 || s_Left == scene || ++m_Frames < stay)
             return;
         s_Left = scene;
-        Application.LoadLevel(scene == 0 ? kGameScene : kTerrainScene);
+        Application.LoadLevelAsyncByIndex(scene == 0 ? kGameScene : kTerrainScene);
     }
 }

@@ -38,15 +38,15 @@ namespace QortaEngine
                     // The common case: one attribute on a direct script class
                     // answers its three slots as they are, empty ones included.
                     if (required == null && attributes.Length == 1 && baseType == typeof(MonoBehaviour))
-                        return new Type[] { attribute.m_Type0, attribute.m_Type1, attribute.m_Type2 };
+                        return new Type[] { attribute.firstRequired, attribute.secondRequired, attribute.thirdRequired };
                     if (required == null)
                         required = new List<Type>();
-                    if (attribute.m_Type0 != null)
-                        required.Add(attribute.m_Type0);
-                    if (attribute.m_Type1 != null)
-                        required.Add(attribute.m_Type1);
-                    if (attribute.m_Type2 != null)
-                        required.Add(attribute.m_Type2);
+                    if (attribute.firstRequired != null)
+                        required.Add(attribute.firstRequired);
+                    if (attribute.secondRequired != null)
+                        required.Add(attribute.secondRequired);
+                    if (attribute.thirdRequired != null)
+                        required.Add(attribute.thirdRequired);
                 }
                 klass = baseType;
             }

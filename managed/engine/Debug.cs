@@ -30,20 +30,20 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_DrawLine(ref Vector3 start, ref Vector3 end, ref Color color, float duration, bool depthTest);
 
-        public static void DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
+        public static void DrawLineFull(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
         {
             INTERNAL_CALL_DrawLine(ref start, ref end, ref color, duration, depthTest);
         }
-        public static void DrawLine(Vector3 start, Vector3 end, Color color, float duration) { DrawLine(start, end, color, duration, true); }
-        public static void DrawLine(Vector3 start, Vector3 end, Color color) { DrawLine(start, end, color, 0f, true); }
-        public static void DrawLine(Vector3 start, Vector3 end) { DrawLine(start, end, Color.white, 0f, true); }
-        public static void DrawRay(Vector3 start, Vector3 dir, Color color, float duration, bool depthTest)
+        public static void DrawLineTimed(Vector3 start, Vector3 end, Color color, float duration) { DrawLineFull(start, end, color, duration, true); }
+        public static void DrawLineCall(Vector3 start, Vector3 end, Color color) { DrawLineFull(start, end, color, 0f, true); }
+        public static void DrawLineWhite(Vector3 start, Vector3 end) { DrawLineFull(start, end, Color.white, 0f, true); }
+        public static void DrawRayFull(Vector3 start, Vector3 dir, Color color, float duration, bool depthTest)
         {
-            DrawLine(start, start + dir, color, duration, depthTest);
+            DrawLineFull(start, start + dir, color, duration, depthTest);
         }
-        public static void DrawRay(Vector3 start, Vector3 dir, Color color, float duration) { DrawRay(start, dir, color, duration, true); }
-        public static void DrawRay(Vector3 start, Vector3 dir, Color color) { DrawRay(start, dir, color, 0f, true); }
-        public static void DrawRay(Vector3 start, Vector3 dir) { DrawRay(start, dir, Color.white, 0f, true); }
+        public static void DrawRayTimed(Vector3 start, Vector3 dir, Color color, float duration) { DrawRayFull(start, dir, color, duration, true); }
+        public static void DrawRayColored(Vector3 start, Vector3 dir, Color color) { DrawRayFull(start, dir, color, 0f, true); }
+        public static void DrawRayWhite(Vector3 start, Vector3 dir) { DrawRayFull(start, dir, Color.white, 0f, true); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Break();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DebugBreak();

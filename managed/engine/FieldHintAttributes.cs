@@ -73,19 +73,19 @@ namespace QortaEngine
 
     public sealed class FieldHintLineRangeAttribute : FieldHintAttribute
     {
-        public readonly int minLines;
-        public readonly int maxLines;
+        public readonly int fewestLines;
+        public readonly int mostLines;
 
         public FieldHintLineRangeAttribute()
         {
-            minLines = 3;
-            maxLines = 3;
+            fewestLines = 3;
+            mostLines = 3;
         }
 
-        public FieldHintLineRangeAttribute(int minLines, int maxLines)
+        public FieldHintLineRangeAttribute(int fewestLines, int mostLines)
         {
-            this.minLines = minLines;
-            this.maxLines = maxLines;
+            this.fewestLines = fewestLines;
+            this.mostLines = mostLines;
         }
     }
 }

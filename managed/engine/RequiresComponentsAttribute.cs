@@ -7,23 +7,23 @@ namespace QortaEngine
     [AttributeUsage(AttributeTargets.Class, AllowMultiple = true)]
     public sealed class RequiresComponentsAttribute : Attribute
     {
-        public Type m_Type0;
-        public Type m_Type1;
-        public Type m_Type2;
+        public Type firstRequired;
+        public Type secondRequired;
+        public Type thirdRequired;
 
-        public RequiresComponentsAttribute(Type requiredComponent) { m_Type0 = requiredComponent; }
+        public RequiresComponentsAttribute(Type requiredComponent) { firstRequired = requiredComponent; }
 
         public RequiresComponentsAttribute(Type requiredComponent, Type requiredComponent2)
         {
-            m_Type0 = requiredComponent;
-            m_Type1 = requiredComponent2;
+            firstRequired = requiredComponent;
+            secondRequired = requiredComponent2;
         }
 
         public RequiresComponentsAttribute(Type requiredComponent, Type requiredComponent2, Type requiredComponent3)
         {
-            m_Type0 = requiredComponent;
-            m_Type1 = requiredComponent2;
-            m_Type2 = requiredComponent3;
+            firstRequired = requiredComponent;
+            secondRequired = requiredComponent2;
+            thirdRequired = requiredComponent3;
         }
     }
 }

@@ -32,10 +32,10 @@ namespace QortaEngine.Tests
         public void AnUnknownLevelGivesNullAndAnError()
         {
             AsyncOperation operation = null;
-            string log = Logged(() => operation = Application.LoadLevelInBackground("NoSuchLevel"));
+            string log = Logged(() => operation = Application.LoadLevelInBackgroundByName("NoSuchLevel"));
             Assert.IsNull(operation);
             StringAssert.Contains("Level 'NoSuchLevel' (-1) couldn't be loaded", log);
-            Assert.IsNull(Application.LoadLevelAdditiveInBackground(99));
+            Assert.IsNull(Application.LoadLevelAdditiveInBackgroundByIndex(99));
         }
 
         [Test]
@@ -124,8 +124,8 @@ namespace QortaEngine.Tests
         public void PlatformAndAuthorizationFacts()
         {
             Assert.AreEqual(8, Application.platform);
-            Assert.IsTrue(Application.isMobilePlatform);
-            Assert.IsFalse(Application.isConsolePlatform);
+            Assert.IsTrue(Application.platformInFirstGroup);
+            Assert.IsFalse(Application.platformInSecondGroup);
             Assert.IsTrue(Application.HasUserAuthorization(0), "asking for nothing is granted");
             // Without a shell every kind reads as authorized: nothing is asked.
             Assert.IsTrue(Application.RequestUserAuthorization(3).isDone);

@@ -127,13 +127,13 @@ namespace QortaEngine.Tests
         {
             Texture2D texture = RenderTestCalls.NewTexture(4, 4);
             float x, y;
-            Cursor.SetCursor(texture, new Vector2(3f, 2f), CursorMode.Auto);
-            Assert.AreEqual(texture.GetInstanceID(), AssetLayerTestCalls.CurrentCursor(out x, out y));
+            Cursor.SetCursor(texture, new Vector2(3f, 2f), CursorDrawing.Auto);
+            Assert.AreEqual(texture.instanceId, AssetLayerTestCalls.CurrentCursor(out x, out y));
             Assert.AreEqual(new Vector2(3f, 2f), new Vector2(x, y));
-            Cursor.SetCursor(texture, CursorMode.ForceSoftware);
-            Assert.AreEqual(texture.GetInstanceID(), AssetLayerTestCalls.CurrentCursor(out x, out y));
+            Cursor.SetCursor(texture, CursorDrawing.ForceSoftware);
+            Assert.AreEqual(texture.instanceId, AssetLayerTestCalls.CurrentCursor(out x, out y));
             Assert.AreEqual(new Vector2(0f, 0f), new Vector2(x, y));
-            Cursor.SetCursor(null, CursorMode.Auto);
+            Cursor.SetCursor(null, CursorDrawing.Auto);
             Assert.AreEqual(0, AssetLayerTestCalls.CurrentCursor(out x, out y), "null: the default cursor");
             Object.DestroyImmediate(texture);
         }

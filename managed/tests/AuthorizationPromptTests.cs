@@ -46,7 +46,7 @@ namespace QortaEngine.Tests
         {
             Open(384, 600, 1);
             CollectionAssert.Contains(m_Errors, AuthorizationPrompt.kTooSmall);
-            Assert.AreEqual(0, Application.GetUserAuthorizationRequestMode(), "answered");
+            Assert.AreEqual(0, Application.userAuthorizationMode, "answered");
             Assert.IsFalse(Application.HasUserAuthorization(1), "denied");
         }
 
@@ -56,7 +56,7 @@ namespace QortaEngine.Tests
             Open(1024, 768, 1);
             Assert.AreEqual(new Rect(320f, 307f, 385f, 155f), m_Prompt.windowRect);
             CollectionAssert.DoesNotContain(m_Errors, AuthorizationPrompt.kTooSmall);
-            Assert.AreEqual(1, Application.GetUserAuthorizationRequestMode(), "still waiting");
+            Assert.AreEqual(1, Application.userAuthorizationMode, "still waiting");
         }
 
         // The button's rectangle in screen pixels: the window's row of buttons, laid out in window coordinates.
@@ -127,7 +127,7 @@ namespace QortaEngine.Tests
                 Rect button = ButtonRect(c.button);
                 Assert.Greater(button.width, 10f, "button " + c.button + " laid out");
                 Tap(button);
-                Assert.AreEqual(0, Application.GetUserAuthorizationRequestMode(), "button " + c.button + " answered");
+                Assert.AreEqual(0, Application.userAuthorizationMode, "button " + c.button + " answered");
                 Assert.AreEqual(c.granted, Application.HasUserAuthorization(1), "button " + c.button);
             }
         }

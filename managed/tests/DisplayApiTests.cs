@@ -17,11 +17,11 @@ namespace QortaEngine.Tests
         public void Listen()
         {
             m_Updates = 0;
-            Display.onDisplaysUpdated += CountUpdate;
+            Display.displaysUpdated += CountUpdate;
         }
 
         [TearDown]
-        public void StopListening() { Display.onDisplaysUpdated -= CountUpdate; }
+        public void StopListening() { Display.displaysUpdated -= CountUpdate; }
 
         static IntPtr Handle(Display display)
         {
@@ -45,12 +45,12 @@ namespace QortaEngine.Tests
         [Test]
         public void BeforeAnyRebuildThereIsOnePlaceholder()
         {
-            Display.onDisplaysUpdated -= CountUpdate;
+            Display.displaysUpdated -= CountUpdate;
             typeof(Display).TypeInitializer.Invoke(null, null); // the state scripts see at start-up
             Assert.AreEqual(1, Display.displays.Length);
             Assert.AreSame(Display.displays[0], Display.main);
             Assert.AreEqual(IntPtr.Zero, Handle(Display.main));
-            Display.onDisplaysUpdated += CountUpdate;
+            Display.displaysUpdated += CountUpdate;
         }
 
         [Test]
@@ -105,7 +105,7 @@ namespace QortaEngine.Tests
         [Test]
         public void RemovingAHandlerNeverAddedChangesNothing()
         {
-            Display.onDisplaysUpdated -= () => { };
+            Display.displaysUpdated -= () => { };
             Rebuild(16);
             TestEngine.Frames(1);
             Assert.AreEqual(1, m_Updates);

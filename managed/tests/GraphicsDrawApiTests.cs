@@ -81,8 +81,8 @@ namespace QortaEngine.Tests
                 Assert.AreEqual(c.shadows, record.castShadows, c.name);
                 Assert.AreEqual(c.shadows, record.receiveShadows, c.name);
                 Assert.AreEqual(c.block, record.hasPropertyBlock, c.name);
-                Assert.AreEqual(m_Material.GetInstanceID(), record.materialInstanceID, c.name);
-                Assert.AreEqual(m_Mesh.GetInstanceID(), record.meshInstanceID, c.name);
+                Assert.AreEqual(m_Material.instanceId, record.materialInstanceID, c.name);
+                Assert.AreEqual(m_Mesh.instanceId, record.meshInstanceID, c.name);
                 for (int i = 0; i < 16; ++i)
                     Assert.AreEqual(c.matrix[i], record.matrix[i], 1e-5f, c.name + " element " + i);
             }
@@ -203,7 +203,7 @@ namespace QortaEngine.Tests
         {
             Shader shader = m_Material.shader;
             m_Camera.SetReplacementShader(shader, "RenderType");
-            Assert.AreEqual(shader.GetInstanceID(), GraphicsTestCalls.ReplacementShaderID(m_Camera));
+            Assert.AreEqual(shader.instanceId, GraphicsTestCalls.ReplacementShaderID(m_Camera));
             Assert.AreEqual("RenderType", GraphicsTestCalls.ReplacementTag(m_Camera));
             m_Camera.RenderWithShader(shader, "Other");
             Assert.AreEqual("RenderType", GraphicsTestCalls.ReplacementTag(m_Camera), "a one-render replacement is not kept");

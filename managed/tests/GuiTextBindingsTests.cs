@@ -68,7 +68,7 @@ namespace QortaEngine.Tests
             };
             foreach (var c in cases)
             {
-                RenderTestCalls.StoreReferenceID(c.target, c.slot, foreign.GetInstanceID());
+                RenderTestCalls.StoreReferenceID(c.target, c.slot, foreign.instanceId);
                 object read = c.read();
                 Assert.IsTrue(read == null, c.slot + " read " + read);
             }

@@ -30,10 +30,10 @@ namespace QortaEngine.Tests
         [Test]
         public void KeyCodesOutsideTheTableAreFalseOrAnError()
         {
-            Assert.IsFalse(Input.GetKey(0));
-            Assert.AreEqual("Invalid KeyCode enum.", Raised(() => Input.GetKey(570)));
-            Assert.AreEqual("Invalid KeyCode enum.", Raised(() => Input.GetKeyDown(-1)));
-            Assert.AreEqual("Input Key named: nokey is unknown", Raised(() => Input.GetKeyUp("nokey")));
+            Assert.IsFalse(Input.KeyHeldByCode(0));
+            Assert.AreEqual("Invalid KeyCode enum.", Raised(() => Input.KeyHeldByCode(570)));
+            Assert.AreEqual("Invalid KeyCode enum.", Raised(() => Input.KeyDownByCode(-1)));
+            Assert.AreEqual("Input Key named: nokey is unknown", Raised(() => Input.KeyUpByName("nokey")));
             Assert.IsFalse(Input.GetMouseButton(300), "past the key table");
             Assert.IsFalse(Input.GetMouseButtonDown(int.MaxValue) || Input.GetMouseButtonUp(int.MinValue), "extreme buttons");
         }
@@ -43,12 +43,12 @@ namespace QortaEngine.Tests
         {
             TestEngine.SetKeyState(kSpace, true);
             TestEngine.SetKeyState(kMouse0, true);
-            Assert.IsTrue(Input.GetKey(kSpace) && Input.GetKeyDown("space") && !Input.GetKeyUp(kSpace));
+            Assert.IsTrue(Input.KeyHeldByCode(kSpace) && Input.KeyDownByName("space") && !Input.KeyUpByCode(kSpace));
             Assert.IsTrue(Input.GetMouseButton(0) && Input.GetMouseButtonDown(0), "mouse 0 is code 323");
             Assert.IsTrue(Input.anyKey && Input.anyKeyDown);
             TestEngine.NewInputFrame();
             TestEngine.SetKeyState(kSpace, false);
-            Assert.IsTrue(!Input.GetKey("space") && Input.GetKeyUp(kSpace) && !Input.anyKeyDown);
+            Assert.IsTrue(!Input.KeyHeldByName("space") && Input.KeyUpByCode(kSpace) && !Input.anyKeyDown);
         }
 
         [Test]
@@ -79,20 +79,20 @@ namespace QortaEngine.Tests
             Assert.AreEqual(1, Input.touchCount);
             Assert.AreEqual("Index out of bounds.", Raised(() => Input.GetTouch(1)));
             Touch began = Input.GetTouch(0);
-            Assert.AreEqual(TouchPhase.Began, began.phase);
+            Assert.AreEqual(TouchStage.Began, began.phase);
             Assert.AreEqual(2, began.tapCount);
-            Assert.AreEqual(new Vector2(32f, 48f), began.rawPosition);
+            Assert.AreEqual(new Vector2(32f, 48f), began.viewPosition);
 
             TestEngine.FeedTouch(1, 42f, 48f, 1.5, 2);
             TestEngine.AdvanceTouches();
             Touch moved = Input.touches[0];
-            Assert.AreEqual(TouchPhase.Moved, moved.phase);
+            Assert.AreEqual(TouchStage.Moved, moved.phase);
             Assert.AreEqual(0.5f, moved.deltaTime, 1e-6f);
-            Assert.AreEqual(began.fingerId, moved.fingerId);
+            Assert.AreEqual(began.id, moved.id);
 
             TestEngine.AdvanceTouches();
             Touch still = Input.GetTouch(0);
-            Assert.AreEqual(TouchPhase.Stationary, still.phase);
+            Assert.AreEqual(TouchStage.Stationary, still.phase);
             Assert.AreEqual(Vector2.zero, still.deltaPosition);
         }
     }

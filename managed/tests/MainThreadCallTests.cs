@@ -43,7 +43,7 @@ namespace QortaEngine.Tests
                 new { call = "Object.get_name", run = (Action)(() => { string name = mesh.name; }) },
                 new { call = "Object.Destroy", run = (Action)(() => Object.Destroy(held)) },
                 new { call = "Mesh.set_subMeshCount", run = (Action)(() => mesh.subMeshCount = 3) },
-                new { call = "Application.LoadLevelAsync", run = (Action)(() => Application.LoadLevel("level0")) },
+                new { call = "Application.LoadLevelAsync", run = (Action)(() => Application.LoadLevelAsyncByName("level0")) },
                 new { call = "Time.get_deltaTime", run = (Action)(() => { float dt = Time.deltaTime; }) },
                 // Results the caller finds through a hidden address, and in two integer registers.
                 new { call = "MaterialPropertyBlock.GetMatrix", run = (Action)(() => block.GetMatrix(7).ToString()) },

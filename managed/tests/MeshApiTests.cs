@@ -329,7 +329,7 @@ namespace QortaEngine.Tests
             Type subMeshInstance = combineUtility.GetNestedType("SubMeshInstance");
             Array meshes = Array.CreateInstance(meshInstance, 1);
             object record = Activator.CreateInstance(meshInstance);
-            meshInstance.GetField("meshInstanceId").SetValue(record, a.GetInstanceID());
+            meshInstance.GetField("meshInstanceId").SetValue(record, a.instanceId);
             meshInstance.GetField("transform").SetValue(record, Matrix4x4.identity);
             meshInstance.GetField("lightmapTilingOffset").SetValue(record, new Vector4(1, 1, 0, 0));
             meshes.SetValue(record, 0);
@@ -340,7 +340,7 @@ namespace QortaEngine.Tests
 
             Array subMeshes = Array.CreateInstance(subMeshInstance, 1);
             object sub = Activator.CreateInstance(subMeshInstance);
-            subMeshInstance.GetField("meshInstanceId").SetValue(sub, a.GetInstanceID());
+            subMeshInstance.GetField("meshInstanceId").SetValue(sub, a.instanceId);
             subMeshInstance.GetField("transform").SetValue(sub, Matrix4x4.identity);
             subMeshes.SetValue(sub, 0);
             utility.GetMethod("InternalCombineIndices", flags).Invoke(null, new object[] { subMeshes, combined });

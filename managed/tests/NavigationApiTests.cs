@@ -123,10 +123,10 @@ namespace QortaEngine.Tests
             // An id that names an object of another class is no link either.
             object boxed = data;
             FieldInfo id = typeof(OffMeshLinkData).GetField("m_InstanceID", BindingFlags.NonPublic | BindingFlags.Instance);
-            id.SetValue(boxed, agent.GetInstanceID());
+            id.SetValue(boxed, agent.instanceId);
             Assert.IsNull(((OffMeshLinkData)boxed).offMeshLink);
             OffMeshLink link = m_Object.AddComponent<OffMeshLink>();
-            id.SetValue(boxed, link.GetInstanceID());
+            id.SetValue(boxed, link.instanceId);
             Assert.AreSame(link, ((OffMeshLinkData)boxed).offMeshLink);
         }
 

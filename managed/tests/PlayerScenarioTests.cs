@@ -26,17 +26,17 @@ namespace QortaEngine.Tests
         {
             List<string> heard = new List<string>();
             int displayUpdates = 0;
-            Display.DisplaysUpdatedDelegate countUpdate = () => ++displayUpdates;
+            Display.DisplaysUpdatedHandler countUpdate = () => ++displayUpdates;
             Application.RegisterLogCallback((message, stackTrace, type) => heard.Add(type + ": " + message));
-            Display.onDisplaysUpdated += countUpdate;
+            Display.displaysUpdated += countUpdate;
             try
             {
                 TestEngine.AddLevelToBuild("Arena");
                 Assert.AreEqual(2, Application.levelCount);
                 Assert.IsTrue(Application.CanStreamedLevelBeLoaded("Arena"));
-                Assert.IsNull(Application.LoadLevelInBackground("Nowhere"));
+                Assert.IsNull(Application.LoadLevelInBackgroundByName("Nowhere"));
 
-                AsyncOperation load = Application.LoadLevelAdditiveInBackground("Arena");
+                AsyncOperation load = Application.LoadLevelAdditiveInBackgroundByName("Arena");
                 Assert.IsNotNull(load);
                 load.allowSceneActivation = false;
 
@@ -61,7 +61,7 @@ namespace QortaEngine.Tests
                 Assert.IsNotNull(GameObject.Find("Arena root"));
                 // The host's frames leave the touch table to the test.
                 TestEngine.AdvanceTouches();
-                Assert.AreEqual(TouchPhase.Stationary, Input.GetTouch(0).phase, "the finger stayed down throughout");
+                Assert.AreEqual(TouchStage.Stationary, Input.GetTouch(0).phase, "the finger stayed down throughout");
 
                 Assert.Contains("Error: Level 'Nowhere' (-1) couldn't be loaded because it has not been added to the build settings.\n"
                                 + "To add a level to the build settings use the menu File->Build Settings...", heard);
@@ -69,7 +69,7 @@ namespace QortaEngine.Tests
             finally
             {
                 Application.RegisterLogCallback(null);
-                Display.onDisplaysUpdated -= countUpdate;
+                Display.displaysUpdated -= countUpdate;
                 TestEngine.ResetTouches();
             }
         }

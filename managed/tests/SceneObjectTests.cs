@@ -41,7 +41,7 @@ namespace QortaEngine.Tests
         public int count;
         public Mesh asset;
 
-        public override string ToString() { return name + ":" + count + ":" + (asset == null ? "none" : asset.GetInstanceID().ToString()); }
+        public override string ToString() { return name + ":" + count + ":" + (asset == null ? "none" : asset.instanceId.ToString()); }
     }
 
     public class RecordHolder : MonoBehaviour
@@ -87,14 +87,14 @@ namespace QortaEngine.Tests
             Assert.IsNotNull(marker, "added by type as a script component");
             Assert.AreEqual("holder (QortaEngine.Tests.Marker)", marker.ToString());
             Assert.AreEqual(marker, marker.gameObject.GetComponent<Marker>());
-            int id = marker.GetInstanceID();
+            int id = marker.instanceId;
             GameObject holder = marker.gameObject;
             Object.Destroy(marker);
             TestEngine.Frames(1);
             Assert.IsTrue(marker == null);
             Assert.IsTrue(marker.Equals(3), "a dead handle compares as null");
             Assert.Throws<NullReferenceException>(() => { GameObject g = marker.gameObject; });
-            Assert.AreEqual(id, marker.GetInstanceID());
+            Assert.AreEqual(id, marker.instanceId);
             Assert.AreEqual(id, marker.GetHashCode());
             Assert.IsNull(holder.GetComponent<Marker>());
             Object.Destroy(holder);
@@ -139,14 +139,14 @@ namespace QortaEngine.Tests
             Marked("second", root.transform, 0);
             Marked("secondMid", GameObject.Find("searchRoot/second").transform, 0);
             Marked("secondLeaf", GameObject.Find("searchRoot/second/secondMid").transform, 2);
-            Assert.AreEqual(1, root.GetComponentInChildren<Marker>().value, "the first child's subtree first");
-            Assert.AreEqual(1, root.transform.GetComponentInChildren<Marker>().value, "through a component");
+            Assert.AreEqual(1, root.FindComponentInChildren<Marker>().value, "the first child's subtree first");
+            Assert.AreEqual(1, root.transform.FindComponentBelowTyped<Marker>().value, "through a component");
             GameObject.Find("searchRoot/first").SetActive(false);
-            Assert.AreEqual(2, root.GetComponentInChildren<Marker>().value, "an inactive subtree is passed over");
-            Assert.AreEqual(2, root.GetComponentsInChildren<Marker>(true).Length, "inactive ones on request");
-            Assert.AreEqual(1, root.GetComponentsInChildren<Marker>().Length);
+            Assert.AreEqual(2, root.FindComponentInChildren<Marker>().value, "an inactive subtree is passed over");
+            Assert.AreEqual(2, root.GetComponentsRecursive<Marker>(true).Length, "inactive ones on request");
+            Assert.AreEqual(1, root.GetComponentsRecursive<Marker>().Length);
             root.SetActive(false);
-            Assert.IsNull(root.GetComponentInChildren(typeof(Marker)), "nothing under an inactive root");
+            Assert.IsNull(root.FindComponentInChildren(typeof(Marker)), "nothing under an inactive root");
             root.SetActive(true);
 
             // grand(3) - parent(4, inactive) - child
@@ -155,10 +155,10 @@ namespace QortaEngine.Tests
             GameObject child = new GameObject("child");
             child.transform.parent = parent.transform;
             parent.gameObject.SetActive(false);
-            Assert.AreEqual(3, child.GetComponentInParent<Marker>().value, "the inactive parent is skipped");
+            Assert.AreEqual(3, child.FindComponentInParents<Marker>().value, "the inactive parent is skipped");
             parent.gameObject.SetActive(true);
-            Assert.AreEqual(4, child.GetComponentInParent<Marker>().value);
-            Assert.AreEqual(4, parent.GetComponentInParent<Marker>().value, "this object first");
+            Assert.AreEqual(4, child.FindComponentInParents<Marker>().value);
+            Assert.AreEqual(4, parent.FindComponentAboveTyped<Marker>().value, "this object first");
 
             Object.Destroy(root);
             Object.Destroy(grand.gameObject);
@@ -186,10 +186,10 @@ namespace QortaEngine.Tests
             Marked("leaf", level, 7);
             GameObject copy = (GameObject)Object.Instantiate(model);
             Assume.That(TestEngine.WrappedObjectsBelow(copy), Is.EqualTo(0), "the copy's inner objects have handles already");
-            Assert.AreEqual(7, copy.GetComponentInChildren<Marker>().value);
-            Assert.AreEqual(7, ((Marker)copy.GetComponentInChildren(typeof(Marker))).value);
+            Assert.AreEqual(7, copy.FindComponentInChildren<Marker>().value);
+            Assert.AreEqual(7, ((Marker)copy.FindComponentInChildren(typeof(Marker))).value);
             Assert.AreEqual(0, TestEngine.WrappedObjectsBelow(copy), "handles made by the search");
-            Assert.Throws<ArgumentException>(() => copy.GetComponentInChildren(null));
+            Assert.Throws<ArgumentException>(() => copy.FindComponentInChildren(null));
             Object.DestroyImmediate(copy);
             Object.DestroyImmediate(model);
         }
@@ -243,7 +243,7 @@ namespace QortaEngine.Tests
             Assert.IsTrue(bottom.enabled);
             middle.gameObject.SetActive(true);
             Assert.IsTrue(bottom.isActiveAndEnabled);
-            Assert.AreEqual(3, top.GetComponentsInChildren<MessageTaker>().Length);
+            Assert.AreEqual(3, top.CollectComponentsBelowTyped<MessageTaker>().Length);
             Object.Destroy(top.gameObject);
             TestEngine.Frames(1);
         }

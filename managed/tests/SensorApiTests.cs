@@ -81,8 +81,8 @@ namespace QortaEngine.Tests
         [Test]
         public void TheGyroscopeReadsTheStoredDeviceMotion()
         {
-            Gyroscope gyro = Input.gyro;
-            Assert.AreSame(gyro, Input.gyro);
+            Gyroscope gyro = Input.gyroscope;
+            Assert.AreSame(gyro, Input.gyroscope);
             Assert.AreEqual(new Quaternion(0f, 0f, 0f, 1f), gyro.attitude, "program-start attitude");
             SensorTestCalls.SetDeviceMotion(2f, -1f, 0.6f, 0.8f);
             Assert.AreEqual(new Vector3(2f, 0f, 0f), gyro.rotationRate);

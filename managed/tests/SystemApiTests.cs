@@ -39,7 +39,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual("Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat", e.Message);
             Assert.DoesNotThrow(() => SystemInfo.SupportsRenderTextureFormat(RenderTextureFormat.BGRA32));
             Assert.AreEqual(-1, SystemInfo.graphicsPixelFillrate);
-            Assert.AreEqual(DeviceType.Handheld, SystemInfo.deviceType);
+            Assert.AreEqual(DeviceClass.Handheld, SystemInfo.deviceType);
             Assert.IsTrue(SystemInfo.supportsVertexPrograms);
             Assert.IsFalse(SystemInfo.supportsComputeShaders);
             Assert.Greater(SystemInfo.processorCount, 0);
@@ -132,7 +132,7 @@ namespace QortaEngine.Tests
 
             MadeAsset byType = ScriptableObject.CreateInstance<MadeAsset>();
             Assert.IsNotNull(byType);
-            Assert.AreNotEqual(0, byType.GetInstanceID());
+            Assert.AreNotEqual(0, byType.instanceId);
             Assert.AreEqual(awakes + 2, MadeAsset.awakes);
 
             var cases = new[] {
@@ -150,7 +150,7 @@ namespace QortaEngine.Tests
             MadeAsset made = new MadeAsset();
             StringAssert.Contains("QortaEngine.Tests.MadeAsset must be instantiated using the ScriptableObject.CreateInstance method instead of new MadeAsset.",
                                   NativeCalls.StopLogCapture());
-            Assert.AreNotEqual(0, made.GetInstanceID(), "new works");
+            Assert.AreNotEqual(0, made.instanceId, "new works");
             Assert.AreEqual(awakes + 3, MadeAsset.awakes);
             made.SetDirty();
             Object.DestroyImmediate(made);

@@ -60,14 +60,14 @@ namespace QortaEngine.Tests
             string[] badKeys = { "\ud800", "x\udc00", "\u00e9\0tail" };
             foreach (string key in badKeys)
             {
-                Assert.Throws<PlayerPrefsException>(() => PlayerPrefs.SetInt(key, 1), key);
-                Assert.Throws<PlayerPrefsException>(() => PlayerPrefs.SetString(key, "v"), key);
+                Assert.Throws<PlayerPrefsStoreException>(() => PlayerPrefs.SetInt(key, 1), key);
+                Assert.Throws<PlayerPrefsStoreException>(() => PlayerPrefs.SetString(key, "v"), key);
                 Assert.IsFalse(PlayerPrefs.HasKey(key), key);
                 Assert.AreEqual("fallback", PlayerPrefs.GetString(key, "fallback"), key);
                 Assert.AreEqual(-1, PlayerPrefs.GetInt(key, -1), key);
                 PlayerPrefs.DeleteKey(key);
             }
-            Assert.Throws<PlayerPrefsException>(() => PlayerPrefs.SetString("kept", "a\ud800b"));
+            Assert.Throws<PlayerPrefsStoreException>(() => PlayerPrefs.SetString("kept", "a\ud800b"));
             Assert.AreEqual("old", PlayerPrefs.GetString("kept"), "a refused value leaves the old one");
             Assert.AreEqual("empty key", PlayerPrefs.GetString(""));
             Assert.AreEqual("accent", PlayerPrefs.GetString("\u00e9"));

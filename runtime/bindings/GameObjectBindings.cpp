@@ -33,7 +33,7 @@ MonoObject* GameObject_CUSTOM_GetComponent(MonoObject* self, MonoObject* type)
     return gameObject != nullptr ? GetByManagedType(*gameObject, type, false) : nullptr;
 }
 
-MonoObject* GameObject_CUSTOM_GetComponentInChildren(MonoObject* self, MonoObject* type)
+MonoObject* GameObject_CUSTOM_FindComponentInChildren(MonoObject* self, MonoObject* type)
 {
     Qorta::GameObject* gameObject = ScriptingObjectToGameObjectChecked(self);
     return gameObject != nullptr ? GetInChildrenByManagedType(*gameObject, type) : nullptr;
@@ -234,7 +234,7 @@ const InternalCallRow kRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.GameObject::Internal_CreateGameObject", &GameObject_CUSTOM_Internal_CreateGameObject),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::CreatePrimitive", &GameObject_CUSTOM_CreatePrimitive),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
-    INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponentInChildren", &GameObject_CUSTOM_GetComponentInChildren),
+    INTERNAL_CALL_ROW("QortaEngine.GameObject::FindComponentInChildren", &GameObject_CUSTOM_FindComponentInChildren),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponentByName", &GameObject_CUSTOM_GetComponentByName),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponentsForListInternal", &GameObject_CUSTOM_GetComponentsForListInternal),

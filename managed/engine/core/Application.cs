@@ -72,14 +72,14 @@ namespace QortaEngine
         static extern AsyncOperation LoadLevelAsync(string monoLevelName, int index, bool additive, bool mustCompleteNextFrame);
 
         // The plain loads finish in the next frame.
-        public static void LoadLevel(int index) { LoadLevelAsync(null, index, false, true); }
-        public static void LoadLevel(string name) { LoadLevelAsync(name, -1, false, true); }
-        public static void LoadLevelAdditive(int index) { LoadLevelAsync(null, index, true, true); }
-        public static void LoadLevelAdditive(string name) { LoadLevelAsync(name, -1, true, true); }
-        public static AsyncOperation LoadLevelInBackground(int index) { return LoadLevelAsync(null, index, false, false); }
-        public static AsyncOperation LoadLevelInBackground(string name) { return LoadLevelAsync(name, -1, false, false); }
-        public static AsyncOperation LoadLevelAdditiveInBackground(int index) { return LoadLevelAsync(null, index, true, false); }
-        public static AsyncOperation LoadLevelAdditiveInBackground(string name) { return LoadLevelAsync(name, -1, true, false); }
+        public static void LoadLevelAsyncByIndex(int index) { LoadLevelAsync(null, index, false, true); }
+        public static void LoadLevelAsyncByName(string name) { LoadLevelAsync(name, -1, false, true); }
+        public static void LoadLevelAdditiveByIndex(int index) { LoadLevelAsync(null, index, true, true); }
+        public static void LoadLevelAdditiveByName(string name) { LoadLevelAsync(name, -1, true, true); }
+        public static AsyncOperation LoadLevelInBackgroundByIndex(int index) { return LoadLevelAsync(null, index, false, false); }
+        public static AsyncOperation LoadLevelInBackgroundByName(string name) { return LoadLevelAsync(name, -1, false, false); }
+        public static AsyncOperation LoadLevelAdditiveInBackgroundByIndex(int index) { return LoadLevelAsync(null, index, true, false); }
+        public static AsyncOperation LoadLevelAdditiveInBackgroundByName(string name) { return LoadLevelAsync(name, -1, true, false); }
 
         // Every level is local here: names stream completely, indices within the build.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern float GetStreamProgressForLevelByName(string levelName);
@@ -91,8 +91,8 @@ namespace QortaEngine
 
         // --- platform, folders and versions
         static bool PlatformIn(params int[] codes) { return Array.IndexOf(codes, platform) >= 0; }
-        public static bool isMobilePlatform { get { return PlatformIn(8, 11, 21, 22, 23); } }
-        public static bool isConsolePlatform { get { return PlatformIn(9, 10, 25, 27); } }
+        public static bool platformInFirstGroup { get { return PlatformIn(8, 11, 21, 22, 23); } }
+        public static bool platformInSecondGroup { get { return PlatformIn(9, 10, 25, 27); } }
         public static bool isNotEditor { get { return !isEditor; } }
 
         public static extern string dataPath { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -101,7 +101,7 @@ namespace QortaEngine
         public static extern string temporaryCachePath { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern string srcValue { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern string absoluteURL { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static string absoluteUrl { get { return absoluteURL; } }
+        public static string absoluteUrlAlias { get { return absoluteURL; } }
         public static extern string qortaVersion { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern int GetBuildQortaVersion();
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern int GetNumericQortaVersion(string version);
@@ -129,7 +129,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int GetUserAuthorizationRequestMode_Internal();
         public static void ReplyToUserAuthorizationRequest(bool reply) { ReplyToUserAuthorizationRequest(reply, false); }
-        public static int GetUserAuthorizationRequestMode() { return GetUserAuthorizationRequestMode_Internal(); }
+        public static int userAuthorizationMode { get { return GetUserAuthorizationRequestMode_Internal(); } }
 
         // Through the shell, which opens only the schemes it knows.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void OpenURL(string url);

@@ -44,34 +44,34 @@ namespace QortaEngine
         public Component GetComponent(string type) { return gameObject.GetComponent(type); }
 
         // The searches below and above ask the game object.
-        public Component GetComponentInChildren(Type type) { return gameObject.GetComponentInChildren(type); }
-        public T GetComponentInChildren<T>() where T : Component { return (T)GetComponentInChildren(typeof(T)); }
-        public Component[] GetComponentsInChildren(Type type) { return GetComponentsInChildren(type, false); }
-        public Component[] GetComponentsInChildren(Type type, bool includeInactive)
+        public Component FindComponentBelow(Type type) { return gameObject.FindComponentInChildren(type); }
+        public T FindComponentBelowTyped<T>() where T : Component { return (T)FindComponentBelow(typeof(T)); }
+        public Component[] CollectComponentsBelow(Type type) { return CollectComponentsBelowFlagged(type, false); }
+        public Component[] CollectComponentsBelowFlagged(Type type, bool includeInactive)
         {
-            return gameObject.GetComponentsInChildren(type, includeInactive);
+            return gameObject.GetComponentsRecursive(type, includeInactive);
         }
-        public T[] GetComponentsInChildren<T>() where T : Component { return GetComponentsInChildren<T>(false); }
-        public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component
+        public T[] CollectComponentsBelowTyped<T>() where T : Component { return CollectComponentsBelowTypedFlagged<T>(false); }
+        public T[] CollectComponentsBelowTypedFlagged<T>(bool includeInactive) where T : Component
         {
-            return gameObject.GetComponentsInChildren<T>(includeInactive);
+            return gameObject.GetComponentsRecursive<T>(includeInactive);
         }
-        public void GetComponentsInChildren<T>(List<T> results) where T : Component { GetComponentsInChildren<T>(false, results); }
-        public void GetComponentsInChildren<T>(bool includeInactive, List<T> results) where T : Component
+        public void CollectComponentsBelowTypedList<T>(List<T> results) where T : Component { CollectComponentsBelowTypedIntoList<T>(false, results); }
+        public void CollectComponentsBelowTypedIntoList<T>(bool includeInactive, List<T> results) where T : Component
         {
-            gameObject.GetComponentsInChildren<T>(includeInactive, results);
+            gameObject.GetComponentsRecursive<T>(includeInactive, results);
         }
-        public Component GetComponentInParent(Type type) { return gameObject.GetComponentInParent(type); }
-        public T GetComponentInParent<T>() where T : Component { return (T)GetComponentInParent(typeof(T)); }
-        public Component[] GetComponentsInParent(Type type) { return GetComponentsInParent(type, false); }
-        public Component[] GetComponentsInParent(Type type, bool includeInactive)
+        public Component FindComponentAbove(Type type) { return gameObject.FindComponentInParents(type); }
+        public T FindComponentAboveTyped<T>() where T : Component { return (T)FindComponentAbove(typeof(T)); }
+        public Component[] CollectComponentsAbove(Type type) { return CollectComponentsAboveFlagged(type, false); }
+        public Component[] CollectComponentsAboveFlagged(Type type, bool includeInactive)
         {
-            return gameObject.GetComponentsInParent(type, includeInactive);
+            return gameObject.GetComponentsRecursiveReverse(type, includeInactive);
         }
-        public T[] GetComponentsInParent<T>() where T : Component { return GetComponentsInParent<T>(false); }
-        public T[] GetComponentsInParent<T>(bool includeInactive) where T : Component
+        public T[] CollectComponentsAboveTyped<T>() where T : Component { return CollectComponentsAboveTypedFlagged<T>(false); }
+        public T[] CollectComponentsAboveTypedFlagged<T>(bool includeInactive) where T : Component
         {
-            return gameObject.GetComponentsInParent<T>(includeInactive);
+            return gameObject.GetComponentsRecursiveReverse<T>(includeInactive);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -1,5 +1,5 @@
 // The device's motion sensors, location service and compass as scripts read
-// them through Input.gyro, Input.location and Input.compass, and the records
+// them through Input.gyroscope, Input.location and Input.compass, and the records
 // they give: acceleration events and locations.
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;

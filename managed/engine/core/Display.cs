@@ -13,14 +13,14 @@ namespace QortaEngine
         public static Display[] displays;
         static Display s_MainDisplay;
 
-        public delegate void DisplaysUpdatedDelegate();
-        public static event DisplaysUpdatedDelegate onDisplaysUpdated;
+        public delegate void DisplaysUpdatedHandler();
+        public static event DisplaysUpdatedHandler displaysUpdated;
 
         static Display()
         {
             displays = new Display[] { new Display() };
             s_MainDisplay = displays[0];
-            onDisplaysUpdated = null;
+            displaysUpdated = null;
         }
 
         internal Display() { nativeDisplay = IntPtr.Zero; }
@@ -63,7 +63,7 @@ namespace QortaEngine
         // Entered by the engine once per step after one or more rebuilds.
         static void FireDisplaysUpdated()
         {
-            DisplaysUpdatedDelegate handlers = onDisplaysUpdated;
+            DisplaysUpdatedHandler handlers = displaysUpdated;
             if (handlers != null)
                 handlers();
         }

@@ -88,11 +88,11 @@ namespace QortaEngine
         // nothing below an inactive object is found. The engine walks the
         // hierarchy itself: no wrapper or enumerator is made for the objects it passes.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Component GetComponentInChildren(Type type);
-        public T GetComponentInChildren<T>() where T : Component { return (T)GetComponentInChildren(typeof(T)); }
+        public extern Component FindComponentInChildren(Type type);
+        public T FindComponentInChildren<T>() where T : Component { return (T)FindComponentInChildren(typeof(T)); }
 
         // Active objects only, this one first, then its ancestors nearest first.
-        public Component GetComponentInParent(Type type)
+        public Component FindComponentInParents(Type type)
         {
             if (activeInHierarchy)
             {
@@ -111,39 +111,39 @@ namespace QortaEngine
             }
             return null;
         }
-        public T GetComponentInParent<T>() where T : Component { return (T)GetComponentInParent(typeof(T)); }
+        public T FindComponentInParents<T>() where T : Component { return (T)FindComponentInParents(typeof(T)); }
 
-        public Component[] GetComponentsInChildren(Type type, bool includeInactive)
+        public Component[] GetComponentsRecursive(Type type, bool includeInactive)
         {
             return GetComponentsInternal(type, false, true, includeInactive, false);
         }
-        public Component[] GetComponentsInChildren(Type type) { return GetComponentsInChildren(type, false); }
-        public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component
+        public Component[] GetComponentsRecursive(Type type) { return GetComponentsRecursive(type, false); }
+        public T[] GetComponentsRecursive<T>(bool includeInactive) where T : Component
         {
             return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, false);
         }
-        public T[] GetComponentsInChildren<T>() where T : Component { return GetComponentsInChildren<T>(false); }
-        public void GetComponentsInChildren<T>(bool includeInactive, List<T> results) where T : Component
+        public T[] GetComponentsRecursive<T>() where T : Component { return GetComponentsRecursive<T>(false); }
+        public void GetComponentsRecursive<T>(bool includeInactive, List<T> results) where T : Component
         {
             GetComponentsForListInternal(typeof(T), typeof(T), true, includeInactive, false, results);
         }
-        public void GetComponentsInChildren<T>(List<T> results) where T : Component { GetComponentsInChildren<T>(false, results); }
+        public void GetComponentsRecursive<T>(List<T> results) where T : Component { GetComponentsRecursive<T>(false, results); }
 
-        public Component[] GetComponentsInParent(Type type, bool includeInactive)
+        public Component[] GetComponentsRecursiveReverse(Type type, bool includeInactive)
         {
             return GetComponentsInternal(type, false, true, includeInactive, true);
         }
-        public Component[] GetComponentsInParent(Type type) { return GetComponentsInParent(type, false); }
-        public T[] GetComponentsInParent<T>(bool includeInactive) where T : Component
+        public Component[] GetComponentsRecursiveReverse(Type type) { return GetComponentsRecursiveReverse(type, false); }
+        public T[] GetComponentsRecursiveReverse<T>(bool includeInactive) where T : Component
         {
             return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, true);
         }
-        public T[] GetComponentsInParent<T>() where T : Component { return GetComponentsInParent<T>(false); }
-        public void GetComponentsInParent<T>(bool includeInactive, List<T> results) where T : Component
+        public T[] GetComponentsRecursiveReverse<T>() where T : Component { return GetComponentsRecursiveReverse<T>(false); }
+        public void GetComponentsRecursiveReverse<T>(bool includeInactive, List<T> results) where T : Component
         {
             GetComponentsForListInternal(typeof(T), typeof(T), true, includeInactive, true, results);
         }
-        public void GetComponentsInParent<T>(List<T> results) where T : Component { GetComponentsInParent<T>(false, results); }
+        public void GetComponentsRecursiveReverse<T>(List<T> results) where T : Component { GetComponentsRecursiveReverse<T>(false, results); }
 
         public extern Transform transform { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         // Typed as Component until the classes they name exist here.

@@ -17,12 +17,12 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool GetKeyUpString(string name);
 
         // Held or went down this frame.
-        public static bool GetKey(string name) { return GetKeyString(name); }
-        public static bool GetKey(int key) { return GetKeyInt(key); }
-        public static bool GetKeyDown(string name) { return GetKeyDownString(name); }
-        public static bool GetKeyDown(int key) { return GetKeyDownInt(key); }
-        public static bool GetKeyUp(string name) { return GetKeyUpString(name); }
-        public static bool GetKeyUp(int key) { return GetKeyUpInt(key); }
+        public static bool KeyHeldByName(string name) { return GetKeyString(name); }
+        public static bool KeyHeldByCode(int key) { return GetKeyInt(key); }
+        public static bool KeyDownByName(string name) { return GetKeyDownString(name); }
+        public static bool KeyDownByCode(int key) { return GetKeyDownInt(key); }
+        public static bool KeyUpByName(string name) { return GetKeyUpString(name); }
+        public static bool KeyUpByCode(int key) { return GetKeyUpInt(key); }
 
         // The strongest of the axes of that name; 0 when none has it.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern float GetAxis(string axisName);
@@ -103,7 +103,7 @@ namespace QortaEngine
         public static extern bool isGyroAvailable { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int mainGyroIndex_Internal();
 
-        public static Gyroscope gyro
+        public static Gyroscope gyroscope
         {
             get
             {

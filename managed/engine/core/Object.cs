@@ -20,7 +20,7 @@ namespace QortaEngine
         const string kCloneOfNull = "The Object you want to instantiate is null.";
         const string kInstantiateNull = "The thing you want to instantiate is null.";
 
-        public int GetInstanceID() { return m_WrappedInstanceID; }
+        public int instanceId { get { return m_WrappedInstanceID; } }
 
         internal IntPtr CachedPtr { get { return m_NativeObject; } }
 
@@ -140,13 +140,13 @@ namespace QortaEngine
         public static extern Object[] FindObjectsOfTypeIncludingAssets(Type type);
 
         // An invalid type gives a null array, and so a NullReferenceException here.
-        public static Object FindObjectOfType(Type type)
+        public static Object FindFirstOfType(Type type)
         {
             Object[] objects = FindObjectsOfType(type);
             return objects.Length > 0 ? objects[0] : null;
         }
 
-        public static T FindObjectOfType<T>() where T : Object { return (T)FindObjectOfType(typeof(T)); }
+        public static T FindFirstOfTypeTyped<T>() where T : Object { return (T)FindFirstOfType(typeof(T)); }
 
         public static T[] FindObjectsOfType<T>() where T : Object
         {

@@ -5,9 +5,9 @@ using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
-    public sealed class PlayerPrefsException : Exception
+    public sealed class PlayerPrefsStoreException : Exception
     {
-        public PlayerPrefsException(string error) : base(error) { }
+        public PlayerPrefsStoreException(string error) : base(error) { }
     }
 
     public sealed class PlayerPrefs
@@ -18,9 +18,9 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool TrySetFloat(string key, float value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool TrySetSetString(string key, string value);
 
-        public static void SetInt(string key, int value) { if (!TrySetInt(key, value)) throw new PlayerPrefsException(kStoreFailed); }
-        public static void SetFloat(string key, float value) { if (!TrySetFloat(key, value)) throw new PlayerPrefsException(kStoreFailed); }
-        public static void SetString(string key, string value) { if (!TrySetSetString(key, value)) throw new PlayerPrefsException(kStoreFailed); }
+        public static void SetInt(string key, int value) { if (!TrySetInt(key, value)) throw new PlayerPrefsStoreException(kStoreFailed); }
+        public static void SetFloat(string key, float value) { if (!TrySetFloat(key, value)) throw new PlayerPrefsStoreException(kStoreFailed); }
+        public static void SetString(string key, string value) { if (!TrySetSetString(key, value)) throw new PlayerPrefsStoreException(kStoreFailed); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetInt(string key, int defaultValue);
         public static int GetInt(string key) { return GetInt(key, 0); }

@@ -3,9 +3,9 @@ using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
-    public enum DeviceType { Unknown = 0, Handheld = 1, Console = 2, Desktop = 3 }
+    public enum DeviceClass { Unknown = 0, Handheld = 1, Console = 2, Desktop = 3 }
 
-    public enum NPOTSupport { None = 0, Restricted = 1, Full = 2 }
+    public enum NonPowerOfTwoSupport { None = 0, Restricted = 1, Full = 2 }
 
     public enum RenderTextureFormat
     {
@@ -44,7 +44,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool SupportsRenderTextureFormat(RenderTextureFormat format);
 
-        public static extern NPOTSupport npotSupport { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern NonPowerOfTwoSupport npotSupport { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern string deviceUniqueIdentifier { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern string deviceName { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern string deviceModel { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -52,7 +52,7 @@ namespace QortaEngine
         public static extern bool supportsLocationService { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool supportsGyroscope { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool supportsVibration { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern DeviceType deviceType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern DeviceClass deviceType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern int maxTextureSize { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 }

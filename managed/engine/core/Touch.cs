@@ -5,7 +5,7 @@ using System.Runtime.InteropServices;
 namespace QortaEngine
 {
     // The platform's touch phases, numbered as it numbers them.
-    public enum TouchPhase
+    public enum TouchStage
     {
         Began = 0,
         Moved = 1,
@@ -23,17 +23,17 @@ namespace QortaEngine
         Vector2 m_PositionDelta;
         float m_TimeDelta;
         int m_TapCount;
-        TouchPhase m_Phase;
+        TouchStage m_Phase;
 
         // The touch slot, the same for the touch's whole life.
-        public int fingerId { get { return m_FingerId; } }
+        public int id { get { return m_FingerId; } }
         // Screen pixels, origin bottom left.
         public Vector2 position { get { return m_Position; } }
         // The view's points as the platform reports them, origin top left.
-        public Vector2 rawPosition { get { return m_RawPosition; } }
+        public Vector2 viewPosition { get { return m_RawPosition; } }
         public Vector2 deltaPosition { get { return m_PositionDelta; } }
         public float deltaTime { get { return m_TimeDelta; } }
         public int tapCount { get { return m_TapCount; } }
-        public TouchPhase phase { get { return m_Phase; } }
+        public TouchStage phase { get { return m_Phase; } }
     }
 }

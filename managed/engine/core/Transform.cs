@@ -209,7 +209,7 @@ namespace QortaEngine
         IntPtr InPlace(ref int offset, bool count)
         {
             IntPtr native = CachedPtr;
-            if (native == IntPtr.Zero || GetInstanceID() == 0)
+            if (native == IntPtr.Zero || instanceId == 0)
                 return IntPtr.Zero;
             if (offset == 0)
                 offset = count ? Internal_ChangeCountOffset() : Internal_ChangedFlagOffset();

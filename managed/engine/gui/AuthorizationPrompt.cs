@@ -89,7 +89,7 @@ namespace QortaEngine
 
         void DrawContents(int id)
         {
-            int mode = Application.GetUserAuthorizationRequestMode();
+            int mode = Application.userAuthorizationMode;
             GUI.backgroundColor = new Color(0.9f, 0.9f, 0.9f, 0.7f);
             GUILayout.FlexibleSpace();
             GUILayout.BeginHorizontal("box");

@@ -299,7 +299,7 @@ namespace QortaEngine
             {
                 if (gameObject == null)
                     continue;
-                foreach (Rigidbody2D body in gameObject.GetComponentsInChildren<Rigidbody2D>(false))
+                foreach (Rigidbody2D body in gameObject.GetComponentsRecursive<Rigidbody2D>(false))
                 {
                     if (body.isKinematic)
                         continue;

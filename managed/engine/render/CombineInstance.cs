@@ -16,7 +16,7 @@ namespace QortaEngine
         {
             get { return InternalGetMesh(m_MeshInstanceID); }
             // A destroyed mesh compares equal to null: it is stored as none.
-            set { m_MeshInstanceID = value != null ? value.GetInstanceID() : 0; }
+            set { m_MeshInstanceID = value != null ? value.instanceId : 0; }
         }
 
         public int subMeshIndex { get { return m_SubMeshIndex; } set { m_SubMeshIndex = value; } }

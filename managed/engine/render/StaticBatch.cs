@@ -89,7 +89,7 @@ namespace QortaEngine
 
                 Matrix4x4 matrix = rootInverse * filter.transform.localToWorldMatrix;
                 var instance = new MeshSubsetCombineUtility.MeshInstance();
-                instance.meshInstanceId = mesh.GetInstanceID();
+                instance.meshInstanceId = mesh.instanceId;
                 instance.transform = matrix;
                 instance.lightmapTilingOffset = renderer.lightmapTilingOffset;
                 meshes.Add(instance);
@@ -111,7 +111,7 @@ namespace QortaEngine
                     var sub = new MeshSubsetCombineUtility.SubMeshInstance();
                     sub.meshInstanceId = instance.meshInstanceId;
                     sub.vertexOffset = verticesInBatch;
-                    sub.gameObjectInstanceId = candidate.GetInstanceID();
+                    sub.gameObjectInstanceId = candidate.instanceId;
                     sub.subMeshIndex = i;
                     sub.transform = matrix;
                     submeshes.Add(sub);
@@ -178,7 +178,7 @@ namespace QortaEngine
             if (renderer == null)
                 return 0;
             Material material = renderer.sharedMaterial;
-            return material != null ? material.GetInstanceID() : 0;
+            return material != null ? material.instanceId : 0;
         }
 
         internal static int LightmapIndex(Renderer renderer) { return renderer != null ? renderer.lightmapIndex : -1; }

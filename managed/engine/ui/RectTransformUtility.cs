@@ -69,7 +69,7 @@ namespace QortaEngine
 
         public static Bounds RelativeBoundsOfRectTransforms(Transform root, Transform child)
         {
-            RectTransform[] rects = child.GetComponentsInChildren<RectTransform>(false);
+            RectTransform[] rects = child.CollectComponentsBelowTypedFlagged<RectTransform>(false);
             if (rects.Length == 0)
                 return new Bounds(Vector3.zero, Vector3.zero);
             Vector3 min = new Vector3(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);

@@ -15,7 +15,7 @@ public class UIAlphaTween : UITweenBase
             {
                 rectTarget = GetComponent<AnchoredRect>();
                 if (!rectTarget)
-                    rectTarget = GetComponentInChildren<AnchoredRect>();
+                    rectTarget = FindComponentBelowTyped<AnchoredRect>();
             }
             return rectTarget;
         }

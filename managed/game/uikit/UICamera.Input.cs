@@ -33,13 +33,13 @@ public partial class UICamera
             extraInputHook();
         if (acceptMouse && focusObject)
         {
-            if (backKeyA != 0 && Input.GetKeyDown(backKeyA))
+            if (backKeyA != 0 && Input.KeyDownByCode(backKeyA))
             {
                 inputMode = UIInputMode.PadInput;
                 activeKeyCode = backKeyA;
                 FocusObject = null;
             }
-            else if (backKeyB != 0 && Input.GetKeyDown(backKeyB))
+            else if (backKeyB != 0 && Input.KeyDownByCode(backKeyB))
             {
                 inputMode = UIInputMode.PadInput;
                 activeKeyCode = backKeyB;
@@ -56,7 +56,7 @@ public partial class UICamera
             if (wheel != 0f)
                 SendUiEvent(hoverTarget, ScrollMessage, wheel);
             if (tipsEnabled && tipDueTime != 0f &&
-                (tipDueTime < UiRealTime.Now() || Input.GetKey(kKeyLeftShift) || Input.GetKey(kKeyRightShift)))
+                (tipDueTime < UiRealTime.Now() || Input.KeyHeldByCode(kKeyLeftShift) || Input.KeyHeldByCode(kKeyRightShift)))
             {
                 tipTarget = hoverTarget;
                 SetTipShown(true);
@@ -90,10 +90,10 @@ public partial class UICamera
         for (int i = 0; i < count; ++i)
         {
             Touch t = Input.GetTouch(i);
-            activePointerId = multiTouchOn ? t.fingerId : 1;
+            activePointerId = multiTouchOn ? t.id : 1;
             activePointer = TouchPointer(activePointerId);
-            bool pressed = t.phase == TouchPhase.Began || activePointer.isNew;
-            bool released = t.phase == TouchPhase.Ended || t.phase == TouchPhase.Canceled;
+            bool pressed = t.phase == TouchStage.Began || activePointer.isNew;
+            bool released = t.phase == TouchStage.Ended || t.phase == TouchStage.Canceled;
             activePointer.isNew = false;
             activePointer.moveDelta = pressed ? Vector2.zero : t.position - activePointer.screenPos;
             activePointer.screenPos = t.position;
@@ -278,17 +278,17 @@ public partial class UICamera
             SendKey(v > 0 ? kKeyUp : kKeyDown);
         if (h != 0)
             SendKey(h > 0 ? kKeyRight : kKeyLeft);
-        if (acceptKeys && Input.GetKeyDown(kKeyTab))
+        if (acceptKeys && Input.KeyDownByCode(kKeyTab))
         {
             activeKeyCode = kKeyTab;
             SendKey(kKeyTab);
         }
-        if (backKeyA != 0 && Input.GetKeyDown(backKeyA))
+        if (backKeyA != 0 && Input.KeyDownByCode(backKeyA))
         {
             activeKeyCode = backKeyA;
             SendKey(kKeyEscape);
         }
-        if (backKeyB != 0 && Input.GetKeyDown(backKeyB))
+        if (backKeyB != 0 && Input.KeyDownByCode(backKeyB))
         {
             activeKeyCode = backKeyB;
             SendKey(kKeyEscape);
@@ -299,12 +299,12 @@ public partial class UICamera
 
     static void ConfirmKeyEdges(int key, ref bool down, ref bool up)
     {
-        if (Input.GetKeyDown(key))
+        if (Input.KeyDownByCode(key))
         {
             down = true;
             activeKeyCode = key;
         }
-        if (Input.GetKeyUp(key))
+        if (Input.KeyUpByCode(key))
         {
             up = true;
             activeKeyCode = key;
@@ -319,16 +319,16 @@ public partial class UICamera
 
     public static int KeyStep(int upKey, int downKey)
     {
-        if (Input.GetKeyDown(upKey))
+        if (Input.KeyDownByCode(upKey))
             return 1;
-        return Input.GetKeyDown(downKey) ? -1 : 0;
+        return Input.KeyDownByCode(downKey) ? -1 : 0;
     }
 
     public static int KeyStep4(int up1, int up2, int down1, int down2)
     {
-        if (Input.GetKeyDown(up1) || Input.GetKeyDown(up2))
+        if (Input.KeyDownByCode(up1) || Input.KeyDownByCode(up2))
             return 1;
-        return Input.GetKeyDown(down1) || Input.GetKeyDown(down2) ? -1 : 0;
+        return Input.KeyDownByCode(down1) || Input.KeyDownByCode(down2) ? -1 : 0;
     }
 
     // One gate for both axes: a held stick repeats at most every quarter second.

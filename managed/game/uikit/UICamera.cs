@@ -424,7 +424,7 @@ public partial class UICamera : MonoBehaviour
     static int ProbeDepth(GameObject g)
     {
         int depth = UiTools.PickDepth(g);
-        if (depth == 0 && !g.GetComponentInChildren<UIWidget>())
+        if (depth == 0 && !g.FindComponentInChildren<UIWidget>())
             return kNoPickDepth;
         return depth;
     }

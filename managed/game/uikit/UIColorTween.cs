@@ -20,7 +20,7 @@ public class UIColorTween : UITweenBase
             materialTarget = r.material;
         lightTarget = GetComponent<Light>();
         if (!widgetTarget && !materialTarget && !lightTarget)
-            widgetTarget = GetComponentInChildren<UIWidget>();
+            widgetTarget = FindComponentBelowTyped<UIWidget>();
     }
 
     public Color Value

@@ -39,7 +39,7 @@ public class UIHoverTip : MonoBehaviour
     protected virtual void Start()
     {
         ownTransform = transform;
-        tipWidgets = GetComponentsInChildren<UIWidget>();
+        tipWidgets = CollectComponentsBelowTyped<UIWidget>();
         restPosition = ownTransform.localPosition;
         if (tipCamera == null)
             tipCamera = UiTools.CameraForLayerLookup(gameObject.layer);

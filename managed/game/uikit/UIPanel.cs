@@ -230,7 +230,7 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
             return 0;
         if (a.mDepth != b.mDepth)
             return a.mDepth < b.mDepth ? -1 : 1;
-        return a.GetInstanceID() < b.GetInstanceID() ? -1 : a.GetInstanceID() > b.GetInstanceID() ? 1 : 0;
+        return a.instanceId < b.instanceId ? -1 : a.instanceId > b.instanceId ? 1 : 0;
     }
 
     public void FindEnclosingPanel()

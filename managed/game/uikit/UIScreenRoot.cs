@@ -99,7 +99,7 @@ public partial class UIScreenRoot : MonoBehaviour
     // switches it off and shows its two units with an orthographic size of 1.
     protected virtual void Start()
     {
-        UIPixelOrthoCamera pixelCamera = GetComponentInChildren<UIPixelOrthoCamera>();
+        UIPixelOrthoCamera pixelCamera = FindComponentBelowTyped<UIPixelOrthoCamera>();
         if (pixelCamera)
         {
             Debug.LogWarning(UiLiterals.PixelCameraBelowRootWarning, pixelCamera);

@@ -576,7 +576,7 @@ public class UITextEntry : MonoBehaviour
         }
         else
         {
-            if (nextOnTab != null && Input.GetKeyDown(KeyTab))
+            if (nextOnTab != null && Input.KeyDownByCode(KeyTab))
             {
                 UICamera.FocusObject = nextOnTab;
                 return;
@@ -707,7 +707,7 @@ public class UITextEntry : MonoBehaviour
         if (!pressed || !focused || textLabel == null || UICamera.inputMode == UIInputMode.PadInput)
             return;
         selectionEnd = CharacterIndexUnderPointer();
-        if (!Input.GetKey(KeyShiftLeft) && !Input.GetKey(KeyShiftRight))
+        if (!Input.KeyHeldByCode(KeyShiftLeft) && !Input.KeyHeldByCode(KeyShiftRight))
             selectionStart = selEnd;
     }
 

@@ -17,7 +17,7 @@ public class UIVolumeTween : UITweenBase
             {
                 sourceTarget = GetComponent<AudioSource>();
                 if (!sourceTarget)
-                    sourceTarget = GetComponentInChildren<AudioSource>();
+                    sourceTarget = FindComponentBelowTyped<AudioSource>();
                 if (!sourceTarget)
                 {
                     // Once: the tween is off and asks no more.

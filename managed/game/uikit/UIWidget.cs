@@ -429,7 +429,7 @@ public partial class UIWidget : AnchoredRect, ISerializationCallbackReceiver
         if (ma == mb)
             return 0;
         if (ma != null && mb != null)
-            return ma.GetInstanceID() < mb.GetInstanceID() ? -1 : 1;
+            return ma.instanceId < mb.instanceId ? -1 : 1;
         return ma != null ? -1 : 1;
     }
 

@@ -102,10 +102,10 @@ namespace QortaEngine.EventSystems
         protected PointerEventData TouchPointerData(Touch touch, out bool pressed, out bool released)
         {
             PointerEventData data;
-            bool created = FetchPointerData(touch.fingerId, out data, true);
+            bool created = FetchPointerData(touch.id, out data, true);
             data.ClearConsumed();
-            pressed = created || touch.phase == TouchPhase.Began;
-            released = touch.phase == TouchPhase.Canceled || touch.phase == TouchPhase.Ended;
+            pressed = created || touch.phase == TouchStage.Began;
+            released = touch.phase == TouchStage.Canceled || touch.phase == TouchStage.Ended;
             if (created)
                 data.screenPoint = touch.position;
             data.moveDelta = pressed ? Vector2.zero : touch.position - data.screenPoint;

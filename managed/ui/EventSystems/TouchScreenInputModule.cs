@@ -32,8 +32,8 @@ namespace QortaEngine.EventSystems
                 return false;
             for (int i = 0; i < Input.touchCount; ++i)
             {
-                TouchPhase phase = Input.GetTouch(i).phase;
-                if (phase == TouchPhase.Began || phase == TouchPhase.Moved || phase == TouchPhase.Stationary)
+                TouchStage phase = Input.GetTouch(i).phase;
+                if (phase == TouchStage.Began || phase == TouchStage.Moved || phase == TouchStage.Stationary)
                     return true;
             }
             return false;

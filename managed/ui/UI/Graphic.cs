@@ -81,7 +81,7 @@ namespace QortaEngine.UI
         public void FindCanvas()
         {
             List<Canvas> canvases = SharedListPool<Canvas>.Take();
-            gameObject.GetComponentsInParent<Canvas>(false, canvases);
+            gameObject.GetComponentsRecursiveReverse<Canvas>(false, canvases);
             if (canvases.Count > 0)
                 m_CanvasCache = canvases[0];
             SharedListPool<Canvas>.Give(canvases);

@@ -114,7 +114,7 @@ namespace QortaEngine.UI
                 own.MarkMaterialDirty();
             }
             List<Component> components = SharedListPool<Component>.Take();
-            GetComponentsInChildren<Component>(components);
+            CollectComponentsBelowTypedList<Component>(components);
             GameObject self = gameObject;
             for (int i = 0; i < components.Count; ++i)
             {

@@ -105,7 +105,7 @@ namespace QorExtensions
         // renderer, the empty box at the origin wherever the object stands.
         public static Bounds CombinedBounds(this GameObject gameObject)
         {
-            Renderer[] renderers = gameObject.GetComponentsInChildren<Renderer>();
+            Renderer[] renderers = gameObject.GetComponentsRecursive<Renderer>();
             if (renderers.Length == 0)
                 return new Bounds(Vector3.zero, Vector3.zero);
             Bounds combined = renderers[0].bounds;

@@ -103,7 +103,7 @@ namespace HTTP.Tests
             CollectionAssert.IsEmpty(tree.FindChild("beta").gameObject.FindChildrenContaining(""));
 
             tree.SetLayerRecursively(5);
-            foreach (Transform t in tree.GetComponentsInChildren<Transform>(true))
+            foreach (Transform t in tree.GetComponentsRecursive<Transform>(true))
                 Assert.AreEqual(5, t.gameObject.layer, Path(t));
             Object.DestroyImmediate(tree);
         }

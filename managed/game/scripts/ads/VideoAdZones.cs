@@ -46,7 +46,7 @@ public class VideoAdZones : MonoBehaviour
         get
         {
             if (s_Instance == null)
-                s_Instance = FindObjectOfType(typeof(VideoAdZones)) as VideoAdZones;
+                s_Instance = FindFirstOfType(typeof(VideoAdZones)) as VideoAdZones;
             if (s_Instance == null)
                 s_Instance = new GameObject(ObjectName).AddComponent<VideoAdZones>();
             return s_Instance;

@@ -292,7 +292,7 @@ public class GameDirector : MonoBehaviour
     // The first ad waits for the introduction story while it has not been seen.
     public void ScheduleFirstAd()
     {
-        bool hasStory = FindObjectOfType(typeof(StoryController)) != null;
+        bool hasStory = FindFirstOfType(typeof(StoryController)) != null;
         if (!hasStory || PlayerPrefs.GetInt(StoryController.SeenKeyPrefix + 1, 0) == 1)
         {
             Debug.Log("GameDirector: ads start now");

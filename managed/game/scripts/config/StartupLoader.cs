@@ -24,6 +24,6 @@ public class StartupLoader : MonoBehaviour
         else
             Debug.LogWarning(kNoRemoteData);
         Debug.Log(kLoading + scene);
-        Application.LoadLevelInBackground(scene);
+        Application.LoadLevelInBackgroundByName(scene);
     }
 }

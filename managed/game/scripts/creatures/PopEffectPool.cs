@@ -43,6 +43,6 @@ public class PopEffectPool : MonoBehaviour
     {
         available = new List<PopEffect>();
         if (container != null)
-            available.AddRange(container.GetComponentsInChildren<PopEffect>(true));
+            available.AddRange(container.CollectComponentsBelowTypedFlagged<PopEffect>(true));
     }
 }

@@ -8,7 +8,7 @@ using QortaEngine;
 public abstract class PluginTestScene : MonoBehaviour
 {
     public const int EscapeKey = 27;
-    public static Action<int> loadLevel = Application.LoadLevel;
+    public static Action<int> loadLevel = Application.LoadLevelAsyncByIndex;
     public static Action quit = Application.Quit;
 
     protected GUIStyle titleStyle;
@@ -25,7 +25,7 @@ public abstract class PluginTestScene : MonoBehaviour
 
     protected virtual void Update()
     {
-        if (Input.GetKeyDown(EscapeKey))
+        if (Input.KeyDownByCode(EscapeKey))
             OnEscape();
     }
 

@@ -358,7 +358,7 @@ public class CrossPromoController : MonoBehaviour
     {
         if (!visible)
         {
-            foreach (PromoCategoryButton button in categoryGrid.GetComponentsInChildren<PromoCategoryButton>(true))
+            foreach (PromoCategoryButton button in categoryGrid.CollectComponentsBelowTypedFlagged<PromoCategoryButton>(true))
                 Destroy(button.gameObject);
             categoryRoot.SetActive(false);
             return;
@@ -547,6 +547,6 @@ public class CrossPromoController : MonoBehaviour
 
     static List<PromoAppCard> CardsUnder(Component container)
     {
-        return new List<PromoAppCard>(container.GetComponentsInChildren<PromoAppCard>(true));
+        return new List<PromoAppCard>(container.CollectComponentsBelowTypedFlagged<PromoAppCard>(true));
     }
 }

@@ -240,9 +240,9 @@ namespace GameScripts.Tests
                 box.isTrigger = true;
                 creature.gameObject.AddComponent<CreatureTapRelay>().creature = creature;
                 TestEngine.InputFrame();
-                TestEngine.FeedTouch(0, (int)TouchPhase.Began, 105f, 480f - 95f, 100.0, 1);
+                TestEngine.FeedTouch(0, (int)TouchStage.Began, 105f, 480f - 95f, 100.0, 1);
                 TestEngine.InputFrame();
-                TestEngine.FeedTouch(0, (int)TouchPhase.Ended, 105f, 480f - 95f, 100.05, 1);
+                TestEngine.FeedTouch(0, (int)TouchStage.Ended, 105f, 480f - 95f, 100.05, 1);
                 TestEngine.InputFrame();
                 Assert.AreEqual(2, catcher.State);
                 Assert.AreEqual(new Vector3(100f, 100f, 0f), catcher.moveTween.to);

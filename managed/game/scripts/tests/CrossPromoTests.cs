@@ -335,7 +335,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Expand(Catalogue());
             Assert.AreEqual(new[] { "grid", "single" }, m_Panel.categories.ConvertAll(c => c.key).ToArray());
             Assert.AreEqual("grid", m_Panel.selectedCategoryKey);
-            PromoCategoryButton[] tabs = m_Panel.categoryGrid.GetComponentsInChildren<PromoCategoryButton>(true);
+            PromoCategoryButton[] tabs = m_Panel.categoryGrid.CollectComponentsBelowTypedFlagged<PromoCategoryButton>(true);
             Assert.AreEqual(new[] { "tab-grid", "tab-single" }, Array.ConvertAll(tabs, t => t.icon.spriteName));
             for (int i = 0; i < tabs.Length; ++i)
                 Assert.AreEqual(new Vector3(m_Panel.categoryGrid.cellWidth * i, 0f, 0f), tabs[i].transform.localPosition);
@@ -345,7 +345,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
 
             m_Panel.ToggleExpanded();
             TestEngine.Frames(1);
-            Assert.AreEqual(0, m_Panel.categoryGrid.GetComponentsInChildren<PromoCategoryButton>(true).Length);
+            Assert.AreEqual(0, m_Panel.categoryGrid.CollectComponentsBelowTypedFlagged<PromoCategoryButton>(true).Length);
             Assert.IsFalse(m_Panel.categoryRoot.activeSelf);
             Assert.IsFalse(m_Panel.gridPageRoot.activeSelf);
             Assert.AreEqual(new[] { "Expanded", "Collapsed" }, m_Events.GetRange(m_Events.Count - 2, 2).ToArray());
@@ -449,7 +449,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.AreEqual(1, m_Panel.page, "the selected category again changes nothing");
             Assert.AreEqual(0, AnalyticsAgent.events.Count);
 
-            PromoCategoryButton single = Array.Find(m_Panel.categoryGrid.GetComponentsInChildren<PromoCategoryButton>(true),
+            PromoCategoryButton single = Array.Find(m_Panel.categoryGrid.CollectComponentsBelowTypedFlagged<PromoCategoryButton>(true),
                                                     t => t.category.key == "single");
             Tap(single);
             Assert.AreEqual(new object[] { "single", 0, 2 }, new object[] { m_Panel.selectedCategoryKey, m_Panel.page, m_Panel.pageCount });

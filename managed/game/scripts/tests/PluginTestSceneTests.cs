@@ -41,7 +41,7 @@ namespace GameScripts.Tests
         [TearDown]
         public void Restore()
         {
-            PluginTestScene.loadLevel = Application.LoadLevel;
+            PluginTestScene.loadLevel = Application.LoadLevelAsyncByIndex;
             PluginTestScene.quit = Application.Quit;
             if (m_Scene != null)
                 QortaEngine.Object.DestroyImmediate(m_Scene.gameObject);

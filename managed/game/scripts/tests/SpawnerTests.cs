@@ -257,7 +257,7 @@ namespace GameScripts.Tests
             PopEffectPool pool = Effects(2);
             CreaturesResponseController catcher = StillCreature(1, new Vector3(30f, -40f, 0f));
             catcher.FinishDash();
-            PopEffect played = pool.GetComponentsInChildren<PopEffect>()[0];
+            PopEffect played = pool.CollectComponentsBelowTyped<PopEffect>()[0];
             Assert.AreEqual("effect1", string.Join(" ", pool.available.ConvertAll(e => e.name).ToArray()));
             Assert.IsTrue(played.visual.enabled);
             Assert.AreEqual(new Vector3(30f, -30f, 0f), played.moveTween.from);
@@ -275,7 +275,7 @@ namespace GameScripts.Tests
         {
             PopEffectPool pool = Effects(1);
             pool.PlayAt(Vector3.zero);
-            PopEffect playing = pool.GetComponentsInChildren<PopEffect>()[0];
+            PopEffect playing = pool.CollectComponentsBelowTyped<PopEffect>()[0];
             playing.moveTween.from = new Vector3(1f, 2f, 3f);
             pool.PlayAt(new Vector3(50f, 50f, 0f));
             Assert.AreEqual(new Vector3(1f, 2f, 3f), playing.moveTween.from);

@@ -25,7 +25,7 @@ public static partial class UiMath
     {
         if (trans == null)
             return EmptyBounds();
-        UIWidget[] widgets = trans.GetComponentsInChildren<UIWidget>();
+        UIWidget[] widgets = trans.CollectComponentsBelowTyped<UIWidget>();
         if (widgets.Length == 0)
             return new Bounds(trans.position, Vector3.zero);
         var min = new Vector3(Largest, Largest, Largest);

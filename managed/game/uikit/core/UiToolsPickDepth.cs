@@ -14,7 +14,7 @@ public static partial class UiTools
         UIWidget own = go.GetComponent<UIWidget>();
         if (own)
             return own.HitDepth();
-        UIWidget[] widgets = go.GetComponentsInChildren<UIWidget>(false);
+        UIWidget[] widgets = go.GetComponentsRecursive<UIWidget>(false);
         if (widgets.Length == 0)
             return 0;
         int depth = NoPickDepth;

@@ -27,7 +27,7 @@ public static partial class UiTools
             write();
             return true;
         }
-        catch (PlayerPrefsException)
+        catch (PlayerPrefsStoreException)
         {
             Debug.LogWarning(ShortTypeName(context) + UiLiterals.PreferenceNotStored, context);
             return false;

@@ -73,7 +73,7 @@ public static partial class UiTools
                 // rather than a second ear added to the scene.
                 Camera cam = Camera.main;
                 if (cam == null)
-                    cam = QortaEngine.Object.FindObjectOfType(typeof(Camera)) as Camera;
+                    cam = QortaEngine.Object.FindFirstOfType(typeof(Camera)) as Camera;
                 if (cam != null)
                     cachedListener = cam.gameObject.AddComponent<AudioListener>();
             }

@@ -36,7 +36,7 @@ public static partial class UiTools
 
     public static void NotifyParentChanged(GameObject go)
     {
-        foreach (AnchoredRect rect in go.GetComponentsInChildren<AnchoredRect>())
+        foreach (AnchoredRect rect in go.GetComponentsRecursive<AnchoredRect>())
             rect.HandleParentChanged();
     }
 

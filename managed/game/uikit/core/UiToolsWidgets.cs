@@ -130,7 +130,7 @@ public static partial class UiTools
         if (go == null)
             return 0;
         int depth = -1;
-        UIWidget[] widgets = go.GetComponentsInChildren<UIWidget>();
+        UIWidget[] widgets = go.GetComponentsRecursive<UIWidget>();
         for (int i = 0; i < widgets.Length; ++i)
         {
             UIWidget w = widgets[i];
@@ -150,11 +150,11 @@ public static partial class UiTools
             return ShiftedNothing;
         if (go.GetComponent<UIPanel>() != null)
         {
-            foreach (UIPanel p in go.GetComponentsInChildren<UIPanel>(true))
+            foreach (UIPanel p in go.GetComponentsRecursive<UIPanel>(true))
                 p.depth = p.depth + amount;
             return ShiftedPanels;
         }
-        foreach (UIWidget w in go.GetComponentsInChildren<UIWidget>(true))
+        foreach (UIWidget w in go.GetComponentsRecursive<UIWidget>(true))
             w.depth = w.depth + amount;
         return ShiftedWidgets;
     }
@@ -250,7 +250,7 @@ public static partial class UiTools
             root = UIScreenRoot.allRoots.items[0];
         if (root != null)
         {
-            UICamera ui = root.GetComponentInChildren<UICamera>();
+            UICamera ui = root.FindComponentBelowTyped<UICamera>();
             Camera cam = ui != null ? ui.UICameraCachedCamera() : null;
             if (cam != null && cam.orthographic == advanced3D)
             {
@@ -261,7 +261,7 @@ public static partial class UiTools
         if (root == null)
             root = NewRoot(advanced3D, layer);
 
-        UIPanel panel = root.GetComponentInChildren<UIPanel>();
+        UIPanel panel = root.FindComponentBelowTyped<UIPanel>();
         if (panel == null)
         {
             AddUiCamera(root, advanced3D);

@@ -96,7 +96,7 @@ public class AnimationRunner : MonoBehaviour
             if (enableRule != EnableRule.ActivateThenPlay)
                 return null;
             UiTools.Switch(go, true);
-            foreach (UIPanel panel in go.GetComponentsInChildren<UIPanel>())
+            foreach (UIPanel panel in go.GetComponentsRecursive<UIPanel>())
                 panel.RefreshPanel();
         }
         return UiTools.EnsureComponent<AnimationRunner>(go);

@@ -35,7 +35,7 @@ public class InvLoadout : MonoBehaviour
         InvItem prev = equippedItems[(int)slot - 1];
         equippedItems[(int)slot - 1] = item;
         if (mountPoints == null)
-            mountPoints = GetComponentsInChildren<InvMountPoint>();
+            mountPoints = CollectComponentsBelowTyped<InvMountPoint>();
         for (int i = 0; i < mountPoints.Length; ++i)
         {
             InvMountPoint mount = mountPoints[i];

@@ -35,9 +35,9 @@ public class KeyBinding : MonoBehaviour
         switch (modifier)
         {
         case KeyModifier.NoModifier: return true;
-        case KeyModifier.Shift: return Input.GetKey(304) || Input.GetKey(303);
-        case KeyModifier.Control: return Input.GetKey(306) || Input.GetKey(305);
-        case KeyModifier.Alt: return Input.GetKey(308) || Input.GetKey(307);
+        case KeyModifier.Shift: return Input.KeyHeldByCode(304) || Input.KeyHeldByCode(303);
+        case KeyModifier.Control: return Input.KeyHeldByCode(306) || Input.KeyHeldByCode(305);
+        case KeyModifier.Alt: return Input.KeyHeldByCode(308) || Input.KeyHeldByCode(307);
         }
         return false;
     }
@@ -64,7 +64,7 @@ public class KeyBinding : MonoBehaviour
             return;
         // A press the key began ends with the key, even when the modifier
         // (or the keyboard focus) went first: else the object stays pushed.
-        bool releasing = pressedByKey && action == KeyAction.PressAndClick && Input.GetKeyUp(keyCode);
+        bool releasing = pressedByKey && action == KeyAction.PressAndClick && Input.KeyUpByCode(keyCode);
         if (!releasing && !ModifierHeld())
             return;
         if (action == KeyAction.PressAndClick)
@@ -74,12 +74,12 @@ public class KeyBinding : MonoBehaviour
             UICamera.activePointer = UICamera.padPointer;
             UICamera.inputMode = UIInputMode.MouseInput;
             UICamera.activePointer.target = gameObject;
-            if (Input.GetKeyDown(keyCode))
+            if (Input.KeyDownByCode(keyCode))
             {
                 pressedByKey = true;
                 UICamera.SendUiEvent(gameObject, UICamera.PressMessage, true);
             }
-            if (Input.GetKeyUp(keyCode))
+            if (Input.KeyUpByCode(keyCode))
             {
                 UICamera.SendUiEvent(gameObject, UICamera.PressMessage, false);
                 if (pressedByKey)
@@ -90,7 +90,7 @@ public class KeyBinding : MonoBehaviour
             }
             UICamera.activePointer.target = null;
         }
-        else if (action == KeyAction.SelectObject && Input.GetKeyUp(keyCode))
+        else if (action == KeyAction.SelectObject && Input.KeyUpByCode(keyCode))
         {
             if (hasInputField)
             {

@@ -117,7 +117,7 @@ public class KeyNavigation : MonoBehaviour
             case KeyRight: next = GetRight(); break;
             case KeyLeft: next = GetLeft(); break;
             case KeyTab:
-                if (Input.GetKey(KeyLeftShift) || Input.GetKey(KeyRightShift))
+                if (Input.KeyHeldByCode(KeyLeftShift) || Input.KeyHeldByCode(KeyRightShift))
                     next = First(GetLeft(), GetUp(), GetDown(), GetRight());
                 else
                     next = First(GetRight(), GetDown(), GetUp(), GetLeft());

@@ -40,7 +40,7 @@ public class SavedOption : MonoBehaviour
         else
         {
             string s = PlayerPrefs.GetString(PreferenceKey, string.Empty);
-            foreach (ToggleControl t in GetComponentsInChildren<ToggleControl>(true))
+            foreach (ToggleControl t in CollectComponentsBelowTypedFlagged<ToggleControl>(true))
                 t.SetValue(t.name == s);
         }
     }
@@ -53,7 +53,7 @@ public class SavedOption : MonoBehaviour
             EventHandlerRef.RemoveCallback(list.onChange, SaveSelection);
         if (list != null || toggle != null)
             return;
-        foreach (ToggleControl t in GetComponentsInChildren<ToggleControl>(true))
+        foreach (ToggleControl t in CollectComponentsBelowTypedFlagged<ToggleControl>(true))
             if (t.GetValue())
             {
                 UiTools.StorePreference(PreferenceKey, t.name, this);

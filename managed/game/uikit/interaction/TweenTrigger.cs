@@ -151,7 +151,7 @@ public class TweenTrigger : MonoBehaviour
                 return;
             UiTools.Switch(go, true);
         }
-        playingTweens = includeChildren ? go.GetComponentsInChildren<UITweenBase>(true) : go.GetComponents<UITweenBase>();
+        playingTweens = includeChildren ? go.GetComponentsRecursive<UITweenBase>(true) : go.GetComponents<UITweenBase>();
         if (playingTweens.Length == 0)
         {
             if (disableRule != DisableRule.DoNotDisable && tweenTarget)

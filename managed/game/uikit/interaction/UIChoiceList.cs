@@ -559,14 +559,14 @@ public class UIChoiceList : InteractiveControlBase
             nav.enabled = true;
         if (isAnimated)
         {
-            foreach (UIWidget w in listRoot.GetComponentsInChildren<UIWidget>())
+            foreach (UIWidget w in listRoot.GetComponentsRecursive<UIWidget>())
             {
                 Color c = w.color;
                 Shape(UIColorTween.Begin(w.gameObject, AnimationSeconds, new Color(c.r, c.g, c.b, 0f)));
             }
-            foreach (Collider c in listRoot.GetComponentsInChildren<Collider>())
+            foreach (Collider c in listRoot.GetComponentsRecursive<Collider>())
                 c.enabled = false;
-            foreach (Collider2D c in listRoot.GetComponentsInChildren<Collider2D>())
+            foreach (Collider2D c in listRoot.GetComponentsRecursive<Collider2D>())
                 c.enabled = false;
             Object.Destroy(listRoot, AnimationSeconds);
         }

@@ -8,6 +8,6 @@ public class UiClickLoadLevel : MonoBehaviour
     void OnUiClick()
     {
         if (!string.IsNullOrEmpty(levelName))
-            Application.LoadLevel(levelName);
+            Application.LoadLevelAsyncByName(levelName);
     }
 }

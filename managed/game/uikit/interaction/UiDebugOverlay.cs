@@ -87,10 +87,10 @@ public class UiDebugOverlay : MonoBehaviour
         Vector3 hi = b.center + b.extents;
         float z = b.center.z;
         Color red = new Color(1f, 0f, 0f, 1f);
-        Debug.DrawLine(new Vector3(lo.x, lo.y, z), new Vector3(hi.x, lo.y, z), red);
-        Debug.DrawLine(new Vector3(lo.x, lo.y, z), new Vector3(lo.x, hi.y, z), red);
-        Debug.DrawLine(new Vector3(hi.x, lo.y, z), new Vector3(hi.x, hi.y, z), red);
-        Debug.DrawLine(new Vector3(lo.x, hi.y, z), new Vector3(hi.x, hi.y, z), red);
+        Debug.DrawLineCall(new Vector3(lo.x, lo.y, z), new Vector3(hi.x, lo.y, z), red);
+        Debug.DrawLineCall(new Vector3(lo.x, lo.y, z), new Vector3(lo.x, hi.y, z), red);
+        Debug.DrawLineCall(new Vector3(hi.x, lo.y, z), new Vector3(hi.x, hi.y, z), red);
+        Debug.DrawLineCall(new Vector3(lo.x, hi.y, z), new Vector3(hi.x, hi.y, z), red);
     }
 
     // The text the overlay shows this pass, one entry a label; empty for none.

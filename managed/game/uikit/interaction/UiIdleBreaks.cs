@@ -14,7 +14,7 @@ public class UiIdleBreaks : MonoBehaviour
 
     void Start()
     {
-        animationComponent = GetComponentInChildren<Animation>();
+        animationComponent = FindComponentBelowTyped<Animation>();
         if (animationComponent == null)
         {
             Debug.LogWarning(UiTools.HierarchyPath(gameObject) + UiLiterals.IdleNeedsAnimation);

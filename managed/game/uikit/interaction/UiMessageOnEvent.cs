@@ -68,7 +68,7 @@ public class UiMessageOnEvent : MonoBehaviour
             SendTo(receiver);
             return;
         }
-        foreach (Transform t in receiver.GetComponentsInChildren<Transform>(true))
+        foreach (Transform t in receiver.GetComponentsRecursive<Transform>(true))
             SendTo(t.gameObject);
     }
 

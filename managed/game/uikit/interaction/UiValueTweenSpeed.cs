@@ -10,7 +10,7 @@ public class UiValueTweenSpeed : MonoBehaviour
         if (bar == null)
             return;
         float d = Mathf.Lerp(2f, 0.5f, bar.value);
-        foreach (UITweenBase t in GetComponentsInChildren<UITweenBase>(true))
+        foreach (UITweenBase t in CollectComponentsBelowTypedFlagged<UITweenBase>(true))
             t.durationSeconds = d;
     }
 }

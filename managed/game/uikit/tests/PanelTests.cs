@@ -27,7 +27,7 @@ namespace UiKit.Tests
         public void EqualDepthsOrderByInstanceIdAndAPanelEqualsItself()
         {
             UIPanel a = Panel("a"), b = Panel("b");
-            int expected = a.GetInstanceID() < b.GetInstanceID() ? -1 : 1;
+            int expected = a.instanceId < b.instanceId ? -1 : 1;
             Assert.AreEqual(expected, UIPanel.ComparePanels(a, b));
             Assert.AreEqual(-expected, UIPanel.ComparePanels(b, a));
             Assert.AreEqual(0, UIPanel.ComparePanels(a, a));

@@ -156,7 +156,7 @@ namespace UiKit.Tests
         }
 
         // A finger step in screen pixels (the view is 1:1 with y downward).
-        void Touch(int finger, TouchPhase phase, float x, float y)
+        void Touch(int finger, TouchStage phase, float x, float y)
         {
             touchTime += 0.02;
             TestEngine.FeedTouch(finger, (int)phase, x, kHeight - y, touchTime, 1);
@@ -294,9 +294,9 @@ namespace UiKit.Tests
             Assert.IsTrue(found[0].isKinematic);
             Assert.IsFalse(found[0].useGravity);
             UiEventLog.lines.Clear();
-            Touch(0, TouchPhase.Began, 100f, 100f);
+            Touch(0, TouchStage.Began, 100f, 100f);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Ended, 100f, 100f);
+            Touch(0, TouchStage.Ended, 100f, 100f);
             TestEngine.InputFrame();
             CollectionAssert.Contains(UiEventLog.lines, "A OnUiClick");
         }
@@ -326,11 +326,11 @@ namespace UiKit.Tests
             MakeCamera(0f);
             MakeWidget("A", 100f, 100f, 80f, 0);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Began, 100f, 100f);
+            Touch(0, TouchStage.Began, 100f, 100f);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Moved, 130f, 100f);
+            Touch(0, TouchStage.Moved, 130f, 100f);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Ended, 130f, 100f);
+            Touch(0, TouchStage.Ended, 130f, 100f);
             TestEngine.InputFrame();
             CollectionAssert.AreEqual(new[] { "A OnUiPress(True)", "A OnUiSelect(True)", "A OnUiPress(False)", "A OnUiClick" }, UiEventLog.lines);
             Assert.AreEqual(0, UiEventLog.pointers[0]);
@@ -348,11 +348,11 @@ namespace UiKit.Tests
             MakeWidget("A", 60f, 100f, 40f, 0);
             MakeWidget("B", bx, 100f, bSide, 0);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Began, 60f, 100f);
+            Touch(0, TouchStage.Began, 60f, 100f);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Moved, bx, 100f);
+            Touch(0, TouchStage.Moved, bx, 100f);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Ended, bx, 100f);
+            Touch(0, TouchStage.Ended, bx, 100f);
             TestEngine.InputFrame();
             var expected = new List<string>
             {
@@ -375,8 +375,8 @@ namespace UiKit.Tests
             MakeWidget("A", 60f, 100f, 40f, 0);
             MakeWidget("B", 160f, 100f, 40f, 0);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Began, 60f, 100f);
-            Touch(1, TouchPhase.Began, 160f, 100f);
+            Touch(0, TouchStage.Began, 60f, 100f);
+            Touch(1, TouchStage.Began, 160f, 100f);
             TestEngine.InputFrame();
             CollectionAssert.AreEqual(new[] { "A OnUiPress(True)", "A OnUiSelect(True)" }, UiEventLog.lines);
             Assert.AreEqual(1, UiEventLog.pointers[0]);
@@ -394,9 +394,9 @@ namespace UiKit.Tests
             UICamera.eventMirror = mirror;
             a.GetComponent<UiEventLog>().onClick = () => UICamera.SendUiEvent(other, UICamera.ClickMessage, null);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Began, 100f, 100f);
+            Touch(0, TouchStage.Began, 100f, 100f);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Ended, 100f, 100f);
+            Touch(0, TouchStage.Ended, 100f, 100f);
             TestEngine.InputFrame();
             CollectionAssert.AreEqual(new[]
             {
@@ -411,7 +411,7 @@ namespace UiKit.Tests
             UICamera cam = MakeCamera(0f);
             MakeWidget("A", 100f, 100f, 80f, 0);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Began, 100f, 100f);
+            Touch(0, TouchStage.Began, 100f, 100f);
             TestEngine.InputFrame();
             cam.SendMessage("OnApplicationPause", true);
             CollectionAssert.AreEqual(new[] { "A OnUiPress(True)", "A OnUiSelect(True)", "A OnUiPress(False)" }, UiEventLog.lines);
@@ -617,11 +617,11 @@ namespace UiKit.Tests
             UiPushButton button = a.AddComponent<UiPushButton>();
             button.tweenDuration = 0f;
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Began, 100f, 100f);
+            Touch(0, TouchStage.Began, 100f, 100f);
             TestEngine.InputFrame();
             Assert.AreEqual(UiButtonState.Pushed, button.State);
             Assert.AreEqual(button.pushedColor, a.GetComponent<UIWidget>().color);
-            Touch(0, TouchPhase.Ended, 100f, 100f);
+            Touch(0, TouchStage.Ended, 100f, 100f);
             TestEngine.InputFrame();
             Assert.AreEqual(UiButtonState.Idle, button.State);
 

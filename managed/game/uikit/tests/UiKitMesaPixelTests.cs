@@ -101,7 +101,7 @@ namespace UiKit.Tests
             root.scaleMode = 1;
             root.fixedHeight = Size;
             UiTools.InvokeOn<UIScreenRoot>(root.gameObject, UiLiterals.UpdateMessage);
-            Camera cam = root.GetComponentInChildren<UICamera>().UICameraCachedCamera();
+            Camera cam = root.FindComponentBelowTyped<UICamera>().UICameraCachedCamera();
             Assert.AreEqual(CameraClearFlags.SolidColor, cam.clearFlags, "no other camera fills the target");
             var target = new RenderTexture(Size, Size, 0);
             made.Add(target);

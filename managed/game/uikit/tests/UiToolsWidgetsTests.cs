@@ -279,7 +279,7 @@ namespace UiKit.Tests
             Assert.AreEqual(UiLiterals.Root2DName, root.name);
             Assert.AreEqual(uiLayer, root.gameObject.layer);
             Assert.AreEqual(0, root.scaleMode);
-            Camera cam = root.GetComponentInChildren<UICamera>().UICameraCachedCamera();
+            Camera cam = root.FindComponentBelowTyped<UICamera>().UICameraCachedCamera();
             Assert.IsTrue(cam.orthographic);
             Assert.AreEqual(1f, cam.orthographicSize);
             Assert.AreEqual(-10f, cam.nearClipPlane);
@@ -298,7 +298,7 @@ namespace UiKit.Tests
             UIScreenRoot root3D = panel3D.GetComponent<UIScreenRoot>();
             Assert.AreEqual(UiLiterals.Root3DName, root3D.name);
             Assert.AreEqual(1, root3D.scaleMode);
-            Camera cam3D = root3D.GetComponentInChildren<UICamera>().UICameraCachedCamera();
+            Camera cam3D = root3D.FindComponentBelowTyped<UICamera>().UICameraCachedCamera();
             Assert.IsFalse(cam3D.orthographic);
             Assert.AreEqual(0.1f, cam3D.nearClipPlane);
             Assert.AreEqual(4f, cam3D.farClipPlane);
