@@ -32,7 +32,7 @@ namespace FontBench
             CharacterInfo info;
             for (int pass = 0; pass < passes; ++pass)
                 for (int i = 0; i < s_Text.Length; ++i)
-                    if (s_Font.GetCharacterInfo(s_Text[i], out info, s_Size, FontStyle.Normal))
+                    if (s_Font.GetCharacterInfo(s_Text[i], out info, s_Size, TypefaceStyle.Normal))
                     {
                         ++found;
                         width += info.width + info.vert.width + info.uv.x;

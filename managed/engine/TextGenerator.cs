@@ -34,7 +34,7 @@ namespace QortaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool INTERNAL_CALL_Populate_Internal_cpp(TextGenerator self, string str, Font font, ref Color color,
-            int fontSize, float lineSpacing, FontStyle style, bool richText, bool resizeTextForBestFit,
+            int fontSize, float lineSpacing, TypefaceStyle style, bool richText, bool resizeTextForBestFit,
             int resizeTextMinSize, int resizeTextMaxSize, int verticalOverFlow, int horizontalOverflow,
             bool updateBounds, int anchor, float extentsX, float extentsY, float pivotX, float pivotY,
             bool generateOutOfBounds);

@@ -30,7 +30,7 @@ namespace QortaEngine.Tests
             MethodInfo invoke = typeof(Font).GetMethod("InvokeTextureRebuilt_Internal", BindingFlags.NonPublic | BindingFlags.Instance);
             invoke.Invoke(font, null); // none: nothing happens
             int calls = 0;
-            Font.FontTextureRebuildCallback handler = () => ++calls;
+            Font.TextureRebuiltHandler handler = () => ++calls;
             font.textureRebuilt += handler;
             invoke.Invoke(font, null);
             Assert.AreEqual(1, calls);
@@ -145,12 +145,12 @@ namespace QortaEngine.Tests
             int[][] sizesAndStyles = { new[] { 0, 0 }, new[] { 24, 0 }, new[] { 24, 1 } };
             foreach (int[] c in sizesAndStyles)
             {
-                font.RequestCharactersInTexture(text, c[0], (FontStyle)c[1]);
+                font.RequestCharactersInTexture(text, c[0], (TypefaceStyle)c[1]);
                 foreach (char ch in text)
                 {
                     string name = ch + " at " + c[0] + "/" + c[1];
                     CharacterInfo info;
-                    Assert.IsTrue(font.GetCharacterInfo(ch, out info, c[0], (FontStyle)c[1]), name);
+                    Assert.IsTrue(font.GetCharacterInfo(ch, out info, c[0], (TypefaceStyle)c[1]), name);
                     Rect vert, uv;
                     float advance;
                     Assert.IsTrue(TestEngine.EngineCharacter(font, ch, c[0], c[1], out vert, out uv, out advance), name);
@@ -207,7 +207,7 @@ namespace QortaEngine.Tests
         static bool Populate(TextGenerator generator, string text, Font font, float width, float height, int anchor)
         {
             Color color = Color.white;
-            object[] arguments = { generator, text, font, color, 0, 1f, FontStyle.Normal, false, false, 0, 0, 0, 0, false, anchor,
+            object[] arguments = { generator, text, font, color, 0, 1f, TypefaceStyle.Normal, false, false, 0, 0, 0, 0, false, anchor,
                                    width, height, 0f, 1f, false };
             return (bool)Call(generator, "INTERNAL_CALL_Populate_Internal_cpp", arguments);
         }
@@ -282,11 +282,11 @@ namespace QortaEngine.Tests
                     Assert.AreEqual(new Vector4(1f, 0f, 0f, -1f), v.tangent);
                 }
                 // The glyph's rectangle, from its pen position, one advance further for each glyph.
-                Assert.AreEqual(characters[glyph].cursorPos.x + 1f, minX, "glyph " + glyph);
+                Assert.AreEqual(characters[glyph].cursorPosition.x + 1f, minX, "glyph " + glyph);
                 Assert.AreEqual(6f, maxX - minX, "glyph " + glyph);
-                Assert.AreEqual(10f, characters[glyph].charWidth);
+                Assert.AreEqual(10f, characters[glyph].characterWidth);
             }
-            Assert.AreEqual(10f, characters[1].cursorPos.x - characters[0].cursorPos.x);
+            Assert.AreEqual(10f, characters[1].cursorPosition.x - characters[0].cursorPosition.x);
             Call(generator, "Dispose_cpp");
         }
 
@@ -297,7 +297,7 @@ namespace QortaEngine.Tests
             Assert.IsTrue(Populate(generator, "AB", FontWithBlockGlyphs(), 100f, 50f, 0));
             var characters = new List<UICharInfo>();
             for (int i = 0; i < 6; ++i)
-                characters.Add(new UICharInfo { charWidth = 100f + i });
+                characters.Add(new UICharInfo { characterWidth = 100f + i });
             FieldInfo version = typeof(List<UICharInfo>).GetField("_version", BindingFlags.NonPublic | BindingFlags.Instance);
             FieldInfo items = typeof(List<UICharInfo>).GetField("_items", BindingFlags.NonPublic | BindingFlags.Instance);
             int before = (int)version.GetValue(characters);
@@ -306,9 +306,9 @@ namespace QortaEngine.Tests
             Assert.AreEqual(3, characters.Count);
             Assert.AreEqual(before + 1, (int)version.GetValue(characters));
             Assert.AreSame(held, items.GetValue(characters), "a long enough array is reused");
-            Assert.AreEqual(10f, held[0].charWidth);
-            Assert.AreEqual(103f, held[3].charWidth, "the tail is left");
-            Assert.AreEqual(105f, held[5].charWidth);
+            Assert.AreEqual(10f, held[0].characterWidth);
+            Assert.AreEqual(103f, held[3].characterWidth, "the tail is left");
+            Assert.AreEqual(105f, held[5].characterWidth);
 
             var vertices = new List<UIVertex>();
             Call(generator, "GetVerticesInternal", vertices);
@@ -316,7 +316,7 @@ namespace QortaEngine.Tests
             var lines = new List<UILineInfo>();
             Call(generator, "GetLinesInternal", lines);
             Assert.AreEqual(1, lines.Count);
-            Assert.AreEqual(0, lines[0].startCharIdx);
+            Assert.AreEqual(0, lines[0].firstCharacterIndex);
             Call(generator, "Dispose_cpp");
         }
 
@@ -340,7 +340,7 @@ namespace QortaEngine.Tests
             TextGenerator generator = NewGenerator();
             TextGenerator later = null;
             int rebuilds = 0;
-            Font.FontTextureRebuildCallback handler = () => {
+            Font.TextureRebuiltHandler handler = () => {
                 if (rebuilds++ > 0)
                     return;
                 Call(generator, "Dispose_cpp");
@@ -358,7 +358,7 @@ namespace QortaEngine.Tests
                 TestEngine.RunFrame();
                 font.textureRebuilt += handler;
                 Color color = Color.white;
-                object[] arguments = { generator, "abcdefghijklmnop", font, color, size, 1f, FontStyle.Normal, false,
+                object[] arguments = { generator, "abcdefghijklmnop", font, color, size, 1f, TypefaceStyle.Normal, false,
                                        false, 0, 0, 1, 1, false, 0, 100f, 100f, 0f, 1f, false };
                 try
                 {
@@ -574,7 +574,7 @@ namespace QortaEngine.Tests
             var styleCalls = new KeyValuePair<string, Action>[] {
                 new KeyValuePair<string, Action>("set_fontSize", () => style.fontSize = 12),
                 new KeyValuePair<string, Action>("get_fontSize", () => v.x = style.fontSize),
-                new KeyValuePair<string, Action>("set_fontStyle", () => style.fontStyle = FontStyle.Bold),
+                new KeyValuePair<string, Action>("set_fontStyle", () => style.fontStyle = TypefaceStyle.Bold),
                 new KeyValuePair<string, Action>("set_alignment", () => style.alignment = 4),
                 new KeyValuePair<string, Action>("set_clipping", () => style.clipping = 1),
                 new KeyValuePair<string, Action>("set_richText", () => style.richText = false),

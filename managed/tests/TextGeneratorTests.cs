@@ -39,7 +39,7 @@ namespace QortaEngine.Tests
         // The advance the generator's current native result was laid out with.
         static float LaidOutAdvance(TextGenerator generator)
         {
-            return generator.GetCharactersArray()[0].charWidth;
+            return generator.GetCharactersArray()[0].characterWidth;
         }
 
         [Test]
@@ -63,7 +63,7 @@ namespace QortaEngine.Tests
             add("fontSize", false, s => { s.fontSize = 12; return s; });
             add("lineSpacing", false, s => { s.lineSpacing = 1.01f; return s; });
             add("richText", false, s => { s.richText = true; return s; });
-            add("fontStyle", false, s => { s.fontStyle = FontStyle.Italic; return s; });
+            add("fontStyle", false, s => { s.fontStyle = TypefaceStyle.Italic; return s; });
             add("alignment", false, s => { s.alignment = 4; return s; });
             add("bestFit", false, s => { s.bestFit = true; return s; });
             add("bestFitMinSize", false, s => { s.bestFitMinSize = 1; return s; });
@@ -153,10 +153,10 @@ namespace QortaEngine.Tests
             UIVertex marked = verts[0];
             marked.position = new Vector3(999f, 0f, 0f);
             verts[0] = marked;
-            characters[0] = new UICharInfo { charWidth = 999f };
+            characters[0] = new UICharInfo { characterWidth = 999f };
             lines[0] = new UILineInfo { height = 999 };
             Assert.AreEqual(999f, generator.verts[0].position.x);
-            Assert.AreEqual(999f, generator.characters[0].charWidth);
+            Assert.AreEqual(999f, generator.characters[0].characterWidth);
             Assert.AreEqual(999, generator.lines[0].height);
             // An unchanged populate keeps them; a new layout refills the same lists.
             generator.PopulateIfChanged("AB", Settings(font));
@@ -167,7 +167,7 @@ namespace QortaEngine.Tests
             Assert.AreSame(lines, generator.lines);
             Assert.AreEqual(4, verts.Count);
             Assert.AreEqual(generator.GetVerticesArray()[0].position, verts[0].position);
-            Assert.AreEqual(10f, characters[0].charWidth);
+            Assert.AreEqual(10f, characters[0].characterWidth);
             Assert.AreNotEqual(999, lines[0].height);
             ((IDisposable)generator).Dispose();
         }
@@ -178,15 +178,15 @@ namespace QortaEngine.Tests
             var generator = new TextGenerator();
             generator.PopulateIfChanged("AB", Settings(BlockFont()));
             var vertices = new List<UIVertex>();
-            generator.GetVertices(vertices);
+            generator.FillVertices(vertices);
             Assert.AreEqual(8, vertices.Count);
             var characters = new List<UICharInfo>();
-            generator.GetCharacters(characters);
+            generator.FillCharacters(characters);
             Assert.AreEqual(3, characters.Count);
             var lines = new List<UILineInfo>();
-            generator.GetLines(lines);
+            generator.FillLines(lines);
             Assert.AreEqual(1, lines.Count);
-            Action[] calls = { () => generator.GetVertices(null), () => generator.GetCharacters(null), () => generator.GetLines(null) };
+            Action[] calls = { () => generator.FillVertices(null), () => generator.FillCharacters(null), () => generator.FillLines(null) };
             foreach (Action call in calls)
                 Assert.AreEqual("The results list cannot be null", Assert.Throws<ArgumentException>(() => call()).Message);
             ((IDisposable)generator).Dispose();
@@ -199,18 +199,18 @@ namespace QortaEngine.Tests
             var generator = new TextGenerator();
             TextGenerationSettings narrow = Settings(font);
             narrow.extents = new Vector2(15f, 5f); // room for one glyph a line
-            Assert.AreEqual(20f, generator.GetPreferredWidth("AB", narrow), "one line, never wrapped");
+            Assert.AreEqual(20f, generator.PreferredWidth("AB", narrow), "one line, never wrapped");
 
             // The generator remembers the changed copy: the same preferred width
             // lays nothing out, the caller's own settings lay out again.
             SetGlyphAdvance(font, 20f);
-            Assert.AreEqual(20f, generator.GetPreferredWidth("AB", narrow));
+            Assert.AreEqual(20f, generator.PreferredWidth("AB", narrow));
             generator.PopulateIfChanged("AB", narrow);
             Assert.AreEqual(20f, LaidOutAdvance(generator));
             Assert.AreEqual(15f, generator.rectExtents.width, "the caller's extents");
 
             SetGlyphAdvance(font, 10f);
-            generator.GetPreferredHeight("AB", narrow);
+            generator.PreferredHeight("AB", narrow);
             Assert.AreEqual(10f, LaidOutAdvance(generator), "the preferred height laid out");
             SetGlyphAdvance(font, 30f);
             generator.PopulateIfChanged("AB", narrow);
@@ -220,9 +220,9 @@ namespace QortaEngine.Tests
             // The width lays out on one line; the height keeps the wrapping at the settings' width.
             SetGlyphAdvance(font, 10f);
             generator = new TextGenerator();
-            generator.GetPreferredWidth("AB", narrow);
+            generator.PreferredWidth("AB", narrow);
             Assert.AreEqual(1, generator.lineCount);
-            Assert.AreEqual(generator.rectExtents.height, generator.GetPreferredHeight("AB", narrow));
+            Assert.AreEqual(generator.rectExtents.height, generator.PreferredHeight("AB", narrow));
             Assert.Greater(generator.lineCount, 1, "wrapped");
             Assert.AreEqual(15f, generator.rectExtents.width);
             ((IDisposable)generator).Dispose();
@@ -259,7 +259,7 @@ namespace QortaEngine.Tests
 
                 // A style alone on no font: one warning.
                 settings = Settings(null);
-                settings.fontStyle = FontStyle.Bold;
+                settings.fontStyle = TypefaceStyle.Bold;
                 Assert.IsFalse(generator.PopulateIfChanged("AB", settings));
                 Assert.AreEqual(3, warnings.Count);
                 ((IDisposable)generator).Dispose();
@@ -268,7 +268,7 @@ namespace QortaEngine.Tests
                 Font dynamicFont = TestEngine.NewDynamicFont(kDejaVuSans, 16);
                 settings = Settings(dynamicFont);
                 settings.fontSize = 12;
-                settings.fontStyle = FontStyle.Bold;
+                settings.fontStyle = TypefaceStyle.Bold;
                 settings.bestFit = true;
                 settings.bestFitMinSize = 1;
                 settings.bestFitMaxSize = 12;
@@ -289,7 +289,7 @@ namespace QortaEngine.Tests
         {
             Font font = BlockFont();
             var generator = new TextGenerator();
-            Assert.AreEqual(0, generator.characterCountVisible, "nothing laid out");
+            Assert.AreEqual(0, generator.visibleCharacterCount, "nothing laid out");
             var cases = new[] {
                 new { text = "", font = font, visible = 0 },
                 new { text = (string)null, font = font, visible = 0 },
@@ -300,7 +300,7 @@ namespace QortaEngine.Tests
             foreach (var c in cases)
             {
                 generator.PopulateIfChanged(c.text, Settings(c.font));
-                Assert.AreEqual(c.visible, generator.characterCountVisible, "'" + c.text + "'");
+                Assert.AreEqual(c.visible, generator.visibleCharacterCount, "'" + c.text + "'");
             }
             ((IDisposable)generator).Dispose();
         }

@@ -77,14 +77,14 @@ namespace QortaEngine.Tests
             text.anchor = TextAnchor.LowerRight;
             text.characterSize = 0.25f;
             text.fontSize = 17;
-            text.fontStyle = FontStyle.Italic;
+            text.fontStyle = TypefaceStyle.Italic;
             text.richText = false;
             Assert.AreEqual("Qorta\u00e9", text.text);
             Assert.AreEqual(4464, (int)text.alignment, "70000 cut to 16 bits");
             Assert.AreEqual(TextAnchor.LowerRight, text.anchor);
             Assert.AreEqual(0.25f, text.characterSize);
             Assert.AreEqual(17, text.fontSize);
-            Assert.AreEqual(FontStyle.Italic, text.fontStyle);
+            Assert.AreEqual(TypefaceStyle.Italic, text.fontStyle);
             Assert.IsFalse(text.richText);
         }
 

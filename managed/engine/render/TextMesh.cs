@@ -23,7 +23,7 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public extern FontStyle fontStyle
+        public extern TypefaceStyle fontStyle
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

@@ -12,7 +12,7 @@ namespace QortaEngine
         public Rect vert;
         public float width;
         public int size;
-        public FontStyle style;
+        public TypefaceStyle style;
         public bool flipped;
     }
 }

@@ -7,9 +7,9 @@ namespace QortaEngine
 {
     public sealed class Font : Object
     {
-        public delegate void FontTextureRebuildCallback();
+        public delegate void TextureRebuiltHandler();
 
-        FontTextureRebuildCallback m_FontTextureRebuildCallback;
+        TextureRebuiltHandler m_FontTextureRebuildCallback;
 
         public Font() { Internal_CreateFont(this, null); }
 
@@ -41,31 +41,31 @@ namespace QortaEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void RequestCharactersInTexture(string characters, int size, FontStyle style);
+        public extern void RequestCharactersInTexture(string characters, int size, TypefaceStyle style);
 
-        public void RequestCharactersInTexture(string characters, int size) { RequestCharactersInTexture(characters, size, FontStyle.Normal); }
+        public void RequestCharactersInTexture(string characters, int size) { RequestCharactersInTexture(characters, size, TypefaceStyle.Normal); }
 
-        public void RequestCharactersInTexture(string characters) { RequestCharactersInTexture(characters, 0, FontStyle.Normal); }
+        public void RequestCharactersInTexture(string characters) { RequestCharactersInTexture(characters, 0, TypefaceStyle.Normal); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern bool GetCharacterInfo(char ch, out CharacterInfo info, int size, FontStyle style);
+        public extern bool GetCharacterInfo(char ch, out CharacterInfo info, int size, TypefaceStyle style);
 
-        public bool GetCharacterInfo(char ch, out CharacterInfo info, int size) { return GetCharacterInfo(ch, out info, size, FontStyle.Normal); }
+        public bool GetCharacterInfo(char ch, out CharacterInfo info, int size) { return GetCharacterInfo(ch, out info, size, TypefaceStyle.Normal); }
 
-        public bool GetCharacterInfo(char ch, out CharacterInfo info) { return GetCharacterInfo(ch, out info, 0, FontStyle.Normal); }
+        public bool GetCharacterInfo(char ch, out CharacterInfo info) { return GetCharacterInfo(ch, out info, 0, TypefaceStyle.Normal); }
 
         public extern bool dynamic { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern int fontSize { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         // The handler the engine runs after the font's glyph texture was rebuilt.
-        public event FontTextureRebuildCallback textureRebuilt
+        public event TextureRebuiltHandler textureRebuilt
         {
-            add { m_FontTextureRebuildCallback = (FontTextureRebuildCallback)Delegate.Combine(m_FontTextureRebuildCallback, value); }
-            remove { m_FontTextureRebuildCallback = (FontTextureRebuildCallback)Delegate.Remove(m_FontTextureRebuildCallback, value); }
+            add { m_FontTextureRebuildCallback = (TextureRebuiltHandler)Delegate.Combine(m_FontTextureRebuildCallback, value); }
+            remove { m_FontTextureRebuildCallback = (TextureRebuiltHandler)Delegate.Remove(m_FontTextureRebuildCallback, value); }
         }
 
-        public FontTextureRebuildCallback textureRebuiltHandler
+        public TextureRebuiltHandler textureRebuiltHandler
         {
             get { return m_FontTextureRebuildCallback; }
             set { m_FontTextureRebuildCallback = value; }

@@ -14,7 +14,7 @@ namespace QortaEngine
         public int fontSize;
         public float lineSpacing;
         public bool richText;
-        public FontStyle fontStyle;
+        public TypefaceStyle fontStyle;
         public int alignment;
         public bool bestFit;
         public int bestFitMinSize;
@@ -124,11 +124,11 @@ namespace QortaEngine
         {
             if (settings.font != null && settings.font.dynamic)
                 return settings;
-            if (settings.fontSize != 0 || settings.fontStyle != FontStyle.Normal)
+            if (settings.fontSize != 0 || settings.fontStyle != TypefaceStyle.Normal)
             {
                 Debug.LogWarning(kSizeAndStyleWarning);
                 settings.fontSize = 0;
-                settings.fontStyle = FontStyle.Normal;
+                settings.fontStyle = TypefaceStyle.Normal;
             }
             if (settings.bestFit)
             {
@@ -139,7 +139,7 @@ namespace QortaEngine
         }
 
         // The width the text takes on one line; the generator keeps that layout.
-        public float GetPreferredWidth(string str, TextGenerationSettings settings)
+        public float PreferredWidth(string str, TextGenerationSettings settings)
         {
             settings.horizontalWrapMode = 1;
             settings.verticalWrapMode = 1;
@@ -150,7 +150,7 @@ namespace QortaEngine
 
         // The height the text takes wrapped to the settings' width; the
         // generator keeps that layout.
-        public float GetPreferredHeight(string str, TextGenerationSettings settings)
+        public float PreferredHeight(string str, TextGenerationSettings settings)
         {
             settings.verticalWrapMode = 1;
             settings.updateBounds = true;
@@ -164,7 +164,7 @@ namespace QortaEngine
             {
                 if (!m_CachedVerts)
                 {
-                    GetVertices(m_Verts);
+                    FillVertices(m_Verts);
                     m_CachedVerts = true;
                 }
                 return m_Verts;
@@ -177,7 +177,7 @@ namespace QortaEngine
             {
                 if (!m_CachedCharacters)
                 {
-                    GetCharacters(m_Characters);
+                    FillCharacters(m_Characters);
                     m_CachedCharacters = true;
                 }
                 return m_Characters;
@@ -190,7 +190,7 @@ namespace QortaEngine
             {
                 if (!m_CachedLines)
                 {
-                    GetLines(m_Lines);
+                    FillLines(m_Lines);
                     m_CachedLines = true;
                 }
                 return m_Lines;
@@ -198,16 +198,16 @@ namespace QortaEngine
         }
 
         // Fill a caller's list, reusing its storage; a null list is refused.
-        public void GetVertices(List<UIVertex> vertices) { GetVerticesInternal(vertices); }
+        public void FillVertices(List<UIVertex> vertices) { GetVerticesInternal(vertices); }
 
-        public void GetCharacters(List<UICharInfo> characters) { GetCharactersInternal(characters); }
+        public void FillCharacters(List<UICharInfo> characters) { GetCharactersInternal(characters); }
 
-        public void GetLines(List<UILineInfo> lines) { GetLinesInternal(lines); }
+        public void FillLines(List<UILineInfo> lines) { GetLinesInternal(lines); }
 
         // The characters the last layout drew: the native layout writes four
         // vertices for each and nothing after the last, so every whole quad is
         // one character. Never more than the text's length, never negative.
-        public int characterCountVisible
+        public int visibleCharacterCount
         {
             get
             {

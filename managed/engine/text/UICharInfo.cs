@@ -6,7 +6,7 @@ namespace QortaEngine
     [StructLayout(LayoutKind.Sequential)]
     public struct UICharInfo
     {
-        public Vector2 cursorPos;
-        public float charWidth;
+        public Vector2 cursorPosition;
+        public float characterWidth;
     }
 }

@@ -6,7 +6,7 @@ namespace QortaEngine
     [StructLayout(LayoutKind.Sequential)]
     public struct UILineInfo
     {
-        public int startCharIdx;
+        public int firstCharacterIndex;
         public int height;
     }
 }

@@ -14,7 +14,7 @@ public partial class UITextWidget
     static BetterList<Vector3> scratchPositions = new BetterList<Vector3>();
     static BetterList<int> scratchIndices = new BetterList<int>();
 
-    static readonly Font.FontTextureRebuildCallback rebuiltHandler = OnFontTextureRebuilt;
+    static readonly Font.TextureRebuiltHandler rebuiltHandler = OnFontTextureRebuilt;
 
     // The handler joins the font's other rebuild handlers rather than
     // replacing them, and leaves only with the font's last label.

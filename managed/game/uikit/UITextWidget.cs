@@ -48,7 +48,7 @@ public partial class UITextWidget : UIWidget
     // Only 2 renders a dynamic font at each size the shrink search tries.
     public int sharpScaling = 1;
     [SerializeField] int mRequestedSize = 16;
-    [SerializeField] FontStyle mGlyphStyle = FontStyle.Normal;
+    [SerializeField] TypefaceStyle mGlyphStyle = TypefaceStyle.Normal;
     [SerializeField] TextAlign mHorizontalAlign = TextAlign.FromPivot;
     [SerializeField] bool mParseMarkup = true;
     [SerializeField] int mLineLimit;
@@ -211,7 +211,7 @@ public partial class UITextWidget : UIWidget
         }
     }
 
-    public FontStyle glyphStyle
+    public TypefaceStyle glyphStyle
     {
         get { return mGlyphStyle; }
         set

@@ -19,7 +19,7 @@ namespace QortaEngine.UI
             {
                 labels = new List<IFontTrackedLabel>();
                 s_LabelsByFont.Add(font, labels);
-                font.textureRebuiltHandler = (Font.FontTextureRebuildCallback)System.Delegate.Combine(font.textureRebuiltHandler, RelayFor(font));
+                font.textureRebuiltHandler = (Font.TextureRebuiltHandler)System.Delegate.Combine(font.textureRebuiltHandler, RelayFor(font));
             }
             if (labels.Contains(label))
                 return;
@@ -36,7 +36,7 @@ namespace QortaEngine.UI
                 labels.Remove(label);
         }
 
-        public static Font.FontTextureRebuildCallback RelayFor(Font font) { return new FontRebuildRelay(font).Relay; }
+        public static Font.TextureRebuiltHandler RelayFor(Font font) { return new FontRebuildRelay(font).Relay; }
 
         // The labels tracked for the font, or null when none ever was.
         public static List<IFontTrackedLabel> LabelsOf(Font font)

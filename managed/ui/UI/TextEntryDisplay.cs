@@ -164,14 +164,14 @@ namespace QortaEngine.UI
             }
             float width = extents.x;
             var chars = generator.characters;
-            int visible = generator.characterCountVisible;
+            int visible = generator.visibleCharacterCount;
             if (pos >= m_VisibleEnd)
             {
                 m_VisibleEnd = pos < visible ? pos : visible;
                 m_VisibleStart = 0;
                 for (int i = m_VisibleEnd; i > 0; --i)
                 {
-                    width -= chars[i - 1].charWidth;
+                    width -= chars[i - 1].characterWidth;
                     if (width < 0f)
                     {
                         m_VisibleStart = i;
@@ -185,7 +185,7 @@ namespace QortaEngine.UI
             m_VisibleEnd = visible;
             for (int i = m_VisibleStart; i < visible; ++i)
             {
-                width -= chars[i].charWidth;
+                width -= chars[i].characterWidth;
                 if (width < 0f)
                 {
                     m_VisibleEnd = i;
@@ -299,8 +299,8 @@ namespace QortaEngine.UI
                 height = gen.fontSizeUsedForBestFit / density;
             float x = 0f;
             var chars = gen.characters;
-            if ((i < gen.characterCountVisible + 1 || i == 0) && i < chars.Count)
-                x = chars[i].cursorPos.x;
+            if ((i < gen.visibleCharacterCount + 1 || i == 0) && i < chars.Count)
+                x = chars[i].cursorPosition.x;
             x /= density;
             if (x > rect.maxX)
                 x = rect.maxX;
@@ -356,14 +356,14 @@ namespace QortaEngine.UI
             template.texCoord0 = Vector2.zero;
             template.color = m_HighlightColor;
             var chars = gen.characters;
-            int visible = gen.characterCountVisible;
+            int visible = gen.visibleCharacterCount;
             for (int c = a; c <= b && c < visible; ++c)
             {
                 if (c + 1 != lineEnd && c != b)
                     continue;
-                float startX = chars[a].cursorPos.x / density;
+                float startX = chars[a].cursorPosition.x / density;
                 float startY = rect.maxY - SumLineHeights(line, gen) / density;
-                float endX = (chars[c].cursorPos.x + chars[c].charWidth) / density;
+                float endX = (chars[c].cursorPosition.x + chars[c].characterWidth) / density;
                 float endY = startY - height / density;
                 if (endX > rect.maxX || endX < rect.minX)
                     endX = rect.maxX;

@@ -169,7 +169,7 @@ namespace QortaEngine.UI
             var lines = generator.lines;
             int count = generator.lineCount;
             for (int i = 0; i < count - 1; ++i)
-                if (lines[i + 1].startCharIdx > index)
+                if (lines[i + 1].firstCharacterIndex > index)
                     return i;
             return count - 1 > 0 ? count - 1 : 0;
         }
@@ -183,7 +183,7 @@ namespace QortaEngine.UI
                 line = 0;
             if (line > count - 1)
                 line = count - 1;
-            return generator.lines[line].startCharIdx;
+            return generator.lines[line].firstCharacterIndex;
         }
 
         static int LineEndIndex(TextGenerator generator, int line)
@@ -191,22 +191,22 @@ namespace QortaEngine.UI
             if (line < 0)
                 line = 0;
             if (line + 1 < generator.lineCount)
-                return generator.lines[line + 1].startCharIdx;
-            return generator.characterCountVisible;
+                return generator.lines[line + 1].firstCharacterIndex;
+            return generator.visibleCharacterCount;
         }
 
         int CharIndexOneLineUp(int pos, bool toFirst)
         {
             TextGenerator gen = OwnGenerator;
-            if (pos >= gen.characterCountVisible)
+            if (pos >= gen.visibleCharacterCount)
                 return 0;
-            float x = gen.characters[pos].cursorPos.x;
+            float x = gen.characters[pos].cursorPosition.x;
             int line = LineOfCharIndex(pos, gen);
             if (line <= 0)
                 return toFirst ? 0 : pos;
-            int end = gen.lines[line].startCharIdx - 1;
-            for (int i = gen.lines[line - 1].startCharIdx; i < end; ++i)
-                if (gen.characters[i].cursorPos.x >= x)
+            int end = gen.lines[line].firstCharacterIndex - 1;
+            for (int i = gen.lines[line - 1].firstCharacterIndex; i < end; ++i)
+                if (gen.characters[i].cursorPosition.x >= x)
                     return i;
             return end;
         }
@@ -214,15 +214,15 @@ namespace QortaEngine.UI
         int CharIndexOneLineDown(int pos, bool toLast)
         {
             TextGenerator gen = OwnGenerator;
-            if (pos >= gen.characterCountVisible)
+            if (pos >= gen.visibleCharacterCount)
                 return GetText().Length;
-            float x = gen.characters[pos].cursorPos.x;
+            float x = gen.characters[pos].cursorPosition.x;
             int line = LineOfCharIndex(pos, gen);
             if (line + 1 >= gen.lineCount)
                 return toLast ? GetText().Length : pos;
             int end = LineEndIndex(gen, line + 1);
-            for (int i = gen.lines[line + 1].startCharIdx; i < end; ++i)
-                if (gen.characters[i].cursorPos.x >= x)
+            for (int i = gen.lines[line + 1].firstCharacterIndex; i < end; ++i)
+                if (gen.characters[i].cursorPosition.x >= x)
                     return i;
             return end;
         }
@@ -670,7 +670,7 @@ namespace QortaEngine.UI
             if (gen.lineCount == 0)
                 return 0;
             int line = LineAtLocalPoint(p, gen);
-            int visible = gen.characterCountVisible;
+            int visible = gen.visibleCharacterCount;
             if (line < 0)
                 return 0;
             if (line >= gen.lineCount)
@@ -678,10 +678,10 @@ namespace QortaEngine.UI
             float density = m_TextLabel.pixelDensity;
             int end = LineEndIndex(gen, line);
             var chars = gen.characters;
-            for (int i = gen.lines[line].startCharIdx; i < end && i < visible; ++i)
+            for (int i = gen.lines[line].firstCharacterIndex; i < end && i < visible; ++i)
             {
-                float x = chars[i].cursorPos.x / density;
-                float advance = chars[i].charWidth / density;
+                float x = chars[i].cursorPosition.x / density;
+                float advance = chars[i].characterWidth / density;
                 if (p.x - x < x + advance - p.x)
                     return i;
             }

@@ -135,7 +135,7 @@ namespace QortaEngine.UI
             settings.pivot = GetRectTransform().pivot;
             settings.richText = m_FontSettings.richText;
             settings.lineSpacing = m_FontSettings.lineSpacing;
-            settings.fontStyle = (FontStyle)m_FontSettings.fontStyle;
+            settings.fontStyle = (TypefaceStyle)m_FontSettings.fontStyle;
             settings.bestFit = m_FontSettings.bestFit;
             settings.verticalWrapMode = m_FontSettings.verticalOverflow;
             settings.horizontalWrapMode = m_FontSettings.horizontalOverflow;
@@ -254,7 +254,7 @@ namespace QortaEngine.UI
         public virtual float minimumWidth { get { return 0f; } }
         public virtual float preferredWidth
         {
-            get { return layoutGenerator.GetPreferredWidth(m_Text ?? string.Empty, GenerationSettings(Vector2.zero)) / pixelDensity; }
+            get { return layoutGenerator.PreferredWidth(m_Text ?? string.Empty, GenerationSettings(Vector2.zero)) / pixelDensity; }
         }
         public virtual float flexibleWidth { get { return -1f; } }
         public virtual float minimumHeight { get { return 0f; } }
@@ -263,7 +263,7 @@ namespace QortaEngine.UI
             get
             {
                 Vector2 extents = new Vector2(GetRectTransform().rect.width, 0f);
-                return layoutGenerator.GetPreferredHeight(m_Text ?? string.Empty, GenerationSettings(extents)) / pixelDensity;
+                return layoutGenerator.PreferredHeight(m_Text ?? string.Empty, GenerationSettings(extents)) / pixelDensity;
             }
         }
         public virtual float flexibleHeight { get { return -1f; } }

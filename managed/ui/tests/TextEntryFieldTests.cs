@@ -381,7 +381,7 @@ namespace QortaEngine.UI.Tests
             TestEngine.Frames(1);
             TextGenerator gen = label.generator;
             Vector3 origin = label.transform.position;
-            Vector2 atThird = new Vector2(origin.x + gen.characters[3].cursorPos.x / label.pixelDensity + 1f, origin.y);
+            Vector2 atThird = new Vector2(origin.x + gen.characters[3].cursorPosition.x / label.pixelDensity + 1f, origin.y);
             field.HandlePointerDown(scene.Pointer(atThird.x, atThird.y));
             Assert.AreEqual(field.gameObject, scene.system.selection);
             TestEngine.Frames(1);
@@ -528,8 +528,8 @@ namespace QortaEngine.UI.Tests
             TextGenerator gen = label.generator;
             Assert.AreEqual(12, mesh.Count);
             float density = label.pixelDensity;
-            Assert.AreEqual(gen.characters[1].cursorPos.x / density, mesh[0].position.x, 0.5f, "starts at the selection start");
-            Assert.AreEqual((gen.characters[8].cursorPos.x + gen.characters[8].charWidth) / density, mesh[9].position.x, 0.5f,
+            Assert.AreEqual(gen.characters[1].cursorPosition.x / density, mesh[0].position.x, 0.5f, "starts at the selection start");
+            Assert.AreEqual((gen.characters[8].cursorPosition.x + gen.characters[8].characterWidth) / density, mesh[9].position.x, 0.5f,
                             "ends after the last selected character");
             for (int q = 0; q < 3; ++q)
             {

@@ -62,7 +62,7 @@ public static partial class UiText
             return;
         // The probe glyph's cell centred on the line gives the offset from the
         // engine's glyph rectangles to the kit's line top.
-        FontStyle style = (FontStyle)engineStyle;
+        TypefaceStyle style = (TypefaceStyle)engineStyle;
         engineFont.RequestCharactersInTexture(UiLiterals.BaselineProbeText, pixelSize, style);
         if (!engineFont.GetCharacterInfo(UiLiterals.BaselineProbeChar, out charInfoScratch, pixelSize, style))
         {
@@ -83,7 +83,7 @@ public static partial class UiText
     public static void RequestGlyphs(string text)
     {
         if (engineFont)
-            engineFont.RequestCharactersInTexture(text, pixelSize, (FontStyle)engineStyle);
+            engineFont.RequestCharactersInTexture(text, pixelSize, (TypefaceStyle)engineStyle);
     }
 
     public static FontSymbol SymbolAt(string text, int index, int textLength)
@@ -112,7 +112,7 @@ public static partial class UiText
         }
         if (engineFont)
         {
-            if (engineFont.GetCharacterInfo((char)ch, out charInfoScratch, pixelSize, (FontStyle)engineStyle))
+            if (engineFont.GetCharacterInfo((char)ch, out charInfoScratch, pixelSize, (TypefaceStyle)engineStyle))
                 return charInfoScratch.width * sizeScale * densityScale;
             return 0f;
         }
@@ -150,7 +150,7 @@ public static partial class UiText
         if (engineFont)
         {
             // Dynamic fonts have no kerning here: prev is not used.
-            if (!engineFont.GetCharacterInfo((char)ch, out charInfoScratch, pixelSize, (FontStyle)engineStyle))
+            if (!engineFont.GetCharacterInfo((char)ch, out charInfoScratch, pixelSize, (TypefaceStyle)engineStyle))
                 return null;
             Rect v = charInfoScratch.vert;
             Rect t = charInfoScratch.uv;

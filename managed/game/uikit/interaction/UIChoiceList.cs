@@ -41,7 +41,7 @@ public class UIChoiceList : InteractiveControlBase
     public UITextWidget legacyTextLabel;
     public SelectionCallback legacySelectionCallback;
     public int fontSize = 16;
-    public FontStyle fontStyle = FontStyle.Normal;
+    public TypefaceStyle fontStyle = TypefaceStyle.Normal;
     public DropDownPosition position = DropDownPosition.Automatic;
     public TextAlign itemAlignment = TextAlign.Left;
     public Vector2 itemGap = new Vector2(4f, 4f);
@@ -160,7 +160,7 @@ public class UIChoiceList : InteractiveControlBase
             if (kitFont != null && kitFont.hasEngineFont)
             {
                 dynamicFont = kitFont.dynamicFont;
-                fontStyle = (FontStyle)kitFont.dynamicFontStyle;
+                fontStyle = (TypefaceStyle)kitFont.dynamicFontStyle;
                 useDynamicFont = true;
             }
             else if (!bitmapFont)
@@ -200,7 +200,7 @@ public class UIChoiceList : InteractiveControlBase
             if (oldBitmap.hasEngineFont)
             {
                 dynamicFont = oldBitmap.dynamicFont;
-                fontStyle = (FontStyle)oldBitmap.dynamicFontStyle;
+                fontStyle = (TypefaceStyle)oldBitmap.dynamicFontStyle;
                 fontSize = oldBitmap.size;
                 useDynamicFont = true;
             }

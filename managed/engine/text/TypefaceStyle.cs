@@ -1,7 +1,7 @@
 // The styles a font renders: the bits of the engine's font style (1 bold, 2 italic).
 namespace QortaEngine
 {
-    public enum FontStyle
+    public enum TypefaceStyle
     {
         Normal = 0,
         Bold = 1,
