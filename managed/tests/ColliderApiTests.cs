@@ -167,14 +167,14 @@ namespace QortaEngine.Tests
                 var c = cases[i];
                 Vector3 start = new Vector3(20f * i, 50f, 0f);
                 CharacterController controller = Made("Walker", start).AddComponent<CharacterController>();
-                Assert.AreEqual(CollisionFlags.None, controller.Move(new Vector3(0.25f, 0, 0)), c.name);
+                Assert.AreEqual(ControllerContactSides.None, controller.Move(new Vector3(0.25f, 0, 0)), c.name);
                 Assert.AreEqual(start.x + 0.25f, controller.transform.position.x, 1e-4f, c.name + ": a sound one moves");
                 controller.radius = c.radius;
                 controller.height = c.height;
                 if (c.rebuild)
                     controller.center = new Vector3(0, 0.5f, 0);
                 Vector3 before = controller.transform.position;
-                Assert.AreEqual(CollisionFlags.None, controller.Move(new Vector3(1, 0, 0)), c.name);
+                Assert.AreEqual(ControllerContactSides.None, controller.Move(new Vector3(1, 0, 0)), c.name);
                 Assert.AreEqual(before, controller.transform.position, c.name);
             }
         }

@@ -103,14 +103,14 @@ namespace QortaEngine.Tests
                 high.cutoffFrequency = 30000f;
                 Assert.AreEqual(30000f, high.cutoffFrequency, "stored as given");
                 AudioReverbFilter reverb = holder.AddComponent<AudioReverbFilter>();
-                reverb.reverbPreset = AudioReverbPreset.Generic;
+                reverb.reverbPreset = ReverbRoomPreset.Generic;
                 reverb.room = -500f;
                 Assert.AreEqual(-1000f, reverb.room, "the preset's room");
                 AudioChorusFilter chorus = holder.AddComponent<AudioChorusFilter>();
                 chorus.feedback = 0.7f;
                 Assert.AreEqual(0f, chorus.feedback);
                 AudioReverbZone zone = holder.AddComponent<AudioReverbZone>();
-                Assert.AreEqual(AudioReverbPreset.Generic, zone.reverbPreset);
+                Assert.AreEqual(ReverbRoomPreset.Generic, zone.reverbPreset);
                 zone.reverbDelay = 0.5f;
                 Assert.AreEqual(0.1f, zone.reverbDelay, 1e-6f);
                 zone.minDistance = 10f;
@@ -153,7 +153,7 @@ namespace QortaEngine.Tests
             Assert.Greater(before, 0.0);
             AudioSettings.outputSampleRate = AudioSettings.outputSampleRate;
             Assert.AreEqual(before, AudioSettings.dspTime, "no restart: the clock goes on");
-            Assert.AreEqual(AudioSpeakerMode.Stereo, AudioSettings.speakerMode);
+            Assert.AreEqual(SpeakerLayout.Stereo, AudioSettings.speakerMode);
         }
     }
 }

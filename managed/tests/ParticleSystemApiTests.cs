@@ -129,8 +129,8 @@ namespace QortaEngine.Tests
             Assert.AreEqual(0f, c.b);
             Assert.AreEqual(0f, c.a);
 
-            system.simulationSpace = ParticleSystemSimulationSpace.World;
-            Assert.AreEqual(ParticleSystemSimulationSpace.World, system.simulationSpace);
+            system.simulationSpace = ParticleSimulationFrame.World;
+            Assert.AreEqual(ParticleSimulationFrame.World, system.simulationSpace);
             system.randomSeed = 5u;
             Assert.AreEqual(5u, system.randomSeed);
             system.emissionRate = 30f;

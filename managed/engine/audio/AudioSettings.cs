@@ -4,15 +4,15 @@ using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
-    public enum AudioSpeakerMode
+    public enum SpeakerLayout
     {
         Raw = 0, Mono = 1, Stereo = 2, Quad = 3, Surround = 4, Mode5point1 = 5, Mode7point1 = 6, Prologic = 7,
     }
 
     public sealed class AudioSettings
     {
-        public static extern AudioSpeakerMode driverCaps { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern AudioSpeakerMode speakerMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern SpeakerLayout driverCaps { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern SpeakerLayout speakerMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern double dspTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern int outputSampleRate { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -6,7 +6,7 @@ namespace QortaEngine
 {
     public sealed class ParticleRenderer : Renderer
     {
-        public extern ParticleRenderMode particleRenderMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern LegacyParticleShape particleRenderMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float lengthScale { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float velocityScale { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float cameraVelocityScale { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -25,7 +25,7 @@ namespace QortaEngine
         public float unusedSettingC { get { return 0.0f; } set { } }
     }
 
-    public enum ParticleRenderMode
+    public enum LegacyParticleShape
     {
         Billboard = 0,
         Stretch = 1,

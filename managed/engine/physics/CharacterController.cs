@@ -9,7 +9,7 @@ namespace QortaEngine
 {
     // What a move touched: 1 at the sides, 2 above, 4 below.
     [Flags]
-    public enum CollisionFlags
+    public enum ControllerContactSides
     {
         None = 0,
         Sides = 1,
@@ -52,14 +52,14 @@ namespace QortaEngine
         // Walks at the speed's x and z under gravity (its y is not used);
         // whether the controller stands on something after the move.
         public bool SimpleMove(Vector3 speed) { return INTERNAL_CALL_SimpleMove(this, ref speed); }
-        public CollisionFlags Move(Vector3 motion) { return (CollisionFlags)INTERNAL_CALL_Move(this, ref motion); }
+        public ControllerContactSides Move(Vector3 motion) { return (ControllerContactSides)INTERNAL_CALL_Move(this, ref motion); }
 
         public extern bool isGrounded { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public Vector3 velocity
         {
             get { Vector3 value = new Vector3(); INTERNAL_get_velocity(out value); return value; }
         }
-        public extern CollisionFlags collisionFlags { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern ControllerContactSides collisionFlags { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float radius
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -8,9 +8,9 @@ namespace QortaEngine
 {
     public class Physics
     {
-        public const int kIgnoreRaycastLayer = 1 << 2;
-        public const int kDefaultRaycastLayers = ~kIgnoreRaycastLayer;
-        public const int kAllLayers = ~0;
+        public const int IgnoreRaycastLayerMask = 1 << 2;
+        public const int DefaultRaycastLayerMask = ~IgnoreRaycastLayerMask;
+        public const int EveryLayerMask = ~0;
 
         public Physics() {}
 
@@ -86,26 +86,26 @@ namespace QortaEngine
 
         // --- Raycast
 
-        public static bool Raycast(Vector3 origin, Vector3 direction) { return Raycast(origin, direction, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static bool Raycast(Vector3 origin, Vector3 direction, float distance) { return Raycast(origin, direction, distance, kDefaultRaycastLayers); }
+        public static bool Raycast(Vector3 origin, Vector3 direction) { return Raycast(origin, direction, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool Raycast(Vector3 origin, Vector3 direction, float distance) { return Raycast(origin, direction, distance, DefaultRaycastLayerMask); }
         public static bool Raycast(Vector3 origin, Vector3 direction, float distance, int layerMask)
         {
             return Internal_RaycastTest(origin, direction, distance, layerMask);
         }
 
-        public static bool Raycast(Vector3 origin, Vector3 direction, out RaycastHit hitInfo) { return Raycast(origin, direction, out hitInfo, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static bool Raycast(Vector3 origin, Vector3 direction, out RaycastHit hitInfo, float distance) { return Raycast(origin, direction, out hitInfo, distance, kDefaultRaycastLayers); }
+        public static bool Raycast(Vector3 origin, Vector3 direction, out RaycastHit hitInfo) { return Raycast(origin, direction, out hitInfo, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool Raycast(Vector3 origin, Vector3 direction, out RaycastHit hitInfo, float distance) { return Raycast(origin, direction, out hitInfo, distance, DefaultRaycastLayerMask); }
         public static bool Raycast(Vector3 origin, Vector3 direction, out RaycastHit hitInfo, float distance, int layerMask)
         {
             return Internal_Raycast(origin, direction, out hitInfo, distance, layerMask);
         }
 
-        public static bool Raycast(Ray ray) { return Raycast(ray, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static bool Raycast(Ray ray, float distance) { return Raycast(ray, distance, kDefaultRaycastLayers); }
+        public static bool Raycast(Ray ray) { return Raycast(ray, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool Raycast(Ray ray, float distance) { return Raycast(ray, distance, DefaultRaycastLayerMask); }
         public static bool Raycast(Ray ray, float distance, int layerMask) { return Raycast(ray.origin, ray.direction, distance, layerMask); }
 
-        public static bool Raycast(Ray ray, out RaycastHit hitInfo) { return Raycast(ray, out hitInfo, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static bool Raycast(Ray ray, out RaycastHit hitInfo, float distance) { return Raycast(ray, out hitInfo, distance, kDefaultRaycastLayers); }
+        public static bool Raycast(Ray ray, out RaycastHit hitInfo) { return Raycast(ray, out hitInfo, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool Raycast(Ray ray, out RaycastHit hitInfo, float distance) { return Raycast(ray, out hitInfo, distance, DefaultRaycastLayerMask); }
         public static bool Raycast(Ray ray, out RaycastHit hitInfo, float distance, int layerMask)
         {
             return Raycast(ray.origin, ray.direction, out hitInfo, distance, layerMask);
@@ -113,12 +113,12 @@ namespace QortaEngine
 
         // --- RaycastAll
 
-        public static RaycastHit[] RaycastAll(Ray ray) { return RaycastAll(ray, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static RaycastHit[] RaycastAll(Ray ray, float distance) { return RaycastAll(ray, distance, kDefaultRaycastLayers); }
+        public static RaycastHit[] RaycastAll(Ray ray) { return RaycastAll(ray, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static RaycastHit[] RaycastAll(Ray ray, float distance) { return RaycastAll(ray, distance, DefaultRaycastLayerMask); }
         public static RaycastHit[] RaycastAll(Ray ray, float distance, int layerMask) { return RaycastAll(ray.origin, ray.direction, distance, layerMask); }
 
-        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction) { return INTERNAL_CALL_RaycastAll(ref origin, ref direction, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance) { return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, kDefaultRaycastLayers); }
+        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction) { return INTERNAL_CALL_RaycastAll(ref origin, ref direction, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance) { return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, DefaultRaycastLayerMask); }
         public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance, int layerMask)
         {
             return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, layerMask);
@@ -128,13 +128,13 @@ namespace QortaEngine
 
         // --- Linecast
 
-        public static bool Linecast(Vector3 start, Vector3 end) { return Linecast(start, end, kDefaultRaycastLayers); }
+        public static bool Linecast(Vector3 start, Vector3 end) { return Linecast(start, end, DefaultRaycastLayerMask); }
         public static bool Linecast(Vector3 start, Vector3 end, int layerMask)
         {
             Vector3 direction = end - start;
             return Raycast(start, direction, LineLength(direction), layerMask);
         }
-        public static bool Linecast(Vector3 start, Vector3 end, out RaycastHit hitInfo) { return Linecast(start, end, out hitInfo, kDefaultRaycastLayers); }
+        public static bool Linecast(Vector3 start, Vector3 end, out RaycastHit hitInfo) { return Linecast(start, end, out hitInfo, DefaultRaycastLayerMask); }
         public static bool Linecast(Vector3 start, Vector3 end, out RaycastHit hitInfo, int layerMask)
         {
             Vector3 direction = end - start;
@@ -145,7 +145,7 @@ namespace QortaEngine
 
         // --- overlaps
 
-        public static Collider[] OverlapSphere(Vector3 position, float radius) { return INTERNAL_CALL_OverlapSphere(ref position, radius, kAllLayers); }
+        public static Collider[] OverlapSphere(Vector3 position, float radius) { return INTERNAL_CALL_OverlapSphere(ref position, radius, EveryLayerMask); }
         public static Collider[] OverlapSphere(Vector3 position, float radius, int layerMask)
         {
             return INTERNAL_CALL_OverlapSphere(ref position, radius, layerMask);
@@ -153,7 +153,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Collider[] INTERNAL_CALL_OverlapSphere(ref Vector3 position, float radius, int layerMask);
 
-        public static bool CheckSphere(Vector3 position, float radius) { return CheckSphere(position, radius, kDefaultRaycastLayers); }
+        public static bool CheckSphere(Vector3 position, float radius) { return CheckSphere(position, radius, DefaultRaycastLayerMask); }
         public static bool CheckSphere(Vector3 position, float radius, int layerMask)
         {
             return INTERNAL_CALL_CheckSphere(ref position, radius, layerMask);
@@ -161,7 +161,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool INTERNAL_CALL_CheckSphere(ref Vector3 position, float radius, int layerMask);
 
-        public static bool CheckCapsule(Vector3 start, Vector3 end, float radius) { return CheckCapsule(start, end, radius, kDefaultRaycastLayers); }
+        public static bool CheckCapsule(Vector3 start, Vector3 end, float radius) { return CheckCapsule(start, end, radius, DefaultRaycastLayerMask); }
         public static bool CheckCapsule(Vector3 start, Vector3 end, float radius, int layerMask)
         {
             return INTERNAL_CALL_CheckCapsule(ref start, ref end, radius, layerMask);
@@ -171,45 +171,45 @@ namespace QortaEngine
 
         // --- CapsuleCast and SphereCast
 
-        public static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction) { return CapsuleCast(point1, point2, radius, direction, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, float distance) { return CapsuleCast(point1, point2, radius, direction, distance, kDefaultRaycastLayers); }
+        public static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction) { return CapsuleCast(point1, point2, radius, direction, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, float distance) { return CapsuleCast(point1, point2, radius, direction, distance, DefaultRaycastLayerMask); }
         public static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, float distance, int layerMask)
         {
             RaycastHit hit = new RaycastHit();
             return Internal_CapsuleCast(point1, point2, radius, direction, out hit, distance, layerMask);
         }
 
-        public static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, out RaycastHit hitInfo) { return CapsuleCast(point1, point2, radius, direction, out hitInfo, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, out RaycastHit hitInfo, float distance) { return CapsuleCast(point1, point2, radius, direction, out hitInfo, distance, kDefaultRaycastLayers); }
+        public static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, out RaycastHit hitInfo) { return CapsuleCast(point1, point2, radius, direction, out hitInfo, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, out RaycastHit hitInfo, float distance) { return CapsuleCast(point1, point2, radius, direction, out hitInfo, distance, DefaultRaycastLayerMask); }
         public static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, out RaycastHit hitInfo, float distance, int layerMask)
         {
             return Internal_CapsuleCast(point1, point2, radius, direction, out hitInfo, distance, layerMask);
         }
 
-        public static bool SphereCast(Vector3 origin, float radius, Vector3 direction, out RaycastHit hitInfo) { return SphereCast(origin, radius, direction, out hitInfo, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static bool SphereCast(Vector3 origin, float radius, Vector3 direction, out RaycastHit hitInfo, float distance) { return SphereCast(origin, radius, direction, out hitInfo, distance, kDefaultRaycastLayers); }
+        public static bool SphereCast(Vector3 origin, float radius, Vector3 direction, out RaycastHit hitInfo) { return SphereCast(origin, radius, direction, out hitInfo, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool SphereCast(Vector3 origin, float radius, Vector3 direction, out RaycastHit hitInfo, float distance) { return SphereCast(origin, radius, direction, out hitInfo, distance, DefaultRaycastLayerMask); }
         public static bool SphereCast(Vector3 origin, float radius, Vector3 direction, out RaycastHit hitInfo, float distance, int layerMask)
         {
             return Internal_CapsuleCast(origin, origin, radius, direction, out hitInfo, distance, layerMask);
         }
 
-        public static bool SphereCast(Ray ray, float radius) { return SphereCast(ray, radius, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static bool SphereCast(Ray ray, float radius, float distance) { return SphereCast(ray, radius, distance, kDefaultRaycastLayers); }
+        public static bool SphereCast(Ray ray, float radius) { return SphereCast(ray, radius, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool SphereCast(Ray ray, float radius, float distance) { return SphereCast(ray, radius, distance, DefaultRaycastLayerMask); }
         public static bool SphereCast(Ray ray, float radius, float distance, int layerMask)
         {
             RaycastHit hit = new RaycastHit();
             return Internal_CapsuleCast(ray.origin, ray.origin, radius, ray.direction, out hit, distance, layerMask);
         }
 
-        public static bool SphereCast(Ray ray, float radius, out RaycastHit hitInfo) { return SphereCast(ray, radius, out hitInfo, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static bool SphereCast(Ray ray, float radius, out RaycastHit hitInfo, float distance) { return SphereCast(ray, radius, out hitInfo, distance, kDefaultRaycastLayers); }
+        public static bool SphereCast(Ray ray, float radius, out RaycastHit hitInfo) { return SphereCast(ray, radius, out hitInfo, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool SphereCast(Ray ray, float radius, out RaycastHit hitInfo, float distance) { return SphereCast(ray, radius, out hitInfo, distance, DefaultRaycastLayerMask); }
         public static bool SphereCast(Ray ray, float radius, out RaycastHit hitInfo, float distance, int layerMask)
         {
             return Internal_CapsuleCast(ray.origin, ray.origin, radius, ray.direction, out hitInfo, distance, layerMask);
         }
 
-        public static RaycastHit[] CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction) { return INTERNAL_CALL_CapsuleCastAll(ref point1, ref point2, radius, ref direction, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static RaycastHit[] CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction, float distance) { return INTERNAL_CALL_CapsuleCastAll(ref point1, ref point2, radius, ref direction, distance, kDefaultRaycastLayers); }
+        public static RaycastHit[] CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction) { return INTERNAL_CALL_CapsuleCastAll(ref point1, ref point2, radius, ref direction, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static RaycastHit[] CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction, float distance) { return INTERNAL_CALL_CapsuleCastAll(ref point1, ref point2, radius, ref direction, distance, DefaultRaycastLayerMask); }
         public static RaycastHit[] CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction, float distance, int layerMask)
         {
             return INTERNAL_CALL_CapsuleCastAll(ref point1, ref point2, radius, ref direction, distance, layerMask);
@@ -217,14 +217,14 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern RaycastHit[] INTERNAL_CALL_CapsuleCastAll(ref Vector3 point1, ref Vector3 point2, float radius, ref Vector3 direction, float distance, int layerMask);
 
-        public static RaycastHit[] SphereCastAll(Vector3 origin, float radius, Vector3 direction) { return SphereCastAll(origin, radius, direction, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static RaycastHit[] SphereCastAll(Vector3 origin, float radius, Vector3 direction, float distance) { return SphereCastAll(origin, radius, direction, distance, kDefaultRaycastLayers); }
+        public static RaycastHit[] SphereCastAll(Vector3 origin, float radius, Vector3 direction) { return SphereCastAll(origin, radius, direction, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static RaycastHit[] SphereCastAll(Vector3 origin, float radius, Vector3 direction, float distance) { return SphereCastAll(origin, radius, direction, distance, DefaultRaycastLayerMask); }
         public static RaycastHit[] SphereCastAll(Vector3 origin, float radius, Vector3 direction, float distance, int layerMask)
         {
             return CapsuleCastAll(origin, origin, radius, direction, distance, layerMask);
         }
-        public static RaycastHit[] SphereCastAll(Ray ray, float radius) { return SphereCastAll(ray, radius, float.PositiveInfinity, kDefaultRaycastLayers); }
-        public static RaycastHit[] SphereCastAll(Ray ray, float radius, float distance) { return SphereCastAll(ray, radius, distance, kDefaultRaycastLayers); }
+        public static RaycastHit[] SphereCastAll(Ray ray, float radius) { return SphereCastAll(ray, radius, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static RaycastHit[] SphereCastAll(Ray ray, float radius, float distance) { return SphereCastAll(ray, radius, distance, DefaultRaycastLayerMask); }
         public static RaycastHit[] SphereCastAll(Ray ray, float radius, float distance, int layerMask)
         {
             return CapsuleCastAll(ray.origin, ray.origin, radius, ray.direction, distance, layerMask);

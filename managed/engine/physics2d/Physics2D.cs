@@ -60,9 +60,9 @@ namespace QortaEngine
 
     public class Physics2D
     {
-        public const int IgnoreRaycastLayer = 1 << 2;
-        public const int DefaultRaycastLayers = ~IgnoreRaycastLayer;
-        public const int AllLayers = ~0;
+        public const int IgnoreRaycastLayerMask = 1 << 2;
+        public const int DefaultRaycastLayerMask = ~IgnoreRaycastLayerMask;
+        public const int EveryLayerMask = ~0;
 
         static List<Rigidbody2D> m_HeldBodies = new List<Rigidbody2D>();
 
@@ -116,11 +116,11 @@ namespace QortaEngine
         }
         public static RaycastHit2D Linecast(Vector2 start, Vector2 end, int layerMask, float minDepth) { return Linecast(start, end, layerMask, minDepth, kPosInf); }
         public static RaycastHit2D Linecast(Vector2 start, Vector2 end, int layerMask) { return Linecast(start, end, layerMask, kNegInf, kPosInf); }
-        public static RaycastHit2D Linecast(Vector2 start, Vector2 end) { return Linecast(start, end, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static RaycastHit2D Linecast(Vector2 start, Vector2 end) { return Linecast(start, end, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static RaycastHit2D[] LinecastAll(Vector2 start, Vector2 end, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_LinecastAll(ref start, ref end, layerMask, minDepth, maxDepth); }
         public static RaycastHit2D[] LinecastAll(Vector2 start, Vector2 end, int layerMask, float minDepth) { return LinecastAll(start, end, layerMask, minDepth, kPosInf); }
         public static RaycastHit2D[] LinecastAll(Vector2 start, Vector2 end, int layerMask) { return LinecastAll(start, end, layerMask, kNegInf, kPosInf); }
-        public static RaycastHit2D[] LinecastAll(Vector2 start, Vector2 end) { return LinecastAll(start, end, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static RaycastHit2D[] LinecastAll(Vector2 start, Vector2 end) { return LinecastAll(start, end, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static int LinecastNonAlloc(Vector2 start, Vector2 end, RaycastHit2D[] results, int layerMask, float minDepth, float maxDepth)
         {
             CheckResults(results);
@@ -128,7 +128,7 @@ namespace QortaEngine
         }
         public static int LinecastNonAlloc(Vector2 start, Vector2 end, RaycastHit2D[] results, int layerMask, float minDepth) { return LinecastNonAlloc(start, end, results, layerMask, minDepth, kPosInf); }
         public static int LinecastNonAlloc(Vector2 start, Vector2 end, RaycastHit2D[] results, int layerMask) { return LinecastNonAlloc(start, end, results, layerMask, kNegInf, kPosInf); }
-        public static int LinecastNonAlloc(Vector2 start, Vector2 end, RaycastHit2D[] results) { return LinecastNonAlloc(start, end, results, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static int LinecastNonAlloc(Vector2 start, Vector2 end, RaycastHit2D[] results) { return LinecastNonAlloc(start, end, results, DefaultRaycastLayerMask, kNegInf, kPosInf); }
 
         // Ray casts.
         public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask, float minDepth, float maxDepth)
@@ -139,13 +139,13 @@ namespace QortaEngine
         }
         public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask, float minDepth) { return Raycast(origin, direction, distance, layerMask, minDepth, kPosInf); }
         public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask) { return Raycast(origin, direction, distance, layerMask, kNegInf, kPosInf); }
-        public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance) { return Raycast(origin, direction, distance, DefaultRaycastLayers, kNegInf, kPosInf); }
-        public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction) { return Raycast(origin, direction, kPosInf, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance) { return Raycast(origin, direction, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction) { return Raycast(origin, direction, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, layerMask, minDepth, maxDepth); }
         public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask, float minDepth) { return RaycastAll(origin, direction, distance, layerMask, minDepth, kPosInf); }
         public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask) { return RaycastAll(origin, direction, distance, layerMask, kNegInf, kPosInf); }
-        public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction, float distance) { return RaycastAll(origin, direction, distance, DefaultRaycastLayers, kNegInf, kPosInf); }
-        public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction) { return RaycastAll(origin, direction, kPosInf, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction, float distance) { return RaycastAll(origin, direction, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction) { return RaycastAll(origin, direction, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static int RaycastNonAlloc(Vector2 origin, Vector2 direction, RaycastHit2D[] results, float distance, int layerMask, float minDepth, float maxDepth)
         {
             CheckResults(results);
@@ -153,8 +153,8 @@ namespace QortaEngine
         }
         public static int RaycastNonAlloc(Vector2 origin, Vector2 direction, RaycastHit2D[] results, float distance, int layerMask, float minDepth) { return RaycastNonAlloc(origin, direction, results, distance, layerMask, minDepth, kPosInf); }
         public static int RaycastNonAlloc(Vector2 origin, Vector2 direction, RaycastHit2D[] results, float distance, int layerMask) { return RaycastNonAlloc(origin, direction, results, distance, layerMask, kNegInf, kPosInf); }
-        public static int RaycastNonAlloc(Vector2 origin, Vector2 direction, RaycastHit2D[] results, float distance) { return RaycastNonAlloc(origin, direction, results, distance, DefaultRaycastLayers, kNegInf, kPosInf); }
-        public static int RaycastNonAlloc(Vector2 origin, Vector2 direction, RaycastHit2D[] results) { return RaycastNonAlloc(origin, direction, results, kPosInf, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static int RaycastNonAlloc(Vector2 origin, Vector2 direction, RaycastHit2D[] results, float distance) { return RaycastNonAlloc(origin, direction, results, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static int RaycastNonAlloc(Vector2 origin, Vector2 direction, RaycastHit2D[] results) { return RaycastNonAlloc(origin, direction, results, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
 
         // Circle casts.
         public static RaycastHit2D CircleCast(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask, float minDepth, float maxDepth)
@@ -165,13 +165,13 @@ namespace QortaEngine
         }
         public static RaycastHit2D CircleCast(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask, float minDepth) { return CircleCast(origin, radius, direction, distance, layerMask, minDepth, kPosInf); }
         public static RaycastHit2D CircleCast(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask) { return CircleCast(origin, radius, direction, distance, layerMask, kNegInf, kPosInf); }
-        public static RaycastHit2D CircleCast(Vector2 origin, float radius, Vector2 direction, float distance) { return CircleCast(origin, radius, direction, distance, DefaultRaycastLayers, kNegInf, kPosInf); }
-        public static RaycastHit2D CircleCast(Vector2 origin, float radius, Vector2 direction) { return CircleCast(origin, radius, direction, kPosInf, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static RaycastHit2D CircleCast(Vector2 origin, float radius, Vector2 direction, float distance) { return CircleCast(origin, radius, direction, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static RaycastHit2D CircleCast(Vector2 origin, float radius, Vector2 direction) { return CircleCast(origin, radius, direction, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static RaycastHit2D[] CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_CircleCastAll(ref origin, radius, ref direction, distance, layerMask, minDepth, maxDepth); }
         public static RaycastHit2D[] CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask, float minDepth) { return CircleCastAll(origin, radius, direction, distance, layerMask, minDepth, kPosInf); }
         public static RaycastHit2D[] CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask) { return CircleCastAll(origin, radius, direction, distance, layerMask, kNegInf, kPosInf); }
-        public static RaycastHit2D[] CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance) { return CircleCastAll(origin, radius, direction, distance, DefaultRaycastLayers, kNegInf, kPosInf); }
-        public static RaycastHit2D[] CircleCastAll(Vector2 origin, float radius, Vector2 direction) { return CircleCastAll(origin, radius, direction, kPosInf, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static RaycastHit2D[] CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance) { return CircleCastAll(origin, radius, direction, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static RaycastHit2D[] CircleCastAll(Vector2 origin, float radius, Vector2 direction) { return CircleCastAll(origin, radius, direction, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static int CircleCastNonAlloc(Vector2 origin, float radius, Vector2 direction, RaycastHit2D[] results, float distance, int layerMask, float minDepth, float maxDepth)
         {
             CheckResults(results);
@@ -179,8 +179,8 @@ namespace QortaEngine
         }
         public static int CircleCastNonAlloc(Vector2 origin, float radius, Vector2 direction, RaycastHit2D[] results, float distance, int layerMask, float minDepth) { return CircleCastNonAlloc(origin, radius, direction, results, distance, layerMask, minDepth, kPosInf); }
         public static int CircleCastNonAlloc(Vector2 origin, float radius, Vector2 direction, RaycastHit2D[] results, float distance, int layerMask) { return CircleCastNonAlloc(origin, radius, direction, results, distance, layerMask, kNegInf, kPosInf); }
-        public static int CircleCastNonAlloc(Vector2 origin, float radius, Vector2 direction, RaycastHit2D[] results, float distance) { return CircleCastNonAlloc(origin, radius, direction, results, distance, DefaultRaycastLayers, kNegInf, kPosInf); }
-        public static int CircleCastNonAlloc(Vector2 origin, float radius, Vector2 direction, RaycastHit2D[] results) { return CircleCastNonAlloc(origin, radius, direction, results, kPosInf, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static int CircleCastNonAlloc(Vector2 origin, float radius, Vector2 direction, RaycastHit2D[] results, float distance) { return CircleCastNonAlloc(origin, radius, direction, results, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static int CircleCastNonAlloc(Vector2 origin, float radius, Vector2 direction, RaycastHit2D[] results) { return CircleCastNonAlloc(origin, radius, direction, results, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
 
         // Box casts (angle in degrees).
         public static RaycastHit2D BoxCast(Vector2 origin, Vector2 size, float angle, Vector2 direction, float distance, int layerMask, float minDepth, float maxDepth)
@@ -191,13 +191,13 @@ namespace QortaEngine
         }
         public static RaycastHit2D BoxCast(Vector2 origin, Vector2 size, float angle, Vector2 direction, float distance, int layerMask, float minDepth) { return BoxCast(origin, size, angle, direction, distance, layerMask, minDepth, kPosInf); }
         public static RaycastHit2D BoxCast(Vector2 origin, Vector2 size, float angle, Vector2 direction, float distance, int layerMask) { return BoxCast(origin, size, angle, direction, distance, layerMask, kNegInf, kPosInf); }
-        public static RaycastHit2D BoxCast(Vector2 origin, Vector2 size, float angle, Vector2 direction, float distance) { return BoxCast(origin, size, angle, direction, distance, DefaultRaycastLayers, kNegInf, kPosInf); }
-        public static RaycastHit2D BoxCast(Vector2 origin, Vector2 size, float angle, Vector2 direction) { return BoxCast(origin, size, angle, direction, kPosInf, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static RaycastHit2D BoxCast(Vector2 origin, Vector2 size, float angle, Vector2 direction, float distance) { return BoxCast(origin, size, angle, direction, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static RaycastHit2D BoxCast(Vector2 origin, Vector2 size, float angle, Vector2 direction) { return BoxCast(origin, size, angle, direction, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static RaycastHit2D[] BoxCastAll(Vector2 origin, Vector2 size, float angle, Vector2 direction, float distance, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_BoxCastAll(ref origin, ref size, angle, ref direction, distance, layerMask, minDepth, maxDepth); }
         public static RaycastHit2D[] BoxCastAll(Vector2 origin, Vector2 size, float angle, Vector2 direction, float distance, int layerMask, float minDepth) { return BoxCastAll(origin, size, angle, direction, distance, layerMask, minDepth, kPosInf); }
         public static RaycastHit2D[] BoxCastAll(Vector2 origin, Vector2 size, float angle, Vector2 direction, float distance, int layerMask) { return BoxCastAll(origin, size, angle, direction, distance, layerMask, kNegInf, kPosInf); }
-        public static RaycastHit2D[] BoxCastAll(Vector2 origin, Vector2 size, float angle, Vector2 direction, float distance) { return BoxCastAll(origin, size, angle, direction, distance, DefaultRaycastLayers, kNegInf, kPosInf); }
-        public static RaycastHit2D[] BoxCastAll(Vector2 origin, Vector2 size, float angle, Vector2 direction) { return BoxCastAll(origin, size, angle, direction, kPosInf, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static RaycastHit2D[] BoxCastAll(Vector2 origin, Vector2 size, float angle, Vector2 direction, float distance) { return BoxCastAll(origin, size, angle, direction, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static RaycastHit2D[] BoxCastAll(Vector2 origin, Vector2 size, float angle, Vector2 direction) { return BoxCastAll(origin, size, angle, direction, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static int BoxCastNonAlloc(Vector2 origin, Vector2 size, float angle, Vector2 direction, RaycastHit2D[] results, float distance, int layerMask, float minDepth, float maxDepth)
         {
             CheckResults(results);
@@ -205,8 +205,8 @@ namespace QortaEngine
         }
         public static int BoxCastNonAlloc(Vector2 origin, Vector2 size, float angle, Vector2 direction, RaycastHit2D[] results, float distance, int layerMask, float minDepth) { return BoxCastNonAlloc(origin, size, angle, direction, results, distance, layerMask, minDepth, kPosInf); }
         public static int BoxCastNonAlloc(Vector2 origin, Vector2 size, float angle, Vector2 direction, RaycastHit2D[] results, float distance, int layerMask) { return BoxCastNonAlloc(origin, size, angle, direction, results, distance, layerMask, kNegInf, kPosInf); }
-        public static int BoxCastNonAlloc(Vector2 origin, Vector2 size, float angle, Vector2 direction, RaycastHit2D[] results, float distance) { return BoxCastNonAlloc(origin, size, angle, direction, results, distance, DefaultRaycastLayers, kNegInf, kPosInf); }
-        public static int BoxCastNonAlloc(Vector2 origin, Vector2 size, float angle, Vector2 direction, RaycastHit2D[] results) { return BoxCastNonAlloc(origin, size, angle, direction, results, kPosInf, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static int BoxCastNonAlloc(Vector2 origin, Vector2 size, float angle, Vector2 direction, RaycastHit2D[] results, float distance) { return BoxCastNonAlloc(origin, size, angle, direction, results, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static int BoxCastNonAlloc(Vector2 origin, Vector2 size, float angle, Vector2 direction, RaycastHit2D[] results) { return BoxCastNonAlloc(origin, size, angle, direction, results, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
 
         // A 3D ray against the 2D world.
         public static RaycastHit2D GetRayIntersection(Ray ray, float distance, int layerMask)
@@ -215,28 +215,28 @@ namespace QortaEngine
             INTERNAL_CALL_Internal_GetRayIntersection(ref ray, distance, layerMask, out hit);
             return hit;
         }
-        public static RaycastHit2D GetRayIntersection(Ray ray, float distance) { return GetRayIntersection(ray, distance, DefaultRaycastLayers); }
-        public static RaycastHit2D GetRayIntersection(Ray ray) { return GetRayIntersection(ray, kPosInf, DefaultRaycastLayers); }
+        public static RaycastHit2D GetRayIntersection(Ray ray, float distance) { return GetRayIntersection(ray, distance, DefaultRaycastLayerMask); }
+        public static RaycastHit2D GetRayIntersection(Ray ray) { return GetRayIntersection(ray, kPosInf, DefaultRaycastLayerMask); }
         public static RaycastHit2D[] GetRayIntersectionAll(Ray ray, float distance, int layerMask) { return INTERNAL_CALL_GetRayIntersectionAll(ref ray, distance, layerMask); }
-        public static RaycastHit2D[] GetRayIntersectionAll(Ray ray, float distance) { return GetRayIntersectionAll(ray, distance, DefaultRaycastLayers); }
-        public static RaycastHit2D[] GetRayIntersectionAll(Ray ray) { return GetRayIntersectionAll(ray, kPosInf, DefaultRaycastLayers); }
+        public static RaycastHit2D[] GetRayIntersectionAll(Ray ray, float distance) { return GetRayIntersectionAll(ray, distance, DefaultRaycastLayerMask); }
+        public static RaycastHit2D[] GetRayIntersectionAll(Ray ray) { return GetRayIntersectionAll(ray, kPosInf, DefaultRaycastLayerMask); }
         public static int GetRayIntersectionNonAlloc(Ray ray, RaycastHit2D[] results, float distance, int layerMask)
         {
             CheckResults(results);
             return INTERNAL_CALL_GetRayIntersectionNonAlloc(ref ray, results, distance, layerMask);
         }
-        public static int GetRayIntersectionNonAlloc(Ray ray, RaycastHit2D[] results, float distance) { return GetRayIntersectionNonAlloc(ray, results, distance, DefaultRaycastLayers); }
-        public static int GetRayIntersectionNonAlloc(Ray ray, RaycastHit2D[] results) { return GetRayIntersectionNonAlloc(ray, results, kPosInf, DefaultRaycastLayers); }
+        public static int GetRayIntersectionNonAlloc(Ray ray, RaycastHit2D[] results, float distance) { return GetRayIntersectionNonAlloc(ray, results, distance, DefaultRaycastLayerMask); }
+        public static int GetRayIntersectionNonAlloc(Ray ray, RaycastHit2D[] results) { return GetRayIntersectionNonAlloc(ray, results, kPosInf, DefaultRaycastLayerMask); }
 
         // Overlaps.
         public static Collider2D OverlapPoint(Vector2 point, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_OverlapPoint(ref point, layerMask, minDepth, maxDepth); }
         public static Collider2D OverlapPoint(Vector2 point, int layerMask, float minDepth) { return OverlapPoint(point, layerMask, minDepth, kPosInf); }
         public static Collider2D OverlapPoint(Vector2 point, int layerMask) { return OverlapPoint(point, layerMask, kNegInf, kPosInf); }
-        public static Collider2D OverlapPoint(Vector2 point) { return OverlapPoint(point, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static Collider2D OverlapPoint(Vector2 point) { return OverlapPoint(point, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static Collider2D[] OverlapPointAll(Vector2 point, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_OverlapPointAll(ref point, layerMask, minDepth, maxDepth); }
         public static Collider2D[] OverlapPointAll(Vector2 point, int layerMask, float minDepth) { return OverlapPointAll(point, layerMask, minDepth, kPosInf); }
         public static Collider2D[] OverlapPointAll(Vector2 point, int layerMask) { return OverlapPointAll(point, layerMask, kNegInf, kPosInf); }
-        public static Collider2D[] OverlapPointAll(Vector2 point) { return OverlapPointAll(point, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static Collider2D[] OverlapPointAll(Vector2 point) { return OverlapPointAll(point, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static int OverlapPointNonAlloc(Vector2 point, Collider2D[] results, int layerMask, float minDepth, float maxDepth)
         {
             CheckResults(results);
@@ -244,16 +244,16 @@ namespace QortaEngine
         }
         public static int OverlapPointNonAlloc(Vector2 point, Collider2D[] results, int layerMask, float minDepth) { return OverlapPointNonAlloc(point, results, layerMask, minDepth, kPosInf); }
         public static int OverlapPointNonAlloc(Vector2 point, Collider2D[] results, int layerMask) { return OverlapPointNonAlloc(point, results, layerMask, kNegInf, kPosInf); }
-        public static int OverlapPointNonAlloc(Vector2 point, Collider2D[] results) { return OverlapPointNonAlloc(point, results, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static int OverlapPointNonAlloc(Vector2 point, Collider2D[] results) { return OverlapPointNonAlloc(point, results, DefaultRaycastLayerMask, kNegInf, kPosInf); }
 
         public static Collider2D OverlapCircle(Vector2 point, float radius, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_OverlapCircle(ref point, radius, layerMask, minDepth, maxDepth); }
         public static Collider2D OverlapCircle(Vector2 point, float radius, int layerMask, float minDepth) { return OverlapCircle(point, radius, layerMask, minDepth, kPosInf); }
         public static Collider2D OverlapCircle(Vector2 point, float radius, int layerMask) { return OverlapCircle(point, radius, layerMask, kNegInf, kPosInf); }
-        public static Collider2D OverlapCircle(Vector2 point, float radius) { return OverlapCircle(point, radius, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static Collider2D OverlapCircle(Vector2 point, float radius) { return OverlapCircle(point, radius, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static Collider2D[] OverlapCircleAll(Vector2 point, float radius, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_OverlapCircleAll(ref point, radius, layerMask, minDepth, maxDepth); }
         public static Collider2D[] OverlapCircleAll(Vector2 point, float radius, int layerMask, float minDepth) { return OverlapCircleAll(point, radius, layerMask, minDepth, kPosInf); }
         public static Collider2D[] OverlapCircleAll(Vector2 point, float radius, int layerMask) { return OverlapCircleAll(point, radius, layerMask, kNegInf, kPosInf); }
-        public static Collider2D[] OverlapCircleAll(Vector2 point, float radius) { return OverlapCircleAll(point, radius, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static Collider2D[] OverlapCircleAll(Vector2 point, float radius) { return OverlapCircleAll(point, radius, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static int OverlapCircleNonAlloc(Vector2 point, float radius, Collider2D[] results, int layerMask, float minDepth, float maxDepth)
         {
             CheckResults(results);
@@ -261,16 +261,16 @@ namespace QortaEngine
         }
         public static int OverlapCircleNonAlloc(Vector2 point, float radius, Collider2D[] results, int layerMask, float minDepth) { return OverlapCircleNonAlloc(point, radius, results, layerMask, minDepth, kPosInf); }
         public static int OverlapCircleNonAlloc(Vector2 point, float radius, Collider2D[] results, int layerMask) { return OverlapCircleNonAlloc(point, radius, results, layerMask, kNegInf, kPosInf); }
-        public static int OverlapCircleNonAlloc(Vector2 point, float radius, Collider2D[] results) { return OverlapCircleNonAlloc(point, radius, results, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static int OverlapCircleNonAlloc(Vector2 point, float radius, Collider2D[] results) { return OverlapCircleNonAlloc(point, radius, results, DefaultRaycastLayerMask, kNegInf, kPosInf); }
 
         public static Collider2D OverlapArea(Vector2 pointA, Vector2 pointB, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_OverlapArea(ref pointA, ref pointB, layerMask, minDepth, maxDepth); }
         public static Collider2D OverlapArea(Vector2 pointA, Vector2 pointB, int layerMask, float minDepth) { return OverlapArea(pointA, pointB, layerMask, minDepth, kPosInf); }
         public static Collider2D OverlapArea(Vector2 pointA, Vector2 pointB, int layerMask) { return OverlapArea(pointA, pointB, layerMask, kNegInf, kPosInf); }
-        public static Collider2D OverlapArea(Vector2 pointA, Vector2 pointB) { return OverlapArea(pointA, pointB, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static Collider2D OverlapArea(Vector2 pointA, Vector2 pointB) { return OverlapArea(pointA, pointB, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static Collider2D[] OverlapAreaAll(Vector2 pointA, Vector2 pointB, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_OverlapAreaAll(ref pointA, ref pointB, layerMask, minDepth, maxDepth); }
         public static Collider2D[] OverlapAreaAll(Vector2 pointA, Vector2 pointB, int layerMask, float minDepth) { return OverlapAreaAll(pointA, pointB, layerMask, minDepth, kPosInf); }
         public static Collider2D[] OverlapAreaAll(Vector2 pointA, Vector2 pointB, int layerMask) { return OverlapAreaAll(pointA, pointB, layerMask, kNegInf, kPosInf); }
-        public static Collider2D[] OverlapAreaAll(Vector2 pointA, Vector2 pointB) { return OverlapAreaAll(pointA, pointB, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static Collider2D[] OverlapAreaAll(Vector2 pointA, Vector2 pointB) { return OverlapAreaAll(pointA, pointB, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static int OverlapAreaNonAlloc(Vector2 pointA, Vector2 pointB, Collider2D[] results, int layerMask, float minDepth, float maxDepth)
         {
             CheckResults(results);
@@ -278,7 +278,7 @@ namespace QortaEngine
         }
         public static int OverlapAreaNonAlloc(Vector2 pointA, Vector2 pointB, Collider2D[] results, int layerMask, float minDepth) { return OverlapAreaNonAlloc(pointA, pointB, results, layerMask, minDepth, kPosInf); }
         public static int OverlapAreaNonAlloc(Vector2 pointA, Vector2 pointB, Collider2D[] results, int layerMask) { return OverlapAreaNonAlloc(pointA, pointB, results, layerMask, kNegInf, kPosInf); }
-        public static int OverlapAreaNonAlloc(Vector2 pointA, Vector2 pointB, Collider2D[] results) { return OverlapAreaNonAlloc(pointA, pointB, results, DefaultRaycastLayers, kNegInf, kPosInf); }
+        public static int OverlapAreaNonAlloc(Vector2 pointA, Vector2 pointB, Collider2D[] results) { return OverlapAreaNonAlloc(pointA, pointB, results, DefaultRaycastLayerMask, kNegInf, kPosInf); }
 
         // Makes the dynamic bodies under the objects kinematic while they are
         // dragged, and restores those it changed on the next call. Bodies

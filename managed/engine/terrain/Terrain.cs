@@ -133,9 +133,6 @@ namespace QortaEngine
             set { m_SplatMapDistance = value; Internal_SetBasemapDistance(this, terrainInstance, value); }
         }
 
-        // The older name of the base-map distance.
-        public float splatmapDistance { get { return basemapDistance; } set { basemapDistance = value; } }
-
         public bool castShadows
         {
             get { if (Internal_GetCastShadows(this, terrainInstance) != m_CastShadows) Internal_SetCastShadows(this, terrainInstance, m_CastShadows); return m_CastShadows; }
