@@ -761,7 +761,7 @@ void WaitForCacheScan() { SharedBundleCacheInstance().Current().WaitForScan(); }
 MonoString* PeerScratchFolder() { return ScriptStringNewUTF8(PeerProcess::Shared().ScratchFolder().c_str()); }
 
 // A streamed web container (LZMA) holding one asset bundle file "CAB-hero"
-// whose "assets/hero.prefab" is the game object Hero, written to path.
+// whose "assets/hero.object" is the game object Hero, written to path.
 bool WriteBundleContainer(MonoString* path)
 {
     if (PersistentManagerPointer() == nullptr)
@@ -771,7 +771,7 @@ bool WriteBundleContainer(MonoString* path)
         static_cast<AssetBundle*>(Object::CreateByClassID(kClassAssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
     bundle->m_PreloadTable = {PPtr<Object>(hero->ComponentAtIndex(0)), PPtr<Object>(hero)};
     AssetInfo heroInfo{0, 2, PPtr<Object>(hero)};
-    bundle->m_Container.insert({"assets/hero.prefab", heroInfo});
+    bundle->m_Container.insert({"assets/hero.object", heroInfo});
     bundle->m_MainAsset = heroInfo;
     SerializedFileWriter writer;
     writer.AddObject(1, *bundle);

@@ -27,26 +27,26 @@ namespace QortaEngine.Tests
             try
             {
                 var names = new[] {
-                    new { name = "assets/hero.prefab", found = true },
-                    new { name = "Assets/HERO.prefab", found = true },
+                    new { name = "assets/hero.object", found = true },
+                    new { name = "Assets/HERO.object", found = true },
                     new { name = "assets/hero", found = false },
-                    new { name = "assets/h\u00C9ro.prefab", found = false },
+                    new { name = "assets/h\u00C9ro.object", found = false },
                 };
                 foreach (var n in names)
                     Assert.AreEqual(n.found, bundle.Contains(n.name), n.name);
 
-                GameObject hero = (GameObject)bundle.Load("Assets/Hero.prefab", typeof(GameObject));
+                GameObject hero = (GameObject)bundle.Load("Assets/Hero.object", typeof(GameObject));
                 Assert.IsNotNull(hero);
                 Assert.AreEqual("Hero", hero.name);
-                Assert.AreEqual(hero.transform, bundle.Load("assets/hero.prefab", typeof(Transform)), "a game object gives its component");
+                Assert.AreEqual(hero.transform, bundle.Load("assets/hero.object", typeof(Transform)), "a game object gives its component");
                 Assert.AreEqual(hero, bundle.mainAsset);
                 Assert.IsNull(bundle.Load("assets/none", typeof(GameObject)));
                 CollectionAssert.IsEmpty(bundle.LoadAll(typeof(Light)), "no match: an empty array");
                 Assert.AreEqual(1, bundle.LoadAll(typeof(GameObject)).Length);
-                Assert.Throws<NullReferenceException>(() => bundle.Load("assets/hero.prefab", null));
+                Assert.Throws<NullReferenceException>(() => bundle.Load("assets/hero.object", null));
                 Assert.Throws<NullReferenceException>(() => bundle.LoadAll(null));
 
-                AssetBundleRequest request = bundle.LoadAsync("assets/hero.prefab", typeof(GameObject));
+                AssetBundleRequest request = bundle.LoadAsync("assets/hero.object", typeof(GameObject));
                 Assert.IsTrue(request.isDone, "already loaded: done at once");
                 Assert.AreEqual(hero, request.loadedAsset);
                 AssetBundleRequest unknown = bundle.LoadAsync("assets/none", typeof(GameObject));
@@ -57,7 +57,7 @@ namespace QortaEngine.Tests
             {
                 bundle.Unload(true);
             }
-            Assert.Throws<NullReferenceException>(() => bundle.Contains("assets/hero.prefab"), "an unloaded bundle raises");
+            Assert.Throws<NullReferenceException>(() => bundle.Contains("assets/hero.object"), "an unloaded bundle raises");
         }
 
         [Test]
@@ -76,7 +76,7 @@ namespace QortaEngine.Tests
             WWWPeerTests.FramesUntil(() => request.isDone);
             AssetBundle bundle = request.assetBundle;
             Assert.IsNotNull(bundle);
-            Assert.IsTrue(bundle.Contains("assets/hero.prefab"));
+            Assert.IsTrue(bundle.Contains("assets/hero.object"));
             bundle.Unload(true);
         }
 
@@ -212,7 +212,7 @@ namespace QortaEngine.Tests
                 WWWPeerTests.FramesUntil(() => www.isDone);
                 AssetBundle bundle = www.assetBundle;
                 Assert.IsNotNull(bundle);
-                Assert.IsTrue(bundle.Contains("assets/hero.prefab"));
+                Assert.IsTrue(bundle.Contains("assets/hero.object"));
                 bundle.Unload(true);
             }
         }

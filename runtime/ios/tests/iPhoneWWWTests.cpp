@@ -336,7 +336,7 @@ TEST_F(iPhoneWWWTest, ALocalFileIsReadAtOnceWithoutAConnection)
     folder.WriteFile("a b.wav", bytes);
     folder.WriteFile("c%d.wav", "percent");
     const std::string container = TwoFileWriter(true).Build();
-    folder.WriteFile("bundle.unity3d", container);
+    folder.WriteFile("scene.bundle", container);
     struct Case
     {
         std::string url;
@@ -346,7 +346,7 @@ TEST_F(iPhoneWWWTest, ALocalFileIsReadAtOnceWithoutAConnection)
         {"file://" + folder.Path() + "/a b.wav", nullptr, bytes},
         {"FILE://localhost" + folder.Path() + "/a%20b.wav?x#y", nullptr, bytes},
         {"file://" + folder.Path() + "/c%d.wav", nullptr, "percent"},
-        {"file://" + folder.Path() + "/bundle.unity3d", nullptr, container},
+        {"file://" + folder.Path() + "/scene.bundle", nullptr, container},
         {"file://" + folder.Path() + "/missing.wav", "The requested URL was not found on this server.", ""},
         {"file://" + folder.Path(), "The requested URL was not found on this server.", ""},
     };

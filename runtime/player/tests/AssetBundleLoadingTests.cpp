@@ -293,7 +293,7 @@ TEST_F(AssetBundleTest, UncompressedFilesWithBrokenHeadersAreRefused)
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->GetFileTable(), nullptr);
     EXPECT_EQ(loaded->GetFileTable()->front().name, "CAB-main");
-    Object* hero = loaded->LoadAsset("assets/hero.prefab", kClassObject);
+    Object* hero = loaded->LoadAsset("assets/hero.object", kClassObject);
     ASSERT_NE(hero, nullptr);
     EXPECT_STREQ(hero->GetObjectName(), "Hero");
     std::string log = LoggedDuring([&] { EXPECT_EQ(CreateAssetBundleFromFile(m_Folder / "good.qorta3d"), nullptr); });
@@ -311,7 +311,7 @@ TEST_F(AssetBundleTest, CreationRequestsLoadOnTheLoadingThread)
     EXPECT_EQ(request->QueryProgress(), 1.0f);
     AssetBundle* bundle = dynamic_cast<AssetBundle*>(Object::InstanceIDToObjectLocked(request->BundleInstanceID()));
     ASSERT_NE(bundle, nullptr);
-    EXPECT_TRUE(bundle->Contains("assets/hero.prefab"));
+    EXPECT_TRUE(bundle->Contains("assets/hero.object"));
     UnloadAssetBundle(*bundle, true);
     request->DropReference();
 

@@ -84,10 +84,10 @@ TEST_F(AssetBundleTest, LookupsByPathAndType)
 {
     BundleFileSpec spec;
     spec.fill = [](AssetBundle& bundle, Qorta::GameObject& hero, Qorta::GameObject& prop) {
-        bundle.m_Container.insert({"assets/hero.prefab", AssetInfo{0, 0, PPtr<Object>(&hero)}});
+        bundle.m_Container.insert({"assets/hero.object", AssetInfo{0, 0, PPtr<Object>(&hero)}});
         bundle.m_Container.insert({"assets/both", AssetInfo{0, 0, PPtr<Object>(&prop)}});
         bundle.m_Container.insert({"assets/both", AssetInfo{0, 0, PPtr<Object>(&hero)}});
-        bundle.m_Container.insert({"Assets/Capital.prefab", AssetInfo{0, 0, PPtr<Object>(&prop)}});
+        bundle.m_Container.insert({"Assets/Capital.object", AssetInfo{0, 0, PPtr<Object>(&prop)}});
     };
     AssetBundle* bundle = LoadFromMemory(Container({{"CAB-main", BundleFile(spec)}}));
     ASSERT_NE(bundle, nullptr);
@@ -98,19 +98,19 @@ TEST_F(AssetBundleTest, LookupsByPathAndType)
         ClassID requested;
         const char* expected;
     } cases[] = {
-        {"ASSETS/Hero.PREFAB", kClassObject, "Hero"},
-        {"assets/hero.prefab", kClassGameObject, "Hero"},
-        {"assets/hero.prefab", kClassTestPlain, "Hero/TestPlain"},
-        {"assets/hero.prefab", kClassTestListener, "null"},
+        {"ASSETS/Hero.OBJECT", kClassObject, "Hero"},
+        {"assets/hero.object", kClassGameObject, "Hero"},
+        {"assets/hero.object", kClassTestPlain, "Hero/TestPlain"},
+        {"assets/hero.object", kClassTestListener, "null"},
         {"assets/both", kClassObject, "Prop"},
         {"assets/both", kClassTestPlain, "Hero/TestPlain"},
-        {"Assets/Capital.prefab", kClassObject, "null"},
+        {"Assets/Capital.object", kClassObject, "null"},
         {"assets/missing", kClassObject, "null"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NameOf(bundle->LoadAsset(c.path, c.requested)), c.expected) << c.path << " " << c.requested;
-    EXPECT_TRUE(bundle->Contains("Assets/HERO.prefab"));
-    EXPECT_FALSE(bundle->Contains("Assets/Capital.prefab"));
+    EXPECT_TRUE(bundle->Contains("Assets/HERO.object"));
+    EXPECT_FALSE(bundle->Contains("Assets/Capital.object"));
 
     std::vector<Object*> all;
     bundle->LoadAllAssets(kClassObject, all);
@@ -160,7 +160,7 @@ TEST_F(AssetBundleTest, AsyncLoadsQueueOnlyWhatIsNotLoaded)
 {
     AssetBundle* bundle = LoadFromMemory(Container({{"CAB-main", BundleFile()}}));
     ASSERT_NE(bundle, nullptr);
-    const AssetInfo* prop = bundle->SelectEntry("assets/prop.prefab");
+    const AssetInfo* prop = bundle->SelectEntry("assets/prop.object");
     ASSERT_NE(prop, nullptr);
     const int propID = prop->asset.GetInstanceID();
     ASSERT_EQ(Object::InstanceIDToObjectLocked(propID), nullptr);
@@ -170,7 +170,7 @@ TEST_F(AssetBundleTest, AsyncLoadsQueueOnlyWhatIsNotLoaded)
     EXPECT_EQ(missing->QueryProgress(), 1.0f);
     missing->DropReference();
 
-    PreloadLevelOperation* queued = LoadAssetAsync(*bundle, "Assets/Prop.prefab");
+    PreloadLevelOperation* queued = LoadAssetAsync(*bundle, "Assets/Prop.object");
     EXPECT_FALSE(queued->QueryIsDone());
     EXPECT_EQ(queued->LoadType(), PreloadLevelOperation::kLoadAssetBundle);
     EXPECT_EQ(queued->PreloadList().size(), 2u);
@@ -179,7 +179,7 @@ TEST_F(AssetBundleTest, AsyncLoadsQueueOnlyWhatIsNotLoaded)
     EXPECT_NE(Object::InstanceIDToObjectLocked(propID), nullptr) << "the preload range loaded the asset";
     queued->DropReference();
 
-    PreloadLevelOperation* loaded = LoadAssetAsync(*bundle, "assets/prop.prefab");
+    PreloadLevelOperation* loaded = LoadAssetAsync(*bundle, "assets/prop.object");
     EXPECT_TRUE(loaded->QueryIsDone()) << "a loaded asset gives a finished operation";
     EXPECT_FALSE(PreloadManagerInstance().IsBusy());
     loaded->DropReference();
@@ -197,8 +197,8 @@ TEST_F(AssetBundleTest, UnloadingWithAnAsyncLoadPendingLeavesNothingOfTheFiles)
     const std::string container = Container({{"CAB-main", BundleFile()}});
     AssetBundle* bundle = LoadFromMemory(container);
     ASSERT_NE(bundle, nullptr);
-    const int propID = bundle->SelectEntry("assets/prop.prefab")->asset.GetInstanceID();
-    PreloadLevelOperation* pending = LoadAssetAsync(*bundle, "assets/prop.prefab");
+    const int propID = bundle->SelectEntry("assets/prop.object")->asset.GetInstanceID();
+    PreloadLevelOperation* pending = LoadAssetAsync(*bundle, "assets/prop.object");
     UnloadAssetBundle(*bundle, true);
     PreloadManagerInstance().WaitUntilIdle();
     EXPECT_TRUE(pending->QueryIsDone());

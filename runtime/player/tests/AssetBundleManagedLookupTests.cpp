@@ -51,9 +51,9 @@ TEST_F(BundleManagedLookup, LoadAllAssetsTakesObjectsAsThemselvesAndComponentsBy
 
     AssetBundle* bundle =
         static_cast<AssetBundle*>(Object::CreateByClassID(kClassAssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
-    bundle->m_Container.insert({"assets/hero.prefab", AssetInfo{0, 0, PPtr<Object>(hero)}});
-    bundle->m_Container.insert({"assets/prop.prefab", AssetInfo{0, 0, PPtr<Object>(prop)}});
-    bundle->m_Container.insert({"assets/plain.prefab", AssetInfo{0, 0, PPtr<Object>(plain)}});
+    bundle->m_Container.insert({"assets/hero.object", AssetInfo{0, 0, PPtr<Object>(hero)}});
+    bundle->m_Container.insert({"assets/prop.object", AssetInfo{0, 0, PPtr<Object>(prop)}});
+    bundle->m_Container.insert({"assets/plain.object", AssetInfo{0, 0, PPtr<Object>(plain)}});
     // A component stored as an asset of its own.
     bundle->m_Container.insert({"assets/propscript", AssetInfo{0, 0, PPtr<Object>(prop->ComponentAtIndex(1))}});
 
@@ -84,7 +84,7 @@ TEST_F(BundleManagedLookup, LoadAllAssetsTakesObjectsAsThemselvesAndComponentsBy
         std::vector<Object*> all;
         LoadAllAssetsOfManagedType(*bundle, c.type, all);
         EXPECT_EQ(c.all, Names(all));
-        EXPECT_EQ(c.heroPath, Names({LoadAssetOfManagedType(*bundle, "Assets/Hero.prefab", c.type)}));
+        EXPECT_EQ(c.heroPath, Names({LoadAssetOfManagedType(*bundle, "Assets/Hero.object", c.type)}));
     }
     EXPECT_EQ(nullptr, LoadAssetOfManagedType(*bundle, "assets/missing", TypeObject("BaseScript")));
     // Lookups raise nothing: a null type is not passed on to the component search.

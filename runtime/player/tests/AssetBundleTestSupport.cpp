@@ -57,8 +57,8 @@ std::string AssetBundleTest::BundleFile(const BundleFileSpec& spec)
         bundle->m_PreloadTable.push_back(PPtr<Object>(prop->ComponentAtIndex(0)));
         bundle->m_PreloadTable.push_back(PPtr<Object>(prop));
         AssetInfo heroInfo{0, hero->GetComponentCount() + 1, PPtr<Object>(hero)};
-        bundle->m_Container.insert({"assets/hero.prefab", heroInfo});
-        bundle->m_Container.insert({"assets/prop.prefab", AssetInfo{heroInfo.preloadSize, 2, PPtr<Object>(prop)}});
+        bundle->m_Container.insert({"assets/hero.object", heroInfo});
+        bundle->m_Container.insert({"assets/prop.object", AssetInfo{heroInfo.preloadSize, 2, PPtr<Object>(prop)}});
         bundle->m_MainAsset = heroInfo;
     }
     SerializedFileWriter writer;

@@ -18,8 +18,8 @@ struct BundleFileSpec
     bool withBundle = true;
     // A PreloadData at local ID 1 puts the bundle at 2.
     bool preloadDataFirst = false;
-    // Fills the bundle; the default maps "assets/hero.prefab" and
-    // "assets/prop.prefab" with their preload ranges and Hero as main asset.
+    // Fills the bundle; the default maps "assets/hero.object" and
+    // "assets/prop.object" with their preload ranges and Hero as main asset.
     std::function<void(AssetBundle& bundle, Qorta::GameObject& hero, Qorta::GameObject& prop)> fill;
 };
 

@@ -93,7 +93,7 @@ TEST_F(CachedBundleLoadTest, ACachedBundleLoadsAndUnloadsItsFiles)
         LoadResult result = Load();
         EXPECT_EQ(result.error, "");
         ASSERT_NE(result.bundle, nullptr);
-        EXPECT_EQ(result.bundle->Contains("assets/hero.prefab"), c.findsAssets);
+        EXPECT_EQ(result.bundle->Contains("assets/hero.object"), c.findsAssets);
         ASSERT_NE(result.bundle->GetCachedFiles(), nullptr);
         EXPECT_EQ(result.bundle->GetCachedFiles()->cacheVersion, kVersion);
         EXPECT_EQ(result.bundle->GetCachedFiles()->fileNames,

@@ -102,7 +102,7 @@ TEST_F(WWWCachedTest, ADownloadIsWrittenThroughThenLoadsFromTheCacheWithoutARequ
         AssetBundle* bundle = AssetBundleFromDownload(*first);
         ASSERT_NE(bundle, nullptr);
         ASSERT_NE(bundle->GetCachedFiles(), nullptr);
-        EXPECT_TRUE(bundle->Contains("assets/hero.prefab"));
+        EXPECT_TRUE(bundle->Contains("assets/hero.object"));
         // A second take answers the same bundle.
         EXPECT_EQ(first->CachedAssetBundle(), bundle);
         UnloadAssetBundle(*bundle, true);
@@ -239,7 +239,7 @@ TEST_F(WWWCachedTest, ACachedBundleThatFailsItsCheckEndsTheDownloadWithTheError)
 {
     BundleFileSpec spec;
     spec.fill = [](AssetBundle& bundle, Qorta::GameObject& hero, Qorta::GameObject&) {
-        bundle.m_Container.insert({"assets/hero.prefab", AssetInfo{0, 0, PPtr<Object>(&hero)}});
+        bundle.m_Container.insert({"assets/hero.object", AssetInfo{0, 0, PPtr<Object>(&hero)}});
         bundle.m_RuntimeCompatibility = 0;
     };
     gServed = Container({{"CAB-old", BundleFile(spec)}}, true);
@@ -308,7 +308,7 @@ TEST_F(WWWCachedTest, TheBundleOfAnUnfinishedDownloadIsNullWithoutWaitingOrLoggi
         ASSERT_TRUE(StepUntilFinished(*download));
         AssetBundle* bundle = AssetBundleFromDownload(*download);
         ASSERT_NE(bundle, nullptr);
-        EXPECT_TRUE(bundle->Contains("assets/hero.prefab"));
+        EXPECT_TRUE(bundle->Contains("assets/hero.object"));
         UnloadAssetBundle(*bundle, true);
         download.reset();
         SharedBundleCacheInstance().SetEnabled(true);
