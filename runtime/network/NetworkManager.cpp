@@ -1149,7 +1149,9 @@ void NetworkManager::OnPunchthrough(const qnet::Packet& packet, uint8_t id)
     // the other peer's address and comes from the facilitator's introduction).
     if (id != qnet::kIdNatPunchthroughSucceeded && (!HasHost(m_FacilitatorAddress) || sender != m_FacilitatorAddress))
     {
-        ErrorLog("Punch-through message %d from %s ignored: it is not the facilitator", int(id), Text(sender).c_str());
+        if (ChargeBadMessage(sender, false))
+            ErrorLog("Punch-through message %d from %s ignored: it is not the facilitator", int(id),
+                     Text(sender).c_str());
         return;
     }
     qnet::BitStream in(packet.data, packet.length);
@@ -1244,7 +1246,9 @@ void NetworkManager::OnClientInit(const qnet::Packet& packet)
     bool fromServer = sender == m_ServerAddress || FromProxy(sender);
     if (m_PeerType == kServer || !fromServer)
     {
-        ErrorLog("Client initialisation from %s ignored: it is not the server this peer connects to", Text(sender).c_str());
+        if (ChargeBadMessage(sender, false))
+            ErrorLog("Client initialisation from %s ignored: it is not the server this peer connects to",
+                     Text(sender).c_str());
         return;
     }
     m_MessageStream.SetData(packet.data, packet.length);
@@ -1265,7 +1269,8 @@ void NetworkManager::OnClientInit(const qnet::Packet& packet)
     }
     if (!ok || version != kProtocolVersion || batchSize == 0 || batchSize > 0x7FFFFFFF || int32_t(ownIndex) < 1)
     {
-        ErrorLog("Malformed client initialisation from %s dropped", Text(sender).c_str());
+        if (ChargeBadMessage(sender))
+            ErrorLog("Malformed client initialisation from %s dropped", Text(sender).c_str());
         return;
     }
     m_PlayerID = int(ownIndex);
@@ -1315,7 +1320,8 @@ void NetworkManager::OnNewClient(const qnet::Packet& packet, const qnet::SystemA
     }
     if (FindPlayer(client) != nullptr)
     {
-        ErrorLog("Client %s asked to join twice; ignored", Text(client).c_str());
+        if (ChargeBadMessage(sender, false))
+            ErrorLog("Client %s asked to join twice; ignored", Text(client).c_str());
         return;
     }
     if (proxiedAddress != nullptr && HasIncomingPassword())
@@ -1393,7 +1399,8 @@ void NetworkManager::OnRemoveRPCs(const qnet::Packet& packet)
     int senderIndex = FindPlayerIndex(sender);
     if (m_PeerType != kServer || senderIndex < 0)
     {
-        ErrorLog("Remove-RPCs command from %s ignored: not a connected client", Text(sender).c_str());
+        if (ChargeBadMessage(sender, false))
+            ErrorLog("Remove-RPCs command from %s ignored: not a connected client", Text(sender).c_str());
         return;
     }
     m_MessageStream.SetData(packet.data, packet.length);
@@ -1402,11 +1409,12 @@ void NetworkManager::OnRemoveRPCs(const qnet::Packet& packet)
     NetworkViewID view;
     if (!ReadU32(m_MessageStream, player) || !view.Read(m_MessageStream) || !ReadU32(m_MessageStream, groups))
     {
-        ErrorLog("Malformed remove-RPCs command from %s dropped", Text(sender).c_str());
+        if (ChargeBadMessage(sender))
+            ErrorLog("Malformed remove-RPCs command from %s dropped", Text(sender).c_str());
         return;
     }
     // A client may clear only its own buffered calls.
-    if (int(player) != senderIndex)
+    if (int(player) != senderIndex && ChargeBadMessage(sender, false))
         ErrorLog("Client %d asked to remove the buffered calls of player %d; only its own are removed", senderIndex,
                  int(player));
     FullLog("Removing buffered RPCs of player %d, view %s, groups %08x", senderIndex, view.GetString().c_str(), groups);
@@ -1426,16 +1434,26 @@ void NetworkManager::OnStateMessage(const qnet::Packet& packet, const qnet::Syst
             return;
         time = double(stamp) / 1000.0;
     }
+    // Refusals are charged to the system that sent the packet (the proxy for
+    // what it relays, which is never closed for it); only an unreadable one
+    // may close that system, the others may come of a view just destroyed.
+    const qnet::SystemAddress& carrier = packet.systemAddress;
     NetworkViewID view;
     if (!view.Read(m_MessageStream))
     {
-        ErrorLog("Malformed state update from %s dropped", Text(sender).c_str());
+        if (ChargeBadMessage(carrier, carrier == sender))
+            ErrorLog("Malformed state update from %s dropped", Text(sender).c_str());
         return;
     }
-    NetworkView* target = NetworkView::Find(view);
+    NetworkView* target = NetworkView::Find(view, false);
     if (target == nullptr)
     {
-        ErrorLog("Received state update for view id' %s' but the NetworkView doesn't exist", view.GetString().c_str());
+        if (ChargeBadMessage(carrier, false))
+        {
+            AlwaysError("View ID %s not found during lookup. Strange behaviour may occur", view.GetString().c_str());
+            ErrorLog("Received state update for view id' %s' but the NetworkView doesn't exist",
+                     view.GetString().c_str());
+        }
         return;
     }
     if (!IsReceivingEnabled(sender, target->GetGroup()))
@@ -1448,13 +1466,16 @@ void NetworkManager::OnStateMessage(const qnet::Packet& packet, const qnet::Syst
     {
         if (IsViewIDMine(view))
         {
-            ErrorLog("State update for an object this players owns has been received. Packet was ignored.");
+            if (ChargeBadMessage(carrier, false))
+                ErrorLog("State update for an object this players owns has been received. Packet was ignored.");
             return;
         }
         if (!(sender == m_ServerAddress || FromProxy(sender)))
         {
-            ErrorLog("State update was received from someone else than the server. Packet was ignored. Sender was %s",
-                     Text(sender).c_str());
+            if (ChargeBadMessage(carrier, false))
+                ErrorLog("State update was received from someone else than the server. Packet was ignored. Sender "
+                         "was %s",
+                         Text(sender).c_str());
             return;
         }
     }
@@ -1462,8 +1483,9 @@ void NetworkManager::OnStateMessage(const qnet::Packet& packet, const qnet::Syst
     // could otherwise steer every object of the game.
     else if (m_PeerType == kServer && !(target->GetOwnerAddress() == sender))
     {
-        AlwaysError("State update for view ID %s from %s refused: it is not the view's owner",
-                    view.GetString().c_str(), Text(sender).c_str());
+        if (ChargeBadMessage(carrier, false))
+            AlwaysError("State update for view ID %s from %s refused: it is not the view's owner",
+                        view.GetString().c_str(), Text(sender).c_str());
         return;
     }
     NetworkMessageInfo info;
@@ -1479,7 +1501,8 @@ void NetworkManager::OnProxyRelayed(const qnet::Packet& packet)
     // Only the proxy the game configured may speak for other peers.
     if (!FromProxy(sender))
     {
-        ErrorLog("Relayed message from %s ignored: it is not the configured proxy server", Text(sender).c_str());
+        if (ChargeBadMessage(sender, false))
+            ErrorLog("Relayed message from %s ignored: it is not the configured proxy server", Text(sender).c_str());
         return;
     }
     if (m_PeerType != kServer || packet.length < 8)
@@ -1544,7 +1567,8 @@ void NetworkManager::OnProxyServerInit(const qnet::Packet& packet)
     const qnet::SystemAddress& sender = packet.systemAddress;
     if (!FromProxy(sender) || m_PeerType != kServer)
     {
-        ErrorLog("Proxy answer from %s ignored: it is not the configured proxy server", Text(sender).c_str());
+        if (ChargeBadMessage(sender, false))
+            ErrorLog("Proxy answer from %s ignored: it is not the configured proxy server", Text(sender).c_str());
         return;
     }
     m_MessageStream.SetData(packet.data, packet.length);

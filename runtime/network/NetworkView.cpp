@@ -135,7 +135,7 @@ void NetworkView::LeaveUpdateLists()
     m_SyncListNode.Unlink();
 }
 
-NetworkView* NetworkView::Find(const NetworkViewID& id)
+NetworkView* NetworkView::Find(const NetworkViewID& id, bool reportMissing)
 {
     NetworkManager* manager = GetNetworkViewManager();
     if (manager != nullptr)
@@ -143,7 +143,8 @@ NetworkView* NetworkView::Find(const NetworkViewID& id)
             for (NetworkViewListNode* node = list->Begin(); node != list->End(); node = node->next)
                 if (node->owner->m_ViewID == id)
                     return node->owner;
-    ViewAlwaysError("View ID " + id.GetString() + " not found during lookup. Strange behaviour may occur");
+    if (reportMissing)
+        ViewAlwaysError("View ID " + id.GetString() + " not found during lookup. Strange behaviour may occur");
     return nullptr;
 }
 

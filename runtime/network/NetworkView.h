@@ -98,8 +98,8 @@ public:
     static void ReceiveRPC(qnet::RpcParameters* parameters);
 
     // The view with that identifier in the manager's lists, or null (with the
-    // lookup error).
-    static NetworkView* Find(const NetworkViewID& id);
+    // lookup error unless `reportMissing` is false: the caller reports it).
+    static NetworkView* Find(const NetworkViewID& id, bool reportMissing = true);
 
     const NetworkViewID& GetViewID() const { return m_ViewID; }
     void SetViewID(const NetworkViewID& id);

@@ -377,7 +377,10 @@ TEST_F(NetworkManagerTest, AFloodingClientIsClosedAndFramesStayBounded)
         const char* logged;
     };
     const Flood floods[] = {{"unknown identifier", {250, 1, 2}, "Unhandled message 250 from 127.0.0.1"},
-                            {"cut remote call", {qnet::kIdRpc, 0xFF}, "remote call cut short"}};
+                            {"cut remote call", {qnet::kIdRpc, 0xFF}, "remote call cut short"},
+                            {"unreadable state update", {kNetStateUpdate}, "Malformed state update from 127.0.0.1"},
+                            {"unreadable remove-calls command", {kNetRemoveRPCs, 1},
+                             "Malformed remove-RPCs command from 127.0.0.1"}};
     for (const Flood& flood : floods)
     {
         NetworkManager& server = Manager("server");
@@ -427,6 +430,45 @@ TEST_F(NetworkManagerTest, AFloodingClientIsClosedAndFramesStayBounded)
         m_Managers.clear();
         m_Names.clear();
     }
+}
+
+// Well-formed messages the server refuses (a state update for a view that
+// is not there, as after a destroy) are logged a bounded number of times when
+// a client floods them, and the client, which may be honest, stays.
+TEST_F(NetworkManagerTest, RefusedStateUpdatesAreLoggedABoundedNumberOfTimes)
+{
+    NetworkManager& server = Manager("server");
+    ASSERT_EQ(server.InitializeServer(8, 0, false), 0);
+    uint16_t port = uint16_t(server.GetLocalPort());
+    qnet::Peer flooder;
+    ASSERT_TRUE(Join(flooder, port));
+    ASSERT_TRUE(SendRaw(flooder, port, kJoin));
+    ASSERT_FALSE(Take(flooder, kNetClientInit).empty());
+    gLog.clear();
+
+    qnet::BitStream state;
+    state.Write<uint8_t>(kNetStateUpdate);
+    NetworkViewID::MakeAllocatedID(5).Write(state);
+    const size_t kFlood = 2 * NetworkManager::kMaxPacketsPerFrame;
+    for (size_t i = 0; i < kFlood; ++i)
+        ASSERT_TRUE(flooder.Send(state, qnet::kHighPriority, qnet::kReliableOrdered, 0, Loopback(port), false));
+    // All of it waits in the server's kit, then the frames take it all.
+    for (int i = 0; i < 20000 && server.GetPeer().QueuedPackets() < kFlood; ++i)
+        qnet::SleepMS(1);
+    ASSERT_GE(server.GetPeer().QueuedPackets(), kFlood);
+    ASSERT_TRUE(RunUntil([&] { return server.GetPeer().QueuedPackets() == 0; }));
+    int lookups = 0, refusals = 0;
+    for (const std::string& line : gLog)
+    {
+        lookups += line.find("not found during lookup") != std::string::npos ? 1 : 0;
+        refusals += line.find("but the NetworkView doesn't exist") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(refusals, 1);
+    EXPECT_LE(refusals, 80);
+    EXPECT_LE(lookups, 80);
+    EXPECT_FALSE(Logged("keeps sending unknown or malformed messages"));
+    EXPECT_TRUE(flooder.IsConnected(Loopback(port)));
+    EXPECT_EQ(server.GetConnectionCount(), 1);
 }
 
 TEST_F(NetworkManagerTest, ClientRefusesForgedOrShortInitialisation)
