@@ -451,6 +451,7 @@ namespace HTTP
         {
             Stream stream = connection.stream;
             List<OutgoingMessage> batch = new List<OutgoingMessage>();
+            int written = 0;
             try
             {
                 while (true)
@@ -465,10 +466,12 @@ namespace HTTP
                     if (batch.Count == 0 && !isConnected)
                         break;
                     bool closing = false;
-                    foreach (OutgoingMessage message in batch)
+                    for (written = 0; written < batch.Count;)
                     {
+                        OutgoingMessage message = batch[written];
                         byte[] frame = BuildFrame(message.opcode, message.data);
                         stream.Write(frame, 0, frame.Length);
+                        ++written;
                         lock (outgoing)
                             queuedBytes -= message.data.Length;
                         if (message.opcode == kOpClose)
@@ -477,7 +480,7 @@ namespace HTTP
                             break;
                         }
                     }
-                    batch.Clear();
+                    Forget(batch, written);
                     stream.Flush();
                     // After an answered close, or one the reader gave up
                     // with, nothing more is said; our own close waits a
@@ -498,7 +501,19 @@ namespace HTTP
                 if (cause != null && cause.SocketErrorCode == SocketError.TimedOut)
                     Debug.LogError(kQueueFull);
             }
+            Forget(batch, written);
             connection.Dispose();
+        }
+
+        // Messages taken for writing that will never be written (the line
+        // ended, or they came after our close) no longer count as queued:
+        // else the next connection of this client would start near the cap.
+        void Forget(List<OutgoingMessage> batch, int written)
+        {
+            lock (outgoing)
+                for (int i = written; i < batch.Count; ++i)
+                    queuedBytes -= batch[i].data.Length;
+            batch.Clear();
         }
 
         void WaitForReader()

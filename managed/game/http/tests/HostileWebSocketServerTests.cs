@@ -113,6 +113,47 @@ namespace HTTP.Tests
             }
         }
 
+        // Reads exactly `count` bytes; false when the client left first.
+        static bool ReadExactly(NetworkStream stream, byte[] into, int count)
+        {
+            int got = 0;
+            while (got < count)
+            {
+                int n = stream.Read(into, got, count - got);
+                if (n <= 0)
+                    return false;
+                got += n;
+            }
+            return true;
+        }
+
+        // The payload length of the client's next frame with that opcode (-1: it left).
+        static long ReadFrameLength(NetworkStream stream, int opcode)
+        {
+            byte[] header = new byte[8];
+            while (true)
+            {
+                if (!ReadExactly(stream, header, 2))
+                    return -1;
+                int op = header[0] & 0x0F;
+                long length = header[1] & 0x7F;
+                int extra = length == 126 ? 2 : length == 127 ? 8 : 0;
+                if (extra > 0)
+                {
+                    if (!ReadExactly(stream, header, extra))
+                        return -1;
+                    length = 0;
+                    for (int i = 0; i < extra; ++i)
+                        length = (length << 8) | header[i];
+                }
+                byte[] rest = new byte[4 + length];
+                if (!ReadExactly(stream, rest, rest.Length))
+                    return -1;
+                if (op == opcode)
+                    return length;
+            }
+        }
+
         class Client
         {
             public WebSocket socket = new WebSocket();
@@ -215,6 +256,48 @@ namespace HTTP.Tests
                 Assert.Greater(pings, 1000);
                 Assert.LessOrEqual(most, 2 * 125, "one pong waits, one is being written");
                 StringAssert.Contains("does not take what is sent", log.Text);
+            }
+        }
+
+        // A message whose write timed out is no longer counted as queued: the
+        // same client connects again and sends as much as the cap lets it.
+        [Test]
+        public void AMessageLostWithItsLineLeavesTheQueueEmptyForTheNext()
+        {
+            long cap = WebSocket.maximumQueuedBytes;
+            WebSocket.maximumQueuedBytes = 4 * 1024 * 1024;
+            ManualResetEvent release = new ManualResetEvent(false);
+            byte[] block = new byte[3 * 1024 * 1024];
+            try
+            {
+                Client client;
+                using (LogRecorder log = new LogRecorder())
+                using (RawServer silent = new RawServer(4096, stream => release.WaitOne()))
+                {
+                    client = new Client(silent.Url, 300);
+                    client.socket.Send(block);
+                    WsPeer.FramesUntil(() => client.closes == 1);
+                    StringAssert.Contains("does not take what is sent", log.Text);
+                    Assert.AreEqual(0, client.socket.QueuedBytes, "nothing waits once the line is gone");
+                }
+                long received = 0;
+                using (RawServer reading = new RawServer(0, stream => received = ReadFrameLength(stream, WebSocket.kOpBinary)))
+                {
+                    client.socket.Connect(reading.Url, null);
+                    WsPeer.FramesUntil(() => client.socket.connectDone);
+                    Assert.IsTrue(client.socket.isConnected, "connected again");
+                    client.socket.Send(block);
+                    WsPeer.FramesUntil(() => reading.done);
+                    Assert.IsNull(reading.failure);
+                    Assert.AreEqual(block.Length, received, "the second line carries the message");
+                    client.socket.Close(1000, "done");
+                    WsPeer.FramesUntil(() => client.closes == 2);
+                }
+            }
+            finally
+            {
+                release.Set();
+                WebSocket.maximumQueuedBytes = cap;
             }
         }
 
