@@ -814,7 +814,13 @@ void Animator::ApplyRootMotion()
             --m_MoveOrIKHandlerDepth;
     }
     else if (hasRootMotion && m_ApplyRootMotion)
+    {
+        // The bodies it moves reach scripts too (a character controller's hits).
+        ++m_MoveOrIKHandlerDepth;
         ApplyBuiltinRootMotion(*own);
+        if (InstanceIDToObjectAnyThread(id) == this)
+            --m_MoveOrIKHandlerDepth;
+    }
     else
         ApplyRootTransformCurves(*own);
     // A handler may have destroyed the animator, its object or its data.

@@ -359,7 +359,8 @@ private:
     EvaluationData m_Data;
     // Inside this animator's main-thread write step: dropped data is retired.
     int m_WriteStepDepth = 0;
-    // Inside this animator's "OnAnimatorMove" or "OnAnimatorIK" handlers.
+    // Inside this animator's "OnAnimatorMove" or "OnAnimatorIK" handlers, or its builtin root motion
+    // (whose bodies reach scripts).
     int m_MoveOrIKHandlerDepth = 0;
     // The hierarchy layout (parent changes, animators come and gone) its
     // sets last claimed their Transforms under; all ones: not claimed yet.

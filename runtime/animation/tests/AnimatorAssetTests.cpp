@@ -1480,6 +1480,7 @@ struct ListenerLog
     bool handleBuiltin = false;
     std::function<void(Animator&, int)> onIK;
     std::function<void(Animator&)> onMove;
+    std::function<void(Animator&)> onBuiltinMove;
 };
 ListenerLog& Listened()
 {
@@ -1517,12 +1518,15 @@ public:
                 if (Component* animator = static_cast<AnimatorListener*>(o)->GetGameObjectPtr()->FindComponentExactClass(kClassAnimator))
                     Listened().onMove(*static_cast<Animator*>(animator));
         }, 0);
-        RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, [](Object*, int, MessageData& data) {
+        RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, [](Object* o, int, MessageData& data) {
             RootMotionPayload& payload = *reinterpret_cast<RootMotionPayload*>(data.data);
             ++Listened().builtinMoves;
             Listened().lastPayload = payload;
             if (Listened().handleBuiltin)
                 payload.handled = 1;
+            if (Listened().onBuiltinMove)
+                if (Component* animator = static_cast<AnimatorListener*>(o)->GetGameObjectPtr()->FindComponentExactClass(kClassAnimator))
+                    Listened().onBuiltinMove(*static_cast<Animator*>(animator));
         }, kMessageParameterAnimatorRootMotion);
     }
     uint32_t mask = 0;
@@ -1753,6 +1757,31 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToScriptsThenBodiesThenTheTransform)
     EXPECT_EQ(Listened().builtinMoves, 2);
     EXPECT_LT(Magnitude(top->WorldPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
     EXPECT_LT(Magnitude(animator->GetRootPosition() - Vector3f(1.0f, 2.0f, 3.0f)), 1e-4f);
+}
+
+// The builtin root motion moves a body, and a body's handlers reach scripts
+// (a character controller's hit): an update of the same animator from there
+// is refused like one from "OnAnimatorMove", never recursed into.
+TEST_F(AnimatorUpdateTest, AnUpdateFromABodyMovedByRootMotionIsRefused)
+{
+    Transform* top = nullptr;
+    Animator* animator = HumanAnimator(top);
+    ASSERT_TRUE(animator->HasEvaluationData());
+    Listen(top, 0);
+    int depth = 0;
+    Listened().onBuiltinMove = [&](Animator& self) {
+        // (bounded, so that a missing refusal fails instead of overflowing the stack)
+        if (++depth < 4)
+            self.Update(0.1f);
+    };
+    LogCapture log;
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().builtinMoves, 1);
+    EXPECT_TRUE(HasText(log, "Animator.Update is refused while the same Animator is updating"));
+    // Outside the step the animator steps again.
+    Listened().onBuiltinMove = nullptr;
+    animator->Update(0.1f);
+    EXPECT_EQ(Listened().builtinMoves, 2);
 }
 
 // A curve of the animator's own Transform is the root pass's: a script that
