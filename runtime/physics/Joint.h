@@ -246,6 +246,9 @@ public:
     SpringJoint(MemoryLabel label, int creationMode) : Joint(label, creationMode) {}
     QORTA_DECLARE_JOINT_KIND(SpringJoint)
     void ResetToDefaults() override;
+    // A stored distance that is not a number takes the other one, which the
+    // kit's ordering gave the joint anyway (both NaN: the defaults).
+    void CheckConsistency() override;
 
     float GetSpring() const { return m_Spring; }
     void SetSpring(float spring);

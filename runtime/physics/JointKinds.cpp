@@ -179,6 +179,25 @@ void SpringJoint::SetMaxDistance(float distance)
     RewriteDistances();
 }
 
+void SpringJoint::CheckConsistency()
+{
+    Joint::CheckConsistency();
+    const bool minNaN = std::isnan(m_MinDistance), maxNaN = std::isnan(m_MaxDistance);
+    if (!minNaN && !maxNaN)
+        return;
+    LogStringFormat(kLogModeError, GetInstanceID(), "SpringJoint: a stored %s that is not a number is refused",
+                    minNaN && maxNaN ? "minDistance and maxDistance" : minNaN ? "minDistance" : "maxDistance");
+    if (minNaN && maxNaN)
+    {
+        m_MinDistance = 0.0f;
+        m_MaxDistance = 0.5f;
+    }
+    else if (minNaN)
+        m_MinDistance = m_MaxDistance;
+    else
+        m_MaxDistance = m_MinDistance;
+}
+
 void SpringJoint::RewriteDistances()
 {
     Rewrite([&](qphys::JointDesc& desc) {

@@ -4,9 +4,11 @@
 #include "platform/physics/PhysicsKit.h"
 #include "runtime/physics/Joint.h"
 #include "runtime/physics/Rigidbody.h"
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/transfer/TypeTree.h"
 
@@ -567,6 +569,40 @@ TEST_F(JointTest, StoredFormsFollowTheirLayouts)
     LoadBytes(*springCopy, StoredBytes(*spring));
     EXPECT_EQ(springCopy->m_Spring, 7.0f);
     EXPECT_EQ(springCopy->GetAxis(), Vector3f(1.0f, 0.0f, 0.0f));
+    // Stored distances that are not numbers are refused as the load checks
+    // them: the component keeps what the kit joint gets.
+    struct StoredDistances
+    {
+        float min, max;
+        float keptMin, keptMax;
+        const char* logged;
+    } const stored[] = {
+        {1.0f, NAN, 1.0f, 1.0f, "SpringJoint: a stored maxDistance that is not a number is refused"},
+        {NAN, 2.0f, 2.0f, 2.0f, "SpringJoint: a stored minDistance that is not a number is refused"},
+        {NAN, NAN, 0.0f, 0.5f, "SpringJoint: a stored minDistance and maxDistance that is not a number is refused"},
+        {1.0f, 2.0f, 1.0f, 2.0f, nullptr},
+    };
+    for (const StoredDistances& c : stored)
+    {
+        SCOPED_TRACE(testing::Message() << c.min << " to " << c.max);
+        Qorta::GameObject* loadedObject = NewObject("S3");
+        AddBody(loadedObject);
+        SpringJoint* loaded = AddJoint<SpringJoint>(loadedObject, kClassSpringJoint);
+        loaded->m_MinDistance = c.min;
+        loaded->m_MaxDistance = c.max;
+        const std::string bytes = StoredBytes(*loaded);
+        loaded->m_MinDistance = loaded->m_MaxDistance = 7.0f;
+        LogCapture log;
+        LoadBytes(*loaded, bytes);
+        loaded->CheckConsistency();
+        loaded->AwakeAfterLoad(kDidLoadFromDisk);
+        EXPECT_EQ(loaded->GetMinDistance(), c.keptMin);
+        EXPECT_EQ(loaded->GetMaxDistance(), c.keptMax);
+        ASSERT_NE(loaded->GetKitJoint(), nullptr);
+        EXPECT_EQ(SpringOf(loaded).minDistance, c.keptMin);
+        EXPECT_EQ(SpringOf(loaded).maxDistance, c.keptMax);
+        EXPECT_EQ(c.logged != nullptr && HasText(log, c.logged), c.logged != nullptr);
+    }
     HingeJoint* hinge = AddJoint<HingeJoint>(NewObject("H"), kClassHingeJoint);
     hinge->m_Limits = JointLimits{-10, 0.5f, 9, 20, 0.25f, 9};
     hinge->m_Motor = JointMotor{30, 4, 1};
