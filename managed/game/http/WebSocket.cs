@@ -630,8 +630,19 @@ namespace HTTP
                     break;
                 case kOpClose:
                     closeCode = payload.Length >= 2 ? (payload[0] << 8) | payload[1] : kCloseNoStatus;
-                    closeReason = payload.Length > 2 ? encoding.GetString(payload, 2, payload.Length - 2) : "";
                     closeReceived = true;
+                    try
+                    {
+                        // The reason is text too: UTF-8 throughout.
+                        closeReason = payload.Length > 2 ? strictText.GetString(payload, 2, payload.Length - 2) : "";
+                    }
+                    catch (ArgumentException)
+                    {
+                        closeReason = "";
+                        Debug.LogError(kInvalidText);
+                        Close(kCloseInvalidText, "invalid text");
+                        return false;
+                    }
                     Close(closeCode, closeReason);
                     return false;
                 case kOpPing:

@@ -179,6 +179,7 @@ namespace HTTP.Tests
         [TestCase("reserved bit 3", 0x92, "ok", false, 1002, "reserved bits")]
         [TestCase("bytes that are not UTF-8", 0x81, "\xC3\x28", false, 1007, "not UTF-8")]
         [TestCase("a cut character", 0x81, "ab\xE2\x82", false, 1007, "not UTF-8")]
+        [TestCase("a close reason that is not UTF-8", 0x88, "\x03\xE8\xC3\x28", false, 1007, "not UTF-8")]
         public void AFrameAServerMayNotSendFailsTheConnection(string what, int firstByte, string payload, bool masked,
                                                               int code, string logged)
         {
