@@ -92,7 +92,8 @@ void NetworkManager::OnRequestViewIDBatch(qnet::RpcParameters* parameters)
     int player = self->FindPlayerIndex(parameters->sender);
     if (player < 0)
     {
-        self->ErrorLog("Failed to send RPC batch to because he is not in the player list!");
+        if (self->ChargeBadMessage(parameters->sender, false))
+            self->ErrorLog("Failed to send RPC batch to because he is not in the player list!");
         return;
     }
     uint32_t batch = self->m_ViewIDAllocator.AllocateBatch(player);
@@ -114,7 +115,8 @@ void NetworkManager::OnReceiveViewIDBatch(qnet::RpcParameters* parameters)
     uint32_t batch = 0;
     if (!in.Read(batch) || self->m_PeerType != kClient || parameters->sender != self->m_ServerAddress)
     {
-        self->ErrorLog("Failed receiving RPC batch index");
+        if (self->ChargeBadMessage(parameters->sender, false))
+            self->ErrorLog("Failed receiving RPC batch index");
         return;
     }
     self->m_ViewIDAllocator.FeedReceivedBatch(batch);
@@ -182,7 +184,8 @@ void NetworkManager::OnNetworkDestroy(qnet::RpcParameters* parameters)
     NetworkViewID id;
     if (!id.Read(in))
     {
-        self->ErrorLog("Malformed network destroy from %s dropped", parameters->sender.ToString(true).c_str());
+        if (self->ChargeBadMessage(parameters->sender, false))
+            self->ErrorLog("Malformed network destroy from %s dropped", parameters->sender.ToString(true).c_str());
         return;
     }
     self->FullLog("Network destroying view ID '%s'", id.GetString().c_str());
@@ -195,9 +198,11 @@ void NetworkManager::OnNetworkDestroy(qnet::RpcParameters* parameters)
                        : false;
     if (!allowed)
     {
-        EngineRpcLog(kLogModeError, "Network destroy of view ID '%s' from %s refused: only the server or the view's "
-                                    "owner may destroy it",
-                     id.GetString().c_str(), parameters->sender.ToString(true).c_str());
+        if (self->ChargeBadMessage(parameters->sender, false))
+            EngineRpcLog(kLogModeError,
+                         "Network destroy of view ID '%s' from %s refused: only the server or the view's owner may "
+                         "destroy it",
+                         id.GetString().c_str(), parameters->sender.ToString(true).c_str());
         return;
     }
     uint32_t group = 0;

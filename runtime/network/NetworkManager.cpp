@@ -1450,7 +1450,7 @@ void NetworkManager::OnStateMessage(const qnet::Packet& packet, const qnet::Syst
     {
         if (ChargeBadMessage(carrier, false))
         {
-            AlwaysError("View ID %s not found during lookup. Strange behaviour may occur", view.GetString().c_str());
+            NetworkView::ReportMissing(view);
             ErrorLog("Received state update for view id' %s' but the NetworkView doesn't exist",
                      view.GetString().c_str());
         }

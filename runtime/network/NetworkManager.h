@@ -299,6 +299,10 @@ public:
     // kMaxPacketsPerFrame; the rest wait for the next frame).
     int GetPacketsLastFrame() const { return m_PacketsLastFrame; }
     static constexpr int kMaxPacketsPerFrame = 1024;
+    // Charges one refused message to the system it came from: true while its
+    // allowance lasts (the refusal is then logged). Past it a system is
+    // closed when `mayClose`, else its refusals are only no longer logged.
+    bool ChargeBadMessage(const qnet::SystemAddress& sender, bool mayClose = true);
 
     // Log functions of every networking operation, gated by the log level.
     void ErrorLog(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -335,7 +339,6 @@ private:
     void FailedToConnect(int error);
     void OnPunchthrough(const qnet::Packet& packet, uint8_t id);
     bool FromProxy(const qnet::SystemAddress& sender) const;
-    bool ChargeBadMessage(const qnet::SystemAddress& sender, bool mayClose = true);
     void CloseMisbehavingSystem(const qnet::SystemAddress& sender);
 
     bool m_MessageQueueRunning = true;

@@ -654,8 +654,9 @@ void NetworkView::ReceiveRPC(qnet::RpcParameters* parameters)
     // would otherwise have its calls run, relayed and buffered.
     if (!manager->AcceptsCallFrom(parameters->sender))
     {
-        RpcError(0, "RPC '%s' from %s dropped: the sender is not a player of this game", name,
-                 parameters->sender.ToString(true).c_str());
+        if (manager->ChargeBadMessage(parameters->sender, false))
+            RpcError(0, "RPC '%s' from %s dropped: the sender is not a player of this game", name,
+                     parameters->sender.ToString(true).c_str());
         return;
     }
     bool relayFlag = false;
@@ -671,8 +672,9 @@ void NetworkView::ReceiveRPC(qnet::RpcParameters* parameters)
         uint32_t target = 0;
         if (!stream.Read(target))
         {
-            manager->ErrorLog("RPC '%s' from %s dropped: its relay target is cut short", name,
-                              parameters->sender.ToString(true).c_str());
+            if (manager->ChargeBadMessage(parameters->sender, false))
+                manager->ErrorLog("RPC '%s' from %s dropped: its relay target is cut short", name,
+                                  parameters->sender.ToString(true).c_str());
             return;
         }
         manager->FullLog("Relay RPC to specifc target - player ID %s", std::to_string(target).c_str());
@@ -689,11 +691,17 @@ void NetworkView::ReceiveRPC(qnet::RpcParameters* parameters)
             manager->RelayRPCToPlayer(name, relayed, int(int32_t(target)));
         return;
     }
-    NetworkView* view = NetworkView::Find(viewID);
+    // (A call for a view that is not there, as after a destroy, is logged a
+    // bounded number of times when a system keeps sending them.)
+    NetworkView* view = NetworkView::Find(viewID, false);
     if (view == nullptr)
     {
-        manager->ErrorLog("Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name,
-                          viewID.GetString().c_str());
+        if (manager->ChargeBadMessage(parameters->sender, false))
+        {
+            NetworkView::ReportMissing(viewID);
+            manager->ErrorLog("Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name,
+                              viewID.GetString().c_str());
+        }
         return;
     }
     if (!manager->IsReceivingEnabled(parameters->sender, view->GetGroup()))

@@ -144,8 +144,13 @@ NetworkView* NetworkView::Find(const NetworkViewID& id, bool reportMissing)
                 if (node->owner->m_ViewID == id)
                     return node->owner;
     if (reportMissing)
-        ViewAlwaysError("View ID " + id.GetString() + " not found during lookup. Strange behaviour may occur");
+        ReportMissing(id);
     return nullptr;
+}
+
+void NetworkView::ReportMissing(const NetworkViewID& id)
+{
+    ViewAlwaysError("View ID " + id.GetString() + " not found during lookup. Strange behaviour may occur");
 }
 
 void NetworkView::SetViewID(const NetworkViewID& id)

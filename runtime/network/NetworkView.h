@@ -100,6 +100,8 @@ public:
     // The view with that identifier in the manager's lists, or null (with the
     // lookup error unless `reportMissing` is false: the caller reports it).
     static NetworkView* Find(const NetworkViewID& id, bool reportMissing = true);
+    // The lookup error for an identifier no view has.
+    static void ReportMissing(const NetworkViewID& id);
 
     const NetworkViewID& GetViewID() const { return m_ViewID; }
     void SetViewID(const NetworkViewID& id);

@@ -273,6 +273,74 @@ TEST_F(NetworkRPCRoutingTest, StateIsTakenOnlyFromTheViewsOwner)
     ASSERT_TRUE(RunUntil([&] { return view->GetHasReceivedInitialState(); }));
 }
 
+// Calls the server refuses, flooded by a connected system, are logged a
+// bounded number of times each, and neither caller is closed for them (the
+// frame cap keeps the frames short).
+TEST_F(NetworkRPCRoutingTest, RefusedCallsAreLoggedABoundedNumberOfTimes)
+{
+    NetworkView::RegisterRPCName("Hello");
+    // A sender for each flood: each has its own allowance.
+    qnet::Peer* players[2] = {Client(), Client()};
+    NetworkView* view = NewView();
+    view->SetViewID(NetworkViewID::MakeSceneID(1));
+    qnet::Peer* strangers[2] = {new qnet::Peer(), new qnet::Peer()};
+    for (qnet::Peer* stranger : strangers)
+    {
+        m_Peers.push_back(stranger);
+        ASSERT_TRUE(stranger->Startup(2, 1, 0));
+        ASSERT_TRUE(stranger->Connect("127.0.0.1", ServerPort(), nullptr, 0));
+        ASSERT_TRUE(RunUntil([&] { return stranger->IsConnected(Server()); }));
+    }
+    auto callOn = [](const NetworkViewID& id) {
+        qnet::BitStream call;
+        id.Write(call);
+        uint8_t mode = 1; // others
+        call.WriteBits(&mode, 3, true);
+        call.Write<uint32_t>(5);
+        return call;
+    };
+    qnet::BitStream destroy;
+    view->GetViewID().Write(destroy);
+    struct Flood
+    {
+        const char* what;
+        qnet::Peer* from;
+        const char* name;
+        qnet::BitStream arguments;
+        std::vector<const char*> logged;
+    } floods[] = {
+        {"a call from a stranger", strangers[0], "Hello", callOn(view->GetViewID()),
+         {"dropped: the sender is not a player of this game"}},
+        {"a call on a view that is not there", players[0], "Hello", callOn(NetworkViewID::MakeSceneID(9)),
+         {"doesn't exist", "not found during lookup"}},
+        {"a destroy of a view not its own", players[1], kRPCNetworkDestroy, std::move(destroy),
+         {"only the server or the view's owner may destroy it"}},
+        {"a batch asked for by a stranger", strangers[1], kRPCRequestViewIDBatch, qnet::BitStream(),
+         {"not in the player list"}},
+    };
+    const size_t kFlood = 2 * NetworkManager::kMaxPacketsPerFrame;
+    for (Flood& f : floods)
+    {
+        SCOPED_TRACE(f.what);
+        nettest::RecordedLog().clear();
+        const size_t queued = m_Manager->GetPeer().QueuedPackets();
+        for (size_t i = 0; i < kFlood; ++i)
+            ASSERT_TRUE(Call(f.from, f.name, f.arguments));
+        for (int i = 0; i < 20000 && m_Manager->GetPeer().QueuedPackets() < queued + kFlood; ++i)
+            qnet::SleepMS(1);
+        ASSERT_GE(m_Manager->GetPeer().QueuedPackets(), queued + kFlood);
+        ASSERT_TRUE(RunUntil([&] { return m_Manager->GetPeer().QueuedPackets() == 0; }));
+        for (const char* part : f.logged)
+        {
+            EXPECT_GE(nettest::LogCount(part), 1) << part;
+            EXPECT_LE(nettest::LogCount(part), 80) << part;
+        }
+        EXPECT_FALSE(nettest::Logged("keeps sending unknown or malformed messages"));
+        EXPECT_TRUE(f.from->IsConnected(Server()));
+    }
+    EXPECT_NE(NetworkView::Find(view->GetViewID(), false), nullptr) << "the view stays";
+}
+
 TEST_F(NetworkRPCRoutingTest, CallsFromAPeerThatHasNotJoinedAreDropped)
 {
     NetworkView::RegisterRPCName("Hello");
