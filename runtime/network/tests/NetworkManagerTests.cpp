@@ -68,6 +68,9 @@ qnet::SystemAddress Loopback(uint16_t port)
     return a;
 }
 
+// A raw peer's join: the request and protocol version 1.
+const std::vector<uint8_t> kJoin = {kNetRequestClientInit, 0, 0, 0, 1};
+
 class NetworkManagerTest : public testing::Test
 {
 protected:
@@ -124,6 +127,11 @@ protected:
             return false;
         return RunUntil([&] { return raw.IsConnected(Loopback(port)); });
     }
+    // Connects the raw peer and joins it as a player (its initialisation arrives).
+    bool JoinAsPlayer(qnet::Peer& raw, uint16_t port)
+    {
+        return Join(raw, port) && SendRaw(raw, port, kJoin) && !Take(raw, kNetClientInit).empty();
+    }
     bool SendRaw(qnet::Peer& raw, uint16_t port, const std::vector<uint8_t>& bytes)
     {
         return raw.Send(bytes.data(), uint32_t(bytes.size()), qnet::kHighPriority, qnet::kReliableOrdered, 0,
@@ -150,8 +158,6 @@ protected:
     std::vector<NetworkManager*> m_Managers;
     std::vector<std::string> m_Names;
 };
-
-const std::vector<uint8_t> kJoin = {kNetRequestClientInit, 0, 0, 0, 1};
 
 // A message the proxy relays from `from` (135, the address, the inner
 // identifier); a join adds its version after it.
@@ -441,9 +447,7 @@ TEST_F(NetworkManagerTest, RefusedStateUpdatesAreLoggedABoundedNumberOfTimes)
     ASSERT_EQ(server.InitializeServer(8, 0, false), 0);
     uint16_t port = uint16_t(server.GetLocalPort());
     qnet::Peer flooder;
-    ASSERT_TRUE(Join(flooder, port));
-    ASSERT_TRUE(SendRaw(flooder, port, kJoin));
-    ASSERT_FALSE(Take(flooder, kNetClientInit).empty());
+    ASSERT_TRUE(JoinAsPlayer(flooder, port));
     gLog.clear();
 
     qnet::BitStream state;
@@ -735,9 +739,7 @@ TEST_F(NetworkManagerTest, GroupsQuitAndStateForViewsThatDoNotExist)
     ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
     uint16_t port = uint16_t(server.GetLocalPort());
     qnet::Peer raw;
-    ASSERT_TRUE(Join(raw, port));
-    ASSERT_TRUE(SendRaw(raw, port, kJoin));
-    ASSERT_FALSE(Take(raw, kNetClientInit).empty());
+    ASSERT_TRUE(JoinAsPlayer(raw, port));
     qnet::SystemAddress rawAddress = Loopback(raw.GetBoundPort());
 
     // Groups 0..31 select one bit; 32 and above select none.
