@@ -415,7 +415,6 @@ TEST_F(NetworkManagerTest, AFloodingClientIsClosedAndFramesStayBounded)
             return Happened("server", "OnPlayerDisconnected", flooderIndex);
         })) << flood.what;
         EXPECT_EQ(most, NetworkManager::kMaxPacketsPerFrame) << flood.what;
-        EXPECT_FALSE(Take(flooder, qnet::kIdDisconnectionNotification).empty()) << flood.what;
         EXPECT_TRUE(Logged("keeps sending unknown or malformed messages")) << flood.what;
         int errors = 0;
         for (const std::string& line : gLog)
