@@ -134,10 +134,76 @@ const std::vector<std::string>& DataFolderScenePaths()
     return kPaths;
 }
 
-bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& options, std::string& error)
+namespace
 {
-    std::filesystem::path folder(dataFolder);
+// WriteDataFolder's steps and what they hand on: the shared assets' writer and
+// the objects every scene refers to, made in the order they are stored.
+class DataFolderWriting
+{
+public:
+    DataFolderWriting(const std::string& dataFolder, const DataFolderOptions& options, std::string& error)
+        : folder(dataFolder), options(options), error(error)
+    {
+    }
+    bool Write();
+
+private:
+    bool MakeSharedAssets();
+    void MakeSharedShaders();
+    void MakeBuiltinFontObjects();
+    void MakeSharedMaterials();
+    void ChooseScenes();
+    void WriteScene(size_t sceneIndex);
+    void WriteLevelSharedAssets(size_t sceneIndex, SerializedFileWriter& writer, int64_t& localID);
+    void MapFirstSceneReferences(SerializedFileWriter& writer, int& resourcesFile, int& firstSharedFile);
+    void AddStoredManagers(SerializedFileWriter& writer, int64_t& localID);
+    void WriteDefaultResources();
+
+
+    std::filesystem::path folder;
+    const DataFolderOptions& options;
+    std::string& error;
     std::error_code code;
+    std::vector<Object*> managers;
+    std::vector<Qorta::GameObject*> sceneRoots;
+    bool written = true;
+    SaveObjects save;
+    bool scripted = false;
+    SerializedFileWriter shared;
+    Shader* diffuse = nullptr;
+    Shader* prePassLighting = nullptr;
+    Shader* collectShadows = nullptr;
+    Shader* combineDepthNormals = nullptr;
+    Qorta::Material* diffuseMaterial = nullptr;
+    Shader* lineShader = nullptr;
+    Qorta::Material* lineMaterial = nullptr;
+    std::vector<std::pair<Shader*, std::string>> uiKitShaders;
+    std::string fontBytes;
+    Shader* fontShader = nullptr;
+    Texture2D* fontTexture = nullptr;
+    Font* font = nullptr;
+    Qorta::Material* fontMaterial = nullptr;
+    bool builtinFont = false;
+    Shader* particleShader = nullptr;
+    Texture2D* particleTexture = nullptr;
+    Qorta::Material* particleMaterial = nullptr;
+    Shader* spriteShader = nullptr;
+    Qorta::Material* spriteMaterial = nullptr;
+    Shader* blitCopyShader = nullptr;
+    Shader* haloShader = nullptr;
+    Shader* flareShader = nullptr;
+    DemoTextures demo;
+    bool game = false;
+    bool plugins = false;
+    bool persistence = false;
+    std::vector<SceneObjects> scenes;
+    PlayFieldAtlas fieldAtlas;
+    std::vector<AudioClip*> fieldClips;
+    MonoScript* terrainScript = nullptr;
+};
+
+bool DataFolderWriting::Write()
+{
     std::filesystem::create_directories(folder / "Managed", code);
     if (code)
     {
@@ -145,17 +211,71 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         return false;
     }
 
-    std::vector<Object*> managers;
-    std::vector<Qorta::GameObject*> sceneRoots;
-    bool written = true;
+    if (!MakeSharedAssets())
+        return false;
+    MakeSharedShaders();
+    MakeBuiltinFontObjects();
+    MakeSharedMaterials();
+    ChooseScenes();
+    for (size_t sceneIndex = 0; sceneIndex < scenes.size(); ++sceneIndex)
+        WriteScene(sceneIndex);
 
+    // The first scene's preload list; nothing in it needs preloading yet.
+    written = written && WriteFile(folder / kSharedAssetsFileName, shared.Build(), error);
+
+    WriteDefaultResources();
+
+    for (Qorta::GameObject* gameObject : sceneRoots)
+        DestroyGameObjectHierarchy(*gameObject);
+    // The demo text's layout, kept by the text-mesh cache.
+    ClearCachedTextMeshes();
+    for (Object* object : managers)
+        DestroyObjectNoChecks(object);
+
+    std::vector<std::string> assemblies = options.gameAssemblies;
+    if (!options.engineAssembly.empty())
+        assemblies.insert(assemblies.begin(), options.engineAssembly);
+    for (const std::string& path : assemblies)
+    {
+        if (!written)
+            break;
+        std::filesystem::path assembly(path);
+        const std::filesystem::path copy = folder / "Managed" / assembly.filename();
+        std::filesystem::copy_file(assembly, copy, std::filesystem::copy_options::overwrite_existing, code);
+        if (code)
+        {
+            error = "could not copy " + path + ": " + code.message();
+            written = false;
+        }
+        else
+            written = WriteAssemblyDigest(copy.string(), error);
+    }
+    // Always written, so that keys of an earlier build do not stay behind.
+    // The bundle is the Data folder's parent, as the player finds it.
+    std::filesystem::path bundle = std::filesystem::absolute(folder, code).lexically_normal();
+    if (!bundle.has_filename())
+        bundle = bundle.parent_path();
+    const std::filesystem::path info = bundle.parent_path() / DeviceBundle::kInfoFileName;
+    if (written)
+    {
+        std::ofstream file(info, std::ios::binary | std::ios::trunc);
+        file << BundleInfoText(options);
+        if (!file.good())
+        {
+            error = "could not write " + info.string();
+            written = false;
+        }
+    }
+    return written;
+}
+
+bool DataFolderWriting::MakeSharedAssets()
+{
     // The shared assets: the preload list first, then the save kit's scripts and prefab.
-    SaveObjects save;
-    const bool scripted = !options.gameAssemblies.empty();
+    scripted = !options.gameAssemblies.empty();
     PreloadData* preload = static_cast<PreloadData*>(
         Object::CreateByClassID(kClassPreloadData, 0, kMemBaseObject, kCreateObjectDefault));
     managers.push_back(preload);
-    SerializedFileWriter shared;
     int64_t sharedID = kPreloadDataLocalID;
     shared.AddObject(sharedID, *preload);
     if (scripted)
@@ -191,24 +311,27 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         if (save.tour != nullptr)
             sceneRoots.push_back(save.tour);
     }
+    return true;
+}
 
+void DataFolderWriting::MakeSharedShaders()
+{
     // The "Diffuse" shader and a material drawn with it; the script mapper
     // names the shader.
-    Shader* diffuse = NewShaderAsset(DiffuseShaderText());
+    diffuse = NewShaderAsset(DiffuseShaderText());
     // The deferred lighting light shader lives in the default resources; the
     // script mapper names it for the cameras that light through the pre-pass.
-    Shader* prePassLighting = NewShaderAsset(PrePassLightingShaderText());
+    prePassLighting = NewShaderAsset(PrePassLightingShaderText());
     if (prePassLighting != nullptr)
         managers.push_back(prePassLighting);
     // Its companions: the main light's screen-space shadow and the
     // depth-normals texture.
-    Shader* collectShadows = NewShaderAsset(PrePassCollectShadowsShaderText());
+    collectShadows = NewShaderAsset(PrePassCollectShadowsShaderText());
     if (collectShadows != nullptr)
         managers.push_back(collectShadows);
-    Shader* combineDepthNormals = NewShaderAsset(CombineDepthNormalsShaderText());
+    combineDepthNormals = NewShaderAsset(CombineDepthNormalsShaderText());
     if (combineDepthNormals != nullptr)
         managers.push_back(combineDepthNormals);
-    Qorta::Material* diffuseMaterial = nullptr;
     if (diffuse != nullptr)
     {
         managers.push_back(diffuse);
@@ -222,8 +345,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         shared.AddObject(kDiffuseMaterialLocalID, *diffuseMaterial);
     }
     // The demo line draws in its vertices' colour (the script's orange).
-    Shader* lineShader = NewShaderAsset(VertexColorShaderText());
-    Qorta::Material* lineMaterial = nullptr;
+    lineShader = NewShaderAsset(VertexColorShaderText());
     if (lineShader != nullptr)
     {
         managers.push_back(lineShader);
@@ -238,7 +360,6 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
 
     // The UI kit's batches and the canvas's default materials find their
     // shaders by name (the kit's first: the play field draws with it).
-    std::vector<std::pair<Shader*, std::string>> uiKitShaders;
     std::vector<UiKitShader> byName = UiKitShaderTexts();
     byName.push_back({"UI/Default", UIDefaultShaderText()});
     byName.push_back({"UI/Default Font", UIDefaultFontShaderText()});
@@ -258,29 +379,35 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             uiKitShaders.emplace_back(shader, kit.name);
         }
     StoreNamedShaderDependencies(uiKitShaders);
+}
 
+void DataFolderWriting::MakeBuiltinFontObjects()
+{
     // The built-in font's objects, filled below with the default resources;
     // the first scene's text refers to them there.
     std::ifstream fontFile(DataFolderBuiltinFont::kSource, std::ios::binary);
-    const std::string fontBytes((std::istreambuf_iterator<char>(fontFile)), std::istreambuf_iterator<char>());
-    Shader* fontShader = NewShaderAsset(FontShaderText());
-    auto* fontTexture =
+    fontBytes = std::string((std::istreambuf_iterator<char>(fontFile)), std::istreambuf_iterator<char>());
+    fontShader = NewShaderAsset(FontShaderText());
+    fontTexture =
         static_cast<Texture2D*>(Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
-    auto* font = static_cast<Font*>(Object::CreateByClassID(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
-    auto* fontMaterial = static_cast<Qorta::Material*>(
+    font = static_cast<Font*>(Object::CreateByClassID(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
+    fontMaterial = static_cast<Qorta::Material*>(
         Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
     for (Object* object : std::initializer_list<Object*>{ fontShader, fontTexture, font, fontMaterial })
         if (object != nullptr)
             managers.push_back(object);
-    const bool builtinFont =
+    builtinFont =
         !fontBytes.empty() && fontShader != nullptr && fontTexture != nullptr && font != nullptr && fontMaterial != nullptr;
+}
 
+void DataFolderWriting::MakeSharedMaterials()
+{
     // The particle shader, its soft round texture and the material the demo
     // fountain draws with.
     const DataFolderParticleMaterial particles = NewDataFolderParticleMaterial();
-    Shader* particleShader = particles.shader;
-    Texture2D* particleTexture = particles.texture;
-    Qorta::Material* particleMaterial = particles.material;
+    particleShader = particles.shader;
+    particleTexture = particles.texture;
+    particleMaterial = particles.material;
     if (particleMaterial != nullptr)
     {
         managers.push_back(particleShader);
@@ -294,8 +421,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     // The sprites' material: the texture (each renderer's sprite) times the
     // vertex colour (its tint). The default resources hold the same pair for
     // sprite renderers made at run time.
-    Shader* spriteShader = NewShaderAsset(TextureTimesVertexColorShaderText("Sprites/Default", "Sprite Texture"));
-    Qorta::Material* spriteMaterial = nullptr;
+    spriteShader = NewShaderAsset(TextureTimesVertexColorShaderText("Sprites/Default", "Sprite Texture"));
     if (spriteShader != nullptr)
     {
         managers.push_back(spriteShader);
@@ -310,18 +436,18 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
 
     // The copy blits draw with (image filters, intermediate targets): kept in
     // the default resources, found by name through the script mapper.
-    Shader* blitCopyShader = NewShaderAsset(BlitCopyShaderText());
+    blitCopyShader = NewShaderAsset(BlitCopyShaderText());
     if (blitCopyShader != nullptr)
         managers.push_back(blitCopyShader);
     // The halo manager's material is made from it, found by name.
-    Shader* haloShader = NewShaderAsset(HaloShaderText());
+    haloShader = NewShaderAsset(HaloShaderText());
     if (haloShader != nullptr)
         managers.push_back(haloShader);
-    Shader* flareShader = NewShaderAsset(FlareShaderText());
+    flareShader = NewShaderAsset(FlareShaderText());
     if (flareShader != nullptr)
         managers.push_back(flareShader);
 
-    DemoTextures demo = MakeDemoTextures();
+    demo = MakeDemoTextures();
     for (Object* object : {(Object*)demo.texture, (Object*)demo.sprite, (Object*)demo.cubemap})
         if (object != nullptr)
             managers.push_back(object);
@@ -331,11 +457,14 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         shared.AddObject(kDemoSpriteLocalID, *demo.sprite);
     if (demo.cubemap != nullptr)
         shared.AddObject(kDemoCubemapLocalID, *demo.cubemap);
+}
 
-    const bool game = options.game && scripted;
-    const bool plugins = options.pluginTests && scripted && !game;
-    const bool persistence = options.persistenceScene && scripted && !game && !plugins;
-    std::vector<SceneObjects> scenes(std::begin(kScenes), std::end(kScenes));
+void DataFolderWriting::ChooseScenes()
+{
+    game = options.game && scripted;
+    plugins = options.pluginTests && scripted && !game;
+    persistence = options.persistenceScene && scripted && !game && !plugins;
+    scenes.assign(std::begin(kScenes), std::end(kScenes));
     if (game)
         scenes.assign(std::begin(kGameScenes), std::end(kGameScenes));
     else if (plugins)
@@ -344,17 +473,16 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         scenes.assign(std::begin(kPluginScenes), std::begin(kPluginScenes) + 1);
     // The play field's atlas lives in the shared assets of its own scene,
     // which the loader reads with it.
-    const PlayFieldAtlas fieldAtlas = game ? MakePlayFieldAtlas(uiKitShaders.empty() ? nullptr : uiKitShaders[0].first)
+    fieldAtlas = game ? MakePlayFieldAtlas(uiKitShaders.empty() ? nullptr : uiKitShaders[0].first)
                                            : PlayFieldAtlas();
     for (Object* object : {(Object*)fieldAtlas.texture, (Object*)fieldAtlas.material})
         if (object != nullptr)
             managers.push_back(object);
-    const std::vector<AudioClip*> fieldClips = game ? MakePlayFieldClips() : std::vector<AudioClip*>();
+    fieldClips = game ? MakePlayFieldClips() : std::vector<AudioClip*>();
     for (AudioClip* clip : fieldClips)
         managers.push_back(clip);
     // The demo terrain's behaviour refers to the built-in "Terrain" script
     // (in the default resources) through this stand-in.
-    MonoScript* terrainScript = nullptr;
     if (!game && !plugins && !persistence && save.tour != nullptr)
     {
         terrainScript = static_cast<MonoScript*>(
@@ -363,315 +491,328 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         terrainScript->Init(EngineString(), "Terrain", "QortaEngine", "QortaEngine.dll", false);
         managers.push_back(terrainScript);
     }
-    for (size_t sceneIndex = 0; sceneIndex < scenes.size(); ++sceneIndex)
+}
+
+void DataFolderWriting::WriteScene(size_t sceneIndex)
+{
+    const SceneObjects& scene = scenes[sceneIndex];
+    SerializedFileWriter writer;
+    int64_t localID = 0;
+    const bool firstScene = std::string(scene.fileName) == "mainData";
+    // Every later scene gets shared assets of its own: the loader reads
+    // "sharedassets<index>.assets" with the scene.
+    if (!firstScene)
+        WriteLevelSharedAssets(sceneIndex, writer, localID);
+    // The demo's pieces, which a game build's start-up scene leaves out.
+    const bool demoScene = firstScene && !game && !plugins && !persistence;
+    int resourcesFile = 0;
+    int firstSharedFile = 0;
+    if (firstScene)
+        MapFirstSceneReferences(writer, resourcesFile, firstSharedFile);
+    if (firstScene)
+        AddStoredManagers(writer, localID);
+    AudioClip* tone = demoScene ? NewToneClip() : nullptr;
+    AudioClip* chime = tone != nullptr ? NewChimeClip() : nullptr;
+    std::vector<MonoScript*> cameraScripts;
+    if (demoScene)
+        for (const char* name : {"DemoTriangle", "DemoGlyphText"})
+            if (MonoScript* cameraScript = ScriptNamed(save, name))
+                cameraScripts.push_back(cameraScript);
+    // The demo's second scene draws its own view, in the first scene's material.
+    LevelViewAssets levelView;
+    int levelSharedAssets = 0;
+    if (!game && !plugins && !persistence && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
     {
-        const SceneObjects& scene = scenes[sceneIndex];
-        SerializedFileWriter writer;
-        int64_t localID = 0;
-        const bool firstScene = std::string(scene.fileName) == "mainData";
-        // Every later scene gets shared assets of its own: the loader reads
-        // "sharedassets<index>.assets" with the scene.
+        const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+        levelSharedAssets = sharedFile;
+        writer.MapExternalObject(diffuseMaterial->GetInstanceID(), sharedFile, (int32_t)kDiffuseMaterialLocalID);
+        levelView.assets = &managers;
+        levelView.material = diffuseMaterial;
+        if (RenderSettings* renderSettings = static_cast<RenderSettings*>(
+                Object::FindClassRecord(kClassRenderSettings) != nullptr
+                    ? Object::CreateByClassID(kClassRenderSettings, 0, kMemManager, kCreateObjectDefault)
+                    : nullptr))
+        {
+            renderSettings->ResetToDefaults();
+            const float ambient = DataFolderDemoFrame::kAmbient;
+            renderSettings->SetAmbientLight(ColorRGBAf(ambient, ambient, ambient, 1.0f));
+            writer.AddObject(++localID, *renderSettings);
+            managers.push_back(renderSettings);
+        }
+    }
+    AddSceneObjects(writer, localID, scene, sceneRoots, tone, chime, options.mainCameraRenderingPath, cameraScripts,
+                    options.lightShadowType, levelView);
+    // The firework takes the second scene's sky, which the first scene's text leaves none of.
+    if (!game && !plugins && !persistence && std::string(scene.fileName) == "level0" && particleMaterial != nullptr)
+    {
+        if (levelSharedAssets == 0)
+            levelSharedAssets = writer.AddExternalFile(kSharedAssetsFileName);
+        writer.MapExternalObject(particleMaterial->GetInstanceID(), levelSharedAssets, (int32_t)kParticleMaterialLocalID);
+        AddDemoFirework(writer, localID, sceneRoots, particleMaterial);
+        AddDemoLegacyPuff(writer, localID, sceneRoots, particleMaterial);
+    }
+    if (demoScene)
+        AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
+    if (demoScene)
+        AddDemoDoor(writer, localID, sceneRoots, managers, diffuseMaterial);
+    if (demoScene)
+        AddDemoBatches(writer, localID, sceneRoots, managers, diffuseMaterial, demo.sprite, spriteMaterial);
+    if (demoScene)
+        AddDemoPendulum(writer, localID, sceneRoots, demo.sprite, spriteMaterial);
+    if (demoScene)
+        AddDemoFountain(writer, localID, sceneRoots, particleMaterial);
+    if (demoScene && builtinFont)
+        AddDemoTextAndLine(writer, localID, sceneRoots, font, fontMaterial, lineMaterial, ScriptNamed(save, "DemoBoundMembers"));
+    if (firstScene && scripted)
+        AddWithScriptFields(writer, localID, *save.legacy, save);
+    if (firstScene && save.tour != nullptr)
+        AddWithScriptFields(writer, localID, *save.tour, save);
+    if (firstScene && save.tour != nullptr)
+        AddDemoMouseTarget(writer, localID, sceneRoots, save);
+    if (firstScene && save.tour != nullptr)
+        AddDemoGuiWindow(writer, localID, sceneRoots, save);
+    if (firstScene && save.tour != nullptr)
+        AddDemoDebugOverlay(writer, localID, sceneRoots, save);
+    if (demoScene)
+        AddDemoGUIElements(writer, localID, sceneRoots, managers);
+    if (firstScene && game)
+        AddGameStartup(writer, localID, sceneRoots, save, options, builtinFont ? resourcesFile : 0, firstSharedFile);
+    if (demoScene)
+        AddDemoBentStrip(writer, localID, sceneRoots, managers, diffuseMaterial, ScriptNamed(save, "DemoAnimatorDriver"));
+    if (demoScene)
+        AddDemoCubeView(writer, localID, sceneRoots, managers);
+    if (demoScene)
+        AddDemoLitWall(writer, localID, sceneRoots, managers, diffuseMaterial, options.lightShadowType);
+    if (demoScene)
+        AddDemoHaloLight(writer, localID, sceneRoots, managers);
+    if (demoScene)
+        AddDemoTurningCube(writer, localID, sceneRoots, managers, diffuseMaterial);
+    if (demoScene)
+        AddDemoMeshQuad(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoMeshQuad"));
+    if (demoScene)
+        AddDemoTouchCube(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoTouchCube"));
+    if (demoScene)
+        AddDemoPrimitiveSphere(writer, localID, sceneRoots, managers, diffuseMaterial,
+                               ScriptNamed(save, "DemoPrimitiveSphere"));
+    if (demoScene)
+        AddDemoProceduralQuad(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoProceduralQuad"));
+    if (demoScene)
+        AddDemoCanvas(writer, localID, sceneRoots, ScriptNamed(save, "DemoCanvasQuads"));
+    if (demoScene)
+        AddDemoSensorObjects(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoWebCamQuad"),
+                             ScriptNamed(save, "DemoGyroCube"));
+    if (!game && save.tour != nullptr && std::string(scene.fileName) == "level0")
+    {
+        // The panel's scripts are the first scene's shared assets'.
+        if (levelSharedAssets == 0)
+            levelSharedAssets = writer.AddExternalFile(kSharedAssetsFileName);
+        for (const std::pair<int, int64_t>& stored : save.sharedIDs)
+            writer.MapExternalObject(stored.first, levelSharedAssets, (int32_t)stored.second);
+        AddDemoMaskedPanel(writer, localID, sceneRoots, save);
+        AddDemoUiImages(writer, localID, sceneRoots, managers, save);
+        AddDemoUiControls(writer, localID, sceneRoots, managers, save);
+        AddDemoUiDrag(writer, localID, sceneRoots, save);
+        AddDemoWalker(writer, localID, sceneRoots, managers, diffuseMaterial, ScriptNamed(save, "DemoWalker"));
+        AddDemoNavigation(writer, localID, sceneRoots, managers, diffuseMaterial, levelSharedAssets,
+                          ScriptNamed(save, "DemoNavigation"));
+        AddDemoFlag(writer, localID, sceneRoots, managers, diffuseMaterial);
+        // The tour goes on from here to the terrain scene.
+        if (MonoScript* tourScript = ScriptNamed(save, "LevelTour"))
+        {
+            Qorta::GameObject* tour = NewGameObjectWithComponents("Level Tour", "Transform", nullptr);
+            AddScript(*tour, *tourScript);
+            sceneRoots.push_back(tour);
+            WriteGameObject(writer, localID, *tour);
+        }
+    }
+    if (terrainScript != nullptr && std::string(scene.fileName) == "level2")
+        AddDemoTerrainScene(writer, localID, sceneRoots, managers, uiKitShaders, *terrainScript);
+    if (plugins)
+    {
+        // A later screen's script is the first scene's shared assets'.
         if (!firstScene)
         {
-            SerializedFileWriter levelShared;
-            PreloadData* levelPreload = static_cast<PreloadData*>(
-                Object::CreateByClassID(kClassPreloadData, 0, kMemBaseObject, kCreateObjectDefault));
-            managers.push_back(levelPreload);
-            levelShared.AddObject(kPreloadDataLocalID, *levelPreload);
-            const bool playField = game && sceneIndex == 1 && fieldAtlas.material != nullptr;
-            const std::string levelSharedName = "sharedassets" + std::to_string(sceneIndex) + ".assets";
-            if (playField)
-            {
-                const int firstShared = levelShared.AddExternalFile(kSharedAssetsFileName);
-                levelShared.MapExternalObject(uiKitShaders[0].first->GetInstanceID(), firstShared,
-                                              (int32_t)kUiKitShaderFirstLocalID);
-                levelShared.AddObject(kPreloadDataLocalID + 1, *fieldAtlas.texture);
-                levelShared.AddObject(kPreloadDataLocalID + 2, *fieldAtlas.material);
-                for (size_t i = 0; i < fieldClips.size(); ++i)
-                    levelShared.AddObject(kPreloadDataLocalID + 3 + (int64_t)i, *fieldClips[i]);
-                // The scene's scripts are the first scene's shared assets'.
-                const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
-                for (const std::pair<int, int64_t>& stored : save.sharedIDs)
-                    writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
-                const int levelFile = writer.AddExternalFile(levelSharedName);
-                // The labels' built-in font.
-                int resourcesFile = 0;
-                if (builtinFont)
-                {
-                    resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
-                    writer.MapExternalObject(font->GetInstanceID(), resourcesFile, (int32_t)kBuiltinFontLocalID);
-                }
-                AddPlayField(writer, localID, sceneRoots, save, options.playField, levelFile, (int32_t)(kPreloadDataLocalID + 2),
-                             resourcesFile, (int32_t)(kPreloadDataLocalID + 3), (int)fieldClips.size());
-            }
-            written = written && WriteFile(folder / levelSharedName, levelShared.Build(), error);
-        }
-        // The demo's pieces, which a game build's start-up scene leaves out.
-        const bool demoScene = firstScene && !game && !plugins && !persistence;
-        int resourcesFile = 0;
-        int firstSharedFile = 0;
-        if (firstScene && (scripted || diffuse != nullptr || demo.texture != nullptr || particleMaterial != nullptr))
-        {
-            int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
-            firstSharedFile = sharedFile;
+            const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
             for (const std::pair<int, int64_t>& stored : save.sharedIDs)
                 writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
-            if (diffuse != nullptr)
-            {
-                writer.MapExternalObject(diffuse->GetInstanceID(), sharedFile, (int32_t)kDiffuseShaderLocalID);
-                writer.MapExternalObject(diffuseMaterial->GetInstanceID(), sharedFile, (int32_t)kDiffuseMaterialLocalID);
-            }
-            if (lineShader != nullptr)
-                writer.MapExternalObject(lineShader->GetInstanceID(), sharedFile, (int32_t)kLineShaderLocalID);
-            for (size_t i = 0; i < uiKitShaders.size(); ++i)
-                writer.MapExternalObject(uiKitShaders[i].first->GetInstanceID(), sharedFile,
-                                         (int32_t)(kUiKitShaderFirstLocalID + (int64_t)i));
-            if (demo.texture != nullptr)
-                writer.MapExternalObject(demo.texture->GetInstanceID(), sharedFile, (int32_t)kDemoTextureLocalID);
-            if (demo.sprite != nullptr)
-                writer.MapExternalObject(demo.sprite->GetInstanceID(), sharedFile, (int32_t)kDemoSpriteLocalID);
-            if (particleMaterial != nullptr)
-            {
-                writer.MapExternalObject(particleShader->GetInstanceID(), sharedFile, (int32_t)kParticleShaderLocalID);
-                writer.MapExternalObject(particleTexture->GetInstanceID(), sharedFile, (int32_t)kParticleTextureLocalID);
-                writer.MapExternalObject(particleMaterial->GetInstanceID(), sharedFile, (int32_t)kParticleMaterialLocalID);
-            }
-            if (spriteMaterial != nullptr)
-            {
-                writer.MapExternalObject(spriteShader->GetInstanceID(), sharedFile, (int32_t)kSpriteShaderLocalID);
-                writer.MapExternalObject(spriteMaterial->GetInstanceID(), sharedFile, (int32_t)kSpriteMaterialLocalID);
-            }
-            if (lineMaterial != nullptr)
-                writer.MapExternalObject(lineMaterial->GetInstanceID(), sharedFile, (int32_t)kLineMaterialLocalID);
         }
-        if (firstScene && (builtinFont || blitCopyShader != nullptr || haloShader != nullptr || flareShader != nullptr || prePassLighting != nullptr ||
-                           collectShadows != nullptr || combineDepthNormals != nullptr))
+        AddPluginTestScreen(writer, localID, sceneRoots, ScriptNamed(save, kPluginTestScripts[sceneIndex]));
+    }
+    if (persistence && firstScene)
+        AddPersistenceScene(writer, localID, sceneRoots, ScriptNamed(save, "DemoPersistenceScene"));
+    if (firstScene && save.tour != nullptr)
+        AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
+    for (AudioClip* clip : {tone, chime})
+        if (clip != nullptr)
+        {
+            writer.AddObject(++localID, *clip);
+            managers.push_back(clip);
+        }
+    written = written && WriteFile(folder / scene.fileName, writer.Build(), error);
+}
+
+void DataFolderWriting::WriteLevelSharedAssets(size_t sceneIndex, SerializedFileWriter& writer, int64_t& localID)
+{
+    SerializedFileWriter levelShared;
+    PreloadData* levelPreload = static_cast<PreloadData*>(
+        Object::CreateByClassID(kClassPreloadData, 0, kMemBaseObject, kCreateObjectDefault));
+    managers.push_back(levelPreload);
+    levelShared.AddObject(kPreloadDataLocalID, *levelPreload);
+    const bool playField = game && sceneIndex == 1 && fieldAtlas.material != nullptr;
+    const std::string levelSharedName = "sharedassets" + std::to_string(sceneIndex) + ".assets";
+    if (playField)
+    {
+        const int firstShared = levelShared.AddExternalFile(kSharedAssetsFileName);
+        levelShared.MapExternalObject(uiKitShaders[0].first->GetInstanceID(), firstShared,
+                                      (int32_t)kUiKitShaderFirstLocalID);
+        levelShared.AddObject(kPreloadDataLocalID + 1, *fieldAtlas.texture);
+        levelShared.AddObject(kPreloadDataLocalID + 2, *fieldAtlas.material);
+        for (size_t i = 0; i < fieldClips.size(); ++i)
+            levelShared.AddObject(kPreloadDataLocalID + 3 + (int64_t)i, *fieldClips[i]);
+        // The scene's scripts are the first scene's shared assets'.
+        const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+        for (const std::pair<int, int64_t>& stored : save.sharedIDs)
+            writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
+        const int levelFile = writer.AddExternalFile(levelSharedName);
+        // The labels' built-in font.
+        int resourcesFile = 0;
+        if (builtinFont)
         {
             resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
-            if (builtinFont)
-            {
-                writer.MapExternalObject(font->GetInstanceID(), resourcesFile, (int32_t)kBuiltinFontLocalID);
-                writer.MapExternalObject(fontMaterial->GetInstanceID(), resourcesFile, (int32_t)kFontMaterialLocalID);
-            }
-            if (blitCopyShader != nullptr)
-                writer.MapExternalObject(blitCopyShader->GetInstanceID(), resourcesFile, (int32_t)kBlitCopyShaderLocalID);
-            if (haloShader != nullptr)
-                writer.MapExternalObject(haloShader->GetInstanceID(), resourcesFile, (int32_t)kHaloShaderLocalID);
-            if (flareShader != nullptr)
-                writer.MapExternalObject(flareShader->GetInstanceID(), resourcesFile, (int32_t)kFlareShaderLocalID);
-            if (prePassLighting != nullptr)
-                writer.MapExternalObject(prePassLighting->GetInstanceID(), resourcesFile,
-                                         (int32_t)kPrePassLightingShaderLocalID);
-            if (collectShadows != nullptr)
-                writer.MapExternalObject(collectShadows->GetInstanceID(), resourcesFile,
-                                         (int32_t)kPrePassCollectShadowsShaderLocalID);
-            if (combineDepthNormals != nullptr)
-                writer.MapExternalObject(combineDepthNormals->GetInstanceID(), resourcesFile,
-                                         (int32_t)kCombineDepthNormalsShaderLocalID);
+            writer.MapExternalObject(font->GetInstanceID(), resourcesFile, (int32_t)kBuiltinFontLocalID);
         }
-        if (firstScene)
-        {
-            for (int slot : kStoredManagerSlots)
-            {
-                const std::vector<int>& omitted = options.omittedManagerSlots;
-                if (std::find(omitted.begin(), omitted.end(), slot) != omitted.end())
-                    continue;
-                if (GameManager* manager = NewManager(slot))
-                {
-                    ConfigureManager(slot, *manager, options);
-                    // Resource lookups lower the path's A-Z before comparing keys.
-                    if (slot == kScriptMapperSlot && diffuse != nullptr)
-                        static_cast<ScriptMapper*>(manager)->AddShader(diffuse, "Diffuse");
-                    if (slot == kScriptMapperSlot && blitCopyShader != nullptr)
-                        static_cast<ScriptMapper*>(manager)->AddShader(blitCopyShader, "Hidden/BlitCopy");
-                    if (slot == kScriptMapperSlot && haloShader != nullptr)
-                        static_cast<ScriptMapper*>(manager)->AddShader(haloShader, "Hidden/Internal-Halo");
-                    if (slot == kScriptMapperSlot && flareShader != nullptr)
-                        static_cast<ScriptMapper*>(manager)->AddShader(flareShader, "Hidden/Internal-Flare");
-                    if (slot == kScriptMapperSlot && prePassLighting != nullptr)
-                        static_cast<ScriptMapper*>(manager)->AddShader(prePassLighting,
-                                                                      "Hidden/Internal-PrePassLighting");
-                    if (slot == kScriptMapperSlot && collectShadows != nullptr)
-                        static_cast<ScriptMapper*>(manager)->AddShader(collectShadows,
-                                                                      "Hidden/Internal-PrePassCollectShadows");
-                    if (slot == kScriptMapperSlot && combineDepthNormals != nullptr)
-                        static_cast<ScriptMapper*>(manager)->AddShader(combineDepthNormals,
-                                                                      "Hidden/Internal-CombineDepthNormals");
-                    // Scripts find the vertex-colour shader by name (the demo's GL triangle).
-                    if (slot == kScriptMapperSlot && lineShader != nullptr)
-                        static_cast<ScriptMapper*>(manager)->AddShader(lineShader, "Unlit/Vertex Color");
-                    if (slot == kScriptMapperSlot)
-                        for (const std::pair<Shader*, std::string>& kit : uiKitShaders)
-                            static_cast<ScriptMapper*>(manager)->AddShader(kit.first, kit.second.c_str());
-                    if (slot == kResourceManagerSlot && scripted)
-                    {
-                        ResourceManager& resources = static_cast<ResourceManager&>(*manager);
-                        resources.AddResource(kStartupPrefabKey, save.prefab->GetInstanceID());
-                        for (const std::pair<std::string, TextAsset*>& text : save.texts)
-                            resources.AddResource(text.first.c_str(), text.second->GetInstanceID());
-                        for (const std::pair<std::string, Texture2D*>& texture : save.textures)
-                            resources.AddResource(texture.first.c_str(), texture.second->GetInstanceID());
-                    }
-                    writer.AddObject(++localID, *manager);
-                    managers.push_back(manager);
-                }
-            }
-            if (scripted)
-                writer.AddObject(++localID, *save.manager);
-            if (LightmapSettings* lightmaps = demo.texture != nullptr ? NewDemoLightmapSettings(demo.texture) : nullptr)
-            {
-                writer.AddObject(++localID, *lightmaps);
-                managers.push_back(lightmaps);
-            }
-            if (RenderSettings* renderSettings = NewDemoRenderSettings(writer, localID, managers))
-            {
-                writer.AddObject(++localID, *renderSettings);
-                managers.push_back(renderSettings);
-            }
-        }
-        AudioClip* tone = demoScene ? NewToneClip() : nullptr;
-        AudioClip* chime = tone != nullptr ? NewChimeClip() : nullptr;
-        std::vector<MonoScript*> cameraScripts;
-        if (demoScene)
-            for (const char* name : {"DemoTriangle", "DemoGlyphText"})
-                if (MonoScript* cameraScript = ScriptNamed(save, name))
-                    cameraScripts.push_back(cameraScript);
-        // The demo's second scene draws its own view, in the first scene's material.
-        LevelViewAssets levelView;
-        int levelSharedAssets = 0;
-        if (!game && !plugins && !persistence && std::string(scene.fileName) == "level0" && diffuseMaterial != nullptr)
-        {
-            const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
-            levelSharedAssets = sharedFile;
-            writer.MapExternalObject(diffuseMaterial->GetInstanceID(), sharedFile, (int32_t)kDiffuseMaterialLocalID);
-            levelView.assets = &managers;
-            levelView.material = diffuseMaterial;
-            if (RenderSettings* renderSettings = static_cast<RenderSettings*>(
-                    Object::FindClassRecord(kClassRenderSettings) != nullptr
-                        ? Object::CreateByClassID(kClassRenderSettings, 0, kMemManager, kCreateObjectDefault)
-                        : nullptr))
-            {
-                renderSettings->ResetToDefaults();
-                const float ambient = DataFolderDemoFrame::kAmbient;
-                renderSettings->SetAmbientLight(ColorRGBAf(ambient, ambient, ambient, 1.0f));
-                writer.AddObject(++localID, *renderSettings);
-                managers.push_back(renderSettings);
-            }
-        }
-        AddSceneObjects(writer, localID, scene, sceneRoots, tone, chime, options.mainCameraRenderingPath, cameraScripts,
-                        options.lightShadowType, levelView);
-        // The firework takes the second scene's sky, which the first scene's text leaves none of.
-        if (!game && !plugins && !persistence && std::string(scene.fileName) == "level0" && particleMaterial != nullptr)
-        {
-            if (levelSharedAssets == 0)
-                levelSharedAssets = writer.AddExternalFile(kSharedAssetsFileName);
-            writer.MapExternalObject(particleMaterial->GetInstanceID(), levelSharedAssets, (int32_t)kParticleMaterialLocalID);
-            AddDemoFirework(writer, localID, sceneRoots, particleMaterial);
-            AddDemoLegacyPuff(writer, localID, sceneRoots, particleMaterial);
-        }
-        if (demoScene)
-            AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
-        if (demoScene)
-            AddDemoDoor(writer, localID, sceneRoots, managers, diffuseMaterial);
-        if (demoScene)
-            AddDemoBatches(writer, localID, sceneRoots, managers, diffuseMaterial, demo.sprite, spriteMaterial);
-        if (demoScene)
-            AddDemoPendulum(writer, localID, sceneRoots, demo.sprite, spriteMaterial);
-        if (demoScene)
-            AddDemoFountain(writer, localID, sceneRoots, particleMaterial);
-        if (demoScene && builtinFont)
-            AddDemoTextAndLine(writer, localID, sceneRoots, font, fontMaterial, lineMaterial, ScriptNamed(save, "DemoBoundMembers"));
-        if (firstScene && scripted)
-            AddWithScriptFields(writer, localID, *save.legacy, save);
-        if (firstScene && save.tour != nullptr)
-            AddWithScriptFields(writer, localID, *save.tour, save);
-        if (firstScene && save.tour != nullptr)
-            AddDemoMouseTarget(writer, localID, sceneRoots, save);
-        if (firstScene && save.tour != nullptr)
-            AddDemoGuiWindow(writer, localID, sceneRoots, save);
-        if (firstScene && save.tour != nullptr)
-            AddDemoDebugOverlay(writer, localID, sceneRoots, save);
-        if (demoScene)
-            AddDemoGUIElements(writer, localID, sceneRoots, managers);
-        if (firstScene && game)
-            AddGameStartup(writer, localID, sceneRoots, save, options, builtinFont ? resourcesFile : 0, firstSharedFile);
-        if (demoScene)
-            AddDemoBentStrip(writer, localID, sceneRoots, managers, diffuseMaterial, ScriptNamed(save, "DemoAnimatorDriver"));
-        if (demoScene)
-            AddDemoCubeView(writer, localID, sceneRoots, managers);
-        if (demoScene)
-            AddDemoLitWall(writer, localID, sceneRoots, managers, diffuseMaterial, options.lightShadowType);
-        if (demoScene)
-            AddDemoHaloLight(writer, localID, sceneRoots, managers);
-        if (demoScene)
-            AddDemoTurningCube(writer, localID, sceneRoots, managers, diffuseMaterial);
-        if (demoScene)
-            AddDemoMeshQuad(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoMeshQuad"));
-        if (demoScene)
-            AddDemoTouchCube(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoTouchCube"));
-        if (demoScene)
-            AddDemoPrimitiveSphere(writer, localID, sceneRoots, managers, diffuseMaterial,
-                                   ScriptNamed(save, "DemoPrimitiveSphere"));
-        if (demoScene)
-            AddDemoProceduralQuad(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoProceduralQuad"));
-        if (demoScene)
-            AddDemoCanvas(writer, localID, sceneRoots, ScriptNamed(save, "DemoCanvasQuads"));
-        if (demoScene)
-            AddDemoSensorObjects(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoWebCamQuad"),
-                                 ScriptNamed(save, "DemoGyroCube"));
-        if (!game && save.tour != nullptr && std::string(scene.fileName) == "level0")
-        {
-            // The panel's scripts are the first scene's shared assets'.
-            if (levelSharedAssets == 0)
-                levelSharedAssets = writer.AddExternalFile(kSharedAssetsFileName);
-            for (const std::pair<int, int64_t>& stored : save.sharedIDs)
-                writer.MapExternalObject(stored.first, levelSharedAssets, (int32_t)stored.second);
-            AddDemoMaskedPanel(writer, localID, sceneRoots, save);
-            AddDemoUiImages(writer, localID, sceneRoots, managers, save);
-            AddDemoUiControls(writer, localID, sceneRoots, managers, save);
-            AddDemoUiDrag(writer, localID, sceneRoots, save);
-            AddDemoWalker(writer, localID, sceneRoots, managers, diffuseMaterial, ScriptNamed(save, "DemoWalker"));
-            AddDemoNavigation(writer, localID, sceneRoots, managers, diffuseMaterial, levelSharedAssets,
-                              ScriptNamed(save, "DemoNavigation"));
-            AddDemoFlag(writer, localID, sceneRoots, managers, diffuseMaterial);
-            // The tour goes on from here to the terrain scene.
-            if (MonoScript* tourScript = ScriptNamed(save, "LevelTour"))
-            {
-                Qorta::GameObject* tour = NewGameObjectWithComponents("Level Tour", "Transform", nullptr);
-                AddScript(*tour, *tourScript);
-                sceneRoots.push_back(tour);
-                WriteGameObject(writer, localID, *tour);
-            }
-        }
-        if (terrainScript != nullptr && std::string(scene.fileName) == "level2")
-            AddDemoTerrainScene(writer, localID, sceneRoots, managers, uiKitShaders, *terrainScript);
-        if (plugins)
-        {
-            // A later screen's script is the first scene's shared assets'.
-            if (!firstScene)
-            {
-                const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
-                for (const std::pair<int, int64_t>& stored : save.sharedIDs)
-                    writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
-            }
-            AddPluginTestScreen(writer, localID, sceneRoots, ScriptNamed(save, kPluginTestScripts[sceneIndex]));
-        }
-        if (persistence && firstScene)
-            AddPersistenceScene(writer, localID, sceneRoots, ScriptNamed(save, "DemoPersistenceScene"));
-        if (firstScene && save.tour != nullptr)
-            AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
-        for (AudioClip* clip : {tone, chime})
-            if (clip != nullptr)
-            {
-                writer.AddObject(++localID, *clip);
-                managers.push_back(clip);
-            }
-        written = written && WriteFile(folder / scene.fileName, writer.Build(), error);
+        AddPlayField(writer, localID, sceneRoots, save, options.playField, levelFile, (int32_t)(kPreloadDataLocalID + 2),
+                     resourcesFile, (int32_t)(kPreloadDataLocalID + 3), (int)fieldClips.size());
     }
+    written = written && WriteFile(folder / levelSharedName, levelShared.Build(), error);
+}
 
-    // The first scene's preload list; nothing in it needs preloading yet.
-    written = written && WriteFile(folder / kSharedAssetsFileName, shared.Build(), error);
+void DataFolderWriting::MapFirstSceneReferences(SerializedFileWriter& writer, int& resourcesFile, int& firstSharedFile)
+{
+    if (scripted || diffuse != nullptr || demo.texture != nullptr || particleMaterial != nullptr)
+    {
+        int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+        firstSharedFile = sharedFile;
+        for (const std::pair<int, int64_t>& stored : save.sharedIDs)
+            writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
+        if (diffuse != nullptr)
+        {
+            writer.MapExternalObject(diffuse->GetInstanceID(), sharedFile, (int32_t)kDiffuseShaderLocalID);
+            writer.MapExternalObject(diffuseMaterial->GetInstanceID(), sharedFile, (int32_t)kDiffuseMaterialLocalID);
+        }
+        if (lineShader != nullptr)
+            writer.MapExternalObject(lineShader->GetInstanceID(), sharedFile, (int32_t)kLineShaderLocalID);
+        for (size_t i = 0; i < uiKitShaders.size(); ++i)
+            writer.MapExternalObject(uiKitShaders[i].first->GetInstanceID(), sharedFile,
+                                     (int32_t)(kUiKitShaderFirstLocalID + (int64_t)i));
+        if (demo.texture != nullptr)
+            writer.MapExternalObject(demo.texture->GetInstanceID(), sharedFile, (int32_t)kDemoTextureLocalID);
+        if (demo.sprite != nullptr)
+            writer.MapExternalObject(demo.sprite->GetInstanceID(), sharedFile, (int32_t)kDemoSpriteLocalID);
+        if (particleMaterial != nullptr)
+        {
+            writer.MapExternalObject(particleShader->GetInstanceID(), sharedFile, (int32_t)kParticleShaderLocalID);
+            writer.MapExternalObject(particleTexture->GetInstanceID(), sharedFile, (int32_t)kParticleTextureLocalID);
+            writer.MapExternalObject(particleMaterial->GetInstanceID(), sharedFile, (int32_t)kParticleMaterialLocalID);
+        }
+        if (spriteMaterial != nullptr)
+        {
+            writer.MapExternalObject(spriteShader->GetInstanceID(), sharedFile, (int32_t)kSpriteShaderLocalID);
+            writer.MapExternalObject(spriteMaterial->GetInstanceID(), sharedFile, (int32_t)kSpriteMaterialLocalID);
+        }
+        if (lineMaterial != nullptr)
+            writer.MapExternalObject(lineMaterial->GetInstanceID(), sharedFile, (int32_t)kLineMaterialLocalID);
+    }
+    if (builtinFont || blitCopyShader != nullptr || haloShader != nullptr || flareShader != nullptr || prePassLighting != nullptr ||
+        collectShadows != nullptr || combineDepthNormals != nullptr)
+    {
+        resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
+        if (builtinFont)
+        {
+            writer.MapExternalObject(font->GetInstanceID(), resourcesFile, (int32_t)kBuiltinFontLocalID);
+            writer.MapExternalObject(fontMaterial->GetInstanceID(), resourcesFile, (int32_t)kFontMaterialLocalID);
+        }
+        if (blitCopyShader != nullptr)
+            writer.MapExternalObject(blitCopyShader->GetInstanceID(), resourcesFile, (int32_t)kBlitCopyShaderLocalID);
+        if (haloShader != nullptr)
+            writer.MapExternalObject(haloShader->GetInstanceID(), resourcesFile, (int32_t)kHaloShaderLocalID);
+        if (flareShader != nullptr)
+            writer.MapExternalObject(flareShader->GetInstanceID(), resourcesFile, (int32_t)kFlareShaderLocalID);
+        if (prePassLighting != nullptr)
+            writer.MapExternalObject(prePassLighting->GetInstanceID(), resourcesFile,
+                                     (int32_t)kPrePassLightingShaderLocalID);
+        if (collectShadows != nullptr)
+            writer.MapExternalObject(collectShadows->GetInstanceID(), resourcesFile,
+                                     (int32_t)kPrePassCollectShadowsShaderLocalID);
+        if (combineDepthNormals != nullptr)
+            writer.MapExternalObject(combineDepthNormals->GetInstanceID(), resourcesFile,
+                                     (int32_t)kCombineDepthNormalsShaderLocalID);
+    }
+}
 
+void DataFolderWriting::AddStoredManagers(SerializedFileWriter& writer, int64_t& localID)
+{
+    for (int slot : kStoredManagerSlots)
+    {
+        const std::vector<int>& omitted = options.omittedManagerSlots;
+        if (std::find(omitted.begin(), omitted.end(), slot) != omitted.end())
+            continue;
+        if (GameManager* manager = NewManager(slot))
+        {
+            ConfigureManager(slot, *manager, options);
+            // Resource lookups lower the path's A-Z before comparing keys.
+            if (slot == kScriptMapperSlot && diffuse != nullptr)
+                static_cast<ScriptMapper*>(manager)->AddShader(diffuse, "Diffuse");
+            if (slot == kScriptMapperSlot && blitCopyShader != nullptr)
+                static_cast<ScriptMapper*>(manager)->AddShader(blitCopyShader, "Hidden/BlitCopy");
+            if (slot == kScriptMapperSlot && haloShader != nullptr)
+                static_cast<ScriptMapper*>(manager)->AddShader(haloShader, "Hidden/Internal-Halo");
+            if (slot == kScriptMapperSlot && flareShader != nullptr)
+                static_cast<ScriptMapper*>(manager)->AddShader(flareShader, "Hidden/Internal-Flare");
+            if (slot == kScriptMapperSlot && prePassLighting != nullptr)
+                static_cast<ScriptMapper*>(manager)->AddShader(prePassLighting,
+                                                              "Hidden/Internal-PrePassLighting");
+            if (slot == kScriptMapperSlot && collectShadows != nullptr)
+                static_cast<ScriptMapper*>(manager)->AddShader(collectShadows,
+                                                              "Hidden/Internal-PrePassCollectShadows");
+            if (slot == kScriptMapperSlot && combineDepthNormals != nullptr)
+                static_cast<ScriptMapper*>(manager)->AddShader(combineDepthNormals,
+                                                              "Hidden/Internal-CombineDepthNormals");
+            // Scripts find the vertex-colour shader by name (the demo's GL triangle).
+            if (slot == kScriptMapperSlot && lineShader != nullptr)
+                static_cast<ScriptMapper*>(manager)->AddShader(lineShader, "Unlit/Vertex Color");
+            if (slot == kScriptMapperSlot)
+                for (const std::pair<Shader*, std::string>& kit : uiKitShaders)
+                    static_cast<ScriptMapper*>(manager)->AddShader(kit.first, kit.second.c_str());
+            if (slot == kResourceManagerSlot && scripted)
+            {
+                ResourceManager& resources = static_cast<ResourceManager&>(*manager);
+                resources.AddResource(kStartupPrefabKey, save.prefab->GetInstanceID());
+                for (const std::pair<std::string, TextAsset*>& text : save.texts)
+                    resources.AddResource(text.first.c_str(), text.second->GetInstanceID());
+                for (const std::pair<std::string, Texture2D*>& texture : save.textures)
+                    resources.AddResource(texture.first.c_str(), texture.second->GetInstanceID());
+            }
+            writer.AddObject(++localID, *manager);
+            managers.push_back(manager);
+        }
+    }
+    if (scripted)
+        writer.AddObject(++localID, *save.manager);
+    if (LightmapSettings* lightmaps = demo.texture != nullptr ? NewDemoLightmapSettings(demo.texture) : nullptr)
+    {
+        writer.AddObject(++localID, *lightmaps);
+        managers.push_back(lightmaps);
+    }
+    if (RenderSettings* renderSettings = NewDemoRenderSettings(writer, localID, managers))
+    {
+        writer.AddObject(++localID, *renderSettings);
+        managers.push_back(renderSettings);
+    }
+}
+
+void DataFolderWriting::WriteDefaultResources()
+{
     // The default resources: the built-in table's error and clear shaders.
     if (Shader* errorShader = NewShaderAsset(ErrorShaderText()))
     {
@@ -756,49 +897,13 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         managers.push_back(errorShader);
         managers.push_back(clearShader);
     }
+}
 
-    for (Qorta::GameObject* gameObject : sceneRoots)
-        DestroyGameObjectHierarchy(*gameObject);
-    // The demo text's layout, kept by the text-mesh cache.
-    ClearCachedTextMeshes();
-    for (Object* object : managers)
-        DestroyObjectNoChecks(object);
+} // namespace
 
-    std::vector<std::string> assemblies = options.gameAssemblies;
-    if (!options.engineAssembly.empty())
-        assemblies.insert(assemblies.begin(), options.engineAssembly);
-    for (const std::string& path : assemblies)
-    {
-        if (!written)
-            break;
-        std::filesystem::path assembly(path);
-        const std::filesystem::path copy = folder / "Managed" / assembly.filename();
-        std::filesystem::copy_file(assembly, copy, std::filesystem::copy_options::overwrite_existing, code);
-        if (code)
-        {
-            error = "could not copy " + path + ": " + code.message();
-            written = false;
-        }
-        else
-            written = WriteAssemblyDigest(copy.string(), error);
-    }
-    // Always written, so that keys of an earlier build do not stay behind.
-    // The bundle is the Data folder's parent, as the player finds it.
-    std::filesystem::path bundle = std::filesystem::absolute(folder, code).lexically_normal();
-    if (!bundle.has_filename())
-        bundle = bundle.parent_path();
-    const std::filesystem::path info = bundle.parent_path() / DeviceBundle::kInfoFileName;
-    if (written)
-    {
-        std::ofstream file(info, std::ios::binary | std::ios::trunc);
-        file << BundleInfoText(options);
-        if (!file.good())
-        {
-            error = "could not write " + info.string();
-            written = false;
-        }
-    }
-    return written;
+bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& options, std::string& error)
+{
+    return DataFolderWriting(dataFolder, options, error).Write();
 }
 
 std::string BundleInfoText(const DataFolderOptions& options)
