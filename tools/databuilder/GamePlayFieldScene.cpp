@@ -276,24 +276,27 @@ void AddTapBox(Qorta::GameObject& gameObject, float w, float h)
     }
 }
 
-// The play field's screens (DataFolderPlayFieldScreens) below the screen root.
-// atlasMaterial (in materialFile) is the cards' material template; fontFile
-// is the default resources' file in this scene (0: no built-in font).
-void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolderOptions::PlayFieldOptions& options,
-                         int materialFile, int32_t atlasMaterial, int fontFile, MonoBehaviour*& panel)
+// The screens' widget makers: each adds a widget's script to an object and
+// defers its fields until every local ID is planned.
+struct ScreenWidgets
 {
     using S = DataFolderPlayFieldScreens;
-    auto at = [](Qorta::GameObject* gameObject, float x, float y) {
+
+    static Qorta::GameObject* at(Qorta::GameObject* gameObject, float x, float y)
+    {
         gameObject->FindTransformComponent()->SetLocalPosition(Vector3f(x, y, 0.0f));
         return gameObject;
-    };
-    auto hidden = [](Qorta::GameObject* gameObject) {
+    }
+    static Qorta::GameObject* hidden(Qorta::GameObject* gameObject)
+    {
         gameObject->SetActive(false);
         return gameObject;
-    };
+    }
     // A sprite widget placed and sized as the screens' table has it (by
     // its object's name, or the table's key for objects that share a look).
-    auto sprite = [&](Qorta::GameObject* gameObject, const char* key = nullptr) {
+    MonoBehaviour* sprite(Qorta::GameObject* gameObject, const char* key = nullptr) const
+    {
+        FieldBuild& b = build;
         const S::Widget& look = S::WidgetOf(key != nullptr ? key : gameObject->GetObjectName());
         if (key == nullptr)
             at(gameObject, look.x, look.y);
@@ -301,29 +304,38 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         const S::Widget* placed = &look;
         b.Fields(widget, [&b, placed] { return SpriteWidgetFields(*placed, b.ref(b.atlas)); });
         return widget;
-    };
-    auto label = [&](Qorta::GameObject* gameObject, const std::string& text) {
+    }
+    MonoBehaviour* label(Qorta::GameObject* gameObject, const std::string& text) const
+    {
+        FieldBuild& b = build;
+        const int fontFile = labelFontFile;
         MonoBehaviour* widget = b.script(gameObject, "UITextWidget");
         b.Fields(widget, [=] { return TextWidgetFields(fontFile, text, S::kLabelSize, S::kLabelDepth); });
         return widget;
-    };
+    }
     // A texture widget of the size that shows nothing until the game gives it a texture.
-    auto textureWidget = [&](Qorta::GameObject* gameObject, int width, int height, int depth = 2) {
+    MonoBehaviour* textureWidget(Qorta::GameObject* gameObject, int width, int height, int depth = 2) const
+    {
+        FieldBuild& b = build;
         MonoBehaviour* widget = b.script(gameObject, "UITextureWidget");
         b.Fields(widget, [=] { return TextureWidgetFields(width, height, depth); });
         return widget;
-    };
+    }
     // A label that shows the text table's text for its key (its stored text).
-    auto localised = [&](Qorta::GameObject* gameObject, const std::string& key) {
+    MonoBehaviour* localised(Qorta::GameObject* gameObject, const std::string& key) const
+    {
+        FieldBuild& b = build;
         MonoBehaviour* widget = label(gameObject, key);
         MonoBehaviour* value = b.script(gameObject, "UILocalizedValue");
         // UILocalizedValue: localizationKey (empty: the label's text).
         b.Fields(value, [] { return ScriptFieldBytes().Text("").Bytes(); });
         return widget;
-    };
+    }
     // A value bar filling left to right over its track, empty at the start:
     // its background and foreground are sprite widgets of the table's names.
-    auto valueBar = [&](Qorta::GameObject* gameObject, const char* back, const char* fill) {
+    MonoBehaviour* valueBar(Qorta::GameObject* gameObject, const char* back, const char* fill) const
+    {
+        FieldBuild& b = build;
         MonoBehaviour* track = sprite(b.make(back, gameObject));
         MonoBehaviour* filled = sprite(b.make(fill, gameObject));
         MonoBehaviour* bar = b.script(gameObject, "ValueBar");
@@ -333,9 +345,11 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
                 .Float(0.0f).Int(0).Int(0).Bytes();
         });
         return bar;
-    };
+    }
     // An alpha tween (stored off: it plays once enabled) from 0 to 1.
-    auto fade = [&](Qorta::GameObject* gameObject, MonoBehaviour* target, const char* method, float seconds) {
+    MonoBehaviour* fade(Qorta::GameObject* gameObject, MonoBehaviour* target, const char* method, float seconds) const
+    {
+        FieldBuild& b = build;
         MonoBehaviour* tween = b.script(gameObject, "UIAlphaTween");
         tween->SetEnabledStored(false);
         b.Fields(tween, [=, &b] {
@@ -343,27 +357,36 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
             return TweenFields(bytes, target != nullptr ? b.ref(target) : 0, method, seconds).Float(0.0f).Float(1.0f).Bytes();
         });
         return tween;
-    };
+    }
 
-    Qorta::GameObject* screens = b.make("Screens", root);
-    panel = b.script(screens, "UIPanel");
+    FieldBuild& build;
+    // The default resources' file in this scene (0: no built-in font).
+    int labelFontFile;
+};
 
-    // The progress label under its bar.
-    Qorta::GameObject* progress = at(b.make(S::kProgressLabel, screens), S::ProgressAt().x, S::ProgressAt().y);
-    MonoBehaviour* progressText = label(progress, "");
+// The progress label under its bar.
+void AddPlayFieldProgress(FieldBuild& b, const ScreenWidgets& w, Qorta::GameObject* screens)
+{
+    using S = DataFolderPlayFieldScreens;
+    Qorta::GameObject* progress = w.at(b.make(S::kProgressLabel, screens), S::ProgressAt().x, S::ProgressAt().y);
+    MonoBehaviour* progressText = w.label(progress, "");
     MonoBehaviour* progressLabel = b.script(progress, "ProgressCounterLabel");
     MonoBehaviour* progressBar =
-        valueBar(at(b.make("Progress Bar", progress), S::ProgressBarAt().x, S::ProgressBarAt().y), "Progress Back", "Progress Fill");
+        w.valueBar(w.at(b.make("Progress Bar", progress), S::ProgressBarAt().x, S::ProgressBarAt().y), "Progress Back", "Progress Fill");
     b.Fields(progressLabel, [=, &b] {
         return ScriptFieldBytes().Reference(0, b.ref(progressText)).Reference(0, b.ref(progressBar)).Bytes();
     });
+}
 
-    // The bonus gauge: the fill tween moves its own object, whose height is the fill.
+// The bonus gauge: the fill tween moves its own object, whose height is the fill.
+void AddPlayFieldGauge(FieldBuild& b, const ScreenWidgets& w, Qorta::GameObject* screens)
+{
+    using S = DataFolderPlayFieldScreens;
     Qorta::GameObject* gauge = b.make("Bonus Gauge", screens);
     AddTapBox(*gauge, S::WidgetOf("Bonus Gauge").width, S::WidgetOf("Bonus Gauge").height);
-    MonoBehaviour* gaugeTint = sprite(gauge);
+    MonoBehaviour* gaugeTint = w.sprite(gauge);
     MonoBehaviour* gaugeButton = b.script(gauge, "BonusGaugeButton");
-    MonoBehaviour* gaugeBar = valueBar(at(b.make("Gauge Bar", screens), S::WidgetOf("Bonus Gauge").x, S::WidgetOf("Bonus Gauge").y), "Gauge Back", "Gauge Bar Fill");
+    MonoBehaviour* gaugeBar = w.valueBar(w.at(b.make("Gauge Bar", screens), S::WidgetOf("Bonus Gauge").x, S::WidgetOf("Bonus Gauge").y), "Gauge Back", "Gauge Bar Fill");
     MonoBehaviour* fillTween = b.script(b.make("Gauge Fill", gauge), "UIPositionTween");
     fillTween->SetEnabledStored(false);
     b.Fields(fillTween, [] {
@@ -371,7 +394,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         return TweenFields(bytes, 0, "", 0.5f).Vector(Vector3f(0, 0, 0)).Vector(Vector3f(0, 0, 0)).Bool(false).Bytes();
     });
     Qorta::GameObject* pulseObject = b.make("Gauge Pulse", gauge);
-    sprite(pulseObject);
+    w.sprite(pulseObject);
     MonoBehaviour* pulse = b.script(pulseObject, "UIScaleTween");
     pulse->SetEnabledStored(false);
     b.Fields(pulse, [] {
@@ -380,12 +403,12 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         return TweenFields(bytes, 0, "", 0.5f, 2).Vector(Vector3f(1, 1, 1)).Vector(Vector3f(1.1f, 1.1f, 1)).Bool(false).Bytes();
     });
     Qorta::GameObject* glowObject = b.make("Gauge Glow", gauge);
-    sprite(glowObject);
-    MonoBehaviour* glow = fade(glowObject, nullptr, "", 0.5f);
-    Qorta::GameObject* hint = hidden(b.make("Gauge Hint", gauge));
-    localised(hint, "BonusHint");
-    Qorta::GameObject* bonusMarker = hidden(b.make("Bonus Active", gauge));
-    localised(bonusMarker, "Bonus");
+    w.sprite(glowObject);
+    MonoBehaviour* glow = w.fade(glowObject, nullptr, "", 0.5f);
+    Qorta::GameObject* hint = w.hidden(b.make("Gauge Hint", gauge));
+    w.localised(hint, "BonusHint");
+    Qorta::GameObject* bonusMarker = w.hidden(b.make("Bonus Active", gauge));
+    w.localised(bonusMarker, "Bonus");
     // BonusGaugeButton: bar, tint, pulseTween, fillTween, hint, glowTween,
     // bonusActiveMarker, particles (none until the particle API), fillDuration,
     // readyColor, idleColor, adsReady, animating, targetFill.
@@ -398,23 +421,29 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         ColourFields(bytes, ColorRGBAf(0.5f, 0.5f, 0.5f, 1)).Bool(false).Bool(false).Float(0.0f);
         return bytes.Bytes();
     });
+}
 
-    // The ad notices: the loading one fades in and out, its tween's ends
-    // reported to the overlay.
+// The ad notices: the loading one fades in and out, its tween's ends
+// reported to the overlay.
+void AddPlayFieldAdNotices(FieldBuild& b, const ScreenWidgets& w, Qorta::GameObject* screens)
+{
     Qorta::GameObject* notice = b.make("Ad Notice", screens);
     MonoBehaviour* overlay = b.script(notice, "AdNoticeOverlay");
-    Qorta::GameObject* loading = hidden(b.make("Ad Loading", notice));
-    localised(loading, "AdLoading");
-    MonoBehaviour* loadingFade = fade(loading, overlay, "OnLoadingTweenFinished", 0.3f);
-    Qorta::GameObject* failed = hidden(b.make("Ad Failed", notice));
-    localised(failed, "AdFailed");
+    Qorta::GameObject* loading = w.hidden(b.make("Ad Loading", notice));
+    w.localised(loading, "AdLoading");
+    MonoBehaviour* loadingFade = w.fade(loading, overlay, "OnLoadingTweenFinished", 0.3f);
+    Qorta::GameObject* failed = w.hidden(b.make("Ad Failed", notice));
+    w.localised(failed, "AdFailed");
     // AdNoticeOverlay: loadingRoot, failedRoot, loadingTween, loadingTime, failedTime, fadeStepSeen.
     b.Fields(overlay, [=, &b] {
         return ScriptFieldBytes().Reference(0, b.ref(loading)).Reference(0, b.ref(failed)).Reference(0, b.ref(loadingFade))
             .Float(4.0f).Float(2.0f).Bool(false).Bytes();
     });
+}
 
-    // The menu row, the settings and the popup the screenshots confirm with.
+// The menu row, the settings and the popup the screenshots confirm with.
+void AddPlayFieldMenus(FieldBuild& b, const ScreenWidgets& w, Qorta::GameObject* screens)
+{
     Qorta::GameObject* menuObject = b.make("Menu", screens);
     MonoBehaviour* menu = b.script(menuObject, "MenuActionController");
     Qorta::GameObject* popupObject = b.make("Message Popup", screens);
@@ -430,7 +459,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     {
         Qorta::GameObject* button = b.make(entry.name, menuObject);
         AddTapBox(*button, 40.0f, 40.0f);
-        sprite(button);
+        w.sprite(button);
         MonoBehaviour* relay = b.script(button, "MenuActionButton");
         const int action = entry.action;
         b.Fields(relay, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(menu)).Int(action).Bytes(); });
@@ -445,7 +474,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     {
         Qorta::GameObject* button = b.make(action == 0 ? "Sound Button" : "Web Page Button", settingsObject);
         AddTapBox(*button, 40.0f, 40.0f);
-        MonoBehaviour* icon = sprite(button);
+        MonoBehaviour* icon = w.sprite(button);
         MonoBehaviour* relay = b.script(button, "SettingsButton");
         if (action == 0)
             soundButton = relay;
@@ -457,15 +486,15 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     }
     b.Fields(settings, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(soundButton)).Bytes(); });
 
-    Qorta::GameObject* popupWindow = hidden(b.make("Popup Window", popupObject));
-    sprite(popupWindow);
+    Qorta::GameObject* popupWindow = w.hidden(b.make("Popup Window", popupObject));
+    w.sprite(popupWindow);
     Qorta::GameObject* popupText = b.make("Popup Text", popupWindow);
-    MonoBehaviour* popupLabel = label(popupText, "");
+    MonoBehaviour* popupLabel = w.label(popupText, "");
     for (int index : {0, 1})
     {
         Qorta::GameObject* button = b.make(index == 0 ? "Popup Confirm" : "Popup Close", popupWindow);
         AddTapBox(*button, 80.0f, 40.0f);
-        sprite(button);
+        w.sprite(button);
         MonoBehaviour* relay = b.script(button, "MessagePopupButton");
         b.Fields(relay, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(popup)).Int(index).Bytes(); });
     }
@@ -476,21 +505,21 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     });
 
     // The stage info panel: its window, picture, texts, marker, counter and pager buttons.
-    Qorta::GameObject* stageWindow = hidden(b.make("Stage Info Window", stageObject));
-    MonoBehaviour* picture = sprite(b.make("Stage Picture", stageWindow));
+    Qorta::GameObject* stageWindow = w.hidden(b.make("Stage Info Window", stageObject));
+    MonoBehaviour* picture = w.sprite(b.make("Stage Picture", stageWindow));
     MonoBehaviour* stageLabels[4];
     const char* const kStageLabels[4] = {"Stage Title", "Stage Extra", "Stage Description", "Stage Counter"};
     for (int i = 0; i < 4; ++i)
-        stageLabels[i] = label(at(b.make(kStageLabels[i], stageWindow), 0.0f, 120.0f - 40.0f * i), "");
-    sprite(stageWindow);
-    MonoBehaviour* currentMarker = sprite(b.make("Stage Current", stageWindow));
+        stageLabels[i] = w.label(w.at(b.make(kStageLabels[i], stageWindow), 0.0f, 120.0f - 40.0f * i), "");
+    w.sprite(stageWindow);
+    MonoBehaviour* currentMarker = w.sprite(b.make("Stage Current", stageWindow));
     MonoBehaviour* pagers[3];
     for (int kind = 0; kind < 3; ++kind)
     {
         const char* const kNames[3] = {"Stage Previous", "Stage Next", "Stage Close"};
         Qorta::GameObject* button = b.make(kNames[kind], stageWindow);
         AddTapBox(*button, 60.0f, 40.0f);
-        MonoBehaviour* face = sprite(button);
+        MonoBehaviour* face = w.sprite(button);
         pagers[kind] = b.script(button, "PagerButton");
         // PagerButton: owner, secondaryWidget, mainWidget, kind, dimColor, brightColor.
         b.Fields(pagers[kind], [=, &b] {
@@ -517,29 +546,33 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         }
         return bytes.Reference(0, b.ref(pagers[1])).Reference(0, b.ref(pagers[0])).Bool(false).Int(1).Bytes();
     });
+}
 
-    // The cross-promotion panel, stored hidden: its strip of featured cards,
-    // the tab template it copies for every category, the one-application and
-    // grid pages and its buttons.
+// The cross-promotion panel, stored hidden: its strip of featured cards,
+// the tab template it copies for every category, the one-application and
+// grid pages and its buttons.
+void AddPlayFieldCrossPromo(FieldBuild& b, const ScreenWidgets& w, Qorta::GameObject* screens, int materialFile, int32_t atlasMaterial)
+{
+    using S = DataFolderPlayFieldScreens;
     Qorta::GameObject* promoObject = b.make("Cross Promo", screens);
     MonoBehaviour* promo = b.script(promoObject, "CrossPromoController");
-    Qorta::GameObject* promoRoot = hidden(b.make("Promo Root", promoObject));
-    sprite(promoRoot);
-    MonoBehaviour* panelTween = fade(promoRoot, promo, "OnOpenFinished", 1.0f);
+    Qorta::GameObject* promoRoot = w.hidden(b.make("Promo Root", promoObject));
+    w.sprite(promoRoot);
+    MonoBehaviour* panelTween = w.fade(promoRoot, promo, "OnOpenFinished", 1.0f);
     // A new child keeps its world place, the field's centre: the panel's
     // parts are put at their parents' origins (the strip's centre), where the
     // grids and the table's places count from.
-    auto atOrigin = [&](const char* name, Qorta::GameObject* parent) { return at(b.make(name, parent), 0.0f, 0.0f); };
+    auto atOrigin = [&](const char* name, Qorta::GameObject* parent) { return w.at(b.make(name, parent), 0.0f, 0.0f); };
     auto card = [&](const char* name, Qorta::GameObject* parent) {
         Qorta::GameObject* gameObject = atOrigin(name, parent);
         AddTapBox(*gameObject, S::kCardSize, S::kCardSize);
-        sprite(gameObject, "Card Face");
+        w.sprite(gameObject, "Card Face");
         // The icon lies over the face; it shows nothing until the card has its picture.
-        MonoBehaviour* icon = textureWidget(atOrigin((std::string(name) + " Icon").c_str(), gameObject), int(S::kCardSize),
+        MonoBehaviour* icon = w.textureWidget(atOrigin((std::string(name) + " Icon").c_str(), gameObject), int(S::kCardSize),
                                             int(S::kCardSize), 4);
         const S::Widget& badgeLook = S::WidgetOf("Card Badge");
-        Qorta::GameObject* badgeObject = at(b.make((std::string(name) + " Badge").c_str(), gameObject), badgeLook.x, badgeLook.y);
-        MonoBehaviour* badge = sprite(badgeObject, "Card Badge");
+        Qorta::GameObject* badgeObject = w.at(b.make((std::string(name) + " Badge").c_str(), gameObject), badgeLook.x, badgeLook.y);
+        MonoBehaviour* badge = w.sprite(badgeObject, "Card Badge");
         MonoBehaviour* busy = b.script(gameObject, "PromoBusyIndicator");
         b.Fields(busy, [] { return ScriptFieldBytes().Bool(false).Bytes(); });
         MonoBehaviour* behaviour = b.script(gameObject, "PromoAppCard");
@@ -570,9 +603,9 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
     std::vector<MonoBehaviour*> featuredCards{card("Featured Card 1", featuredRoot), card("Featured Card 2", featuredRoot)};
     Qorta::GameObject* categoryRoot = atOrigin("Promo Categories", promoRoot);
     MonoBehaviour* categoryGrid = grid(categoryRoot);
-    Qorta::GameObject* tabTemplate = hidden(b.make("Promo Tab Template", promoRoot));
+    Qorta::GameObject* tabTemplate = w.hidden(b.make("Promo Tab Template", promoRoot));
     AddTapBox(*tabTemplate, 64.0f, 32.0f);
-    MonoBehaviour* tabIcon = sprite(tabTemplate);
+    MonoBehaviour* tabIcon = w.sprite(tabTemplate);
     MonoBehaviour* tab = b.script(tabTemplate, "PromoCategoryButton");
     // PromoCategoryButton: category (key, spriteName, order, layout), owner, icon.
     b.Fields(tab, [=, &b] {
@@ -592,7 +625,7 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
         const char* const kNames[3] = {"Promo Toggle", "Promo Previous", "Promo Next"};
         Qorta::GameObject* button = b.make(kNames[action], action == 0 ? promoRoot : gridPage);
         AddTapBox(*button, 40.0f, 40.0f);
-        MonoBehaviour* frame = sprite(button);
+        MonoBehaviour* frame = w.sprite(button);
         nav[action] = b.script(button, "PromoNavButton");
         // PromoNavButton: owner, frameWidget, iconWidget, action, enabledColor, disabledColor.
         b.Fields(nav[action], [=, &b] {
@@ -627,55 +660,75 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
             .Reference(0, b.ref(nav[1])).Reference(0, b.ref(nav[2])).Float(0.0f).Float(1.0f).Float(1.0f).Text("")
             .Int(0).Int(0).Int(0).Bytes();
     });
+}
 
-    // The introduction: two pages, each in a layout of its own (text, button
-    // label, picture); a tap on the drawn page (its window, with the button's
-    // label inside it) turns it.
-    if (options.introduction)
+// The introduction: two pages, each in a layout of its own (text, button
+// label, picture); a tap on the drawn page (its window, with the button's
+// label inside it) turns it.
+void AddPlayFieldStories(FieldBuild& b, const ScreenWidgets& w, Qorta::GameObject* screens)
+{
+    using S = DataFolderPlayFieldScreens;
+    Qorta::GameObject* storiesObject = b.make("Stories", screens);
+    MonoBehaviour* stories = b.script(storiesObject, "StoryController");
+    struct Layout
     {
-        Qorta::GameObject* storiesObject = b.make("Stories", screens);
-        MonoBehaviour* stories = b.script(storiesObject, "StoryController");
-        struct Layout
-        {
-            Qorta::GameObject* root;
-            MonoBehaviour *text, *button, *picture;
-        } layouts[2];
-        for (int i = 0; i < 2; ++i)
-        {
-            const std::string n = std::to_string(i + 1);
-            Layout& layout = layouts[i];
-            layout.root = hidden(b.make(S::kStoryPages[i], storiesObject));
-            sprite(layout.root);
-            AddTapBox(*layout.root, S::WidgetOf(S::kStoryPages[i]).width, S::WidgetOf(S::kStoryPages[i]).height);
-            MonoBehaviour* relay = b.script(layout.root, "StoryTapRelay");
-            b.Fields(relay, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(stories)).Bytes(); });
-            layout.picture = textureWidget(at(b.make(("Story Picture " + n).c_str(), layout.root), S::StoryPictureAt().x,
-                                              S::StoryPictureAt().y),
-                                           S::kStoryPictureWidth, S::kStoryPictureHeight);
-            layout.text = label(at(b.make(("Story Text " + n).c_str(), layout.root), 0.0f, 40.0f), "");
-            layout.button = label(at(b.make(("Story Button " + n).c_str(), layout.root), 0.0f, -40.0f), "");
-        }
-        // StoryController: pageLayouts (textLabel, buttonLabel, picture, root,
-        // id), stories (pages (pictureName, textKey, layoutId), id,
-        // hasEndLabel, hasAltEndLabel), currentPages, currentStory,
-        // currentLayout (none yet), charsPerSecond, extraReadSeconds,
-        // checkDelay, pageIndex, buttonVisible, showing, readTimerPending, storyId.
-        b.Fields(stories, [=, &b] {
-            ScriptFieldBytes bytes;
-            bytes.Int(2);
-            for (int i = 0; i < 2; ++i)
-                bytes.Reference(0, b.ref(layouts[i].text)).Reference(0, b.ref(layouts[i].button))
-                    .Reference(0, b.ref(layouts[i].picture)).Reference(0, b.ref(layouts[i].root)).Int(i + 1);
-            bytes.Int(1).Int(2);
-            for (int i = 0; i < 2; ++i)
-                bytes.Text(S::kStoryPictures[i]).Text(S::kStoryTextKeys[i]).Int(i + 1);
-            bytes.Int(1).Bool(true).Bool(false);
-            bytes.Int(0).Int(0).Int(0).Bool(false).Bool(false).Reference(0, 0).Reference(0, 0).Reference(0, 0)
-                .Reference(0, 0).Int(0);
-            return bytes.Int(20).Float(S::kStoryReadSeconds).Float(1.0f).Int(0).Bool(false).Bool(false).Bool(false).Int(0)
-                .Bytes();
-        });
+        Qorta::GameObject* root;
+        MonoBehaviour *text, *button, *picture;
+    } layouts[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string n = std::to_string(i + 1);
+        Layout& layout = layouts[i];
+        layout.root = w.hidden(b.make(S::kStoryPages[i], storiesObject));
+        w.sprite(layout.root);
+        AddTapBox(*layout.root, S::WidgetOf(S::kStoryPages[i]).width, S::WidgetOf(S::kStoryPages[i]).height);
+        MonoBehaviour* relay = b.script(layout.root, "StoryTapRelay");
+        b.Fields(relay, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(stories)).Bytes(); });
+        layout.picture = w.textureWidget(w.at(b.make(("Story Picture " + n).c_str(), layout.root), S::StoryPictureAt().x,
+                                          S::StoryPictureAt().y),
+                                       S::kStoryPictureWidth, S::kStoryPictureHeight);
+        layout.text = w.label(w.at(b.make(("Story Text " + n).c_str(), layout.root), 0.0f, 40.0f), "");
+        layout.button = w.label(w.at(b.make(("Story Button " + n).c_str(), layout.root), 0.0f, -40.0f), "");
     }
+    // StoryController: pageLayouts (textLabel, buttonLabel, picture, root,
+    // id), stories (pages (pictureName, textKey, layoutId), id,
+    // hasEndLabel, hasAltEndLabel), currentPages, currentStory,
+    // currentLayout (none yet), charsPerSecond, extraReadSeconds,
+    // checkDelay, pageIndex, buttonVisible, showing, readTimerPending, storyId.
+    b.Fields(stories, [=, &b] {
+        ScriptFieldBytes bytes;
+        bytes.Int(2);
+        for (int i = 0; i < 2; ++i)
+            bytes.Reference(0, b.ref(layouts[i].text)).Reference(0, b.ref(layouts[i].button))
+                .Reference(0, b.ref(layouts[i].picture)).Reference(0, b.ref(layouts[i].root)).Int(i + 1);
+        bytes.Int(1).Int(2);
+        for (int i = 0; i < 2; ++i)
+            bytes.Text(S::kStoryPictures[i]).Text(S::kStoryTextKeys[i]).Int(i + 1);
+        bytes.Int(1).Bool(true).Bool(false);
+        bytes.Int(0).Int(0).Int(0).Bool(false).Bool(false).Reference(0, 0).Reference(0, 0).Reference(0, 0)
+            .Reference(0, 0).Int(0);
+        return bytes.Int(20).Float(S::kStoryReadSeconds).Float(1.0f).Int(0).Bool(false).Bool(false).Bool(false).Int(0)
+            .Bytes();
+    });
+}
+
+// The play field's screens (DataFolderPlayFieldScreens) below the screen root.
+// atlasMaterial (in materialFile) is the cards' material template; fontFile
+// is the default resources' file in this scene (0: no built-in font).
+void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolderOptions::PlayFieldOptions& options,
+                         int materialFile, int32_t atlasMaterial, int fontFile, MonoBehaviour*& panel)
+{
+    const ScreenWidgets w{b, fontFile};
+    Qorta::GameObject* screens = b.make("Screens", root);
+    panel = b.script(screens, "UIPanel");
+
+    AddPlayFieldProgress(b, w, screens);
+    AddPlayFieldGauge(b, w, screens);
+    AddPlayFieldAdNotices(b, w, screens);
+    AddPlayFieldMenus(b, w, screens);
+    AddPlayFieldCrossPromo(b, w, screens, materialFile, atlasMaterial);
+    if (options.introduction)
+        AddPlayFieldStories(b, w, screens);
     b.script(b.make("Bonus Mode", nullptr), "BonusModeController");
 }
 } // namespace
