@@ -40,7 +40,7 @@
 #include "runtime/gui/elements/GUIText.h"
 #include "runtime/gui/elements/GUITexture.h"
 #include "runtime/gui/canvas/CanvasGroup.h"
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <cmath>
 #include <cstdint>

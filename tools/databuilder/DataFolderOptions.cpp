@@ -4,7 +4,7 @@
 #include "tools/databuilder/DataFolderBuilder.h"
 
 #include "runtime/shaders/procedural/ProceduralTexture.h"
-#include "testing/UiKitShaderText.h"
+#include "tools/writers/UiKitShaderText.h"
 
 #include <string>
 #include <utility>

@@ -22,9 +22,9 @@
 #include "runtime/shaders/Shader.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/text/Font.h"
-#include "testing/GUIShaderText.h"
-#include "testing/UiKitShaderText.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/GUIShaderText.h"
+#include "tools/writers/UiKitShaderText.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -6,8 +6,8 @@
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/shaders/procedural/ProceduralTexture.h"
-#include "testing/UiKitShaderText.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/UiKitShaderText.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cstdint>
 #include <vector>

@@ -43,14 +43,14 @@
 #include "runtime/render/lights/Light.h"
 #include "runtime/text/LineRenderer.h"
 #include "runtime/text/TextMesh.h"
-#include "testing/DemoCubeMesh.h"
-#include "testing/GUIShaderText.h"
+#include "tools/writers/DemoCubeMesh.h"
+#include "tools/writers/GUIShaderText.h"
 #include "runtime/gui/canvas/Canvas.h"
 #include "runtime/gui/elements/GUILayer.h"
 #include "runtime/gui/elements/GUIText.h"
 #include "runtime/gui/elements/GUITexture.h"
 #include "runtime/gui/canvas/CanvasGroup.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -10,7 +10,7 @@
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/TextAsset.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <algorithm>
 #include <cstdint>

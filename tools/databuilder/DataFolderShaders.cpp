@@ -10,8 +10,8 @@
 #include "runtime/shaders/tintwork/ParseShaderText.h"
 #include "runtime/gfx/CurrentLoadingShader.h"
 #include "runtime/gfx/ShaderErrors.h"
-#include "testing/GUIShaderText.h"
-#include "testing/UiKitShaderText.h"
+#include "tools/writers/GUIShaderText.h"
+#include "tools/writers/UiKitShaderText.h"
 
 #include <algorithm>
 #include <cstring>

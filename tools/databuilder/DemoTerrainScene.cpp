@@ -12,10 +12,10 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/lights/Light.h"
-#include "testing/GUIShaderText.h"
+#include "tools/writers/GUIShaderText.h"
 #include "runtime/terrain/TerrainData.h"
 #include "tools/databuilder/DataFolderTerrain.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cstdint>
 #include <string>

@@ -53,17 +53,17 @@
 #include "runtime/text/Font.h"
 #include "runtime/text/LineRenderer.h"
 #include "runtime/text/TextMesh.h"
-#include "testing/BentStripAnimator.h"
-#include "testing/DemoCubeMesh.h"
-#include "testing/DemoTurningClip.h"
-#include "testing/GUIShaderText.h"
+#include "tools/writers/BentStripAnimator.h"
+#include "tools/writers/DemoCubeMesh.h"
+#include "tools/writers/DemoTurningClip.h"
+#include "tools/writers/GUIShaderText.h"
 #include "tools/databuilder/DataFolderTerrain.h"
 #include "runtime/gui/canvas/Canvas.h"
 #include "runtime/gui/elements/GUILayer.h"
 #include "runtime/gui/elements/GUIText.h"
 #include "runtime/gui/elements/GUITexture.h"
 #include "runtime/gui/canvas/CanvasGroup.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // sounds.
 #include "tools/databuilder/DataFolderBuilder.h"
 
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -32,15 +32,15 @@
 #include "runtime/render/Camera.h"
 #include "runtime/text/LineRenderer.h"
 #include "runtime/text/TextMesh.h"
-#include "testing/GUIShaderText.h"
+#include "tools/writers/GUIShaderText.h"
 #include "runtime/gui/canvas/Canvas.h"
 #include "runtime/gui/elements/GUILayer.h"
 #include "runtime/gui/elements/GUIText.h"
 #include "runtime/gui/elements/GUITexture.h"
 #include "runtime/gui/canvas/CanvasGroup.h"
-#include "testing/UiKitShaderText.h"
-#include "testing/SerializedFileWriter.h"
-#include "testing/WavWriter.h"
+#include "tools/writers/UiKitShaderText.h"
+#include "tools/writers/SerializedFileWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <algorithm>
 #include <cstdint>

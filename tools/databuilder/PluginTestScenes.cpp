@@ -5,7 +5,7 @@
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scripting/MonoScript.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cstdint>
 #include <vector>
