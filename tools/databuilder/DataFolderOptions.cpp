@@ -3,7 +3,6 @@
 #include "tools/databuilder/DataFolderParts.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
-#include "runtime/shaders/procedural/ProceduralTexture.h"
 #include "tools/writers/UiKitShaderText.h"
 
 #include <string>

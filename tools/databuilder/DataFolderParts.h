@@ -18,11 +18,9 @@
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/TextAsset.h"
 #include "runtime/shaders/Material.h"
-#include "runtime/shaders/procedural/ProceduralTexture.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/text/Font.h"
-#include "tools/writers/GUIShaderText.h"
 #include "tools/writers/UiKitShaderText.h"
 #include "tools/writers/SerializedFileWriter.h"
 

@@ -5,7 +5,6 @@
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoScript.h"
-#include "runtime/shaders/procedural/ProceduralTexture.h"
 #include "tools/writers/UiKitShaderText.h"
 #include "tools/writers/SerializedFileWriter.h"
 

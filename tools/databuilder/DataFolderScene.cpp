@@ -44,7 +44,6 @@
 #include "runtime/text/LineRenderer.h"
 #include "runtime/text/TextMesh.h"
 #include "tools/writers/DemoCubeMesh.h"
-#include "tools/writers/GUIShaderText.h"
 #include "runtime/gui/canvas/Canvas.h"
 #include "runtime/gui/elements/GUILayer.h"
 #include "runtime/gui/elements/GUIText.h"

@@ -10,7 +10,6 @@
 #include "runtime/shaders/tintwork/ParseShaderText.h"
 #include "runtime/gfx/CurrentLoadingShader.h"
 #include "runtime/gfx/ShaderErrors.h"
-#include "tools/writers/GUIShaderText.h"
 #include "tools/writers/UiKitShaderText.h"
 
 #include <algorithm>

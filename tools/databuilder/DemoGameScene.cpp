@@ -39,7 +39,6 @@
 #include "runtime/text/LineRenderer.h"
 #include "runtime/text/TextMesh.h"
 #include "tools/writers/DemoCubeMesh.h"
-#include "tools/writers/GUIShaderText.h"
 #include "tools/writers/NavMeshTileWriter.h"
 #include "tools/databuilder/DataFolderTerrain.h"
 #include "runtime/gui/canvas/Canvas.h"

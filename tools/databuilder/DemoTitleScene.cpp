@@ -56,7 +56,6 @@
 #include "tools/writers/BentStripAnimator.h"
 #include "tools/writers/DemoCubeMesh.h"
 #include "tools/writers/DemoTurningClip.h"
-#include "tools/writers/GUIShaderText.h"
 #include "tools/databuilder/DataFolderTerrain.h"
 #include "runtime/gui/canvas/Canvas.h"
 #include "runtime/gui/elements/GUILayer.h"

@@ -32,7 +32,6 @@
 #include "runtime/text/LineRenderer.h"
 #include "runtime/text/TextMesh.h"
 #include "tools/writers/BitmapFontWriter.h"
-#include "tools/writers/GUIShaderText.h"
 #include "tools/databuilder/DataFolderTerrain.h"
 #include "runtime/gui/canvas/Canvas.h"
 #include "runtime/gui/elements/GUILayer.h"

@@ -5,7 +5,6 @@
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scripting/MonoScript.h"
-#include "runtime/shaders/procedural/ProceduralTexture.h"
 #include "tools/writers/UiKitShaderText.h"
 #include "tools/writers/SerializedFileWriter.h"
 
