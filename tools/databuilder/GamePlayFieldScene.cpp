@@ -732,6 +732,92 @@ void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolde
 }
 } // namespace
 
+namespace
+{
+// The play field's object makers: make puts a new object under its
+// parent (or among the roots), script adds a behaviour of the named script.
+using FieldMake = std::function<Qorta::GameObject*(const char*, Qorta::GameObject*)>;
+using FieldScript = std::function<MonoBehaviour*(Qorta::GameObject*, const char*)>;
+
+// A creature of the field (the last one the catcher) and its behaviours.
+struct Creature
+{
+    Qorta::GameObject* object;
+    MonoBehaviour *sprite, *tween, *behaviour, *relay;
+    // Shows the state's frames in turn; the creature sets its prefix and rate.
+    MonoBehaviour* flipbook = nullptr;
+    // The catcher's: from its silhouette back to its lit colour.
+    MonoBehaviour* reveal = nullptr;
+};
+
+// The pooled creatures under the field, then the catcher.
+std::vector<Creature> MakePlayFieldCreatures(const FieldMake& make, const FieldScript& script, Qorta::GameObject* field,
+                                             const DataFolderOptions::PlayFieldOptions& options)
+{
+    using F = DataFolderPlayField;
+    std::vector<Creature> creatures;
+    for (int n = 0; n <= options.creatures; ++n)
+    {
+        const bool catcher = n == options.creatures;
+        const std::string name = catcher ? std::string("Catcher") : "Creature " + std::to_string(n + 1);
+        Creature c{make(name.c_str(), field), nullptr, nullptr, nullptr, nullptr};
+        c.sprite = script(c.object, "UISpriteWidget");
+        c.flipbook = script(c.object, "UISpriteFlipbook");
+        c.tween = script(c.object, "UIPositionTween");
+        // A tween plays once enabled: the creature starts its moves itself.
+        c.tween->SetEnabledStored(false);
+        if (catcher)
+        {
+            c.reveal = script(c.object, "UIColorTween");
+            c.reveal->SetEnabledStored(false);
+        }
+        c.behaviour = script(c.object, "CreaturesResponseController");
+        if (!catcher)
+        {
+            c.relay = script(c.object, "CreatureTapRelay");
+            AddComponentsByNames(*c.object, std::vector<const char*>{"BoxCollider2D", nullptr}.data());
+            if (auto* box = static_cast<BoxCollider2D*>(c.object->FindComponentExactClass(kClassBoxCollider2D)))
+            {
+                box->SetSize(Vector2f((float)F::kSpriteSize, (float)F::kSpriteSize));
+                box->SetIsTrigger(true);
+            }
+            // Pooled: the spawner brings it to the field.
+            c.object->SetActive(false);
+        }
+        if (catcher)
+            c.object->FindTransformComponent()->SetLocalPosition((options.catcherMin + options.catcherMax) * 0.5f);
+        creatures.push_back(c);
+    }
+    return creatures;
+}
+
+// The audio controller, its listener and two sources, and the clip library.
+void AddPlayFieldAudio(const FieldMake& make, const FieldScript& script, MonoBehaviour*& audio, MonoBehaviour*& sounds,
+                       std::vector<AudioSource*>& audioSources)
+{
+    // The controller lives on for the run with the listener beside its sources.
+    Qorta::GameObject* audioObject = make("Audio", nullptr);
+    AddComponentsByNames(*audioObject, std::vector<const char*>{"AudioListener", nullptr}.data());
+    if (auto* listener = static_cast<AudioListener*>(audioObject->FindComponentExactClass(kClassAudioListener)))
+        listener->SetEnabledStored(true);
+    audio = script(audioObject, "AudioController");
+    // Its two sources, which play only when asked (a source of its own
+    // making would start on waking, with no clip).
+    for (const char* name : {"Music Source", "Sound Source"})
+    {
+        Qorta::GameObject* holder = make(name, audioObject);
+        AddComponentsByNames(*holder, std::vector<const char*>{"AudioSource", nullptr}.data());
+        if (auto* source = static_cast<AudioSource*>(holder->FindComponentExactClass(kClassAudioSource)))
+        {
+            source->SetEnabledStored(true);
+            source->SetPlayOnAwake(false);
+            audioSources.push_back(source);
+        }
+    }
+    sounds = script(make("Sounds", nullptr), "ClipLibrary");
+}
+} // namespace
+
 namespace DataFolderParts
 {
 // The play field (DataFolderPlayField). atlasMaterial is the local ID of the
@@ -789,48 +875,7 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
     Qorta::GameObject* field = make("Field", root);
     MonoBehaviour* panel = script(field, "UIPanel");
 
-    struct Creature
-    {
-        Qorta::GameObject* object;
-        MonoBehaviour *sprite, *tween, *behaviour, *relay;
-        // Shows the state's frames in turn; the creature sets its prefix and rate.
-        MonoBehaviour* flipbook = nullptr;
-        // The catcher's: from its silhouette back to its lit colour.
-        MonoBehaviour* reveal = nullptr;
-    };
-    std::vector<Creature> creatures;
-    for (int n = 0; n <= options.creatures; ++n)
-    {
-        const bool catcher = n == options.creatures;
-        const std::string name = catcher ? std::string("Catcher") : "Creature " + std::to_string(n + 1);
-        Creature c{make(name.c_str(), field), nullptr, nullptr, nullptr, nullptr};
-        c.sprite = script(c.object, "UISpriteWidget");
-        c.flipbook = script(c.object, "UISpriteFlipbook");
-        c.tween = script(c.object, "UIPositionTween");
-        // A tween plays once enabled: the creature starts its moves itself.
-        c.tween->SetEnabledStored(false);
-        if (catcher)
-        {
-            c.reveal = script(c.object, "UIColorTween");
-            c.reveal->SetEnabledStored(false);
-        }
-        c.behaviour = script(c.object, "CreaturesResponseController");
-        if (!catcher)
-        {
-            c.relay = script(c.object, "CreatureTapRelay");
-            AddComponentsByNames(*c.object, std::vector<const char*>{"BoxCollider2D", nullptr}.data());
-            if (auto* box = static_cast<BoxCollider2D*>(c.object->FindComponentExactClass(kClassBoxCollider2D)))
-            {
-                box->SetSize(Vector2f((float)F::kSpriteSize, (float)F::kSpriteSize));
-                box->SetIsTrigger(true);
-            }
-            // Pooled: the spawner brings it to the field.
-            c.object->SetActive(false);
-        }
-        if (catcher)
-            c.object->FindTransformComponent()->SetLocalPosition((options.catcherMin + options.catcherMax) * 0.5f);
-        creatures.push_back(c);
-    }
+    std::vector<Creature> creatures = MakePlayFieldCreatures(make, script, field, options);
     Qorta::GameObject* atlasObject = make("Field Atlas", nullptr);
     MonoBehaviour* atlas = script(atlasObject, "UISpriteAtlas");
     MonoBehaviour* saves = script(make("Saves", nullptr), "SaveDataController");
@@ -842,28 +887,7 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
     MonoBehaviour* sounds = nullptr;
     std::vector<AudioSource*> audioSources;
     if (clipCount > 0)
-    {
-        // The controller lives on for the run with the listener beside its sources.
-        Qorta::GameObject* audioObject = make("Audio", nullptr);
-        AddComponentsByNames(*audioObject, std::vector<const char*>{"AudioListener", nullptr}.data());
-        if (auto* listener = static_cast<AudioListener*>(audioObject->FindComponentExactClass(kClassAudioListener)))
-            listener->SetEnabledStored(true);
-        audio = script(audioObject, "AudioController");
-        // Its two sources, which play only when asked (a source of its own
-        // making would start on waking, with no clip).
-        for (const char* name : {"Music Source", "Sound Source"})
-        {
-            Qorta::GameObject* holder = make(name, audioObject);
-            AddComponentsByNames(*holder, std::vector<const char*>{"AudioSource", nullptr}.data());
-            if (auto* source = static_cast<AudioSource*>(holder->FindComponentExactClass(kClassAudioSource)))
-            {
-                source->SetEnabledStored(true);
-                source->SetPlayOnAwake(false);
-                audioSources.push_back(source);
-            }
-        }
-        sounds = script(make("Sounds", nullptr), "ClipLibrary");
-    }
+        AddPlayFieldAudio(make, script, audio, sounds, audioSources);
     FieldBuild screens{make, script, ref, &fields, {}, atlas};
     MonoBehaviour* screensPanel = nullptr;
     AddPlayFieldScreens(screens, root, options, materialFile, atlasMaterial, fontFile, screensPanel);
