@@ -27,7 +27,7 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
-#include "testing/LightEffectShaderText.h"
+#include "tools/writers/LightEffectShaderText.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>

@@ -51,7 +51,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/NamedObject.h"
-#include "testing/NavMeshTileWriter.h"
+#include "tools/writers/NavMeshTileWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "runtime/scene/transfer/TransferPasses.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include "bench/support/BenchmarkProcess.h"
 

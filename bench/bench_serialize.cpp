@@ -11,7 +11,7 @@
 #include "runtime/serialize/SerializedFile.h"
 #include "runtime/transfer/FileCacherRead.h"
 #include "runtime/transfer/MathTransfer.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include "bench/support/BenchmarkProcess.h"
 

@@ -43,7 +43,7 @@
 #include "runtime/terrain/TerrainData.h"
 #include "runtime/terrain/TerrainInstance.h"
 #include "runtime/terrain/TerrainRenderer.h"
-#include "testing/TerrainShaderText.h"
+#include "tools/writers/TerrainShaderText.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

@@ -47,7 +47,7 @@
 #include "runtime/terrain/TerrainInstance.h"
 #include "runtime/terrain/TreeBinaryTree.h"
 #include "runtime/terrain/TreeRenderer.h"
-#include "testing/TerrainDetailShaderText.h"
+#include "tools/writers/TerrainDetailShaderText.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

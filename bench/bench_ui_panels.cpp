@@ -23,7 +23,7 @@
 #include "runtime/scene/time/TimeManager.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
-#include "testing/UiKitShaderText.h"
+#include "tools/writers/UiKitShaderText.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Ogg Vorbis and MP3 encoding for tests.
 #include "testing/AudioTestEncoders.h"
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <lame/lame.h>
 #include <vorbis/vorbisenc.h>

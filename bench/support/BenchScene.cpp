@@ -8,7 +8,7 @@
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cstdio>
 #include <vector>

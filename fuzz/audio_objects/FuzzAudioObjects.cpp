@@ -18,7 +18,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <cmath>
 #include <string>

@@ -9,7 +9,7 @@
 #include "runtime/scene/object/Object.h"
 #include "runtime/serialize/AssetBundle.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 #include "testing/WebContainerWriter.h"
 
 #include <vector>

@@ -32,7 +32,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
-#include "testing/NavMeshTileWriter.h"
+#include "tools/writers/NavMeshTileWriter.h"
 
 #include <cstddef>
 #include <string>

@@ -9,7 +9,7 @@
 #include "runtime/navigation/core/NavMesh.h"
 #include "runtime/navigation/core/NavMeshAlloc.h"
 #include "runtime/navigation/core/NavMeshQuery.h"
-#include "testing/NavMeshTileWriter.h"
+#include "tools/writers/NavMeshTileWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

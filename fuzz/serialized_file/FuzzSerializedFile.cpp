@@ -19,7 +19,7 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 #include "testing/ShaderTextCorpus.h"
 
 #include <vector>

@@ -8,7 +8,7 @@
 #include "platform/audio/AudioKitSoundCore.h"
 #include "testing/AudioTestEncoders.h"
 #include "testing/ModWriter.h"
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include "runtime/navigation/NavMeshSettings.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/Object.h"
-#include "testing/NavMeshTileWriter.h"
+#include "tools/writers/NavMeshTileWriter.h"
 
 #include <string>
 

@@ -60,7 +60,7 @@
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/SharedBundleCache.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 #include "testing/TestWWWBackend.h"
 
 #include <atomic>

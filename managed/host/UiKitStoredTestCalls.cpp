@@ -14,7 +14,7 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cstdio>
 #include <string>

@@ -14,8 +14,8 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/text/TextRegistrations.h"
-#include "testing/UIShaderText.h"
-#include "testing/UiKitShaderText.h"
+#include "tools/writers/UIShaderText.h"
+#include "tools/writers/UiKitShaderText.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
 #include <mono/metadata/class.h>

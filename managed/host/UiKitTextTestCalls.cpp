@@ -3,7 +3,7 @@
 // glyph, to hold the kit's text geometry against.
 #include "managed/host/TestInternalCalls.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "testing/BitmapFontWriter.h"
+#include "tools/writers/BitmapFontWriter.h"
 
 #include <string>
 #include <vector>

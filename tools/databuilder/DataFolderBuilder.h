@@ -497,7 +497,7 @@ struct DataFolderLegacyPuff
 // The first scene's turning cube: a copy of the demo cube of side kSize at
 // Position(), in the sky between the glyph text and the "Qorta" text mesh
 // where no other check looks (its shadow falls past the ground's far end),
-// whose Animation plays the demo's turning clip (testing/DemoTurningClip.h) on
+// whose Animation plays the demo's turning clip (tools/writers/DemoTurningClip.h) on
 // loop.
 struct DataFolderTurningCube
 {
@@ -1386,7 +1386,7 @@ void SetDemoFireworkSettings(ParticleSystem& rockets, ParticleSystem& sparks);
 
 // Gives the demo's bent strip (a GameObject with the children "Strip Bone 0"
 // and "Strip Bone 1") its Animator: a generic avatar of the hierarchy, the
-// straight and bent clips and the controller of testing/BentStripAnimator.h.
+// straight and bent clips and the controller of tools/writers/BentStripAnimator.h.
 // The new assets are appended to `assets`; null when no Animator could be added.
 Animator* AddBentStripAnimator(Qorta::GameObject& strip, std::vector<Object*>& assets);
 

@@ -5,7 +5,7 @@
 #include "AudioKitFixture.h"
 #include "platform/audio/tests/SoundTestSupport.h"
 #include "testing/AudioTestEncoders.h"
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <cfloat>
 #include <cmath>

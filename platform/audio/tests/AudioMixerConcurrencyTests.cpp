@@ -3,7 +3,7 @@
 // or half-written under it, and every handle stays answerable.
 #include "platform/audio/tests/SoundTestSupport.h"
 
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <gtest/gtest.h>
 

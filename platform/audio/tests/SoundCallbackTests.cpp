@@ -3,7 +3,7 @@
 // the seek's answer) and user sounds filled by the read callback.
 #include "platform/audio/tests/SoundTestSupport.h"
 
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "testing/AudioTestEncoders.h"
 #include "testing/ModWriter.h"
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // through a lock are what the mixer reads next.
 #include "platform/audio/tests/SoundTestSupport.h"
 
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <gtest/gtest.h>
 

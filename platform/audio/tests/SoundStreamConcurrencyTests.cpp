@@ -4,7 +4,7 @@
 #include "platform/audio/tests/SoundTestSupport.h"
 
 #include "testing/AudioTestEncoders.h"
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <gtest/gtest.h>
 

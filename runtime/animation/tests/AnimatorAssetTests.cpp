@@ -32,7 +32,7 @@
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/StreamHashes.h"
-#include "testing/BentStripAnimator.h"
+#include "tools/writers/BentStripAnimator.h"
 #include "testing/TavrineControllerFixture.h"
 
 #include <gtest/gtest.h>

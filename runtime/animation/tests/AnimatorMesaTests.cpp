@@ -12,7 +12,7 @@
 #include "runtime/mesh/tests/MeshMesaFixture.h"
 #include "runtime/mesh/SkinnedMeshRenderer.h"
 #include "runtime/mesh/tests/SkinnedMeshFixture.h"
-#include "testing/BentStripAnimator.h"
+#include "tools/writers/BentStripAnimator.h"
 
 #include <algorithm>
 #include <cmath>

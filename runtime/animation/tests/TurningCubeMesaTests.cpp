@@ -8,8 +8,8 @@
 #include "runtime/animation/SampleAnimationClip.h"
 #include "runtime/mesh/tests/MeshMesaFixture.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
-#include "testing/DemoCubeMesh.h"
-#include "testing/DemoTurningClip.h"
+#include "tools/writers/DemoCubeMesh.h"
+#include "tools/writers/DemoTurningClip.h"
 
 #include <cmath>
 

@@ -12,9 +12,9 @@
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "testing/AudioTestEncoders.h"
 #include "testing/FileTestSupport.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 #include "testing/TestWWWBackend.h"
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <atomic>
 #include <fstream>

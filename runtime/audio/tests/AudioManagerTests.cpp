@@ -6,7 +6,7 @@
 
 #include "runtime/core/utility/CommandLine.h"
 #include "testing/AudioTestEncoders.h"
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <cmath>
 #include <algorithm>

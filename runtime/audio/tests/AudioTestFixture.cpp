@@ -11,7 +11,7 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "testing/StandInClasses.h"
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "runtime/gui/tests/CanvasTestFixture.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/shaders/Shader.h"
-#include "testing/UIShaderText.h"
+#include "tools/writers/UIShaderText.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/text/tests/TextTestFixture.h"
-#include "testing/GUIShaderText.h"
+#include "tools/writers/GUIShaderText.h"
 #include "testing/GridFont.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "runtime/shaders/Shader.h"
 #include "runtime/text/tests/FreeTypeOracle.h"
 #include "runtime/text/tests/TextTestFixture.h"
-#include "testing/GUIShaderText.h"
+#include "tools/writers/GUIShaderText.h"
 
 #include <array>
 #include <cmath>

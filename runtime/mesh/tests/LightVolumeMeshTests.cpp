@@ -3,7 +3,7 @@
 // and the pyramid holds the cone out to its base.
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/tests/MeshSceneFixture.h"
-#include "testing/LightVolumeMeshes.h"
+#include "tools/writers/LightVolumeMeshes.h"
 
 #include <cmath>
 #include <vector>

@@ -4,7 +4,7 @@
 // copy was dropped and under a (1, 2, 1) scale; the stored demo cube, plain
 // and quantised, shows each visible face's colour at its projected centre.
 #include "runtime/mesh/tests/MeshMesaFixture.h"
-#include "testing/DemoCubeMesh.h"
+#include "tools/writers/DemoCubeMesh.h"
 
 #include <cmath>
 

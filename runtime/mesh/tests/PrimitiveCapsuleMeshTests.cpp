@@ -9,7 +9,7 @@
 #include "runtime/mesh/MeshRenderer.h"
 #include "runtime/mesh/tests/MeshMesaFixture.h"
 #include "runtime/mesh/tests/MeshSceneFixture.h"
-#include "testing/PrimitiveCapsuleMesh.h"
+#include "tools/writers/PrimitiveCapsuleMesh.h"
 
 #include <algorithm>
 #include <cmath>

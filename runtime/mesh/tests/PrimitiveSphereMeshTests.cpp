@@ -5,7 +5,7 @@
 // back-face culling keeps the half turned to the camera.
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/tests/MeshSceneFixture.h"
-#include "testing/PrimitiveSphereMesh.h"
+#include "tools/writers/PrimitiveSphereMesh.h"
 
 #include <cmath>
 #include <vector>

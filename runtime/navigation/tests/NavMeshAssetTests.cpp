@@ -11,7 +11,7 @@
 #include "runtime/transfer/ResourceImage.h"
 #include "runtime/transfer/TypeTree.h"
 #include "testing/FileTestSupport.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cstddef>
 #include <cstring>

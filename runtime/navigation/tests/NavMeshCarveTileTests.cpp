@@ -7,7 +7,7 @@
 #include "runtime/navigation/core/NavMeshAlloc.h"
 #include "runtime/navigation/core/NavMeshTileFormat.h"
 #include "runtime/navigation/tests/NavMeshTestMeshes.h"
-#include "testing/NavMeshTileWriter.h"
+#include "tools/writers/NavMeshTileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/transfer/TypeTree.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cstdio>
 #include <utility>

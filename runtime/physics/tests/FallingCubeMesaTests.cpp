@@ -13,7 +13,7 @@
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
-#include "testing/DemoCubeMesh.h"
+#include "tools/writers/DemoCubeMesh.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "runtime/physics2d/tests/ColliderSceneFixture.h"
 
 #include "runtime/scene/tests/SerializeTestSupport.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cmath>
 #include <vector>

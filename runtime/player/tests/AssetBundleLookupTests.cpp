@@ -9,7 +9,7 @@
 #include "runtime/player/PreloadManager.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/serialize/PersistentManager.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/serialize/BuildSettings.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 void AssetBundleTest::SetUp()
 {

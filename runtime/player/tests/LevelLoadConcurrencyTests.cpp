@@ -9,7 +9,7 @@
 #include "runtime/player/tests/LevelTestFixture.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/serialize/PersistentManager.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <algorithm>
 

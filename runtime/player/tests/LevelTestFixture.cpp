@@ -2,7 +2,7 @@
 
 #include "runtime/player/PreloadManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 void LevelTest::AddStandIns(std::vector<StandInClass>& standIns)
 {

@@ -2,7 +2,7 @@
 #include "runtime/player/tests/LevelTestFixture.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/transfer/TypeTree.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 TEST_F(LevelTest, PreloadDataIsAConcreteNamedAssetWithTraitFlagOne)
 {

@@ -8,7 +8,7 @@
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/tests/StoredBytes.h"
 #include "runtime/transfer/TypeTree.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <functional>
 #include <set>

@@ -6,7 +6,7 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/tests/StoredBytes.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 #include "testing/StandInClasses.h"
 
 #include <mutex>

@@ -6,7 +6,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/modules/EngineEventHooks.h"
 #include "runtime/serialize/PersistentManager.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <regex>
 

@@ -18,7 +18,7 @@
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "testing/FileTestSupport.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>

@@ -15,7 +15,7 @@
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "testing/FileTestSupport.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/transfer/ReferenceRemapTransfer.h"
 #include "testing/FileTestSupport.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <algorithm>
 #include <regex>

@@ -7,7 +7,7 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/transfer/TypeTree.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -13,7 +13,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/shaders/ScriptMapper.h"
-#include "testing/LightEffectShaderText.h"
+#include "tools/writers/LightEffectShaderText.h"
 
 #include <algorithm>
 #include <cmath>

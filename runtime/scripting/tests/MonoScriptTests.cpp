@@ -8,7 +8,7 @@
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/MonoScriptCache.h"
 #include "runtime/transfer/TypeTree.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <string>
 

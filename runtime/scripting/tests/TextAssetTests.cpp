@@ -4,7 +4,7 @@
 
 #include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/scripting/TextAsset.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 namespace
 {

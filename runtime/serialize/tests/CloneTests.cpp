@@ -9,7 +9,7 @@
 #include "runtime/scene/object/NamedObject.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <algorithm>
 #include <functional>

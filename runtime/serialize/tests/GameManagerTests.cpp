@@ -7,7 +7,7 @@
 #include "runtime/serialize/GlobalManagerLoading.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 namespace
 {

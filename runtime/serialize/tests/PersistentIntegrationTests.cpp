@@ -5,7 +5,7 @@
 #include "runtime/serialize/LoadProgress.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/tests/PersistentTestSupport.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "runtime/core/threads/Thread.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/tests/PersistentTestSupport.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/SerializedFile.h"
 #include "runtime/serialize/tests/PersistentTestSupport.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 

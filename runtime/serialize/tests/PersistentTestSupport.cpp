@@ -2,7 +2,7 @@
 
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 #include "testing/StandInClasses.h"
 
 #include <mutex>

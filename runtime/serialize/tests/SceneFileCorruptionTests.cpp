@@ -8,7 +8,7 @@
 #include "runtime/serialize/SerializedFile.h"
 #include "runtime/serialize/tests/CorruptionSweep.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <set>
 

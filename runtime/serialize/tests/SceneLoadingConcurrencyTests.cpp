@@ -4,7 +4,7 @@
 #include "runtime/core/threads/Thread.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <atomic>
 #include <set>

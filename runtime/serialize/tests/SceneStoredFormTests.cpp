@@ -6,7 +6,7 @@
 #include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cmath>
 #include <cstring>

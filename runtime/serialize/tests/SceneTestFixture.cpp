@@ -6,7 +6,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <map>
 

@@ -10,7 +10,7 @@
 #include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/serialize/SerializedFile.h"
 #include "runtime/transfer/MathTransfer.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -11,7 +11,7 @@
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/QualitySettings.h"
 #include "testing/FileTestSupport.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -10,7 +10,7 @@
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/serialize/tests/StoredBytes.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <algorithm>
 #include <iterator>

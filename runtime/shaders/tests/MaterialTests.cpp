@@ -10,7 +10,7 @@
 #include "runtime/settings/SettingsRegistrations.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/procedural/ProceduralMaterial.h"
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 
 #include "runtime/gfx/CurrentLoadingShader.h"
 
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include <climits>
 

@@ -2,8 +2,8 @@
 // programs build, and the splat passes take what the splat materials set.
 #include "runtime/render/tests/ShaderObjectsMesaTest.h"
 #include "runtime/shaders/RuntimeShader.h"
-#include "testing/TerrainDetailShaderText.h"
-#include "testing/TerrainShaderText.h"
+#include "tools/writers/TerrainDetailShaderText.h"
+#include "tools/writers/TerrainShaderText.h"
 
 #include <string>
 

@@ -21,7 +21,7 @@
 #include "runtime/shaders/Shader.h"
 #include "runtime/shaders/tintwork/BuildShader.h"
 #include "runtime/terrain/TerrainData.h"
-#include "testing/TerrainShaderText.h"
+#include "tools/writers/TerrainShaderText.h"
 
 #include <algorithm>
 #include <functional>

@@ -30,7 +30,7 @@
 #include "runtime/terrain/ImposterRenderTexture.h"
 #include "runtime/terrain/TerrainData.h"
 #include "runtime/terrain/TreeRenderer.h"
-#include "testing/TerrainDetailShaderText.h"
+#include "tools/writers/TerrainDetailShaderText.h"
 
 #include <algorithm>
 #include <cmath>

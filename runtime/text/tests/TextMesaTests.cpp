@@ -14,7 +14,7 @@
 #include "runtime/shaders/Shader.h"
 #include "runtime/text/tests/TextTestFixture.h"
 #include "runtime/text/tests/FreeTypeOracle.h"
-#include "testing/FontShaderText.h"
+#include "tools/writers/FontShaderText.h"
 
 #include <cmath>
 #include <sstream>

@@ -1,6 +1,6 @@
 // Renders a face's printable ASCII glyphs with FreeType into one coverage
 // atlas (rows of glyphs a texel apart) and writes their table and kerning.
-#include "testing/BitmapFontWriter.h"
+#include "tools/writers/BitmapFontWriter.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

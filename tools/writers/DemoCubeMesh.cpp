@@ -1,5 +1,5 @@
 // The demo cube, built through the mesh's own setters.
-#include "testing/DemoCubeMesh.h"
+#include "tools/writers/DemoCubeMesh.h"
 
 #include "runtime/mesh/Mesh.h"
 

@@ -1,5 +1,5 @@
 // The primitives' shared triangles and mesh making.
-#include "testing/PrimitiveMesh.h"
+#include "tools/writers/PrimitiveMesh.h"
 
 #include "runtime/mesh/Mesh.h"
 

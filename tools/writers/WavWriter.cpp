@@ -1,5 +1,5 @@
 // RIFF WAVE writer for test and builder sounds.
-#include "testing/WavWriter.h"
+#include "tools/writers/WavWriter.h"
 
 #include <cmath>
 #include <cstring>

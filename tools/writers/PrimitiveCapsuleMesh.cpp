@@ -1,5 +1,5 @@
 // The built-in capsule, built through the mesh's own setters.
-#include "testing/PrimitiveCapsuleMesh.h"
+#include "tools/writers/PrimitiveCapsuleMesh.h"
 
 #include <cmath>
 

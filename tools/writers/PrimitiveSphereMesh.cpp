@@ -1,5 +1,5 @@
 // The built-in sphere, built through the mesh's own setters.
-#include "testing/PrimitiveSphereMesh.h"
+#include "tools/writers/PrimitiveSphereMesh.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 // out. Made by code for the data builder and read by the tests.
 #pragma once
 
-#include "testing/PrimitiveMesh.h"
+#include "tools/writers/PrimitiveMesh.h"
 
 struct PrimitiveSphereGeometry : PrimitiveGeometry
 {

@@ -1,5 +1,5 @@
 // The tile and tile-set writer, from the stored layout alone.
-#include "testing/NavMeshTileWriter.h"
+#include "tools/writers/NavMeshTileWriter.h"
 
 #include <algorithm>
 #include <cmath>

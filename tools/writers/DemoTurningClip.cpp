@@ -1,5 +1,5 @@
 // The demo's turning clip.
-#include "testing/DemoTurningClip.h"
+#include "tools/writers/DemoTurningClip.h"
 
 #include "runtime/animation/AnimationClip.h"
 

@@ -1,5 +1,5 @@
 // Light-volume meshes built through the mesh's own setters.
-#include "testing/LightVolumeMeshes.h"
+#include "tools/writers/LightVolumeMeshes.h"
 
 #include "runtime/mesh/Mesh.h"
 

@@ -1,6 +1,6 @@
 // The serialized-file writer: object bodies through the write pass into
 // memory blocks, then header, metadata and data laid out for the format.
-#include "testing/SerializedFileWriter.h"
+#include "tools/writers/SerializedFileWriter.h"
 
 #include "runtime/scene/object/ObjectPersistence.h"
 #include "runtime/scene/transfer/TransferPasses.h"

@@ -10,7 +10,7 @@
 // triangles are left out. Made by code for the data builder and read by the tests.
 #pragma once
 
-#include "testing/PrimitiveMesh.h"
+#include "tools/writers/PrimitiveMesh.h"
 
 struct PrimitiveCapsuleGeometry : PrimitiveGeometry
 {
