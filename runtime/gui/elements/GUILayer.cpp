@@ -13,7 +13,10 @@
 #include "runtime/scene/transfer/PPtr.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -31,6 +34,19 @@ bool InMask(const GUIElement& element, uint32_t mask)
 {
     Qorta::GameObject* gameObject = element.GetGameObjectPtr();
     return gameObject != nullptr && (mask & (1u << gameObject->GetLayer())) != 0;
+}
+
+struct DepthSorted
+{
+    float depth;
+    GUIElement* element;
+};
+
+// A NaN depth goes beneath everything, as the hit test never picks it: a
+// comparison that NaN breaks would leave the sort's order undefined.
+float SortDepth(float depth)
+{
+    return std::isnan(depth) ? -std::numeric_limits<float>::infinity() : depth;
 }
 
 void RenderCameraGUILayer(Camera& camera)
@@ -57,18 +73,27 @@ void GUILayer::RenderGUIElements()
     Camera* camera = CameraOf(*this);
     if (camera == nullptr)
         return;
-    std::vector<GUIElement*> elements;
-    elements.reserve(ids.size());
+    // The list is kept between frames, one a nesting level in case a draw
+    // comes back here through another camera.
+    static std::vector<std::vector<DepthSorted>> sortedLists;
+    static size_t depth = 0;
+    if (sortedLists.size() == depth)
+        sortedLists.emplace_back();
+    std::vector<DepthSorted> elements = std::move(sortedLists[depth]);
+    ++depth;
+    elements.clear();
     for (int id : ids)
         if (GUIElement* element = PPtr<GUIElement>(id).Resolve())
-            elements.push_back(element);
+            elements.push_back({SortDepth(element->GetDepth()), element});
     std::sort(elements.begin(), elements.end(),
-              [](GUIElement* a, GUIElement* b) { return a->GetDepth() < b->GetDepth(); });
+              [](const DepthSorted& a, const DepthSorted& b) { return a.depth < b.depth; });
     const Rectf cameraRect = camera->CalcViewportPixelRect(true);
     const uint32_t mask = camera->GetCullingMask();
-    for (GUIElement* element : elements)
-        if (InMask(*element, mask))
-            element->Draw(cameraRect);
+    for (const DepthSorted& sorted : elements)
+        if (InMask(*sorted.element, mask))
+            sorted.element->Draw(cameraRect);
+    --depth;
+    sortedLists[depth] = std::move(elements);
 }
 
 GUIElement* GUILayer::HitTest(const Vector3f& screenPoint)

@@ -6,6 +6,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Vector3f.h"
+#include "runtime/core/utility/UTF8Conversion.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/ViewportHelpers.h"
@@ -18,6 +19,7 @@
 #include "runtime/transfer/MathTransfer.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -99,12 +101,15 @@ Qorta::Material* GUIText::GetMaterial()
 
 CachedTextMesh* GUIText::Generate(Font* font)
 {
-    TempUTF16String text;
-    text.FromUTF8(m_Text.c_str());
-    CachedTextMesh* e = GetCachedTextMesh(text.text, text.length, font, m_Anchor, m_Alignment, 0.0f, m_TabSize,
-                                          m_LineSpacing, m_RichText, m_PixelCorrect, m_Color.GetUInt32(), m_FontSize,
-                                          m_FontStyle);
-    text.Release();
+    // A UTF-8 text never takes more UTF-16 units than it has bytes; the buffer
+    // is kept, so a frame that draws the same text allocates nothing.
+    size_t length = 0;
+    m_UTF16Text.resize(m_Text.size());
+    if (!m_Text.empty() && !UTF8ToUTF16(m_Text.c_str(), m_Text.size(), m_UTF16Text.data(), length))
+        length = 0;
+    CachedTextMesh* e = GetCachedTextMesh(length != 0 ? m_UTF16Text.data() : nullptr, (int)length, font, m_Anchor,
+                                          m_Alignment, 0.0f, m_TabSize, m_LineSpacing, m_RichText, m_PixelCorrect,
+                                          m_Color.GetUInt32(), m_FontSize, m_FontStyle);
     return e != nullptr && !e->drawVertices.empty() ? e : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>
+#include <vector>
 
 class Font;
 namespace Qorta
@@ -58,6 +59,8 @@ private:
     struct CachedTextMesh* Generate(Font* font);
 
     EngineString m_Text;
+    // The text in UTF-16 as the layout reads it, rewritten at each draw.
+    std::vector<uint16_t> m_UTF16Text;
     PPtr<Font> m_Font;
     PPtr<Qorta::Material> m_Material;
 };

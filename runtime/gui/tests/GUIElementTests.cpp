@@ -412,3 +412,47 @@ TEST_F(GUIElementMesaTest, HostileElementsDrawAndHitTestWithoutFault)
     EXPECT_NE(layer->HitTest(Vector3f(kScreen / 2.0f, kScreen / 2.0f, 0)), nullptr) << "the text or a texture is hit";
     EXPECT_EQ(layer->HitTest(Vector3f(std::nanf(""), 0, 0)), nullptr);
 }
+
+// Overlapping elements draw deepest last, whatever order they were added in;
+// one whose depth is no number goes beneath the rest and leaves their order
+// whole.
+TEST_F(GUIElementMesaTest, OverlappingElementsDrawInDepthOrderPastANaNDepth)
+{
+    Texture2D* white = NewTexture();
+    ASSERT_TRUE(white->ResetFormatAndSize(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    std::fill(white->GetRawImageData(), white->GetRawImageData() + 4 * 4 * 4, uint8_t(255));
+    white->Apply(false, false);
+    struct Layered
+    {
+        float depth;
+        ColorRGBAf color;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // In the layer's own order (its list of elements) the depths come as 3,
+    // NaN, 1, 2: a sort whose comparison NaN breaks leaves 2 on top.
+    const Layered inListOrder[] = {{3, {1, 0, 0, 1}}, {nan, {1, 1, 1, 1}}, {1, {0, 0, 1, 1}}, {2, {0, 1, 0, 1}}};
+    GUILayer* layer = NewLayeredCamera();
+    for (int i = 0; i < 4; ++i)
+        NewTextureElement(0.5f, 0.5f, 0.5f)->SetTexture(white);
+    layer->RenderGUIElements();
+    const std::vector<int>& ids = GUIElementRegistry::Registered();
+    ASSERT_EQ(ids.size(), 4u);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        GUIElement* element = PPtr<GUIElement>(ids[i]).Resolve();
+        ASSERT_NE(element, nullptr);
+        TransformOf(&element->GetGameObject())->SetLocalPosition(Vector3f(0.5f, 0.5f, inListOrder[i].depth));
+        static_cast<GUITexture*>(element)->SetColor(inListOrder[i].color);
+    }
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        m_Target.Clear(0, 0, 0, 1);
+        layer->RenderGUIElements();
+        const std::vector<uint8_t> pixels = m_Target.ReadAll();
+        const uint8_t* middle = &pixels[((size_t)(kScreen / 2) * kScreen + kScreen / 2) * 4];
+        EXPECT_GT(middle[0], 100) << "the element at depth 3 is on top";
+        EXPECT_EQ(middle[1], 0);
+        EXPECT_EQ(middle[2], 0);
+    }
+}

@@ -23,6 +23,7 @@
 #include "runtime/shaders/ShaderPass.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 RenderLoopState* NewRenderLoopState(Camera& camera)
@@ -165,13 +166,24 @@ void InvokeQueueCallbacksUpTo(RenderLoopState& state, int upTo, int& lastQueue)
     if (state.suppressQueueCallbacks || driver == nullptr || state.cullOutput == nullptr)
         return;
     // Callbacks may register others while they draw: run those that were there.
-    std::vector<Renderable*> due;
+    // The list is kept between frames, one a nesting level, since a callback
+    // may render another camera (or destroy this one and its state).
+    static std::vector<std::vector<Renderable*>> dueLists;
+    static size_t depth = 0;
+    if (dueLists.size() == depth)
+        dueLists.emplace_back();
+    std::vector<Renderable*> due = std::move(dueLists[depth]);
+    ++depth;
+    due.clear();
     const CameraRenderDriver::RenderableMap& renderables = driver->GetRenderables();
     for (auto it = renderables.upper_bound(from); it != renderables.end() && it->first <= upTo; ++it)
         if (it->first >= state.queueRangeBegin)
             due.push_back(it->second);
+    CameraCullOutput& cullOutput = *state.cullOutput;
     for (Renderable* renderable : due)
-        renderable->DrawForCamera(*state.cullOutput);
+        renderable->DrawForCamera(cullOutput);
+    --depth;
+    dueLists[depth] = std::move(due);
 }
 
 void InvokeRemainingQueueCallbacks(RenderLoopState& state, int& lastQueue)
