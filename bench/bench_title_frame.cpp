@@ -31,6 +31,7 @@
 #include "Classes/ShellAnswers.h"
 #include "bench/support/AllocationCount.h"
 #include "bench/support/BenchmarkProcess.h"
+#include "bench/support/GLFrameRecording.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceDisplayLink.h"
@@ -49,6 +50,7 @@
 #include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +74,17 @@ const double kWarmUpFrameSeconds = 0.3;
 // Measured frames; with the warm-up and the start's frames they stay under
 // the tour's 30.
 const int kMeasuredFrames = 12;
+// Replays of the recorded frame a measured frame: each is timed alone.
+const size_t kReplaysPerFrame = 3;
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
 
 std::string MakeFolder()
 {
@@ -252,20 +265,59 @@ void BM_TitleFrame(benchmark::State& state)
         std::this_thread::sleep_until(warmUpStart + std::chrono::duration<double>(kWarmUpFrameSeconds * i));
         TitleFrame::Frame();
     }
+    // The last warm-up frame's GL calls are recorded, and replayed once
+    // before the measured frames so that the replay's own first use is done.
+    GLFrameRecording recording;
+    recording.Begin();
+    TitleFrame::Frame();
+    recording.End();
     if (GetLoadedLevelIndex() != 0)
     {
         state.SkipWithError("the title scene is gone before the measured frames");
         return;
     }
+    const bool replayable = recording.Unreplayable().empty();
+    if (replayable)
+    {
+        recording.Replay();
+        recording.Finish();
+    }
 
     gRenderSlotAllocations = 0;
     gRepaintAllocations = 0;
     gCallbackAllocations = 0;
+    std::vector<double> frameSeconds;
+    frameSeconds.reserve(size_t(kMeasuredFrames));
     const uint64_t before = AllocationCount();
     for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
         TitleFrame::Frame();
+        recording.Finish();
+        frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     const double frames = double(state.iterations());
     const uint64_t all = AllocationCount() - before;
+    // The replay of the recorded frame on the same context, after the
+    // engine's frames so that it cannot disturb their state caches, as many
+    // times as there were measured frames, each ended by the same glFinish.
+    if (replayable)
+    {
+        std::vector<double> replaySeconds;
+        for (size_t i = 0; i < frameSeconds.size() * kReplaysPerFrame; ++i)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            recording.Replay();
+            recording.Finish();
+            replaySeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        const double engine = Median(frameSeconds), replay = Median(replaySeconds);
+        state.counters["engine frame ms"] = engine * 1e3;
+        state.counters["GL replay ms"] = replay * 1e3;
+        state.counters["engine over replay"] = replay > 0 ? engine / replay : 0;
+    }
+    state.counters["GL calls per frame"] = double(recording.CallCount());
+    state.counters["GL bytes handed over per frame"] = double(recording.DataBytes());
     const uint64_t renderPath = gRenderSlotAllocations - gCallbackAllocations;
     state.counters["allocations per frame"] = double(all) / frames;
     state.counters["render path allocations per frame"] = double(renderPath) / frames;
@@ -273,6 +325,11 @@ void BM_TitleFrame(benchmark::State& state)
     state.counters["GUI repaint allocations per frame"] = double(gRepaintAllocations) / frames;
     if (GetLoadedLevelIndex() != 0)
         state.SkipWithError("the tour left the title scene during the measured frames");
+    else if (!replayable)
+    {
+        const std::string error = "the recorded frame cannot be replayed: " + recording.Unreplayable();
+        state.SkipWithError(error.c_str());
+    }
     else if (renderPath != 0)
     {
         const std::string error = "the render path still allocates after warm-up: " + std::to_string(renderPath) +
