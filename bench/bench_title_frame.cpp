@@ -54,6 +54,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -76,6 +77,16 @@ const double kWarmUpFrameSeconds = 0.3;
 const int kMeasuredFrames = 12;
 // Replays of the recorded frame a measured frame: each is timed alone.
 const size_t kReplaysPerFrame = 3;
+
+// The calling thread's processor seconds: the engine's own work and the
+// driver's command processing on the main thread, without the rasterizer's
+// threads.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 double Median(std::vector<double> values)
 {
@@ -286,14 +297,17 @@ void BM_TitleFrame(benchmark::State& state)
     gRenderSlotAllocations = 0;
     gRepaintAllocations = 0;
     gCallbackAllocations = 0;
-    std::vector<double> frameSeconds;
+    std::vector<double> frameSeconds, frameThreadSeconds;
     frameSeconds.reserve(size_t(kMeasuredFrames));
+    frameThreadSeconds.reserve(size_t(kMeasuredFrames));
     const uint64_t before = AllocationCount();
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
+        const double threadStart = ThreadSeconds();
         TitleFrame::Frame();
         recording.Finish();
+        frameThreadSeconds.push_back(ThreadSeconds() - threadStart);
         frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     const double frames = double(state.iterations());
@@ -303,18 +317,22 @@ void BM_TitleFrame(benchmark::State& state)
     // times as there were measured frames, each ended by the same glFinish.
     if (replayable)
     {
-        std::vector<double> replaySeconds;
+        std::vector<double> replaySeconds, replayThreadSeconds;
         for (size_t i = 0; i < frameSeconds.size() * kReplaysPerFrame; ++i)
         {
             const auto start = std::chrono::steady_clock::now();
+            const double threadStart = ThreadSeconds();
             recording.Replay();
             recording.Finish();
+            replayThreadSeconds.push_back(ThreadSeconds() - threadStart);
             replaySeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         const double engine = Median(frameSeconds), replay = Median(replaySeconds);
         state.counters["engine frame ms"] = engine * 1e3;
         state.counters["GL replay ms"] = replay * 1e3;
         state.counters["engine over replay"] = replay > 0 ? engine / replay : 0;
+        state.counters["engine frame main thread CPU ms"] = Median(frameThreadSeconds) * 1e3;
+        state.counters["GL replay main thread CPU ms"] = Median(replayThreadSeconds) * 1e3;
     }
     state.counters["GL calls per frame"] = double(recording.CallCount());
     state.counters["GL bytes handed over per frame"] = double(recording.DataBytes());
