@@ -9,7 +9,7 @@
 // one program (the device's last), per patch the model-view-projection
 // uniform and glDrawElements. Both end with glFinish; paired frames give the
 // ratio under shared load. The engine's frame also reports its allocations
-// per frame after warm-up, with and without the pooled patch renderers.
+// per frame after warm-up, which fail it unless there are none.
 #include "bench/support/AllocationCount.h"
 #include "bench/support/BenchGLTarget.h"
 #include "bench/support/BenchInTurn.h"
@@ -338,7 +338,15 @@ void BM_TerrainFrame(benchmark::State& state)
     state.counters["allocations per frame"] = allocations / frames;
     // Equal to the plain frame's patches: both draw the same ones.
     state.counters["draws per frame"] = double(f.engineDraws) / double(f.engineFrames);
-    state.counters["allocations per frame besides patch renderers"] = (allocations - renderers) / frames;
+    state.counters["patch renderers per frame"] = renderers / frames;
+    // The patch renderers' blocks come back from their pool's free list and
+    // the trees' light list keeps its storage: a frame allocates nothing.
+    if (allocations != 0)
+    {
+        const std::string error = "the terrain frame allocates after warm-up: " + std::to_string(uint64_t(allocations)) +
+                                  " allocations in " + std::to_string(state.iterations()) + " frames";
+        state.SkipWithError(error.c_str());
+    }
 }
 BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
 

@@ -188,10 +188,11 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
             set->tree)
         {
             LightManager* lightManager = LightManagerInstance();
-            const std::vector<Light*> lights =
-                lightManager != nullptr ? lightManager->CollectLights(kTerrainTreeLightType, terrain->GetLayer())
-                                        : std::vector<Light*>();
-            set->tree->Render(*camera, lights, terrain->treeBillboardDistance, terrain->treeDistance,
+            if (lightManager != nullptr)
+                lightManager->CollectLights(kTerrainTreeLightType, terrain->GetLayer(), m_TreeLights);
+            else
+                m_TreeLights.clear();
+            set->tree->Render(*camera, m_TreeLights, terrain->treeBillboardDistance, terrain->treeDistance,
                               terrain->treeCrossFadeLength, terrain->treeMaximumFullLODCount, terrain->GetLayer());
         }
     }

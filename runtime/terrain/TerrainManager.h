@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class Light;
+
 class TerrainManager : public ITerrainManager
 {
 public:
@@ -26,6 +28,7 @@ public:
 
 private:
     std::vector<TerrainInstance*> m_Visible; // of the current pass; its storage kept between passes
+    std::vector<Light*> m_TreeLights;        // the trees' lights of the terrain drawn; storage kept too
     std::vector<TerrainInstance*> m_Terrains;
     TerrainInstance* m_ActiveTerrain = nullptr;
 };

@@ -81,15 +81,21 @@ void QuadTreeNodeRenderer::DestroyPool()
     gNodePool = nullptr;
 }
 
+// A frame's patch renderers go back to the pool's free list when their list
+// is cleared, and the next frame's take them from it inline.
 void* QuadTreeNodeRenderer::operator new(size_t size)
 {
     CreatePool();
-    return gNodePool->Allocate(size);
+    return size == sizeof(QuadTreeNodeRenderer) ? gNodePool->AllocateFast() : gNodePool->Allocate(size);
 }
 
-void QuadTreeNodeRenderer::operator delete(void* block, size_t)
+void QuadTreeNodeRenderer::operator delete(void* block, size_t size)
 {
-    if (block != nullptr && gNodePool != nullptr)
+    if (block == nullptr || gNodePool == nullptr)
+        return;
+    if (size == sizeof(QuadTreeNodeRenderer))
+        gNodePool->DeallocateFast(block);
+    else
         gNodePool->Deallocate(block);
 }
 

@@ -71,13 +71,19 @@ void LightManager::RemoveLight(Light& light)
 std::vector<Light*> LightManager::CollectLights(int type, int layer) const
 {
     std::vector<Light*> lights;
+    CollectLights(type, layer, lights);
+    return lights;
+}
+
+void LightManager::CollectLights(int type, int layer, std::vector<Light*>& lights) const
+{
+    lights.clear();
     if (layer < 0 || layer >= 32)
-        return lights;
+        return;
     ForEach([&](Light& light) {
         if (light.GetType() == type && (light.GetCullingMask() >> layer & 1u) != 0)
             lights.push_back(&light);
     });
-    return lights;
 }
 
 void CreateLightManager()

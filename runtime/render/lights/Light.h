@@ -121,6 +121,9 @@ public:
     int Count() const { return m_Count; }
     // The lights in list order whose type matches and whose culling mask holds the layer.
     std::vector<Light*> CollectLights(int type, int layer) const;
+    // The same into the caller's list (cleared first), whose storage a caller
+    // that collects every frame keeps.
+    void CollectLights(int type, int layer, std::vector<Light*>& lights) const;
 
     template<class Function>
     void ForEach(Function function) const
