@@ -5,11 +5,13 @@
 // element's colour and packed into one array each channel, 6N quad indices,
 // set into one Mesh through the same six setters.
 // Reported for 1,000 and 10,000 elements apart, and 1,000 all over each
-// other; a static canvas reports its allocations per frame after warm-up
+// other; a static canvas and a recoloured one (its elements untextured or
+// all drawing one texture) report their allocations per frame after warm-up
 // (must be 0).
 #include "bench/support/AllocationCount.h"
 #include "bench/support/BenchScene.h"
 #include "runtime/gfx/GfxDeviceTypes.h"
+#include "runtime/gfx/Texture2D.h"
 #include "runtime/gui/canvas/Canvas.h"
 #include "runtime/gui/canvas/CanvasGroup.h"
 #include "runtime/gui/canvas/CanvasManager.h"
@@ -25,6 +27,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -43,6 +47,8 @@ void RegisterOnce()
     RegisterClass_Mesh();
     RegisterClass_Shader();
     RegisterClass_Material();
+    RegisterClass_Texture();
+    RegisterClass_Texture2D();
     RegisterClass_RectTransform();
     RegisterClass_CanvasRenderer();
     RegisterClass_CanvasGroup();
@@ -76,11 +82,13 @@ struct CanvasScene
     std::vector<CanvasRenderer*> renderers;
     std::vector<std::vector<UIVertex>> quads;
 
-    CanvasScene(int count, bool overlapping)
+    CanvasScene(int count, bool overlapping, bool textured = false)
     {
         RegisterOnce();
         Qorta::Material* material =
             static_cast<Qorta::Material*>(Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, 0));
+        Texture* texture =
+            textured ? static_cast<Texture*>(Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, 0)) : nullptr;
         Qorta::GameObject* root = NewGameObjectWithComponents("Canvas", "RectTransform", "Canvas", nullptr);
         canvas = static_cast<Canvas*>(root->FindComponentExactClass(Canvas::kClassID));
         canvas->SetRenderMode(kRenderModeOverlay);
@@ -95,7 +103,7 @@ struct CanvasScene
             const float y = overlapping ? 0.0f : 10.0f * (float)(i / 100);
             quads.push_back(QuadAt(x, y));
             renderer->SetVertices(quads.back().data(), 4);
-            renderer->SetMaterial(material, nullptr);
+            renderer->SetMaterial(material, texture);
             renderers.push_back(renderer);
         }
         canvas->PrepareForRender();
@@ -197,9 +205,39 @@ void BM_StaticCanvasFrame(benchmark::State& state)
     }
     state.counters["allocations per frame"] = double(allocations) / double(state.iterations());
 }
+
+// Every colour changed each frame, so every frame batches again: the batch's
+// mesh and, with a texture, its property block are rewritten in place.
+void BM_RecolouredCanvasFrame(benchmark::State& state, bool textured)
+{
+    CanvasScene scene(1000, false, textured);
+    int frame = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        scene.Recolour(++frame);
+        scene.canvas->PrepareForRender();
+    }
+    uint64_t allocations = 0;
+    for (auto _ : state)
+    {
+        scene.Recolour(++frame);
+        const uint64_t before = AllocationCount();
+        benchmark::DoNotOptimize(scene.canvas->PrepareForRender());
+        allocations += AllocationCount() - before;
+    }
+    state.counters["allocations per frame"] = double(allocations) / double(state.iterations());
+    if (allocations != 0)
+    {
+        const std::string error = "a recoloured canvas allocates after warm-up: " + std::to_string(allocations) +
+                                  " allocations in " + std::to_string(state.iterations()) + " frames";
+        state.SkipWithError(error.c_str());
+    }
+}
 } // namespace
 
 BENCHMARK_CAPTURE(BM_CanvasPrepare, apart, false)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawCanvasWork)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CanvasPrepare, overlapping, true)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StaticCanvasFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RecolouredCanvasFrame, untextured, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RecolouredCanvasFrame, textured, true)->Unit(benchmark::kMicrosecond);

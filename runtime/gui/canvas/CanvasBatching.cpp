@@ -266,24 +266,37 @@ void BuildBatchedMesh(const BatchRecord* batches, int n, const std::vector<const
     }
 
     record.materialIDs.assign((size_t)n, 0);
-    record.propertyBlocks.assign((size_t)n, nullptr);
     record.placeholderFlags.assign((size_t)n, 0);
+    // The last batching's blocks are rewritten in place: a textured canvas
+    // rebuilt every frame makes no block a frame.
+    std::vector<MaterialPropertyBlock*>& blocks = record.propertyBlocks;
+    for (size_t b = (size_t)n; b < blocks.size(); ++b)
+        delete blocks[b];
+    blocks.resize((size_t)n, nullptr);
     for (int b = 0; b < n; ++b)
     {
         const BatchRecord& batch = batches[b];
+        MaterialPropertyBlock*& block = blocks[(size_t)b];
+        Texture* texture = nullptr;
         if (!batch.drawn)
-        {
             record.placeholderFlags[(size_t)b] = 1;
+        else
+        {
+            const CanvasElement& first = *sorted[(size_t)batch.firstElement];
+            record.materialIDs[(size_t)b] = first.materialID;
+            texture = PPtr<Texture>(first.textureID).Resolve();
+        }
+        if (texture == nullptr)
+        {
+            delete block;
+            block = nullptr;
             continue;
         }
-        const CanvasElement& first = *sorted[(size_t)batch.firstElement];
-        record.materialIDs[(size_t)b] = first.materialID;
-        if (Texture* texture = PPtr<Texture>(first.textureID).Resolve())
-        {
-            MaterialPropertyBlock* block = new MaterialPropertyBlock();
-            block->AddTexture(FastPropertyName("_MainTex"), texture->ReadDimension(), texture->GetTextureID());
-            record.propertyBlocks[(size_t)b] = block;
-        }
+        if (block == nullptr)
+            block = new MaterialPropertyBlock();
+        else
+            block->Clear();
+        block->AddTexture(FastPropertyName("_MainTex"), texture->ReadDimension(), texture->GetTextureID());
     }
 }
 } // namespace
@@ -382,12 +395,10 @@ void ClearBatchedMeshes(BatchedMeshMap& map)
 void BuildBatches(const CanvasElement* elements, int count, float alpha, BatchedMeshMap& map, BatchOrder* order,
                   bool reorder)
 {
+    // Property blocks stay with their entry until it is rebuilt or no longer reached.
     for (auto& entry : map)
     {
         BatchedMeshRecord& record = entry.second;
-        for (MaterialPropertyBlock* block : record.propertyBlocks)
-            delete block;
-        record.propertyBlocks.clear();
         record.materialIDs.clear();
         record.placeholderFlags.clear();
     }
@@ -418,10 +429,16 @@ void BuildBatches(const CanvasElement* elements, int count, float alpha, Batched
     BuildBatchedMesh(batches.data() + cutStart, (int)(batches.size() - cutStart), sorted, map[meshIndex], alpha, positionsChanged);
     for (auto& entry : map)
         if (entry.first > meshIndex)
-            if (Mesh* mesh = PPtr<Mesh>(entry.second.meshID).Resolve())
+        {
+            BatchedMeshRecord& record = entry.second;
+            for (MaterialPropertyBlock* block : record.propertyBlocks)
+                delete block;
+            record.propertyBlocks.clear();
+            if (Mesh* mesh = PPtr<Mesh>(record.meshID).Resolve())
             {
                 DestroyObjectNoChecks(mesh);
-                entry.second.meshID = 0;
+                record.meshID = 0;
             }
+        }
 }
 } // namespace UI
