@@ -70,6 +70,13 @@ void* GameObject_Internal_ComponentSetChangesAddress()
     return const_cast<void*>(Qorta::GameObject::ComponentSetChangesAddress());
 }
 
+// The same count for one object alone; -1 once the object is gone.
+int64_t GameObject_Internal_OwnComponentSetChanges(MonoObject* self)
+{
+    Qorta::GameObject* gameObject = ScriptingObjectToGameObject(self);
+    return gameObject != nullptr ? int64_t(gameObject->OwnComponentSetChanges()) : -1;
+}
+
 MonoObject* GameObject_Get_Custom_PropTransform(MonoObject* self)
 {
     Qorta::GameObject* gameObject = ScriptingObjectToGameObjectChecked(self);
@@ -239,6 +246,7 @@ const InternalCallRow kRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::GetComponentsForListInternal", &GameObject_CUSTOM_GetComponentsForListInternal),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::Internal_ComponentSetChangesAddress", &GameObject_Internal_ComponentSetChangesAddress),
+    INTERNAL_CALL_ROW("QortaEngine.GameObject::Internal_OwnComponentSetChanges", &GameObject_Internal_OwnComponentSetChanges),
     INTERNAL_CALL_ROW("QortaEngine.GameObject::get_transform", &GameObject_Get_Custom_PropTransform),
     QORTA_SHORTCUT_ROW("rigidbody", kShortcutRigidbody),
     QORTA_SHORTCUT_ROW("rigidbody2D", kShortcutRigidbody2D),

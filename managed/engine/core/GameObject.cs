@@ -76,6 +76,17 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern IntPtr Internal_ComponentSetChangesAddress();
 
+        // The same count for this object alone, -1 once it is gone: a reader
+        // that keeps what it found on many objects looks again only at those
+        // whose own count moved.
+        internal long ownComponentSetChanges
+        {
+            get { return Internal_OwnComponentSetChanges(this); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern long Internal_OwnComponentSetChanges(GameObject self);
+
         // The components of the type (a class or an interface), or none when
         // the object is not active in its hierarchy: the UI system's handler
         // search in one call, without wrappers for the components it skips.

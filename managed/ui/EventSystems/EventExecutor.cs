@@ -171,7 +171,7 @@ namespace QortaEngine.EventSystems
             // object that is not active in its hierarchy. Engine components
             // never implement handler interfaces: the engine answers for the
             // scripts alone. What the engine found is kept until it reports a
-            // change to any object's components or activity; whether each one
+            // change to this object's components or activity; whether each one
             // is enabled is asked below on every event.
             List<Component> known = KnownHandlers<T>.Of(target);
             for (int i = 0; i < known.Count; ++i)
@@ -195,39 +195,69 @@ namespace QortaEngine.EventSystems
         }
 
         // The handler components of T that the engine's search found on each
-        // object, all dropped at once when the engine's count of component and
-        // activity changes moves on. Their lists are reused, so a frame whose
-        // objects change nothing allocates nothing.
+        // object. While the engine's shared count of component and activity
+        // changes stays, every entry holds; once it moves, an entry is looked
+        // at again only when its own object's count moved too, so a change on
+        // one object leaves what was found on the others. Entries and their
+        // lists are reused, so a frame whose objects change nothing allocates
+        // nothing.
         static class KnownHandlers<T> where T : IEventSystemHandler
         {
             const int kMostObjects = 1024;
-            static readonly Dictionary<GameObject, List<Component>> s_Found =
-                new Dictionary<GameObject, List<Component>>(ReferenceComparer<GameObject>.instance);
-            static readonly Stack<List<Component>> s_Spare = new Stack<List<Component>>();
-            static long s_Changes;
+
+            sealed class Entry
+            {
+                public readonly List<Component> found = new List<Component>();
+                public long sharedChanges;
+                public long ownChanges;
+            }
+
+            static readonly Dictionary<GameObject, Entry> s_Found =
+                new Dictionary<GameObject, Entry>(ReferenceComparer<GameObject>.instance);
+            static readonly Stack<Entry> s_Spare = new Stack<Entry>();
 
             internal static List<Component> Of(GameObject target)
             {
-                long changes = GameObject.componentSetChanges;
-                if (changes != s_Changes || s_Found.Count >= kMostObjects)
+                long shared = GameObject.componentSetChanges;
+                Entry entry;
+                if (s_Found.TryGetValue(target, out entry))
                 {
-                    foreach (List<Component> list in s_Found.Values)
+                    if (entry.sharedChanges == shared)
+                        return entry.found;
+                    long own = target.ownComponentSetChanges;
+                    if (own >= 0 && own == entry.ownChanges)
                     {
-                        list.Clear();
-                        s_Spare.Push(list);
+                        entry.sharedChanges = shared;
+                        return entry.found;
                     }
-                    s_Found.Clear();
-                    s_Changes = changes;
+                    entry.found.Clear();
                 }
-                List<Component> found;
-                if (s_Found.TryGetValue(target, out found))
-                    return found;
-                found = s_Spare.Count > 0 ? s_Spare.Pop() : new List<Component>();
-                target.GetComponentsIfActive(typeof(T), found);
-                // The search itself may have loaded what it found and moved the count.
-                if (GameObject.componentSetChanges == changes)
-                    s_Found.Add(target, found);
-                return found;
+                else
+                {
+                    if (s_Found.Count >= kMostObjects)
+                        DropAll();
+                    entry = s_Spare.Count > 0 ? s_Spare.Pop() : new Entry();
+                    s_Found.Add(target, entry);
+                }
+                long ownBefore = target.ownComponentSetChanges;
+                target.GetComponentsIfActive(typeof(T), entry.found);
+                // The search itself may have loaded what it found and moved
+                // the counts: then the entry is looked at again next time.
+                bool settled = ownBefore >= 0 && target.ownComponentSetChanges == ownBefore &&
+                               GameObject.componentSetChanges == shared;
+                entry.sharedChanges = settled ? shared : -1;
+                entry.ownChanges = settled ? ownBefore : -1;
+                return entry.found;
+            }
+
+            static void DropAll()
+            {
+                foreach (Entry entry in s_Found.Values)
+                {
+                    entry.found.Clear();
+                    s_Spare.Push(entry);
+                }
+                s_Found.Clear();
             }
         }
 

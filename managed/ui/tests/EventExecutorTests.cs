@@ -96,6 +96,43 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual("", deliver(), "the last handler destroyed");
         }
 
+        // What was found on one object is kept past changes on others, and
+        // still sees every change on itself, also one that comes from above.
+        [Test]
+        public void AChangeOnOneObjectReachesItAndLeavesTheOthersRight()
+        {
+            GameObject a = scene.Make("A");
+            GameObject holder = scene.Make("Holder");
+            GameObject b = scene.Make("B", holder);
+            GameObject inactive = scene.Make("Inactive");
+            inactive.SetActive(false);
+            a.AddComponent<SelectionLog>();
+            b.AddComponent<SelectionLog>();
+            Func<GameObject, string> deliver = target =>
+            {
+                EventLog.lines.Clear();
+                EventExecutor.Execute(target, data, EventExecutor.submitCall);
+                return EventLog.Joined();
+            };
+            Assert.AreEqual("A submit", deliver(a));
+            Assert.AreEqual("B submit", deliver(b));
+            b.AddComponent<SelectionLog>();
+            Assert.AreEqual("A submit", deliver(a), "a handler added elsewhere");
+            Assert.AreEqual("B submit, B submit", deliver(b), "a handler added here");
+            a.transform.SetParent(inactive.transform, false);
+            Assert.AreEqual("B submit, B submit", deliver(b), "another object moved");
+            Assert.AreEqual("", deliver(a), "moved under an inactive object");
+            a.transform.SetParent(null, false);
+            Assert.AreEqual("A submit", deliver(a), "moved out again");
+            holder.SetActive(false);
+            Assert.AreEqual("A submit", deliver(a), "another object's parent deactivated");
+            Assert.AreEqual("", deliver(b), "its own parent deactivated");
+            holder.SetActive(true);
+            Object.DestroyImmediate(a);
+            Assert.AreEqual("B submit, B submit", deliver(b), "another object destroyed");
+            Assert.AreEqual("", deliver(a), "a destroyed object");
+        }
+
         [Test]
         public void AThrowingHandlerIsLoggedAndTheNextStillRuns()
         {

@@ -3,7 +3,10 @@
 #include "runtime/scripting/ComponentSearches.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -69,3 +72,34 @@ TEST_F(ComponentSearchesTest, SearchesUpTheParentsAndByClass)
     EXPECT_EQ(FindComponentInParents(*bare, kClassTestPlain), nullptr);
 }
 } // namespace
+
+// What a change moves besides the shared count: the own count of each object
+// whose components or activity in the hierarchy it changes, and no other's.
+TEST_F(ComponentSearchesTest, AChangeMovesTheOwnCountsOfTheObjectsItChangesAlone)
+{
+    Qorta::GameObject* const all[] = {root, a, a1, b};
+    const char* const names[] = {"root", "a", "a1", "b"};
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        std::vector<Qorta::GameObject*> moved;
+    } cases[] = {
+        {"a component added to b", [&] { ASSERT_NE(Add<TestListener>(b, kClassTestListener), nullptr); }, {b}},
+        {"a activated, under an active root", [&] { a->Activate(); }, {a, a1}},
+        {"a1 moved under b", [&] { TransformOf(a1)->SetParent(TransformOf(b)); }, {a1}},
+        {"root deactivated", [&] { root->Deactivate(0); }, {root, a, a1, b}},
+    };
+    for (const Case& c : cases)
+    {
+        uint32_t before[4];
+        for (int i = 0; i < 4; ++i)
+            before[i] = all[i]->OwnComponentSetChanges();
+        c.change();
+        for (int i = 0; i < 4; ++i)
+        {
+            const bool expected = std::find(c.moved.begin(), c.moved.end(), all[i]) != c.moved.end();
+            EXPECT_EQ(all[i]->OwnComponentSetChanges() != before[i], expected) << c.name << ": " << names[i];
+        }
+    }
+}

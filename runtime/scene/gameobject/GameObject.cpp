@@ -124,7 +124,7 @@ void GameObject::AwakeAfterLoad(int)
 // the activation walk to attach.
 void GameObject::DropStoredEntriesOfOthers()
 {
-    NoteComponentSetChanged();
+    NoteOwnComponentSetChanged();
     // Long lists keep the components seen in a set, so that a crafted list of
     // any length is checked in linear time.
     const int kLinearScanLimit = 16;
@@ -183,7 +183,7 @@ Transform* GameObject::ResolveTransformAt(int index)
 
 void GameObject::AddComponentNoAwake(Component* component)
 {
-    NoteComponentSetChanged();
+    NoteOwnComponentSetChanged();
     m_Component.push_back(ComponentPair{component->GetClassID(), TaggedReference(component)});
     component->SetGameObjectInternal(this);
 }
@@ -192,7 +192,7 @@ void GameObject::AddComponentInternal(Component* component)
 {
     if (component == nullptr)
         return;
-    NoteComponentSetChanged();
+    NoteOwnComponentSetChanged();
     m_Component.push_back(ComponentPair{component->GetClassID(), TaggedReference(component)});
     component->ApplyHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
@@ -209,7 +209,7 @@ void GameObject::RemoveComponentAtIndex(int index)
     if (index < 0 || index >= (int)m_Component.size())
         return;
     Component* component = ComponentAtIndex(index);
-    NoteComponentSetChanged();
+    NoteOwnComponentSetChanged();
     m_Component.erase(m_Component.begin() + index);
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
@@ -383,7 +383,7 @@ void GameObject::RefreshActivityInHierarchy()
 
 void GameObject::ActivateAwakeRecursively(int deactivationMode)
 {
-    NoteComponentSetChanged();
+    NoteOwnComponentSetChanged();
     LoadedObjectQueues queues;
     queues.Init(kMemTempAlloc);
     ActivateHierarchyRecursive(deactivationMode, queues);
@@ -438,6 +438,9 @@ bool GameObject::BeginActivation(bool& changed, bool& nowActive)
         return false;
     }
     m_IsActivating = 1;
+    // The walk reaches every object below the one activated: each one's
+    // activity in the hierarchy may move.
+    ++m_OwnComponentSetChanges;
 
     changed = true;
     if (m_ActiveInHierarchyCache == kActivityUnknown)
@@ -580,7 +583,7 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
 
 void GameObject::CheckConsistency()
 {
-    NoteComponentSetChanged();
+    NoteOwnComponentSetChanged();
     // Entries that can neither be found nor loaded.
     for (int i = 0; i < (int)m_Component.size();)
     {
@@ -685,7 +688,7 @@ void GameObject::EnsureSingleTransformFirst(bool newestWins, bool repairStored)
     }
     if (kept != 0)
     {
-        NoteComponentSetChanged();
+        NoteOwnComponentSetChanged();
         std::swap(m_Component[kept], m_Component[0]);
     }
 }
@@ -694,7 +697,7 @@ void GameObject::EnsureSingleTransformFirst(bool newestWins, bool repairStored)
 
 void GameObject::MarkBeingDestroyed()
 {
-    NoteComponentSetChanged();
+    NoteOwnComponentSetChanged();
     m_IsBeingDestroyed = 1;
     for (int i = 0; i < (int)m_Component.size(); ++i)
         if (Component* component = ComponentAtIndex(i))
@@ -719,7 +722,7 @@ void GameObject::TransferComponentList(TransferFunction& transfer)
     TransferStoredForm(transfer, stored, &m_Component, "m_Component", kSceneLinkMeta);
     if constexpr (TransferFunction::kIsReading)
     {
-        NoteComponentSetChanged();
+        NoteOwnComponentSetChanged();
         m_ComponentsUnchecked = 1;
         m_Component.clear();
         m_Component.reserve(stored.size());
@@ -790,7 +793,7 @@ void GameObject::Transfer(TransferFunction& transfer)
     TransferStoredForm(transfer, isActive, &m_IsActive, "m_IsActive", kNoMetaFlags);
     if constexpr (TransferFunction::kIsReading)
     {
-        NoteComponentSetChanged();
+        NoteOwnComponentSetChanged();
         m_IsActive = isActive ? 1 : 0;
     }
 }

@@ -121,6 +121,15 @@ public:
     // never finds the count back at the value it kept.
     static void NoteComponentSetChanged() { s_ComponentSetChanges.fetch_add(1, std::memory_order_relaxed); }
     static const void* ComponentSetChangesAddress() { return &s_ComponentSetChanges; }
+    // The same for this object alone (also when an ancestor's activity moves
+    // its own): a reader that keeps what it found on many objects looks again
+    // only at those whose count moved. It moves the shared count too.
+    void NoteOwnComponentSetChanged()
+    {
+        ++m_OwnComponentSetChanges;
+        NoteComponentSetChanged();
+    }
+    uint32_t OwnComponentSetChanges() const { return m_OwnComponentSetChanges; }
     bool WillHandleMessage(const MessageIdentifier& message);
 
     // --- loading and destruction
@@ -162,6 +171,7 @@ private:
     // Set by reading a stored component list, cleared by its check on awake.
     uint8_t m_ComponentsUnchecked;
     uint32_t m_MessageMask;
+    uint32_t m_OwnComponentSetChanges = 0;
     SharedNameString m_Name;
     ActiveListNode m_ActiveNode;
 };
