@@ -30,6 +30,7 @@
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellAnswers.h"
 #include "bench/support/AllocationCount.h"
+#include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchmarkProcess.h"
 #include "bench/support/GLFrameRecording.h"
 #include "platform/ios/DeviceApplicationHost.h"
@@ -50,7 +51,6 @@
 #include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -86,15 +86,6 @@ double ThreadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t half = values.size() / 2;
-    return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
 std::string MakeFolder()
@@ -327,12 +318,12 @@ void BM_TitleFrame(benchmark::State& state)
             replayThreadSeconds.push_back(ThreadSeconds() - threadStart);
             replaySeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
-        const double engine = Median(frameSeconds), replay = Median(replaySeconds);
+        const double engine = BenchMedian(frameSeconds), replay = BenchMedian(replaySeconds);
         state.counters["engine frame ms"] = engine * 1e3;
         state.counters["GL replay ms"] = replay * 1e3;
         state.counters["engine over replay"] = replay > 0 ? engine / replay : 0;
-        state.counters["engine frame main thread CPU ms"] = Median(frameThreadSeconds) * 1e3;
-        state.counters["GL replay main thread CPU ms"] = Median(replayThreadSeconds) * 1e3;
+        state.counters["engine frame main thread CPU ms"] = BenchMedian(frameThreadSeconds) * 1e3;
+        state.counters["GL replay main thread CPU ms"] = BenchMedian(replayThreadSeconds) * 1e3;
     }
     state.counters["GL calls per frame"] = double(recording.CallCount());
     state.counters["GL bytes handed over per frame"] = double(recording.DataBytes());

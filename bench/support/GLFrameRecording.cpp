@@ -489,6 +489,10 @@ void GLFrameRecording::BeforeForward(size_t index)
         const size_t row = (size_t(width) * texel + alignment - 1) / alignment * alignment;
         return row * (size_t(height) * size_t(depth) - 1) + size_t(width) * texel;
     };
+    // An array argument of count elements of the given bytes.
+    const auto captureCounted = [&](int slot, int countSlot, size_t elementBytes) {
+        CaptureData(call, slot, pointer(slot), size_t(std::max(integer(countSlot), 0)) * elementBytes);
+    };
     if (CreatesOrDeletes(call.function))
     {
         MarkUnreplayable(std::string("the frame calls ") + GetGLFunctionName(call.function));
@@ -510,25 +514,25 @@ void GLFrameRecording::BeforeForward(size_t index)
         break;
     case kGLFunction_glUniform1fv:
     case kGLFunction_glUniform1iv:
-        CaptureData(call, 2, pointer(2), size_t(std::max(integer(1), 0)) * 4);
+        captureCounted(2, 1, 4);
         break;
     case kGLFunction_glUniform2fv:
     case kGLFunction_glUniform2iv:
-        CaptureData(call, 2, pointer(2), size_t(std::max(integer(1), 0)) * 8);
+        captureCounted(2, 1, 8);
         break;
     case kGLFunction_glUniform3fv:
     case kGLFunction_glUniform3iv:
-        CaptureData(call, 2, pointer(2), size_t(std::max(integer(1), 0)) * 12);
+        captureCounted(2, 1, 12);
         break;
     case kGLFunction_glUniform4fv:
     case kGLFunction_glUniform4iv:
-        CaptureData(call, 2, pointer(2), size_t(std::max(integer(1), 0)) * 16);
+        captureCounted(2, 1, 16);
         break;
     case kGLFunction_glUniformMatrix3fv:
-        CaptureData(call, 3, pointer(3), size_t(std::max(integer(1), 0)) * 36);
+        captureCounted(3, 1, 36);
         break;
     case kGLFunction_glUniformMatrix4fv:
-        CaptureData(call, 3, pointer(3), size_t(std::max(integer(1), 0)) * 64);
+        captureCounted(3, 1, 64);
         break;
     case kGLFunction_glTexImage2D:
         if (BoundBuffer(GL_PIXEL_UNPACK_BUFFER_BINDING) == 0)
@@ -562,10 +566,10 @@ void GLFrameRecording::BeforeForward(size_t index)
         CaptureClientArrays(index);
         break;
     case kGLFunction_glInvalidateFramebuffer:
-        CaptureData(call, 2, pointer(2), size_t(std::max(integer(1), 0)) * sizeof(GLenum));
+        captureCounted(2, 1, sizeof(GLenum));
         break;
     case kGLFunction_glDrawBuffers:
-        CaptureData(call, 1, pointer(1), size_t(std::max(integer(0), 0)) * sizeof(GLenum));
+        captureCounted(1, 0, sizeof(GLenum));
         break;
     case kGLFunction_glGetUniformLocation:
     case kGLFunction_glGetAttribLocation:
