@@ -699,7 +699,12 @@ TEST_F(MetalLayerExitTest, AProcessEndingWithBuffersInFlightStillWritesEveryPres
         {
             SetPresentedFrameFolder(ChildFrameFolder(true));
             MTLDevice* device = MTLCreateSystemDefaultDevice();
-            CommitPresentedClears(device->newCommandQueue(), 8);
+            MTLCommandQueue* queue = device->newCommandQueue();
+            CommitPresentedClears(queue, 8);
+            // Let go of what the test made (the leak check runs at exit); the
+            // committed buffers are the layer's until they ran.
+            queue->release();
+            device->release();
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");

@@ -21,11 +21,16 @@ std::string WriteBytes(Object& object)
     WriteObjectToMemory(object, written, 0);
     return std::string(reinterpret_cast<const char*>(written.data()), written.size());
 }
-void ReadBytes(Object& object, const std::string& stored)
+// Reads another system's stored bytes into `system`, which stays on its own
+// game object: the stored form names the writer's, and a component left
+// pointing at another object's game object is destroyed through a freed one.
+void ReadBytes(ParticleSystem& system, const std::string& stored)
 {
+    Qorta::GameObject* own = system.GetGameObjectPtr();
     DynamicArray<UInt8> data;
     data.assign(stored.begin(), stored.end());
-    ReadObjectFromMemory(object, data, 0);
+    ReadObjectFromMemory(system, data, 0);
+    system.SetGameObjectInternal(own);
 }
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kEndless = std::numeric_limits<float>::infinity();
@@ -72,6 +77,7 @@ TEST_F(ParticleSystemTest, StoredFormRoundTripsAndClamps)
     sim.emission.m_BurstCount = 9;
     const std::string stored = WriteBytes(*source);
     ParticleSystem* copy = NewSystem("copy", 1.0f);
+    Qorta::GameObject* copyObject = copy->GetGameObjectPtr();
     ReadBytes(*copy, stored);
     ParticleSimulation& loaded = copy->GetSimulation();
     EXPECT_FLOAT_EQ(loaded.settings.lengthInSec, 0.1f);
@@ -79,7 +85,11 @@ TEST_F(ParticleSystemTest, StoredFormRoundTripsAndClamps)
     EXPECT_EQ(loaded.initial.maxNumParticles, 77);
     EXPECT_EQ(loaded.emission.m_BurstCount, 4);
     EXPECT_FLOAT_EQ(loaded.emission.rate.GetScalar(), 12.0f);
-    EXPECT_EQ(WriteBytes(*copy), WriteBytes(*source));
+    // The copy's stored form is the source's but for the game object it names.
+    copy->SetGameObjectInternal(source->GetGameObjectPtr());
+    const std::string copied = WriteBytes(*copy);
+    copy->SetGameObjectInternal(copyObject);
+    EXPECT_EQ(copied, WriteBytes(*source));
 
     sim.initial.startLifetime.SetScalar(1e6f);
     ReadBytes(*copy, WriteBytes(*source));
