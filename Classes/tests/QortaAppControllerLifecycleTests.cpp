@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -279,6 +280,32 @@ TEST(QortaAppControllerChild, DISABLED_AScriptQuitInATickEndsTheProcess)
     Registered<PlayerLoopHooks>().hooks[kHookAfterUpdateManager4] = [] {
         if (s_Frames != 4)
             return;
+        InputManagerInstance()->SetShouldQuit(true);
+        printf("quit asked\n");
+    };
+    DeviceApplicationRun run;
+    run.frames = 10;
+    DeviceApplicationMain(QortaAppController::kClassName, run);
+    printf("main returned\n");
+}
+
+// A script quits in the tick whose frame cannot be written (its folder went
+// away): the process ends after that frame, and not with 0.
+TEST(QortaAppControllerChild, DISABLED_AScriptQuitAfterALostFrameEndsTheProcess)
+{
+    PrepareChild();
+    Registered<DisplayManagerSlots>().Present = [] { DisplayManager::Instance()->present(); };
+    const char* folder = getenv("QORTA_TEST_FRAME_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    static std::string s_Folder = folder;
+    ASSERT_TRUE(SetPresentedFrameFolder(s_Folder));
+    DeviceSystem::SetSystemVersion("7.1");
+    SetSystemVersionFlags();
+    Registered<PlayerLoopHooks>().hooks[kHookAfterUpdateManager4] = [] {
+        if (s_Frames != 4)
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(s_Folder, ignored);
         InputManagerInstance()->SetShouldQuit(true);
         printf("quit asked\n");
     };
@@ -650,6 +677,22 @@ TEST_F(QortaAppControllerLifecycleTest, ActivationsBeforeTheStartTurnStartTheEng
     ChildTestResult child = RunChild("ActivationsBeforeTheStartTurnStartOnce");
     EXPECT_TRUE(child.Passed()) << child.output;
     EXPECT_NE(Find(child.output, "started once\n"), std::string::npos) << child.output;
+}
+
+TEST_F(QortaAppControllerLifecycleTest, AScriptQuitAfterALostFrameIsNotASuccess)
+{
+    TemporaryFolder frames;
+    ChildTestResult child =
+        RunTestInChildProcess("QortaAppControllerChild.DISABLED_AScriptQuitAfterALostFrameEndsTheProcess",
+                              {{kBundleVariable, m_Bundle.Path()},
+                               {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
+                               {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                               {"QORTA_TEST_FRAME_FOLDER", frames.Path() + "/frames"}});
+    EXPECT_EQ(child.exitStatus, 1) << child.output;
+    EXPECT_NE(Find(child.output, "quit asked\n"), std::string::npos) << child.output;
+    EXPECT_NE(Find(child.output, "cannot write frame " + frames.Path() + "/frames/frame0"), std::string::npos)
+        << child.output;
+    EXPECT_EQ(Find(child.output, "main returned\n"), std::string::npos) << child.output;
 }
 
 TEST_F(QortaAppControllerLifecycleTest, AControllerReleasedWithItsStartQueuedIsNotStarted)
