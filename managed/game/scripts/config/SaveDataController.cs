@@ -1,8 +1,9 @@
 // Loads or makes the player's record and writes it back. Every write also
 // goes to a second key, the last good save. A record that exists but cannot be
 // read is kept, byte for byte, under a third key, and the last good save is
-// read in its place (a fresh record only when there is none): a damaged save
-// never costs the progress that was saved before it.
+// read in its place (a fresh record only when there is none), as it is when
+// the record is gone but its copy is not: a damaged save never costs the
+// progress that was saved before it.
 using QortaEngine;
 
 public class SaveDataController : MonoBehaviour
@@ -14,6 +15,7 @@ public class SaveDataController : MonoBehaviour
     const string kKeptAside = "it is kept under {0}";
     const string kNotKeptAside = "it could not be kept aside ({0})";
     const string kLastGoodRead = " and the last good save (stage {0}, {1} points) is read in its place";
+    const string kMissing = "SaveDataController: the save is missing";
     const string kFreshRecord = " and, with no good save before it, a new save was created";
 
     public PlayerSaveData data;
@@ -62,6 +64,20 @@ public class SaveDataController : MonoBehaviour
                     Save();
                     Debug.LogWarning(line + kFreshRecord);
                 }
+            }
+        }
+        else
+        {
+            // No record, yet its copy is there: the record's entry was lost
+            // (a damaged line of the preference store), not a first start.
+            string lastGood = fileName + LastGoodSuffix, error;
+            PlayerSaveData good = Tolq.Exists(lastGood, SaveHelper.settings)
+                ? SaveHelper.LoadXml<PlayerSaveData>(lastGood, out error) : null;
+            if (good != null)
+            {
+                data = good;
+                SaveRecord(fileName, data);
+                Debug.LogWarning(kMissing + string.Format(kLastGoodRead, data.stage, data.points));
             }
         }
         if (data == null)

@@ -181,6 +181,55 @@ namespace GameScripts.Tests
             }
         }
 
+        // The record's entry gone from the store (its key damaged) while its
+        // copy is there: the copy is read and written back, not a new save
+        // written over it.
+        [Test]
+        public void ARecordThatIsGoneLeavesTheLastGoodSave()
+        {
+            SaveDataController first = TestEngine.AddScript<SaveDataController>("save");
+            first.Load();
+            first.data.stage = 2;
+            first.data.points = 3;
+            first.Save();
+            Drop(first);
+            PlayerPrefs.DeleteKey(first.fileName);
+            SaveDataController controller = TestEngine.AddScript<SaveDataController>("save again");
+            try
+            {
+                using (LogRecord log = new LogRecord())
+                {
+                    controller.Load();
+                    string heard = string.Join("\n", log.Lines.ToArray());
+                    Assert.AreEqual(0, log.Count(LogType.Error), heard);
+                    Assert.AreEqual(1, log.Count(LogType.Warning), heard);
+                    Assert.IsTrue(log.Any("SaveDataController: the save is missing and the last good save " +
+                                          "(stage 2, 3 points) is read in its place"), heard);
+                    Assert.IsFalse(log.Any("a new save was created"), heard);
+                }
+                Assert.AreEqual(new[] { 2, 3 }, new[] { controller.data.stage, controller.data.points });
+                Assert.IsTrue(PlayerPrefs.HasKey(controller.fileName), "the record is written back");
+            }
+            finally
+            {
+                Drop(controller);
+            }
+            SaveDataController again = TestEngine.AddScript<SaveDataController>("third");
+            try
+            {
+                using (LogRecord log = new LogRecord())
+                {
+                    again.Load();
+                    Assert.AreEqual(0, log.Count(LogType.Warning), string.Join("\n", log.Lines.ToArray()));
+                }
+                Assert.AreEqual(2, again.data.stage);
+            }
+            finally
+            {
+                Drop(again);
+            }
+        }
+
         [Test]
         public void ASecondControllerRemovesItself()
         {
