@@ -15,6 +15,7 @@ public class SaveDataController : MonoBehaviour
     const string kKeptAside = "it is kept under {0}";
     const string kNotKeptAside = "it could not be kept aside ({0})";
     const string kLastGoodRead = " and the last good save (stage {0}, {1} points) is read in its place";
+    const string kLoadFromLoaded = "SaveDataController: Load was called from a Loaded handler; the nested call was refused.";
     const string kMissing = "SaveDataController: the save is missing";
     const string kFreshRecord = " and, with no good save before it, a new save was created";
 
@@ -26,6 +27,7 @@ public class SaveDataController : MonoBehaviour
 
     // Raised once a Load has given the controller its record.
     public static event System.Action Loaded;
+    bool m_RaisingLoaded;
 
     void Awake()
     {
@@ -36,6 +38,13 @@ public class SaveDataController : MonoBehaviour
 
     public void Load()
     {
+        // A Loaded handler that loads again would raise Loaded inside itself
+        // until the stack ran out.
+        if (m_RaisingLoaded)
+        {
+            Debug.LogError(kLoadFromLoaded);
+            return;
+        }
         data = null;
         if (Tolq.Exists(fileName, SaveHelper.settings))
         {
@@ -87,8 +96,17 @@ public class SaveDataController : MonoBehaviour
             Debug.Log("SaveDataController: a new save was created");
         }
         System.Action loaded = Loaded;
-        if (loaded != null)
+        if (loaded == null)
+            return;
+        m_RaisingLoaded = true;
+        try
+        {
             loaded();
+        }
+        finally
+        {
+            m_RaisingLoaded = false;
+        }
     }
 
     // The part of the one line that says where the damaged bytes went.

@@ -230,6 +230,41 @@ namespace GameScripts.Tests
             }
         }
 
+        // A Loaded handler that loads again is refused with an error, once,
+        // and the record the first load gave stays.
+        [Test]
+        public void ALoadFromALoadedHandlerIsRefused()
+        {
+            SaveDataController controller = TestEngine.AddScript<SaveDataController>("save");
+            int heard = 0;
+            System.Action again = () =>
+            {
+                if (++heard < 100)
+                    controller.Load();
+            };
+            SaveDataController.Loaded += again;
+            try
+            {
+                using (LogRecord log = new LogRecord())
+                {
+                    controller.Load();
+                    Assert.AreEqual(1, heard, string.Join("\n", log.Lines.ToArray()));
+                    Assert.AreEqual(1, log.Count(LogType.Error), string.Join("\n", log.Lines.ToArray()));
+                    Assert.IsTrue(log.Any("SaveDataController: Load was called from a Loaded handler; the nested call was refused."));
+                }
+                Assert.IsNotNull(controller.data);
+                Assert.AreEqual(1, controller.data.stage);
+                // Outside a handler, loading works again.
+                controller.Load();
+                Assert.AreEqual(2, heard);
+            }
+            finally
+            {
+                SaveDataController.Loaded -= again;
+                Drop(controller);
+            }
+        }
+
         [Test]
         public void ASecondControllerRemovesItself()
         {
