@@ -273,39 +273,25 @@ TEST(QortaAppControllerChild, DISABLED_AControllerReleasedBeforeItsTurnIsNotStar
     printf("released\n");
 }
 
+// With a frame folder: the displays present and write their frames, and the
+// folder goes away in the tick of the quit, so that tick's frame is lost.
 TEST(QortaAppControllerChild, DISABLED_AScriptQuitInATickEndsTheProcess)
 {
     PrepareChild();
+    static std::string s_LostFolder;
+    if (const char* folder = getenv("QORTA_TEST_FRAME_FOLDER"))
+    {
+        s_LostFolder = folder;
+        Registered<DisplayManagerSlots>().Present = [] { DisplayManager::Instance()->present(); };
+        ASSERT_TRUE(SetPresentedFrameFolder(s_LostFolder));
+    }
     // Asked in the second display-link tick (two frames run at start).
     Registered<PlayerLoopHooks>().hooks[kHookAfterUpdateManager4] = [] {
         if (s_Frames != 4)
             return;
-        InputManagerInstance()->SetShouldQuit(true);
-        printf("quit asked\n");
-    };
-    DeviceApplicationRun run;
-    run.frames = 10;
-    DeviceApplicationMain(QortaAppController::kClassName, run);
-    printf("main returned\n");
-}
-
-// A script quits in the tick whose frame cannot be written (its folder went
-// away): the process ends after that frame, and not with 0.
-TEST(QortaAppControllerChild, DISABLED_AScriptQuitAfterALostFrameEndsTheProcess)
-{
-    PrepareChild();
-    Registered<DisplayManagerSlots>().Present = [] { DisplayManager::Instance()->present(); };
-    const char* folder = getenv("QORTA_TEST_FRAME_FOLDER");
-    ASSERT_NE(folder, nullptr);
-    static std::string s_Folder = folder;
-    ASSERT_TRUE(SetPresentedFrameFolder(s_Folder));
-    DeviceSystem::SetSystemVersion("7.1");
-    SetSystemVersionFlags();
-    Registered<PlayerLoopHooks>().hooks[kHookAfterUpdateManager4] = [] {
-        if (s_Frames != 4)
-            return;
         std::error_code ignored;
-        std::filesystem::remove_all(s_Folder, ignored);
+        if (!s_LostFolder.empty())
+            std::filesystem::remove_all(s_LostFolder, ignored);
         InputManagerInstance()->SetShouldQuit(true);
         printf("quit asked\n");
     };
@@ -679,11 +665,12 @@ TEST_F(QortaAppControllerLifecycleTest, ActivationsBeforeTheStartTurnStartTheEng
     EXPECT_NE(Find(child.output, "started once\n"), std::string::npos) << child.output;
 }
 
+// The frame of the quit's tick is lost: the run is no success, and says why.
 TEST_F(QortaAppControllerLifecycleTest, AScriptQuitAfterALostFrameIsNotASuccess)
 {
     TemporaryFolder frames;
     ChildTestResult child =
-        RunTestInChildProcess("QortaAppControllerChild.DISABLED_AScriptQuitAfterALostFrameEndsTheProcess",
+        RunTestInChildProcess("QortaAppControllerChild.DISABLED_AScriptQuitInATickEndsTheProcess",
                               {{kBundleVariable, m_Bundle.Path()},
                                {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
                                {"LIBGL_ALWAYS_SOFTWARE", "1"},

@@ -58,16 +58,7 @@ public class SaveDataController : MonoBehaviour
             else
             {
                 string line = string.Format(kUnreadable, error ?? "no record") + KeepUnreadable();
-                string lastGood = fileName + LastGoodSuffix, ignored;
-                PlayerSaveData good = Tolq.Exists(lastGood, SaveHelper.settings)
-                    ? SaveHelper.LoadXml<PlayerSaveData>(lastGood, out ignored) : null;
-                if (good != null)
-                {
-                    data = good;
-                    SaveRecord(fileName, data);
-                    Debug.LogWarning(line + string.Format(kLastGoodRead, data.stage, data.points));
-                }
-                else
+                if (!ReadLastGood(line))
                 {
                     data = new PlayerSaveData();
                     Save();
@@ -79,15 +70,7 @@ public class SaveDataController : MonoBehaviour
         {
             // No record, yet its copy is there: the record's entry was lost
             // (a damaged line of the preference store), not a first start.
-            string lastGood = fileName + LastGoodSuffix, error;
-            PlayerSaveData good = Tolq.Exists(lastGood, SaveHelper.settings)
-                ? SaveHelper.LoadXml<PlayerSaveData>(lastGood, out error) : null;
-            if (good != null)
-            {
-                data = good;
-                SaveRecord(fileName, data);
-                Debug.LogWarning(kMissing + string.Format(kLastGoodRead, data.stage, data.points));
-            }
+            ReadLastGood(kMissing);
         }
         if (data == null)
         {
@@ -107,6 +90,22 @@ public class SaveDataController : MonoBehaviour
         {
             m_RaisingLoaded = false;
         }
+    }
+
+    // The last good save in the record's place, written back, and the line
+    // that begins with what happened to the record ends by saying so; false
+    // when there is no readable one.
+    bool ReadLastGood(string line)
+    {
+        string lastGood = fileName + LastGoodSuffix, ignored;
+        PlayerSaveData good = Tolq.Exists(lastGood, SaveHelper.settings)
+            ? SaveHelper.LoadXml<PlayerSaveData>(lastGood, out ignored) : null;
+        if (good == null)
+            return false;
+        data = good;
+        SaveRecord(fileName, data);
+        Debug.LogWarning(line + string.Format(kLastGoodRead, data.stage, data.points));
+        return true;
     }
 
     // The part of the one line that says where the damaged bytes went.

@@ -136,12 +136,7 @@ namespace GameScripts.Tests
         [TestCase("%% not base64 %%", false)]
         public void ADamagedRecordLeavesTheLastGoodSave(string damage, bool throughTheKit)
         {
-            SaveDataController first = TestEngine.AddScript<SaveDataController>("save");
-            first.Load();
-            first.data.stage = 2;
-            first.data.points = 3;
-            first.Save();
-            Drop(first);
+            SaveStageTwo();
             SaveDataController controller = TestEngine.AddScript<SaveDataController>("save again");
             try
             {
@@ -169,16 +164,7 @@ namespace GameScripts.Tests
                 Drop(controller);
             }
             // The record itself is good again.
-            SaveDataController again = TestEngine.AddScript<SaveDataController>("third");
-            try
-            {
-                again.Load();
-                Assert.AreEqual(2, again.data.stage);
-            }
-            finally
-            {
-                Drop(again);
-            }
+            LoadsStageTwoQuietly();
         }
 
         // The record's entry gone from the store (its key damaged) while its
@@ -187,16 +173,11 @@ namespace GameScripts.Tests
         [Test]
         public void ARecordThatIsGoneLeavesTheLastGoodSave()
         {
-            SaveDataController first = TestEngine.AddScript<SaveDataController>("save");
-            first.Load();
-            first.data.stage = 2;
-            first.data.points = 3;
-            first.Save();
-            Drop(first);
-            PlayerPrefs.DeleteKey(first.fileName);
+            SaveStageTwo();
             SaveDataController controller = TestEngine.AddScript<SaveDataController>("save again");
             try
             {
+                PlayerPrefs.DeleteKey(controller.fileName);
                 using (LogRecord log = new LogRecord())
                 {
                     controller.Load();
@@ -214,20 +195,7 @@ namespace GameScripts.Tests
             {
                 Drop(controller);
             }
-            SaveDataController again = TestEngine.AddScript<SaveDataController>("third");
-            try
-            {
-                using (LogRecord log = new LogRecord())
-                {
-                    again.Load();
-                    Assert.AreEqual(0, log.Count(LogType.Warning), string.Join("\n", log.Lines.ToArray()));
-                }
-                Assert.AreEqual(2, again.data.stage);
-            }
-            finally
-            {
-                Drop(again);
-            }
+            LoadsStageTwoQuietly();
         }
 
         // A Loaded handler that loads again is refused with an error, once,
@@ -274,6 +242,36 @@ namespace GameScripts.Tests
             Assert.AreSame(first, SaveDataController.Instance);
             Assert.AreEqual(1, QortaEngine.Object.FindObjectsOfType(typeof(SaveDataController)).Length);
             Drop(first);
+        }
+
+        // A record at stage 2 with 3 points, saved by a controller that is gone.
+        static void SaveStageTwo()
+        {
+            SaveDataController first = TestEngine.AddScript<SaveDataController>("save");
+            first.Load();
+            first.data.stage = 2;
+            first.data.points = 3;
+            first.Save();
+            Drop(first);
+        }
+
+        // The next start reads stage 2 from the record itself, with no warning.
+        static void LoadsStageTwoQuietly()
+        {
+            SaveDataController again = TestEngine.AddScript<SaveDataController>("third");
+            try
+            {
+                using (LogRecord log = new LogRecord())
+                {
+                    again.Load();
+                    Assert.AreEqual(0, log.Count(LogType.Warning), string.Join("\n", log.Lines.ToArray()));
+                }
+                Assert.AreEqual(2, again.data.stage);
+            }
+            finally
+            {
+                Drop(again);
+            }
         }
 
         static void Drop(Component component) { QortaEngine.Object.DestroyImmediate(component.gameObject); }
