@@ -13,6 +13,7 @@
 #include "Classes/ShellRegistrations.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
+#include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceAssert.h"
 #include "platform/ios/DeviceDisplayLink.h"
 #include "platform/ios/DeviceFrameworks.h"
@@ -31,8 +32,11 @@
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/render/RenderRegistrations.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <dlfcn.h>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -212,6 +216,17 @@ void ResetRenderingStateForTests()
     s_MetalDevice = nullptr;
 }
 
+int FinishPresentedFrames()
+{
+    StopMetalLayerIfRequested();
+    const std::string failed = FailedPresentedFrame();
+    if (failed.empty())
+        return 0;
+    fflush(stdout);
+    fprintf(stderr, "%s: cannot write frame %s\n", program_invocation_name, failed.c_str());
+    return 1;
+}
+
 void RegisterRenderingCallbacks()
 {
     // The back ends the shell can draw with: the API selection passes over the others.
@@ -221,6 +236,7 @@ void RegisterRenderingCallbacks()
     Registered<ShellInterfaceSlots>().SelectedRenderingApi = &QortaSelectedRenderingAPI;
     Registered<ShellCallbackSlots>().GraphicsInitialized = &NotifyGfxInited;
     Registered<ShellCallbackSlots>().Present = &NotifyPresent;
+    Registered<ShellCallbackSlots>().QuitExitStatus = &FinishPresentedFrames;
     Registered<GfxPresentRegistration>().PresentThroughShell = &PresentThroughShell;
     Registered<DisplayLinkSlots>().FramerateChange = &NotifyFramerateChange;
     Registered<ScreenSlots>().ShellMainContext = &SharedEAGLContext;

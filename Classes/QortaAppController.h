@@ -118,6 +118,10 @@ QortaAppController* GetAppController();
 void RegisterApplicationController();
 // The engine's slots of the rendering half; RegisterApplicationController calls it.
 void RegisterRenderingCallbacks();
+// Every presented frame is out (the Metal layer's GPU thread has run its
+// queue and stopped); the run's exit status: 1, said on the error output,
+// when a presented frame could not be written, else 0.
+int FinishPresentedFrames();
 
 // The process-wide flags of the controller; back to launch values for tests.
 bool IsShellStarted();

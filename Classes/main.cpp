@@ -186,17 +186,14 @@ int main(int argc, char** argv)
         run.beforeFrame = BeforeFrame;
     // The Metal layer writes presented frames on its own thread: every one
     // is out (or known lost) before the engine goes and the run is judged.
+    // A script's quit ends the process from its frame and is judged the
+    // same way (FinishPresentedFrames).
     run.beforeTerminate = StopMetalLayerIfRequested;
     const int status = DeviceApplicationMain(QortaAppController::kClassName, run);
     if (status != 0)
         return status;
-    const std::string failedFrame = FailedPresentedFrame();
-    if (!failedFrame.empty())
-    {
-        fflush(stdout);
-        fprintf(stderr, "%s: cannot write frame %s\n", argv[0], failedFrame.c_str());
+    if (FinishPresentedFrames() != 0)
         return 1;
-    }
     printf("Ran %ld frames\n", arguments.frames);
     return 0;
 }

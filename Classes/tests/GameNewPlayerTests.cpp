@@ -302,4 +302,22 @@ TEST(GameNewPlayer, TapsThroughTheIntroductionReachesStageTwoOpensTheWebPageAndK
     const std::string after = RunGamePlayer(data, root.Path(), "-frames 30 -frame-rate 60");
     EXPECT_NE(after.find("GameDirector: stage 2, 0 of 20 points"), std::string::npos) << after;
     EXPECT_EQ(after.find("could not be read"), std::string::npos) << after;
+
+    // The record's key damaged, so the file no longer holds the record: its
+    // copy is read, never a new save written over it.
+    text = ReadText(prefs);
+    const size_t name = text.find("\tplayerdata.txt\t");
+    ASSERT_NE(name, std::string::npos) << text;
+    text[name + std::string("\tplayerdata").size()] = '_';
+    {
+        std::ofstream out(prefs, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    const std::string lost = RunGamePlayer(data, root.Path(), "-frames 30 -frame-rate 60");
+    EXPECT_NE(lost.find("SaveDataController: the save is missing and the last good save (stage 2, 0 points) is read "
+                        "in its place"),
+              std::string::npos)
+        << lost;
+    EXPECT_NE(lost.find("GameDirector: stage 2, 0 of 20 points"), std::string::npos) << lost;
+    EXPECT_EQ(lost.find("a new save was created"), std::string::npos) << lost;
 }

@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -272,13 +273,25 @@ TEST(QortaAppControllerChild, DISABLED_AControllerReleasedBeforeItsTurnIsNotStar
     printf("released\n");
 }
 
+// With a frame folder: the displays present and write their frames, and the
+// folder goes away in the tick of the quit, so that tick's frame is lost.
 TEST(QortaAppControllerChild, DISABLED_AScriptQuitInATickEndsTheProcess)
 {
     PrepareChild();
+    static std::string s_LostFolder;
+    if (const char* folder = getenv("QORTA_TEST_FRAME_FOLDER"))
+    {
+        s_LostFolder = folder;
+        Registered<DisplayManagerSlots>().Present = [] { DisplayManager::Instance()->present(); };
+        ASSERT_TRUE(SetPresentedFrameFolder(s_LostFolder));
+    }
     // Asked in the second display-link tick (two frames run at start).
     Registered<PlayerLoopHooks>().hooks[kHookAfterUpdateManager4] = [] {
         if (s_Frames != 4)
             return;
+        std::error_code ignored;
+        if (!s_LostFolder.empty())
+            std::filesystem::remove_all(s_LostFolder, ignored);
         InputManagerInstance()->SetShouldQuit(true);
         printf("quit asked\n");
     };
@@ -650,6 +663,23 @@ TEST_F(QortaAppControllerLifecycleTest, ActivationsBeforeTheStartTurnStartTheEng
     ChildTestResult child = RunChild("ActivationsBeforeTheStartTurnStartOnce");
     EXPECT_TRUE(child.Passed()) << child.output;
     EXPECT_NE(Find(child.output, "started once\n"), std::string::npos) << child.output;
+}
+
+// The frame of the quit's tick is lost: the run is no success, and says why.
+TEST_F(QortaAppControllerLifecycleTest, AScriptQuitAfterALostFrameIsNotASuccess)
+{
+    TemporaryFolder frames;
+    ChildTestResult child =
+        RunTestInChildProcess("QortaAppControllerChild.DISABLED_AScriptQuitInATickEndsTheProcess",
+                              {{kBundleVariable, m_Bundle.Path()},
+                               {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
+                               {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                               {"QORTA_TEST_FRAME_FOLDER", frames.Path() + "/frames"}});
+    EXPECT_EQ(child.exitStatus, 1) << child.output;
+    EXPECT_NE(Find(child.output, "quit asked\n"), std::string::npos) << child.output;
+    EXPECT_NE(Find(child.output, "cannot write frame " + frames.Path() + "/frames/frame0"), std::string::npos)
+        << child.output;
+    EXPECT_EQ(Find(child.output, "main returned\n"), std::string::npos) << child.output;
 }
 
 TEST_F(QortaAppControllerLifecycleTest, AControllerReleasedWithItsStartQueuedIsNotStarted)

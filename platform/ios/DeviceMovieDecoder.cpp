@@ -20,13 +20,17 @@ extern "C"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 const int kIOBufferSize = 32768;
 const int kMostTopLevelBoxes = 100000;
 const char kNotAMovie[] = "it is not a movie (no QuickTime or MPEG-4 movie header)";
+const char kNotAFile[] = "it is not a movie (not a plain file: a folder, a pipe or a device)";
 const AVCodecID kPlayableCodecs[] = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MPEG4, AV_CODEC_ID_MJPEG};
 
 std::string SizeRefusal(int width, int height)
@@ -194,10 +198,26 @@ DeviceMovieDecoder::~DeviceMovieDecoder() = default;
 std::unique_ptr<DeviceMovieDecoder> DeviceMovieDecoder::OpenFile(const std::string& path, std::string& error)
 {
     auto state = std::make_unique<State>();
-    state->file = fopen(path.c_str(), "rb");
-    if (state->file == nullptr)
+    // Opened without waiting, so that a named pipe in the movie's place is
+    // refused at once instead of blocking until something writes to it.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
     {
         error = std::string("the file cannot be opened: ") + strerror(errno);
+        return nullptr;
+    }
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        close(descriptor);
+        error = kNotAFile;
+        return nullptr;
+    }
+    state->file = fdopen(descriptor, "rb");
+    if (state->file == nullptr)
+    {
+        close(descriptor);
+        error = "out of memory";
         return nullptr;
     }
     if (fseeko(state->file, 0, SEEK_END) != 0 || (state->size = int64_t(ftello(state->file))) < 0 ||

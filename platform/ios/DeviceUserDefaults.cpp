@@ -6,6 +6,7 @@
 #include "platform/ios/DeviceUserDefaults.h"
 
 #include "platform/ios/DeviceContainer.h"
+#include "platform/ios/DeviceLog.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -22,6 +23,7 @@
 
 const char* const DeviceNumber::kIntegerTypes = "cCiIsSlLqQ";
 const char* const DeviceUserDefaults::kFileName = "UserDefaults";
+const char* const DeviceUserDefaults::kUnreadableSuffix = ".unreadable";
 const char* const DeviceUserDefaults::kLanguagesKey = "AppleLanguages";
 
 namespace
@@ -99,6 +101,22 @@ namespace
         return ok;
     }
 
+    // A file that is there but is no defaults file (its header damaged) is
+    // moved aside before the next write could replace it: its entries are
+    // not read, but its bytes are never lost.
+    void KeepUnreadable(const std::string& path)
+    {
+        const std::string aside = path + DeviceUserDefaults::kUnreadableSuffix;
+        if (rename(path.c_str(), aside.c_str()) == 0)
+            DeviceLog("The user defaults file %s cannot be read (its first line is not \"%s\"): it is kept under %s "
+                      "and the defaults start empty",
+                      path.c_str(), kHeader, aside.c_str());
+        else
+            DeviceLog("The user defaults file %s cannot be read (its first line is not \"%s\") nor kept aside (%s): "
+                      "the defaults start empty",
+                      path.c_str(), kHeader, strerror(errno));
+    }
+
     // A missing or unreadable file is empty defaults, as on a fresh install.
     void Load(const std::string& path)
     {
@@ -122,7 +140,10 @@ namespace
             if (header)
             {
                 if (line != kHeader)
+                {
+                    KeepUnreadable(path);
                     return;
+                }
                 header = false;
                 continue;
             }

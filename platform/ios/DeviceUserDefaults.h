@@ -40,6 +40,8 @@ class DeviceUserDefaults
 {
 public:
     static const char* const kFileName;
+    // Where a file that is no defaults file is kept: its name + this.
+    static const char* const kUnreadableSuffix;
     static const char* const kLanguagesKey; // "AppleLanguages", in the global domain
 
     static std::string FilePath();

@@ -101,10 +101,12 @@ extern "C" int EngineRunFrame()
     InputManager* input = InputManagerInstance();
     if (input != nullptr && input->GetShouldQuit())
     {
+        int (*quitExitStatus)() = Registered<ShellCallbackSlots>().QuitExitStatus;
+        const int status = quitExitStatus != nullptr ? quitExitStatus() : 0;
         PlayerQuit(true, true);
         RuntimeShutdownAtExit();
         fflush(stdout);
-        exit(0);
+        exit(status);
     }
     return 0;
 }

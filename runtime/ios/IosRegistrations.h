@@ -151,6 +151,11 @@ struct ShellCallbackSlots
     // The devices' present step: the shell presents its displays. The
     // argument is a ShellPresentFrame (EnginePresentEntry.h), valid for the call.
     void (*Present)(const void* frameStats);
+    // A script's quit ends the process after its frame: before the engine
+    // goes, the shell finishes what its devices still owe (frames a GPU
+    // thread has yet to write) and gives the exit status, which is not 0
+    // when a presented frame was lost. Empty: 0.
+    int (*QuitExitStatus)();
 };
 
 // What the touch layer needs from services that are not built yet: the

@@ -4,6 +4,7 @@
 // is cut short is refused with its reason.
 #include "platform/ios/DeviceMovieDecoder.h"
 #include "platform/ios/DeviceMovieWriter.h"
+#include "platform/ios/tests/FifoFeeder.h"
 #include "testing/FileTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,21 @@ TEST(DeviceMovieDecoder, WhatIsNotAMovieOrIsCutShortIsRefusedWithItsReason)
     std::string error;
     EXPECT_EQ(DeviceMovieDecoder::OpenFile(folder.Path() + "/missing.mp4", error), nullptr);
     EXPECT_EQ(error, "the file cannot be opened: No such file or directory");
+
+    // What is no plain file is no movie: a folder, a device, a named pipe
+    // (refused at once, even while something would write a movie into it).
+    const char kNotAFile[] = "it is not a movie (not a plain file: a folder, a pipe or a device)";
+    for (const std::string& path : {folder.Path(), std::string("/dev/zero")})
+    {
+        error.clear();
+        EXPECT_EQ(DeviceMovieDecoder::OpenFile(path, error), nullptr) << path;
+        EXPECT_EQ(error, kNotAFile) << path;
+    }
+    const std::string pipe = folder.Path() + "/pipe.mp4";
+    FifoFeeder feeder(pipe, std::string(first.begin(), first.end()));
+    error.clear();
+    EXPECT_EQ(DeviceMovieDecoder::OpenFile(pipe, error), nullptr);
+    EXPECT_EQ(error, kNotAFile);
 }
 
 // Damaged frame bytes inside a whole file: a first frame that does not

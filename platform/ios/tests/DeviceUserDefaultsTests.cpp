@@ -126,6 +126,42 @@ TEST_F(UserDefaultsFile, NumberTextOutsideTheTypesRange)
     EXPECT_TRUE(std::signbit(number.real));
 }
 
+namespace
+{
+std::string ReadWholeFile(const std::string& path)
+{
+    std::string contents;
+    return ReadTestFile(path, contents) ? contents : std::string("(missing)");
+}
+} // namespace
+
+// A file whose header is damaged is no defaults file: the defaults start
+// empty, and its bytes are kept aside, never replaced by the next write.
+TEST_F(UserDefaultsFile, AFileWithADamagedHeaderIsKeptAsideBeforeTheNextWrite)
+{
+    const std::string damaged = std::string("QortaUserDefaulus 1\ns\tplayerdata.txt\tprogress\n");
+    m_Root.WriteFile("Library/Preferences/UserDefaults", damaged);
+    Reload();
+    EXPECT_FALSE(DeviceUserDefaults::HasValue("playerdata.txt"));
+    DeviceUserDefaults::SetString("playerdata.txt", "a new start");
+    ASSERT_TRUE(DeviceUserDefaults::Synchronize());
+    EXPECT_EQ(ReadWholeFile(DeviceUserDefaults::FilePath() + DeviceUserDefaults::kUnreadableSuffix), damaged);
+    Reload();
+    std::string value;
+    EXPECT_TRUE(DeviceUserDefaults::GetString("playerdata.txt", value));
+    EXPECT_EQ(value, "a new start");
+    EXPECT_EQ(ReadWholeFile(DeviceUserDefaults::FilePath() + DeviceUserDefaults::kUnreadableSuffix), damaged)
+        << "a good file is read where it is";
+
+    // An empty file is a fresh start with nothing to keep.
+    ASSERT_EQ(unlink((DeviceUserDefaults::FilePath() + DeviceUserDefaults::kUnreadableSuffix).c_str()), 0);
+    m_Root.WriteFile("Library/Preferences/UserDefaults", "");
+    Reload();
+    EXPECT_FALSE(DeviceUserDefaults::HasValue("playerdata.txt"));
+    struct stat status;
+    EXPECT_NE(stat((DeviceUserDefaults::FilePath() + DeviceUserDefaults::kUnreadableSuffix).c_str(), &status), 0);
+}
+
 // Something other than a plain file where the defaults belong (a named pipe,
 // a device) reads as fresh defaults at once, instead of blocking the first
 // access or reading without end, and the next write puts a file in its place.

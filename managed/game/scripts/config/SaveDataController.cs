@@ -1,8 +1,9 @@
 // Loads or makes the player's record and writes it back. Every write also
 // goes to a second key, the last good save. A record that exists but cannot be
 // read is kept, byte for byte, under a third key, and the last good save is
-// read in its place (a fresh record only when there is none): a damaged save
-// never costs the progress that was saved before it.
+// read in its place (a fresh record only when there is none), as it is when
+// the record is gone but its copy is not: a damaged save never costs the
+// progress that was saved before it.
 using QortaEngine;
 
 public class SaveDataController : MonoBehaviour
@@ -14,6 +15,8 @@ public class SaveDataController : MonoBehaviour
     const string kKeptAside = "it is kept under {0}";
     const string kNotKeptAside = "it could not be kept aside ({0})";
     const string kLastGoodRead = " and the last good save (stage {0}, {1} points) is read in its place";
+    const string kLoadFromLoaded = "SaveDataController: Load was called from a Loaded handler; the nested call was refused.";
+    const string kMissing = "SaveDataController: the save is missing";
     const string kFreshRecord = " and, with no good save before it, a new save was created";
 
     public PlayerSaveData data;
@@ -24,6 +27,7 @@ public class SaveDataController : MonoBehaviour
 
     // Raised once a Load has given the controller its record.
     public static event System.Action Loaded;
+    bool m_RaisingLoaded;
 
     void Awake()
     {
@@ -34,6 +38,13 @@ public class SaveDataController : MonoBehaviour
 
     public void Load()
     {
+        // A Loaded handler that loads again would raise Loaded inside itself
+        // until the stack ran out.
+        if (m_RaisingLoaded)
+        {
+            Debug.LogError(kLoadFromLoaded);
+            return;
+        }
         data = null;
         if (Tolq.Exists(fileName, SaveHelper.settings))
         {
@@ -47,22 +58,19 @@ public class SaveDataController : MonoBehaviour
             else
             {
                 string line = string.Format(kUnreadable, error ?? "no record") + KeepUnreadable();
-                string lastGood = fileName + LastGoodSuffix, ignored;
-                PlayerSaveData good = Tolq.Exists(lastGood, SaveHelper.settings)
-                    ? SaveHelper.LoadXml<PlayerSaveData>(lastGood, out ignored) : null;
-                if (good != null)
-                {
-                    data = good;
-                    SaveRecord(fileName, data);
-                    Debug.LogWarning(line + string.Format(kLastGoodRead, data.stage, data.points));
-                }
-                else
+                if (!ReadLastGood(line))
                 {
                     data = new PlayerSaveData();
                     Save();
                     Debug.LogWarning(line + kFreshRecord);
                 }
             }
+        }
+        else
+        {
+            // No record, yet its copy is there: the record's entry was lost
+            // (a damaged line of the preference store), not a first start.
+            ReadLastGood(kMissing);
         }
         if (data == null)
         {
@@ -71,8 +79,33 @@ public class SaveDataController : MonoBehaviour
             Debug.Log("SaveDataController: a new save was created");
         }
         System.Action loaded = Loaded;
-        if (loaded != null)
+        if (loaded == null)
+            return;
+        m_RaisingLoaded = true;
+        try
+        {
             loaded();
+        }
+        finally
+        {
+            m_RaisingLoaded = false;
+        }
+    }
+
+    // The last good save in the record's place, written back, and the line
+    // that begins with what happened to the record ends by saying so; false
+    // when there is no readable one.
+    bool ReadLastGood(string line)
+    {
+        string lastGood = fileName + LastGoodSuffix, ignored;
+        PlayerSaveData good = Tolq.Exists(lastGood, SaveHelper.settings)
+            ? SaveHelper.LoadXml<PlayerSaveData>(lastGood, out ignored) : null;
+        if (good == null)
+            return false;
+        data = good;
+        SaveRecord(fileName, data);
+        Debug.LogWarning(line + string.Format(kLastGoodRead, data.stage, data.points));
+        return true;
     }
 
     // The part of the one line that says where the damaged bytes went.

@@ -136,12 +136,7 @@ namespace GameScripts.Tests
         [TestCase("%% not base64 %%", false)]
         public void ADamagedRecordLeavesTheLastGoodSave(string damage, bool throughTheKit)
         {
-            SaveDataController first = TestEngine.AddScript<SaveDataController>("save");
-            first.Load();
-            first.data.stage = 2;
-            first.data.points = 3;
-            first.Save();
-            Drop(first);
+            SaveStageTwo();
             SaveDataController controller = TestEngine.AddScript<SaveDataController>("save again");
             try
             {
@@ -169,15 +164,72 @@ namespace GameScripts.Tests
                 Drop(controller);
             }
             // The record itself is good again.
-            SaveDataController again = TestEngine.AddScript<SaveDataController>("third");
+            LoadsStageTwoQuietly();
+        }
+
+        // The record's entry gone from the store (its key damaged) while its
+        // copy is there: the copy is read and written back, not a new save
+        // written over it.
+        [Test]
+        public void ARecordThatIsGoneLeavesTheLastGoodSave()
+        {
+            SaveStageTwo();
+            SaveDataController controller = TestEngine.AddScript<SaveDataController>("save again");
             try
             {
-                again.Load();
-                Assert.AreEqual(2, again.data.stage);
+                PlayerPrefs.DeleteKey(controller.fileName);
+                using (LogRecord log = new LogRecord())
+                {
+                    controller.Load();
+                    string heard = string.Join("\n", log.Lines.ToArray());
+                    Assert.AreEqual(0, log.Count(LogType.Error), heard);
+                    Assert.AreEqual(1, log.Count(LogType.Warning), heard);
+                    Assert.IsTrue(log.Any("SaveDataController: the save is missing and the last good save " +
+                                          "(stage 2, 3 points) is read in its place"), heard);
+                    Assert.IsFalse(log.Any("a new save was created"), heard);
+                }
+                Assert.AreEqual(new[] { 2, 3 }, new[] { controller.data.stage, controller.data.points });
+                Assert.IsTrue(PlayerPrefs.HasKey(controller.fileName), "the record is written back");
             }
             finally
             {
-                Drop(again);
+                Drop(controller);
+            }
+            LoadsStageTwoQuietly();
+        }
+
+        // A Loaded handler that loads again is refused with an error, once,
+        // and the record the first load gave stays.
+        [Test]
+        public void ALoadFromALoadedHandlerIsRefused()
+        {
+            SaveDataController controller = TestEngine.AddScript<SaveDataController>("save");
+            int heard = 0;
+            System.Action again = () =>
+            {
+                if (++heard < 100)
+                    controller.Load();
+            };
+            SaveDataController.Loaded += again;
+            try
+            {
+                using (LogRecord log = new LogRecord())
+                {
+                    controller.Load();
+                    Assert.AreEqual(1, heard, string.Join("\n", log.Lines.ToArray()));
+                    Assert.AreEqual(1, log.Count(LogType.Error), string.Join("\n", log.Lines.ToArray()));
+                    Assert.IsTrue(log.Any("SaveDataController: Load was called from a Loaded handler; the nested call was refused."));
+                }
+                Assert.IsNotNull(controller.data);
+                Assert.AreEqual(1, controller.data.stage);
+                // Outside a handler, loading works again.
+                controller.Load();
+                Assert.AreEqual(2, heard);
+            }
+            finally
+            {
+                SaveDataController.Loaded -= again;
+                Drop(controller);
             }
         }
 
@@ -190,6 +242,36 @@ namespace GameScripts.Tests
             Assert.AreSame(first, SaveDataController.Instance);
             Assert.AreEqual(1, QortaEngine.Object.FindObjectsOfType(typeof(SaveDataController)).Length);
             Drop(first);
+        }
+
+        // A record at stage 2 with 3 points, saved by a controller that is gone.
+        static void SaveStageTwo()
+        {
+            SaveDataController first = TestEngine.AddScript<SaveDataController>("save");
+            first.Load();
+            first.data.stage = 2;
+            first.data.points = 3;
+            first.Save();
+            Drop(first);
+        }
+
+        // The next start reads stage 2 from the record itself, with no warning.
+        static void LoadsStageTwoQuietly()
+        {
+            SaveDataController again = TestEngine.AddScript<SaveDataController>("third");
+            try
+            {
+                using (LogRecord log = new LogRecord())
+                {
+                    again.Load();
+                    Assert.AreEqual(0, log.Count(LogType.Warning), string.Join("\n", log.Lines.ToArray()));
+                }
+                Assert.AreEqual(2, again.data.stage);
+            }
+            finally
+            {
+                Drop(again);
+            }
         }
 
         static void Drop(Component component) { QortaEngine.Object.DestroyImmediate(component.gameObject); }
