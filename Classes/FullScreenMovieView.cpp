@@ -1,13 +1,19 @@
-// The movie view: one textured quad over a cleared target, drawn with a
-// program of its own behind the graphics device's back (as a render plug-in
-// draws), after which the device forgets the GL state it had cached.
+// The movie view: one textured quad over a cleared target. On OpenGL ES it
+// is drawn with a program of its own behind the graphics device's back (as a
+// render plug-in draws), after which the device forgets the GL state it had
+// cached. On Metal it is a command buffer of its own on the main display's
+// queue: one pass over a drawable of the display's layer, presented; the
+// engine's Metal device has no frame open while the game is paused.
 #include "Classes/FullScreenMovieView.h"
 
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
+#include "Classes/MetalHelper.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellRegistrations.h"
 #include "Classes/VideoSampling.h"
+#include "platform/gpu/metal/MetalLayer.h"
+#include "platform/ios/DeviceLog.h"
 #include "platform/ios/DeviceMoviePlayer.h"
 #include "platform/ios/DeviceScreen.h"
 #include "runtime/core/utility/Registration.h"
@@ -56,6 +62,80 @@ struct MovieViewState
     intptr_t texture = 0;
 };
 MovieViewState s_View;
+
+// The same quad in the Metal layer's dialect: positions in clip space, the
+// frame sampled at the texture coordinate.
+const char kMovieMetalSource[] = "#include <metal_stdlib>\n"
+                                 "using namespace metal;\n"
+                                 "struct xlatMtlShaderInput {\n"
+                                 "  float2 _glesVertex [[attribute(0)]];\n"
+                                 "  float2 _glesMultiTexCoord0 [[attribute(1)]];\n"
+                                 "};\n"
+                                 "struct xlatMtlShaderOutput {\n"
+                                 "  float4 gl_Position [[position]];\n"
+                                 "  float2 xlv_TEXCOORD0;\n"
+                                 "};\n"
+                                 "struct xlatMtlFragmentOutput {\n"
+                                 "  half4 _glesFragData_0 [[color(0)]];\n"
+                                 "};\n"
+                                 "vertex xlatMtlShaderOutput movieVertex (xlatMtlShaderInput _mtl_i [[stage_in]])\n"
+                                 "{\n"
+                                 "  xlatMtlShaderOutput _mtl_o;\n"
+                                 "  _mtl_o.gl_Position = float4(_mtl_i._glesVertex, 0.0, 1.0);\n"
+                                 "  _mtl_o.xlv_TEXCOORD0 = _mtl_i._glesMultiTexCoord0;\n"
+                                 "  return _mtl_o;\n"
+                                 "}\n"
+                                 "fragment xlatMtlFragmentOutput movieFragment (xlatMtlShaderOutput _mtl_i [[stage_in]], "
+                                 "texture2d<half> _MovieFrame [[texture(0)]], sampler _mtlsmp__MovieFrame [[sampler(0)]])\n"
+                                 "{\n"
+                                 "  xlatMtlFragmentOutput _mtl_o;\n"
+                                 "  _mtl_o._glesFragData_0 = _MovieFrame.sample(_mtlsmp__MovieFrame, _mtl_i.xlv_TEXCOORD0);\n"
+                                 "  return _mtl_o;\n"
+                                 "}\n";
+// The quad (MovieQuad's bytes) at this vertex buffer index.
+const uint32_t kMovieVertexBufferIndex = 1;
+
+struct MovieViewStateMTL
+{
+    MTLRenderPipelineState* pipeline = nullptr;
+    MTLSamplerState* sampler = nullptr;
+    bool pipelineFailed = false; // logged once; the movie then shows its background only
+    // The frame last uploaded and its texture. A new frame gets a new
+    // texture: a command buffer not yet run still samples the old one.
+    std::shared_ptr<const DeviceCaptureDevice::Frame> frame;
+    MTLTexture* texture = nullptr;
+    // The movie's last committed buffers, oldest first: as a layer's pool of
+    // drawables does, the view waits for the oldest before it commits
+    // another, so a GPU behind the display holds at most this many frames.
+    MTLCommandBuffer* inFlight[2] = {};
+};
+MovieViewStateMTL s_ViewMTL;
+
+// The quad of a placed frame in a target of that size: clip-space positions
+// and texture coordinates, a triangle strip. The frame's first row is its
+// top: texture row 0 at the quad's top.
+struct MovieQuad
+{
+    float positions[8];
+    float texcoords[8];
+};
+MovieQuad MovieQuadOf(const MovieFrameRect& rect, int width, int height)
+{
+    const float x0 = rect.x / float(width) * 2.0f - 1.0f, x1 = (rect.x + rect.width) / float(width) * 2.0f - 1.0f;
+    const float y0 = rect.y / float(height) * 2.0f - 1.0f, y1 = (rect.y + rect.height) / float(height) * 2.0f - 1.0f;
+    return MovieQuad{{x0, y0, x1, y0, x0, y1, x1, y1}, {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f}};
+}
+
+// The placement of the player's frame in a target of that size, by its
+// scaling mode (the display's scale for "none").
+MovieQuad PlacedMovieQuad(const DeviceMoviePlayer& player, const DeviceCaptureDevice::Frame& frame, int width,
+                          int height)
+{
+    const float screenWidth = DeviceScreen::Main().Width();
+    const float scale = screenWidth > 0.0f ? float(width) / screenWidth : 1.0f;
+    const MovieFrameRect rect = PlaceMovieFrame(player.scalingMode, frame.width, frame.height, width, height, scale);
+    return MovieQuadOf(rect, width, height);
+}
 
 GLuint CompileShader(GLenum type, const char* source)
 {
@@ -127,12 +207,9 @@ intptr_t FrameTexture(const DeviceMoviePlayer& player)
     return s_View.texture;
 }
 
-void DrawMovie(const DeviceMoviePlayer& player)
+void DrawMovieGLES(const DeviceMoviePlayer& player, DisplayConnection* main, int api)
 {
-    const int api = QortaSelectedRenderingAPI();
-    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
-    if ((api != kApiOpenGLES2 && api != kApiOpenGLES3) || main == nullptr || main->surface() == nullptr ||
-        gGLFunctions == nullptr)
+    if (gGLFunctions == nullptr)
         return;
     QortaDisplaySurfaceGLES* surface = main->surfaceGLES();
     if (surface->context == nullptr || surface->renderWidth == 0 || surface->renderHeight == 0)
@@ -161,16 +238,7 @@ void DrawMovie(const DeviceMoviePlayer& player)
     const intptr_t texture = FrameTexture(player);
     if (texture != 0 && EnsureProgram())
     {
-        const DeviceCaptureDevice::Frame& frame = *s_View.frame;
-        const float screenWidth = DeviceScreen::Main().Width();
-        const float scale = screenWidth > 0.0f ? float(width) / screenWidth : 1.0f;
-        const MovieFrameRect rect = PlaceMovieFrame(player.scalingMode, frame.width, frame.height, width, height, scale);
-        const float x0 = rect.x / float(width) * 2.0f - 1.0f, x1 = (rect.x + rect.width) / float(width) * 2.0f - 1.0f;
-        const float y0 = rect.y / float(height) * 2.0f - 1.0f,
-                    y1 = (rect.y + rect.height) / float(height) * 2.0f - 1.0f;
-        // The frame's first row is its top: texture row 0 at the quad's top.
-        const float positions[] = {x0, y0, x1, y0, x0, y1, x1, y1};
-        const float texcoords[] = {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+        const MovieQuad quad = PlacedMovieQuad(player, *s_View.frame, width, height);
         GL().glUseProgram(s_View.program);
         GL().glActiveTexture(GL_TEXTURE0);
         GL().glBindTexture(GL_TEXTURE_2D, GLuint(texture));
@@ -179,9 +247,9 @@ void DrawMovie(const DeviceMoviePlayer& player)
             GL().glBindVertexArray(0);
         GL().glBindBuffer(GL_ARRAY_BUFFER, 0);
         GL().glEnableVertexAttribArray(kPositionAttribute);
-        GL().glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, 0, positions);
+        GL().glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, 0, quad.positions);
         GL().glEnableVertexAttribArray(kTexCoordAttribute);
-        GL().glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, 0, texcoords);
+        GL().glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, 0, quad.texcoords);
         GL().glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         GL().glDisableVertexAttribArray(kPositionAttribute);
         GL().glDisableVertexAttribArray(kTexCoordAttribute);
@@ -193,6 +261,191 @@ void DrawMovie(const DeviceMoviePlayer& player)
     CheckGLError(kMovieViewFile, __LINE__);
     if (HasCurrentGfxDevice())
         CurrentGfxDevice().LeaveNativePluginCall();
+}
+
+template <class T> T* NewLayerObject(const char* className)
+{
+    const MTLClass* type = MetalLayerFrameworkBundle()->classNamed(className);
+    return type != nullptr ? static_cast<T*>(type->alloc()) : nullptr;
+}
+
+template <class T> void ReleaseLayerObject(T*& object)
+{
+    if (object != nullptr)
+        object->release();
+    object = nullptr;
+}
+
+MTLFunction* MovieFunctionMTL(MTLLibrary& library, const char* name)
+{
+    NSString* text = NSString::stringWithUTF8String(name);
+    MTLFunction* function = library.newFunctionWithName(text);
+    text->release();
+    return function;
+}
+
+// The quad's pipeline and sampler, made once; a failure is logged once and
+// leaves the movie its background.
+bool EnsurePipelineMTL(MTLDevice& device)
+{
+    if (s_ViewMTL.pipeline != nullptr)
+        return true;
+    if (s_ViewMTL.pipelineFailed)
+        return false;
+    s_ViewMTL.pipelineFailed = true;
+    NSString* source = NSString::stringWithUTF8String(kMovieMetalSource);
+    NSError* error = nullptr;
+    MTLLibrary* library = device.newLibraryWithSource(source, nullptr, &error);
+    source->release();
+    MTLRenderPipelineDescriptor* desc = NewLayerObject<MTLRenderPipelineDescriptor>("MTLRenderPipelineDescriptor");
+    MTLVertexDescriptor* layout = NewLayerObject<MTLVertexDescriptor>("MTLVertexDescriptor");
+    if (library != nullptr && desc != nullptr && layout != nullptr)
+    {
+        MTLFunction* vertex = MovieFunctionMTL(*library, "movieVertex");
+        MTLFunction* fragment = MovieFunctionMTL(*library, "movieFragment");
+        desc->colorAttachments()->objectAtIndexedSubscript(0)->setPixelFormat(MTLPixelFormatBGRA8Unorm);
+        desc->setVertexFunction(vertex);
+        desc->setFragmentFunction(fragment);
+        ReleaseLayerObject(vertex);
+        ReleaseLayerObject(fragment);
+        // The quad's bytes as they stand: its four positions, then its four
+        // texture coordinates, a float pair a vertex in each.
+        layout->attribute(0)->setFormat(MTLVertexFormatFloat2);
+        layout->attribute(0)->setBufferIndex(kMovieVertexBufferIndex);
+        layout->attribute(1)->setFormat(MTLVertexFormatFloat2);
+        layout->attribute(1)->setOffset(uint32_t(sizeof(MovieQuad::positions)));
+        layout->attribute(1)->setBufferIndex(kMovieVertexBufferIndex);
+        layout->layout(kMovieVertexBufferIndex)->setStride(uint32_t(2 * sizeof(float)));
+        desc->setVertexDescriptor(layout);
+        s_ViewMTL.pipeline = device.newRenderPipelineStateWithDescriptor(desc, &error);
+    }
+    ReleaseLayerObject(layout);
+    ReleaseLayerObject(desc);
+    ReleaseLayerObject(library);
+    MTLSamplerDescriptor* samplerDesc = NewLayerObject<MTLSamplerDescriptor>("MTLSamplerDescriptor");
+    if (samplerDesc != nullptr)
+    {
+        samplerDesc->setMinFilter(MTLSamplerMinMagFilterLinear);
+        samplerDesc->setMagFilter(MTLSamplerMinMagFilterLinear);
+        s_ViewMTL.sampler = device.newSamplerStateWithDescriptor(samplerDesc);
+    }
+    ReleaseLayerObject(samplerDesc);
+    if (s_ViewMTL.pipeline == nullptr || s_ViewMTL.sampler == nullptr)
+    {
+        DeviceLog("Full-screen movie: no Metal pipeline for the movie's frames (%s)\n",
+                  error != nullptr ? error->localizedFailureReason().c_str() : "no pipeline descriptor");
+        ReleaseLayerObject(s_ViewMTL.pipeline);
+        ReleaseLayerObject(s_ViewMTL.sampler);
+        ReleaseLayerObject(error);
+        return false;
+    }
+    ReleaseLayerObject(error);
+    s_ViewMTL.pipelineFailed = false;
+    return true;
+}
+
+// The texture of the player's frame, a new one per frame.
+MTLTexture* FrameTextureMTL(MTLDevice& device, const DeviceMoviePlayer& player)
+{
+    const std::shared_ptr<const DeviceCaptureDevice::Frame>& frame = player.CurrentFrame();
+    if (frame == nullptr)
+        return nullptr;
+    if (frame == s_ViewMTL.frame && s_ViewMTL.texture != nullptr)
+        return s_ViewMTL.texture;
+    ReleaseLayerObject(s_ViewMTL.texture);
+    s_ViewMTL.frame = frame;
+    if (frame->width <= 0 || frame->height <= 0 || frame->rowBytes < frame->width * 4 ||
+        frame->bytes.size() < size_t(frame->rowBytes) * size_t(frame->height))
+        return nullptr;
+    MTLTextureDescriptor* desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
+        MTLPixelFormatBGRA8Unorm, uint32_t(frame->width), uint32_t(frame->height), false);
+    s_ViewMTL.texture = device.newTextureWithDescriptor(desc);
+    desc->release();
+    if (s_ViewMTL.texture != nullptr)
+        s_ViewMTL.texture->replaceRegion(MTLRegionMake2D(0, 0, uint32_t(frame->width), uint32_t(frame->height)), 0,
+                                         frame->bytes.data(), uint32_t(frame->rowBytes));
+    return s_ViewMTL.texture;
+}
+
+void DrawMovieMTL(const DeviceMoviePlayer& player, DisplayConnection* main)
+{
+    QortaDisplaySurfaceMTL* surface = main->surfaceMTL();
+    CAMetalLayer* layer = reinterpret_cast<CAMetalLayer*>(surface->layer);
+    MTLDevice* device = reinterpret_cast<MTLDevice*>(surface->device);
+    MTLCommandQueue* queue = reinterpret_cast<MTLCommandQueue*>(surface->commandQueue);
+    if (layer == nullptr || device == nullptr || queue == nullptr)
+        return;
+    CAMetalDrawable* drawable = layer->nextDrawable();
+    if (drawable == nullptr)
+        return;
+    MTLTexture* target = drawable->texture();
+    MTLRenderPassDescriptor* pass = NewLayerObject<MTLRenderPassDescriptor>("MTLRenderPassDescriptor");
+    if (pass == nullptr)
+    {
+        drawable->release();
+        return;
+    }
+    const float* colour = player.backgroundColor;
+    MTLRenderPassColorAttachmentDescriptor* attachment = pass->colorAttachment(0);
+    attachment->setTexture(target);
+    attachment->setLoadAction(MTLLoadActionClear);
+    attachment->setClearColor(MTLClearColor{colour[0], colour[1], colour[2], colour[3]});
+    attachment->setStoreAction(MTLStoreActionStore);
+
+    MTLCommandBuffer* buffer = queue->commandBuffer();
+    MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+    pass->release();
+    if (encoder != nullptr)
+    {
+        MTLTexture* texture = FrameTextureMTL(*device, player);
+        if (texture != nullptr && EnsurePipelineMTL(*device))
+        {
+            const int width = int(target->width()), height = int(target->height());
+            const MovieQuad quad = PlacedMovieQuad(player, *s_ViewMTL.frame, width, height);
+            encoder->setViewport(MTLViewport{0, 0, double(width), double(height), 0, 1});
+            encoder->setRenderPipelineState(s_ViewMTL.pipeline);
+            encoder->setFragmentTexture(texture, 0);
+            encoder->setFragmentSamplerState(s_ViewMTL.sampler, 0);
+            encoder->setVertexBytes(&quad, uint32_t(sizeof(quad)), kMovieVertexBufferIndex);
+            encoder->drawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4);
+        }
+        encoder->endEncoding();
+        encoder->release();
+    }
+    buffer->presentDrawable(drawable);
+    MTLCommandBuffer*& oldest = s_ViewMTL.inFlight[0];
+    if (oldest != nullptr)
+    {
+        oldest->waitUntilCompleted();
+        oldest->release();
+    }
+    oldest = s_ViewMTL.inFlight[1];
+    s_ViewMTL.inFlight[1] = buffer; // the buffer's count passes to the view
+    buffer->commit();
+    drawable->release();
+}
+
+void ReleaseViewMTL()
+{
+    // Committed: they run and complete without the view.
+    for (MTLCommandBuffer*& buffer : s_ViewMTL.inFlight)
+        ReleaseLayerObject(buffer);
+    ReleaseLayerObject(s_ViewMTL.pipeline);
+    ReleaseLayerObject(s_ViewMTL.sampler);
+    ReleaseLayerObject(s_ViewMTL.texture);
+    s_ViewMTL = MovieViewStateMTL();
+}
+
+void DrawMovie(const DeviceMoviePlayer& player)
+{
+    const int api = QortaSelectedRenderingAPI();
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    if (main == nullptr || main->surface() == nullptr)
+        return;
+    if (api == kApiOpenGLES2 || api == kApiOpenGLES3)
+        DrawMovieGLES(player, main, api);
+    else if (api == kApiMetal && main->surface()->api == kApiMetal)
+        DrawMovieMTL(player, main);
 }
 } // namespace
 
@@ -230,11 +483,16 @@ bool ShowFullScreenMovieFrame(double seconds)
     shown = DeviceMoviePlayerViewController::Presented();
     if (DeviceMoviePlayer* still = shown != nullptr ? shown->MoviePlayer() : nullptr)
         still->AdvancePlayback(seconds);
+    // A movie that ended lets go of what showed it.
+    if (DeviceMoviePlayerViewController::Presented() == nullptr)
+        ReleaseFullScreenMovieView();
     return true;
 }
 
 void ReleaseFullScreenMovieView()
 {
+    // The layer's objects are counted, not tied to a context.
+    ReleaseViewMTL();
     if (s_View.program == 0 && !s_View.samplingReady)
         return;
     DisplayConnection* main = DisplayManager::Instance()->mainDisplay();

@@ -3,8 +3,9 @@
 // while a movie controller is presented, each display-link tick fills the
 // main display's target with the movie's background colour, draws the
 // frame of the movie's time placed by its scaling mode, presents the frame
-// and moves the movie's time on by the tick. OpenGL ES only (a Metal main
-// display shows no movie). Main thread only.
+// and moves the movie's time on by the tick: on OpenGL ES into the display's
+// target, on Metal into a drawable of the display's layer, presented by a
+// command buffer of its own. Main thread only.
 #pragma once
 
 struct QortaDisplaySurfaceGLES;
@@ -23,5 +24,6 @@ struct MovieFrameRect
 MovieFrameRect PlaceMovieFrame(int scalingMode, int frameWidth, int frameHeight, int targetWidth, int targetHeight,
                                float displayScale);
 
-// Frees the view's GL objects (the main display's context must exist).
+// Frees the view's GL objects (the main display's context must exist) and
+// its Metal objects; done too when a movie has ended.
 void ReleaseFullScreenMovieView();

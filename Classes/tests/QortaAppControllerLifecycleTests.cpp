@@ -5,6 +5,7 @@
 // run is a child process whose console lines and exit status are checked.
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
+#include "Classes/MetalLayerSelection.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaView.h"
@@ -12,6 +13,7 @@
 #include "Classes/ShellRegistrations.h"
 #include "Classes/SystemVersionFlags.h"
 #include "Classes/tests/PlayerFrame.h"
+#include "Classes/tests/StandInGfxDevices.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceApplicationHost.h"
@@ -355,7 +357,9 @@ void (*s_Rebuild)(const RenderingSurfaceParams&) = nullptr;
 // drawn but not shown, a rotation's following frame is shown, a paused game
 // rebuilds without drawing, and a half turn rebuilds nothing.
 // A script's full-screen movie request in the fourth frame, as its internal
-// call makes it: red behind the movie, no controls, aspect fit.
+// call makes it: red behind the movie, no controls, aspect fit. With
+// QORTA_METAL=layer the system has Metal (our layer's device) and the data
+// asks for it.
 TEST(QortaAppControllerChild, DISABLED_AFullScreenMovieShowsInThePresentedFrames)
 {
     PrepareChild();
@@ -363,7 +367,8 @@ TEST(QortaAppControllerChild, DISABLED_AFullScreenMovieShowsInThePresentedFrames
     const char* folder = getenv("QORTA_TEST_FRAME_FOLDER");
     ASSERT_NE(folder, nullptr);
     SetPresentedFrameFolder(folder);
-    DeviceSystem::SetSystemVersion("7.1");
+    SetStandInMetalDeviceAvailable(MetalLayerRequested());
+    DeviceSystem::SetSystemVersion(MetalLayerRequested() ? "8.0" : "7.1");
     SetSystemVersionFlags();
     Registered<PlayerLoopHooks>().hooks[kHookAfterTimeUpdate] = [] {
         if (++s_Frames != 4)
@@ -375,6 +380,8 @@ TEST(QortaAppControllerChild, DISABLED_AFullScreenMovieShowsInThePresentedFrames
     };
     DeviceApplicationRun run;
     run.frames = 40;
+    // As the player does: the layer's thread writes every frame before the engine goes.
+    run.beforeTerminate = StopMetalLayerIfRequested;
     DeviceApplicationMain(QortaAppController::kClassName, run);
     printf("ran %d game frames\n", s_Frames);
 }
@@ -514,11 +521,13 @@ TEST_F(QortaAppControllerLifecycleTest, TheOpenGLESDevicesRenderAndWriteEachPres
 // codec's loss) for three display-link ticks (the data's 30 frames a second
 // run the link every second refresh: 1/30 s a tick), letter-boxed over the
 // red background; before and after it the game's frames present as they did.
+// So on OpenGL ES 2.0 and 3.0, and on Metal through our layer.
 TEST_F(QortaAppControllerLifecycleTest, AFullScreenMovieShowsInThePresentedFrames)
 {
     const int kCodecTolerance = 6;
+    const int kMetal = 4;
     const std::vector<DeviceMovieColour> colours = {{220, 200, 40}, {40, 180, 200}, {120, 40, 200}};
-    for (int targetIOSGraphics : {2, 3})
+    for (int targetIOSGraphics : {2, 3, kMetal})
     {
         SCOPED_TRACE(targetIOSGraphics);
         WriteData(targetIOSGraphics);
@@ -532,6 +541,7 @@ TEST_F(QortaAppControllerLifecycleTest, AFullScreenMovieShowsInThePresentedFrame
                                   {{kBundleVariable, m_Bundle.Path()},
                                    {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
                                    {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                   {"QORTA_METAL", targetIOSGraphics == kMetal ? "layer" : ""},
                                    {"QORTA_TEST_FRAME_FOLDER", frames.Path()}});
         ASSERT_TRUE(child.Passed()) << child.output;
 
@@ -591,7 +601,15 @@ TEST_F(QortaAppControllerLifecycleTest, AFullScreenMovieShowsInThePresentedFrame
         const uint8_t* after = presented.back().At(4, 4);
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(after[c], before[c], 2) << "the game's corner, channel " << c;
-        EXPECT_NE(child.output.find("Creating OpenGL"), std::string::npos);
+        if (targetIOSGraphics == kMetal)
+        {
+            EXPECT_NE(child.output.find("Initializing Metal device caps\n"), std::string::npos) << child.output;
+            EXPECT_EQ(child.output.find("Creating OpenGL"), std::string::npos) << child.output;
+            EXPECT_EQ(child.output.find("Metal layer error"), std::string::npos) << child.output;
+            EXPECT_EQ(child.output.find("no Metal pipeline"), std::string::npos) << child.output;
+        }
+        else
+            EXPECT_NE(child.output.find("Creating OpenGL"), std::string::npos);
     }
 }
 
