@@ -27,6 +27,7 @@
 #include "testing/FileTestSupport.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 #include "tools/databuilder/DataFolderTerrain.h"
+#include "tools/writers/BentStripAnimator.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -2119,9 +2120,10 @@ int StripMismatches(const Frame& frame, float degrees, int& checked)
 // DemoAnimatorDriver drives the strip's Animator: "Bend" follows
 // 0.5 + 0.5·sin(t) and the trigger "Straighten" fires at the engine's frame
 // 20 (written frame 18). Each of the title scene's frames shows the strip
-// exactly as the skinning formula places it at one bend angle (the best of a
-// search to a quarter degree): straight at first, bending past 30 degrees over the
-// controller's transition, and turning back after the trigger.
+// exactly as the skinning formula places it at one bend angle (the middle of
+// the quarter degrees that fit): the angles the controller's exit time,
+// transition and tree give while it bends, then turning back after the
+// trigger.
 TEST_P(DemoFrameMesaTest, TheScriptedStripBendsAndStraightens)
 {
     TemporaryFolder frames;
@@ -2136,33 +2138,53 @@ TEST_P(DemoFrameMesaTest, TheScriptedStripBendsAndStraightens)
         char name[32];
         std::snprintf(name, sizeof(name), "/frame%05d.png", k);
         ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame)) << name;
-        // Every 2 degrees, then every quarter degree round the best.
+        // Every 2 degrees, then every quarter degree round the best: the
+        // angle shown is the middle of the quarter degrees no pixel denies.
         float best = 0.0f;
         int fewest = -1, checked = 0;
-        auto consider = [&](float degrees) {
+        for (float degrees = 0.0f; degrees <= 90.0f; degrees += 2.0f)
+        {
             int count = 0;
             const int wrong = StripMismatches(frame, degrees, count);
             if (fewest < 0 || wrong < fewest)
-            {
-                fewest = wrong;
-                best = degrees;
-                checked = count;
-            }
-        };
-        for (float degrees = 0.0f; degrees <= 90.0f; degrees += 2.0f)
-            consider(degrees);
-        const float coarse = best;
-        for (float degrees = std::max(0.0f, coarse - 2.0f); degrees <= std::min(90.0f, coarse + 2.0f); degrees += 0.25f)
-            consider(degrees);
-        EXPECT_EQ(fewest, 0) << name << " matches no bend angle; the nearest, " << best << " degrees";
+                fewest = wrong, best = degrees, checked = count;
+        }
+        float low = 1e9f, high = -1e9f;
+        for (float degrees = best - 4.0f; degrees <= best + 4.0f; degrees += 0.25f)
+        {
+            int count = 0;
+            if (StripMismatches(frame, degrees, count) == 0)
+                low = std::min(low, degrees), high = std::max(high, degrees), checked = count;
+        }
+        ASSERT_LE(low, high) << name << " matches no bend angle; the nearest, " << best << " degrees, misses "
+                             << fewest << " pixels";
         EXPECT_GT(checked, 4000) << name;
-        angles.push_back(best);
+        angles.push_back(0.5f * (low + high));
     }
-    EXPECT_LE(angles.front(), 0.5f) << "straight at the start";
-    const auto most = std::max_element(angles.begin(), angles.end());
-    EXPECT_GT(*most, 30.0f) << "bent over the transition";
-    EXPECT_GE(most - angles.begin(), 18) << "bending until the trigger";
-    EXPECT_LT(angles.back(), *most - 10.0f) << "turning back after the trigger";
+    // Until the transition into "Bend" has ended (the trigger waits for it),
+    // written frame k (the engine's frame k + 2 at 60 frames a second, at
+    // t = (k + 2) / 60) shows the turn of the weights the formulas give: the
+    // transition's share a = (t - exit time) / duration of the tree, whose
+    // bent clip has the weight w = 0.5 + 0.5 sin(t); the blended rotation
+    // (1 - a w) of none and a w of 90 degrees.
+    const float kDegrees = 180.0f / float(M_PI), kHalfTurn = std::sqrt(0.5f);
+    const float transitionEnd = bentstrip::kExitTime + bentstrip::kTransitionDuration;
+    int last = -1;
+    for (int k = 0; k < (int)angles.size() && float(k + 2) / 60.0f < transitionEnd + 2.0f / 60.0f; ++k)
+    {
+        const float t = float(k + 2) / 60.0f;
+        const float a = std::clamp((t - bentstrip::kExitTime) / bentstrip::kTransitionDuration, 0.0f, 1.0f);
+        const float aw = a * (0.5f + 0.5f * std::sin(t));
+        const float expected = 2.0f * std::atan2(aw * kHalfTurn, 1.0f - aw + aw * kHalfTurn) * kDegrees;
+        EXPECT_NEAR(angles[k], expected, 1.5f) << "frame " << k;
+        last = k;
+    }
+    ASSERT_GE(last, 20);
+    EXPECT_GT(angles[last], 60.0f) << "bent over the transition";
+    // Then the trigger's transition turns it back, a few degrees a frame.
+    for (int k = last + 1; k < (int)angles.size(); ++k)
+        EXPECT_LT(angles[k], angles[k - 1] - 2.0f) << "frame " << k << " turning back after the trigger";
+    EXPECT_LT(angles.back(), 45.0f);
 }
 
 // The procedural quad's generated checker, one texel a pixel over its
