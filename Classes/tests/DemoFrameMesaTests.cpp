@@ -38,6 +38,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +104,51 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     EXPECT_EQ(console.find("could not be loaded from the resource file"), std::string::npos) << console;
 }
 
+// The frames of a player run that several tests check, made once per
+// program for each set of arguments (a run with no input scripts and its own
+// device folder shows the same frames every time): the folder they are in,
+// or an empty path, with a failure, when the run that made them failed.
+std::string SharedDemoFrames(const std::vector<std::string>& gameAssemblies, int targetGraphics, int renderingPath,
+                             const std::string& playerOptions, int lightShadowType = 1)
+{
+    struct Run
+    {
+        TemporaryFolder frames;
+        bool made = false;
+    };
+    static std::map<std::string, std::unique_ptr<Run>> runs;
+    std::string key = std::to_string(targetGraphics) + " " + std::to_string(renderingPath) + " " +
+                      std::to_string(lightShadowType) + " " + playerOptions;
+    for (const std::string& assembly : gameAssemblies)
+        key += " " + assembly;
+    auto found = runs.find(key);
+    if (found == runs.end())
+    {
+        found = runs.emplace(key, std::make_unique<Run>()).first;
+        const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+        const int before = result.total_part_count();
+        RunDemoPlayer(gameAssemblies, targetGraphics, renderingPath, playerOptions, found->second->frames.Path(),
+                      lightShadowType);
+        bool failed = false;
+        for (int part = before; part < result.total_part_count(); ++part)
+            failed = failed || result.GetTestPartResult(part).failed();
+        found->second->made = !failed;
+    }
+    if (!found->second->made)
+    {
+        ADD_FAILURE() << "the player run these frames come from failed (" << key << ")";
+        return std::string();
+    }
+    return found->second->frames.Path();
+}
+
+// A shared run's frames folder, read as a test's own.
+struct SharedFrames
+{
+    std::string path;
+    const std::string& Path() const { return path; }
+};
+
 // A touch script of one finger going down at frame `began` and up at frame
 // `ended` over the pixel (touch points are two pixels each).
 bool WriteTapScript(const std::string& path, int began, int ended, int px, int py)
@@ -117,11 +164,9 @@ bool WriteTapScript(const std::string& path, int began, int ended, int px, int p
 void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetGraphics, Frame& frame,
                      int renderingPath = -1, int lightShadowType = 1)
 {
-    TemporaryFolder frames;
-    RunDemoPlayer(gameAssemblies, targetGraphics, renderingPath, "-frames 3", frames.Path(), lightShadowType);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00003.png", frame));
+    const std::string frames = SharedDemoFrames(gameAssemblies, targetGraphics, renderingPath, "-frames 3", lightShadowType);
+    ASSERT_FALSE(frames.empty());
+    ASSERT_TRUE(ReadPlayerFrame(frames + "/frame00003.png", frame));
     ASSERT_GT(frame.width, 64);
     ASSERT_GT(frame.height, 64);
 }
@@ -2328,10 +2373,9 @@ TEST(DemoLevelView, EveryLaterFrameShowsTheLitPlayerOnItsGround)
 TEST(DemoLevelView, TheMaskedPanelClipsItsChild)
 {
     using P = DataFolderMaskedPanel;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 60 -frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 60 -frame-rate 60")};
+    if (frames.Path().empty())
         return;
     auto colour = [](const uint8_t (&c)[3]) { return ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f); };
     // Pixel (dx, dy) from the box's top left, in the frame's top-down rows.
@@ -2381,10 +2425,9 @@ TEST(DemoLevelView, TheMaskedPanelClipsItsChild)
 TEST(DemoLevelView, TheImageCanvasShowsItsSlicedTiledAndFilledTexelsAsTheFormulasGive)
 {
     using U = DataFolderUiImages;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 60 -frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 60 -frame-rate 60")};
+    if (frames.Path().empty())
         return;
     // The texel a pixel of a sliced axis samples; -1 on a texel edge.
     auto sliced = [](int p, int size) {
@@ -2766,10 +2809,9 @@ TEST(DemoLevelView, ATappedTextEntryShowsWhatTheKeyboardTyped)
 TEST(DemoLevelView, TheFireworkBlendsItsColoursOverTheSkyAndItsRocketsRiseFromTheLauncher)
 {
     using F = DataFolderFirework;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 59 -capture-frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 59 -capture-frame-rate 60")};
+    if (frames.Path().empty())
         return;
     const ColorRGBAf skyColor = DataFolderLevelView::Background();
     const float sky[3] = {float(FrameChannel(skyColor.r)), float(FrameChannel(skyColor.g)), float(FrameChannel(skyColor.b))};
@@ -2850,10 +2892,9 @@ TEST(DemoLevelView, TheFireworkBlendsItsColoursOverTheSkyAndItsRocketsRiseFromTh
 // its corner (x 20-200, y 20-320); some frame shows it clearly.
 TEST(DemoLevelView, TheLegacyPuffBlendsGreyOverTheSkyInItsCorner)
 {
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 59 -capture-frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 59 -capture-frame-rate 60")};
+    if (frames.Path().empty())
         return;
     const ColorRGBAf skyColor = DataFolderLevelView::Background();
     const int sky[3] = {FrameChannel(skyColor.r), FrameChannel(skyColor.g), FrameChannel(skyColor.b)};
@@ -2894,10 +2935,9 @@ bool FlagArea(int x, int y) { return x >= 330 && x < 440 && y >= 870 && y < 1010
 TEST(DemoLevelView, TheWalkerWalksItsSquareOnTheGround)
 {
     using W = DataFolderWalker;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 59 -capture-frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 59 -capture-frame-rate 60")};
+    if (frames.Path().empty())
         return;
     const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();
@@ -2978,10 +3018,9 @@ TEST(DemoLevelView, TheWalkerWalksItsSquareOnTheGround)
 TEST(DemoLevelView, TheNavigationAgentsWalkRoundTheBlockAndTheObstacle)
 {
     using N = DataFolderNavigation;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 59 -capture-frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 59 -capture-frame-rate 60")};
+    if (frames.Path().empty())
         return;
     const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();
@@ -3046,10 +3085,9 @@ TEST(DemoLevelView, TheNavigationAgentsWalkRoundTheBlockAndTheObstacle)
 TEST(DemoLevelView, TheFlagHangsFromItsPinsAndSways)
 {
     using F = DataFolderFlag;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 59 -capture-frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 59 -capture-frame-rate 60")};
+    if (frames.Path().empty())
         return;
     const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();
