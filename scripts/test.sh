@@ -37,6 +37,10 @@ stage "test peers" install_peers
 # A module includes only the modules below it (cmake/layers.txt): refused
 # before anything is built.
 stage "layer check" python3 scripts/check_layers.py
+# No class name is defined in two source files outside an anonymous
+# namespace: the merged batches below can hide such a pair, the plain build
+# then runs one file's inline members on the other's layout.
+stage "one-definition check" python3 scripts/check_odr.py
 
 # ccache outside the clone, keyed on paths relative to it, so a fresh clone reuses it.
 # HOME may be unset (service accounts, `env -i`): the password database

@@ -27,6 +27,7 @@
 #include "testing/FileTestSupport.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 #include "tools/databuilder/DataFolderTerrain.h"
+#include "tools/writers/BentStripAnimator.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -37,6 +38,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +104,51 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     EXPECT_EQ(console.find("could not be loaded from the resource file"), std::string::npos) << console;
 }
 
+// The frames of a player run that several tests check, made once per
+// program for each set of arguments (a run with no input scripts and its own
+// device folder shows the same frames every time): the folder they are in,
+// or an empty path, with a failure, when the run that made them failed.
+std::string SharedDemoFrames(const std::vector<std::string>& gameAssemblies, int targetGraphics, int renderingPath,
+                             const std::string& playerOptions, int lightShadowType = 1)
+{
+    struct Run
+    {
+        TemporaryFolder frames;
+        bool made = false;
+    };
+    static std::map<std::string, std::unique_ptr<Run>> runs;
+    std::string key = std::to_string(targetGraphics) + " " + std::to_string(renderingPath) + " " +
+                      std::to_string(lightShadowType) + " " + playerOptions;
+    for (const std::string& assembly : gameAssemblies)
+        key += " " + assembly;
+    auto found = runs.find(key);
+    if (found == runs.end())
+    {
+        found = runs.emplace(key, std::make_unique<Run>()).first;
+        const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+        const int before = result.total_part_count();
+        RunDemoPlayer(gameAssemblies, targetGraphics, renderingPath, playerOptions, found->second->frames.Path(),
+                      lightShadowType);
+        bool failed = false;
+        for (int part = before; part < result.total_part_count(); ++part)
+            failed = failed || result.GetTestPartResult(part).failed();
+        found->second->made = !failed;
+    }
+    if (!found->second->made)
+    {
+        ADD_FAILURE() << "the player run these frames come from failed (" << key << ")";
+        return std::string();
+    }
+    return found->second->frames.Path();
+}
+
+// A shared run's frames folder, read as a test's own.
+struct SharedFrames
+{
+    std::string path;
+    const std::string& Path() const { return path; }
+};
+
 // A touch script of one finger going down at frame `began` and up at frame
 // `ended` over the pixel (touch points are two pixels each).
 bool WriteTapScript(const std::string& path, int began, int ended, int px, int py)
@@ -116,11 +164,9 @@ bool WriteTapScript(const std::string& path, int began, int ended, int px, int p
 void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetGraphics, Frame& frame,
                      int renderingPath = -1, int lightShadowType = 1)
 {
-    TemporaryFolder frames;
-    RunDemoPlayer(gameAssemblies, targetGraphics, renderingPath, "-frames 3", frames.Path(), lightShadowType);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00003.png", frame));
+    const std::string frames = SharedDemoFrames(gameAssemblies, targetGraphics, renderingPath, "-frames 3", lightShadowType);
+    ASSERT_FALSE(frames.empty());
+    ASSERT_TRUE(ReadPlayerFrame(frames + "/frame00003.png", frame));
     ASSERT_GT(frame.width, 64);
     ASSERT_GT(frame.height, 64);
 }
@@ -2119,9 +2165,10 @@ int StripMismatches(const Frame& frame, float degrees, int& checked)
 // DemoAnimatorDriver drives the strip's Animator: "Bend" follows
 // 0.5 + 0.5·sin(t) and the trigger "Straighten" fires at the engine's frame
 // 20 (written frame 18). Each of the title scene's frames shows the strip
-// exactly as the skinning formula places it at one bend angle (the best of a
-// search to a quarter degree): straight at first, bending past 30 degrees over the
-// controller's transition, and turning back after the trigger.
+// exactly as the skinning formula places it at one bend angle (the middle of
+// the quarter degrees that fit): the angles the controller's exit time,
+// transition and tree give while it bends, then turning back after the
+// trigger.
 TEST_P(DemoFrameMesaTest, TheScriptedStripBendsAndStraightens)
 {
     TemporaryFolder frames;
@@ -2136,33 +2183,53 @@ TEST_P(DemoFrameMesaTest, TheScriptedStripBendsAndStraightens)
         char name[32];
         std::snprintf(name, sizeof(name), "/frame%05d.png", k);
         ASSERT_TRUE(ReadPlayerFrame(frames.Path() + name, frame)) << name;
-        // Every 2 degrees, then every quarter degree round the best.
+        // Every 2 degrees, then every quarter degree round the best: the
+        // angle shown is the middle of the quarter degrees no pixel denies.
         float best = 0.0f;
         int fewest = -1, checked = 0;
-        auto consider = [&](float degrees) {
+        for (float degrees = 0.0f; degrees <= 90.0f; degrees += 2.0f)
+        {
             int count = 0;
             const int wrong = StripMismatches(frame, degrees, count);
             if (fewest < 0 || wrong < fewest)
-            {
-                fewest = wrong;
-                best = degrees;
-                checked = count;
-            }
-        };
-        for (float degrees = 0.0f; degrees <= 90.0f; degrees += 2.0f)
-            consider(degrees);
-        const float coarse = best;
-        for (float degrees = std::max(0.0f, coarse - 2.0f); degrees <= std::min(90.0f, coarse + 2.0f); degrees += 0.25f)
-            consider(degrees);
-        EXPECT_EQ(fewest, 0) << name << " matches no bend angle; the nearest, " << best << " degrees";
+                fewest = wrong, best = degrees, checked = count;
+        }
+        float low = 1e9f, high = -1e9f;
+        for (float degrees = best - 4.0f; degrees <= best + 4.0f; degrees += 0.25f)
+        {
+            int count = 0;
+            if (StripMismatches(frame, degrees, count) == 0)
+                low = std::min(low, degrees), high = std::max(high, degrees), checked = count;
+        }
+        ASSERT_LE(low, high) << name << " matches no bend angle; the nearest, " << best << " degrees, misses "
+                             << fewest << " pixels";
         EXPECT_GT(checked, 4000) << name;
-        angles.push_back(best);
+        angles.push_back(0.5f * (low + high));
     }
-    EXPECT_LE(angles.front(), 0.5f) << "straight at the start";
-    const auto most = std::max_element(angles.begin(), angles.end());
-    EXPECT_GT(*most, 30.0f) << "bent over the transition";
-    EXPECT_GE(most - angles.begin(), 18) << "bending until the trigger";
-    EXPECT_LT(angles.back(), *most - 10.0f) << "turning back after the trigger";
+    // Until the transition into "Bend" has ended (the trigger waits for it),
+    // written frame k (the engine's frame k + 2 at 60 frames a second, at
+    // t = (k + 2) / 60) shows the turn of the weights the formulas give: the
+    // transition's share a = (t - exit time) / duration of the tree, whose
+    // bent clip has the weight w = 0.5 + 0.5 sin(t); the blended rotation
+    // (1 - a w) of none and a w of 90 degrees.
+    const float kDegrees = 180.0f / float(M_PI), kHalfTurn = std::sqrt(0.5f);
+    const float transitionEnd = bentstrip::kExitTime + bentstrip::kTransitionDuration;
+    int last = -1;
+    for (int k = 0; k < (int)angles.size() && float(k + 2) / 60.0f < transitionEnd + 2.0f / 60.0f; ++k)
+    {
+        const float t = float(k + 2) / 60.0f;
+        const float a = std::clamp((t - bentstrip::kExitTime) / bentstrip::kTransitionDuration, 0.0f, 1.0f);
+        const float aw = a * (0.5f + 0.5f * std::sin(t));
+        const float expected = 2.0f * std::atan2(aw * kHalfTurn, 1.0f - aw + aw * kHalfTurn) * kDegrees;
+        EXPECT_NEAR(angles[k], expected, 1.5f) << "frame " << k;
+        last = k;
+    }
+    ASSERT_GE(last, 20);
+    EXPECT_GT(angles[last], 60.0f) << "bent over the transition";
+    // Then the trigger's transition turns it back, a few degrees a frame.
+    for (int k = last + 1; k < (int)angles.size(); ++k)
+        EXPECT_LT(angles[k], angles[k - 1] - 2.0f) << "frame " << k << " turning back after the trigger";
+    EXPECT_LT(angles.back(), 45.0f);
 }
 
 // The procedural quad's generated checker, one texel a pixel over its
@@ -2306,10 +2373,9 @@ TEST(DemoLevelView, EveryLaterFrameShowsTheLitPlayerOnItsGround)
 TEST(DemoLevelView, TheMaskedPanelClipsItsChild)
 {
     using P = DataFolderMaskedPanel;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 60 -frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 60 -frame-rate 60")};
+    if (frames.Path().empty())
         return;
     auto colour = [](const uint8_t (&c)[3]) { return ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f); };
     // Pixel (dx, dy) from the box's top left, in the frame's top-down rows.
@@ -2359,10 +2425,9 @@ TEST(DemoLevelView, TheMaskedPanelClipsItsChild)
 TEST(DemoLevelView, TheImageCanvasShowsItsSlicedTiledAndFilledTexelsAsTheFormulasGive)
 {
     using U = DataFolderUiImages;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 60 -frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 60 -frame-rate 60")};
+    if (frames.Path().empty())
         return;
     // The texel a pixel of a sliced axis samples; -1 on a texel edge.
     auto sliced = [](int p, int size) {
@@ -2744,10 +2809,9 @@ TEST(DemoLevelView, ATappedTextEntryShowsWhatTheKeyboardTyped)
 TEST(DemoLevelView, TheFireworkBlendsItsColoursOverTheSkyAndItsRocketsRiseFromTheLauncher)
 {
     using F = DataFolderFirework;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 59 -capture-frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 59 -capture-frame-rate 60")};
+    if (frames.Path().empty())
         return;
     const ColorRGBAf skyColor = DataFolderLevelView::Background();
     const float sky[3] = {float(FrameChannel(skyColor.r)), float(FrameChannel(skyColor.g)), float(FrameChannel(skyColor.b))};
@@ -2828,10 +2892,9 @@ TEST(DemoLevelView, TheFireworkBlendsItsColoursOverTheSkyAndItsRocketsRiseFromTh
 // its corner (x 20-200, y 20-320); some frame shows it clearly.
 TEST(DemoLevelView, TheLegacyPuffBlendsGreyOverTheSkyInItsCorner)
 {
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 59 -capture-frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 59 -capture-frame-rate 60")};
+    if (frames.Path().empty())
         return;
     const ColorRGBAf skyColor = DataFolderLevelView::Background();
     const int sky[3] = {FrameChannel(skyColor.r), FrameChannel(skyColor.g), FrameChannel(skyColor.b)};
@@ -2872,10 +2935,9 @@ bool FlagArea(int x, int y) { return x >= 330 && x < 440 && y >= 870 && y < 1010
 TEST(DemoLevelView, TheWalkerWalksItsSquareOnTheGround)
 {
     using W = DataFolderWalker;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 59 -capture-frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 59 -capture-frame-rate 60")};
+    if (frames.Path().empty())
         return;
     const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();
@@ -2956,10 +3018,9 @@ TEST(DemoLevelView, TheWalkerWalksItsSquareOnTheGround)
 TEST(DemoLevelView, TheNavigationAgentsWalkRoundTheBlockAndTheObstacle)
 {
     using N = DataFolderNavigation;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 59 -capture-frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 59 -capture-frame-rate 60")};
+    if (frames.Path().empty())
         return;
     const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();
@@ -3024,10 +3085,9 @@ TEST(DemoLevelView, TheNavigationAgentsWalkRoundTheBlockAndTheObstacle)
 TEST(DemoLevelView, TheFlagHangsFromItsPinsAndSways)
 {
     using F = DataFolderFlag;
-    TemporaryFolder frames;
-    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3, -1,
-                  "-frames 59 -capture-frame-rate 60", frames.Path());
-    if (HasFatalFailure())
+    const SharedFrames frames{SharedDemoFrames({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, 3,
+                                               -1, "-frames 59 -capture-frame-rate 60")};
+    if (frames.Path().empty())
         return;
     const Vector3f towardsLight = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2) * -1.0f;
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();

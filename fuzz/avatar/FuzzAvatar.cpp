@@ -13,6 +13,8 @@
 #include "runtime/animation/animator/Avatar.h"
 #include "runtime/animation/animator/AvatarBuilder.h"
 #include "runtime/animation/animator/HumanTrait.h"
+#include "runtime/animation/tavrine/ControllerConstant.h"
+#include "runtime/animation/tavrine/HumanPose.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
@@ -57,11 +59,19 @@ void Play(Avatar& avatar)
     AnimationClip* clip =
         static_cast<AnimationClip*>(Object::CreateByClassID(kClassAnimationClip, 0, kMemAnimation, kCreateObjectDefault));
     clip->SetAnimationType(kClipTypeGeneric);
+    // A human controller's layers: the base one with its IK pass, an
+    // override one without, masking out muscles and a hand.
     tavrine::memory::ChainedAllocator scratch(1 << 14);
-    controllertest::Controller made = controllertest::Build(controllertest::Options(), scratch);
+    controllertest::Controller made =
+        controllertest::Build({ 1, 4, tavrine::kLayerBlendOverride, false, 0.5f }, scratch);
+    tavrine::LayerConstant& upper = *made.constant->m_LayerArray[1];
+    upper.m_IKPass = false;
+    for (int bit = tavrine::HumanPoseMask::kFirstMuscleBit; bit < tavrine::HumanPoseMask::kFirstMuscleBit + 9; ++bit)
+        upper.m_BodyMask.Set(bit, false);
+    upper.m_BodyMask.Set(tavrine::HumanPoseMask::kLeftHandBit, false);
     AnimatorController* controller = static_cast<AnimatorController*>(
         Object::CreateByClassID(kClassAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
-    controller->SetController(*made.constant, TOSMap::Table(), { PPtr<AnimationClip>(clip) });
+    controller->SetController(*made.constant, TOSMap::Table(), { PPtr<AnimationClip>(clip), PPtr<AnimationClip>(clip) });
     Animator* animator =
         static_cast<Animator*>(AddComponentByClassID(*top->GetGameObjectPtr(), kClassAnimator, nullptr, nullptr));
     IAnimation* skinning = IAnimationInstance();
@@ -120,6 +130,28 @@ void WriteFuzzSeeds()
     if (AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), human, AvatarBuilder::kHuman,
                                    AvatarBuilder::kUseCurrentPose).empty())
         FuzzSeeds::Add("human", Stored(*avatar));
+    // The same body with limits of its own on the limbs, twists, stretches
+    // and a feet spacing away from the defaults.
+    HumanDescription limited = human;
+    for (HumanBoneDescription& described : limited.m_Human)
+        if (described.m_HumanName.find("Arm") != std::string::npos || described.m_HumanName.find("Leg") != std::string::npos)
+        {
+            described.m_Limit.m_UseDefaultValues = 1;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                described.m_Limit.m_Min[axis] = -20.0f - 10.0f * (float)axis;
+                described.m_Limit.m_Max[axis] = 30.0f + 5.0f * (float)axis;
+            }
+        }
+    limited.m_ArmTwist = 0.2f;
+    limited.m_LegTwist = 0.8f;
+    limited.m_ArmStretch = 0.2f;
+    limited.m_LegStretch = 0.0f;
+    limited.m_FeetSpacing = 0.1f;
+    Avatar* limitedAvatar = NewAvatar();
+    if (AvatarBuilder::BuildAvatar(*limitedAvatar, *top->GetGameObjectPtr(), limited, AvatarBuilder::kHuman,
+                                   AvatarBuilder::kUseCurrentPose).empty())
+        FuzzSeeds::Add("human-limited", Stored(*limitedAvatar));
     HumanDescription generic;
     generic.m_RootMotionBoneName = "pelvis";
     if (AvatarBuilder::BuildAvatar(*avatar, *top->GetGameObjectPtr(), generic, AvatarBuilder::kGeneric, 0).empty())

@@ -6,9 +6,12 @@
 // nothing may read or write outside it.
 #include "fuzz/FuzzProcess.h"
 
+#include "runtime/animation/tavrine/BlendTree.h"
 #include "runtime/animation/tavrine/ControllerConstant.h"
 #include "runtime/animation/tavrine/ControllerEvaluation.h"
+#include "runtime/animation/tavrine/HumanPose.h"
 #include "runtime/animation/tavrine/Memory.h"
+#include "runtime/animation/tavrine/StateMachine.h"
 #include "testing/StoredFieldBytes.h"
 #include "testing/TavrineControllerFixture.h"
 
@@ -35,6 +38,38 @@ void WriteFuzzSeeds()
         controllertest::Controller controller = controllertest::Build(seed.options, allocator);
         FuzzSeeds::Add(seed.name, storedfield::Write(*controller.constant));
     }
+    // A human controller: the base layer's IK pass over the whole body, and
+    // an override layer without one whose body mask leaves out the first
+    // muscles, a goal and the left hand, over a skeleton mask; the base
+    // state mirrored, feet planted and its cycle offset, a mirrored leaf.
+    memory::ChainedAllocator allocator(1 << 16);
+    controllertest::Controller controller =
+        controllertest::Build({ 3, 4, kLayerBlendOverride, false, 0.75f }, allocator);
+    ControllerConstant& constant = *controller.constant;
+    LayerConstant& base = *constant.m_LayerArray[0];
+    LayerConstant& upper = *constant.m_LayerArray[1];
+    base.m_IKPass = true;
+    upper.m_IKPass = false;
+    for (int bit = HumanPoseMask::kFirstMuscleBit; bit < HumanPoseMask::kFirstMuscleBit + 9; ++bit)
+        upper.m_BodyMask.Set(bit, false);
+    upper.m_BodyMask.Set(HumanPoseMask::kFirstGoalBit, false);
+    upper.m_BodyMask.Set(HumanPoseMask::kLeftHandBit, false);
+    SkeletonMaskElement elements[2] = { { 7, 1.0f }, { 8, 0.5f } };
+    SkeletonMask skeleton;
+    skeleton.m_Data.count = 2;
+    skeleton.m_Data.data.Set(elements);
+    upper.m_SkeletonMask.Set(&skeleton);
+    StateConstant& state = *constant.m_StateMachineArray[0]->m_StateConstantArray[0];
+    state.m_Mirror = true;
+    state.m_IKOnFeet = true;
+    state.m_CycleOffset = 0.25f;
+    BlendTreeConstant& tree = *state.m_BlendTreeConstantArray[0];
+    if (tree.m_NodeArray.size() > 1)
+    {
+        tree.m_NodeArray[1]->m_Mirror = true;
+        tree.m_NodeArray[1]->m_CycleOffset = 0.5f;
+    }
+    FuzzSeeds::Add("human_layers", storedfield::Write(constant));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)

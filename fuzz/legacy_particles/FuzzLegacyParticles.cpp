@@ -19,10 +19,16 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace
 {
+// The harness keeps the emission small: a stored rate may fill the array to
+// its limit of 16250, and the depth sort the renderer asks for swaps
+// neighbours, so its work grows with the square of the count.
+constexpr float kFuzzEmissionLimit = 400.0f;
+
 constexpr ClassID kEmitterClasses[2] = { kClassEllipsoidParticleEmitter, kClassMeshParticleEmitter };
 
 struct FuzzPuff
@@ -102,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Object& object = Selected(puff, selector);
     ReadObjectFromMemory(object, bytes, kTransferInMemoryCopy);
     object.CheckConsistency();
+    LegacyEmitter& emitter = puff.emitter->Core();
+    for (float* rate : { &emitter.minEmission, &emitter.maxEmission })
+        if (*rate > kFuzzEmissionLimit)
+            *rate = kFuzzEmissionLimit;
     object.AwakeAfterLoad(0);
     for (int step = 0; step < 4; ++step)
         puff.emitter->Simulate(0.05f);

@@ -23,6 +23,10 @@ namespace
 // The harness keeps the particle limit small: a stored limit may ask for any
 // count, and the buffers would grow to it.
 constexpr int kFuzzParticleLimit = 2000;
+// And the playback speed: a stored speed may run an update through up to
+// 100000 sub-steps (the simulation's own bound, tested beside it); here a few
+// frames run a few sub-steps each.
+constexpr float kFuzzPlaybackSpeedLimit = 4.0f;
 
 std::string Stored(Object& object, uint8_t selector)
 {
@@ -92,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     object.CheckConsistency();
     ParticleSimulation& sim = target.system->GetSimulation();
     sim.initial.maxNumParticles = std::min(sim.initial.maxNumParticles, kFuzzParticleLimit);
+    if (sim.settings.speed > kFuzzPlaybackSpeedLimit)
+        sim.settings.speed = kFuzzPlaybackSpeedLimit;
     target.system->AwakeAfterLoad(0);
     target.system->Play();
     for (int frame = 0; frame < 4; ++frame)

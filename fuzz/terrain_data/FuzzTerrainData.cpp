@@ -17,6 +17,11 @@
 
 namespace
 {
+// The harness wakes only small splat maps: a stored resolution may ask for
+// up to 2048 texels a side, and every wake-up fills and blends maps of that
+// size. Larger ones are still read and repaired.
+constexpr int kFuzzSplatResolution = 64;
+
 TerrainData* NewTerrain()
 {
     TerrainData* terrain =
@@ -64,6 +69,8 @@ void WriteFuzzSeeds()
 {
     TerrainData* empty = NewTerrain();
     empty->GetHeightmap().SetResolution(33);
+    empty->GetSplatDatabase().SetAlphamapResolution(32);
+    empty->GetSplatDatabase().SetBaseMapResolution(32);
     FuzzSeeds::Add("empty-33", StoredObjectSeed(*empty, 0, 0));
 
     TerrainData* full = NewTerrain();
@@ -109,6 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TerrainData* terrain = NewTerrain();
     ReadObjectFromMemory(*terrain, bytes, 0);
     terrain->CheckConsistency();
+    const SplatDatabase& splats = terrain->GetSplatDatabase();
+    if (splats.GetAlphamapResolution() > kFuzzSplatResolution || splats.GetBaseMapResolution() > kFuzzSplatResolution)
+    {
+        DestroyAllObjects();
+        return -1; // not kept: its mutations would mostly ask for big maps too
+    }
     if (mainThreadOnly)
         terrain->AwakeAfterLoad(0);
     else

@@ -94,43 +94,83 @@ namespace QortaEngine.Tests
             Assert.AreEqual(235179326, Animator.StringToHash("\u00e9\0x"));
         }
 
+        // The state, its time and the parameters one update after a call.
+        static string Outcome(Animator animator)
+        {
+            AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
+            string state = info.IsName("Bend") ? "Bend" : info.IsName("Straight") ? "Straight" : info.nameHash.ToString();
+            return Outcome(state, info.normalizedTime, animator.GetFloat("Bend"), animator.GetBool("Straighten"));
+        }
+
+        static string Outcome(string state, float time, float bend, bool trigger)
+        {
+            return string.Format("{0} {1:F4} bend {2:F3} trigger {3}", state, time, bend, trigger);
+        }
+
         // Each pair makes the same engine call: the state or parameter it
-        // reaches after one update must be the same.
+        // reaches after one update must be the same, and what the call means
+        // (a layer of -1 finds the state's layer, a time of -infinity keeps
+        // the time of a state already playing), from a fresh strip and from
+        // one a quarter of a second into "Bend". Every clip lasts a second; a
+        // time given is the one the update shows.
         [Test]
         public void ByNameAndByHashFormsMakeTheSameCall()
         {
+            const string straight = "Straight", bend = "Bend";
             var cases = new[] {
                 new { name = "Play full", a = (Action<Animator>)(x => x.Play("Bend", -1, float.NegativeInfinity)),
-                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), -1, float.NegativeInfinity)) },
+                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), -1, float.NegativeInfinity)),
+                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
                 new { name = "Play one argument", a = (Action<Animator>)(x => x.Play("Bend")),
-                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), -1, float.NegativeInfinity)) },
+                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), -1, float.NegativeInfinity)),
+                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
                 new { name = "Play by hash one argument", a = (Action<Animator>)(x => x.Play(Hash("Bend"))),
-                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), -1, float.NegativeInfinity)) },
+                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), -1, float.NegativeInfinity)),
+                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
                 new { name = "Play with layer", a = (Action<Animator>)(x => x.Play("Bend", 0)),
-                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), 0, float.NegativeInfinity)) },
+                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), 0, float.NegativeInfinity)),
+                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
+                new { name = "Play by hash with layer", a = (Action<Animator>)(x => x.Play(Hash("Bend"), 0)),
+                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), 0, float.NegativeInfinity)),
+                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
                 new { name = "CrossFade", a = (Action<Animator>)(x => x.CrossFade("Bend", 0.0f)),
-                      b = (Action<Animator>)(x => x.CrossFade(Hash("Bend"), 0.0f, -1, float.NegativeInfinity)) },
+                      b = (Action<Animator>)(x => x.CrossFade(Hash("Bend"), 0.0f, -1, float.NegativeInfinity)),
+                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
+                new { name = "CrossFade by hash", a = (Action<Animator>)(x => x.CrossFade(Hash("Bend"), 0.0f)),
+                      b = (Action<Animator>)(x => x.CrossFade(Hash("Bend"), 0.0f, -1, float.NegativeInfinity)),
+                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
                 new { name = "ForceNormalizedTime", a = (Action<Animator>)(x => x.ForceNormalizedTime(0.5f)),
-                      b = (Action<Animator>)(x => x.Play(0, 0, 0.5f)) },
+                      b = (Action<Animator>)(x => x.Play(0, 0, 0.5f)),
+                      fresh = Outcome(straight, 0.5f, 0.5f, false), inBend = Outcome(bend, 0.5f, 0.5f, false) },
                 new { name = "SetFloat", a = (Action<Animator>)(x => x.SetFloat("Bend", 0.25f)),
-                      b = (Action<Animator>)(x => x.SetFloat(Hash("Bend"), 0.25f)) },
+                      b = (Action<Animator>)(x => x.SetFloat(Hash("Bend"), 0.25f)),
+                      fresh = Outcome(straight, 0.0625f, 0.25f, false), inBend = Outcome(bend, 0.3125f, 0.25f, false) },
                 new { name = "SetTrigger", a = (Action<Animator>)(x => x.SetTrigger("Straighten")),
-                      b = (Action<Animator>)(x => x.SetTrigger(Hash("Straighten"))) },
+                      b = (Action<Animator>)(x => x.SetTrigger(Hash("Straighten"))),
+                      fresh = Outcome(straight, 0.0625f, 0.5f, true), inBend = (string)null },
             };
             foreach (var c in cases)
-            {
-                string[] seen = new string[2];
-                for (int k = 0; k < 2; ++k)
+                for (int start = 0; start < 2; ++start)
                 {
-                    Animator animator = MakeStrip();
-                    (k == 0 ? c.a : c.b)(animator);
-                    animator.Update(0.0625f);
-                    AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
-                    seen[k] = string.Format("{0} {1:F4} bend {2:F3} trigger {3}", info.nameHash, info.normalizedTime,
-                                            animator.GetFloat("Bend"), animator.GetBool("Straighten"));
+                    string[] seen = new string[2];
+                    for (int k = 0; k < 2; ++k)
+                    {
+                        Animator animator = MakeStrip();
+                        if (start == 1)
+                        {
+                            animator.Play(Hash(bend), 0, 0.25f);
+                            animator.Update(0.0f);
+                        }
+                        (k == 0 ? c.a : c.b)(animator);
+                        animator.Update(0.0625f);
+                        seen[k] = Outcome(animator);
+                    }
+                    string where = c.name + (start == 0 ? ", fresh" : ", in Bend");
+                    Assert.AreEqual(seen[1], seen[0], where);
+                    string expected = start == 0 ? c.fresh : c.inBend;
+                    if (expected != null) // (when "Bend" takes the trigger is the transition tests' matter)
+                        Assert.AreEqual(expected, seen[0], where);
                 }
-                Assert.AreEqual(seen[1], seen[0], c.name);
-            }
         }
 
         [Test]

@@ -32,6 +32,9 @@ protected:
     void SetUp() override
     {
         BindingsTest::SetUp();
+        // A build takes the handlers registered since the last one: the
+        // fixture's own go in again beside the physics classes' handlers.
+        RegisterMoreHandlers();
         BuildMessageHandlerTable();
         m_Physics = static_cast<PhysicsManager*>(
             Object::CreateByClassID(kClassPhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));

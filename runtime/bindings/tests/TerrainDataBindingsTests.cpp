@@ -156,6 +156,9 @@ TEST_F(TerrainDataBindingsTest, WavingGrassSettersStoreAndNotifyNobody)
     EXPECT_EQ(Probe("waving", terrain, 2.5f), "0.25 0.75 2.5 0.1 0.2 0.3 0.4");
     EXPECT_TRUE(TerrainNotices().empty());
     EXPECT_FLOAT_EQ(terrain->GetDetailDatabase().GetWavingGrassSpeed(), 2.5f);
+    // The listener hears what does notify: a script's refresh reaches it.
+    EXPECT_EQ(Probe("refresh", terrain), "refreshed");
+    EXPECT_FALSE(TerrainNotices().empty());
 }
 
 // A script's refresh rebuilds the detail prototypes there and then, not at

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -331,20 +332,35 @@ TEST_F(GfxDeviceMetalTest, BuiltInsPlacedPastAProgramsConstantsAreNotWritten)
 
 // A completion handler may report its frame while the device goes away: it
 // reaches the whole device or none (the address sanitizer sees any use of a
-// device already freed).
+// device already freed). A report that comes while the device lives reaches
+// its ring; one that comes after reaches no device, neither an earlier one.
 TEST_F(GfxDeviceMetalTest, AFrameReportRacingTheDevicesEndReachesItOrNothing)
 {
-    for (int round = 0; round < 8; ++round)
+    std::atomic<int> handled{0};
+    for (uint32_t round = 0; round < 8; ++round)
     {
+        SCOPED_TRACE(round);
         auto device = std::make_unique<GfxDeviceMetal>(m_MtlDevice);
         MTLCommandBuffer* buffer = m_Queue->commandBuffer();
-        buffer->addCompletedHandler([](MTLCommandBuffer*) { MetalFrameCompleted(8); });
+        const uint32_t frame = 10 + round;
+        buffer->addCompletedHandler([&handled, frame](MTLCommandBuffer*) {
+            MetalFrameCompleted(frame);
+            handled.fetch_add(1);
+        });
         buffer->commit();
+        // Even rounds let the report come first, odd rounds race it.
+        if (round % 2 == 0)
+        {
+            buffer->waitUntilCompleted();
+            EXPECT_EQ(device->GetConstantRing().CompletedFrame(), frame);
+        }
         device.reset();
         buffer->waitUntilCompleted();
         buffer->release();
+        EXPECT_EQ(handled.load(), int(round + 1)) << "every report ran";
     }
     MetalFrameCompleted(9); // no device: nothing to reach
+    EXPECT_EQ(m_Device->GetConstantRing().CompletedFrame(), 0u) << "reports for later devices reach no earlier one";
 }
 
 // The engine reads the surfaces it is handed through their common handle

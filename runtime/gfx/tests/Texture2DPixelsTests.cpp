@@ -289,7 +289,11 @@ TEST_F(Texture2DPixelsTest, ReadPixelsStartsAtTheWindowCornerAndStaysInsideTheTa
     const int kLate = 2147483647 - 4;
     const Case cases[] = {
         { "from the corner", 16, 8, 0, 0, 0, 0, 4, 4, { { 16, 8, 4, 4, 0, 0 } } },
-        { "past the int range", 16, 8, 0, 0, kLate, kLate, 4, 4, {} },
+        // x alone, then y alone, past the end: either clip on its own must
+        // stop the read (a rectangle from x 2^31 - 1 would run past the range).
+        { "x past the int range", 16, 8, 0, 0, kLate, 0, 4, 4, {} },
+        { "y past the int range", 16, 8, 0, 0, 0, kLate, 4, 4, {} },
+        { "just inside the int range", 0, 0, 0, 0, 2147483520, 0, 4, 4, { { 2147483520, 0, 4, 4, 0, 0 } } },
         { "far past a known target", 0, 0, 64, 64, kLate, 0, 4, 4, {} },
         { "across the target's edge", 16, 8, 24, 10, 4, 0, 8, 8, { { 20, 8, 4, 2, 0, 0 } } },
     };
