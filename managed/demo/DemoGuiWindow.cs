@@ -94,18 +94,18 @@ public class DemoGuiWindow : MonoBehaviour
         }
         GUI.skin = m_Skin;
         GUI.Window(1, WindowRect, DrawWindow, "Qorta");
-        GUILayout.BeginArea(LayoutAreaRect);
-        GUILayout.BeginHorizontal();
+        GUILayoutControls.BeginArea(LayoutAreaRect);
+        GUILayoutControls.BeginHorizontal();
         LayoutButton("One");
         LayoutButton("Two");
-        GUILayout.EndHorizontal();
-        GUILayout.EndArea();
+        GUILayoutControls.EndHorizontal();
+        GUILayoutControls.EndArea();
     }
 
     void LayoutButton(string text)
     {
-        if (GUILayout.Button(text, m_LayoutButton, GUILayout.LeastWidth(LayoutButtonLeast), GUILayout.MostWidth(LayoutButtonMost),
-                             GUILayout.ExactHeight(LayoutButtonHeight)))
+        if (GUILayoutControls.ButtonFromText(text, m_LayoutButton, GUILayoutControls.LeastWidth(LayoutButtonLeast), GUILayoutControls.MostWidth(LayoutButtonMost),
+                             GUILayoutControls.ExactHeight(LayoutButtonHeight)))
             Debug.Log("DemoGuiWindow laid-out button " + text + " pressed");
     }
 

@@ -117,10 +117,10 @@ public class UiDebugOverlay : MonoBehaviour
         List<string> shown = m_Shown;
         bool inArea = drawArea.width > 0f && drawArea.height > 0f;
         if (inArea)
-            GUILayout.BeginArea(drawArea);
+            GUILayoutControls.BeginArea(drawArea);
         for (int i = 0; i < shown.Count; ++i)
-            GUILayout.Label(shown[i]);
+            GUILayoutControls.LabelFromText(shown[i]);
         if (inArea)
-            GUILayout.EndArea();
+            GUILayoutControls.EndArea();
     }
 }
