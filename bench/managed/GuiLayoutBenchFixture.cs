@@ -51,7 +51,7 @@ namespace GuiLayoutBench
 
         internal static void LaidOut()
         {
-            bool keep = !s_Kept && Event.current.type == EventType.Repaint;
+            bool keep = !s_Kept && Event.current.type == GUIEventKind.Paint;
             GUILayoutControls.BeginVertical();
             for (int row = 0; row < Rows; ++row)
             {

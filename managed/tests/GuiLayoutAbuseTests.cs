@@ -23,7 +23,7 @@ namespace QortaEngine.Tests
             Rect seen = new Rect();
             InRepaint(() => { GUILayoutControls.ButtonFromText("x", GUILayoutControls.ExactWidth(30f)); seen = GUILayoutUtility.LastReservedRect(); }, () =>
             {
-                if (Event.current.type != EventType.Repaint)
+                if (Event.current.type != GUIEventKind.Paint)
                     GUILayoutControls.ButtonFromText("x", GUILayoutControls.ExactWidth(30f));
             });
             Assert.IsNull(probe.failure, after);
@@ -37,10 +37,10 @@ namespace QortaEngine.Tests
             {
                 new { name = "a group fewer on repaint", body = (Action)(() =>
                 {
-                    if (Event.current.type == EventType.Layout)
+                    if (Event.current.type == GUIEventKind.LayoutPass)
                         GUILayoutControls.BeginVertical();
                     GUILayoutControls.LabelFromText("a");
-                    if (Event.current.type == EventType.Layout)
+                    if (Event.current.type == GUIEventKind.LayoutPass)
                         GUILayoutControls.EndVertical();
                 }) },
                 new { name = "an end without a begin", body = (Action)(() => { GUILayoutControls.LabelFromText("a"); GUILayoutControls.EndVertical(); }) },
@@ -50,7 +50,7 @@ namespace QortaEngine.Tests
                 new { name = "an end of area without one", body = (Action)(() => GUILayoutControls.EndArea()) },
                 new { name = "three controls, then none", body = (Action)(() =>
                 {
-                    if (Event.current.type == EventType.Layout)
+                    if (Event.current.type == GUIEventKind.LayoutPass)
                         for (int i = 0; i < 3; ++i)
                             GUILayoutControls.ButtonFromText("b");
                 }) },
@@ -80,7 +80,7 @@ namespace QortaEngine.Tests
                     if (i % 2 == 0) GUILayoutControls.BeginVertical(); else GUILayoutControls.BeginHorizontal();
                 }
                 GUILayoutControls.ButtonFromText("deep", GUILayoutControls.ExactWidth(30f), GUILayoutControls.ExactHeight(10f));
-                if (Event.current.type == EventType.Repaint)
+                if (Event.current.type == GUIEventKind.Paint)
                     inner = GUILayoutUtility.LastReservedRect();
                 for (int i = depth - 1; i >= 0; --i)
                 {
@@ -119,7 +119,7 @@ namespace QortaEngine.Tests
                     GUILayoutControls.EndVertical();
                 }, () =>
                 {
-                    if (Event.current.type == EventType.Repaint)
+                    if (Event.current.type == GUIEventKind.Paint)
                         return;
                     GUILayoutControls.BeginVertical();
                     GUILayoutControls.ButtonFromText("bad", hints);
@@ -137,9 +137,9 @@ namespace QortaEngine.Tests
             Rect window = new Rect(10f, 10f, 100f, 80f);
             var cases = new[]
             {
-                new { name = "closed after the layout event", shown = (Func<EventType, bool>)(t => t == EventType.Layout) },
-                new { name = "opened after the layout event", shown = (Func<EventType, bool>)(t => t != EventType.Layout) },
-                new { name = "closes itself in its function", shown = (Func<EventType, bool>)(t => true) },
+                new { name = "closed after the layout event", shown = (Func<GUIEventKind, bool>)(t => t == GUIEventKind.LayoutPass) },
+                new { name = "opened after the layout event", shown = (Func<GUIEventKind, bool>)(t => t != GUIEventKind.LayoutPass) },
+                new { name = "closes itself in its function", shown = (Func<GUIEventKind, bool>)(t => true) },
             };
             foreach (var c in cases)
             {
@@ -153,7 +153,7 @@ namespace QortaEngine.Tests
                     window = GUILayoutControls.Window(9, window, id =>
                     {
                         GUILayoutControls.ButtonFromText("in");
-                        if (selfClosing && Event.current.type == EventType.Layout)
+                        if (selfClosing && Event.current.type == GUIEventKind.LayoutPass)
                             open = false;
                         GUILayoutControls.ButtonFromText("in too");
                     }, "w");

@@ -246,7 +246,7 @@ namespace QortaEngine.Tests
         Rect RepaintRect(Action draw)
         {
             Rect seen = new Rect();
-            InRepaint(() => { draw(); seen = GUILayoutUtility.LastReservedRect(); }, () => { UseSkin(); if (Event.current.type != EventType.Repaint) draw(); });
+            InRepaint(() => { draw(); seen = GUILayoutUtility.LastReservedRect(); }, () => { UseSkin(); if (Event.current.type != GUIEventKind.Paint) draw(); });
             return seen;
         }
 
@@ -293,7 +293,7 @@ namespace QortaEngine.Tests
                     GUILayoutControls.BeginHorizontal();
                     GUILayoutControls.ButtonFromText("a", hints);
                     GUILayoutControls.ButtonFromText("b");
-                    if (Event.current.type == EventType.Repaint)
+                    if (Event.current.type == GUIEventKind.Paint)
                         seen = GUILayoutUtility.LastReservedRect();
                     GUILayoutControls.EndHorizontal();
                 });
@@ -319,7 +319,7 @@ namespace QortaEngine.Tests
             probe.body = () =>
             {
                 GUILayoutControls.LabelFromText("a");
-                if (Event.current.type == EventType.Repaint)
+                if (Event.current.type == GUIEventKind.Paint)
                     GUILayoutControls.LabelFromText("b");
             };
             Assert.Throws<ArgumentException>(Frame);
@@ -327,19 +327,19 @@ namespace QortaEngine.Tests
             probe.body = () =>
             {
                 GUILayoutControls.LabelFromText("a");
-                if (Event.current.type == EventType.Layout)
+                if (Event.current.type == GUIEventKind.LayoutPass)
                     GUILayoutControls.LabelFromText("b");
             };
             Frame();
             probe.body = () =>
             {
-                if (Event.current.type == EventType.Layout)
+                if (Event.current.type == GUIEventKind.LayoutPass)
                     GUILayoutControls.LabelFromText("a");
                 else
                     GUILayoutControls.BeginHorizontal();
             };
             var mismatch = Assert.Throws<ArgumentException>(Frame);
-            StringAssert.Contains("Repaint", mismatch.Message);
+            StringAssert.Contains("Paint", mismatch.Message);
             probe.failure = null;
             probe.body = null;
         }
@@ -415,7 +415,7 @@ namespace QortaEngine.Tests
             }, () =>
             {
                 UseSkin();
-                if (Event.current.type == EventType.Layout)
+                if (Event.current.type == GUIEventKind.LayoutPass)
                 {
                     GUILayoutControls.BeginArea(new Rect(0f, 0f, 50f, 50f));
                     GUILayoutControls.EndArea();
@@ -438,7 +438,7 @@ namespace QortaEngine.Tests
                 {
                     ++calls;
                     GUILayoutControls.ButtonFromText("in");
-                    if (Event.current.type == EventType.Repaint)
+                    if (Event.current.type == GUIEventKind.Paint)
                     {
                         button = GUILayoutUtility.LastReservedRect();
                         top = GUILayoutUtility.CurrentGroup.placedRect;
@@ -465,7 +465,7 @@ namespace QortaEngine.Tests
                 GUILayoutControls.BeginArea(new Rect(0f, 0f, 200f, 300f));
                 GUILayoutControls.BeginScrollView(Vector2.zero);
                 GUILayoutControls.ButtonFromText("tall", GUILayoutControls.ExactWidth(50f), GUILayoutControls.ExactHeight(500f));
-                if (Event.current.type == EventType.Repaint)
+                if (Event.current.type == GUIEventKind.Paint)
                     view = GUI.GetTopScrollView().viewRect;
                 GUILayoutControls.EndScrollView();
                 GUILayoutControls.EndArea();

@@ -333,7 +333,7 @@ public class UITextEntry : MonoBehaviour
         if (!focused)
             return;
         Event e = Event.current;
-        if (e != null && e.rawType == EventType.KeyDown)
+        if (e != null && e.rawType == GUIEventKind.KeyPress)
             HandleKeyEvent(e);
     }
 

@@ -283,7 +283,7 @@ namespace QortaEngine
         {
             GUIUtility.CheckOnGUI();
             GUILayoutItemGroup g = GUILayoutUtility.BeginAreaOfType(style, typeof(GUILayoutItemGroup));
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.type == GUIEventKind.LayoutPass)
             {
                 g.resetOrigin = true;
                 g.leastWidth = g.mostWidth = screenRect.width;
@@ -296,7 +296,7 @@ namespace QortaEngine
         public static void EndArea()
         {
             GUIUtility.CheckOnGUI();
-            if (Event.current.type == EventType.Used)
+            if (Event.current.type == GUIEventKind.Consumed)
                 return;
             GUILayoutUtility.PopArea();
             GUI.EndGroup();
@@ -339,7 +339,7 @@ namespace QortaEngine
         {
             GUIUtility.CheckOnGUI();
             var g = (GUILayoutScrollingGroup)GUILayoutUtility.BeginGroupOfType(background, null, typeof(GUILayoutScrollingGroup));
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.type == GUIEventKind.LayoutPass)
             {
                 g.resetOrigin = true;
                 g.stacksVertically = true;

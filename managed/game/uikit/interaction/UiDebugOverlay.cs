@@ -112,7 +112,7 @@ public class UiDebugOverlay : MonoBehaviour
 
     void OnGUI()
     {
-        if (Event.current == null || Event.current.type == EventType.Layout)
+        if (Event.current == null || Event.current.type == GUIEventKind.LayoutPass)
             m_Shown = ShownLines();
         List<string> shown = m_Shown;
         bool inArea = drawArea.width > 0f && drawArea.height > 0f;
