@@ -58,12 +58,12 @@ namespace QortaEngine
             skin.button.active.background = Background("GameSkin/button active.png");
             skin.button.active.textColor = Color.white;
             Dress(skin.label, null, 6, new RectOffset(8, 8, 4, 4));
-            skin.label.alignment = (int)TextAnchor.UpperLeft;
+            skin.label.alignment = (int)TextAnchorPoint.UpperLeft;
             skin.label.wordWrap = true;
             Dress(skin.box, Background("GameSkin/box.png"), 6, new RectOffset(8, 8, 4, 4));
             Dress(skin.window, Background("GameSkin/window.png"), 6, new RectOffset(8, 8, 20, 5));
             skin.window.border = new RectOffset(8, 8, 18, 8);
-            skin.window.alignment = (int)TextAnchor.UpperCenter;
+            skin.window.alignment = (int)TextAnchorPoint.UpperCenter;
             skin.window.contentOffset = new Vector2(0f, -18f);
             return skin;
         }
