@@ -104,7 +104,7 @@ namespace QortaEngine
                         GUIUtility.keyboardControl = id;
                     CloseKeyboard(editor);
                     editor.touchKeyboard = TouchScreenKeyboard.Open(secureText != null ? clear : content.text,
-                                                                    TouchScreenKeyboardType.Default, true, multiline,
+                                                                    KeyboardLayoutKind.Default, true, multiline,
                                                                     secureText != null, false);
                     e.Use();
                     break;
