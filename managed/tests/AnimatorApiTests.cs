@@ -126,7 +126,7 @@ namespace QortaEngine.Tests
                     (k == 0 ? c.a : c.b)(animator);
                     animator.Update(0.0625f);
                     AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
-                    seen[k] = string.Format("{0} {1:F4} bend {2:F3} trigger {3}", info.nameHash, info.normalizedTime,
+                    seen[k] = string.Format("{0} {1:F4} bend {2:F3} trigger {3}", info.statePathHash, info.normalizedTime,
                                             animator.GetFloat("Bend"), animator.GetBool("Straighten"));
                 }
                 Assert.AreEqual(seen[1], seen[0], c.name);
@@ -297,12 +297,12 @@ namespace QortaEngine.Tests
             Assert.IsTrue(info.MatchesName("Base Layer.Straight"));
             Assert.IsFalse(info.MatchesName("Bend"));
             Assert.IsFalse(info.MatchesName(null));
-            Assert.AreEqual(Hash("Base Layer.Straight"), info.nameHash);
+            Assert.AreEqual(Hash("Base Layer.Straight"), info.statePathHash);
             Assert.IsTrue(info.loop);
             Assert.AreEqual(1.0f, info.length);
             // Outside a transition the next state is the zeroed record.
             Assert.IsFalse(animator.IsInTransition(0));
-            Assert.AreEqual(0, animator.GetNextAnimatorStateInfo(0).nameHash);
+            Assert.AreEqual(0, animator.GetNextAnimatorStateInfo(0).statePathHash);
             Assert.IsTrue(default(AnimatorStateInfo).MatchesName(null));
             Assert.IsTrue(default(AnimatorStateInfo).MatchesTag(""));
             Assert.IsTrue(default(AnimatorTransitionInfo).MatchesName(null));
@@ -323,7 +323,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(1.0f, straight[0].weight);
             Assert.IsNotNull(straight[0].clip);
             CollectionAssert.IsEmpty(animator.GetNextAnimationClipState(0), "no next state outside a transition");
-            Assert.AreEqual(0, animator.GetAnimatorTransitionInfo(0).nameHash);
+            Assert.AreEqual(0, animator.GetAnimatorTransitionInfo(0).transitionNameHash);
             Assert.AreEqual(0.0f, animator.GetAnimatorTransitionInfo(0).normalizedTime);
             float step = 0.0625f;
             for (int i = 0; i < 64 && !animator.IsInTransition(0); ++i)

@@ -22,10 +22,10 @@ namespace QortaEngine
         }
 
         // The full path's hash, not the short name's.
-        public int nameHash { get { return m_Path; } }
+        public int statePathHash { get { return m_Path; } }
         public float normalizedTime { get { return m_NormalizedTime; } }
         public float length { get { return m_Length; } }
-        public int tagHash { get { return m_Tag; } }
+        public int stateTagHash { get { return m_Tag; } }
         public bool MatchesTag(string tag) { return Animator.StringToHash(tag) == m_Tag; }
         public bool loop { get { return m_Loop != 0; } }
     }
