@@ -1,5 +1,5 @@
 // One GUI frame (the layout pass and the repaint) of a behaviour laying out
-// 100 GUILayout.Button calls in ten horizontal groups inside a vertical one,
+// 100 GUILayoutControls.ButtonFromContent calls in ten horizontal groups inside a vertical one,
 // against the same behaviour (automatic layout still on) calling GUI.Button at
 // the rectangles the layout produced, both dispatched by the real GUI
 // dispatcher. Turns alternate; "layout / direct" is the ratio of medians

@@ -1,5 +1,5 @@
 // The managed side of the GUI layout benchmark: a behaviour whose GUI method
-// lays out 100 buttons with GUILayout in ten rows (horizontal groups) inside a
+// lays out 100 buttons with GUILayoutControls in ten rows (horizontal groups) inside a
 // vertical group, and one (layout on as well) that calls GUI.Button at the
 // rectangles the layout produced, kept from the first laid-out repaint. Only
 // one of the two is enabled at a time.
@@ -51,22 +51,22 @@ namespace GuiLayoutBench
 
         internal static void LaidOut()
         {
-            bool keep = !s_Kept && Event.current.type == EventType.Repaint;
-            GUILayout.BeginVertical();
+            bool keep = !s_Kept && Event.current.type == GUIEventKind.Paint;
+            GUILayoutControls.BeginVertical();
             for (int row = 0; row < Rows; ++row)
             {
-                GUILayout.BeginHorizontal();
+                GUILayoutControls.BeginHorizontal();
                 for (int column = 0; column < Columns; ++column)
                 {
                     int i = row * Columns + column;
-                    if (GUILayout.Button(s_Contents[i]))
+                    if (GUILayoutControls.ButtonFromContent(s_Contents[i]))
                         ++s_Clicks;
                     if (keep)
                         s_Rects[i] = GUILayoutUtility.LastReservedRect();
                 }
-                GUILayout.EndHorizontal();
+                GUILayoutControls.EndHorizontal();
             }
-            GUILayout.EndVertical();
+            GUILayoutControls.EndVertical();
             s_Kept = s_Kept || keep;
             ++s_Drawn;
         }

@@ -43,8 +43,8 @@ public class DemoGuiWindow : MonoBehaviour
             for (int x = 0; x < 16; ++x)
                 pixels[y * 16 + x] = x == 0 || y == 0 || x == 15 || y == 15 ? frame : fill;
         texture.SetPixels(pixels);
-        texture.filterMode = FilterMode.Point;
-        texture.wrapMode = TextureWrapMode.Clamp;
+        texture.filterMode = TextureFilter.Point;
+        texture.wrapMode = TextureWrap.Clamp;
         texture.Apply();
         return texture;
     }
@@ -62,7 +62,7 @@ public class DemoGuiWindow : MonoBehaviour
             state.textColor = Color.white;
         }
         style.border = new RectOffset(3, 3, 3, 3);
-        style.alignment = (int)TextAnchor.MiddleCenter;
+        style.alignment = (int)TextAnchorPoint.MiddleCenter;
     }
 
     GUISkin MakeSkin()
@@ -70,7 +70,7 @@ public class DemoGuiWindow : MonoBehaviour
         GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
         Texture2D window = Fill(WindowFill);
         Face(skin.window, window, window);
-        skin.window.alignment = (int)TextAnchor.UpperCenter;
+        skin.window.alignment = (int)TextAnchorPoint.UpperCenter;
         Texture2D button = Fill(ButtonFill);
         Face(skin.button, button, button);
         Face(skin.toggle, Fill(ToggleOffFill), Fill(ToggleOnFill));
@@ -94,18 +94,18 @@ public class DemoGuiWindow : MonoBehaviour
         }
         GUI.skin = m_Skin;
         GUI.Window(1, WindowRect, DrawWindow, "Qorta");
-        GUILayout.BeginArea(LayoutAreaRect);
-        GUILayout.BeginHorizontal();
+        GUILayoutControls.BeginArea(LayoutAreaRect);
+        GUILayoutControls.BeginHorizontal();
         LayoutButton("One");
         LayoutButton("Two");
-        GUILayout.EndHorizontal();
-        GUILayout.EndArea();
+        GUILayoutControls.EndHorizontal();
+        GUILayoutControls.EndArea();
     }
 
     void LayoutButton(string text)
     {
-        if (GUILayout.Button(text, m_LayoutButton, GUILayout.LeastWidth(LayoutButtonLeast), GUILayout.MostWidth(LayoutButtonMost),
-                             GUILayout.ExactHeight(LayoutButtonHeight)))
+        if (GUILayoutControls.ButtonFromText(text, m_LayoutButton, GUILayoutControls.LeastWidth(LayoutButtonLeast), GUILayoutControls.MostWidth(LayoutButtonMost),
+                             GUILayoutControls.ExactHeight(LayoutButtonHeight)))
             Debug.Log("DemoGuiWindow laid-out button " + text + " pressed");
     }
 

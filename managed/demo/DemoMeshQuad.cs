@@ -34,8 +34,8 @@ public class DemoMeshQuad : MonoBehaviour
         GetComponent<MeshFilter>().sharedMesh = m_Mesh;
 
         Texture2D texture = new Texture2D(Texels, Texels, TextureFormat.RGBA32, false);
-        texture.filterMode = FilterMode.Point;
-        texture.wrapMode = TextureWrapMode.Clamp;
+        texture.filterMode = TextureFilter.Point;
+        texture.wrapMode = TextureWrap.Clamp;
         Color32[] texels = new Color32[Texels * Texels];
         for (int j = 0; j < Texels; ++j)
             for (int i = 0; i < Texels; ++i)

@@ -54,7 +54,7 @@ public class DemoUiControls : MonoBehaviour
         scaler.designResolution = new Vector2(reference[0], reference[1]);
         Transform root = canvasObject.transform;
         Sprite sprite = Sprite.Create(texture, new Rect(0f, 0f, texture.width, texture.height), new Vector2(0.5f, 0.5f), 100f,
-                                      0, SpriteMeshType.FullRect, Vector4.zero);
+                                      0, SpriteMeshShape.FullRect, Vector4.zero);
 
         SpriteImage buttonImage = Place<SpriteImage>("UI Button", root, 0);
         buttonImage.baseSprite = sprite;

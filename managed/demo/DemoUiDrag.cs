@@ -46,7 +46,7 @@ public class DemoUiDrag : MonoBehaviour
         viewer.AddComponent<UICamera>().hitMode = UIHitMode.Widgets3D;
 
         Texture2D texture = new Texture2D(4, 2, TextureFormat.ARGB32, false);
-        texture.filterMode = FilterMode.Point;
+        texture.filterMode = TextureFilter.Point;
         texture.SetPixels(new[] { itemColour, itemColour, buttonColour, buttonColour,
                                   itemColour, itemColour, buttonColour, buttonColour });
         texture.Apply();

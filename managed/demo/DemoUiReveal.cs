@@ -93,8 +93,8 @@ public class DemoUiReveal : MonoBehaviour
     static Texture2D Generated(int width, int height, int[] colours)
     {
         var texture = new Texture2D(width, height, TextureFormat.RGBA32, false);
-        texture.filterMode = FilterMode.Point;
-        texture.wrapMode = TextureWrapMode.Clamp;
+        texture.filterMode = TextureFilter.Point;
+        texture.wrapMode = TextureWrap.Clamp;
         var texels = new Color32[width * height];
         for (int i = 0; i < texels.Length; ++i)
         {

@@ -52,19 +52,19 @@ namespace QortaEngine.Tests
         {
             var cases = new[] {
                 new { name = "CrossFade", short_ = (Action<Animation>)(a => a.CrossFade("b")),
-                      full = (Action<Animation>)(a => a.CrossFade("b", 0.3f, PlayMode.StopSameLayer)) },
+                      full = (Action<Animation>)(a => a.CrossFade("b", 0.3f, AnimationStopScope.StopSameLayer)) },
                 new { name = "CrossFade with length", short_ = (Action<Animation>)(a => a.CrossFade("b", 0.5f)),
-                      full = (Action<Animation>)(a => a.CrossFade("b", 0.5f, PlayMode.StopSameLayer)) },
+                      full = (Action<Animation>)(a => a.CrossFade("b", 0.5f, AnimationStopScope.StopSameLayer)) },
                 new { name = "Blend", short_ = (Action<Animation>)(a => a.Blend("b")),
                       full = (Action<Animation>)(a => a.Blend("b", 1.0f, 0.3f)) },
                 new { name = "Blend with weight", short_ = (Action<Animation>)(a => a.Blend("b", 0.5f)),
                       full = (Action<Animation>)(a => a.Blend("b", 0.5f, 0.3f)) },
                 new { name = "CrossFadeQueued", short_ = (Action<Animation>)(a => a.CrossFadeQueued("b")),
-                      full = (Action<Animation>)(a => a.CrossFadeQueued("b", 0.3f, QueueMode.CompleteOthers, PlayMode.StopSameLayer)) },
+                      full = (Action<Animation>)(a => a.CrossFadeQueued("b", 0.3f, AnimationQueueStart.CompleteOthers, AnimationStopScope.StopSameLayer)) },
                 new { name = "PlayQueued", short_ = (Action<Animation>)(a => a.PlayQueued("b")),
-                      full = (Action<Animation>)(a => a.PlayQueued("b", QueueMode.CompleteOthers, PlayMode.StopSameLayer)) },
+                      full = (Action<Animation>)(a => a.PlayQueued("b", AnimationQueueStart.CompleteOthers, AnimationStopScope.StopSameLayer)) },
                 new { name = "Play", short_ = (Action<Animation>)(a => a.Play("b")),
-                      full = (Action<Animation>)(a => a.Play("b", PlayMode.StopSameLayer)) },
+                      full = (Action<Animation>)(a => a.Play("b", AnimationStopScope.StopSameLayer)) },
             };
             foreach (var c in cases)
             {
@@ -180,7 +180,7 @@ namespace QortaEngine.Tests
         {
             Animation animation = MakeAnimation("a");
             animation.Play("a");
-            AnimationState queued = animation.CrossFadeQueued("a", 0.1f, QueueMode.PlayNow);
+            AnimationState queued = animation.CrossFadeQueued("a", 0.1f, AnimationQueueStart.PlayNow);
             Assert.IsNotNull(queued);
             Assert.AreNotSame(animation["a"], queued);
             TestEngine.Frames(3, 0.1);
@@ -194,10 +194,10 @@ namespace QortaEngine.Tests
         {
             Animation animation = MakeAnimation("a");
             var culling = new[] {
-                new { set = AnimationCullingType.AlwaysAnimate, read = AnimationCullingType.AlwaysAnimate, onlyIfVisible = false },
-                new { set = AnimationCullingType.BasedOnRenderers, read = AnimationCullingType.BasedOnRenderers, onlyIfVisible = true },
-                new { set = AnimationCullingType.BasedOnClipBounds, read = AnimationCullingType.BasedOnRenderers, onlyIfVisible = true },
-                new { set = AnimationCullingType.BasedOnUserBounds, read = AnimationCullingType.BasedOnRenderers, onlyIfVisible = true },
+                new { set = AnimationCulling.AlwaysAnimate, read = AnimationCulling.AlwaysAnimate, onlyIfVisible = false },
+                new { set = AnimationCulling.BasedOnRenderers, read = AnimationCulling.BasedOnRenderers, onlyIfVisible = true },
+                new { set = AnimationCulling.BasedOnClipBounds, read = AnimationCulling.BasedOnRenderers, onlyIfVisible = true },
+                new { set = AnimationCulling.BasedOnUserBounds, read = AnimationCulling.BasedOnRenderers, onlyIfVisible = true },
             };
             foreach (var c in culling)
             {
@@ -206,7 +206,7 @@ namespace QortaEngine.Tests
                 Assert.AreEqual(c.onlyIfVisible, animation.animateOnlyIfVisible, c.set.ToString());
             }
             animation.animateOnlyIfVisible = false;
-            Assert.AreEqual(AnimationCullingType.AlwaysAnimate, animation.cullingType);
+            Assert.AreEqual(AnimationCulling.AlwaysAnimate, animation.cullingType);
 
             AnimationClip clip = MakeClip(1);
             animation.clip = clip;

@@ -107,10 +107,10 @@ namespace QortaEngine.Tests
         {
             AnimationCurve curve = AnimationCurve.CreateLinear(0, 0, 1, 1);
             var cases = new[] {
-                new { set = WrapMode.Loop, read = WrapMode.Loop },
-                new { set = WrapMode.PingPong, read = WrapMode.PingPong },
-                new { set = WrapMode.Once, read = WrapMode.ClampForever },
-                new { set = WrapMode.Default, read = WrapMode.ClampForever },
+                new { set = TimeWrap.Loop, read = TimeWrap.Loop },
+                new { set = TimeWrap.PingPong, read = TimeWrap.PingPong },
+                new { set = TimeWrap.Once, read = TimeWrap.ClampForever },
+                new { set = TimeWrap.Default, read = TimeWrap.ClampForever },
             };
             foreach (var c in cases)
             {
@@ -119,7 +119,7 @@ namespace QortaEngine.Tests
                 Assert.AreEqual(c.read, curve.preWrapMode, c.set.ToString());
                 Assert.AreEqual(c.read, curve.postWrapMode, c.set.ToString());
             }
-            curve.postWrapMode = WrapMode.Loop;
+            curve.postWrapMode = TimeWrap.Loop;
             Assert.AreEqual(0.25f, curve.Evaluate(1.25f), 1e-5f);
         }
 

@@ -154,8 +154,8 @@ namespace QortaEngine.Tests
             Assert.AreEqual(3f, clip.length);
             clip.frameRate = 24;
             Assert.AreEqual(24f, clip.frameRate);
-            clip.wrapMode = WrapMode.PingPong;
-            Assert.AreEqual(WrapMode.PingPong, clip.wrapMode);
+            clip.wrapMode = TimeWrap.PingPong;
+            Assert.AreEqual(TimeWrap.PingPong, clip.wrapMode);
             clip.localBounds = new Bounds(new Vector3(1, 2, 3), new Vector3(4, 5, 6));
             Assert.AreEqual(new Bounds(new Vector3(1, 2, 3), new Vector3(4, 5, 6)), clip.localBounds);
             clip.ClearCurves();

@@ -98,7 +98,7 @@ namespace QortaEngine.Tests
         static string Outcome(Animator animator)
         {
             AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
-            string state = info.IsName("Bend") ? "Bend" : info.IsName("Straight") ? "Straight" : info.nameHash.ToString();
+            string state = info.MatchesName("Bend") ? "Bend" : info.MatchesName("Straight") ? "Straight" : info.statePathHash.ToString();
             return Outcome(state, info.normalizedTime, animator.GetFloat("Bend"), animator.GetBool("Straighten"));
         }
 
@@ -203,8 +203,8 @@ namespace QortaEngine.Tests
             {
                 animator.SetIKPosition((AvatarIKGoal)(-1), Vector3.one);
                 animator.SetIKPositionWeight((AvatarIKGoal)4, 1.0f);
-                animator.SetTarget((AvatarTarget)99, 0.5f);
-                animator.MatchTarget(Vector3.zero, Quaternion.identity, (AvatarTarget)(-3), default(MatchTargetWeightMask), 0.0f);
+                animator.SetTarget(99, 0.5f);
+                animator.MatchTarget(Vector3.zero, Quaternion.identity, -3, default(MatchTargetWeightMask), 0.0f);
                 animator.SetLayerWeight(int.MinValue, float.NaN);
                 animator.GetCurrentAnimatorStateInfo(int.MaxValue);
                 animator.Play(Animator.StringToHash("No Such State"), 0, float.NaN);
@@ -311,13 +311,13 @@ namespace QortaEngine.Tests
         public void AnimatePhysicsIsUpdateModeOneAndFalseWritesZero()
         {
             Animator animator = MakeStrip();
-            animator.updateMode = AnimatorUpdateMode.UnscaledTime;
-            Assert.IsFalse(animator.animatePhysics);
-            animator.animatePhysics = false;
-            Assert.AreEqual(AnimatorUpdateMode.Normal, animator.updateMode);
-            animator.animatePhysics = true;
-            Assert.AreEqual(AnimatorUpdateMode.AnimatePhysics, animator.updateMode);
-            Assert.IsTrue(animator.animatePhysics);
+            animator.updateMode = 2;
+            Assert.IsFalse(animator.physicsUpdate);
+            animator.physicsUpdate = false;
+            Assert.AreEqual(0, animator.updateMode);
+            animator.physicsUpdate = true;
+            Assert.AreEqual(1, animator.updateMode);
+            Assert.IsTrue(animator.physicsUpdate);
         }
 
         [Test]
@@ -333,19 +333,19 @@ namespace QortaEngine.Tests
             finally { StringAssert.Contains("Invalid Layer Index", NativeCalls.StopLogCapture()); }
             Assert.IsNull(missing);
             AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
-            Assert.IsTrue(info.IsName("Straight"));
-            Assert.IsTrue(info.IsName("Base Layer.Straight"));
-            Assert.IsFalse(info.IsName("Bend"));
-            Assert.IsFalse(info.IsName(null));
-            Assert.AreEqual(Hash("Base Layer.Straight"), info.nameHash);
+            Assert.IsTrue(info.MatchesName("Straight"));
+            Assert.IsTrue(info.MatchesName("Base Layer.Straight"));
+            Assert.IsFalse(info.MatchesName("Bend"));
+            Assert.IsFalse(info.MatchesName(null));
+            Assert.AreEqual(Hash("Base Layer.Straight"), info.statePathHash);
             Assert.IsTrue(info.loop);
             Assert.AreEqual(1.0f, info.length);
             // Outside a transition the next state is the zeroed record.
             Assert.IsFalse(animator.IsInTransition(0));
-            Assert.AreEqual(0, animator.GetNextAnimatorStateInfo(0).nameHash);
-            Assert.IsTrue(default(AnimatorStateInfo).IsName(null));
-            Assert.IsTrue(default(AnimatorStateInfo).IsTag(""));
-            Assert.IsTrue(default(AnimatorTransitionInfo).IsName(null));
+            Assert.AreEqual(0, animator.GetNextAnimatorStateInfo(0).statePathHash);
+            Assert.IsTrue(default(AnimatorStateInfo).MatchesName(null));
+            Assert.IsTrue(default(AnimatorStateInfo).MatchesTag(""));
+            Assert.IsTrue(default(AnimatorTransitionInfo).MatchesName(null));
         }
 
         // The transition's record and each state's clips with their weights:
@@ -363,7 +363,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(1.0f, straight[0].weight);
             Assert.IsNotNull(straight[0].clip);
             CollectionAssert.IsEmpty(animator.GetNextAnimationClipState(0), "no next state outside a transition");
-            Assert.AreEqual(0, animator.GetAnimatorTransitionInfo(0).nameHash);
+            Assert.AreEqual(0, animator.GetAnimatorTransitionInfo(0).transitionNameHash);
             Assert.AreEqual(0.0f, animator.GetAnimatorTransitionInfo(0).normalizedTime);
             float step = 0.0625f;
             for (int i = 0; i < 64 && !animator.IsInTransition(0); ++i)
@@ -453,10 +453,10 @@ namespace QortaEngine.Tests
             Assert.IsNull(default(AnimationInfo).clip);
             Assert.AreEqual(0.0f, default(AnimationInfo).weight);
             var mask = default(MatchTargetWeightMask);
-            Assert.AreEqual(Vector3.zero, mask.positionXYZWeight);
+            Assert.AreEqual(Vector3.zero, mask.positionWeights);
             Assert.AreEqual(0.0f, mask.rotationWeight);
             mask = new MatchTargetWeightMask(new Vector3(1, 2, 3), 4);
-            Assert.AreEqual(new Vector3(1, 2, 3), mask.positionXYZWeight);
+            Assert.AreEqual(new Vector3(1, 2, 3), mask.positionWeights);
             Assert.AreEqual(4.0f, mask.rotationWeight);
         }
 
@@ -507,10 +507,10 @@ namespace QortaEngine.Tests
                 { "SetIKPosition", a => a.SetIKPosition(AvatarIKGoal.LeftFoot, Vector3.zero) },
                 { "GetIKPositionWeight", a => a.GetIKPositionWeight(AvatarIKGoal.LeftFoot) },
                 { "SetIKPositionWeight", a => a.SetIKPositionWeight(AvatarIKGoal.LeftFoot, 1) },
-                { "MatchTarget", a => a.MatchTarget(Vector3.zero, Quaternion.identity, AvatarTarget.Root, default(MatchTargetWeightMask), 0) },
+                { "MatchTarget", a => a.MatchTarget(Vector3.zero, Quaternion.identity, 0, default(MatchTargetWeightMask), 0) },
                 { "InterruptMatchTarget", a => a.InterruptMatchTarget() },
                 { "isMatchingTarget", a => { bool v = a.isMatchingTarget; } },
-                { "SetTarget", a => a.SetTarget(AvatarTarget.Root, 1) },
+                { "SetTarget", a => a.SetTarget(0, 1) },
                 { "CrossFade", a => a.CrossFade("Bend", 0.1f) },
                 { "Play", a => a.Play("Bend") },
                 { "get_speed", a => { float v = a.speed; } },
@@ -547,10 +547,10 @@ namespace QortaEngine.Tests
                 { "GetStats", a => a.GetStats() },
                 { "get_applyRootMotion", a => { bool v = a.applyRootMotion; } },
                 { "set_applyRootMotion", a => a.applyRootMotion = false },
-                { "get_updateMode", a => { AnimatorUpdateMode v = a.updateMode; } },
-                { "set_updateMode", a => a.updateMode = AnimatorUpdateMode.Normal },
-                { "get_cullingMode", a => { AnimatorCullingMode v = a.cullingMode; } },
-                { "set_cullingMode", a => a.cullingMode = AnimatorCullingMode.AlwaysAnimate },
+                { "get_updateMode", a => { int v = a.updateMode; } },
+                { "set_updateMode", a => a.updateMode = 0 },
+                { "get_cullingMode", a => { int v = a.cullingMode; } },
+                { "set_cullingMode", a => a.cullingMode = 0 },
                 { "hasTransformHierarchy", a => { bool v = a.hasTransformHierarchy; } },
                 { "get_runtimeAnimatorController", a => { RuntimeAnimatorController v = a.runtimeAnimatorController; } },
                 { "set_runtimeAnimatorController", a => a.runtimeAnimatorController = null },

@@ -182,8 +182,8 @@ namespace QortaEngine.Tests
         {
             Camera camera = MakeCamera("settings");
             camera.renderingPath = RenderingPath.DeferredLighting;
-            camera.transparencySortMode = TransparencySortMode.Orthographic;
-            camera.depthTextureMode = DepthTextureMode.Depth;
+            camera.transparencySortMode = TransparentSortOrder.Orthographic;
+            camera.depthTextureMode = CameraDepthTextures.Depth;
             camera.clearStencilAfterLightingPass = true;
             camera.useOcclusionCulling = false;
             camera.layerCullSpherical = true;
@@ -191,8 +191,8 @@ namespace QortaEngine.Tests
             camera.depth = 3f;
             camera.hdr = true;
             Assert.AreEqual(RenderingPath.DeferredLighting, camera.renderingPath);
-            Assert.AreEqual(TransparencySortMode.Orthographic, camera.transparencySortMode);
-            Assert.AreEqual(DepthTextureMode.Depth, camera.depthTextureMode);
+            Assert.AreEqual(TransparentSortOrder.Orthographic, camera.transparencySortMode);
+            Assert.AreEqual(CameraDepthTextures.Depth, camera.depthTextureMode);
             Assert.IsTrue(camera.clearStencilAfterLightingPass);
             Assert.IsFalse(camera.useOcclusionCulling);
             Assert.IsTrue(camera.layerCullSpherical);

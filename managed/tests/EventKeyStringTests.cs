@@ -28,14 +28,14 @@ namespace QortaEngine.Tests
             };
             foreach (object[] c in cases)
             {
-                Event e = Event.KeyboardEvent((string)c[0]);
-                Assert.AreEqual(EventType.KeyDown, e.rawType, (string)c[0]);
+                Event e = Event.FromKeyString((string)c[0]);
+                Assert.AreEqual(GUIEventKind.KeyPress, e.rawType, (string)c[0]);
                 Assert.AreEqual((int)c[1], e.modifiers, (string)c[0]);
                 Assert.AreEqual((int)c[2], e.keyCode, (string)c[0]);
                 Assert.AreEqual((char)c[3], e.character, (string)c[0]);
             }
-            Event empty = Event.KeyboardEvent(null);
-            Assert.AreEqual(EventType.KeyDown, empty.rawType);
+            Event empty = Event.FromKeyString(null);
+            Assert.AreEqual(GUIEventKind.KeyPress, empty.rawType);
             Assert.AreEqual(0, empty.keyCode);
             Assert.AreEqual(0, empty.modifiers);
         }
@@ -50,11 +50,11 @@ namespace QortaEngine.Tests
                 foreach (string key in new[] { "xyz", "^", "$a", "12" })
                 {
                     logged.Clear();
-                    Event e = Event.KeyboardEvent(key);
+                    Event e = Event.FromKeyString(key);
                     Assert.AreEqual(0, e.keyCode, key);
                     Assert.AreEqual(1, logged.Count, key);
                 }
-                Assert.AreEqual(2, Event.KeyboardEvent("^").modifiers);
+                Assert.AreEqual(2, Event.FromKeyString("^").modifiers);
             }
             finally
             {
@@ -65,22 +65,22 @@ namespace QortaEngine.Tests
         [Test]
         public void EventsCompareAndHashByKindKeyAndPosition()
         {
-            Event a = Event.KeyboardEvent("^a"), b = Event.KeyboardEvent("^a");
+            Event a = Event.FromKeyString("^a"), b = Event.FromKeyString("^a");
             b.character = 'z';
             Assert.IsTrue(a.Equals(b));
             Assert.AreEqual(a.GetHashCode(), b.GetHashCode());
             Assert.AreEqual((97 * 37) | 2, a.GetHashCode());
-            Assert.IsFalse(a.Equals(Event.KeyboardEvent("a")));
+            Assert.IsFalse(a.Equals(Event.FromKeyString("a")));
             Assert.IsFalse(a.Equals(null));
             Assert.IsFalse(a.Equals("^a"));
             Event repaint = new Event(), other = new Event();
-            repaint.type = EventType.Repaint;
-            other.type = EventType.Repaint;
+            repaint.type = GUIEventKind.Paint;
+            other.type = GUIEventKind.Paint;
             Assert.IsFalse(repaint.Equals(other));
             Assert.IsTrue(repaint.Equals(repaint));
             Event down = new Event { mousePosition = new Vector2(3, 4) }, again = new Event { mousePosition = new Vector2(3, 4) };
-            down.type = EventType.MouseDown;
-            again.type = EventType.MouseDown;
+            down.type = GUIEventKind.PointerDown;
+            again.type = GUIEventKind.PointerDown;
             Assert.IsTrue(down.Equals(again));
             Assert.AreEqual(new Vector2(3, 4).GetHashCode() * 37, down.GetHashCode());
         }
@@ -88,16 +88,16 @@ namespace QortaEngine.Tests
         [Test]
         public void TextNamesTheKindKeyAndCharacter()
         {
-            Event brace = Event.KeyboardEvent("a");
+            Event brace = Event.FromKeyString("a");
             brace.character = '{';
             StringAssert.Contains("{", brace.ToString());
-            StringAssert.Contains("KeyDown", brace.ToString());
-            StringAssert.Contains("UpArrow", Event.KeyboardEvent("#up").ToString());
+            StringAssert.Contains("KeyPress", brace.ToString());
+            StringAssert.Contains("UpArrow", Event.FromKeyString("#up").ToString());
             Event repaint = new Event();
-            repaint.type = EventType.Repaint;
-            Assert.AreEqual("Repaint", repaint.ToString());
+            repaint.type = GUIEventKind.Paint;
+            Assert.AreEqual("Paint", repaint.ToString());
             Event command = new Event { commandName = "Copy" };
-            command.type = EventType.ExecuteCommand;
+            command.type = GUIEventKind.CommandRun;
             StringAssert.Contains("\"Copy\"", command.ToString());
         }
     }

@@ -20,9 +20,9 @@ namespace QortaEngine.Tests
         public void TextFieldsKeepTheEnginesWidthsAndColourBytes()
         {
             GUIText text = (GUIText)holder.AddComponent("GUIText");
-            text.alignment = (TextAlignment)70000;
+            text.alignment = (TextLineAlignment)70000;
             Assert.AreEqual(4464, (int)text.alignment, "the low 16 bits");
-            text.anchor = (TextAnchor)0xFFFF;
+            text.anchor = (TextAnchorPoint)0xFFFF;
             Assert.AreEqual(-1, (int)text.anchor, "sign-extended");
             text.color = new Color(-0.5f, 0.5f, 1.5f, 1f);
             Assert.AreEqual(new Color(0f, 128f / 255f, 1f, 1f), text.color);

@@ -21,10 +21,10 @@ namespace QortaEngine.Tests
         {
             probe.failure = null;
             Rect seen = new Rect();
-            InRepaint(() => { GUILayout.Button("x", GUILayout.ExactWidth(30f)); seen = GUILayoutUtility.LastReservedRect(); }, () =>
+            InRepaint(() => { GUILayoutControls.ButtonFromText("x", GUILayoutControls.ExactWidth(30f)); seen = GUILayoutUtility.LastReservedRect(); }, () =>
             {
-                if (Event.current.type != EventType.Repaint)
-                    GUILayout.Button("x", GUILayout.ExactWidth(30f));
+                if (Event.current.type != GUIEventKind.Paint)
+                    GUILayoutControls.ButtonFromText("x", GUILayoutControls.ExactWidth(30f));
             });
             Assert.IsNull(probe.failure, after);
             Assert.Greater(seen.width, 0f, after);
@@ -37,22 +37,22 @@ namespace QortaEngine.Tests
             {
                 new { name = "a group fewer on repaint", body = (Action)(() =>
                 {
-                    if (Event.current.type == EventType.Layout)
-                        GUILayout.BeginVertical();
-                    GUILayout.Label("a");
-                    if (Event.current.type == EventType.Layout)
-                        GUILayout.EndVertical();
+                    if (Event.current.type == GUIEventKind.LayoutPass)
+                        GUILayoutControls.BeginVertical();
+                    GUILayoutControls.LabelFromText("a");
+                    if (Event.current.type == GUIEventKind.LayoutPass)
+                        GUILayoutControls.EndVertical();
                 }) },
-                new { name = "an end without a begin", body = (Action)(() => { GUILayout.Label("a"); GUILayout.EndVertical(); }) },
-                new { name = "two ends for one begin", body = (Action)(() => { GUILayout.BeginHorizontal(); GUILayout.EndHorizontal(); GUILayout.EndHorizontal(); }) },
-                new { name = "a begin never ended", body = (Action)(() => { GUILayout.BeginHorizontal(); GUILayout.Label("a"); }) },
-                new { name = "an area never ended", body = (Action)(() => { GUILayout.BeginArea(new Rect(0f, 0f, 50f, 50f)); GUILayout.Label("a"); }) },
-                new { name = "an end of area without one", body = (Action)(() => GUILayout.EndArea()) },
+                new { name = "an end without a begin", body = (Action)(() => { GUILayoutControls.LabelFromText("a"); GUILayoutControls.EndVertical(); }) },
+                new { name = "two ends for one begin", body = (Action)(() => { GUILayoutControls.BeginHorizontal(); GUILayoutControls.EndHorizontal(); GUILayoutControls.EndHorizontal(); }) },
+                new { name = "a begin never ended", body = (Action)(() => { GUILayoutControls.BeginHorizontal(); GUILayoutControls.LabelFromText("a"); }) },
+                new { name = "an area never ended", body = (Action)(() => { GUILayoutControls.BeginArea(new Rect(0f, 0f, 50f, 50f)); GUILayoutControls.LabelFromText("a"); }) },
+                new { name = "an end of area without one", body = (Action)(() => GUILayoutControls.EndArea()) },
                 new { name = "three controls, then none", body = (Action)(() =>
                 {
-                    if (Event.current.type == EventType.Layout)
+                    if (Event.current.type == GUIEventKind.LayoutPass)
                         for (int i = 0; i < 3; ++i)
-                            GUILayout.Button("b");
+                            GUILayoutControls.ButtonFromText("b");
                 }) },
             };
             foreach (var c in cases)
@@ -77,14 +77,14 @@ namespace QortaEngine.Tests
             {
                 for (int i = 0; i < depth; ++i)
                 {
-                    if (i % 2 == 0) GUILayout.BeginVertical(); else GUILayout.BeginHorizontal();
+                    if (i % 2 == 0) GUILayoutControls.BeginVertical(); else GUILayoutControls.BeginHorizontal();
                 }
-                GUILayout.Button("deep", GUILayout.ExactWidth(30f), GUILayout.ExactHeight(10f));
-                if (Event.current.type == EventType.Repaint)
+                GUILayoutControls.ButtonFromText("deep", GUILayoutControls.ExactWidth(30f), GUILayoutControls.ExactHeight(10f));
+                if (Event.current.type == GUIEventKind.Paint)
                     inner = GUILayoutUtility.LastReservedRect();
                 for (int i = depth - 1; i >= 0; --i)
                 {
-                    if (i % 2 == 0) GUILayout.EndVertical(); else GUILayout.EndHorizontal();
+                    if (i % 2 == 0) GUILayoutControls.EndVertical(); else GUILayoutControls.EndHorizontal();
                 }
             };
             probe.body = nest;
@@ -100,31 +100,31 @@ namespace QortaEngine.Tests
         {
             GUILayoutHint[][] hostile =
             {
-                new[] { GUILayout.ExactWidth(float.NaN) },
-                new[] { GUILayout.ExactHeight(float.NaN) },
-                new[] { GUILayout.ExactWidth(-50f), GUILayout.ExactHeight(-20f) },
-                new[] { GUILayout.LeastWidth(float.PositiveInfinity) },
-                new[] { GUILayout.MostWidth(float.NegativeInfinity), GUILayout.MostHeight(float.NaN) },
-                new[] { GUILayout.LeastWidth(100f), GUILayout.MostWidth(-100f) },
+                new[] { GUILayoutControls.ExactWidth(float.NaN) },
+                new[] { GUILayoutControls.ExactHeight(float.NaN) },
+                new[] { GUILayoutControls.ExactWidth(-50f), GUILayoutControls.ExactHeight(-20f) },
+                new[] { GUILayoutControls.LeastWidth(float.PositiveInfinity) },
+                new[] { GUILayoutControls.MostWidth(float.NegativeInfinity), GUILayoutControls.MostHeight(float.NaN) },
+                new[] { GUILayoutControls.LeastWidth(100f), GUILayoutControls.MostWidth(-100f) },
             };
             foreach (GUILayoutHint[] hints in hostile)
             {
                 Rect after = new Rect();
                 InRepaint(() =>
                 {
-                    GUILayout.BeginVertical();
-                    GUILayout.Button("bad", hints);
-                    GUILayout.Button("next");
+                    GUILayoutControls.BeginVertical();
+                    GUILayoutControls.ButtonFromText("bad", hints);
+                    GUILayoutControls.ButtonFromText("next");
                     after = GUILayoutUtility.LastReservedRect();
-                    GUILayout.EndVertical();
+                    GUILayoutControls.EndVertical();
                 }, () =>
                 {
-                    if (Event.current.type == EventType.Repaint)
+                    if (Event.current.type == GUIEventKind.Paint)
                         return;
-                    GUILayout.BeginVertical();
-                    GUILayout.Button("bad", hints);
-                    GUILayout.Button("next");
-                    GUILayout.EndVertical();
+                    GUILayoutControls.BeginVertical();
+                    GUILayoutControls.ButtonFromText("bad", hints);
+                    GUILayoutControls.ButtonFromText("next");
+                    GUILayoutControls.EndVertical();
                 });
                 Assert.IsNull(probe.failure, hints[0].kind + " " + hints[0].value);
                 Assert.IsTrue(Finite(after), hints[0].kind + " " + hints[0].value + ": " + after);
@@ -137,9 +137,9 @@ namespace QortaEngine.Tests
             Rect window = new Rect(10f, 10f, 100f, 80f);
             var cases = new[]
             {
-                new { name = "closed after the layout event", shown = (Func<EventType, bool>)(t => t == EventType.Layout) },
-                new { name = "opened after the layout event", shown = (Func<EventType, bool>)(t => t != EventType.Layout) },
-                new { name = "closes itself in its function", shown = (Func<EventType, bool>)(t => true) },
+                new { name = "closed after the layout event", shown = (Func<GUIEventKind, bool>)(t => t == GUIEventKind.LayoutPass) },
+                new { name = "opened after the layout event", shown = (Func<GUIEventKind, bool>)(t => t != GUIEventKind.LayoutPass) },
+                new { name = "closes itself in its function", shown = (Func<GUIEventKind, bool>)(t => true) },
             };
             foreach (var c in cases)
             {
@@ -150,12 +150,12 @@ namespace QortaEngine.Tests
                 {
                     if (!open || !c.shown(Event.current.type))
                         return;
-                    window = GUILayout.Window(9, window, id =>
+                    window = GUILayoutControls.Window(9, window, id =>
                     {
-                        GUILayout.Button("in");
-                        if (selfClosing && Event.current.type == EventType.Layout)
+                        GUILayoutControls.ButtonFromText("in");
+                        if (selfClosing && Event.current.type == GUIEventKind.LayoutPass)
                             open = false;
-                        GUILayout.Button("in too");
+                        GUILayoutControls.ButtonFromText("in too");
                     }, "w");
                 };
                 for (int frame = 0; frame < 3; ++frame)

@@ -43,13 +43,13 @@ namespace QortaEngine.Tests
         {
             var cases = new[]
             {
-                new { hints = new[] { GUILayout.LeastWidth(100f), GUILayout.MostWidth(50f) }, style = Style(), least = 50f, most = 50f, grow = 0 },
-                new { hints = new[] { GUILayout.MostWidth(50f), GUILayout.LeastWidth(100f) }, style = Style(), least = 100f, most = 100f, grow = 0 },
-                new { hints = new[] { GUILayout.GrowWidth(false) }, style = Style(stretch: true), least = 0f, most = 0f, grow = 0 },
-                new { hints = new[] { GUILayout.GrowWidth(true) }, style = Style(), least = 0f, most = 0f, grow = 1 },
+                new { hints = new[] { GUILayoutControls.LeastWidth(100f), GUILayoutControls.MostWidth(50f) }, style = Style(), least = 50f, most = 50f, grow = 0 },
+                new { hints = new[] { GUILayoutControls.MostWidth(50f), GUILayoutControls.LeastWidth(100f) }, style = Style(), least = 100f, most = 100f, grow = 0 },
+                new { hints = new[] { GUILayoutControls.GrowWidth(false) }, style = Style(stretch: true), least = 0f, most = 0f, grow = 0 },
+                new { hints = new[] { GUILayoutControls.GrowWidth(true) }, style = Style(), least = 0f, most = 0f, grow = 1 },
                 new { hints = new GUILayoutHint[0], style = Style(stretch: true), least = 0f, most = 0f, grow = 1 },
                 new { hints = new GUILayoutHint[0], style = Style(stretch: true, fixedWidth: 30f), least = 0f, most = 0f, grow = 0 },
-                new { hints = new[] { GUILayout.ExactWidth(40f) }, style = Style(stretch: true), least = 40f, most = 40f, grow = 0 },
+                new { hints = new[] { GUILayoutControls.ExactWidth(40f) }, style = Style(stretch: true), least = 40f, most = 40f, grow = 0 },
             };
             foreach (var c in cases)
             {
@@ -60,7 +60,7 @@ namespace QortaEngine.Tests
                 Assert.AreEqual(c.grow, item.growWidth, name);
             }
             var wrong = new GUILayoutItem(0f, 0f, 0f, 0f, Style(), null);
-            Assert.Throws<InvalidCastException>(() => wrong.ApplyHints(new[] { GUILayout.ExactHeight(5f), new GUILayoutHint(GUILayoutHintKind.ExactWidth, 3.0) }));
+            Assert.Throws<InvalidCastException>(() => wrong.ApplyHints(new[] { GUILayoutControls.ExactHeight(5f), new GUILayoutHint(GUILayoutHintKind.ExactWidth, 3.0) }));
             Assert.AreEqual(5f, wrong.leastHeight, "the hints before the bad one stay applied");
         }
 
@@ -76,7 +76,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(60f, grid.leastWidth);
             Assert.AreEqual(30f, grid.leastHeight);
 
-            var none = new GUILayoutGridItem(five, 0, cells, new[] { GUILayout.ExactWidth(70f) });
+            var none = new GUILayoutGridItem(five, 0, cells, new[] { GUILayoutControls.ExactWidth(70f) });
             Assert.AreEqual(70f, none.leastWidth, "no columns: the hints' sizes");
             Assert.AreEqual(0f, none.leastHeight);
 
@@ -95,14 +95,14 @@ namespace QortaEngine.Tests
         {
             foreach (float ratio in new[] { 0f, float.NaN, float.PositiveInfinity, float.NegativeInfinity })
             {
-                var item = new GUILayoutAspectItem(ratio, new[] { GUILayout.LeastHeight(20f), GUILayout.MostHeight(40f) });
+                var item = new GUILayoutAspectItem(ratio, new[] { GUILayoutControls.LeastHeight(20f), GUILayoutControls.MostHeight(40f) });
                 var column = Group(true, GUIStyle.none, item);
                 Lay(column, 100f, 100f);
                 Assert.AreEqual(20f, item.leastHeight, "ratio " + ratio);
                 Assert.AreEqual(40f, item.mostHeight, "ratio " + ratio);
                 Assert.IsFalse(float.IsNaN(column.leastHeight) || float.IsInfinity(column.mostHeight), "ratio " + ratio);
             }
-            var square = new GUILayoutAspectItem(2f, new[] { GUILayout.ExactWidth(60f) });
+            var square = new GUILayoutAspectItem(2f, new[] { GUILayoutControls.ExactWidth(60f) });
             Lay(Group(true, GUIStyle.none, square), 100f, 100f);
             Assert.AreEqual(30f, square.placedRect.height);
         }
@@ -164,7 +164,7 @@ namespace QortaEngine.Tests
 
             GUILayoutItem stretching = Button(Style());
             stretching.growWidth = 1;
-            var capped = new GUILayoutItemGroup(GUIStyle.none, new[] { GUILayout.MostWidth(100f) });
+            var capped = new GUILayoutItemGroup(GUIStyle.none, new[] { GUILayoutControls.MostWidth(100f) });
             capped.Append(stretching);
             capped.MeasureWidth();
             Assert.AreEqual(0, capped.growWidth);
@@ -246,7 +246,7 @@ namespace QortaEngine.Tests
         Rect RepaintRect(Action draw)
         {
             Rect seen = new Rect();
-            InRepaint(() => { draw(); seen = GUILayoutUtility.LastReservedRect(); }, () => { UseSkin(); if (Event.current.type != EventType.Repaint) draw(); });
+            InRepaint(() => { draw(); seen = GUILayoutUtility.LastReservedRect(); }, () => { UseSkin(); if (Event.current.type != GUIEventKind.Paint) draw(); });
             return seen;
         }
 
@@ -290,17 +290,17 @@ namespace QortaEngine.Tests
                 Rect seen = new Rect();
                 RepaintRect(() =>
                 {
-                    GUILayout.BeginHorizontal();
-                    GUILayout.Button("a", hints);
-                    GUILayout.Button("b");
-                    if (Event.current.type == EventType.Repaint)
+                    GUILayoutControls.BeginHorizontal();
+                    GUILayoutControls.ButtonFromText("a", hints);
+                    GUILayoutControls.ButtonFromText("b");
+                    if (Event.current.type == GUIEventKind.Paint)
                         seen = GUILayoutUtility.LastReservedRect();
-                    GUILayout.EndHorizontal();
+                    GUILayoutControls.EndHorizontal();
                 });
                 return seen;
             };
             Assert.AreEqual(new Rect(40f, 0f, 40f, 20f), second(new GUILayoutHint[0]));
-            Assert.AreEqual(new Rect(100f, 0f, 40f, 20f), second(new[] { GUILayout.ExactWidth(100f) }));
+            Assert.AreEqual(new Rect(100f, 0f, 40f, 20f), second(new[] { GUILayoutControls.ExactWidth(100f) }));
             Assert.AreEqual(new Rect(40f, 0f, 40f, 20f), second(new GUILayoutHint[0]), "a reused item drops the last frame's hint");
 
             skin.button.margin.left = 7;
@@ -318,28 +318,28 @@ namespace QortaEngine.Tests
         {
             probe.body = () =>
             {
-                GUILayout.Label("a");
-                if (Event.current.type == EventType.Repaint)
-                    GUILayout.Label("b");
+                GUILayoutControls.LabelFromText("a");
+                if (Event.current.type == GUIEventKind.Paint)
+                    GUILayoutControls.LabelFromText("b");
             };
             Assert.Throws<ArgumentException>(Frame);
             probe.failure = null;
             probe.body = () =>
             {
-                GUILayout.Label("a");
-                if (Event.current.type == EventType.Layout)
-                    GUILayout.Label("b");
+                GUILayoutControls.LabelFromText("a");
+                if (Event.current.type == GUIEventKind.LayoutPass)
+                    GUILayoutControls.LabelFromText("b");
             };
             Frame();
             probe.body = () =>
             {
-                if (Event.current.type == EventType.Layout)
-                    GUILayout.Label("a");
+                if (Event.current.type == GUIEventKind.LayoutPass)
+                    GUILayoutControls.LabelFromText("a");
                 else
-                    GUILayout.BeginHorizontal();
+                    GUILayoutControls.BeginHorizontal();
             };
             var mismatch = Assert.Throws<ArgumentException>(Frame);
-            StringAssert.Contains("Repaint", mismatch.Message);
+            StringAssert.Contains("Paint", mismatch.Message);
             probe.failure = null;
             probe.body = null;
         }
@@ -352,20 +352,20 @@ namespace QortaEngine.Tests
             InRepaint(() => { }, () =>
             {
                 UseSkin();
-                GUILayout.BeginArea(new Rect(10f, 20f, 300f, 200f));
+                GUILayoutControls.BeginArea(new Rect(10f, 20f, 300f, 200f));
                 area = GUILayoutUtility.CurrentGroup.placedRect;
-                GUILayout.Button("wide", GUILayout.ExactWidth(500f), GUILayout.ExactHeight(400f));
-                GUILayout.BeginHorizontal();
-                GUILayout.FlexibleSpace();
-                GUILayout.Button("mid");
+                GUILayoutControls.ButtonFromText("wide", GUILayoutControls.ExactWidth(500f), GUILayoutControls.ExactHeight(400f));
+                GUILayoutControls.BeginHorizontal();
+                GUILayoutControls.FlexibleSpace();
+                GUILayoutControls.ButtonFromText("mid");
                 centred = GUILayoutUtility.LastReservedRect();
-                GUILayout.FlexibleSpace();
-                GUILayout.Space(10f);
+                GUILayoutControls.FlexibleSpace();
+                GUILayoutControls.Space(10f);
                 across = GUILayoutUtility.LastReservedRect();
-                GUILayout.EndHorizontal();
-                GUILayout.Space(10f);
+                GUILayoutControls.EndHorizontal();
+                GUILayoutControls.Space(10f);
                 down = GUILayoutUtility.LastReservedRect();
-                GUILayout.EndArea();
+                GUILayoutControls.EndArea();
             });
             Assert.AreEqual(new Rect(10f, 20f, 300f, 200f), area);
             Assert.AreEqual(new Rect(125f, 400f, 40f, 20f), centred, "between two flexible spaces");
@@ -386,7 +386,7 @@ namespace QortaEngine.Tests
             };
             foreach (var c in cases)
             {
-                Rect rect = RepaintRect(() => GUILayout.Toolbar(0, c.texts));
+                Rect rect = RepaintRect(() => GUILayoutControls.Toolbar(0, c.texts));
                 Assert.AreEqual(c.width, rect.width, c.texts.Length + " texts");
             }
         }
@@ -395,7 +395,7 @@ namespace QortaEngine.Tests
         public void APasswordFieldReservesWithTheSkinsTextField()
         {
             GUIStyle big = Fixed("big", 150f, 50f);
-            Rect rect = RepaintRect(() => GUILayout.PasswordField("secret", '*', big));
+            Rect rect = RepaintRect(() => GUILayoutControls.PasswordField("secret", '*', big));
             Assert.AreEqual(70f, rect.width);
             Assert.AreEqual(20f, rect.height);
         }
@@ -406,19 +406,19 @@ namespace QortaEngine.Tests
             bool same = false;
             InRepaint(() =>
             {
-                GUILayout.BeginArea(new Rect(0f, 0f, 50f, 50f));
+                GUILayoutControls.BeginArea(new Rect(0f, 0f, 50f, 50f));
                 object open = GUILayoutUtility.CurrentGroup;
                 Event.current.Use();
-                GUILayout.EndArea();
+                GUILayoutControls.EndArea();
                 same = ReferenceEquals(open, GUILayoutUtility.CurrentGroup);
                 GUI.EndGroup();
             }, () =>
             {
                 UseSkin();
-                if (Event.current.type == EventType.Layout)
+                if (Event.current.type == GUIEventKind.LayoutPass)
                 {
-                    GUILayout.BeginArea(new Rect(0f, 0f, 50f, 50f));
-                    GUILayout.EndArea();
+                    GUILayoutControls.BeginArea(new Rect(0f, 0f, 50f, 50f));
+                    GUILayoutControls.EndArea();
                 }
             });
             Assert.IsTrue(same);
@@ -434,11 +434,11 @@ namespace QortaEngine.Tests
             probe.body = () =>
             {
                 UseSkin();
-                window = GUILayout.Window(5, window, id =>
+                window = GUILayoutControls.Window(5, window, id =>
                 {
                     ++calls;
-                    GUILayout.Button("in");
-                    if (Event.current.type == EventType.Repaint)
+                    GUILayoutControls.ButtonFromText("in");
+                    if (Event.current.type == GUIEventKind.Paint)
                     {
                         button = GUILayoutUtility.LastReservedRect();
                         top = GUILayoutUtility.CurrentGroup.placedRect;
@@ -462,13 +462,13 @@ namespace QortaEngine.Tests
                 UseSkin();
                 skin.verticalScrollbar = bar;
                 skin.horizontalScrollbar = bar;
-                GUILayout.BeginArea(new Rect(0f, 0f, 200f, 300f));
-                GUILayout.BeginScrollView(Vector2.zero);
-                GUILayout.Button("tall", GUILayout.ExactWidth(50f), GUILayout.ExactHeight(500f));
-                if (Event.current.type == EventType.Repaint)
+                GUILayoutControls.BeginArea(new Rect(0f, 0f, 200f, 300f));
+                GUILayoutControls.BeginScrollView(Vector2.zero);
+                GUILayoutControls.ButtonFromText("tall", GUILayoutControls.ExactWidth(50f), GUILayoutControls.ExactHeight(500f));
+                if (Event.current.type == GUIEventKind.Paint)
                     view = GUI.GetTopScrollView().viewRect;
-                GUILayout.EndScrollView();
-                GUILayout.EndArea();
+                GUILayoutControls.EndScrollView();
+                GUILayoutControls.EndArea();
             });
             Assert.AreEqual(500f, view.height);
             Assert.AreEqual(184f, view.width);
@@ -493,21 +493,21 @@ namespace QortaEngine.Tests
         public void EveryLaidOutFormKeepsItsFamilysLineMode()
         {
             GUIStyle style = new GUIStyle();
-            GUILayoutHint[] size = { GUILayout.ExactWidth(100f), GUILayout.ExactHeight(30f) };
+            GUILayoutHint[] size = { GUILayoutControls.ExactWidth(100f), GUILayoutControls.ExactHeight(30f) };
             var cases = new[]
             {
-                new { draw = (Action)(() => GUILayout.TextField("t", size)), multiline = false },
-                new { draw = (Action)(() => GUILayout.TextField("t", 5, style, size)), multiline = false },
-                new { draw = (Action)(() => GUILayout.TextArea("t", size)), multiline = true },
-                new { draw = (Action)(() => GUILayout.TextArea("t", 5, style, size)), multiline = true },
+                new { draw = (Action)(() => GUILayoutControls.TextField("t", size)), multiline = false },
+                new { draw = (Action)(() => GUILayoutControls.TextField("t", 5, style, size)), multiline = false },
+                new { draw = (Action)(() => GUILayoutControls.TextArea("t", size)), multiline = true },
+                new { draw = (Action)(() => GUILayoutControls.TextArea("t", 5, style, size)), multiline = true },
             };
             foreach (var c in cases)
             {
                 probe.body = () =>
                 {
-                    GUILayout.BeginArea(new Rect(0f, 0f, 100f, 30f));
+                    GUILayoutControls.BeginArea(new Rect(0f, 0f, 100f, 30f));
                     c.draw();
-                    GUILayout.EndArea();
+                    GUILayoutControls.EndArea();
                 };
                 Touch(10f, 10f, 0);
                 Touch(10f, 10f, 3);

@@ -11,7 +11,7 @@ namespace QortaEngine.Tests
 {
     public class GuiProbe : MonoBehaviour
     {
-        public List<EventType> seen = new List<EventType>();
+        public List<GUIEventKind> seen = new List<GUIEventKind>();
         public Action body;
         public Exception failure;
 
@@ -72,7 +72,7 @@ namespace QortaEngine.Tests
             {
                 if (prelude != null)
                     prelude();
-                if (Event.current.type != EventType.Repaint)
+                if (Event.current.type != GUIEventKind.Paint)
                     return;
                 ran = true;
                 body();

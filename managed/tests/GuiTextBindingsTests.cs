@@ -676,7 +676,7 @@ namespace QortaEngine.Tests
         public void AFreshEventIsIgnoredWithoutCommand()
         {
             Event e = new Event();
-            Assert.AreEqual(EventType.Ignore, e.rawType);
+            Assert.AreEqual(GUIEventKind.Ignored, e.rawType);
             Assert.AreEqual("", e.commandName);
             Assert.AreEqual(Vector2.zero, e.mousePosition);
         }
@@ -702,18 +702,18 @@ namespace QortaEngine.Tests
             e.commandName = null;
             Assert.AreEqual("", e.commandName);
             e.Use();
-            Assert.AreEqual(EventType.Used, e.rawType);
+            Assert.AreEqual(GUIEventKind.Consumed, e.rawType);
         }
 
         [Test]
         public void ACopyOwnsItsCommandName()
         {
             Event e = new Event { commandName = "Paste" };
-            e.type = EventType.KeyDown;
+            e.type = GUIEventKind.KeyPress;
             Event copy = new Event(e);
             e.commandName = "Cut";
             Assert.AreEqual("Paste", copy.commandName);
-            Assert.AreEqual(EventType.KeyDown, copy.rawType);
+            Assert.AreEqual(GUIEventKind.KeyPress, copy.rawType);
             Assert.Throws<ArgumentException>(() => new Event(null));
         }
 
@@ -722,10 +722,10 @@ namespace QortaEngine.Tests
         {
             DrainQueue();
             Event e = new Event { commandName = "Keep" };
-            e.type = EventType.Repaint;
+            e.type = GUIEventKind.Paint;
             Assert.AreEqual(0, Event.GetEventCount());
             Assert.IsFalse(Event.PopEvent(e));
-            Assert.AreEqual(EventType.Repaint, e.rawType);
+            Assert.AreEqual(GUIEventKind.Paint, e.rawType);
             Assert.AreEqual("Keep", e.commandName);
         }
 
@@ -743,13 +743,13 @@ namespace QortaEngine.Tests
             TestEngine.FeedTouch(3, 42f, 48f, 2.0, 1);
             TestEngine.AdvanceTouches();
             int count = Event.GetEventCount();
-            var types = new List<EventType>();
+            var types = new List<GUIEventKind>();
             Event e = new Event();
             while (Event.PopEvent(e))
                 types.Add(e.rawType);
             Assert.AreEqual(count, types.Count);
-            var pressDragRelease = types.FindAll(t => t == EventType.MouseDown || t == EventType.MouseDrag || t == EventType.MouseUp);
-            Assert.AreEqual(new[] { EventType.MouseDown, EventType.MouseDrag, EventType.MouseUp }, pressDragRelease.GetRange(0, 3).ToArray(),
+            var pressDragRelease = types.FindAll(t => t == GUIEventKind.PointerDown || t == GUIEventKind.PointerDrag || t == GUIEventKind.PointerUp);
+            Assert.AreEqual(new[] { GUIEventKind.PointerDown, GUIEventKind.PointerDrag, GUIEventKind.PointerUp }, pressDragRelease.GetRange(0, 3).ToArray(),
                 string.Join(",", types.ConvertAll(t => t.ToString()).ToArray()));
 
             TestEngine.FeedTouch(0, 10f, 10f, 3.0, 1);

@@ -93,7 +93,7 @@ namespace QortaEngine.Tests
         public void OnlyEngineEventRecordsCanBeBorrowed()
         {
             Event owned = new Event();
-            owned.type = EventType.KeyDown;
+            owned.type = GUIEventKind.KeyPress;
             IntPtr address = (IntPtr)typeof(Event).GetField("m_Ptr", kAny).GetValue(owned);
             Event borrower = new Event();
             IntPtr before = (IntPtr)typeof(Event).GetField("m_Ptr", kAny).GetValue(borrower);
@@ -107,7 +107,7 @@ namespace QortaEngine.Tests
             Event view = new Event();
             IntPtr viewOwn = (IntPtr)typeof(Event).GetField("m_Ptr", kAny).GetValue(view);
             CallOn(typeof(Event), view, "InitPtr", address);
-            Assert.AreEqual(EventType.KeyDown, view.rawType);
+            Assert.AreEqual(GUIEventKind.KeyPress, view.rawType);
             // Put the view's own record back so its finalizer frees what it made.
             typeof(Event).GetField("m_Ptr", kAny).SetValue(view, viewOwn);
         }
@@ -116,14 +116,14 @@ namespace QortaEngine.Tests
         public void TypesAsControlsSeeThem()
         {
             Event e = new Event();
-            e.type = EventType.Repaint;
+            e.type = GUIEventKind.Paint;
             Call(typeof(GUI), "set_enabled", false);
-            Assert.AreEqual(EventType.Repaint, CallOn(typeof(Event), e, "get_type"));
-            e.type = EventType.MouseDown;
-            Assert.AreEqual(EventType.Ignore, CallOn(typeof(Event), e, "get_type"));
-            Assert.AreEqual(EventType.Ignore, CallOn(typeof(Event), e, "GetTypeForControl", 3));
+            Assert.AreEqual(GUIEventKind.Paint, CallOn(typeof(Event), e, "get_type"));
+            e.type = GUIEventKind.PointerDown;
+            Assert.AreEqual(GUIEventKind.Ignored, CallOn(typeof(Event), e, "get_type"));
+            Assert.AreEqual(GUIEventKind.Ignored, CallOn(typeof(Event), e, "GetTypeForControl", 3));
             e.Use();
-            Assert.AreEqual(EventType.Used, CallOn(typeof(Event), e, "get_type"));
+            Assert.AreEqual(GUIEventKind.Consumed, CallOn(typeof(Event), e, "get_type"));
             Call(typeof(GUI), "set_enabled", true);
         }
 

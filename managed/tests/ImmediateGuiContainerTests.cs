@@ -84,11 +84,11 @@ namespace QortaEngine.Tests
             {
                 GUI.skin = skin;
                 Event wheelEvent = null;
-                if (wheel && Event.current.type == EventType.Repaint)
+                if (wheel && Event.current.type == GUIEventKind.Paint)
                 {
                     wheel = false;
                     wheelEvent = new Event();
-                    wheelEvent.type = EventType.ScrollWheel;
+                    wheelEvent.type = GUIEventKind.WheelScroll;
                     wheelEvent.mousePosition = new Vector2(50f, 50f);
                     wheelEvent.delta = new Vector2(0f, 3f);
                     Event.current = wheelEvent;
@@ -97,7 +97,7 @@ namespace QortaEngine.Tests
                 GUI.EndScrollView();
                 if (wheelEvent != null)
                 {
-                    Assert.AreEqual(EventType.Used, wheelEvent.type);
+                    Assert.AreEqual(GUIEventKind.Consumed, wheelEvent.type);
                     Event.current = null;
                 }
             };
@@ -116,12 +116,12 @@ namespace QortaEngine.Tests
         [Test]
         public void AScrollViewTakesTheSameIDsInLayoutAsLater()
         {
-            var after = new Dictionary<EventType, int>();
-            var before = new Dictionary<EventType, int>();
+            var after = new Dictionary<GUIEventKind, int>();
+            var before = new Dictionary<GUIEventKind, int>();
             probe.body = () =>
             {
                 GUI.skin = skin;
-                EventType type = Event.current.type;
+                GUIEventKind type = Event.current.type;
                 before[type] = GUIUtility.GetControlID(GUIFocusMode.Unfocusable);
                 GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 50f, 50f));
                 GUI.EndScrollView();
@@ -129,8 +129,8 @@ namespace QortaEngine.Tests
             };
             Frame();
             probe.body = null;
-            Assert.AreEqual(after[EventType.Layout] - before[EventType.Layout], after[EventType.Repaint] - before[EventType.Repaint]);
-            Assert.AreEqual(8, after[EventType.Layout] - before[EventType.Layout]);
+            Assert.AreEqual(after[GUIEventKind.LayoutPass] - before[GUIEventKind.LayoutPass], after[GUIEventKind.Paint] - before[GUIEventKind.Paint]);
+            Assert.AreEqual(8, after[GUIEventKind.LayoutPass] - before[GUIEventKind.LayoutPass]);
         }
 
         [Test]
@@ -276,7 +276,7 @@ namespace QortaEngine.Tests
 
             public void Body()
             {
-                if (before != null && Event.current.type == EventType.Layout)
+                if (before != null && Event.current.type == GUIEventKind.LayoutPass)
                 {
                     before();
                     before = null;
@@ -289,10 +289,10 @@ namespace QortaEngine.Tests
             {
                 switch (Event.current.type)
                 {
-                    case EventType.MouseDown: presses.Add(id); GUIUtility.hotControl = 500 + id; break;
-                    case EventType.MouseDrag: drags.Add(id); break;
-                    case EventType.MouseUp: GUIUtility.hotControl = 0; break;
-                    case EventType.Repaint: painted.Add(id); break;
+                    case GUIEventKind.PointerDown: presses.Add(id); GUIUtility.hotControl = 500 + id; break;
+                    case GUIEventKind.PointerDrag: drags.Add(id); break;
+                    case GUIEventKind.PointerUp: GUIUtility.hotControl = 0; break;
+                    case GUIEventKind.Paint: painted.Add(id); break;
                 }
             }
         }

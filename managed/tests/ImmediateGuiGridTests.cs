@@ -83,7 +83,7 @@ namespace QortaEngine.Tests
             bool changedOnRelease = false;
             probe.body = () =>
             {
-                bool release = Event.current.type == EventType.MouseUp;
+                bool release = Event.current.type == GUIEventKind.PointerUp;
                 GUI.changed = false;
                 int now = GUI.Toolbar(new Rect(0f, 0f, 100f, 20f), selected, new[] { "a", "b" }, style);
                 if (release && GUI.changed)

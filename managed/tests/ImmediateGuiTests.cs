@@ -48,22 +48,22 @@ namespace QortaEngine.Tests
         public void ARepeatButtonHoldsWhilePressedInsideAndAReleaseOutsideIsNoClick()
         {
             Rect rect = new Rect(0f, 0f, 50f, 50f);
-            var results = new List<KeyValuePair<EventType, bool>>();
+            var results = new List<KeyValuePair<GUIEventKind, bool>>();
             var where = new List<string>();
             probe.body = () =>
             {
-                EventType type = Event.current.type;
+                GUIEventKind type = Event.current.type;
                 bool held = GUI.RepeatButton(rect, "hold");
-                results.Add(new KeyValuePair<EventType, bool>(type, held));
+                results.Add(new KeyValuePair<GUIEventKind, bool>(type, held));
                 where.Add(type + "@" + Event.current.mousePosition);
             };
             Touch(10f, 10f, 0);
-            Assert.Contains(new KeyValuePair<EventType, bool>(EventType.MouseDown, false), results);
-            Assert.Contains(new KeyValuePair<EventType, bool>(EventType.Repaint, true), results, string.Join(" ", where.ToArray()));
+            Assert.Contains(new KeyValuePair<GUIEventKind, bool>(GUIEventKind.PointerDown, false), results);
+            Assert.Contains(new KeyValuePair<GUIEventKind, bool>(GUIEventKind.Paint, true), results, string.Join(" ", where.ToArray()));
             results.Clear();
             Touch(100f, 100f, 1);
             Touch(100f, 100f, 3);
-            Assert.Contains(new KeyValuePair<EventType, bool>(EventType.MouseUp, false), results, string.Join(" ", where.ToArray()) + " h=" + Screen.height);
+            Assert.Contains(new KeyValuePair<GUIEventKind, bool>(GUIEventKind.PointerUp, false), results, string.Join(" ", where.ToArray()) + " h=" + Screen.height);
             Assert.IsFalse(results.Exists(r => r.Value), "a release outside is no click");
             Assert.AreEqual(0, GUIUtility.hotControl);
             probe.body = null;
@@ -223,7 +223,7 @@ namespace QortaEngine.Tests
             Assert.AreSame(other, Event.current);
             Event.current = null;
             Assert.AreSame(master, Event.current);
-            Assert.AreEqual(EventType.Ignore, new Event().rawType);
+            Assert.AreEqual(GUIEventKind.Ignored, new Event().rawType);
         }
 
         [Test]
@@ -253,12 +253,12 @@ namespace QortaEngine.Tests
                 e.modifiers = 0x7f & ~b.bit;
                 Assert.IsFalse(b.read(e), "without bit " + b.bit);
             }
-            e.type = EventType.MouseDrag;
+            e.type = GUIEventKind.PointerDrag;
             Assert.IsTrue(e.isMouse);
             e.Use();
-            Assert.AreEqual(EventType.Used, e.type);
+            Assert.AreEqual(GUIEventKind.Consumed, e.type);
             Assert.IsFalse(e.isMouse);
-            e.type = EventType.KeyUp;
+            e.type = GUIEventKind.KeyRelease;
             Assert.IsTrue(e.isKey);
             e.mouseRay = new Ray(Vector3.zero, Vector3.axisX);
             Assert.AreEqual(Vector3.axisY, e.mouseRay.origin);
@@ -278,10 +278,10 @@ namespace QortaEngine.Tests
         {
             Borrowing(address);
             Event reused = new Event();
-            reused.type = EventType.KeyUp;
+            reused.type = GUIEventKind.KeyRelease;
             MethodInfo borrow = typeof(Event).GetMethod("Borrow", kAny);
             borrow.Invoke(reused, new object[] { address });
-            Assert.AreEqual(EventType.KeyDown, reused.rawType);
+            Assert.AreEqual(GUIEventKind.KeyPress, reused.rawType);
             Assert.Throws<TargetInvocationException>(() => borrow.Invoke(reused, new object[] { new IntPtr(0x1234) }));
             Assert.AreEqual(address, RecordOf(reused));
         }
@@ -290,14 +290,14 @@ namespace QortaEngine.Tests
         public void WrappersNeverFreeTheRecordTheyBorrow()
         {
             Event owner = new Event();
-            owner.type = EventType.KeyDown;
+            owner.type = GUIEventKind.KeyPress;
             MakeWrappers(RecordOf(owner), owner);
             GC.Collect();
             GC.WaitForPendingFinalizers();
             GC.Collect();
             GC.WaitForPendingFinalizers();
             // Under the address sanitizer a freed record fails here.
-            Assert.AreEqual(EventType.KeyDown, owner.rawType);
+            Assert.AreEqual(GUIEventKind.KeyPress, owner.rawType);
             owner.keyCode = 3;
             Assert.AreEqual(3, owner.keyCode);
         }
@@ -348,7 +348,7 @@ namespace QortaEngine.Tests
             int downs = 0, drained = 0;
             probe.body = () =>
             {
-                if (Event.current.type != EventType.MouseDown)
+                if (Event.current.type != GUIEventKind.PointerDown)
                     return;
                 ++downs;
                 Event.current.Use();

@@ -140,7 +140,7 @@ namespace QortaEngine.Tests
             {
                 GUI.changed = false;
                 text = GUI.TextField(new Rect(0f, 0f, 100f, 30f), text, 5);
-                if (Event.current.type == EventType.Repaint)
+                if (Event.current.type == GUIEventKind.Paint)
                     changes.Add(GUI.changed);
             };
             Tap(10f, 10f);

@@ -113,7 +113,7 @@ namespace QortaEngine.Tests
             Network.minimumAllocatableViewIDs = 200;
             Assert.AreEqual(200, Network.minimumAllocatableViewIDs);
             Network.minimumAllocatableViewIDs = 100;
-            Assert.AreEqual(NetworkPeerType.Disconnected, Network.peerType);
+            Assert.AreEqual(SessionRole.Disconnected, Network.peerType);
         }
 
         [Test]
@@ -121,10 +121,10 @@ namespace QortaEngine.Tests
         {
             Assert.AreEqual(NetworkConnectionError.NoError, Network.InitializeServer(4, 0, false));
             NetworkView view = NewView("target", typeof(RpcRecorder));
-            view.RPC("Ints", RPCMode.All, 7);
-            view.RPC("Everything", RPCMode.All, true, 3, 0.5f, new string('x', 4095), new Vector3(1, 2, 3),
+            view.RPC("Ints", RPCSendMode.All, 7);
+            view.RPC("Everything", RPCSendMode.All, true, 3, 0.5f, new string('x', 4095), new Vector3(1, 2, 3),
                      new Quaternion(0, 0, 0, 1), new byte[5], new Vector3[] { Vector3.zero, new Vector3(0, 0, 9) });
-            view.RPC("Text", RPCMode.All, new string('y', 4096));
+            view.RPC("Text", RPCSendMode.All, new string('y', 4096));
             Assert.AreEqual(new[] { "target Ints 7 0", "target True 3 0.5 4095 2 1 5 9", "Text 4095" }, RpcRecorder.calls.ToArray());
             Assert.AreEqual(1, errors.Count);
             StringAssert.Contains("may not be larger than 4096 UTF8 characters", errors[0]);
@@ -135,12 +135,12 @@ namespace QortaEngine.Tests
         {
             Assert.AreEqual(NetworkConnectionError.NoError, Network.InitializeServer(4, 0, false));
             NetworkView view = NewView("target", typeof(RpcRecorder));
-            view.RPC("Ints", RPCMode.All, 1, 2);
-            view.RPC("Twice", RPCMode.All, 1, 2, 3);
-            view.RPC("Ints", RPCMode.All, "text");
-            view.RPC("Ints", RPCMode.All, new object[] { null });
-            view.RPC("NotAnRpc", RPCMode.All, 1);
-            view.RPC("Missing", RPCMode.All, 1);
+            view.RPC("Ints", RPCSendMode.All, 1, 2);
+            view.RPC("Twice", RPCSendMode.All, 1, 2, 3);
+            view.RPC("Ints", RPCSendMode.All, "text");
+            view.RPC("Ints", RPCSendMode.All, new object[] { null });
+            view.RPC("NotAnRpc", RPCSendMode.All, 1);
+            view.RPC("Missing", RPCSendMode.All, 1);
             Assert.AreEqual(0, RpcRecorder.calls.Count);
             Assert.AreEqual(6, errors.Count);
             StringAssert.Contains("parameter 1 didn't match the RPC declaration", errors[0]);
@@ -156,9 +156,9 @@ namespace QortaEngine.Tests
         {
             Assert.AreEqual(NetworkConnectionError.NoError, Network.InitializeServer(4, 0, false));
             NetworkView view = NewView("pair", typeof(RpcRecorder), typeof(RpcSecond));
-            view.RPC("Twice", RPCMode.All, 1);
+            view.RPC("Twice", RPCSendMode.All, 1);
             view.GetComponent<RpcRecorder>().throwFirst = true;
-            view.RPC("Twice", RPCMode.All, 2);
+            view.RPC("Twice", RPCSendMode.All, 2);
             Assert.AreEqual(new[] { "pair Twice 1", "second Twice 2" }, RpcRecorder.calls.ToArray());
         }
 
@@ -187,9 +187,9 @@ namespace QortaEngine.Tests
             Assert.AreEqual(NetworkConnectionError.NoError, Network.InitializeServer(4, 0, false));
             NetworkView view = NewView("buffered", typeof(RpcRecorder));
             view.group = 1;
-            view.RPC("Ints", RPCMode.AllBuffered, 1);
+            view.RPC("Ints", RPCSendMode.AllBuffered, 1);
             view.group = 2;
-            view.RPC("Ints", RPCMode.AllBuffered, 2);
+            view.RPC("Ints", RPCSendMode.AllBuffered, 2);
             List<string> removed = new List<string>();
             Application.RegisterLogCallback((message, stack, type) =>
             {
@@ -211,7 +211,7 @@ namespace QortaEngine.Tests
         public void NoCallWithoutASession()
         {
             NetworkView view = NewView("alone", typeof(RpcRecorder));
-            view.RPC("Ints", RPCMode.All, 1);
+            view.RPC("Ints", RPCSendMode.All, 1);
             Assert.AreEqual(0, RpcRecorder.calls.Count);
             Assert.AreEqual(new[] { "Can't send RPC function since no connection was started." }, errors.ToArray());
         }

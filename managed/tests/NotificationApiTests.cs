@@ -233,14 +233,14 @@ namespace QortaEngine.Tests
         {
             LocalNotification notification = new LocalNotification();
             Assert.IsNull(notification.timeZone);
-            Assert.AreEqual(CalendarIdentifier.GregorianCalendar, notification.repeatCalendar, "unset: the current calendar");
+            Assert.AreEqual(CalendarKind.GregorianCalendar, notification.repeatCalendar, "unset: the current calendar");
             notification.timeZone = "Europe/Paris";
-            notification.repeatCalendar = CalendarIdentifier.HebrewCalendar;
+            notification.repeatCalendar = CalendarKind.HebrewCalendar;
             Assert.AreEqual("Europe/Paris", notification.timeZone);
-            Assert.AreEqual(CalendarIdentifier.HebrewCalendar, notification.repeatCalendar);
+            Assert.AreEqual(CalendarKind.HebrewCalendar, notification.repeatCalendar);
             Assert.AreEqual("hebrew|Europe/Paris", NotificationTestCalls.StoredCalendarAndZone(notification));
-            notification.repeatCalendar = (CalendarIdentifier)11;
-            Assert.AreEqual(CalendarIdentifier.HebrewCalendar, notification.repeatCalendar, "11 is past the table");
+            notification.repeatCalendar = (CalendarKind)11;
+            Assert.AreEqual(CalendarKind.HebrewCalendar, notification.repeatCalendar, "11 is past the table");
             foreach (string unknown in new[] { "No/Such_Zone", "../../../etc/passwd", "Europe", "", "UTC\0/../../etc/passwd" })
             {
                 notification.timeZone = "UTC";
@@ -250,8 +250,8 @@ namespace QortaEngine.Tests
             notification.timeZone = "UTC";
             notification.timeZone = null;
             Assert.IsNull(notification.timeZone);
-            notification.repeatInterval = CalendarUnit.Day | CalendarUnit.Week;
-            Assert.AreEqual(CalendarUnit.Day | CalendarUnit.Week, notification.repeatInterval);
+            notification.repeatInterval = CalendarRepeatUnit.Day | CalendarRepeatUnit.Week;
+            Assert.AreEqual(CalendarRepeatUnit.Day | CalendarRepeatUnit.Week, notification.repeatInterval);
             Assert.AreEqual("UILocalNotificationDefaultSoundName", LocalNotification.defaultSoundName);
         }
 
@@ -259,12 +259,12 @@ namespace QortaEngine.Tests
         public void TheTokenIsNullFromARegistrationUntilTheAnswer()
         {
             Assert.IsNull(NotificationServices.deviceToken);
-            NotificationServices.RegisterForRemoteNotificationTypes(RemoteNotificationType.Alert);
+            NotificationServices.RegisterForRemoteNotificationTypes(RemoteNotificationKinds.Alert);
             Assert.IsNull(NotificationServices.deviceToken);
             Assert.IsNull(NotificationServices.registrationError);
             NotificationTestCalls.AnswerRemoteRegistration(new byte[] { 1, 2, 3 });
             CollectionAssert.AreEqual(new byte[] { 1, 2, 3 }, NotificationServices.deviceToken);
-            NotificationServices.RegisterForRemoteNotificationTypes(RemoteNotificationType.Alert);
+            NotificationServices.RegisterForRemoteNotificationTypes(RemoteNotificationKinds.Alert);
             Assert.IsNull(NotificationServices.deviceToken);
         }
 
@@ -278,8 +278,8 @@ namespace QortaEngine.Tests
             NotificationTestCalls.UseIOS8Registrations(ios8);
             List<string> heard = new List<string>();
             Application.RegisterLogCallback((message, stack, type) => heard.Add(message));
-            NotificationServices.RegisterForRemoteNotificationTypes((RemoteNotificationType)remote);
-            NotificationServices.RegisterForLocalNotificationTypes((LocalNotificationType)local);
+            NotificationServices.RegisterForRemoteNotificationTypes((RemoteNotificationKinds)remote);
+            NotificationServices.RegisterForLocalNotificationTypes((LocalNotificationKinds)local);
             Assert.AreEqual(warns, heard.Exists(m => m.StartsWith("Warning: NotificationServices.RegisterForLocalNotificationTypes()")));
         }
     }

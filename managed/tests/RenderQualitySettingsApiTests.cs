@@ -29,7 +29,7 @@ namespace QortaEngine.Tests
             }
             QualitySettings.IncreaseLevel();
             Assert.AreEqual(3, QualitySettings.GetQualityLevel());
-            QualitySettings.currentLevel = QualityLevel.Fastest;
+            QualitySettings.currentLevel = QualityTier.Fastest;
             QualitySettings.DecreaseLevel(true);
             Assert.AreEqual(0, QualitySettings.GetQualityLevel(), "below the first stays first");
         }

@@ -50,13 +50,13 @@ namespace QortaEngine.Tests
         public void ConstructorSetsTheDescriptionAndTheSRGBFlag()
         {
             var cases = new[] {
-                new { linear = false, readWrite = RenderTextureReadWrite.Default, sRGB = false },
-                new { linear = true, readWrite = RenderTextureReadWrite.Default, sRGB = true },
-                new { linear = false, readWrite = RenderTextureReadWrite.Linear, sRGB = false },
-                new { linear = true, readWrite = RenderTextureReadWrite.Linear, sRGB = false },
+                new { linear = false, readWrite = RenderTextureColorConversion.Default, sRGB = false },
+                new { linear = true, readWrite = RenderTextureColorConversion.Default, sRGB = true },
+                new { linear = false, readWrite = RenderTextureColorConversion.Linear, sRGB = false },
+                new { linear = true, readWrite = RenderTextureColorConversion.Linear, sRGB = false },
                 // The texture keeps the flag only in the linear colour space.
-                new { linear = false, readWrite = RenderTextureReadWrite.sRGB, sRGB = false },
-                new { linear = true, readWrite = RenderTextureReadWrite.sRGB, sRGB = true },
+                new { linear = false, readWrite = RenderTextureColorConversion.sRGB, sRGB = false },
+                new { linear = true, readWrite = RenderTextureColorConversion.sRGB, sRGB = true },
             };
             foreach (var c in cases)
             {
@@ -112,11 +112,11 @@ namespace QortaEngine.Tests
                 { "size", () => RenderTexture.GetTemporary(24, 20) },
                 { "depth", () => RenderTexture.GetTemporary(24, 20, 0) },
                 { "format", () => RenderTexture.GetTemporary(24, 20, 0, RenderTextureFormat.Default) },
-                { "read-write", () => RenderTexture.GetTemporary(24, 20, 0, RenderTextureFormat.Default, RenderTextureReadWrite.Default) },
+                { "read-write", () => RenderTexture.GetTemporary(24, 20, 0, RenderTextureFormat.Default, RenderTextureColorConversion.Default) },
             };
             foreach (var form in shortForms)
             {
-                RenderTexture full = RenderTexture.GetTemporary(24, 20, 0, RenderTextureFormat.Default, RenderTextureReadWrite.Default, 1);
+                RenderTexture full = RenderTexture.GetTemporary(24, 20, 0, RenderTextureFormat.Default, RenderTextureColorConversion.Default, 1);
                 RenderTexture.ReleaseTemporary(full);
                 RenderTexture shorter = form.Value();
                 Assert.AreSame(full, shorter, form.Key + ": the pool hands the same texture to the same description");

@@ -119,12 +119,12 @@ namespace QortaEngine.Tests
         public void TheTimeWrapsByTheClipsWrapModeAndUnboundCurvesAreLeftOut()
         {
             var cases = new[] {
-                new { mode = WrapMode.Default, time = 3.5f, x = 8f },
-                new { mode = WrapMode.Loop, time = 3.5f, x = 6f },
-                new { mode = WrapMode.PingPong, time = 3.5f, x = 2f },
-                new { mode = WrapMode.Loop, time = 2.5f, x = 2f },
-                new { mode = WrapMode.PingPong, time = 2.5f, x = 6f },
-                new { mode = WrapMode.ClampForever, time = -1f, x = 0f },
+                new { mode = TimeWrap.Default, time = 3.5f, x = 8f },
+                new { mode = TimeWrap.Loop, time = 3.5f, x = 6f },
+                new { mode = TimeWrap.PingPong, time = 3.5f, x = 2f },
+                new { mode = TimeWrap.Loop, time = 2.5f, x = 2f },
+                new { mode = TimeWrap.PingPong, time = 2.5f, x = 6f },
+                new { mode = TimeWrap.ClampForever, time = -1f, x = 0f },
             };
             foreach (var c in cases)
             {

@@ -141,15 +141,15 @@ namespace QortaEngine.Tests
             {
                 if (c.accepted)
                 {
-                    LightmapSettings.lightmapsMode = (LightmapsMode)c.value;
+                    LightmapSettings.lightmapsMode = (LightmapLayout)c.value;
                     Assert.AreEqual(c.value, (int)LightmapSettings.lightmapsMode);
                     continue;
                 }
-                ArgumentException raised = Assert.Throws<ArgumentException>(() => LightmapSettings.lightmapsMode = (LightmapsMode)c.value);
+                ArgumentException raised = Assert.Throws<ArgumentException>(() => LightmapSettings.lightmapsMode = (LightmapLayout)c.value);
                 Assert.AreEqual("Invalid value for lightmapsmode", raised.Message);
             }
-            ColorSpace baked = LightmapSettings.bakedColorSpace;
-            LightmapSettings.bakedColorSpace = baked == ColorSpace.Linear ? ColorSpace.Gamma : ColorSpace.Linear;
+            ColorSpaceKind baked = LightmapSettings.bakedColorSpace;
+            LightmapSettings.bakedColorSpace = baked == ColorSpaceKind.Linear ? ColorSpaceKind.Gamma : ColorSpaceKind.Linear;
             Assert.AreEqual(baked, LightmapSettings.bakedColorSpace, "the baked colour space is read-only");
         }
 

@@ -177,9 +177,9 @@ namespace QortaEngine.Tests
         {
             TouchScreenKeyboard.Open("abc");
             Assert.AreEqual("0 1000 [] 1", SensorTestCalls.LastKeyboardRequest());
-            TouchScreenKeyboard.Open("abc", TouchScreenKeyboardType.URL, false, true, true);
+            TouchScreenKeyboard.Open("abc", KeyboardLayoutKind.URL, false, true, true);
             Assert.AreEqual("3 0110 [] 2", SensorTestCalls.LastKeyboardRequest());
-            iPhoneKeyboard.Open("abc", TouchScreenKeyboardType.NumberPad, true, false, false, true, "pin");
+            iPhoneKeyboard.Open("abc", KeyboardLayoutKind.NumberPad, true, false, false, true, "pin");
             Assert.AreEqual("4 1001 [pin] 3", SensorTestCalls.LastKeyboardRequest());
             iPhoneKeyboard.Open("abc");
             Assert.AreEqual("0 1000 [] 4", SensorTestCalls.LastKeyboardRequest());
@@ -189,7 +189,7 @@ namespace QortaEngine.Tests
         [Test]
         public void AKeyboardReportsTheShellsStateUntilItIsDestroyed()
         {
-            TouchScreenKeyboard keyboard = TouchScreenKeyboard.Open("hello", TouchScreenKeyboardType.Default, true, false, false, false, "name");
+            TouchScreenKeyboard keyboard = TouchScreenKeyboard.Open("hello", KeyboardLayoutKind.Default, true, false, false, false, "name");
             Assert.AreEqual("hello", keyboard.text);
             Assert.IsTrue(keyboard.active);
             keyboard.text = "world";
@@ -212,7 +212,7 @@ namespace QortaEngine.Tests
         [Test]
         public void MovieColoursBecomeBytesAndEveryRequestAnswersTrue()
         {
-            Assert.IsTrue(Handheld.PlayFullScreenMovie("intro.mp4", new Color(2f, -1f, 0.5f, 1f), FullScreenMovieControlMode.CancelOnInput, FullScreenMovieScalingMode.Fill));
+            Assert.IsTrue(Handheld.PlayFullScreenMovie("intro.mp4", new Color(2f, -1f, 0.5f, 1f), MovieControls.CancelOnInput, MovieScaling.Fill));
             Assert.AreEqual("intro.mp4 255 0 128 255 2 3", SensorTestCalls.LastMovieRequest());
             Assert.IsTrue(Handheld.PlayFullScreenMovie("intro.mp4"));
             Assert.AreEqual("intro.mp4 0 0 0 255 0 1", SensorTestCalls.LastMovieRequest());

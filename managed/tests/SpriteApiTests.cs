@@ -67,7 +67,7 @@ namespace QortaEngine.Tests
         [Test]
         public void PackingWords()
         {
-            Sprite sprite = Sprite.Create(m_Texture, new Rect(0, 0, 32, 32), Vector2.zero, 32f, 0, SpriteMeshType.FullRect);
+            Sprite sprite = Sprite.Create(m_Texture, new Rect(0, 0, 32, 32), Vector2.zero, 32f, 0, SpriteMeshShape.FullRect);
             var cases = new[] {
                 new { word = 0u, packed = false, mode = -1, rotation = -1, rect = true },
                 new { word = 1u, packed = true, mode = 0, rotation = 0, rect = false },
@@ -107,7 +107,7 @@ namespace QortaEngine.Tests
         [Test]
         public void BorderSizesAndTextureCoordinates()
         {
-            Sprite sprite = Sprite.Create(m_Texture, new Rect(0, 0, 32, 32), Vector2.zero, 100f, 0, SpriteMeshType.FullRect, new Vector4(4, 5, 6, 7));
+            Sprite sprite = Sprite.Create(m_Texture, new Rect(0, 0, 32, 32), Vector2.zero, 100f, 0, SpriteMeshShape.FullRect, new Vector4(4, 5, 6, 7));
             Assert.AreEqual(new Vector4(4, 5, 6, 7), sprite.border);
             Assert.AreEqual(new Vector2(10, 12), DataUtility.GetMinSize(sprite));
             AssertNear(new Vector4(0, 0, 0.5f, 1f), DataUtility.GetOuterUV(sprite));

@@ -240,7 +240,7 @@ namespace QortaEngine.Tests
             Handheld.Vibrate();
             iPhoneUtils.Vibrate();
             Assert.AreEqual(vibrations + 2, DeviceTestCalls.VibrationCount());
-            Handheld.SetActivityIndicatorStyle(iOSActivityIndicatorStyle.Gray);
+            Handheld.SetActivityIndicatorStyle(ActivityIndicatorLook.Gray);
             Handheld.StartActivityIndicator();
             Handheld.StopActivityIndicator();
             Handheld.ClearShaderCache();
@@ -260,9 +260,9 @@ namespace QortaEngine.Tests
                     Assert.AreEqual(deep, Handheld.use32BitDisplayBuffer);
                     Assert.AreEqual(deep, DeviceTestCalls.ShellUses32BitDisplayBuffer());
                 }
-                var styles = new[] { iOSActivityIndicatorStyle.DontShow, iOSActivityIndicatorStyle.Gray,
-                                     iOSActivityIndicatorStyle.WhiteLarge, (iOSActivityIndicatorStyle)7 };
-                foreach (iOSActivityIndicatorStyle style in styles)
+                var styles = new[] { ActivityIndicatorLook.DontShow, ActivityIndicatorLook.Gray,
+                                     ActivityIndicatorLook.WhiteLarge, (ActivityIndicatorLook)7 };
+                foreach (ActivityIndicatorLook style in styles)
                 {
                     Handheld.SetActivityIndicatorStyle(style);
                     Assert.AreEqual((int)style, Handheld.GetActivityIndicatorStyle(), style.ToString());

@@ -73,15 +73,15 @@ namespace QortaEngine.Tests
         {
             TextMesh text = m_Object.AddComponent<TextMesh>();
             text.text = "Qorta\u00e9";
-            text.alignment = (TextAlignment)70000;
-            text.anchor = TextAnchor.LowerRight;
+            text.alignment = (TextLineAlignment)70000;
+            text.anchor = TextAnchorPoint.LowerRight;
             text.characterSize = 0.25f;
             text.fontSize = 17;
             text.fontStyle = TypefaceStyle.Italic;
             text.richText = false;
             Assert.AreEqual("Qorta\u00e9", text.text);
             Assert.AreEqual(4464, (int)text.alignment, "70000 cut to 16 bits");
-            Assert.AreEqual(TextAnchor.LowerRight, text.anchor);
+            Assert.AreEqual(TextAnchorPoint.LowerRight, text.anchor);
             Assert.AreEqual(0.25f, text.characterSize);
             Assert.AreEqual(17, text.fontSize);
             Assert.AreEqual(TypefaceStyle.Italic, text.fontStyle);

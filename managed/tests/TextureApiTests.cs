@@ -277,17 +277,17 @@ namespace QortaEngine.Tests
         {
             Cubemap cubemap = Made(new Cubemap(4, TextureFormat.RGBA32, false));
             Assert.AreEqual(TextureFormat.RGBA32, cubemap.format);
-            cubemap.SetPixel(CubemapFace.NegativeY, 1, 1, Color.red);
-            Assert.AreEqual(Color.red, cubemap.GetPixel(CubemapFace.NegativeY, 1, 1));
-            Assert.AreNotEqual(Color.red, cubemap.GetPixel(CubemapFace.PositiveY, 1, 1));
+            cubemap.SetPixel(CubeFace.NegativeY, 1, 1, Color.red);
+            Assert.AreEqual(Color.red, cubemap.GetPixel(CubeFace.NegativeY, 1, 1));
+            Assert.AreNotEqual(Color.red, cubemap.GetPixel(CubeFace.PositiveY, 1, 1));
             var blue = new Color[16];
             for (int i = 0; i < blue.Length; ++i)
                 blue[i] = Color.blue;
-            cubemap.SetPixels(blue, CubemapFace.PositiveZ);
+            cubemap.SetPixels(blue, CubeFace.PositiveZ);
             cubemap.Apply();
-            CollectionAssert.AreEqual(blue, cubemap.GetPixels(CubemapFace.PositiveZ));
+            CollectionAssert.AreEqual(blue, cubemap.GetPixels(CubeFace.PositiveZ));
             cubemap.Apply(false, true);
-            Assert.Throws<QortaException>(() => cubemap.GetPixels(CubemapFace.PositiveZ));
+            Assert.Throws<QortaException>(() => cubemap.GetPixels(CubeFace.PositiveZ));
         }
 
         [Test]
@@ -310,12 +310,12 @@ namespace QortaEngine.Tests
         public void SamplerSettingsRoundTrip()
         {
             Texture2D texture = Made(new Texture2D(8, 8));
-            texture.filterMode = FilterMode.Point;
-            texture.wrapMode = TextureWrapMode.Clamp;
+            texture.filterMode = TextureFilter.Point;
+            texture.wrapMode = TextureWrap.Clamp;
             texture.anisoLevel = 4;
             texture.mipMapBias = -0.5f;
-            Assert.AreEqual(FilterMode.Point, texture.filterMode);
-            Assert.AreEqual(TextureWrapMode.Clamp, texture.wrapMode);
+            Assert.AreEqual(TextureFilter.Point, texture.filterMode);
+            Assert.AreEqual(TextureWrap.Clamp, texture.wrapMode);
             Assert.AreEqual(4, texture.anisoLevel);
             Assert.AreEqual(-0.5f, texture.mipMapBias);
             Texture2D none = null;

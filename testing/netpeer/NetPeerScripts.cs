@@ -102,7 +102,7 @@ namespace NetPeer
                 PeerScript script = (PeerScript)gameObject.AddComponent(typeof(PeerScript));
                 view = (NetworkView)gameObject.AddComponent(typeof(NetworkView));
                 view.observed = script;
-                view.stateSynchronization = NetworkStateSynchronization.ReliableDeltaCompressed;
+                view.stateSynchronization = StateSyncMode.ReliableDelta;
                 view.enabled = false;
                 view.enabled = true;
                 view.viewID = SceneID(1);
@@ -110,11 +110,11 @@ namespace NetPeer
                 break;
             }
             case "rpc":
-                view.RPC(parts[1], (RPCMode)int.Parse(parts[2]), int.Parse(parts[3]));
+                view.RPC(parts[1], (RPCSendMode)int.Parse(parts[2]), int.Parse(parts[3]));
                 PeerScript.Print("{\"event\":\"sent\"}");
                 break;
             case "kinds":
-                view.RPC("Kinds", RPCMode.Others, true, 42, 0.25f, "hi", new Vector3(1, 2, 3), new Quaternion(0, 0, 0, 1),
+                view.RPC("Kinds", RPCSendMode.Others, true, 42, 0.25f, "hi", new Vector3(1, 2, 3), new Quaternion(0, 0, 0, 1),
                          new byte[] { 1, 2, 3, 4, 5 }, new Vector3[] { Vector3.zero, new Vector3(7, 0, 0) });
                 PeerScript.Print("{\"event\":\"sent\"}");
                 break;
@@ -130,7 +130,7 @@ namespace NetPeer
             case "prefab":
                 prefab = new GameObject("prefab");
                 prefab.AddComponent(typeof(InstantiatedScript));
-                ((NetworkView)prefab.AddComponent(typeof(NetworkView))).stateSynchronization = NetworkStateSynchronization.Off;
+                ((NetworkView)prefab.AddComponent(typeof(NetworkView))).stateSynchronization = StateSyncMode.Off;
                 PeerScript.Print("{\"event\":\"prefab\"}");
                 break;
             case "instantiate":

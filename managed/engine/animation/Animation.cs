@@ -26,7 +26,7 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public extern WrapMode wrapMode
+        public extern TimeWrap wrapMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -44,7 +44,7 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public extern AnimationCullingType cullingType
+        public extern AnimationCulling cullingType
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -73,20 +73,20 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Sample(Animation self);
 
-        public bool Play() { return PlayDefaultAnimation(PlayMode.StopSameLayer); }
-        public bool Play(PlayMode mode) { return PlayDefaultAnimation(mode); }
-        public bool Play(AnimationPlayMode mode) { return PlayDefaultAnimation((PlayMode)mode); }
+        public bool Play() { return PlayDefaultAnimation(AnimationStopScope.StopSameLayer); }
+        public bool Play(AnimationStopScope mode) { return PlayDefaultAnimation(mode); }
+        public bool Play(AnimationPlayKind mode) { return PlayDefaultAnimation((AnimationStopScope)mode); }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern bool PlayDefaultAnimation(PlayMode mode);
-        public bool Play(string animation) { return Play(animation, PlayMode.StopSameLayer); }
-        public bool Play(string animation, AnimationPlayMode mode) { return Play(animation, (PlayMode)mode); }
+        extern bool PlayDefaultAnimation(AnimationStopScope mode);
+        public bool Play(string animation) { return Play(animation, AnimationStopScope.StopSameLayer); }
+        public bool Play(string animation, AnimationPlayKind mode) { return Play(animation, (AnimationStopScope)mode); }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern bool Play(string animation, PlayMode mode);
+        public extern bool Play(string animation, AnimationStopScope mode);
 
-        public void CrossFade(string animation) { CrossFade(animation, kDefaultFadeLength, PlayMode.StopSameLayer); }
-        public void CrossFade(string animation, float fadeLength) { CrossFade(animation, fadeLength, PlayMode.StopSameLayer); }
+        public void CrossFade(string animation) { CrossFade(animation, kDefaultFadeLength, AnimationStopScope.StopSameLayer); }
+        public void CrossFade(string animation, float fadeLength) { CrossFade(animation, fadeLength, AnimationStopScope.StopSameLayer); }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void CrossFade(string animation, float fadeLength, PlayMode mode);
+        public extern void CrossFade(string animation, float fadeLength, AnimationStopScope mode);
 
         public void Blend(string animation) { Blend(animation, 1.0f, kDefaultFadeLength); }
         public void Blend(string animation, float targetWeight) { Blend(animation, targetWeight, kDefaultFadeLength); }
@@ -95,23 +95,23 @@ namespace QortaEngine
 
         public AnimationState CrossFadeQueued(string animation)
         {
-            return CrossFadeQueued(animation, kDefaultFadeLength, QueueMode.CompleteOthers, PlayMode.StopSameLayer);
+            return CrossFadeQueued(animation, kDefaultFadeLength, AnimationQueueStart.CompleteOthers, AnimationStopScope.StopSameLayer);
         }
         public AnimationState CrossFadeQueued(string animation, float fadeLength)
         {
-            return CrossFadeQueued(animation, fadeLength, QueueMode.CompleteOthers, PlayMode.StopSameLayer);
+            return CrossFadeQueued(animation, fadeLength, AnimationQueueStart.CompleteOthers, AnimationStopScope.StopSameLayer);
         }
-        public AnimationState CrossFadeQueued(string animation, float fadeLength, QueueMode queue)
+        public AnimationState CrossFadeQueued(string animation, float fadeLength, AnimationQueueStart queue)
         {
-            return CrossFadeQueued(animation, fadeLength, queue, PlayMode.StopSameLayer);
+            return CrossFadeQueued(animation, fadeLength, queue, AnimationStopScope.StopSameLayer);
         }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern AnimationState CrossFadeQueued(string animation, float fadeLength, QueueMode queue, PlayMode mode);
+        public extern AnimationState CrossFadeQueued(string animation, float fadeLength, AnimationQueueStart queue, AnimationStopScope mode);
 
-        public AnimationState PlayQueued(string animation) { return PlayQueued(animation, QueueMode.CompleteOthers, PlayMode.StopSameLayer); }
-        public AnimationState PlayQueued(string animation, QueueMode queue) { return PlayQueued(animation, queue, PlayMode.StopSameLayer); }
+        public AnimationState PlayQueued(string animation) { return PlayQueued(animation, AnimationQueueStart.CompleteOthers, AnimationStopScope.StopSameLayer); }
+        public AnimationState PlayQueued(string animation, AnimationQueueStart queue) { return PlayQueued(animation, queue, AnimationStopScope.StopSameLayer); }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern AnimationState PlayQueued(string animation, QueueMode queue, PlayMode mode);
+        public extern AnimationState PlayQueued(string animation, AnimationQueueStart queue, AnimationStopScope mode);
 
         // The whole clip: from the smallest to the largest frame number.
         public void AddClip(AnimationClip clip, string newName) { AddClip(clip, newName, int.MinValue, int.MaxValue); }

@@ -34,7 +34,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_ClearCurves(AnimationClip self);
 
-        public extern WrapMode wrapMode
+        public extern TimeWrap wrapMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

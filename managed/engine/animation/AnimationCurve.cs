@@ -53,13 +53,13 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SmoothTangents(int index, float weight);
 
-        public extern WrapMode preWrapMode
+        public extern TimeWrap preWrapMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public extern WrapMode postWrapMode
+        public extern TimeWrap postWrapMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

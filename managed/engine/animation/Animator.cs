@@ -128,13 +128,13 @@ namespace QortaEngine
 
         // --- target matching
 
-        public void MatchTarget(Vector3 matchPosition, Quaternion matchRotation, AvatarTarget targetBodyPart,
+        public void MatchTarget(Vector3 matchPosition, Quaternion matchRotation, int targetBodyPart,
                                 MatchTargetWeightMask weightMask, float startNormalizedTime, float targetNormalizedTime)
         {
-            INTERNAL_CALL_MatchTarget(this, ref matchPosition, ref matchRotation, (int)targetBodyPart, ref weightMask,
+            INTERNAL_CALL_MatchTarget(this, ref matchPosition, ref matchRotation, targetBodyPart, ref weightMask,
                                       startNormalizedTime, targetNormalizedTime);
         }
-        public void MatchTarget(Vector3 matchPosition, Quaternion matchRotation, AvatarTarget targetBodyPart,
+        public void MatchTarget(Vector3 matchPosition, Quaternion matchRotation, int targetBodyPart,
                                 MatchTargetWeightMask weightMask, float startNormalizedTime)
         {
             MatchTarget(matchPosition, matchRotation, targetBodyPart, weightMask, startNormalizedTime, 1.0f);
@@ -147,7 +147,7 @@ namespace QortaEngine
         public void InterruptMatchTarget() { InterruptMatchTarget(true); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void InterruptMatchTarget(bool completeMatch);
         public extern bool isMatchingTarget { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public void SetTarget(AvatarTarget targetIndex, float targetNormalizedTime) { SetTarget(this, (int)targetIndex, targetNormalizedTime); }
+        public void SetTarget(int targetBodyPart, float targetNormalizedTime) { SetTarget(this, targetBodyPart, targetNormalizedTime); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetTarget(Animator self, int targetIndex, float targetNormalizedTime);
         public extern Vector3 targetPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Quaternion targetRotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -257,25 +257,25 @@ namespace QortaEngine
         }
 
         // The update mode as ints: 0 normal, 1 with the physics, 2 unscaled time.
-        public AnimatorUpdateMode updateMode
+        public int updateMode
         {
-            get { return (AnimatorUpdateMode)get_updateMode(this); }
-            set { set_updateMode(this, (int)value); }
+            get { return get_updateMode(this); }
+            set { set_updateMode(this, value); }
         }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int get_updateMode(Animator self);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_updateMode(Animator self, int mode);
 
         // True exactly for update mode 1; false writes mode 0, whatever it was.
-        public bool animatePhysics
+        public bool physicsUpdate
         {
             get { return get_updateMode(this) == 1; }
             set { set_updateMode(this, value ? 1 : 0); }
         }
 
-        public AnimatorCullingMode cullingMode
+        public int cullingMode
         {
-            get { return (AnimatorCullingMode)get_cullingMode(this); }
-            set { set_cullingMode(this, (int)value); }
+            get { return get_cullingMode(this); }
+            set { set_cullingMode(this, value); }
         }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int get_cullingMode(Animator self);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_cullingMode(Animator self, int mode);

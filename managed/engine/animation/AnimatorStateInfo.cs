@@ -15,18 +15,18 @@ namespace QortaEngine
         int m_Loop;
 
         // By the short name or the full path (layer and state).
-        public bool IsName(string name)
+        public bool MatchesName(string name)
         {
             int hash = Animator.StringToHash(name);
             return hash == m_Name || hash == m_Path;
         }
 
         // The full path's hash, not the short name's.
-        public int nameHash { get { return m_Path; } }
+        public int statePathHash { get { return m_Path; } }
         public float normalizedTime { get { return m_NormalizedTime; } }
         public float length { get { return m_Length; } }
-        public int tagHash { get { return m_Tag; } }
-        public bool IsTag(string tag) { return Animator.StringToHash(tag) == m_Tag; }
+        public int stateTagHash { get { return m_Tag; } }
+        public bool MatchesTag(string tag) { return Animator.StringToHash(tag) == m_Tag; }
         public bool loop { get { return m_Loop != 0; } }
     }
 }

@@ -10,10 +10,10 @@ namespace QortaEngine
         int m_UserName;
         float m_NormalizedTime;
 
-        public bool IsName(string name) { return Animator.StringToHash(name) == m_Name; }
-        public bool IsUserName(string name) { return Animator.StringToHash(name) == m_UserName; }
-        public int nameHash { get { return m_Name; } }
-        public int userNameHash { get { return m_UserName; } }
+        public bool MatchesName(string name) { return Animator.StringToHash(name) == m_Name; }
+        public bool MatchesUserName(string name) { return Animator.StringToHash(name) == m_UserName; }
+        public int transitionNameHash { get { return m_Name; } }
+        public int transitionUserNameHash { get { return m_UserName; } }
         public float normalizedTime { get { return m_NormalizedTime; } }
     }
 }

@@ -7,19 +7,19 @@ namespace QortaEngine
     [StructLayout(LayoutKind.Sequential)]
     public struct MatchTargetWeightMask
     {
-        Vector3 m_PositionXYZWeight;
+        Vector3 m_PositionWeights;
         float m_RotationWeight;
 
-        public MatchTargetWeightMask(Vector3 positionXYZWeight, float rotationWeight)
+        public MatchTargetWeightMask(Vector3 positionWeights, float rotationWeight)
         {
-            m_PositionXYZWeight = positionXYZWeight;
+            m_PositionWeights = positionWeights;
             m_RotationWeight = rotationWeight;
         }
 
-        public Vector3 positionXYZWeight
+        public Vector3 positionWeights
         {
-            get { return m_PositionXYZWeight; }
-            set { m_PositionXYZWeight = value; }
+            get { return m_PositionWeights; }
+            set { m_PositionWeights = value; }
         }
 
         public float rotationWeight

@@ -58,12 +58,12 @@ namespace QortaEngine
             skin.button.active.background = Background("GameSkin/button active.png");
             skin.button.active.textColor = Color.white;
             Dress(skin.label, null, 6, new RectOffset(8, 8, 4, 4));
-            skin.label.alignment = (int)TextAnchor.UpperLeft;
+            skin.label.alignment = (int)TextAnchorPoint.UpperLeft;
             skin.label.wordWrap = true;
             Dress(skin.box, Background("GameSkin/box.png"), 6, new RectOffset(8, 8, 4, 4));
             Dress(skin.window, Background("GameSkin/window.png"), 6, new RectOffset(8, 8, 20, 5));
             skin.window.border = new RectOffset(8, 8, 18, 8);
-            skin.window.alignment = (int)TextAnchor.UpperCenter;
+            skin.window.alignment = (int)TextAnchorPoint.UpperCenter;
             skin.window.contentOffset = new Vector2(0f, -18f);
             return skin;
         }
@@ -91,28 +91,28 @@ namespace QortaEngine
         {
             int mode = Application.userAuthorizationMode;
             GUI.backgroundColor = new Color(0.9f, 0.9f, 0.9f, 0.7f);
-            GUILayout.FlexibleSpace();
-            GUILayout.BeginHorizontal("box");
-            GUILayout.Label(m_Icon);
+            GUILayoutControls.FlexibleSpace();
+            GUILayoutControls.BeginHorizontal("box");
+            GUILayoutControls.LabelFromImage(m_Icon);
             if (mode == 3 || mode == 1 || mode == 2)
-                GUILayout.Label(kTexts[mode == 1 ? 0 : mode == 2 ? 1 : 2]);
+                GUILayoutControls.LabelFromText(kTexts[mode == 1 ? 0 : mode == 2 ? 1 : 2]);
             else
             {
-                GUILayout.EndHorizontal();
+                GUILayoutControls.EndHorizontal();
                 return;
             }
-            GUILayout.EndHorizontal();
+            GUILayoutControls.EndHorizontal();
             GUI.backgroundColor = Color.white;
-            GUILayout.BeginHorizontal();
-            if (GUILayout.Button(kDeny))
+            GUILayoutControls.BeginHorizontal();
+            if (GUILayoutControls.ButtonFromText(kDeny))
                 Application.ReplyToUserAuthorizationRequest(false);
-            GUILayout.Space(5f);
-            if (GUILayout.Button(kAllowAlways))
+            GUILayoutControls.Space(5f);
+            if (GUILayoutControls.ButtonFromText(kAllowAlways))
                 Application.ReplyToUserAuthorizationRequest(true, true);
-            if (GUILayout.Button(kAllow))
+            if (GUILayoutControls.ButtonFromText(kAllow))
                 Application.ReplyToUserAuthorizationRequest(true);
-            GUILayout.FlexibleSpace();
-            GUILayout.EndHorizontal();
+            GUILayoutControls.FlexibleSpace();
+            GUILayoutControls.EndHorizontal();
         }
     }
 }

@@ -8,24 +8,24 @@ using System.Runtime.InteropServices;
 
 namespace QortaEngine
 {
-    public enum EventType
+    public enum GUIEventKind
     {
-        MouseDown = 0,
-        MouseUp = 1,
-        MouseMove = 2,
-        MouseDrag = 3,
-        KeyDown = 4,
-        KeyUp = 5,
-        ScrollWheel = 6,
-        Repaint = 7,
-        Layout = 8,
-        DragUpdated = 9,
-        DragPerform = 10,
-        Ignore = 11,
-        Used = 12,
-        ValidateCommand = 13,
-        ExecuteCommand = 14,
-        DragExited = 15,
+        PointerDown = 0,
+        PointerUp = 1,
+        PointerMove = 2,
+        PointerDrag = 3,
+        KeyPress = 4,
+        KeyRelease = 5,
+        WheelScroll = 6,
+        Paint = 7,
+        LayoutPass = 8,
+        DragHover = 9,
+        DragDrop = 10,
+        Ignored = 11,
+        Consumed = 12,
+        CommandQuery = 13,
+        CommandRun = 14,
+        DragLeft = 15,
     }
 
     // The modifier bits of an event.
@@ -140,12 +140,12 @@ namespace QortaEngine
 
         public bool isKey
         {
-            get { EventType t = type; return t == EventType.KeyDown || t == EventType.KeyUp; }
+            get { GUIEventKind t = type; return t == GUIEventKind.KeyPress || t == GUIEventKind.KeyRelease; }
         }
 
         public bool isMouse
         {
-            get { EventType t = type; return t == EventType.MouseDown || t == EventType.MouseUp || t == EventType.MouseMove || t == EventType.MouseDrag; }
+            get { GUIEventKind t = type; return t == GUIEventKind.PointerDown || t == GUIEventKind.PointerUp || t == GUIEventKind.PointerMove || t == GUIEventKind.PointerDrag; }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -157,11 +157,11 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void InitCopy(Event other);
 
-        public extern EventType rawType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern GUIEventKind rawType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         // Reading goes through the GUI's filters: the type as the current GUI state
         // lets controls see it.
-        public extern EventType type
+        public extern GUIEventKind type
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -169,7 +169,7 @@ namespace QortaEngine
 
         // The type as the control sees it: Ignore when the event is not meant for it.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern EventType GetTypeForControl(int controlID);
+        public extern GUIEventKind GetTypeForControl(int controlID);
 
         // Points the event at a record of the engine's (the GUI's own event, or
         // one an Event made); any other address raises ArgumentException.

@@ -76,10 +76,10 @@ namespace QortaEngine
 
         // A key-down event for a text such as "^a", "#up" or "&%f5": the prefix
         // characters set modifiers, the rest names the key.
-        public static Event KeyboardEvent(string key)
+        public static Event FromKeyString(string key)
         {
             Event evt = new Event();
-            evt.type = EventType.KeyDown;
+            evt.type = GUIEventKind.KeyPress;
             if (string.IsNullOrEmpty(key))
                 return evt;
             int start = 0;
@@ -166,7 +166,7 @@ namespace QortaEngine
 
         public override string ToString()
         {
-            EventType kind = rawType;
+            GUIEventKind kind = rawType;
             EventModifiers mods = (EventModifiers)modifiers;
             KeyCode code = (KeyCode)keyCode;
             if (IsKeyEvent)
@@ -177,7 +177,7 @@ namespace QortaEngine
             }
             if (IsMouseEvent)
                 return string.Format("Event: {0}   Position: {1} Modifiers: {2}", kind, mousePosition, mods);
-            if (kind == EventType.ValidateCommand || kind == EventType.ExecuteCommand)
+            if (kind == GUIEventKind.CommandQuery || kind == GUIEventKind.CommandRun)
                 return string.Format("Event: {0}  \"{1}\"", kind, commandName);
             return kind.ToString();
         }

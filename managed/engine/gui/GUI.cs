@@ -170,7 +170,7 @@ namespace QortaEngine
         {
             GUIUtility.CheckOnGUI();
             int id = GUIUtility.GetControlID(s_BoxHash, GUIFocusMode.Unfocusable);
-            if (Event.current.type == EventType.Repaint)
+            if (Event.current.type == GUIEventKind.Paint)
                 style.Draw(position, content, id);
         }
 
@@ -199,20 +199,20 @@ namespace QortaEngine
             Event e = Event.current;
             switch (e.GetTypeForControl(id))
             {
-                case EventType.MouseDown:
+                case GUIEventKind.PointerDown:
                     if (position.ContainsPoint(e.mousePosition))
                     {
                         GUIUtility.hotControl = id;
                         e.Use();
                     }
                     return false;
-                case EventType.MouseUp:
+                case GUIEventKind.PointerUp:
                     if (GUIUtility.hotControl != id)
                         return false;
                     GUIUtility.hotControl = 0;
                     e.Use();
                     return position.ContainsPoint(e.mousePosition);
-                case EventType.Repaint:
+                case GUIEventKind.Paint:
                     style.Draw(position, content, id);
                     return id == GUIUtility.hotControl && position.ContainsPoint(e.mousePosition);
                 default:
@@ -248,7 +248,7 @@ namespace QortaEngine
         // Aspect 0 takes the texture's own; a mode outside the three draws nothing.
         public static void DrawTexture(Rect position, Texture image, GUIImageScaleMode scaleMode, bool alphaBlend, float imageAspect)
         {
-            if (Event.current.type != EventType.Repaint)
+            if (Event.current.type != GUIEventKind.Paint)
                 return;
             if (image == null)
             {
@@ -315,7 +315,7 @@ namespace QortaEngine
         // The texture goes to the engine unchecked (it reports a null one).
         public static void DrawTextureWithTexCoords(Rect position, Texture image, Rect texCoords, bool alphaBlend)
         {
-            if (Event.current.type != EventType.Repaint)
+            if (Event.current.type != GUIEventKind.Paint)
                 return;
             GUIDrawTextureArgs arguments = new GUIDrawTextureArgs();
             arguments.screenRect = position;

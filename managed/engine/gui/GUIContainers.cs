@@ -24,7 +24,7 @@ namespace QortaEngine
             int id = GUIUtility.GetControlID(s_BeginGroupHash, GUIFocusMode.Unfocusable);
             if (content != GUIContent.none || style != GUIStyle.none)
             {
-                if (Event.current.type == EventType.Repaint)
+                if (Event.current.type == GUIEventKind.Paint)
                     style.Draw(position, content, id);
                 else if (position.ContainsPoint(Event.current.mousePosition))
                     GUIUtility.mouseUsed = true;
@@ -76,7 +76,7 @@ namespace QortaEngine
             Event e = Event.current;
             switch (e.type)
             {
-                case EventType.Layout:
+                case GUIEventKind.LayoutPass:
                     // The IDs the two scrollbars would take, whatever the content.
                     GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Unfocusable);
                     GUIUtility.GetControlID(s_RepeatButtonHash, GUIFocusMode.Unfocusable);
@@ -85,7 +85,7 @@ namespace QortaEngine
                     GUIUtility.GetControlID(s_RepeatButtonHash, GUIFocusMode.Unfocusable);
                     GUIUtility.GetControlID(s_RepeatButtonHash, GUIFocusMode.Unfocusable);
                     break;
-                case EventType.Used:
+                case GUIEventKind.Consumed:
                     break;
                 default:
                 {
@@ -109,7 +109,7 @@ namespace QortaEngine
                             needHorizontal = true;
                         }
                     }
-                    if (e.type == EventType.Repaint && background != null && background != GUIStyle.none)
+                    if (e.type == GUIEventKind.Paint && background != null && background != GUIStyle.none)
                         background.Draw(position, GUIContent.none, position.ContainsPoint(e.mousePosition), false, needHorizontal && needVertical, false);
                     if (needHorizontal && horizontalScrollbar != GUIStyle.none)
                     {
@@ -161,7 +161,7 @@ namespace QortaEngine
             GUIClip.Pop();
             s_ScrollViewStates.Pop();
             Event e = Event.current;
-            if (handleScrollWheel && e.type == EventType.ScrollWheel && state.position.ContainsPoint(e.mousePosition))
+            if (handleScrollWheel && e.type == GUIEventKind.WheelScroll && state.position.ContainsPoint(e.mousePosition))
             {
                 state.scrollPosition.x = Mathf.Clamp(state.scrollPosition.x + e.delta.x * 20f, 0f, Math.Max(state.viewRect.width - state.visibleRect.width, 0f));
                 state.scrollPosition.y = Mathf.Clamp(state.scrollPosition.y + e.delta.y * 20f, 0f, Math.Max(state.viewRect.height - state.visibleRect.height, 0f));
@@ -223,13 +223,13 @@ namespace QortaEngine
         {
             GUILayoutUtility.SelectCacheForId(id, true);
             GUISkin saved = skin;
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.type == GUIEventKind.LayoutPass)
                 GUILayoutUtility.BeginWindowPass(id, style, forceRect != 0, width, height);
             skin = _skin;
             try
             {
                 func(id);
-                if (Event.current.type == EventType.Layout)
+                if (Event.current.type == GUIEventKind.LayoutPass)
                     GUILayoutUtility.RunLayout();
             }
             finally

@@ -90,7 +90,7 @@ namespace QortaEngine
             Event e = Event.current;
             switch (e.GetTypeForControl(id))
             {
-                case EventType.MouseDown:
+                case GUIEventKind.PointerDown:
                     if (position.ContainsPoint(e.mousePosition))
                     {
                         Rect[] rects = CalcMouseRects(position, count, xCount, elementWidth, elementHeight, style, first, middle, last, false);
@@ -101,11 +101,11 @@ namespace QortaEngine
                         }
                     }
                     return selected;
-                case EventType.MouseDrag:
+                case GUIEventKind.PointerDrag:
                     if (GUIUtility.hotControl == id)
                         e.Use();
                     return selected;
-                case EventType.MouseUp:
+                case GUIEventKind.PointerUp:
                     if (GUIUtility.hotControl != id)
                         return selected;
                     GUIUtility.hotControl = 0;
@@ -116,7 +116,7 @@ namespace QortaEngine
                         changed = true;
                         return hit;
                     }
-                case EventType.Repaint:
+                case GUIEventKind.Paint:
                     DrawButtonGrid(position, selected, contents, count, xCount, elementWidth, elementHeight, style, first, middle, last, id);
                     return selected;
                 default:
@@ -292,13 +292,13 @@ namespace QortaEngine
                 second = new Rect(position.x, position.y + position.height - rightButton.fixedHeight, position.width, rightButton.fixedHeight);
             }
             value = Slider(track, value, size, leftValue, rightValue, slider, thumb, horiz, id);
-            bool wasMouseUp = Event.current.type == EventType.MouseUp;
+            bool wasMouseUp = Event.current.type == GUIEventKind.PointerUp;
             float direction = leftValue < rightValue ? 1f : -1f;
             if (ScrollerRepeatButton(id, first, leftButton))
                 value -= s_ScrollStepSize * direction;
             if (ScrollerRepeatButton(id, second, rightButton))
                 value += s_ScrollStepSize * direction;
-            if (wasMouseUp && Event.current.type == EventType.Used)
+            if (wasMouseUp && Event.current.type == GUIEventKind.Consumed)
                 s_ScrollControlId = 0;
             if (leftValue < rightValue)
                 return Mathf.Clamp(value, leftValue, rightValue - size);
@@ -324,7 +324,7 @@ namespace QortaEngine
                 result = true;
                 s_NextScrollStepTime = now.AddMilliseconds(30.0);
             }
-            if (Event.current.type == EventType.Repaint)
+            if (Event.current.type == GUIEventKind.Paint)
                 InternalRepaintEditorWindow();
             return result;
         }

@@ -324,7 +324,7 @@ namespace QortaEngine
 
         public void DrawCursor(Rect position, GUIContent content, int controlID, int Character)
         {
-            if (Event.current.type != EventType.Repaint)
+            if (Event.current.type != GUIEventKind.Paint)
                 return;
             Color cursorColor = CursorColor();
             INTERNAL_CALL_Internal_DrawCursor(m_Ptr, ref position, content, Character, ref cursorColor);

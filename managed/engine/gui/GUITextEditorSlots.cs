@@ -34,7 +34,7 @@ namespace QortaEngine
             TextEditorSlots.DrawWithCompositionSelection = (style, rect, text, id, first, last) =>
                 StyleOf(style).DrawWithTextSelection(rect, Content(text), id, first, last, true);
             TextEditorSlots.DrawCursorAt = (style, rect, text, id, index) => StyleOf(style).DrawCursor(rect, Content(text), id, index);
-            TextEditorSlots.EventFromKeyDescription = key => Event.KeyboardEvent(key);
+            TextEditorSlots.EventFromKeyDescription = key => Event.FromKeyString(key);
             TextEditorSlots.GetModifiers = e => e is Event ? ((Event)e).modifiers : 0;
             TextEditorSlots.SetModifiers = (e, bits) => { if (e is Event) ((Event)e).modifiers = bits; };
             TextEditorSlots.CurrentEventModifiers = () => Event.current != null ? Event.current.modifiers : 0;

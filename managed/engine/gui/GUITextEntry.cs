@@ -84,11 +84,11 @@ namespace QortaEngine
             editor.isPassword = secureText != null;
             editor.ClampPos();
             Event e = Event.current;
-            if (GUIUtility.keyboardControl == id && e.type != EventType.Layout)
+            if (GUIUtility.keyboardControl == id && e.type != GUIEventKind.LayoutPass)
                 editor.UpdateScrollOffset();
             switch (e.type)
             {
-                case EventType.MouseDown:
+                case GUIEventKind.PointerDown:
                     if (!position.ContainsPoint(e.mousePosition))
                         break;
                     GUIUtility.hotControl = id;
@@ -104,11 +104,11 @@ namespace QortaEngine
                         GUIUtility.keyboardControl = id;
                     CloseKeyboard(editor);
                     editor.touchKeyboard = TouchScreenKeyboard.Open(secureText != null ? clear : content.text,
-                                                                    TouchScreenKeyboardType.Default, true, multiline,
+                                                                    KeyboardLayoutKind.Default, true, multiline,
                                                                     secureText != null, false);
                     e.Use();
                     break;
-                case EventType.Repaint:
+                case GUIEventKind.Paint:
                 {
                     TouchScreenKeyboard keyboard = editor.touchKeyboard as TouchScreenKeyboard;
                     if (keyboard != null)

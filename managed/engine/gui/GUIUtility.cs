@@ -84,7 +84,7 @@ namespace QortaEngine
         {
             try
             {
-                if (Event.current != null && Event.current.type == EventType.Layout)
+                if (Event.current != null && Event.current.type == GUIEventKind.LayoutPass)
                 {
                     if (layoutType == 1)
                         GUILayoutUtility.RunLayout();

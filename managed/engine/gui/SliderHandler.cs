@@ -54,10 +54,10 @@ namespace QortaEngine
                 return currentValue;
             switch (CurrentEventType())
             {
-                case EventType.MouseDown: return OnMouseDown();
-                case EventType.MouseDrag: return OnMouseDrag();
-                case EventType.MouseUp: return OnMouseUp();
-                case EventType.Repaint: return OnRepaint();
+                case GUIEventKind.PointerDown: return OnMouseDown();
+                case GUIEventKind.PointerDrag: return OnMouseDrag();
+                case GUIEventKind.PointerUp: return OnMouseUp();
+                case GUIEventKind.Paint: return OnRepaint();
                 default: return currentValue;
             }
         }
@@ -145,7 +145,7 @@ namespace QortaEngine
 
         static bool IsFinite(float value) { return !float.IsNaN(value) && !float.IsInfinity(value); }
 
-        EventType CurrentEventType() { return CurrentEvent().GetTypeForControl(id); }
+        GUIEventKind CurrentEventType() { return CurrentEvent().GetTypeForControl(id); }
 
         static Event CurrentEvent() { return Event.current; }
 

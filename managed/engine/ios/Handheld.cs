@@ -5,12 +5,12 @@ using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
-    public enum iOSActivityIndicatorStyle { DontShow = -1, WhiteLarge = 0, White = 1, Gray = 2 }
+    public enum ActivityIndicatorLook { DontShow = -1, WhiteLarge = 0, White = 1, Gray = 2 }
 
     // Full = the player's controls, Minimal = embedded controls, CancelOnInput =
     // no controls and any touch ends the movie, Hidden = no controls.
-    public enum FullScreenMovieControlMode { Full = 0, Minimal = 1, CancelOnInput = 2, Hidden = 3 }
-    public enum FullScreenMovieScalingMode { None = 0, AspectFit = 1, AspectFill = 2, Fill = 3 }
+    public enum MovieControls { Full = 0, Minimal = 1, CancelOnInput = 2, Hidden = 3 }
+    public enum MovieScaling { None = 0, AspectFit = 1, AspectFill = 2, Fill = 3 }
 
     public sealed class Handheld
     {
@@ -18,21 +18,21 @@ namespace QortaEngine
         // starting with "/" from the bundle's top, a text with "://" is a URL.
         // The game pauses while the movie shows; a request while one shows is
         // dropped. Always true.
-        public static bool PlayFullScreenMovie(string path, Color bgColor, FullScreenMovieControlMode controlMode, FullScreenMovieScalingMode scalingMode)
+        public static bool PlayFullScreenMovie(string path, Color bgColor, MovieControls controlMode, MovieScaling scalingMode)
         {
             return INTERNAL_CALL_PlayFullScreenMovie(path, ref bgColor, (int)controlMode, (int)scalingMode);
         }
-        public static bool PlayFullScreenMovie(string path, Color bgColor, FullScreenMovieControlMode controlMode)
+        public static bool PlayFullScreenMovie(string path, Color bgColor, MovieControls controlMode)
         {
-            return PlayFullScreenMovie(path, bgColor, controlMode, FullScreenMovieScalingMode.AspectFit);
+            return PlayFullScreenMovie(path, bgColor, controlMode, MovieScaling.AspectFit);
         }
         public static bool PlayFullScreenMovie(string path, Color bgColor)
         {
-            return PlayFullScreenMovie(path, bgColor, FullScreenMovieControlMode.Full, FullScreenMovieScalingMode.AspectFit);
+            return PlayFullScreenMovie(path, bgColor, MovieControls.Full, MovieScaling.AspectFit);
         }
         public static bool PlayFullScreenMovie(string path)
         {
-            return PlayFullScreenMovie(path, new Color(0f, 0f, 0f, 1f), FullScreenMovieControlMode.Full, FullScreenMovieScalingMode.AspectFit);
+            return PlayFullScreenMovie(path, new Color(0f, 0f, 0f, 1f), MovieControls.Full, MovieScaling.AspectFit);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -47,7 +47,7 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public static void SetActivityIndicatorStyle(iOSActivityIndicatorStyle style) { SetActivityIndicatorStyleImpl((int)style); }
+        public static void SetActivityIndicatorStyle(ActivityIndicatorLook style) { SetActivityIndicatorStyleImpl((int)style); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void SetActivityIndicatorStyleImpl(int style);

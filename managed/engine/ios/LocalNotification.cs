@@ -42,7 +42,7 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public extern CalendarUnit repeatInterval
+        public extern CalendarRepeatUnit repeatInterval
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -50,7 +50,7 @@ namespace QortaEngine
 
         // Unset: the device's current calendar. A number outside the
         // identifiers leaves the calendar as it is.
-        public extern CalendarIdentifier repeatCalendar
+        public extern CalendarKind repeatCalendar
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

@@ -46,13 +46,13 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearLocalNotifications();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearRemoteNotifications();
 
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RegisterForLocalNotificationTypes(LocalNotificationType notificationTypes);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RegisterForLocalNotificationTypes(LocalNotificationKinds notificationTypes);
         // Forgets the token and the error until the device answers.
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RegisterForRemoteNotificationTypes(RemoteNotificationType notificationTypes);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RegisterForRemoteNotificationTypes(RemoteNotificationKinds notificationTypes);
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UnregisterForRemoteNotifications();
 
-        public static extern RemoteNotificationType enabledRemoteNotificationTypes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern RemoteNotificationKinds enabledRemoteNotificationTypes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         // Null until the device answers a registration with a token.
         public static extern byte[] deviceToken { [MethodImpl(MethodImplOptions.InternalCall)] get; }

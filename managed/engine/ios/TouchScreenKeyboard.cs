@@ -8,7 +8,7 @@ using System.Runtime.InteropServices;
 
 namespace QortaEngine
 {
-    public enum TouchScreenKeyboardType
+    public enum KeyboardLayoutKind
     {
         Default = 0,
         ASCIICapable = 1,
@@ -42,7 +42,7 @@ namespace QortaEngine
 
         ~TouchScreenKeyboard() { Destroy(); }
 
-        public TouchScreenKeyboard(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, string textPlaceholder)
+        public TouchScreenKeyboard(string text, KeyboardLayoutKind keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, string textPlaceholder)
         {
             TouchScreenKeyboard_InternalConstructorHelperArguments arguments = new TouchScreenKeyboard_InternalConstructorHelperArguments();
             arguments.keyboardType = Convert.ToUInt32(keyboardType);
@@ -63,33 +63,33 @@ namespace QortaEngine
             }
         }
 
-        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, string textPlaceholder)
+        public static TouchScreenKeyboard Open(string text, KeyboardLayoutKind keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, string textPlaceholder)
         {
             return new TouchScreenKeyboard(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder);
         }
-        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure, bool alert)
+        public static TouchScreenKeyboard Open(string text, KeyboardLayoutKind keyboardType, bool autocorrection, bool multiline, bool secure, bool alert)
         {
             return Open(text, keyboardType, autocorrection, multiline, secure, alert, "");
         }
-        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure)
+        public static TouchScreenKeyboard Open(string text, KeyboardLayoutKind keyboardType, bool autocorrection, bool multiline, bool secure)
         {
             return Open(text, keyboardType, autocorrection, multiline, secure, false, "");
         }
-        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline)
+        public static TouchScreenKeyboard Open(string text, KeyboardLayoutKind keyboardType, bool autocorrection, bool multiline)
         {
             return Open(text, keyboardType, autocorrection, multiline, false, false, "");
         }
-        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection)
+        public static TouchScreenKeyboard Open(string text, KeyboardLayoutKind keyboardType, bool autocorrection)
         {
             return Open(text, keyboardType, autocorrection, false, false, false, "");
         }
-        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType)
+        public static TouchScreenKeyboard Open(string text, KeyboardLayoutKind keyboardType)
         {
             return Open(text, keyboardType, true, false, false, false, "");
         }
         public static TouchScreenKeyboard Open(string text)
         {
-            return Open(text, TouchScreenKeyboardType.Default, true, false, false, false, "");
+            return Open(text, KeyboardLayoutKind.Default, true, false, false, false, "");
         }
 
         public extern string text
@@ -126,38 +126,38 @@ namespace QortaEngine
 
         ~iPhoneKeyboard() { Destroy(); }
 
-        public iPhoneKeyboard(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, string textPlaceholder)
+        public iPhoneKeyboard(string text, KeyboardLayoutKind keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, string textPlaceholder)
         {
             iPhoneKeyboard_InternalConstructorHelper(text, textPlaceholder, (int)keyboardType, autocorrection, multiline, secure, alert);
         }
 
-        public static iPhoneKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, string textPlaceholder)
+        public static iPhoneKeyboard Open(string text, KeyboardLayoutKind keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, string textPlaceholder)
         {
             return new iPhoneKeyboard(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder);
         }
-        public static iPhoneKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure, bool alert)
+        public static iPhoneKeyboard Open(string text, KeyboardLayoutKind keyboardType, bool autocorrection, bool multiline, bool secure, bool alert)
         {
             return Open(text, keyboardType, autocorrection, multiline, secure, alert, "");
         }
-        public static iPhoneKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure)
+        public static iPhoneKeyboard Open(string text, KeyboardLayoutKind keyboardType, bool autocorrection, bool multiline, bool secure)
         {
             return Open(text, keyboardType, autocorrection, multiline, secure, false, "");
         }
-        public static iPhoneKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline)
+        public static iPhoneKeyboard Open(string text, KeyboardLayoutKind keyboardType, bool autocorrection, bool multiline)
         {
             return Open(text, keyboardType, autocorrection, multiline, false, false, "");
         }
-        public static iPhoneKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection)
+        public static iPhoneKeyboard Open(string text, KeyboardLayoutKind keyboardType, bool autocorrection)
         {
             return Open(text, keyboardType, autocorrection, false, false, false, "");
         }
-        public static iPhoneKeyboard Open(string text, TouchScreenKeyboardType keyboardType)
+        public static iPhoneKeyboard Open(string text, KeyboardLayoutKind keyboardType)
         {
             return Open(text, keyboardType, true, false, false, false, "");
         }
         public static iPhoneKeyboard Open(string text)
         {
-            return Open(text, TouchScreenKeyboardType.Default, true, false, false, false, "");
+            return Open(text, KeyboardLayoutKind.Default, true, false, false, false, "");
         }
 
         public extern string text

@@ -71,7 +71,7 @@ namespace QortaEngine
 
         public static extern bool isClient { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool isServer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern NetworkPeerType peerType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern SessionRole peerType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetLevelPrefix(int prefix);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetLastPing(NetworkPlayer player);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetAveragePing(NetworkPlayer player);

@@ -6,10 +6,10 @@ namespace QortaEngine
 {
     public sealed class NetworkView : Behaviour
     {
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_RPC(NetworkView view, string name, RPCMode mode, object[] args);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_RPC(NetworkView view, string name, RPCSendMode mode, object[] args);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_RPC_Target(NetworkView view, string name, NetworkPlayer target, object[] args);
 
-        public void RPC(string name, RPCMode mode, params object[] args) { Internal_RPC(this, name, mode, args); }
+        public void RPC(string name, RPCSendMode mode, params object[] args) { Internal_RPC(this, name, mode, args); }
         public void RPC(string name, NetworkPlayer target, params object[] args) { Internal_RPC_Target(this, name, target, args); }
 
         public extern Component observed
@@ -17,7 +17,7 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
-        public extern NetworkStateSynchronization stateSynchronization
+        public extern StateSyncMode stateSynchronization
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

@@ -10,16 +10,16 @@ namespace QortaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Create(Cubemap mono, int size, TextureFormat format, bool mipmap);
 
-        public void SetPixel(CubemapFace face, int x, int y, Color color) { INTERNAL_CALL_SetPixel(this, face, x, y, ref color); }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetPixel(Cubemap self, CubemapFace face, int x, int y, ref Color color);
+        public void SetPixel(CubeFace face, int x, int y, Color color) { INTERNAL_CALL_SetPixel(this, face, x, y, ref color); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetPixel(Cubemap self, CubeFace face, int x, int y, ref Color color);
 
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixel(CubemapFace face, int x, int y);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixel(CubeFace face, int x, int y);
 
-        public Color[] GetPixels(CubemapFace face) { return GetPixels(face, 0); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color[] GetPixels(CubemapFace face, int miplevel);
+        public Color[] GetPixels(CubeFace face) { return GetPixels(face, 0); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color[] GetPixels(CubeFace face, int miplevel);
 
-        public void SetPixels(Color[] colors, CubemapFace face) { SetPixels(colors, face, 0); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetPixels(Color[] colors, CubemapFace face, int miplevel);
+        public void SetPixels(Color[] colors, CubeFace face) { SetPixels(colors, face, 0); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetPixels(Color[] colors, CubeFace face, int miplevel);
 
         public void Apply() { Apply(true, false); }
         public void Apply(bool updateMipmaps) { Apply(updateMipmaps, false); }

@@ -12,14 +12,14 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public static extern LightmapsMode lightmapsMode
+        public static extern LightmapLayout lightmapsMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
         // The bake's colour space; setting it has no effect.
-        public static extern ColorSpace bakedColorSpace
+        public static extern ColorSpaceKind bakedColorSpace
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

@@ -15,7 +15,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetQualityLevel(int index, bool applyExpensiveChanges);
         public static void SetQualityLevel(int index) { SetQualityLevel(index, true); }
 
-        public static extern QualityLevel currentLevel
+        public static extern QualityTier currentLevel
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -32,7 +32,7 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public static extern ShadowProjection shadowProjection
+        public static extern ShadowFitting shadowProjection
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -56,7 +56,7 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public static extern AnisotropicFiltering anisotropicFiltering
+        public static extern AnisotropicSetting anisotropicFiltering
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -104,17 +104,17 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public static extern ColorSpace desiredColorSpace
+        public static extern ColorSpaceKind desiredColorSpace
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
-        public static extern ColorSpace activeColorSpace
+        public static extern ColorSpaceKind activeColorSpace
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
-        public static extern BlendWeights blendWeights
+        public static extern SkinBonesPerVertex blendWeights
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

@@ -10,44 +10,44 @@ namespace QortaEngine
         // The description is set in this order on the new texture; the sRGB
         // flag follows the read-write mode, or the active colour space for
         // the default mode.
-        public RenderTexture(int width, int height, int depth, RenderTextureFormat format, RenderTextureReadWrite readWrite)
+        public RenderTexture(int width, int height, int depth, RenderTextureFormat format, RenderTextureColorConversion readWrite)
         {
             Internal_CreateRenderTexture(this);
             this.width = width;
             this.height = height;
             this.depth = depth;
             this.format = format;
-            bool sRGB = readWrite == RenderTextureReadWrite.sRGB;
-            if (readWrite == RenderTextureReadWrite.Default)
-                sRGB = QualitySettings.activeColorSpace == ColorSpace.Linear;
+            bool sRGB = readWrite == RenderTextureColorConversion.sRGB;
+            if (readWrite == RenderTextureColorConversion.Default)
+                sRGB = QualitySettings.activeColorSpace == ColorSpaceKind.Linear;
             Internal_SetSRGBReadWrite(this, sRGB);
         }
 
         public RenderTexture(int width, int height, int depth, RenderTextureFormat format)
-            : this(width, height, depth, format, RenderTextureReadWrite.Default) {}
+            : this(width, height, depth, format, RenderTextureColorConversion.Default) {}
 
         public RenderTexture(int width, int height, int depth)
-            : this(width, height, depth, RenderTextureFormat.Default, RenderTextureReadWrite.Default) {}
+            : this(width, height, depth, RenderTextureFormat.Default, RenderTextureColorConversion.Default) {}
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_CreateRenderTexture(RenderTexture rt);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format, RenderTextureReadWrite readWrite, int antiAliasing);
-        public static RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format, RenderTextureReadWrite readWrite)
+        public static extern RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format, RenderTextureColorConversion readWrite, int antiAliasing);
+        public static RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format, RenderTextureColorConversion readWrite)
         {
             return GetTemporary(width, height, depthBuffer, format, readWrite, 1);
         }
         public static RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format)
         {
-            return GetTemporary(width, height, depthBuffer, format, RenderTextureReadWrite.Default, 1);
+            return GetTemporary(width, height, depthBuffer, format, RenderTextureColorConversion.Default, 1);
         }
         public static RenderTexture GetTemporary(int width, int height, int depthBuffer)
         {
-            return GetTemporary(width, height, depthBuffer, RenderTextureFormat.Default, RenderTextureReadWrite.Default, 1);
+            return GetTemporary(width, height, depthBuffer, RenderTextureFormat.Default, RenderTextureColorConversion.Default, 1);
         }
         public static RenderTexture GetTemporary(int width, int height)
         {
-            return GetTemporary(width, height, 0, RenderTextureFormat.Default, RenderTextureReadWrite.Default, 1);
+            return GetTemporary(width, height, 0, RenderTextureFormat.Default, RenderTextureColorConversion.Default, 1);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ReleaseTemporary(RenderTexture temp);

@@ -17,7 +17,7 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public extern SkinQuality quality
+        public extern SkinBoneLimit quality
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -53,7 +53,7 @@ namespace QortaEngine
     }
 
     // How many bones move one vertex (Auto: the quality level's setting).
-    public enum SkinQuality
+    public enum SkinBoneLimit
     {
         Auto = 0,
         Bone1 = 1,

@@ -6,33 +6,33 @@ namespace QortaEngine
 {
     public sealed class Sprite : Object
     {
-        public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits, uint extrude, SpriteMeshType meshType, Vector4 border)
+        public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits, uint extrude, SpriteMeshShape meshType, Vector4 border)
         {
             return INTERNAL_CALL_Create(texture, ref rect, ref pivot, pixelsToUnits, extrude, meshType, ref border);
         }
 
-        public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits, uint extrude, SpriteMeshType meshType)
+        public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits, uint extrude, SpriteMeshShape meshType)
         {
             return Create(texture, rect, pivot, pixelsToUnits, extrude, meshType, Vector4.zero);
         }
 
         public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits, uint extrude)
         {
-            return Create(texture, rect, pivot, pixelsToUnits, extrude, SpriteMeshType.Tight, Vector4.zero);
+            return Create(texture, rect, pivot, pixelsToUnits, extrude, SpriteMeshShape.Tight, Vector4.zero);
         }
 
         public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits)
         {
-            return Create(texture, rect, pivot, pixelsToUnits, 0, SpriteMeshType.Tight, Vector4.zero);
+            return Create(texture, rect, pivot, pixelsToUnits, 0, SpriteMeshShape.Tight, Vector4.zero);
         }
 
         public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot)
         {
-            return Create(texture, rect, pivot, 100.0f, 0, SpriteMeshType.Tight, Vector4.zero);
+            return Create(texture, rect, pivot, 100.0f, 0, SpriteMeshShape.Tight, Vector4.zero);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Sprite INTERNAL_CALL_Create(Texture2D texture, ref Rect rect, ref Vector2 pivot, float pixelsToUnits, uint extrude, SpriteMeshType meshType, ref Vector4 border);
+        static extern Sprite INTERNAL_CALL_Create(Texture2D texture, ref Rect rect, ref Vector2 pivot, float pixelsToUnits, uint extrude, SpriteMeshShape meshType, ref Vector4 border);
 
         public extern Bounds bounds { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Rect rect { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -50,24 +50,24 @@ namespace QortaEngine
 
         public extern bool packed { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         // Both raise for a sprite that is not packed.
-        public extern SpritePackingMode packingMode { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern SpritePackingRotation packingRotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern SpritePackKind packingMode { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern SpritePackTurn packingRotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Vector4 border { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 
-    public enum SpriteMeshType
+    public enum SpriteMeshShape
     {
         FullRect = 0,
         Tight = 1,
     }
 
-    public enum SpritePackingMode
+    public enum SpritePackKind
     {
         Tight = 0,
         Rectangle = 1,
     }
 
-    public enum SpritePackingRotation
+    public enum SpritePackTurn
     {
         None = 0,
         Any = 15,

@@ -36,13 +36,13 @@ namespace QortaEngine
         }
 
         // Stored in 16 bits: larger values are cut to them.
-        public extern TextAlignment alignment
+        public extern TextLineAlignment alignment
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public extern TextAnchor anchor
+        public extern TextAnchorPoint anchor
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

@@ -14,7 +14,7 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public static extern AnisotropicFiltering anisotropicFiltering
+        public static extern AnisotropicSetting anisotropicFiltering
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -38,7 +38,7 @@ namespace QortaEngine
             set { throw new Exception("Can't set the height of a texture; only a render texture's size can change."); }
         }
 
-        public extern FilterMode filterMode
+        public extern TextureFilter filterMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -50,7 +50,7 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public extern TextureWrapMode wrapMode
+        public extern TextureWrap wrapMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

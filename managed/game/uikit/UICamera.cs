@@ -587,8 +587,8 @@ public partial class UICamera : MonoBehaviour
         Camera engine = UICameraCachedCamera();
         if (engine)
         {
-            if (hitMode != UIHitMode.Scene3D && engine.transparencySortMode != TransparencySortMode.Orthographic)
-                engine.transparencySortMode = TransparencySortMode.Orthographic;
+            if (hitMode != UIHitMode.Scene3D && engine.transparencySortMode != TransparentSortOrder.Orthographic)
+                engine.transparencySortMode = TransparentSortOrder.Orthographic;
             if (Application.isPlaying)
                 engine.eventMask = 0;
         }

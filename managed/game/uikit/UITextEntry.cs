@@ -333,7 +333,7 @@ public class UITextEntry : MonoBehaviour
         if (!focused)
             return;
         Event e = Event.current;
-        if (e != null && e.rawType == EventType.KeyDown)
+        if (e != null && e.rawType == GUIEventKind.KeyPress)
             HandleKeyEvent(e);
     }
 
@@ -618,7 +618,7 @@ public class UITextEntry : MonoBehaviour
         if (textLabel != null)
             textLabel.color = typingColor;
         string initial;
-        TouchScreenKeyboardType type = (TouchScreenKeyboardType)keyboardKind;
+        KeyboardLayoutKind type = (KeyboardLayoutKind)keyboardKind;
         if (KeyboardFieldHidden)
         {
             TouchScreenKeyboard.hideInput = true;
@@ -628,7 +628,7 @@ public class UITextEntry : MonoBehaviour
         {
             TouchScreenKeyboard.hideInput = false;
             if (IsSecret)
-                type = TouchScreenKeyboardType.Default;
+                type = KeyboardLayoutKind.Default;
             initial = currentValue;
             selStart = selEnd;
         }

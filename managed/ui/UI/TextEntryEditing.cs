@@ -439,7 +439,7 @@ namespace QortaEngine.UI
             // after that are not this edit's (the indices are already reset).
             while (m_EditingActive && Event.PopEvent(m_KeyEvent))
             {
-                if (m_KeyEvent.rawType != EventType.KeyDown)
+                if (m_KeyEvent.rawType != GUIEventKind.KeyPress)
                     continue;
                 consumedKey = true;
                 if (ProcessKeyEvent(m_KeyEvent) == TextEntryEditResult.EndEditing)

@@ -372,7 +372,7 @@ namespace QortaEngine.UI
             if (TouchScreenKeyboard.isSupported)
             {
                 TouchScreenKeyboard.hideInput = HideSystemInput;
-                TouchScreenKeyboardType kind = (TouchScreenKeyboardType)m_KeyboardKind;
+                KeyboardLayoutKind kind = (KeyboardLayoutKind)m_KeyboardKind;
                 if (m_InputKind == TextEntryInputKind.MaskedInput)
                     s_Keyboard = TouchScreenKeyboard.Open(m_CurrentText, kind, false, IsMultiLine, true);
                 else

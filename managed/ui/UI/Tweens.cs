@@ -7,7 +7,7 @@ using QortaEngine.Events;
 
 namespace QortaEngine.UI
 {
-    public interface ITweenValue
+    public interface IProgressTween
     {
         void ApplyProgress(float fraction);
         bool ignoresTimeScale { get; }
@@ -21,7 +21,7 @@ namespace QortaEngine.UI
         public ColorTweenEvent() {}
     }
 
-    public struct ColorTweenValue : ITweenValue
+    public struct ColorTweenValue : IProgressTween
     {
         public const int kAllChannels = 0, kColorOnly = 1, kAlphaOnly = 2;
 
@@ -64,7 +64,7 @@ namespace QortaEngine.UI
     }
 
     // One intermediate state a frame, then the end state once more.
-    public sealed class TweenRoutine<T> : IEnumerator, IDisposable where T : struct, ITweenValue
+    public sealed class TweenRoutine<T> : IEnumerator, IDisposable where T : struct, IProgressTween
     {
         object m_Current;
         T m_Value;
@@ -110,7 +110,7 @@ namespace QortaEngine.UI
         public void Dispose() { m_State = -1; }
     }
 
-    public class TweenDriver<T> where T : struct, ITweenValue
+    public class TweenDriver<T> where T : struct, IProgressTween
     {
         MonoBehaviour m_Host;
         IEnumerator m_Running;

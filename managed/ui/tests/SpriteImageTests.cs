@@ -38,7 +38,7 @@ namespace QortaEngine.UI.Tests
 
         public Sprite Sprite(Texture2D tex, Rect rect, Vector4 border, float pixelsPerUnit = 100f)
         {
-            Sprite sprite = QortaEngine.Sprite.Create(tex, rect, new Vector2(0.5f, 0.5f), pixelsPerUnit, 0, SpriteMeshType.FullRect, border);
+            Sprite sprite = QortaEngine.Sprite.Create(tex, rect, new Vector2(0.5f, 0.5f), pixelsPerUnit, 0, SpriteMeshShape.FullRect, border);
             made.Add(sprite);
             return sprite;
         }

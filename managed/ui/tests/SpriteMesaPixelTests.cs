@@ -77,13 +77,13 @@ namespace QortaEngine.UI.Tests
                 for (int i = 0; i < Texels; ++i)
                     texels[j * Texels + i] = Texel(i, j);
             texture.SetPixels32(texels);
-            texture.filterMode = FilterMode.Point;
-            texture.wrapMode = TextureWrapMode.Clamp;
+            texture.filterMode = TextureFilter.Point;
+            texture.wrapMode = TextureWrap.Clamp;
             texture.Apply();
             Rect whole = new Rect(0f, 0f, Texels, Texels);
-            Sprite framed = Sprite.Create(texture, whole, new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshType.FullRect,
+            Sprite framed = Sprite.Create(texture, whole, new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshShape.FullRect,
                 new Vector4(Border, Border, Border, Border));
-            Sprite plain = Sprite.Create(texture, whole, new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshType.FullRect, Vector4.zero);
+            Sprite plain = Sprite.Create(texture, whole, new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshShape.FullRect, Vector4.zero);
             made.Add(framed);
             made.Add(plain);
 

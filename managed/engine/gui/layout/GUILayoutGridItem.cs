@@ -74,10 +74,10 @@ namespace QortaEngine
         {
             switch (Event.current.type)
             {
-                case EventType.Layout:
+                case GUIEventKind.LayoutPass:
                     GUILayoutUtility.CurrentGroup.Append(new GUILayoutGridItem(contents, columns, style, hints));
                     return new Rect(0f, 0f, 0f, 0f);
-                case EventType.Used:
+                case GUIEventKind.Consumed:
                     return placeholderRect;
                 default:
                     return GUILayoutUtility.CurrentGroup.TakeNext().placedRect;

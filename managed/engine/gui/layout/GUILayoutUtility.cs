@@ -108,7 +108,7 @@ namespace QortaEngine
         internal static void BeginPass(int id)
         {
             LayoutCache cache = SelectCacheForId(id, false);
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.type == GUIEventKind.LayoutPass)
             {
                 cache.currentGroup = activeCache.currentGroup = Fresh(cache.currentGroup);
                 activeCache.groupStack.Clear();
@@ -144,7 +144,7 @@ namespace QortaEngine
         static GUILayoutItemGroup BeginWindowGroup(int windowId, GUIStyle style)
         {
             LayoutCache cache = SelectCacheForId(windowId, true);
-            if (Event.current.type != EventType.Layout)
+            if (Event.current.type != GUIEventKind.LayoutPass)
             {
                 activeCache.CopyFrom(cache);
                 return null;
@@ -259,8 +259,8 @@ namespace QortaEngine
         internal static GUILayoutItemGroup BeginGroupOfType(GUIStyle style, GUILayoutHint[] hints, Type type)
         {
             GUILayoutItemGroup g;
-            EventType now = Event.current.type;
-            if (now == EventType.Layout || now == EventType.Used)
+            GUIEventKind now = Event.current.type;
+            if (now == GUIEventKind.LayoutPass || now == GUIEventKind.Consumed)
             {
                 g = CreateGroupOfType(type);
                 g.itemStyle = style;
@@ -291,8 +291,8 @@ namespace QortaEngine
         internal static GUILayoutItemGroup BeginAreaOfType(GUIStyle style, Type type)
         {
             GUILayoutItemGroup g;
-            EventType now = Event.current.type;
-            if (now == EventType.Layout || now == EventType.Used)
+            GUIEventKind now = Event.current.type;
+            if (now == GUIEventKind.LayoutPass || now == GUIEventKind.Consumed)
             {
                 g = CreateGroupOfType(type);
                 g.itemStyle = style;
@@ -326,13 +326,13 @@ namespace QortaEngine
         {
             bool wraps = false;
             Vector2 size;
-            EventType now;
+            GUIEventKind now;
             if (style == null)
             {
                 // Only the layout event reads the style.
                 GUIUtility.CheckOnGUI();
                 now = Event.current.type;
-                if (now == EventType.Layout)
+                if (now == GUIEventKind.LayoutPass)
                     throw new NullReferenceException("A laid-out control was given no style.");
                 size = Vector2.zero;
             }
@@ -341,17 +341,17 @@ namespace QortaEngine
                 // The pass check, the event's type and the content's size in
                 // one engine call: what a laid-out control asks on every event.
                 wraps = style.isHeightDependantOnWidth;
-                now = (EventType)Internal_BeginReserve(Event.current, style.m_Ptr, content, !wraps, out size);
+                now = (GUIEventKind)Internal_BeginReserve(Event.current, style.m_Ptr, content, !wraps, out size);
             }
             switch (now)
             {
-                case EventType.Layout:
+                case GUIEventKind.LayoutPass:
                     if (wraps)
                         activeCache.currentGroup.Append(new GUILayoutWrappedTextItem(style, content, hints));
                     else
                         activeCache.currentGroup.Append(NewItem(size.x, size.x, size.y, size.y, style, hints));
                     return layoutPassRect;
-                case EventType.Used:
+                case GUIEventKind.Consumed:
                     return layoutPassRect;
                 default:
                     return activeCache.currentGroup.TakeNext().placedRect;
@@ -379,10 +379,10 @@ namespace QortaEngine
         {
             switch (Event.current.type)
             {
-                case EventType.Layout:
+                case GUIEventKind.LayoutPass:
                     activeCache.currentGroup.Append(NewItem(leastWidth, mostWidth, leastHeight, mostHeight, style, hints));
                     return layoutPassRect;
-                case EventType.Used:
+                case GUIEventKind.Consumed:
                     return layoutPassRect;
                 default:
                     return activeCache.currentGroup.TakeNext().placedRect;
@@ -397,10 +397,10 @@ namespace QortaEngine
         {
             switch (Event.current.type)
             {
-                case EventType.Layout:
+                case GUIEventKind.LayoutPass:
                     activeCache.currentGroup.Append(new GUILayoutAspectItem(aspect, hints));
                     return layoutPassRect;
-                case EventType.Used:
+                case GUIEventKind.Consumed:
                     return layoutPassRect;
                 default:
                     return activeCache.currentGroup.TakeNext().placedRect;
@@ -410,8 +410,8 @@ namespace QortaEngine
         // The rectangle of the control made last; a placeholder on the layout and used events.
         public static Rect LastReservedRect()
         {
-            EventType now = Event.current.type;
-            if (now == EventType.Layout || now == EventType.Used)
+            GUIEventKind now = Event.current.type;
+            if (now == GUIEventKind.LayoutPass || now == GUIEventKind.Consumed)
                 return layoutPassRect;
             return activeCache.currentGroup.LastTakenRect();
         }

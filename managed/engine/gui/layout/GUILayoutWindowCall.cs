@@ -21,7 +21,7 @@ namespace QortaEngine
         public void RunWindow(int windowId)
         {
             GUILayoutItemGroup g = GUILayoutUtility.CurrentGroup;
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.type == GUIEventKind.LayoutPass)
             {
                 g.resetOrigin = true;
                 g.placedRect = windowRect;

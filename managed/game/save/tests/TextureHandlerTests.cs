@@ -42,9 +42,9 @@ namespace SaveTests
                 pixels[i] = Pixel(i);
             texture.SetPixels32(pixels);
             texture.Apply();
-            texture.filterMode = FilterMode.Trilinear;
+            texture.filterMode = TextureFilter.Trilinear;
             texture.anisoLevel = 4;
-            texture.wrapMode = TextureWrapMode.Clamp;
+            texture.wrapMode = TextureWrap.Clamp;
             texture.mipMapBias = 0.75f;
             return texture;
         }
@@ -70,7 +70,7 @@ namespace SaveTests
                 read = Made(reader.Read<Texture2D>("t"));
             Assert.AreNotSame(source, read);
             AssertSourcePixels(read);
-            Assert.AreEqual(new object[] { FilterMode.Trilinear, 4, TextureWrapMode.Clamp, 0.75f },
+            Assert.AreEqual(new object[] { TextureFilter.Trilinear, 4, TextureWrap.Clamp, 0.75f },
                             new object[] { read.filterMode, read.anisoLevel, read.wrapMode, read.mipMapBias });
         }
 
@@ -90,10 +90,10 @@ namespace SaveTests
 
         // Older records stop early and keep the engine's defaults; newer ones
         // carry properties this reader leaves unread.
-        [TestCase(1, FilterMode.Bilinear, 1)]
-        [TestCase(3, FilterMode.Point, 9)]
-        [TestCase(8, FilterMode.Point, 9)]
-        public void ReadsThePropertiesItsCountNames(int count, FilterMode filter, int aniso)
+        [TestCase(1, TextureFilter.Bilinear, 1)]
+        [TestCase(3, TextureFilter.Point, 9)]
+        [TestCase(8, TextureFilter.Point, 9)]
+        public void ReadsThePropertiesItsCountNames(int count, TextureFilter filter, int aniso)
         {
             byte[] png = Source().EncodeToPNG();
             byte[] record = Bytes(B(count), png.Length, png, 0, 9, 1, BitConverter.GetBytes(0.5f), 77);

@@ -140,11 +140,11 @@ public partial class TolqReader
             if (count >= 1)
                 texture.LoadImage(stream.ReadBytes(ReadCount(1)));
             if (count >= 2)
-                texture.filterMode = Defined<FilterMode>(ReadInt32());
+                texture.filterMode = Defined<TextureFilter>(ReadInt32());
             if (count >= 3)
                 texture.anisoLevel = ReadInt32();
             if (count >= 4)
-                texture.wrapMode = Defined<TextureWrapMode>(ReadInt32());
+                texture.wrapMode = Defined<TextureWrap>(ReadInt32());
             if (count >= 5)
                 texture.mipMapBias = ReadSingle();
         }
@@ -281,7 +281,7 @@ public partial class TolqReader
             return;
         renderer.bones = ReadArray<Transform>();
         renderer.localBounds = ReadBounds();
-        renderer.quality = Defined<SkinQuality>(ReadInt32());
+        renderer.quality = Defined<SkinBoneLimit>(ReadInt32());
         Mesh mesh = ReadMesh();
         renderer.sharedMesh = mesh;
         for (int i = 0; i < mesh.blendShapeCount; ++i)

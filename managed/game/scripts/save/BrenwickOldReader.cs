@@ -169,9 +169,9 @@ public class BrenwickOldReader : IDisposable
                 switch (property)
                 {
                     case 0: texture.LoadImage(ReadCounted(reader.ReadInt32())); break;
-                    case 1: texture.filterMode = Defined<FilterMode>(reader.ReadInt32()); break;
+                    case 1: texture.filterMode = Defined<TextureFilter>(reader.ReadInt32()); break;
                     case 2: texture.anisoLevel = reader.ReadInt32(); break;
-                    case 3: texture.wrapMode = Defined<TextureWrapMode>(reader.ReadInt32()); break;
+                    case 3: texture.wrapMode = Defined<TextureWrap>(reader.ReadInt32()); break;
                     default: texture.mipMapBias = reader.ReadSingle(); break;
                 }
             }

@@ -5,7 +5,10 @@ public class StoryTapRelay : MonoBehaviour
 {
     public StoryController controller;
 
-    public void OnUiClick()
+    // The kit's tap on the area.
+    void OnUiClick() { OnTapped(); }
+
+    public void OnTapped()
     {
         if (controller != null)
             controller.OnTap();

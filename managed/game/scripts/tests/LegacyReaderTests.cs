@@ -154,14 +154,14 @@ namespace GameScripts.Tests
         // (the engine's defaults where the record stops).
         public static readonly object[][] TextureCounts =
         {
-            new object[] { 5, FilterMode.Point, 3, TextureWrapMode.Clamp, -0.5f },
-            new object[] { 2, FilterMode.Point, 1, TextureWrapMode.Repeat, 0f },
+            new object[] { 5, TextureFilter.Point, 3, TextureWrap.Clamp, -0.5f },
+            new object[] { 2, TextureFilter.Point, 1, TextureWrap.Repeat, 0f },
             // Properties past the five known ones are not read.
-            new object[] { 9, FilterMode.Point, 3, TextureWrapMode.Clamp, -0.5f },
+            new object[] { 9, TextureFilter.Point, 3, TextureWrap.Clamp, -0.5f },
         };
 
         [Test, TestCaseSource("TextureCounts")]
-        public void TexturesTakeTheImageAndTheSettingsTheirCountNames(int count, FilterMode filter, int aniso, TextureWrapMode wrap, float bias)
+        public void TexturesTakeTheImageAndTheSettingsTheirCountNames(int count, TextureFilter filter, int aniso, TextureWrap wrap, float bias)
         {
             byte[] record = TextureRecord(count, LegacyWriter.Png(3, 2), BitConverter.GetBytes(0), BitConverter.GetBytes(3),
                                           BitConverter.GetBytes(1), BitConverter.GetBytes(-0.5f));

@@ -112,15 +112,15 @@ public class UiDebugOverlay : MonoBehaviour
 
     void OnGUI()
     {
-        if (Event.current == null || Event.current.type == EventType.Layout)
+        if (Event.current == null || Event.current.type == GUIEventKind.LayoutPass)
             m_Shown = ShownLines();
         List<string> shown = m_Shown;
         bool inArea = drawArea.width > 0f && drawArea.height > 0f;
         if (inArea)
-            GUILayout.BeginArea(drawArea);
+            GUILayoutControls.BeginArea(drawArea);
         for (int i = 0; i < shown.Count; ++i)
-            GUILayout.Label(shown[i]);
+            GUILayoutControls.LabelFromText(shown[i]);
         if (inArea)
-            GUILayout.EndArea();
+            GUILayoutControls.EndArea();
     }
 }

@@ -251,7 +251,7 @@ namespace UiKit.Tests
             int ends = 0;
             EventHandlerRef.AddCallback(runner.finishedHandlers, () => ++ends);
             TestEngine.Frames(2, 0.25);
-            Assert.IsTrue(animator.GetCurrentAnimatorStateInfo(0).IsName("Bend"));
+            Assert.IsTrue(animator.GetCurrentAnimatorStateInfo(0).MatchesName("Bend"));
             Assert.AreEqual(0.5f, runner.AnimatorProgress, 1e-4f);
             runner.PlayClip("Bend", PlayDirection.Reverse);
             Assert.AreEqual(0.5f, runner.AnimatorProgress, 1e-4f, "no restart");

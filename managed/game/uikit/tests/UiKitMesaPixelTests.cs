@@ -114,8 +114,8 @@ namespace UiKit.Tests
             for (int i = 0; i < 16; ++i)
                 texels[i] = Texel(i % 4, i / 4);
             texture.SetPixels32(texels);
-            texture.filterMode = FilterMode.Point;
-            texture.wrapMode = TextureWrapMode.Clamp;
+            texture.filterMode = TextureFilter.Point;
+            texture.wrapMode = TextureWrap.Clamp;
             texture.Apply();
             Shader kit = Shader.Find(UiLiterals.DefaultShaderName);
 

@@ -1,7 +1,7 @@
 // The older form of a play mode; Queue plays the state after the others.
 namespace QortaEngine
 {
-    public enum AnimationPlayMode
+    public enum AnimationPlayKind
     {
         Stop = 0,
         Queue = 1,

@@ -1,7 +1,7 @@
 // Anisotropic texture filtering of the quality level.
 namespace QortaEngine
 {
-    public enum AnisotropicFiltering
+    public enum AnisotropicSetting
     {
         Disable = 0,
         Enable = 1,

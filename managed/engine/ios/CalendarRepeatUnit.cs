@@ -4,7 +4,7 @@ using System;
 namespace QortaEngine
 {
     [Flags]
-    public enum CalendarUnit
+    public enum CalendarRepeatUnit
     {
         Era = 2,
         Year = 4,

@@ -1,7 +1,7 @@
 // The calendars a local notification repeats in, numbered as the device's table.
 namespace QortaEngine
 {
-    public enum CalendarIdentifier
+    public enum CalendarKind
     {
         GregorianCalendar = 0,
         BuddhistCalendar = 1,

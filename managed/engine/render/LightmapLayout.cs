@@ -1,7 +1,7 @@
 // How the scene's lightmaps are used.
 namespace QortaEngine
 {
-    public enum LightmapsMode
+    public enum LightmapLayout
     {
         Single = 0,
         Dual = 1,

@@ -1,7 +1,7 @@
 // Which states a play or a fade stops: those of the target's layer or all.
 namespace QortaEngine
 {
-    public enum PlayMode
+    public enum AnimationStopScope
     {
         StopSameLayer = 0,
         StopAll = 4,

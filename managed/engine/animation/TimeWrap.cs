@@ -1,7 +1,7 @@
 // How time runs past the ends of a clip or a curve.
 namespace QortaEngine
 {
-    public enum WrapMode
+    public enum TimeWrap
     {
         Default = 0,
         Once = 1,

@@ -2,7 +2,7 @@
 // linear or sRGB.
 namespace QortaEngine
 {
-    public enum RenderTextureReadWrite
+    public enum RenderTextureColorConversion
     {
         Default = 0,
         Linear = 1,

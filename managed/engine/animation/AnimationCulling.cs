@@ -1,7 +1,7 @@
 // When an Animation updates: always, or only while its renderers are visible.
 namespace QortaEngine
 {
-    public enum AnimationCullingType
+    public enum AnimationCulling
     {
         AlwaysAnimate = 0,
         BasedOnRenderers = 1,

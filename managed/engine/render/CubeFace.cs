@@ -1,7 +1,7 @@
 // The faces of a cube texture, in the order of its images.
 namespace QortaEngine
 {
-    public enum CubemapFace
+    public enum CubeFace
     {
         PositiveX = 0,
         NegativeX = 1,

@@ -2,7 +2,7 @@
 // are kept by the server for players that join later.
 namespace QortaEngine
 {
-    public enum RPCMode
+    public enum RPCSendMode
     {
         Server = 0,
         Others = 1,

@@ -1,10 +1,10 @@
 // How a network view's observed state travels.
 namespace QortaEngine
 {
-    public enum NetworkStateSynchronization
+    public enum StateSyncMode
     {
         Off = 0,
-        ReliableDeltaCompressed = 1,
+        ReliableDelta = 1,
         Unreliable = 2,
     }
 }

@@ -1,7 +1,7 @@
 // How a camera orders transparent objects.
 namespace QortaEngine
 {
-    public enum TransparencySortMode
+    public enum TransparentSortOrder
     {
         Default = 0,
         Perspective = 1,

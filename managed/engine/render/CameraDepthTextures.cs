@@ -1,7 +1,7 @@
 // The depth textures a camera renders before its frame (bits).
 namespace QortaEngine
 {
-    public enum DepthTextureMode
+    public enum CameraDepthTextures
     {
         None = 0,
         Depth = 1,

@@ -4,7 +4,7 @@ using System;
 namespace QortaEngine
 {
     [Flags]
-    public enum RemoteNotificationType
+    public enum RemoteNotificationKinds
     {
         None = 0,
         Badge = 1,

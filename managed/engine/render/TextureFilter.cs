@@ -1,7 +1,7 @@
 // How a texture is filtered when sampled.
 namespace QortaEngine
 {
-    public enum FilterMode
+    public enum TextureFilter
     {
         Point = 0,
         Bilinear = 1,

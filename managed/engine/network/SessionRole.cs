@@ -1,7 +1,7 @@
 // What this peer is in the session.
 namespace QortaEngine
 {
-    public enum NetworkPeerType
+    public enum SessionRole
     {
         Disconnected = 0,
         Server = 1,

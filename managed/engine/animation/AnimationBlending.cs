@@ -1,7 +1,7 @@
 // How a state's pose joins the others: blended by weight or added on top.
 namespace QortaEngine
 {
-    public enum AnimationBlendMode
+    public enum AnimationBlending
     {
         Blend = 0,
         Additive = 1,

@@ -4,7 +4,7 @@ using System;
 namespace QortaEngine
 {
     [Flags]
-    public enum LocalNotificationType
+    public enum LocalNotificationKinds
     {
         None = 0,
         Badge = 1,

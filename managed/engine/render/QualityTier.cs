@@ -1,7 +1,7 @@
 // The default quality levels by index.
 namespace QortaEngine
 {
-    public enum QualityLevel
+    public enum QualityTier
     {
         Fastest = 0,
         Fast = 1,

@@ -1,7 +1,7 @@
 // How a texture is sampled outside 0..1.
 namespace QortaEngine
 {
-    public enum TextureWrapMode
+    public enum TextureWrap
     {
         Repeat = 0,
         Clamp = 1,

@@ -1,7 +1,7 @@
 // How fog thickens with distance.
 namespace QortaEngine
 {
-    public enum FogMode
+    public enum FogFalloff
     {
         Linear = 1,
         Exponential = 2,

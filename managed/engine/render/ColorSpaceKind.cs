@@ -1,7 +1,7 @@
 // The colour space rendering runs in.
 namespace QortaEngine
 {
-    public enum ColorSpace
+    public enum ColorSpaceKind
     {
         Uninitialized = -1,
         Gamma = 0,

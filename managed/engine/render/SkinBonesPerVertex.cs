@@ -1,7 +1,7 @@
 // Bones that may influence one skinned vertex.
 namespace QortaEngine
 {
-    public enum BlendWeights
+    public enum SkinBonesPerVertex
     {
         OneBone = 1,
         TwoBones = 2,

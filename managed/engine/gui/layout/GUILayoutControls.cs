@@ -6,7 +6,7 @@ using System;
 
 namespace QortaEngine
 {
-    public sealed class GUILayout
+    public sealed class GUILayoutControls
     {
         // The texts that size sliders and scrollbars in the style they are drawn with.
         const string kHorizontalSample = "mmmm";
@@ -20,62 +20,62 @@ namespace QortaEngine
         // checks the pass itself: one check a control, not two.
         static GUISkin SkinThenChecked { get { return GUI.skinOfPass ?? GUI.skin; } }
 
-        public static void Label(Texture image, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), SkinThenChecked.label, hints); }
-        public static void Label(string text, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), SkinThenChecked.label, hints); }
-        public static void Label(GUIContent content, params GUILayoutHint[] hints) { LabelCore(content, SkinThenChecked.label, hints); }
-        public static void Label(Texture image, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), style, hints); }
-        public static void Label(string text, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), style, hints); }
-        public static void Label(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(content, style, hints); }
+        public static void LabelFromImage(Texture image, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), SkinThenChecked.label, hints); }
+        public static void LabelFromText(string text, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), SkinThenChecked.label, hints); }
+        public static void LabelFromContent(GUIContent content, params GUILayoutHint[] hints) { LabelCore(content, SkinThenChecked.label, hints); }
+        public static void LabelFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), style, hints); }
+        public static void LabelFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), style, hints); }
+        public static void LabelFromContent(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(content, style, hints); }
 
-        static void LabelCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
+        public static void LabelCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
         {
             GUI.Label(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static void Box(Texture image, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), SkinThenChecked.box, hints); }
-        public static void Box(string text, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), SkinThenChecked.box, hints); }
-        public static void Box(GUIContent content, params GUILayoutHint[] hints) { BoxCore(content, SkinThenChecked.box, hints); }
-        public static void Box(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), style, hints); }
-        public static void Box(string text, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), style, hints); }
-        public static void Box(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(content, style, hints); }
+        public static void BoxFromImage(Texture image, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), SkinThenChecked.box, hints); }
+        public static void BoxFromText(string text, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), SkinThenChecked.box, hints); }
+        public static void BoxFromContent(GUIContent content, params GUILayoutHint[] hints) { BoxCore(content, SkinThenChecked.box, hints); }
+        public static void BoxFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), style, hints); }
+        public static void BoxFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), style, hints); }
+        public static void BoxFromContent(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(content, style, hints); }
 
-        static void BoxCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
+        public static void BoxCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
         {
             GUI.Box(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static bool Button(Texture image, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), SkinThenChecked.button, hints); }
-        public static bool Button(string text, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), SkinThenChecked.button, hints); }
-        public static bool Button(GUIContent content, params GUILayoutHint[] hints) { return ButtonCore(content, SkinThenChecked.button, hints); }
-        public static bool Button(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), style, hints); }
-        public static bool Button(string text, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), style, hints); }
-        public static bool Button(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(content, style, hints); }
+        public static bool ButtonFromImage(Texture image, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), SkinThenChecked.button, hints); }
+        public static bool ButtonFromText(string text, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), SkinThenChecked.button, hints); }
+        public static bool ButtonFromContent(GUIContent content, params GUILayoutHint[] hints) { return ButtonCore(content, SkinThenChecked.button, hints); }
+        public static bool ButtonFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), style, hints); }
+        public static bool ButtonFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), style, hints); }
+        public static bool ButtonFromContent(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(content, style, hints); }
 
-        static bool ButtonCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
+        public static bool ButtonCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
         {
             return GUI.Button(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static bool RepeatButton(Texture image, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), SkinThenChecked.button, hints); }
-        public static bool RepeatButton(string text, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), SkinThenChecked.button, hints); }
-        public static bool RepeatButton(GUIContent content, params GUILayoutHint[] hints) { return RepeatButtonCore(content, SkinThenChecked.button, hints); }
-        public static bool RepeatButton(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), style, hints); }
-        public static bool RepeatButton(string text, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), style, hints); }
-        public static bool RepeatButton(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(content, style, hints); }
+        public static bool RepeatButtonFromImage(Texture image, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), SkinThenChecked.button, hints); }
+        public static bool RepeatButtonFromText(string text, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), SkinThenChecked.button, hints); }
+        public static bool RepeatButtonFromContent(GUIContent content, params GUILayoutHint[] hints) { return RepeatButtonCore(content, SkinThenChecked.button, hints); }
+        public static bool RepeatButtonFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), style, hints); }
+        public static bool RepeatButtonFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), style, hints); }
+        public static bool RepeatButtonFromContent(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(content, style, hints); }
 
-        static bool RepeatButtonCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
+        public static bool RepeatButtonCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
         {
             return GUI.RepeatButton(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static bool Toggle(bool value, Texture image, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), SkinThenChecked.toggle, hints); }
-        public static bool Toggle(bool value, string text, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), SkinThenChecked.toggle, hints); }
-        public static bool Toggle(bool value, GUIContent content, params GUILayoutHint[] hints) { return ToggleCore(value, content, SkinThenChecked.toggle, hints); }
-        public static bool Toggle(bool value, Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), style, hints); }
-        public static bool Toggle(bool value, string text, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), style, hints); }
-        public static bool Toggle(bool value, GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, content, style, hints); }
+        public static bool ToggleFromImage(bool value, Texture image, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), SkinThenChecked.toggle, hints); }
+        public static bool ToggleFromText(bool value, string text, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), SkinThenChecked.toggle, hints); }
+        public static bool ToggleFromContent(bool value, GUIContent content, params GUILayoutHint[] hints) { return ToggleCore(value, content, SkinThenChecked.toggle, hints); }
+        public static bool ToggleFromImage(bool value, Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), style, hints); }
+        public static bool ToggleFromText(bool value, string text, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), style, hints); }
+        public static bool ToggleFromContent(bool value, GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, content, style, hints); }
 
-        static bool ToggleCore(bool value, GUIContent content, GUIStyle style, GUILayoutHint[] hints)
+        public static bool ToggleCore(bool value, GUIContent content, GUIStyle style, GUILayoutHint[] hints)
         {
             return GUI.Toggle(GUILayoutUtility.ReserveRectForContent(content, style, hints), value, content, style);
         }
@@ -91,7 +91,7 @@ namespace QortaEngine
         public static string TextArea(string text, int maxLength, GUIStyle style, params GUILayoutHint[] hints) { return TextCore(text, maxLength, true, style, hints); }
 
         // The focused field reserves room for the text being composed as well.
-        static string TextCore(string text, int maxLength, bool multiLine, GUIStyle style, GUILayoutHint[] hints)
+        public static string TextCore(string text, int maxLength, bool multiLine, GUIStyle style, GUILayoutHint[] hints)
         {
             int id = GUIUtility.GetControlID(GUIFocusMode.KeyboardFocusable);
             GUIContent shared = GUIContent.Temp(text);
@@ -246,7 +246,7 @@ namespace QortaEngine
 
         public static void EndHorizontal()
         {
-            GUILayoutUtility.EndLabel("GUILayout.EndHorizontal");
+            GUILayoutUtility.EndLabel("GUILayoutControls.EndHorizontal");
             GUILayoutUtility.CloseGroup();
         }
 
@@ -266,7 +266,7 @@ namespace QortaEngine
 
         public static void EndVertical()
         {
-            GUILayoutUtility.EndLabel("GUILayout.EndVertical");
+            GUILayoutUtility.EndLabel("GUILayoutControls.EndVertical");
             GUILayoutUtility.CloseGroup();
         }
 
@@ -283,7 +283,7 @@ namespace QortaEngine
         {
             GUIUtility.CheckOnGUI();
             GUILayoutItemGroup g = GUILayoutUtility.BeginAreaOfType(style, typeof(GUILayoutItemGroup));
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.type == GUIEventKind.LayoutPass)
             {
                 g.resetOrigin = true;
                 g.leastWidth = g.mostWidth = screenRect.width;
@@ -296,7 +296,7 @@ namespace QortaEngine
         public static void EndArea()
         {
             GUIUtility.CheckOnGUI();
-            if (Event.current.type == EventType.Used)
+            if (Event.current.type == GUIEventKind.Consumed)
                 return;
             GUILayoutUtility.PopArea();
             GUI.EndGroup();
@@ -339,7 +339,7 @@ namespace QortaEngine
         {
             GUIUtility.CheckOnGUI();
             var g = (GUILayoutScrollingGroup)GUILayoutUtility.BeginGroupOfType(background, null, typeof(GUILayoutScrollingGroup));
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.type == GUIEventKind.LayoutPass)
             {
                 g.resetOrigin = true;
                 g.stacksVertically = true;
@@ -359,7 +359,7 @@ namespace QortaEngine
 
         internal static void EndScrollView(bool handleScrollWheel)
         {
-            GUILayoutUtility.EndLabel("GUILayout.EndScrollView");
+            GUILayoutUtility.EndLabel("GUILayoutControls.EndScrollView");
             GUILayoutUtility.CloseGroup();
             GUI.EndScrollView(handleScrollWheel);
         }

@@ -1,7 +1,7 @@
 // How directional shadows are fitted to the view.
 namespace QortaEngine
 {
-    public enum ShadowProjection
+    public enum ShadowFitting
     {
         CloseFit = 0,
         StableFit = 1,
