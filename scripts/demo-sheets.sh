@@ -7,6 +7,9 @@ cd "$root"
 frames="$(mktemp -d)"
 trap 'rm -rf "$frames"' EXIT
 bash scripts/run-demo.sh 360 -write-frames "$frames/tour" > "$frames/tour.log" 2>&1 || { tail -20 "$frames/tour.log"; exit 1; }
+# The game remembers its player in the device folder: a new one meets the
+# introduction story.
+rm -rf "${QORTA_BUILD_DIR:-build}/demo/device"
 # Two taps on the introduction story's button (view points, two pixels each):
 # its next page at frame 90, the play field at frame 150.
 printf '90 0 began 156 312\n92 0 ended 156 312\n150 0 began 156 312\n152 0 ended 156 312\n' > "$frames/taps.txt"
