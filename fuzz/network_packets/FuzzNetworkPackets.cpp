@@ -73,7 +73,7 @@ qnet::SystemAddress Loopback(uint16_t port)
     return a;
 }
 
-// Datagram types of the kit's wire format (docs/architecture.md).
+// Datagram types of the kit's wire format (docs/modules/network.md).
 const uint8_t kOpenRequest = 0xA1, kChallenge = 0xA2, kAuth = 0xA3, kAccept = 0xA4, kData = 0xA8;
 
 // The datagrams of an input, each behind a 2-byte length (the last one cut

@@ -1,7 +1,7 @@
 // A kit peer: one UDP socket (IPv4, any local address) served by the peer's
 // own thread, with connections, acknowledgements and resends, ordering and
 // sequencing on 32 channels, unconnected pings, a password proof and named
-// remote calls. The wire format is described in docs/architecture.md.
+// remote calls. The wire format is described in docs/modules/network.md.
 #pragma once
 
 #include "platform/net/BitStream.h"
