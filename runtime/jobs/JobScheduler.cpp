@@ -365,17 +365,24 @@ JobGroupID JobScheduler::OpenJobGroup(int jobCount)
     if (jobCount < 0)
         jobCount = 0;
     LockSpinningFirst(m_Lock);
-    // Prefer a group no worker still stands on, so that the open does not wait.
+    // Prefer a group no worker still stands on, so that the open does not
+    // wait, and among those one whose job array already holds the jobs, so
+    // that a worker lingering on the last group does not make every so many
+    // frames grow a fresh array.
     int chosen = -1;
-    for (int pass = 0; pass < 2 && chosen < 0; ++pass)
+    for (int pass = 0; pass < 3 && chosen < 0; ++pass)
     {
         for (int i = 0; i < m_GroupCount; ++i)
         {
-            if (m_Groups[i].state.load() == kGroupFree && (pass == 1 || m_Groups[i].activeWorkers == 0))
-            {
-                chosen = i;
-                break;
-            }
+            const JobGroup& group = m_Groups[i];
+            if (group.state.load() != kGroupFree)
+                continue;
+            if (pass < 2 && group.activeWorkers != 0)
+                continue;
+            if (pass == 0 && group.jobCapacity < jobCount)
+                continue;
+            chosen = i;
+            break;
         }
     }
     if (chosen < 0)
