@@ -16,6 +16,8 @@
 #include "runtime/ios/TouchInput.h"
 
 #include <algorithm>
+#include <climits>
+#include <string_view>
 
 namespace
 {
@@ -335,6 +337,21 @@ EngineString KeyboardDelegate::getText() const
     return EngineString(input->text.c_str());
 }
 
+int KeyboardDelegate::textChangeCount()
+{
+    // The device types into the input's text directly, so the text is
+    // compared here: no copy while it stays the same.
+    const DeviceTextInput* input = m_Multiline ? m_TextView.get() : m_TextField.get();
+    const std::string_view current = _canceled ? std::string_view(m_InitialText.c_str(), m_InitialText.size())
+                                               : std::string_view(input->text);
+    if (current != std::string_view(m_CountedText))
+    {
+        m_CountedText.assign(current.data(), current.size());
+        m_TextChanges = m_TextChanges == INT_MAX ? 0 : m_TextChanges + 1;
+    }
+    return m_TextChanges;
+}
+
 void KeyboardDelegate::setText(const char* text)
 {
     DeviceTextInput* input = m_Multiline ? m_TextView.get() : m_TextField.get();
@@ -373,6 +390,8 @@ extern "C" void QortaKeyboard_GetText(EngineString* text)
     if (text != nullptr)
         *text = KeyboardDelegate::Instance()->getText();
 }
+
+extern "C" int QortaKeyboard_TextChangeCount() { return KeyboardDelegate::Instance()->textChangeCount(); }
 
 extern "C" bool QortaKeyboard_IsActive() { return gKeyboard != nullptr && gKeyboard->active(); }
 extern "C" bool QortaKeyboard_IsDone() { return gKeyboard != nullptr && gKeyboard->done(); }
@@ -415,6 +434,7 @@ void RegisterKeyboard()
     keyboard.Hide = QortaKeyboard_Hide;
     keyboard.SetText = QortaKeyboard_SetText;
     keyboard.GetText = QortaKeyboard_GetText;
+    keyboard.TextChangeCount = QortaKeyboard_TextChangeCount;
     keyboard.IsActive = QortaKeyboard_IsActive;
     keyboard.IsDone = QortaKeyboard_IsDone;
     keyboard.WasCanceled = QortaKeyboard_WasCanceled;

@@ -7,6 +7,7 @@
 #include "runtime/core/memory/StlAllocator.h"
 
 #include <memory>
+#include <string>
 
 class DeviceTextInput;
 class DeviceToolbar;
@@ -50,6 +51,8 @@ public:
     void positionInput(const KeyboardRect& keyboard, float x, float y);
     KeyboardRect queryArea() const;
     EngineString getText() const;
+    // Moves whenever getText gives another text than at the last call.
+    int textChangeCount();
     void setText(const char* text);
     void shouldHideInput(bool hide);
 
@@ -86,6 +89,9 @@ private:
     DeviceView* m_EditView = nullptr;
     KeyboardRect _area;
     EngineString m_InitialText;
+    // The text at the last textChangeCount call, and the count.
+    std::string m_CountedText;
+    int m_TextChanges = 0;
     int m_KeyboardType = 0;
     bool m_Multiline = false;
     bool m_Rotating = false;
@@ -102,6 +108,7 @@ void QortaKeyboard_Show(int keyboardType, bool autocorrection, bool multiline, b
 void QortaKeyboard_Hide();
 void QortaKeyboard_SetText(const char* text);
 void QortaKeyboard_GetText(EngineString* text);
+int QortaKeyboard_TextChangeCount();
 bool QortaKeyboard_IsActive();
 bool QortaKeyboard_IsDone();
 bool QortaKeyboard_WasCanceled();

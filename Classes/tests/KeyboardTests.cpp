@@ -119,6 +119,33 @@ TEST_F(KeyboardTest, TypingEndsWithDoneReturnOrCancel)
     }
 }
 
+// The count moves with every change of the text the engine would read
+// (typing, the script's text, the opening text coming back on cancel) and
+// only then.
+TEST_F(KeyboardTest, TheTextChangeCountMovesOnlyWithTheText)
+{
+    Show(0, false, "hello");
+    const int opened = QortaKeyboard_TextChangeCount();
+    EXPECT_EQ(opened, QortaKeyboard_TextChangeCount()) << "no change, no move";
+    DeviceKeyboard::Type(" world");
+    const int typed = QortaKeyboard_TextChangeCount();
+    EXPECT_NE(opened, typed);
+    EXPECT_EQ(typed, QortaKeyboard_TextChangeCount());
+    QortaKeyboard_SetText("hello world");
+    EXPECT_EQ(typed, QortaKeyboard_TextChangeCount()) << "the same text again";
+    QortaKeyboard_SetText("other");
+    const int set = QortaKeyboard_TextChangeCount();
+    EXPECT_NE(typed, set);
+    DeviceKeyboard::PressCancel();
+    EXPECT_EQ("hello", Text());
+    EXPECT_NE(set, QortaKeyboard_TextChangeCount()) << "the opening text reads again";
+
+    RegisterKeyboard();
+    EXPECT_NE(-1, KeyboardOnScreen::GetTextChangeCount()) << "the engine reaches the count through the slot";
+    Registered<OnScreenKeyboardSlots>() = {};
+    EXPECT_EQ(-1, KeyboardOnScreen::GetTextChangeCount()) << "without a shell count, read every time";
+}
+
 TEST_F(KeyboardTest, ShowingWhileActiveEndsTheOldRequest)
 {
     Show(0, false, "first");

@@ -97,6 +97,9 @@ struct KeyboardStandIn
     int type = -1;
     bool flags[4] = {false, false, false, false};
     std::string text, placeholder;
+    // Moves with every change of the text; reads counts the text's copies.
+    int changes = 0;
+    int reads = 0;
     bool active = false;
     bool hidden = false;
     bool canceled = false;
@@ -128,13 +131,21 @@ void UseShellKeyboardAndMovies()
         s_Keyboard.flags[2] = secure;
         s_Keyboard.flags[3] = alert;
         s_Keyboard.text = text != nullptr ? text : "";
+        ++s_Keyboard.changes;
         s_Keyboard.placeholder = placeholder != nullptr ? placeholder : "";
         s_Keyboard.active = true;
         s_Keyboard.canceled = false;
     };
     keyboard.Hide = [] { s_Keyboard.active = false; };
-    keyboard.SetText = [](const char* text) { s_Keyboard.text = text; };
-    keyboard.GetText = [](EngineString* text) { *text = EngineString(s_Keyboard.text.c_str()); };
+    keyboard.SetText = [](const char* text) {
+        s_Keyboard.text = text;
+        ++s_Keyboard.changes;
+    };
+    keyboard.GetText = [](EngineString* text) {
+        ++s_Keyboard.reads;
+        *text = EngineString(s_Keyboard.text.c_str());
+    };
+    keyboard.TextChangeCount = [] { return s_Keyboard.changes; };
     keyboard.IsActive = [] { return s_Keyboard.active; };
     keyboard.IsDone = [] { return !s_Keyboard.active && s_Keyboard.shows > 0; };
     keyboard.WasCanceled = [] { return s_Keyboard.canceled; };
@@ -169,7 +180,13 @@ MonoString* LastKeyboardRequest()
 void FinishKeyboard() { s_Keyboard.active = false; }
 
 // The user typing: the shown keyboard's whole text becomes this.
-void TypeOnKeyboard(MonoString* text) { s_Keyboard.text = ScriptStringToUTF8String(text).c_str(); }
+void TypeOnKeyboard(MonoString* text)
+{
+    s_Keyboard.text = ScriptStringToUTF8String(text).c_str();
+    ++s_Keyboard.changes;
+}
+
+int KeyboardTextReads() { return s_Keyboard.reads; }
 
 // The user dismissing the keyboard with its cancel key.
 void CancelKeyboard()
@@ -270,6 +287,7 @@ const SensorTestCall kSensorTestCalls[] = {
     {"QortaEngine.Tests.SensorTestCalls::TypeOnKeyboard", (const void*)TypeOnKeyboard},
     {"QortaEngine.Tests.SensorTestCalls::CancelKeyboard", (const void*)CancelKeyboard},
     {"QortaEngine.Tests.SensorTestCalls::KeyboardText", (const void*)KeyboardText},
+    {"QortaEngine.Tests.SensorTestCalls::KeyboardTextReads", (const void*)KeyboardTextReads},
     {"QortaEngine.Tests.SensorTestCalls::LastMovieRequest", (const void*)LastMovieRequest},
     {"QortaEngine.Tests.SensorTestCalls::UseShellAds", (const void*)UseShellAds},
     {"QortaEngine.Tests.SensorTestCalls::DropShellAds", (const void*)DropShellAds},

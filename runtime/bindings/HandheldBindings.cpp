@@ -64,6 +64,7 @@ void TouchScreenKeyboard_InternalConstructorHelper(MonoObject* self, const Touch
 }
 MonoString* TouchScreenKeyboard_get_text(MonoObject* self) { return KeyboardGetText(self); }
 void TouchScreenKeyboard_set_text(MonoObject* self, MonoString* text) { KeyboardSetText(self, text); }
+int TouchScreenKeyboard_get_textChangeCount(MonoObject* self) { return KeyboardGetTextChangeCount(self); }
 MonoBoolean TouchScreenKeyboard_get_hideInput() { return KeyboardGetHideInput() ? 1 : 0; }
 void TouchScreenKeyboard_set_hideInput(MonoBoolean hidden) { KeyboardSetHideInput(hidden != 0); }
 MonoBoolean TouchScreenKeyboard_get_active(MonoObject* self) { return KeyboardGetActive(self) ? 1 : 0; }
@@ -101,6 +102,7 @@ const InternalCallRow kHandheldRows[] = {
     INTERNAL_CALL_ROW("QortaEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper", &TouchScreenKeyboard_InternalConstructorHelper),
     INTERNAL_CALL_ROW("QortaEngine.TouchScreenKeyboard::get_text", &TouchScreenKeyboard_get_text),
     INTERNAL_CALL_ROW("QortaEngine.TouchScreenKeyboard::set_text", &TouchScreenKeyboard_set_text),
+    INTERNAL_CALL_ROW("QortaEngine.TouchScreenKeyboard::get_textChangeCount", &TouchScreenKeyboard_get_textChangeCount),
     INTERNAL_CALL_ROW("QortaEngine.TouchScreenKeyboard::get_hideInput", &TouchScreenKeyboard_get_hideInput),
     INTERNAL_CALL_ROW("QortaEngine.TouchScreenKeyboard::set_hideInput", &TouchScreenKeyboard_set_hideInput),
     INTERNAL_CALL_ROW("QortaEngine.TouchScreenKeyboard::get_active", &TouchScreenKeyboard_get_active),

@@ -39,6 +39,11 @@ MonoString* KeyboardGetText(MonoObject* self)
     return ScriptStringNewFromString(Record(self) != nullptr ? KeyboardOnScreen::GetText() : EngineString());
 }
 
+int KeyboardGetTextChangeCount(MonoObject* self)
+{
+    return Record(self) != nullptr ? KeyboardOnScreen::GetTextChangeCount() : -1;
+}
+
 void KeyboardSetText(MonoObject* self, MonoString* text)
 {
     if (Record(self) != nullptr)

@@ -14,6 +14,8 @@ void KeyboardOpen(MonoObject* self, MonoString* text, MonoString* placeholder, i
 // Frees the record and clears the field; the keyboard stays on screen.
 void KeyboardDestroy(MonoObject* self);
 MonoString* KeyboardGetText(MonoObject* self);
+// -1 without a record or a count: the caller reads the text every time.
+int KeyboardGetTextChangeCount(MonoObject* self);
 void KeyboardSetText(MonoObject* self, MonoString* text);
 bool KeyboardGetActive(MonoObject* self);
 void KeyboardSetActive(MonoObject* self, bool active);

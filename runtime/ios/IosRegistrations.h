@@ -140,6 +140,9 @@ struct OnScreenKeyboardSlots
     void (*SetInputHidden)(bool hidden);
     bool (*IsInputHidden)();
     int (*GetRect)(float* x, float* y, float* width, float* height);
+    // A count that moves whenever the text GetText gives may have changed, so
+    // that a field polling the keyboard copies the text only then.
+    int (*TextChangeCount)();
 };
 
 // Calls from the engine's entry points back into the application shell.

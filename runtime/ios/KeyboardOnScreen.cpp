@@ -43,6 +43,11 @@ EngineString KeyboardOnScreen::GetText()
     return text;
 }
 
+int KeyboardOnScreen::GetTextChangeCount()
+{
+    return Shell().TextChangeCount != nullptr ? Shell().TextChangeCount() : -1;
+}
+
 void KeyboardOnScreen::SetText(const EngineString& text)
 {
     if (Shell().SetText != nullptr)

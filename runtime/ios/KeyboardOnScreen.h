@@ -22,6 +22,9 @@ public:
     static bool IsDone();
     static bool WasCanceled();
     static EngineString GetText();
+    // Moves whenever GetText may give another text; -1 when the shell keeps
+    // no count (read the text every time).
+    static int GetTextChangeCount();
     static void SetText(const EngineString& text);
     static void SetInputHidden(bool hidden);
     static bool IsInputHidden();

@@ -365,17 +365,24 @@ JobGroupID JobScheduler::OpenJobGroup(int jobCount)
     if (jobCount < 0)
         jobCount = 0;
     LockSpinningFirst(m_Lock);
-    // Prefer a group no worker still stands on, so that the open does not wait.
+    // Prefer a group whose job array already holds the jobs, then one no
+    // worker still stands on, so that the open does not wait. A worker only
+    // lingers on a finished group until its next search: waiting for it to
+    // step off beats growing the array of a group never used that much, which
+    // a worker lingering on the last group would otherwise make every so
+    // often, whenever the race went the other way.
     int chosen = -1;
-    for (int pass = 0; pass < 2 && chosen < 0; ++pass)
+    for (int pass = 0; pass < 4 && chosen < 0; ++pass)
     {
+        const bool mustHoldJobs = pass < 2, mustBeLeft = pass == 0 || pass == 2;
         for (int i = 0; i < m_GroupCount; ++i)
         {
-            if (m_Groups[i].state.load() == kGroupFree && (pass == 1 || m_Groups[i].activeWorkers == 0))
-            {
-                chosen = i;
-                break;
-            }
+            const JobGroup& group = m_Groups[i];
+            if (group.state.load() != kGroupFree || (mustBeLeft && group.activeWorkers != 0) ||
+                (mustHoldJobs && group.jobCapacity < jobCount))
+                continue;
+            chosen = i;
+            break;
         }
     }
     if (chosen < 0)

@@ -56,12 +56,12 @@ std::vector<std::string> ListSystemFontFiles()
     for (const std::string& directory : tables.directories)
     {
         EnginePathSet entries;
-        if (!ListDirectoryEntries(directory, entries))
+        if (!ListDirectoryEntriesButFolders(directory, entries))
             continue;
         for (const EngineString& entry : entries)
         {
             const std::string path(entry.c_str());
-            if (IsFontExtension(path) && !IsExistingDirectory(path))
+            if (IsFontExtension(path))
                 result.push_back(path);
         }
     }

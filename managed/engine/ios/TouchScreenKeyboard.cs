@@ -97,6 +97,9 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
+        // Moves whenever text may read differently; -1 when no count is kept.
+        // A field polling every frame copies the text only when it moved.
+        internal extern int textChangeCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool hideInput
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -25,6 +25,10 @@ namespace QortaEngine.UI
         TweenDriver<ColorTweenValue> m_ColorTweens;
         QortaEngine.Events.EventAction<Color> m_ApplyTweenColor;
 
+        // The scene's component set count at which this object had no vertex
+        // effects; -1 when unknown or it had some.
+        long m_NoVertexEffectsAt = -1;
+
         static Material s_DefaultMaterialCache;
         static Texture2D s_SharedWhiteTexture;
         const int kVertexListCapacity = 300;
@@ -207,15 +211,23 @@ namespace QortaEngine.UI
                 if (r.width >= 0f && r.height >= 0f)
                     FillVertices(vertices);
             }
-            List<Component> effects = SharedListPool<Component>.Take();
-            GetComponents(typeof(IVertexEffect), effects);
-            for (int i = 0; i < effects.Count; ++i)
+            // An object found without vertex effects is searched again only
+            // once the scene's component set has changed.
+            long componentChanges = GameObject.componentSetChanges;
+            if (componentChanges != m_NoVertexEffectsAt)
             {
-                IVertexEffect effect = effects[i] as IVertexEffect;
-                if (effect != null)
-                    effect.ModifyVertices(vertices);
+                List<Component> effects = SharedListPool<Component>.Take();
+                GetComponents(typeof(IVertexEffect), effects);
+                bool none = effects.Count == 0 && GameObject.componentSetChanges == componentChanges;
+                for (int i = 0; i < effects.Count; ++i)
+                {
+                    IVertexEffect effect = effects[i] as IVertexEffect;
+                    if (effect != null)
+                        effect.ModifyVertices(vertices);
+                }
+                SharedListPool<Component>.Give(effects);
+                m_NoVertexEffectsAt = none ? componentChanges : -1;
             }
-            SharedListPool<Component>.Give(effects);
             CanvasRenderer renderer = GetCanvasRenderer();
             if (renderer != null)
                 renderer.SetVertices(vertices);

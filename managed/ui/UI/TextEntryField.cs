@@ -109,6 +109,10 @@ namespace QortaEngine.UI
         int m_VisibleStart;
         int m_VisibleEnd;
         bool m_Cancelled;
+        // The keyboard's text change count when this field last took its text
+        // over, and the text it became.
+        int m_KeyboardChangesSeen = -1;
+        string m_KeyboardTextSeen;
         bool m_FocusTransitionDone;
 
         // One platform keyboard at a time, owned by the field that opened it.
@@ -215,9 +219,25 @@ namespace QortaEngine.UI
         // every other field keeps its own.
         bool OwnsKeyboard { get { return m_EditingActive && s_Keyboard != null; } }
 
+        // True while the keyboard's text is the one this field last took
+        // over: its count has not moved since, nor has the field's own text.
+        bool KeyboardTextIsCurrent()
+        {
+            if (!ReferenceEquals(m_CurrentText, m_KeyboardTextSeen))
+                return false;
+            int changes = s_Keyboard.textChangeCount;
+            return changes >= 0 && changes == m_KeyboardChangesSeen;
+        }
+
+        void KeyboardTextTakenOver()
+        {
+            m_KeyboardChangesSeen = s_Keyboard.textChangeCount;
+            m_KeyboardTextSeen = m_CurrentText;
+        }
+
         public string GetText()
         {
-            if (OwnsKeyboard && s_Keyboard.active && !UsesSystemKeyboardOnly)
+            if (OwnsKeyboard && s_Keyboard.active && !UsesSystemKeyboardOnly && !KeyboardTextIsCurrent())
                 return s_Keyboard.text;
             return m_CurrentText;
         }
@@ -360,6 +380,7 @@ namespace QortaEngine.UI
             {
                 s_Keyboard.active = true;
                 s_Keyboard.text = m_CurrentText;
+                m_KeyboardChangesSeen = -1;
             }
             m_ActivatePending = true;
         }
@@ -384,6 +405,7 @@ namespace QortaEngine.UI
                 SelectAllOnFocus();
             }
             m_EditingActive = true;
+            m_KeyboardChangesSeen = -1;
             m_TextAtActivation = GetText();
             m_Cancelled = false;
             ShowCaret();
@@ -456,8 +478,18 @@ namespace QortaEngine.UI
                 HandleDeselect(null);
                 return;
             }
-            string typed = s_Keyboard.text;
-            if (m_CurrentText != typed)
+            // The keyboard's whole text is copied only when its count moved.
+            string typed;
+            if (KeyboardTextIsCurrent())
+                typed = m_CurrentText;
+            else
+            {
+                m_KeyboardChangesSeen = -1;
+                typed = s_Keyboard.text;
+            }
+            if (m_CurrentText == typed)
+                KeyboardTextTakenOver();
+            else
             {
                 // Built once, not a new string a character: the keyboard's
                 // whole text comes back on every key. Only a custom filter is
@@ -503,10 +535,11 @@ namespace QortaEngine.UI
                     int keep = SplitsPair(m_CurrentText, m_CharLimit) ? m_CharLimit - 1 : m_CharLimit;
                     m_CurrentText = m_CurrentText.Substring(0, keep);
                 }
-                SetSelectIndexClamped(m_CurrentText.Length);
-                SetCaretIndexClamped(m_CurrentText.Length);
                 if (m_CurrentText != typed)
                     s_Keyboard.text = m_CurrentText;
+                KeyboardTextTakenOver();
+                SetSelectIndexClamped(m_CurrentText.Length);
+                SetCaretIndexClamped(m_CurrentText.Length);
                 NotifyChangedAndRefresh();
                 // A change listener may have ended the edit, which closes the keyboard.
                 if (!m_EditingActive || s_Keyboard == null)

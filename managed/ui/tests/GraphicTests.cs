@@ -104,6 +104,34 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(0, effect.lastCount);
         }
 
+        // A graphic rebuilt without effects skips the search until the scene's
+        // components change: an effect added later is run on the next
+        // rebuild, and one removed is no longer run.
+        [Test]
+        public void AnEffectAddedAfterRebuildsWithoutOneIsRunOnTheNext()
+        {
+            TestGraphic graphic = scene.Graphic("G", null, 50f, 50f, 20f, 20f);
+            scene.Rebuild();
+            graphic.MarkGeometryDirty();
+            scene.Rebuild();
+            CountingEffect effect = graphic.gameObject.AddComponent<CountingEffect>();
+            graphic.MarkGeometryDirty();
+            scene.Rebuild();
+            Assert.AreEqual(1, effect.calls);
+            Assert.AreEqual(4, effect.lastCount);
+
+            Object.DestroyImmediate(effect);
+            graphic.MarkGeometryDirty();
+            scene.Rebuild();
+            graphic.MarkGeometryDirty();
+            scene.Rebuild();
+            CountingEffect second = graphic.gameObject.AddComponent<CountingEffect>();
+            graphic.MarkGeometryDirty();
+            scene.Rebuild();
+            Assert.AreEqual(1, effect.calls, "a removed effect is not run");
+            Assert.AreEqual(1, second.calls);
+        }
+
         [Test]
         public void WithoutACanvasTheRectIsPlainAndNothingIsRegistered()
         {

@@ -183,6 +183,30 @@ namespace QortaEngine.UI.Tests
                 Assert.AreEqual(kept.Length, field.caretIndex);
         }
 
+        // An editing field polls the keyboard every frame but copies its text
+        // only in the frames it changed in.
+        [Test]
+        public void AnEditingFieldCopiesTheKeyboardTextOnlyWhenItChanged()
+        {
+            StartEditing();
+            SensorTestCalls.TypeOnKeyboard("ab");
+            field.KeyboardLateUpdate();
+            Assert.AreEqual("ab", field.text);
+            int reads = SensorTestCalls.KeyboardTextReads();
+            for (int frame = 0; frame < 5; ++frame)
+                field.KeyboardLateUpdate();
+            Assert.AreEqual(reads, SensorTestCalls.KeyboardTextReads(), "no copy while the text stays");
+            SensorTestCalls.TypeOnKeyboard("abc");
+            field.KeyboardLateUpdate();
+            Assert.AreEqual("abc", field.text, "a change is still seen at once");
+            Assert.AreEqual(reads + 1, SensorTestCalls.KeyboardTextReads());
+            field.text = "xyz";
+            field.KeyboardLateUpdate();
+            field.KeyboardLateUpdate();
+            Assert.AreEqual("xyz", field.text, "the field's own text goes to the keyboard and stays");
+            Assert.AreEqual("xyz", SensorTestCalls.KeyboardText());
+        }
+
         [Test]
         public void CancellingTheKeyboardRestoresTheTextAndSubmitsIt()
         {

@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 static bool StatHasType(std::string_view path, mode_t type)
 {
@@ -68,7 +69,7 @@ bool IsIgnoredFileName(const char* name, size_t length)
     return length >= 4 && EqualStringsIgnoreCase(text.substr(length - 4), ".tmp");
 }
 
-static bool ListEntries(std::string_view path, EnginePathSet& entries, bool skipIgnored)
+static bool ListEntries(std::string_view path, EnginePathSet& entries, bool skipIgnored, bool skipDirectories)
 {
     DIR* directory = opendir(MakeAbsolutePath(path).c_str());
     if (!directory)
@@ -79,7 +80,14 @@ static bool ListEntries(std::string_view path, EnginePathSet& entries, bool skip
             continue;
         if (skipIgnored && IsIgnoredFileName(entry->d_name, strlen(entry->d_name)))
             continue;
-        entries.insert(JoinPath(path, entry->d_name));
+        EngineString joined = JoinPath(path, entry->d_name);
+        // The entry's own type saves a look-up; a link or an unknown type is
+        // looked up, following the link.
+        if (skipDirectories &&
+            (entry->d_type == DT_DIR ||
+             ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && IsExistingDirectory(joined))))
+            continue;
+        entries.insert(std::move(joined));
     }
     closedir(directory);
     return true;
@@ -87,12 +95,17 @@ static bool ListEntries(std::string_view path, EnginePathSet& entries, bool skip
 
 bool ListDirectoryEntries(std::string_view path, EnginePathSet& entries)
 {
-    return ListEntries(path, entries, true);
+    return ListEntries(path, entries, true, false);
 }
 
 bool ListAllDirectoryEntries(std::string_view path, EnginePathSet& entries)
 {
-    return ListEntries(path, entries, false);
+    return ListEntries(path, entries, false, false);
+}
+
+bool ListDirectoryEntriesButFolders(std::string_view path, EnginePathSet& entries)
+{
+    return ListEntries(path, entries, true, true);
 }
 
 static bool IsFileLockedElsewhere(std::string_view path)

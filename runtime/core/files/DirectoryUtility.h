@@ -23,6 +23,9 @@ bool IsIgnoredFileName(const char* name, size_t length);
 bool ListDirectoryEntries(std::string_view path, EnginePathSet& entries);
 // The same with the ignored names too: everything but "." and "..".
 bool ListAllDirectoryEntries(std::string_view path, EnginePathSet& entries);
+// As ListDirectoryEntries, without the entries IsExistingDirectory would
+// accept (a link to a folder among them); most need no look-up of their own.
+bool ListDirectoryEntriesButFolders(std::string_view path, EnginePathSet& entries);
 
 // Whether another process holds an exclusive lock on the file, or on any file
 // below the directory. A file that cannot be opened counts as locked; links

@@ -81,6 +81,37 @@ TEST_F(DirectoryTest, ListingSkipsHousekeepingFilesAndJoinsThePathAsPassed)
     EXPECT_FALSE(ListDirectoryEntries(m_Folder / "missing", entries));
 }
 
+// The listing without folders keeps exactly the entries the folder test
+// rejects: links are followed, a broken one stays, relative paths resolve
+// against the base directory.
+TEST_F(DirectoryTest, ListingButFoldersLeavesWhatTheFolderTestAccepts)
+{
+    m_Folder.WriteFile("a.ttf", "");
+    m_Folder.WriteFile(".hidden", "");
+    ASSERT_EQ(mkdir((m_Folder / "sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((m_Folder / "sub").c_str(), (m_Folder / "folderLink").c_str()), 0);
+    ASSERT_EQ(symlink((m_Folder / "a.ttf").c_str(), (m_Folder / "fileLink").c_str()), 0);
+    ASSERT_EQ(symlink((m_Folder / "gone").c_str(), (m_Folder / "broken").c_str()), 0);
+
+    for (const std::string& root : { std::string(), m_Folder.Path() })
+    {
+        SCOPED_TRACE(root.empty() ? "relative" : "absolute");
+        SetBaseDirectory(m_Folder.Path());
+        EnginePathSet files, all;
+        EXPECT_TRUE(ListDirectoryEntriesButFolders(root, files));
+        ASSERT_TRUE(ListDirectoryEntries(root, all));
+        EnginePathSet expected;
+        for (const EngineString& entry : all)
+            if (!IsExistingDirectory(entry.c_str()))
+                expected.insert(entry);
+        ClearBaseDirectory();
+        EXPECT_EQ(files, expected);
+        EXPECT_EQ(files.size(), 3u) << "a.ttf, fileLink and broken";
+    }
+    EnginePathSet none;
+    EXPECT_FALSE(ListDirectoryEntriesButFolders(m_Folder / "missing", none));
+}
+
 TEST_F(DirectoryTest, CreateDirectoryRecursiveMakesEveryMissingFolder)
 {
     std::string deep = m_Folder / "one/two/three";

@@ -106,6 +106,45 @@ TEST(JobScheduler, EmptyGroupIsFreedByItsFinish)
     scheduler.FinishJobGroup(group);
 }
 
+namespace
+{
+int CountJob(void* counter)
+{
+    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
+    return 0;
+}
+} // namespace
+
+// A group whose job array already holds the jobs is taken before a lower one
+// that would have to grow: a frame's groups settle on their arrays instead of
+// growing a new one whenever the first free group changes.
+TEST(JobScheduler, OpeningPrefersAGroupWhoseArrayHoldsTheJobs)
+{
+    JobScheduler scheduler(1, 4, -1);
+    std::atomic<int> ran{0};
+    const int kMany = 1000;
+    JobGroupID small = scheduler.OpenJobGroup(1);
+    JobGroupID large = scheduler.OpenJobGroup(kMany);
+    ASSERT_EQ(small, 0);
+    ASSERT_EQ(large, 1);
+    for (int i = 0; i < kMany; ++i)
+        scheduler.QueueJob(large, CountJob, &ran, nullptr);
+    scheduler.QueueJob(small, CountJob, &ran, nullptr);
+    scheduler.FinishJobGroup(large);
+    scheduler.FinishJobGroup(small);
+    EXPECT_EQ(ran.load(), kMany + 1);
+
+    JobGroupID again = scheduler.OpenJobGroup(kMany);
+    EXPECT_EQ(again, large) << "the group that already holds as many jobs";
+    JobGroupID next = scheduler.OpenJobGroup(1);
+    EXPECT_EQ(next, small) << "a small group still takes the first free one";
+    scheduler.FinishJobGroup(next);
+    for (int i = 0; i < kMany; ++i)
+        scheduler.QueueJob(again, CountJob, &ran, nullptr);
+    scheduler.FinishJobGroup(again);
+    EXPECT_EQ(ran.load(), 2 * (kMany + 1) - 1);
+}
+
 TEST(JobScheduler, MisuseIsLoggedAndRefused)
 {
     struct Case

@@ -61,6 +61,8 @@ namespace QortaEngine.Tests
         // The shown keyboard's whole text, as typed by the user or set by a script.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void TypeOnKeyboard(string text);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string KeyboardText();
+        // How often the engine has copied the keyboard's text.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int KeyboardTextReads();
         // Closed with the cancel key: inactive, done and cancelled.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void CancelKeyboard();
     }
