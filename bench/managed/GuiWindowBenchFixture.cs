@@ -92,8 +92,8 @@ namespace GuiWindowBench
             if (s_ButtonStyle == IntPtr.Zero)
             {
                 GUISkin skin = GUI.skin;
-                s_ButtonStyle = (IntPtr)s_StylePointer.GetValue(skin.button);
-                s_LabelStyle = (IntPtr)s_StylePointer.GetValue(skin.label);
+                s_ButtonStyle = (IntPtr)s_StylePointer.GetValue(skin.buttonStyle);
+                s_LabelStyle = (IntPtr)s_StylePointer.GetValue(skin.labelStyle);
             }
             for (int i = 0; i < Count; ++i)
             {

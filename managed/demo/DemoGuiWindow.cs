@@ -69,18 +69,18 @@ public class DemoGuiWindow : MonoBehaviour
     {
         GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
         Texture2D window = Fill(WindowFill);
-        Face(skin.window, window, window);
-        skin.window.alignment = (int)TextAnchorPoint.UpperCenter;
+        Face(skin.windowStyle, window, window);
+        skin.windowStyle.alignment = (int)TextAnchorPoint.UpperCenter;
         Texture2D button = Fill(ButtonFill);
-        Face(skin.button, button, button);
-        Face(skin.toggle, Fill(ToggleOffFill), Fill(ToggleOnFill));
-        skin.label.normal.textColor = Color.white;
+        Face(skin.buttonStyle, button, button);
+        Face(skin.toggleStyle, Fill(ToggleOffFill), Fill(ToggleOnFill));
+        skin.labelStyle.normal.textColor = Color.white;
         Texture2D track = Fill(TrackFill);
         Texture2D thumb = Fill(ThumbFill);
-        Face(skin.verticalScrollbar, track, track);
-        skin.verticalScrollbar.fixedWidth = ScrollbarWidth;
-        Face(skin.verticalScrollbarThumb, thumb, thumb);
-        skin.verticalScrollbarThumb.fixedWidth = ScrollbarWidth;
+        Face(skin.verticalScrollbarStyle, track, track);
+        skin.verticalScrollbarStyle.fixedWidth = ScrollbarWidth;
+        Face(skin.verticalScrollbarThumbStyle, thumb, thumb);
+        skin.verticalScrollbarThumbStyle.fixedWidth = ScrollbarWidth;
         return skin;
     }
 
@@ -89,7 +89,7 @@ public class DemoGuiWindow : MonoBehaviour
         if (m_Skin == null)
         {
             m_Skin = MakeSkin();
-            m_LayoutButton = new GUIStyle(m_Skin.button);
+            m_LayoutButton = new GUIStyle(m_Skin.buttonStyle);
             m_LayoutButton.margin = new RectOffset(LayoutButtonMargin, LayoutButtonMargin, LayoutButtonMargin, LayoutButtonMargin);
         }
         GUI.skin = m_Skin;

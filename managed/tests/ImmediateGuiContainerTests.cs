@@ -17,8 +17,8 @@ namespace QortaEngine.Tests
         public void MakeSkin()
         {
             skin = ScriptableObject.CreateInstance<GUISkin>();
-            skin.horizontalScrollbar.fixedHeight = 16f;
-            skin.verticalScrollbar.fixedWidth = 16f;
+            skin.horizontalScrollbarStyle.fixedHeight = 16f;
+            skin.verticalScrollbarStyle.fixedWidth = 16f;
         }
 
         [TearDown]
@@ -68,8 +68,8 @@ namespace QortaEngine.Tests
             foreach (var c in cases)
                 InRepaint(() =>
                 {
-                    GUIStyle bar = c.empty ? GUIStyle.none : skin.horizontalScrollbar;
-                    Vector2 now = GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), new Vector2(c.x, 0f), c.view, bar, skin.verticalScrollbar);
+                    GUIStyle bar = c.empty ? GUIStyle.none : skin.horizontalScrollbarStyle;
+                    Vector2 now = GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), new Vector2(c.x, 0f), c.view, bar, skin.verticalScrollbarStyle);
                     GUI.EndScrollView();
                     Assert.AreEqual(c.after, now.x, "from " + c.x + (c.empty ? " with no bar style" : ""));
                 });

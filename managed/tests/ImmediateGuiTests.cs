@@ -77,7 +77,7 @@ namespace QortaEngine.Tests
                 GUI.skin = null;
                 GUISkin skin = GUI.skin;
                 Assert.IsNotNull(skin);
-                Assert.AreSame(skin.button, skin.FindStyle("BUTTON"));
+                Assert.AreSame(skin.buttonStyle, skin.FindStyle("BUTTON"));
                 GUI.tooltip = "";
                 Assert.AreEqual("", GUI.tooltip);
                 GUI.tooltip = null;
@@ -178,8 +178,8 @@ namespace QortaEngine.Tests
                 ++count;
             }
             Assert.AreEqual(21, count);
-            Assert.AreEqual("textfield", skin.textField.name);
-            Assert.AreSame(skin.verticalScrollbarDownButton, skin.FindStyle("VerticalScrollbarDownButton"));
+            Assert.AreEqual("textfield", skin.textFieldStyle.name);
+            Assert.AreSame(skin.verticalScrollbarDownButtonStyle, skin.FindStyle("VerticalScrollbarDownButton"));
             Assert.AreSame(custom, skin.FindStyle("banner"));
             Assert.IsNull(skin.FindStyle("nothing"));
             GUIStyle error = skin.GetStyle("nothing");
@@ -385,7 +385,7 @@ namespace QortaEngine.Tests
             InRepaint(() =>
             {
                 GUIStyle named = "Button";
-                Assert.AreSame(GUI.skin.button, named);
+                Assert.AreSame(GUI.skin.buttonStyle, named);
             });
         }
     }

@@ -45,7 +45,7 @@ namespace QortaEngine.Tests
             {
                 Rect away = new Rect(200f, 400f, 50f, 20f);
                 Assert.AreEqual("abc", GUI.TextField(away, "abcdef", 3));
-                Assert.AreEqual("abc", GUI.TextArea(away, "abcdef", 3, GUI.skin.textArea));
+                Assert.AreEqual("abc", GUI.TextArea(away, "abcdef", 3, GUI.skin.textAreaStyle));
                 Assert.AreEqual("abcdef", GUI.TextField(away, "abcdef", -1));
             });
         }

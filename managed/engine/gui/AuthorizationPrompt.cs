@@ -54,17 +54,17 @@ namespace QortaEngine
         GUISkin MakeSkin()
         {
             GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
-            Dress(skin.button, Background("GameSkin/button.png"), 6, new RectOffset(6, 6, 4, 4));
-            skin.button.active.background = Background("GameSkin/button active.png");
-            skin.button.active.textColor = Color.white;
-            Dress(skin.label, null, 6, new RectOffset(8, 8, 4, 4));
-            skin.label.alignment = (int)TextAnchorPoint.UpperLeft;
-            skin.label.wordWrap = true;
-            Dress(skin.box, Background("GameSkin/box.png"), 6, new RectOffset(8, 8, 4, 4));
-            Dress(skin.window, Background("GameSkin/window.png"), 6, new RectOffset(8, 8, 20, 5));
-            skin.window.border = new RectOffset(8, 8, 18, 8);
-            skin.window.alignment = (int)TextAnchorPoint.UpperCenter;
-            skin.window.contentOffset = new Vector2(0f, -18f);
+            Dress(skin.buttonStyle, Background("GameSkin/button.png"), 6, new RectOffset(6, 6, 4, 4));
+            skin.buttonStyle.active.background = Background("GameSkin/button active.png");
+            skin.buttonStyle.active.textColor = Color.white;
+            Dress(skin.labelStyle, null, 6, new RectOffset(8, 8, 4, 4));
+            skin.labelStyle.alignment = (int)TextAnchorPoint.UpperLeft;
+            skin.labelStyle.wordWrap = true;
+            Dress(skin.boxStyle, Background("GameSkin/box.png"), 6, new RectOffset(8, 8, 4, 4));
+            Dress(skin.windowStyle, Background("GameSkin/window.png"), 6, new RectOffset(8, 8, 20, 5));
+            skin.windowStyle.border = new RectOffset(8, 8, 18, 8);
+            skin.windowStyle.alignment = (int)TextAnchorPoint.UpperCenter;
+            skin.windowStyle.contentOffset = new Vector2(0f, -18f);
             return skin;
         }
 

@@ -151,18 +151,18 @@ namespace QortaEngine
             return s_FallbackSkin;
         }
 
-        public static void Label(Rect position, string text) { Label(position, GUIContent.Temp(text), skin.label); }
-        public static void Label(Rect position, Texture image) { Label(position, GUIContent.Temp(image), skin.label); }
-        public static void Label(Rect position, GUIContent content) { Label(position, content, skin.label); }
+        public static void Label(Rect position, string text) { Label(position, GUIContent.Temp(text), skin.labelStyle); }
+        public static void Label(Rect position, Texture image) { Label(position, GUIContent.Temp(image), skin.labelStyle); }
+        public static void Label(Rect position, GUIContent content) { Label(position, content, skin.labelStyle); }
         public static void Label(Rect position, string text, GUIStyle style) { Label(position, GUIContent.Temp(text), style); }
         public static void Label(Rect position, Texture image, GUIStyle style) { Label(position, GUIContent.Temp(image), style); }
         public static void Label(Rect position, GUIContent content, GUIStyle style) { DoLabel(position, content, style.m_Ptr); }
 
         static void DoLabel(Rect position, GUIContent content, IntPtr style) { INTERNAL_CALL_DoLabel(ref position, content, style); }
 
-        public static void Box(Rect position, string text) { Box(position, GUIContent.Temp(text), skin.box); }
-        public static void Box(Rect position, Texture image) { Box(position, GUIContent.Temp(image), skin.box); }
-        public static void Box(Rect position, GUIContent content) { Box(position, content, skin.box); }
+        public static void Box(Rect position, string text) { Box(position, GUIContent.Temp(text), skin.boxStyle); }
+        public static void Box(Rect position, Texture image) { Box(position, GUIContent.Temp(image), skin.boxStyle); }
+        public static void Box(Rect position, GUIContent content) { Box(position, content, skin.boxStyle); }
         public static void Box(Rect position, string text, GUIStyle style) { Box(position, GUIContent.Temp(text), style); }
         public static void Box(Rect position, Texture image, GUIStyle style) { Box(position, GUIContent.Temp(image), style); }
 
@@ -174,18 +174,18 @@ namespace QortaEngine
                 style.Draw(position, content, id);
         }
 
-        public static bool Button(Rect position, string text) { return Button(position, GUIContent.Temp(text), skin.button); }
-        public static bool Button(Rect position, Texture image) { return Button(position, GUIContent.Temp(image), skin.button); }
-        public static bool Button(Rect position, GUIContent content) { return Button(position, content, skin.button); }
+        public static bool Button(Rect position, string text) { return Button(position, GUIContent.Temp(text), skin.buttonStyle); }
+        public static bool Button(Rect position, Texture image) { return Button(position, GUIContent.Temp(image), skin.buttonStyle); }
+        public static bool Button(Rect position, GUIContent content) { return Button(position, content, skin.buttonStyle); }
         public static bool Button(Rect position, string text, GUIStyle style) { return Button(position, GUIContent.Temp(text), style); }
         public static bool Button(Rect position, Texture image, GUIStyle style) { return Button(position, GUIContent.Temp(image), style); }
         public static bool Button(Rect position, GUIContent content, GUIStyle style) { return DoButton(position, content, style.m_Ptr); }
 
         static bool DoButton(Rect position, GUIContent content, IntPtr style) { return INTERNAL_CALL_DoButton(ref position, content, style); }
 
-        public static bool RepeatButton(Rect position, string text) { return DoRepeatButton(position, GUIContent.Temp(text), skin.button, GUIFocusMode.Ordinary); }
-        public static bool RepeatButton(Rect position, Texture image) { return DoRepeatButton(position, GUIContent.Temp(image), skin.button, GUIFocusMode.Ordinary); }
-        public static bool RepeatButton(Rect position, GUIContent content) { return DoRepeatButton(position, content, skin.button, GUIFocusMode.Ordinary); }
+        public static bool RepeatButton(Rect position, string text) { return DoRepeatButton(position, GUIContent.Temp(text), skin.buttonStyle, GUIFocusMode.Ordinary); }
+        public static bool RepeatButton(Rect position, Texture image) { return DoRepeatButton(position, GUIContent.Temp(image), skin.buttonStyle, GUIFocusMode.Ordinary); }
+        public static bool RepeatButton(Rect position, GUIContent content) { return DoRepeatButton(position, content, skin.buttonStyle, GUIFocusMode.Ordinary); }
         public static bool RepeatButton(Rect position, string text, GUIStyle style) { return DoRepeatButton(position, GUIContent.Temp(text), style, GUIFocusMode.Ordinary); }
         public static bool RepeatButton(Rect position, Texture image, GUIStyle style) { return DoRepeatButton(position, GUIContent.Temp(image), style, GUIFocusMode.Ordinary); }
         public static bool RepeatButton(Rect position, GUIContent content, GUIStyle style) { return DoRepeatButton(position, content, style, GUIFocusMode.Ordinary); }
@@ -220,9 +220,9 @@ namespace QortaEngine
             }
         }
 
-        public static bool Toggle(Rect position, bool value, string text) { return Toggle(position, value, GUIContent.Temp(text), skin.toggle); }
-        public static bool Toggle(Rect position, bool value, Texture image) { return Toggle(position, value, GUIContent.Temp(image), skin.toggle); }
-        public static bool Toggle(Rect position, bool value, GUIContent content) { return Toggle(position, value, content, skin.toggle); }
+        public static bool Toggle(Rect position, bool value, string text) { return Toggle(position, value, GUIContent.Temp(text), skin.toggleStyle); }
+        public static bool Toggle(Rect position, bool value, Texture image) { return Toggle(position, value, GUIContent.Temp(image), skin.toggleStyle); }
+        public static bool Toggle(Rect position, bool value, GUIContent content) { return Toggle(position, value, content, skin.toggleStyle); }
         public static bool Toggle(Rect position, bool value, string text, GUIStyle style) { return Toggle(position, value, GUIContent.Temp(text), style); }
         public static bool Toggle(Rect position, bool value, Texture image, GUIStyle style) { return Toggle(position, value, GUIContent.Temp(image), style); }
 

@@ -36,17 +36,17 @@ namespace QortaEngine
 
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect)
         {
-            return BeginScrollView(position, scrollPosition, viewRect, false, false, skin.horizontalScrollbar, skin.verticalScrollbar, skin.scrollView);
+            return BeginScrollView(position, scrollPosition, viewRect, false, false, skin.horizontalScrollbarStyle, skin.verticalScrollbarStyle, skin.scrollViewStyle);
         }
 
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical)
         {
-            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, skin.horizontalScrollbar, skin.verticalScrollbar, skin.scrollView);
+            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, skin.horizontalScrollbarStyle, skin.verticalScrollbarStyle, skin.scrollViewStyle);
         }
 
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
         {
-            return BeginScrollView(position, scrollPosition, viewRect, false, false, horizontalScrollbar, verticalScrollbar, skin.scrollView);
+            return BeginScrollView(position, scrollPosition, viewRect, false, false, horizontalScrollbar, verticalScrollbar, skin.scrollViewStyle);
         }
 
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
@@ -188,16 +188,16 @@ namespace QortaEngine
             return top != null && top.ScrollTowards(position, maxDelta);
         }
 
-        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), skin.window, s_Skin, true); }
-        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), skin.window, s_Skin, true); }
-        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, GUIContent content) { return DoWindow(id, clientRect, func, content, skin.window, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), skin.windowStyle, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), skin.windowStyle, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, GUIContent content) { return DoWindow(id, clientRect, func, content, skin.windowStyle, s_Skin, true); }
         public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, string text, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), style, s_Skin, true); }
         public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, Texture image, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), style, s_Skin, true); }
         public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, GUIContent title, GUIStyle style) { return DoWindow(id, clientRect, func, title, style, s_Skin, true); }
 
-        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), skin.window, s_Skin); }
-        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), skin.window, s_Skin); }
-        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, GUIContent content) { return DoModalWindow(id, clientRect, func, content, skin.window, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), skin.windowStyle, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), skin.windowStyle, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, GUIContent content) { return DoModalWindow(id, clientRect, func, content, skin.windowStyle, s_Skin); }
         public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, string text, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), style, s_Skin); }
         public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, Texture image, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), style, s_Skin); }
         public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, GUIContent content, GUIStyle style) { return DoModalWindow(id, clientRect, func, content, style, s_Skin); }

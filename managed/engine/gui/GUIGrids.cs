@@ -16,9 +16,9 @@ namespace QortaEngine
         const string kUpButtonSuffix = "upbutton";
         const string kDownButtonSuffix = "downbutton";
 
-        public static int Toolbar(Rect position, int selected, string[] texts) { return Toolbar(position, selected, GUIContent.Temp(texts), skin.button); }
-        public static int Toolbar(Rect position, int selected, Texture[] images) { return Toolbar(position, selected, GUIContent.Temp(images), skin.button); }
-        public static int Toolbar(Rect position, int selected, GUIContent[] content) { return Toolbar(position, selected, content, skin.button); }
+        public static int Toolbar(Rect position, int selected, string[] texts) { return Toolbar(position, selected, GUIContent.Temp(texts), skin.buttonStyle); }
+        public static int Toolbar(Rect position, int selected, Texture[] images) { return Toolbar(position, selected, GUIContent.Temp(images), skin.buttonStyle); }
+        public static int Toolbar(Rect position, int selected, GUIContent[] content) { return Toolbar(position, selected, content, skin.buttonStyle); }
         public static int Toolbar(Rect position, int selected, string[] texts, GUIStyle style) { return Toolbar(position, selected, GUIContent.Temp(texts), style); }
         public static int Toolbar(Rect position, int selected, Texture[] images, GUIStyle style) { return Toolbar(position, selected, GUIContent.Temp(images), style); }
 
@@ -38,7 +38,7 @@ namespace QortaEngine
         public static int SelectionGrid(Rect position, int selected, GUIContent[] contents, int xCount, GUIStyle style)
         {
             if (style == null)
-                style = skin.button;
+                style = skin.buttonStyle;
             return DoButtonGrid(position, selected, contents, xCount, style, style, style, style);
         }
 
@@ -47,7 +47,7 @@ namespace QortaEngine
                                         string first0, string middle0, string last0)
         {
             if (style == null)
-                style = skin.button;
+                style = skin.buttonStyle;
             string name = style.name;
             middle = skin.FindStyle(name + middle0) ?? style;
             first = skin.FindStyle(name + first0) ?? middle;
@@ -216,7 +216,7 @@ namespace QortaEngine
 
         public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue)
         {
-            return HorizontalSlider(position, value, leftValue, rightValue, skin.horizontalSlider, skin.horizontalSliderThumb);
+            return HorizontalSlider(position, value, leftValue, rightValue, skin.horizontalSliderStyle, skin.horizontalSliderThumbStyle);
         }
 
         public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb)
@@ -226,7 +226,7 @@ namespace QortaEngine
 
         public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue)
         {
-            return VerticalSlider(position, value, topValue, bottomValue, skin.verticalSlider, skin.verticalSliderThumb);
+            return VerticalSlider(position, value, topValue, bottomValue, skin.verticalSliderStyle, skin.verticalSliderThumbStyle);
         }
 
         public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue, GUIStyle slider, GUIStyle thumb)
@@ -243,8 +243,8 @@ namespace QortaEngine
 
         public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue)
         {
-            return Scroller(position, value, size, leftValue, rightValue, skin.horizontalScrollbar, skin.horizontalScrollbarThumb,
-                            skin.horizontalScrollbarLeftButton, skin.horizontalScrollbarRightButton, true);
+            return Scroller(position, value, size, leftValue, rightValue, skin.horizontalScrollbarStyle, skin.horizontalScrollbarThumbStyle,
+                            skin.horizontalScrollbarLeftButtonStyle, skin.horizontalScrollbarRightButtonStyle, true);
         }
 
         public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
@@ -254,8 +254,8 @@ namespace QortaEngine
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
         {
-            return Scroller(position, value, size, topValue, bottomValue, skin.verticalScrollbar, skin.verticalScrollbarThumb,
-                            skin.verticalScrollbarUpButton, skin.verticalScrollbarDownButton, false);
+            return Scroller(position, value, size, topValue, bottomValue, skin.verticalScrollbarStyle, skin.verticalScrollbarThumbStyle,
+                            skin.verticalScrollbarUpButtonStyle, skin.verticalScrollbarDownButtonStyle, false);
         }
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)

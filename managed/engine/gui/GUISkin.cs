@@ -50,7 +50,7 @@ namespace QortaEngine
                 style.InternalOnAfterDeserialize();
         }
 
-        public Font font
+        public Font skinFont
         {
             get { return m_Font; }
             set
@@ -62,31 +62,31 @@ namespace QortaEngine
             }
         }
 
-        public GUIStyle box { get { return m_box; } set { m_box = value; Apply(); } }
-        public GUIStyle label { get { return m_label; } set { m_label = value; Apply(); } }
-        public GUIStyle textField { get { return m_textField; } set { m_textField = value; Apply(); } }
-        public GUIStyle textArea { get { return m_textArea; } set { m_textArea = value; Apply(); } }
-        public GUIStyle button { get { return m_button; } set { m_button = value; Apply(); } }
-        public GUIStyle toggle { get { return m_toggle; } set { m_toggle = value; Apply(); } }
-        public GUIStyle window { get { return m_window; } set { m_window = value; Apply(); } }
-        public GUIStyle horizontalSlider { get { return m_horizontalSlider; } set { m_horizontalSlider = value; Apply(); } }
-        public GUIStyle horizontalSliderThumb { get { return m_horizontalSliderThumb; } set { m_horizontalSliderThumb = value; Apply(); } }
-        public GUIStyle verticalSlider { get { return m_verticalSlider; } set { m_verticalSlider = value; Apply(); } }
-        public GUIStyle verticalSliderThumb { get { return m_verticalSliderThumb; } set { m_verticalSliderThumb = value; Apply(); } }
-        public GUIStyle horizontalScrollbar { get { return m_horizontalScrollbar; } set { m_horizontalScrollbar = value; Apply(); } }
-        public GUIStyle horizontalScrollbarThumb { get { return m_horizontalScrollbarThumb; } set { m_horizontalScrollbarThumb = value; Apply(); } }
-        public GUIStyle horizontalScrollbarLeftButton { get { return m_horizontalScrollbarLeftButton; } set { m_horizontalScrollbarLeftButton = value; Apply(); } }
-        public GUIStyle horizontalScrollbarRightButton { get { return m_horizontalScrollbarRightButton; } set { m_horizontalScrollbarRightButton = value; Apply(); } }
-        public GUIStyle verticalScrollbar { get { return m_verticalScrollbar; } set { m_verticalScrollbar = value; Apply(); } }
-        public GUIStyle verticalScrollbarThumb { get { return m_verticalScrollbarThumb; } set { m_verticalScrollbarThumb = value; Apply(); } }
-        public GUIStyle verticalScrollbarUpButton { get { return m_verticalScrollbarUpButton; } set { m_verticalScrollbarUpButton = value; Apply(); } }
-        public GUIStyle verticalScrollbarDownButton { get { return m_verticalScrollbarDownButton; } set { m_verticalScrollbarDownButton = value; Apply(); } }
-        public GUIStyle scrollView { get { return m_ScrollView; } set { m_ScrollView = value; Apply(); } }
+        public GUIStyle boxStyle { get { return m_box; } set { m_box = value; Apply(); } }
+        public GUIStyle labelStyle { get { return m_label; } set { m_label = value; Apply(); } }
+        public GUIStyle textFieldStyle { get { return m_textField; } set { m_textField = value; Apply(); } }
+        public GUIStyle textAreaStyle { get { return m_textArea; } set { m_textArea = value; Apply(); } }
+        public GUIStyle buttonStyle { get { return m_button; } set { m_button = value; Apply(); } }
+        public GUIStyle toggleStyle { get { return m_toggle; } set { m_toggle = value; Apply(); } }
+        public GUIStyle windowStyle { get { return m_window; } set { m_window = value; Apply(); } }
+        public GUIStyle horizontalSliderStyle { get { return m_horizontalSlider; } set { m_horizontalSlider = value; Apply(); } }
+        public GUIStyle horizontalSliderThumbStyle { get { return m_horizontalSliderThumb; } set { m_horizontalSliderThumb = value; Apply(); } }
+        public GUIStyle verticalSliderStyle { get { return m_verticalSlider; } set { m_verticalSlider = value; Apply(); } }
+        public GUIStyle verticalSliderThumbStyle { get { return m_verticalSliderThumb; } set { m_verticalSliderThumb = value; Apply(); } }
+        public GUIStyle horizontalScrollbarStyle { get { return m_horizontalScrollbar; } set { m_horizontalScrollbar = value; Apply(); } }
+        public GUIStyle horizontalScrollbarThumbStyle { get { return m_horizontalScrollbarThumb; } set { m_horizontalScrollbarThumb = value; Apply(); } }
+        public GUIStyle horizontalScrollbarLeftButtonStyle { get { return m_horizontalScrollbarLeftButton; } set { m_horizontalScrollbarLeftButton = value; Apply(); } }
+        public GUIStyle horizontalScrollbarRightButtonStyle { get { return m_horizontalScrollbarRightButton; } set { m_horizontalScrollbarRightButton = value; Apply(); } }
+        public GUIStyle verticalScrollbarStyle { get { return m_verticalScrollbar; } set { m_verticalScrollbar = value; Apply(); } }
+        public GUIStyle verticalScrollbarThumbStyle { get { return m_verticalScrollbarThumb; } set { m_verticalScrollbarThumb = value; Apply(); } }
+        public GUIStyle verticalScrollbarUpButtonStyle { get { return m_verticalScrollbarUpButton; } set { m_verticalScrollbarUpButton = value; Apply(); } }
+        public GUIStyle verticalScrollbarDownButtonStyle { get { return m_verticalScrollbarDownButton; } set { m_verticalScrollbarDownButton = value; Apply(); } }
+        public GUIStyle scrollViewStyle { get { return m_ScrollView; } set { m_ScrollView = value; Apply(); } }
         public GUIStyle[] customStyles { get { return m_CustomStyles; } set { m_CustomStyles = value; Apply(); } }
-        public GUISettings settings { get { return m_Settings; } }
+        public GUISettings skinSettings { get { return m_Settings; } }
 
         // What an unknown style name gets from GetStyle: red text that stretches.
-        internal static GUIStyle error
+        internal static GUIStyle errorStyle
         {
             get
             {
@@ -173,8 +173,8 @@ namespace QortaEngine
                     if (style != null)
                         m_Styles[style.name] = style;
 
-            error.stretchHeight = true;
-            error.normal.textColor = Color.red;
+            errorStyle.stretchHeight = true;
+            errorStyle.normal.textColor = Color.red;
         }
 
         // Null for a name no style has, and for a destroyed skin.
@@ -199,13 +199,13 @@ namespace QortaEngine
             Event e = Event.current;
             Debug.LogWarning("The GUI style '" + styleName + "' is not in the skin '" + name + "' (event " +
                              (e != null ? e.type.ToString() : "none") + ").");
-            return error;
+            return errorStyle;
         }
 
         internal void MakeCurrent()
         {
             current = this;
-            GUIStyle.SetDefaultFont(font);
+            GUIStyle.SetDefaultFont(skinFont);
             if (m_SkinChanged != null)
                 m_SkinChanged();
         }

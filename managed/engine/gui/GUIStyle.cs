@@ -316,7 +316,7 @@ namespace QortaEngine
         // Shown in the first half of each flash cycle after the flash offset; always at speed 0.
         static Color CursorColor()
         {
-            GUISettings settings = GUISkin.current != null ? GUISkin.current.settings : new GUISettings();
+            GUISettings settings = GUISkin.current != null ? GUISkin.current.skinSettings : new GUISettings();
             float speed = settings.cursorFlashSpeed;
             float phase = ((Time.realtimeSinceStartup - Internal_GetCursorFlashOffset()) % speed) / speed;
             return speed == 0f || phase < 0.5f ? settings.cursorColor : new Color(0f, 0f, 0f, 0f);
@@ -339,7 +339,7 @@ namespace QortaEngine
             arguments.firstPos = firstSelectedCharacter;
             arguments.lastPos = lastSelectedCharacter;
             arguments.cursorColor = CursorColor();
-            arguments.selectionColor = GUISkin.current != null ? GUISkin.current.settings.selectionColor : new GUISettings().selectionColor;
+            arguments.selectionColor = GUISkin.current != null ? GUISkin.current.skinSettings.selectionColor : new GUISettings().selectionColor;
             arguments.isHover = position.ContainsPoint(Event.current.mousePosition) ? 1 : 0;
             arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
             arguments.on = 0;
@@ -407,7 +407,7 @@ namespace QortaEngine
             if (GUISkin.current == null)
             {
                 Debug.LogError("A GUI style can be named only while a skin is current (inside OnGUI).");
-                return GUISkin.error;
+                return GUISkin.errorStyle;
             }
             return GUISkin.current.GetStyle(str);
         }

@@ -9,13 +9,13 @@ namespace QortaEngine
 {
     public partial class GUI
     {
-        public static string TextField(Rect position, string text) { return DoTextEntry(position, text, false, -1, skin.textField); }
-        public static string TextField(Rect position, string text, int maxLength) { return DoTextEntry(position, text, false, maxLength, skin.textField); }
+        public static string TextField(Rect position, string text) { return DoTextEntry(position, text, false, -1, skin.textFieldStyle); }
+        public static string TextField(Rect position, string text, int maxLength) { return DoTextEntry(position, text, false, maxLength, skin.textFieldStyle); }
         public static string TextField(Rect position, string text, GUIStyle style) { return DoTextEntry(position, text, false, -1, style); }
         public static string TextField(Rect position, string text, int maxLength, GUIStyle style) { return DoTextEntry(position, text, false, maxLength, style); }
 
-        public static string TextArea(Rect position, string text) { return DoTextEntry(position, text, true, -1, skin.textArea); }
-        public static string TextArea(Rect position, string text, int maxLength) { return DoTextEntry(position, text, true, maxLength, skin.textArea); }
+        public static string TextArea(Rect position, string text) { return DoTextEntry(position, text, true, -1, skin.textAreaStyle); }
+        public static string TextArea(Rect position, string text, int maxLength) { return DoTextEntry(position, text, true, maxLength, skin.textAreaStyle); }
         public static string TextArea(Rect position, string text, GUIStyle style) { return DoTextEntry(position, text, true, -1, style); }
         public static string TextArea(Rect position, string text, int maxLength, GUIStyle style) { return DoTextEntry(position, text, true, maxLength, style); }
 
@@ -35,8 +35,8 @@ namespace QortaEngine
             return shared.text;
         }
 
-        public static string PasswordField(Rect position, string password, char maskChar) { return PasswordField(position, password, maskChar, -1, skin.textField); }
-        public static string PasswordField(Rect position, string password, char maskChar, int maxLength) { return PasswordField(position, password, maskChar, maxLength, skin.textField); }
+        public static string PasswordField(Rect position, string password, char maskChar) { return PasswordField(position, password, maskChar, -1, skin.textFieldStyle); }
+        public static string PasswordField(Rect position, string password, char maskChar, int maxLength) { return PasswordField(position, password, maskChar, maxLength, skin.textFieldStyle); }
         public static string PasswordField(Rect position, string password, char maskChar, GUIStyle style) { return PasswordField(position, password, maskChar, -1, style); }
 
         // The password itself, unless the keyboard changed it in this call.

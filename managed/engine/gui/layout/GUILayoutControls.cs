@@ -20,9 +20,9 @@ namespace QortaEngine
         // checks the pass itself: one check a control, not two.
         static GUISkin SkinThenChecked { get { return GUI.skinOfPass ?? GUI.skin; } }
 
-        public static void LabelFromImage(Texture image, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), SkinThenChecked.label, hints); }
-        public static void LabelFromText(string text, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), SkinThenChecked.label, hints); }
-        public static void LabelFromContent(GUIContent content, params GUILayoutHint[] hints) { LabelCore(content, SkinThenChecked.label, hints); }
+        public static void LabelFromImage(Texture image, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), SkinThenChecked.labelStyle, hints); }
+        public static void LabelFromText(string text, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), SkinThenChecked.labelStyle, hints); }
+        public static void LabelFromContent(GUIContent content, params GUILayoutHint[] hints) { LabelCore(content, SkinThenChecked.labelStyle, hints); }
         public static void LabelFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), style, hints); }
         public static void LabelFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), style, hints); }
         public static void LabelFromContent(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(content, style, hints); }
@@ -32,9 +32,9 @@ namespace QortaEngine
             GUI.Label(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static void BoxFromImage(Texture image, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), SkinThenChecked.box, hints); }
-        public static void BoxFromText(string text, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), SkinThenChecked.box, hints); }
-        public static void BoxFromContent(GUIContent content, params GUILayoutHint[] hints) { BoxCore(content, SkinThenChecked.box, hints); }
+        public static void BoxFromImage(Texture image, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), SkinThenChecked.boxStyle, hints); }
+        public static void BoxFromText(string text, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), SkinThenChecked.boxStyle, hints); }
+        public static void BoxFromContent(GUIContent content, params GUILayoutHint[] hints) { BoxCore(content, SkinThenChecked.boxStyle, hints); }
         public static void BoxFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), style, hints); }
         public static void BoxFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), style, hints); }
         public static void BoxFromContent(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(content, style, hints); }
@@ -44,9 +44,9 @@ namespace QortaEngine
             GUI.Box(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static bool ButtonFromImage(Texture image, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), SkinThenChecked.button, hints); }
-        public static bool ButtonFromText(string text, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), SkinThenChecked.button, hints); }
-        public static bool ButtonFromContent(GUIContent content, params GUILayoutHint[] hints) { return ButtonCore(content, SkinThenChecked.button, hints); }
+        public static bool ButtonFromImage(Texture image, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), SkinThenChecked.buttonStyle, hints); }
+        public static bool ButtonFromText(string text, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), SkinThenChecked.buttonStyle, hints); }
+        public static bool ButtonFromContent(GUIContent content, params GUILayoutHint[] hints) { return ButtonCore(content, SkinThenChecked.buttonStyle, hints); }
         public static bool ButtonFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), style, hints); }
         public static bool ButtonFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), style, hints); }
         public static bool ButtonFromContent(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(content, style, hints); }
@@ -56,9 +56,9 @@ namespace QortaEngine
             return GUI.Button(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static bool RepeatButtonFromImage(Texture image, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), SkinThenChecked.button, hints); }
-        public static bool RepeatButtonFromText(string text, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), SkinThenChecked.button, hints); }
-        public static bool RepeatButtonFromContent(GUIContent content, params GUILayoutHint[] hints) { return RepeatButtonCore(content, SkinThenChecked.button, hints); }
+        public static bool RepeatButtonFromImage(Texture image, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), SkinThenChecked.buttonStyle, hints); }
+        public static bool RepeatButtonFromText(string text, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), SkinThenChecked.buttonStyle, hints); }
+        public static bool RepeatButtonFromContent(GUIContent content, params GUILayoutHint[] hints) { return RepeatButtonCore(content, SkinThenChecked.buttonStyle, hints); }
         public static bool RepeatButtonFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), style, hints); }
         public static bool RepeatButtonFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), style, hints); }
         public static bool RepeatButtonFromContent(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(content, style, hints); }
@@ -68,9 +68,9 @@ namespace QortaEngine
             return GUI.RepeatButton(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static bool ToggleFromImage(bool value, Texture image, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), SkinThenChecked.toggle, hints); }
-        public static bool ToggleFromText(bool value, string text, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), SkinThenChecked.toggle, hints); }
-        public static bool ToggleFromContent(bool value, GUIContent content, params GUILayoutHint[] hints) { return ToggleCore(value, content, SkinThenChecked.toggle, hints); }
+        public static bool ToggleFromImage(bool value, Texture image, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), SkinThenChecked.toggleStyle, hints); }
+        public static bool ToggleFromText(bool value, string text, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), SkinThenChecked.toggleStyle, hints); }
+        public static bool ToggleFromContent(bool value, GUIContent content, params GUILayoutHint[] hints) { return ToggleCore(value, content, SkinThenChecked.toggleStyle, hints); }
         public static bool ToggleFromImage(bool value, Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), style, hints); }
         public static bool ToggleFromText(bool value, string text, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), style, hints); }
         public static bool ToggleFromContent(bool value, GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, content, style, hints); }
@@ -81,12 +81,12 @@ namespace QortaEngine
         }
 
         // A field stays single-line and an area multi-line in every form.
-        public static string TextField(string text, params GUILayoutHint[] hints) { return TextCore(text, -1, false, Skin.textField, hints); }
-        public static string TextField(string text, int maxLength, params GUILayoutHint[] hints) { return TextCore(text, maxLength, false, Skin.textField, hints); }
+        public static string TextField(string text, params GUILayoutHint[] hints) { return TextCore(text, -1, false, Skin.textFieldStyle, hints); }
+        public static string TextField(string text, int maxLength, params GUILayoutHint[] hints) { return TextCore(text, maxLength, false, Skin.textFieldStyle, hints); }
         public static string TextField(string text, GUIStyle style, params GUILayoutHint[] hints) { return TextCore(text, -1, false, style, hints); }
         public static string TextField(string text, int maxLength, GUIStyle style, params GUILayoutHint[] hints) { return TextCore(text, maxLength, false, style, hints); }
-        public static string TextArea(string text, params GUILayoutHint[] hints) { return TextCore(text, -1, true, Skin.textArea, hints); }
-        public static string TextArea(string text, int maxLength, params GUILayoutHint[] hints) { return TextCore(text, maxLength, true, Skin.textArea, hints); }
+        public static string TextArea(string text, params GUILayoutHint[] hints) { return TextCore(text, -1, true, Skin.textAreaStyle, hints); }
+        public static string TextArea(string text, int maxLength, params GUILayoutHint[] hints) { return TextCore(text, maxLength, true, Skin.textAreaStyle, hints); }
         public static string TextArea(string text, GUIStyle style, params GUILayoutHint[] hints) { return TextCore(text, -1, true, style, hints); }
         public static string TextArea(string text, int maxLength, GUIStyle style, params GUILayoutHint[] hints) { return TextCore(text, maxLength, true, style, hints); }
 
@@ -105,21 +105,21 @@ namespace QortaEngine
             return shared.text;
         }
 
-        public static string PasswordField(string password, char maskChar, params GUILayoutHint[] hints) { return PasswordField(password, maskChar, -1, Skin.textField, hints); }
-        public static string PasswordField(string password, char maskChar, int maxLength, params GUILayoutHint[] hints) { return PasswordField(password, maskChar, maxLength, Skin.textField, hints); }
+        public static string PasswordField(string password, char maskChar, params GUILayoutHint[] hints) { return PasswordField(password, maskChar, -1, Skin.textFieldStyle, hints); }
+        public static string PasswordField(string password, char maskChar, int maxLength, params GUILayoutHint[] hints) { return PasswordField(password, maskChar, maxLength, Skin.textFieldStyle, hints); }
         public static string PasswordField(string password, char maskChar, GUIStyle style, params GUILayoutHint[] hints) { return PasswordField(password, maskChar, -1, style, hints); }
 
         // Measured with the skin's text field whatever style draws it; only the mask reaches the shared content.
         public static string PasswordField(string password, char maskChar, int maxLength, GUIStyle style, params GUILayoutHint[] hints)
         {
             GUIContent shared = GUIContent.Temp(GUI.PasswordFieldGetStrToShow(password ?? string.Empty, maskChar));
-            Rect rect = GUILayoutUtility.ReserveRectForContent(shared, Skin.textField, hints);
+            Rect rect = GUILayoutUtility.ReserveRectForContent(shared, Skin.textFieldStyle, hints);
             return GUI.PasswordField(rect, password, maskChar, maxLength, style);
         }
 
-        public static int Toolbar(int selected, string[] texts, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(texts), Skin.button, hints); }
-        public static int Toolbar(int selected, Texture[] images, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(images), Skin.button, hints); }
-        public static int Toolbar(int selected, GUIContent[] contents, params GUILayoutHint[] hints) { return Toolbar(selected, contents, Skin.button, hints); }
+        public static int Toolbar(int selected, string[] texts, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(texts), Skin.buttonStyle, hints); }
+        public static int Toolbar(int selected, Texture[] images, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(images), Skin.buttonStyle, hints); }
+        public static int Toolbar(int selected, GUIContent[] contents, params GUILayoutHint[] hints) { return Toolbar(selected, contents, Skin.buttonStyle, hints); }
         public static int Toolbar(int selected, string[] texts, GUIStyle style, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(texts), style, hints); }
         public static int Toolbar(int selected, Texture[] images, GUIStyle style, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(images), style, hints); }
 
@@ -156,9 +156,9 @@ namespace QortaEngine
             return GUI.Toolbar(rect, selected, contents, style);
         }
 
-        public static int SelectionGrid(int selected, string[] texts, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(texts), columns, Skin.button, hints); }
-        public static int SelectionGrid(int selected, Texture[] images, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(images), columns, Skin.button, hints); }
-        public static int SelectionGrid(int selected, GUIContent[] contents, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, contents, columns, Skin.button, hints); }
+        public static int SelectionGrid(int selected, string[] texts, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(texts), columns, Skin.buttonStyle, hints); }
+        public static int SelectionGrid(int selected, Texture[] images, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(images), columns, Skin.buttonStyle, hints); }
+        public static int SelectionGrid(int selected, GUIContent[] contents, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, contents, columns, Skin.buttonStyle, hints); }
         public static int SelectionGrid(int selected, string[] texts, int columns, GUIStyle style, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(texts), columns, style, hints); }
         public static int SelectionGrid(int selected, Texture[] images, int columns, GUIStyle style, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(images), columns, style, hints); }
 
@@ -175,7 +175,7 @@ namespace QortaEngine
 
         public static float HorizontalSlider(float value, float left, float right, params GUILayoutHint[] hints)
         {
-            return HorizontalSlider(value, left, right, Skin.horizontalSlider, Skin.horizontalSliderThumb, hints);
+            return HorizontalSlider(value, left, right, Skin.horizontalSliderStyle, Skin.horizontalSliderThumbStyle, hints);
         }
 
         public static float HorizontalSlider(float value, float left, float right, GUIStyle slider, GUIStyle thumb, params GUILayoutHint[] hints)
@@ -185,7 +185,7 @@ namespace QortaEngine
 
         public static float VerticalSlider(float value, float top, float bottom, params GUILayoutHint[] hints)
         {
-            return VerticalSlider(value, top, bottom, Skin.verticalSlider, Skin.verticalSliderThumb, hints);
+            return VerticalSlider(value, top, bottom, Skin.verticalSliderStyle, Skin.verticalSliderThumbStyle, hints);
         }
 
         public static float VerticalSlider(float value, float top, float bottom, GUIStyle slider, GUIStyle thumb, params GUILayoutHint[] hints)
@@ -195,7 +195,7 @@ namespace QortaEngine
 
         public static float HorizontalScrollbar(float value, float size, float left, float right, params GUILayoutHint[] hints)
         {
-            return HorizontalScrollbar(value, size, left, right, Skin.horizontalScrollbar, hints);
+            return HorizontalScrollbar(value, size, left, right, Skin.horizontalScrollbarStyle, hints);
         }
 
         public static float HorizontalScrollbar(float value, float size, float left, float right, GUIStyle style, params GUILayoutHint[] hints)
@@ -205,7 +205,7 @@ namespace QortaEngine
 
         public static float VerticalScrollbar(float value, float size, float top, float bottom, params GUILayoutHint[] hints)
         {
-            return VerticalScrollbar(value, size, top, bottom, Skin.verticalScrollbar, hints);
+            return VerticalScrollbar(value, size, top, bottom, Skin.verticalScrollbarStyle, hints);
         }
 
         public static float VerticalScrollbar(float value, float size, float top, float bottom, GUIStyle style, params GUILayoutHint[] hints)
@@ -304,17 +304,17 @@ namespace QortaEngine
 
         public static Vector2 BeginScrollView(Vector2 position, params GUILayoutHint[] hints)
         {
-            return BeginScrollView(position, false, false, Skin.horizontalScrollbar, Skin.verticalScrollbar, Skin.scrollView, hints);
+            return BeginScrollView(position, false, false, Skin.horizontalScrollbarStyle, Skin.verticalScrollbarStyle, Skin.scrollViewStyle, hints);
         }
 
         public static Vector2 BeginScrollView(Vector2 position, bool alwaysShowHorizontal, bool alwaysShowVertical, params GUILayoutHint[] hints)
         {
-            return BeginScrollView(position, alwaysShowHorizontal, alwaysShowVertical, Skin.horizontalScrollbar, Skin.verticalScrollbar, Skin.scrollView, hints);
+            return BeginScrollView(position, alwaysShowHorizontal, alwaysShowVertical, Skin.horizontalScrollbarStyle, Skin.verticalScrollbarStyle, Skin.scrollViewStyle, hints);
         }
 
         public static Vector2 BeginScrollView(Vector2 position, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar, params GUILayoutHint[] hints)
         {
-            return BeginScrollView(position, false, false, horizontalScrollbar, verticalScrollbar, Skin.scrollView, hints);
+            return BeginScrollView(position, false, false, horizontalScrollbar, verticalScrollbar, Skin.scrollViewStyle, hints);
         }
 
         public static Vector2 BeginScrollView(Vector2 position, GUIStyle style) { return BeginScrollView(position, style, null); }
@@ -323,15 +323,15 @@ namespace QortaEngine
         public static Vector2 BeginScrollView(Vector2 position, GUIStyle style, params GUILayoutHint[] hints)
         {
             string name = style.name;
-            GUIStyle vertical = Skin.FindStyle(name + "VerticalScrollbar") ?? Skin.verticalScrollbar;
-            GUIStyle horizontal = Skin.FindStyle(name + "HorizontalScrollbar") ?? Skin.horizontalScrollbar;
+            GUIStyle vertical = Skin.FindStyle(name + "VerticalScrollbar") ?? Skin.verticalScrollbarStyle;
+            GUIStyle horizontal = Skin.FindStyle(name + "HorizontalScrollbar") ?? Skin.horizontalScrollbarStyle;
             return BeginScrollView(position, false, false, horizontal, vertical, style, hints);
         }
 
         public static Vector2 BeginScrollView(Vector2 position, bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle horizontalScrollbar,
                                               GUIStyle verticalScrollbar, params GUILayoutHint[] hints)
         {
-            return BeginScrollView(position, alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar, Skin.scrollView, hints);
+            return BeginScrollView(position, alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar, Skin.scrollViewStyle, hints);
         }
 
         internal static Vector2 BeginScrollView(Vector2 position, bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle horizontalScrollbar,
@@ -366,17 +366,17 @@ namespace QortaEngine
 
         public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, string text, params GUILayoutHint[] hints)
         {
-            return WindowCore(id, screenRect, function, GUIContent.Temp(text), Skin.window, hints);
+            return WindowCore(id, screenRect, function, GUIContent.Temp(text), Skin.windowStyle, hints);
         }
 
         public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, Texture image, params GUILayoutHint[] hints)
         {
-            return WindowCore(id, screenRect, function, GUIContent.Temp(image), Skin.window, hints);
+            return WindowCore(id, screenRect, function, GUIContent.Temp(image), Skin.windowStyle, hints);
         }
 
         public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, GUIContent content, params GUILayoutHint[] hints)
         {
-            return WindowCore(id, screenRect, function, content, Skin.window, hints);
+            return WindowCore(id, screenRect, function, content, Skin.windowStyle, hints);
         }
 
         public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, string text, GUIStyle style, params GUILayoutHint[] hints)

@@ -16,9 +16,9 @@ public abstract class PluginTestScene : MonoBehaviour
 
     protected void MakeStyles()
     {
-        titleStyle = new GUIStyle(GUI.skin.label);
+        titleStyle = new GUIStyle(GUI.skin.labelStyle);
         titleStyle.fontSize = 30;
-        buttonStyle = new GUIStyle(GUI.skin.button);
+        buttonStyle = new GUIStyle(GUI.skin.buttonStyle);
         buttonStyle.fontSize = 20;
         buttonStyle.wordWrap = true;
     }
