@@ -193,12 +193,12 @@ namespace QortaEngine.Tests
         public void SettingsAndContents()
         {
             GUISettings settings = new GUISettings();
-            Assert.AreEqual(2.0f, settings.cursorFlashSpeed, "the system's speed");
-            settings.cursorFlashSpeed = 0f;
-            Assert.AreEqual(0f, settings.cursorFlashSpeed);
-            settings.cursorFlashSpeed = float.NaN;
-            Assert.AreEqual(2.0f, settings.cursorFlashSpeed);
-            Assert.AreEqual(new Color(0.5f, 0.5f, 1f, 1f), settings.selectionColor);
+            Assert.AreEqual(2.0f, settings.caretBlinkSpeed, "the system's speed");
+            settings.caretBlinkSpeed = 0f;
+            Assert.AreEqual(0f, settings.caretBlinkSpeed);
+            settings.caretBlinkSpeed = float.NaN;
+            Assert.AreEqual(2.0f, settings.caretBlinkSpeed);
+            Assert.AreEqual(new Color(0.5f, 0.5f, 1f, 1f), settings.selectionHighlightColor);
 
             PropertyInfo hash = typeof(GUIContent).GetProperty("hash", kAny);
             Assert.AreEqual(0, hash.GetValue(new GUIContent((string)null), null));

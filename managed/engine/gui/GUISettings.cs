@@ -13,13 +13,13 @@ namespace QortaEngine
         [SerializeField] float m_CursorFlashSpeed = -1f;
         [SerializeField] Color m_SelectionColor = new Color(0.5f, 0.5f, 1f, 1f);
 
-        public bool doubleClickSelectsWord { get { return m_DoubleClickSelectsWord; } set { m_DoubleClickSelectsWord = value; } }
-        public bool tripleClickSelectsLine { get { return m_TripleClickSelectsLine; } set { m_TripleClickSelectsLine = value; } }
-        public Color cursorColor { get { return m_CursorColor; } set { m_CursorColor = value; } }
-        public Color selectionColor { get { return m_SelectionColor; } set { m_SelectionColor = value; } }
+        public bool selectWordOnDoubleClick { get { return m_DoubleClickSelectsWord; } set { m_DoubleClickSelectsWord = value; } }
+        public bool selectLineOnTripleClick { get { return m_TripleClickSelectsLine; } set { m_TripleClickSelectsLine = value; } }
+        public Color caretColor { get { return m_CursorColor; } set { m_CursorColor = value; } }
+        public Color selectionHighlightColor { get { return m_SelectionColor; } set { m_SelectionColor = value; } }
 
         // Seconds per flash cycle; a negative (or not-a-number) setting means the system's.
-        public float cursorFlashSpeed
+        public float caretBlinkSpeed
         {
             get { return m_CursorFlashSpeed >= 0f ? m_CursorFlashSpeed : Internal_GetCursorFlashSpeed(); }
             set { m_CursorFlashSpeed = value; }

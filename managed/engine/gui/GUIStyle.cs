@@ -317,9 +317,9 @@ namespace QortaEngine
         static Color CursorColor()
         {
             GUISettings settings = GUISkin.current != null ? GUISkin.current.skinSettings : new GUISettings();
-            float speed = settings.cursorFlashSpeed;
+            float speed = settings.caretBlinkSpeed;
             float phase = ((Time.realtimeSinceStartup - Internal_GetCursorFlashOffset()) % speed) / speed;
-            return speed == 0f || phase < 0.5f ? settings.cursorColor : new Color(0f, 0f, 0f, 0f);
+            return speed == 0f || phase < 0.5f ? settings.caretColor : new Color(0f, 0f, 0f, 0f);
         }
 
         public void DrawCursor(Rect position, GUIContent content, int controlID, int Character)
@@ -339,7 +339,7 @@ namespace QortaEngine
             arguments.firstPos = firstSelectedCharacter;
             arguments.lastPos = lastSelectedCharacter;
             arguments.cursorColor = CursorColor();
-            arguments.selectionColor = GUISkin.current != null ? GUISkin.current.skinSettings.selectionColor : new GUISettings().selectionColor;
+            arguments.selectionColor = GUISkin.current != null ? GUISkin.current.skinSettings.selectionHighlightColor : new GUISettings().selectionHighlightColor;
             arguments.isHover = position.ContainsPoint(Event.current.mousePosition) ? 1 : 0;
             arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
             arguments.on = 0;
