@@ -336,7 +336,7 @@ namespace QortaEngine.Tests
                 s.wordWrap = c.wrap;
                 s.fixedHeight = c.fixedHeight;
                 s.imagePosition = c.imagePosition;
-                Assert.AreEqual(c.depends, s.isHeightDependantOnWidth, c.ToString());
+                Assert.AreEqual(c.depends, s.heightDependsOnWidth, c.ToString());
             }
         }
 

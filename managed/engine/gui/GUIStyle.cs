@@ -387,7 +387,7 @@ namespace QortaEngine
 
         public float CalcHeight(GUIContent content, float width) { return Internal_CalcHeight(m_Ptr, content, width); }
 
-        public bool isHeightDependantOnWidth
+        public bool heightDependsOnWidth
         {
             get
             {
