@@ -140,7 +140,7 @@ namespace QortaEngine.Tests
             InRepaint(() =>
             {
                 GUI.matrix = Matrix4x4.identity;
-                GUIUtility.RotateAroundPivot(90f, new Vector2(10f, 0f));
+                GUIUtility.RotateMatrixAboutPoint(90f, new Vector2(10f, 0f));
                 Vector3 pivot = GUI.matrix.TransformPoint(new Vector3(10f, 0f, 0f));
                 Vector3 turned = GUI.matrix.TransformPoint(new Vector3(11f, 0f, 0f));
                 Assert.AreEqual(10f, pivot.x, 1e-4f);
@@ -148,7 +148,7 @@ namespace QortaEngine.Tests
                 Assert.AreEqual(10f, turned.x, 1e-4f);
                 Assert.AreEqual(1f, turned.y, 1e-4f);
                 GUI.matrix = Matrix4x4.identity;
-                GUIUtility.ScaleAroundPivot(new Vector2(2f, 2f), new Vector2(5f, 5f));
+                GUIUtility.ScaleMatrixAboutPoint(new Vector2(2f, 2f), new Vector2(5f, 5f));
                 Vector3 scaled = GUI.matrix.TransformPoint(new Vector3(6f, 5f, 0f));
                 Assert.AreEqual(7f, scaled.x, 1e-4f);
                 Assert.AreEqual(5f, scaled.y, 1e-4f);
@@ -156,8 +156,8 @@ namespace QortaEngine.Tests
                 GUIMatrixSlots.Set(Matrix4x4.identity);
                 Assert.AreEqual(Matrix4x4.identity, GUI.matrix);
                 // No offset and no clip: screen and GUI points are the same.
-                Assert.AreEqual(new Vector2(3f, 4f), GUIUtility.GUIToScreenPoint(new Vector2(3f, 4f)));
-                Assert.AreEqual(new Vector2(3f, 4f), GUIUtility.ScreenToGUIPoint(new Vector2(3f, 4f)));
+                Assert.AreEqual(new Vector2(3f, 4f), GUIUtility.GuiPointToScreen(new Vector2(3f, 4f)));
+                Assert.AreEqual(new Vector2(3f, 4f), GUIUtility.ScreenPointToGui(new Vector2(3f, 4f)));
             });
         }
 

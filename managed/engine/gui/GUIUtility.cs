@@ -122,28 +122,28 @@ namespace QortaEngine
             return depth;
         }
 
-        public static Vector2 GUIToScreenPoint(Vector2 guiPoint) { return GUIClip.Unclip(guiPoint) + s_EditorScreenPointOffset; }
+        public static Vector2 GuiPointToScreen(Vector2 guiPoint) { return GUIClip.Unclip(guiPoint) + s_EditorScreenPointOffset; }
 
-        internal static Rect GUIToScreenRect(Rect guiRect)
+        internal static Rect GuiRectToScreen(Rect guiRect)
         {
-            Vector2 point = GUIToScreenPoint(new Vector2(guiRect.x, guiRect.y));
+            Vector2 point = GuiPointToScreen(new Vector2(guiRect.x, guiRect.y));
             guiRect.x = point.x;
             guiRect.y = point.y;
             return guiRect;
         }
 
-        public static Vector2 ScreenToGUIPoint(Vector2 screenPoint) { return GUIClip.Clip(screenPoint - s_EditorScreenPointOffset); }
+        public static Vector2 ScreenPointToGui(Vector2 screenPoint) { return GUIClip.Clip(screenPoint - s_EditorScreenPointOffset); }
 
-        public static Rect ScreenToGUIRect(Rect screenRect)
+        public static Rect ScreenRectToGui(Rect screenRect)
         {
-            Vector2 point = ScreenToGUIPoint(new Vector2(screenRect.x, screenRect.y));
+            Vector2 point = ScreenPointToGui(new Vector2(screenRect.x, screenRect.y));
             screenRect.x = point.x;
             screenRect.y = point.y;
             return screenRect;
         }
 
         // The pivot is taken in absolute coordinates under an identity matrix.
-        public static void RotateAroundPivot(float angle, Vector2 pivotPoint)
+        public static void RotateMatrixAboutPoint(float angle, Vector2 pivotPoint)
         {
             Matrix4x4 matrix = GUI.matrix;
             GUI.matrix = Matrix4x4.identity;
@@ -154,7 +154,7 @@ namespace QortaEngine
         }
 
         // The pivot is taken under the current matrix.
-        public static void ScaleAroundPivot(Vector2 scale, Vector2 pivotPoint)
+        public static void ScaleMatrixAboutPoint(Vector2 scale, Vector2 pivotPoint)
         {
             Matrix4x4 matrix = GUI.matrix;
             Vector2 point = GUIClip.Unclip(pivotPoint);
