@@ -466,7 +466,7 @@ namespace QortaEngine.Tests
                 GUILayoutControls.BeginScrollView(Vector2.zero);
                 GUILayoutControls.ButtonFromText("tall", GUILayoutControls.ExactWidth(50f), GUILayoutControls.ExactHeight(500f));
                 if (Event.current.type == GUIEventKind.Paint)
-                    view = GUI.GetTopScrollView().viewRect;
+                    view = GUI.GetTopScrollView().contentRect;
                 GUILayoutControls.EndScrollView();
                 GUILayoutControls.EndArea();
             });

@@ -49,7 +49,7 @@ namespace QortaEngine.Tests
                 {
                     GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), Vector2.zero, c.view);
                     Assert.AreEqual(c.clip, TopClipRect(), "view " + c.view);
-                    Assert.AreEqual(c.visibleWidth, Field(TopView(), "visibleRect").width, "view " + c.view);
+                    Assert.AreEqual(c.visibleWidth, Field(TopView(), "shownRect").width, "view " + c.view);
                     GUI.EndScrollView();
                     Assert.IsNull(TopView());
                     Assert.IsFalse(GUI.ScrollTowards(new Rect(0f, 0f, 1f, 1f), 5f), "no open view");
@@ -226,12 +226,12 @@ namespace QortaEngine.Tests
             foreach (var c in cases)
             {
                 object record = Activator.CreateInstance(type, true);
-                type.GetField("visibleRect").SetValue(record, new Rect(0f, 0f, 100f, 100f));
-                type.GetField("viewRect").SetValue(record, new Rect(0f, 0f, 200f, 300f));
-                bool more = (bool)type.GetMethod("ScrollTowards").Invoke(record, new object[] { c.target, c.step });
+                type.GetField("shownRect").SetValue(record, new Rect(0f, 0f, 100f, 100f));
+                type.GetField("contentRect").SetValue(record, new Rect(0f, 0f, 200f, 300f));
+                bool more = (bool)type.GetMethod("RevealRectStep").Invoke(record, new object[] { c.target, c.step });
                 Assert.AreEqual(c.more, more, c.target + " by " + c.step);
-                Assert.AreEqual(c.moved, type.GetField("scrollPosition").GetValue(record), c.target + " by " + c.step);
-                Assert.AreEqual(c.moved != Vector2.zero, type.GetField("apply").GetValue(record));
+                Assert.AreEqual(c.moved, type.GetField("scrollOffset").GetValue(record), c.target + " by " + c.step);
+                Assert.AreEqual(c.moved != Vector2.zero, type.GetField("pendingApply").GetValue(record));
             }
         }
 

@@ -62,15 +62,15 @@ namespace QortaEngine
             GUIUtility.CheckOnGUI();
             int id = GUIUtility.GetControlID(s_ScrollviewHash, GUIFocusMode.Unfocusable);
             GUIScrollViewRecord state = (GUIScrollViewRecord)GUIUtility.GetStateObject(typeof(GUIScrollViewRecord), id);
-            if (state.apply)
+            if (state.pendingApply)
             {
-                scrollPosition = state.scrollPosition;
-                state.apply = false;
+                scrollPosition = state.scrollOffset;
+                state.pendingApply = false;
             }
-            state.position = position;
-            state.scrollPosition = scrollPosition;
-            state.visibleRect = new Rect(viewRect.x, viewRect.y, position.width, position.height);
-            state.viewRect = viewRect;
+            state.viewScreenRect = position;
+            state.scrollOffset = scrollPosition;
+            state.shownRect = new Rect(viewRect.x, viewRect.y, position.width, position.height);
+            state.contentRect = viewRect;
             s_ScrollViewStates.Push(state);
             Rect clipRect = position;
             Event e = Event.current;
@@ -93,18 +93,18 @@ namespace QortaEngine
                     bool needVertical = alwaysShowVertical;
                     if (needHorizontal || viewRect.width > clipRect.width)
                     {
-                        state.visibleRect.height = position.height - horizontalScrollbar.fixedHeight + horizontalScrollbar.margin.top;
+                        state.shownRect.height = position.height - horizontalScrollbar.fixedHeight + horizontalScrollbar.margin.top;
                         clipRect.height -= horizontalScrollbar.fixedHeight + horizontalScrollbar.margin.top;
                         needHorizontal = true;
                     }
                     if (needVertical || viewRect.height > clipRect.height)
                     {
-                        state.visibleRect.width = position.width - verticalScrollbar.fixedWidth + verticalScrollbar.margin.left;
+                        state.shownRect.width = position.width - verticalScrollbar.fixedWidth + verticalScrollbar.margin.left;
                         clipRect.width -= verticalScrollbar.fixedWidth + verticalScrollbar.margin.left;
                         needVertical = true;
                         if (!needHorizontal && viewRect.width > clipRect.width)
                         {
-                            state.visibleRect.height = position.height - horizontalScrollbar.fixedHeight + horizontalScrollbar.margin.top;
+                            state.shownRect.height = position.height - horizontalScrollbar.fixedHeight + horizontalScrollbar.margin.top;
                             clipRect.height -= horizontalScrollbar.fixedHeight + horizontalScrollbar.margin.top;
                             needHorizontal = true;
                         }
@@ -161,11 +161,11 @@ namespace QortaEngine
             GUIClip.Pop();
             s_ScrollViewStates.Pop();
             Event e = Event.current;
-            if (handleScrollWheel && e.type == GUIEventKind.WheelScroll && state.position.ContainsPoint(e.mousePosition))
+            if (handleScrollWheel && e.type == GUIEventKind.WheelScroll && state.viewScreenRect.ContainsPoint(e.mousePosition))
             {
-                state.scrollPosition.x = Mathf.Clamp(state.scrollPosition.x + e.delta.x * 20f, 0f, Math.Max(state.viewRect.width - state.visibleRect.width, 0f));
-                state.scrollPosition.y = Mathf.Clamp(state.scrollPosition.y + e.delta.y * 20f, 0f, Math.Max(state.viewRect.height - state.visibleRect.height, 0f));
-                state.apply = true;
+                state.scrollOffset.x = Mathf.Clamp(state.scrollOffset.x + e.delta.x * 20f, 0f, Math.Max(state.contentRect.width - state.shownRect.width, 0f));
+                state.scrollOffset.y = Mathf.Clamp(state.scrollOffset.y + e.delta.y * 20f, 0f, Math.Max(state.contentRect.height - state.shownRect.height, 0f));
+                state.pendingApply = true;
                 e.Use();
             }
         }
@@ -179,13 +179,13 @@ namespace QortaEngine
         {
             GUIScrollViewRecord top = GetTopScrollView();
             if (top != null)
-                top.ScrollTo(position);
+                top.RevealRect(position);
         }
 
         public static bool ScrollTowards(Rect position, float maxDelta)
         {
             GUIScrollViewRecord top = GetTopScrollView();
-            return top != null && top.ScrollTowards(position, maxDelta);
+            return top != null && top.RevealRectStep(position, maxDelta);
         }
 
         public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), skin.windowStyle, s_Skin, true); }

@@ -7,18 +7,18 @@ namespace QortaEngine
 {
     internal class GUIScrollViewRecord
     {
-        public Rect position;
-        public Rect visibleRect;
-        public Rect viewRect;
-        public Vector2 scrollPosition;
-        public bool apply;
+        public Rect viewScreenRect;
+        public Rect shownRect;
+        public Rect contentRect;
+        public Vector2 scrollOffset;
+        public bool pendingApply;
 
-        public void ScrollTo(Rect position) { ScrollTowards(position, float.PositiveInfinity); }
+        public void RevealRect(Rect target) { RevealRectStep(target, float.PositiveInfinity); }
 
         // Whether the rectangle is not fully in view yet; moves at most maxDelta towards it.
-        public bool ScrollTowards(Rect position, float maxDelta)
+        public bool RevealRectStep(Rect target, float maxDelta)
         {
-            Vector2 delta = ScrollNeeded(position);
+            Vector2 delta = RevealOffset(target);
             if (delta.x * delta.x + delta.y * delta.y < 0.0001f)
                 return false;
             if (maxDelta == 0f)
@@ -26,45 +26,45 @@ namespace QortaEngine
             float length = (float)Math.Sqrt(delta.x * delta.x + delta.y * delta.y);
             if (length > maxDelta)
                 delta = new Vector2(delta.x / length * maxDelta, delta.y / length * maxDelta);
-            scrollPosition += delta;
-            apply = true;
+            scrollOffset += delta;
+            pendingApply = true;
             return true;
         }
 
         // The smallest change of the scroll position that shows the rectangle,
         // never scrolling past the content; a rectangle larger than the view
         // is taken by its middle.
-        public Vector2 ScrollNeeded(Rect position)
+        public Vector2 RevealOffset(Rect target)
         {
-            Rect visible = visibleRect;
-            visible.x += scrollPosition.x;
-            visible.y += scrollPosition.y;
-            float excess = position.width - visibleRect.width;
+            Rect visible = shownRect;
+            visible.x += scrollOffset.x;
+            visible.y += scrollOffset.y;
+            float excess = target.width - shownRect.width;
             if (excess > 0f)
             {
-                position.width -= excess;
-                position.x += excess * 0.5f;
+                target.width -= excess;
+                target.x += excess * 0.5f;
             }
-            excess = position.height - visibleRect.height;
+            excess = target.height - shownRect.height;
             if (excess > 0f)
             {
-                position.height -= excess;
-                position.y += excess * 0.5f;
+                target.height -= excess;
+                target.y += excess * 0.5f;
             }
             Vector2 delta = Vector2.zero;
-            if (position.x + position.width > visible.x + visible.width)
-                delta.x = position.x + position.width - (visible.x + visible.width);
-            else if (position.x < visible.x)
-                delta.x = position.x - visible.x;
-            if (position.y + position.height > visible.y + visible.height)
-                delta.y = position.y + position.height - (visible.y + visible.height);
-            else if (position.y < visible.y)
-                delta.y = position.y - visible.y;
-            Rect content = viewRect;
-            content.width = Math.Max(content.width, visibleRect.width);
-            content.height = Math.Max(content.height, visibleRect.height);
-            delta.x = Mathf.Clamp(delta.x, content.x - scrollPosition.x, content.x + content.width - visibleRect.width - scrollPosition.x);
-            delta.y = Mathf.Clamp(delta.y, content.y - scrollPosition.y, content.y + content.height - visibleRect.height - scrollPosition.y);
+            if (target.x + target.width > visible.x + visible.width)
+                delta.x = target.x + target.width - (visible.x + visible.width);
+            else if (target.x < visible.x)
+                delta.x = target.x - visible.x;
+            if (target.y + target.height > visible.y + visible.height)
+                delta.y = target.y + target.height - (visible.y + visible.height);
+            else if (target.y < visible.y)
+                delta.y = target.y - visible.y;
+            Rect content = contentRect;
+            content.width = Math.Max(content.width, shownRect.width);
+            content.height = Math.Max(content.height, shownRect.height);
+            delta.x = Mathf.Clamp(delta.x, content.x - scrollOffset.x, content.x + content.width - shownRect.width - scrollOffset.x);
+            delta.y = Mathf.Clamp(delta.y, content.y - scrollOffset.y, content.y + content.height - shownRect.height - scrollOffset.y);
             return delta;
         }
     }
