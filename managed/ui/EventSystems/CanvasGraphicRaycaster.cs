@@ -32,7 +32,6 @@ namespace QortaEngine.EventSystems
 
         public bool skipBackFacing { get { return m_SkipBackFacing; } set { m_SkipBackFacing = value; } }
         public BlockerKind blockers { get { return m_Blockers; } set { m_Blockers = value; } }
-        public int blockerMask { get { return m_BlockerMask; } set { m_BlockerMask = value; } }
 
         public Canvas GetCanvas()
         {

@@ -39,7 +39,7 @@ namespace QortaEngine.UI
         public static Font.TextureRebuiltHandler RelayFor(Font font) { return new FontRebuildRelay(font).Relay; }
 
         // The labels tracked for the font, or null when none ever was.
-        public static List<IFontTrackedLabel> LabelsOf(Font font)
+        internal static List<IFontTrackedLabel> LabelsOf(Font font)
         {
             List<IFontTrackedLabel> labels;
             return font != null && s_LabelsByFont.TryGetValue(font, out labels) ? labels : null;

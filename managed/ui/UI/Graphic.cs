@@ -56,8 +56,8 @@ namespace QortaEngine.UI
             }
         }
 
-        public bool isGeometryDirty { get { return m_GeometryDirty; } }
-        public bool isMaterialDirty { get { return m_MaterialDirty; } }
+        internal bool isGeometryDirty { get { return m_GeometryDirty; } }
+        internal bool isMaterialDirty { get { return m_MaterialDirty; } }
 
         public RectTransform GetRectTransform()
         {
@@ -223,7 +223,7 @@ namespace QortaEngine.UI
                 {
                     IVertexEffect effect = effects[i] as IVertexEffect;
                     if (effect != null)
-                        effect.ModifyVertices(vertices);
+                        effect.RewriteVertices(vertices);
                 }
                 SharedListPool<Component>.Give(effects);
                 m_NoVertexEffectsAt = none ? componentChanges : -1;

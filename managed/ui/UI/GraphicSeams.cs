@@ -82,7 +82,7 @@ namespace QortaEngine.UI
     // Rewrites a graphic's quad list in place after it is filled.
     public interface IVertexEffect
     {
-        void ModifyVertices(System.Collections.Generic.List<UIVertex> vertices);
+        void RewriteVertices(System.Collections.Generic.List<UIVertex> vertices);
     }
 
     // A mask component: whether it masks now.

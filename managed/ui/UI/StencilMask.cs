@@ -29,7 +29,7 @@ namespace QortaEngine.UI
             }
         }
 
-        public RectTransform rectTransform
+        RectTransform rectTransform
         {
             get
             {
@@ -51,9 +51,6 @@ namespace QortaEngine.UI
                     graphic.MarkMaterialDirty();
             }
         }
-
-        // The copy made for the graphic's last material request, for tests and tools.
-        public Material maskMaterial { get { return m_MaskMaterial; } }
 
         public virtual Material FilterMaterial(Material baseMaterial)
         {

@@ -31,8 +31,6 @@ namespace QortaEngine.UI
             }
         }
 
-        public int stencilDepth { get { RecalculateMasking(); return m_StencilDepth; } }
-
         public override Material GetMaterial()
         {
             RecalculateMasking();

@@ -69,10 +69,10 @@ namespace QortaEngine.UI
             m_BlinkRoutine = null;
         }
 
-        public bool caretShown { get { return m_CaretShown; } }
-        public bool blinking { get { return m_BlinkRoutine != null; } }
-        public RectTransform caretTransform { get { return m_CaretTransform; } }
-        public CanvasRenderer caretRenderer { get { return m_CaretRenderer; } }
+        internal bool caretShown { get { return m_CaretShown; } }
+        internal bool blinking { get { return m_BlinkRoutine != null; } }
+        internal RectTransform caretTransform { get { return m_CaretTransform; } }
+        internal CanvasRenderer caretRenderer { get { return m_CaretRenderer; } }
 
         public void RefreshLabel()
         {

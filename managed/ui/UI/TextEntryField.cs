@@ -183,10 +183,10 @@ namespace QortaEngine.UI
 
         public bool isEditing { get { return m_EditingActive; } }
         public bool wasCancelled { get { return m_Cancelled; } }
-        public int caretIndex { get { return m_CaretIndex; } }
-        public int selectIndex { get { return m_SelectIndex; } }
-        public int visibleStart { get { return m_VisibleStart; } }
-        public int visibleEnd { get { return m_VisibleEnd; } }
+        internal int caretIndex { get { return m_CaretIndex; } }
+        internal int selectIndex { get { return m_SelectIndex; } }
+        internal int visibleStart { get { return m_VisibleStart; } }
+        internal int visibleEnd { get { return m_VisibleEnd; } }
 
         public bool IsMultiLine
         {

@@ -163,7 +163,7 @@ namespace QortaEngine.UI
 
         // The corner the text's pixel snapping is measured from: right for a
         // right-aligned label, bottom for a bottom-aligned one.
-        public Vector2 ReferencePoint()
+        internal Vector2 ReferencePoint()
         {
             Rect r = GetRectTransform().rect;
             Vector2 pivot = AnchorPivot(m_FontSettings.alignment);

@@ -75,7 +75,6 @@ namespace QortaEngine.UI
         public TweenRoutine(T value) { m_Value = value; }
 
         public object Current { get { return m_Current; } }
-        public float lastFraction { get { return m_LastFraction; } }
 
         public bool MoveNext()
         {

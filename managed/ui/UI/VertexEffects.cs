@@ -41,7 +41,7 @@ namespace QortaEngine.UI
             base.OnDisable();
         }
 
-        public abstract void ModifyVertices(List<UIVertex> vertices);
+        public abstract void RewriteVertices(List<UIVertex> vertices);
     }
 
     public class DropShadowEffect : VertexEffectBase
@@ -113,7 +113,7 @@ namespace QortaEngine.UI
             }
         }
 
-        public override void ModifyVertices(List<UIVertex> vertices)
+        public override void RewriteVertices(List<UIVertex> vertices)
         {
             if (!IsActive())
                 return;
@@ -125,7 +125,7 @@ namespace QortaEngine.UI
     public class RingShadowEffect : DropShadowEffect
     {
         // Four shadows at (x, y), (x, -y), (-x, y), (-x, -y), each pass over the copies the last one appended.
-        public override void ModifyVertices(List<UIVertex> vertices)
+        public override void RewriteVertices(List<UIVertex> vertices)
         {
             if (!IsActive())
                 return;
@@ -144,7 +144,7 @@ namespace QortaEngine.UI
 
     public class PositionToUv1Effect : VertexEffectBase
     {
-        public override void ModifyVertices(List<UIVertex> vertices)
+        public override void RewriteVertices(List<UIVertex> vertices)
         {
             if (!IsActive())
                 return;

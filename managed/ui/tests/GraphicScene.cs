@@ -30,7 +30,7 @@ namespace QortaEngine.UI.Tests
     public class CountingEffect : MonoBehaviour, IVertexEffect
     {
         public int calls, lastCount = -1;
-        public void ModifyVertices(List<UIVertex> vertices) { ++calls; lastCount = vertices.Count; }
+        public void RewriteVertices(List<UIVertex> vertices) { ++calls; lastCount = vertices.Count; }
     }
 
     public class HitFilter : MonoBehaviour, IScreenPointRaycastFilter

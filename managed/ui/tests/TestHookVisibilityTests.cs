@@ -44,5 +44,34 @@ namespace QortaEngine.UI.Tests
             finally { GraphicFadeSlots.runner = null; }
             Assert.AreEqual(1, runs, "the test's runner took the fade");
         }
+
+        // The readers through which the tests look at dirty flags, the caret
+        // and the label's snapping corner are the tests' own: each exists, and
+        // none is part of what a script sees.
+        [TestCase(typeof(Graphic), "isGeometryDirty")]
+        [TestCase(typeof(Graphic), "isMaterialDirty")]
+        [TestCase(typeof(TextEntryField), "caretIndex")]
+        [TestCase(typeof(TextEntryField), "selectIndex")]
+        [TestCase(typeof(TextEntryField), "visibleStart")]
+        [TestCase(typeof(TextEntryField), "visibleEnd")]
+        [TestCase(typeof(TextEntryField), "caretShown")]
+        [TestCase(typeof(TextEntryField), "blinking")]
+        [TestCase(typeof(TextEntryField), "caretTransform")]
+        [TestCase(typeof(TextEntryField), "caretRenderer")]
+        [TestCase(typeof(TextLabel), "ReferencePoint")]
+        [TestCase(typeof(FontUpdateTracker), "LabelsOf")]
+        public void TestReadersAreInternal(Type type, string name)
+        {
+            const BindingFlags any = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.Static;
+            MemberInfo[] members = type.GetMember(name, any);
+            Assert.IsNotEmpty(members, type.Name + "." + name);
+            foreach (MemberInfo member in members)
+            {
+                PropertyInfo property = member as PropertyInfo;
+                MethodInfo method = property != null ? property.GetGetMethod(true) : member as MethodInfo;
+                Assert.IsNotNull(method, type.Name + "." + name + " is a reader");
+                Assert.IsTrue(method.IsAssembly, type.Name + "." + name + " is internal");
+            }
+        }
     }
 }

@@ -121,7 +121,7 @@ namespace QortaEngine.UI.Tests
                         shadow.shadowOffset = c.offset;
                     string what = (ring ? "ring " : "drop ") + (c.stored ? "stored " : "set ") + c.offset;
                     List<UIVertex> v = Quad(255);
-                    shadow.ModifyVertices(v);
+                    shadow.RewriteVertices(v);
                     foreach (UIVertex vertex in v)
                         Assert.IsFalse(float.IsNaN(vertex.position.x + vertex.position.y), what);
                     Assert.AreEqual(new Vector3(c.moved.x, c.moved.y, 0f), v[0].position, what);
@@ -136,7 +136,7 @@ namespace QortaEngine.UI.Tests
             DropShadowEffect shadow = graphic.gameObject.AddComponent<DropShadowEffect>();
             shadow.shadowColor = new Color(0f, 0f, 0f, 128f / 255f);
             List<UIVertex> v = Quad(255);
-            shadow.ModifyVertices(v);
+            shadow.RewriteVertices(v);
             Assert.AreEqual(8, v.Count);
             Assert.AreEqual(new Vector3(1f, -1f, 0f), v[0].position, "the shadow copies first, moved");
             Assert.AreEqual(new Vector3(0f, 0f, 0f), v[4].position, "then the vertices as they were");
@@ -148,7 +148,7 @@ namespace QortaEngine.UI.Tests
             {
                 shadow.multiplyGraphicAlpha = a[0] == 1;
                 v = Quad((byte)a[1]);
-                shadow.ModifyVertices(v);
+                shadow.RewriteVertices(v);
                 Assert.AreEqual(a[2], v[0].color.a, "multiply " + a[0] + " over " + a[1]);
             }
 
@@ -163,7 +163,7 @@ namespace QortaEngine.UI.Tests
             RingShadowEffect ring = scene.Graphic("Ringed", null, 80f, 80f, 10f, 10f).gameObject.AddComponent<RingShadowEffect>();
             ring.shadowOffset = new Vector2(2f, 3f);
             v = Quad(255);
-            ring.ModifyVertices(v);
+            ring.RewriteVertices(v);
             Assert.AreEqual(20, v.Count);
             Vector2[] offsets = { new Vector2(2f, 3f), new Vector2(2f, -3f), new Vector2(-2f, 3f), new Vector2(-2f, -3f), Vector2.zero };
             for (int i = 0; i < 5; ++i)
@@ -172,14 +172,14 @@ namespace QortaEngine.UI.Tests
 
             PositionToUv1Effect uv1 = scene.Graphic("Uv1", null, 20f, 20f, 10f, 10f).gameObject.AddComponent<PositionToUv1Effect>();
             v = Quad(255);
-            uv1.ModifyVertices(v);
+            uv1.RewriteVertices(v);
             Assert.AreEqual(new Vector2(3f, 30f), v[3].texCoord1);
 
             scene.Rebuild();
             shadow.enabled = false;
             Assert.IsTrue(graphic.isGeometryDirty, "disabling rebuilds the graphic");
             v = Quad(255);
-            shadow.ModifyVertices(v);
+            shadow.RewriteVertices(v);
             Assert.AreEqual(4, v.Count, "a disabled effect changes nothing");
         }
     }
