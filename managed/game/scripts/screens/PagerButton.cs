@@ -18,7 +18,10 @@ public class PagerButton : MonoBehaviour
     public Color dimColor = new Color(0.5f, 0.5f, 0.5f, 1f);
     public Color brightColor = new Color(1f, 1f, 1f, 1f);
 
-    void OnUiClick() { owner.OnPagerButton(kind); }
+    // The kit's tap on the button.
+    void OnUiClick() { OnTapped(); }
+
+    public void OnTapped() { owner.OnPagerButton(kind); }
 
     public void SetBright(bool on)
     {

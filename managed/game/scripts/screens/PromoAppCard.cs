@@ -84,5 +84,8 @@ public class PromoAppCard : MonoBehaviour
     // A card removed before its icon came must not be called on.
     void OnDestroy() { IconDownloader.OnIconLoaded -= OnIconLoaded; }
 
-    void OnUiClick() { owner.OpenApp(unit); }
+    // The kit's tap on the card.
+    void OnUiClick() { OnTapped(); }
+
+    public void OnTapped() { owner.OpenApp(unit); }
 }

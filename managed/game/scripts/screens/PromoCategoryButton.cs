@@ -13,5 +13,8 @@ public class PromoCategoryButton : MonoBehaviour
         icon.spriteName = category.spriteName;
     }
 
-    void OnUiClick() { owner.SelectCategory(category.key); }
+    // The kit's tap on the tab.
+    void OnUiClick() { OnTapped(); }
+
+    public void OnTapped() { owner.SelectCategory(category.key); }
 }

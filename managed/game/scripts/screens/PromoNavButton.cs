@@ -18,7 +18,10 @@ public class PromoNavButton : MonoBehaviour
     public Color enabledColor = Color.white;
     public Color disabledColor = new Color(0.5f, 0.5f, 0.5f, 1f);
 
-    void OnUiClick() { owner.OnNavAction(action); }
+    // The kit's tap on the button.
+    void OnUiClick() { OnTapped(); }
+
+    public void OnTapped() { owner.OnNavAction(action); }
 
     public void SetInteractable(bool on)
     {

@@ -196,7 +196,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.AreEqual(PromoPanelState.Collapsed, m_Panel.state);
         }
 
-        static void Tap(Component target) { target.SendMessage("OnUiClick"); }
+        static void Tap(Component target) { target.SendMessage(UICamera.ClickMessage); }
 
         void Expand(PromoData promo)
         {
@@ -514,6 +514,34 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
                 Assert.AreEqual(1, log.Lines.FindAll(l => l.Contains("CrossPromoController")).Count);
             }
             Assert.AreEqual("tab-grid", m_Panel.categoriesByKey["grid"].spriteName);
+        }
+
+        // The toggle, a tab, a paging button and a card each answer the kit's
+        // click and the tap by its handler's own name alike.
+        [TestCase(UICamera.ClickMessage)]
+        [TestCase("OnTapped")]
+        public void EveryButtonAnswersTheTapByEitherName(string message)
+        {
+            Open(Catalogue());
+            NavButton("toggle", PromoNavAction.Toggle).SendMessage(message, SendMessageOptions.RequireReceiver);
+            Assert.AreEqual(PromoPanelState.Expanded, m_Panel.state);
+            PromoCategoryButton single = Array.Find(m_Panel.categoryGrid.CollectComponentsBelowTypedFlagged<PromoCategoryButton>(true),
+                                                    t => t.category.key == "single");
+            single.SendMessage(message, SendMessageOptions.RequireReceiver);
+            Assert.AreEqual(new object[] { "single", 0 }, new object[] { m_Panel.selectedCategoryKey, m_Panel.page });
+            m_Panel.nextButton.SendMessage(message, SendMessageOptions.RequireReceiver);
+            Assert.AreEqual(1, m_Panel.page);
+            m_Panel.singleCard.unit = Unit("strip", QVType.Paged, "missing");
+            TestEngine.RecordOpenedUrls(true);
+            try
+            {
+                m_Panel.singleCard.SendMessage(message, SendMessageOptions.RequireReceiver);
+                Assert.AreEqual("https://store.example/missing\n", TestEngine.OpenedUrls());
+            }
+            finally
+            {
+                TestEngine.RecordOpenedUrls(false);
+            }
         }
 
         [TestCase("")]

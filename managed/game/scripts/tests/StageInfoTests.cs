@@ -96,7 +96,7 @@ namespace GameScripts.Tests
             m_Panel.SetShown(true);
         }
 
-        static void Tap(Component target) { target.SendMessage("OnUiClick"); }
+        static void Tap(Component target) { target.SendMessage(UICamera.ClickMessage); }
 
         static bool Bright(PagerButton button)
         {
@@ -135,6 +135,20 @@ namespace GameScripts.Tests
             Assert.AreEqual(previous, Bright(m_Previous));
             Assert.AreEqual(next, Bright(m_Next));
             Assert.IsTrue(p.IsShown && StageInfoController.Instance == p);
+        }
+
+        // A pager answers the kit's click and the tap by its handler's own name alike.
+        [TestCase(UICamera.ClickMessage)]
+        [TestCase("OnTapped")]
+        public void APagerAnswersTheTapByEitherName(string message)
+        {
+            Open(3);
+            m_Previous.SendMessage(message, SendMessageOptions.RequireReceiver);
+            Assert.AreEqual(2, m_Panel.index);
+            m_Next.SendMessage(message, SendMessageOptions.RequireReceiver);
+            Assert.AreEqual(3, m_Panel.index);
+            m_Close.SendMessage(message, SendMessageOptions.RequireReceiver);
+            Assert.IsFalse(m_Panel.IsShown);
         }
 
         [Test]
