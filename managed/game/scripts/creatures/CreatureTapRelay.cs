@@ -6,7 +6,10 @@ public class CreatureTapRelay : MonoBehaviour
 {
     public CreaturesResponseController creature;
 
-    public void OnUiClick()
+    // The kit's tap on the creature.
+    void OnUiClick() { OnTapped(); }
+
+    public void OnTapped()
     {
         if (creature == null || creature.role != 0)
             return;

@@ -6,7 +6,10 @@ public class FieldActionButton : MonoBehaviour
     public CreatureSpawnController spawner;
     public FieldAction action;
 
-    public void OnUiClick()
+    // The kit's tap on the button.
+    void OnUiClick() { OnTapped(); }
+
+    public void OnTapped()
     {
         switch (action)
         {

@@ -6,7 +6,10 @@ public class MenuActionButton : MonoBehaviour
     public MenuActionController controller;
     public int action;
 
-    public void OnUiClick()
+    // The kit's tap on the button.
+    void OnUiClick() { OnTapped(); }
+
+    public void OnTapped()
     {
         if (controller != null)
             controller.RunAction(action);

@@ -6,7 +6,10 @@ public class MessagePopupButton : MonoBehaviour
     public MessagePopup popup;
     public int index;
 
-    public void OnUiClick()
+    // The kit's tap on the button.
+    void OnUiClick() { OnTapped(); }
+
+    public void OnTapped()
     {
         if (popup != null)
             popup.OnButton(index);

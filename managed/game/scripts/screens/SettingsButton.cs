@@ -10,7 +10,10 @@ public class SettingsButton : MonoBehaviour
     public string offSprite;
     public int action;
 
-    public void OnUiClick()
+    // The kit's tap on the button.
+    void OnUiClick() { OnTapped(); }
+
+    public void OnTapped()
     {
         if (menu != null)
             menu.OnAction(action);

@@ -6,7 +6,10 @@ public class SpriteAnimationButton : MonoBehaviour
     public SpriteAnimationSwitcher switcher;
     public int kind;
 
-    public void OnUiClick()
+    // The kit's tap on the button.
+    void OnUiClick() { OnTapped(); }
+
+    public void OnTapped()
     {
         if (switcher != null)
             switcher.Play(kind);

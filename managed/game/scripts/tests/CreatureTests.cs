@@ -273,7 +273,7 @@ namespace GameScripts.Tests
             CreaturesResponseController.Tapped += tapped;
             try
             {
-                relay.SendMessage("OnUiClick");
+                relay.SendMessage("OnTapped");
                 Assert.AreEqual(raised, heard.Count);
                 if (raised == 1)
                     Assert.AreSame(creature, heard[0]);

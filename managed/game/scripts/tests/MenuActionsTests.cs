@@ -94,7 +94,7 @@ namespace GameScripts.Tests
             MessagePopupButton tapped = buttonObject.AddComponent<MessagePopupButton>();
             tapped.popup = popup;
             tapped.index = button;
-            tapped.OnUiClick();
+            tapped.OnTapped();
             Assert.AreEqual(staysShown, popup.IsShown());
             Assert.AreEqual(staysShown, popup.root.activeSelf);
             if (confirmEvent == null)

@@ -171,7 +171,7 @@ namespace GameScripts.Tests
             {
                 using (LogRecord log = new LogRecord())
                 {
-                    button.OnUiClick();
+                    button.OnTapped();
                     Assert.AreEqual(warns, log.Any(SettingsMenu.NoPageWarning));
                 }
                 Assert.AreEqual(opens, UtilityKitBinding.calls.Contains("ShowWebPage https://example.com/help True"));
@@ -207,7 +207,7 @@ namespace GameScripts.Tests
             {
                 using (LogRecord log = new LogRecord())
                 {
-                    button.OnUiClick();
+                    button.OnTapped();
                     Assert.AreEqual(!opens, log.Any(SettingsMenu.NoPageWarning));
                 }
                 Assert.AreEqual(opens, UtilityKitBinding.calls.Contains("ShowWebPage " + page + " True"));
@@ -276,7 +276,7 @@ namespace GameScripts.Tests
             SpriteAnimationButton button = go.AddComponent<SpriteAnimationButton>();
             button.switcher = switcher;
             button.kind = kind;
-            button.OnUiClick();
+            button.OnTapped();
             Assert.AreEqual(name + "0", switcher.sprite.spriteName);
             Assert.AreEqual(name, switcher.animation.framePrefix);
             Assert.IsTrue(switcher.animation.IsRunning);
