@@ -41,9 +41,9 @@ namespace QortaEngine.Tests
             object e = TextEditorSlots.EventFromKeyDescription("^a");
             Assert.IsInstanceOf<Event>(e);
             Assert.AreEqual((int)KeyCode.A, ((Event)e).keyCode);
-            Assert.AreEqual((int)EventModifiers.Control, TextEditorSlots.GetModifiers(e) & (int)EventModifiers.Control);
-            TextEditorSlots.SetModifiers(e, (int)EventModifiers.Shift);
-            Assert.AreEqual((int)EventModifiers.Shift, ((Event)e).modifiers);
+            Assert.AreEqual((int)EventModifierBits.Control, TextEditorSlots.GetModifiers(e) & (int)EventModifierBits.Control);
+            TextEditorSlots.SetModifiers(e, (int)EventModifierBits.Shift);
+            Assert.AreEqual((int)EventModifierBits.Shift, ((Event)e).modifiers);
             GUIUtility.keyboardControl = 42;
             Assert.AreEqual(42, TextEditorSlots.KeyboardControl());
         }
