@@ -207,7 +207,7 @@ namespace UiEventsBench
             {
                 Touch touch = Input.GetTouch(i);
                 PointerEventData record = s_Records[i];
-                record.screenPoint = touch.position;
+                record.screenPoint = touch.screenPosition;
                 s_Hits.Clear();
                 s_Raycaster.CastRay(record, s_Hits);
                 s_Hits.Sort(s_Order);

@@ -692,11 +692,11 @@ namespace QortaEngine.Tests
                 Assert.AreEqual((int)c[1], e.keyCode, "key code " + c[0]);
             }
             e.mousePosition = new Vector2(3f, 4f);
-            e.delta = new Vector2(-1f, 2f);
+            e.mouseDelta = new Vector2(-1f, 2f);
             e.character = '\u00e9';
             e.commandName = "Copy \u00e9";
             Assert.AreEqual(new Vector2(3f, 4f), e.mousePosition);
-            Assert.AreEqual(new Vector2(-1f, 2f), e.delta);
+            Assert.AreEqual(new Vector2(-1f, 2f), e.mouseDelta);
             Assert.AreEqual('\u00e9', e.character);
             Assert.AreEqual("Copy \u00e9", e.commandName);
             e.commandName = null;

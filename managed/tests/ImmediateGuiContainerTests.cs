@@ -90,7 +90,7 @@ namespace QortaEngine.Tests
                     wheelEvent = new Event();
                     wheelEvent.type = GUIEventKind.WheelScroll;
                     wheelEvent.mousePosition = new Vector2(50f, 50f);
-                    wheelEvent.delta = new Vector2(0f, 3f);
+                    wheelEvent.mouseDelta = new Vector2(0f, 3f);
                     Event.current = wheelEvent;
                 }
                 returned.Add(GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 80f, 300f)));

@@ -230,21 +230,21 @@ namespace QortaEngine.Tests
         public void ModifierBitsAndTypeTests()
         {
             Event e = new Event();
-            e.numeric = true;
+            e.modifierBit4 = true;
             Assert.AreEqual(16, e.modifiers);
-            Assert.IsFalse(e.shift);
+            Assert.IsFalse(e.modifierBit0);
             e.modifiers = 0x7f;
-            e.shift = false;
+            e.modifierBit0 = false;
             Assert.AreEqual(0x7e, e.modifiers);
             var bits = new[]
             {
-                new { bit = 1, read = (Func<Event, bool>)(x => x.shift) },
-                new { bit = 2, read = (Func<Event, bool>)(x => x.control) },
-                new { bit = 4, read = (Func<Event, bool>)(x => x.alt) },
-                new { bit = 8, read = (Func<Event, bool>)(x => x.command) },
-                new { bit = 16, read = (Func<Event, bool>)(x => x.numeric) },
-                new { bit = 32, read = (Func<Event, bool>)(x => x.capsLock) },
-                new { bit = 64, read = (Func<Event, bool>)(x => x.functionKey) },
+                new { bit = 1, read = (Func<Event, bool>)(x => x.modifierBit0) },
+                new { bit = 2, read = (Func<Event, bool>)(x => x.modifierBit1) },
+                new { bit = 4, read = (Func<Event, bool>)(x => x.modifierBit2) },
+                new { bit = 8, read = (Func<Event, bool>)(x => x.modifierBit3) },
+                new { bit = 16, read = (Func<Event, bool>)(x => x.modifierBit4) },
+                new { bit = 32, read = (Func<Event, bool>)(x => x.modifierBit5) },
+                new { bit = 64, read = (Func<Event, bool>)(x => x.modifierBit6) },
             };
             foreach (var b in bits)
             {
@@ -254,12 +254,12 @@ namespace QortaEngine.Tests
                 Assert.IsFalse(b.read(e), "without bit " + b.bit);
             }
             e.type = GUIEventKind.PointerDrag;
-            Assert.IsTrue(e.isMouse);
+            Assert.IsTrue(e.typeIsZeroToThree);
             e.Use();
             Assert.AreEqual(GUIEventKind.Consumed, e.type);
-            Assert.IsFalse(e.isMouse);
+            Assert.IsFalse(e.typeIsZeroToThree);
             e.type = GUIEventKind.KeyRelease;
-            Assert.IsTrue(e.isKey);
+            Assert.IsTrue(e.typeIsFourOrFive);
             e.mouseRay = new Ray(Vector3.zero, Vector3.axisX);
             Assert.AreEqual(Vector3.axisY, e.mouseRay.origin);
             Assert.AreEqual(Vector3.axisY, e.mouseRay.direction);

@@ -80,20 +80,20 @@ namespace QortaEngine.Tests
             Assert.AreEqual("Index out of bounds.", Raised(() => Input.GetTouch(1)));
             Touch began = Input.GetTouch(0);
             Assert.AreEqual(TouchStage.Began, began.phase);
-            Assert.AreEqual(2, began.tapCount);
+            Assert.AreEqual(2, began.taps);
             Assert.AreEqual(new Vector2(32f, 48f), began.viewPosition);
 
             TestEngine.FeedTouch(1, 42f, 48f, 1.5, 2);
             TestEngine.AdvanceTouches();
             Touch moved = Input.touches[0];
             Assert.AreEqual(TouchStage.Moved, moved.phase);
-            Assert.AreEqual(0.5f, moved.deltaTime, 1e-6f);
+            Assert.AreEqual(0.5f, moved.timeDelta, 1e-6f);
             Assert.AreEqual(began.id, moved.id);
 
             TestEngine.AdvanceTouches();
             Touch still = Input.GetTouch(0);
             Assert.AreEqual(TouchStage.Stationary, still.phase);
-            Assert.AreEqual(Vector2.zero, still.deltaPosition);
+            Assert.AreEqual(Vector2.zero, still.moveDelta);
         }
     }
 }

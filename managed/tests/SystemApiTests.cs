@@ -202,7 +202,7 @@ namespace QortaEngine.Tests
             TestEngine.FeedTouch(0, 10, 20, 1.0, 1);
             TestEngine.AdvanceTouches();
             Assert.AreEqual(1, iPhoneInput.touchCount);
-            Assert.AreEqual(Input.GetTouch(0).position, iPhoneInput.GetTouch(0).position);
+            Assert.AreEqual(Input.GetTouch(0).screenPosition, iPhoneInput.GetTouch(0).screenPosition);
             TestEngine.ResetTouches();
             bool multi = iPhoneInput.multiTouchEnabled;
             iPhoneInput.multiTouchEnabled = !multi;

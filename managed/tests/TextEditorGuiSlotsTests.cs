@@ -2,6 +2,7 @@
 // clipboard, the keyboard control is the GUI's, key descriptions become GUI
 // events and the style measures the editor's text without touching the
 // shared temporary content.
+using System.Reflection;
 using NUnit.Framework;
 using QortaEngine;
 
@@ -41,11 +42,22 @@ namespace QortaEngine.Tests
             object e = TextEditorSlots.EventFromKeyDescription("^a");
             Assert.IsInstanceOf<Event>(e);
             Assert.AreEqual((int)KeyCode.A, ((Event)e).keyCode);
-            Assert.AreEqual((int)EventModifiers.Control, TextEditorSlots.GetModifiers(e) & (int)EventModifiers.Control);
-            TextEditorSlots.SetModifiers(e, (int)EventModifiers.Shift);
-            Assert.AreEqual((int)EventModifiers.Shift, ((Event)e).modifiers);
+            Assert.AreEqual((int)EventModifierBits.Control, TextEditorSlots.GetModifiers(e) & (int)EventModifierBits.Control);
+            TextEditorSlots.SetModifiers(e, (int)EventModifierBits.Shift);
+            Assert.AreEqual((int)EventModifierBits.Shift, ((Event)e).modifiers);
             GUIUtility.keyboardControl = 42;
             Assert.AreEqual(42, TextEditorSlots.KeyboardControl());
+        }
+
+        // A script that could reach the slots could swap the clipboard or the
+        // keyboard focus under every text field of the GUI.
+        [Test]
+        public void NoScriptCanReachOrReplaceTheSlots()
+        {
+            Assert.IsFalse(typeof(TextEditorSlots).IsVisible, "the slots class is the engine's own");
+            Assert.IsEmpty(typeof(TextEditorSlots).GetFields(BindingFlags.Public | BindingFlags.Static));
+            Assert.IsEmpty(typeof(TextEditorSlots).GetNestedTypes(BindingFlags.Public));
+            Assert.Greater(typeof(TextEditorSlots).GetFields(BindingFlags.NonPublic | BindingFlags.Static).Length, 0);
         }
 
         [Test]

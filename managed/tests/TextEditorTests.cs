@@ -113,7 +113,7 @@ namespace QortaEngine.Tests
 
         public void EmptySlots()
         {
-            foreach (FieldInfo slot in typeof(TextEditorSlots).GetFields(BindingFlags.Public | BindingFlags.Static))
+            foreach (FieldInfo slot in typeof(TextEditorSlots).GetFields(BindingFlags.NonPublic | BindingFlags.Static))
                 slot.SetValue(null, null);
             ResetKeyTable();
         }

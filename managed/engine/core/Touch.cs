@@ -28,12 +28,12 @@ namespace QortaEngine
         // The touch slot, the same for the touch's whole life.
         public int id { get { return m_FingerId; } }
         // Screen pixels, origin bottom left.
-        public Vector2 position { get { return m_Position; } }
+        public Vector2 screenPosition { get { return m_Position; } }
         // The view's points as the platform reports them, origin top left.
         public Vector2 viewPosition { get { return m_RawPosition; } }
-        public Vector2 deltaPosition { get { return m_PositionDelta; } }
-        public float deltaTime { get { return m_TimeDelta; } }
-        public int tapCount { get { return m_TapCount; } }
+        public Vector2 moveDelta { get { return m_PositionDelta; } }
+        public float timeDelta { get { return m_TimeDelta; } }
+        public int taps { get { return m_TapCount; } }
         public TouchStage phase { get { return m_Phase; } }
     }
 }

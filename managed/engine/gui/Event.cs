@@ -30,7 +30,7 @@ namespace QortaEngine
 
     // The modifier bits of an event.
     [Flags]
-    public enum EventModifiers
+    public enum EventModifierBits
     {
         None = 0,
         Shift = 1,
@@ -121,29 +121,33 @@ namespace QortaEngine
             set { }
         }
 
-        bool ModifierBit(EventModifiers bit) { return ((EventModifiers)modifiers & bit) != 0; }
+        bool ModifierBit(EventModifierBits bit) { return ((EventModifierBits)modifiers & bit) != 0; }
 
-        void SetModifierBit(EventModifiers bit, bool on)
+        void SetModifierBit(EventModifierBits bit, bool on)
         {
             int bits = modifiers;
             modifiers = on ? bits | (int)bit : bits & ~(int)bit;
         }
 
-        public bool shift { get { return ModifierBit(EventModifiers.Shift); } set { SetModifierBit(EventModifiers.Shift, value); } }
-        public bool control { get { return ModifierBit(EventModifiers.Control); } set { SetModifierBit(EventModifiers.Control, value); } }
-        public bool alt { get { return ModifierBit(EventModifiers.Alt); } set { SetModifierBit(EventModifiers.Alt, value); } }
-        public bool command { get { return ModifierBit(EventModifiers.Command); } set { SetModifierBit(EventModifiers.Command, value); } }
-        public bool capsLock { get { return ModifierBit(EventModifiers.CapsLock); } set { SetModifierBit(EventModifiers.CapsLock, value); } }
-        public bool numeric { get { return ModifierBit(EventModifiers.Numeric); } set { SetModifierBit(EventModifiers.Numeric, value); } }
+        // One accessor per modifier bit: 0 shift, 1 control, 2 alternate, 3 command,
+        // 4 numeric keypad, 5 caps lock, 6 function key.
+        public bool modifierBit0 { get { return ModifierBit(EventModifierBits.Shift); } set { SetModifierBit(EventModifierBits.Shift, value); } }
+        public bool modifierBit1 { get { return ModifierBit(EventModifierBits.Control); } set { SetModifierBit(EventModifierBits.Control, value); } }
+        public bool modifierBit2 { get { return ModifierBit(EventModifierBits.Alt); } set { SetModifierBit(EventModifierBits.Alt, value); } }
+        public bool modifierBit3 { get { return ModifierBit(EventModifierBits.Command); } set { SetModifierBit(EventModifierBits.Command, value); } }
+        public bool modifierBit5 { get { return ModifierBit(EventModifierBits.CapsLock); } set { SetModifierBit(EventModifierBits.CapsLock, value); } }
+        public bool modifierBit4 { get { return ModifierBit(EventModifierBits.Numeric); } set { SetModifierBit(EventModifierBits.Numeric, value); } }
         // The function-key bit is the engine's to set.
-        public bool functionKey { get { return ModifierBit(EventModifiers.FunctionKey); } }
+        public bool modifierBit6 { get { return ModifierBit(EventModifierBits.FunctionKey); } }
 
-        public bool isKey
+        // A key press or release.
+        public bool typeIsFourOrFive
         {
             get { GUIEventKind t = type; return t == GUIEventKind.KeyPress || t == GUIEventKind.KeyRelease; }
         }
 
-        public bool isMouse
+        // A pointer event: down, up, move or drag.
+        public bool typeIsZeroToThree
         {
             get { GUIEventKind t = type; return t == GUIEventKind.PointerDown || t == GUIEventKind.PointerUp || t == GUIEventKind.PointerMove || t == GUIEventKind.PointerDrag; }
         }
@@ -193,7 +197,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Internal_GetMousePosition(out Vector2 value);
 
-        public Vector2 delta
+        public Vector2 mouseDelta
         {
             get { Vector2 value; Internal_GetMouseDelta(out value); return value; }
             set { INTERNAL_CALL_Internal_SetMouseDelta(this, ref value); }

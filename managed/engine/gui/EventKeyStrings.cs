@@ -11,9 +11,9 @@ namespace QortaEngine
         // code and the function-key bit (1 sets, -1 clears, 0 leaves it).
         struct KeyNameRow
         {
-            public int character;
-            public KeyCode keyCode;
-            public int functionKey;
+            internal int character;
+            internal KeyCode keyCode;
+            internal int functionKey;
 
             public KeyNameRow(int character, KeyCode keyCode, int functionKey)
             {
@@ -66,10 +66,10 @@ namespace QortaEngine
         {
             switch (prefix)
             {
-                case '&': return (int)EventModifiers.Alt;
-                case '^': return (int)EventModifiers.Control;
-                case '%': return (int)EventModifiers.Command;
-                case '#': return (int)EventModifiers.Shift;
+                case '&': return (int)EventModifierBits.Alt;
+                case '^': return (int)EventModifierBits.Control;
+                case '%': return (int)EventModifierBits.Command;
+                case '#': return (int)EventModifierBits.Shift;
                 default: return 0;
             }
         }
@@ -95,9 +95,9 @@ namespace QortaEngine
                     evt.character = (char)row.character;
                 evt.keyCode = (int)row.keyCode;
                 if (row.functionKey > 0)
-                    evt.modifiers |= (int)EventModifiers.FunctionKey;
+                    evt.modifiers |= (int)EventModifierBits.FunctionKey;
                 else if (row.functionKey < 0)
-                    evt.modifiers &= ~(int)EventModifiers.FunctionKey;
+                    evt.modifiers &= ~(int)EventModifierBits.FunctionKey;
                 return evt;
             }
             if (rest.Length == 1)
@@ -167,7 +167,7 @@ namespace QortaEngine
         public override string ToString()
         {
             GUIEventKind kind = rawType;
-            EventModifiers mods = (EventModifiers)modifiers;
+            EventModifierBits mods = (EventModifierBits)modifiers;
             KeyCode code = (KeyCode)keyCode;
             if (IsKeyEvent)
             {

@@ -163,8 +163,8 @@ namespace QortaEngine
             Event e = Event.current;
             if (handleScrollWheel && e.type == GUIEventKind.WheelScroll && state.viewScreenRect.ContainsPoint(e.mousePosition))
             {
-                state.scrollOffset.x = Mathf.Clamp(state.scrollOffset.x + e.delta.x * 20f, 0f, Math.Max(state.contentRect.width - state.shownRect.width, 0f));
-                state.scrollOffset.y = Mathf.Clamp(state.scrollOffset.y + e.delta.y * 20f, 0f, Math.Max(state.contentRect.height - state.shownRect.height, 0f));
+                state.scrollOffset.x = Mathf.Clamp(state.scrollOffset.x + e.mouseDelta.x * 20f, 0f, Math.Max(state.contentRect.width - state.shownRect.width, 0f));
+                state.scrollOffset.y = Mathf.Clamp(state.scrollOffset.y + e.mouseDelta.y * 20f, 0f, Math.Max(state.contentRect.height - state.shownRect.height, 0f));
                 state.pendingApply = true;
                 e.Use();
             }

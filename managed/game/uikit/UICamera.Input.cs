@@ -95,10 +95,10 @@ public partial class UICamera
             bool pressed = t.phase == TouchStage.Began || activePointer.isNew;
             bool released = t.phase == TouchStage.Ended || t.phase == TouchStage.Canceled;
             activePointer.isNew = false;
-            activePointer.moveDelta = pressed ? Vector2.zero : t.position - activePointer.screenPos;
-            activePointer.screenPos = t.position;
+            activePointer.moveDelta = pressed ? Vector2.zero : t.screenPosition - activePointer.screenPos;
+            activePointer.screenPos = t.screenPosition;
             TakeProbedTarget(activePointer, pressed);
-            if (t.tapCount > 1)
+            if (t.taps > 1)
                 activePointer.lastClickTime = UiRealTime.Now();
             DispatchPointer(pressed, released);
             if (released)

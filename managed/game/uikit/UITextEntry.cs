@@ -735,7 +735,7 @@ public class UITextEntry : MonoBehaviour
     {
         if (textLabel == null || e == null)
             return false;
-        bool control = e.control, shift = e.shift;
+        bool control = e.modifierBit1, shift = e.modifierBit0;
         int key = e.keyCode;
         switch (key)
         {

@@ -107,9 +107,9 @@ namespace QortaEngine.EventSystems
             pressed = created || touch.phase == TouchStage.Began;
             released = touch.phase == TouchStage.Canceled || touch.phase == TouchStage.Ended;
             if (created)
-                data.screenPoint = touch.position;
-            data.moveDelta = pressed ? Vector2.zero : touch.position - data.screenPoint;
-            data.screenPoint = touch.position;
+                data.screenPoint = touch.screenPosition;
+            data.moveDelta = pressed ? Vector2.zero : touch.screenPosition - data.screenPoint;
+            data.screenPoint = touch.screenPosition;
             data.pressedButton = PointerButton.PrimaryButton;
             CastPointer(data);
             return data;

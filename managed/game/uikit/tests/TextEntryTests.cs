@@ -54,8 +54,8 @@ namespace UiKit.Tests
         {
             Event e = new Event();
             e.keyCode = code;
-            e.control = control;
-            e.shift = shift;
+            e.modifierBit1 = control;
+            e.modifierBit0 = shift;
             return e;
         }
 

@@ -209,23 +209,19 @@ namespace UiKit.Tests
         [Test]
         public void TheClipboardGoesThroughATextEditorAndKeepsItsTextForAnEmptyValue()
         {
-            string buffer = "";
-            Func<string> get = TextEditorSlots.GetSystemCopyBuffer;
-            Action<string> set = TextEditorSlots.SetSystemCopyBuffer;
-            TextEditorSlots.GetSystemCopyBuffer = () => buffer;
-            TextEditorSlots.SetSystemCopyBuffer = text => buffer = text;
+            string before = GUIUtility.systemCopyBuffer;
+            GUIUtility.systemCopyBuffer = "";
             try
             {
                 Assert.AreEqual("", UiTools.clipboard);
                 UiTools.clipboard = "copied";
-                Assert.AreEqual("copied", buffer);
+                Assert.AreEqual("copied", GUIUtility.systemCopyBuffer);
                 UiTools.clipboard = "";
                 Assert.AreEqual("copied", UiTools.clipboard);
             }
             finally
             {
-                TextEditorSlots.GetSystemCopyBuffer = get;
-                TextEditorSlots.SetSystemCopyBuffer = set;
+                GUIUtility.systemCopyBuffer = before;
             }
         }
 
