@@ -64,54 +64,54 @@ namespace QortaEngine.Tests
             BindCase[] cases =
             {
                 new BindCase("from event int", ListenerMode.FromEvent, "OnInt",
-                    (l, t) => l.RegisterEventPersistentListener(0, t, "OnInt"), "int 7"),
+                    (l, t) => l.RegisterFromEvent(0, t, "OnInt"), "int 7"),
                 new BindCase("no argument", ListenerMode.NoArgument, "OnVoid",
-                    (l, t) => l.RegisterVoidPersistentListener(0, t, "OnVoid"), "void"),
+                    (l, t) => l.RegisterNoArgument(0, t, "OnVoid"), "void"),
                 new BindCase("int argument", ListenerMode.IntArgument, "OnInt",
-                    (l, t) => l.RegisterIntPersistentListener(0, t, 3, "OnInt"), "int 3"),
+                    (l, t) => l.RegisterIntArgument(0, t, 3, "OnInt"), "int 3"),
                 new BindCase("float argument", ListenerMode.FloatArgument, "OnFloat",
-                    (l, t) => l.RegisterFloatPersistentListener(0, t, 0.5f, "OnFloat"), "float 0.5"),
+                    (l, t) => l.RegisterFloatArgument(0, t, 0.5f, "OnFloat"), "float 0.5"),
                 new BindCase("string argument", ListenerMode.StringArgument, "OnString",
-                    (l, t) => l.RegisterStringPersistentListener(0, t, "s", "OnString"), "string s"),
+                    (l, t) => l.RegisterStringArgument(0, t, "s", "OnString"), "string s"),
                 new BindCase("bool argument", ListenerMode.BoolArgument, "OnBool",
-                    (l, t) => l.RegisterBoolPersistentListener(0, t, true, "OnBool"), "bool True"),
+                    (l, t) => l.RegisterBoolArgument(0, t, true, "OnBool"), "bool True"),
                 new BindCase("object argument", ListenerMode.ObjectArgument, "OnGameObject",
-                    (l, t) => l.RegisterObjectPersistentListener(0, t, argumentObject, "OnGameObject"), "go arg"),
+                    (l, t) => l.RegisterObjectArgument(0, t, argumentObject, "OnGameObject"), "go arg"),
                 new BindCase("object of another type is null", ListenerMode.ObjectArgument, "OnGameObject",
                     (l, t) =>
                     {
-                        l.RegisterObjectPersistentListener(0, t, argumentObject, "OnGameObject");
+                        l.RegisterObjectArgument(0, t, argumentObject, "OnGameObject");
                         // The recorded type stays GameObject; the stored object becomes a Transform.
-                        l.GetListener(0).arguments.GetType().GetField("m_ObjectArgument",
+                        l[0].arguments.GetType().GetField("m_ObjectArgument",
                             System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic)
-                            .SetValue(l.GetListener(0).arguments, otherType);
+                            .SetValue(l[0].arguments, otherType);
                     }, "go null"),
                 new BindCase("base-class private method", ListenerMode.NoArgument, "OnBase",
-                    (l, t) => l.RegisterVoidPersistentListener(0, t, "OnBase"), "base"),
+                    (l, t) => l.RegisterNoArgument(0, t, "OnBase"), "base"),
                 new BindCase("static method", ListenerMode.NoArgument, "OnStatic",
-                    (l, t) => l.RegisterVoidPersistentListener(0, t, "OnStatic"), null),
+                    (l, t) => l.RegisterNoArgument(0, t, "OnStatic"), null),
                 new BindCase("object parameter for an int", ListenerMode.IntArgument, "OnTakesObject",
-                    (l, t) => l.RegisterIntPersistentListener(0, t, 1, "OnTakesObject"), null),
+                    (l, t) => l.RegisterIntArgument(0, t, 1, "OnTakesObject"), null),
                 new BindCase("root-object method", ListenerMode.NoArgument, "GetType",
-                    (l, t) => l.RegisterVoidPersistentListener(0, t, "GetType"), null),
+                    (l, t) => l.RegisterNoArgument(0, t, "GetType"), null),
                 new BindCase("method with a result", ListenerMode.NoArgument, "OnWithResult",
-                    (l, t) => l.RegisterVoidPersistentListener(0, t, "OnWithResult"), null),
+                    (l, t) => l.RegisterNoArgument(0, t, "OnWithResult"), null),
                 new BindCase("engine object method with a result", ListenerMode.NoArgument, "ToString",
-                    (l, t) => l.RegisterVoidPersistentListener(0, t, "ToString"), null),
+                    (l, t) => l.RegisterNoArgument(0, t, "ToString"), null),
                 new BindCase("object argument of a by-reference type", ListenerMode.ObjectArgument, "OnRef",
                     (l, t) =>
                     {
-                        l.RegisterObjectPersistentListener(0, t, null, "OnRef");
-                        l.GetListener(0).arguments.GetType().GetField("m_ObjectArgumentAssemblyTypeName",
+                        l.RegisterObjectArgument(0, t, null, "OnRef");
+                        l[0].arguments.GetType().GetField("m_ObjectArgumentAssemblyTypeName",
                             System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic)
-                            .SetValue(l.GetListener(0).arguments, "System.Int32&");
+                            .SetValue(l[0].arguments, "System.Int32&");
                     }, null),
                 new BindCase("unknown method", ListenerMode.NoArgument, "Missing",
-                    (l, t) => l.RegisterVoidPersistentListener(0, t, "Missing"), null),
+                    (l, t) => l.RegisterNoArgument(0, t, "Missing"), null),
                 new BindCase("call state off", ListenerMode.NoArgument, "OnVoid",
-                    (l, t) => { l.RegisterVoidPersistentListener(0, t, "OnVoid"); l.GetListener(0).callState = CallState.Off; }, null),
+                    (l, t) => { l.RegisterNoArgument(0, t, "OnVoid"); l[0].callState = CallState.Off; }, null),
                 new BindCase("destroyed target", ListenerMode.NoArgument, "OnVoid",
-                    (l, t) => l.RegisterVoidPersistentListener(0, TestEngine.AddScript<ListenerRecorder>("gone"), "OnVoid"), null),
+                    (l, t) => l.RegisterNoArgument(0, TestEngine.AddScript<ListenerRecorder>("gone"), "OnVoid"), null),
             };
             try
             {
@@ -120,10 +120,10 @@ namespace QortaEngine.Tests
                     m_Recorder.calls.Clear();
                     ListenerRecorder.StaticCalls = 0;
                     EventsOneArg<int> e = new EventsOneArg<int>();
-                    e.persistentCalls.AddListener();
-                    c.register(e.persistentCalls, m_Recorder);
-                    Assert.AreEqual(c.mode, e.persistentCalls.GetListener(0).mode, c.name);
-                    Object storedTarget = e.GetPersistentTarget(0);
+                    e.storedListeners.Add();
+                    c.register(e.storedListeners, m_Recorder);
+                    Assert.AreEqual(c.mode, e.storedListeners[0].mode, c.name);
+                    Object storedTarget = e.StoredListenerTarget(0);
                     if (storedTarget != m_Recorder)
                         Object.DestroyImmediate(((Component)storedTarget).gameObject);
                     e.Invoke(7);
@@ -144,17 +144,17 @@ namespace QortaEngine.Tests
         {
             EventsNoArg e = new EventsNoArg();
             e.AddListener(() => m_Recorder.calls.Add("runtime 1"));
-            e.persistentCalls.AddListener();
-            e.persistentCalls.RegisterVoidPersistentListener(0, m_Recorder, "OnVoid");
-            e.persistentCalls.AddListener();
-            e.persistentCalls.RegisterIntPersistentListener(1, m_Recorder, 2, "OnInt");
+            e.storedListeners.Add();
+            e.storedListeners.RegisterNoArgument(0, m_Recorder, "OnVoid");
+            e.storedListeners.Add();
+            e.storedListeners.RegisterIntArgument(1, m_Recorder, 2, "OnInt");
             e.AddListener(() => m_Recorder.calls.Add("runtime 2"));
             e.Invoke();
             Assert.AreEqual("void,int 2,runtime 1,runtime 2", string.Join(",", m_Recorder.calls.ToArray()));
 
             // Remove all listeners leaves the stored ones working.
             m_Recorder.calls.Clear();
-            e.RemoveAllListeners();
+            e.RemoveRuntimeListeners();
             e.Invoke();
             Assert.AreEqual("void,int 2", string.Join(",", m_Recorder.calls.ToArray()));
         }
@@ -221,11 +221,11 @@ namespace QortaEngine.Tests
         public void StoredListenersBindOnceAndAgainAfterDeserialization()
         {
             EventsNoArg e = new EventsNoArg();
-            e.persistentCalls.AddListener();
-            e.persistentCalls.RegisterVoidPersistentListener(0, m_Recorder, "OnVoid");
+            e.storedListeners.Add();
+            e.storedListeners.RegisterNoArgument(0, m_Recorder, "OnVoid");
             e.Invoke();
             // A record changed behind the event's back is not seen until it rebinds.
-            e.persistentCalls.GetListener(0).RegisterPersistentListener(m_Recorder, "OnBase");
+            e.storedListeners[0].Register(m_Recorder, "OnBase");
             e.Invoke();
             Assert.AreEqual("void,void", string.Join(",", m_Recorder.calls.ToArray()));
             e.OnAfterDeserialize();
@@ -234,7 +234,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual("void,void,base,base", string.Join(",", m_Recorder.calls.ToArray()));
 
             m_Recorder.calls.Clear();
-            e.SetPersistentListenerState(0, CallState.Off);
+            e.SetStoredListenerState(0, CallState.Off);
             e.Invoke();
             Assert.AreEqual(0, m_Recorder.calls.Count);
         }

@@ -36,71 +36,71 @@ namespace QortaEngine.Events
             m_TypeName = GetType().AssemblyQualifiedName;
         }
 
-        protected abstract MethodInfo FindMethod_Impl(string name, object targetObj);
+        protected abstract MethodInfo FindMethodImpl(string name, object targetObj);
         internal abstract BaseInvokableCall GetDelegate(object target, MethodInfo theFunction);
 
         internal MethodInfo FindMethodForCall(PersistentCall call)
         {
-            Type argumentType = ListenerArguments.ArgumentType(call.arguments.objectArgumentAssemblyTypeName);
+            Type argumentType = ListenerArguments.ArgumentType(call.arguments.objectArgumentTypeName);
             switch (call.mode)
             {
                 case ListenerMode.FromEvent:
-                    return FindMethod_Impl(call.methodName, call.target);
+                    return FindMethodImpl(call.methodName, call.target);
                 case ListenerMode.NoArgument:
-                    return GetValidMethodInfo(call.target, call.methodName, new Type[0]);
+                    return FindMethod(call.target, call.methodName, new Type[0]);
                 case ListenerMode.ObjectArgument:
-                    return GetValidMethodInfo(call.target, call.methodName, new[] { argumentType });
+                    return FindMethod(call.target, call.methodName, new[] { argumentType });
                 case ListenerMode.IntArgument:
-                    return GetValidMethodInfo(call.target, call.methodName, new[] { typeof(int) });
+                    return FindMethod(call.target, call.methodName, new[] { typeof(int) });
                 case ListenerMode.FloatArgument:
-                    return GetValidMethodInfo(call.target, call.methodName, new[] { typeof(float) });
+                    return FindMethod(call.target, call.methodName, new[] { typeof(float) });
                 case ListenerMode.StringArgument:
-                    return GetValidMethodInfo(call.target, call.methodName, new[] { typeof(string) });
+                    return FindMethod(call.target, call.methodName, new[] { typeof(string) });
                 case ListenerMode.BoolArgument:
-                    return GetValidMethodInfo(call.target, call.methodName, new[] { typeof(bool) });
+                    return FindMethod(call.target, call.methodName, new[] { typeof(bool) });
                 default:
                     return null;
             }
         }
 
-        public int GetPersistentEventCount() { return m_PersistentCalls.Count; }
+        public int storedListenerCount { get { return m_PersistentCalls.Count; } }
 
-        public Object GetPersistentTarget(int index)
+        public Object StoredListenerTarget(int index)
         {
-            PersistentCall call = m_PersistentCalls.GetListener(index);
+            PersistentCall call = m_PersistentCalls[index];
             return call != null ? call.target : null;
         }
 
-        public string GetPersistentMethodName(int index)
+        public string StoredListenerMethodName(int index)
         {
-            PersistentCall call = m_PersistentCalls.GetListener(index);
+            PersistentCall call = m_PersistentCalls[index];
             return call != null ? call.methodName : string.Empty;
         }
 
-        public void SetPersistentListenerState(int index, CallState state)
+        public void SetStoredListenerState(int index, CallState state)
         {
-            PersistentCall call = m_PersistentCalls.GetListener(index);
+            PersistentCall call = m_PersistentCalls[index];
             if (call != null)
                 call.callState = state;
             DirtyPersistentCalls();
         }
 
         // The stored listeners, for code that configures an event (an editor, the UI kit, tests).
-        public PersistentCallList persistentCalls { get { return m_PersistentCalls; } }
+        public PersistentCallList storedListeners { get { return m_PersistentCalls; } }
 
         // Stored listeners changed: bind them again on the next invocation.
         public void DirtyPersistentCalls()
         {
-            m_Calls.ClearPersistent();
+            m_Calls.ClearPersistentCalls();
             m_CallsDirty = true;
         }
 
         protected void AddListener(object targetObj, MethodInfo method)
         {
-            m_Calls.AddListener(GetDelegate(targetObj, method));
+            m_Calls.AddRuntimeCall(GetDelegate(targetObj, method));
         }
 
-        internal void AddCall(BaseInvokableCall call) { m_Calls.AddListener(call); }
+        internal void AddCall(BaseInvokableCall call) { m_Calls.AddRuntimeCall(call); }
 
         protected void RemoveListener(object targetObj, MethodInfo method)
         {
@@ -108,7 +108,7 @@ namespace QortaEngine.Events
         }
 
         // Runtime listeners only; the stored ones keep working.
-        public void RemoveAllListeners() { m_Calls.Clear(); }
+        public void RemoveRuntimeListeners() { m_Calls.ClearRuntimeCalls(); }
 
         void RebuildPersistentCallsIfNeeded()
         {
@@ -137,7 +137,7 @@ namespace QortaEngine.Events
             return base.ToString() + " " + GetType().FullName;
         }
 
-        public static MethodInfo GetValidMethodInfo(object obj, string functionName, Type[] argumentTypes)
+        public static MethodInfo FindMethod(object obj, string functionName, Type[] argumentTypes)
         {
             for (Type type = obj.GetType(); type != typeof(object) && type != null; type = type.BaseType)
             {

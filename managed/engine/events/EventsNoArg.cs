@@ -15,9 +15,9 @@ namespace QortaEngine.Events
 
         public void RemoveListener(EventAction call) { RemoveListener(call.Target, call.Method); }
 
-        protected override MethodInfo FindMethod_Impl(string name, object targetObj)
+        protected override MethodInfo FindMethodImpl(string name, object targetObj)
         {
-            return GetValidMethodInfo(targetObj, name, new Type[0]);
+            return FindMethod(targetObj, name, new Type[0]);
         }
 
         internal override BaseInvokableCall GetDelegate(object target, MethodInfo theFunction)

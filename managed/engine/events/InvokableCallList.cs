@@ -17,8 +17,8 @@ namespace QortaEngine.Events
 
         public int Count { get { return m_PersistentCalls.Count + m_RuntimeCalls.Count; } }
 
-        public void AddPersistentInvokableCall(BaseInvokableCall call) { m_PersistentCalls.Add(call); }
-        public void AddListener(BaseInvokableCall call) { m_RuntimeCalls.Add(call); }
+        public void AddPersistentCall(BaseInvokableCall call) { m_PersistentCalls.Add(call); }
+        public void AddRuntimeCall(BaseInvokableCall call) { m_RuntimeCalls.Add(call); }
 
         public void RemoveListener(object targetObj, MethodInfo method)
         {
@@ -29,8 +29,8 @@ namespace QortaEngine.Events
             m_RuntimeCalls.RemoveAll(matching.Contains);
         }
 
-        public void Clear() { m_RuntimeCalls.Clear(); }
-        public void ClearPersistent() { m_PersistentCalls.Clear(); }
+        public void ClearRuntimeCalls() { m_RuntimeCalls.Clear(); }
+        public void ClearPersistentCalls() { m_PersistentCalls.Clear(); }
 
         // Nesting depth of running invocations (0 when none runs).
         internal int Depth { get { return m_Depth; } }

@@ -25,7 +25,7 @@ namespace QortaEngine.Events
             }
         }
 
-        public string objectArgumentAssemblyTypeName { get { return m_ObjectArgumentAssemblyTypeName; } }
+        public string objectArgumentTypeName { get { return m_ObjectArgumentAssemblyTypeName; } }
         public string stringArgument { get { return m_StringArgument; } set { m_StringArgument = value; } }
         public int intArgument { get { return m_IntArgument; } set { m_IntArgument = value; } }
         public float floatArgument { get { return m_FloatArgument; } set { m_FloatArgument = value; } }

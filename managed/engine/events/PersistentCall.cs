@@ -13,7 +13,7 @@ namespace QortaEngine.Events
         [SerializeField] string m_MethodName;
         [SerializeField] ListenerArguments m_Arguments = new ListenerArguments();
         [SerializeField] ListenerMode m_Mode;
-        [SerializeField] CallState m_CallState = CallState.RuntimeOnly;
+        [SerializeField] CallState m_CallState = CallState.AsCreated;
 
         public Object target { get { return m_Target; } }
         public string methodName { get { return m_MethodName; } }
@@ -26,13 +26,13 @@ namespace QortaEngine.Events
             return target != null && !string.IsNullOrEmpty(methodName);
         }
 
-        public void RegisterPersistentListener(Object ttarget, string mmethodName)
+        public void Register(Object target, string methodName)
         {
-            m_Target = ttarget;
-            m_MethodName = mmethodName;
+            m_Target = target;
+            m_MethodName = methodName;
         }
 
-        public void UnregisterPersistentListener()
+        public void Unregister()
         {
             m_MethodName = string.Empty;
             m_Target = null;
@@ -90,7 +90,7 @@ namespace QortaEngine.Events
         // listener as null.
         static BaseInvokableCall GetObjectCall(Object target, MethodInfo method, ListenerArguments arguments)
         {
-            Type type = ListenerArguments.ArgumentType(arguments.objectArgumentAssemblyTypeName);
+            Type type = ListenerArguments.ArgumentType(arguments.objectArgumentTypeName);
             Type callType = typeof(CachedArgumentCall<>).MakeGenericType(type);
             ConstructorInfo constructor = callType.GetConstructor(new[] { typeof(Object), typeof(MethodInfo), type });
             if (constructor == null)

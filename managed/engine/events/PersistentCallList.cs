@@ -12,58 +12,58 @@ namespace QortaEngine.Events
         public int Count { get { return m_Calls.Count; } }
         public List<PersistentCall> List { get { return m_Calls; } }
 
-        public PersistentCall GetListener(int index) { return m_Calls[index]; }
+        public PersistentCall this[int index] { get { return m_Calls[index]; } }
 
-        public void AddListener() { m_Calls.Add(new PersistentCall()); }
-        public void AddListener(PersistentCall call) { m_Calls.Add(call); }
-        public void RemoveListener(int index) { m_Calls.RemoveAt(index); }
+        public void Add() { m_Calls.Add(new PersistentCall()); }
+        public void Add(PersistentCall call) { m_Calls.Add(call); }
+        public void RemoveAt(int index) { m_Calls.RemoveAt(index); }
         public void Clear() { m_Calls.Clear(); }
 
-        public void RegisterEventPersistentListener(int index, Object targetObj, string methodName)
+        public void RegisterFromEvent(int index, Object targetObj, string methodName)
         {
-            RegisterPersistentListener(index, targetObj, methodName, ListenerMode.FromEvent);
+            RegisterWithMode(index, targetObj, methodName, ListenerMode.FromEvent);
         }
 
-        public void RegisterVoidPersistentListener(int index, Object targetObj, string methodName)
+        public void RegisterNoArgument(int index, Object targetObj, string methodName)
         {
-            RegisterPersistentListener(index, targetObj, methodName, ListenerMode.NoArgument);
+            RegisterWithMode(index, targetObj, methodName, ListenerMode.NoArgument);
         }
 
-        public void RegisterObjectPersistentListener(int index, Object targetObj, Object argument, string methodName)
+        public void RegisterObjectArgument(int index, Object targetObj, Object argument, string methodName)
         {
-            PersistentCall call = RegisterPersistentListener(index, targetObj, methodName, ListenerMode.ObjectArgument);
+            PersistentCall call = RegisterWithMode(index, targetObj, methodName, ListenerMode.ObjectArgument);
             call.arguments.objectArgument = argument;
         }
 
-        public void RegisterIntPersistentListener(int index, Object targetObj, int argument, string methodName)
+        public void RegisterIntArgument(int index, Object targetObj, int argument, string methodName)
         {
-            RegisterPersistentListener(index, targetObj, methodName, ListenerMode.IntArgument).arguments.intArgument = argument;
+            RegisterWithMode(index, targetObj, methodName, ListenerMode.IntArgument).arguments.intArgument = argument;
         }
 
-        public void RegisterFloatPersistentListener(int index, Object targetObj, float argument, string methodName)
+        public void RegisterFloatArgument(int index, Object targetObj, float argument, string methodName)
         {
-            RegisterPersistentListener(index, targetObj, methodName, ListenerMode.FloatArgument).arguments.floatArgument = argument;
+            RegisterWithMode(index, targetObj, methodName, ListenerMode.FloatArgument).arguments.floatArgument = argument;
         }
 
-        public void RegisterStringPersistentListener(int index, Object targetObj, string argument, string methodName)
+        public void RegisterStringArgument(int index, Object targetObj, string argument, string methodName)
         {
-            RegisterPersistentListener(index, targetObj, methodName, ListenerMode.StringArgument).arguments.stringArgument = argument;
+            RegisterWithMode(index, targetObj, methodName, ListenerMode.StringArgument).arguments.stringArgument = argument;
         }
 
-        public void RegisterBoolPersistentListener(int index, Object targetObj, bool argument, string methodName)
+        public void RegisterBoolArgument(int index, Object targetObj, bool argument, string methodName)
         {
-            RegisterPersistentListener(index, targetObj, methodName, ListenerMode.BoolArgument).arguments.boolArgument = argument;
+            RegisterWithMode(index, targetObj, methodName, ListenerMode.BoolArgument).arguments.boolArgument = argument;
         }
 
-        public void UnregisterPersistentListener(int index)
+        public void Unregister(int index)
         {
-            m_Calls[index].UnregisterPersistentListener();
+            m_Calls[index].Unregister();
         }
 
-        PersistentCall RegisterPersistentListener(int index, Object targetObj, string methodName, ListenerMode mode)
+        PersistentCall RegisterWithMode(int index, Object targetObj, string methodName, ListenerMode mode)
         {
             PersistentCall call = m_Calls[index];
-            call.RegisterPersistentListener(targetObj, methodName);
+            call.Register(targetObj, methodName);
             call.mode = mode;
             return call;
         }
@@ -85,7 +85,7 @@ namespace QortaEngine.Events
                     continue;
                 BaseInvokableCall runtimeCall = call.GetRuntimeCall(theEvent);
                 if (runtimeCall != null)
-                    invokableList.AddPersistentInvokableCall(runtimeCall);
+                    invokableList.AddPersistentCall(runtimeCall);
             }
         }
     }
