@@ -133,15 +133,15 @@ namespace QortaEngine.Tests
             Keyframe[] ease = AnimationCurve.CreateEaseInOut(0, 1, 3, 2).keys;
             Assert.AreEqual(new Keyframe(0, 1, 0, 0), ease[0]);
             Assert.AreEqual(new Keyframe(3, 2, 0, 0), ease[1]);
-            Assert.IsTrue(float.IsInfinity(AnimationCurve.CreateLinear(1, 0, 1, 1).keys[0].outTangent));
+            Assert.IsTrue(float.IsInfinity(AnimationCurve.CreateLinear(1, 0, 1, 1).keys[0].outSlope));
         }
 
         [Test]
         public void AKeyframeHasFlatSlopesAndNoTangentMode()
         {
             var key = new Keyframe(1, 2);
-            Assert.AreEqual(0f, key.inTangent);
-            Assert.AreEqual(0f, key.outTangent);
+            Assert.AreEqual(0f, key.inSlope);
+            Assert.AreEqual(0f, key.outSlope);
             key.tangentMode = 3;
             Assert.AreEqual(0, key.tangentMode);
         }

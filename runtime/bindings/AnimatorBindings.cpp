@@ -156,7 +156,7 @@ void Animator_SetIKPositionWeight(MonoObject* self, int goal, float weight)
 // The managed weight mask: the three position weights, then the rotation weight.
 struct MatchTargetWeightMaskRecord
 {
-    Vector3f positionXYZWeight;
+    Vector3f positionWeights;
     float rotationWeight;
 };
 static_assert(sizeof(MatchTargetWeightMaskRecord) == 16, "MatchTargetWeightMask is four floats");
@@ -166,7 +166,7 @@ void Animator_INTERNAL_CALL_MatchTarget(MonoObject* self, const Vector3f* positi
                                         float startNormalizedTime, float targetNormalizedTime)
 {
     ANIMATOR_SELF_OR_RETURN(animator);
-    animator->MatchTarget(*position, *rotation, targetBodyPart, mask->positionXYZWeight, mask->rotationWeight,
+    animator->MatchTarget(*position, *rotation, targetBodyPart, mask->positionWeights, mask->rotationWeight,
                           startNormalizedTime, targetNormalizedTime);
 }
 void Animator_InterruptMatchTarget(MonoObject* self, MonoBoolean completeMatch)

@@ -62,10 +62,10 @@ namespace QortaEngine
         float m_LegStretch;
         float m_FeetSpacing;
 
-        public float upperArmTwist { get { return m_ArmTwist; } set { m_ArmTwist = value; } }
-        public float lowerArmTwist { get { return m_ForeArmTwist; } set { m_ForeArmTwist = value; } }
+        public float armTwist { get { return m_ArmTwist; } set { m_ArmTwist = value; } }
+        public float foreArmTwist { get { return m_ForeArmTwist; } set { m_ForeArmTwist = value; } }
         public float upperLegTwist { get { return m_UpperLegTwist; } set { m_UpperLegTwist = value; } }
-        public float lowerLegTwist { get { return m_LegTwist; } set { m_LegTwist = value; } }
+        public float legTwist { get { return m_LegTwist; } set { m_LegTwist = value; } }
         public float armStretch { get { return m_ArmStretch; } set { m_ArmStretch = value; } }
         public float legStretch { get { return m_LegStretch; } set { m_LegStretch = value; } }
         public float feetSpacing { get { return m_FeetSpacing; } set { m_FeetSpacing = value; } }
