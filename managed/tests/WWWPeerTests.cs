@@ -93,7 +93,7 @@ namespace QortaEngine.Tests
                   TestName = "text parts and a file part with an encoded-word file name")]
         public void APostedFormReachesTheServer(string path, bool withFile, string[] echoed)
         {
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             form.AddTextField("name", "Ann \u00e9");
             form.AddIntegerField("n", 7);
             if (withFile)
@@ -210,7 +210,7 @@ namespace QortaEngine.Tests
                 page = www.text;
                 pageError = www.error;
             }
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             form.AddTextField("player", "visitor");
             form.AddTextField("score", "42");
             using (WWW www = new WWW(formUrl, form))

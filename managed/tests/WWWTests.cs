@@ -73,7 +73,7 @@ namespace QortaEngine.Tests
             new WWW("test://dictionary", Ascii("p"), dictionary).Dispose();
             Assert.AreEqual("K: v\nL: w\n", TestEngine.LastRequestHeaders());
 
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             form.AddTextField("a", "1 2");
             new WWW("test://form", form).Dispose();
             Assert.AreEqual("Content-Type: application/x-www-form-urlencoded\n", TestEngine.LastRequestHeaders());

@@ -15,7 +15,7 @@ namespace QortaEngine.Tests
         static string Text(byte[] bytes) { return Encoding.ASCII.GetString(bytes); }
         static string Utf8(byte[] bytes) { return Encoding.UTF8.GetString(bytes); }
 
-        static string Boundary(WWWForm form)
+        static string Boundary(WebForm form)
         {
             string type = (string)form.headers["Content-Type"];
             const string prefix = "multipart/form-data; boundary=\"";
@@ -32,13 +32,13 @@ namespace QortaEngine.Tests
         [TestCase(new byte[] { (byte)'1', (byte)'z' }, 0, (int)'?')]
         public void HexToByteReadsTwoDigits(byte[] bytes, int offset, int expected)
         {
-            Assert.AreEqual((byte)expected, WWWTranscoder.HexToByte(bytes, offset));
+            Assert.AreEqual((byte)expected, WebTranscoder.HexToByte(bytes, offset));
         }
 
         [Test]
         public void HexToByteBeyondTheInputThrows()
         {
-            Assert.Throws<IndexOutOfRangeException>(() => WWWTranscoder.HexToByte(Ascii("4"), 0));
+            Assert.Throws<IndexOutOfRangeException>(() => WebTranscoder.HexToByte(Ascii("4"), 0));
         }
 
         [TestCase("ab", "ab")]
@@ -51,8 +51,8 @@ namespace QortaEngine.Tests
         [TestCase("", "")]
         public void UrlEncodeTable(string text, string expected)
         {
-            Assert.AreEqual(expected, WWWTranscoder.UrlEncode(text));
-            Assert.AreEqual(text, WWWTranscoder.UrlDecode(expected));
+            Assert.AreEqual(expected, WebTranscoder.UrlEncodeText(text));
+            Assert.AreEqual(text, WebTranscoder.UrlDecodeText(expected));
         }
 
         [TestCase("a b", "a_b")]
@@ -62,15 +62,15 @@ namespace QortaEngine.Tests
         [TestCase("x!*+-/", "x!*+-/")]
         public void QEncodeTable(string text, string expected)
         {
-            Assert.AreEqual(expected, WWWTranscoder.QEncode(text));
-            Assert.AreEqual(text, WWWTranscoder.QDecode(expected));
+            Assert.AreEqual(expected, WebTranscoder.QEncodeText(text));
+            Assert.AreEqual(text, WebTranscoder.QDecodeText(expected));
         }
 
         [Test]
         public void UrlEncodeTakesTheGivenEncoding()
         {
-            Assert.AreEqual("%e9", WWWTranscoder.UrlEncode("\u00e9", Encoding.GetEncoding(28591)));
-            Assert.AreEqual("\u00e9", WWWTranscoder.UrlDecode("%e9", Encoding.GetEncoding(28591)));
+            Assert.AreEqual("%e9", WebTranscoder.UrlEncodeTextWithEncoding("\u00e9", Encoding.GetEncoding(28591)));
+            Assert.AreEqual("\u00e9", WebTranscoder.UrlDecodeTextWithEncoding("%e9", Encoding.GetEncoding(28591)));
         }
 
         [TestCase("%4", "%4")]
@@ -81,15 +81,15 @@ namespace QortaEngine.Tests
         [TestCase("+%2B", " +")]
         public void DecodeEdges(string input, string expected)
         {
-            Assert.AreEqual(expected, Text(WWWTranscoder.Decode(Ascii(input), (byte)'%', (byte)'+')));
+            Assert.AreEqual(expected, Text(WebTranscoder.Decode(Ascii(input), (byte)'%', (byte)'+')));
         }
 
         [Test]
         public void NullInputThrows()
         {
-            Assert.Throws<NullReferenceException>(() => WWWTranscoder.UrlEncode((byte[])null));
-            Assert.Throws<NullReferenceException>(() => WWWTranscoder.QDecode((byte[])null));
-            Assert.Throws<NullReferenceException>(() => WWWTranscoder.SevenBitClean((byte[])null));
+            Assert.Throws<NullReferenceException>(() => WebTranscoder.UrlEncodeBytes((byte[])null));
+            Assert.Throws<NullReferenceException>(() => WebTranscoder.QDecodeBytes((byte[])null));
+            Assert.Throws<NullReferenceException>(() => WebTranscoder.SevenBitClean((byte[])null));
         }
 
         [TestCase("plain text ~", true)]
@@ -99,15 +99,15 @@ namespace QortaEngine.Tests
         [TestCase("\u00e9", false)]
         public void SevenBitClean(string text, bool expected)
         {
-            Assert.AreEqual(expected, WWWTranscoder.SevenBitClean(text));
+            Assert.AreEqual(expected, WebTranscoder.SevenBitCleanText(text));
         }
 
         [Test]
         public void BoundaryIsFortyLettersOrDigitsAndDiffers()
         {
-            WWWForm first = new WWWForm();
+            WebForm first = new WebForm();
             first.AddBinaryData("f", new byte[] { 1 });
-            WWWForm second = new WWWForm();
+            WebForm second = new WebForm();
             second.AddBinaryData("f", new byte[] { 1 });
             string boundary = Boundary(first);
             Assert.AreEqual(40, boundary.Length);
@@ -119,7 +119,7 @@ namespace QortaEngine.Tests
         [Test]
         public void EmptyFormIsAnEmptyUrlEncodedBody()
         {
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             Assert.AreEqual(0, form.body.Length);
             Hashtable headers = form.headers;
             Assert.AreEqual(1, headers.Count);
@@ -130,10 +130,10 @@ namespace QortaEngine.Tests
         [Test]
         public void UrlEncodedBody()
         {
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             form.AddTextField("a b", "x&y");
             form.AddIntegerField("n", -42);
-            form.AddTextField("\u00e9", "\u00ff", Encoding.GetEncoding(28591));
+            form.AddTextFieldWithEncoding("\u00e9", "\u00ff", Encoding.GetEncoding(28591));
             Assert.AreEqual("a+b=x%26y&n=-42&%c3%a9=%ff", Text(form.body));
             Assert.AreEqual("application/x-www-form-urlencoded", form.headers["Content-Type"]);
         }
@@ -144,7 +144,7 @@ namespace QortaEngine.Tests
         {
             byte[] data = new byte[length];
             Array.Copy(new byte[] { 0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A }, data, 8);
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             form.AddBinaryData("p", data);
             string body = Utf8(form.body);
             StringAssert.Contains("Content-Type: " + contentType + "\r\n", body);
@@ -154,7 +154,7 @@ namespace QortaEngine.Tests
         [Test]
         public void MultipartBodyOfOneDataField()
         {
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             byte[] data = { 0, 0xFF, 13 };
             form.AddFileData("file", data, "a.bin", "application/x-test");
             string b = Boundary(form);
@@ -167,9 +167,9 @@ namespace QortaEngine.Tests
         [Test]
         public void MultipartBodyMixesTextAndDataFieldsInOrder()
         {
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             form.AddTextField("t", "v \u00e9");
-            form.AddBinaryData("d", new byte[] { 7 }, "d.raw");
+            form.AddBinaryDataWithFileName("d", new byte[] { 7 }, "d.raw");
             string b = Boundary(form);
             string expected = "\r\n--" + b + "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n"
                 + "Content-Disposition: form-data; name=\"t\"\r\n\r\nv \u00e9"
@@ -189,8 +189,8 @@ namespace QortaEngine.Tests
         [TestCase("line\r\nX-Evil: 1", "=?utf-8?Q?line=0D=0AX-Evil=3A_1?=")]
         public void HeaderNamesInMultipartParts(string name, string written)
         {
-            WWWForm form = new WWWForm();
-            form.AddBinaryData(name, new byte[] { 1 }, name);
+            WebForm form = new WebForm();
+            form.AddBinaryDataWithFileName(name, new byte[] { 1 }, name);
             string body = Utf8(form.body);
             StringAssert.Contains("Content-Disposition: form-data; name=\"" + written + "\"; filename=\"" + written + "\"\r\n\r\n", body);
         }
@@ -198,10 +198,10 @@ namespace QortaEngine.Tests
         [Test]
         public void AFailedAddLeavesTheFormUnchanged()
         {
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             form.AddTextField("a", "1");
             Assert.Throws<ArgumentNullException>(() => form.AddTextField("b", null));
-            Assert.Throws<NullReferenceException>(() => form.AddTextField("b", "2", null));
+            Assert.Throws<NullReferenceException>(() => form.AddTextFieldWithEncoding("b", "2", null));
             Assert.Throws<NullReferenceException>(() => form.AddBinaryData("b", null));
             Assert.AreEqual("a=1", Text(form.body));
             Assert.AreEqual("application/x-www-form-urlencoded", form.headers["Content-Type"]);
@@ -213,7 +213,7 @@ namespace QortaEngine.Tests
         [Test]
         public void HeaderBreakingContentTypesAndNullNamesAreRefused()
         {
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             form.AddTextField("a", "1");
             foreach (string type in new[] { "text/plain\r\nX-Evil: 1", "a\nb", "a\rb", "a\0b" })
                 Assert.Throws<ArgumentException>(() => form.AddFileData("f", new byte[] { 1 }, "f", type), type);
@@ -228,9 +228,9 @@ namespace QortaEngine.Tests
         [Test]
         public void DataFieldKeepsTheCallersArray()
         {
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             byte[] data = { (byte)'a' };
-            form.AddBinaryData("d", data, "d");
+            form.AddBinaryDataWithFileName("d", data, "d");
             data[0] = (byte)'z';
             StringAssert.Contains("\r\n\r\nz\r\n--", Utf8(form.body));
         }

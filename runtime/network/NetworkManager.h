@@ -51,7 +51,7 @@ enum NetworkMessageID : uint8_t
     kNetProxyServerInit = 136,
 };
 
-enum NetworkPeerType
+enum SessionRole
 {
     kDisconnected = 0,
     kServer = 1,

@@ -38,7 +38,7 @@ namespace QortaEngine
         public string ipAddress { get { return IsLocal ? Internal_GetLocalIP() : Internal_GetIPAddress(index); } }
         public int port { get { return IsLocal ? Internal_GetLocalPort() : Internal_GetPort(index); } }
         public string guid { get { return IsLocal ? Internal_GetLocalGUID() : Internal_GetGUID(index); } }
-        public string externalIP { get { return Internal_GetExternalIP(); } }
+        public string externalIp { get { return Internal_GetExternalIP(); } }
         public int externalPort { get { return Internal_GetExternalPort(); } }
         internal static NetworkPlayer unassigned { get { NetworkPlayer p; p.index = -1; return p; } }
     }

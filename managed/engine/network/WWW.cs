@@ -26,7 +26,7 @@ namespace QortaEngine
 
         public WWW(string url) { InitWWW(url, null, null); }
 
-        public WWW(string url, WWWForm form)
+        public WWW(string url, WebForm form)
         {
             string[] headers = FlattenedHeadersFrom(form.headers);
             InitWWW(url, form.body, headers);
@@ -71,7 +71,7 @@ namespace QortaEngine
                 return "";
             if (e == null)
                 return null;
-            return WWWTranscoder.UrlEncode(s, e);
+            return WebTranscoder.UrlEncodeTextWithEncoding(s, e);
         }
 
         public static string UnescapeUrl(string s) { return UnescapeUrl(s, Encoding.UTF8); }
@@ -83,7 +83,7 @@ namespace QortaEngine
                 return null;
             if (s.IndexOf('%') == -1 && s.IndexOf('+') == -1)
                 return s;
-            return WWWTranscoder.UrlDecode(s, e);
+            return WebTranscoder.UrlDecodeTextWithEncoding(s, e);
         }
 
         public Dictionary<string, string> responseHeaders

@@ -77,7 +77,7 @@ namespace HTTP
 
         // A POST of the form's body under the form's own headers (its content
         // type and boundary).
-        public Request(string uri, WWWForm form) : this("POST", uri)
+        public Request(string uri, WebForm form) : this("POST", uri)
         {
             bytes = form.body;
             foreach (DictionaryEntry entry in form.headers)

@@ -58,7 +58,7 @@ namespace HTTP
                 return text;
             // The engine's own decoder: the escaped text is read as US-ASCII
             // (any other character is a '?') and a bad hex pair gives '?'.
-            return WWWTranscoder.UrlDecode(text, utf8);
+            return WebTranscoder.UrlDecodeTextWithEncoding(text, utf8);
         }
 
         public static Dictionary<string, string> ParseQuery(string text)

@@ -19,7 +19,7 @@ namespace HTTP.Tests
         [SetUp]
         public void ForgetEarlierTraffic() { Peer.Seen(); }
 
-        static Dictionary<string, object> Post(string path, WWWForm form)
+        static Dictionary<string, object> Post(string path, WebForm form)
         {
             Request request = new Request(Peer.Http(path), form);
             Assert.AreEqual("POST", request.method);
@@ -53,9 +53,9 @@ namespace HTTP.Tests
         [TestCase("two\r\nlines", "=?utf-8?Q?two=0D=0Alines?=")]
         public void MultipartNamesArriveAsTheyWereGiven(string name, string written)
         {
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             form.AddTextField(name, "text value");
-            form.AddBinaryData(name, new byte[] { 0, 1, 2, 0xFF }, name);
+            form.AddBinaryDataWithFileName(name, new byte[] { 0, 1, 2, 0xFF }, name);
             Dictionary<string, object> echo = Post("/multipart", form);
             Assert.AreEqual(form.headers["Content-Type"], echo["content_type"]);
             StringAssert.StartsWith("multipart/form-data; boundary=\"", (string)echo["content_type"]);
@@ -84,7 +84,7 @@ namespace HTTP.Tests
             Array.Copy(s_PngSignature, data, Math.Min(length, s_PngSignature.Length));
             if (length > s_PngSignature.Length)
                 data[length - 1] = 0x42;
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             form.AddFileData("pic", data, fileName, contentType);
 
             List<Dictionary<string, object>> parts = Parts(Post("/multipart", form));
@@ -107,7 +107,7 @@ namespace HTTP.Tests
                 new[] { "line", "one\r\ntwo" },
                 new[] { "a&b", "repeated" },
             };
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             foreach (string[] field in fields)
                 form.AddTextField(field[0], field[1]);
             form.AddIntegerField("count", -42);
@@ -124,7 +124,7 @@ namespace HTTP.Tests
         [Test]
         public void AnEmptyFormPostsNoBody()
         {
-            WWWForm form = new WWWForm();
+            WebForm form = new WebForm();
             Dictionary<string, object> echo = Post("/urlencoded", form);
             Assert.AreEqual("application/x-www-form-urlencoded", echo["content_type"]);
             CollectionAssert.IsEmpty((List<object>)echo["pairs"]);

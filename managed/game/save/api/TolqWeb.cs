@@ -78,7 +78,7 @@ public class TolqWeb
     public IEnumerator Delete() { return Send(TypedForm(DeleteAction), null); }
     public IEnumerator DownloadFilenames()
     {
-        WWWForm form = BaseForm();
+        WebForm form = BaseForm();
         form.AddTextField(kActionField, ListAction);
         return Send(form, null);
     }
@@ -117,7 +117,7 @@ public class TolqWeb
         return null;
     }
 
-    IEnumerator Send(WWWForm form, object unused)
+    IEnumerator Send(WebForm form, object unused)
     {
         if (request != null && !request.isDone)
             Debug.LogError(kNotDone);
@@ -165,9 +165,9 @@ public class TolqWeb
 
     // ---- forms
 
-    WWWForm BaseForm()
+    WebForm BaseForm()
     {
-        WWWForm form = new WWWForm();
+        WebForm form = new WebForm();
         form.AddTextField(kFileField, settings.webFilename ?? "");
         form.AddTextField(kTagField, settings.tag ?? "");
         form.AddTextField(kUserField, settings.webUsername ?? "");
@@ -183,17 +183,17 @@ public class TolqWeb
         return Md5Hash.GetHashString(password).Replace(kDigestSeparator, "").ToLowerInvariant();
     }
 
-    WWWForm UploadForm(byte[] bytes)
+    WebForm UploadForm(byte[] bytes)
     {
-        WWWForm form = BaseForm();
+        WebForm form = BaseForm();
         form.AddTextField(kActionField, UploadAction);
         form.AddBinaryData(kDataField, bytes ?? new byte[0]);
         return form;
     }
 
-    WWWForm TypedForm(string action)
+    WebForm TypedForm(string action)
     {
-        WWWForm form = BaseForm();
+        WebForm form = BaseForm();
         form.AddTextField(kActionField, action);
         form.AddTextField(kTypeField, string.IsNullOrEmpty(settings.tag) ? TolqFilenameData.kFileLocationValue : TolqFilenameData.kTagKey);
         return form;

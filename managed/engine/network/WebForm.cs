@@ -9,7 +9,7 @@ using System.Text;
 
 namespace QortaEngine
 {
-    public sealed class WWWForm
+    public sealed class WebForm
     {
         const int kBoundaryLength = 40;
         static readonly char[] s_HeaderBreaks = { '\r', '\n', '\0' };
@@ -22,7 +22,7 @@ namespace QortaEngine
         readonly byte[] m_Boundary;
         bool m_HasFiles;
 
-        public WWWForm()
+        public WebForm()
         {
             m_FieldData = new List<byte[]>();
             m_FieldNames = new List<string>();
@@ -39,9 +39,9 @@ namespace QortaEngine
             }
         }
 
-        public void AddTextField(string name, string value) { AddTextField(name, value, Encoding.UTF8); }
+        public void AddTextField(string name, string value) { AddTextFieldWithEncoding(name, value, Encoding.UTF8); }
 
-        public void AddTextField(string name, string value, Encoding encoding)
+        public void AddTextFieldWithEncoding(string name, string value, Encoding encoding)
         {
             // Everything is computed before the lists change, so a throw leaves them in step.
             byte[] bytes = encoding.GetBytes(value);
@@ -56,7 +56,7 @@ namespace QortaEngine
 
         public void AddBinaryData(string name, byte[] bytes) { AddFileData(name, bytes, null, null); }
 
-        public void AddBinaryData(string name, byte[] bytes, string fileName) { AddFileData(name, bytes, fileName, null); }
+        public void AddBinaryDataWithFileName(string name, byte[] bytes, string fileName) { AddFileData(name, bytes, fileName, null); }
 
         // The form keeps the caller's array, not a copy.
         public void AddFileData(string name, byte[] bytes, string fileName, string contentType)
@@ -151,9 +151,9 @@ namespace QortaEngine
             {
                 if (i > 0)
                     WriteAscii(output, "&");
-                Write(output, WWWTranscoder.UrlEncode(Encoding.UTF8.GetBytes(m_FieldNames[i])));
+                Write(output, WebTranscoder.UrlEncodeBytes(Encoding.UTF8.GetBytes(m_FieldNames[i])));
                 WriteAscii(output, "=");
-                Write(output, WWWTranscoder.UrlEncode(m_FieldData[i]));
+                Write(output, WebTranscoder.UrlEncodeBytes(m_FieldData[i]));
             }
         }
 
@@ -162,10 +162,10 @@ namespace QortaEngine
         // becomes one (RFC 2047, Q encoding).
         static string HeaderName(string name)
         {
-            if (WWWTranscoder.SevenBitClean(name, Encoding.UTF8) && name.IndexOf("=?", StringComparison.Ordinal) < 0
+            if (WebTranscoder.SevenBitCleanWithEncoding(name, Encoding.UTF8) && name.IndexOf("=?", StringComparison.Ordinal) < 0
                 && name.IndexOf('"') < 0 && name.IndexOf('\\') < 0)
                 return name;
-            return "=?" + Encoding.UTF8.HeaderName + "?Q?" + WWWTranscoder.QEncode(name, Encoding.UTF8) + "?=";
+            return "=?" + Encoding.UTF8.HeaderName + "?Q?" + WebTranscoder.QEncodeTextWithEncoding(name, Encoding.UTF8) + "?=";
         }
     }
 }

@@ -8,7 +8,7 @@ using System.Text;
 
 namespace QortaEngine
 {
-    public static class WWWTranscoder
+    public static class WebTranscoder
     {
         static readonly byte[] s_QHexDigits = Encoding.ASCII.GetBytes("0123456789ABCDEF");
         static readonly byte[] s_UrlHexDigits = Encoding.ASCII.GetBytes("0123456789abcdef");
@@ -42,26 +42,26 @@ namespace QortaEngine
             return new byte[] { table[value >> 4], table[value & 15] };
         }
 
-        public static string UrlEncode(string text) { return UrlEncode(text, Encoding.UTF8); }
+        public static string UrlEncodeText(string text) { return UrlEncodeTextWithEncoding(text, Encoding.UTF8); }
 
-        public static string UrlEncode(string text, Encoding encoding)
+        public static string UrlEncodeTextWithEncoding(string text, Encoding encoding)
         {
-            return WWW.textEncoding.GetString(UrlEncode(encoding.GetBytes(text)));
+            return WWW.textEncoding.GetString(UrlEncodeBytes(encoding.GetBytes(text)));
         }
 
-        public static byte[] UrlEncode(byte[] bytes)
+        public static byte[] UrlEncodeBytes(byte[] bytes)
         {
             return Encode(bytes, kUrlEscape, kUrlSpace, s_UrlEscaped, false);
         }
 
-        public static string QEncode(string text) { return QEncode(text, Encoding.UTF8); }
+        public static string QEncodeText(string text) { return QEncodeTextWithEncoding(text, Encoding.UTF8); }
 
-        public static string QEncode(string text, Encoding encoding)
+        public static string QEncodeTextWithEncoding(string text, Encoding encoding)
         {
-            return WWW.textEncoding.GetString(QEncode(encoding.GetBytes(text)));
+            return WWW.textEncoding.GetString(QEncodeBytes(encoding.GetBytes(text)));
         }
 
-        public static byte[] QEncode(byte[] bytes)
+        public static byte[] QEncodeBytes(byte[] bytes)
         {
             return Encode(bytes, kQEscape, kQSpace, s_QEscaped, true);
         }
@@ -93,23 +93,23 @@ namespace QortaEngine
             return Array.IndexOf<byte>(set, value) != -1;
         }
 
-        public static string UrlDecode(string text) { return UrlDecode(text, Encoding.UTF8); }
+        public static string UrlDecodeText(string text) { return UrlDecodeTextWithEncoding(text, Encoding.UTF8); }
 
-        public static string UrlDecode(string text, Encoding encoding)
+        public static string UrlDecodeTextWithEncoding(string text, Encoding encoding)
         {
-            return encoding.GetString(UrlDecode(WWW.textEncoding.GetBytes(text)));
+            return encoding.GetString(UrlDecodeBytes(WWW.textEncoding.GetBytes(text)));
         }
 
-        public static byte[] UrlDecode(byte[] bytes) { return Decode(bytes, kUrlEscape, kUrlSpace); }
+        public static byte[] UrlDecodeBytes(byte[] bytes) { return Decode(bytes, kUrlEscape, kUrlSpace); }
 
-        public static string QDecode(string text) { return QDecode(text, Encoding.UTF8); }
+        public static string QDecodeText(string text) { return QDecodeTextWithEncoding(text, Encoding.UTF8); }
 
-        public static string QDecode(string text, Encoding encoding)
+        public static string QDecodeTextWithEncoding(string text, Encoding encoding)
         {
-            return encoding.GetString(QDecode(Encoding.ASCII.GetBytes(text)));
+            return encoding.GetString(QDecodeBytes(Encoding.ASCII.GetBytes(text)));
         }
 
-        public static byte[] QDecode(byte[] bytes) { return Decode(bytes, kQEscape, kQSpace); }
+        public static byte[] QDecodeBytes(byte[] bytes) { return Decode(bytes, kQEscape, kQSpace); }
 
         // An escape byte without two bytes after it is kept as it is.
         public static byte[] Decode(byte[] input, byte escape, byte space)
@@ -138,9 +138,9 @@ namespace QortaEngine
             }
         }
 
-        public static bool SevenBitClean(string text) { return SevenBitClean(text, Encoding.UTF8); }
+        public static bool SevenBitCleanText(string text) { return SevenBitCleanWithEncoding(text, Encoding.UTF8); }
 
-        public static bool SevenBitClean(string text, Encoding encoding) { return SevenBitClean(encoding.GetBytes(text)); }
+        public static bool SevenBitCleanWithEncoding(string text, Encoding encoding) { return SevenBitClean(encoding.GetBytes(text)); }
 
         public static bool SevenBitClean(byte[] bytes)
         {
