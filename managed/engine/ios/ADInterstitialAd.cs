@@ -37,7 +37,7 @@ namespace QortaEngine
                 Debug.Log("ADInterstitialAd is not loaded yet.");
         }
 
-        public void ReloadAd() { Native_ReloadInterstitial(interstitialView); }
+        public void Reload() { Native_ReloadInterstitial(interstitialView); }
 
         public static event InterstitialWasLoadedDelegate onInterstitialWasLoaded
         {
