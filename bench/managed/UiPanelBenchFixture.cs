@@ -30,7 +30,7 @@ namespace UiPanelBench
                 return 0;
             var texture = new Texture2D(64, 64, TextureFormat.RGBA32, false);
             var material = new Material(kit);
-            material.mainTexture = texture;
+            material.fixedNameTexture = texture;
             UISpriteAtlas atlas = new GameObject("Atlas").AddComponent<UISpriteAtlas>();
             atlas.atlasMaterial = material;
             var sprite = new UISpriteData();

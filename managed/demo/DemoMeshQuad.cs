@@ -46,7 +46,7 @@ public class DemoMeshQuad : MonoBehaviour
         MeshRenderer quad = GetComponent<MeshRenderer>();
         m_Material = quad.sharedMaterial;
         if (m_Material != null)
-            m_Material.mainTexture = texture;
+            m_Material.fixedNameTexture = texture;
         m_Block = new MaterialPropertyBlock();
         m_Block.SetColor("_Color", Tint);
         quad.SetPropertyBlock(m_Block);

@@ -51,7 +51,7 @@ public class DemoUiDrag : MonoBehaviour
                                   itemColour, itemColour, buttonColour, buttonColour });
         texture.Apply();
         Material material = new Material(Shader.Find("Kit/Unlit Colored"));
-        material.mainTexture = texture;
+        material.fixedNameTexture = texture;
         UISpriteAtlas atlas = DemoUiPanel.Atlas("UI Drag Atlas", rootObject.transform, Layer, material,
                                                 new[] { "Item", "Button" }, new[] { 0, 0, 2, 2, 2, 0, 2, 2 }, 4);
 

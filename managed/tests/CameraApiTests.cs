@@ -91,7 +91,7 @@ namespace QortaEngine.Tests
             Assert.AreSame(second, Camera.main);
             disabled.enabled = true;
             Assert.AreSame(disabled, Camera.main, "the first tagged one once enabled");
-            Assert.AreSame(Camera.main, Camera.mainCamera);
+            Assert.AreSame(Camera.main, Camera.mainAlias);
         }
 
         // A script's new camera is on at once, as the engine's other switchable components are.

@@ -76,11 +76,11 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
                 Assert.AreEqual(c.read, material.GetInt("_Shine"), c.stored.ToString());
             }
             material.SetVector("_Color", new Vector4(0.1f, 0.2f, 0.3f, 0.4f));
-            Assert.AreEqual(new Color(0.1f, 0.2f, 0.3f, 0.4f), material.color);
+            Assert.AreEqual(new Color(0.1f, 0.2f, 0.3f, 0.4f), material.fixedNameColor);
             Assert.AreEqual(new Vector4(0.1f, 0.2f, 0.3f, 0.4f), material.GetVector(Shader.PropertyToID("_Color")));
-            material.mainTextureOffset = new Vector2(0.25f, 0.5f);
-            material.mainTextureScale = new Vector2(2f, 3f);
-            Assert.AreEqual(new Vector2(0.25f, 0.5f), material.mainTextureOffset);
+            material.fixedNameTextureOffset = new Vector2(0.25f, 0.5f);
+            material.fixedNameTextureScale = new Vector2(2f, 3f);
+            Assert.AreEqual(new Vector2(0.25f, 0.5f), material.fixedNameTextureOffset);
             Assert.AreEqual(new Vector2(2f, 3f), material.GetTextureScale("_MainTex"));
             Matrix4x4 matrix = Matrix4x4.identity;
             matrix.m03 = 7f;
@@ -99,15 +99,15 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
             Material end = new Material(start);
             Material blend = new Material(start);
             start.SetFloat("_Shine", 0f);
-            start.color = new Color(0f, 0f, 0f, 0f);
+            start.fixedNameColor = new Color(0f, 0f, 0f, 0f);
             end.SetFloat("_Shine", 1f);
-            end.color = new Color(1f, 1f, 1f, 1f);
+            end.fixedNameColor = new Color(1f, 1f, 1f, 1f);
             var cases = new[] { new { t = 1.5f, value = 1f }, new { t = -1f, value = 0f }, new { t = 0.25f, value = 0.25f } };
             foreach (var c in cases)
             {
                 blend.Lerp(start, end, c.t);
                 Assert.AreEqual(c.value, blend.GetFloat("_Shine"), 1e-6f, c.t.ToString());
-                Assert.AreEqual(c.value, blend.color.g, 1e-6f, c.t.ToString());
+                Assert.AreEqual(c.value, blend.fixedNameColor.g, 1e-6f, c.t.ToString());
             }
             Assert.Throws<NullReferenceException>(() => blend.Lerp(start, null, 0.5f));
             foreach (Material m in new[] { start, end, blend })

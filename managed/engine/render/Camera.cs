@@ -214,7 +214,7 @@ namespace QortaEngine
 
         // The first enabled camera of the game objects tagged "MainCamera".
         public static extern Camera main { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static Camera mainCamera { get { return main; } }
+        public static Camera mainAlias { get { return main; } }
 
         // The camera rendering now, or null.
         public static extern Camera current { [MethodImpl(MethodImplOptions.InternalCall)] get; }

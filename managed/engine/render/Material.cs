@@ -30,14 +30,14 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public Color color { get { return GetColor(kColorProperty); } set { SetColor(kColorProperty, value); } }
-        public Texture mainTexture { get { return GetTexture(kTextureProperty); } set { SetTexture(kTextureProperty, value); } }
-        public Vector2 mainTextureOffset
+        public Color fixedNameColor { get { return GetColor(kColorProperty); } set { SetColor(kColorProperty, value); } }
+        public Texture fixedNameTexture { get { return GetTexture(kTextureProperty); } set { SetTexture(kTextureProperty, value); } }
+        public Vector2 fixedNameTextureOffset
         {
             get { return GetTextureOffset(kTextureProperty); }
             set { SetTextureOffset(kTextureProperty, value); }
         }
-        public Vector2 mainTextureScale
+        public Vector2 fixedNameTextureScale
         {
             get { return GetTextureScale(kTextureProperty); }
             set { SetTextureScale(kTextureProperty, value); }

@@ -34,7 +34,7 @@ public class UIColorTween : UITweenBase
             if (lightTarget)
                 return lightTarget.color;
             if (materialTarget)
-                return materialTarget.color;
+                return materialTarget.fixedNameColor;
             return Color.black;
         }
         set
@@ -44,7 +44,7 @@ public class UIColorTween : UITweenBase
             if (widgetTarget)
                 widgetTarget.color = value;
             if (materialTarget)
-                materialTarget.color = value;
+                materialTarget.fixedNameColor = value;
             if (lightTarget)
             {
                 lightTarget.color = value;

@@ -65,7 +65,7 @@ public class UIEngineSpriteWidget : TexturedWidget, IEngineSpriteWidget
         {
             if (mSprite != null)
                 return mSprite.texture;
-            return assignedMaterial != null ? assignedMaterial.mainTexture : null;
+            return assignedMaterial != null ? assignedMaterial.fixedNameTexture : null;
         }
         set { base.texture = value; }
     }

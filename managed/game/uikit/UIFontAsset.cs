@@ -102,7 +102,7 @@ public partial class UIFontAsset : MonoBehaviour
         {
             // A material made for an engine font follows that font's glyph texture, which the engine rebuilds.
             if (end.engineFont && end.fontMaterial != end.engineFont.material && end.engineFont.material)
-                end.fontMaterial.mainTexture = end.engineFont.material.mainTexture;
+                end.fontMaterial.fixedNameTexture = end.engineFont.material.fixedNameTexture;
             return end.fontMaterial;
         }
         if (end.engineFont)
@@ -159,7 +159,7 @@ public partial class UIFontAsset : MonoBehaviour
 
     public Texture2D texture
     {
-        get { Material m = ResolveMaterial(); return m ? m.mainTexture as Texture2D : null; }
+        get { Material m = ResolveMaterial(); return m ? m.fixedNameTexture as Texture2D : null; }
     }
 
     public Texture engineFontTexture
@@ -168,7 +168,7 @@ public partial class UIFontAsset : MonoBehaviour
         {
             Font f = dynamicFont;
             Material m = f ? f.material : null;
-            return m ? m.mainTexture : null;
+            return m ? m.fixedNameTexture : null;
         }
     }
 

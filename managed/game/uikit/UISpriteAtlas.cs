@@ -93,7 +93,7 @@ public partial class UISpriteAtlas : MonoBehaviour
         get
         {
             Material m = material;
-            return m ? m.mainTexture : null;
+            return m ? m.fixedNameTexture : null;
         }
     }
 
@@ -302,7 +302,7 @@ public partial class UISpriteAtlas : MonoBehaviour
     {
         if (sprites.Count != 0 || legacySprites.Count == 0 || !atlasMaterial)
             return false;
-        Texture tex = atlasMaterial.mainTexture;
+        Texture tex = atlasMaterial.fixedNameTexture;
         int w = tex ? tex.width : LegacyTextureSize;
         int h = tex ? tex.height : LegacyTextureSize;
         for (int i = 0; i < legacySprites.Count; ++i)

@@ -18,7 +18,7 @@ public class UITextureWidget : TexturedWidget
         {
             if (assignedTexture != null)
                 return assignedTexture;
-            return assignedMaterial != null ? assignedMaterial.mainTexture : null;
+            return assignedMaterial != null ? assignedMaterial.fixedNameTexture : null;
         }
         set
         {

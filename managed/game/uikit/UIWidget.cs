@@ -337,7 +337,7 @@ public partial class UIWidget : AnchoredRect, ISerializationCallbackReceiver
 
     public virtual Texture texture
     {
-        get { Material m = material; return m ? m.mainTexture : null; }
+        get { Material m = material; return m ? m.fixedNameTexture : null; }
         set { throw NotSupported(); }
     }
 

@@ -232,12 +232,12 @@ namespace QortaEngine.UI
             if (f != null)
             {
                 Material fontMaterial = f.material;
-                if (fontMaterial != null && fontMaterial.mainTexture != null)
-                    return fontMaterial.mainTexture;
+                if (fontMaterial != null && fontMaterial.fixedNameTexture != null)
+                    return fontMaterial.fixedNameTexture;
             }
             Material own = assignedMaterial;
             if (own != null)
-                return own.mainTexture;
+                return own.fixedNameTexture;
             return base.GetMainTexture();
         }
 

@@ -103,20 +103,20 @@ SubShader { Pass { } }
             if (Shader.Find("Test/Saved") == null)
                 QortaEngine.Tests.TestEngine.MapShaderText("Test/Saved", kShaderText);
             Material source = Made(new Material(Shader.Find("Test/Saved")));
-            source.color = new Color(0.25f, 0.5f, 0.75f, 1f);
-            source.mainTexture = Checker();
-            source.mainTextureOffset = new Vector2(0.5f, 0.25f);
-            source.mainTextureScale = new Vector2(2f, 3f);
+            source.fixedNameColor = new Color(0.25f, 0.5f, 0.75f, 1f);
+            source.fixedNameTexture = Checker();
+            source.fixedNameTextureOffset = new Vector2(0.5f, 0.25f);
+            source.fixedNameTextureScale = new Vector2(2f, 3f);
             Assert.IsTrue(source.HasProperty("_Color") && source.HasProperty("_MainTex"), "the shader's properties");
             Material read = RoundTrip(source, mode);
             Assert.AreEqual("Test/Saved", read.shader.name);
-            Assert.AreEqual(source.color, read.color);
-            Texture2D texture = (Texture2D)read.mainTexture;
+            Assert.AreEqual(source.fixedNameColor, read.fixedNameColor);
+            Texture2D texture = (Texture2D)read.fixedNameTexture;
             Made(texture);
-            Assert.AreNotSame(source.mainTexture, texture);
-            CollectionAssert.AreEqual(((Texture2D)source.mainTexture).GetPixels32(), texture.GetPixels32());
-            Assert.AreEqual(source.mainTextureOffset, read.mainTextureOffset);
-            Assert.AreEqual(source.mainTextureScale, read.mainTextureScale);
+            Assert.AreNotSame(source.fixedNameTexture, texture);
+            CollectionAssert.AreEqual(((Texture2D)source.fixedNameTexture).GetPixels32(), texture.GetPixels32());
+            Assert.AreEqual(source.fixedNameTextureOffset, read.fixedNameTextureOffset);
+            Assert.AreEqual(source.fixedNameTextureScale, read.fixedNameTextureScale);
         }
 
         // A save whose material names a shader that is not here (a damaged

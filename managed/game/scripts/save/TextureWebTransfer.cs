@@ -64,9 +64,9 @@ public class TextureWebTransfer : MonoBehaviour
     public Texture2D GetTexture()
     {
         Material material = GetComponent<Renderer>().material;
-        if (material == null || material.mainTexture == null)
+        if (material == null || material.fixedNameTexture == null)
             return null;
-        return material.mainTexture as Texture2D;
+        return material.fixedNameTexture as Texture2D;
     }
 
     public void SetTexture(Texture2D texture)
@@ -77,7 +77,7 @@ public class TextureWebTransfer : MonoBehaviour
             Debug.LogError(kNoMaterial);
             return;
         }
-        material.mainTexture = texture;
+        material.fixedNameTexture = texture;
     }
 
     static void LogFailure(TolqWeb web) { Debug.LogError(web.errorCode + ":" + web.errorMessage); }

@@ -30,8 +30,8 @@ public class PromoAppCard : MonoBehaviour
         Material material = iconWidget != null ? iconWidget.material : null;
         if (material == null)
             return;
-        Texture texture = material.mainTexture;
-        if (texture != null && (materialTemplate == null || texture != materialTemplate.mainTexture))
+        Texture texture = material.fixedNameTexture;
+        if (texture != null && (materialTemplate == null || texture != materialTemplate.fixedNameTexture))
             DestroyImmediate(texture);
         DestroyImmediate(material);
     }
@@ -76,7 +76,7 @@ public class PromoAppCard : MonoBehaviour
             iconWidget.enabled = true;
         Material material = iconWidget != null ? iconWidget.material : null;
         if (material != null)
-            material.mainTexture = texture;
+            material.fixedNameTexture = texture;
         if (installedBadge != null)
             installedBadge.enabled = IconDownloader.Instance().CanOpen(unit.urlScheme);
     }

@@ -55,7 +55,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
 
             m_Remote = Keep(TestEngine.AddScript<RemoteDataController>("remote data"));
             m_Template = Keep(new Material(IconShader));
-            m_Template.mainTexture = Keep(new Texture2D(2, 2));
+            m_Template.fixedNameTexture = Keep(new Texture2D(2, 2));
             m_Panel = NewPanel();
             // Announced before its start: the start leaves the scene as it is.
             m_Panel.data = new PromoData();
@@ -625,7 +625,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.IsTrue(card.busyIndicator.busy);
             Assert.IsFalse(widget.enabled);
             Assert.AreNotSame(m_Template, widget.material);
-            Assert.AreSame(m_Template.mainTexture, widget.material.mainTexture);
+            Assert.AreSame(m_Template.fixedNameTexture, widget.material.fixedNameTexture);
 
             QVUnitData own = Unit("grid", QVType.Listed, "listed0");
             own.iconUrl = own.largeIconUrl = BackendPeer.Address + "/_icon/3x2.png?card=" + Guid.NewGuid().ToString("N");
@@ -636,9 +636,9 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.IsFalse(widget.enabled);
             BackendPeer.Until(() => !card.busyIndicator.busy);
             Assert.IsTrue(widget.enabled);
-            Assert.AreEqual(3, widget.material.mainTexture.width);
+            Assert.AreEqual(3, widget.material.fixedNameTexture.width);
             Assert.IsTrue(card.installedBadge.enabled);
-            Keep(widget.material.mainTexture);
+            Keep(widget.material.fixedNameTexture);
             Keep(widget.material);
             Tolq.Delete(IconDownloader.Instance().MakeIconKey(own, false), SaveHelper.settings);
             Tolq.Delete(IconDownloader.Instance().MakeIconKey(own, true), SaveHelper.settings);
@@ -656,13 +656,13 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Material first = widget.material;
             Texture2D icon = new Texture2D(1, 1);
             card.ApplyIcon(icon);
-            Assert.IsTrue(first.mainTexture == icon);
+            Assert.IsTrue(first.fixedNameTexture == icon);
             card.Show(Unit("strip", QVType.Featured, "b"));
             Assert.IsTrue(first == null && icon == null, "the first copy and its icon are destroyed");
             Material second = widget.material;
             card.SetVisible(false);
             Assert.IsTrue(second == null);
-            Assert.IsTrue(m_Template != null && m_Template.mainTexture != null);
+            Assert.IsTrue(m_Template != null && m_Template.fixedNameTexture != null);
             Assert.IsTrue(card.ownsMaterial);
         }
 

@@ -271,7 +271,7 @@ namespace GameScripts.Tests
             m_Made.Add(go);
             Material material = new Material(Shader);
             m_Made.Add(material);
-            material.mainTexture = texture;
+            material.fixedNameTexture = texture;
             go.AddComponent<MeshRenderer>().material = material;
             TextureWebTransfer transfer = go.AddComponent<TextureWebTransfer>();
             transfer.url = SaveWebPeer.Address + "/save.php";

@@ -139,7 +139,7 @@ public class DrawBatch : MonoBehaviour
         {
             batchTexture = value;
             if (mLiveMaterial)
-                mLiveMaterial.mainTexture = value;
+                mLiveMaterial.fixedNameTexture = value;
         }
     }
 
@@ -418,7 +418,7 @@ public class DrawBatch : MonoBehaviour
             return null;
         mLiveMaterial.renderQueue = mBaseQueue;
         if (batchTexture)
-            mLiveMaterial.mainTexture = batchTexture;
+            mLiveMaterial.fixedNameTexture = batchTexture;
         if (batchRenderer)
             batchRenderer.sharedMaterials = new[] { mLiveMaterial };
         return mLiveMaterial;
@@ -496,8 +496,8 @@ public class DrawBatch : MonoBehaviour
             Vector2 sharpness = Sharpness(r, softness);
             clipRanges[0] = new Vector4(-r.x / r.z, -r.y / r.w, 1f / r.z, 1f / r.w);
             clipArgs[0] = new Vector4(sharpness.x, sharpness.y, 0f, 0f);
-            mLiveMaterial.mainTextureOffset = new Vector2(clipRanges[0].x, clipRanges[0].y);
-            mLiveMaterial.mainTextureScale = new Vector2(clipRanges[0].z, clipRanges[0].w);
+            mLiveMaterial.fixedNameTextureOffset = new Vector2(clipRanges[0].x, clipRanges[0].y);
+            mLiveMaterial.fixedNameTextureScale = new Vector2(clipRanges[0].z, clipRanges[0].w);
             mLiveMaterial.SetVector(fallbackSharpnessId, clipArgs[0]);
             return;
         }

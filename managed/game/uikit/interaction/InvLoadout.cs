@@ -46,7 +46,7 @@ public class InvLoadout : MonoBehaviour
             {
                 Renderer r = model.GetComponent<Renderer>();
                 if (r != null)
-                    r.material.color = tpl.color;
+                    r.material.fixedNameColor = tpl.color;
             }
         }
         return prev;

@@ -59,7 +59,7 @@ public class UiStateTint : InteractiveControlBase
         Renderer r = tintTarget.GetComponent<Renderer>();
         if (r)
         {
-            idleColor = Application.isPlaying ? r.material.color : r.sharedMaterial.color;
+            idleColor = Application.isPlaying ? r.material.fixedNameColor : r.sharedMaterial.fixedNameColor;
             initialColor = idleColor;
             return;
         }

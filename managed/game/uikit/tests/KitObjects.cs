@@ -76,7 +76,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
         {
             var tex = Keep(new Texture2D(width, height));
             var m = Keep(new Material(AtlasShaderText));
-            m.mainTexture = tex;
+            m.fixedNameTexture = tex;
             return m;
         }
 

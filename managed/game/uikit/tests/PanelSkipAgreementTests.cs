@@ -96,7 +96,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
         Material AtlasMaterial(Texture2D texture)
         {
             var m = new Material(AtlasShader);
-            m.mainTexture = texture;
+            m.fixedNameTexture = texture;
             return m;
         }
 

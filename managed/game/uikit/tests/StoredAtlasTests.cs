@@ -40,8 +40,8 @@ namespace UiKit.Tests
             made.legacyCoordinates = 1;
             made.legacySprites.AddRange(legacy);
             Material m = made.atlasMaterial;
-            Object[] assets = !materialKept ? new Object[0] : textureKept ? new Object[] { m, m.shader, m.mainTexture } : new Object[] { m, m.shader };
-            Object[] missing = !materialKept ? new Object[] { m } : textureKept ? new Object[0] : new Object[] { m.mainTexture };
+            Object[] assets = !materialKept ? new Object[0] : textureKept ? new Object[] { m, m.shader, m.fixedNameTexture } : new Object[] { m, m.shader };
+            Object[] missing = !materialKept ? new Object[] { m } : textureKept ? new Object[0] : new Object[] { m.fixedNameTexture };
             GameObject loaded = Keep(TestEngine.StoredAndLoaded(made.gameObject, assets, missing));
             Assert.IsNotNull(loaded);
             UISpriteAtlas atlas = loaded.GetComponent<UISpriteAtlas>();
@@ -52,8 +52,8 @@ namespace UiKit.Tests
                 if (atlas.atlasMaterial.shader)
                     Keep(atlas.atlasMaterial.shader);
                 Keep(atlas.atlasMaterial);
-                if (atlas.atlasMaterial.mainTexture)
-                    Keep(atlas.atlasMaterial.mainTexture);
+                if (atlas.atlasMaterial.fixedNameTexture)
+                    Keep(atlas.atlasMaterial.fixedNameTexture);
             }
             return atlas;
         }

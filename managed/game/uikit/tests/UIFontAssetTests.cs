@@ -41,7 +41,7 @@ namespace UiKit.Tests
         {
             atlas = new GameObject("Atlas").AddComponent<UISpriteAtlas>();
             Material m = new Material(ShaderText(shaderName));
-            m.mainTexture = new Texture2D(64, 64);
+            m.fixedNameTexture = new Texture2D(64, 64);
             atlas.atlasMaterial = m;
             Assert.IsTrue(atlas.texture, "the atlas has its texture");
             UISpriteData one = new UISpriteData();
