@@ -13,7 +13,7 @@ public class DemoAds : MonoBehaviour
     {
         if (s_Banner != null)
             return;
-        ADBannerView.onBannerWasLoaded += () => Debug.Log("Demo ads: banner loaded");
+        ADBannerView.onBannerWasLoaded += () => Debug.LogMessage("Demo ads: banner loaded");
         s_Banner = new ADBannerView(ADBannerView.Type.Banner, ADBannerView.Layout.Bottom);
         s_Banner.visible = true;
         if (!ADInterstitialAd.isAvailable)
@@ -25,12 +25,12 @@ public class DemoAds : MonoBehaviour
     static void ShowInterstitialOnce()
     {
         ADInterstitialAd.onInterstitialWasLoaded -= ShowInterstitialOnce;
-        Debug.Log("Demo ads: interstitial loaded");
+        Debug.LogMessage("Demo ads: interstitial loaded");
         s_Interstitial.Show();
     }
 
     void OnApplicationPause(bool paused)
     {
-        Debug.Log(paused ? "Demo ads: game paused" : "Demo ads: game resumed");
+        Debug.LogMessage(paused ? "Demo ads: game paused" : "Demo ads: game resumed");
     }
 }

@@ -106,17 +106,17 @@ public class DemoGuiWindow : MonoBehaviour
     {
         if (GUILayoutControls.ButtonFromText(text, m_LayoutButton, GUILayoutControls.LeastWidth(LayoutButtonLeast), GUILayoutControls.MostWidth(LayoutButtonMost),
                              GUILayoutControls.ExactHeight(LayoutButtonHeight)))
-            Debug.Log("DemoGuiWindow laid-out button " + text + " pressed");
+            Debug.LogMessage("DemoGuiWindow laid-out button " + text + " pressed");
     }
 
     void DrawWindow(int id)
     {
         GUI.Label(LabelRect, "Immediate GUI");
         if (GUI.Button(ButtonRect, "Button"))
-            Debug.Log("DemoGuiWindow button pressed");
+            Debug.LogMessage("DemoGuiWindow button pressed");
         bool on = GUI.Toggle(ToggleRect, m_On, "Toggle");
         if (on != m_On)
-            Debug.Log("DemoGuiWindow toggle " + (on ? "on" : "off"));
+            Debug.LogMessage("DemoGuiWindow toggle " + (on ? "on" : "off"));
         m_On = on;
         m_Scroll = GUI.BeginScrollView(ScrollRect, m_Scroll, ContentRect);
         for (int line = 0; line < 10; ++line)

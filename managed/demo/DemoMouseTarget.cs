@@ -27,10 +27,10 @@ public class DemoMouseTarget : MonoBehaviour
         if (m_HeardEntry == null || m_Printed)
             return;
         m_Printed = true;
-        Debug.Log("DemoMouseTarget's log entry:\n" + m_HeardEntry);
+        Debug.LogMessage("DemoMouseTarget's log entry:\n" + m_HeardEntry);
     }
 
-    void Heard(string message) { Debug.Log("DemoMouseTarget heard " + message); }
+    void Heard(string message) { Debug.LogMessage("DemoMouseTarget heard " + message); }
 
     void OnMouseDown() { Heard("OnMouseDown"); }
     void OnMouseUpAsButton() { Heard("OnMouseUpAsButton"); }

@@ -70,6 +70,6 @@ public class DemoPersistenceScene : MonoBehaviour
             else
                 line.Append(" | crate under a crate");
         }
-        Debug.Log(line.ToString());
+        Debug.LogMessage(line.ToString());
     }
 }

@@ -32,11 +32,11 @@ public class DemoProceduralQuad : MonoBehaviour
         ProceduralMaterial material = GetComponent<Renderer>().sharedMaterial as ProceduralMaterial;
         if (material == null)
         {
-            Debug.LogError("DemoProceduralQuad has no procedural material");
+            Debug.LogLevel2("DemoProceduralQuad has no procedural material");
             return;
         }
         material.SetProceduralColor("colorB", SwappedColor);
         material.RebuildTexturesImmediately();
-        Debug.Log("DemoProceduralQuad swapped colorB at frame " + Time.frameCount);
+        Debug.LogMessage("DemoProceduralQuad swapped colorB at frame " + Time.frameCount);
     }
 }

@@ -7,6 +7,6 @@ public class DemoTouchCube : MonoBehaviour
     void OnMouseDown()
     {
         GetComponent<Renderer>().material.fixedNameColor = new Color(1f, 0f, 0f, 1f);
-        Debug.Log("DemoTouchCube turned red");
+        Debug.LogMessage("DemoTouchCube turned red");
     }
 }

@@ -119,7 +119,7 @@ public class DemoUiDrag : MonoBehaviour
         if (!m_Submitted || UITextEntry.focusedEntry == m_Entry)
             return;
         m_Submitted = false;
-        Debug.Log("UI Drag entry: " + m_Entry.textLabel.sourceText);
+        Debug.LogMessage("UI Drag entry: " + m_Entry.textLabel.sourceText);
     }
 
     GridLayout Grid(string name, Transform parent, Vector3 position)

@@ -17,7 +17,7 @@ public class DemoWebCamQuad : MonoBehaviour
         m_Camera = new WebCamTexture(devices[0].name, 64, 48, 30);
         GetComponent<Renderer>().material.fixedNameTexture = m_Camera;
         m_Camera.Play();
-        Debug.Log("DemoWebCamQuad plays " + m_Camera.deviceName + ": " + m_Camera.isPlaying);
+        Debug.LogMessage("DemoWebCamQuad plays " + m_Camera.deviceName + ": " + m_Camera.isPlaying);
     }
 
     void OnDestroy()

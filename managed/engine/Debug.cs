@@ -17,15 +17,15 @@ namespace QortaEngine
 
         static string TextOf(object message) { return message != null ? message.ToString() : kNullMessage; }
 
-        public static void Log(object message) { Internal_Log(0, TextOf(message), null); }
-        public static void Log(object message, Object context) { Internal_Log(0, TextOf(message), context); }
-        public static void LogError(object message) { Internal_Log(2, TextOf(message), null); }
+        public static void LogMessage(object message) { Internal_Log(0, TextOf(message), null); }
+        public static void LogMessageWithContext(object message, Object context) { Internal_Log(0, TextOf(message), context); }
+        public static void LogLevel2(object message) { Internal_Log(2, TextOf(message), null); }
         // These forms take the message's own text: a null message throws.
-        public static void LogError(object message, Object context) { Internal_Log(2, message.ToString(), context); }
-        public static void LogWarning(object message) { Internal_Log(1, message.ToString(), null); }
-        public static void LogWarning(object message, Object context) { Internal_Log(1, message.ToString(), context); }
-        public static void LogException(Exception exception) { Internal_LogException(exception, null); }
-        public static void LogException(Exception exception, Object context) { Internal_LogException(exception, context); }
+        public static void LogLevel2WithContext(object message, Object context) { Internal_Log(2, message.ToString(), context); }
+        public static void LogLevel1(object message) { Internal_Log(1, message.ToString(), null); }
+        public static void LogLevel1WithContext(object message, Object context) { Internal_Log(1, message.ToString(), context); }
+        public static void LogExceptionNoContext(Exception exception) { Internal_LogException(exception, null); }
+        public static void LogExceptionWithContext(Exception exception, Object context) { Internal_LogException(exception, context); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_DrawLine(ref Vector3 start, ref Vector3 end, ref Color color, float duration, bool depthTest);

@@ -69,8 +69,8 @@ namespace QortaEngine.Tests
         public void LogTextIsNeverAFormat()
         {
             NativeCalls.StartLogCapture();
-            Debug.Log("%s%n%x");
-            Debug.Log(null);
+            Debug.LogMessage("%s%n%x");
+            Debug.LogMessage(null);
             string log = NativeCalls.StopLogCapture();
             Assert.AreEqual("%s%n%x\n\nNull\n\n", log);
         }

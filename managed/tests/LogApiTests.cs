@@ -32,7 +32,7 @@ namespace QortaEngine.Tests
             List<string> first = new List<string>();
             Application.RegisterLogCallback((m, s, t) => first.Add(m));
             Application.RegisterLogCallback(Record);
-            Debug.Log("x");
+            Debug.LogMessage("x");
             CollectionAssert.IsEmpty(first);
             CollectionAssert.AreEqual(new[] { "x|3" }, m_Heard);
 
@@ -41,7 +41,7 @@ namespace QortaEngine.Tests
             Application.RegisterLogCallback(null);
             typeof(Application).GetField("s_LogCallback", BindingFlags.NonPublic | BindingFlags.Static)
                 .SetValue(null, (Application.LogCallback)Record);
-            Debug.Log("y");
+            Debug.LogMessage("y");
             CollectionAssert.AreEqual(new[] { "x|3" }, m_Heard);
         }
 
@@ -49,12 +49,12 @@ namespace QortaEngine.Tests
         public void EachLevelReachesTheHandlerWithItsLogType()
         {
             Application.RegisterLogCallback(Record);
-            Debug.Log("log");
-            Debug.LogWarning("warning");
-            Debug.LogError("error");
+            Debug.LogMessage("log");
+            Debug.LogLevel1("warning");
+            Debug.LogLevel2("error");
             LogAtLevel(5, "other level");
-            Debug.LogException(new InvalidOperationException("thrown"));
-            Debug.Log(null);
+            Debug.LogExceptionNoContext(new InvalidOperationException("thrown"));
+            Debug.LogMessage(null);
             CollectionAssert.AreEqual(new[] { "log|3", "warning|2", "error|0", "other level|0", "InvalidOperationException: thrown|4", "Null|3" },
                                       m_Heard);
         }
@@ -63,7 +63,7 @@ namespace QortaEngine.Tests
         public void AWarningOfNullRaisesAndLogsNothing()
         {
             Application.RegisterLogCallback(Record);
-            Assert.Throws<NullReferenceException>(() => Debug.LogWarning(null));
+            Assert.Throws<NullReferenceException>(() => Debug.LogLevel1(null));
             CollectionAssert.IsEmpty(m_Heard);
         }
 
@@ -72,10 +72,10 @@ namespace QortaEngine.Tests
         {
             Application.RegisterLogCallback((m, s, t) => {
                 Record(m, s, t);
-                Debug.Log("inner");
+                Debug.LogMessage("inner");
             });
             NativeCalls.StartConsoleCapture();
-            Debug.Log("outer");
+            Debug.LogMessage("outer");
             string console = NativeCalls.StopConsoleCapture();
             CollectionAssert.AreEqual(new[] { "outer|3" }, m_Heard);
             StringAssert.Contains("outer", console);
@@ -101,7 +101,7 @@ namespace QortaEngine.Tests
         {
             Application.RegisterLogCallback((m, s, t) => { throw new InvalidOperationException("handler failed"); });
             NativeCalls.StartConsoleCapture();
-            Debug.Log("message");
+            Debug.LogMessage("message");
             string console = NativeCalls.StopConsoleCapture();
             StringAssert.Contains("handler failed", console);
             StringAssert.Contains("message", console);

@@ -75,7 +75,7 @@ namespace QortaEngine.Tests
             {
                 noise = Mathf.PerlinNoise(0.25f, 0.5f);
                 seconds = Time.realtimeSinceStartup;
-                Debug.Log("logged off the main thread");
+                Debug.LogMessage("logged off the main thread");
             });
             Assert.IsNull(error);
             Assert.AreEqual(Mathf.PerlinNoise(0.25f, 0.5f), noise);

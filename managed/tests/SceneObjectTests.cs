@@ -300,12 +300,12 @@ namespace QortaEngine.Tests
         public void DebugLevelsReachTheLog()
         {
             NativeCalls.StartLogCapture();
-            Debug.Log("plain");
-            Debug.LogWarning("careful");
-            Debug.LogError((object)null);
+            Debug.LogMessage("plain");
+            Debug.LogLevel1("careful");
+            Debug.LogLevel2((object)null);
             string log = NativeCalls.StopLogCapture();
             Assert.AreEqual("plain\n\ncareful\n\nNull\n\n", log);
-            Assert.Throws<NullReferenceException>(() => Debug.LogWarning(null), "a warning takes the message's own text");
+            Assert.Throws<NullReferenceException>(() => Debug.LogLevel1(null), "a warning takes the message's own text");
         }
         static Component[] SlotsOf<T>(List<T> list)
         {

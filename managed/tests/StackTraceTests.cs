@@ -59,7 +59,7 @@ namespace QortaEngine.Tests
         public void RawTracesAreCleanedLineByLine()
         {
             const string kModule = "<71c8478d53b540e0a43786ad652bf5d5>";
-            const string kSystemPair = "QortaEngine.Debug:Log (Object) (at Debug.cs:1)\nSystem.Foo:Bar () (at Foo.cs:2)\nGame.P:F () (at Assets/P.cs:3)";
+            const string kSystemPair = "QortaEngine.Debug:LogMessage (Object) (at Debug.cs:1)\nSystem.Foo:Bar () (at Foo.cs:2)\nGame.P:F () (at Assets/P.cs:3)";
             Case[] cases =
             {
                 new Case("null", "/proj/", true, null, ""),
@@ -162,7 +162,7 @@ namespace QortaEngine.Tests
             Application.RegisterLogCallback((m, s, t) => heard.Add(m + "|" + s));
             try
             {
-                Debug.LogException(Caught(ThrowOuter));
+                Debug.LogExceptionNoContext(Caught(ThrowOuter));
             }
             finally
             {

@@ -8,7 +8,7 @@ namespace QortaEngine
 {
     public class MonoBehaviour : Behaviour
     {
-        public static void print(object message) { Debug.Log(message); }
+        public static void print(object message) { Debug.LogMessage(message); }
 
         // The native behaviour is made by the engine, never by this constructor.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -110,7 +110,7 @@ namespace QortaEngine
             set
             {
                 if (this is RectTransform)
-                    Debug.LogWarning(kRectParentWarning, this);
+                    Debug.LogLevel1WithContext(kRectParentWarning, this);
                 parentInternal = value;
             }
         }

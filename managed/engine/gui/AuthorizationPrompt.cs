@@ -30,7 +30,7 @@ namespace QortaEngine
             int width = Screen.width, height = Screen.height;
             if (width < kWidth || height < kHeight)
             {
-                Debug.LogError(kTooSmall);
+                Debug.LogLevel2(kTooSmall);
                 Application.ReplyToUserAuthorizationRequest(false);
             }
             m_WindowRect = new Rect(width / 2 - 192, height / 2 - 77, kWidth, kHeight);

@@ -112,7 +112,7 @@ namespace QortaEngine
             if (TryParseKeyCodeName(rest, out code))
                 evt.keyCode = (int)code;
             else
-                Debug.LogError(string.Format("Unable to find key name that matches '{0}'", rest));
+                Debug.LogLevel2(string.Format("Unable to find key name that matches '{0}'", rest));
             return evt;
         }
 

@@ -252,7 +252,7 @@ namespace QortaEngine
                 return;
             if (image == null)
             {
-                Debug.LogWarning("GUI.DrawTexture: the texture is null.");
+                Debug.LogLevel1("GUI.DrawTexture: the texture is null.");
                 return;
             }
             if (imageAspect == 0f)

@@ -74,7 +74,7 @@ namespace QortaEngine
                 return selected;
             if (xCount <= 0)
             {
-                Debug.LogWarning("A selection grid needs a positive number of elements per row.");
+                Debug.LogLevel1("A selection grid needs a positive number of elements per row.");
                 return selected;
             }
             int id = GUIUtility.GetControlID(s_ButtonGridHash, GUIFocusMode.Ordinary, position);

@@ -103,7 +103,7 @@ namespace QortaEngine
         internal void Apply()
         {
             if (m_CustomStyles == null)
-                Debug.Log("The skin's custom styles are null; it has none.");
+                Debug.LogMessage("The skin's custom styles are null; it has none.");
             // A reload may have written its styles' records underneath them.
             GUIStyle.LayoutValuesChanged();
             BuildStyleCache();
@@ -182,7 +182,7 @@ namespace QortaEngine
         {
             if (this == null)
             {
-                Debug.LogError("The GUI skin is missing: it was destroyed or never loaded.");
+                Debug.LogLevel2("The GUI skin is missing: it was destroyed or never loaded.");
                 return null;
             }
             if (m_Styles == null)
@@ -197,7 +197,7 @@ namespace QortaEngine
             if (style != null)
                 return style;
             Event e = Event.current;
-            Debug.LogWarning("The GUI style '" + styleName + "' is not in the skin '" + name + "' (event " +
+            Debug.LogLevel1("The GUI style '" + styleName + "' is not in the skin '" + name + "' (event " +
                              (e != null ? e.type.ToString() : "none") + ").");
             return errorStyle;
         }

@@ -297,7 +297,7 @@ namespace QortaEngine
         {
             if (content == null)
             {
-                Debug.LogError("A GUI style may not be drawn with a null GUIContent.");
+                Debug.LogLevel2("A GUI style may not be drawn with a null GUIContent.");
                 return;
             }
             INTERNAL_CALL_Internal_Draw2(m_Ptr, ref position, content, controlID, on);
@@ -307,7 +307,7 @@ namespace QortaEngine
         {
             if (content == null)
             {
-                Debug.LogError("A GUI style may not be drawn with a null GUIContent.");
+                Debug.LogLevel2("A GUI style may not be drawn with a null GUIContent.");
                 return;
             }
             INTERNAL_CALL_Internal_DrawPrefixLabel(m_Ptr, ref position, content, controlID, false);
@@ -406,7 +406,7 @@ namespace QortaEngine
         {
             if (GUISkin.current == null)
             {
-                Debug.LogError("A GUI style can be named only while a skin is current (inside OnGUI).");
+                Debug.LogLevel2("A GUI style can be named only while a skin is current (inside OnGUI).");
                 return GUISkin.errorStyle;
             }
             return GUISkin.current.GetStyle(str);

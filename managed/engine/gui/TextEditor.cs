@@ -215,7 +215,7 @@ namespace QortaEngine
                 case TextEditOp.SelectAll: SelectAll(); break;
                 case TextEditOp.SelectNone: SelectNone(); break;
                 default:
-                    Debug.Log(kNotImplemented + operation);
+                    Debug.LogMessage(kNotImplemented + operation);
                     break;
             }
             return false;

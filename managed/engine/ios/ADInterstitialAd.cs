@@ -34,7 +34,7 @@ namespace QortaEngine
             if (loaded)
                 Native_ShowInterstitial(interstitialView);
             else
-                Debug.Log("ADInterstitialAd is not loaded yet.");
+                Debug.LogMessage("ADInterstitialAd is not loaded yet.");
         }
 
         public void Reload() { Native_ReloadInterstitial(interstitialView); }

@@ -55,7 +55,7 @@ namespace QortaEngine
             NetworkView view = gameObject.networkView;
             if (view == null)
             {
-                Debug.LogError("Couldn't destroy game object because no network view is attached to it.", gameObject);
+                Debug.LogLevel2WithContext("Couldn't destroy game object because no network view is attached to it.", gameObject);
                 return;
             }
             Destroy(view.viewID);

@@ -20,7 +20,7 @@ namespace QortaEngine
             {
                 if (m_ViewID == NetworkViewID.unassigned)
                 {
-                    Debug.LogError("No NetworkView is assigned to this NetworkMessageInfo object. Note that this is expected in OnNetworkInstantiate().");
+                    Debug.LogLevel2("No NetworkView is assigned to this NetworkMessageInfo object. Note that this is expected in OnNetworkInstantiate().");
                     return NullNetworkView();
                 }
                 return NetworkView.Find(m_ViewID);

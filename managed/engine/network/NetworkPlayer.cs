@@ -9,7 +9,7 @@ namespace QortaEngine
 
         public NetworkPlayer(string ip, int port)
         {
-            Debug.LogError("NetworkPlayer can't be made from an address; use Network.connections or Network.player.");
+            Debug.LogLevel2("NetworkPlayer can't be made from an address; use Network.connections or Network.player.");
             index = 0;
         }
 

@@ -256,7 +256,7 @@ namespace QortaEngine
             }
             catch (Exception)
             {
-                Debug.Log("Unsupported text encoding '" + name + "'; the text is read as UTF-8.");
+                Debug.LogMessage("Unsupported text encoding '" + name + "'; the text is read as UTF-8.");
             }
             return Encoding.UTF8;
         }

@@ -98,7 +98,7 @@ namespace QortaEngine
                 int subMeshCount = mesh.subMeshCount;
                 if (materials.Length > subMeshCount)
                 {
-                    Debug.LogWarning(kMaterialCountWarningStart + materials.Length + kMaterialCountWarningMiddle + subMeshCount
+                    Debug.LogLevel1WithContext(kMaterialCountWarningStart + materials.Length + kMaterialCountWarningMiddle + subMeshCount
                         + kMaterialCountWarningEnd, renderer);
                     var kept = new Material[subMeshCount];
                     Array.Copy(materials, kept, subMeshCount);

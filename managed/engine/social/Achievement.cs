@@ -36,7 +36,7 @@ namespace QortaEngine.SocialPlatforms.Impl
         {
             if (!double.IsNaN(progress) && !double.IsInfinity(progress))
                 return false;
-            Debug.LogError("Achievement progress must be a finite number");
+            Debug.LogLevel2("Achievement progress must be a finite number");
             if (callback != null)
                 callback(false);
             return true;

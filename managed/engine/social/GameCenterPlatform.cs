@@ -201,7 +201,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
         {
             if (localUser.authenticated)
                 return true;
-            Debug.Log("Not authenticated: the local user must authenticate first");
+            Debug.LogMessage("Not authenticated: the local user must authenticate first");
             return false;
         }
 
@@ -224,13 +224,13 @@ namespace QortaEngine.SocialPlatforms.GameCenter
         {
             if (texture == null)
             {
-                Debug.Log("No texture for user " + number + ": using a blank one");
+                Debug.LogMessage("No texture for user " + number + ": using a blank one");
                 texture = new Texture2D(76, 76);
             }
             if (array != null && number >= 0 && number < array.Length && array[number] != null)
                 array[number].SetImage(texture);
             else
-                Debug.Log("Failed to set user image: index " + number + " out of range");
+                Debug.LogMessage("Failed to set user image: index " + number + " out of range");
         }
 
         // The array answers dequeue on the service's handler thread while scripts
@@ -308,7 +308,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
             if (s_AchievementDescriptions != null && number >= 0 && number < s_AchievementDescriptions.Length)
                 s_AchievementDescriptions[number] = data.ToAchievementDescription();
             else
-                Debug.Log("Failed to set achievement description: index " + number + " out of range");
+                Debug.LogMessage("Failed to set achievement description: index " + number + " out of range");
         }
 
         static void SetAchievementDescriptionImage(Texture2D texture, int number)
@@ -317,7 +317,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
                 s_AchievementDescriptions[number] != null)
                 s_AchievementDescriptions[number].SetImage(texture);
             else
-                Debug.Log("Failed to set achievement description image: index " + number + " out of range");
+                Debug.LogMessage("Failed to set achievement description image: index " + number + " out of range");
         }
 
         static void TriggerAchievementDescriptionCallback()
@@ -326,7 +326,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
             if (callback == null || s_AchievementDescriptions == null)
                 return;
             if (s_AchievementDescriptions.Length == 0)
-                Debug.Log("No achievement descriptions returned");
+                Debug.LogMessage("No achievement descriptions returned");
             callback(s_AchievementDescriptions);
         }
 
@@ -338,7 +338,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
             if (result == null)
                 result = new GcAchievementData[0];
             if (result.Length == 0)
-                Debug.Log("No achievements returned");
+                Debug.LogMessage("No achievements returned");
             var achievements = new Achievement[result.Length];
             for (int i = 0; i < result.Length; ++i)
                 achievements[i] = result[i].ToAchievement();

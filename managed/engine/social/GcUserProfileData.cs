@@ -19,7 +19,7 @@ namespace QortaEngine.SocialPlatforms.GameCenter
             if (array != null && number >= 0 && number < array.Length)
                 array[number] = ToUserProfile();
             else
-                Debug.Log("Failed to add user profile: index " + number + " out of range");
+                Debug.LogMessage("Failed to add user profile: index " + number + " out of range");
         }
     }
 }

@@ -79,7 +79,7 @@ namespace QortaEngine.SocialPlatforms
                     callback(true);
                 return;
             }
-            Debug.LogError("Achievement ID not found");
+            Debug.LogLevel2("Achievement ID not found");
             if (callback != null)
                 callback(false);
         }
@@ -115,7 +115,7 @@ namespace QortaEngine.SocialPlatforms
                     callback(true);
                 return;
             }
-            Debug.LogError("Leaderboard not found");
+            Debug.LogLevel2("Leaderboard not found");
             if (callback != null)
                 callback(false);
         }
@@ -133,15 +133,15 @@ namespace QortaEngine.SocialPlatforms
                     callback(leaderboard.scores);
                 return;
             }
-            Debug.LogError("Leaderboard not found");
+            Debug.LogLevel2("Leaderboard not found");
             if (callback != null)
                 callback(new Score[0]);
         }
 
         public ILeaderboard CreateLeaderboard() { return new Leaderboard(); }
 
-        public void ShowAchievementsUI() { Debug.Log("ShowAchievementsUI not implemented"); }
-        public void ShowLeaderboardUI() { Debug.Log("ShowLeaderboardUI not implemented"); }
+        public void ShowAchievementsUI() { Debug.LogMessage("ShowAchievementsUI not implemented"); }
+        public void ShowLeaderboardUI() { Debug.LogMessage("ShowLeaderboardUI not implemented"); }
 
         public void Authenticate(ILocalUser user, Action<bool> callback)
         {
@@ -200,7 +200,7 @@ namespace QortaEngine.SocialPlatforms
         {
             if (localUser.authenticated)
                 return true;
-            Debug.LogError("Must authenticate first");
+            Debug.LogLevel2("Must authenticate first");
             return false;
         }
 

@@ -126,13 +126,13 @@ namespace QortaEngine
                 return settings;
             if (settings.fontSize != 0 || settings.fontStyle != TypefaceStyle.Normal)
             {
-                Debug.LogWarning(kSizeAndStyleWarning);
+                Debug.LogLevel1(kSizeAndStyleWarning);
                 settings.fontSize = 0;
                 settings.fontStyle = TypefaceStyle.Normal;
             }
             if (settings.bestFit)
             {
-                Debug.LogWarning(kBestFitWarning);
+                Debug.LogLevel1(kBestFitWarning);
                 settings.bestFit = false;
             }
             return settings;

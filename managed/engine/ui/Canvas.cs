@@ -28,7 +28,7 @@ namespace QortaEngine
                 return;
             if (s_SendingWillRender)
             {
-                Debug.LogError("The canvases were asked to get ready for rendering while they were getting ready; the nested call was refused.");
+                Debug.LogLevel2("The canvases were asked to get ready for rendering while they were getting ready; the nested call was refused.");
                 return;
             }
             s_SendingWillRender = true;

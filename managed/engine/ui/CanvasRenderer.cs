@@ -28,7 +28,7 @@ namespace QortaEngine
         {
             if (vertices != null && vertices.Count > kMaxVertices)
             {
-                Debug.LogWarning(string.Format(kTooManyVertices, vertices.Count, kMaxVertices), this);
+                Debug.LogLevel1WithContext(string.Format(kTooManyVertices, vertices.Count, kMaxVertices), this);
                 vertices.Clear();
             }
             SetVerticesInternal(vertices);
@@ -39,7 +39,7 @@ namespace QortaEngine
         {
             if (size > kMaxVertices)
             {
-                Debug.LogWarning(string.Format(kTooManyVertices, size, kMaxVertices), this);
+                Debug.LogLevel1WithContext(string.Format(kTooManyVertices, size, kMaxVertices), this);
                 size = 0;
             }
             SetVerticesInternalArray(vertices, size);

@@ -84,7 +84,7 @@ namespace QortaEngine
         {
             if (corners == null || corners.Length < 4)
             {
-                Debug.LogError("Calling GetCornersLocal with an array that is null or has less than 4 elements.");
+                Debug.LogLevel2("Calling GetCornersLocal with an array that is null or has less than 4 elements.");
                 return;
             }
             FillLocalCorners(corners);
@@ -94,7 +94,7 @@ namespace QortaEngine
         {
             if (corners == null || corners.Length < 4)
             {
-                Debug.LogError("Calling GetCornersWorld with an array that is null or has less than 4 elements.");
+                Debug.LogLevel2("Calling GetCornersWorld with an array that is null or has less than 4 elements.");
                 return;
             }
             FillLocalCorners(corners);

@@ -138,7 +138,7 @@ namespace HTTP
                     }
                     catch (Exception error)
                     {
-                        Debug.LogError(kFailurePrefix + "a handler threw " + error.GetType().Name + ": " + error.Message);
+                        Debug.LogLevel2(kFailurePrefix + "a handler threw " + error.GetType().Name + ": " + error.Message);
                         Refuse(request, 500, "Internal Server Error");
                     }
                     yield return background;
@@ -161,7 +161,7 @@ namespace HTTP
             catch (SocketException error)
             {
                 socket.Close();
-                Debug.LogError(kFailurePrefix + "cannot listen on port " + port.ToString(CultureInfo.InvariantCulture) + ": " + error.Message);
+                Debug.LogLevel2(kFailurePrefix + "cannot listen on port " + port.ToString(CultureInfo.InvariantCulture) + ": " + error.Message);
                 return null;
             }
             listener = socket;
@@ -295,7 +295,7 @@ namespace HTTP
             if (logRequests)
             {
                 string path = request.uri != null ? request.uri.AbsolutePath : "-";
-                Debug.Log(string.Format(CultureInfo.InvariantCulture, kLogFormat, DateTime.Now.ToString(kDateFormat, CultureInfo.InvariantCulture),
+                Debug.LogMessage(string.Format(CultureInfo.InvariantCulture, kLogFormat, DateTime.Now.ToString(kDateFormat, CultureInfo.InvariantCulture),
                     response.status, (request.method ?? "").ToUpperInvariant(), path, response.bytes != null ? response.bytes.Length : 0));
             }
         }

@@ -46,7 +46,7 @@ namespace HTTP
         {
             StartCoroutine(SendAndWait(request, () => {
                 if (request.exception != null)
-                    Debug.LogError(request.exception);
+                    Debug.LogLevel2(request.exception);
                 else
                     callback(request.response);
             }));

@@ -261,7 +261,7 @@ namespace HTTP
         // the server. The reader then ends and OnClose follows.
         void Drop(string why)
         {
-            Debug.LogError(why);
+            Debug.LogLevel2(why);
             isConnected = false;
             HttpConnection line = connection;
             if (line != null)
@@ -499,7 +499,7 @@ namespace HTTP
                 // time-out is said so.
                 SocketException cause = error.InnerException as SocketException;
                 if (cause != null && cause.SocketErrorCode == SocketError.TimedOut)
-                    Debug.LogError(kQueueFull);
+                    Debug.LogLevel2(kQueueFull);
             }
             Forget(batch, written);
             connection.Dispose();
@@ -563,19 +563,19 @@ namespace HTTP
                 long held = inFragment && frame.opcode == kOpContinuation ? fragments.Count : 0;
                 if (parsed == 2 || length + held > maximumMessageLength)
                 {
-                    Debug.LogError("WebSocket: a message of " + (length + held) + " bytes passes the limit; closing.");
+                    Debug.LogLevel2("WebSocket: a message of " + (length + held) + " bytes passes the limit; closing.");
                     Close(kCloseTooBig, "message too big");
                     return;
                 }
                 if (frame.opcode >= kOpClose && (length > kMaximumControlPayload || !frame.fin))
                 {
-                    Debug.LogError(kBadControlFrame);
+                    Debug.LogLevel2(kBadControlFrame);
                     Close(kCloseProtocolError, "protocol error");
                     return;
                 }
                 if (frame.masked || frame.rsv1 || frame.rsv2 || frame.rsv3)
                 {
-                    Debug.LogError(frame.masked ? kMaskedFrame : kReservedBits);
+                    Debug.LogLevel2(frame.masked ? kMaskedFrame : kReservedBits);
                     Close(kCloseProtocolError, "protocol error");
                     return;
                 }
@@ -602,7 +602,7 @@ namespace HTTP
                 case kOpContinuation:
                     if (!inFragment)
                     {
-                        Debug.LogWarning(kStrayContinuation);
+                        Debug.LogLevel1(kStrayContinuation);
                         break;
                     }
                     fragments.AddRange(payload);
@@ -639,7 +639,7 @@ namespace HTTP
                     catch (ArgumentException)
                     {
                         closeReason = "";
-                        Debug.LogError(kInvalidText);
+                        Debug.LogLevel2(kInvalidText);
                         Close(kCloseInvalidText, "invalid text");
                         return false;
                     }
@@ -651,7 +651,7 @@ namespace HTTP
                 case kOpPong:
                     break;
                 default:
-                    Debug.LogError(kUnknownOpcode);
+                    Debug.LogLevel2(kUnknownOpcode);
                     break;
             }
             return true;
@@ -669,7 +669,7 @@ namespace HTTP
                 }
                 catch (ArgumentException)
                 {
-                    Debug.LogError(kInvalidText);
+                    Debug.LogLevel2(kInvalidText);
                     Close(kCloseInvalidText, "invalid text");
                     return false;
                 }
@@ -694,7 +694,7 @@ namespace HTTP
             }
             catch (Exception error)
             {
-                Debug.LogError("WebSocket: a message handler threw " + error);
+                Debug.LogLevel2("WebSocket: a message handler threw " + error);
             }
         }
 

@@ -183,7 +183,7 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
         {
             if (float.IsNaN(value))
             {
-                Debug.LogWarning(UiLiterals.PanelAlphaNotANumber, this);
+                Debug.LogLevel1WithContext(UiLiterals.PanelAlphaNotANumber, this);
                 return;
             }
             float clamped = Mathf.ClampZeroOne(value);
@@ -271,7 +271,7 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
     {
         if (!IsNumber(x) || !IsNumber(y) || !IsNumber(w) || !IsNumber(h))
         {
-            Debug.LogWarning(UiLiterals.PanelClipNotANumber, this);
+            Debug.LogLevel1WithContext(UiLiterals.PanelClipNotANumber, this);
             return;
         }
         if (Mathf.Abs(x - mClipRect.x) <= ClipTolerance && Mathf.Abs(y - mClipRect.y) <= ClipTolerance &&

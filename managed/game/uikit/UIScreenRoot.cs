@@ -70,7 +70,7 @@ public partial class UIScreenRoot : MonoBehaviour
     {
         if (argument == null)
         {
-            Debug.LogError(UiLiterals.NullBroadcastArgument + messageName);
+            Debug.LogLevel2(UiLiterals.NullBroadcastArgument + messageName);
             return;
         }
         Broadcast(messageName, argument);
@@ -102,7 +102,7 @@ public partial class UIScreenRoot : MonoBehaviour
         UIPixelOrthoCamera pixelCamera = FindComponentBelowTyped<UIPixelOrthoCamera>();
         if (pixelCamera)
         {
-            Debug.LogWarning(UiLiterals.PixelCameraBelowRootWarning, pixelCamera);
+            Debug.LogLevel1WithContext(UiLiterals.PixelCameraBelowRootWarning, pixelCamera);
             pixelCamera.enabled = false;
             Camera camera = pixelCamera.GetComponent<Camera>();
             if (camera)

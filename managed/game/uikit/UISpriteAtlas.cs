@@ -105,7 +105,7 @@ public partial class UISpriteAtlas : MonoBehaviour
             // NaN passes the clamp and would reach every border and size.
             if (float.IsNaN(value))
             {
-                Debug.LogWarning(name + UiLiterals.AtlasPixelSizeNotANumber, this);
+                Debug.LogLevel1WithContext(name + UiLiterals.AtlasPixelSizeNotANumber, this);
                 return;
             }
             UISpriteAtlas end = ChainEnd();
@@ -135,7 +135,7 @@ public partial class UISpriteAtlas : MonoBehaviour
                 value.replacementAtlas = null;
             if (value && value.AtlasReferences(this))
             {
-                Debug.LogWarning(name + UiLiterals.AtlasCycleRefused, this);
+                Debug.LogLevel1WithContext(name + UiLiterals.AtlasCycleRefused, this);
                 return;
             }
             if (replacementAtlas)
@@ -318,7 +318,7 @@ public partial class UISpriteAtlas : MonoBehaviour
             }
             if (!IsUsableLegacyRecord(old, o, n))
             {
-                Debug.LogWarning(name + UiLiterals.LegacySpriteDamaged + old.name, this);
+                Debug.LogLevel1WithContext(name + UiLiterals.LegacySpriteDamaged + old.name, this);
                 continue;
             }
             var s = new UISpriteData();

@@ -85,7 +85,7 @@ public partial class UISpriteWidget : TexturedWidget
             AdoptSprite(first);
             if (resolvedSprite == null)
             {
-                Debug.LogError(mAtlas.name + UiLiterals.AtlasFirstSpriteError, mAtlas);
+                Debug.LogLevel2WithContext(mAtlas.name + UiLiterals.AtlasFirstSpriteError, mAtlas);
                 return null;
             }
         }

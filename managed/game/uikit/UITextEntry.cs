@@ -267,7 +267,7 @@ public class UITextEntry : MonoBehaviour
         if (!warnedSecretKey)
         {
             warnedSecretKey = true;
-            Debug.LogWarning(UiTools.HierarchyPath(gameObject) + UiLiterals.SecretEntryNotStored, this);
+            Debug.LogLevel1WithContext(UiTools.HierarchyPath(gameObject) + UiLiterals.SecretEntryNotStored, this);
         }
         return false;
     }
@@ -348,7 +348,7 @@ public class UITextEntry : MonoBehaviour
         if (textLabel.horizontalAlign == TextAlign.Justify)
         {
             textLabel.horizontalAlign = TextAlign.Left;
-            Debug.LogWarning(UiTools.HierarchyPath(gameObject) + UiLiterals.EntryLabelJustified, this);
+            Debug.LogLevel1WithContext(UiTools.HierarchyPath(gameObject) + UiLiterals.EntryLabelJustified, this);
         }
         labelPivot = textLabel.pivot;
         labelOriginX = textLabel.transform.localPosition.x;

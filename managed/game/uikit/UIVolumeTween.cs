@@ -22,7 +22,7 @@ public class UIVolumeTween : UITweenBase
                 {
                     // Once: the tween is off and asks no more.
                     sourceMissing = true;
-                    Debug.LogError("UIVolumeTween needs an AudioSource on its object or below it", this);
+                    Debug.LogLevel2WithContext("UIVolumeTween needs an AudioSource on its object or below it", this);
                     enabled = false;
                 }
             }

@@ -632,7 +632,7 @@ public partial class UIWidget : AnchoredRect, ISerializationCallbackReceiver
         int layer = panel.UiRectCachedGameObject().layer;
         if (own.layer == layer)
             return;
-        Debug.LogWarning(UiLiterals.WidgetLayerWarning, this);
+        Debug.LogLevel1WithContext(UiLiterals.WidgetLayerWarning, this);
         own.layer = layer;
     }
 

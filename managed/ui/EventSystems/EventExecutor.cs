@@ -93,7 +93,7 @@ namespace QortaEngine.EventSystems
                 }
                 catch (Exception e)
                 {
-                    Debug.LogException(new Exception(string.Format("A handler of {0} could not be called as one: it is a {1}.",
+                    Debug.LogExceptionNoContext(new Exception(string.Format("A handler of {0} could not be called as one: it is a {1}.",
                                                                    typeof(T).Name, handlers[i].GetType().Name), e));
                     continue;
                 }
@@ -103,7 +103,7 @@ namespace QortaEngine.EventSystems
                 }
                 catch (Exception e)
                 {
-                    Debug.LogException(e);
+                    Debug.LogExceptionNoContext(e);
                 }
             }
             SharedListPool<Component>.Give(handlers);

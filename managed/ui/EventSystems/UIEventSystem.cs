@@ -59,7 +59,7 @@ namespace QortaEngine.EventSystems
         {
             if (m_SelectionInProgress)
             {
-                Debug.LogError("Selecting " + target + " was refused: a selection change is already running.");
+                Debug.LogLevel2("Selecting " + target + " was refused: a selection change is already running.");
                 return;
             }
             m_SelectionInProgress = true;

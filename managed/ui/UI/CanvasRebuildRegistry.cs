@@ -62,7 +62,7 @@ namespace QortaEngine.UI
                 return;
             if (registry.m_RunningGraphics)
             {
-                Debug.LogError(string.Format("{0} asked for a graphic rebuild while the graphic rebuilds run; it was not queued.", element));
+                Debug.LogLevel2(string.Format("{0} asked for a graphic rebuild while the graphic rebuilds run; it was not queued.", element));
                 return;
             }
             registry.m_GraphicQueue.AddIfAbsent(element);
@@ -85,7 +85,7 @@ namespace QortaEngine.UI
 
         static void LogRefusedRemoval(ICanvasElement element)
         {
-            Debug.LogError(string.Format("{0} cannot leave the rebuild queue while its rebuilds run.", element));
+            Debug.LogLevel2(string.Format("{0} cannot leave the rebuild queue while its rebuilds run.", element));
         }
 
         public static bool IsRebuildingLayout() { return instance.m_RunningLayout; }
@@ -142,7 +142,7 @@ namespace QortaEngine.UI
         {
             if (m_RunningLayout || m_RunningGraphics)
             {
-                Debug.LogError("The canvas rebuilds were asked to run from inside a rebuild; the nested run was refused.");
+                Debug.LogLevel2("The canvas rebuilds were asked to run from inside a rebuild; the nested run was refused.");
                 return;
             }
             PurgeGone(m_LayoutQueue);
@@ -218,7 +218,7 @@ namespace QortaEngine.UI
                 }
                 catch (Exception e)
                 {
-                    Debug.LogException(e, element.transform);
+                    Debug.LogExceptionWithContext(e, element.transform);
                 }
             }
         }

@@ -45,12 +45,12 @@ namespace QortaEngine.UI
             // taken as a usable object later.
             if (item == null)
             {
-                Debug.LogError("A null object was given back to a pool; it is ignored.");
+                Debug.LogLevel2("A null object was given back to a pool; it is ignored.");
                 return;
             }
             if (m_Idle.Count > 0 && ReferenceEquals(m_Idle.Peek(), item))
             {
-                Debug.LogError("An object was given back to its pool twice; the second return is ignored.");
+                Debug.LogLevel2("An object was given back to its pool twice; the second return is ignored.");
                 return;
             }
             if (m_OnReturn != null)

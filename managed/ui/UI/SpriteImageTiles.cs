@@ -340,7 +340,7 @@ namespace QortaEngine.UI
             }
             catch (QortaException e)
             {
-                Debug.LogError("Sprite image alpha hit test: " + e.Message + " (the point counts as a hit).", this);
+                Debug.LogLevel2WithContext("Sprite image alpha hit test: " + e.Message + " (the point counts as a hit).", this);
                 return true;
             }
         }

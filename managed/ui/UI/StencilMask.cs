@@ -64,7 +64,7 @@ namespace QortaEngine.UI
             if (copy.HasProperty(kColorMaskProperty))
                 copy.SetInt(kColorMaskProperty, m_DrawMaskGraphic ? kWriteAllChannels : 0);
             else
-                Debug.LogWarning(StencilMaterialCache.kMissingPropertyWarning + baseMaterial + StencilMaterialCache.kMissingPropertyEnd,
+                Debug.LogLevel1WithContext(StencilMaterialCache.kMissingPropertyWarning + baseMaterial + StencilMaterialCache.kMissingPropertyEnd,
                                  baseMaterial);
             return copy;
         }

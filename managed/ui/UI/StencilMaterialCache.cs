@@ -30,7 +30,7 @@ namespace QortaEngine.UI
                 return null;
             if (!baseMaterial.HasProperty(kStencilProperty))
             {
-                Debug.LogWarning(kMissingPropertyWarning + baseMaterial.name + kMissingPropertyEnd, baseMaterial);
+                Debug.LogLevel1WithContext(kMissingPropertyWarning + baseMaterial.name + kMissingPropertyEnd, baseMaterial);
                 return null;
             }
             for (int i = 0; i < s_Entries.Count; ++i)

@@ -123,7 +123,7 @@ namespace QortaEngine.UI
         {
             if (m_Host == null)
             {
-                Debug.LogWarning("A tween has no live host behaviour to run on");
+                Debug.LogLevel1("A tween has no live host behaviour to run on");
                 return;
             }
             if (m_Running != null)

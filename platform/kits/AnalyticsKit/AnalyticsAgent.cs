@@ -33,7 +33,7 @@ namespace AnalyticsKit
         {
             sessionKey = apiKey;
             Record("StartSession");
-            Debug.Log("Analytics stand-in: session started");
+            Debug.LogMessage("Analytics stand-in: session started");
         }
 
         public static void LogEvent(string name, Dictionary<string, string> parameters, bool timed)

@@ -153,7 +153,7 @@ namespace InterstitialKit
 
         static void Play(bool rewarded, InterstitialLocation location)
         {
-            Debug.Log("Interstitial stand-in: showing an ad at " + location);
+            Debug.LogMessage("Interstitial stand-in: showing an ad at " + location);
             (rewarded ? s_CachedRewarded : s_CachedInterstitials).Remove(location.name);
             Fire(rewarded ? "didDisplayRewardedVideo" : "didDisplayInterstitial", location.name, 0);
             KitFrames.Next(() => {

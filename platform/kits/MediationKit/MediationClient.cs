@@ -91,7 +91,7 @@ namespace MediationKit
             calls.Add("Show" + kind + " " + tag);
             if (scripted)
                 return;
-            Debug.Log("Mediation stand-in: showing an ad for " + tag);
+            Debug.LogMessage("Mediation stand-in: showing an ad for " + tag);
             s_Available[(int)kind].Remove(tag);
             Tell(kind, MediationStates.Shown, tag);
             KitFrames.Next(() => {

@@ -65,7 +65,7 @@ namespace UtilityKit
         public static void ShowWebPage(string url, bool showControls)
         {
             Record("ShowWebPage " + url + " " + showControls);
-            Debug.Log("Utility stand-in: the web page " + url + " opens");
+            Debug.LogMessage("Utility stand-in: the web page " + url + " opens");
         }
 
         public static void AskForReview(int launchCount, float hoursBetween, string title, string message, string storeUrl)
@@ -140,7 +140,7 @@ namespace UtilityKit
                    state == kScreenshotWriting)
                 yield return null;
             if (state != kScreenshotWritten)
-                Debug.LogWarning("Utility stand-in: no screenshot was written to " + fileName);
+                Debug.LogLevel1("Utility stand-in: no screenshot was written to " + fileName);
         }
     }
 }

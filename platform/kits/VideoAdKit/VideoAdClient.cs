@@ -55,7 +55,7 @@ namespace VideoAdKit
             calls.Add(call + " " + zoneId + " " + withPopups);
             if (scripted)
                 return;
-            Debug.Log("Video ad stand-in: showing a video for " + zoneId);
+            Debug.LogMessage("Video ad stand-in: showing a video for " + zoneId);
             TellStarted();
             TellFinished(true);
         }

@@ -158,12 +158,12 @@ namespace QortaEngine
         {
             if (readIndex == 0)
             {
-                Debug.LogError("You cannot call GetLast immediately after beginning a group: no control has been taken yet.");
+                Debug.LogLevel2("You cannot call GetLast immediately after beginning a group: no control has been taken yet.");
                 return placeholderRect;
             }
             if (readIndex > items.Count)
             {
-                Debug.LogError("Getting control " + readIndex + "'s position in a group with only " + items.Count +
+                Debug.LogLevel2("Getting control " + readIndex + "'s position in a group with only " + items.Count +
                                " controls when doing " + Event.current.type);
                 return placeholderRect;
             }

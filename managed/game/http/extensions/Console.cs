@@ -57,21 +57,21 @@ namespace QorExtensions
             if (OnMessage != null)
                 OnMessage(recorded);
             if (Application.isEditor)
-                Debug.Log(message);
+                Debug.LogMessage(message);
         }
 
         public static void LogWarning(string message)
         {
             AddMessage(ConsoleMessageType.Warning, message);
             if (Application.isEditor)
-                Debug.LogWarning(message);
+                Debug.LogLevel1(message);
         }
 
         public static void LogError(string message)
         {
             AddMessage(ConsoleMessageType.Error, message);
             if (Application.isEditor)
-                Debug.LogError(message);
+                Debug.LogLevel2(message);
         }
 
         public static void LogException(Exception exception)
@@ -80,7 +80,7 @@ namespace QorExtensions
                 throw new NullReferenceException("LogException needs an exception");
             AddMessage(ConsoleMessageType.Exception, exception.ToString());
             if (Application.isEditor)
-                Debug.LogException(exception);
+                Debug.LogExceptionNoContext(exception);
         }
 
         // A null text is kept as an empty one, so a view never meets null.

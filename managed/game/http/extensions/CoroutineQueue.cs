@@ -65,7 +65,7 @@ namespace QorExtensions
                         }
                         catch (Exception e)
                         {
-                            Debug.LogException(e, this);
+                            Debug.LogExceptionWithContext(e, this);
                             break;
                         }
                         yield return yielded;

@@ -86,7 +86,7 @@ namespace QorExtensions
             }
             catch (Exception error)
             {
-                Debug.LogWarning(error);
+                Debug.LogLevel1(error);
             }
             finally
             {

@@ -121,7 +121,7 @@ namespace QorExtensions
                 }
                 catch (Exception error)
                 {
-                    Debug.LogWarning(error);
+                    Debug.LogLevel1(error);
                 }
                 workItem = null;
                 lock (pool)

@@ -123,7 +123,7 @@ namespace QorExtensions
             }
             catch (Exception error)
             {
-                Debug.LogError(kFailurePrefix + error);
+                Debug.LogLevel2(kFailurePrefix + error);
             }
         }
     }

@@ -74,7 +74,7 @@ namespace HTTP.SocketIO
             message.id = nextMessageId++;
             if (websocket == null)
             {
-                Debug.LogError(kNotConnected);
+                Debug.LogLevel2(kNotConnected);
                 return -1;
             }
             websocket.Send(message.ToString());
@@ -146,7 +146,7 @@ namespace HTTP.SocketIO
             if (!offered.Contains("websocket"))
             {
                 RaiseEvent(failure, null);
-                Debug.LogError(kNoWebSocket);
+                Debug.LogLevel2(kNoWebSocket);
                 yield break;
             }
 

@@ -26,7 +26,7 @@ public static partial class Tolq
     {
         string extension = (settings.filenameData.extension ?? "").ToLower();
         if (extension != kPngExtension)
-            Debug.LogError(kNotPng + settings.filenameData.identifier);
+            Debug.LogLevel2(kNotPng + settings.filenameData.identifier);
         StoreRaw(texture.EncodeToPNG(), settings);
     }
 
@@ -49,7 +49,7 @@ public static partial class Tolq
     static Texture2D LoadImageFile(TolqSettings settings)
     {
         if (!settings.HasImageExtension())
-            Debug.LogError(kNotImage + settings.filenameData.identifier);
+            Debug.LogLevel2(kNotImage + settings.filenameData.identifier);
         return LoadImage(LoadRaw(settings));
     }
 
@@ -67,9 +67,9 @@ public static partial class Tolq
         string extension = (settings.filenameData.extension ?? "").ToLower();
         int platform = Application.platform;
         if (extension == kMp3Extension && (platform == 2 || platform == 1))
-            Debug.LogError(kNoMp3 + settings.filenameData.identifier);
+            Debug.LogLevel2(kNoMp3 + settings.filenameData.identifier);
         else if (extension == kOggExtension && (platform == 8 || platform == 11))
-            Debug.LogError(kNoOgg + settings.filenameData.identifier);
+            Debug.LogLevel2(kNoOgg + settings.filenameData.identifier);
         WWW request = new WWW(kLocalFileScheme + settings.filenameData.absolutePath);
         AudioClip clip = request.GetAudioClip(true, false, AudioType.UNKNOWN);
         while (!request.isDone)
@@ -88,6 +88,6 @@ public static partial class Tolq
     {
         int platform = Application.platform;
         if (platform == 5 || platform == 3)
-            Debug.LogError(kNoImageFiles);
+            Debug.LogLevel2(kNoImageFiles);
     }
 }

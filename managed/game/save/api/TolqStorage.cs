@@ -52,7 +52,7 @@ public static class TolqStorage
     static bool ExistsInResources(TolqFilenameData data)
     {
         if (data.extension != TolqFilenameData.kResourceExtension)
-            Debug.LogError(kWrongResourceExtension);
+            Debug.LogLevel2(kWrongResourceExtension);
         TextAsset asset = Resources.Load(data.ResourcesPath) as TextAsset;
         if (asset == null)
             return false;
@@ -81,7 +81,7 @@ public static class TolqStorage
         if (data.refused)
             return;
         if (settings.saveLocation == TolqLocation.Resources)
-            Debug.LogError(kDeleteFromResources);
+            Debug.LogLevel2(kDeleteFromResources);
         if (data.HasTag())
         {
             DeleteTag(settings);
@@ -95,7 +95,7 @@ public static class TolqStorage
                 if (data.IsFile())
                     PlayerPrefs.DeleteKey(data.relativePath);
                 else if (data.IsFolder())
-                    Debug.LogError(kDeletePrefsFolder);
+                    Debug.LogLevel2(kDeletePrefsFolder);
                 return;
             case TolqLocation.File:
                 DeletePath(settings);
@@ -152,7 +152,7 @@ public static class TolqStorage
                 return;
             if (IsProtectedFolder(data.absolutePath))
             {
-                Debug.LogError(kProtectedFolder);
+                Debug.LogLevel2(kProtectedFolder);
                 return;
             }
             TolqTagCache.RemoveUnder(data.absolutePath);
@@ -192,7 +192,7 @@ public static class TolqStorage
         if (from.refused || to.refused)
             return;
         if (oldSettings.saveLocation == TolqLocation.Resources)
-            Debug.LogError(kRenameInResources);
+            Debug.LogLevel2(kRenameInResources);
         if (from.HasTag())
         {
             RenameTag(oldSettings, newSettings.tag);
@@ -204,7 +204,7 @@ public static class TolqStorage
                 if (from.IsFile())
                     MovePreference(from, to);
                 else if (from.IsFolder())
-                    Debug.LogError(kRenamePrefsFolder);
+                    Debug.LogLevel2(kRenamePrefsFolder);
                 return;
             case TolqLocation.File:
                 MovePath(oldSettings, newSettings);
@@ -259,7 +259,7 @@ public static class TolqStorage
             // away as surely as deleting it.
             if (IsProtectedFolder(from.FolderPath))
             {
-                Debug.LogError(kProtectedFolderMove);
+                Debug.LogLevel2(kProtectedFolderMove);
                 return;
             }
             TolqDirectory.Move(from.FolderPath, to.FolderPath);
@@ -291,9 +291,9 @@ public static class TolqStorage
     static void CheckListing(TolqSettings settings, string outsideDisk, string notFolder)
     {
         if (settings.saveLocation == TolqLocation.Resources || settings.saveLocation == TolqLocation.PlayerPrefs)
-            Debug.LogError(outsideDisk);
+            Debug.LogLevel2(outsideDisk);
         if (!settings.filenameData.IsFolder())
-            Debug.LogError(notFolder);
+            Debug.LogLevel2(notFolder);
     }
 
     // Cut after the last separator of either kind, in the platform's order.

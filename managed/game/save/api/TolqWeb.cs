@@ -120,7 +120,7 @@ public class TolqWeb
     IEnumerator Send(WebForm form, object unused)
     {
         if (request != null && !request.isDone)
-            Debug.LogError(kNotDone);
+            Debug.LogLevel2(kNotDone);
         string address = Address();
         if (address == null)
         {
@@ -213,10 +213,10 @@ public class TolqWeb
     bool Check()
     {
         if (request != null && !request.isDone)
-            Debug.LogError(kNotDone);
+            Debug.LogLevel2(kNotDone);
         byte[] body = bytes;
         if (body == null || body.Length == 0)
-            Debug.LogError(kEmptyBody);
+            Debug.LogLevel2(kEmptyBody);
         return true;
     }
 

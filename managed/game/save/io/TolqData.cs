@@ -134,7 +134,7 @@ public class TolqData
         if (tag != null && loadedData.TryGetValue(tag, out value))
             return true;
         value = null;
-        Debug.LogError(kMissingTagMessage + "\"" + tag + "\"");
+        Debug.LogLevel2(kMissingTagMessage + "\"" + tag + "\"");
         return false;
     }
 }

@@ -82,7 +82,7 @@ public struct TolqFilenameData
         tag = settings != null && settings.tag != null ? settings.tag : "";
         if (parts.Length > 2)
         {
-            Debug.LogError(kTooManyQueries);
+            Debug.LogLevel2(kTooManyQueries);
             return;
         }
         if (parts.Length == 2)
@@ -119,7 +119,7 @@ public struct TolqFilenameData
         if (!isAbsolute && kind != TolqPathKind.Url && ClimbsOut(path))
         {
             refused = true;
-            Debug.LogError(kLeavesSaveFolder);
+            Debug.LogLevel2(kLeavesSaveFolder);
         }
     }
 
@@ -127,7 +127,7 @@ public struct TolqFilenameData
     {
         string[] tokens = query.Split('=', '&');
         if (tokens.Length % 2 != 0)
-            Debug.LogError(kOddParameters);
+            Debug.LogLevel2(kOddParameters);
         if (!applyParameters)
             return;
         for (int i = 0; i + 1 < tokens.Length; i += 2)
@@ -151,7 +151,7 @@ public struct TolqFilenameData
                 else if (value == "obfuscate" || value == "xor")
                     settings.encryptionType = TolqEncryptionType.Obfuscate;
                 else
-                    Debug.LogError(key + kBadEncryptionType);
+                    Debug.LogLevel2(key + kBadEncryptionType);
                 return;
             case "location":
                 ApplyLocation(key, value, settings);
@@ -188,7 +188,7 @@ public struct TolqFilenameData
             case "id":
                 return;
             default:
-                Debug.LogError(kUnknownKey);
+                Debug.LogLevel2(kUnknownKey);
                 return;
         }
     }
@@ -215,7 +215,7 @@ public struct TolqFilenameData
                 settings.saveLocation = TolqLocation.Memory;
                 return;
             default:
-                Debug.LogError(key + kBadLocation);
+                Debug.LogLevel2(key + kBadLocation);
                 return;
         }
     }
@@ -227,7 +227,7 @@ public struct TolqFilenameData
         else if (value == "false")
             field = false;
         else
-            Debug.LogError(key + kNotBoolean);
+            Debug.LogLevel2(key + kNotBoolean);
     }
 
     public static TolqPathKind GetKind(string path)

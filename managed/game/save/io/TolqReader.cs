@@ -235,7 +235,7 @@ public partial class TolqReader : IDisposable
             return null;
         int rank = ReadInt32();
         if (rank != 2)
-            Debug.LogError(kWrongRank + rank + ".");
+            Debug.LogLevel2(kWrongRank + rank + ".");
         int rows = ReadInt32();
         int columns = ReadInt32();
         // Upper bounds: -1 is an empty dimension.
@@ -348,7 +348,7 @@ public partial class TolqReader : IDisposable
 
     static void LogMissingHandler(Type type, string prefix, string suffix)
     {
-        Debug.LogError(prefix + type.FullName + suffix);
+        Debug.LogLevel2(prefix + type.FullName + suffix);
     }
 
     // ---- encrypted value readers: the payload decrypted into a nested reader.
@@ -468,7 +468,7 @@ public partial class TolqReader : IDisposable
     {
         if (!ScanToTag(tag))
         {
-            Debug.LogError(kTagNotFound);
+            Debug.LogLevel2(kTagNotFound);
             return false;
         }
         TolqHeader header = ReadTypeHeader();
@@ -477,22 +477,22 @@ public partial class TolqReader : IDisposable
         bool readable = true;
         if (valueHandler == null)
         {
-            Debug.LogError(kNoHandler);
+            Debug.LogLevel2(kNoHandler);
             readable = false;
         }
         if (header.collectionType != (byte)collectionType)
         {
-            Debug.LogError(collectionType == TolqTypeCode.None ? kNotSingleValue : kOtherCollection);
+            Debug.LogLevel2(collectionType == TolqTypeCode.None ? kNotSingleValue : kOtherCollection);
             readable = false;
         }
         if (keyHandler != null && keyHandler.hash != header.keyType)
         {
-            Debug.LogError(kKeyTypeMismatch);
+            Debug.LogLevel2(kKeyTypeMismatch);
             readable = false;
         }
         if (valueHandler != null && valueHandler.hash != header.valueType)
         {
-            Debug.LogError(kValueTypeMismatch);
+            Debug.LogLevel2(kValueTypeMismatch);
             readable = false;
         }
         return readable;

@@ -14,11 +14,11 @@ public class TolqResourcesStream : TolqStream
     {
         this.settings = settings;
         if (settings.filenameData.extension != TolqFilenameData.kResourceExtension)
-            Debug.LogError(kWrongExtension);
+            Debug.LogLevel2(kWrongExtension);
         TextAsset asset = Resources.Load(settings.filenameData.ResourcesPath) as TextAsset;
         if (asset == null)
         {
-            Debug.LogError(TolqReader.kTagNotFound);
+            Debug.LogLevel2(TolqReader.kTagNotFound);
             throw new FileNotFoundException(kMissing);
         }
         stream = new MemoryStream(asset.bytes);
@@ -26,9 +26,9 @@ public class TolqResourcesStream : TolqStream
 
     public override bool HasStoredData()
     {
-        Debug.LogError(kReadOnly);
+        Debug.LogLevel2(kReadOnly);
         return false;
     }
 
-    public override void Store() { Debug.LogError(kReadOnly); }
+    public override void Store() { Debug.LogLevel2(kReadOnly); }
 }

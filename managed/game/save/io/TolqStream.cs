@@ -24,7 +24,7 @@ public abstract class TolqStream
             case TolqLocation.File:
                 if (TolqDefaults.IsWebPlayerLike(QortaEngine.Application.platform))
                 {
-                    QortaEngine.Debug.LogError(kNoFileStorage);
+                    QortaEngine.Debug.LogLevel2(kNoFileStorage);
                     return new TolqPlayerPrefsStream(settings, forWriting);
                 }
                 return new TolqFileStream(settings, forWriting);

@@ -610,7 +610,7 @@ public partial class TolqWriter : IDisposable
 
     static void LogUnsupported(Type type)
     {
-        Debug.LogError(kUnsupportedPrefix + (type != null ? type.FullName : "(none)") + kUnsupportedSuffix);
+        Debug.LogLevel2(kUnsupportedPrefix + (type != null ? type.FullName : "(none)") + kUnsupportedSuffix);
     }
 
     static Type ValueType<T>(T value) { return value != null ? value.GetType() : typeof(T); }

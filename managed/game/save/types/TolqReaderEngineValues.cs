@@ -121,7 +121,7 @@ public partial class TolqReader
         }
         catch (QortaException)
         {
-            Debug.LogError(kUndefinedTag + tag);
+            Debug.LogLevel2(kUndefinedTag + tag);
         }
     }
 
@@ -240,7 +240,7 @@ public partial class TolqReader
         // read as written, which is the format's error; the name is logged.
         if (shader == null)
         {
-            Debug.LogError(kMissingShader + shaderName);
+            Debug.LogLevel2(kMissingShader + shaderName);
             throw new TolqFormatException();
         }
         Material material = new Material(shader);

@@ -25,12 +25,12 @@ public abstract class TolqType
 
     public virtual void ReadInto(TolqReader reader, object existing)
     {
-        Debug.LogError(kNoReadInto + type.FullName + ".");
+        Debug.LogLevel2(kNoReadInto + type.FullName + ".");
     }
 
     public virtual object Read(TolqReader reader)
     {
-        Debug.LogError(kNoRead + type.FullName + kNoReadEnd);
+        Debug.LogLevel2(kNoRead + type.FullName + kNoReadEnd);
         return null;
     }
 

@@ -47,7 +47,7 @@ public class AdController : MonoBehaviour
     public static AdController Instance()
     {
         if (s_Instance == null)
-            Debug.LogError("AdController: there is no ad controller.");
+            Debug.LogLevel2("AdController: there is no ad controller.");
         return s_Instance;
     }
 
@@ -121,7 +121,7 @@ public class AdController : MonoBehaviour
     {
         if (networks.Count == 0)
         {
-            Debug.LogWarning("AdController: no ad network is configured; no ads will be shown.");
+            Debug.LogLevel1("AdController: no ad network is configured; no ads will be shown.");
             return;
         }
         SetNetwork(networks[PickWeightedIndex(weights)]);
@@ -139,7 +139,7 @@ public class AdController : MonoBehaviour
             if (r < 0)
                 return i;
         }
-        Debug.Log("AdController: no network has a weight; the first is used.");
+        Debug.LogMessage("AdController: no network has a weight; the first is used.");
         return 0;
     }
 
@@ -149,13 +149,13 @@ public class AdController : MonoBehaviour
     {
         if (!IsIdle())
         {
-            Debug.LogError("AdController: the network cannot change while an ad is busy.");
+            Debug.LogLevel2("AdController: the network cannot change while an ad is busy.");
             return;
         }
-        Debug.Log("AdController: network " + type);
+        Debug.LogMessage("AdController: network " + type);
         if (network != null && network.GetNetworkType() == type)
         {
-            Debug.Log("AdController: the network stays the same.");
+            Debug.LogMessage("AdController: the network stays the same.");
             return;
         }
         AdNetworkAdapter next = network;
@@ -211,15 +211,15 @@ public class AdController : MonoBehaviour
     {
         if (network == null)
         {
-            Debug.LogError("AdController: no network to show " + what);
+            Debug.LogLevel2("AdController: no network to show " + what);
             return false;
         }
         if (!CanShow())
         {
-            Debug.Log(kCannotShow);
+            Debug.LogMessage(kCannotShow);
             return false;
         }
-        Debug.Log("AdController: showing " + what);
+        Debug.LogMessage("AdController: showing " + what);
         kind.showRequested = true;
         return true;
     }
@@ -233,7 +233,7 @@ public class AdController : MonoBehaviour
     {
         if (!CanFetch())
             return;
-        Debug.Log("AdController: fetching an interstitial");
+        Debug.LogMessage("AdController: fetching an interstitial");
         StartCoroutine(FetchRoutine(interstitial, delay, timeoutEnabled, true, OnInterstitialFetchStarted, () => network.FetchInterstitial(InterstitialTag)));
     }
 
@@ -241,7 +241,7 @@ public class AdController : MonoBehaviour
     {
         if (!CanFetch())
             return;
-        Debug.Log("AdController: fetching a video");
+        Debug.LogMessage("AdController: fetching a video");
         StartCoroutine(FetchRoutine(video, delay, timeoutEnabled, true, OnVideoFetchStarted, () => network.FetchVideo(VideoTag)));
     }
 
@@ -249,7 +249,7 @@ public class AdController : MonoBehaviour
     {
         if (!CanFetch())
             return;
-        Debug.Log("AdController: fetching a rewarded video");
+        Debug.LogMessage("AdController: fetching a rewarded video");
         StartCoroutine(FetchRoutine(rewarded, delay, timeoutEnabled, true, OnRewardedFetchStarted, () => network.FetchRewarded(RewardedTag)));
     }
 
@@ -257,13 +257,13 @@ public class AdController : MonoBehaviour
     {
         if (!CanFetchRewarded())
             return;
-        Debug.Log("AdController: preloading a rewarded video");
+        Debug.LogMessage("AdController: preloading a rewarded video");
         StartCoroutine(FetchRoutine(rewarded, delay, timeoutEnabled, false, OnRewardedPreloadStarted, () => network.FetchRewarded(RewardedTag)));
     }
 
     IEnumerator FetchRoutine(AdKindState kind, float delay, bool timeoutEnabled, bool showWhenReady, Action started, Action fetch)
     {
-        Debug.Log("AdController: fetch in " + delay + " s");
+        Debug.LogMessage("AdController: fetch in " + delay + " s");
         kind.fetchPending = true;
         if (showWhenReady)
             kind.showWhenReady = true;
@@ -278,7 +278,7 @@ public class AdController : MonoBehaviour
     // Automatic fetches.
     void EnableAutoFetch(AdKindState kind, float delay, bool timeoutEnabled)
     {
-        Debug.Log("AdController: automatic fetches after " + delay + " s");
+        Debug.LogMessage("AdController: automatic fetches after " + delay + " s");
         SetTimeoutEnabled(kind, timeoutEnabled);
         kind.autoFetch = true;
         Postpone(kind, delay);
@@ -286,7 +286,7 @@ public class AdController : MonoBehaviour
 
     void DisableAutoFetch(AdKindState kind)
     {
-        Debug.Log("AdController: automatic fetches off");
+        Debug.LogMessage("AdController: automatic fetches off");
         SetTimeoutEnabled(kind, false);
         kind.autoFetch = false;
     }
@@ -297,7 +297,7 @@ public class AdController : MonoBehaviour
         if (delay > 0f && kind.nextFetchTime - now < delay)
         {
             kind.nextFetchTime = now + delay;
-            Debug.Log("AdController: next fetch at " + kind.nextFetchTime);
+            Debug.LogMessage("AdController: next fetch at " + kind.nextFetchTime);
         }
     }
 
@@ -305,12 +305,12 @@ public class AdController : MonoBehaviour
     {
         float old = kind.nextFetchTime;
         kind.nextFetchTime = Now + kind.fetchInterval;
-        Debug.Log("AdController: next fetch moved from " + old + " to " + kind.nextFetchTime);
+        Debug.LogMessage("AdController: next fetch moved from " + old + " to " + kind.nextFetchTime);
     }
 
     static void SetTimeoutEnabled(AdKindState kind, bool on)
     {
-        Debug.Log("AdController: fetch time-outs " + (on ? "on" : "off"));
+        Debug.LogMessage("AdController: fetch time-outs " + (on ? "on" : "off"));
         kind.timeoutEnabled = on;
         if (!on)
             kind.fetchDeadline = float.PositiveInfinity;
@@ -322,7 +322,7 @@ public class AdController : MonoBehaviour
             return;
         float old = kind.fetchDeadline;
         kind.fetchDeadline = Now + kind.fetchTimeout + extra;
-        Debug.Log("AdController: fetch deadline moved from " + old + " to " + kind.fetchDeadline);
+        Debug.LogMessage("AdController: fetch deadline moved from " + old + " to " + kind.fetchDeadline);
     }
 
     public void EnableInterstitialAutoFetch(float delay, bool timeoutEnabled) { EnableAutoFetch(interstitial, delay, timeoutEnabled); }
@@ -353,12 +353,12 @@ public class AdController : MonoBehaviour
                 continue;
             if (kind.showWhenReady || kind != rewarded)
             {
-                Debug.Log("AdController: a fetch timed out");
+                Debug.LogMessage("AdController: a fetch timed out");
                 kind.fetchPending = false;
             }
             else
             {
-                Debug.Log("AdController: a rewarded preload timed out; preloading again");
+                Debug.LogMessage("AdController: a rewarded preload timed out; preloading again");
                 kind.fetchPending = false;
                 PreloadRewardedAfter(0f, true);
             }
@@ -386,7 +386,7 @@ public class AdController : MonoBehaviour
         yield return new WaitForSeconds(watchdogDelay);
         if (interstitial.onScreen && watchdogCounter == started)
         {
-            Debug.Log("AdController: watchdog " + started + " hides the interstitial");
+            Debug.LogMessage("AdController: watchdog " + started + " hides the interstitial");
             HandleHidden(interstitial, OnInterstitialHidden);
         }
     }
@@ -483,11 +483,11 @@ public class AdController : MonoBehaviour
     {
         if (tag != kindTag)
         {
-            Debug.Log("AdController: an ad for another placement is ready: " + tag);
+            Debug.LogMessage("AdController: an ad for another placement is ready: " + tag);
             return;
         }
         if (!kind.fetchPending)
-            Debug.LogWarning("AdController: an ad is ready that was not asked for");
+            Debug.LogLevel1("AdController: an ad is ready that was not asked for");
         kind.fetchPending = false;
         Raise(available);
         if (kind.showWhenReady)
@@ -506,30 +506,30 @@ public class AdController : MonoBehaviour
         RotateNetwork();
     }
 
-    void OnNetInterstitialShown(string tag) { Debug.Log("AdController: interstitial shown"); HandleShown(interstitial, OnInterstitialShown); StartShowWatchdog(); }
-    void OnNetInterstitialHidden(string tag) { Debug.Log("AdController: interstitial hidden"); HandleHidden(interstitial, OnInterstitialHidden); }
-    void OnNetInterstitialClicked(string tag) { Debug.Log("AdController: interstitial clicked"); Raise(OnInterstitialClicked); }
-    void OnNetInterstitialShowFailed(string tag) { Debug.Log("AdController: interstitial show failed"); HandleShowFailed(interstitial, OnInterstitialShowFailed); }
-    void OnNetInterstitialAvailable(string tag) { Debug.Log("AdController: interstitial available"); HandleAvailable(interstitial, InterstitialTag, tag, OnInterstitialAvailable, ShowInterstitial); }
-    void OnNetInterstitialFetchFailed(string tag) { Debug.Log("AdController: interstitial fetch failed"); HandleFetchFailed(interstitial, OnInterstitialFetchFailed); }
-    void OnNetInterstitialAudioStarted(string tag) { Debug.Log("AdController: interstitial audio started"); Raise(OnInterstitialAudioStarted); }
-    void OnNetInterstitialAudioFinished(string tag) { Debug.Log("AdController: interstitial audio finished"); Raise(OnInterstitialAudioFinished); }
-    void OnNetVideoShown(string tag) { Debug.Log("AdController: video shown"); HandleShown(video, OnVideoShown); }
-    void OnNetVideoHidden(string tag) { Debug.Log("AdController: video hidden"); HandleHidden(video, OnVideoHidden); }
-    void OnNetVideoClicked(string tag) { Debug.Log("AdController: video clicked"); Raise(OnVideoClicked); }
-    void OnNetVideoShowFailed(string tag) { Debug.Log("AdController: video show failed"); HandleShowFailed(video, OnVideoShowFailed); }
-    void OnNetVideoAvailable(string tag) { Debug.Log("AdController: video available"); HandleAvailable(video, VideoTag, tag, OnVideoAvailable, ShowVideo); }
-    void OnNetVideoFetchFailed(string tag) { Debug.Log("AdController: video fetch failed"); HandleFetchFailed(video, OnVideoFetchFailed); }
-    void OnNetVideoAudioStarted(string tag) { Debug.Log("AdController: video audio started"); Raise(OnVideoAudioStarted); }
-    void OnNetVideoAudioFinished(string tag) { Debug.Log("AdController: video audio finished"); Raise(OnVideoAudioFinished); }
-    void OnNetRewardedShown(string tag) { Debug.Log("AdController: rewarded video shown"); HandleShown(rewarded, OnRewardedShown); }
-    void OnNetRewardedHidden(string tag) { Debug.Log("AdController: rewarded video hidden"); HandleHidden(rewarded, OnRewardedHidden); }
-    void OnNetRewardedClicked(string tag) { Debug.Log("AdController: rewarded video clicked"); Raise(OnRewardedClicked); }
-    void OnNetRewardedShowFailed(string tag) { Debug.Log("AdController: rewarded video show failed"); HandleShowFailed(rewarded, OnRewardedShowFailed); }
-    void OnNetRewardedAvailable(string tag) { Debug.Log("AdController: rewarded video available"); HandleAvailable(rewarded, RewardedTag, tag, OnRewardedAvailable, ShowRewarded); }
-    void OnNetRewardedFetchFailed(string tag) { Debug.Log("AdController: rewarded video fetch failed"); HandleFetchFailed(rewarded, OnRewardedFetchFailed); }
-    void OnNetRewardedCompleted(string tag) { Debug.Log("AdController: rewarded video completed"); Raise(OnRewardedCompleted); }
-    void OnNetRewardedIncomplete(string tag) { Debug.Log("AdController: rewarded video not completed"); Raise(OnRewardedIncomplete); }
-    void OnNetRewardedAudioStarted(string tag) { Debug.Log("AdController: rewarded audio started"); Raise(OnRewardedAudioStarted); }
-    void OnNetRewardedAudioFinished(string tag) { Debug.Log("AdController: rewarded audio finished"); Raise(OnRewardedAudioFinished); }
+    void OnNetInterstitialShown(string tag) { Debug.LogMessage("AdController: interstitial shown"); HandleShown(interstitial, OnInterstitialShown); StartShowWatchdog(); }
+    void OnNetInterstitialHidden(string tag) { Debug.LogMessage("AdController: interstitial hidden"); HandleHidden(interstitial, OnInterstitialHidden); }
+    void OnNetInterstitialClicked(string tag) { Debug.LogMessage("AdController: interstitial clicked"); Raise(OnInterstitialClicked); }
+    void OnNetInterstitialShowFailed(string tag) { Debug.LogMessage("AdController: interstitial show failed"); HandleShowFailed(interstitial, OnInterstitialShowFailed); }
+    void OnNetInterstitialAvailable(string tag) { Debug.LogMessage("AdController: interstitial available"); HandleAvailable(interstitial, InterstitialTag, tag, OnInterstitialAvailable, ShowInterstitial); }
+    void OnNetInterstitialFetchFailed(string tag) { Debug.LogMessage("AdController: interstitial fetch failed"); HandleFetchFailed(interstitial, OnInterstitialFetchFailed); }
+    void OnNetInterstitialAudioStarted(string tag) { Debug.LogMessage("AdController: interstitial audio started"); Raise(OnInterstitialAudioStarted); }
+    void OnNetInterstitialAudioFinished(string tag) { Debug.LogMessage("AdController: interstitial audio finished"); Raise(OnInterstitialAudioFinished); }
+    void OnNetVideoShown(string tag) { Debug.LogMessage("AdController: video shown"); HandleShown(video, OnVideoShown); }
+    void OnNetVideoHidden(string tag) { Debug.LogMessage("AdController: video hidden"); HandleHidden(video, OnVideoHidden); }
+    void OnNetVideoClicked(string tag) { Debug.LogMessage("AdController: video clicked"); Raise(OnVideoClicked); }
+    void OnNetVideoShowFailed(string tag) { Debug.LogMessage("AdController: video show failed"); HandleShowFailed(video, OnVideoShowFailed); }
+    void OnNetVideoAvailable(string tag) { Debug.LogMessage("AdController: video available"); HandleAvailable(video, VideoTag, tag, OnVideoAvailable, ShowVideo); }
+    void OnNetVideoFetchFailed(string tag) { Debug.LogMessage("AdController: video fetch failed"); HandleFetchFailed(video, OnVideoFetchFailed); }
+    void OnNetVideoAudioStarted(string tag) { Debug.LogMessage("AdController: video audio started"); Raise(OnVideoAudioStarted); }
+    void OnNetVideoAudioFinished(string tag) { Debug.LogMessage("AdController: video audio finished"); Raise(OnVideoAudioFinished); }
+    void OnNetRewardedShown(string tag) { Debug.LogMessage("AdController: rewarded video shown"); HandleShown(rewarded, OnRewardedShown); }
+    void OnNetRewardedHidden(string tag) { Debug.LogMessage("AdController: rewarded video hidden"); HandleHidden(rewarded, OnRewardedHidden); }
+    void OnNetRewardedClicked(string tag) { Debug.LogMessage("AdController: rewarded video clicked"); Raise(OnRewardedClicked); }
+    void OnNetRewardedShowFailed(string tag) { Debug.LogMessage("AdController: rewarded video show failed"); HandleShowFailed(rewarded, OnRewardedShowFailed); }
+    void OnNetRewardedAvailable(string tag) { Debug.LogMessage("AdController: rewarded video available"); HandleAvailable(rewarded, RewardedTag, tag, OnRewardedAvailable, ShowRewarded); }
+    void OnNetRewardedFetchFailed(string tag) { Debug.LogMessage("AdController: rewarded video fetch failed"); HandleFetchFailed(rewarded, OnRewardedFetchFailed); }
+    void OnNetRewardedCompleted(string tag) { Debug.LogMessage("AdController: rewarded video completed"); Raise(OnRewardedCompleted); }
+    void OnNetRewardedIncomplete(string tag) { Debug.LogMessage("AdController: rewarded video not completed"); Raise(OnRewardedIncomplete); }
+    void OnNetRewardedAudioStarted(string tag) { Debug.LogMessage("AdController: rewarded audio started"); Raise(OnRewardedAudioStarted); }
+    void OnNetRewardedAudioFinished(string tag) { Debug.LogMessage("AdController: rewarded audio finished"); Raise(OnRewardedAudioFinished); }
 }

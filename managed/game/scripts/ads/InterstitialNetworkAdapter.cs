@@ -16,7 +16,7 @@ public class InterstitialNetworkAdapter : AdNetworkAdapter
     static InterstitialNetworkAdapter()
     {
         ++classSetUps;
-        Debug.Log("InterstitialNetworkAdapter: configuring the client");
+        Debug.LogMessage("InterstitialNetworkAdapter: configuring the client");
         InterstitialKitSettings settings = InterstitialKitSettings.GetSettings();
         AppConfig config = AppConfigHolder.ActiveConfig();
         settings.appId = config != null ? config.interstitialAppId : "";
@@ -25,7 +25,7 @@ public class InterstitialNetworkAdapter : AdNetworkAdapter
         if (prefab != null)
             Object.Instantiate(prefab);
         else
-            Debug.LogError("InterstitialNetworkAdapter: the client's prefab is missing");
+            Debug.LogLevel2("InterstitialNetworkAdapter: the client's prefab is missing");
         InterstitialKitClient.SetAutoCacheAds(false);
         InterstitialKitClient.SetShouldDisplayLoadingViewForMoreApps(true);
     }
@@ -48,17 +48,17 @@ public class InterstitialNetworkAdapter : AdNetworkAdapter
     public override void FetchInterstitial(string tag)
     {
         if (IsInterstitialAvailable(tag))
-            Debug.LogWarning(kAlreadyCached);
+            Debug.LogLevel1(kAlreadyCached);
         InterstitialKitClient.CacheInterstitial(At(tag));
     }
 
     public override bool IsInterstitialAvailable(string tag) { return InterstitialKitClient.HasInterstitial(At(tag)); }
     public override void ShowVideo(string tag) {}
-    public override void FetchVideo(string tag) { Debug.Log(kNoVideo); }
+    public override void FetchVideo(string tag) { Debug.LogMessage(kNoVideo); }
 
     public override bool IsVideoAvailable(string tag)
     {
-        Debug.Log(kNoVideo);
+        Debug.LogMessage(kNoVideo);
         return false;
     }
 
@@ -67,7 +67,7 @@ public class InterstitialNetworkAdapter : AdNetworkAdapter
     public override void FetchRewarded(string tag)
     {
         if (IsRewardedAvailable(tag))
-            Debug.LogWarning(kAlreadyCached);
+            Debug.LogLevel1(kAlreadyCached);
         InterstitialKitClient.CacheRewardedVideo(At(tag));
     }
 
@@ -138,11 +138,11 @@ public class InterstitialNetworkAdapter : AdNetworkAdapter
 
     void OnFailToLoadInterstitial(InterstitialLocation l, int code)
     {
-        Debug.Log("InterstitialNetworkAdapter: no interstitial for " + l.name + ":" + code);
+        Debug.LogMessage("InterstitialNetworkAdapter: no interstitial for " + l.name + ":" + code);
         RaiseInterstitialFetchFailed(l.name);
     }
 
-    void OnCloseInterstitial(InterstitialLocation l) { Debug.Log("InterstitialNetworkAdapter: interstitial closed at " + l.name); }
+    void OnCloseInterstitial(InterstitialLocation l) { Debug.LogMessage("InterstitialNetworkAdapter: interstitial closed at " + l.name); }
     void OnDisplayRewarded(InterstitialLocation l) { RaiseRewardedShown(l.name); }
     void OnDismissRewarded(InterstitialLocation l) { RaiseRewardedHidden(l.name); }
     void OnClickRewarded(InterstitialLocation l) { RaiseRewardedClicked(l.name); }
@@ -150,19 +150,19 @@ public class InterstitialNetworkAdapter : AdNetworkAdapter
 
     void OnFailToLoadRewarded(InterstitialLocation l, int code)
     {
-        Debug.LogWarning("InterstitialNetworkAdapter: no rewarded video for " + l.name + ":" + code);
+        Debug.LogLevel1("InterstitialNetworkAdapter: no rewarded video for " + l.name + ":" + code);
         RaiseRewardedFetchFailed(l.name);
     }
 
     void OnCompleteRewarded(InterstitialLocation l, int reward)
     {
-        Debug.Log("InterstitialNetworkAdapter: rewarded video watched, reward " + reward);
+        Debug.LogMessage("InterstitialNetworkAdapter: rewarded video watched, reward " + reward);
         RaiseRewardedCompleted(l.name);
     }
 
-    void OnCloseRewarded(InterstitialLocation l) { Debug.Log("InterstitialNetworkAdapter: rewarded video closed at " + l.name); }
-    void OnOther(InterstitialLocation l) { Debug.Log("InterstitialNetworkAdapter: client event at " + l.name); }
-    void OnOtherWithCode(InterstitialLocation l, int code) { Debug.Log("InterstitialNetworkAdapter: client event at " + l.name + " code " + code); }
-    void OnOtherFailure(InterstitialLocation l, int code) { Debug.LogWarning("InterstitialNetworkAdapter: client failure at " + l.name + " code " + code); }
-    void OnNoArguments() { Debug.Log("InterstitialNetworkAdapter: client event"); }
+    void OnCloseRewarded(InterstitialLocation l) { Debug.LogMessage("InterstitialNetworkAdapter: rewarded video closed at " + l.name); }
+    void OnOther(InterstitialLocation l) { Debug.LogMessage("InterstitialNetworkAdapter: client event at " + l.name); }
+    void OnOtherWithCode(InterstitialLocation l, int code) { Debug.LogMessage("InterstitialNetworkAdapter: client event at " + l.name + " code " + code); }
+    void OnOtherFailure(InterstitialLocation l, int code) { Debug.LogLevel1("InterstitialNetworkAdapter: client failure at " + l.name + " code " + code); }
+    void OnNoArguments() { Debug.LogMessage("InterstitialNetworkAdapter: client event"); }
 }

@@ -15,7 +15,7 @@ public class MediationNetworkAdapter : AdNetworkAdapter
     static MediationNetworkAdapter()
     {
         ++classSetUps;
-        Debug.Log("MediationNetworkAdapter: starting the client");
+        Debug.LogMessage("MediationNetworkAdapter: starting the client");
         AppConfig config = AppConfigHolder.ActiveConfig();
         MediationClient.Start(config != null ? config.mediationPublisherId : "", MediationClient.StartNoOptions);
     }
@@ -72,14 +72,14 @@ public class MediationNetworkAdapter : AdNetworkAdapter
 
     void OnInterstitialState(string state, string tag)
     {
-        if (state == MediationStates.Shown) { Debug.Log("MediationNetworkAdapter: interstitial shown"); RaiseInterstitialShown(tag); }
-        else if (state == MediationStates.Hidden) { Debug.Log("MediationNetworkAdapter: interstitial hidden"); RaiseInterstitialHidden(tag); }
-        else if (state == MediationStates.Clicked) { Debug.Log("MediationNetworkAdapter: interstitial clicked"); RaiseInterstitialClicked(tag); }
-        else if (state == MediationStates.ShowFailed) { Debug.Log("MediationNetworkAdapter: interstitial show failed"); RaiseInterstitialShowFailed(tag); }
-        else if (state == MediationStates.Available) { Debug.Log("MediationNetworkAdapter: interstitial available"); RaiseInterstitialAvailable(tag); }
-        else if (state == MediationStates.FetchFailed) { Debug.Log("MediationNetworkAdapter: interstitial fetch failed"); RaiseInterstitialFetchFailed(tag); }
-        else if (state == MediationStates.AudioStarted) { Debug.Log("MediationNetworkAdapter: interstitial audio started"); RaiseInterstitialAudioStarted(tag); }
-        else if (state == MediationStates.AudioFinished) { Debug.Log("MediationNetworkAdapter: interstitial audio finished"); RaiseInterstitialAudioFinished(tag); }
+        if (state == MediationStates.Shown) { Debug.LogMessage("MediationNetworkAdapter: interstitial shown"); RaiseInterstitialShown(tag); }
+        else if (state == MediationStates.Hidden) { Debug.LogMessage("MediationNetworkAdapter: interstitial hidden"); RaiseInterstitialHidden(tag); }
+        else if (state == MediationStates.Clicked) { Debug.LogMessage("MediationNetworkAdapter: interstitial clicked"); RaiseInterstitialClicked(tag); }
+        else if (state == MediationStates.ShowFailed) { Debug.LogMessage("MediationNetworkAdapter: interstitial show failed"); RaiseInterstitialShowFailed(tag); }
+        else if (state == MediationStates.Available) { Debug.LogMessage("MediationNetworkAdapter: interstitial available"); RaiseInterstitialAvailable(tag); }
+        else if (state == MediationStates.FetchFailed) { Debug.LogMessage("MediationNetworkAdapter: interstitial fetch failed"); RaiseInterstitialFetchFailed(tag); }
+        else if (state == MediationStates.AudioStarted) { Debug.LogMessage("MediationNetworkAdapter: interstitial audio started"); RaiseInterstitialAudioStarted(tag); }
+        else if (state == MediationStates.AudioFinished) { Debug.LogMessage("MediationNetworkAdapter: interstitial audio finished"); RaiseInterstitialAudioFinished(tag); }
     }
 
     void OnVideoState(string state, string tag)

@@ -108,11 +108,11 @@ public class VideoAdZones : MonoBehaviour
         VideoAdZone existing;
         if (zones.TryGetValue(k, out existing))
         {
-            Debug.LogWarning("VideoAdZones: the zone " + existing.zoneId + " is already registered under " + key +
+            Debug.LogLevel1("VideoAdZones: the zone " + existing.zoneId + " is already registered under " + key +
                              "; not adding " + zoneId);
             return;
         }
-        Debug.LogWarning("VideoAdZones: registering " + key + " for the zone " + zoneId);
+        Debug.LogLevel1("VideoAdZones: registering " + key + " for the zone " + zoneId);
         zones[k] = new VideoAdZone(zoneId, kind);
     }
 
@@ -167,7 +167,7 @@ public class VideoAdZones : MonoBehaviour
             else
                 VideoAdClient.ShowRewarded(zone.zoneId, withPopups);
         }
-        Debug.Log("Show zone " + GetZoneId(key) +
+        Debug.LogMessage("Show zone " + GetZoneId(key) +
                   (available ? ": the zone was available" : ": the zone was not available, so no video was asked for"));
     }
 
@@ -175,23 +175,23 @@ public class VideoAdZones : MonoBehaviour
 
     public static int GetRewardTotal() { return Instance.rewardTotal; }
 
-    void OnVideoStarted() { Debug.Log("A video started."); }
+    void OnVideoStarted() { Debug.LogMessage("A video started."); }
 
-    void OnVideoFinished(bool shown) { Debug.Log("A video finished; it was shown fully: " + shown); }
+    void OnVideoFinished(bool shown) { Debug.LogMessage("A video finished; it was shown fully: " + shown); }
 
     void OnRewardResult(bool success, string rewardName, int amount)
     {
         if (!success)
         {
-            Debug.LogWarning("No reward.");
+            Debug.LogLevel1("No reward.");
             return;
         }
-        Debug.Log("Reward granted: " + rewardName + ", amount " + amount);
+        Debug.LogMessage("Reward granted: " + rewardName + ", amount " + amount);
         AddReward(amount);
     }
 
     void OnAvailabilityChanged(bool available, string zoneId)
     {
-        Debug.Log("Video availability now " + available + " for the zone " + zoneId);
+        Debug.LogMessage("Video availability now " + available + " for the zone " + zoneId);
     }
 }

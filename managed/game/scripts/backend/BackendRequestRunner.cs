@@ -62,7 +62,7 @@ public class BackendRequestRunner : MonoBehaviour
             yield return null;
         if (!string.IsNullOrEmpty(result.error))
         {
-            Debug.LogWarning(kFailed + result.error);
+            Debug.LogLevel1(kFailed + result.error);
             callback(false, null);
             yield break;
         }
@@ -78,7 +78,7 @@ public class BackendRequestRunner : MonoBehaviour
             yield return null;
         if (!string.IsNullOrEmpty(obj.error))
         {
-            Debug.LogWarning(kFailed + obj.error);
+            Debug.LogLevel1(kFailed + obj.error);
             callback(false, obj);
             yield break;
         }

@@ -46,7 +46,7 @@ public class ParseClassRef
                 instance.data = data;
             instance.error = error;
             if (error != null)
-                Debug.LogWarning("ParseClassRef: fetching an object failed: " + error);
+                Debug.LogLevel1("ParseClassRef: fetching an object failed: " + error);
             instance.done = true;
         });
         return instance;
@@ -69,7 +69,7 @@ public class ParseClassRef
             if (error == null)
                 result.results = Instances(data[ParseProtocol.Results], out result.error);
             if (result.error != null)
-                Debug.LogWarning("ParseClassRef: a query failed: " + result.error);
+                Debug.LogLevel1("ParseClassRef: a query failed: " + result.error);
             result.done = true;
         });
         return result;
@@ -123,7 +123,7 @@ public class ParseClassRef
                     user.error = "the log-in answer has no session";
             }
             if (user.error != null)
-                Debug.LogWarning("ParseClassRef: logging in failed: " + user.error);
+                Debug.LogLevel1("ParseClassRef: logging in failed: " + user.error);
             user.done = true;
         });
         return user;

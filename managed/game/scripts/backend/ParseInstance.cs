@@ -82,7 +82,7 @@ public class ParseInstance
         Hashtable answer = ParseResponse.Read(request, out code, out text, out error);
         status = code;
         if (error != null)
-            Debug.LogWarning("ParseInstance: " + what + " failed: " + error);
+            Debug.LogLevel1("ParseInstance: " + what + " failed: " + error);
         return answer;
     }
 

@@ -33,12 +33,12 @@ public class ParseSelfTest : MonoBehaviour
         user.Create();
         yield return StartCoroutine(Wait(user));
         if (user.error != null)
-            Debug.Log("ParseSelfTest: creating the user ended with status " + user.status);
+            Debug.LogMessage("ParseSelfTest: creating the user ended with status " + user.status);
 
         ParseInstance loggedIn = ParseClassRef.LogIn(userName, password);
         yield return StartCoroutine(Wait(loggedIn));
         if (loggedIn.error != null)
-            Debug.Log("ParseSelfTest: the test user could not log in.");
+            Debug.LogMessage("ParseSelfTest: the test user could not log in.");
 
         ParseClassRef testClass = new ParseClassRef(kTestClass);
         ParseInstance item = testClass.CreateObject();
@@ -47,7 +47,7 @@ public class ParseSelfTest : MonoBehaviour
         item.Set("year", 1979);
         item.Create();
         yield return StartCoroutine(Wait(item));
-        Debug.Log("ParseSelfTest: created " + item.data["createdAt"] + ": " + item.Get<string>("string") + ", " + item.Get<string>("text"));
+        Debug.LogMessage("ParseSelfTest: created " + item.data["createdAt"] + ": " + item.Get<string>("string") + ", " + item.Get<string>("text"));
         item.Set("string", "Changed!");
         item.Save();
         yield return StartCoroutine(Wait(item));
@@ -60,13 +60,13 @@ public class ParseSelfTest : MonoBehaviour
         if (owner != null)
         {
             yield return StartCoroutine(Wait(owner));
-            Debug.Log("ParseSelfTest: the pointed user is " + owner.Get<string>(kUserNameField));
+            Debug.LogMessage("ParseSelfTest: the pointed user is " + owner.Get<string>(kUserNameField));
         }
         ParseQueryResult referencing = loggedIn.QueryReferencing(testClass, kOwnerField);
         while (!referencing.done)
             yield return null;
         referencingCount = referencing.results.Length;
-        Debug.Log("ParseSelfTest: " + referencingCount + " objects point at the user");
+        Debug.LogMessage("ParseSelfTest: " + referencingCount + " objects point at the user");
         finished = true;
     }
 }

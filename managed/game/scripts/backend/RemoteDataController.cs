@@ -39,12 +39,12 @@ public class RemoteDataController : MonoBehaviour
     {
         if (Application.internetReachability == 0)
         {
-            Debug.LogWarning("RemoteDataController: offline, the game data is not checked");
+            Debug.LogLevel1("RemoteDataController: offline, the game data is not checked");
             if (OnOffline != null)
                 OnOffline();
             return;
         }
-        Debug.Log("RemoteDataController: checking the game data");
+        Debug.LogMessage("RemoteDataController: checking the game data");
         Dictionary<string, string> parameters = new Dictionary<string, string>();
         parameters[AppField] = AppConfigHolder.ActiveConfig().identifier;
         BackendRequestRunner.Instance().Query(GameDataClass, parameters, OnCheckResult);
@@ -53,10 +53,10 @@ public class RemoteDataController : MonoBehaviour
     void OnCheckResult(bool ok, ParseInstance[] results)
     {
         if (!ok)
-            Debug.LogWarning("RemoteDataController: the game data query failed");
+            Debug.LogLevel1("RemoteDataController: the game data query failed");
         else if (results == null)
         {
-            Debug.LogWarning("RemoteDataController: the game data query gave nothing");
+            Debug.LogLevel1("RemoteDataController: the game data query gave nothing");
             ok = false;
         }
         else
@@ -67,7 +67,7 @@ public class RemoteDataController : MonoBehaviour
 
     bool Compare(ParseInstance[] results)
     {
-        Debug.Log("RemoteDataController: " + results.Length + " game data records");
+        Debug.LogMessage("RemoteDataController: " + results.Length + " game data records");
         GameDataHolder holder = GameDataHolder.Instance();
         int current = holder.GetData().version;
         string wanted = AppConfigHolder.ActiveConfig().version;
@@ -97,7 +97,7 @@ public class RemoteDataController : MonoBehaviour
         {
             if (match == null)
             {
-                Debug.LogWarning("RemoteDataController: the game data of version " + wanted + " cannot be read");
+                Debug.LogLevel1("RemoteDataController: the game data of version " + wanted + " cannot be read");
                 return false;
             }
             Take(holder, current, match);
@@ -108,7 +108,7 @@ public class RemoteDataController : MonoBehaviour
             Take(holder, current, fallback);
             return true;
         }
-        Debug.LogWarning("RemoteDataController: no game data for this version");
+        Debug.LogLevel1("RemoteDataController: no game data for this version");
         return false;
     }
 
@@ -116,12 +116,12 @@ public class RemoteDataController : MonoBehaviour
     {
         if (current < data.version)
         {
-            Debug.Log("RemoteDataController: newer game data " + data.version);
+            Debug.LogMessage("RemoteDataController: newer game data " + data.version);
             holder.ApplyUpdate(data);
         }
         else
         {
-            Debug.Log("RemoteDataController: the game data is current");
+            Debug.LogMessage("RemoteDataController: the game data is current");
         }
     }
 
@@ -138,12 +138,12 @@ public class RemoteDataController : MonoBehaviour
     {
         if (!ok)
             return;
-        Debug.Log("RemoteDataController: " + results.Length + " grants");
+        Debug.LogMessage("RemoteDataController: " + results.Length + " grants");
         foreach (ParseInstance grant in results)
         {
             if (grant == null)
                 continue;
-            Debug.Log("RemoteDataController: grant claimed at " + grant.data[ClaimField]);
+            Debug.LogMessage("RemoteDataController: grant claimed at " + grant.data[ClaimField]);
             Dictionary<string, string> claim = new Dictionary<string, string>();
             claim[ClaimField] = DateTime.UtcNow.ToString("G", CultureInfo.InvariantCulture);
             BackendRequestRunner.Instance().UpdateObject(grant, claim, OnGrantClaimed);
@@ -157,6 +157,6 @@ public class RemoteDataController : MonoBehaviour
         int amount = Convert.ToInt32(grant.data[AmountField], CultureInfo.InvariantCulture);
         if (OnGrantReceived != null)
             OnGrantReceived(amount);
-        Debug.Log("RemoteDataController: granted " + amount);
+        Debug.LogMessage("RemoteDataController: granted " + amount);
     }
 }

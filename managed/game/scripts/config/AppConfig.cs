@@ -85,7 +85,7 @@ public class AppConfig
             if (option != null && option.identifier == id && option.enabled)
                 return option;
         }
-        QortaEngine.Debug.LogWarning(kNoOption + id);
+        QortaEngine.Debug.LogLevel1(kNoOption + id);
         return null;
     }
 

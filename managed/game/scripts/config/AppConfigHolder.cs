@@ -38,7 +38,7 @@ public class AppConfigHolder : MonoBehaviour
     {
         if (FindObjectsOfType(typeof(AppConfigHolder)).Length >= 2)
         {
-            Debug.Log(kDuplicate);
+            Debug.LogMessage(kDuplicate);
             DestroyImmediate(gameObject);
             return;
         }
@@ -57,7 +57,7 @@ public class AppConfigHolder : MonoBehaviour
                 continue;
             if (configsByName.ContainsKey(config.name))
             {
-                Debug.LogError(kDuplicateName + config.name);
+                Debug.LogLevel2(kDuplicateName + config.name);
                 continue;
             }
             configsByName.Add(config.name, config);
@@ -87,7 +87,7 @@ public class AppConfigHolder : MonoBehaviour
     // ends the caller's step.
     public static void Stop(string message)
     {
-        Debug.LogError(message);
+        Debug.LogLevel2(message);
         Application.Quit();
         throw new InvalidOperationException(message);
     }

@@ -66,7 +66,7 @@ public class GameDataHolder
         }
         if (data == null)
         {
-            Debug.LogError(kNoData);
+            Debug.LogLevel2(kNoData);
             throw new InvalidOperationException(kNoData);
         }
         loaded = true;
@@ -81,7 +81,7 @@ public class GameDataHolder
     {
         data = newData;
         int categories = newData.promotion != null && newData.promotion.categories != null ? newData.promotion.categories.Count : 0;
-        Debug.Log("GameDataHolder: new game data with " + categories + " promotion categories");
+        Debug.LogMessage("GameDataHolder: new game data with " + categories + " promotion categories");
         Save();
     }
 
@@ -93,7 +93,7 @@ public class GameDataHolder
     {
         if (data.settings == null)
         {
-            Debug.LogWarning(kNoSettings);
+            Debug.LogLevel1(kNoSettings);
             return default(T);
         }
         foreach (GameSetting setting in data.settings)

@@ -183,7 +183,7 @@ public class GameDirector : MonoBehaviour
     // The progress as loaded and after every pop, for whoever reads the log.
     void LogProgress()
     {
-        Debug.Log("GameDirector: stage " + data.stage + ", " + data.points + " of " + PointsNeeded() + " points");
+        Debug.LogMessage("GameDirector: stage " + data.stage + ", " + data.points + " of " + PointsNeeded() + " points");
     }
 
     public void CheckStageUp()
@@ -230,13 +230,13 @@ public class GameDirector : MonoBehaviour
         int last = stageThresholds.Length - 1;
         if (data.stage < 1 || data.stage > last)
         {
-            Debug.LogWarning("GameDirector: the saved stage " + data.stage + " is outside stages 1 to " + last);
+            Debug.LogLevel1("GameDirector: the saved stage " + data.stage + " is outside stages 1 to " + last);
             data.stage = Mathf.ClampInt(data.stage, 1, last);
         }
         int kept = Mathf.ClampInt(data.points, 0, stageThresholds[data.stage]);
         if (kept == data.points)
             return;
-        Debug.LogWarning("GameDirector: the saved points " + data.points + " are outside 0 to " + stageThresholds[data.stage]);
+        Debug.LogLevel1("GameDirector: the saved points " + data.points + " are outside 0 to " + stageThresholds[data.stage]);
         data.points = kept;
     }
 
@@ -277,7 +277,7 @@ public class GameDirector : MonoBehaviour
 
     public void PushBackAd(float seconds)
     {
-        Debug.Log("GameDirector: the next ad is pushed back by " + seconds + " s");
+        Debug.LogMessage("GameDirector: the next ad is pushed back by " + seconds + " s");
         AdController ads = AdController.Instance();
         if (ads == null)
             return;
@@ -295,12 +295,12 @@ public class GameDirector : MonoBehaviour
         bool hasStory = FindFirstOfType(typeof(StoryController)) != null;
         if (!hasStory || PlayerPrefs.GetInt(StoryController.SeenKeyPrefix + 1, 0) == 1)
         {
-            Debug.Log("GameDirector: ads start now");
+            Debug.LogMessage("GameDirector: ads start now");
             ScheduleAd(0f);
             return;
         }
         float delay = DebugOnly() ? DebugFirstAdDelay : firstRunAdDelay;
-        Debug.Log("GameDirector: the first ad waits " + delay + " s for the introduction");
+        Debug.LogMessage("GameDirector: the first ad waits " + delay + " s for the introduction");
         ScheduleAd(delay);
     }
 
@@ -328,7 +328,7 @@ public class GameDirector : MonoBehaviour
         if (spawner == null)
             return;
         int count = OfflineSpawnCount((float)(DateTime.Now - data.lastPauseTime).TotalSeconds, spawner.spawnInterval);
-        Debug.Log("GameDirector: " + count + " creatures arrived while away");
+        Debug.LogMessage("GameDirector: " + count + " creatures arrived while away");
         for (int i = 0; i < count; ++i)
             spawner.SpawnOne();
     }
@@ -356,7 +356,7 @@ public class GameDirector : MonoBehaviour
         GameData gameData = holder.GetData();
         if (gameData.settings == null || !gameData.settings.Exists(s => s != null && s.name == settingName))
         {
-            Debug.LogWarning("GameDirector: no setting " + settingName + "; it stays " + current);
+            Debug.LogLevel1("GameDirector: no setting " + settingName + "; it stays " + current);
             return current;
         }
         int value;
@@ -370,7 +370,7 @@ public class GameDirector : MonoBehaviour
         }
         if (value < 1)
         {
-            Debug.LogWarning("GameDirector: the setting " + settingName + " is not a positive number; it stays " + current);
+            Debug.LogLevel1("GameDirector: the setting " + settingName + " is not a positive number; it stays " + current);
             return current;
         }
         return value;
@@ -394,7 +394,7 @@ public class GameDirector : MonoBehaviour
         {
             if (data.ratedVersions.Contains(AppConfigHolder.ActiveConfig().version))
             {
-                Debug.Log("GameDirector: this version is rated already");
+                Debug.LogMessage("GameDirector: this version is rated already");
                 return;
             }
             UtilityPlugin.ShowAlert(TextTable.TextLookupByKey(RateTitleKey), TextTable.TextLookupByKey(RateMessageKey),
@@ -429,7 +429,7 @@ public class GameDirector : MonoBehaviour
         }
         else if (title == TextTable.TextLookupByKey(QuitButtonKey))
         {
-            Debug.Log("GameDirector: the player quits");
+            Debug.LogMessage("GameDirector: the player quits");
             Application.Quit();
         }
     }

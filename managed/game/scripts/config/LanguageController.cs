@@ -47,7 +47,7 @@ public class LanguageController : MonoBehaviour
     {
         if (useDebugLanguage && !Debug.isDebugBuild)
         {
-            Debug.LogError(kForcedInRelease);
+            Debug.LogLevel2(kForcedInRelease);
             Application.Quit();
         }
     }
@@ -75,7 +75,7 @@ public class LanguageController : MonoBehaviour
         List<string> known = new List<string>(TextTable.KnownLanguages ?? new string[0]);
         if (!known.Contains(language))
             language = VariantSettingsTable.GetDefaultLanguage();
-        Debug.Log(kApplied + language);
+        Debug.LogMessage(kApplied + language);
         TextTable.CurrentLanguage = language;
     }
 }

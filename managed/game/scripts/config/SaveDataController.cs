@@ -42,7 +42,7 @@ public class SaveDataController : MonoBehaviour
         // until the stack ran out.
         if (m_RaisingLoaded)
         {
-            Debug.LogError(kLoadFromLoaded);
+            Debug.LogLevel2(kLoadFromLoaded);
             return;
         }
         data = null;
@@ -62,7 +62,7 @@ public class SaveDataController : MonoBehaviour
                 {
                     data = new PlayerSaveData();
                     Save();
-                    Debug.LogWarning(line + kFreshRecord);
+                    Debug.LogLevel1(line + kFreshRecord);
                 }
             }
         }
@@ -76,7 +76,7 @@ public class SaveDataController : MonoBehaviour
         {
             data = new PlayerSaveData();
             Save();
-            Debug.Log("SaveDataController: a new save was created");
+            Debug.LogMessage("SaveDataController: a new save was created");
         }
         System.Action loaded = Loaded;
         if (loaded == null)
@@ -104,7 +104,7 @@ public class SaveDataController : MonoBehaviour
             return false;
         data = good;
         SaveRecord(fileName, data);
-        Debug.LogWarning(line + string.Format(kLastGoodRead, data.stage, data.points));
+        Debug.LogLevel1(line + string.Format(kLastGoodRead, data.stage, data.points));
         return true;
     }
 

@@ -32,7 +32,7 @@ public static class SaveHelper
         TextAsset configured = Resources.Load(PasswordResource, typeof(TextAsset)) as TextAsset;
         password = configured != null ? configured.text.Trim() : "";
         if (password.Length == 0)
-            Debug.LogWarning(kNoPassword);
+            Debug.LogLevel1(kNoPassword);
         settings = new TolqSettings();
         ApplySettings();
     }
@@ -53,7 +53,7 @@ public static class SaveHelper
         catch (Exception e)
         {
             AnalyticsController.LogEvent(kWriteFailedEvent, kErrorKey, e.ToString());
-            Debug.LogError(e);
+            Debug.LogLevel2(e);
         }
     }
 
@@ -65,7 +65,7 @@ public static class SaveHelper
             return LoadCurrent<T>(key);
         try
         {
-            Debug.Log("SaveHelper: reading " + key + " in the older format");
+            Debug.LogMessage("SaveHelper: reading " + key + " in the older format");
             BrenwickOldSettings old = new BrenwickOldSettings();
             old.encrypted = settings.encrypt;
             old.encryptionPassword = password;
@@ -74,7 +74,7 @@ public static class SaveHelper
         }
         catch (Exception e)
         {
-            Debug.Log(kLegacyFailed + key + " : " + e.Message);
+            Debug.LogMessage(kLegacyFailed + key + " : " + e.Message);
             T value = LoadCurrent<T>(key);
             PlayerPrefs.SetInt(MigrationFlag(key), 1);
             return value;
@@ -83,7 +83,7 @@ public static class SaveHelper
 
     public static T LoadCurrent<T>(string key)
     {
-        Debug.Log("SaveHelper: loading " + key);
+        Debug.LogMessage("SaveHelper: loading " + key);
         return Tolq.Load<T>(key, settings);
     }
 
@@ -93,7 +93,7 @@ public static class SaveHelper
         string error;
         T value = LoadXml<T>(key, out error);
         if (error != null)
-            Debug.LogError("SaveHelper: the record " + key + " could not be read: " + error);
+            Debug.LogLevel2("SaveHelper: the record " + key + " could not be read: " + error);
         return value;
     }
 
@@ -102,10 +102,10 @@ public static class SaveHelper
     public static T LoadXml<T>(string key, out string error) where T : class
     {
         error = null;
-        Debug.Log("SaveHelper: loading the record " + key);
+        Debug.LogMessage("SaveHelper: loading the record " + key);
         if (!Tolq.Exists(key, settings))
         {
-            Debug.LogWarning("SaveHelper: no saved record " + key);
+            Debug.LogLevel1("SaveHelper: no saved record " + key);
             return null;
         }
         try
@@ -143,7 +143,7 @@ public static class SaveHelper
         T value = XmlRecords.Read<T>(text) as T;
         if (value == null)
         {
-            Debug.LogError("SaveHelper: " + kNoRecord);
+            Debug.LogLevel2("SaveHelper: " + kNoRecord);
             AnalyticsController.LogEvent(failureEvent, kErrorKey, kNoRecord);
         }
         return value;
@@ -151,7 +151,7 @@ public static class SaveHelper
 
     static T Failed<T>(Exception e, string failureEvent) where T : class
     {
-        Debug.LogError(e);
+        Debug.LogLevel2(e);
         AnalyticsController.LogEvent(failureEvent, kErrorKey, e.ToString());
         return null;
     }

@@ -11,7 +11,7 @@ public static class SceneSingleton
     {
         if (Object.FindObjectsOfType(typeof(T)).Length < 2)
             return false;
-        Debug.LogWarning(warning);
+        Debug.LogLevel1(warning);
         Object.DestroyImmediate(self.gameObject);
         return true;
     }

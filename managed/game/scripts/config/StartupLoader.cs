@@ -22,8 +22,8 @@ public class StartupLoader : MonoBehaviour
         if (remote != null)
             remote.StartCheck();
         else
-            Debug.LogWarning(kNoRemoteData);
-        Debug.Log(kLoading + scene);
+            Debug.LogLevel1(kNoRemoteData);
+        Debug.LogMessage(kLoading + scene);
         Application.LoadLevelInBackgroundByName(scene);
     }
 }

@@ -36,7 +36,7 @@ public class VariantSettingsTable : MonoBehaviour
             string key = settings.identifier ?? "";
             if (settingsByIdentifier.ContainsKey(key))
             {
-                Debug.LogWarning(kDuplicateVariant + "\"" + key + "\" is skipped.");
+                Debug.LogLevel1(kDuplicateVariant + "\"" + key + "\" is skipped.");
                 continue;
             }
             settingsByIdentifier.Add(key, settings);

@@ -34,7 +34,7 @@ public class BonusModeController : MonoBehaviour
     {
         if (FindObjectsOfType(typeof(BonusModeController)).Length > 1)
         {
-            Debug.LogWarning(kDuplicate);
+            Debug.LogLevel1(kDuplicate);
             DestroyImmediate(this);
             return;
         }
@@ -49,7 +49,7 @@ public class BonusModeController : MonoBehaviour
 
     public void StartBonus()
     {
-        Debug.Log(kStarted);
+        Debug.LogMessage(kStarted);
         CreatureSpawnController spawner = CreatureSpawnController.Instance;
         GameDirector director = GameDirector.Instance;
         StartCoroutine(spawner.SpawnBurst(kBurstSize));
@@ -67,7 +67,7 @@ public class BonusModeController : MonoBehaviour
 
     public void EndBonus()
     {
-        Debug.Log(kEnded);
+        Debug.LogMessage(kEnded);
         CreatureSpawnController.Instance.SetSpawnInterval(GameDirector.Instance.normalSpawnInterval);
         CatchController.Instance.SetCatcherFast(false);
         isActive = false;

@@ -46,7 +46,7 @@ public class CreatureSpawnController : MonoBehaviour
         TakeDirectorInterval();
         if (!UsableInterval(spawnInterval))
         {
-            Debug.LogWarning(kBadInterval + kDebugInterval);
+            Debug.LogLevel1(kBadInterval + kDebugInterval);
             spawnInterval = kDebugInterval;
         }
         InvokeRepeating(kSpawnOne, spawnInterval, spawnInterval);
@@ -80,16 +80,16 @@ public class CreatureSpawnController : MonoBehaviour
         CreaturesResponseController creature = go != null ? go.GetComponent<CreaturesResponseController>() : null;
         if (creature == null)
         {
-            Debug.LogWarning(kNoCreature);
+            Debug.LogLevel1(kNoCreature);
             return;
         }
         creature.Respawn();
         Vector3 point = RandomSpawnPoint();
         go.transform.localPosition = point;
-        Debug.Log(string.Format(CultureInfo.InvariantCulture, kSpawned, go.name, point.x, point.y,
+        Debug.LogMessage(string.Format(CultureInfo.InvariantCulture, kSpawned, go.name, point.x, point.y,
                                 creature.sprite != null ? creature.sprite.spriteName : ""));
         if (active.Contains(go))
-            Debug.Log(kAlreadyActive);
+            Debug.LogMessage(kAlreadyActive);
         else
             active.Add(go);
         pool.RemoveAt(0);
@@ -111,7 +111,7 @@ public class CreatureSpawnController : MonoBehaviour
     public void ReturnToPool(GameObject creatureObject)
     {
         if (pool.Contains(creatureObject))
-            Debug.LogWarning(kAlreadyPooled);
+            Debug.LogLevel1(kAlreadyPooled);
         else
             pool.Add(creatureObject);
         if (active.Remove(creatureObject) && active.Count == 0)
@@ -148,7 +148,7 @@ public class CreatureSpawnController : MonoBehaviour
     {
         if (!UsableInterval(seconds))
         {
-            Debug.LogWarning(kBadInterval + spawnInterval);
+            Debug.LogLevel1(kBadInterval + spawnInterval);
             return;
         }
         CancelInvoke(kSpawnOne);

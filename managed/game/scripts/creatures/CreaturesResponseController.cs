@@ -181,7 +181,7 @@ public class CreaturesResponseController : MonoBehaviour
     {
         if (stageLooks == null || stageLooks.Length == 0)
         {
-            Debug.LogWarning(kNoStageLooks);
+            Debug.LogLevel1(kNoStageLooks);
             return;
         }
         int stage = Mathf.ClampInt(SavedStage(), 0, stageLooks.Length - 1);
@@ -200,7 +200,7 @@ public class CreaturesResponseController : MonoBehaviour
     {
         if (set == null || lookIndex < 0 || lookIndex >= set.Length)
         {
-            Debug.LogWarning(missing);
+            Debug.LogLevel1(missing);
             return;
         }
         if (sprite != null)

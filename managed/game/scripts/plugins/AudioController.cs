@@ -46,7 +46,7 @@ public class AudioController : MonoBehaviour
             GameObject prefab = Resources.Load(prefabPath, typeof(GameObject)) as GameObject;
             if (prefab == null)
             {
-                Debug.LogError(kNoPrefab + prefabPath);
+                Debug.LogLevel2(kNoPrefab + prefabPath);
                 return null;
             }
             Instantiate(prefab);
@@ -94,9 +94,9 @@ public class AudioController : MonoBehaviour
             {
                 string message = "Audio: the clip name " + entry.name + " at position " + i + " is already registered; the first stays.";
                 if (warn)
-                    Debug.LogWarning(message);
+                    Debug.LogLevel1(message);
                 else
-                    Debug.Log(message);
+                    Debug.LogMessage(message);
                 continue;
             }
             byName.Add(entry.name, entry.clip);
@@ -109,7 +109,7 @@ public class AudioController : MonoBehaviour
         AudioClip clip;
         if (clipName != null && byName.TryGetValue(clipName, out clip))
             return clip;
-        Debug.LogWarning(kUnknownClip + clipName);
+        Debug.LogLevel1(kUnknownClip + clipName);
         return null;
     }
 
@@ -156,7 +156,7 @@ public class AudioController : MonoBehaviour
             return;
         if (source == null)
         {
-            Debug.LogWarning(kNoSource + clipName);
+            Debug.LogLevel1(kNoSource + clipName);
             return;
         }
         PlayMusicOn(clip, source);
@@ -208,7 +208,7 @@ public class AudioController : MonoBehaviour
             return;
         if (source == null)
         {
-            Debug.LogWarning(kNoSource + clipName);
+            Debug.LogLevel1(kNoSource + clipName);
             return;
         }
         PlaySoundOn(source, clip);

@@ -33,7 +33,7 @@ public class ClipLibrary : MonoBehaviour
     static ClipLibrary Library()
     {
         if (instance == null)
-            Debug.LogWarning(kNoLibrary);
+            Debug.LogLevel1(kNoLibrary);
         return instance;
     }
 

@@ -61,7 +61,7 @@ public class IconDownloader
         string url = large ? app.largeIconUrl : app.iconUrl;
         if (!IsAllowedIconUrl(url))
         {
-            Debug.LogWarning(kRefusedAddress);
+            Debug.LogLevel1(kRefusedAddress);
             yield break;
         }
         using (WWW www = new WWW(url))
@@ -69,7 +69,7 @@ public class IconDownloader
             yield return www;
             if (!string.IsNullOrEmpty(www.error))
             {
-                Debug.LogWarning(kDownloadFailed + www.error);
+                Debug.LogLevel1(kDownloadFailed + www.error);
                 yield break;
             }
             Texture2D copy = MakeReadableCopy(www.texture);
@@ -80,7 +80,7 @@ public class IconDownloader
             }
             catch (Exception error)
             {
-                Debug.LogWarning(kCacheFailed + error.Message);
+                Debug.LogLevel1(kCacheFailed + error.Message);
             }
         }
     }
@@ -94,7 +94,7 @@ public class IconDownloader
         }
         catch (Exception error)
         {
-            Debug.LogWarning(kCacheUnreadable + error.Message);
+            Debug.LogLevel1(kCacheUnreadable + error.Message);
             Tolq.Delete(key, SaveHelper.settings);
         }
         return null;

@@ -3,7 +3,7 @@ using QortaEngine;
 
 public class PluginCallbackLog : MonoBehaviour
 {
-    public void OnPluginReady(string text) { Debug.Log(PluginTestTexts.ReadyPrefix + text); }
-    public void OnPluginMessage(string text) { Debug.Log(PluginTestTexts.MessagePrefix + text); }
-    public void OnPluginFailed(string text) { Debug.Log(PluginTestTexts.FailedPrefix + text); }
+    public void OnPluginReady(string text) { Debug.LogMessage(PluginTestTexts.ReadyPrefix + text); }
+    public void OnPluginMessage(string text) { Debug.LogMessage(PluginTestTexts.MessagePrefix + text); }
+    public void OnPluginFailed(string text) { Debug.LogMessage(PluginTestTexts.FailedPrefix + text); }
 }

@@ -3,5 +3,5 @@ using QortaEngine;
 
 public class PluginCallbackLog2 : MonoBehaviour
 {
-    public void OnPluginPurchase(string text) { Debug.Log(PluginTestTexts.PurchasePrefix + text); }
+    public void OnPluginPurchase(string text) { Debug.LogMessage(PluginTestTexts.PurchasePrefix + text); }
 }

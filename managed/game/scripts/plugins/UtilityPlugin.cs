@@ -29,5 +29,5 @@ public static class UtilityPlugin
         yield return host.StartCoroutine(UtilityKitBinding.TakeScreenshot(fileName));
     }
 
-    public static void ShowUnsupportedNotice() { Debug.LogWarning(kUnsupported); }
+    public static void ShowUnsupportedNotice() { Debug.LogLevel1(kUnsupported); }
 }

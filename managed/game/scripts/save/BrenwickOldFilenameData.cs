@@ -44,7 +44,7 @@ public struct BrenwickOldFilenameData
             ParsePath(identifier, path, settings);
         }
         if (parts.Length == 2)
-            Debug.Log(kOneQuery);
+            Debug.LogMessage(kOneQuery);
     }
 
     void ParsePath(string whole, string path, BrenwickOldSettings settings)
@@ -79,7 +79,7 @@ public struct BrenwickOldFilenameData
         folder = BrenwickOldDefaults.defaultFolderForPlatform1;
         if (folder != "" && platform == 1)
         {
-            Debug.Log(folder);
+            Debug.LogMessage(folder);
             return folder;
         }
         return Application.persistentDataPath;

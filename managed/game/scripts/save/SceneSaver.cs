@@ -60,7 +60,7 @@ public class SceneSaver : MonoBehaviour
         {
             if (!Tolq.Exists(file + PersistenceTexts.Id + i))
             {
-                Debug.LogWarning(PersistenceTexts.MissingObject + i);
+                Debug.LogLevel1(PersistenceTexts.MissingObject + i);
                 return;
             }
             LoadObject(i, file);

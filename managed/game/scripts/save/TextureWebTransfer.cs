@@ -44,7 +44,7 @@ public class TextureWebTransfer : MonoBehaviour
         Texture2D texture = GetTexture();
         if (texture == null)
         {
-            Debug.LogError(kNoTexture);
+            Debug.LogLevel2(kNoTexture);
             finished = true;
             return;
         }
@@ -74,13 +74,13 @@ public class TextureWebTransfer : MonoBehaviour
         Material material = GetComponent<Renderer>().material;
         if (material == null)
         {
-            Debug.LogError(kNoMaterial);
+            Debug.LogLevel2(kNoMaterial);
             return;
         }
         material.fixedNameTexture = texture;
     }
 
-    static void LogFailure(TolqWeb web) { Debug.LogError(web.errorCode + ":" + web.errorMessage); }
+    static void LogFailure(TolqWeb web) { Debug.LogLevel2(web.errorCode + ":" + web.errorMessage); }
 
     // A routine is done with its request once it read the outcome: its
     // connection goes back now rather than at collection.
@@ -97,7 +97,7 @@ public class TextureWebTransfer : MonoBehaviour
         if (web.isError)
             LogFailure(web);
         else
-            Debug.Log(Uploaded);
+            Debug.LogMessage(Uploaded);
         Release(web);
         finished = true;
     }
@@ -118,7 +118,7 @@ public class TextureWebTransfer : MonoBehaviour
         SetTexture(web.Load<Texture2D>(tag));
         Release(web);
         yield return StartCoroutine(DeleteRoutine());
-        Debug.Log(Downloaded);
+        Debug.LogMessage(Downloaded);
         finished = true;
     }
 

@@ -23,7 +23,7 @@ public class AdNoticeOverlay : MonoBehaviour
     {
         if (FindObjectsOfType(typeof(AdNoticeOverlay)).Length >= 2)
         {
-            Debug.LogWarning(kDuplicate);
+            Debug.LogLevel1(kDuplicate);
             DestroyImmediate(this);
             return;
         }

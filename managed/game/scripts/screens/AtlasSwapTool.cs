@@ -34,7 +34,7 @@ public class AtlasSwapTool : MonoBehaviour
             }
             ++swapped;
         }
-        Debug.Log("AtlasSwapTool: " + swapped + " widgets swapped, " + others + " others");
+        Debug.LogMessage("AtlasSwapTool: " + swapped + " widgets swapped, " + others + " others");
     }
 
     public void ClearSwap()
@@ -56,6 +56,6 @@ public class AtlasSwapTool : MonoBehaviour
             atlasUseCounts[name] = count + 1;
         }
         foreach (KeyValuePair<string, int> entry in atlasUseCounts)
-            Debug.Log(entry.Key + kSeparator + entry.Value);
+            Debug.LogMessage(entry.Key + kSeparator + entry.Value);
     }
 }

@@ -55,7 +55,7 @@ public class BonusGaugeButton : MonoBehaviour
     {
         if (FindObjectsOfType(typeof(BonusGaugeButton)).Length > 1)
         {
-            Debug.LogWarning(kDuplicate);
+            Debug.LogLevel1(kDuplicate);
             Destroy(this);
             return;
         }
@@ -140,13 +140,13 @@ public class BonusGaugeButton : MonoBehaviour
 
     void OnBonusStarted()
     {
-        Debug.Log(kActive);
+        Debug.LogMessage(kActive);
         ShowBonusActive();
     }
 
     void OnBonusEnded()
     {
-        Debug.Log(kInactive);
+        Debug.LogMessage(kInactive);
         HideBonusActive();
     }
 
@@ -187,7 +187,7 @@ public class BonusGaugeButton : MonoBehaviour
         float shown = ShownFill();
         if (shown == targetFill)
             return;
-        Debug.Log(kFilling + targetFill);
+        Debug.LogMessage(kFilling + targetFill);
         RunFill(shown, targetFill, fillDuration);
         if (shown < targetFill)
         {
@@ -211,12 +211,12 @@ public class BonusGaugeButton : MonoBehaviour
 
     public void OnTapped()
     {
-        Debug.Log(kTapped);
+        Debug.LogMessage(kTapped);
         if (!adsReady)
             return;
         if (!Unlocked)
         {
-            Debug.Log(kLocked);
+            Debug.LogMessage(kLocked);
             return;
         }
         if (animating)
@@ -235,7 +235,7 @@ public class BonusGaugeButton : MonoBehaviour
             BonusModeController.AddOne();
             return;
         }
-        Debug.Log(kAsking);
+        Debug.LogMessage(kAsking);
         SetReadyTint(false);
         BonusModeController.TryRewardedVideo();
         AnalyticsController.LogEvent(VideoRequestedEvent);
@@ -249,7 +249,7 @@ public class BonusGaugeButton : MonoBehaviour
 
     void StartBonus()
     {
-        Debug.Log(kStarting);
+        Debug.LogMessage(kStarting);
         BonusModeController.Instance.StartBonus();
         targetFill = 0f;
         RunFill(1f, 0f, GameDirector.Instance.bonusDuration);

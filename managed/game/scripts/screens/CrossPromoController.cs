@@ -163,7 +163,7 @@ public class CrossPromoController : MonoBehaviour
                 continue;
             string key = category.key ?? "";
             if (categoriesByKey.ContainsKey(key))
-                Debug.LogWarning(kDuplicateCategory + key);
+                Debug.LogLevel1(kDuplicateCategory + key);
             else
                 categoriesByKey.Add(key, category);
         }
@@ -500,7 +500,7 @@ public class CrossPromoController : MonoBehaviour
     static void OpenStorePage(QVUnitData unit)
     {
         if (string.IsNullOrEmpty(unit.storeUrl))
-            Debug.LogWarning(NoStorePageWarning + CardName(unit));
+            Debug.LogLevel1(NoStorePageWarning + CardName(unit));
         else
             Application.OpenURL(unit.storeUrl);
     }
@@ -534,7 +534,7 @@ public class CrossPromoController : MonoBehaviour
         else
         {
             if (Debug.isDebugBuild)
-                Debug.Log(kNotInstalled + scheme);
+                Debug.LogMessage(kNotInstalled + scheme);
             OpenStorePage(unit);
             AnalyticsController.LogEvent(PanelEvent, typeName, NotInstalledPrefix + scheme);
         }

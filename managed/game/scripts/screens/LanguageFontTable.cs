@@ -48,7 +48,7 @@ public class LanguageFontTable : MonoBehaviour
             string language = pair.language ?? "";
             if (fontsByLanguage.ContainsKey(language))
             {
-                Debug.LogWarning(kDuplicateLanguage + "\"" + language + "\" is skipped.");
+                Debug.LogLevel1(kDuplicateLanguage + "\"" + language + "\" is skipped.");
                 continue;
             }
             fontsByLanguage.Add(language, pair.font);
@@ -62,7 +62,7 @@ public class LanguageFontTable : MonoBehaviour
         if (!fontsByLanguage.TryGetValue(language ?? "", out currentFont))
         {
             currentFont = null;
-            Debug.LogWarning(kNoFont + "\"" + language + "\"; labels keep their own.");
+            Debug.LogLevel1(kNoFont + "\"" + language + "\"; labels keep their own.");
         }
     }
 

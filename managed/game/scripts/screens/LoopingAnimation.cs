@@ -29,24 +29,24 @@ public class LoopingAnimation : MonoBehaviour
     // The spinner the scene adds beside the animation goes with it.
     public void Remove()
     {
-        Debug.Log("LoopingAnimation: removing the spinner");
+        Debug.LogMessage("LoopingAnimation: removing the spinner");
         Spinner spinner = GetComponent<Spinner>();
         if (spinner != null)
             DestroyImmediate(spinner);
         spinnerObject = null;
-        Debug.Log("LoopingAnimation: animation " + (animation != null ? animation.name : "(none)"));
+        Debug.LogMessage("LoopingAnimation: animation " + (animation != null ? animation.name : "(none)"));
     }
 
     public void OnApplicationPause(bool paused)
     {
         if (paused)
         {
-            Debug.Log("LoopingAnimation: paused");
+            Debug.LogMessage("LoopingAnimation: paused");
             if (animation != null)
                 animation.enabled = false;
             return;
         }
-        Debug.Log("LoopingAnimation: resumed");
+        Debug.LogMessage("LoopingAnimation: resumed");
         Invoke(kRestart, 0.1f);
     }
 

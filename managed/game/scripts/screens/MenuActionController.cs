@@ -83,13 +83,13 @@ public class MenuActionController : MonoBehaviour
         AppConfig config = AppConfigHolder.ActiveConfig();
         if (config == null)
         {
-            Debug.LogWarning(kNoConfig);
+            Debug.LogLevel1(kNoConfig);
             return;
         }
         // A tap must never vanish silently: an empty address is said so.
         if (string.IsNullOrEmpty(config.webPageUrl))
         {
-            Debug.LogWarning(NoPageWarning);
+            Debug.LogLevel1(NoPageWarning);
             return;
         }
         AnalyticsController.LogEvent(kWebPageEvent);

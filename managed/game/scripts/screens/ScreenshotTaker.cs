@@ -41,15 +41,15 @@ public class ScreenshotTaker : MonoBehaviour
     // counts.
     public IEnumerator Capture(string fileName)
     {
-        Debug.Log("ScreenshotTaker: capturing " + fileName);
+        Debug.LogMessage("ScreenshotTaker: capturing " + fileName);
         string path = Application.persistentDataPath + kSeparator + fileName;
         if (File.Exists(path))
             File.Delete(path);
         yield return StartCoroutine(UtilityPlugin.TakeScreenshotRoutine(this, fileName));
         if (File.Exists(path))
-            Debug.Log("ScreenshotTaker: captured " + path);
+            Debug.LogMessage("ScreenshotTaker: captured " + path);
         else
-            Debug.LogWarning(kNotWritten + fileName);
+            Debug.LogLevel1(kNotWritten + fileName);
         yield return null;
     }
 
@@ -57,11 +57,11 @@ public class ScreenshotTaker : MonoBehaviour
     // to the album, which would fail on it.
     public void SaveToAlbum(string fileName)
     {
-        Debug.Log("ScreenshotTaker: saving " + fileName + " to the photo album");
+        Debug.LogMessage("ScreenshotTaker: saving " + fileName + " to the photo album");
         string path = Application.persistentDataPath + kSeparator + fileName;
         if (!File.Exists(path))
         {
-            Debug.LogWarning(kNoFile + fileName);
+            Debug.LogLevel1(kNoFile + fileName);
             return;
         }
         UtilityPlugin.SaveImageToPhotoAlbum(path);

@@ -54,7 +54,7 @@ public class SettingsMenu : MonoBehaviour
         case 1:
             string page = PageUrl();
             if (string.IsNullOrEmpty(page))
-                Debug.LogWarning(NoPageWarning);
+                Debug.LogLevel1(NoPageWarning);
             else
                 UtilityPlugin.ShowWebPage(page, true);
             break;

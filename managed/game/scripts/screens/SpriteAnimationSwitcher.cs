@@ -24,7 +24,7 @@ public class SpriteAnimationSwitcher : MonoBehaviour
             sprite.spriteName = name + kFirstFrame;
             sprite.SnapToPixels();
         }
-        Debug.Log("SpriteAnimationSwitcher: " + name + " loops: " + (animation != null && animation.repeat));
+        Debug.LogMessage("SpriteAnimationSwitcher: " + name + " loops: " + (animation != null && animation.repeat));
         if (animation == null)
             return;
         animation.Restart();

@@ -128,7 +128,7 @@ public class StageInfoController : MonoBehaviour
         StageTexts texts = stageTexts != null && index >= 0 && index < stageTexts.Length ? stageTexts[index] : null;
         if (texts == null)
         {
-            Debug.LogWarning(kNoTexts + number);
+            Debug.LogLevel1(kNoTexts + number);
             texts = s_NoTexts;
         }
         titleLabel.sourceText = TextTable.TextLookupByKey(texts.titleKey ?? "");

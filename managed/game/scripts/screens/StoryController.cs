@@ -91,7 +91,7 @@ public class StoryController : MonoBehaviour
             if (layout == null)
                 continue;
             if (layoutsById.ContainsKey(layout.id))
-                Debug.LogWarning(kDuplicateLayout + layout.id + kSkipped);
+                Debug.LogLevel1(kDuplicateLayout + layout.id + kSkipped);
             else
                 layoutsById.Add(layout.id, layout);
         }
@@ -100,7 +100,7 @@ public class StoryController : MonoBehaviour
             if (story == null)
                 continue;
             if (storiesById.ContainsKey(story.id))
-                Debug.LogWarning(kDuplicateStory + story.id + kSkipped);
+                Debug.LogLevel1(kDuplicateStory + story.id + kSkipped);
             else
                 storiesById.Add(story.id, story);
         }
@@ -110,7 +110,7 @@ public class StoryController : MonoBehaviour
     // here would keep it closed with no story's end to open it again.
     void Start()
     {
-        Debug.Log("StoryController: checking the introduction");
+        Debug.LogMessage("StoryController: checking the introduction");
         if (IsSeen(IntroductionId) || !storiesById.ContainsKey(IntroductionId))
             return;
         CrossPromoController panel = CrossPromoController.Instance;
@@ -125,7 +125,7 @@ public class StoryController : MonoBehaviour
         GameDirector director = GameDirector.Instance;
         if (director == null || director.stageThresholds == null)
         {
-            Debug.LogWarning(kNoDirector);
+            Debug.LogLevel1(kNoDirector);
             return;
         }
         storyId = director.stageThresholds.Length;
@@ -176,7 +176,7 @@ public class StoryController : MonoBehaviour
         }
         else
         {
-            Debug.LogWarning(kMissingLayout + (page != null ? page.layoutId.ToString() : "(no page)"));
+            Debug.LogLevel1(kMissingLayout + (page != null ? page.layoutId.ToString() : "(no page)"));
         }
         if (currentLayout != null && currentLayout.root != null)
             currentLayout.root.SetActive(show);
@@ -191,7 +191,7 @@ public class StoryController : MonoBehaviour
 
     void EndUnseen(StorySetting story)
     {
-        Debug.LogWarning(string.Format(kNoFirstLayout, story.id));
+        Debug.LogLevel1(string.Format(kNoFirstLayout, story.id));
         showing = false;
         currentStory = null;
         OpenPanel();
@@ -246,7 +246,7 @@ public class StoryController : MonoBehaviour
 
     public void ShowButton()
     {
-        Debug.Log("StoryController: the reader may go on");
+        Debug.LogMessage("StoryController: the reader may go on");
         readTimerPending = false;
         SetButton(true);
     }

@@ -308,7 +308,7 @@ public class DrawBatch : MonoBehaviour
             {
                 mTriangleCount = 0;
                 ClearFilterMesh();
-                Debug.LogError(UiLiterals.TooManyVerticesError + n);
+                Debug.LogLevel2(UiLiterals.TooManyVerticesError + n);
             }
             if (batchRenderer == null)
             {
@@ -321,7 +321,7 @@ public class DrawBatch : MonoBehaviour
         else
         {
             ClearFilterMesh();
-            Debug.LogError(UiLiterals.QuadVertexError + n);
+            Debug.LogLevel2(UiLiterals.QuadVertexError + n);
         }
         positions.Clear();
         texCoords.Clear();
@@ -456,7 +456,7 @@ public class DrawBatch : MonoBehaviour
             if (batchShader)
                 mLiveMaterial.shader = batchShader;
             else if (clipLayers != 0)
-                Debug.LogError(UiLiterals.NoClipVariantError + name + " " + clipLayers);
+                Debug.LogLevel2(UiLiterals.NoClipVariantError + name + " " + clipLayers);
         }
         else
         {
@@ -465,7 +465,7 @@ public class DrawBatch : MonoBehaviour
             Shader chosen = batchShader ? batchShader : Shader.Find(name);
             if (!chosen)
             {
-                Debug.LogError(UiLiterals.NoClipVariantError + name + " " + clipLayers);
+                Debug.LogLevel2(UiLiterals.NoClipVariantError + name + " " + clipLayers);
                 return;
             }
             mLiveMaterial = new Material(chosen);
@@ -519,7 +519,7 @@ public class DrawBatch : MonoBehaviour
                 difference.y = UiMath.NormalizeDegrees(difference.y);
                 difference.z = UiMath.NormalizeDegrees(difference.z);
                 if (Mathf.Abs(difference.x) > 0.001f || Mathf.Abs(difference.y) > 0.001f)
-                    Debug.LogWarning(UiLiterals.ClipRotationWarning, clippingPanel);
+                    Debug.LogLevel1WithContext(UiLiterals.ClipRotationWarning, clippingPanel);
                 angle = difference.z;
             }
             SetClipLayer(layer++, r, p.clipFeather, angle);

@@ -149,7 +149,7 @@ public class EventHandlerRef
         boundMethod = BindableMethod(target.GetType(), methodName);
         if (boundMethod == null)
         {
-            Debug.LogError("Could not find a public method '" + methodName + "' returning nothing on " + target.GetType(), target);
+            Debug.LogLevel2WithContext("Could not find a public method '" + methodName + "' returning nothing on " + target.GetType(), target);
             return;
         }
         ParameterInfo[] parameters = boundMethod.GetParameters();
@@ -223,7 +223,7 @@ public class EventHandlerRef
         }
         catch (Exception e)
         {
-            Debug.LogError(CallFailureText(e), target);
+            Debug.LogLevel2WithContext(CallFailureText(e), target);
         }
         for (int i = 0; i < argumentValues.Length; ++i)
             argumentValues[i] = null;
@@ -347,7 +347,7 @@ public class EventHandlerRef
     {
         if (list == null)
         {
-            Debug.LogWarning("Attempting to add a callback to a list that's null");
+            Debug.LogLevel1("Attempting to add a callback to a list that's null");
             return null;
         }
         for (int i = 0; i < list.Count; ++i)
@@ -370,7 +370,7 @@ public class EventHandlerRef
         }
         if (list == null)
         {
-            Debug.LogWarning("Attempting to add a callback to a list that's null");
+            Debug.LogLevel1("Attempting to add a callback to a list that's null");
             return;
         }
         for (int i = 0; i < list.Count; ++i)

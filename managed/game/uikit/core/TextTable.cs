@@ -68,7 +68,7 @@ public static class TextTable
         {
             if (string.IsNullOrEmpty(currentLanguage))
             {
-                Debug.Log(UiLiterals.LanguageNotChosen + currentLanguage);
+                Debug.LogMessage(UiLiterals.LanguageNotChosen + currentLanguage);
                 string[] known = KnownLanguages;
                 string fallback = known != null && known.Length > 0 ? known[0] : UiLiterals.DefaultLanguage;
                 currentLanguage = PlayerPrefs.GetString(UiLiterals.LanguageKey, fallback);
@@ -196,7 +196,7 @@ public static class TextTable
             return false;
         if (!IsAcceptableLanguageName(name))
         {
-            Debug.LogWarning(UiLiterals.LanguageNameRefused);
+            Debug.LogLevel1(UiLiterals.LanguageNameRefused);
             return false;
         }
         TextAsset single = Resources.Load(name, typeof(TextAsset)) as TextAsset;
@@ -258,7 +258,7 @@ public static class TextTable
         }
         catch (ArgumentException e)
         {
-            Debug.LogError(UiLiterals.DuplicateRowStart + cells[0] + UiLiterals.DuplicateRowEnd + e.Message);
+            Debug.LogLevel2(UiLiterals.DuplicateRowStart + cells[0] + UiLiterals.DuplicateRowEnd + e.Message);
         }
     }
 }

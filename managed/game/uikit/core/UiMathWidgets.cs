@@ -263,7 +263,7 @@ public static partial class UiMath
         Camera cam = UiTools.CameraForLayerLookup(layer);
         if (cam == null)
         {
-            Debug.LogWarning(UiLiterals.NoCameraForLayer + layer);
+            Debug.LogLevel1(UiLiterals.NoCameraForLayer + layer);
             return screenPos;
         }
         Vector3 wp = cam.ScreenToWorldPoint(new Vector3(screenPos.x, screenPos.y, 0f));

@@ -29,7 +29,7 @@ public static partial class UiTools
         }
         catch (PlayerPrefsStoreException)
         {
-            Debug.LogWarning(ShortTypeName(context) + UiLiterals.PreferenceNotStored, context);
+            Debug.LogLevel1WithContext(ShortTypeName(context) + UiLiterals.PreferenceNotStored, context);
             return false;
         }
     }

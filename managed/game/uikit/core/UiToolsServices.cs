@@ -125,7 +125,7 @@ public static partial class UiTools
             return false;
         if (!IsPlainFileName(fileName))
         {
-            Debug.LogWarning(UiLiterals.RefusedFileName);
+            Debug.LogLevel1(UiLiterals.RefusedFileName);
             return false;
         }
         string path = PersistentPath(fileName);
@@ -161,7 +161,7 @@ public static partial class UiTools
             return null;
         if (!IsPlainFileName(fileName))
         {
-            Debug.LogWarning(UiLiterals.RefusedFileName);
+            Debug.LogLevel1(UiLiterals.RefusedFileName);
             return null;
         }
         string path = PersistentPath(fileName);

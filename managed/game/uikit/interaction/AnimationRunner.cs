@@ -255,7 +255,7 @@ public class AnimationRunner : MonoBehaviour
         if (!animatorSeamReported)
         {
             animatorSeamReported = true;
-            Debug.LogWarning(UiLiterals.AnimatorNotAvailable);
+            Debug.LogLevel1(UiLiterals.AnimatorNotAvailable);
         }
         return true;
     }

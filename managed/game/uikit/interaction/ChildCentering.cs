@@ -51,7 +51,7 @@ public class ChildCentering : MonoBehaviour
             scrollArea = UiTools.ComponentUpward<ScrollableArea>(gameObject);
             if (scrollArea == null)
             {
-                Debug.LogWarning(GetType().Name + UiLiterals.CentringNeedsAreaStart + typeof(ScrollableArea).Name +
+                Debug.LogLevel1WithContext(GetType().Name + UiLiterals.CentringNeedsAreaStart + typeof(ScrollableArea).Name +
                                  UiLiterals.CentringNeedsAreaEnd, this);
                 enabled = false;
                 return;

@@ -143,7 +143,7 @@ public class ComponentMember
         if (!found && !warnedMissing)
         {
             warnedMissing = true;
-            Debug.LogWarning(UiTools.ShortTypeName(memberOwner) + UiLiterals.MemberNotFound + memberName, memberOwner);
+            Debug.LogLevel1WithContext(UiTools.ShortTypeName(memberOwner) + UiLiterals.MemberNotFound + memberName, memberOwner);
         }
         return found;
     }
@@ -173,7 +173,7 @@ public class ComponentMember
         {
             // A getter that throws reads as no value rather than stopping the
             // frame of the script that asked.
-            Debug.LogError(ToString() + UiLiterals.MemberAccessFailed + (e.InnerException ?? e).Message, memberOwner);
+            Debug.LogLevel2WithContext(ToString() + UiLiterals.MemberAccessFailed + (e.InnerException ?? e).Message, memberOwner);
         }
         return null;
     }
@@ -210,12 +210,12 @@ public class ComponentMember
             }
             catch (TargetInvocationException e)
             {
-                Debug.LogError(ToString() + UiLiterals.MemberAccessFailed + (e.InnerException ?? e).Message, memberOwner);
+                Debug.LogLevel2WithContext(ToString() + UiLiterals.MemberAccessFailed + (e.InnerException ?? e).Message, memberOwner);
             }
             return false;
         }
         if (Application.isPlaying)
-            Debug.LogError(ToString() + UiLiterals.MemberConvertFailed + (value != null ? value.GetType().ToString() : UiLiterals.NullValueText) +
+            Debug.LogLevel2WithContext(ToString() + UiLiterals.MemberConvertFailed + (value != null ? value.GetType().ToString() : UiLiterals.NullValueText) +
                            UiLiterals.MemberConvertTo + memberType, memberOwner);
         return false;
     }

@@ -38,7 +38,7 @@ public class DraggableCamera : MonoBehaviour
         uiRoot = UiTools.ComponentUpward<UIScreenRoot>(gameObject);
         if (boundsRoot == null)
         {
-            Debug.LogWarning(UiTools.HierarchyPath(gameObject) + UiLiterals.CameraNeedsBoundsRoot, this);
+            Debug.LogLevel1WithContext(UiTools.HierarchyPath(gameObject) + UiLiterals.CameraNeedsBoundsRoot, this);
             enabled = false;
         }
     }

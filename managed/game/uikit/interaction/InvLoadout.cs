@@ -19,7 +19,7 @@ public class InvLoadout : MonoBehaviour
         if (slot == InvSlot.None)
         {
             if (item != null)
-                Debug.LogWarning(UiLiterals.InvNoSlotBefore + item.Name + UiLiterals.InvNoSlotAfter);
+                Debug.LogLevel1(UiLiterals.InvNoSlotBefore + item.Name + UiLiterals.InvNoSlotAfter);
             return item;
         }
         if (tpl != null && tpl.slot != slot)
@@ -27,7 +27,7 @@ public class InvLoadout : MonoBehaviour
         // Template data can name any number: a slot past the eight is refused.
         if ((int)slot < 1 || (int)slot > SlotCount)
         {
-            Debug.LogWarning(string.Format(UiLiterals.InvBadSlotFormat, item != null ? item.Name : "", (int)slot, SlotCount));
+            Debug.LogLevel1(string.Format(UiLiterals.InvBadSlotFormat, item != null ? item.Name : "", (int)slot, SlotCount));
             return item;
         }
         if (equippedItems == null)
@@ -59,7 +59,7 @@ public class InvLoadout : MonoBehaviour
         InvItemTemplate tpl = item.Template;
         if (tpl != null)
             return Replace(tpl.slot, item);
-        Debug.LogWarning(string.Format(UiLiterals.InvNoTemplateFormat, item.TemplateId));
+        Debug.LogLevel1(string.Format(UiLiterals.InvNoTemplateFormat, item.TemplateId));
         return item;
     }
 

@@ -16,7 +16,7 @@ public class UiClickOpenLink : MonoBehaviour
             return;
         if (!IsOpenableLink(url))
         {
-            Debug.LogWarning(UiLiterals.LinkRefused);
+            Debug.LogLevel1(UiLiterals.LinkRefused);
             return;
         }
         Application.OpenURL(url);

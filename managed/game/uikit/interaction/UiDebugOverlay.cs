@@ -58,7 +58,7 @@ public class UiDebugOverlay : MonoBehaviour
     {
         if (!isPlaying())
         {
-            Debug.Log(text);
+            Debug.LogMessage(text);
             return;
         }
         if (logLines.Count > KeptLinesBeforeAppend)

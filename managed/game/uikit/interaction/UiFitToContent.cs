@@ -30,12 +30,12 @@ public class UiFitToContent : MonoBehaviour
         Transform own = transform;
         if (content == own)
         {
-            Debug.LogError(GetType().Name + UiLiterals.FitContentIsSelf, this);
+            Debug.LogLevel2WithContext(GetType().Name + UiLiterals.FitContentIsSelf, this);
             return;
         }
         if (UiTools.IsDescendant(content, own))
         {
-            Debug.LogError(GetType().Name + UiLiterals.FitInsideContent, this);
+            Debug.LogLevel2WithContext(GetType().Name + UiLiterals.FitInsideContent, this);
             return;
         }
         UIWidget widget = GetComponent<UIWidget>();

@@ -17,7 +17,7 @@ public class UiIdleBreaks : MonoBehaviour
         animationComponent = FindComponentBelowTyped<Animation>();
         if (animationComponent == null)
         {
-            Debug.LogWarning(UiTools.HierarchyPath(gameObject) + UiLiterals.IdleNeedsAnimation);
+            Debug.LogLevel1(UiTools.HierarchyPath(gameObject) + UiLiterals.IdleNeedsAnimation);
             Destroy(this);
             return;
         }

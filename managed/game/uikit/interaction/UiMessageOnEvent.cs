@@ -87,7 +87,7 @@ public class UiMessageOnEvent : MonoBehaviour
                 if (!warned && HasMethodNamed(mb.GetType(), methodName))
                 {
                     warned = true;
-                    Debug.LogWarning(UiTools.ShortTypeName(this) + UiLiterals.MessageNotBindable + methodName, this);
+                    Debug.LogLevel1WithContext(UiTools.ShortTypeName(this) + UiLiterals.MessageNotBindable + methodName, this);
                 }
                 continue;
             }
@@ -97,7 +97,7 @@ public class UiMessageOnEvent : MonoBehaviour
             }
             catch (TargetInvocationException e)
             {
-                Debug.LogException(e.InnerException ?? e, mb);
+                Debug.LogExceptionWithContext(e.InnerException ?? e, mb);
             }
         }
     }

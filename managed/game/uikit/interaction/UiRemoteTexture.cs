@@ -25,7 +25,7 @@ public class UiRemoteTexture : MonoBehaviour
     {
         if (!IsFetchableUrl(imageUrl))
         {
-            Debug.LogWarning(UiLiterals.RemoteTextureRefusedAddress);
+            Debug.LogLevel1(UiLiterals.RemoteTextureRefusedAddress);
             finished = true;
             yield break;
         }
@@ -83,14 +83,14 @@ public class UiRemoteTexture : MonoBehaviour
         if (bytes.Length > MaxBytes || !UiImageHeader.TryReadSize(bytes, out width, out height) || width <= 0 || height <= 0 ||
             width > limit || height > limit)
         {
-            Debug.LogWarning(UiLiterals.RemoteTextureRefusedImage);
+            Debug.LogLevel1(UiLiterals.RemoteTextureRefusedImage);
             return null;
         }
         Texture2D texture = new Texture2D(2, 2);
         if (!texture.LoadImage(bytes) || texture.width != width || texture.height != height)
         {
             Object.DestroyImmediate(texture);
-            Debug.LogWarning(UiLiterals.RemoteTextureRefusedImage);
+            Debug.LogLevel1(UiLiterals.RemoteTextureRefusedImage);
             return null;
         }
         return texture;
