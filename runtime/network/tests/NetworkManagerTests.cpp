@@ -425,7 +425,10 @@ TEST_F(NetworkManagerTest, AFloodingClientIsClosedAndFramesStayBounded)
         EXPECT_NE(server.GetPlayers()[0].m_PlayerIndex, flooderIndex) << flood.what;
         EXPECT_TRUE(honest.IsConnected(Loopback(port))) << flood.what;
 
-        // The flooder may join again, with a fresh allowance.
+        // The flooder may join again, with a fresh allowance. Its own record of the
+        // closed connection goes first: the server's notice of the closing may have
+        // been dropped, and a peer does not connect to an address it still holds.
+        flooder.CloseConnection(Loopback(port), false);
         ASSERT_TRUE(Join(flooder, port)) << flood.what;
         ASSERT_TRUE(SendRaw(flooder, port, kJoin));
         ASSERT_FALSE(Take(flooder, kNetClientInit).empty()) << flood.what;
