@@ -7,6 +7,10 @@
 // glDrawElements on the same buffers. Both frames end with glFinish. The
 // device's frame also reports its GL calls per draw, the buffers it makes and
 // its allocations per frame after warm-up.
+// A third frame is the plain one with the matrix in a uniform block fed as the
+// device feeds its generated program's block (the next slot of a ring written
+// through an unsynchronized mapping, that range bound): what the driver takes
+// for the block path itself, apart from the device's own work.
 #include "bench/support/BenchLoops.h"
 #include "bench/support/BenchGLTarget.h"
 #include "platform/gpu/EAGLContext.h"
@@ -22,9 +26,12 @@
 #include "runtime/gfx/gles/VBOGLES30.h"
 
 #include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +44,9 @@ const int kTargetSize = 16;
 const char* const kVertexShader = "#version 300 es\nuniform mat4 mvp; in vec3 pos; in vec4 col;\n"
                                   "out lowp vec4 c;\n"
                                   "void main() { c = col; gl_Position = mvp * vec4(pos, 1.0); }\n";
+const char* const kBlockVertexShader = "#version 300 es\nuniform PerDraw { highp mat4 mvp; }; in vec3 pos;\n"
+                                       "in vec4 col; out lowp vec4 c;\n"
+                                       "void main() { c = col; gl_Position = mvp * vec4(pos, 1.0); }\n";
 const char* const kFragmentShader =
     "#version 300 es\nin lowp vec4 c; out lowp vec4 color; void main() { color = c; }\n";
 
@@ -80,7 +90,34 @@ struct DrawFixture
     const DeviceRasterState* raster = nullptr;
     GLuint rawProgram = 0;
     GLint rawMVP = -1;
+    GLuint blockProgram = 0;
+    GLuint blockBuffer = 0;
+    GLuint blockSlotBytes = 0;
+    GLuint blockOffset = 0;
     bool ready = false;
+    bool blockReady = false;
+
+    // The device's block storage once its ring has grown to its cap.
+    static constexpr GLuint kBlockRingBytes = 1024 * 1024;
+
+    static GLuint LinkProgram(const char* vertex)
+    {
+        const GLuint program = GL().glCreateProgram();
+        for (auto [stage, text] :
+             {std::pair{GLenum(GL_VERTEX_SHADER), vertex}, std::pair{GLenum(GL_FRAGMENT_SHADER), kFragmentShader}})
+        {
+            GLuint shader = GL().glCreateShader(stage);
+            GL().glShaderSource(shader, 1, &text, nullptr);
+            GL().glCompileShader(shader);
+            GL().glAttachShader(program, shader);
+        }
+        GL().glBindAttribLocation(program, 0, "pos");
+        GL().glBindAttribLocation(program, 1, "col");
+        GL().glLinkProgram(program);
+        GLint linked = 0;
+        GL().glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        return linked != 0 ? program : 0;
+    }
 
     DrawFixture()
     {
@@ -118,22 +155,26 @@ struct DrawFixture
                 Vector3f(-0.9f + 1.8f * float(i % 40) / 39.0f, -0.9f + 1.8f * float(i / 40) / 49.0f, 0)));
         }
 
-        rawProgram = GL().glCreateProgram();
-        for (auto [stage, text] : {std::pair{GLenum(GL_VERTEX_SHADER), kVertexShader},
-                                   std::pair{GLenum(GL_FRAGMENT_SHADER), kFragmentShader}})
+        rawProgram = LinkProgram(kVertexShader);
+        rawMVP = rawProgram != 0 ? GL().glGetUniformLocation(rawProgram, "mvp") : -1;
+        ready = rawProgram != 0 && rawMVP >= 0;
+
+        blockProgram = LinkProgram(kBlockVertexShader);
+        const GLuint blockIndex =
+            blockProgram != 0 ? GL().glGetUniformBlockIndex(blockProgram, "PerDraw") : GL_INVALID_INDEX;
+        if (blockIndex != GL_INVALID_INDEX && GL().glMapBufferRange != nullptr && GL().glBindBufferRange != nullptr)
         {
-            GLuint shader = GL().glCreateShader(stage);
-            GL().glShaderSource(shader, 1, &text, nullptr);
-            GL().glCompileShader(shader);
-            GL().glAttachShader(rawProgram, shader);
+            GL().glUniformBlockBinding(blockProgram, blockIndex, 0);
+            GLint alignment = 0;
+            GL().glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+            const GLuint step = GLuint(std::clamp(alignment, 16, 4096));
+            blockSlotBytes = (64 + step - 1) / step * step;
+            GL().glGenBuffers(1, &blockBuffer);
+            GL().glBindBuffer(GL_UNIFORM_BUFFER, blockBuffer);
+            GL().glBufferData(GL_UNIFORM_BUFFER, kBlockRingBytes, nullptr, GL_DYNAMIC_DRAW);
+            blockOffset = kBlockRingBytes;
+            blockReady = ready;
         }
-        GL().glBindAttribLocation(rawProgram, 0, "pos");
-        GL().glBindAttribLocation(rawProgram, 1, "col");
-        GL().glLinkProgram(rawProgram);
-        GLint linked = 0;
-        GL().glGetProgramiv(rawProgram, GL_LINK_STATUS, &linked);
-        rawMVP = GL().glGetUniformLocation(rawProgram, "mvp");
-        ready = linked != 0 && rawMVP >= 0;
     }
 
     void EngineFrame()
@@ -149,10 +190,10 @@ struct DrawFixture
         GL().glFinish();
     }
 
-    void RawFrame()
+    // The state the engine's objects stand for, set once a frame.
+    void BindRawState(GLuint program)
     {
-        // The state the engine's objects stand for, set once.
-        GL().glUseProgram(rawProgram);
+        GL().glUseProgram(program);
         const GLES3VBO& vbo = *static_cast<GLES3VBO*>(mesh);
         GL().glBindBuffer(GL_ARRAY_BUFFER, vbo.GetGLStream(0).buffers[vbo.GetGLStream(0).current]->GetName());
         GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo.GetIndexBuffer()->GetName());
@@ -160,16 +201,49 @@ struct DrawFixture
         GL().glEnableVertexAttribArray(1);
         GL().glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(CubeVertex), nullptr);
         GL().glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(CubeVertex), (const void*)12);
+    }
+
+    void EndRawFrame()
+    {
+        GL().glFinish();
+        // The engine's draws start from no program of their own.
+        GL().glUseProgram(0);
+        device->InvalidateState();
+    }
+
+    void RawFrame()
+    {
+        BindRawState(rawProgram);
         for (int i = 0; i < kDrawsPerFrame; ++i)
         {
             // Projection and view are identity: the MVP is the world matrix.
             GL().glUniformMatrix4fv(rawMVP, 1, GL_FALSE, worlds[i].GetPtr());
             GL().glDrawElements(GL_TRIANGLES, (GLsizei)indices.size(), GL_UNSIGNED_SHORT, nullptr);
         }
-        GL().glFinish();
-        // The engine's draws start from no program of their own.
-        GL().glUseProgram(0);
-        device->InvalidateState();
+        EndRawFrame();
+    }
+
+    void RawBlockFrame()
+    {
+        BindRawState(blockProgram);
+        const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+        for (int i = 0; i < kDrawsPerFrame; ++i)
+        {
+            blockOffset += blockSlotBytes;
+            const bool wraps = blockOffset + blockSlotBytes > kBlockRingBytes;
+            if (wraps)
+                blockOffset = 0;
+            GL().glBindBufferRange(GL_UNIFORM_BUFFER, 0, blockBuffer, blockOffset, 64);
+            if (wraps)
+                GL().glBufferData(GL_UNIFORM_BUFFER, kBlockRingBytes, nullptr, GL_DYNAMIC_DRAW);
+            if (void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, blockOffset, 64, access))
+            {
+                std::memcpy(mapped, worlds[i].GetPtr(), 64);
+                GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+            }
+            GL().glDrawElements(GL_TRIANGLES, (GLsizei)indices.size(), GL_UNSIGNED_SHORT, nullptr);
+        }
+        EndRawFrame();
     }
 };
 
@@ -218,4 +292,17 @@ void BM_RawDraws(benchmark::State& state)
     BenchTimedRuns(state, kDrawsPerFrame, [&f] { f.RawFrame(); });
 }
 BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
+
+void BM_RawBlockDraws(benchmark::State& state)
+{
+    DrawFixture& f = Fixture();
+    if (!f.blockReady)
+    {
+        state.SkipWithError("no OpenGL ES 3.0 context with uniform blocks");
+        return;
+    }
+    BenchWarmUp([&f] { f.RawBlockFrame(); });
+    BenchTimedRuns(state, kDrawsPerFrame, [&f] { f.RawBlockFrame(); });
+}
+BENCHMARK(BM_RawBlockDraws)->Unit(benchmark::kMillisecond);
 } // namespace
