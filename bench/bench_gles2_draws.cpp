@@ -115,22 +115,9 @@ struct DrawFixture
                 Vector3f(-0.9f + 1.8f * float(i % 40) / 39.0f, -0.9f + 1.8f * float(i / 40) / 49.0f, 0)));
         }
 
-        rawProgram = GL().glCreateProgram();
-        for (auto [stage, text] : {std::pair{GLenum(GL_VERTEX_SHADER), kVertexShader},
-                                   std::pair{GLenum(GL_FRAGMENT_SHADER), kFragmentShader}})
-        {
-            GLuint shader = GL().glCreateShader(stage);
-            GL().glShaderSource(shader, 1, &text, nullptr);
-            GL().glCompileShader(shader);
-            GL().glAttachShader(rawProgram, shader);
-        }
-        GL().glBindAttribLocation(rawProgram, 0, "pos");
-        GL().glBindAttribLocation(rawProgram, 1, "col");
-        GL().glLinkProgram(rawProgram);
-        GLint linked = 0;
-        GL().glGetProgramiv(rawProgram, GL_LINK_STATUS, &linked);
-        rawMVP = GL().glGetUniformLocation(rawProgram, "mvp");
-        ready = linked != 0 && rawMVP >= 0;
+        rawProgram = LinkBenchPositionColourProgram(kVertexShader, kFragmentShader);
+        rawMVP = rawProgram != 0 ? GL().glGetUniformLocation(rawProgram, "mvp") : -1;
+        ready = rawProgram != 0 && rawMVP >= 0;
     }
 
     void EngineFrame()

@@ -100,25 +100,6 @@ struct DrawFixture
     // The device's block storage once its ring has grown to its cap.
     static constexpr GLuint kBlockRingBytes = 1024 * 1024;
 
-    static GLuint LinkProgram(const char* vertex)
-    {
-        const GLuint program = GL().glCreateProgram();
-        for (auto [stage, text] :
-             {std::pair{GLenum(GL_VERTEX_SHADER), vertex}, std::pair{GLenum(GL_FRAGMENT_SHADER), kFragmentShader}})
-        {
-            GLuint shader = GL().glCreateShader(stage);
-            GL().glShaderSource(shader, 1, &text, nullptr);
-            GL().glCompileShader(shader);
-            GL().glAttachShader(program, shader);
-        }
-        GL().glBindAttribLocation(program, 0, "pos");
-        GL().glBindAttribLocation(program, 1, "col");
-        GL().glLinkProgram(program);
-        GLint linked = 0;
-        GL().glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        return linked != 0 ? program : 0;
-    }
-
     DrawFixture()
     {
         if (!OpenBenchGLTarget(target, kEAGLRenderingAPIOpenGLES3, "gles3", kTargetSize))
@@ -155,11 +136,11 @@ struct DrawFixture
                 Vector3f(-0.9f + 1.8f * float(i % 40) / 39.0f, -0.9f + 1.8f * float(i / 40) / 49.0f, 0)));
         }
 
-        rawProgram = LinkProgram(kVertexShader);
+        rawProgram = LinkBenchPositionColourProgram(kVertexShader, kFragmentShader);
         rawMVP = rawProgram != 0 ? GL().glGetUniformLocation(rawProgram, "mvp") : -1;
         ready = rawProgram != 0 && rawMVP >= 0;
 
-        blockProgram = LinkProgram(kBlockVertexShader);
+        blockProgram = LinkBenchPositionColourProgram(kBlockVertexShader, kFragmentShader);
         const GLuint blockIndex =
             blockProgram != 0 ? GL().glGetUniformBlockIndex(blockProgram, "PerDraw") : GL_INVALID_INDEX;
         if (blockIndex != GL_INVALID_INDEX && GL().glMapBufferRange != nullptr && GL().glBindBufferRange != nullptr)
@@ -280,29 +261,28 @@ void BM_DeviceDraws(benchmark::State& state)
 }
 BENCHMARK(BM_DeviceDraws)->Unit(benchmark::kMillisecond);
 
-void BM_RawDraws(benchmark::State& state)
+// The plain frames: `frame` run when `ready`, else the benchmark skipped.
+void RunPlainFrames(benchmark::State& state, bool ready, void (DrawFixture::*frame)())
 {
-    DrawFixture& f = Fixture();
-    if (!f.ready)
+    if (!ready)
     {
-        state.SkipWithError("no OpenGL ES 3.0 context");
+        state.SkipWithError("no OpenGL ES 3.0 context (with uniform blocks)");
         return;
     }
-    BenchWarmUp([&f] { f.RawFrame(); });
-    BenchTimedRuns(state, kDrawsPerFrame, [&f] { f.RawFrame(); });
+    DrawFixture& f = Fixture();
+    BenchWarmUp([&f, frame] { (f.*frame)(); });
+    BenchTimedRuns(state, kDrawsPerFrame, [&f, frame] { (f.*frame)(); });
+}
+
+void BM_RawDraws(benchmark::State& state)
+{
+    RunPlainFrames(state, Fixture().ready, &DrawFixture::RawFrame);
 }
 BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
 
 void BM_RawBlockDraws(benchmark::State& state)
 {
-    DrawFixture& f = Fixture();
-    if (!f.blockReady)
-    {
-        state.SkipWithError("no OpenGL ES 3.0 context with uniform blocks");
-        return;
-    }
-    BenchWarmUp([&f] { f.RawBlockFrame(); });
-    BenchTimedRuns(state, kDrawsPerFrame, [&f] { f.RawBlockFrame(); });
+    RunPlainFrames(state, Fixture().blockReady, &DrawFixture::RawBlockFrame);
 }
 BENCHMARK(BM_RawBlockDraws)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 bool OpenBenchGLTarget(BenchGLTarget& target, EAGLRenderingAPI api, const char* name, int size)
@@ -56,6 +57,25 @@ bool OpenBenchGLTarget(BenchGLTarget& target, EAGLRenderingAPI api, const char* 
     GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
     GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
     return true;
+}
+
+GLuint LinkBenchPositionColourProgram(const char* vertexText, const char* fragmentText)
+{
+    const GLuint program = GL().glCreateProgram();
+    for (auto [stage, text] :
+         {std::pair{GLenum(GL_VERTEX_SHADER), vertexText}, std::pair{GLenum(GL_FRAGMENT_SHADER), fragmentText}})
+    {
+        GLuint shader = GL().glCreateShader(stage);
+        GL().glShaderSource(shader, 1, &text, nullptr);
+        GL().glCompileShader(shader);
+        GL().glAttachShader(program, shader);
+    }
+    GL().glBindAttribLocation(program, 0, "pos");
+    GL().glBindAttribLocation(program, 1, "col");
+    GL().glLinkProgram(program);
+    GLint linked = 0;
+    GL().glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked != 0 ? program : 0;
 }
 
 bool TakeDeviceMVPProgram(GLuint& program, GLint& mvpLocation)

@@ -18,6 +18,10 @@ struct BenchGLTarget
 // apart in /tmp; the target is size x size, RGBA8 colour and 24/8 depth-stencil.
 bool OpenBenchGLTarget(BenchGLTarget& target, EAGLRenderingAPI api, const char* name, int size);
 
+// The plain side's program: the two texts with "pos" at attribute 0 and "col"
+// at 1. 0 when it does not link.
+GLuint LinkBenchPositionColourProgram(const char* vertexText, const char* fragmentText);
+
 class GfxDeviceGLES20;
 
 // The player's class set-up in its order (core classes, managers' class IDs,
