@@ -7,10 +7,12 @@
 // glDrawElements on the same buffers. Both frames end with glFinish. The
 // device's frame also reports its GL calls per draw, the buffers it makes and
 // its allocations per frame after warm-up.
-// A third frame is the plain one with the matrix in a uniform block fed as the
-// device feeds its generated program's block (the next slot of a ring written
-// through an unsynchronized mapping, that range bound): what the driver takes
-// for the block path itself, apart from the device's own work.
+// Two more plain frames feed the matrix through a uniform block as the device
+// feeds its generated program's (the next slot of a ring written through an
+// unsynchronized mapping, that range bound): one with the plain program, one
+// with the very program the device draws with. Between them and the device's
+// frame lies only the device's own work; the first two frames show what the
+// driver takes for the block path and for the generated program.
 #include "bench/support/BenchLoops.h"
 #include "bench/support/BenchGLTarget.h"
 #include "platform/gpu/EAGLContext.h"
@@ -19,6 +21,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
+#include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/DataBufferGLES30.h"
 #include "runtime/gfx/gles/GfxDeviceGLES30.h"
@@ -91,6 +94,14 @@ struct DrawFixture
     GLuint rawProgram = 0;
     GLint rawMVP = -1;
     GLuint blockProgram = 0;
+    // The device's generated program, its block's binding point and its inputs.
+    GLuint deviceProgram = 0;
+    GLuint deviceBlockBinding = 0;
+    GLint devicePosition = -1;
+    GLint deviceColor = -1;
+    bool deviceProgramReady = false;
+    bool deviceProgramChecked = false;
+    bool deviceProgramDrawsAlike = false;
     GLuint blockBuffer = 0;
     GLuint blockSlotBytes = 0;
     GLuint blockOffset = 0;
@@ -172,16 +183,16 @@ struct DrawFixture
     }
 
     // The state the engine's objects stand for, set once a frame.
-    void BindRawState(GLuint program)
+    void BindRawState(GLuint program, GLuint position = 0, GLuint color = 1)
     {
         GL().glUseProgram(program);
         const GLES3VBO& vbo = *static_cast<GLES3VBO*>(mesh);
         GL().glBindBuffer(GL_ARRAY_BUFFER, vbo.GetGLStream(0).buffers[vbo.GetGLStream(0).current]->GetName());
         GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo.GetIndexBuffer()->GetName());
-        GL().glEnableVertexAttribArray(0);
-        GL().glEnableVertexAttribArray(1);
-        GL().glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(CubeVertex), nullptr);
-        GL().glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(CubeVertex), (const void*)12);
+        GL().glEnableVertexAttribArray(position);
+        GL().glEnableVertexAttribArray(color);
+        GL().glVertexAttribPointer(position, 3, GL_FLOAT, GL_FALSE, sizeof(CubeVertex), nullptr);
+        GL().glVertexAttribPointer(color, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(CubeVertex), (const void*)12);
     }
 
     void EndRawFrame()
@@ -204,9 +215,56 @@ struct DrawFixture
         EndRawFrame();
     }
 
-    void RawBlockFrame()
+    // After a device frame: the program it drew with, when its matrices are
+    // one 64-byte block (the MVP) and it reads the cube's two inputs.
+    bool TakeDeviceProgram()
     {
-        BindRawState(blockProgram);
+        GLint current = 0;
+        GL().glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        auto blockParameter = reinterpret_cast<PFNGLGETACTIVEUNIFORMBLOCKIVPROC>(
+            LookupGLEntryPoint("glGetActiveUniformBlockiv"));
+        if (current == 0 || blockParameter == nullptr)
+            return false;
+        const GLuint program = GLuint(current);
+        const GLuint index = GL().glGetUniformBlockIndex(program, "_ffTransform");
+        if (index == GL_INVALID_INDEX)
+            return false;
+        GLint bytes = 0, binding = -1;
+        blockParameter(program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &bytes);
+        blockParameter(program, index, GL_UNIFORM_BLOCK_BINDING, &binding);
+        devicePosition = GL().glGetAttribLocation(program, "_glesVertex");
+        deviceColor = GL().glGetAttribLocation(program, "_glesColor");
+        if (bytes != 64 || binding < 0 || devicePosition < 0 || deviceColor < 0)
+            return false;
+        deviceProgram = program;
+        deviceBlockBinding = GLuint(binding);
+        return true;
+    }
+
+    // The target's pixels after `frame` drew into it cleared.
+    std::vector<uint8_t> TargetAfter(void (DrawFixture::*frame)())
+    {
+        device->InvalidateState();
+        GL().glDepthMask(GL_TRUE);
+        GL().glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GL().glClearColor(0, 0, 0, 0);
+        GL().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        (this->*frame)();
+        std::vector<uint8_t> pixels(size_t(kTargetSize) * kTargetSize * 4);
+        GL().glReadPixels(0, 0, kTargetSize, kTargetSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        device->InvalidateState();
+        return pixels;
+    }
+
+    void RawBlockFrame() { BlockFrame(blockProgram, 0, 0, 1); }
+    void RawDeviceProgramFrame()
+    {
+        BlockFrame(deviceProgram, deviceBlockBinding, GLuint(devicePosition), GLuint(deviceColor));
+    }
+
+    void BlockFrame(GLuint program, GLuint binding, GLuint position, GLuint color)
+    {
+        BindRawState(program, position, color);
         const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
         for (int i = 0; i < kDrawsPerFrame; ++i)
         {
@@ -214,7 +272,7 @@ struct DrawFixture
             const bool wraps = blockOffset + blockSlotBytes > kBlockRingBytes;
             if (wraps)
                 blockOffset = 0;
-            GL().glBindBufferRange(GL_UNIFORM_BUFFER, 0, blockBuffer, blockOffset, 64);
+            GL().glBindBufferRange(GL_UNIFORM_BUFFER, binding, blockBuffer, blockOffset, 64);
             if (wraps)
                 GL().glBufferData(GL_UNIFORM_BUFFER, kBlockRingBytes, nullptr, GL_DYNAMIC_DRAW);
             if (void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, blockOffset, 64, access))
@@ -285,4 +343,28 @@ void BM_RawBlockDraws(benchmark::State& state)
     RunPlainFrames(state, Fixture().blockReady, &DrawFixture::RawBlockFrame);
 }
 BENCHMARK(BM_RawBlockDraws)->Unit(benchmark::kMillisecond);
+
+void BM_RawDeviceProgramDraws(benchmark::State& state)
+{
+    DrawFixture& f = Fixture();
+    if (f.ready && f.blockReady && !f.deviceProgramChecked)
+    {
+        // Once: the program comes from a device frame, and the plain frame
+        // with it must leave the very image the device's frame leaves.
+        f.deviceProgramChecked = true;
+        f.device->InvalidateState();
+        f.EngineFrame();
+        f.deviceProgramReady = f.TakeDeviceProgram();
+        f.EndRawFrame();
+        f.deviceProgramDrawsAlike = f.deviceProgramReady && f.TargetAfter(&DrawFixture::EngineFrame) ==
+                                                                 f.TargetAfter(&DrawFixture::RawDeviceProgramFrame);
+    }
+    if (f.deviceProgramReady && !f.deviceProgramDrawsAlike)
+    {
+        state.SkipWithError("the plain frame with the device's program draws another image");
+        return;
+    }
+    RunPlainFrames(state, f.deviceProgramReady, &DrawFixture::RawDeviceProgramFrame);
+}
+BENCHMARK(BM_RawDeviceProgramDraws)->Unit(benchmark::kMillisecond);
 } // namespace
