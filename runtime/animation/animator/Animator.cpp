@@ -1381,11 +1381,11 @@ bool Animator::GetAnimatorStateInfo(int layer, bool current, StateInfo& info) co
     if (state >= machine->m_StateConstantArray.size())
         return false;
     const tavrine::StateConstant& constant = *machine->m_StateConstantArray[state];
-    info.nameHash = (int32_t)constant.m_NameID;
+    info.shortNameHash = (int32_t)constant.m_NameID;
     info.pathHash = (int32_t)constant.m_PathID;
     info.normalizedTime = current ? memory->m_CurrentStatePreviousTime : memory->m_NextStatePreviousTime;
     info.length = current ? memory->m_CurrentStateDuration : memory->m_NextStateDuration;
-    info.tagHash = (int32_t)constant.m_TagID;
+    info.stateTagHash = (int32_t)constant.m_TagID;
     info.loop = constant.m_Loop ? 1 : 0;
     return true;
 }
@@ -1411,8 +1411,8 @@ bool Animator::GetAnimatorTransitionInfo(int layer, TransitionInfo& info) const
         if (const tavrine::TransitionConstant* transition = tavrine::StateMachineConstant::GetTransitionConstant(
                 *machine, *machine->m_StateConstantArray[memory->m_CurrentStateIndex], memory->m_TransitionId))
         {
-            info.nameHash = (int32_t)transition->m_ID;
-            info.userNameHash = (int32_t)transition->m_UserID;
+            info.transitionNameHash = (int32_t)transition->m_ID;
+            info.transitionUserNameHash = (int32_t)transition->m_UserID;
         }
     info.normalizedTime = memory->m_TransitionTime;
     return true;
@@ -1548,7 +1548,7 @@ void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation
     m_MatchPositionWeights = positionWeights;
     m_MatchRotationWeight = rotationWeight;
     m_MatchStartTime = start;
-    m_MatchStateHash = info.nameHash;
+    m_MatchStateHash = info.shortNameHash;
     m_MatchPosition = position;
     const float lengthSquared = rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
     m_MatchRotation = lengthSquared > 0.0f ? rotation : Quaternionf(0, 0, 0, 1);

@@ -141,11 +141,11 @@ public:
     // --- layers and states; an invalid layer logs "Invalid Layer Index".
     struct StateInfo
     {
-        int32_t nameHash = 0;
+        int32_t shortNameHash = 0;
         int32_t pathHash = 0;
         float normalizedTime = 0.0f;
         float length = 0.0f;
-        int32_t tagHash = 0;
+        int32_t stateTagHash = 0;
         int32_t loop = 0;
     };
     int GetLayerCount() const;
@@ -159,8 +159,8 @@ public:
     // a transition or for a bad layer.
     struct TransitionInfo
     {
-        int32_t nameHash = 0;
-        int32_t userNameHash = 0;
+        int32_t transitionNameHash = 0;
+        int32_t transitionUserNameHash = 0;
         float normalizedTime = 0.0f;
     };
     bool GetAnimatorTransitionInfo(int layer, TransitionInfo& info) const;

@@ -1018,11 +1018,11 @@ TEST_F(AnimatorAssetTest, ParameterResultCodesAndLayerQueries)
         animator->Update(1.0f / 32.0f);
     Animator::StateInfo info;
     ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
-    EXPECT_EQ((uint32_t)info.nameHash, TOSMap::PathHash("Bend"));
+    EXPECT_EQ((uint32_t)info.shortNameHash, TOSMap::PathHash("Bend"));
     EXPECT_EQ(info.loop, 1);
     Animator::StateInfo next;
     EXPECT_FALSE(animator->GetAnimatorStateInfo(0, false, next));
-    EXPECT_EQ(next.nameHash, 0);
+    EXPECT_EQ(next.shortNameHash, 0);
     EXPECT_EQ(animator->SetValueBool(straighten, true), Animator::kParameterDone);
     animator->Update(1.0f / 32.0f);
     EXPECT_TRUE(animator->IsInTransition(0));
@@ -1050,7 +1050,7 @@ TEST_F(AnimatorAssetTest, PlaybackControlMatchTargetWindowsAndRefusedIndices)
     Animator::StateInfo info;
     auto runUntil = [&](float time) {
         for (int i = 0; i < 400 && animator->GetAnimatorStateInfo(0, true, info) &&
-                        (info.nameHash != (int32_t)TOSMap::PathHash("Bend") || info.normalizedTime < time || animator->IsInTransition(0));
+                        (info.shortNameHash != (int32_t)TOSMap::PathHash("Bend") || info.normalizedTime < time || animator->IsInTransition(0));
              ++i)
             animator->Update(1.0f / 64.0f);
         return info.normalizedTime;
@@ -1094,7 +1094,7 @@ TEST_F(AnimatorAssetTest, PlaybackControlMatchTargetWindowsAndRefusedIndices)
     animator->Play(TOSMap::PathHash("Straight"), -1, 0.0f);
     animator->Update(1.0f / 64.0f);
     ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
-    EXPECT_EQ((uint32_t)info.nameHash, TOSMap::PathHash("Straight"));
+    EXPECT_EQ((uint32_t)info.shortNameHash, TOSMap::PathHash("Straight"));
     {
         LogCapture log;
         animator->Play(TOSMap::PathHash("Nowhere"), -1, 0.0f);
