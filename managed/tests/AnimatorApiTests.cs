@@ -186,8 +186,13 @@ namespace QortaEngine.Tests
             Assert.AreEqual(0, animator.GetInteger("Bend"));
             Assert.AreEqual(0.0f, animator.GetFloat("No Such Float"));
             Assert.IsFalse(animator.IsParameterControlledByCurve("Bend"));
-            Assert.AreEqual(Vector3.zero, animator.GetVector("Bend"));
-            Assert.AreEqual(Quaternion.identity, animator.GetQuaternion(Hash("Bend")));
+            animator.WriteVectorParameter("Bend", Vector3.one);
+            animator.WriteRotationParameter(Hash("Bend"), new Quaternion(0, 1, 0, 0));
+            Assert.AreEqual(Vector3.zero, animator.ReadVectorParameter("Bend"));
+            Assert.AreEqual(Vector3.zero, animator.ReadVectorParameter(Hash("Bend")));
+            Assert.AreEqual(Quaternion.identity, animator.ReadRotationParameter("Bend"));
+            Assert.AreEqual(Quaternion.identity, animator.ReadRotationParameter(Hash("Bend")));
+            Assert.AreEqual(0.5f, animator.GetFloat("Bend"));
         }
 
         // Out-of-range indices are refused with the engine's messages; values

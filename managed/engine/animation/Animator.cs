@@ -38,15 +38,16 @@ namespace QortaEngine
         public bool IsParameterControlledByCurve(string name) { return IsParameterControlledByCurveString(this, name); }
         public bool IsParameterControlledByCurve(int id) { return IsParameterControlledByCurveID(this, id); }
 
-        // The old vector and quaternion parameters hold nothing.
-        public Vector3 GetVector(string name) { return Vector3.zero; }
-        public Vector3 GetVector(int id) { return Vector3.zero; }
-        public void SetVector(string name, Vector3 value) {}
-        public void SetVector(int id, Vector3 value) {}
-        public Quaternion GetQuaternion(string name) { return Quaternion.identity; }
-        public Quaternion GetQuaternion(int id) { return Quaternion.identity; }
-        public void SetQuaternion(string name, Quaternion value) {}
-        public void SetQuaternion(int id, Quaternion value) {}
+        // The old vector and rotation parameters hold nothing: they read zero
+        // and the identity, and writing them does nothing.
+        public Vector3 ReadVectorParameter(string name) { return Vector3.zero; }
+        public Vector3 ReadVectorParameter(int id) { return Vector3.zero; }
+        public void WriteVectorParameter(string name, Vector3 value) {}
+        public void WriteVectorParameter(int id, Vector3 value) {}
+        public Quaternion ReadRotationParameter(string name) { return Quaternion.identity; }
+        public Quaternion ReadRotationParameter(int id) { return Quaternion.identity; }
+        public void WriteRotationParameter(string name, Quaternion value) {}
+        public void WriteRotationParameter(int id, Quaternion value) {}
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int StringToHash(string name);
 
