@@ -66,10 +66,37 @@ build="${QORTA_BUILD_DIR:-build-check}"
 # buys nothing a test needs) and keeps line tables only: full debug
 # information would double the compile and link time of every file.
 flags='-O1 -g1 -DNDEBUG'
+# Both sanitizer builds use clang: it compiles the engine, its tests,
+# benchmarks and fuzz targets in about two thirds of GCC's processor time
+# (the test programs' expanded macros in a third). The plain build
+# (scripts/run-demo.sh) stays with the system's compiler, so both keep building.
+export CC="${CC:-clang-14}" CXX="${CXX:-clang++-14}"
 stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_UNITY_BUILD=ON \
       -DQORTA_SANITIZE=address -DQORTA_FUZZ_REPLAY=ON \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags"
 stage "build" cmake --build "$build" -j "$jobs"
+
+# Tests whose suite name ends in "Concurrency" run real threads against each
+# other; the thread sanitizer checks them once more. That pass compiles only the
+# test files holding such suites and builds only their programs (and the engine
+# they link). Its build runs beside the suite at a lower priority: the suite
+# waits on players, peers and the GPU thread often enough to leave processors
+# idle, and the build takes only what the suite leaves.
+tsan="$build-tsan"
+stage "configure (thread sanitizer)" \
+  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_SANITIZE=thread -DQORTA_UNITY_BUILD=ON \
+        -DQORTA_BUILD_BENCH=OFF '-DQORTA_TEST_FILTER=*Concurrency*' -DQORTA_TEST_SOURCES_MATCHING=Concurrency \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags"
+mapfile -t programs < <(ctest --test-dir "$tsan" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *\([A-Za-z0-9_]*\)$/\1/p')
+tsan_log="$tsan/build-beside-the-suite.log"
+tsan_t0=$SECONDS
+# In a session of its own, so that a failing stage below can end it with
+# every compiler it started.
+setsid bash -c 'TIMEFORMAT="CPU %U s user + %S s system"; time nice -n 10 cmake --build "$@"' \
+  tsan-build "$tsan" -j "$jobs" --target "${programs[@]}" >"$tsan_log" 2>&1 &
+tsan_build=$!
+trap 'kill -- "-$tsan_build" 2>/dev/null || true' EXIT
+
 stage "tests" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 # Every reader of outside bytes has a fuzz target; CI replays their seeds and
@@ -77,17 +104,15 @@ stage "tests" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 # for longer in a libFuzzer build of its own).
 stage "fuzz seed replay" env QORTA_FUZZ_BUILD_DIR="$build" bash fuzz/replay.sh
 
-# Tests whose suite name ends in "Concurrency" run real threads against each
-# other; the thread sanitizer checks them once more. That pass compiles only the
-# test files holding such suites and builds only their programs (and the engine
-# they link).
-tsan="$build-tsan"
-stage "configure (thread sanitizer)" \
-  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_SANITIZE=thread -DQORTA_UNITY_BUILD=ON \
-        -DQORTA_BUILD_BENCH=OFF '-DQORTA_TEST_FILTER=*Concurrency*' -DQORTA_TEST_SOURCES_MATCHING=Concurrency \
-        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags"
-mapfile -t programs < <(ctest --test-dir "$tsan" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *\([A-Za-z0-9_]*\)$/\1/p')
-stage "build (thread sanitizer)" cmake --build "$tsan" -j "$jobs" --target "${programs[@]}"
+echo "== build (thread sanitizer, beside the suite)"
+if ! wait "$tsan_build"; then
+  tail -n 60 "$tsan_log"
+  echo "test.sh: the thread-sanitizer build failed (whole log: $tsan_log)" >&2
+  exit 1
+fi
+trap - EXIT
+echo "== build (thread sanitizer, beside the suite): $(tail -n 1 "$tsan_log")"
+echo "== build (thread sanitizer, beside the suite): done $((SECONDS - tsan_t0)) s after it started (total $((SECONDS - started)) s)"
 stage "tests (thread sanitizer)" ctest --test-dir "$tsan" --output-on-failure -j "$jobs"
 
 echo "== all stages passed in $((SECONDS - started)) s"

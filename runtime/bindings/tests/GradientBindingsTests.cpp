@@ -23,7 +23,7 @@ EvaluateCall GradientEvaluate()
     for (int i = 0; i < group.count; ++i)
     {
         if (std::strcmp(group.rows[i].name, "QortaEngine.Gradient::Evaluate") == 0)
-            return reinterpret_cast<EvaluateCall>(group.rows[i].function);
+            return reinterpret_cast<EvaluateCall>(const_cast<void*>(group.rows[i].function));
     }
     return nullptr;
 }

@@ -97,7 +97,7 @@ protected:
     {
         for (const InternalCallRow& row : GeneratedInternalCallRows())
             if (std::string(row.name) == "QortaEngine.BitStream::Serializeb")
-                return reinterpret_cast<void (*)(MonoObject*, int*)>(row.function)(stream, value);
+                return reinterpret_cast<void (*)(MonoObject*, int*)>(const_cast<void*>(row.function))(stream, value);
         ADD_FAILURE() << "no row for BitStream.Serializeb";
     }
 };

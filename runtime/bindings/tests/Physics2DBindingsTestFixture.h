@@ -40,11 +40,12 @@ protected:
     }
 
     // The function the call table binds under a name, or null.
-    static const void* Row(const char* name)
+    // Writable, so that it casts to a function pointer type.
+    static void* Row(const char* name)
     {
         for (const InternalCallRow& row : GeneratedInternalCallRows())
             if (std::strcmp(row.name, name) == 0)
-                return row.function;
+                return const_cast<void*>(row.function);
         return nullptr;
     }
 

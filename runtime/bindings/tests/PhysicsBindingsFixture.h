@@ -46,11 +46,12 @@ protected:
         BindingsTest::TearDown();
         SetGlobalManagerSlot(kPhysicsManagerSlot, nullptr);
     }
-    static const void* Row(const char* name)
+    // Writable, so that it casts to a function pointer type.
+    static void* Row(const char* name)
     {
         for (const InternalCallRow& row : GeneratedInternalCallRows())
             if (std::strcmp(row.name, name) == 0)
-                return row.function;
+                return const_cast<void*>(row.function);
         return nullptr;
     }
     // The probe's Run(operation, self, x), or "(none)" when it answers null.

@@ -17,7 +17,7 @@ protected:
         for (int i = 0; i < group.count; ++i)
         {
             if (std::strcmp(group.rows[i].name, "QortaEngine.Time::get_deltaTime") == 0)
-                return reinterpret_cast<float (*)()>(group.rows[i].function)();
+                return reinterpret_cast<float (*)()>(const_cast<void*>(group.rows[i].function))();
         }
         ADD_FAILURE() << "no row for Time.deltaTime";
         return -1.0f;
