@@ -183,10 +183,29 @@ function(qorta_module name)
       if(QORTA_TEST_FILTER)
         list(APPEND _args --gtest_filter=${QORTA_TEST_FILTER})
       endif()
-      add_test(NAME ${name}_tests COMMAND ${name}_tests ${_args}
-               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${name}_tests PROPERTIES LABELS ${name} TIMEOUT 900
-                           ENVIRONMENT "${QORTA_TEST_ENVIRONMENT}")
+      # A program whose tests run long one after another (QORTA_TEST_SHARDS_<name>,
+      # set before qorta_module) is registered as that many entries, each
+      # running every n-th test (GoogleTest's own sharding), so that they run
+      # side by side; the costliest start first.
+      set(_shards 1)
+      if(DEFINED QORTA_TEST_SHARDS_${name})
+        set(_shards ${QORTA_TEST_SHARDS_${name}})
+      endif()
+      if(_shards GREATER 1)
+        math(EXPR _last "${_shards} - 1")
+        foreach(_shard RANGE ${_last})
+          math(EXPR _number "${_shard} + 1")
+          set(_entry ${name}_tests_${_number}of${_shards})
+          add_test(NAME ${_entry} COMMAND ${name}_tests ${_args} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+          set_tests_properties(${_entry} PROPERTIES LABELS ${name} TIMEOUT 900 COST 1000
+                               ENVIRONMENT "${QORTA_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_shard}")
+        endforeach()
+      else()
+        add_test(NAME ${name}_tests COMMAND ${name}_tests ${_args}
+                 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${name}_tests PROPERTIES LABELS ${name} TIMEOUT 900
+                             ENVIRONMENT "${QORTA_TEST_ENVIRONMENT}")
+      endif()
     endif()
   endif()
 endfunction()
