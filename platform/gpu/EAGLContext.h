@@ -10,7 +10,9 @@
 
 class EAGLLayer;
 
-enum EAGLRenderingAPI
+// A fixed underlying type: a caller may hand any int over, which is then
+// refused rather than undefined.
+enum EAGLRenderingAPI : int
 {
     kEAGLRenderingAPIOpenGLES2 = 2,
     kEAGLRenderingAPIOpenGLES3 = 3,

@@ -4,7 +4,9 @@
 #include "runtime/core/memory/StlAllocator.h"
 
 // Source channels of a mesh's vertex data.
-enum ShaderChannel
+// A fixed underlying type: shader text and stored data may name any channel
+// number, which is then refused rather than undefined.
+enum ShaderChannel : int
 {
     kShaderChannelNone = -1,
     kShaderChannelVertex = 0,

@@ -21,7 +21,7 @@ int PoolBlockSize(int blockSize)
     // then holds one of them, at its 16-aligned start.
     if (blockSize > INT_MAX - (kBlockAlignment - 1))
         return blockSize;
-    return (blockSize + kBlockAlignment - 1) & ~(kBlockAlignment - 1);
+    return (blockSize + (kBlockAlignment - 1)) & ~(kBlockAlignment - 1);
 }
 
 void* NextFree(const void* block) { return *static_cast<void* const*>(block); }
