@@ -66,12 +66,13 @@ build="${QORTA_BUILD_DIR:-build-check}"
 # buys nothing a test needs) and keeps line tables only: full debug
 # information would double the compile and link time of every file.
 flags='-O1 -g1 -DNDEBUG'
-# Both sanitizer builds use clang: it compiles the engine, its tests,
-# benchmarks and fuzz targets in about two thirds of GCC's processor time
-# (the test programs' expanded macros in a third). The plain build
-# (scripts/run-demo.sh) stays with the system's compiler, so both keep building.
-export CC="${CC:-clang-14}" CXX="${CXX:-clang++-14}"
-stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_UNITY_BUILD=ON \
+# The address-sanitizer build uses clang: it compiles the engine, its tests,
+# benchmarks and fuzz targets in about three fifths of GCC's processor time.
+# The thread-sanitizer build and the plain one (scripts/run-demo.sh) keep the
+# system's compiler (GCC's thread sanitizer is a shared library that leaves
+# the engine's own operator new in place), so both compilers keep building it.
+asan_compilers=(env CC="${CC:-clang-14}" CXX="${CXX:-clang++-14}")
+stage "configure" "${asan_compilers[@]}" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_UNITY_BUILD=ON \
       -DQORTA_SANITIZE=address -DQORTA_FUZZ_REPLAY=ON \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags"
 stage "build" cmake --build "$build" -j "$jobs"
