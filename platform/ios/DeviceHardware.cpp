@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
@@ -62,6 +63,13 @@ namespace DeviceHardware
 
     int ProcessorCount()
     {
+        // The processors this process may run on: one pinned to a few (a CPU
+        // set, a container's limit) starts a job worker for each of those,
+        // not for each of the machine's, which would only take turns.
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) >= 1)
+            return CPU_COUNT(&allowed);
         long count = sysconf(_SC_NPROCESSORS_ONLN);
         return count < 1 ? 1 : (int)count;
     }

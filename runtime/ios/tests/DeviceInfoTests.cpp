@@ -11,6 +11,7 @@
 #include "testing/ChildTestProcess.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,23 @@ TEST(DeviceInfo, MonotonicSecondsNeverGoBack)
 TEST(DeviceInfo, ProcessorCountIsPositive)
 {
     EXPECT_GE(ProcessorCount(), 1);
+}
+
+TEST(DeviceInfo, ProcessorCountIsWhatTheProcessMayRunOn)
+{
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+    EXPECT_EQ(ProcessorCount(), CPU_COUNT(&before));
+    int first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const int pinned = ProcessorCount();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
+    EXPECT_EQ(pinned, 1);
 }
 
 TEST(DeviceInfo, ProcessorTypeIsNamed)
