@@ -78,6 +78,9 @@ protected:
     {
         gEvents.clear();
         gLog.clear();
+        // Messages sent outside a frame hook belong to no manager, whichever
+        // name the previous test's last hook left here.
+        gCurrent.clear();
         if (Object::FindClassRecord(kClassNetworkManager) == nullptr)
             NetworkManager::RegisterClass();
         SetNetworkScriptMessageSink(RecordMessage);
@@ -90,6 +93,7 @@ protected:
         SetNetworkScriptMessageSink(nullptr);
         SetLogEntryHandler(nullptr);
         SetNetworkClock(nullptr);
+        gCurrent.clear();
     }
     NetworkManager& Manager(const std::string& name)
     {
