@@ -39,13 +39,6 @@ class BlitTest : public ShaderAssetTest
 protected:
     void SetUp() override
     {
-        // Scene fixtures clear the class callbacks when they end, and the
-        // shader fixture enters its own once per run: enter them afresh.
-        CleanupAllClasses();
-        RegisterClass_Shader();
-        RegisterClass_ScriptMapper();
-        RegisterMoreClasses();
-        RegisterClass_Texture2D();
         ShaderAssetTest::SetUp();
         m_Blit = QORTA_NEW(BlitTestDevice, kMemGfxDevice)();
         SetCurrentGfxDevice(m_Blit);
@@ -54,6 +47,7 @@ protected:
         m_Material = Qorta::Material::CreateWithShader(NewShader(kTwoPassShader), 0);
         ASSERT_EQ(m_Material->GetPassCount(), 2);
     }
+    void RegisterFixtureClasses() override { RegisterClass_Texture2D(); }
     void DestroyObjects() override
     {
         for (Object* object : m_Textures)

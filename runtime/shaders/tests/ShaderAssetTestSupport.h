@@ -28,14 +28,13 @@ protected:
         Object::InitializeRegistry();
         Object::RegisterClass();
         // Searches by class need the derivation matrix, built from the class
-        // callbacks that a process registers once.
-        static const bool registered = [] {
-            RegisterClass_Shader();
-            RegisterClass_ScriptMapper();
-            RegisterMoreClasses();
-            return true;
-        }();
-        (void)registered;
+        // callbacks. Other fixtures clear or replace the callback table, so
+        // each test enters its own afresh (and clears them when it ends).
+        CleanupAllClasses();
+        RegisterClass_Shader();
+        RegisterClass_ScriptMapper();
+        RegisterMoreClasses();
+        RegisterFixtureClasses();
         RegisterAllClasses();
         InstallShaderAssetBuildHooks();
         m_Mapper = static_cast<ScriptMapper*>(
@@ -62,12 +61,15 @@ protected:
         ResetBuiltinShaders();
         GetShaderAssetHooks() = ShaderAssetHooks();
         Tintwork::SetGlobalMaximumShaderLOD(INT_MAX);
+        CleanupAllClasses();
         Object::CleanupRegistry();
         ShaderBuildTest::TearDown();
     }
 
     // The callbacks of the classes that the material tests add.
     static void RegisterMoreClasses();
+    // The callbacks of the classes a derived fixture adds besides those.
+    virtual void RegisterFixtureClasses() {}
     virtual void DestroyObjects()
     {
         for (Shader* shader : m_Shaders)
