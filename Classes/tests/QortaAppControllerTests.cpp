@@ -1,8 +1,10 @@
 // The application controller without a running engine: the rendering API it
 // selects, the display link's interval for the scripts' target frame rate,
 // and what it posts for received notifications and opened URLs.
+#include "Classes/DisplayManager.h"
 #include "Classes/MetalLayerSelection.h"
 #include "Classes/QortaAppController.h"
+#include "Classes/QortaView.h"
 #include "Classes/ShellRegistrations.h"
 #include "Classes/tests/StandInGfxDevices.h"
 #include "Classes/SystemVersionFlags.h"
@@ -14,6 +16,7 @@
 #include "platform/ios/DeviceSystem.h"
 #include "runtime/device/DeviceRegistrations.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
+#include "runtime/gfx/GpuProgram.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/ios/IosRegistrations.h"
@@ -76,6 +79,16 @@ protected:
         Registered<DisplayManagerSlots>() = {};
         Registered<EngineViewSlots>() = {};
         Registered<DisplayListSlots>() = {};
+        // What the rendering callbacks and the controller's registration
+        // enter besides: the back ends' display surfaces and program maker,
+        // the engine's present and the view's display slots.
+        for (int backEnd = 0; backEnd < kSurfaceBackEndCount; ++backEnd)
+            GetDisplaySurfaceSlots(SurfaceBackEnd(backEnd)) = {};
+        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, nullptr);
+        Registered<GfxPresentRegistration>() = {};
+        Registered<MetalShellSlots>() = {};
+        Registered<DisplayViewSlots>() = {};
+        Registered<QortaViewDisplaySlots>() = {};
         DeviceNotificationCenter::Reset();
         SetTargetFrameRate(-1);
         SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
