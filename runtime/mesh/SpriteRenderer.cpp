@@ -35,16 +35,20 @@ const char kSpritePropertyPath[] = "m_Sprite";
 Qorta::Material* gDefaultSpriteMaterial = nullptr;
 SpriteRendererAnimationBinding* gSpriteBinding = nullptr;
 
+// Looked up when the class initialises, not once per process: a shader-system
+// shutdown frees the name table, and the names then come back under new
+// values. Before initialisation each use looks the name up.
+FastPropertyName gMainTexName;
+FastPropertyName gMainTexTexelSizeName;
+
 FastPropertyName MainTexName()
 {
-    static const FastPropertyName name("_MainTex");
-    return name;
+    return gMainTexName.IsSet() ? gMainTexName : FastPropertyName("_MainTex");
 }
 
 FastPropertyName MainTexTexelSizeName()
 {
-    static const FastPropertyName name("_MainTex_TexelSize");
-    return name;
+    return gMainTexTexelSizeName.IsSet() ? gMainTexTexelSizeName : FastPropertyName("_MainTex_TexelSize");
 }
 
 void AssignRendererBlock(GfxDevice& device, const MaterialPropertyBlock* block)
@@ -134,6 +138,8 @@ void SpriteRenderer::RegisterClass()
 void SpriteRenderer::InitializeClass()
 {
     EventHookList::Register(EngineEventHooksInstance().lists[kHookGraphicsInitialized], LoadDefaultMaterial);
+    gMainTexName = FastPropertyName("_MainTex");
+    gMainTexTexelSizeName = FastPropertyName("_MainTex_TexelSize");
     if (gSpriteBinding == nullptr)
         gSpriteBinding = new SpriteRendererAnimationBinding();
     AnimationBindingRegistryInstance().Register(kClassID, kBindingTypeSprite, gSpriteBinding);
@@ -164,6 +170,8 @@ void SpriteRenderer::CleanupClass()
     delete gSpriteBinding;
     gSpriteBinding = nullptr;
     gDefaultSpriteMaterial = nullptr;
+    gMainTexName = FastPropertyName();
+    gMainTexTexelSizeName = FastPropertyName();
     Registered<BatchRendererSlots>().SpriteRenderMultiple = nullptr;
     Registered<Polygon2DSlots>().ShownSprite = nullptr;
 }
