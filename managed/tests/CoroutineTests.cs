@@ -34,7 +34,7 @@ namespace QortaEngine.Tests
             if (done || yielded == null)
                 return;
             done = true;
-            started = StartCoroutine(Run(yielded()));
+            started = RunCoroutine(Run(yielded()));
         }
 
         public IEnumerator Run(object value)
@@ -105,11 +105,11 @@ namespace QortaEngine.Tests
             case "WaitForEndOfFrame": yielded = () => new WaitForEndOfFrame(); break;
             case "WaitForFixedUpdate": yielded = () => new WaitForFixedUpdate(); break;
             case "finished Coroutine":
-                Coroutine finished = yielder.StartCoroutine(Inner(1));
+                Coroutine finished = yielder.RunCoroutine(Inner(1));
                 TestEngine.Frames(2, kFrameSeconds);
                 yielded = () => finished;
                 break;
-            case "running Coroutine": yielded = () => yielder.StartCoroutine(Inner(2)); break;
+            case "running Coroutine": yielded = () => yielder.RunCoroutine(Inner(2)); break;
             default: yielded = () => "text"; break;
             }
             Assert.AreEqual(expected, RunFromUpdate(yielder, yielded));
@@ -227,9 +227,9 @@ namespace QortaEngine.Tests
         [Test]
         public void ACoroutineThatNeverYieldsGivesNoHandle()
         {
-            Assert.IsNull(runner.StartCoroutine(runner.Never()));
+            Assert.IsNull(runner.RunCoroutine(runner.Never()));
             Assert.AreEqual(1, Count("never ran"));
-            Assert.IsNotNull(runner.StartCoroutine(runner.Frames(1)));
+            Assert.IsNotNull(runner.RunCoroutine(runner.Frames(1)));
         }
 
         [Test]
@@ -237,7 +237,7 @@ namespace QortaEngine.Tests
         {
             runner.StartCoroutine("Named", "a");
             runner.StartCoroutine("Named", "b");
-            runner.StartCoroutine("Loop");
+            runner.RunCoroutineByName("Loop");
             TestEngine.Frames(1);
             Assert.AreEqual(2, Count("named a"));
             runner.StopCoroutine("Named");
@@ -251,11 +251,11 @@ namespace QortaEngine.Tests
         public void StoppingByEnumeratorOrHandleStopsOnlyThatOne()
         {
             IEnumerator first = runner.Named("a");
-            runner.StartCoroutine(first);
-            Coroutine second = runner.StartCoroutine(runner.Named("b"));
-            runner.StartCoroutine(runner.Named("c"));
-            runner.StopCoroutine(first);
-            runner.StopCoroutine(second);
+            runner.RunCoroutine(first);
+            Coroutine second = runner.RunCoroutine(runner.Named("b"));
+            runner.RunCoroutine(runner.Named("c"));
+            runner.StopCoroutineByEnumerator(first);
+            runner.StopCoroutineByHandle(second);
             TestEngine.Frames(1);
             Assert.AreEqual(new[] { 1, 1, 2 }, new[] { Count("named a"), Count("named b"), Count("named c") });
         }
@@ -263,8 +263,8 @@ namespace QortaEngine.Tests
         [Test]
         public void DeactivationStopsEveryCoroutineAndReactivationRestartsNone()
         {
-            runner.StartCoroutine(runner.Loop());
-            runner.StartCoroutine(runner.Named("a"));
+            runner.RunCoroutine(runner.Loop());
+            runner.RunCoroutine(runner.Named("a"));
             runner.gameObject.SetActive(false);
             runner.gameObject.SetActive(true);
             TestEngine.Frames(2);
@@ -277,8 +277,8 @@ namespace QortaEngine.Tests
         {
             runner.gameObject.SetActive(false);
             NativeCalls.StartLogCapture();
-            Assert.IsNull(runner.StartCoroutine(runner.Loop()));
-            Assert.IsNull(runner.StartCoroutine("Loop"));
+            Assert.IsNull(runner.RunCoroutine(runner.Loop()));
+            Assert.IsNull(runner.RunCoroutineByName("Loop"));
             string log = NativeCalls.StopLogCapture();
             StringAssert.Contains("Coroutine couldn't be started because the the game object 'runner' is inactive!", log);
             StringAssert.Contains("Coroutine 'Loop' couldn't be started because the the game object 'runner' is inactive!", log);
@@ -288,15 +288,15 @@ namespace QortaEngine.Tests
         [Test]
         public void ArgumentsAndDestroyedBehavioursRaiseBeforeAnythingStarts()
         {
-            Assert.Throws<NullReferenceException>(() => runner.StartCoroutine((IEnumerator)null));
+            Assert.Throws<NullReferenceException>(() => runner.RunCoroutine((IEnumerator)null));
             Assert.Throws<NullReferenceException>(() => runner.StartCoroutine((string)null, null));
-            Assert.AreEqual("(null)", Assert.Throws<NullReferenceException>(() => runner.StopCoroutine((Coroutine)null)).Message);
+            Assert.AreEqual("(null)", Assert.Throws<NullReferenceException>(() => runner.StopCoroutineByHandle((Coroutine)null)).Message);
             NativeCalls.StartLogCapture();
-            runner.StartCoroutine("Missing");
+            runner.RunCoroutineByName("Missing");
             StringAssert.Contains("Coroutine 'Missing' couldn't be started!", NativeCalls.StopLogCapture());
             Runner destroyed = runner;
             Object.DestroyImmediate(runner);
-            Assert.Throws<NullReferenceException>(() => destroyed.StartCoroutine(destroyed.Loop()));
+            Assert.Throws<NullReferenceException>(() => destroyed.RunCoroutine(destroyed.Loop()));
             Assert.AreEqual(0, Count("loop"));
         }
 
@@ -320,10 +320,10 @@ namespace QortaEngine.Tests
         [Test]
         public void OnlyTheFirstOfTwoWaitersIsResumedByTheCoroutine()
         {
-            Coroutine awaited = runner.StartCoroutine(runner.Frames(1));
-            runner.StartCoroutine(runner.WaitFor(awaited, "first"));
+            Coroutine awaited = runner.RunCoroutine(runner.Frames(1));
+            runner.RunCoroutine(runner.WaitFor(awaited, "first"));
             NativeCalls.StartLogCapture();
-            runner.StartCoroutine(runner.WaitFor(awaited, "second"));
+            runner.RunCoroutine(runner.WaitFor(awaited, "second"));
             StringAssert.Contains("Another coroutine is already waiting for this coroutine!", NativeCalls.StopLogCapture());
             TestEngine.Frames(3);
             Assert.AreEqual(new[] { "frames done", "first resumed" }, Events());
@@ -383,10 +383,10 @@ namespace QortaEngine.Tests
         public void AnOperationResumesItsFirstWaiterOnCompletionAndTheSecondNextFrame()
         {
             TestOperation yielded = new TestOperation(operation);
-            runner.StartCoroutine(runner.WaitFor(yielded, "first"));
+            runner.RunCoroutine(runner.WaitFor(yielded, "first"));
             Assert.AreEqual(2, TestEngine.OperationReferences(operation));
             NativeCalls.StartLogCapture();
-            runner.StartCoroutine(runner.WaitFor(yielded, "second"));
+            runner.RunCoroutine(runner.WaitFor(yielded, "second"));
             StringAssert.Contains("This asynchronous operation is already being yielded from another coroutine.",
                                   NativeCalls.StopLogCapture());
             TestEngine.Frames(2);
@@ -426,7 +426,7 @@ namespace QortaEngine.Tests
         public void ADoneOperationResumesNextFrame()
         {
             TestEngine.CompleteOperation(operation);
-            runner.StartCoroutine(runner.WaitFor(new TestOperation(operation), "done"));
+            runner.RunCoroutine(runner.WaitFor(new TestOperation(operation), "done"));
             Assert.IsFalse(Resumed("done"));
             TestEngine.Frames(1);
             Assert.IsTrue(Resumed("done"));
@@ -436,7 +436,7 @@ namespace QortaEngine.Tests
         [Test]
         public void DestroyingTheWaitingBehaviourReleasesCallbackAndReference()
         {
-            runner.StartCoroutine(runner.WaitFor(new TestOperation(operation), "waiting"));
+            runner.RunCoroutine(runner.WaitFor(new TestOperation(operation), "waiting"));
             Assert.IsTrue(TestEngine.OperationHasCallback(operation));
             Object.DestroyImmediate(runner);
             Assert.IsFalse(TestEngine.OperationHasCallback(operation));
@@ -451,7 +451,7 @@ namespace QortaEngine.Tests
         // The handle and the record it holds; the handle is dropped at once.
         static WeakReference StartAndForget(Runner runner, out IntPtr record)
         {
-            Coroutine handle = runner.StartCoroutine(runner.Frames(1));
+            Coroutine handle = runner.RunCoroutine(runner.Frames(1));
             record = (IntPtr)typeof(Coroutine).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(handle);
             return new WeakReference(handle);
         }
@@ -520,7 +520,7 @@ namespace QortaEngine.Tests
         [Test]
         public void ARequestResumesOnceOnTheFirstPassAfterItFinished()
         {
-            runner.StartCoroutine(runner.WaitFor(new TestRequest(request), "request"));
+            runner.RunCoroutine(runner.WaitFor(new TestRequest(request), "request"));
             TestEngine.Frames(2);
             Assert.AreEqual(0, Resumptions());
             TestEngine.FinishRequest(request);
@@ -532,7 +532,7 @@ namespace QortaEngine.Tests
         [Test]
         public void WithoutANativeRequestTheCoroutineIsLeftWaiting()
         {
-            runner.StartCoroutine(runner.WaitFor(new TestRequest(IntPtr.Zero), "request"));
+            runner.RunCoroutine(runner.WaitFor(new TestRequest(IntPtr.Zero), "request"));
             TestEngine.Frames(2);
             Assert.AreEqual(0, Resumptions());
         }
@@ -590,7 +590,7 @@ namespace QortaEngine.Tests
         {
             switch (how)
             {
-            case "StopCoroutine": owner.StopCoroutine(this); break;
+            case "StopCoroutine": owner.StopCoroutineByEnumerator(this); break;
             case "StopAllCoroutines": owner.StopAllCoroutines(); break;
             case "deactivate": owner.gameObject.SetActive(false); break;
             case "destroy": Object.DestroyImmediate(owner); break;
@@ -620,13 +620,13 @@ namespace QortaEngine.Tests
 
         public IEnumerator Outer(bool threeLevels)
         {
-            yield return StartCoroutine(threeLevels ? Middle() : Inner());
+            yield return RunCoroutine(threeLevels ? Middle() : Inner());
             Note("outer done");
         }
 
         public IEnumerator Middle()
         {
-            yield return StartCoroutine(Inner());
+            yield return RunCoroutine(Inner());
             Note("middle done");
         }
 
@@ -719,7 +719,7 @@ namespace QortaEngine.Tests
         public void ThreeLevelsFinishInnermostFirstWithinOneStep()
         {
             Nested nested = TestEngine.AddScript<Nested>("nested");
-            nested.StartCoroutine(nested.Outer(true));
+            nested.RunCoroutine(nested.Outer(true));
             TestEngine.Frames(3);
             string[] done = PassRecorder.log.FindAll(line => line.EndsWith(" done")).ToArray();
             Assert.AreEqual(3, done.Length, string.Join(", ", PassRecorder.log.ToArray()));
@@ -739,7 +739,7 @@ namespace QortaEngine.Tests
             Nested nested = TestEngine.AddScript<Nested>("nested");
             nested.fail = true;
             NativeCalls.StartLogCapture();
-            nested.StartCoroutine(nested.Outer(threeLevels));
+            nested.RunCoroutine(nested.Outer(threeLevels));
             TestEngine.Frames(3);
             string log = NativeCalls.StopLogCapture();
             StringAssert.Contains("inner failed", log);

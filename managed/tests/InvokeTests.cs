@@ -82,7 +82,7 @@ namespace QortaEngine.Tests
             else
                 invoked.InvokeRepeating("F", time, rate);
             Assert.AreEqual(new[] { 0, 1, 1 }, CallsAfterFrames(invoked, dueFrame - 1, dueFrame, 10));
-            Assert.IsFalse(invoked.IsInvoking(), "an entry left behind");
+            Assert.IsFalse(invoked.AnyInvokePending(), "an entry left behind");
         }
 
         [Test]
@@ -94,7 +94,7 @@ namespace QortaEngine.Tests
                 QortaException raised = Assert.Throws<QortaException>(() => invoked.InvokeRepeating("F", 1, rate));
                 Assert.AreEqual("Invoke repeat rate has to be larger than 0.00001F)", raised.Message);
             }
-            Assert.IsFalse(invoked.IsInvoking());
+            Assert.IsFalse(invoked.AnyInvokePending());
         }
 
         [Test]
@@ -111,10 +111,10 @@ namespace QortaEngine.Tests
             TestEngine.Frames(5, kFrame);
             Assert.AreEqual(0, a.calls.Count);
             Assert.AreEqual(1, b.calls.Count);
-            Assert.IsFalse(a.IsInvoking(), "G ran (and found no method)");
+            Assert.IsFalse(a.AnyInvokePending(), "G ran (and found no method)");
             a.InvokeRepeating("F", 1, 1);
-            a.CancelInvoke();
-            Assert.IsFalse(a.IsInvoking());
+            a.CancelAllInvokes();
+            Assert.IsFalse(a.AnyInvokePending());
         }
 
         [TestCase(null)]
@@ -128,7 +128,7 @@ namespace QortaEngine.Tests
             TestEngine.Frames(3, kFrame);
             Assert.AreEqual(0, invoked.calls.Count);
             invoked.CancelInvoke(name);
-            Assert.IsFalse(invoked.IsInvoking());
+            Assert.IsFalse(invoked.AnyInvokePending());
         }
 
         [Test]

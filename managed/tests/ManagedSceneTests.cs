@@ -56,7 +56,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(1, clone.transform.childCount);
 
             SceneDriver driver = TestEngine.AddScript<SceneDriver>("driver");
-            driver.StartCoroutine(driver.WaitNextFrameThenForTheClock());
+            driver.RunCoroutine(driver.WaitNextFrameThenForTheClock());
             CollectionAssert.AreEqual(new[] { "started" }, driver.log, "yielding null waits for the next frame");
             TestEngine.Frames(1, 0.02);
             CollectionAssert.AreEqual(new[] { "started", "next frame" }, driver.log);

@@ -108,7 +108,7 @@ namespace QortaEngine.Tests
                     {
                         MeshInCoroutine.handOver = m;
                         MeshInCoroutine runner = TestEngine.AddScript<MeshInCoroutine>("mesh in coroutine");
-                        runner.StartCoroutine(runner.HoldWhileWaiting());
+                        runner.RunCoroutine(runner.HoldWhileWaiting());
                     }) },
                 new { name = "nothing", survives = false, hold = (Action<Mesh>)(m => { }) },
                 // The documented limit: an instantiation that no code names.

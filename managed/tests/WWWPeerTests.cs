@@ -174,7 +174,7 @@ namespace QortaEngine.Tests
             byte[] body = new byte[60000];
             using (WWW www = new WWW(SlowFileUrl("coroutine.bin", body)))
             {
-                runner.StartCoroutine(runner.WaitFor(www, "www"));
+                runner.RunCoroutine(runner.WaitFor(www, "www"));
                 int framesWaiting = 0;
                 Func<bool> resumed = () => PassRecorder.log.Exists(line => line.EndsWith(" www resumed"));
                 FramesUntil(() => {
@@ -266,7 +266,7 @@ namespace QortaEngine.Tests
             Assert.IsFalse(Caching.IsVersionCached(bundleUrl, 5));
 
             NetworkVisitor visitor = TestEngine.AddScript<NetworkVisitor>("network visitor");
-            visitor.StartCoroutine(visitor.Visit(TestEngine.PeerUrl("/hello"), TestEngine.PeerUrl("/urlencoded"), bundleUrl, 5));
+            visitor.RunCoroutine(visitor.Visit(TestEngine.PeerUrl("/hello"), TestEngine.PeerUrl("/urlencoded"), bundleUrl, 5));
             WWWPeerTests.FramesUntil(() => visitor.finished, 30);
 
             Assert.IsNull(visitor.pageError, visitor.pageError);

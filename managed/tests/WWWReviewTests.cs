@@ -45,12 +45,12 @@ namespace QortaEngine.Tests
             PassRecorder.log.Clear();
             WWW www = new WWW("test://stopped");
             IEnumerator routine = runner.WaitFor(www, "stopped");
-            Coroutine started = runner.StartCoroutine(routine);
+            Coroutine started = runner.RunCoroutine(routine);
             TestEngine.Frames(2);
             if (how == "enumerator")
-                runner.StopCoroutine(routine);
+                runner.StopCoroutineByEnumerator(routine);
             else if (how == "record")
-                runner.StopCoroutine(started);
+                runner.StopCoroutineByHandle(started);
             else
                 runner.StopAllCoroutines();
             NativeCalls.StartLogCapture();
@@ -74,8 +74,8 @@ namespace QortaEngine.Tests
             PassRecorder.log.Clear();
             using (WWW www = new WWW("test://shared"))
             {
-                runner.StartCoroutine(runner.WaitFor(www, "first"));
-                runner.StartCoroutine(runner.WaitFor(www, "second"));
+                runner.RunCoroutine(runner.WaitFor(www, "first"));
+                runner.RunCoroutine(runner.WaitFor(www, "second"));
                 TestEngine.Frames(2);
                 TestEngine.AnswerLastDownload(Ascii("body"), "", true);
                 TestEngine.Frames(3);
@@ -93,7 +93,7 @@ namespace QortaEngine.Tests
             Runner runner = TestEngine.AddScript<Runner>("disposed www runner");
             PassRecorder.log.Clear();
             WWW www = new WWW("test://disposed-while-waiting");
-            runner.StartCoroutine(runner.WaitFor(www, "disposed"));
+            runner.RunCoroutine(runner.WaitFor(www, "disposed"));
             TestEngine.Frames(1);
             www.Dispose();
             TestEngine.AnswerLastDownload(Ascii("x"), "", true);
@@ -101,7 +101,7 @@ namespace QortaEngine.Tests
             Assert.LessOrEqual(Resumptions("disposed"), 1);
 
             // A request disposed before it is yielded gives nothing to wait for.
-            runner.StartCoroutine(runner.WaitFor(www, "already disposed"));
+            runner.RunCoroutine(runner.WaitFor(www, "already disposed"));
             TestEngine.Frames(3);
             Assert.AreEqual(0, Resumptions("already disposed"));
             Object.DestroyImmediate(runner);

@@ -246,7 +246,7 @@ namespace QortaEngine.Tests
             PassRecorder.log.Clear();
             using (WWW www = new WWW("test://slow"))
             {
-                runner.StartCoroutine(runner.WaitFor(www, "www"));
+                runner.RunCoroutine(runner.WaitFor(www, "www"));
                 TestEngine.Frames(2);
                 TestEngine.AnswerLastDownload(Ascii("part"), "", false);
                 TestEngine.Frames(2);

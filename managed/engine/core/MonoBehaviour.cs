@@ -8,7 +8,7 @@ namespace QortaEngine
 {
     public class MonoBehaviour : Behaviour
     {
-        public static void print(object message) { Debug.LogMessage(message); }
+        public static void LogMessage(object message) { Debug.LogMessage(message); }
 
         // The native behaviour is made by the engine, never by this constructor.
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -23,24 +23,24 @@ namespace QortaEngine
         public extern void Invoke(string methodName, float time);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void InvokeRepeating(string methodName, float time, float repeatRate);
-        public void CancelInvoke() { Internal_CancelInvokeAll(); }
+        public void CancelAllInvokes() { Internal_CancelInvokeAll(); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void CancelInvoke(string methodName);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool IsInvoking(string methodName);
-        public bool IsInvoking() { return Internal_IsInvokingAll(); }
+        public bool AnyInvokePending() { return Internal_IsInvokingAll(); }
 
-        public Coroutine StartCoroutine(IEnumerator routine) { return StartCoroutine_Auto(routine); }
+        public Coroutine RunCoroutine(IEnumerator routine) { return StartCoroutine_Auto(routine); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Coroutine StartCoroutine_Auto(IEnumerator routine);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Coroutine StartCoroutine(string methodName, object value);
-        public Coroutine StartCoroutine(string methodName) { return StartCoroutine(methodName, null); }
+        public Coroutine RunCoroutineByName(string methodName) { return StartCoroutine(methodName, null); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void StopCoroutine(string methodName);
-        public void StopCoroutine(IEnumerator routine) { StopCoroutineViaEnumerator_Auto(routine); }
-        public void StopCoroutine(Coroutine routine) { StopCoroutine_Auto(routine); }
+        public void StopCoroutineByEnumerator(IEnumerator routine) { StopCoroutineViaEnumerator_Auto(routine); }
+        public void StopCoroutineByHandle(Coroutine routine) { StopCoroutine_Auto(routine); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void StopCoroutineViaEnumerator_Auto(IEnumerator routine);
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -37,14 +37,14 @@ namespace HTTP
 
         public void SendForRequest(Request request, Action<Request> callback)
         {
-            StartCoroutine(SendAndWait(request, () => callback(request)));
+            RunCoroutine(SendAndWait(request, () => callback(request)));
         }
 
         // A failed request is logged (without its credentials: the library's
         // messages never carry the URI) and not called back.
         public void SendForResponse(Request request, Action<Response> callback)
         {
-            StartCoroutine(SendAndWait(request, () => {
+            RunCoroutine(SendAndWait(request, () => {
                 if (request.exception != null)
                     Debug.LogLevel2(request.exception);
                 else

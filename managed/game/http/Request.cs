@@ -110,14 +110,14 @@ namespace HTTP
         public Coroutine Send()
         {
             Start();
-            return HttpTaskHost.Instance.StartCoroutine(Completion());
+            return HttpTaskHost.Instance.RunCoroutine(Completion());
         }
 
         public void Start()
         {
             isDone = false;
             if (timeout > 0f)
-                HttpTaskHost.Instance.StartCoroutine(TimeOut());
+                HttpTaskHost.Instance.RunCoroutine(TimeOut());
             threadPool.Enqueue(Run);
         }
 

@@ -166,7 +166,7 @@ namespace HTTP
 
         public void Connect(Uri uri, Dictionary<string, string> headers)
         {
-            HttpTaskHost.Instance.StartCoroutine(ConnectRoutine(uri, headers));
+            HttpTaskHost.Instance.RunCoroutine(ConnectRoutine(uri, headers));
         }
 
         public IEnumerator WaitConnected()
@@ -349,7 +349,7 @@ namespace HTTP
                     // OnConnect sees everything the server says.
                     if (OnConnect != null)
                         OnConnect();
-                    HttpTaskHost.Instance.StartCoroutine(Dispatch());
+                    HttpTaskHost.Instance.RunCoroutine(Dispatch());
                 }
                 else if (kept != null)
                 {

@@ -493,7 +493,7 @@ public partial class UICamera : MonoBehaviour
             return;
         UICamera cam = go ? UICameraForLayer(go.layer) : activeCameras.items[0];
         if (cam)
-            cam.StartCoroutine(cam.ApplyPendingFocus());
+            cam.RunCoroutine(cam.ApplyPendingFocus());
     }
 
     IEnumerator ApplyPendingFocus()

@@ -42,7 +42,7 @@ namespace QortaEngine.UI
             if (HasBeenDestroyed() || !IsActive() || !AcceptsInput())
                 return;
             PresentState(InteractionState.Held, false);
-            StartCoroutine(MakeSubmitFade());
+            RunCoroutine(MakeSubmitFade());
         }
 
         public IEnumerator MakeSubmitFade() { return new SubmitFadeRoutine(this); }

@@ -220,8 +220,8 @@ namespace QortaEngine.UI
             m_HeldWithoutDrag = true;
             // A press while the last one's paging waits for its frame end would page twice a frame.
             if (m_RepeatRoutine != null)
-                StopCoroutine(m_RepeatRoutine);
-            m_RepeatRoutine = StartCoroutine(RepeatWhileHeld(eventData));
+                StopCoroutineByHandle(m_RepeatRoutine);
+            m_RepeatRoutine = RunCoroutine(RepeatWhileHeld(eventData));
         }
 
         public override void HandlePointerUp(PointerEventData eventData)

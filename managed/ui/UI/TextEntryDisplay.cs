@@ -48,7 +48,7 @@ namespace QortaEngine.UI
                 return;
             }
             if (m_BlinkRoutine == null && isActiveAndEnabled)
-                m_BlinkRoutine = StartCoroutine(CaretBlinkRoutine());
+                m_BlinkRoutine = RunCoroutine(CaretBlinkRoutine());
         }
 
         IEnumerator CaretBlinkRoutine()

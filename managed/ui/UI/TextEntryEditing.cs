@@ -398,7 +398,7 @@ namespace QortaEngine.UI
             MarkCaretDirty();
             m_DragOutside = !RectTransformUtility.RectangleContainsScreenPoint(labelRect, eventData.screenPoint, eventData.pressCamera);
             if (m_DragOutside && m_DragRoutine == null)
-                m_DragRoutine = StartCoroutine(DragScrollRoutine(eventData));
+                m_DragRoutine = RunCoroutine(DragScrollRoutine(eventData));
             eventData.Consume();
         }
 

@@ -585,12 +585,12 @@ namespace QortaEngine.UI
             m_Dragging = false;
             if (m_BlinkRoutine != null)
             {
-                StopCoroutine(m_BlinkRoutine);
+                StopCoroutineByHandle(m_BlinkRoutine);
                 m_BlinkRoutine = null;
             }
             if (m_DragRoutine != null)
             {
-                StopCoroutine(m_DragRoutine);
+                StopCoroutineByHandle(m_DragRoutine);
                 m_DragRoutine = null;
             }
             if (m_CaretRenderer != null)

@@ -128,7 +128,7 @@ namespace QortaEngine.UI
             }
             if (m_Running != null)
             {
-                m_Host.StopCoroutine(m_Running);
+                m_Host.StopCoroutineByEnumerator(m_Running);
                 m_Running = null;
             }
             if (!m_Host.gameObject.activeInHierarchy)
@@ -137,7 +137,7 @@ namespace QortaEngine.UI
                 return;
             }
             m_Running = MakeRoutine(value);
-            m_Host.StartCoroutine(m_Running);
+            m_Host.RunCoroutine(m_Running);
         }
     }
 }

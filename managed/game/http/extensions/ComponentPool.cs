@@ -67,7 +67,7 @@ namespace QorExtensions
         // it is never returned. onReleased comes after it is back in the pool.
         public void ReleaseAfter(T component, float delay, Action onReleased = null)
         {
-            component.StartCoroutine(ReleaseLater(component, delay, onReleased));
+            component.RunCoroutine(ReleaseLater(component, delay, onReleased));
         }
 
         IEnumerator ReleaseLater(T component, float delay, Action onReleased)

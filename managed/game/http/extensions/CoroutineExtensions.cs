@@ -21,7 +21,7 @@ namespace QorExtensions
 
         public static Coroutine InvokeAfter(this MonoBehaviour component, float delay, Action action)
         {
-            return component.StartCoroutine(DelayedCall(delay, action));
+            return component.RunCoroutine(DelayedCall(delay, action));
         }
 
         // Each routine runs on the coroutine host, so it outlives a wrapper
@@ -29,24 +29,24 @@ namespace QorExtensions
         public static IEnumerator Sequence(params IEnumerator[] routines)
         {
             foreach (IEnumerator routine in routines)
-                yield return CoroutineHost.Instance.StartCoroutine(routine);
+                yield return CoroutineHost.Instance.RunCoroutine(routine);
         }
 
         public static Coroutine StartSequence(this MonoBehaviour component, params IEnumerator[] routines)
         {
-            return component.StartCoroutine(Sequence(routines));
+            return component.RunCoroutine(Sequence(routines));
         }
 
         public static IEnumerator Then(IEnumerator routine, Action onDone)
         {
-            yield return CoroutineHost.Instance.StartCoroutine(routine);
+            yield return CoroutineHost.Instance.RunCoroutine(routine);
             if (onDone != null)
                 onDone();
         }
 
         public static Coroutine RunThen(this MonoBehaviour component, IEnumerator routine, Action onDone)
         {
-            return component.StartCoroutine(Then(routine, onDone));
+            return component.RunCoroutine(Then(routine, onDone));
         }
 
         // The limit is tested each time the routine is resumed, so one long
@@ -68,7 +68,7 @@ namespace QorExtensions
 
         public static Coroutine RunWithTimeout(this MonoBehaviour component, IEnumerator routine, float timeout, Action onTimeout)
         {
-            return component.StartCoroutine(WithTimeout(routine, timeout, onTimeout));
+            return component.RunCoroutine(WithTimeout(routine, timeout, onTimeout));
         }
 
         public static void Enqueue(this Component component, string key, IEnumerator routine)

@@ -19,7 +19,7 @@ namespace QorExtensions
             {
                 waiting = new List<IEnumerator>();
                 queues[key] = waiting;
-                StartCoroutine(Runner(key));
+                RunCoroutine(Runner(key));
                 // The engine starts no coroutine on an inactive object (it
                 // says so in the log): a key left without its runner would
                 // hold every later routine of that key, so the routine goes.

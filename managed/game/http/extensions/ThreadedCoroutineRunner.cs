@@ -72,7 +72,7 @@ namespace QorExtensions
                         mainThreadQueue.Clear();
                     }
                     foreach (IEnumerator routine in ready)
-                        StartCoroutine(WrapForMainThread(routine));
+                        RunCoroutine(WrapForMainThread(routine));
                 }
                 if (backgroundQueue.Count > 0)
                 {

@@ -252,6 +252,6 @@ namespace QorExtensions
             return Vector3.Lerp(from, to, Mathf.SmoothStep(0f, 1f, t));
         }
 
-        static void Start(IEnumerator tween) { CoroutineHost.Instance.StartCoroutine(tween); }
+        static void Start(IEnumerator tween) { CoroutineHost.Instance.RunCoroutine(tween); }
     }
 }

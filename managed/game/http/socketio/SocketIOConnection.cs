@@ -51,13 +51,13 @@ namespace HTTP.SocketIO
             if (!url.EndsWith("/", StringComparison.Ordinal))
                 url += "/";
             RaiseEvent(kConnecting, null);
-            StartCoroutine(Handshake(kConnect, kConnectFailed));
+            RunCoroutine(Handshake(kConnect, kConnectFailed));
         }
 
         public void Reconnect()
         {
             RaiseEvent(kReconnecting, null);
-            StartCoroutine(Handshake(kReconnect, kReconnectFailed));
+            RunCoroutine(Handshake(kReconnect, kReconnectFailed));
         }
 
         public void On(string name, SocketIOEventHandler handler) { handlers.Add(name, handler); }
@@ -197,7 +197,7 @@ namespace HTTP.SocketIO
         void StopHeartbeat()
         {
             if (heartbeat != null)
-                StopCoroutine(heartbeat);
+                StopCoroutineByHandle(heartbeat);
             heartbeat = null;
         }
 
@@ -218,7 +218,7 @@ namespace HTTP.SocketIO
                     if (message.endpoint == null)
                     {
                         StopHeartbeat();
-                        heartbeat = StartCoroutine(Heartbeat());
+                        heartbeat = RunCoroutine(Heartbeat());
                     }
                     break;
                 case SocketIOMessage.kMessage:

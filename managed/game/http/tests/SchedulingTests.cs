@@ -213,7 +213,7 @@ namespace HTTP.Tests
         {
             int steps = 0;
             RoutineTask task = new RoutineTask(Counting(() => ++steps));
-            m_Owner.StartCoroutine(task.GetEnumerator());
+            m_Owner.RunCoroutine(task.GetEnumerator());
             Frames(2);
             Assert.AreEqual(3, steps);
             task.Pause();

@@ -50,7 +50,7 @@ namespace HTTP.Tests
             {
             case "Progress":
                 read = () => "-";
-                CoroutineHost.Instance.StartCoroutine(CoroutineHost.Progress(1f, p => step = Text(p)));
+                CoroutineHost.Instance.RunCoroutine(CoroutineHost.Progress(1f, p => step = Text(p)));
                 break;
             case "MoveTo": t.MoveTo(target, 1f, done); break;
             case "MoveTo local": t.MoveTo(new Vector3(1f, 0f, 0f), 1f, 1, done); break;

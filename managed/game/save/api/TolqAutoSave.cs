@@ -46,7 +46,7 @@ public class TolqAutoSave : MonoBehaviour
         if (suspended)
             return;
         if (saveAtInterval)
-            StartCoroutine(SaveAtInterval());
+            RunCoroutine(SaveAtInterval());
         if (loadAtStart)
             LoadAll();
     }

@@ -234,7 +234,7 @@ public class AdController : MonoBehaviour
         if (!CanFetch())
             return;
         Debug.LogMessage("AdController: fetching an interstitial");
-        StartCoroutine(FetchRoutine(interstitial, delay, timeoutEnabled, true, OnInterstitialFetchStarted, () => network.FetchInterstitial(InterstitialTag)));
+        RunCoroutine(FetchRoutine(interstitial, delay, timeoutEnabled, true, OnInterstitialFetchStarted, () => network.FetchInterstitial(InterstitialTag)));
     }
 
     public void FetchVideoAfter(float delay, bool timeoutEnabled)
@@ -242,7 +242,7 @@ public class AdController : MonoBehaviour
         if (!CanFetch())
             return;
         Debug.LogMessage("AdController: fetching a video");
-        StartCoroutine(FetchRoutine(video, delay, timeoutEnabled, true, OnVideoFetchStarted, () => network.FetchVideo(VideoTag)));
+        RunCoroutine(FetchRoutine(video, delay, timeoutEnabled, true, OnVideoFetchStarted, () => network.FetchVideo(VideoTag)));
     }
 
     public void FetchRewardedAfter(float delay, bool timeoutEnabled)
@@ -250,7 +250,7 @@ public class AdController : MonoBehaviour
         if (!CanFetch())
             return;
         Debug.LogMessage("AdController: fetching a rewarded video");
-        StartCoroutine(FetchRoutine(rewarded, delay, timeoutEnabled, true, OnRewardedFetchStarted, () => network.FetchRewarded(RewardedTag)));
+        RunCoroutine(FetchRoutine(rewarded, delay, timeoutEnabled, true, OnRewardedFetchStarted, () => network.FetchRewarded(RewardedTag)));
     }
 
     public void PreloadRewardedAfter(float delay, bool timeoutEnabled)
@@ -258,7 +258,7 @@ public class AdController : MonoBehaviour
         if (!CanFetchRewarded())
             return;
         Debug.LogMessage("AdController: preloading a rewarded video");
-        StartCoroutine(FetchRoutine(rewarded, delay, timeoutEnabled, false, OnRewardedPreloadStarted, () => network.FetchRewarded(RewardedTag)));
+        RunCoroutine(FetchRoutine(rewarded, delay, timeoutEnabled, false, OnRewardedPreloadStarted, () => network.FetchRewarded(RewardedTag)));
     }
 
     IEnumerator FetchRoutine(AdKindState kind, float delay, bool timeoutEnabled, bool showWhenReady, Action started, Action fetch)
@@ -378,7 +378,7 @@ public class AdController : MonoBehaviour
     public void StartShowWatchdog()
     {
         ++watchdogCounter;
-        StartCoroutine(WatchdogRoutine(watchdogCounter));
+        RunCoroutine(WatchdogRoutine(watchdogCounter));
     }
 
     IEnumerator WatchdogRoutine(int started)

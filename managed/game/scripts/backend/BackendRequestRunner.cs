@@ -30,14 +30,14 @@ public class BackendRequestRunner : MonoBehaviour
 
     public void Query(string className, Dictionary<string, string> parameters, QueryCallback callback)
     {
-        StartCoroutine(QueryRoutine(className, parameters, callback));
+        RunCoroutine(QueryRoutine(className, parameters, callback));
     }
 
     // Not named Update: the engine would take a method of that name for the
     // per-frame message, which takes no parameters.
     public void UpdateObject(ParseInstance obj, Dictionary<string, string> parameters, ObjectCallback callback)
     {
-        StartCoroutine(UpdateRoutine(obj, parameters, callback));
+        RunCoroutine(UpdateRoutine(obj, parameters, callback));
     }
 
     // The back end's equality constraint on each named field, as JSON text

@@ -17,7 +17,7 @@ public class ParseSelfTest : MonoBehaviour
     public bool finished;
     public int referencingCount = -1;
 
-    void Start() { StartCoroutine(Run()); }
+    void Start() { RunCoroutine(Run()); }
 
     static IEnumerator Wait(ParseInstance instance)
     {
@@ -31,12 +31,12 @@ public class ParseSelfTest : MonoBehaviour
         user.Set(kUserNameField, userName);
         user.Set(kPasswordField, password);
         user.Create();
-        yield return StartCoroutine(Wait(user));
+        yield return RunCoroutine(Wait(user));
         if (user.error != null)
             Debug.LogMessage("ParseSelfTest: creating the user ended with status " + user.status);
 
         ParseInstance loggedIn = ParseClassRef.LogIn(userName, password);
-        yield return StartCoroutine(Wait(loggedIn));
+        yield return RunCoroutine(Wait(loggedIn));
         if (loggedIn.error != null)
             Debug.LogMessage("ParseSelfTest: the test user could not log in.");
 
@@ -46,20 +46,20 @@ public class ParseSelfTest : MonoBehaviour
         item.Set("text", "From the self-test run.");
         item.Set("year", 1979);
         item.Create();
-        yield return StartCoroutine(Wait(item));
+        yield return RunCoroutine(Wait(item));
         Debug.LogMessage("ParseSelfTest: created " + item.data["createdAt"] + ": " + item.Get<string>("string") + ", " + item.Get<string>("text"));
         item.Set("string", "Changed!");
         item.Save();
-        yield return StartCoroutine(Wait(item));
+        yield return RunCoroutine(Wait(item));
 
         item.Set(kOwnerField, loggedIn);
         item.Save();
-        yield return StartCoroutine(Wait(item));
+        yield return RunCoroutine(Wait(item));
 
         ParseInstance owner = item.GetPointer(kOwnerField);
         if (owner != null)
         {
-            yield return StartCoroutine(Wait(owner));
+            yield return RunCoroutine(Wait(owner));
             Debug.LogMessage("ParseSelfTest: the pointed user is " + owner.Get<string>(kUserNameField));
         }
         ParseQueryResult referencing = loggedIn.QueryReferencing(testClass, kOwnerField);

@@ -52,7 +52,7 @@ public class BonusModeController : MonoBehaviour
         Debug.LogMessage(kStarted);
         CreatureSpawnController spawner = CreatureSpawnController.Instance;
         GameDirector director = GameDirector.Instance;
-        StartCoroutine(spawner.SpawnBurst(kBurstSize));
+        RunCoroutine(spawner.SpawnBurst(kBurstSize));
         spawner.SetSpawnInterval(director.bonusSpawnInterval);
         CatchController.Instance.SetCatcherFast(true);
         ResetCounter();

@@ -111,7 +111,7 @@ public class CatchController : MonoBehaviour
             return;
         catcher.DashTo(next.transform.localPosition);
         releasing.Add(next);
-        StartCoroutine(ReleaseAfterDash(next));
+        RunCoroutine(ReleaseAfterDash(next));
     }
 
     IEnumerator ReleaseAfterDash(CreaturesResponseController creature)

@@ -33,9 +33,9 @@ public class PluginTestScreen2 : PluginTestScreen
         if (s_Session == null || s_Timer == null || s_Answers == null)
             return false;
         if (button == 5)
-            StartCoroutine(DelayedPair(2f));
+            RunCoroutine(DelayedPair(2f));
         else if (button == 6)
-            StartCoroutine(ChainOfFive());
+            RunCoroutine(ChainOfFive());
         else
             s_Session.Begin(captions[button] + s_Answers.texts.Length);
         return true;

@@ -26,7 +26,7 @@ public static class UtilityPlugin
     // Runs the plug-in's routine on the host and finishes when it has.
     public static IEnumerator TakeScreenshotRoutine(MonoBehaviour host, string fileName)
     {
-        yield return host.StartCoroutine(UtilityKitBinding.TakeScreenshot(fileName));
+        yield return host.RunCoroutine(UtilityKitBinding.TakeScreenshot(fileName));
     }
 
     public static void ShowUnsupportedNotice() { Debug.LogLevel1(kUnsupported); }

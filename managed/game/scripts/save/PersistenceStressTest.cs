@@ -8,9 +8,9 @@ public class PersistenceStressTest : MonoBehaviour
 {
     void Start()
     {
-        StartCoroutine(SpawnAndDespawn(3f, 1f));
-        StartCoroutine(Rescale(3f, 1f));
-        StartCoroutine(Reparent(3f, 1f));
+        RunCoroutine(SpawnAndDespawn(3f, 1f));
+        RunCoroutine(Rescale(3f, 1f));
+        RunCoroutine(Reparent(3f, 1f));
     }
 
     IEnumerator SpawnAndDespawn(float firstWait, float interval)

@@ -38,7 +38,7 @@ public class TextureWebTransfer : MonoBehaviour
         }
         if (download)
         {
-            StartCoroutine(DownloadRoutine());
+            RunCoroutine(DownloadRoutine());
             return;
         }
         Texture2D texture = GetTexture();
@@ -48,7 +48,7 @@ public class TextureWebTransfer : MonoBehaviour
             finished = true;
             return;
         }
-        StartCoroutine(UploadRoutine(texture));
+        RunCoroutine(UploadRoutine(texture));
     }
 
     public TolqSettings BuildSettings()
@@ -93,7 +93,7 @@ public class TextureWebTransfer : MonoBehaviour
     IEnumerator UploadRoutine(Texture2D texture)
     {
         TolqWeb web = new TolqWeb(url, BuildSettings());
-        yield return StartCoroutine(web.Upload(texture));
+        yield return RunCoroutine(web.Upload(texture));
         if (web.isError)
             LogFailure(web);
         else
@@ -105,7 +105,7 @@ public class TextureWebTransfer : MonoBehaviour
     IEnumerator DownloadRoutine()
     {
         TolqWeb web = new TolqWeb(url, BuildSettings());
-        yield return StartCoroutine(web.Download());
+        yield return RunCoroutine(web.Download());
         if (web.isError)
         {
             // Nothing stored under the name is no failure worth a line.
@@ -117,7 +117,7 @@ public class TextureWebTransfer : MonoBehaviour
         }
         SetTexture(web.Load<Texture2D>(tag));
         Release(web);
-        yield return StartCoroutine(DeleteRoutine());
+        yield return RunCoroutine(DeleteRoutine());
         Debug.LogMessage(Downloaded);
         finished = true;
     }
@@ -125,7 +125,7 @@ public class TextureWebTransfer : MonoBehaviour
     IEnumerator DeleteRoutine()
     {
         TolqWeb web = new TolqWeb(url, BuildSettings());
-        yield return StartCoroutine(web.Delete());
+        yield return RunCoroutine(web.Delete());
         if (web.isError)
             LogFailure(web);
         Release(web);

@@ -39,7 +39,7 @@ public class MenuActionController : MonoBehaviour
             s_Instance = null;
     }
 
-    public void RunAction(int action) { StartCoroutine(ActionRoutine(action)); }
+    public void RunAction(int action) { RunCoroutine(ActionRoutine(action)); }
 
     IEnumerator ActionRoutine(int action)
     {
@@ -53,13 +53,13 @@ public class MenuActionController : MonoBehaviour
                 stageInfo.Show(true);
             break;
         case 1:
-            yield return StartCoroutine(TakeScreenshot());
+            yield return RunCoroutine(TakeScreenshot());
             AnalyticsController.LogEvent(kScreenshotEvent);
             ShowMessage(kScreenshotTextKey);
             lastScreenshotAction = 0;
             break;
         case 2:
-            yield return StartCoroutine(TakeScreenshot());
+            yield return RunCoroutine(TakeScreenshot());
             ShowMessage(kScreenshotAltTextKey);
             lastScreenshotAction = 1;
             break;
@@ -105,7 +105,7 @@ public class MenuActionController : MonoBehaviour
 
     public IEnumerator TakeScreenshot()
     {
-        yield return StartCoroutine(ScreenshotTaker.Instance.Capture(ScreenshotFileName));
+        yield return RunCoroutine(ScreenshotTaker.Instance.Capture(ScreenshotFileName));
     }
 
     public bool CanAct()

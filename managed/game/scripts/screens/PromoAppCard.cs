@@ -56,7 +56,7 @@ public class PromoAppCard : MonoBehaviour
         IconDownloader.OnIconLoaded += OnIconLoaded;
         if (busyIndicator != null)
             busyIndicator.busy = true;
-        StartCoroutine(IconDownloader.Instance().DownloadIconRoutine(unit, IconDownloader.IsLargeScreen()));
+        RunCoroutine(IconDownloader.Instance().DownloadIconRoutine(unit, IconDownloader.IsLargeScreen()));
     }
 
     // Icons of every card arrive through one event: only this card's unit counts.

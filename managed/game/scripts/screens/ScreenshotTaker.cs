@@ -45,7 +45,7 @@ public class ScreenshotTaker : MonoBehaviour
         string path = Application.persistentDataPath + kSeparator + fileName;
         if (File.Exists(path))
             File.Delete(path);
-        yield return StartCoroutine(UtilityPlugin.TakeScreenshotRoutine(this, fileName));
+        yield return RunCoroutine(UtilityPlugin.TakeScreenshotRoutine(this, fileName));
         if (File.Exists(path))
             Debug.LogMessage("ScreenshotTaker: captured " + path);
         else

@@ -253,7 +253,7 @@ namespace GameScripts.Tests
                 creature.gameObject.SetActiveRecursively(false);
                 Run(8.0, 0.1);
                 Assert.AreEqual(0, released);
-                Assert.IsFalse(creature.IsInvoking());
+                Assert.IsFalse(creature.AnyInvokePending());
             }
             finally
             {

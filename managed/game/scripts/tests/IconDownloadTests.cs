@@ -56,7 +56,7 @@ namespace GameScripts.Tests
         void Download(QVUnitData app, bool large)
         {
             m_Host.finished = false;
-            m_Host.StartCoroutine(m_Host.Run(IconDownloader.Instance().DownloadIconRoutine(app, large)));
+            m_Host.RunCoroutine(m_Host.Run(IconDownloader.Instance().DownloadIconRoutine(app, large)));
             BackendPeer.Until(() => m_Host.finished);
         }
 
@@ -127,7 +127,7 @@ namespace GameScripts.Tests
 
         public IEnumerator Run(IEnumerator routine)
         {
-            yield return StartCoroutine(routine);
+            yield return RunCoroutine(routine);
             finished = true;
         }
     }

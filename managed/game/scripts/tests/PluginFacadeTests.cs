@@ -78,7 +78,7 @@ namespace GameScripts.Tests
             ScreenshotHost host = TestEngine.AddScript<ScreenshotHost>("screenshots");
             using (LogRecord log = new LogRecord())
             {
-                host.StartCoroutine(host.Take("shot.png"));
+                host.RunCoroutine(host.Take("shot.png"));
                 TestEngine.Frames(4);
                 Assert.IsTrue(host.finished);
                 Assert.AreEqual(1, log.Count(LogType.Warning));
@@ -184,7 +184,7 @@ namespace GameScripts.Tests
 
         public IEnumerator Take(string fileName)
         {
-            yield return StartCoroutine(UtilityPlugin.TakeScreenshotRoutine(this, fileName));
+            yield return RunCoroutine(UtilityPlugin.TakeScreenshotRoutine(this, fileName));
             finished = true;
         }
     }

@@ -66,7 +66,7 @@ namespace GameScripts.Tests
         public bool finished;
         public IEnumerator Run(IEnumerator inner)
         {
-            yield return StartCoroutine(inner);
+            yield return RunCoroutine(inner);
             finished = true;
         }
     }
@@ -112,7 +112,7 @@ namespace GameScripts.Tests
         void Run(IEnumerator request)
         {
             m_Host.finished = false;
-            m_Host.StartCoroutine(m_Host.Run(request));
+            m_Host.RunCoroutine(m_Host.Run(request));
             BackendPeer.Until(() => m_Host.finished);
         }
 

@@ -106,7 +106,7 @@ namespace GameScripts.Tests
             foreach (GameObject go in spawner.pool)
             {
                 Assert.IsFalse(go.activeSelf, go.name);
-                Assert.IsFalse(go.GetComponent<CreaturesResponseController>().IsInvoking(), go.name);
+                Assert.IsFalse(go.GetComponent<CreaturesResponseController>().AnyInvokePending(), go.name);
             }
         }
 
@@ -192,7 +192,7 @@ namespace GameScripts.Tests
         public void ABurstSpawnsOneAFrameWhileThePoolLasts()
         {
             CreatureSpawnController spawner = Spawner(2);
-            spawner.StartCoroutine(spawner.SpawnBurst(3));
+            spawner.RunCoroutine(spawner.SpawnBurst(3));
             Assert.AreEqual(1, spawner.active.Count);
             TestEngine.Frames(1);
             Assert.AreEqual(2, spawner.active.Count);

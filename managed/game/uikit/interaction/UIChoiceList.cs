@@ -451,7 +451,7 @@ public class UIChoiceList : InteractiveControlBase
         if (!highlightFollowing)
         {
             highlightFollowing = true;
-            StartCoroutine(FollowHighlight());
+            RunCoroutine(FollowHighlight());
         }
     }
 
