@@ -11,7 +11,7 @@ public class DemoAnimatorDriver : MonoBehaviour
 
     void Start()
     {
-        m_Animator = GetComponent<Animator>();
+        m_Animator = FindComponentTyped<Animator>();
     }
 
     void Update()

@@ -10,10 +10,10 @@ public class DemoBoundMembers : MonoBehaviour
 
     void Start()
     {
-        LineRenderer line = GetComponent<LineRenderer>();
+        LineRenderer line = FindComponentTyped<LineRenderer>();
         if (line != null)
             line.SetColors(LineColour, LineColour);
-        TextMesh text = GetComponent<TextMesh>();
+        TextMesh text = FindComponentTyped<TextMesh>();
         if (text != null)
             text.text = Text;
     }

@@ -31,7 +31,7 @@ public class DemoCanvasQuads : MonoBehaviour
     {
         if (holder == null)
             return;
-        CanvasRenderer renderer = holder.GetComponent<CanvasRenderer>();
+        CanvasRenderer renderer = holder.FindComponentTyped<CanvasRenderer>();
         if (renderer == null)
             return;
         // The holder's rectangle sits at the canvas's centre: its local space is the canvas's.

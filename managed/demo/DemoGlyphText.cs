@@ -29,7 +29,7 @@ public class DemoGlyphText : MonoBehaviour
     {
         if (m_Font == null || m_Font.material == null)
             return;
-        Camera view = GetComponent<Camera>();
+        Camera view = FindComponentTyped<Camera>();
         // Asked for every frame: text drawn earlier may have made the font
         // rebuild its texture and move the glyphs.
         m_Font.RequestCharactersInTexture(Text, Size);

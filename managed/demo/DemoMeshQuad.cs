@@ -31,7 +31,7 @@ public class DemoMeshQuad : MonoBehaviour
         m_Mesh.uv = new Vector2[] { new Vector2(0f, 0f), new Vector2(0f, 1f), new Vector2(1f, 1f), new Vector2(1f, 0f) };
         m_Mesh.triangles = new int[] { 0, 1, 2, 0, 2, 3 };
         m_Mesh.RecalculateBounds();
-        GetComponent<MeshFilter>().sharedMesh = m_Mesh;
+        FindComponentTyped<MeshFilter>().sharedMesh = m_Mesh;
 
         Texture2D texture = new Texture2D(Texels, Texels, TextureFormat.RGBA32, false);
         texture.filterMode = TextureFilter.Point;
@@ -43,7 +43,7 @@ public class DemoMeshQuad : MonoBehaviour
         texture.SetPixels32(texels);
         texture.Apply();
 
-        MeshRenderer quad = GetComponent<MeshRenderer>();
+        MeshRenderer quad = FindComponentTyped<MeshRenderer>();
         m_Material = quad.sharedMaterial;
         if (m_Material != null)
             m_Material.fixedNameTexture = texture;

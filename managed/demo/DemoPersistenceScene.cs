@@ -63,8 +63,8 @@ public class DemoPersistenceScene : MonoBehaviour
             if (go == null)
                 continue;
             Transform parent = go.transform.parent;
-            bool sceneParent = parent == null || parent.GetComponent<PersistentId>() == null ||
-                               parent.GetComponent<PersistentId>().prefabName == "";
+            bool sceneParent = parent == null || parent.FindComponentTyped<PersistentId>() == null ||
+                               parent.FindComponentTyped<PersistentId>().prefabName == "";
             if (sceneParent)
                 line.Append(" | crate under " + (parent != null ? parent.name : "none") + " " + Pose(go.transform));
             else

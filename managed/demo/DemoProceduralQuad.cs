@@ -13,7 +13,7 @@ public class DemoProceduralQuad : MonoBehaviour
 
     void Start()
     {
-        ProceduralMaterial material = GetComponent<Renderer>().sharedMaterial as ProceduralMaterial;
+        ProceduralMaterial material = FindComponentTyped<Renderer>().sharedMaterial as ProceduralMaterial;
         if (material == null)
             return;
         foreach (Texture texture in material.GetGeneratedTextures())
@@ -29,7 +29,7 @@ public class DemoProceduralQuad : MonoBehaviour
         if (swapped || Time.frameCount < SwapFrame)
             return;
         swapped = true;
-        ProceduralMaterial material = GetComponent<Renderer>().sharedMaterial as ProceduralMaterial;
+        ProceduralMaterial material = FindComponentTyped<Renderer>().sharedMaterial as ProceduralMaterial;
         if (material == null)
         {
             Debug.LogLevel2("DemoProceduralQuad has no procedural material");

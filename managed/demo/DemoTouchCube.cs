@@ -6,7 +6,7 @@ public class DemoTouchCube : MonoBehaviour
 {
     void OnMouseDown()
     {
-        GetComponent<Renderer>().material.fixedNameColor = new Color(1f, 0f, 0f, 1f);
+        FindComponentTyped<Renderer>().material.fixedNameColor = new Color(1f, 0f, 0f, 1f);
         Debug.LogMessage("DemoTouchCube turned red");
     }
 }

@@ -20,7 +20,7 @@ public class DemoTriangle : MonoBehaviour
                 return;
             m_Material = new Material(shader);
         }
-        Camera view = GetComponent<Camera>();
+        Camera view = FindComponentTyped<Camera>();
         float width = view.pixelWidth, height = view.pixelHeight;
         m_Material.SetPass(0);
         GL.PushMatrix();

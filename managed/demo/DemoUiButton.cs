@@ -26,7 +26,7 @@ public class DemoUiButton : MonoBehaviour
         int layer = gameObject.layer;
         Transform root = transform.parent;
         Transform viewer = root != null ? root.Find("UI Camera") : null;
-        if (viewer != null && viewer.GetComponent<UICamera>() == null)
+        if (viewer != null && viewer.FindComponentTyped<UICamera>() == null)
             viewer.gameObject.AddComponent<UICamera>().hitMode = UIHitMode.Widgets2D;
 
         UISpriteAtlas atlas =

@@ -75,7 +75,7 @@ public class DemoUiControls : MonoBehaviour
         RectTransform knobRect = Stretch("Knob", knobTrack, Vector2.zero, Vector2.one);
         knobRect.sizeDelta = new Vector2(knobWidth, 0f);
         knobRect.gameObject.AddComponent<SpriteImage>().tintColor = Colour(2);
-        slider.fillArea = fill.GetComponent<RectTransform>();
+        slider.fillArea = fill.FindComponentTyped<RectTransform>();
         slider.knob = knobRect;
         slider.level = sliderStart;
 

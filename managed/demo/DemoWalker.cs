@@ -19,7 +19,7 @@ public class DemoWalker : MonoBehaviour
 
     void Start()
     {
-        m_Controller = GetComponent<CharacterController>();
+        m_Controller = FindComponentTyped<CharacterController>();
         m_Start = transform.position;
         GameObject body = GameObject.CreatePrimitive(PrimitiveType.Sphere);
         if (body == null || m_Controller == null)

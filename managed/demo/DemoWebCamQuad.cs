@@ -15,7 +15,7 @@ public class DemoWebCamQuad : MonoBehaviour
         if (devices.Length == 0)
             return;
         m_Camera = new WebCamTexture(devices[0].name, 64, 48, 30);
-        GetComponent<Renderer>().material.fixedNameTexture = m_Camera;
+        FindComponentTyped<Renderer>().material.fixedNameTexture = m_Camera;
         m_Camera.Play();
         Debug.LogMessage("DemoWebCamQuad plays " + m_Camera.deviceName + ": " + m_Camera.isPlaying);
     }

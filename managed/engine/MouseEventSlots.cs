@@ -27,7 +27,7 @@ namespace QortaEngine
         static bool HitTestGUILayer(Camera camera, Vector3 position, out GameObject hit)
         {
             hit = null;
-            GUILayer layer = camera.GetComponent<GUILayer>();
+            GUILayer layer = camera.FindComponentTyped<GUILayer>();
             if (layer == null || !layer.enabled)
                 return false;
             GUIElement element = layer.HitTest(position);

@@ -61,7 +61,7 @@ namespace QortaEngine.Tests
         void OnAnimatorMove()
         {
             ++moves;
-            GetComponent<Animator>().Update(0.1f);
+            FindComponentTyped<Animator>().Update(0.1f);
         }
     }
 

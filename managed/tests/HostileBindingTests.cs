@@ -19,15 +19,15 @@ namespace QortaEngine.Tests
             Action[] calls = {
                 () => { var x = go.transform; }, () => { var x = go.layer; }, () => go.layer = 3,
                 () => go.SetActive(true), () => { var x = go.activeSelf; }, () => go.tag = "Player",
-                () => go.CompareTag("Player"), () => go.AddComponent("Transform"), () => go.AddComponent(typeof(Marker)),
-                () => go.GetComponent(typeof(Transform)), () => go.GetComponent("Transform"),
-                () => go.GetComponents(typeof(Component)), () => go.SendMessage("X"), () => go.SetActiveRecursively(true),
+                () => go.CompareTag("Player"), () => go.AddComponent("Transform"), () => go.AddComponentByType(typeof(Marker)),
+                () => go.GetComponent(typeof(Transform)), () => go.GetComponentByName("Transform"),
+                () => go.GetComponents(typeof(Component)), () => go.SendMessageNameOnly("X"), () => go.SetActiveRecursively(true),
                 () => go.name = "x", () => go.hideFlags = 0, () => { var x = go.isStatic; },
                 () => { var x = t.position; }, () => t.position = Vector3.one, () => t.parent = other,
                 () => t.SetParent(other, false), () => t.FacePoint(Vector3.one), () => t.DetachChildren(),
                 () => t.Find("a"), () => t.GetChild(0), () => t.SetSiblingIndex(0), () => t.IsChildOf(other),
                 () => other.IsChildOf(t), () => { var x = t.gameObject; }, () => t.tag = "Player",
-                () => t.SendMessage("X"), () => { var x = t.active; }, () => { var x = t.root; },
+                () => t.SendMessageNameOnly("X"), () => { var x = t.active; }, () => { var x = t.root; },
                 () => t.SpinAroundWorldAxis(Vector3.axisY, 1f),
             };
             for (int i = 0; i < calls.Length; ++i)

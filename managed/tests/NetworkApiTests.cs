@@ -72,8 +72,8 @@ namespace QortaEngine.Tests
         {
             GameObject gameObject = new GameObject(name);
             foreach (Type script in scripts)
-                gameObject.AddComponent(script);
-            NetworkView view = (NetworkView)gameObject.AddComponent(typeof(NetworkView));
+                gameObject.AddComponentByType(script);
+            NetworkView view = (NetworkView)gameObject.AddComponentByType(typeof(NetworkView));
             view.viewID = ViewID(0, 1, 1);
             return view;
         }
@@ -157,7 +157,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(NetworkConnectionError.NoError, Network.InitializeServer(4, 0, false));
             NetworkView view = NewView("pair", typeof(RpcRecorder), typeof(RpcSecond));
             view.RPC("Twice", RPCSendMode.All, 1);
-            view.GetComponent<RpcRecorder>().throwFirst = true;
+            view.FindComponentTyped<RpcRecorder>().throwFirst = true;
             view.RPC("Twice", RPCSendMode.All, 2);
             Assert.AreEqual(new[] { "pair Twice 1", "second Twice 2" }, RpcRecorder.calls.ToArray());
         }

@@ -167,7 +167,7 @@ namespace QortaEngine.Tests
                 Assert.AreEqual(2, Count(log, tooFast), c.name + ": once for each body");
 
                 Object.DestroyImmediate(second.gameObject);
-                foreach (Component keeper in first.GetComponents<ConstantForce>())
+                foreach (Component keeper in first.CollectComponentsTyped<ConstantForce>())
                     Object.DestroyImmediate(keeper);
                 NativeCalls.StartLogCapture();
                 try

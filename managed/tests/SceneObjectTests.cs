@@ -226,9 +226,9 @@ namespace QortaEngine.Tests
             middle.transform.parent = top.transform;
             bottom.transform.parent = middle.transform;
 
-            middle.SendMessage("Hear", "1");
-            middle.SendMessageUpwards("Hear", "2");
-            middle.BroadcastMessage("Hear", "3");
+            middle.SendMessageWithValue("Hear", "1");
+            middle.SendMessageUpwardsWithValue("Hear", "2");
+            middle.BroadcastMessageWithValue("Hear", "3");
             CollectionAssert.AreEqual(new[] { "top:2" }, top.heard);
             CollectionAssert.AreEqual(new[] { "middle:1", "middle:2", "middle:3" }, middle.heard);
             CollectionAssert.AreEqual(new[] { "bottom:3" }, bottom.heard);
@@ -285,7 +285,7 @@ namespace QortaEngine.Tests
             GameObject holder = new GameObject("adds");
             NativeCalls.StartLogCapture();
             Component byName = holder.AddComponent("NoSuchComponent");
-            Component byType = holder.AddComponent(typeof(string));
+            Component byType = holder.AddComponentByType(typeof(string));
             string log = NativeCalls.StopLogCapture();
             Assert.IsNull(byName);
             Assert.IsNull(byType);

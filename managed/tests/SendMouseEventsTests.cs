@@ -113,7 +113,7 @@ namespace QortaEngine.Tests
             box.layer = layer;
             box.transform.position = new Vector3(x, 0f, 0f);
             box.AddComponent("BoxCollider2D");
-            box.AddComponent(typeof(MouseRecorder));
+            box.AddComponentByType(typeof(MouseRecorder));
             return box;
         }
 
@@ -212,7 +212,7 @@ namespace QortaEngine.Tests
             element.transform.position = new Vector3(0.5f, 0.5f, 0f);
             element.transform.localScale = new Vector3(0.5f, 0.5f, 1f);
             element.AddComponent("GUITexture");
-            element.AddComponent(typeof(MouseRecorder));
+            element.AddComponentByType(typeof(MouseRecorder));
             // The layer takes the element into its registry when it draws.
             TestEngine.RunFrame();
             var steps = new[]
@@ -236,7 +236,7 @@ namespace QortaEngine.Tests
             MakeCamera("camera", 0f, CameraClearFlags.Skybox);
             GameObject gone = MakeBox("gone", 0f);
             m_Made.Remove(gone);
-            gone.AddComponent(typeof(DestroyedOnRelease));
+            gone.AddComponentByType(typeof(DestroyedOnRelease));
             // The 3D kind finds the same object; the 2D kind runs after it in the same frame.
             MouseEventSlots.PhysicsRaycast = (Ray ray, float distance, int mask, out GameObject hit) =>
             {
@@ -259,7 +259,7 @@ namespace QortaEngine.Tests
             Camera camera = MakeCamera("camera", 0f, CameraClearFlags.Skybox);
             DestroysTheCamera.taken = camera.gameObject;
             GameObject box = MakeBox("A", 0f);
-            box.AddComponent(typeof(DestroysTheCamera));
+            box.AddComponentByType(typeof(DestroysTheCamera));
             Run("camera destroyed on the press", new[]
             {
                 new Step(0f, false, "A enter,A over"),
@@ -422,7 +422,7 @@ namespace QortaEngine.Tests
             m_Made.Add(body);
             Rigidbody2D rigidbody = (Rigidbody2D)body.AddComponent("Rigidbody2D");
             rigidbody.isKinematic = true;
-            body.AddComponent(typeof(MouseRecorder));
+            body.AddComponentByType(typeof(MouseRecorder));
             GameObject part = MakeBox("part", 0f);
             part.transform.parent = body.transform;
             Run("collider on a body", new[] { new Step(0f, true, "body down,body enter,body over"), new Step(0f, false, "body button,body up,body over") });
@@ -444,7 +444,7 @@ namespace QortaEngine.Tests
             m_Made.Add(box);
             box.transform.position = new Vector3(0f, 0f, 3f);
             box.AddComponent("BoxCollider");
-            box.AddComponent(typeof(MouseRecorder));
+            box.AddComponentByType(typeof(MouseRecorder));
             var rows = new[]
             {
                 new { what = "over the box", x = kCentre, layer = 0, events = ~0, heard = new[] { "box down,box enter,box over", "box button,box up,box over" } },
@@ -516,7 +516,7 @@ namespace QortaEngine.Tests
             GameObject box = new GameObject("touched");
             box.transform.localScale = new Vector3(400f, 400f, 1f);
             box.AddComponent("BoxCollider2D");
-            box.AddComponent(typeof(TouchedScript));
+            box.AddComponentByType(typeof(TouchedScript));
             List<string> log = new List<string>();
             Application.RegisterLogCallback((message, trace, type) => log.Add(message + "\n" + trace));
             TouchedScript.heard.Clear();

@@ -38,7 +38,7 @@ namespace NetPeer
         [RPC] void Doom(int value)
         {
             Print("{\"event\":\"rpc\",\"name\":\"Doom\",\"value\":" + value + "}");
-            Network.Destroy(GetComponent<NetworkView>().viewID);
+            Network.Destroy(FindComponentTyped<NetworkView>().viewID);
             throw new InvalidOperationException("doomed " + value);
         }
 
@@ -68,7 +68,7 @@ namespace NetPeer
         }
         void OnNetworkInstantiate(NetworkMessageInfo info)
         {
-            Commands.last = GetComponent<NetworkView>();
+            Commands.last = FindComponentTyped<NetworkView>();
             PeerScript.Print("{\"event\":\"OnNetworkInstantiate\",\"sender\":" + info.sender + ",\"view\":\"" + Commands.last.viewID + "\"}");
             if (doom)
                 Network.Destroy(Commands.last.viewID);
@@ -99,8 +99,8 @@ namespace NetPeer
             case "view":
             {
                 GameObject gameObject = new GameObject("networked");
-                PeerScript script = (PeerScript)gameObject.AddComponent(typeof(PeerScript));
-                view = (NetworkView)gameObject.AddComponent(typeof(NetworkView));
+                PeerScript script = (PeerScript)gameObject.AddComponentByType(typeof(PeerScript));
+                view = (NetworkView)gameObject.AddComponentByType(typeof(NetworkView));
                 view.observed = script;
                 view.stateSynchronization = StateSyncMode.ReliableDelta;
                 view.enabled = false;
@@ -129,8 +129,8 @@ namespace NetPeer
             }
             case "prefab":
                 prefab = new GameObject("prefab");
-                prefab.AddComponent(typeof(InstantiatedScript));
-                ((NetworkView)prefab.AddComponent(typeof(NetworkView))).stateSynchronization = StateSyncMode.Off;
+                prefab.AddComponentByType(typeof(InstantiatedScript));
+                ((NetworkView)prefab.AddComponentByType(typeof(NetworkView))).stateSynchronization = StateSyncMode.Off;
                 PeerScript.Print("{\"event\":\"prefab\"}");
                 break;
             case "instantiate":
@@ -160,7 +160,7 @@ namespace NetPeer
                 break;
             }
             case "count":
-                view.GetComponent<PeerScript>().counter = int.Parse(parts[1]);
+                view.FindComponentTyped<PeerScript>().counter = int.Parse(parts[1]);
                 PeerScript.Print("{\"event\":\"counted\"}");
                 break;
             }

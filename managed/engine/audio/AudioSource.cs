@@ -64,7 +64,7 @@ namespace QortaEngine
                 throw new System.NullReferenceException();
             GameObject go = new GameObject("One shot audio");
             go.transform.position = position;
-            AudioSource source = (AudioSource)go.AddComponent(typeof(AudioSource));
+            AudioSource source = (AudioSource)go.AddComponentByType(typeof(AudioSource));
             source.clip = clip;
             source.volume = volume;
             source.Play();

@@ -40,8 +40,8 @@ namespace QortaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponent(Type type);
-        public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }
-        public Component GetComponent(string type) { return gameObject.GetComponent(type); }
+        public T FindComponentTyped<T>() where T : Component { return GetComponent(typeof(T)) as T; }
+        public Component FindComponentByName(string type) { return gameObject.GetComponentByName(type); }
 
         // The searches below and above ask the game object.
         public Component FindComponentBelow(Type type) { return gameObject.FindComponentInChildren(type); }
@@ -78,17 +78,17 @@ namespace QortaEngine
         public extern Component[] GetComponents(Type type);
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern Component[] GetComponentsWithCorrectReturnType(Type type);
-        public T[] GetComponents<T>() where T : Component { return (T[])GetComponentsWithCorrectReturnType(typeof(T)); }
+        public T[] CollectComponentsTyped<T>() where T : Component { return (T[])GetComponentsWithCorrectReturnType(typeof(T)); }
 
         // Arguments after the types: recursive, include inactive.
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void GetComponentsForListInternal(Type searchType, Type listType, bool recursive, bool includeInactive,
                                                  object resultList);
-        public void GetComponents(Type type, List<Component> results)
+        public void GetComponentsIntoList(Type type, List<Component> results)
         {
             GetComponentsForListInternal(type, typeof(Component), false, true, results);
         }
-        public void GetComponents<T>(List<T> results) where T : Component
+        public void CollectComponentsTypedIntoList<T>(List<T> results) where T : Component
         {
             GetComponentsForListInternal(typeof(T), typeof(T), false, true, results);
         }
@@ -109,20 +109,20 @@ namespace QortaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
-        public void SendMessageUpwards(string methodName, object value) { SendMessageUpwards(methodName, value, 0); }
-        public void SendMessageUpwards(string methodName) { SendMessageUpwards(methodName, null, 0); }
-        public void SendMessageUpwards(string methodName, SendMessageOptions options) { SendMessageUpwards(methodName, null, options); }
+        public void SendMessageUpwardsWithValue(string methodName, object value) { SendMessageUpwards(methodName, value, 0); }
+        public void SendMessageUpwardsNameOnly(string methodName) { SendMessageUpwards(methodName, null, 0); }
+        public void SendMessageUpwardsNoArg(string methodName, SendMessageOptions options) { SendMessageUpwards(methodName, null, options); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SendMessage(string methodName, object value, SendMessageOptions options);
-        public void SendMessage(string methodName, object value) { SendMessage(methodName, value, 0); }
-        public void SendMessage(string methodName) { SendMessage(methodName, null, 0); }
-        public void SendMessage(string methodName, SendMessageOptions options) { SendMessage(methodName, null, options); }
+        public void SendMessageWithValue(string methodName, object value) { SendMessage(methodName, value, 0); }
+        public void SendMessageNameOnly(string methodName) { SendMessage(methodName, null, 0); }
+        public void SendMessageNoArg(string methodName, SendMessageOptions options) { SendMessage(methodName, null, options); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void BroadcastMessage(string methodName, object parameter, SendMessageOptions options);
-        public void BroadcastMessage(string methodName, object parameter) { BroadcastMessage(methodName, parameter, 0); }
-        public void BroadcastMessage(string methodName) { BroadcastMessage(methodName, null, 0); }
-        public void BroadcastMessage(string methodName, SendMessageOptions options) { BroadcastMessage(methodName, null, options); }
+        public void BroadcastMessageWithValue(string methodName, object parameter) { BroadcastMessage(methodName, parameter, 0); }
+        public void BroadcastMessageNameOnly(string methodName) { BroadcastMessage(methodName, null, 0); }
+        public void BroadcastMessageNoArg(string methodName, SendMessageOptions options) { BroadcastMessage(methodName, null, options); }
     }
 }

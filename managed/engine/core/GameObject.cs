@@ -18,7 +18,7 @@ namespace QortaEngine
         {
             Internal_CreateGameObject(this, name);
             foreach (Type type in components)
-                AddComponent(type);
+                AddComponentByType(type);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -33,8 +33,7 @@ namespace QortaEngine
         public extern Component GetComponent(Type type);
         public T GetComponent<T>() where T : Component { return (T)GetComponent(typeof(T)); }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern Component GetComponentByName(string type);
-        public Component GetComponent(string type) { return GetComponentByName(type); }
+        public extern Component GetComponentByName(string type);
 
         // Arguments after the type: typed array, recursive, include inactive, upward.
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -223,29 +222,29 @@ namespace QortaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
-        public void SendMessageUpwards(string methodName, object value) { SendMessageUpwards(methodName, value, 0); }
-        public void SendMessageUpwards(string methodName) { SendMessageUpwards(methodName, null, 0); }
-        public void SendMessageUpwards(string methodName, SendMessageOptions options) { SendMessageUpwards(methodName, null, options); }
+        public void SendMessageUpwardsWithValue(string methodName, object value) { SendMessageUpwards(methodName, value, 0); }
+        public void SendMessageUpwardsNameOnly(string methodName) { SendMessageUpwards(methodName, null, 0); }
+        public void SendMessageUpwardsNoArg(string methodName, SendMessageOptions options) { SendMessageUpwards(methodName, null, options); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SendMessage(string methodName, object value, SendMessageOptions options);
-        public void SendMessage(string methodName, object value) { SendMessage(methodName, value, 0); }
-        public void SendMessage(string methodName) { SendMessage(methodName, null, 0); }
-        public void SendMessage(string methodName, SendMessageOptions options) { SendMessage(methodName, null, options); }
+        public void SendMessageWithValue(string methodName, object value) { SendMessage(methodName, value, 0); }
+        public void SendMessageNameOnly(string methodName) { SendMessage(methodName, null, 0); }
+        public void SendMessageNoArg(string methodName, SendMessageOptions options) { SendMessage(methodName, null, options); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void BroadcastMessage(string methodName, object parameter, SendMessageOptions options);
-        public void BroadcastMessage(string methodName, object parameter) { BroadcastMessage(methodName, parameter, 0); }
-        public void BroadcastMessage(string methodName) { BroadcastMessage(methodName, null, 0); }
-        public void BroadcastMessage(string methodName, SendMessageOptions options) { BroadcastMessage(methodName, null, options); }
+        public void BroadcastMessageWithValue(string methodName, object parameter) { BroadcastMessage(methodName, parameter, 0); }
+        public void BroadcastMessageNameOnly(string methodName) { BroadcastMessage(methodName, null, 0); }
+        public void BroadcastMessageNoArg(string methodName, SendMessageOptions options) { BroadcastMessage(methodName, null, options); }
 
         // A failed add logs the engine's reason and answers null.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component AddComponent(string className);
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern Component Internal_AddComponentWithType(Type componentType);
-        public Component AddComponent(Type componentType) { return Internal_AddComponentWithType(componentType); }
-        public T AddComponent<T>() where T : Component { return AddComponent(typeof(T)) as T; }
+        public Component AddComponentByType(Type componentType) { return Internal_AddComponentWithType(componentType); }
+        public T AddComponent<T>() where T : Component { return AddComponentByType(typeof(T)) as T; }
 
         // Both only log that they are gone.
         [MethodImpl(MethodImplOptions.InternalCall)]

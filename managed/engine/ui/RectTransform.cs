@@ -160,7 +160,7 @@ namespace QortaEngine
                 Transform up = parent;
                 if (up)
                 {
-                    RectTransform parentRect = up.GetComponent<RectTransform>();
+                    RectTransform parentRect = up.FindComponentTyped<RectTransform>();
                     if (parentRect)
                     {
                         Rect pr = parentRect.rect;

@@ -45,7 +45,7 @@ namespace HTTP
         void Start()
         {
             Application.runInBackground = true;
-            resources = GetComponents<HttpResource>();
+            resources = CollectComponentsTyped<HttpResource>();
             if (autoStart)
                 StartServing();
         }

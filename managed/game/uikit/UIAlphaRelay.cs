@@ -12,8 +12,8 @@ public class UIAlphaRelay : MonoBehaviour
 
     void Start()
     {
-        targetWidget = GetComponent<UIWidget>();
-        targetPanel = GetComponent<UIPanel>();
+        targetWidget = FindComponentTyped<UIWidget>();
+        targetPanel = FindComponentTyped<UIPanel>();
         Apply();
     }
 

@@ -13,7 +13,7 @@ public class UIAlphaTween : UITweenBase
         {
             if (!rectTarget)
             {
-                rectTarget = GetComponent<AnchoredRect>();
+                rectTarget = FindComponentTyped<AnchoredRect>();
                 if (!rectTarget)
                     rectTarget = FindComponentBelowTyped<AnchoredRect>();
             }

@@ -153,7 +153,7 @@ public partial class UICamera : MonoBehaviour
     public Camera UICameraCachedCamera()
     {
         if (!engineCamera)
-            engineCamera = GetComponent<Camera>();
+            engineCamera = FindComponentTyped<Camera>();
         return engineCamera;
     }
 

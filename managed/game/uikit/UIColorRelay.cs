@@ -10,7 +10,7 @@ public class UIColorRelay : MonoBehaviour
 
     void Start()
     {
-        targetWidget = GetComponent<UIWidget>();
+        targetWidget = FindComponentTyped<UIWidget>();
         Apply();
     }
 

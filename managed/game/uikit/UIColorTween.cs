@@ -14,11 +14,11 @@ public class UIColorTween : UITweenBase
     void FindTargets()
     {
         targetsFound = true;
-        widgetTarget = GetComponent<UIWidget>();
-        Renderer r = GetComponent<Renderer>();
+        widgetTarget = FindComponentTyped<UIWidget>();
+        Renderer r = FindComponentTyped<Renderer>();
         if (r != null)
             materialTarget = r.material;
-        lightTarget = GetComponent<Light>();
+        lightTarget = FindComponentTyped<Light>();
         if (!widgetTarget && !materialTarget && !lightTarget)
             widgetTarget = FindComponentBelowTyped<UIWidget>();
     }

@@ -37,12 +37,12 @@ public class UIContainerFit : MonoBehaviour
 
     void Awake()
     {
-        ownAnimation = GetComponent<Animation>();
+        ownAnimation = FindComponentTyped<Animation>();
         containerRect = new Rect(0f, 0f, 0f, 0f);
         ownTransform = transform;
-        ownWidget = GetComponent<UIWidget>();
-        ownSprite = GetComponent<UISpriteWidget>();
-        ownPanel = GetComponent<UIPanel>();
+        ownWidget = FindComponentTyped<UIWidget>();
+        ownSprite = FindComponentTyped<UISpriteWidget>();
+        ownPanel = FindComponentTyped<UIPanel>();
         UICamera.screenResized += ScreenResizedHandler;
     }
 

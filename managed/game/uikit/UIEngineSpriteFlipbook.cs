@@ -19,8 +19,8 @@ public class UIEngineSpriteFlipbook : MonoBehaviour
 
     public virtual void Start()
     {
-        targetRenderer = GetComponent<SpriteRenderer>();
-        targetWidget = GetComponent<UIEngineSpriteWidget>();
+        targetRenderer = FindComponentTyped<SpriteRenderer>();
+        targetWidget = FindComponentTyped<UIEngineSpriteWidget>();
         if (framesPerSecond > 0)
             nextFrameTime = Now() + 1f / framesPerSecond;
     }

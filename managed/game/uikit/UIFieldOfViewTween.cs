@@ -7,7 +7,7 @@ public class UIFieldOfViewTween : UITweenBase
     public float from = 45f;
     public float to = 45f;
 
-    public Camera cachedCamera { get { if (!cameraTarget) cameraTarget = GetComponent<Camera>(); return cameraTarget; } }
+    public Camera cachedCamera { get { if (!cameraTarget) cameraTarget = FindComponentTyped<Camera>(); return cameraTarget; } }
 
     public float Value
     {

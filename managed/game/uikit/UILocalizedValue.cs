@@ -25,7 +25,7 @@ public class UILocalizedValue : MonoBehaviour
     {
         if (string.IsNullOrEmpty(localizationKey))
         {
-            UITextWidget label = GetComponent<UITextWidget>();
+            UITextWidget label = FindComponentTyped<UITextWidget>();
             if (label != null)
                 localizationKey = label.sourceText;
         }
@@ -37,11 +37,11 @@ public class UILocalizedValue : MonoBehaviour
     {
         if (string.IsNullOrEmpty(value))
             return;
-        UIWidget w = GetComponent<UIWidget>();
+        UIWidget w = FindComponentTyped<UIWidget>();
         UITextWidget label = w as UITextWidget;
         if (label != null)
         {
-            UITextEntry entry = GetComponent<UITextEntry>();
+            UITextEntry entry = FindComponentTyped<UITextEntry>();
             if (entry != null && entry.textLabel == label)
                 entry.placeholder = value;
             else

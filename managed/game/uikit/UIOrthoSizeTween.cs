@@ -7,7 +7,7 @@ public class UIOrthoSizeTween : UITweenBase
     public float from = 1f;
     public float to = 1f;
 
-    public Camera cachedCamera { get { if (!cameraTarget) cameraTarget = GetComponent<Camera>(); return cameraTarget; } }
+    public Camera cachedCamera { get { if (!cameraTarget) cameraTarget = FindComponentTyped<Camera>(); return cameraTarget; } }
 
     public float Value
     {

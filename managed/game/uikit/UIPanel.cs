@@ -281,7 +281,7 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
         PauseCulling();
         mClipRect = new Vector4(x, y, w, h);
         viewCacheFrame = -1;
-        ScrollableArea area = GetComponent<ScrollableArea>();
+        ScrollableArea area = FindComponentTyped<ScrollableArea>();
         if (area != null)
             area.ApplyBarValues();
         if (onClipChanged != null)
@@ -671,7 +671,7 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
         }
         target.localPosition += d;
         bounds.center += d;
-        UISpringToTarget running = target.GetComponent<UISpringToTarget>();
+        UISpringToTarget running = target.FindComponentTyped<UISpringToTarget>();
         if (running)
             running.enabled = false;
         return true;
@@ -696,7 +696,7 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
     {
         for (Transform at = t; at != null; at = at.parent)
         {
-            UIPanel found = at.GetComponent<UIPanel>();
+            UIPanel found = at.FindComponentTyped<UIPanel>();
             if (found)
                 return found;
         }
@@ -742,13 +742,13 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
     public bool NeedsHitBody()
     {
         Camera camera = layerCamera;
-        UICamera probe = camera ? camera.GetComponent<UICamera>() : null;
+        UICamera probe = camera ? camera.FindComponentTyped<UICamera>() : null;
         return probe && (probe.hitMode == UIHitMode.Scene3D || probe.hitMode == UIHitMode.Widgets3D);
     }
 
     void AddHitBodyWhenProbedByPhysics()
     {
-        if (GetComponent<Rigidbody>() || !NeedsHitBody())
+        if (FindComponentTyped<Rigidbody>() || !NeedsHitBody())
             return;
         Rigidbody body = gameObject.AddComponent<Rigidbody>();
         body.isKinematic = true;

@@ -91,7 +91,7 @@ public partial class UIPanel
         if (widgetsAdded)
         {
             widgetsAdded = false;
-            ScrollableArea area = GetComponent<ScrollableArea>();
+            ScrollableArea area = FindComponentTyped<ScrollableArea>();
             if (area != null)
                 area.RefreshBars(true);
         }

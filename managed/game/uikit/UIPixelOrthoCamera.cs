@@ -9,7 +9,7 @@ public class UIPixelOrthoCamera : MonoBehaviour
 
     protected void Start()
     {
-        orthoCamera = GetComponent<Camera>();
+        orthoCamera = FindComponentTyped<Camera>();
         cameraTransform = transform;
         if (orthoCamera)
             orthoCamera.orthographic = true;

@@ -14,7 +14,7 @@ public class UIPositionTween : UITweenBase
     // needs no liveness test (an engine call) on every frame.
     public Transform cachedTransform { get { if ((object)transformTarget == null) transformTarget = transform; return transformTarget; } }
 
-    protected void Awake() { rectTarget = GetComponent<AnchoredRect>(); }
+    protected void Awake() { rectTarget = FindComponentTyped<AnchoredRect>(); }
 
     public Vector3 Value
     {

@@ -36,7 +36,7 @@ public class UIRegionAnchor : MonoBehaviour
     void Awake()
     {
         cachedTransform = transform;
-        ownAnimation = GetComponent<Animation>();
+        ownAnimation = FindComponentTyped<Animation>();
         UICamera.screenResized += ScreenResizedHandler;
     }
 

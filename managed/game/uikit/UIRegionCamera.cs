@@ -13,7 +13,7 @@ public class UIRegionCamera : MonoBehaviour
 
     void Start()
     {
-        regionCamera = GetComponent<Camera>();
+        regionCamera = FindComponentTyped<Camera>();
         if (viewingCamera == null)
             viewingCamera = Camera.main;
     }

@@ -104,7 +104,7 @@ public partial class UIScreenRoot : MonoBehaviour
         {
             Debug.LogLevel1WithContext(UiLiterals.PixelCameraBelowRootWarning, pixelCamera);
             pixelCamera.enabled = false;
-            Camera camera = pixelCamera.GetComponent<Camera>();
+            Camera camera = pixelCamera.FindComponentTyped<Camera>();
             if (camera)
                 camera.orthographicSize = 1f;
             return;

@@ -173,7 +173,7 @@ public class UIScrollingTextLog : MonoBehaviour
     public virtual void Start()
     {
         if (outputLabel == null)
-            outputLabel = GetComponent<UITextWidget>();
+            outputLabel = FindComponentTyped<UITextWidget>();
         if (scrollControl != null)
             EventHandlerRef.AddCallback(scrollControl.onChange, OnScrollControlChanged);
         if (outputLabel != null)

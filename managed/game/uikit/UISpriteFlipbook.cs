@@ -74,7 +74,7 @@ public class UISpriteFlipbook : MonoBehaviour
     public void CollectFrames()
     {
         if (targetSprite == null)
-            targetSprite = GetComponent<UISpriteWidget>();
+            targetSprite = FindComponentTyped<UISpriteWidget>();
         frameNames.Clear();
         if (targetSprite != null && targetSprite.atlas != null)
         {

@@ -15,7 +15,7 @@ public class UIVolumeTween : UITweenBase
         {
             if (!sourceTarget && !sourceMissing)
             {
-                sourceTarget = GetComponent<AudioSource>();
+                sourceTarget = FindComponentTyped<AudioSource>();
                 if (!sourceTarget)
                     sourceTarget = FindComponentBelowTyped<AudioSource>();
                 if (!sourceTarget)

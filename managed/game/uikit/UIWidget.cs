@@ -386,7 +386,7 @@ public partial class UIWidget : AnchoredRect, ISerializationCallbackReceiver
 
     public bool HasVertices() { return geometryBuffer != null && geometryBuffer.localPositions.count > 0; }
 
-    public bool CarriesBoxCollider() { return GetComponent<BoxCollider>() != null || GetComponent<BoxCollider2D>() != null; }
+    public bool CarriesBoxCollider() { return FindComponentTyped<BoxCollider>() != null || FindComponentTyped<BoxCollider2D>() != null; }
 
     public Vector3 CenterLocal()
     {

@@ -11,7 +11,7 @@ public abstract class UIWidgetSizeTween : UITweenBase
     public bool repositionTable;
     protected Component cachedTable;
 
-    public UIWidget cachedWidget { get { if (!widgetTarget) widgetTarget = GetComponent<UIWidget>(); return widgetTarget; } }
+    public UIWidget cachedWidget { get { if (!widgetTarget) widgetTarget = FindComponentTyped<UIWidget>(); return widgetTarget; } }
 
     // The side the subclass animates.
     protected abstract int ReadSide(UIWidget w);

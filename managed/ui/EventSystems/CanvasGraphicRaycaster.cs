@@ -36,7 +36,7 @@ namespace QortaEngine.EventSystems
         public Canvas GetCanvas()
         {
             if (m_CanvasCache == null)
-                m_CanvasCache = GetComponent<Canvas>();
+                m_CanvasCache = FindComponentTyped<Canvas>();
             return m_CanvasCache;
         }
 

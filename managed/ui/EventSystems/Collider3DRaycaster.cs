@@ -21,7 +21,7 @@ namespace QortaEngine.EventSystems
             get
             {
                 if (m_CachedCamera == null)
-                    m_CachedCamera = GetComponent<Camera>();
+                    m_CachedCamera = FindComponentTyped<Camera>();
                 return (object)m_CachedCamera != null ? m_CachedCamera : Camera.main;
             }
         }

@@ -47,7 +47,7 @@ namespace QortaEngine.EventSystems
         protected override void OnEnable()
         {
             base.OnEnable();
-            m_System = GetComponent<UIEventSystem>();
+            m_System = FindComponentTyped<UIEventSystem>();
             if (m_System)
                 m_System.RefreshModules();
         }

@@ -31,7 +31,7 @@ namespace QortaEngine.EventSystems
         {
             bool live = raycaster != null;
             return "hit object: " + (m_HitObject != null ? m_HitObject.name : "") + "\n" +
-                   "camera: " + (live ? raycaster.GetComponent<Camera>() : null) + "\n" +
+                   "camera: " + (live ? raycaster.FindComponentTyped<Camera>() : null) + "\n" +
                    "hit distance: " + hitDistance + "\n" +
                    "hit index: " + hitIndex + "\n" +
                    "graphic depth: " + graphicDepth + "\n" +

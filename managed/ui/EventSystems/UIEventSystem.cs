@@ -46,7 +46,7 @@ namespace QortaEngine.EventSystems
 
         public void RefreshModules()
         {
-            GetComponents(m_Modules);
+            CollectComponentsTypedIntoList(m_Modules);
             for (int i = m_Modules.Count - 1; i >= 0; --i)
                 if (!m_Modules[i] || !m_Modules[i].IsActive())
                     m_Modules.RemoveAt(i);

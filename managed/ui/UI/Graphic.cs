@@ -62,14 +62,14 @@ namespace QortaEngine.UI
         public RectTransform GetRectTransform()
         {
             if ((object)m_RectTransformCache == null)
-                m_RectTransformCache = GetComponent<RectTransform>();
+                m_RectTransformCache = FindComponentTyped<RectTransform>();
             return m_RectTransformCache;
         }
 
         public CanvasRenderer GetCanvasRenderer()
         {
             if (m_RendererCache == null)
-                m_RendererCache = GetComponent<CanvasRenderer>();
+                m_RendererCache = FindComponentTyped<CanvasRenderer>();
             return m_RendererCache;
         }
 
@@ -124,7 +124,7 @@ namespace QortaEngine.UI
         public virtual Material GetRenderMaterial()
         {
             List<Component> filters = SharedListPool<Component>.Take();
-            GetComponents(typeof(IRenderMaterialFilter), filters);
+            GetComponentsIntoList(typeof(IRenderMaterialFilter), filters);
             Material material = GetMaterial();
             for (int i = 0; i < filters.Count; ++i)
             {
@@ -217,7 +217,7 @@ namespace QortaEngine.UI
             if (componentChanges != m_NoVertexEffectsAt)
             {
                 List<Component> effects = SharedListPool<Component>.Take();
-                GetComponents(typeof(IVertexEffect), effects);
+                GetComponentsIntoList(typeof(IVertexEffect), effects);
                 bool none = effects.Count == 0 && GameObject.componentSetChanges == componentChanges;
                 for (int i = 0; i < effects.Count; ++i)
                 {
@@ -293,7 +293,7 @@ namespace QortaEngine.UI
             bool accepted = true;
             for (Transform t = transform; t != null && accepted; t = t.parent)
             {
-                t.GetComponents(typeof(Component), components);
+                t.GetComponentsIntoList(typeof(Component), components);
                 for (int i = 0; i < components.Count; ++i)
                 {
                     IScreenPointRaycastFilter filter = components[i] as IScreenPointRaycastFilter;
@@ -379,7 +379,7 @@ namespace QortaEngine.UI
         public void NotifyToggleListeners()
         {
             List<Component> listeners = SharedListPool<Component>.Take();
-            GetComponents(typeof(IGraphicToggleListener), listeners);
+            GetComponentsIntoList(typeof(IGraphicToggleListener), listeners);
             for (int i = 0; i < listeners.Count; ++i)
             {
                 IGraphicToggleListener listener = listeners[i] as IGraphicToggleListener;

@@ -136,7 +136,7 @@ namespace QortaEngine.UI
         void RefreshCachedParts()
         {
             if (m_Handle != null && m_Handle.parent != null)
-                m_HandleParentRect = m_Handle.parent.GetComponent<RectTransform>();
+                m_HandleParentRect = m_Handle.parent.FindComponentTyped<RectTransform>();
             else
                 m_HandleParentRect = null;
         }

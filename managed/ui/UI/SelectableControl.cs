@@ -118,7 +118,7 @@ namespace QortaEngine.UI
         protected override void Awake()
         {
             if (m_Visual == null)
-                m_Visual = GetComponent<Graphic>();
+                m_Visual = FindComponentTyped<Graphic>();
         }
 
         protected override void OnEnable()
@@ -144,7 +144,7 @@ namespace QortaEngine.UI
             bool allowed = true;
             for (Transform t = transform; t != null; t = t.parent)
             {
-                t.GetComponents<CanvasGroup>(m_GroupScratch);
+                t.CollectComponentsTypedIntoList<CanvasGroup>(m_GroupScratch);
                 bool stop = false;
                 for (int i = 0; i < m_GroupScratch.Count; ++i)
                 {
@@ -300,7 +300,7 @@ namespace QortaEngine.UI
         }
 
         // The game object's animator, or null.
-        public Animator stateAnimator { get { return GetComponent<Animator>(); } }
+        public Animator stateAnimator { get { return FindComponentTyped<Animator>(); } }
 
         // Only a live animator with a controller hears it: the four state
         // triggers are reset first, so that only the new state's one is set.

@@ -149,9 +149,9 @@ namespace QortaEngine.UI
             if (m_FillArea != null)
             {
                 m_FillTransformCache = m_FillArea.transform;
-                m_FillImageCache = m_FillArea.GetComponent<SpriteImage>();
+                m_FillImageCache = m_FillArea.FindComponentTyped<SpriteImage>();
                 if (m_FillTransformCache.parent != null)
-                    m_FillParentRect = m_FillTransformCache.parent.GetComponent<RectTransform>();
+                    m_FillParentRect = m_FillTransformCache.parent.FindComponentTyped<RectTransform>();
             }
             else
             {
@@ -162,7 +162,7 @@ namespace QortaEngine.UI
             {
                 m_KnobTransformCache = m_Knob.transform;
                 if (m_KnobTransformCache.parent != null)
-                    m_KnobParentRect = m_KnobTransformCache.parent.GetComponent<RectTransform>();
+                    m_KnobParentRect = m_KnobTransformCache.parent.FindComponentTyped<RectTransform>();
             }
             else
                 m_KnobParentRect = null;

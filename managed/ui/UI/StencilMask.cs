@@ -24,7 +24,7 @@ namespace QortaEngine.UI
             get
             {
                 if (m_Graphic == null)
-                    m_Graphic = GetComponent<Graphic>();
+                    m_Graphic = FindComponentTyped<Graphic>();
                 return m_Graphic;
             }
         }
@@ -34,7 +34,7 @@ namespace QortaEngine.UI
             get
             {
                 if ((object)m_RectTransform == null)
-                    m_RectTransform = GetComponent<RectTransform>();
+                    m_RectTransform = FindComponentTyped<RectTransform>();
                 return m_RectTransform;
             }
         }

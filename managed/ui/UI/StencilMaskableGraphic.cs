@@ -95,7 +95,7 @@ namespace QortaEngine.UI
             List<Component> providers = SharedListPool<Component>.Take();
             for (Transform t = transform.parent; m_JoinsMasking && t != null; t = t.parent)
             {
-                t.GetComponents(typeof(IMaskProvider), providers);
+                t.GetComponentsIntoList(typeof(IMaskProvider), providers);
                 if (providers.Count > 0)
                 {
                     m_InMask = true;
@@ -113,7 +113,7 @@ namespace QortaEngine.UI
             int depth = 0;
             for (Transform t = component.transform.parent; t != null; t = t.parent)
             {
-                t.GetComponents(typeof(IMaskProvider), providers);
+                t.GetComponentsIntoList(typeof(IMaskProvider), providers);
                 for (int i = 0; i < providers.Count; ++i)
                 {
                     IMaskProvider provider = providers[i] as IMaskProvider;

@@ -17,7 +17,7 @@ namespace QortaEngine.UI
             get
             {
                 if (m_GraphicCache == null)
-                    m_GraphicCache = GetComponent<Graphic>();
+                    m_GraphicCache = FindComponentTyped<Graphic>();
                 return m_GraphicCache;
             }
         }

@@ -53,7 +53,7 @@ namespace QortaEngine.UI.Tests
                 rect.SetParent(canvasObject.transform, false);
                 rect.sizeDelta = new Vector2(20f, 20f);
                 rect.anchoredPosition = new Vector2(x, 0f);
-                TestGraphic graphic = (TestGraphic)go.AddComponent(kind);
+                TestGraphic graphic = (TestGraphic)go.AddComponentByType(kind);
                 graphic.tintColor = colour;
                 graphic.SetMaterial(material);
                 graphic.mainTexture = white;

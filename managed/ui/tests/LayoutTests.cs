@@ -319,7 +319,7 @@ namespace QortaEngine.UI.Tests
             RectTransform hidden = s.Child(rect, "Hidden", 10f, 10f);
             hidden.gameObject.SetActive(false);
             RectTransform excluded = s.Child(rect, "Excluded", 10f, 10f);
-            excluded.GetComponent<LayoutHints>().excludeFromLayout = true;
+            excluded.FindComponentTyped<LayoutHints>().excludeFromLayout = true;
             s.Rebuild();
             CollectionAssert.AreEqual(new[] { kept }, row.layoutChildren);
 
@@ -350,7 +350,7 @@ namespace QortaEngine.UI.Tests
             GridLayout grid = Grid(300f, 300f, 5, out cells);
             s.Rebuild();
             Assert.AreEqual(300f, grid.preferredWidth, 1e-3f, "ceil(sqrt 5) columns");
-            cells.Add(s.Node("Cell5", grid.GetComponent<RectTransform>(), 1f, 1f));
+            cells.Add(s.Node("Cell5", grid.FindComponentTyped<RectTransform>(), 1f, 1f));
             Assert.AreEqual(100f, grid.minimumWidth, 1e-3f);
             Assert.AreEqual(new Vector2(100f, 100f), cells[4].rect.size);
 
@@ -358,7 +358,7 @@ namespace QortaEngine.UI.Tests
             grid.fixedCount = 3;
             s.Rebuild();
             Assert.AreEqual(200f, grid.preferredHeight, 1e-3f, "6 children: 2 rows");
-            cells.Add(s.Node("Cell6", grid.GetComponent<RectTransform>(), 1f, 1f));
+            cells.Add(s.Node("Cell6", grid.FindComponentTyped<RectTransform>(), 1f, 1f));
             s.Rebuild();
             Assert.AreEqual(300f, grid.preferredHeight, 1e-3f, "7 children: 3 rows");
 
@@ -429,7 +429,7 @@ namespace QortaEngine.UI.Tests
                 grid.cellSize = c.cell;
                 grid.cellSpacing = c.spacing;
                 // Run directly: a fault here would reach the test instead of the registry's log.
-                new LayoutRebuildJob(grid.GetComponent<RectTransform>()).RebuildForStage(RebuildStage.LayoutStage);
+                new LayoutRebuildJob(grid.FindComponentTyped<RectTransform>()).RebuildForStage(RebuildStage.LayoutStage);
                 Assert.AreEqual(c.cell.y * 3f, grid.preferredHeight, 1e-3f, "cell " + c.cell + " spacing " + c.spacing + ": one column");
                 Object.DestroyImmediate(grid.gameObject);
             }
@@ -473,7 +473,7 @@ namespace QortaEngine.UI.Tests
             empty.margins = new RectOffset(3, 5, 0, 0);
             empty.cellSpacing = new Vector2(4f, 0f);
             s.Rebuild();
-            Assert.AreEqual(108f, LayoutQuery.QueryPreferredWidth(empty.GetComponent<RectTransform>()), 1e-3f,
+            Assert.AreEqual(108f, LayoutQuery.QueryPreferredWidth(empty.FindComponentTyped<RectTransform>()), 1e-3f,
                 "the larger of one column and none");
         }
     }

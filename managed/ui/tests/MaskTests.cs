@@ -138,7 +138,7 @@ namespace QortaEngine.UI.Tests
             StencilMask mask;
             TestGraphic graphic = UnderMasks(1, out mask);
             // The mask spans 30..70 on both axes from the overlay canvas's corner.
-            Rect canvasRect = scene.canvas.GetComponent<RectTransform>().rect;
+            Rect canvasRect = scene.canvas.FindComponentTyped<RectTransform>().rect;
             Vector2 origin = RectTransformUtility.WorldPointToScreenPoint(
                 null, scene.canvas.transform.LocalPointToWorld(new Vector3(canvasRect.x, canvasRect.y, 0f)));
             Assert.IsTrue(mask.AcceptsRaycastAt(origin + new Vector2(50f, 50f), null));

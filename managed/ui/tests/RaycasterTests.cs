@@ -90,7 +90,7 @@ namespace QortaEngine.UI.Tests
             Camera camera = eye.AddComponent<Camera>();
             scene.canvas.renderMode = CanvasRenderMode.WorldSpace;
             scene.canvas.worldCamera = camera;
-            RectTransform canvasRect = scene.canvas.GetComponent<RectTransform>();
+            RectTransform canvasRect = scene.canvas.FindComponentTyped<RectTransform>();
             canvasRect.sizeDelta = new Vector2(10f, 10f);
             canvasRect.position = new Vector3(0f, 0f, 5f);
             CanvasGraphicRaycaster raycaster = scene.canvas.gameObject.AddComponent<CanvasGraphicRaycaster>();

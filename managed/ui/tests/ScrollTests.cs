@@ -260,7 +260,7 @@ namespace QortaEngine.UI.Tests
             scroll.onScrolled.AddListener(v => ++reports);
             TestEngine.Frames(2);
             Assert.AreEqual(0, reports, "nothing changed");
-            scroll.GetComponent<RectTransform>().sizeDelta = new Vector2(200f, 180f);
+            scroll.FindComponentTyped<RectTransform>().sizeDelta = new Vector2(200f, 180f);
             TestEngine.Frames(1);
             Assert.AreEqual(1, reports);
         }

@@ -588,7 +588,7 @@ namespace QortaEngine.UI.Tests
             {
                 Assert.AreEqual("Entry Caret", field.caretRenderer.gameObject.name);
                 Assert.AreEqual(0, field.caretTransform.GetSiblingIndex(), "behind the label");
-                Assert.IsTrue(field.caretRenderer.GetComponent<LayoutHints>().excludeFromLayout);
+                Assert.IsTrue(field.caretRenderer.FindComponentTyped<LayoutHints>().excludeFromLayout);
             }
         }
 

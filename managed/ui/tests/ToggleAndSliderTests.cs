@@ -216,7 +216,7 @@ namespace QortaEngine.UI.Tests
             SpriteImage image = slider.fillArea.gameObject.AddComponent<SpriteImage>();
             image.drawMode = SpriteDrawMode.Fill;
             slider.fillArea = null;
-            slider.fillArea = image.GetComponent<RectTransform>();
+            slider.fillArea = image.FindComponentTyped<RectTransform>();
             slider.level = 0.25f;
             Assert.AreEqual(0.25f, image.fillFraction);
             Assert.AreEqual(Vector2.one, slider.fillArea.anchorMax);

@@ -90,7 +90,7 @@ namespace QorExtensions
             Object existing = gameObject.GetComponent(typeof(T));
             if (existing != null)
                 return (T)existing;
-            return (T)gameObject.AddComponent(typeof(T));
+            return (T)gameObject.AddComponentByType(typeof(T));
         }
 
         public static T GetOrAddComponent<T>(this Component component) where T : Component
@@ -98,7 +98,7 @@ namespace QorExtensions
             Object existing = component.GetComponent(typeof(T));
             if (existing != null)
                 return (T)existing;
-            return (T)component.gameObject.AddComponent(typeof(T));
+            return (T)component.gameObject.AddComponentByType(typeof(T));
         }
 
         // The box around every renderer of the object and below it; with no

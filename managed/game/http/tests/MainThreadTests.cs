@@ -66,7 +66,7 @@ namespace HTTP.Tests
             List<int> ran = new List<int>();
             host.AddQuitAction(() => ran.Add(1));
             host.AddQuitAction(() => ran.Add(2));
-            host.gameObject.SendMessage("OnApplicationQuit");
+            host.gameObject.SendMessageNameOnly("OnApplicationQuit");
             CollectionAssert.AreEqual(new[] { 1, 2 }, ran);
             host.quitActions.Clear();
 

@@ -81,7 +81,7 @@ namespace HTTP.Tests
             {
                 GameObject eye = Made("eye", Vector3.zero);
                 eye.tag = "MainCamera";
-                Camera camera = (Camera)eye.AddComponent(typeof(Camera));
+                Camera camera = (Camera)eye.AddComponentByType(typeof(Camera));
                 camera.enabled = true;
                 camera.fieldOfView = 60f;
                 double perUnit = camera.pixelHeight / 2.0 / (10.0 * Math.Tan(Math.PI / 6.0));
@@ -128,8 +128,8 @@ namespace HTTP.Tests
             {
                 GameObject shown = Made("shown " + i, places[i]);
                 shown.transform.parent = root.transform;
-                shown.AddComponent(typeof(MeshRenderer));
-                ((MeshFilter)shown.AddComponent(typeof(MeshFilter))).sharedMesh = quad;
+                shown.AddComponentByType(typeof(MeshRenderer));
+                ((MeshFilter)shown.AddComponentByType(typeof(MeshFilter))).sharedMesh = quad;
             }
             Bounds both = root.CombinedBounds();
             Assert.AreEqual(new Vector3(99f, 189f, 300f), both.min);

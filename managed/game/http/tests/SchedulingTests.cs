@@ -72,8 +72,8 @@ namespace HTTP.Tests
             m_Owner.Enqueue("other", Noting("C", 0));
             Frames(5);
             Assert.AreEqual("A start +1, C start +1, C end +1, A end +2, B start +3, B end +3", Log());
-            CoroutineQueue queue = m_Owner.GetComponent<CoroutineQueue>();
-            Assert.AreEqual(1, m_Owner.GetComponents<CoroutineQueue>().Length);
+            CoroutineQueue queue = m_Owner.FindComponentTyped<CoroutineQueue>();
+            Assert.AreEqual(1, m_Owner.CollectComponentsTyped<CoroutineQueue>().Length);
             CollectionAssert.IsEmpty(queue.queues);
 
             // The runner of the key has ended: a new one starts, again a frame later.
@@ -104,7 +104,7 @@ namespace HTTP.Tests
             }
             Assert.AreEqual("A start +1, B start +3, B end +3, C start +5, C end +5", Log());
             CollectionAssert.AreEqual(new[] { "InvalidOperationException: A broke" }, logged);
-            CollectionAssert.IsEmpty(m_Owner.GetComponent<CoroutineQueue>().queues);
+            CollectionAssert.IsEmpty(m_Owner.FindComponentTyped<CoroutineQueue>().queues);
         }
 
         [Test]

@@ -58,7 +58,7 @@ namespace HTTP.Tests
             case "MoveTo -1 s": t.MoveTo(target, -1f, done); break;
             case "MoveTo space 2": t.MoveTo(target, 1f, 2, done); break;
             case "ZoomTo":
-                Camera camera = (Camera)moved.AddComponent(typeof(Camera));
+                Camera camera = (Camera)moved.AddComponentByType(typeof(Camera));
                 camera.fieldOfView = 60f;
                 read = () => Text((camera.fieldOfView - 60f) / 20f);
                 camera.ZoomTo(80f, 1f);

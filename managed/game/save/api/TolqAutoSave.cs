@@ -163,7 +163,7 @@ public class TolqAutoSave : MonoBehaviour
 
     public void SaveMesh()
     {
-        MeshFilter filter = GetComponent<MeshFilter>();
+        MeshFilter filter = FindComponentTyped<MeshFilter>();
         if (filter == null || filter.sharedMesh == null)
             return;
         Tolq.Save(filter.sharedMesh, GetIdentifier(MeshSuffix), Settings);
@@ -174,7 +174,7 @@ public class TolqAutoSave : MonoBehaviour
         string id = GetIdentifier(MeshSuffix);
         if (!Tolq.Exists(id, Settings))
             return;
-        MeshFilter filter = GetComponent<MeshFilter>();
+        MeshFilter filter = FindComponentTyped<MeshFilter>();
         if (filter == null)
             filter = gameObject.AddComponent<MeshFilter>();
         // The object's own copy goes, never a mesh other objects share.
@@ -185,7 +185,7 @@ public class TolqAutoSave : MonoBehaviour
 
     void SaveCollider<T>(string suffix) where T : Collider
     {
-        T collider = GetComponent<T>();
+        T collider = FindComponentTyped<T>();
         if (collider != null)
             Tolq.Save(collider, GetIdentifier(suffix), Settings);
     }
@@ -195,7 +195,7 @@ public class TolqAutoSave : MonoBehaviour
         string id = GetIdentifier(suffix);
         if (!Tolq.Exists(id, Settings))
             return;
-        T collider = GetComponent<T>();
+        T collider = FindComponentTyped<T>();
         if (collider == null)
             collider = gameObject.AddComponent<T>();
         Tolq.LoadInto(id, collider, Settings);

@@ -107,9 +107,9 @@ namespace SaveTests
             Object.DestroyImmediate(source.gameObject);
             Object.DestroyImmediate(mesh);
             TolqAutoSave target = Saver("Shape", s => { s.saveMesh = true; s.saveAtInterval = false; });
-            Assert.IsNull(target.GetComponent<MeshFilter>());
+            Assert.IsNull(target.FindComponentTyped<MeshFilter>());
             target.LoadAll();
-            MeshFilter filter = target.GetComponent<MeshFilter>();
+            MeshFilter filter = target.FindComponentTyped<MeshFilter>();
             Assert.IsNotNull(filter);
             Assert.AreEqual(3, filter.sharedMesh.vertexCount);
             Object.DestroyImmediate(filter.sharedMesh);
@@ -120,25 +120,25 @@ namespace SaveTests
         {
             TolqAutoSave saver = Saver("Player", s => { s.savePosition = true; s.saveAtInterval = false; });
             saver.transform.position = new Vector3(5f, 0f, 0f);
-            saver.gameObject.SendMessage("OnApplicationQuit");
+            saver.gameObject.SendMessageNameOnly("OnApplicationQuit");
             Assert.IsTrue(saver.finalSaveDone);
             saver.transform.position = new Vector3(9f, 0f, 0f);
-            saver.gameObject.SendMessage("OnApplicationPause", true);
+            saver.gameObject.SendMessageWithValue("OnApplicationPause", true);
             Assert.AreEqual(new Vector3(5f, 0f, 0f), Tolq.Load<Vector3>(saver.GetIdentifier(TolqAutoSave.PositionSuffix), saver.settings));
 
             // A quit during the periodic save's wait: the wait's end saves nothing.
             TolqAutoSave timed = Saver("Timed", s => { s.savePosition = true; s.interval = 1f; });
             timed.transform.position = new Vector3(2f, 0f, 0f);
             GameSeconds(0.5);
-            timed.gameObject.SendMessage("OnApplicationQuit");
+            timed.gameObject.SendMessageNameOnly("OnApplicationQuit");
             timed.transform.position = new Vector3(7f, 0f, 0f);
             GameSeconds(2);
             Assert.AreEqual(new Vector3(2f, 0f, 0f), Tolq.Load<Vector3>(timed.GetIdentifier(TolqAutoSave.PositionSuffix), timed.settings),
                             "the quit save stays the last");
 
             TolqAutoSave quiet = Saver("Quiet", s => { s.savePosition = true; s.saveAtInterval = false; s.suspended = true; });
-            quiet.gameObject.SendMessage("OnApplicationQuit");
-            quiet.gameObject.SendMessage("OnApplicationPause", true);
+            quiet.gameObject.SendMessageNameOnly("OnApplicationQuit");
+            quiet.gameObject.SendMessageWithValue("OnApplicationPause", true);
             Assert.IsFalse(quiet.finalSaveDone);
             Assert.IsFalse(Stored(quiet, TolqAutoSave.PositionSuffix), "a suspended behaviour saves nothing");
         }

@@ -56,6 +56,6 @@ public class StageCelebration : MonoBehaviour
         if (effect == null)
             return null;
         ParticleSystem system = effect as ParticleSystem;
-        return system != null ? system : effect.GetComponent<ParticleSystem>();
+        return system != null ? system : effect.FindComponentTyped<ParticleSystem>();
     }
 }

@@ -63,7 +63,7 @@ public class TextureWebTransfer : MonoBehaviour
 
     public Texture2D GetTexture()
     {
-        Material material = GetComponent<Renderer>().material;
+        Material material = FindComponentTyped<Renderer>().material;
         if (material == null || material.fixedNameTexture == null)
             return null;
         return material.fixedNameTexture as Texture2D;
@@ -71,7 +71,7 @@ public class TextureWebTransfer : MonoBehaviour
 
     public void SetTexture(Texture2D texture)
     {
-        Material material = GetComponent<Renderer>().material;
+        Material material = FindComponentTyped<Renderer>().material;
         if (material == null)
         {
             Debug.LogLevel2(kNoMaterial);

@@ -8,7 +8,7 @@ public class LocalizedFontLabel : MonoBehaviour
 
     void Start()
     {
-        label = GetComponent<UITextWidget>();
+        label = FindComponentTyped<UITextWidget>();
         Apply();
     }
 

@@ -18,7 +18,7 @@ public class LoopingAnimation : MonoBehaviour
             return;
         configured = true;
         if (animation == null)
-            animation = GetComponent<UISpriteFlipbook>();
+            animation = FindComponentTyped<UISpriteFlipbook>();
         if (animation == null)
             return;
         animation.repeat = true;
@@ -30,7 +30,7 @@ public class LoopingAnimation : MonoBehaviour
     public void Remove()
     {
         Debug.LogMessage("LoopingAnimation: removing the spinner");
-        Spinner spinner = GetComponent<Spinner>();
+        Spinner spinner = FindComponentTyped<Spinner>();
         if (spinner != null)
             DestroyImmediate(spinner);
         spinnerObject = null;

@@ -25,7 +25,7 @@ public class PromoNavButton : MonoBehaviour
 
     public void SetInteractable(bool on)
     {
-        Collider2D hit = GetComponent<Collider2D>();
+        Collider2D hit = FindComponentTyped<Collider2D>();
         if (hit != null)
             hit.enabled = on;
         Color color = on ? enabledColor : disabledColor;

@@ -8,7 +8,7 @@ public class RenderQueueSetter : MonoBehaviour
 
     void Start()
     {
-        Renderer target = GetComponent<Renderer>();
+        Renderer target = FindComponentTyped<Renderer>();
         if (target != null && target.material != null)
             target.material.renderQueue = renderQueue;
     }

@@ -273,7 +273,7 @@ namespace GameScripts.Tests
             CreaturesResponseController.Tapped += tapped;
             try
             {
-                relay.SendMessage("OnTapped");
+                relay.SendMessageNameOnly("OnTapped");
                 Assert.AreEqual(raised, heard.Count);
                 if (raised == 1)
                     Assert.AreSame(creature, heard[0]);
@@ -288,9 +288,9 @@ namespace GameScripts.Tests
         public void APressHoldsTheFlipbookUntilHalfASecondAfterRelease()
         {
             CreaturesResponseController creature = StillCreature(0, Vector3.zero);
-            creature.SendMessage("OnUiPress", true);
+            creature.SendMessageWithValue("OnUiPress", true);
             Assert.IsFalse(creature.animation.enabled);
-            creature.SendMessage("OnUiPress", false);
+            creature.SendMessageWithValue("OnUiPress", false);
             TestEngine.Frames(1, 0.4);
             Assert.IsFalse(creature.animation.enabled);
             TestEngine.Frames(1, 0.2);

@@ -196,7 +196,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.AreEqual(PromoPanelState.Collapsed, m_Panel.state);
         }
 
-        static void Tap(Component target) { target.SendMessage(UICamera.ClickMessage); }
+        static void Tap(Component target) { target.SendMessageNameOnly(UICamera.ClickMessage); }
 
         void Expand(PromoData promo)
         {
@@ -212,7 +212,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
 
         static bool Interactable(PromoNavButton button)
         {
-            bool on = button.GetComponent<BoxCollider2D>().enabled;
+            bool on = button.FindComponentTyped<BoxCollider2D>().enabled;
             Assert.AreEqual(on ? button.enabledColor : button.disabledColor, button.frameWidget.color);
             Assert.AreEqual(on ? button.enabledColor : button.disabledColor, button.iconWidget.color);
             return on;
@@ -282,8 +282,8 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             if (expanded)
                 m_Panel.ToggleExpanded();
             m_Panel.featuredCards.ForEach(c => c.unit = null);
-            m_Panel.SendMessage("OnApplicationPause", true);
-            m_Panel.SendMessage("OnApplicationPause", false);
+            m_Panel.SendMessageWithValue("OnApplicationPause", true);
+            m_Panel.SendMessageWithValue("OnApplicationPause", false);
             Assert.AreEqual(refilled, m_Panel.featuredCards.FindAll(c => c.unit != null).Count);
         }
 
@@ -293,7 +293,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
         public void AStartAfterTheFirstDataSetKeepsThePanelOpen()
         {
             Receive(Catalogue());
-            m_Panel.SendMessage("Start");
+            m_Panel.SendMessageNameOnly("Start");
             Assert.AreEqual(PromoPanelState.Opening, m_Panel.state);
             Assert.IsTrue(m_Panel.root.activeSelf);
             TestEngine.Frames(60);
@@ -523,19 +523,19 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
         public void EveryButtonAnswersTheTapByEitherName(string message)
         {
             Open(Catalogue());
-            NavButton("toggle", PromoNavAction.Toggle).SendMessage(message, SendMessageOptions.RequireReceiver);
+            NavButton("toggle", PromoNavAction.Toggle).SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
             Assert.AreEqual(PromoPanelState.Expanded, m_Panel.state);
             PromoCategoryButton single = Array.Find(m_Panel.categoryGrid.CollectComponentsBelowTypedFlagged<PromoCategoryButton>(true),
                                                     t => t.category.key == "single");
-            single.SendMessage(message, SendMessageOptions.RequireReceiver);
+            single.SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
             Assert.AreEqual(new object[] { "single", 0 }, new object[] { m_Panel.selectedCategoryKey, m_Panel.page });
-            m_Panel.nextButton.SendMessage(message, SendMessageOptions.RequireReceiver);
+            m_Panel.nextButton.SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
             Assert.AreEqual(1, m_Panel.page);
             m_Panel.singleCard.unit = Unit("strip", QVType.Paged, "missing");
             TestEngine.RecordOpenedUrls(true);
             try
             {
-                m_Panel.singleCard.SendMessage(message, SendMessageOptions.RequireReceiver);
+                m_Panel.singleCard.SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
                 Assert.AreEqual("https://store.example/missing\n", TestEngine.OpenedUrls());
             }
             finally

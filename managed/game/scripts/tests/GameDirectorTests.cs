@@ -225,11 +225,11 @@ namespace GameScripts.Tests
         {
             Scene();
             Data.lastPauseTime = DateTime.Now.AddSeconds(-400);
-            director.gameObject.SendMessage("OnApplicationPause", false);
+            director.gameObject.SendMessageWithValue("OnApplicationPause", false);
             AnalyticsEvent report = AnalyticsAgent.events.Find(e => e.name == GameDirector.TimeAwayEvent);
             Assert.AreEqual("5 to 10 min", report.parameters[GameDirector.TimeAwayParameter]);
 
-            director.gameObject.SendMessage("OnApplicationPause", true);
+            director.gameObject.SendMessageWithValue("OnApplicationPause", true);
             Assert.That((DateTime.Now - Saved().lastPauseTime).TotalSeconds, Is.InRange(0.0, 5.0));
         }
 

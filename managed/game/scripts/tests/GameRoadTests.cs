@@ -87,7 +87,7 @@ namespace GameScripts.Tests
             {
                 Assert.AreEqual(0, spawner.active.Count);
                 SaveDataController.Instance.data.lastPauseTime = DateTime.Now.AddSeconds(-secondsAway);
-                director.gameObject.SendMessage("OnApplicationPause", false);
+                director.gameObject.SendMessageWithValue("OnApplicationPause", false);
             }
             Assert.AreEqual(director.normalSpawnInterval, spawner.spawnInterval);
             Assert.AreEqual(arrived, spawner.active.Count);

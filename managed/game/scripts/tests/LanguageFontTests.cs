@@ -72,7 +72,7 @@ namespace GameScripts.Tests
             Assert.AreSame(table, LanguageFontTable.Instance);
             Assert.AreSame(expected == own ? null : expected, table.GetFont());
             Assert.AreSame(expected, label.fontAsset);
-            Assert.AreSame(label, label.GetComponent<LocalizedFontLabel>().label);
+            Assert.AreSame(label, label.FindComponentTyped<LocalizedFontLabel>().label);
         }
 
         [Test]

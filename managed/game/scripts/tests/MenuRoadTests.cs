@@ -67,7 +67,7 @@ namespace GameScripts.Tests
             MenuActionButton button = Child(field, "menu button").AddComponent<MenuActionButton>();
             button.controller = menu;
             button.action = action;
-            button.gameObject.SendMessage(UICamera.ClickMessage);
+            button.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             TestEngine.Frames(2);
         }
 
@@ -108,7 +108,7 @@ namespace GameScripts.Tests
         public void TheSoundButtonSwitchesMusicAndSoundTogether()
         {
             BuildMenus(Record());
-            soundButton.gameObject.SendMessage(UICamera.ClickMessage);
+            soundButton.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             Assert.AreEqual(new object[] { false, false, true, "sound-off", 0, 0 },
                             new object[] { AudioController.musicOn, AudioController.soundOn, audio.musicSource.mute, soundButton.icon.spriteName,
                                            PlayerPrefs.GetInt(AudioController.MusicPreference, 1),
@@ -116,7 +116,7 @@ namespace GameScripts.Tests
             spawner.SpawnOne();
             Tap(pooled[0]);
             Assert.IsTrue(audio.soundSource.mute, "the tap sound plays muted");
-            soundButton.gameObject.SendMessage(UICamera.ClickMessage);
+            soundButton.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             Assert.AreEqual(new object[] { true, true, false, "sound-on" },
                             new object[] { AudioController.musicOn, AudioController.soundOn, audio.musicSource.mute, soundButton.icon.spriteName });
         }

@@ -169,7 +169,7 @@ namespace GameScripts.Tests
         }
 
         // The kit's tap on the creature, where its relay sits.
-        protected static void Tap(CreaturesResponseController creature) { creature.gameObject.SendMessage(UICamera.ClickMessage); }
+        protected static void Tap(CreaturesResponseController creature) { creature.gameObject.SendMessageNameOnly(UICamera.ClickMessage); }
 
         // The one-shots the sound source plays.
         protected int SoundsPlaying { get { return TestEngine.OneShotVolumes(audio.soundSource).Length; } }

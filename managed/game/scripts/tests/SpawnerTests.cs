@@ -100,7 +100,7 @@ namespace GameScripts.Tests
             FieldActionButton clear = button.AddComponent<FieldActionButton>();
             clear.spawner = spawner;
             clear.action = FieldAction.ClearField;
-            button.SendMessage("OnTapped");
+            button.SendMessageNameOnly("OnTapped");
             Assert.AreEqual(left, Names(spawner.active));
             Assert.AreEqual(3 - (left.Length > 0 ? 1 : 0), spawner.pool.Count);
             foreach (GameObject go in spawner.pool)

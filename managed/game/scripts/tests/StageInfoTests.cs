@@ -96,7 +96,7 @@ namespace GameScripts.Tests
             m_Panel.SetShown(true);
         }
 
-        static void Tap(Component target) { target.SendMessage(UICamera.ClickMessage); }
+        static void Tap(Component target) { target.SendMessageNameOnly(UICamera.ClickMessage); }
 
         static bool Bright(PagerButton button)
         {
@@ -143,11 +143,11 @@ namespace GameScripts.Tests
         public void APagerAnswersTheTapByEitherName(string message)
         {
             Open(3);
-            m_Previous.SendMessage(message, SendMessageOptions.RequireReceiver);
+            m_Previous.SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
             Assert.AreEqual(2, m_Panel.index);
-            m_Next.SendMessage(message, SendMessageOptions.RequireReceiver);
+            m_Next.SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
             Assert.AreEqual(3, m_Panel.index);
-            m_Close.SendMessage(message, SendMessageOptions.RequireReceiver);
+            m_Close.SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
             Assert.IsFalse(m_Panel.IsShown);
         }
 

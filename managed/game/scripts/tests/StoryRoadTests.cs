@@ -34,7 +34,7 @@ namespace GameScripts.Tests
         {
             Run(3, 0.1);
             Assert.IsTrue(stories.buttonVisible);
-            stories.pageLayouts[0].root.SendMessage(UICamera.ClickMessage);
+            stories.pageLayouts[0].root.SendMessageNameOnly(UICamera.ClickMessage);
         }
 
         // The panel as the start-up scene leaves it: started, its root hidden.
@@ -127,13 +127,13 @@ namespace GameScripts.Tests
 
             // The expanded catalogue holds the ads and the field's taps.
             spawner.SpawnOne();
-            toggle.gameObject.SendMessage(UICamera.ClickMessage);
+            toggle.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             Assert.AreEqual(new object[] { PromoPanelState.Expanded, false, false },
                             new object[] { panel.state, ads.interstitial.autoFetch, CatchController.CanAct() });
             Tap(pooled[0]);
             Assert.AreEqual(0, SoundsPlaying, "no catch");
             Assert.AreNotEqual(CreaturesResponseController.StateApproach, catcher.State);
-            toggle.gameObject.SendMessage(UICamera.ClickMessage);
+            toggle.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             Assert.AreEqual(new object[] { PromoPanelState.Collapsed, true, true },
                             new object[] { panel.state, ads.interstitial.autoFetch, CatchController.CanAct() });
         }

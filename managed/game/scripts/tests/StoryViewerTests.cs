@@ -132,7 +132,7 @@ namespace GameScripts.Tests
             Assert.IsTrue(layout.root.activeSelf);
             Assert.AreEqual(Text120, layout.textLabel.sourceText);
             Assert.IsTrue(layout.textLabel.enabled);
-            Assert.AreEqual(rate, layout.textLabel.GetComponent<TypewriterEffect>().revealRate);
+            Assert.AreEqual(rate, layout.textLabel.FindComponentTyped<TypewriterEffect>().revealRate);
             Assert.IsNull(layout.picture.texture, "no picture resource");
             Assert.IsFalse(layout.buttonLabel.enabled);
             Wait(seconds - 0.2);
@@ -150,7 +150,7 @@ namespace GameScripts.Tests
             StoryPageSetting layout = Shown(1);
             Wait(1);
             controller.OnTap();
-            Assert.IsNull(layout.textLabel.GetComponent<TypewriterEffect>(), "the typewriter is gone");
+            Assert.IsNull(layout.textLabel.FindComponentTyped<TypewriterEffect>(), "the typewriter is gone");
             Assert.AreEqual(Text120, layout.textLabel.sourceText);
             Assert.IsTrue(controller.readTimerPending);
             Wait(1);

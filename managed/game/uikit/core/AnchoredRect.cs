@@ -377,7 +377,7 @@ public abstract class AnchoredRect : MonoBehaviour
 
     static void ResolveEdgeRect(RectAnchor edge)
     {
-        edge.followedRect = edge.followed ? edge.followed.GetComponent<AnchoredRect>() : null;
+        edge.followedRect = edge.followed ? edge.followed.FindComponentTyped<AnchoredRect>() : null;
     }
 
     static bool VisitEdge(RectAnchor edge, int frame)

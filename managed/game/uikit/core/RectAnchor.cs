@@ -77,7 +77,7 @@ public class RectAnchor
             return null;
         if (followedRect)
             return followedRect.SidesInSpace(relativeTo);
-        Camera camera = followed.GetComponent<Camera>();
+        Camera camera = followed.FindComponentTyped<Camera>();
         return camera ? UiTools.CameraSides(camera, relativeTo) : null;
     }
 }

@@ -80,7 +80,7 @@ public static partial class UiMath
             return;
         if (!considerInactive && !UiTools.GameObjectIsActive(content.gameObject))
             return;
-        UIPanel panel = isRoot ? null : content.GetComponent<UIPanel>();
+        UIPanel panel = isRoot ? null : content.FindComponentTyped<UIPanel>();
         if (panel != null && !panel.enabled)
             return;
         if (panel != null && panel.clipMode != PanelClipMode.Off)
@@ -89,7 +89,7 @@ public static partial class UiMath
             found = true;
             return;
         }
-        UIWidget widget = content.GetComponent<UIWidget>();
+        UIWidget widget = content.FindComponentTyped<UIWidget>();
         if (widget != null && widget.enabled)
         {
             Include(widget.WorldCornerPoints(), ref toLocal, ref min, ref max);

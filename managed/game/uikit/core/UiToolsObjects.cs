@@ -158,7 +158,7 @@ public static partial class UiTools
         if (all != null)
             foreach (GameObject go in all)
                 if (go)
-                    go.SendMessage(method, SendMessageOptions.DontRequireReceiver);
+                    go.SendMessageNoArg(method, SendMessageOptions.DontRequireReceiver);
     }
 
     public static void SendToAll(string method, object argument)

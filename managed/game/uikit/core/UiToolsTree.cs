@@ -7,7 +7,7 @@ public static partial class UiTools
 {
     public static void AttachPanels(Transform t)
     {
-        UIWidget widget = t.GetComponent<UIWidget>();
+        UIWidget widget = t.FindComponentTyped<UIWidget>();
         if (widget != null)
             widget.AttachToPanel();
         for (int i = 0, n = t.childCount; i < n; ++i)
@@ -17,12 +17,12 @@ public static partial class UiTools
     // A screen root scales its own transform: rounding would undo it.
     static bool PlacesItself(Transform t)
     {
-        return t.GetComponent<UIScreenRoot>() != null;
+        return t.FindComponentTyped<UIScreenRoot>() != null;
     }
 
     public static void SnapTree(Transform t)
     {
-        UIWidget widget = t.GetComponent<UIWidget>();
+        UIWidget widget = t.FindComponentTyped<UIWidget>();
         if (widget != null)
             widget.SnapToPixels();
         if (!PlacesItself(t))

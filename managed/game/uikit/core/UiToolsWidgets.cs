@@ -74,7 +74,7 @@ public static partial class UiTools
     {
         if (box == null)
             return;
-        UIWidget widget = box.GetComponent<UIWidget>();
+        UIWidget widget = box.FindComponentTyped<UIWidget>();
         if (widget != null)
         {
             Vector4 region = widget.drawnPart;
@@ -101,7 +101,7 @@ public static partial class UiTools
     {
         if (box == null)
             return;
-        UIWidget widget = box.GetComponent<UIWidget>();
+        UIWidget widget = box.FindComponentTyped<UIWidget>();
         if (widget != null)
         {
             Vector3[] corners = widget.LocalCornerPoints();
@@ -135,7 +135,7 @@ public static partial class UiTools
         {
             UIWidget w = widgets[i];
             if (ignoreChildrenWithColliders && w.gameObject != go &&
-                (w.GetComponent<Collider>() != null || w.GetComponent<Collider2D>() != null))
+                (w.FindComponentTyped<Collider>() != null || w.FindComponentTyped<Collider2D>() != null))
                 continue;
             depth = Math.Max(depth, w.depth);
         }

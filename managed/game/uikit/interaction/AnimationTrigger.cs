@@ -28,7 +28,7 @@ public class AnimationTrigger : MonoBehaviour
 
     void Awake()
     {
-        UiPushButton button = GetComponent<UiPushButton>();
+        UiPushButton button = FindComponentTyped<UiPushButton>();
         if (button)
             highlightOnDrag = button.highlightOnDrag;
         if (legacyReceiver != null && EventHandlerRef.AnyValid(finishedHandlers))
@@ -42,14 +42,14 @@ public class AnimationTrigger : MonoBehaviour
     {
         started = true;
         if (!targetAnimation && !targetAnimator)
-            targetAnimator = GetComponent<Animator>();
+            targetAnimator = FindComponentTyped<Animator>();
         if (targetAnimator)
         {
             targetAnimator.enabled = false;
             return;
         }
         if (targetAnimation == null)
-            targetAnimation = GetComponent<Animation>();
+            targetAnimation = FindComponentTyped<Animation>();
         if (targetAnimation && targetAnimation.enabled)
             targetAnimation.enabled = false;
     }

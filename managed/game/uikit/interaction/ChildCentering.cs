@@ -159,7 +159,7 @@ public class ClickCentering : MonoBehaviour
             return;
         // Without a scroll area there are no axes to keep to: the item is
         // centred on both.
-        ScrollableArea area = panel.GetComponent<ScrollableArea>();
+        ScrollableArea area = panel.FindComponentTyped<ScrollableArea>();
         Transform pt = panel.UiRectCachedTransform();
         Vector3 target = -pt.WorldPointToLocal(transform.position);
         if (area != null && !area.AllowsHorizontal)

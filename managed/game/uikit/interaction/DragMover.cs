@@ -48,7 +48,7 @@ public class DragMover : MonoBehaviour
             legacyWheelFactor = 0f;
         }
         if (contentRect == null && dragTarget && Application.isPlaying)
-            contentRect = dragTarget.GetComponent<AnchoredRect>();
+            contentRect = dragTarget.FindComponentTyped<AnchoredRect>();
     }
 
     void OnDisable() { dragStarted = false; }
@@ -89,7 +89,7 @@ public class DragMover : MonoBehaviour
 
     void HaltTargetSpring()
     {
-        UISpringToTarget spring = dragTarget ? dragTarget.GetComponent<UISpringToTarget>() : null;
+        UISpringToTarget spring = dragTarget ? dragTarget.FindComponentTyped<UISpringToTarget>() : null;
         if (spring)
             spring.enabled = false;
     }
@@ -182,7 +182,7 @@ public class DragMover : MonoBehaviour
             dragTarget.position = targetPosition;
             Vector3 lp = dragTarget.localPosition;
             dragTarget.localPosition = new Vector3(Mathf.Round(lp.x), Mathf.Round(lp.y), lp.z);
-            ScrollableArea area = clipPanelRegion.GetComponent<ScrollableArea>();
+            ScrollableArea area = clipPanelRegion.FindComponentTyped<ScrollableArea>();
             if (area)
                 area.RefreshBars(true);
             return;

@@ -33,7 +33,7 @@ public class DraggableCamera : MonoBehaviour
 
     void SetUpCamera()
     {
-        viewCamera = GetComponent<Camera>();
+        viewCamera = FindComponentTyped<Camera>();
         ownTransform = transform;
         uiRoot = UiTools.ComponentUpward<UIScreenRoot>(gameObject);
         if (boundsRoot == null)
@@ -77,7 +77,7 @@ public class DraggableCamera : MonoBehaviour
 
     void HaltSpring()
     {
-        UISpringToTarget spring = GetComponent<UISpringToTarget>();
+        UISpringToTarget spring = FindComponentTyped<UISpringToTarget>();
         if (spring)
             spring.enabled = false;
     }

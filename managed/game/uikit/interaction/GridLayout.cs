@@ -211,7 +211,7 @@ public class GridLayout : InteractiveControlBase
         {
             Transform c = t.GetChild(k);
             // A spring that arrived earlier is off and no longer moves its child.
-            UISpringToTarget spring = c.GetComponent<UISpringToTarget>();
+            UISpringToTarget spring = c.FindComponentTyped<UISpringToTarget>();
             if (spring != null && spring.enabled)
             {
                 spring.destination.x -= dx;

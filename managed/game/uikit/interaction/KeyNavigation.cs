@@ -84,7 +84,7 @@ public class KeyNavigation : MonoBehaviour
             KeyNavigation n = enabledNavigations.items[i];
             if (n == this || n == null)
                 continue;
-            UiPushButton button = n.GetComponent<UiPushButton>();
+            UiPushButton button = n.FindComponentTyped<UiPushButton>();
             if (button != null && !button.isEnabled)
                 continue;
             Vector3 v = CenterOf(n.gameObject) - c;

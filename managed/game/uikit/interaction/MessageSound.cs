@@ -23,7 +23,7 @@ public class MessageSound : MonoBehaviour
     {
         if (!enabled)
             return false;
-        UiPushButton button = GetComponent<UiPushButton>();
+        UiPushButton button = FindComponentTyped<UiPushButton>();
         return button == null || button.isEnabled;
     }
 

@@ -37,9 +37,9 @@ public class MovableItem : MonoBehaviour
     public virtual void StartItem()
     {
         itemTransform = transform;
-        itemCollider = GetComponent<Collider>();
-        itemButton = GetComponent<UiPushButton>();
-        itemScrollRelay = GetComponent<ScrollAreaRelay>();
+        itemCollider = FindComponentTyped<Collider>();
+        itemButton = FindComponentTyped<UiPushButton>();
+        itemScrollRelay = FindComponentTyped<ScrollAreaRelay>();
     }
 
     void OnUiPress(bool pressed)
@@ -77,7 +77,7 @@ public class MovableItem : MonoBehaviour
         ct.localRotation = t.localRotation;
         ct.localScale = t.localScale;
         UiStateTint copyTint = copy.GetComponent<UiStateTint>();
-        UiStateTint ownTint = GetComponent<UiStateTint>();
+        UiStateTint ownTint = FindComponentTyped<UiStateTint>();
         if (copyTint && ownTint)
             copyTint.IdleColor = ownTint.IdleColor;
         touch.dragSource = copy;
@@ -109,10 +109,10 @@ public class MovableItem : MonoBehaviour
             itemTransform.localPosition = new Vector3(p.x, p.y, 0f);
         }
         // A move still running would carry the item away from the finger.
-        UIPositionTween tween = GetComponent<UIPositionTween>();
+        UIPositionTween tween = FindComponentTyped<UIPositionTween>();
         if (tween)
             tween.enabled = false;
-        UISpringToTarget spring = GetComponent<UISpringToTarget>();
+        UISpringToTarget spring = FindComponentTyped<UISpringToTarget>();
         if (spring)
             spring.enabled = false;
         UiTools.NotifyParentChanged(gameObject);

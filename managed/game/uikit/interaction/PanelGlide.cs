@@ -21,8 +21,8 @@ public class PanelGlide : MonoBehaviour
 
     void Start()
     {
-        glidePanel = GetComponent<UIPanel>();
-        glideScrollArea = GetComponent<ScrollableArea>();
+        glidePanel = FindComponentTyped<UIPanel>();
+        glideScrollArea = FindComponentTyped<ScrollableArea>();
         glideTransform = transform;
     }
 

@@ -17,8 +17,8 @@ public class SavedOption : MonoBehaviour
 
     void Awake()
     {
-        list = GetComponent<UIChoiceList>();
-        toggle = GetComponent<ToggleControl>();
+        list = FindComponentTyped<UIChoiceList>();
+        toggle = FindComponentTyped<ToggleControl>();
     }
 
     void OnEnable()

@@ -115,7 +115,7 @@ public class ScrollableArea : MonoBehaviour
     protected virtual void Awake()
     {
         cachedTransform = transform;
-        clipPanel = GetComponent<UIPanel>();
+        clipPanel = FindComponentTyped<UIPanel>();
         if (clipPanel && clipPanel.clipMode == PanelClipMode.Off)
             clipPanel.clipMode = PanelClipMode.ConstrainOnly;
         if (axes != ScrollAxes.WeightedAxes && legacyAxisScale.lengthSquared > 0.001f)
@@ -195,7 +195,7 @@ public class ScrollableArea : MonoBehaviour
         if (!dragOnlyWhenOverflowing)
             return true;
         if (!clipPanel)
-            clipPanel = GetComponent<UIPanel>();
+            clipPanel = FindComponentTyped<UIPanel>();
         if (!clipPanel)
             return false;
         Vector4 clip = clipPanel.EffectiveClipRect();
@@ -246,7 +246,7 @@ public class ScrollableArea : MonoBehaviour
 
     public void StopSpring()
     {
-        PanelGlide glide = GetComponent<PanelGlide>();
+        PanelGlide glide = FindComponentTyped<PanelGlide>();
         if (glide != null)
             glide.enabled = false;
     }
@@ -333,7 +333,7 @@ public class ScrollableArea : MonoBehaviour
     public virtual void SetScrollFraction(float x, float y, bool updateBars)
     {
         if (!clipPanel)
-            clipPanel = GetComponent<UIPanel>();
+            clipPanel = FindComponentTyped<UIPanel>();
         if (!clipPanel)
             return;
         StopSpring();
@@ -601,7 +601,7 @@ public class ScrollableArea : MonoBehaviour
         }
         wheelImpulse = 0f;
         velocity = Vector3.zero;
-        PanelGlide glide = GetComponent<PanelGlide>();
+        PanelGlide glide = FindComponentTyped<PanelGlide>();
         if (glide != null && glide.enabled)
             return;
         scrollable = false;

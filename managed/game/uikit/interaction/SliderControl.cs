@@ -28,7 +28,7 @@ public class SliderControl : ValueBar
             return;
         rawValue = legacyRawValue;
         if (legacyThumbSource != null)
-            foreground = legacyThumbSource.GetComponent<UIWidget>();
+            foreground = legacyThumbSource.FindComponentTyped<UIWidget>();
         fillDirection = LegacyFill(legacyOrientation == 0, legacyReversed);
         legacyOrientation = LegacyConverted;
     }
@@ -130,7 +130,7 @@ public class VolumeSliderBinding : MonoBehaviour
 
     void Awake()
     {
-        bar = GetComponent<ValueBar>();
+        bar = FindComponentTyped<ValueBar>();
         if (bar == null)
             return;
         bar.ValueSetter(UiTools.volume);

@@ -16,15 +16,15 @@ public class SpriteStateButton : MonoBehaviour
     {
         get
         {
-            Collider c = GetComponent<Collider>();
+            Collider c = FindComponentTyped<Collider>();
             if (c)
                 return c.enabled;
-            Collider2D c2 = GetComponent<Collider2D>();
+            Collider2D c2 = FindComponentTyped<Collider2D>();
             return c2 && c2.enabled;
         }
         set
         {
-            Collider c = GetComponent<Collider>();
+            Collider c = FindComponentTyped<Collider>();
             if (c)
             {
                 if (c.enabled != value)
@@ -34,7 +34,7 @@ public class SpriteStateButton : MonoBehaviour
                 }
                 return;
             }
-            Collider2D c2 = GetComponent<Collider2D>();
+            Collider2D c2 = FindComponentTyped<Collider2D>();
             if (c2 && c2.enabled != value)
             {
                 c2.enabled = value;
@@ -46,7 +46,7 @@ public class SpriteStateButton : MonoBehaviour
     protected void Start()
     {
         if (!targetSprite)
-            targetSprite = GetComponent<UISpriteWidget>();
+            targetSprite = FindComponentTyped<UISpriteWidget>();
         RefreshSprite();
     }
 

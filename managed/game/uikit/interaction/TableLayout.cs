@@ -82,7 +82,7 @@ public class TableLayout : InteractiveControlBase
         if (keepInsidePanel && ownerPanel)
         {
             ownerPanel.PullIntoView(transform, true);
-            ScrollableArea area = ownerPanel.GetComponent<ScrollableArea>();
+            ScrollableArea area = ownerPanel.FindComponentTyped<ScrollableArea>();
             if (area)
                 area.RefreshBars(true);
         }

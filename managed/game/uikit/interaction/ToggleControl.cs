@@ -42,7 +42,7 @@ public class ToggleControl : InteractiveControlBase
             else
                 (legacyInverse ? whenOff : whenOn).Add(legacyTarget);
         }
-        ToggleControl toggle = owner.GetComponent<ToggleControl>();
+        ToggleControl toggle = owner.FindComponentTyped<ToggleControl>();
         if (toggle != null)
             EventHandlerRef.AddCallback(toggle.changeCallbacks, changed);
     }

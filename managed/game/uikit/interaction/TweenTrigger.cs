@@ -94,7 +94,7 @@ public class TweenTrigger : MonoBehaviour
     // Adds or removes a trigger's change callback on the toggle of its object.
     public static void HookToggle(Component trigger, HandlerCallback callback, bool on)
     {
-        ToggleControl toggle = trigger.GetComponent<ToggleControl>();
+        ToggleControl toggle = trigger.FindComponentTyped<ToggleControl>();
         if (!toggle)
             return;
         if (on)
@@ -202,7 +202,7 @@ public class TweenTrigger : MonoBehaviour
     {
         EventHandlerRef.RunAll(handlers);
         if (receiver && !string.IsNullOrEmpty(message))
-            receiver.SendMessage(message, SendMessageOptions.DontRequireReceiver);
+            receiver.SendMessageNoArg(message, SendMessageOptions.DontRequireReceiver);
         receiver = null;
     }
 

@@ -62,7 +62,7 @@ public class TypewriterEffect : MonoBehaviour
             revealIndex = 0;
             nextRevealTime = 0f;
             restartPending = false;
-            textWidget = GetComponent<UITextWidget>();
+            textWidget = FindComponentTyped<UITextWidget>();
             sourceText = textWidget != null ? textWidget.layoutText : "";
             fadeQueue.Clear();
             if (holdLayout && scrollArea != null)

@@ -263,7 +263,7 @@ public class UIChoiceList : InteractiveControlBase
             panel = UIPanel.PanelFor(transform);
         if (panel == null)
             return;
-        KeyNavigation nav = GetComponent<KeyNavigation>();
+        KeyNavigation nav = FindComponentTyped<KeyNavigation>();
         if (nav)
             nav.enabled = false;
 
@@ -338,7 +338,7 @@ public class UIChoiceList : InteractiveControlBase
             label.colliderFollowsSize = false;
             Vector3 centre = new Vector3(cw * 0.5f, -size * 0.5f, 0f);
             Vector3 box = new Vector3(cw, (rowHeight + itemGap.y) / scale, 1f);
-            BoxCollider c3 = label.GetComponent<BoxCollider>();
+            BoxCollider c3 = label.FindComponentTyped<BoxCollider>();
             if (c3 != null)
             {
                 centre.z = c3.center.z;
@@ -347,7 +347,7 @@ public class UIChoiceList : InteractiveControlBase
             }
             else
             {
-                BoxCollider2D c2 = label.GetComponent<BoxCollider2D>();
+                BoxCollider2D c2 = label.FindComponentTyped<BoxCollider2D>();
                 if (c2 != null)
                 {
                     c2.center = new Vector2(centre.x, centre.y);
@@ -469,7 +469,7 @@ public class UIChoiceList : InteractiveControlBase
     {
         if (listHighlight && highlightedLabel)
         {
-            UIPositionTween tw = listHighlight.GetComponent<UIPositionTween>();
+            UIPositionTween tw = listHighlight.FindComponentTyped<UIPositionTween>();
             while (tw && tw.enabled)
             {
                 tw.to = HighlightPosition();
@@ -496,11 +496,11 @@ public class UIChoiceList : InteractiveControlBase
     public void SelectItem(UITextWidget label, bool instant)
     {
         Highlight(label, instant);
-        UiEventRelay relay = label ? label.GetComponent<UiEventRelay>() : null;
+        UiEventRelay relay = label ? label.FindComponentTyped<UiEventRelay>() : null;
         value = relay != null ? relay.relayTag as string : null;
         if (!label)
             return;
-        foreach (MessageSound sound in label.GetComponents<MessageSound>())
+        foreach (MessageSound sound in label.CollectComponentsTyped<MessageSound>())
             if (sound.trigger == SoundTrigger.OnClick)
                 UiTools.PlaySound(sound.clip, sound.volume, 1f);
     }
@@ -509,7 +509,7 @@ public class UIChoiceList : InteractiveControlBase
     {
         if (!enabled || !UiTools.GameObjectIsActive(gameObject))
             return;
-        KeyNavigation nav = GetComponent<KeyNavigation>();
+        KeyNavigation nav = FindComponentTyped<KeyNavigation>();
         if (nav && nav.enabled)
             return;
         int i = Math.Max(0, itemLabels.IndexOf(highlightedLabel));
@@ -554,7 +554,7 @@ public class UIChoiceList : InteractiveControlBase
         if (!listRoot)
             return;
         itemLabels.Clear();
-        KeyNavigation nav = GetComponent<KeyNavigation>();
+        KeyNavigation nav = FindComponentTyped<KeyNavigation>();
         if (nav)
             nav.enabled = true;
         if (isAnimated)

@@ -10,7 +10,7 @@ public class UiChatInput : MonoBehaviour
 
     void Start()
     {
-        inputField = GetComponent<UITextEntry>();
+        inputField = FindComponentTyped<UITextEntry>();
         if (inputField != null)
         {
             if (inputField.textLabel != null)

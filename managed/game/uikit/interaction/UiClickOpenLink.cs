@@ -8,7 +8,7 @@ public class UiClickOpenLink : MonoBehaviour
 {
     void OnUiClick()
     {
-        UITextWidget label = GetComponent<UITextWidget>();
+        UITextWidget label = FindComponentTyped<UITextWidget>();
         if (label == null)
             return;
         string url = label.LinkAt(UICamera.lastHitWorldPos);

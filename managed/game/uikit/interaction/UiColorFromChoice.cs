@@ -28,7 +28,7 @@ public class UiColorFromChoice : MonoBehaviour
         if (list == null)
             return;
         if (colorWidget == null)
-            colorWidget = GetComponent<UIWidget>();
+            colorWidget = FindComponentTyped<UIWidget>();
         string key = list.value;
         Color c;
         if (key == null || colorWidget == null || !Named().TryGetValue(key, out c))

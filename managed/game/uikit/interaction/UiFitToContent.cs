@@ -38,13 +38,13 @@ public class UiFitToContent : MonoBehaviour
             Debug.LogLevel2WithContext(GetType().Name + UiLiterals.FitInsideContent, this);
             return;
         }
-        UIWidget widget = GetComponent<UIWidget>();
+        UIWidget widget = FindComponentTyped<UIWidget>();
         if (widget == null)
             return;
         Bounds b = UiMath.LocalWidgetBounds(own.parent, content, false);
         float x0 = b.min.x + padLeft, y0 = b.min.y + padBottom;
         float x1 = b.max.x + padRight, y1 = b.max.y + padTop;
         widget.PlaceRectangle(x0, y0, x1 - x0, y1 - y0);
-        gameObject.BroadcastMessage(UiLiterals.ContentFittedMessage, SendMessageOptions.DontRequireReceiver);
+        gameObject.BroadcastMessageNoArg(UiLiterals.ContentFittedMessage, SendMessageOptions.DontRequireReceiver);
     }
 }

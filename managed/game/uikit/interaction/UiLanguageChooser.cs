@@ -9,7 +9,7 @@ public class UiLanguageChooser : MonoBehaviour
 
     void Start()
     {
-        chooserList = GetComponent<UIChoiceList>();
+        chooserList = FindComponentTyped<UIChoiceList>();
         if (chooserList == null)
             return;
         string[] known = TextTable.KnownLanguages;

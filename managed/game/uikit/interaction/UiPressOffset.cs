@@ -15,6 +15,6 @@ public class UiPressOffset : UiPressReaction
         return UIPositionTween.Begin(reactTarget.gameObject, tweenDuration, delta.HasValue ? restValue + delta.Value : restValue);
     }
 
-    protected override UITweenBase RestingTween() { return reactTarget.GetComponent<UIPositionTween>(); }
+    protected override UITweenBase RestingTween() { return reactTarget.FindComponentTyped<UIPositionTween>(); }
     protected override void ApplyRest(UITweenBase tween) { ((UIPositionTween)tween).Value = restValue; }
 }

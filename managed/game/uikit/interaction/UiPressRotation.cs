@@ -15,6 +15,6 @@ public class UiPressRotation : UiPressReaction
         return UIRotationTween.Begin(reactTarget.gameObject, tweenDuration, goal);
     }
 
-    protected override UITweenBase RestingTween() { return reactTarget.GetComponent<UIRotationTween>(); }
+    protected override UITweenBase RestingTween() { return reactTarget.FindComponentTyped<UIRotationTween>(); }
     protected override void ApplyRest(UITweenBase tween) { ((UIRotationTween)tween).Value = restValue; }
 }

@@ -22,6 +22,6 @@ public class UiPressScale : UiPressReaction
         return UIScaleTween.Begin(reactTarget.gameObject, tweenDuration, goal);
     }
 
-    protected override UITweenBase RestingTween() { return reactTarget.GetComponent<UIScaleTween>(); }
+    protected override UITweenBase RestingTween() { return reactTarget.FindComponentTyped<UIScaleTween>(); }
     protected override void ApplyRest(UITweenBase tween) { ((UIScaleTween)tween).Value = restValue; }
 }

@@ -29,18 +29,18 @@ public class UiPushButton : UiStateTint
         {
             if (!enabled)
                 return false;
-            Collider c = GetComponent<Collider>();
+            Collider c = FindComponentTyped<Collider>();
             if (c)
                 return c.enabled;
-            Collider2D c2 = GetComponent<Collider2D>();
+            Collider2D c2 = FindComponentTyped<Collider2D>();
             return c2 && c2.enabled;
         }
         set
         {
             if (isEnabled == value)
                 return;
-            Collider c = GetComponent<Collider>();
-            Collider2D c2 = GetComponent<Collider2D>();
+            Collider c = FindComponentTyped<Collider>();
+            Collider2D c2 = FindComponentTyped<Collider2D>();
             if (c || c2)
             {
                 if (c)

@@ -36,7 +36,7 @@ public class UiRemoteTexture : MonoBehaviour
             loadedTexture = Decode(request.error == null ? request.bytes : null);
             if (loadedTexture)
             {
-                UITextureWidget widget = GetComponent<UITextureWidget>();
+                UITextureWidget widget = FindComponentTyped<UITextureWidget>();
                 if (widget != null)
                 {
                     widget.texture = loadedTexture;

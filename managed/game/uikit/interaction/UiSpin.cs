@@ -13,7 +13,7 @@ public class UiSpin : MonoBehaviour
     void Start()
     {
         own = transform;
-        body = GetComponent<Rigidbody>();
+        body = FindComponentTyped<Rigidbody>();
     }
 
     void Update()

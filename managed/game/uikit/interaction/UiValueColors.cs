@@ -11,7 +11,7 @@ public class UiValueColors : MonoBehaviour
 
     void Start()
     {
-        valueBar = GetComponent<ValueBar>();
+        valueBar = FindComponentTyped<ValueBar>();
         Update();
     }
 

@@ -146,7 +146,7 @@ public class ValueBar : InteractiveControlBase
         FadeWidget(background, a);
         if (thumb)
         {
-            UIWidget w = thumb.GetComponent<UIWidget>();
+            UIWidget w = thumb.FindComponentTyped<UIWidget>();
             if (w)
                 FadeWidget(w, a);
         }
@@ -159,9 +159,9 @@ public class ValueBar : InteractiveControlBase
         if (!w)
             return;
         w.alpha = a;
-        if (w.GetComponent<Collider>())
+        if (w.FindComponentTyped<Collider>())
             return;
-        Collider2D c2 = w.GetComponent<Collider2D>();
+        Collider2D c2 = w.FindComponentTyped<Collider2D>();
         bool touchable = w.alpha > ColliderAlpha;
         if (c2 && c2.enabled != touchable)
             c2.enabled = touchable;

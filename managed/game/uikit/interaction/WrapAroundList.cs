@@ -42,7 +42,7 @@ public class WrapAroundList : MonoBehaviour
     {
         cachedTransform = transform;
         hostPanel = UiTools.ComponentUpward<UIPanel>(gameObject);
-        scrollArea = hostPanel ? hostPanel.GetComponent<ScrollableArea>() : null;
+        scrollArea = hostPanel ? hostPanel.FindComponentTyped<ScrollableArea>() : null;
         if (!scrollArea)
             return false;
         if (scrollArea.axes == ScrollAxes.HorizontalOnly)

@@ -86,7 +86,7 @@ namespace UiKit.Tests
             Assert.IsNull(AnimationRunner.PlayOn(animation, "slide", PlayDirection.Forward,
                                                  EnableRule.DoNotActivate, DisableRule.DoNotDisable));
             Assert.IsFalse(animation.gameObject.activeSelf);
-            Assert.IsNull(animation.GetComponent<AnimationRunner>());
+            Assert.IsNull(animation.FindComponentTyped<AnimationRunner>());
             Assert.IsNotNull(AnimationRunner.PlayOn(animation, "slide", PlayDirection.Forward,
                                                     EnableRule.ActivateThenPlay, DisableRule.DoNotDisable));
             Assert.IsTrue(animation.gameObject.activeSelf);

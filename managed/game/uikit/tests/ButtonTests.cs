@@ -39,7 +39,7 @@ namespace UiKit.Tests
         public void ASwitchedOffColliderShowsTheInactiveColourAndSprite()
         {
             UISpriteWidget w = StateSprites("Button");
-            w.GetComponent<Collider2D>().enabled = false;
+            w.FindComponentTyped<Collider2D>().enabled = false;
             UiPushButton b = PushButton(w);
             TestEngine.Frames(1);
             Assert.AreEqual(UiButtonState.Inactive, b.State);
@@ -47,7 +47,7 @@ namespace UiKit.Tests
             Assert.AreEqual("off", w.spriteName);
 
             b.isEnabled = true;
-            Assert.IsTrue(w.GetComponent<Collider2D>().enabled);
+            Assert.IsTrue(w.FindComponentTyped<Collider2D>().enabled);
             Assert.AreEqual(UiButtonState.Idle, b.State);
             Assert.AreEqual(Color.white, w.color);
             Assert.AreEqual("idle", w.spriteName);
@@ -63,13 +63,13 @@ namespace UiKit.Tests
             {
                 ran.Add("outer");
                 Assert.AreSame(outer, UiPushButton.clickedInstance);
-                inner.gameObject.SendMessage(UICamera.ClickMessage);
+                inner.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             });
             EventHandlerRef.AddCallback(inner.clickHandlers, () => ran.Add("inner"));
-            outer.gameObject.SendMessage(UICamera.ClickMessage);
+            outer.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             CollectionAssert.AreEqual(new[] { "outer" }, ran);
             Assert.IsNull(UiPushButton.clickedInstance);
-            inner.gameObject.SendMessage(UICamera.ClickMessage);
+            inner.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             CollectionAssert.AreEqual(new[] { "outer", "inner" }, ran);
         }
 
@@ -101,7 +101,7 @@ namespace UiKit.Tests
                 else if (e == "missing")
                     b.pressedSprite = "nothing";
                 else
-                    w.gameObject.SendMessage(e.StartsWith("hover") ? UICamera.HoverMessage : UICamera.PressMessage, e.EndsWith("+"));
+                    w.gameObject.SendMessageWithValue(e.StartsWith("hover") ? UICamera.HoverMessage : UICamera.PressMessage, e.EndsWith("+"));
             }
             Assert.AreEqual(shown, w.spriteName);
         }

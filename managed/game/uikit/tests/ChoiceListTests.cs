@@ -47,7 +47,7 @@ namespace UiKit.Tests
             return list;
         }
 
-        static void Key(UIChoiceList list, int key) { list.SendMessage("OnUiKey", key); }
+        static void Key(UIChoiceList list, int key) { list.SendMessageWithValue("OnUiKey", key); }
 
         [Test]
         public void AnEmptyValueStartsOnTheFirstItemReportedOnceAndOpensThere()
@@ -153,7 +153,7 @@ namespace UiKit.Tests
             TestEngine.Frames(1);
             list.OpenList();
             GameObject opened = list.listRoot;
-            Assert.AreEqual(animated, list.listBackground.GetComponent<UIScaleTween>() != null);
+            Assert.AreEqual(animated, list.listBackground.FindComponentTyped<UIScaleTween>() != null);
             Assert.AreEqual(animated ? 0f : 1f, list.itemLabels[1].color.a);
             list.CloseList();
             Assert.IsNull(list.listRoot);

@@ -44,13 +44,13 @@ namespace UiKit.Tests
             UICamera.activePointerId = id;
         }
 
-        void Begin(MovableItem on) { on.SendMessage("OnUiDragBegin", SendMessageOptions.DontRequireReceiver); }
-        void Drag(MovableItem on, float x, float y) { on.SendMessage("OnUiDrag", new Vector2(x, y)); }
+        void Begin(MovableItem on) { on.SendMessageNoArg("OnUiDragBegin", SendMessageOptions.DontRequireReceiver); }
+        void Drag(MovableItem on, float x, float y) { on.SendMessageWithValue("OnUiDrag", new Vector2(x, y)); }
 
         void Finish(MovableItem on, GameObject over)
         {
             touch.target = over;
-            on.SendMessage("OnUiDragFinish", SendMessageOptions.DontRequireReceiver);
+            on.SendMessageNoArg("OnUiDragFinish", SendMessageOptions.DontRequireReceiver);
         }
 
         static bool Dragging(MovableItem m) { return m.dragTouchId != MovableItem.NotDragging; }
@@ -66,7 +66,7 @@ namespace UiKit.Tests
             Touch(1, new Vector2(dx, dy));
             Begin(item);
             Assert.AreEqual(drags, Dragging(item));
-            Assert.AreEqual(!drags, item.GetComponent<Collider>().enabled);
+            Assert.AreEqual(!drags, item.FindComponentTyped<Collider>().enabled);
         }
 
         [TestCase(5, false)]
@@ -75,7 +75,7 @@ namespace UiKit.Tests
         {
             item.restriction = DragRestriction.HoldFirst;
             item.holdDelay = 1f;
-            item.SendMessage("OnUiPress", true);
+            item.SendMessageWithValue("OnUiPress", true);
             TestEngine.Frames(tenths, 0.1);
             Begin(item);
             Assert.AreEqual(drags, Dragging(item));
@@ -120,12 +120,12 @@ namespace UiKit.Tests
             Finish(item, gridB.gameObject);
             Assert.AreEqual(gridB.transform, item.transform.parent);
             Assert.IsTrue(gridB.enabled);
-            Assert.IsTrue(item.GetComponent<Collider>().enabled);
+            Assert.IsTrue(item.FindComponentTyped<Collider>().enabled);
             TestEngine.Frames(1);
             Assert.AreEqual(Vector3.zero, item.transform.localPosition, "the new grid's first cell");
 
             Transform inner = Make("Inner", gridA.transform).transform;
-            gridA.GetComponent<DropZone>().dropParent = inner;
+            gridA.FindComponentTyped<DropZone>().dropParent = inner;
             Begin(item);
             Finish(item, gridA.gameObject);
             Assert.AreEqual(inner, item.transform.parent);
@@ -222,8 +222,8 @@ namespace UiKit.Tests
             Assert.IsNull(legacy.legacyScrollArea);
 
             relay.transform.parent = second.transform;
-            relay.SendMessage("OnUiPress", true);
-            relay.SendMessage("OnUiPress", false);
+            relay.SendMessageWithValue("OnUiPress", true);
+            relay.SendMessageWithValue("OnUiPress", false);
             Assert.AreSame(second, relay.scrollArea, "served again after the release");
             relay.enabled = false;
             relay.transform.parent = first.transform;
@@ -231,8 +231,8 @@ namespace UiKit.Tests
             Assert.AreSame(first, relay.scrollArea, "and after a re-enable");
 
             fixedRelay.transform.parent = first.transform;
-            fixedRelay.SendMessage("OnUiPress", true);
-            fixedRelay.SendMessage("OnUiPress", false);
+            fixedRelay.SendMessageWithValue("OnUiPress", true);
+            fixedRelay.SendMessageWithValue("OnUiPress", false);
             Assert.AreSame(second, fixedRelay.scrollArea);
         }
 
@@ -244,10 +244,10 @@ namespace UiKit.Tests
             ScrollAreaRelay relay = Add<ScrollAreaRelay>("Item", area.transform);
             TestEngine.Frames(1);
             relay.enabled = false;
-            relay.SendMessage("OnUiScroll", 1f);
+            relay.SendMessageWithValue("OnUiScroll", 1f);
             Assert.AreEqual(0f, area.GetWheelImpulse());
             relay.enabled = true;
-            relay.SendMessage("OnUiScroll", 1f);
+            relay.SendMessageWithValue("OnUiScroll", 1f);
             Assert.AreNotEqual(0f, area.GetWheelImpulse());
         }
     }

@@ -25,13 +25,13 @@ namespace UiKit.Tests
         {
             UICamera.activePointerId = touch;
             PointAt(at);
-            m.SendMessage("OnUiPress", down);
+            m.SendMessageWithValue("OnUiPress", down);
         }
 
         static void DragTo(DragMover m, Vector3 at)
         {
             PointAt(at);
-            m.SendMessage("OnUiDrag", Vector2.zero);
+            m.SendMessageWithValue("OnUiDrag", Vector2.zero);
         }
 
         [Test]
@@ -57,7 +57,7 @@ namespace UiKit.Tests
 
             UICamera.activePointerId = 2;
             DragTo(m, new Vector3(90f, 90f, 0f));
-            m.SendMessage("OnUiPress", false);
+            m.SendMessageWithValue("OnUiPress", false);
             Assert.AreEqual(15f, target.position.y, 1e-3f, "another touch neither drags nor releases");
             Assert.IsTrue(m.isPressed);
         }
@@ -154,17 +154,17 @@ namespace UiKit.Tests
             h.maxWidth = 300;
             h.maxHeight = 250;
             PointAt(new Vector3(100f, -75f, 0f));
-            h.SendMessage("OnUiDragBegin");
+            h.SendMessageNameOnly("OnUiDragBegin");
             Assert.IsTrue(h.isResizing);
             PointAt(new Vector3(5000f, -5000f, 0f));
-            h.SendMessage("OnUiDrag", Vector2.zero);
+            h.SendMessageWithValue("OnUiDrag", Vector2.zero);
             Assert.AreEqual(300, w.width);
             Assert.AreEqual(250, w.height);
             PointAt(new Vector3(110f, -85f, 0f));
-            h.SendMessage("OnUiDrag", Vector2.zero);
+            h.SendMessageWithValue("OnUiDrag", Vector2.zero);
             Assert.AreEqual(210, w.width);
             Assert.AreEqual(160, w.height);
-            h.SendMessage("OnUiDragFinish");
+            h.SendMessageNameOnly("OnUiDragFinish");
             Assert.IsFalse(h.isResizing);
         }
     }

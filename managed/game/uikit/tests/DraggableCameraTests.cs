@@ -98,7 +98,7 @@ namespace UiKit.Tests
             d.ApplyDrag(new Vector2(-400f, 0f));
             Assert.AreEqual(400f, d.transform.position.x, 1e-3f, "outside while held");
             d.ApplyPress(false);
-            UISpringToTarget spring = d.GetComponent<UISpringToTarget>();
+            UISpringToTarget spring = d.FindComponentTyped<UISpringToTarget>();
             Assert.IsTrue(spring.enabled);
             Assert.AreEqual(180f, spring.destination.x, 1e-3f);
             d.ApplyPress(true);
@@ -114,10 +114,10 @@ namespace UiKit.Tests
             TestEngine.Frames(1);
             Assert.AreSame(d, relay.relayCamera);
             relay.enabled = false;
-            relay.SendMessage("OnUiScroll", 1f);
+            relay.SendMessageWithValue("OnUiScroll", 1f);
             Assert.AreEqual(0f, d.wheelImpulse);
             relay.enabled = true;
-            relay.SendMessage("OnUiScroll", 1f);
+            relay.SendMessageWithValue("OnUiScroll", 1f);
             Assert.AreEqual(1f, d.wheelImpulse);
         }
     }

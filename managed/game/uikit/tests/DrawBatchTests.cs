@@ -53,7 +53,7 @@ namespace UiKit.Tests
             }
         }
 
-        static Mesh MeshOf(DrawBatch b) { return b.GetComponent<MeshFilter>().sharedMesh; }
+        static Mesh MeshOf(DrawBatch b) { return b.FindComponentTyped<MeshFilter>().sharedMesh; }
 
         [Test]
         public void EightVerticesDrawAsTwoQuadsOfTwoTriangles()

@@ -113,7 +113,7 @@ namespace UiKit.Tests
             TestEngine.RecordOpenedUrls(true);
             // The middle of "here", the label's first glyphs (10 wide on a 16-pixel line).
             UICamera.lastHitWorldPos = label.transform.LocalPointToWorld(new Vector3(15f, -8f, 0f));
-            label.gameObject.SendMessage(UICamera.ClickMessage);
+            label.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             Assert.AreEqual(opened ? target + "\n" : "", TestEngine.OpenedUrls());
         }
 
@@ -122,7 +122,7 @@ namespace UiKit.Tests
         {
             UiClickLoadLevel button = Add<UiClickLoadLevel>("Level button");
             NativeCalls.StartLogCapture();
-            button.gameObject.SendMessage(UICamera.ClickMessage);
+            button.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             TestEngine.Frames(1);
             Assert.AreEqual("", NativeCalls.StopLogCapture());
             Assert.IsTrue(button != null, "the scene stayed");

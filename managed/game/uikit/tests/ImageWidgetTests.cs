@@ -188,7 +188,7 @@ namespace UiKit.Tests
         {
             Sprite[] frames;
             UIEngineSpriteFlipbook book = EngineFlipbook(-10, out frames);
-            UIEngineSpriteWidget w = book.GetComponent<UIEngineSpriteWidget>();
+            UIEngineSpriteWidget w = book.FindComponentTyped<UIEngineSpriteWidget>();
             foreach (int expected in new[] { 3, 2, 1, 0, 3 })
             {
                 TestEngine.Frames(1, 0.11);
@@ -205,7 +205,7 @@ namespace UiKit.Tests
             UIEngineSpriteFlipbook book = EngineFlipbook(0, out frames);
             TestEngine.Frames(5, 0.2);
             Assert.AreEqual(0, book.currentFrame);
-            Assert.AreSame(frames[0], book.GetComponent<UIEngineSpriteWidget>().sprite);
+            Assert.AreSame(frames[0], book.FindComponentTyped<UIEngineSpriteWidget>().sprite);
         }
     }
 }

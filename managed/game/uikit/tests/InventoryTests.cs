@@ -148,7 +148,7 @@ namespace UiKit.Tests
             Assert.AreEqual(1, mount.transform.childCount);
             Transform model = mount.transform.GetChild(0);
             Assert.AreEqual(Vector3.zero, model.localPosition);
-            Assert.AreEqual(new Color(0.25f, 0.5f, 0.75f, 1f), model.GetComponent<Renderer>().material.fixedNameColor);
+            Assert.AreEqual(new Color(0.25f, 0.5f, 0.75f, 1f), model.FindComponentTyped<Renderer>().material.fixedNameColor);
             Assert.AreEqual(Color.white, prefab.GetComponent<Renderer>().sharedMaterial.fixedNameColor, "the prefab keeps its colour");
 
             Assert.AreSame(item, loadout.UnequipSlot(InvSlot.Slot3));

@@ -82,7 +82,7 @@ namespace UiKit.Tests
             KeyNavigation from = Nav("from", 0f, 0f);
             Nav("left", -60f, 0f);
             Nav("right", 60f, 0f);
-            from.SendMessage("OnUiKey", key);
+            from.SendMessageWithValue("OnUiKey", key);
             Assert.AreEqual(expected, UICamera.pendingFocus.name);
         }
 

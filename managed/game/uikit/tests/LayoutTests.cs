@@ -227,7 +227,7 @@ namespace UiKit.Tests
             grid.maxPerLine = 5;
             grid.RequestReposition(true);
             TestEngine.Frames(1);
-            UISpringToTarget last = grid.transform.GetChild(4).GetComponent<UISpringToTarget>();
+            UISpringToTarget last = grid.transform.GetChild(4).FindComponentTyped<UISpringToTarget>();
             Assert.IsNotNull(last);
             for (int i = 0; i < 600 && last.enabled; ++i)
                 TestEngine.Frames(1);

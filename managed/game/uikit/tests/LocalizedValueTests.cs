@@ -29,9 +29,9 @@ namespace UiKit.Tests
             TestEngine.Frames(1);
             Assert.AreEqual("Hello", value.localizationKey);
             TextTable.CurrentLanguage = "Russian";
-            Assert.AreEqual("Privet", value.GetComponent<UITextWidget>().sourceText);
+            Assert.AreEqual("Privet", value.FindComponentTyped<UITextWidget>().sourceText);
             TextTable.CurrentLanguage = "English";
-            Assert.AreEqual("Hello", value.GetComponent<UITextWidget>().sourceText);
+            Assert.AreEqual("Hello", value.FindComponentTyped<UITextWidget>().sourceText);
             Assert.AreEqual("Hello", value.localizationKey);
         }
 
@@ -41,7 +41,7 @@ namespace UiKit.Tests
             UILocalizedValue value = Localised("Shown");
             value.localizationKey = "Empty";
             TestEngine.Frames(1);
-            Assert.AreEqual("Shown", value.GetComponent<UITextWidget>().sourceText);
+            Assert.AreEqual("Shown", value.FindComponentTyped<UITextWidget>().sourceText);
         }
 
         [Test]
@@ -50,9 +50,9 @@ namespace UiKit.Tests
             UILocalizedValue value = Localised("Hello");
             value.localizationKey = "Hello";
             TextTable.CurrentLanguage = "Russian";
-            Assert.AreEqual("Hello", value.GetComponent<UITextWidget>().sourceText);
+            Assert.AreEqual("Hello", value.FindComponentTyped<UITextWidget>().sourceText);
             TestEngine.Frames(1);
-            Assert.AreEqual("Privet", value.GetComponent<UITextWidget>().sourceText);
+            Assert.AreEqual("Privet", value.FindComponentTyped<UITextWidget>().sourceText);
         }
 
         [Test]

@@ -39,12 +39,12 @@ namespace UiKit.Tests
             EventHandlerRef.AddCallback(first.clickHandlers, () =>
             {
                 ran.Add("first");
-                second.gameObject.SendMessage(UICamera.ClickMessage);
+                second.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             });
             EventHandlerRef.AddCallback(second.clickHandlers, () => ran.Add("second"));
-            first.gameObject.SendMessage(UICamera.ClickMessage);
+            first.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             CollectionAssert.AreEqual(new[] { "first" }, ran);
-            second.gameObject.SendMessage(UICamera.ClickMessage);
+            second.gameObject.SendMessageNameOnly(UICamera.ClickMessage);
             CollectionAssert.AreEqual(new[] { "first", "second" }, ran);
             Assert.IsNull(MessageCallbacks.current);
         }
@@ -59,9 +59,9 @@ namespace UiKit.Tests
             List<string> seen = new List<string>();
             relay.pressRelay = (g, down) => seen.Add(g.name + " " + down);
             relay.keyRelay = (g, key) => seen.Add(g.name + " key " + key);
-            go.SendMessage(UICamera.PressMessage, true);
-            go.SendMessage(UICamera.KeyMessage, 27);
-            go.SendMessage(UICamera.ClickMessage);
+            go.SendMessageWithValue(UICamera.PressMessage, true);
+            go.SendMessageWithValue(UICamera.KeyMessage, 27);
+            go.SendMessageNameOnly(UICamera.ClickMessage);
             CollectionAssert.AreEqual(new[] { "Relayed True", "Relayed key 27" }, seen);
         }
 
@@ -75,9 +75,9 @@ namespace UiKit.Tests
             UiEventLog.lines.Clear();
             forwarder.forwardTarget = target;
             forwarder.forwardClick = true;
-            go.SendMessage(UICamera.ClickMessage);
+            go.SendMessageNameOnly(UICamera.ClickMessage);
             Object.DestroyImmediate(target);
-            go.SendMessage(UICamera.ClickMessage);
+            go.SendMessageNameOnly(UICamera.ClickMessage);
             CollectionAssert.AreEqual(new[] { "Target OnUiClick" }, UiEventLog.lines);
         }
 
@@ -103,7 +103,7 @@ namespace UiKit.Tests
                 there.forwardTarget = pong;
             }
             UiEventLog.lines.Clear();
-            ping.SendMessage(UICamera.ClickMessage);
+            ping.SendMessageNameOnly(UICamera.ClickMessage);
             CollectionAssert.AreEqual(expected, UiEventLog.lines);
         }
 
@@ -136,9 +136,9 @@ namespace UiKit.Tests
                 foreach (string e in events.Split(' '))
                 {
                     if (e == "click")
-                        go.SendMessage(UICamera.ClickMessage);
+                        go.SendMessageNameOnly(UICamera.ClickMessage);
                     else
-                        go.SendMessage(e.StartsWith("hover") ? UICamera.HoverMessage : UICamera.PressMessage, e.EndsWith("+"));
+                        go.SendMessageWithValue(e.StartsWith("hover") ? UICamera.HoverMessage : UICamera.PressMessage, e.EndsWith("+"));
                 }
                 Assert.AreEqual(plays, TestEngine.OneShotVolumes(source).Length);
             }

@@ -46,7 +46,7 @@ namespace UiKit.Tests
             spin.turnsPerSecond = new Vector3(0f, float.NaN, 0f);
             dragSpin.spinSpeed = float.PositiveInfinity;
             tilt.tiltDegrees = float.NaN;
-            dragSpin.SendMessage("OnUiDrag", new Vector2(10f, 0f));
+            dragSpin.SendMessageWithValue("OnUiDrag", new Vector2(10f, 0f));
             tilt.transform.position = new Vector3(1f, 0f, 0f);
             TestEngine.Frames(2, 0.02);
             for (int i = 0; i < turning.Length; ++i)
@@ -134,7 +134,7 @@ namespace UiKit.Tests
             UiDragSpin spin = Add<UiDragSpin>("Turntable");
             TestEngine.Frames(1);
             UICamera.activePointer = new UICamera.MouseOrTouch();
-            spin.SendMessage("OnUiDrag", new Vector2(20f, 50f));
+            spin.SendMessageWithValue("OnUiDrag", new Vector2(20f, 50f));
             Assert.AreEqual(UIClickPolicy.NoClick, UICamera.activePointer.clickPolicy);
             Assert.AreEqual(-10f, UiMath.NormalizeDegrees(spin.transform.localEulerAngles.y), 1e-3f);
             Assert.AreEqual(0f, UiMath.NormalizeDegrees(spin.transform.localEulerAngles.x), 1e-3f);

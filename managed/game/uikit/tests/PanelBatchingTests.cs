@@ -202,7 +202,7 @@ namespace UiKit.Tests
             Assert.AreEqual(Time.frameCount, UIPanel.lastRunFrame);
             w.color = Color.red;
             foreach (UIPanel p in panels)
-                p.SendMessage(UiLiterals.LateUpdateMessage);
+                p.SendMessageNameOnly(UiLiterals.LateUpdateMessage);
             Assert.AreEqual(1, scans);
             TestEngine.Frames(1);
             Assert.AreEqual(2, scans);

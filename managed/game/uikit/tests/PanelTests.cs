@@ -162,7 +162,7 @@ namespace UiKit.Tests
             w.transform.localPosition = new Vector3(x, 0f, 0f);
             Assert.AreEqual(moves, p.PullIntoView(w.transform, immediate));
             Assert.AreEqual(placed, w.transform.localPosition.x, 1e-4f);
-            UISpringToTarget spring = w.GetComponent<UISpringToTarget>();
+            UISpringToTarget spring = w.FindComponentTyped<UISpringToTarget>();
             Assert.AreEqual(moves && !immediate, spring != null);
             if (spring != null)
             {

@@ -33,10 +33,10 @@ namespace UiKit.Tests
             target.localPosition = new Vector3(10f, 20f, 0f);
             r.reactTarget = target;
             TestEngine.Frames(1);
-            r.SendMessage("OnUiPress", true);
+            r.SendMessageWithValue("OnUiPress", true);
             TestEngine.Frames(12);
             Assert.AreEqual(new Vector3(12f, 18f, 0f), target.localPosition);
-            r.SendMessage("OnUiPress", false);
+            r.SendMessageWithValue("OnUiPress", false);
             TestEngine.Frames(12);
             Assert.AreEqual(new Vector3(10f, 20f, 0f), target.localPosition);
         }
@@ -47,18 +47,18 @@ namespace UiKit.Tests
             UiPressScale r = Add<UiPressScale>("Button");
             r.transform.localScale = new Vector3(2f, 2f, 1f);
             TestEngine.Frames(1);
-            r.SendMessage("OnUiHover", true);
+            r.SendMessageWithValue("OnUiHover", true);
             TestEngine.Frames(12);
             Assert.AreEqual(2.2f, r.transform.localScale.x, 1e-4f);
             Assert.AreEqual(1.1f, r.transform.localScale.z, 1e-4f);
-            r.SendMessage("OnUiPress", true);
+            r.SendMessageWithValue("OnUiPress", true);
             TestEngine.Frames(12);
             Assert.AreEqual(2.1f, r.transform.localScale.x, 1e-4f);
-            r.SendMessage("OnUiPress", true);
+            r.SendMessageWithValue("OnUiPress", true);
             TestEngine.Frames(2);
             r.enabled = false;
             Assert.AreEqual(new Vector3(2f, 2f, 1f), r.transform.localScale);
-            Assert.IsFalse(r.GetComponent<UIScaleTween>().enabled);
+            Assert.IsFalse(r.FindComponentTyped<UIScaleTween>().enabled);
         }
 
         [Test]
@@ -68,15 +68,15 @@ namespace UiKit.Tests
             r.hoverDelta = new Vector3(0f, 0f, 30f);
             TestEngine.Frames(1);
             UICamera.inputMode = UIInputMode.TouchInput;
-            r.SendMessage("OnUiSelect", true);
+            r.SendMessageWithValue("OnUiSelect", true);
             TestEngine.Frames(12);
             Assert.AreEqual(0f, r.transform.localEulerAngles.z, 1e-3f);
             UICamera.inputMode = UIInputMode.PadInput;
-            r.SendMessage("OnUiSelect", true);
+            r.SendMessageWithValue("OnUiSelect", true);
             TestEngine.Frames(12);
             Assert.AreEqual(30f, r.transform.localEulerAngles.z, 1e-2f);
             UICamera.inputMode = UIInputMode.TouchInput;
-            r.SendMessage("OnUiSelect", false);
+            r.SendMessageWithValue("OnUiSelect", false);
             TestEngine.Frames(12);
             Assert.AreEqual(0f, UiMath.NormalizeDegrees(r.transform.localEulerAngles.z), 1e-2f);
         }
@@ -93,10 +93,10 @@ namespace UiKit.Tests
             e.methodName = "Ping";
             e.trigger = trigger;
             TestEngine.Frames(1);
-            e.SendMessage("OnUiPress", true);
-            e.SendMessage("OnUiPress", false);
-            e.SendMessage("OnUiHover", false);
-            e.SendMessage("OnUiClick");
+            e.SendMessageWithValue("OnUiPress", true);
+            e.SendMessageWithValue("OnUiPress", false);
+            e.SendMessageWithValue("OnUiHover", false);
+            e.SendMessageNameOnly("OnUiClick");
             Assert.AreEqual(count, MessageCounter.heard.Count, sent);
         }
 
@@ -111,7 +111,7 @@ namespace UiKit.Tests
             e.receiver = top.gameObject;
             e.includeDescendants = true;
             e.methodName = "Ping";
-            e.SendMessage("OnUiClick");
+            e.SendMessageNameOnly("OnUiClick");
             CollectionAssert.AreEquivalent(new[] { "Top<Sender", "A<Sender", "B<Sender", "C<Sender" }, MessageCounter.heard);
 
             MessageCounter.heard.Clear();
@@ -119,7 +119,7 @@ namespace UiKit.Tests
             {
                 e.methodName = name;
                 NativeCalls.StartLogCapture();
-                e.SendMessage("OnUiClick");
+                e.SendMessageNameOnly("OnUiClick");
                 NativeCalls.StopLogCapture();
             }
             CollectionAssert.IsEmpty(MessageCounter.heard);
@@ -129,8 +129,8 @@ namespace UiKit.Tests
             fresh.receiver = top.gameObject;
             fresh.methodName = "Secret";
             NativeCalls.StartLogCapture();
-            fresh.SendMessage("OnUiClick");
-            fresh.SendMessage("OnUiClick");
+            fresh.SendMessageNameOnly("OnUiClick");
+            fresh.SendMessageNameOnly("OnUiClick");
             string log = NativeCalls.StopLogCapture();
             Assert.AreEqual(2, log.Split(new[] { UiLiterals.MessageNotBindable }, System.StringSplitOptions.None).Length, log);
         }
@@ -142,11 +142,11 @@ namespace UiKit.Tests
             GameObject target = Make("Target");
             c.switchTarget = target;
             c.switchOn = false;
-            c.SendMessage("OnUiClick");
+            c.SendMessageNameOnly("OnUiClick");
             Assert.IsFalse(target.activeSelf);
             c.switchOn = true;
             c.enabled = false;
-            c.SendMessage("OnUiClick");
+            c.SendMessageNameOnly("OnUiClick");
             Assert.IsFalse(target.activeSelf);
         }
     }

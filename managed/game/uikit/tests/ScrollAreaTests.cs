@@ -147,11 +147,11 @@ namespace UiKit.Tests
             ScrollableArea area = Area(ScrollAxes.VerticalOnly, 1000, 600);
             int rested = 0;
             bool glidingAtRest = true;
-            area.restedCallback = () => { ++rested; glidingAtRest = area.GetComponent<PanelGlide>().enabled; };
+            area.restedCallback = () => { ++rested; glidingAtRest = area.FindComponentTyped<PanelGlide>().enabled; };
             area.ApplyPress(true);
             area.MoveBy(new Vector3(0f, -300f, 0f));
             area.ApplyPress(false);
-            PanelGlide glide = area.GetComponent<PanelGlide>();
+            PanelGlide glide = area.FindComponentTyped<PanelGlide>();
             Assert.IsTrue(glide.enabled);
             Assert.AreEqual(8f, glide.glideStiffness);
             Assert.AreEqual(-200f, glide.glideTarget.y);
@@ -175,7 +175,7 @@ namespace UiKit.Tests
             area.ApplyPress(false);
             Assert.AreEqual(-200f, area.transform.localPosition.y, 1e-3f);
             Assert.AreEqual(300f, ViewEdges(area).w, 1e-3f);
-            Assert.IsNull(area.GetComponent<PanelGlide>());
+            Assert.IsNull(area.FindComponentTyped<PanelGlide>());
             TestEngine.Frames(3);
             Assert.AreEqual(-200f, area.transform.localPosition.y, 1e-3f);
             Assert.AreEqual(Vector3.zero, area.GetVelocity());
@@ -317,8 +317,8 @@ namespace UiKit.Tests
             centring.SnapToNearestChild();
             Assert.AreEqual("Item1", centring.centeredObject.name);
             Assert.AreSame(centring.centeredObject, reported);
-            Assert.AreEqual(-40f, area.GetComponent<PanelGlide>().glideTarget.x, 1e-4f);
-            Assert.AreEqual(8f, area.GetComponent<PanelGlide>().glideStiffness);
+            Assert.AreEqual(-40f, area.FindComponentTyped<PanelGlide>().glideTarget.x, 1e-4f);
+            Assert.AreEqual(8f, area.FindComponentTyped<PanelGlide>().glideStiffness);
         }
 
         [Test]

@@ -78,15 +78,15 @@ namespace UiKit.Tests
             UIScrollingTextLog log = Log(10, 30);
             Assert.AreEqual(20, log.HiddenLines());
             log.scrollPosition = 0.5f;
-            log.SendMessage("OnUiScroll", 1f);
+            log.SendMessageWithValue("OnUiScroll", 1f);
             Assert.AreEqual(0f, log.scrollPosition);
-            log.SendMessage("OnUiDrag", new Vector2(0f, 40f));
+            log.SendMessageWithValue("OnUiDrag", new Vector2(0f, 40f));
             Assert.AreEqual(0.1f, log.scrollPosition, 1e-6f);
             Assert.AreEqual(Lines(3, 12), log.outputLabel.sourceText);
             // A position that is not a number leaves the window where it was.
             log.scrollPosition = float.NaN;
             Assert.AreEqual(0.1f, log.scrollPosition, 1e-6f);
-            log.SendMessage("OnUiScroll", -1f);
+            log.SendMessageWithValue("OnUiScroll", -1f);
             Assert.AreEqual(1f, log.scrollPosition);
         }
 

@@ -26,7 +26,7 @@ namespace UiKit.Tests
 
         static string Shown(UISpriteFlipbook book)
         {
-            return book.GetComponent<UISpriteWidget>().spriteName;
+            return book.FindComponentTyped<UISpriteWidget>().spriteName;
         }
 
         [Test]
@@ -74,7 +74,7 @@ namespace UiKit.Tests
         public void TheSamePrefixKeepsTheListAndEmptyTakesEverySprite()
         {
             UISpriteFlipbook book = Flipbook("walk_", 30, true);
-            UISpriteWidget w = book.GetComponent<UISpriteWidget>();
+            UISpriteWidget w = book.FindComponentTyped<UISpriteWidget>();
             w.atlas.spriteList.Add(Sprite("walk_D", 0, 4, 4, 4));
             book.framePrefix = "walk_";
             Assert.AreEqual(3, book.FrameCount);

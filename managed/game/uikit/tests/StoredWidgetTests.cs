@@ -61,7 +61,7 @@ namespace UiKit.Tests
 
             UISpriteWidget loaded = Loaded<UISpriteWidget>(made);
             AssertDressed(loaded);
-            Assert.AreSame(loaded.GetComponent<UISpriteAtlas>(), loaded.atlas);
+            Assert.AreSame(loaded.FindComponentTyped<UISpriteAtlas>(), loaded.atlas);
             Assert.AreEqual("button", loaded.spriteName);
             Assert.AreEqual(new object[] { ImageLayout.Reveal, RevealMode.AlongY, 0.5f, true, MirrorMode.MirrorX },
                             new object[] { loaded.layout, loaded.revealMode, loaded.revealAmount, loaded.revealReversed, loaded.mirror });

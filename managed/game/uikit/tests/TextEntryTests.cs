@@ -48,7 +48,7 @@ namespace UiKit.Tests
             PlayerPrefs.DeleteKey("entry");
         }
 
-        void Focus() { entry.SendMessage("OnUiSelect", true); }
+        void Focus() { entry.SendMessageWithValue("OnUiSelect", true); }
 
         static Event Key(int code, bool control = false, bool shift = false)
         {

@@ -21,7 +21,7 @@ namespace UiKit.Tests
             return t;
         }
 
-        static void Click(ToggleControl t) { t.SendMessage("OnUiClick"); }
+        static void Click(ToggleControl t) { t.SendMessageNameOnly("OnUiClick"); }
 
         static bool[] States(params ToggleControl[] toggles)
         {
@@ -54,7 +54,7 @@ namespace UiKit.Tests
             TestEngine.Frames(1);
             Assert.AreEqual(new[] { true }, heard.ToArray());
             Assert.AreEqual(1f, t.checkmark.alpha, "the starting state is shown without a fade");
-            Assert.IsNull(t.checkmark.GetComponent<UIAlphaTween>());
+            Assert.IsNull(t.checkmark.FindComponentTyped<UIAlphaTween>());
         }
 
         // b and c are both on (set directly); switching d on walks the group.
@@ -81,7 +81,7 @@ namespace UiKit.Tests
             t.snapTransition = snap;
             TestEngine.Frames(1);
             Click(t);
-            UIAlphaTween fade = t.checkmark.GetComponent<UIAlphaTween>();
+            UIAlphaTween fade = t.checkmark.FindComponentTyped<UIAlphaTween>();
             if (snap)
             {
                 Assert.IsNull(fade);

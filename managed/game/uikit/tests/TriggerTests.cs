@@ -37,15 +37,15 @@ namespace UiKit.Tests
             Build(TriggerCondition.Hover);
             TweenProbe p = Probe(1f);
             TestEngine.Frames(1);
-            trig.SendMessage("OnUiHover", true);
+            trig.SendMessageWithValue("OnUiHover", true);
             Assert.IsTrue(p.enabled);
             Assert.AreEqual(UITweenDirection.Forward, p.Direction());
             Assert.IsTrue(trig.activated);
-            trig.SendMessage("OnUiDragLeave", target);
+            trig.SendMessageWithValue("OnUiDragLeave", target);
             Assert.AreEqual(UITweenDirection.Backward, p.Direction());
             Assert.IsFalse(trig.activated);
             p.PlayForward();
-            trig.SendMessage("OnUiDragLeave", target);
+            trig.SendMessageWithValue("OnUiDragLeave", target);
             Assert.AreEqual(UITweenDirection.Forward, p.Direction(), "only once");
         }
 
@@ -55,9 +55,9 @@ namespace UiKit.Tests
             Build(TriggerCondition.HoverBegin);
             TweenProbe p = Probe(1f);
             TestEngine.Frames(1);
-            trig.SendMessage("OnUiHover", false);
+            trig.SendMessageWithValue("OnUiHover", false);
             Assert.IsFalse(p.enabled);
-            trig.SendMessage("OnUiHover", true);
+            trig.SendMessageWithValue("OnUiHover", true);
             Assert.IsTrue(p.enabled);
             Assert.IsFalse(trig.activated, "a one-way condition has nothing to undo");
         }
@@ -91,7 +91,7 @@ namespace UiKit.Tests
             int told = 0;
             EventHandlerRef.AddCallback(trig.finishedHandlers, () => { ++told; Assert.AreSame(trig, TweenTrigger.current); });
             TestEngine.Frames(1);
-            trig.SendMessage("OnUiClick");
+            trig.SendMessageNameOnly("OnUiClick");
             Assert.AreEqual(3, trig.activeTweenCount);
             Assert.IsFalse(other.enabled);
             TestEngine.Frames(12, 0.02);
@@ -112,7 +112,7 @@ namespace UiKit.Tests
             if (!forward)
                 p.Progress = 1f;
             TestEngine.Frames(1);
-            trig.SendMessage("OnUiPress", forward);
+            trig.SendMessageWithValue("OnUiPress", forward);
             TestEngine.Frames(10, 0.02);
             Assert.AreEqual(stillActive, target.activeSelf);
         }
@@ -124,11 +124,11 @@ namespace UiKit.Tests
             TweenProbe p = Probe(0.1f);
             TestEngine.Frames(1);
             target.SetActive(false);
-            trig.SendMessage("OnUiClick");
+            trig.SendMessageNameOnly("OnUiClick");
             Assert.IsFalse(target.activeSelf);
             Assert.IsFalse(p.enabled);
             trig.enableRule = EnableRule.ActivateThenPlay;
-            trig.SendMessage("OnUiClick");
+            trig.SendMessageNameOnly("OnUiClick");
             Assert.IsTrue(target.activeSelf);
             Assert.IsTrue(p.enabled);
         }
@@ -139,7 +139,7 @@ namespace UiKit.Tests
             AnimationTrigger a = Add<AnimationTrigger>("Animated");
             a.trigger = TriggerCondition.Press;
             TestEngine.Frames(1);
-            a.SendMessage("OnUiPress", true);
+            a.SendMessageWithValue("OnUiPress", true);
             Assert.IsFalse(a.activated);
         }
     }

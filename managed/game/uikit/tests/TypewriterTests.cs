@@ -27,7 +27,7 @@ namespace UiKit.Tests
             return effect;
         }
 
-        static string Shown(TypewriterEffect effect) { return effect.GetComponent<UITextWidget>().sourceText; }
+        static string Shown(TypewriterEffect effect) { return effect.FindComponentTyped<UITextWidget>().sourceText; }
 
         // Times after the first character's tick, in between the due times:
         // H at 0, i at 0.05, the stop at 0.1, the break 0.05 + 0.3 later,

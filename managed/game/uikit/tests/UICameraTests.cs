@@ -171,10 +171,10 @@ namespace UiKit.Tests
             TestEngine.InputFrame();
             Assert.AreSame(high, UICamera.activeCameras.items[0]);
             Assert.AreSame(a, Probe(100f, 100f));
-            Assert.AreSame(high.GetComponent<Camera>(), UICamera.activeEngineCamera);
-            high.GetComponent<Camera>().cullingMask = 0;
+            Assert.AreSame(high.FindComponentTyped<Camera>(), UICamera.activeEngineCamera);
+            high.FindComponentTyped<Camera>().cullingMask = 0;
             Assert.AreSame(a, Probe(100f, 100f));
-            Assert.AreSame(low.GetComponent<Camera>(), UICamera.activeEngineCamera);
+            Assert.AreSame(low.FindComponentTyped<Camera>(), UICamera.activeEngineCamera);
             Assert.IsNull(Probe(kWidth + 1f, 100f));
         }
 
@@ -226,7 +226,7 @@ namespace UiKit.Tests
             GameObject first;
             if (mode == UIHitMode.Widgets3D)
             {
-                RaycastHit[] all = Physics.RaycastAll(cam.GetComponent<Camera>().ScreenPointToRay(new Vector3(100f, 100f, 0f)));
+                RaycastHit[] all = Physics.RaycastAll(cam.FindComponentTyped<Camera>().ScreenPointToRay(new Vector3(100f, 100f, 0f)));
                 Assert.AreEqual(2, all.Length);
                 first = all[0].collider.gameObject;
             }
@@ -413,7 +413,7 @@ namespace UiKit.Tests
             TestEngine.InputFrame();
             Touch(0, TouchStage.Began, 100f, 100f);
             TestEngine.InputFrame();
-            cam.SendMessage("OnApplicationPause", true);
+            cam.SendMessageWithValue("OnApplicationPause", true);
             CollectionAssert.AreEqual(new[] { "A OnUiPress(True)", "A OnUiSelect(True)", "A OnUiPress(False)" }, UiEventLog.lines);
             Assert.AreEqual(0, UICamera.PressedPointerCount());
         }
@@ -641,7 +641,7 @@ namespace UiKit.Tests
             int clicks = 0;
             EventHandlerRef.AddCallback(button.clickHandlers, () => ++clicks);
             Assert.IsFalse(button.isEnabled);
-            go.SendMessage(UICamera.ClickMessage);
+            go.SendMessageNameOnly(UICamera.ClickMessage);
             Assert.AreEqual(0, clicks);
         }
     }

@@ -67,7 +67,7 @@ namespace UiKit.Tests
             {
                 if (!b)
                     continue;
-                Object.DestroyImmediate(b.GetComponent<MeshFilter>() ? b.GetComponent<MeshFilter>().sharedMesh : null);
+                Object.DestroyImmediate(b.FindComponentTyped<MeshFilter>() ? b.FindComponentTyped<MeshFilter>().sharedMesh : null);
                 Object.DestroyImmediate(b.liveMaterial);
                 Object.DestroyImmediate(b.gameObject);
             }
@@ -97,7 +97,7 @@ namespace UiKit.Tests
                 Assert.IsTrue(Shader.Find(name).isSupported, name + " compiles on OpenGL ES " + version);
 
             UIPanel panel = UiTools.BuildUiRoot(false);
-            UIScreenRoot root = panel.GetComponent<UIScreenRoot>();
+            UIScreenRoot root = panel.FindComponentTyped<UIScreenRoot>();
             root.scaleMode = 1;
             root.fixedHeight = Size;
             UiTools.InvokeOn<UIScreenRoot>(root.gameObject, UiLiterals.UpdateMessage);

@@ -208,9 +208,9 @@ namespace UiKit.Tests
             Assert.IsTrue(widget.colliderFollowsSize);
             if (!flat)
             {
-                BoxCollider box3D = widget.GetComponent<BoxCollider>();
+                BoxCollider box3D = widget.FindComponentTyped<BoxCollider>();
                 Assert.IsNotNull(box3D);
-                Assert.IsNull(widget.GetComponent<BoxCollider2D>());
+                Assert.IsNull(widget.FindComponentTyped<BoxCollider2D>());
                 Assert.IsTrue(box3D.isTrigger);
                 Assert.AreEqual(Vector3.zero, box3D.center);
                 Assert.AreEqual(new Vector3(40f, 20f, 0f), box3D.size);
@@ -221,7 +221,7 @@ namespace UiKit.Tests
                 Assert.AreEqual(new Vector3(20f, 20f, 0f), box3D.size);
                 return;
             }
-            BoxCollider2D box = widget.GetComponent<BoxCollider2D>();
+            BoxCollider2D box = widget.FindComponentTyped<BoxCollider2D>();
             Assert.IsNotNull(box);
             Assert.IsTrue(box.isTrigger);
             Assert.AreEqual(Vector2.zero, box.center);
@@ -235,10 +235,10 @@ namespace UiKit.Tests
             Assert.AreEqual(new Vector2(40f, 20f), box.size);
             // The widget's own box follows its size from then on.
             widget.width = 60;
-            Assert.AreEqual(new Vector2(60f, 20f), widget.GetComponent<BoxCollider2D>().size);
+            Assert.AreEqual(new Vector2(60f, 20f), widget.FindComponentTyped<BoxCollider2D>().size);
             widget.enabled = false;
             widget.width = 80;
-            Assert.AreEqual(new Vector2(60f, 20f), widget.GetComponent<BoxCollider2D>().size);
+            Assert.AreEqual(new Vector2(60f, 20f), widget.FindComponentTyped<BoxCollider2D>().size);
         }
 
         [TestCase(1, ImageLayout.NineSlice)]
@@ -274,7 +274,7 @@ namespace UiKit.Tests
             scene.depth = 3f;
 
             UIPanel panel = UiTools.BuildUiRoot(false);
-            UIScreenRoot root = panel.GetComponent<UIScreenRoot>();
+            UIScreenRoot root = panel.FindComponentTyped<UIScreenRoot>();
             Assert.IsNotNull(root);
             Assert.AreEqual(UiLiterals.Root2DName, root.name);
             Assert.AreEqual(uiLayer, root.gameObject.layer);
@@ -288,14 +288,14 @@ namespace UiKit.Tests
             Assert.AreEqual(CameraClearFlags.Depth, cam.clearFlags, "another camera fills the screen");
             Assert.AreEqual(4f, cam.depth);
             Assert.AreEqual(~(1 << uiLayer), scene.cullingMask);
-            Assert.IsNotNull(cam.GetComponent<AudioListener>(), "the first ear");
+            Assert.IsNotNull(cam.FindComponentTyped<AudioListener>(), "the first ear");
 
             Assert.AreSame(panel, UiTools.BuildUiRoot(false));
             Assert.AreEqual(1, Object.FindObjectsOfType<UIScreenRoot>().Length);
 
             UIPanel panel3D = UiTools.BuildUiRoot(true);
             Assert.AreNotSame(panel, panel3D);
-            UIScreenRoot root3D = panel3D.GetComponent<UIScreenRoot>();
+            UIScreenRoot root3D = panel3D.FindComponentTyped<UIScreenRoot>();
             Assert.AreEqual(UiLiterals.Root3DName, root3D.name);
             Assert.AreEqual(1, root3D.scaleMode);
             Camera cam3D = root3D.FindComponentBelowTyped<UICamera>().UICameraCachedCamera();

@@ -120,7 +120,7 @@ namespace QortaEngine.UI
         protected override void OnEnable()
         {
             base.OnEnable();
-            m_Canvas = GetComponent<Canvas>();
+            m_Canvas = FindComponentTyped<Canvas>();
             Refresh();
         }
 

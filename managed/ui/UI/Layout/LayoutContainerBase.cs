@@ -38,7 +38,7 @@ namespace QortaEngine.UI
             get
             {
                 if (ReferenceEquals(m_Rect, null))
-                    m_Rect = GetComponent<RectTransform>();
+                    m_Rect = FindComponentTyped<RectTransform>();
                 return m_Rect;
             }
         }

@@ -21,7 +21,7 @@ namespace QortaEngine.UI
             get
             {
                 if (ReferenceEquals(m_Rect, null))
-                    m_Rect = GetComponent<RectTransform>();
+                    m_Rect = FindComponentTyped<RectTransform>();
                 return m_Rect;
             }
         }
@@ -74,7 +74,7 @@ namespace QortaEngine.UI
             get
             {
                 if (ReferenceEquals(m_Rect, null))
-                    m_Rect = GetComponent<RectTransform>();
+                    m_Rect = FindComponentTyped<RectTransform>();
                 return m_Rect;
             }
         }
