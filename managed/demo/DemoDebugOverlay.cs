@@ -21,6 +21,6 @@ public class DemoDebugOverlay : MonoBehaviour
     {
         UiDebugOverlay overlay = UiDebugOverlay.Instance;
         if (overlay != null)
-            Destroy(overlay.gameObject);
+            DestroyNoDelay(overlay.gameObject);
     }
 }

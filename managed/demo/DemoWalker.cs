@@ -29,7 +29,7 @@ public class DemoWalker : MonoBehaviour
         {
             // At once: a collider inside the walker's capsule would stop its first moves.
             own.enabled = false;
-            Destroy(own);
+            DestroyNoDelay(own);
         }
         body.transform.parent = transform;
         body.transform.localPosition = Vector3.zero;

@@ -24,7 +24,7 @@ public class LevelTour : MonoBehaviour
     void Update()
     {
         if (Time.frameCount == kScreenshotFrame)
-            Application.CaptureScreenshot(kScreenshotName);
+            Application.CaptureScreenshotDefault(kScreenshotName);
         int scene = Application.loadedLevel;
         int stay = scene == 0 ? kFramesBeforeLoad : scene == kGameScene ? kGameSceneFrames : -1;
         if (stay < 0 || s_Left == scene || ++m_Frames < stay)

@@ -17,7 +17,7 @@ namespace QortaEngine.Tests
         public void DestroyObjects()
         {
             foreach (GameObject o in m_Objects)
-                Object.DestroyImmediate(o);
+                Object.DestroyImmediateDefault(o);
             m_Objects.Clear();
         }
 
@@ -223,7 +223,7 @@ namespace QortaEngine.Tests
         public void CallsOnADestroyedComponentRaiseAnEmptyNullReference()
         {
             Animation animation = MakeAnimation("a");
-            Object.DestroyImmediate(animation);
+            Object.DestroyImmediateDefault(animation);
             var calls = new[] {
                 new { name = "localBounds", call = (Action)(() => animation.localBounds = new Bounds()) },
                 new { name = "Play", call = (Action)(() => animation.Play("a")) },

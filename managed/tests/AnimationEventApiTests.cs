@@ -57,7 +57,7 @@ namespace QortaEngine.Tests
         public void DestroyObjects()
         {
             foreach (GameObject o in m_Objects)
-                Object.DestroyImmediate(o);
+                Object.DestroyImmediateDefault(o);
             m_Objects.Clear();
         }
 
@@ -84,7 +84,7 @@ namespace QortaEngine.Tests
             var target = new GameObject("target");
             evt.objectReferenceParameter = target;
             Assert.AreEqual(target, evt.objectReferenceParameter);
-            Object.DestroyImmediate(target);
+            Object.DestroyImmediateDefault(target);
             evt.objectReferenceParameter = target;
             Assert.IsNull(evt.objectReferenceParameter);
         }

@@ -26,7 +26,7 @@ namespace QortaEngine.Tests
         {
             foreach (Object o in m_Objects)
                 if (o != null)
-                    Object.DestroyImmediate(o);
+                    Object.DestroyImmediateDefault(o);
             m_Objects.Clear();
         }
 
@@ -632,8 +632,8 @@ namespace QortaEngine.Tests
             foreach (var call in avatarCalls)
                 call.Value(avatar);
 
-            Object.DestroyImmediate(animator);
-            Object.DestroyImmediate(avatar);
+            Object.DestroyImmediateDefault(animator);
+            Object.DestroyImmediateDefault(avatar);
             foreach (var call in animatorCalls)
                 Assert.Throws<NullReferenceException>(() => call.Value(animator), call.Key);
             foreach (var call in avatarCalls)

@@ -140,7 +140,7 @@ namespace QortaEngine.Tests
             AnimatorOverrideController over = Over(baseController);
             animator.runtimeAnimatorController = over;
             animator.Update(0.25f);
-            Object.DestroyImmediate(baseController);
+            Object.DestroyImmediateDefault(baseController);
             animator.Update(0.25f);
             Assert.IsNull(over.runtimeAnimatorController);
             Assert.AreEqual(0, over.clips.Length);
@@ -179,7 +179,7 @@ namespace QortaEngine.Tests
             AnimatorOverrideController over = Over(animator.runtimeAnimatorController);
             foreach (var call in calls)
                 call.Value(over);
-            Object.DestroyImmediate(over);
+            Object.DestroyImmediateDefault(over);
             foreach (var call in calls)
                 Assert.Throws<NullReferenceException>(() => call.Value(over), call.Key);
         }

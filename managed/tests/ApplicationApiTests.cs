@@ -108,7 +108,7 @@ namespace QortaEngine.Tests
         public void ScreenshotRequestsWaitUnderTheDocumentsFolderAndOddNamesAreRefused()
         {
             string folder = Application.persistentDataPath;
-            Application.CaptureScreenshot("shot.png");
+            Application.CaptureScreenshotDefault("shot.png");
             Assert.AreEqual(folder + "/shot.png", TestEngine.PendingScreenshot());
             Application.CaptureScreenshot("later.png", 4);
             Assert.AreEqual(folder + "/later.png", TestEngine.PendingScreenshot(), "a new request replaces the old one");

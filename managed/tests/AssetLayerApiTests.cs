@@ -34,7 +34,7 @@ namespace QortaEngine.Tests
             Texture2D texture = RenderTestCalls.NewTexture(2, 2);
             AssetLayerTestCalls.AddObjectResource(path, texture);
 
-            Assert.AreEqual(texture, Resources.Load(path));
+            Assert.AreEqual(texture, Resources.LoadDefaultType(path));
             Assert.AreEqual(texture, Resources.Load<Texture2D>(path));
             Assert.AreEqual(texture, Resources.Load<Texture>(path), "a base class matches");
             // The engine matches the class itself, so another class finds nothing.
@@ -47,7 +47,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(texture, all[0]);
             CollectionAssert.IsEmpty(Resources.LoadAll<Mesh>(path));
             CollectionAssert.Contains(Resources.FindObjectsOfTypeAll<Texture2D>(), texture);
-            Object.DestroyImmediate(texture);
+            Object.DestroyImmediateDefault(texture);
         }
 
         // An element of another class fails the typed copy as a cast fails.
@@ -63,7 +63,7 @@ namespace QortaEngine.Tests
             Assert.IsNull(cast.MakeGenericMethod(typeof(Mesh)).Invoke(null, new object[] { null }));
             var error = Assert.Throws<TargetInvocationException>(() => cast.MakeGenericMethod(typeof(Mesh)).Invoke(null, new object[] { objects }));
             Assert.IsInstanceOf<InvalidCastException>(error.InnerException);
-            Object.DestroyImmediate(texture);
+            Object.DestroyImmediateDefault(texture);
         }
 
         [Test]
@@ -135,7 +135,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(new Vector2(0f, 0f), new Vector2(x, y));
             Cursor.SetCursor(null, CursorDrawing.Auto);
             Assert.AreEqual(0, AssetLayerTestCalls.CurrentCursor(out x, out y), "null: the default cursor");
-            Object.DestroyImmediate(texture);
+            Object.DestroyImmediateDefault(texture);
         }
 
         // The screen is set up anew only by an expensive change between two
@@ -182,7 +182,7 @@ namespace QortaEngine.Tests
             GameObject holder = new GameObject("conventions");
             LODGroup group = holder.AddComponent<LODGroup>();
             SkinnedMeshRenderer skin = holder.AddComponent<SkinnedMeshRenderer>();
-            Object.DestroyImmediate(holder);
+            Object.DestroyImmediateDefault(holder);
             LODGroup noGroup = null;
             SkinnedMeshRenderer noSkin = null;
             var cases = new[] {
@@ -219,8 +219,8 @@ namespace QortaEngine.Tests
             data.primaryLightmap = near;
             Assert.AreEqual(near, data.farLightmap);
             Assert.IsNull(data.nearLightmap);
-            Object.DestroyImmediate(far);
-            Object.DestroyImmediate(near);
+            Object.DestroyImmediateDefault(far);
+            Object.DestroyImmediateDefault(near);
         }
 
         [Test]
@@ -246,9 +246,9 @@ namespace QortaEngine.Tests
                 c.set();
                 Assert.AreEqual(c.value, c.get(), c.name);
             }
-            Object.DestroyImmediate(holder);
-            Object.DestroyImmediate(skinned);
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(holder);
+            Object.DestroyImmediateDefault(skinned);
+            Object.DestroyImmediateDefault(mesh);
         }
     }
 }

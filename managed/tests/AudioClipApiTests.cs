@@ -35,7 +35,7 @@ namespace QortaEngine.Tests
             }
             finally
             {
-                Object.DestroyImmediate(clip);
+                Object.DestroyImmediateDefault(clip);
             }
         }
 
@@ -66,7 +66,7 @@ namespace QortaEngine.Tests
             }
             finally
             {
-                Object.DestroyImmediate(clip);
+                Object.DestroyImmediateDefault(clip);
             }
         }
 
@@ -94,7 +94,7 @@ namespace QortaEngine.Tests
             finally
             {
                 Application.RegisterLogCallback(null);
-                Object.DestroyImmediate(clip);
+                Object.DestroyImmediateDefault(clip);
             }
         }
 
@@ -135,7 +135,7 @@ namespace QortaEngine.Tests
             {
                 Application.RegisterLogCallback(null);
                 foreach (AudioClip clip in made)
-                    Object.DestroyImmediate(clip);
+                    Object.DestroyImmediateDefault(clip);
             }
         }
 
@@ -190,8 +190,8 @@ namespace QortaEngine.Tests
             }
             finally
             {
-                Object.DestroyImmediate(source.gameObject);
-                Object.DestroyImmediate(clip);
+                Object.DestroyImmediateDefault(source.gameObject);
+                Object.DestroyImmediateDefault(clip);
             }
         }
 
@@ -219,7 +219,7 @@ namespace QortaEngine.Tests
             }
             finally
             {
-                Object.DestroyImmediate(clip);
+                Object.DestroyImmediateDefault(clip);
             }
         }
     }

@@ -63,8 +63,8 @@ namespace QortaEngine.Tests
         [TearDown]
         public void Stop()
         {
-            Object.DestroyImmediate(m_Source.gameObject);
-            Object.DestroyImmediate(m_Clip);
+            Object.DestroyImmediateDefault(m_Source.gameObject);
+            Object.DestroyImmediateDefault(m_Clip);
             DeviceTestCalls.UseOfflineAudio(false);
         }
 

@@ -32,7 +32,7 @@ namespace QortaEngine.Tests
             Application.RegisterLogCallback(null);
             TestEngine.SetBuiltinScript(null, null);
             if (m_Prompt != null)
-                Object.Destroy(m_Prompt.gameObject);
+                Object.DestroyNoDelay(m_Prompt.gameObject);
             TestEngine.Frames(1);
             TestEngine.ResetTouches();
             TestEngine.SetUserAuthorizationRequest(0, 3);

@@ -193,7 +193,7 @@ namespace QortaEngine.Tests
                     NativeCalls.StartLogCapture();
                     Assert.IsNull(www.GetAudioClip(false, false, AudioType.OGGVORBIS));
                     StringAssert.Contains("Streaming of 'ogg' on this platform is not supported", NativeCalls.StopLogCapture());
-                    Object.DestroyImmediate(clip);
+                    Object.DestroyImmediateDefault(clip);
                 }
             }
             finally
@@ -242,7 +242,7 @@ namespace QortaEngine.Tests
                         DeviceTestCalls.TextureTexelWords(texture, out width, out height);
                         Assert.AreEqual(8, width, "png of " + length);
                         Assert.AreEqual(8, height, "png of " + length);
-                        Object.DestroyImmediate(texture);
+                        Object.DestroyImmediateDefault(texture);
                     }
                 }
                 foreach (int length in new[] { 4, 28, 60, ogg.Length / 2, ogg.Length - 1 })
@@ -253,7 +253,7 @@ namespace QortaEngine.Tests
                         AudioClip clip = www.oggVorbis;
                         NativeCalls.StopLogCapture();
                         if (clip != null)
-                            Object.DestroyImmediate(clip);
+                            Object.DestroyImmediateDefault(clip);
                     }
                 }
                 foreach (int length in new[] { 8, 40, bundle.Length / 2, bundle.Length - 1 })

@@ -14,7 +14,7 @@ namespace QortaEngine.Tests
         public void Destroy()
         {
             foreach (GameObject made in m_Made)
-                Object.DestroyImmediate(made);
+                Object.DestroyImmediateDefault(made);
             m_Made.Clear();
         }
 
@@ -205,7 +205,7 @@ namespace QortaEngine.Tests
         public void DestroyedCameraRaises()
         {
             Camera camera = MakeCamera("gone");
-            Object.DestroyImmediate(camera);
+            Object.DestroyImmediateDefault(camera);
             Assert.Throws<NullReferenceException>(() => camera.fieldOfView = 30f);
             Assert.Throws<NullReferenceException>(() => camera.CalculateObliqueMatrix(Vector4.zero));
             Assert.Throws<NullReferenceException>(() => { var d = camera.layerCullDistances; });

@@ -46,7 +46,7 @@ namespace QortaEngine.Tests
             rect.GetCornersLocal(corners);
             CollectionAssert.AreEqual(new[] { new Vector3(-50f, -25f, 0f), new Vector3(-50f, 25f, 0f), new Vector3(50f, 25f, 0f),
                                               new Vector3(50f, -25f, 0f) }, corners);
-            Object.DestroyImmediate(rect.gameObject);
+            Object.DestroyImmediateDefault(rect.gameObject);
         }
 
         [Test]
@@ -77,7 +77,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(new Vector2(0f, 0.25f), rect.anchorMin);
             Assert.AreEqual(new Vector2(0.5f, 1f), rect.anchorMax);
             Assert.AreEqual(new Vector2(3f, 4f), rect.anchoredPosition);
-            Object.DestroyImmediate(rect.gameObject);
+            Object.DestroyImmediateDefault(rect.gameObject);
         }
 
         [Test]
@@ -92,7 +92,7 @@ namespace QortaEngine.Tests
             Assert.IsTrue(RectTransformUtility.RectangleContainsScreenPoint(null, new Vector2(1e6f, 0f), null));
             Bounds empty = RectTransformUtility.RelativeBoundsOfRectTransforms(new GameObject("NoRects").transform);
             Assert.AreEqual(Vector3.zero, empty.size);
-            Object.DestroyImmediate(rect.gameObject);
+            Object.DestroyImmediateDefault(rect.gameObject);
         }
 
         [Test]
@@ -111,7 +111,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(root.renderOrder + 1, nested.renderOrder, "a nested canvas answers the list's length");
             Assert.IsNotNull(Canvas.GetDefaultCanvasMaterial());
 
-            Object.DestroyImmediate(root.gameObject);
+            Object.DestroyImmediateDefault(root.gameObject);
             Assert.Throws<NullReferenceException>(() => { float s = root.scaleFactor; });
         }
 
@@ -161,7 +161,7 @@ namespace QortaEngine.Tests
             }
             finally
             {
-                Object.DestroyImmediate(camera.gameObject);
+                Object.DestroyImmediateDefault(camera.gameObject);
             }
         }
 
@@ -215,7 +215,7 @@ namespace QortaEngine.Tests
             group.blocksRaycasts = false;
             Assert.AreEqual(0.3f, group.alpha);
             Assert.IsFalse(group.AcceptsRaycastAt(Vector2.zero, null));
-            Object.DestroyImmediate(canvas.gameObject);
+            Object.DestroyImmediateDefault(canvas.gameObject);
         }
 
         [Test]

@@ -24,7 +24,7 @@ namespace QortaEngine.Tests
         public void DestroyMade()
         {
             foreach (GameObject gameObject in made)
-                Object.Destroy(gameObject);
+                Object.DestroyNoDelay(gameObject);
             made.Clear();
             TestEngine.Frames(1);
         }
@@ -229,7 +229,7 @@ namespace QortaEngine.Tests
                 RaycastHit hit;
                 bool struck = Physics.Raycast(at + new Vector3(0.5f, 10f, 0.5f), new Vector3(0f, -1f, 0f), out hit, 20f);
                 Assert.AreEqual(m.hit, struck && hit.collider == collider, name);
-                Object.DestroyImmediate(collider.gameObject);
+                Object.DestroyImmediateDefault(collider.gameObject);
             }
         }
 
@@ -238,7 +238,7 @@ namespace QortaEngine.Tests
         {
             GameObject gameObject = Made("Gone", Vector3.zero);
             SphereCollider sphere = (SphereCollider)gameObject.AddComponent("SphereCollider");
-            Object.DestroyImmediate(sphere);
+            Object.DestroyImmediateDefault(sphere);
             Assert.Throws<NullReferenceException>(() => { float unused = sphere.radius; });
             Assert.Throws<NullReferenceException>(() => { sphere.isTrigger = true; });
         }
@@ -267,7 +267,7 @@ namespace QortaEngine.Tests
                 Assert.AreEqual("MeshRenderer", components[3].GetType().Name);
                 if (type == 1 || type == 2)
                     Assert.AreEqual(2f, ((CapsuleCollider)components[2]).height, names[type]);
-                Object.Destroy(primitive);
+                Object.DestroyNoDelay(primitive);
             }
             Assert.IsNull(GameObject.CreatePrimitive((PrimitiveType)6));
             TestEngine.Frames(1);

@@ -69,7 +69,7 @@ namespace QortaEngine.Tests
             Assert.IsFalse(SystemInfo.supportsComputeShaders);
             buffer.Dispose();
             plain.Dispose();
-            Object.DestroyImmediate(material);
+            Object.DestroyImmediateDefault(material);
         }
     }
 }

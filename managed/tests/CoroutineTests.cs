@@ -113,7 +113,7 @@ namespace QortaEngine.Tests
             default: yielded = () => "text"; break;
             }
             Assert.AreEqual(expected, RunFromUpdate(yielder, yielded));
-            Object.Destroy(yielder);
+            Object.DestroyNoDelay(yielder);
         }
 
         [Test]
@@ -128,7 +128,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(-1, PassRecorder.log.FindIndex(line => line.EndsWith(" resumed")));
             TestEngine.Frames(1, 0.3);
             Assert.AreEqual("+2 after update", Resumption(startFrame));
-            Object.Destroy(yielder);
+            Object.DestroyNoDelay(yielder);
         }
     }
 }
@@ -203,7 +203,7 @@ namespace QortaEngine.Tests
         public void DestroyRunner()
         {
             if (runner)
-                Object.DestroyImmediate(runner);
+                Object.DestroyImmediateDefault(runner);
         }
 
         // The coroutines' own notes, in order, without frames and passes.
@@ -295,7 +295,7 @@ namespace QortaEngine.Tests
             runner.RunCoroutineByName("Missing");
             StringAssert.Contains("Coroutine 'Missing' couldn't be started!", NativeCalls.StopLogCapture());
             Runner destroyed = runner;
-            Object.DestroyImmediate(runner);
+            Object.DestroyImmediateDefault(runner);
             Assert.Throws<NullReferenceException>(() => destroyed.RunCoroutine(destroyed.Loop()));
             Assert.AreEqual(0, Count("loop"));
         }
@@ -306,7 +306,7 @@ namespace QortaEngine.Tests
             CoroutineStart script = TestEngine.AddScript<CoroutineStart>("start");
             TestEngine.Frames(2);
             Assert.AreEqual(new[] { "start", "resumed" }, Events());
-            Object.DestroyImmediate(script);
+            Object.DestroyImmediateDefault(script);
         }
 
         [Test]
@@ -348,7 +348,7 @@ namespace QortaEngine.Tests
                 yield return null;
             Note("stopping");
             if (how == "destroy")
-                Object.DestroyImmediate(this);
+                Object.DestroyImmediateDefault(this);
             else
                 StopAllCoroutines();
             yield return null;
@@ -373,7 +373,7 @@ namespace QortaEngine.Tests
         public void DropThem()
         {
             if (runner)
-                Object.DestroyImmediate(runner);
+                Object.DestroyImmediateDefault(runner);
             TestEngine.DropOperation(operation);
         }
 
@@ -419,7 +419,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(live, TestEngine.LiveCoroutines());
             Assert.AreEqual(1, TestEngine.OperationReferences(operation));
             if (script)
-                Object.DestroyImmediate(script);
+                Object.DestroyImmediateDefault(script);
         }
 
         [Test]
@@ -438,7 +438,7 @@ namespace QortaEngine.Tests
         {
             runner.RunCoroutine(runner.WaitFor(new TestOperation(operation), "waiting"));
             Assert.IsTrue(TestEngine.OperationHasCallback(operation));
-            Object.DestroyImmediate(runner);
+            Object.DestroyImmediateDefault(runner);
             Assert.IsFalse(TestEngine.OperationHasCallback(operation));
             Assert.AreEqual(1, TestEngine.OperationReferences(operation));
             TestEngine.CompleteOperation(operation);
@@ -487,7 +487,7 @@ namespace QortaEngine.Tests
             TestEngine.Frames(1);
             Assert.IsFalse(TestEngine.CoroutineReleaseQueued(record));
             Assert.LessOrEqual(TestEngine.LiveCoroutines(), live - 1);
-            Object.DestroyImmediate(runner);
+            Object.DestroyImmediateDefault(runner);
         }
     }
 }
@@ -511,7 +511,7 @@ namespace QortaEngine.Tests
         public void DropThem()
         {
             if (runner)
-                Object.DestroyImmediate(runner);
+                Object.DestroyImmediateDefault(runner);
             TestEngine.DeleteRequest(request);
         }
 
@@ -593,7 +593,7 @@ namespace QortaEngine.Tests
             case "StopCoroutine": owner.StopCoroutineByEnumerator(this); break;
             case "StopAllCoroutines": owner.StopAllCoroutines(); break;
             case "deactivate": owner.gameObject.SetActive(false); break;
-            case "destroy": Object.DestroyImmediate(owner); break;
+            case "destroy": Object.DestroyImmediateDefault(owner); break;
             default: throw new InvalidOperationException("step " + steps + " failed");
             }
         }
@@ -658,7 +658,7 @@ namespace QortaEngine.Tests
         public void DropThem()
         {
             if (holder)
-                Object.DestroyImmediate(holder);
+                Object.DestroyImmediateDefault(holder);
             TestEngine.DropOperation(operation);
         }
 
@@ -727,7 +727,7 @@ namespace QortaEngine.Tests
                             Array.ConvertAll(done, line => line.Substring(line.IndexOf(' ') + 1)));
             // One frame for all three.
             Assert.AreEqual(done[0].Split(' ')[0], done[2].Split(' ')[0]);
-            Object.DestroyImmediate(nested.gameObject);
+            Object.DestroyImmediateDefault(nested.gameObject);
         }
 
         // The waiting coroutine ends with the one it waits for, and the log
@@ -748,7 +748,7 @@ namespace QortaEngine.Tests
                 StringAssert.Contains("Coroutine '<Middle>", log);
             StringAssert.Contains("ends because the coroutine it waits for failed", log);
             Assert.IsFalse(PassRecorder.log.Exists(line => line.EndsWith(" done")));
-            Object.DestroyImmediate(nested.gameObject);
+            Object.DestroyImmediateDefault(nested.gameObject);
         }
     }
 }

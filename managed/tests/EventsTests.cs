@@ -40,7 +40,7 @@ namespace QortaEngine.Tests
         public void DropRecorder()
         {
             if (m_Recorder != null)
-                Object.DestroyImmediate(m_Recorder.gameObject);
+                Object.DestroyImmediateDefault(m_Recorder.gameObject);
         }
 
         struct BindCase
@@ -125,7 +125,7 @@ namespace QortaEngine.Tests
                     Assert.AreEqual(c.mode, e.storedListeners[0].mode, c.name);
                     Object storedTarget = e.StoredListenerTarget(0);
                     if (storedTarget != m_Recorder)
-                        Object.DestroyImmediate(((Component)storedTarget).gameObject);
+                        Object.DestroyImmediateDefault(((Component)storedTarget).gameObject);
                     e.Invoke(7);
                     e.Invoke(7);
                     string expected = c.expected == null ? "" : c.expected + "," + c.expected;
@@ -135,7 +135,7 @@ namespace QortaEngine.Tests
             }
             finally
             {
-                Object.DestroyImmediate(argumentObject);
+                Object.DestroyImmediateDefault(argumentObject);
             }
         }
 

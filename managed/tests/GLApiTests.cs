@@ -60,7 +60,7 @@ namespace QortaEngine.Tests
             GL.ClearWithSkybox(true, null);
             GameObject holder = new GameObject("sky camera");
             GL.ClearWithSkybox(false, holder.AddComponent<Camera>());
-            Object.DestroyImmediate(holder);
+            Object.DestroyImmediateDefault(holder);
         }
     }
 }

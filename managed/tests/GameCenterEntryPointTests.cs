@@ -116,7 +116,7 @@ namespace QortaEngine.Tests
             Assert.IsTrue(friends[0].isFriend);
             Assert.IsFalse(friends[1].isFriend);
             Assert.AreEqual(UserState.Offline, friends[0].state);
-            Object.DestroyImmediate(image);
+            Object.DestroyImmediateDefault(image);
         }
 
         [Test]
@@ -136,7 +136,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(new[] { 2, 3, 5 }, Array.ConvertAll(delivered, u => u.image.width));
             Assert.AreEqual("id1", delivered[1].id);
             foreach (Texture2D image in images)
-                Object.DestroyImmediate(image);
+                Object.DestroyImmediateDefault(image);
         }
     }
 }

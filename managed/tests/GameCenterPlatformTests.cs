@@ -30,7 +30,7 @@ namespace QortaEngine.Tests
         {
             var texture = new Texture2D(side, side, TextureFormat.RGBA32, false);
             byte[] png = texture.EncodeToPNG();
-            Object.DestroyImmediate(texture);
+            Object.DestroyImmediateDefault(texture);
             return png;
         }
 

@@ -38,9 +38,9 @@ namespace QortaEngine.Tests
         {
             GraphicsTestCalls.ClearQueuedDraws(null);
             GraphicsTestCalls.ClearQueuedDraws(m_Camera);
-            Object.DestroyImmediate(m_Holder);
-            Object.DestroyImmediate(m_Material);
-            Object.DestroyImmediate(m_Mesh);
+            Object.DestroyImmediateDefault(m_Holder);
+            Object.DestroyImmediateDefault(m_Material);
+            Object.DestroyImmediateDefault(m_Mesh);
         }
 
         QueuedDrawRecord OnlyDraw(Camera list, string name)
@@ -172,7 +172,7 @@ namespace QortaEngine.Tests
                 else
                     StringAssert.Contains(c.logged, logged, c.name);
             }
-            Object.DestroyImmediate(source);
+            Object.DestroyImmediateDefault(source);
         }
 
         [Test]
@@ -183,7 +183,7 @@ namespace QortaEngine.Tests
             RenderSettings.skybox = m_Material;
             Assert.AreSame(m_Material, RenderSettings.skybox);
             Material gone = new Material(m_Material);
-            Object.DestroyImmediate(gone);
+            Object.DestroyImmediateDefault(gone);
             RenderSettings.skybox = gone;
             Assert.IsNull(RenderSettings.skybox, "a destroyed material is not stored");
             RenderSettings.skybox = previous;
@@ -227,7 +227,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(33f, m_Camera.fieldOfView);
             Assert.AreEqual(other.backgroundColor, m_Camera.backgroundColor);
             Assert.AreEqual(9, m_Holder.layer);
-            Object.DestroyImmediate(otherHolder);
+            Object.DestroyImmediateDefault(otherHolder);
         }
 
         static RenderBuffer DisplayBufferWithHandle(long handle)

@@ -14,7 +14,7 @@ namespace QortaEngine.Tests
         public void Make() { holder = new GameObject("gui elements"); }
 
         [TearDown]
-        public void Drop() { Object.DestroyImmediate(holder); }
+        public void Drop() { Object.DestroyImmediateDefault(holder); }
 
         [Test]
         public void TextFieldsKeepTheEnginesWidthsAndColourBytes()
@@ -43,7 +43,7 @@ namespace QortaEngine.Tests
             Material first = text.material;
             Assert.AreNotEqual(shared, first, "an own copy");
             Assert.AreEqual(first, text.material, "made once");
-            Object.DestroyImmediate(shared);
+            Object.DestroyImmediateDefault(shared);
         }
 
         [Test]

@@ -228,7 +228,7 @@ namespace QortaEngine.Tests
         }
 
         [TearDown]
-        public void DropSkin() { Object.Destroy(skin); }
+        public void DropSkin() { Object.DestroyNoDelay(skin); }
 
         static GUIStyle Fixed(string name, float width, float height)
         {
@@ -266,7 +266,7 @@ namespace QortaEngine.Tests
                 Frame();
                 Assert.AreEqual(baseline + 4, GUILayoutUtility.ownerCacheCount, "round " + round + ": one cache a live owner");
                 foreach (GuiProbe p in spawned)
-                    Object.Destroy(p);
+                    Object.DestroyNoDelay(p);
                 // The destruction is carried out in the next frame.
                 Frame();
                 Frame();
@@ -274,7 +274,7 @@ namespace QortaEngine.Tests
             GuiProbe next = TestEngine.AddScript<GuiProbe>("next");
             Frame();
             Assert.AreEqual(baseline + 1, GUILayoutUtility.ownerCacheCount, "the destroyed owners' caches are gone");
-            Object.Destroy(next);
+            Object.DestroyNoDelay(next);
             Frame();
             Frame();
         }

@@ -42,7 +42,7 @@ namespace QortaEngine.Tests
         [TearDown]
         public void DropProbe()
         {
-            Object.Destroy(probe);
+            Object.DestroyNoDelay(probe);
             TestEngine.Frames(1);
             TestEngine.ResetTouches();
             TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);

@@ -27,8 +27,8 @@ namespace QortaEngine.Tests
             Assert.AreEqual(5, shared.padding.left, "the clone's read went into the shared style");
             Internal_StyleLayoutValues kept = shared.LayoutValues;
             Assert.AreEqual(new[] { 5, 6, 7, 8 }, new[] { kept.paddingLeft, kept.paddingRight, kept.paddingTop, kept.paddingBottom });
-            Object.DestroyImmediate(clone);
-            Object.DestroyImmediate(source.gameObject);
+            Object.DestroyImmediateDefault(clone);
+            Object.DestroyImmediateDefault(source.gameObject);
         }
 
         // Styles are read on the loading thread too, and each read moves the

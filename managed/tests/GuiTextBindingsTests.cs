@@ -72,8 +72,8 @@ namespace QortaEngine.Tests
                 object read = c.read();
                 Assert.IsTrue(read == null, c.slot + " read " + read);
             }
-            Object.DestroyImmediate(foreign);
-            Object.DestroyImmediate(font);
+            Object.DestroyImmediateDefault(foreign);
+            Object.DestroyImmediateDefault(font);
         }
 
         [Test]

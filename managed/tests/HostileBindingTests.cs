@@ -15,7 +15,7 @@ namespace QortaEngine.Tests
             GameObject go = new GameObject("deadSelf");
             Transform t = go.transform;
             Transform other = new GameObject("deadSelfOther").transform;
-            Object.DestroyImmediate(go);
+            Object.DestroyImmediateDefault(go);
             Action[] calls = {
                 () => { var x = go.transform; }, () => { var x = go.layer; }, () => go.layer = 3,
                 () => go.SetActive(true), () => { var x = go.activeSelf; }, () => go.tag = "Player",
@@ -33,11 +33,11 @@ namespace QortaEngine.Tests
             for (int i = 0; i < calls.Length; ++i)
                 Assert.Throws<NullReferenceException>(() => calls[i](), "call " + i);
             Assert.AreEqual(0, other.childCount);
-            Object.Destroy(other.gameObject);
+            Object.DestroyNoDelay(other.gameObject);
             Object.DontDestroyOnLoad(go);
-            Object.Destroy(go);
-            Object.DestroyImmediate(go);
-            Object.Destroy(null);
+            Object.DestroyNoDelay(go);
+            Object.DestroyImmediateDefault(go);
+            Object.DestroyNoDelay(null);
             TestEngine.Frames(1);
         }
 
@@ -62,7 +62,7 @@ namespace QortaEngine.Tests
             List<object> anything = new List<object>();
             fill.Invoke(go, new object[] { typeof(Transform), typeof(Transform), false, true, false, anything });
             Assert.AreSame(go.transform, anything[0], "a list of a base class of Component holds them");
-            Object.DestroyImmediate(go);
+            Object.DestroyImmediateDefault(go);
         }
 
         [Test]

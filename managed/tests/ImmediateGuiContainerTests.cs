@@ -22,7 +22,7 @@ namespace QortaEngine.Tests
         }
 
         [TearDown]
-        public void DropSkin() { Object.Destroy(skin); }
+        public void DropSkin() { Object.DestroyNoDelay(skin); }
 
         // A row answering a rectangle is called through a delegate, never reflection's invoke.
         static readonly Func<Rect> TopClipRect =
@@ -163,9 +163,9 @@ namespace QortaEngine.Tests
                     GUI.skin = skin;
                     GUI.BeginGroup(new Rect(0f, 0f, 50f, 50f));
                     if (fromWindow)
-                        GUI.Window(3, new Rect(10f, 10f, 60f, 60f), id => Object.DestroyImmediate(doomed), "w");
+                        GUI.Window(3, new Rect(10f, 10f, 60f, 60f), id => Object.DestroyImmediateDefault(doomed), "w");
                     else
-                        Object.DestroyImmediate(doomed);
+                        Object.DestroyImmediateDefault(doomed);
                     GUI.EndGroup();
                 };
                 Frame();
@@ -262,7 +262,7 @@ namespace QortaEngine.Tests
             Touch(40f, 45f, 3);
             Frame();
             probe.body = null;
-            Object.Destroy(windowSkin);
+            Object.DestroyNoDelay(windowSkin);
             Assert.AreEqual(new Rect(30f, 35f, 100f, 80f), window);
         }
 

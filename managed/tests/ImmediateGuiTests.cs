@@ -185,7 +185,7 @@ namespace QortaEngine.Tests
             GUIStyle error = skin.GetStyle("nothing");
             Assert.IsTrue(error.stretchHeight);
             Assert.AreEqual(Color.red, error.normal.textColor);
-            Object.DestroyImmediate(skin);
+            Object.DestroyImmediateDefault(skin);
             Assert.IsNull(skin.FindStyle("box"));
         }
 

@@ -34,7 +34,7 @@ namespace QortaEngine.Tests
         {
             foreach (Invoked invoked in made)
                 if (invoked)
-                    Object.DestroyImmediate(invoked);
+                    Object.DestroyImmediateDefault(invoked);
             made.Clear();
         }
 

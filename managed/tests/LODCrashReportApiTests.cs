@@ -16,7 +16,7 @@ namespace QortaEngine.Tests
         public void Create() { m_Object = new GameObject("lod group"); }
 
         [TearDown]
-        public void Destroy() { Object.DestroyImmediate(m_Object); }
+        public void Destroy() { Object.DestroyImmediateDefault(m_Object); }
 
         static LOD[] Levels(params float[] heights)
         {
@@ -54,7 +54,7 @@ namespace QortaEngine.Tests
                     StringAssert.Contains(c.log, log, label);
                 CollectionAssert.AreEqual(c.stored, DeviceTestCalls.LODHeights(group), label);
                 Assert.AreEqual(c.stored.Length, group.lodCount, label);
-                Object.DestroyImmediate(group.gameObject);
+                Object.DestroyImmediateDefault(group.gameObject);
             }
         }
 
@@ -81,7 +81,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(3f, group.size);
             Assert.AreEqual(new Vector3(1, 2, 3), group.localReferencePoint);
             Assert.IsFalse(group.enabled);
-            Object.DestroyImmediate(group);
+            Object.DestroyImmediateDefault(group);
             Assert.Throws<NullReferenceException>(() => group.SetLODS(Levels(0.5f)));
         }
     }

@@ -13,7 +13,7 @@ namespace QortaEngine.Tests
         public void Create() { m_Object = new GameObject("light"); }
 
         [TearDown]
-        public void Destroy() { Object.DestroyImmediate(m_Object); }
+        public void Destroy() { Object.DestroyImmediateDefault(m_Object); }
 
         Light MakeLight(LightType type, int cullingMask)
         {

@@ -37,11 +37,11 @@ namespace QortaEngine.Tests
             var refused = new[]
             {
                 new { call = "Resources.UnloadUnusedAssets", run = (Action)(() => Resources.UnloadUnusedAssets()) },
-                new { call = "Resources.Load", run = (Action)(() => Resources.Load("anything")) },
+                new { call = "Resources.Load", run = (Action)(() => Resources.LoadDefaultType("anything")) },
                 new { call = "GameObject.Internal_CreateGameObject", run = (Action)(() => new GameObject("made off-thread")) },
                 new { call = "Transform.INTERNAL_set_position", run = (Action)(() => heldTransform.position = Vector3.zero) },
                 new { call = "Object.get_name", run = (Action)(() => { string name = mesh.name; }) },
-                new { call = "Object.Destroy", run = (Action)(() => Object.Destroy(held)) },
+                new { call = "Object.Destroy", run = (Action)(() => Object.DestroyNoDelay(held)) },
                 new { call = "Mesh.set_subMeshCount", run = (Action)(() => mesh.subMeshCount = 3) },
                 new { call = "Application.LoadLevelAsync", run = (Action)(() => Application.LoadLevelAsyncByName("level0")) },
                 new { call = "Time.get_deltaTime", run = (Action)(() => { float dt = Time.deltaTime; }) },
@@ -63,8 +63,8 @@ namespace QortaEngine.Tests
             Assert.AreEqual(1, mesh.subMeshCount);
             Assert.IsNull(GameObject.Find("made off-thread"));
             Assert.IsFalse(Application.isLoadingLevel);
-            Object.DestroyImmediate(held);
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(held);
+            Object.DestroyImmediateDefault(mesh);
         }
 
         [Test]

@@ -65,14 +65,14 @@ namespace QortaEngine.Tests
             TestEngine.Frames(2, 0.2);
             CollectionAssert.AreEqual(new[] { "started", "next frame", "clock passed" }, driver.log);
 
-            Object.Destroy(a);
+            Object.DestroyNoDelay(a);
             Assert.IsTrue(a != null && b != null, "alive for the rest of the frame");
             TestEngine.Frames(1);
             Assert.IsTrue(a == null, "A is gone after a frame");
             Assert.IsTrue(b == null, "B went with its parent");
             Assert.IsTrue(clone != null, "the clone is its own hierarchy");
-            Object.Destroy(clone);
-            Object.Destroy(driver.gameObject);
+            Object.DestroyNoDelay(clone);
+            Object.DestroyNoDelay(driver.gameObject);
             TestEngine.Frames(1);
         }
     }

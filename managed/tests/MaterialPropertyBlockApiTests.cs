@@ -53,7 +53,7 @@ namespace QortaEngine.Tests
             Texture2D texture = RenderTestCalls.NewTexture(2, 2);
             block.SetTexture("_Main", texture);
             Assert.AreEqual("", RenderTestCalls.Logged(() => block.GetTexture("_Main")));
-            Object.DestroyImmediate(texture);
+            Object.DestroyImmediateDefault(texture);
         }
 
         [Test]
@@ -71,7 +71,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => renderer.SetPropertyBlock(block)).Message);
             Assert.AreEqual("dest property block is null", Assert.Throws<NullReferenceException>(() => renderer.GetPropertyBlock(block)).Message);
             Assert.AreEqual("dest property block is null", Assert.Throws<NullReferenceException>(() => renderer.GetPropertyBlock(null)).Message);
-            Object.DestroyImmediate(holder);
+            Object.DestroyImmediateDefault(holder);
         }
 
         [Test]
@@ -89,7 +89,7 @@ namespace QortaEngine.Tests
             renderer.SetPropertyBlock(null);
             renderer.GetPropertyBlock(read);
             Assert.AreEqual(0f, read.GetFloat("_Glow"), "a null block clears the renderer's");
-            Object.DestroyImmediate(holder);
+            Object.DestroyImmediateDefault(holder);
         }
 
         [Test]
@@ -104,11 +104,11 @@ namespace QortaEngine.Tests
             Action[] draws = { () => Graphics.DrawMeshNow(mesh, Vector3.one, Quaternion.identity), () => Graphics.DrawMeshNow(mesh, kMatrix, 0) };
             foreach (Action draw in draws)
                 Assert.AreEqual("", RenderTestCalls.Logged(draw));
-            Object.DestroyImmediate(material.shader);
+            Object.DestroyImmediateDefault(material.shader);
             foreach (Action draw in draws)
                 StringAssert.Contains("DrawMesh requires material.SetPass before!", RenderTestCalls.Logged(draw));
-            Object.DestroyImmediate(material);
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(material);
+            Object.DestroyImmediateDefault(mesh);
         }
 
         [Test]

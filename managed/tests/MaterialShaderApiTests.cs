@@ -89,7 +89,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
             Assert.AreEqual("Opaque", material.GetTag("RenderType", false));
             Assert.AreEqual("", material.GetTag("NoSuchTag", true));
             Assert.AreEqual("fallback", material.GetTag("NoSuchTag", true, "fallback"));
-            Object.DestroyImmediate(material);
+            Object.DestroyImmediateDefault(material);
         }
 
         [Test]
@@ -111,7 +111,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
             }
             Assert.Throws<NullReferenceException>(() => blend.Lerp(start, null, 0.5f));
             foreach (Material m in new[] { start, end, blend })
-                Object.DestroyImmediate(m);
+                Object.DestroyImmediateDefault(m);
         }
 
         [Test]
@@ -137,7 +137,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
             material.DisableKeyword("KEY_A");
             material.EnableKeyword("KEY_C");
             CollectionAssert.AreEqual(new[] { "KEY_B", "KEY_C" }, material.shaderKeywords);
-            Object.DestroyImmediate(material);
+            Object.DestroyImmediateDefault(material);
         }
 
         [Test]
@@ -156,9 +156,9 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
             Assert.AreEqual(0.75f, target.GetFloat("_Shine"));
             Assert.Throws<NullReferenceException>(() => new Material((Shader)null));
             Assert.IsNull(Shader.Find("No/Such/Shader"));
-            Object.DestroyImmediate(source);
-            Object.DestroyImmediate(copy);
-            Object.DestroyImmediate(target);
+            Object.DestroyImmediateDefault(source);
+            Object.DestroyImmediateDefault(copy);
+            Object.DestroyImmediateDefault(target);
             Assert.Throws<NullReferenceException>(() => copy.SetFloat("_Shine", 1f));
         }
     }

@@ -34,11 +34,11 @@ namespace QortaEngine.Tests
             Mesh empty = new Mesh();
             Assert.AreEqual(0, empty.vertexCount);
             Assert.AreEqual(0, empty.triangles.Length);
-            Object.DestroyImmediate(empty);
+            Object.DestroyImmediateDefault(empty);
             Mesh quad = Quad("four");
             Assert.AreEqual(4, quad.vertexCount);
             CollectionAssert.AreEqual(new[] { 0, 2, 1, 2, 3, 1 }, quad.triangles);
-            Object.DestroyImmediate(quad);
+            Object.DestroyImmediateDefault(quad);
         }
 
         // The short Clear keeps the channels: vertices set again bring their uv back.
@@ -59,7 +59,7 @@ namespace QortaEngine.Tests
                 Assert.AreEqual(0, mesh.triangles.Length, c.name);
                 mesh.vertices = new Vector3[4];
                 Assert.AreEqual(c.uvAfter, mesh.uv.Length, c.name);
-                Object.DestroyImmediate(mesh);
+                Object.DestroyImmediateDefault(mesh);
             }
         }
 
@@ -74,7 +74,7 @@ namespace QortaEngine.Tests
             mesh.uv2 = second;
             CollectionAssert.AreEqual(second, mesh.uv2Alias);
             Assert.AreEqual(0, mesh.uv.Length, "the first channel stays empty");
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(mesh);
         }
 
         [Test]
@@ -83,7 +83,7 @@ namespace QortaEngine.Tests
             Mesh gone = Quad("gone");
             var stored = new CombineInstance();
             stored.mesh = gone;
-            Object.DestroyImmediate(gone);
+            Object.DestroyImmediateDefault(gone);
             Assert.IsNull(stored.mesh, "destroyed after it was stored");
             var late = new CombineInstance();
             late.mesh = gone;
@@ -113,10 +113,10 @@ namespace QortaEngine.Tests
                 Assert.AreEqual(8, combined.vertexCount, c.name);
                 Assert.AreEqual(c.subMeshes, combined.subMeshCount, c.name);
                 Assert.AreEqual(new Vector3(1, 1, 2), combined.vertices[7], c.name + ": the matrix moved the second quad");
-                Object.DestroyImmediate(combined);
+                Object.DestroyImmediateDefault(combined);
             }
-            Object.DestroyImmediate(a);
-            Object.DestroyImmediate(b);
+            Object.DestroyImmediateDefault(a);
+            Object.DestroyImmediateDefault(b);
         }
 
         [Test]
@@ -127,7 +127,7 @@ namespace QortaEngine.Tests
             Assert.IsTrue(skin.skinsNormals);
             skin.skinsNormals = false;
             Assert.IsTrue(skin.skinsNormals);
-            Object.DestroyImmediate(holder);
+            Object.DestroyImmediateDefault(holder);
         }
 
         [Test]
@@ -156,7 +156,7 @@ namespace QortaEngine.Tests
             mesh.colors32 = null;
             Assert.AreEqual(0, mesh.colors.Length, "a mesh without colours answers an empty array");
             Assert.AreEqual(0, mesh.colors32.Length);
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(mesh);
         }
 
         [Test]
@@ -176,7 +176,7 @@ namespace QortaEngine.Tests
             CollectionAssert.AreEqual(weights, mesh.boneWeights);
             Assert.AreEqual(2, mesh.bindposes.Length);
             Assert.AreEqual(3f, mesh.bindposes[1].m23);
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(mesh);
         }
 
         [Test]
@@ -212,7 +212,7 @@ namespace QortaEngine.Tests
             }
             Assert.AreEqual(4, mesh.vertexCount);
             Assert.AreEqual(1, mesh.subMeshCount);
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(mesh);
         }
 
         [Test]
@@ -223,7 +223,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(0, mesh.vertices.Length);
             Assert.AreEqual(0, mesh.normals.Length);
             Assert.AreEqual(0, mesh.uv.Length, "an absent channel");
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(mesh);
         }
 
         [Test]
@@ -242,7 +242,7 @@ namespace QortaEngine.Tests
             CollectionAssert.AreEquivalent(new[] { 0, 1, 1, 2, 2, 3 }, triangles);
             mesh.SetTriangleStrip(new int[0], 1);
             Assert.AreEqual(0, mesh.GetTriangles(1).Length);
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(mesh);
         }
 
         [Test]
@@ -274,7 +274,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual("Blend shape data index out of range.", error.Message);
             mesh.Clear(false);
             Assert.AreEqual(0, mesh.vertexCount);
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(mesh);
         }
 
         [Test]
@@ -287,7 +287,7 @@ namespace QortaEngine.Tests
             instances[0].transform = Translation(5, 0, 0);
             instances[1].mesh = gone;
             instances[1].transform = Matrix4x4.identity;
-            Object.DestroyImmediate(gone);
+            Object.DestroyImmediateDefault(gone);
             Assert.IsNull(instances[1].mesh);
 
             Mesh combined = new Mesh();
@@ -296,8 +296,8 @@ namespace QortaEngine.Tests
             Assert.AreEqual(6, combined.triangles.Length);
             Assert.AreEqual(new Vector3(6, 1, 0), combined.vertices[3]);
             Assert.AreEqual(new Vector3(5.5f, 0.5f, 0f), combined.bounds.center);
-            Object.DestroyImmediate(a);
-            Object.DestroyImmediate(combined);
+            Object.DestroyImmediateDefault(a);
+            Object.DestroyImmediateDefault(combined);
         }
 
         [Test]
@@ -314,9 +314,9 @@ namespace QortaEngine.Tests
                 combined.CombineMeshes(instances, merge, true);
                 Assert.AreEqual(3, combined.vertexCount, merge.ToString());
                 Assert.AreEqual(0, combined.triangles.Length, merge.ToString());
-                Object.DestroyImmediate(combined);
+                Object.DestroyImmediateDefault(combined);
             }
-            Object.DestroyImmediate(points);
+            Object.DestroyImmediateDefault(points);
         }
 
         [Test]
@@ -346,8 +346,8 @@ namespace QortaEngine.Tests
             utility.GetMethod("InternalCombineIndices", flags).Invoke(null, new object[] { subMeshes, combined });
             Assert.IsFalse(combined.isReadable);
             Assert.AreEqual(1, combined.subMeshCount);
-            Object.DestroyImmediate(a);
-            Object.DestroyImmediate(combined);
+            Object.DestroyImmediateDefault(a);
+            Object.DestroyImmediateDefault(combined);
         }
 
         [Test]
@@ -363,9 +363,9 @@ namespace QortaEngine.Tests
             Assert.AreNotEqual(shared, own, "the filter's own copy");
             Assert.AreEqual(4, own.vertexCount);
             Assert.AreEqual(own, filter.sharedMesh);
-            Object.DestroyImmediate(holder);
-            Object.DestroyImmediate(own);
-            Object.DestroyImmediate(shared);
+            Object.DestroyImmediateDefault(holder);
+            Object.DestroyImmediateDefault(own);
+            Object.DestroyImmediateDefault(shared);
             Assert.Throws<NullReferenceException>(() => { int n = shared.vertexCount; });
         }
     }

@@ -57,7 +57,7 @@ namespace QortaEngine.Tests
             }
             finally
             {
-                Object.DestroyImmediate(clip);
+                Object.DestroyImmediateDefault(clip);
             }
         }
 
@@ -70,7 +70,7 @@ namespace QortaEngine.Tests
             AudioClip clip = Microphone.Start("Headset", true, 1, 8000);
             Assert.IsNotNull(clip, "an unknown name records from the first device");
             Assert.IsTrue(Microphone.IsRecording("Mic"));
-            Object.DestroyImmediate(clip);
+            Object.DestroyImmediateDefault(clip);
             Assert.IsFalse(Microphone.IsRecording("Mic"), "destroying the clip ends its recording");
         }
     }
@@ -116,12 +116,12 @@ namespace QortaEngine.Tests
                 zone.minDistance = 10f;
                 zone.maxDistance = 5f;
                 Assert.AreEqual(10f, zone.maxDistance);
-                Object.DestroyImmediate(echo);
+                Object.DestroyImmediateDefault(echo);
                 Assert.Throws<System.NullReferenceException>(() => { float d = echo.delay; });
             }
             finally
             {
-                Object.DestroyImmediate(holder);
+                Object.DestroyImmediateDefault(holder);
             }
         }
     }
@@ -202,8 +202,8 @@ namespace QortaEngine.Tests
             }
             finally
             {
-                Object.DestroyImmediate(holder);
-                Object.DestroyImmediate(clip);
+                Object.DestroyImmediateDefault(holder);
+                Object.DestroyImmediateDefault(clip);
             }
         }
     }

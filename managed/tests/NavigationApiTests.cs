@@ -31,7 +31,7 @@ namespace QortaEngine.Tests
         public void Clear()
         {
             if (m_Object != null)
-                Object.DestroyImmediate(m_Object);
+                Object.DestroyImmediateDefault(m_Object);
             m_Object = null;
             NavigationTestCalls.UnloadNavigation();
         }

@@ -41,7 +41,7 @@ namespace QortaEngine.Tests
         public void DestroyMade()
         {
             foreach (GameObject gameObject in made)
-                Object.Destroy(gameObject);
+                Object.DestroyNoDelay(gameObject);
             made.Clear();
             TestEngine.Frames(1);
         }
@@ -171,7 +171,7 @@ namespace QortaEngine.Tests
         public void ADestroyedSystemRaisesNullReference()
         {
             ParticleSystem system = Silent("gone");
-            Object.DestroyImmediate(system);
+            Object.DestroyImmediateDefault(system);
             Assert.Throws<NullReferenceException>(() => system.Emit(1));
             Assert.Throws<NullReferenceException>(() => { int n = system.particleCount; });
             Assert.Throws<NullReferenceException>(() => system.Play(true));

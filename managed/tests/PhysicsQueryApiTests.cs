@@ -27,7 +27,7 @@ namespace QortaEngine.Tests
         public void DestroyMade()
         {
             foreach (GameObject gameObject in made)
-                Object.Destroy(gameObject);
+                Object.DestroyNoDelay(gameObject);
             made.Clear();
             TestEngine.Frames(1);
         }

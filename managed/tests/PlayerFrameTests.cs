@@ -25,7 +25,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(frame + 3, TestEngine.FrameCount());
             Assert.AreEqual(1, counter.starts);
             Assert.AreEqual(3, counter.updates);
-            Object.Destroy(counter);
+            Object.DestroyNoDelay(counter);
         }
     }
 }

@@ -15,8 +15,8 @@ namespace QortaEngine.Tests
         {
             foreach (Texture texture in material.GetGeneratedTextures())
                 if (texture != null)
-                    Object.DestroyImmediate(texture);
-            Object.DestroyImmediate(material);
+                    Object.DestroyImmediateDefault(texture);
+            Object.DestroyImmediateDefault(material);
         }
 
         static bool CheckerTexelIsA(int x, int y, int size)
@@ -155,7 +155,7 @@ namespace QortaEngine.Tests
         {
             ProceduralMaterial material = ProceduralTestCalls.NewCheckerMaterial(3);
             material.RebuildTexturesImmediately();
-            Object.DestroyImmediate(material.GetGeneratedTexture("checker_diffuse"));
+            Object.DestroyImmediateDefault(material.GetGeneratedTexture("checker_diffuse"));
             foreach (Texture texture in material.GetGeneratedTextures())
                 Assert.IsTrue(texture == null, "no live texture is left");
             Assert.IsNull(material.GetGeneratedTexture("checker_diffuse"));

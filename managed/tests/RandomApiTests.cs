@@ -69,7 +69,7 @@ namespace QortaEngine.Tests
         {
             Random.seed = 0;
             Assert.AreEqual(0, Random.seed);
-            Random.Range(0, 100);
+            Random.IntInRange(0, 100);
             Assert.AreEqual(1, Random.seed, "the first word moves on by one step");
         }
 
@@ -81,7 +81,7 @@ namespace QortaEngine.Tests
             {
                 Assert.AreEqual((uint)kReference[i][0], Bits(Random.value), "value, round " + i);
                 Assert.AreEqual((uint)kReference[i][1], Bits(Random.Range(-3f, 7.5f)), "float range, round " + i);
-                Assert.AreEqual((int)kReference[i][2], Random.Range(-1000, 1000), "int range, round " + i);
+                Assert.AreEqual((int)kReference[i][2], Random.IntInRange(-1000, 1000), "int range, round " + i);
             }
         }
 
@@ -90,13 +90,13 @@ namespace QortaEngine.Tests
         {
             Random.seed = 7;
             int before = Random.seed;
-            Assert.AreEqual(5, Random.Range(5, 5));
+            Assert.AreEqual(5, Random.IntInRange(5, 5));
             Assert.AreEqual(before, Random.seed, "equal bounds draw nothing");
             for (int i = 0; i < 200; ++i)
             {
-                int down = Random.Range(5, 3);
+                int down = Random.IntInRange(5, 3);
                 Assert.That(down == 5 || down == 4, "reversed bounds: " + down);
-                int wide = Random.Range(int.MinValue, int.MaxValue);
+                int wide = Random.IntInRange(int.MinValue, int.MaxValue);
                 Assert.That(wide != int.MaxValue, "max is never reached");
             }
             Assert.AreEqual(2f, Random.Range(2f, 2f));

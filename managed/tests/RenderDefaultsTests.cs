@@ -83,10 +83,10 @@ namespace QortaEngine.Tests
             finally
             {
                 Graphics.SelectRenderTarget((RenderTexture)null);
-                Object.DestroyImmediate(material.shader);
-                Object.DestroyImmediate(material);
-                Object.DestroyImmediate(mesh);
-                Object.DestroyImmediate(target);
+                Object.DestroyImmediateDefault(material.shader);
+                Object.DestroyImmediateDefault(material);
+                Object.DestroyImmediateDefault(mesh);
+                Object.DestroyImmediateDefault(target);
             }
         }
     }

@@ -66,7 +66,7 @@ namespace QortaEngine.Tests
             OcclusionArea area = holder.AddComponent<OcclusionArea>();
             area.center = new Vector3(1f, 2f, 3f);
             Assert.AreEqual(new Vector3(1f, 2f, 3f), area.center);
-            Object.DestroyImmediate(holder);
+            Object.DestroyImmediateDefault(holder);
             Assert.Throws<System.NullReferenceException>(() => { Vector3 c = area.center; });
         }
 

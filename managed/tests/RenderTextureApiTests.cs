@@ -17,7 +17,7 @@ namespace QortaEngine.Tests
         {
             TextureTestCalls.UseLinearColorSpace(false);
             foreach (Object made in m_Made)
-                Object.DestroyImmediate(made);
+                Object.DestroyImmediateDefault(made);
             m_Made.Clear();
         }
 
@@ -98,7 +98,7 @@ namespace QortaEngine.Tests
         public void DestroyedTexturesGiveEmptyBuffers()
         {
             RenderTexture gone = new RenderTexture(16, 16, 24);
-            Object.DestroyImmediate(gone);
+            Object.DestroyImmediateDefault(gone);
             Assert.AreEqual(default(RenderBuffer), gone.colorBuffer);
             Assert.AreEqual(default(RenderBuffer), gone.depthBuffer);
             Assert.Throws<NullReferenceException>(() => gone.Create());
@@ -149,7 +149,7 @@ namespace QortaEngine.Tests
             }
             finally
             {
-                Object.DestroyImmediate(holder);
+                Object.DestroyImmediateDefault(holder);
             }
         }
     }

@@ -20,7 +20,7 @@ namespace QortaEngine.Tests
         }
 
         [TearDown]
-        public void Destroy() { Object.DestroyImmediate(m_Object); }
+        public void Destroy() { Object.DestroyImmediateDefault(m_Object); }
 
         static Material NewMaterial() { return new Material(MaterialShaderApiTests.kShaderText); }
 
@@ -55,7 +55,7 @@ namespace QortaEngine.Tests
                 Assert.AreEqual(s.slots, renderer.sharedMaterials.Length, "subset " + s.index);
             }
             foreach (Material m in new[] { a, b, c, own })
-                Object.DestroyImmediate(m);
+                Object.DestroyImmediateDefault(m);
         }
 
         [Test]
@@ -115,11 +115,11 @@ namespace QortaEngine.Tests
             Assert.AreEqual(world, worldAfter);
 
             // The pass's shader gone: nothing is current any more.
-            Object.DestroyImmediate(material.shader);
+            Object.DestroyImmediateDefault(material.shader);
             log = RenderTestCalls.Logged(() => renderer.Render(0));
             StringAssert.Contains("Render requires material.SetPass before!", log);
-            Object.DestroyImmediate(material);
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(material);
+            Object.DestroyImmediateDefault(mesh);
         }
 
         [Test]
@@ -146,8 +146,8 @@ namespace QortaEngine.Tests
             string log = RenderTestCalls.Logged(() => skin.SetBlendShapeWeight(3, 1f));
             StringAssert.Contains("Array index (3) is out of bounds", log);
             Assert.AreEqual(0f, skin.GetBlendShapeWeight(3));
-            Object.DestroyImmediate(bone);
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(bone);
+            Object.DestroyImmediateDefault(mesh);
         }
 
         // A loaded file can hold any instance ID in a reference; one naming an
@@ -181,7 +181,7 @@ namespace QortaEngine.Tests
                 Assert.IsTrue(read == null, c.slot + " read " + read);
             }
             foreach (Object o in new Object[] { skin.gameObject, sprites.gameObject, sprite, texture, foreign })
-                Object.DestroyImmediate(o);
+                Object.DestroyImmediateDefault(o);
         }
 
         [Test]
@@ -195,7 +195,7 @@ namespace QortaEngine.Tests
             projector.material = material;
             Assert.AreEqual(material, skybox.material);
             Assert.AreEqual(material, projector.material);
-            Object.DestroyImmediate(material);
+            Object.DestroyImmediateDefault(material);
             Assert.IsNull(projector.material);
             Assert.IsNull(skybox.material);
         }
@@ -222,10 +222,10 @@ namespace QortaEngine.Tests
             light.flare = flare;
             Assert.AreEqual(flare, lensFlare.flare);
             Assert.AreEqual(flare, light.flare);
-            Object.DestroyImmediate(flare);
+            Object.DestroyImmediateDefault(flare);
             Assert.IsNull(lensFlare.flare);
             Assert.IsNull(light.flare);
-            Object.DestroyImmediate(light.gameObject);
+            Object.DestroyImmediateDefault(light.gameObject);
         }
     }
 }

@@ -26,7 +26,7 @@ namespace QortaEngine.Tests
         public void DestroyMade()
         {
             foreach (GameObject gameObject in made)
-                Object.Destroy(gameObject);
+                Object.DestroyNoDelay(gameObject);
             made.Clear();
             TestEngine.Frames(1);
         }
@@ -104,7 +104,7 @@ namespace QortaEngine.Tests
         public void ADestroyedBodyThrowsExceptForShortSweeps()
         {
             Rigidbody body = Body("Gone", new Vector3(0f, 50f, 0f));
-            Object.DestroyImmediate(body);
+            Object.DestroyImmediateDefault(body);
             RaycastHit hit;
             Assert.IsFalse(body.SweepTest(Vector3.zero, out hit));
             Assert.Throws<NullReferenceException>(() => body.SweepTest(new Vector3(0f, 0f, 1f), out hit));
@@ -166,9 +166,9 @@ namespace QortaEngine.Tests
                 finally { log = NativeCalls.StopLogCapture(); }
                 Assert.AreEqual(2, Count(log, tooFast), c.name + ": once for each body");
 
-                Object.DestroyImmediate(second.gameObject);
+                Object.DestroyImmediateDefault(second.gameObject);
                 foreach (Component keeper in first.CollectComponentsTyped<ConstantForce>())
-                    Object.DestroyImmediate(keeper);
+                    Object.DestroyImmediateDefault(keeper);
                 NativeCalls.StartLogCapture();
                 try
                 {

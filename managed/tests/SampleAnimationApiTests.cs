@@ -26,7 +26,7 @@ namespace QortaEngine.Tests
         void OnDisable()
         {
             if (victim != null)
-                Object.DestroyImmediate(victim);
+                Object.DestroyImmediateDefault(victim);
         }
     }
 
@@ -47,7 +47,7 @@ namespace QortaEngine.Tests
         {
             foreach (GameObject o in m_Objects)
                 if (o != null)
-                    Object.DestroyImmediate(o);
+                    Object.DestroyImmediateDefault(o);
             m_Objects.Clear();
         }
 
@@ -149,9 +149,9 @@ namespace QortaEngine.Tests
             clip.SetCurve("", typeof(Transform), "localPosition.x", AnimationCurve.CreateLinear(0, 0, 1, 1));
             GameObject holder = Track(new GameObject("holder"));
             var destroyed = new GameObject("destroyed");
-            Object.DestroyImmediate(destroyed);
+            Object.DestroyImmediateDefault(destroyed);
             var destroyedClip = new AnimationClip();
-            Object.DestroyImmediate(destroyedClip);
+            Object.DestroyImmediateDefault(destroyedClip);
             var cases = new[] {
                 new { name = "null clip", call = (Action)(() => holder.SampleAnimation(null, 0.5f)) },
                 new { name = "destroyed clip", call = (Action)(() => holder.SampleAnimation(destroyedClip, 0.5f)) },

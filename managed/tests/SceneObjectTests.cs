@@ -23,7 +23,7 @@ namespace QortaEngine.Tests
         void Awake()
         {
             if (armed)
-                DestroyImmediate(gameObject);
+                DestroyImmediateDefault(gameObject);
         }
     }
 
@@ -67,15 +67,15 @@ namespace QortaEngine.Tests
             Assert.AreEqual("Player", clone.tag, "the clone keeps the tag");
             Assert.AreNotEqual(a, clone);
 
-            Object.Destroy(a);
+            Object.DestroyNoDelay(a);
             Assert.IsTrue(a != null, "alive for the rest of the frame");
             TestEngine.Frames(1);
             Assert.IsTrue(a == null, "gone after the delayed-call pass");
             Assert.IsTrue(b != null);
             Assert.Throws<NullReferenceException>(() => { string n = a.name; });
             Assert.AreEqual("null", a.ToString());
-            Object.Destroy(b);
-            Object.Destroy(clone);
+            Object.DestroyNoDelay(b);
+            Object.DestroyNoDelay(clone);
             TestEngine.Frames(1);
             Assert.IsTrue(b == null && clone == null);
         }
@@ -89,7 +89,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(marker, marker.gameObject.GetComponent<Marker>());
             int id = marker.instanceId;
             GameObject holder = marker.gameObject;
-            Object.Destroy(marker);
+            Object.DestroyNoDelay(marker);
             TestEngine.Frames(1);
             Assert.IsTrue(marker == null);
             Assert.IsTrue(marker.Equals(3), "a dead handle compares as null");
@@ -97,7 +97,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(id, marker.instanceId);
             Assert.AreEqual(id, marker.GetHashCode());
             Assert.IsNull(holder.GetComponent<Marker>());
-            Object.Destroy(holder);
+            Object.DestroyNoDelay(holder);
             TestEngine.Frames(1);
         }
 
@@ -109,11 +109,11 @@ namespace QortaEngine.Tests
             try
             {
                 Assert.IsTrue(Object.Instantiate(source.gameObject) == null, "clone");
-                Assert.IsTrue(Object.Instantiate(source, Vector3.one, Quaternion.identity) == null, "clone at a pose");
+                Assert.IsTrue(Object.InstantiateAt(source, Vector3.one, Quaternion.identity) == null, "clone at a pose");
             }
             finally { SelfDestroyer.armed = false; }
             Assert.AreEqual(1, Object.FindObjectsOfType(typeof(SelfDestroyer)).Length, "only the source is left");
-            Object.Destroy(source.gameObject);
+            Object.DestroyNoDelay(source.gameObject);
             TestEngine.Frames(1);
         }
 
@@ -160,8 +160,8 @@ namespace QortaEngine.Tests
             Assert.AreEqual(4, child.FindComponentInParents<Marker>().value);
             Assert.AreEqual(4, parent.FindComponentAboveTyped<Marker>().value, "this object first");
 
-            Object.Destroy(root);
-            Object.Destroy(grand.gameObject);
+            Object.DestroyNoDelay(root);
+            Object.DestroyNoDelay(grand.gameObject);
             TestEngine.Frames(1);
         }
 
@@ -190,8 +190,8 @@ namespace QortaEngine.Tests
             Assert.AreEqual(7, ((Marker)copy.FindComponentInChildren(typeof(Marker))).value);
             Assert.AreEqual(0, TestEngine.WrappedObjectsBelow(copy), "handles made by the search");
             Assert.Throws<ArgumentException>(() => copy.FindComponentInChildren(null));
-            Object.DestroyImmediate(copy);
-            Object.DestroyImmediate(model);
+            Object.DestroyImmediateDefault(copy);
+            Object.DestroyImmediateDefault(model);
         }
 
         [Test]
@@ -211,9 +211,9 @@ namespace QortaEngine.Tests
             Assert.IsNotNull(unnamed.transform);
             Assert.Throws<NullReferenceException>(() => new GameObject("noTypes", null));
             Assert.IsNotNull(GameObject.Find("noTypes"), "the object exists before the null array raises");
-            Object.Destroy(made);
-            Object.Destroy(unnamed);
-            Object.Destroy(GameObject.Find("noTypes"));
+            Object.DestroyNoDelay(made);
+            Object.DestroyNoDelay(unnamed);
+            Object.DestroyNoDelay(GameObject.Find("noTypes"));
             TestEngine.Frames(1);
         }
 
@@ -244,7 +244,7 @@ namespace QortaEngine.Tests
             middle.gameObject.SetActive(true);
             Assert.IsTrue(bottom.isActiveAndEnabled);
             Assert.AreEqual(3, top.CollectComponentsBelowTyped<MessageTaker>().Length);
-            Object.Destroy(top.gameObject);
+            Object.DestroyNoDelay(top.gameObject);
             TestEngine.Frames(1);
         }
 
@@ -264,18 +264,18 @@ namespace QortaEngine.Tests
             Assert.AreNotSame(source.list[0], clone.list[0]);
             Assert.AreSame(mesh, clone.list[0].asset);
             Assert.AreSame(mesh, clone.array[0].asset);
-            Object.DestroyImmediate(clone.gameObject);
-            Object.DestroyImmediate(source.gameObject);
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(clone.gameObject);
+            Object.DestroyImmediateDefault(source.gameObject);
+            Object.DestroyImmediateDefault(mesh);
         }
 
         [Test]
         public void InstantiateOfNullThrowsBeforeTheEngineIsAsked()
         {
-            Assert.Throws<ArgumentException>(() => Object.Instantiate(null));
-            Assert.Throws<ArgumentException>(() => Object.Instantiate(null, Vector3.zero, Quaternion.identity));
+            Assert.Throws<ArgumentException>(() => Object.CloneSingle(null));
+            Assert.Throws<ArgumentException>(() => Object.InstantiateAt(null, Vector3.zero, Quaternion.identity));
             GameObject gone = new GameObject("gone");
-            Object.DestroyImmediate(gone);
+            Object.DestroyImmediateDefault(gone);
             Assert.Throws<NullReferenceException>(() => Object.Instantiate(gone), "a dead handle passes the managed test");
         }
 
@@ -292,7 +292,7 @@ namespace QortaEngine.Tests
             StringAssert.Contains("Can't add component because class 'NoSuchComponent' doesn't exist!", log);
             StringAssert.Contains("Can't add component because class 'String' doesn't exist!", log);
             Assert.AreEqual(1, holder.GetComponents(typeof(Component)).Length, "only its Transform");
-            Object.Destroy(holder);
+            Object.DestroyNoDelay(holder);
             TestEngine.Frames(1);
         }
 
@@ -352,15 +352,15 @@ namespace QortaEngine.Tests
 
             List<Component> pooled = new List<Component>(64);
             holder.GetComponents(typeof(Component), pooled);
-            Object.DestroyImmediate(first);
-            Object.DestroyImmediate(second);
+            Object.DestroyImmediateDefault(first);
+            Object.DestroyImmediateDefault(second);
             holder.GetComponents(typeof(Component), pooled);
             Assert.AreEqual(1, pooled.Count);
             Component[] slots = SlotsOf(pooled);
             Assert.AreEqual(64, slots.Length, "the list keeps its capacity");
             for (int i = 1; i < slots.Length; ++i)
                 Assert.IsTrue((object)slots[i] == null, "slot " + i + " is empty");
-            Object.DestroyImmediate(holder);
+            Object.DestroyImmediateDefault(holder);
         }
     }
 }

@@ -129,7 +129,7 @@ namespace QortaEngine.Tests
                 probes.coefficients = values;
                 Assert.AreEqual(-2f, probes.coefficients[0]);
             }
-            Object.DestroyImmediate(probes);
+            Object.DestroyImmediateDefault(probes);
             Assert.Throws<NullReferenceException>(() => { int n = probes.count; });
         }
 
@@ -181,7 +181,7 @@ namespace QortaEngine.Tests
             group.probePositions = new[] { Vector3.one, Vector3.zero };
             Assert.IsNotNull(group.probePositions);
             Assert.AreEqual(0, group.probePositions.Length);
-            Object.DestroyImmediate(holder);
+            Object.DestroyImmediateDefault(holder);
         }
 
         [Test]

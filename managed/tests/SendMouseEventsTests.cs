@@ -28,7 +28,7 @@ namespace QortaEngine.Tests
         void OnMouseUpAsButton()
         {
             MouseRecorder.heard.Add(gameObject.name + " button");
-            Object.DestroyImmediate(gameObject);
+            Object.DestroyImmediateDefault(gameObject);
         }
     }
 
@@ -39,7 +39,7 @@ namespace QortaEngine.Tests
         void OnMouseDown()
         {
             MouseRecorder.heard.Add(gameObject.name + " takes the camera");
-            Object.DestroyImmediate(taken);
+            Object.DestroyImmediateDefault(taken);
         }
     }
 
@@ -79,7 +79,7 @@ namespace QortaEngine.Tests
         public void End()
         {
             foreach (GameObject made in m_Made)
-                Object.DestroyImmediate(made);
+                Object.DestroyImmediateDefault(made);
             m_Made.Clear();
             MouseEventSlots.Physics2DRayIntersection = m_Saved2D;
             MouseEventSlots.PhysicsRaycast = m_Saved3D;
@@ -402,14 +402,14 @@ namespace QortaEngine.Tests
                 Run("back on the screen", new[] { new Step(0f, false, "A enter,A over") });
                 // A destroyed texture is no target: the camera is not passed over.
                 camera.targetTexture = texture;
-                Object.DestroyImmediate(texture);
+                Object.DestroyImmediateDefault(texture);
                 Run("texture destroyed", new[] { new Step(0f, false, "A over") });
             }
             finally
             {
                 camera.targetTexture = null;
                 if (texture != null)
-                    Object.DestroyImmediate(texture);
+                    Object.DestroyImmediateDefault(texture);
             }
         }
 
@@ -539,8 +539,8 @@ namespace QortaEngine.Tests
                 TestEngine.SetUsesOnMouseEvents(false);
                 Application.RegisterLogCallback(null);
                 TestEngine.ResetTouches();
-                Object.DestroyImmediate(box);
-                Object.DestroyImmediate(holder);
+                Object.DestroyImmediateDefault(box);
+                Object.DestroyImmediateDefault(holder);
             }
             Assert.AreEqual("down,button,up", string.Join(",", TouchedScript.heard.ToArray()));
             string thrown = log.Find(entry => entry.StartsWith("ArgumentException: touched\n"));

@@ -116,12 +116,12 @@ namespace QortaEngine.Tests
             Assert.AreSame(location, Input.location);
             Assert.AreEqual(LocationServiceStatus.Stopped, location.status);
             Assert.AreEqual(0f, location.lastData.latitude, "before any location (after a console line)");
-            location.Start();
+            location.StartDefault();
             float accuracy, distance;
             int starts;
             SensorTestCalls.LastLocationRequest(out accuracy, out distance, out starts);
             Assert.AreEqual(new[] { 10f, 10f, 1f }, new[] { accuracy, distance, (float)starts });
-            location.Start(5f);
+            location.StartWithAccuracy(5f);
             SensorTestCalls.LastLocationRequest(out accuracy, out distance, out starts);
             Assert.AreEqual(new[] { 5f, 10f, 2f }, new[] { accuracy, distance, (float)starts });
             Assert.AreEqual(LocationServiceStatus.Initializing, location.status);

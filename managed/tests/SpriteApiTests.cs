@@ -15,7 +15,7 @@ namespace QortaEngine.Tests
         public void Create() { m_Texture = RenderTestCalls.NewTexture(64, 32); }
 
         [TearDown]
-        public void Destroy() { Object.DestroyImmediate(m_Texture); }
+        public void Destroy() { Object.DestroyImmediateDefault(m_Texture); }
 
         static void AssertNear(Vector4 expected, Vector4 actual)
         {
@@ -31,7 +31,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(100f, sprite.pixelsPerUnit);
             Assert.AreEqual(m_Texture, sprite.texture);
             AssertNear(new Vector3(0.24f, 0.16f, 0.1f), sprite.bounds.extents);
-            Object.DestroyImmediate(sprite);
+            Object.DestroyImmediateDefault(sprite);
 
             var refused = new[] {
                 new { rect = new Rect(17, 0, 48, 32), text = "(17.000000, 0.000000, 48.000000, 32.000000) from a 64x32 texture." },
@@ -101,7 +101,7 @@ namespace QortaEngine.Tests
                                     Assert.Throws<QortaException>(() => { var o = sprite.textureRectOffset; }).Message, label);
                 }
             }
-            Object.DestroyImmediate(sprite);
+            Object.DestroyImmediateDefault(sprite);
         }
 
         [Test]
@@ -113,7 +113,7 @@ namespace QortaEngine.Tests
             AssertNear(new Vector4(0, 0, 0.5f, 1f), DataUtility.GetOuterUV(sprite));
             AssertNear(new Vector4(4 / 64f, 5 / 32f, 26 / 64f, 25 / 32f), DataUtility.GetInnerUV(sprite));
             Assert.AreEqual(Vector4.zero, DataUtility.GetPadding(sprite));
-            Object.DestroyImmediate(sprite);
+            Object.DestroyImmediateDefault(sprite);
             Assert.Throws<NullReferenceException>(() => DataUtility.GetPadding(sprite));
         }
 
@@ -130,8 +130,8 @@ namespace QortaEngine.Tests
             Assert.IsNull(renderer.sprite);
             renderer.color = new Color(1f, 0f, 0f, 0.5f);
             Assert.AreEqual(new Color(1f, 0f, 0f, 0.5f), renderer.color);
-            Object.DestroyImmediate(holder);
-            Object.DestroyImmediate(sprite);
+            Object.DestroyImmediateDefault(holder);
+            Object.DestroyImmediateDefault(sprite);
             Assert.Throws<NullReferenceException>(() => renderer.color = Color.white);
         }
 
@@ -188,9 +188,9 @@ namespace QortaEngine.Tests
                 }
                 finally
                 {
-                    Object.DestroyImmediate(holder);
-                    Object.DestroyImmediate(sprite);
-                    Object.DestroyImmediate(texture);
+                    Object.DestroyImmediateDefault(holder);
+                    Object.DestroyImmediateDefault(sprite);
+                    Object.DestroyImmediateDefault(texture);
                 }
             }
         }

@@ -29,9 +29,9 @@ namespace QortaEngine.Tests
             m_Made.AddRange(combined);
             foreach (Object made in m_Made)
                 if (made != null)
-                    Object.DestroyImmediate(made);
+                    Object.DestroyImmediateDefault(made);
             m_Made.Clear();
-            Object.DestroyImmediate(m_Material);
+            Object.DestroyImmediateDefault(m_Material);
         }
 
         Mesh MeshOf(int vertexCount, int subMeshes)
@@ -170,7 +170,7 @@ namespace QortaEngine.Tests
             GameObject other = Batchable("other", 2);
             Mesh otherMesh = SharedMesh(other);
             GameObject destroyed = new GameObject("destroyed root");
-            Object.DestroyImmediate(destroyed);
+            Object.DestroyImmediateDefault(destroyed);
             Assert.Throws<NullReferenceException>(() => StaticBatchingUtility.CombineStaticObjects(destroyed));
             Assert.AreEqual(otherMesh, SharedMesh(other));
             Assert.IsFalse(Batched(root));

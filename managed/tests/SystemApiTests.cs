@@ -109,7 +109,7 @@ namespace QortaEngine.Tests
             Assert.AreSame(parent.transform, child.transform.parent);
             Assert.AreSame(line, child.GetComponent<LineRenderer>());
             Assert.AreEqual(1, parent.transform.childCount);
-            Object.DestroyImmediate(parent);
+            Object.DestroyImmediateDefault(parent);
             Assert.IsTrue(child == null);
 
             TextAsset asset = TestEngine.AddTextResource("unload" + Guid.NewGuid().ToString("N"), Encoding.UTF8.GetBytes("a"));
@@ -153,10 +153,10 @@ namespace QortaEngine.Tests
             Assert.AreNotEqual(0, made.instanceId, "new works");
             Assert.AreEqual(awakes + 3, MadeAsset.awakes);
             made.SetDirty();
-            Object.DestroyImmediate(made);
+            Object.DestroyImmediateDefault(made);
             Assert.Throws<NullReferenceException>(() => made.SetDirty());
-            Object.DestroyImmediate(byName);
-            Object.DestroyImmediate(byType);
+            Object.DestroyImmediateDefault(byName);
+            Object.DestroyImmediateDefault(byType);
         }
 
         [Test]
@@ -184,7 +184,7 @@ namespace QortaEngine.Tests
                 Assert.AreEqual(v.enabled ? 1f : 0f, DeviceTestCalls.AnimateBehaviourEnabled(behaviour, v.value), v.value.ToString());
                 Assert.AreEqual(v.enabled, behaviour.enabled, v.value.ToString());
             }
-            Object.DestroyImmediate(behaviour.gameObject);
+            Object.DestroyImmediateDefault(behaviour.gameObject);
         }
     }
 
@@ -289,7 +289,7 @@ namespace QortaEngine.Tests
                 if (o.name == "PlayerSettings")
                     made = o;
             Assert.IsNotNull(made, "the settings made for the test");
-            Object.DestroyImmediate(made);
+            Object.DestroyImmediateDefault(made);
             Assert.IsFalse(Handheld.use32BitDisplayBuffer, "no settings once they are gone");
             TextureTestCalls.UseLinearColorSpace(true); // makes settings of its own
             try

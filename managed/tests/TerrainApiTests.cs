@@ -16,7 +16,7 @@ namespace QortaEngine.Tests
         public void Create() { m_Object = new GameObject("terrain"); }
 
         [TearDown]
-        public void Destroy() { Object.DestroyImmediate(m_Object); }
+        public void Destroy() { Object.DestroyImmediateDefault(m_Object); }
 
         // The engine's own side of a setting, past the script's cached copy.
         static object Engine(string call, params object[] arguments)

@@ -16,7 +16,7 @@ namespace QortaEngine.Tests
         public void Create() { m_Data = new TerrainData(); }
 
         [TearDown]
-        public void Destroy() { Object.DestroyImmediate(m_Data); }
+        public void Destroy() { Object.DestroyImmediateDefault(m_Data); }
 
         static DetailPrototype Detail(float width) { var p = new DetailPrototype(); p.minWidth = width; return p; }
         static TreePrototype Tree(float bend) { var p = new TreePrototype(); p.bendFactor = bend; return p; }
@@ -98,7 +98,7 @@ namespace QortaEngine.Tests
             }
             finally
             {
-                Object.DestroyImmediate(go);
+                Object.DestroyImmediateDefault(go);
             }
         }
 
@@ -118,15 +118,15 @@ namespace QortaEngine.Tests
                 Terrain.ReconnectTerrainData();
                 Assert.AreEqual(1, Count(terrain));
 
-                Object.DestroyImmediate(data);
+                Object.DestroyImmediateDefault(data);
                 Terrain.ReconnectTerrainData();
                 Assert.AreEqual(0, Count(terrain));
             }
             finally
             {
-                Object.DestroyImmediate(go);
+                Object.DestroyImmediateDefault(go);
                 if (data != null)
-                    Object.DestroyImmediate(data);
+                    Object.DestroyImmediateDefault(data);
             }
         }
 
@@ -144,7 +144,7 @@ namespace QortaEngine.Tests
             }
             finally
             {
-                Object.DestroyImmediate(go);
+                Object.DestroyImmediateDefault(go);
             }
         }
     }

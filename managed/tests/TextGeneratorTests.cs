@@ -89,7 +89,7 @@ namespace QortaEngine.Tests
             // A destroyed font compares equal to none, both ways.
             Font doomed = BlockFont();
             TextGenerationSettings withDoomed = Settings(doomed);
-            Object.DestroyImmediate(doomed);
+            Object.DestroyImmediateDefault(doomed);
             Assert.IsTrue(withDoomed.Equals(Settings(null)));
             Assert.IsTrue(Settings(null).Equals(withDoomed));
         }
@@ -131,7 +131,7 @@ namespace QortaEngine.Tests
             Font font = BlockFont();
             Assert.IsTrue(generator.PopulateIfChanged("AB", Settings(font)));
             // The font destroyed since: it equals the null font, no new layout.
-            Object.DestroyImmediate(font);
+            Object.DestroyImmediateDefault(font);
             Assert.IsTrue(generator.PopulateIfChanged("AB", none));
             Assert.AreEqual(8, generator.vertexCount);
             ((IDisposable)generator).Dispose();

@@ -45,7 +45,7 @@ namespace QortaEngine.Tests
         public void Create() { m_Object = new GameObject("text line trail"); }
 
         [TearDown]
-        public void Destroy() { Object.DestroyImmediate(m_Object); }
+        public void Destroy() { Object.DestroyImmediateDefault(m_Object); }
 
         static uint Word(int r, int g, int b, int a) { return (uint)(r | (g << 8) | (b << 16) | (a << 24)); }
 
@@ -100,7 +100,7 @@ namespace QortaEngine.Tests
             text.font = null;
             Assert.IsNull(text.font);
             text.font = font;
-            Object.DestroyImmediate(font);
+            Object.DestroyImmediateDefault(font);
             Assert.IsNull((object)text.font, "a destroyed font reads as none");
         }
 
@@ -137,8 +137,8 @@ namespace QortaEngine.Tests
             TextMesh text = m_Object.AddComponent<TextMesh>();
             GameObject other = new GameObject("line");
             LineRenderer line = other.AddComponent<LineRenderer>();
-            Object.DestroyImmediate(other);
-            Object.DestroyImmediate(text);
+            Object.DestroyImmediateDefault(other);
+            Object.DestroyImmediateDefault(text);
             Assert.Throws<NullReferenceException>(() => text.text = "x");
             Assert.Throws<NullReferenceException>(() => line.SetColors(Color.white, Color.white));
         }

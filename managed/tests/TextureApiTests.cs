@@ -16,7 +16,7 @@ namespace QortaEngine.Tests
         public void Destroy()
         {
             foreach (Object made in m_Made)
-                Object.DestroyImmediate(made);
+                Object.DestroyImmediateDefault(made);
             m_Made.Clear();
         }
 
@@ -156,7 +156,7 @@ namespace QortaEngine.Tests
         public void DestroyedTexturesRaiseTheEmptyNullReference()
         {
             Texture2D texture = new Texture2D(2, 2);
-            Object.DestroyImmediate(texture);
+            Object.DestroyImmediateDefault(texture);
             Assert.Throws<NullReferenceException>(() => texture.GetPixels32());
             Assert.Throws<NullReferenceException>(() => GC.KeepAlive(texture.width));
         }

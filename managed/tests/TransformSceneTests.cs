@@ -51,12 +51,12 @@ namespace QortaEngine.Tests
             Transform copied = clone.transform.Find("TransformB");
             Assert.IsTrue(copied != null && copied != b.transform, "a copy of B, not B");
 
-            Object.Destroy(a);
+            Object.DestroyNoDelay(a);
             Assert.IsTrue(b != null, "the children live for the rest of the frame");
             TestEngine.Frames(1);
             Assert.IsTrue(a == null && b == null && c == null, "a destroyed parent takes its children");
             Assert.IsTrue(clone != null);
-            Object.Destroy(clone);
+            Object.DestroyNoDelay(clone);
             TestEngine.Frames(1);
         }
 
@@ -70,7 +70,7 @@ namespace QortaEngine.Tests
             Assert.IsTrue(a.transform.parent == null, "a parent cannot move under its child");
             Assert.IsTrue(a.transform == b.transform.parent);
             Assert.Throws<QortaException>(() => a.transform.GetChild(a.transform.childCount));
-            Object.Destroy(a);
+            Object.DestroyNoDelay(a);
             TestEngine.Frames(1);
         }
 
@@ -92,7 +92,7 @@ namespace QortaEngine.Tests
             Assert.IsTrue(a.transform.hasChanged && !b.transform.hasChanged, "a clear is the transform's own");
 
             Transform dead = b.transform;
-            Object.Destroy(a);
+            Object.DestroyNoDelay(a);
             TestEngine.Frames(1);
             Assert.Throws<System.NullReferenceException>(() => Assert.IsFalse(dead.hasChanged));
         }
@@ -114,7 +114,7 @@ namespace QortaEngine.Tests
             Assert.AreNotEqual(moved, b.transform.changeCount, "a move with the flag still set");
 
             Transform dead = b.transform;
-            Object.Destroy(a);
+            Object.DestroyNoDelay(a);
             TestEngine.Frames(1);
             Assert.Throws<System.NullReferenceException>(() => Assert.AreEqual(0, dead.changeCount));
         }

@@ -130,10 +130,10 @@ namespace QortaEngine.Tests
                 if (rows[i].survives != (meshes[i] != null))
                     wrong.Add(rows[i].name + (rows[i].survives ? " was unloaded" : " was kept"));
 
-            Object.DestroyImmediate(GameObject.Find("mesh in coroutine"));
+            Object.DestroyImmediateDefault(GameObject.Find("mesh in coroutine"));
             foreach (Mesh mesh in meshes)
                 if (mesh != null)
-                    Object.DestroyImmediate(mesh);
+                    Object.DestroyImmediateDefault(mesh);
             PlainHolder.held = null;
             GenericHolder<long>.held = null;
             NamedOuter<byte>.Inner.held = null;

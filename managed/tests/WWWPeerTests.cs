@@ -189,7 +189,7 @@ namespace QortaEngine.Tests
                 Assert.Greater(framesWaiting, 1, "the coroutine waited while the body arrived");
                 Assert.AreEqual(body.Length, www.bytes.Length);
             }
-            Object.DestroyImmediate(runner);
+            Object.DestroyImmediateDefault(runner);
         }
     }
 
@@ -282,7 +282,7 @@ namespace QortaEngine.Tests
             StringAssert.StartsWith("direct GET /hello ", seen[0]);
             StringAssert.StartsWith("direct POST /urlencoded ", seen[1]);
             StringAssert.StartsWith("direct GET /wwwfile?", seen[2]);
-            Object.DestroyImmediate(visitor);
+            Object.DestroyImmediateDefault(visitor);
         }
     }
 }

@@ -60,7 +60,7 @@ namespace QortaEngine.Tests
             string logged = NativeCalls.StopLogCapture();
             www.Dispose();
             int live = LiveDownloads();
-            Object.DestroyImmediate(runner);
+            Object.DestroyImmediateDefault(runner);
             Assert.AreEqual(0, Resumptions("stopped"));
             Assert.AreEqual("", logged, "a stopped wait ends quietly");
             Assert.AreEqual(before, live, "nothing holds the download once the request is disposed");
@@ -82,7 +82,7 @@ namespace QortaEngine.Tests
                 Assert.AreEqual(1, Resumptions("first"));
                 Assert.AreEqual(1, Resumptions("second"));
             }
-            Object.DestroyImmediate(runner);
+            Object.DestroyImmediateDefault(runner);
             Assert.AreEqual(before, LiveDownloads());
         }
 
@@ -104,7 +104,7 @@ namespace QortaEngine.Tests
             runner.RunCoroutine(runner.WaitFor(www, "already disposed"));
             TestEngine.Frames(3);
             Assert.AreEqual(0, Resumptions("already disposed"));
-            Object.DestroyImmediate(runner);
+            Object.DestroyImmediateDefault(runner);
             Assert.AreEqual(before, LiveDownloads());
         }
 

@@ -255,7 +255,7 @@ namespace QortaEngine.Tests
                 TestEngine.Frames(2);
                 Assert.AreEqual(1, PassRecorder.log.FindAll(line => line.EndsWith(" www resumed")).Count);
             }
-            Object.DestroyImmediate(runner);
+            Object.DestroyImmediateDefault(runner);
         }
 
         [MethodImpl(MethodImplOptions.NoInlining)]

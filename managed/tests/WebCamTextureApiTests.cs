@@ -37,7 +37,7 @@ namespace QortaEngine.Tests
             Application.RegisterLogCallback(null);
             foreach (Object made in m_Made)
                 if (made != null)
-                    Object.DestroyImmediate(made);
+                    Object.DestroyImmediateDefault(made);
             m_Made.Clear();
             WebCamTestCalls.DropTestCameras();
         }
@@ -145,7 +145,7 @@ namespace QortaEngine.Tests
         public void CallsOnADestroyedTextureRaiseAnEmptyNullReference()
         {
             WebCamTexture texture = new WebCamTexture();
-            Object.DestroyImmediate(texture);
+            Object.DestroyImmediateDefault(texture);
             var calls = new[] {
                 new { name = "Play", call = (Action)(() => texture.Play()) },
                 new { name = "isPlaying", call = (Action)(() => { bool b = texture.isPlaying; }) },

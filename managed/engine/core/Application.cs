@@ -114,7 +114,7 @@ namespace QortaEngine
         // --- screenshots: the next frame, as a PNG in the documents folder;
         // a superSize of 2 or more renders it that many times larger
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void CaptureScreenshot(string filename, int superSize);
-        public static void CaptureScreenshot(string filename) { CaptureScreenshot(filename, 0); }
+        public static void CaptureScreenshotDefault(string filename) { CaptureScreenshot(filename, 0); }
         // Where the latest request for the name stands, for the kits' screenshot
         // routines: 0 not captured (never asked, refused, replaced, or no present
         // step here to capture it), 1 waiting for the frame, 2 being written,

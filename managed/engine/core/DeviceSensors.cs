@@ -90,8 +90,8 @@ namespace QortaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Start(float desiredAccuracyInMeters, float updateDistanceInMeters);
-        public void Start(float desiredAccuracyInMeters) { Start(desiredAccuracyInMeters, 10f); }
-        public void Start() { Start(10f, 10f); }
+        public void StartWithAccuracy(float desiredAccuracyInMeters) { Start(desiredAccuracyInMeters, 10f); }
+        public void StartDefault() { Start(10f, 10f); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Stop();
     }
 

@@ -97,15 +97,20 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos, ref Quaternion rot);
 
-        public static Object Instantiate(Object original)
+        public static Object CloneSingle(Object original)
         {
             RequireNonNull(original, kCloneOfNull);
             return Internal_CloneSingle(original);
         }
 
-        public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
+        public static Object InstantiateAt(Object original, Vector3 position, Quaternion rotation)
         {
             RequireNonNull(original, kInstantiateNull);
+            return InstantiateSingleCall(original, position, rotation);
+        }
+
+        static Object InstantiateSingleCall(Object original, Vector3 position, Quaternion rotation)
+        {
             return INTERNAL_CALL_Internal_InstantiateSingle(original, ref position, ref rotation);
         }
 
@@ -118,15 +123,15 @@ namespace QortaEngine
         // A behaviour stops at once; the object goes in a later pass of the frame.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Destroy(Object obj, float t);
-        public static void Destroy(Object obj) { Destroy(obj, 0.0f); }
+        public static void DestroyNoDelay(Object obj) { Destroy(obj, 0.0f); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyObject(Object obj, float t);
-        public static void DestroyObject(Object obj) { DestroyObject(obj, 0.0f); }
+        public static void DestroyObjectNoDelay(Object obj) { DestroyObject(obj, 0.0f); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
-        public static void DestroyImmediate(Object obj) { DestroyImmediate(obj, false); }
+        public static void DestroyImmediateDefault(Object obj) { DestroyImmediate(obj, false); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DontDestroyOnLoad(Object target);
@@ -148,11 +153,11 @@ namespace QortaEngine
 
         public static T FindFirstOfTypeTyped<T>() where T : Object { return (T)FindFirstOfType(typeof(T)); }
 
-        public static T[] FindObjectsOfType<T>() where T : Object
+        public static T[] FindAllOfTypeTyped<T>() where T : Object
         {
             return Resources.CastObjectArray<T>(FindObjectsOfType(typeof(T)));
         }
 
-        public static Object[] FindObjectsOfTypeAll(Type type) { return Resources.FindObjectsOfTypeAll(type); }
+        public static Object[] FindAllOfTypeEverywhere(Type type) { return Resources.FindObjectsOfTypeAll(type); }
     }
 }

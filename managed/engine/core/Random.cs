@@ -20,7 +20,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int RandomRangeInt(int min, int max);
 
         // max is never reached; equal bounds give min without a draw.
-        public static int Range(int min, int max) { return RandomRangeInt(min, max); }
+        public static int IntInRange(int min, int max) { return RandomRangeInt(min, max); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetRandomUnitCircle(out Vector2 output);
 

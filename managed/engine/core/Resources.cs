@@ -18,7 +18,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object Load(string path, Type systemTypeInstance);
 
-        public static Object Load(string path) { return Load(path, typeof(Object)); }
+        public static Object LoadDefaultType(string path) { return Load(path, typeof(Object)); }
 
         public static T Load<T>(string path) where T : Object { return (T)Load(path, typeof(T)); }
 

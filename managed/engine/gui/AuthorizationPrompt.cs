@@ -74,7 +74,7 @@ namespace QortaEngine
             // The window pass draws after every GUI method of the event: the
             // skin of the event before goes only now.
             if (m_Skin != null)
-                Object.Destroy(m_Skin);
+                Object.DestroyNoDelay(m_Skin);
             m_Skin = MakeSkin();
             GUI.skin = m_Skin;
             m_WindowRect = GUI.Window(0, m_WindowRect, DrawContents, kTitle);
@@ -84,7 +84,7 @@ namespace QortaEngine
         void OnDestroy()
         {
             if (m_Skin != null)
-                Object.Destroy(m_Skin);
+                Object.DestroyNoDelay(m_Skin);
         }
 
         void DrawContents(int id)

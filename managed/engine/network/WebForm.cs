@@ -32,7 +32,7 @@ namespace QortaEngine
             m_Boundary = new byte[kBoundaryLength];
             for (int i = 0; i < kBoundaryLength; i++)
             {
-                int v = Random.Range(48, 110);
+                int v = Random.IntInRange(48, 110);
                 if (v > 57) v += 7;
                 if (v > 90) v += 6;
                 m_Boundary[i] = (byte)v;

@@ -32,7 +32,7 @@ namespace HTTP
         void Awake()
         {
             if (instance != null && instance != this)
-                Destroy(gameObject);
+                DestroyNoDelay(gameObject);
         }
 
         public void SendForRequest(Request request, Action<Request> callback)

@@ -14,10 +14,10 @@ namespace QortaEngine.UI
                 GameObject gameObject = target as GameObject;
                 if (gameObject != null && target.GetType() == typeof(GameObject))
                     gameObject.transform.parent = null;
-                Object.Destroy(target);
+                Object.DestroyNoDelay(target);
             }
             else
-                Object.DestroyImmediate(target);
+                Object.DestroyImmediateDefault(target);
         }
 
         public static void DestroyNow(Object target)
@@ -25,9 +25,9 @@ namespace QortaEngine.UI
             if (target == null)
                 return;
             if (Application.isEditor)
-                Object.DestroyImmediate(target);
+                Object.DestroyImmediateDefault(target);
             else
-                Object.Destroy(target);
+                Object.DestroyNoDelay(target);
         }
     }
 }

@@ -118,7 +118,7 @@ namespace QortaEngine.UI.Tests
             CanvasRebuildRegistry.QueueLayoutRebuild(element);
             CanvasRebuildRegistry.QueueGraphicRebuild(element);
             CanvasRebuildRegistry.QueueGraphicRebuild(kept);
-            Object.DestroyImmediate(gone);
+            Object.DestroyImmediateDefault(gone);
             Canvas.RefreshCanvasesNow();
             Assert.AreEqual("Kept 3, Kept 4", EventLog.Joined());
         }

@@ -97,7 +97,7 @@ namespace QortaEngine.UI.Tests
             font.textureRebuiltHandler();
             Assert.AreEqual(new[] { 1, 1 }, new[] { first.notices, second.notices }, "the relay reaches nobody");
             FontUpdateTracker.Track(new TrackedLabel(null));
-            Object.DestroyImmediate(font);
+            Object.DestroyImmediateDefault(font);
         }
     }
 }

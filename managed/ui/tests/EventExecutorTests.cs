@@ -90,9 +90,9 @@ namespace QortaEngine.UI.Tests
             parent.transform.SetParent(child.transform, false);
             parent.SetActive(false);
             Assert.AreEqual("Child submit, Child submit", deliver(), "an inactive object below it is no matter");
-            Object.DestroyImmediate(adder);
+            Object.DestroyImmediateDefault(adder);
             Assert.AreEqual("Child submit", deliver(), "a handler destroyed");
-            Object.DestroyImmediate(first);
+            Object.DestroyImmediateDefault(first);
             Assert.AreEqual("", deliver(), "the last handler destroyed");
         }
 
@@ -128,7 +128,7 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual("A submit", deliver(a), "another object's parent deactivated");
             Assert.AreEqual("", deliver(b), "its own parent deactivated");
             holder.SetActive(true);
-            Object.DestroyImmediate(a);
+            Object.DestroyImmediateDefault(a);
             Assert.AreEqual("B submit, B submit", deliver(b), "another object destroyed");
             Assert.AreEqual("", deliver(a), "a destroyed object");
         }

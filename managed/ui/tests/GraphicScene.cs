@@ -107,7 +107,7 @@ namespace QortaEngine.UI.Tests
         {
             foreach (GameObject go in made)
                 if (go)
-                    Object.DestroyImmediate(go);
+                    Object.DestroyImmediateDefault(go);
             made.Clear();
             Canvas.RefreshCanvasesNow();
             int w, h;
@@ -202,7 +202,7 @@ namespace QortaEngine.UI.Tests
             scene = null;
             foreach (Object o in made)
                 if (o)
-                    Object.DestroyImmediate(o);
+                    Object.DestroyImmediateDefault(o);
             made.Clear();
             TestEngine.CloseMesaDevice();
             TestEngine.Frames(1);

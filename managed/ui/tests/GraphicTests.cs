@@ -29,7 +29,7 @@ namespace QortaEngine.UI.Tests
             Assert.IsFalse(PropertyChange.ChangeColor(ref same, Color.white));
 
             GameObject gone = new GameObject("Gone");
-            Object.DestroyImmediate(gone);
+            Object.DestroyImmediateDefault(gone);
             GameObject field = gone;
             Assert.IsFalse(PropertyChange.ChangeReference(ref field, null), "a destroyed object equals null");
             Assert.IsTrue(ReferenceEquals(field, gone), "and stays stored");
@@ -120,7 +120,7 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(1, effect.calls);
             Assert.AreEqual(4, effect.lastCount);
 
-            Object.DestroyImmediate(effect);
+            Object.DestroyImmediateDefault(effect);
             graphic.MarkGeometryDirty();
             scene.Rebuild();
             graphic.MarkGeometryDirty();

@@ -12,7 +12,7 @@ namespace QortaEngine.UI.Tests
         public void HandlePointerExit(PointerEventData d)
         {
             EventLog.Add(this, "exit");
-            Object.DestroyImmediate(gameObject);
+            Object.DestroyImmediateDefault(gameObject);
         }
     }
 
@@ -21,7 +21,7 @@ namespace QortaEngine.UI.Tests
         public void HandlePointerDown(PointerEventData d)
         {
             EventLog.Add(this, "down");
-            Object.DestroyImmediate(gameObject);
+            Object.DestroyImmediateDefault(gameObject);
         }
     }
 
@@ -227,7 +227,7 @@ namespace QortaEngine.UI.Tests
             Touches();
             GameObject a, b;
             MakeSiblings(out a, out b);
-            Object.DestroyImmediate(a.GetComponent<PointerLog>());
+            Object.DestroyImmediateDefault(a.GetComponent<PointerLog>());
             a.AddComponent<DestroyedOnDown>();
             a.AddComponent<PointerLog>();
             NativeCalls.StartLogCapture();

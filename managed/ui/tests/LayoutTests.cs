@@ -132,7 +132,7 @@ namespace QortaEngine.UI.Tests
         {
             RectTransform rect = s.Node("R", null, 10f, 10f);
             Element(rect, 0, 40f);
-            Object.DestroyImmediate(rect.gameObject);
+            Object.DestroyImmediateDefault(rect.gameObject);
             ILayoutElement source;
             Assert.AreEqual(0f, LayoutQuery.ResolveProperty(rect, e => e.preferredWidth, 5f, out source));
             Assert.IsNull(source);
@@ -268,7 +268,7 @@ namespace QortaEngine.UI.Tests
                 Assert.AreEqual(c.bLeft, LayoutScene.Left(b), 1e-3f, what);
                 Assert.AreEqual(c.bWidth, b.rect.width, 1e-3f, what);
                 Assert.AreEqual(30f, a.rect.height, 1e-3f, "a stiff child keeps its preferred height across");
-                Object.DestroyImmediate(row.gameObject);
+                Object.DestroyImmediateDefault(row.gameObject);
             }
         }
 
@@ -394,7 +394,7 @@ namespace QortaEngine.UI.Tests
                 Assert.IsTrue(Finite(a.rect) && Finite(b.rect), what);
                 Assert.AreEqual(50f, LayoutScene.Left(b), 1e-3f, what + " counts as none");
                 Assert.AreEqual(150f, row.preferredWidth, 1e-3f, what);
-                Object.DestroyImmediate(row.gameObject);
+                Object.DestroyImmediateDefault(row.gameObject);
             }
             var grids = new[] {
                 new { cell = new Vector2(float.NaN, float.NaN), spacing = Vector2.zero },
@@ -413,7 +413,7 @@ namespace QortaEngine.UI.Tests
                 foreach (RectTransform cell in cells)
                     Assert.IsTrue(Finite(cell.rect) && !float.IsNaN(LayoutScene.Left(cell) + LayoutScene.Top(cell)), what);
                 Assert.IsFalse(float.IsNaN(grid.preferredWidth + grid.preferredHeight), what);
-                Object.DestroyImmediate(grid.gameObject);
+                Object.DestroyImmediateDefault(grid.gameObject);
             }
         }
 
@@ -431,7 +431,7 @@ namespace QortaEngine.UI.Tests
                 // Run directly: a fault here would reach the test instead of the registry's log.
                 new LayoutRebuildJob(grid.FindComponentTyped<RectTransform>()).RebuildForStage(RebuildStage.LayoutStage);
                 Assert.AreEqual(c.cell.y * 3f, grid.preferredHeight, 1e-3f, "cell " + c.cell + " spacing " + c.spacing + ": one column");
-                Object.DestroyImmediate(grid.gameObject);
+                Object.DestroyImmediateDefault(grid.gameObject);
             }
         }
 
@@ -448,7 +448,7 @@ namespace QortaEngine.UI.Tests
                 RectTransform firstOfSecondRow = cells[f.columns];
                 Assert.AreEqual(0f, LayoutScene.Left(firstOfSecondRow), 1e-3f, "width " + f.width);
                 Assert.AreEqual(110f, LayoutScene.Top(firstOfSecondRow), 1e-3f, "width " + f.width);
-                Object.DestroyImmediate(grid.gameObject);
+                Object.DestroyImmediateDefault(grid.gameObject);
             }
 
             List<RectTransform> corner;
@@ -458,7 +458,7 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(200f, LayoutScene.Left(corner[0]), 1e-3f);
             Assert.AreEqual(100f, LayoutScene.Top(corner[0]), 1e-3f, "the used block is two rows high");
             Assert.AreEqual(100f, LayoutScene.Left(corner[1]), 1e-3f, "fills leftwards");
-            Object.DestroyImmediate(lowerRight.gameObject);
+            Object.DestroyImmediateDefault(lowerRight.gameObject);
 
             List<RectTransform> one;
             GridLayout centred = Grid(300f, 300f, 1, out one);
@@ -466,7 +466,7 @@ namespace QortaEngine.UI.Tests
             s.Rebuild();
             Assert.AreEqual(100f, LayoutScene.Left(one[0]), 1e-3f);
             Assert.AreEqual(100f, LayoutScene.Top(one[0]), 1e-3f);
-            Object.DestroyImmediate(centred.gameObject);
+            Object.DestroyImmediateDefault(centred.gameObject);
 
             List<RectTransform> none;
             GridLayout empty = Grid(300f, 300f, 0, out none);

@@ -96,7 +96,7 @@ namespace QortaEngine.UI.Tests
             Assert.IsNull(StencilMaterialCache.Acquire(plain, 1));
             string log = NativeCalls.StopLogCapture();
             Assert.AreEqual(2, log.Split(new[] { "stencil properties" }, System.StringSplitOptions.None).Length - 1, log);
-            Object.DestroyImmediate(plain);
+            Object.DestroyImmediateDefault(plain);
         }
 
         [Test]
@@ -156,11 +156,11 @@ namespace QortaEngine.UI.Tests
             TestGraphic graphic = UnderMasks(3, out innermost);
             TestEngine.Frames(1);
             NativeCalls.StartLogCapture();
-            Object.DestroyImmediate(innermost.graphic);
+            Object.DestroyImmediateDefault(innermost.graphic);
             Assert.IsFalse(innermost.IsMaskInEffect());
             TestEngine.Frames(1);
             Assert.AreEqual(3, StencilOf(graphic.GetMaterial()), "two levels still mask");
-            Object.DestroyImmediate(scene.made[0].transform.GetChild(0).gameObject);
+            Object.DestroyImmediateDefault(scene.made[0].transform.GetChild(0).gameObject);
             TestEngine.Frames(2);
             Assert.AreEqual("", NativeCalls.StopLogCapture());
         }

@@ -126,7 +126,7 @@ namespace QortaEngine.UI.Tests
             Assert.IsNull(raycaster.viewCamera);
             Assert.DoesNotThrow(() => raycaster.CastRay(At(centre.x, centre.y), results));
             scene.canvas.renderMode = CanvasRenderMode.WorldSpace;
-            Object.DestroyImmediate(eye);
+            Object.DestroyImmediateDefault(eye);
             Assert.IsNull(raycaster.viewCamera, "no main camera either");
             Assert.DoesNotThrow(() => raycaster.CastRay(At(centre.x, centre.y), results));
         }
@@ -181,7 +181,7 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(4f, results[0].hitDistance, 1e-4f);
 
             // Without any camera nothing is cast.
-            Object.DestroyImmediate(eye);
+            Object.DestroyImmediateDefault(eye);
             Collider3DRaycaster blind = scene.Root("Blind").AddComponent<Collider3DRaycaster>();
             Assert.AreEqual(16777215, blind.cameraDepth);
             Assert.AreEqual(-1, blind.effectiveMask);

@@ -238,7 +238,7 @@ namespace QortaEngine.UI.Tests
                 pointer.scrollAmount = c.wheel;
                 scroll.HandleScroll(pointer);
                 Assert.AreEqual(c.expected, content.anchoredPosition, c.limit + " " + c.wheel);
-                QortaEngine.Object.DestroyImmediate(scroll.gameObject);
+                QortaEngine.Object.DestroyImmediateDefault(scroll.gameObject);
             }
         }
 

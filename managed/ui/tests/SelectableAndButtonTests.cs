@@ -145,7 +145,7 @@ namespace QortaEngine.UI.Tests
             }
             finally
             {
-                Object.DestroyImmediate(strip);
+                Object.DestroyImmediateDefault(strip);
             }
         }
 
@@ -237,7 +237,7 @@ namespace QortaEngine.UI.Tests
         public void AListenerThatDestroysTheControlEndsTheEvent()
         {
             Button submitted = scene.Control<Button>("S", null, 100f, 100f, 60f, 30f);
-            submitted.onClick.AddListener(() => Object.DestroyImmediate(submitted.gameObject));
+            submitted.onClick.AddListener(() => Object.DestroyImmediateDefault(submitted.gameObject));
             Assert.DoesNotThrow(() => submitted.HandleSubmit(new BaseEventData(scene.system)));
 
             for (int kind = 0; kind < 3; ++kind)
@@ -248,7 +248,7 @@ namespace QortaEngine.UI.Tests
                 EventTriggerComponent trigger = pressed.gameObject.AddComponent<EventTriggerComponent>();
                 EventTriggerEntry entry = new EventTriggerEntry();
                 entry.kind = EventTriggerKind.SelectKind;
-                entry.callback.AddListener(d => Object.DestroyImmediate(pressed.gameObject));
+                entry.callback.AddListener(d => Object.DestroyImmediateDefault(pressed.gameObject));
                 trigger.entries = new System.Collections.Generic.List<EventTriggerEntry> { entry };
                 Assert.DoesNotThrow(() => pressed.HandlePointerDown(scene.Pointer(200f, 100f)), pressed.GetType().Name);
                 Assert.IsTrue(pressed == null, "destroyed");

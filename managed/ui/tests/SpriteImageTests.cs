@@ -52,7 +52,7 @@ namespace QortaEngine.UI.Tests
         {
             foreach (Object o in made)
                 if (o)
-                    Object.DestroyImmediate(o);
+                    Object.DestroyImmediateDefault(o);
             made.Clear();
         }
     }
@@ -123,7 +123,7 @@ namespace QortaEngine.UI.Tests
                     Assert.That(vertex.position.x, Is.InRange(0f, 100f), what);
                     Assert.That(vertex.position.y, Is.InRange(0f, 50f), what);
                 }
-                Object.DestroyImmediate(image.gameObject);
+                Object.DestroyImmediateDefault(image.gameObject);
             }
         }
 

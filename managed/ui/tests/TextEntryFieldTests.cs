@@ -50,7 +50,7 @@ namespace QortaEngine.UI.Tests
             SensorTestCalls.DropShellKeyboardAndMovies();
             scene.TearDown();
             if (font)
-                Object.DestroyImmediate(font);
+                Object.DestroyImmediateDefault(font);
         }
 
         void Build(float width, float height)
@@ -442,7 +442,7 @@ namespace QortaEngine.UI.Tests
         public void AOneLineFieldScrollsToTheCaretAndBackOnHome()
         {
             InPlace();
-            Object.DestroyImmediate(field.gameObject);
+            Object.DestroyImmediateDefault(field.gameObject);
             Build(40f, 30f);
             const string value = "abcdefghijklmnop";
             field.text = value;
@@ -464,7 +464,7 @@ namespace QortaEngine.UI.Tests
         public void AMultiLineFieldShowsTheWholeLinesItsTruncatedHeightHolds(float height, int start)
         {
             InPlace();
-            Object.DestroyImmediate(field.gameObject);
+            Object.DestroyImmediateDefault(field.gameObject);
             Build(200f, height);
             field.lineMode = TextEntryLineMode.LinesNewlineOnReturn;
             const string value = "a\nb\nc\nd\ne\nf";
@@ -480,7 +480,7 @@ namespace QortaEngine.UI.Tests
         public void ADragBelowAMultiLineFieldExtendsTheSelectionALineEveryTenthOfASecond()
         {
             InPlace();
-            Object.DestroyImmediate(field.gameObject);
+            Object.DestroyImmediateDefault(field.gameObject);
             Build(200f, 40f);
             field.lineMode = TextEntryLineMode.LinesNewlineOnReturn;
             field.text = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj";
@@ -538,7 +538,7 @@ namespace QortaEngine.UI.Tests
         public void ASelectionOverThreeLinesIsThreeQuads()
         {
             InPlace();
-            Object.DestroyImmediate(field.gameObject);
+            Object.DestroyImmediateDefault(field.gameObject);
             Build(200f, 120f);
             field.lineMode = TextEntryLineMode.LinesNewlineOnReturn;
             field.text = "aaa\nbbb\nccc";
@@ -656,7 +656,7 @@ namespace QortaEngine.UI.Tests
         public void ADragScrollsAgainAfterADeactivationMidDrag()
         {
             InPlace();
-            Object.DestroyImmediate(field.gameObject);
+            Object.DestroyImmediateDefault(field.gameObject);
             Build(200f, 40f);
             field.lineMode = TextEntryLineMode.LinesNewlineOnReturn;
             field.text = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj";
@@ -729,7 +729,7 @@ namespace QortaEngine.UI.Tests
             }
             NativeCalls.StartLogCapture();
             if (destroy)
-                Object.DestroyImmediate(label.gameObject);
+                Object.DestroyImmediateDefault(label.gameObject);
             else
                 field.textLabel = null;
             field.MarkCaretDirty();
@@ -750,7 +750,7 @@ namespace QortaEngine.UI.Tests
             Assert.IsTrue(first.isEditing);
             Build(200f, 30f);
             TextEntryField second = field;
-            first.onSubmit.AddListener(s => Object.DestroyImmediate(second.gameObject));
+            first.onSubmit.AddListener(s => Object.DestroyImmediateDefault(second.gameObject));
             second.HandlePointerDown(scene.Pointer(160f, 240f));
             Assert.IsTrue(second == null);
             Assert.IsFalse(first.isEditing);

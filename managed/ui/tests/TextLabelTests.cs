@@ -53,7 +53,7 @@ namespace QortaEngine.UI.Tests
             scene.TearDown();
             foreach (Object f in fonts)
                 if (f)
-                    Object.DestroyImmediate(f);
+                    Object.DestroyImmediateDefault(f);
             fonts.Clear();
         }
 
@@ -191,7 +191,7 @@ namespace QortaEngine.UI.Tests
             kept.text = "Kept";
             scene.Rebuild();
             // Destroyed while disabled: it never leaves the tracker on its own.
-            Object.DestroyImmediate(gone);
+            Object.DestroyImmediateDefault(gone);
             font.textureRebuiltHandler();
             Assert.IsTrue(kept.isGeometryDirty, "the label after the dead one still hears of the rebuild");
             Assert.AreEqual(1, FontUpdateTracker.LabelsOf(font).Count, "the dead one left");

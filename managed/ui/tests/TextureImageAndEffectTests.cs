@@ -125,7 +125,7 @@ namespace QortaEngine.UI.Tests
                     foreach (UIVertex vertex in v)
                         Assert.IsFalse(float.IsNaN(vertex.position.x + vertex.position.y), what);
                     Assert.AreEqual(new Vector3(c.moved.x, c.moved.y, 0f), v[0].position, what);
-                    Object.DestroyImmediate(graphic.gameObject);
+                    Object.DestroyImmediateDefault(graphic.gameObject);
                 }
         }
 

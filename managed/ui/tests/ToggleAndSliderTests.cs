@@ -172,7 +172,7 @@ namespace QortaEngine.UI.Tests
                 foreach (string line in heard)
                     StringAssert.DoesNotContain("NaN", line, what);
                 Assert.IsFalse(float.IsNaN(slider.knob.anchorMin.x) || float.IsNaN(slider.fillArea.anchorMax.x), what);
-                Object.DestroyImmediate(slider.gameObject);
+                Object.DestroyImmediateDefault(slider.gameObject);
             }
         }
 
@@ -250,7 +250,7 @@ namespace QortaEngine.UI.Tests
         static void DestroyNow(params GameObject[] objects)
         {
             foreach (GameObject go in objects)
-                QortaEngine.Object.DestroyImmediate(go);
+                QortaEngine.Object.DestroyImmediateDefault(go);
         }
     }
 }

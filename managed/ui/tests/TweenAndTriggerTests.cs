@@ -22,7 +22,7 @@ namespace QortaEngine.UI.Tests
         {
             foreach (GameObject go in made)
                 if (go)
-                    QortaEngine.Object.DestroyImmediate(go);
+                    QortaEngine.Object.DestroyImmediateDefault(go);
             made.Clear();
         }
 

@@ -60,7 +60,7 @@ namespace QortaEngine.UI.Tests
             component.enabled = true;
             Assert.IsTrue(component.IsActive());
             Assert.IsFalse(component.HasBeenDestroyed());
-            Object.DestroyImmediate(component);
+            Object.DestroyImmediateDefault(component);
             Assert.IsTrue(component.HasBeenDestroyed(), "the reference outlives the object");
         }
     }

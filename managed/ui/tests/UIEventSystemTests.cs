@@ -129,7 +129,7 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(-1, System.Math.Sign(UIEventSystem.CompareResults(orphan, Hit(one, hit, 1, 3, 4, 2f, 1f))));
             RaycasterBase gone = scene.Make("Gone").AddComponent<RegionRaycaster>();
             RaycastResult stale = Hit(gone, hit, 1, 3, 4, 3f, 0f);
-            Object.DestroyImmediate(gone.gameObject);
+            Object.DestroyImmediateDefault(gone.gameObject);
             Assert.AreEqual(1, System.Math.Sign(UIEventSystem.CompareResults(stale, Hit(one, hit, 1, 3, 4, 2f, 1f))));
         }
 

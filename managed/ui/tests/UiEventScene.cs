@@ -145,7 +145,7 @@ namespace QortaEngine.UI.Tests
         {
             foreach (GameObject go in made)
                 if (go)
-                    Object.DestroyImmediate(go);
+                    Object.DestroyImmediateDefault(go);
             made.Clear();
             int w, h;
             TestEngine.SetScreenSize(oldWidth, oldHeight, out w, out h);

@@ -134,7 +134,7 @@ namespace UtilityKit
                 File.WriteAllBytes(path, screenshotBytes);
                 yield break;
             }
-            Application.CaptureScreenshot(fileName);
+            Application.CaptureScreenshotDefault(fileName);
             int state;
             while ((state = Application.GetScreenshotState_Internal(fileName)) == kScreenshotWaitingForFrame ||
                    state == kScreenshotWriting)

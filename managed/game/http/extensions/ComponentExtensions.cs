@@ -67,7 +67,7 @@ namespace QorExtensions
         public static void DestroyChildren(this GameObject gameObject)
         {
             foreach (GameObject child in Children(gameObject))
-                Object.Destroy(child);
+                Object.DestroyNoDelay(child);
         }
 
         // The children are taken first: destroying during the walk would
@@ -75,7 +75,7 @@ namespace QorExtensions
         public static void DestroyChildrenImmediate(this GameObject gameObject)
         {
             foreach (GameObject child in Children(gameObject))
-                Object.DestroyImmediate(child);
+                Object.DestroyImmediateDefault(child);
         }
 
         public static void SetLayerRecursively(this GameObject gameObject, int layer)

@@ -44,7 +44,7 @@ namespace QorExtensions
         {
             if (instance != null && instance != this)
             {
-                Destroy(this);
+                DestroyNoDelay(this);
                 return;
             }
             instance = this;

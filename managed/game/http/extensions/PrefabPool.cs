@@ -29,7 +29,7 @@ namespace QorExtensions
         {
             if (!(prefab is GameObject) || prefab == null)
                 throw new NullReferenceException("A prefab pool copies game objects only");
-            GameObject copy = (GameObject)Object.Instantiate(prefab);
+            GameObject copy = (GameObject)Object.CloneSingle(prefab);
             PoolMember member = copy.AddComponent<PoolMember>();
             member.pool = this;
             return copy;

@@ -16,7 +16,7 @@ namespace HTTP.Tests
         [SetUp]
         public void FreshConsole()
         {
-            Object.DestroyImmediate(QorExtensions.Console.Instance.gameObject);
+            Object.DestroyImmediateDefault(QorExtensions.Console.Instance.gameObject);
             QorExtensions.Console.OnMessage = null;
         }
 
@@ -91,7 +91,7 @@ namespace HTTP.Tests
             Assert.IsTrue(second == null);
             Assert.AreSame(console, QorExtensions.Console.Instance);
 
-            Object.DestroyImmediate(console.gameObject);
+            Object.DestroyImmediateDefault(console.gameObject);
             QorExtensions.Console.LogError("after");
             Assert.AreNotSame(console, QorExtensions.Console.Instance);
             Assert.AreEqual(1, QorExtensions.Console.Messages.Count);

@@ -43,7 +43,7 @@ namespace HTTP.Tests
         [Test]
         public void AQueueMovesAlongAPathAndBackWhilePooledCopiesComeAndGo()
         {
-            Object.DestroyImmediate(QorExtensions.Console.Instance.gameObject);
+            Object.DestroyImmediateDefault(QorExtensions.Console.Instance.gameObject);
             TestEngine.Frames(1, kFrame);
             m_Frame = 0;
             m_Mover = new GameObject("mover").transform;
@@ -104,10 +104,10 @@ namespace HTTP.Tests
             Assert.IsFalse(markerOut[13]);
             CollectionAssert.AreEqual(new[] { firstMarker }, m_Markers.available);
 
-            Object.DestroyImmediate(m_Director.gameObject);
-            Object.DestroyImmediate(m_Mover.gameObject);
-            Object.DestroyImmediate(prefab);
-            Object.DestroyImmediate(firstMarker);
+            Object.DestroyImmediateDefault(m_Director.gameObject);
+            Object.DestroyImmediateDefault(m_Mover.gameObject);
+            Object.DestroyImmediateDefault(prefab);
+            Object.DestroyImmediateDefault(firstMarker);
         }
     }
 }

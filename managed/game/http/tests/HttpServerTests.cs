@@ -55,7 +55,7 @@ namespace HTTP.Tests
         public void StopServer()
         {
             server.Stop();
-            QortaEngine.Object.DestroyImmediate(server.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(server.gameObject);
         }
 
         // Runs a client program while frames go on (handlers run on the main thread).
@@ -261,7 +261,7 @@ namespace HTTP.Tests
                     second.port = port;
                     WsPeer.FramesUntil(() => log.Text.Contains("cannot listen on port " + port), 0.0);
                     Assert.AreEqual(0, second.listeningPort);
-                    QortaEngine.Object.DestroyImmediate(second.gameObject);
+                    QortaEngine.Object.DestroyImmediateDefault(second.gameObject);
                 }
             }
             finally
@@ -306,7 +306,7 @@ namespace HTTP.Tests
             {
                 if (chat.websocket != null)
                     chat.websocket.Close(1000, "");
-                QortaEngine.Object.DestroyImmediate(chat.gameObject);
+                QortaEngine.Object.DestroyImmediateDefault(chat.gameObject);
             }
         }
 
@@ -316,7 +316,7 @@ namespace HTTP.Tests
             Assert.IsFalse(server.listenOnAllAddresses);
             GameObject fresh = new GameObject("fresh", typeof(HttpServer));
             int port = fresh.GetComponent<HttpServer>().port;
-            QortaEngine.Object.DestroyImmediate(fresh);   // before it starts on 8080
+            QortaEngine.Object.DestroyImmediateDefault(fresh);   // before it starts on 8080
             Assert.AreEqual(8080, port);
         }
     }

@@ -71,7 +71,7 @@ namespace HTTP.Tests
             host.quitActions.Clear();
 
             // A destroyed host is replaced by a new one.
-            QortaEngine.Object.DestroyImmediate(host.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(host.gameObject);
             HttpTaskHost next = HttpTaskHost.Instance;
             Assert.IsTrue(next != null);
             Assert.AreNotSame(host, next);

@@ -36,7 +36,7 @@ namespace HTTP.Tests
             Assert.AreSame(taken[3], again);
             Assert.AreEqual(new Vector3(1f, 2f, 3f), again.transform.position);
             foreach (PooledThing thing in taken)
-                Object.DestroyImmediate(thing.gameObject);
+                Object.DestroyImmediateDefault(thing.gameObject);
         }
 
         [Test]
@@ -44,7 +44,7 @@ namespace HTTP.Tests
         {
             ComponentPool<PooledThing> things = new ComponentPool<PooledThing>(2);
             PooledThing kept = things.available[1];
-            Object.DestroyImmediate(things.available[0].gameObject);
+            Object.DestroyImmediateDefault(things.available[0].gameObject);
             Assert.AreSame(kept, things.Get());
             Assert.IsTrue(kept.gameObject.activeSelf);
             CollectionAssert.IsEmpty(things.available);
@@ -52,14 +52,14 @@ namespace HTTP.Tests
             GameObject prefab = new GameObject("prefab");
             PrefabPool copies = new PrefabPool(prefab, 2);
             GameObject keptCopy = copies.available[1];
-            Object.DestroyImmediate(copies.available[0]);
+            Object.DestroyImmediateDefault(copies.available[0]);
             Assert.AreSame(keptCopy, copies.Get());
             Assert.IsTrue(keptCopy.activeSelf);
             CollectionAssert.IsEmpty(copies.available);
 
-            Object.DestroyImmediate(kept.gameObject);
-            Object.DestroyImmediate(keptCopy);
-            Object.DestroyImmediate(prefab);
+            Object.DestroyImmediateDefault(kept.gameObject);
+            Object.DestroyImmediateDefault(keptCopy);
+            Object.DestroyImmediateDefault(prefab);
         }
 
         // One object released twice must not be handed to two takers.
@@ -85,9 +85,9 @@ namespace HTTP.Tests
             copy.GetComponent<PoolMember>().ReturnToPool();
             CollectionAssert.AreEqual(new[] { copy }, copies.available);
 
-            Object.DestroyImmediate(thing.gameObject);
-            Object.DestroyImmediate(copy);
-            Object.DestroyImmediate(prefab);
+            Object.DestroyImmediateDefault(thing.gameObject);
+            Object.DestroyImmediateDefault(copy);
+            Object.DestroyImmediateDefault(prefab);
         }
 
         [Test]
@@ -101,7 +101,7 @@ namespace HTTP.Tests
             Assert.IsNull(inCallback);
             TestEngine.Frames(2, 0.25);
             Assert.AreSame(thing, inCallback);
-            Object.DestroyImmediate(thing.gameObject);
+            Object.DestroyImmediateDefault(thing.gameObject);
         }
 
         [Test]
@@ -135,14 +135,14 @@ namespace HTTP.Tests
             member.ReturnToPool();
             Assert.IsFalse(copy.activeSelf);
             CollectionAssert.AreEqual(new[] { copy }, pool.available);
-            Object.DestroyImmediate(waiting);
-            Object.DestroyImmediate(copy);
+            Object.DestroyImmediateDefault(waiting);
+            Object.DestroyImmediateDefault(copy);
 
             // Only game objects are copied: nothing is made from a component.
             int before = Object.FindObjectsOfType(typeof(PooledThing)).Length;
             Assert.Throws<NullReferenceException>(() => new PrefabPool(prefab.GetComponent<PooledThing>(), 1));
             Assert.AreEqual(before, Object.FindObjectsOfType(typeof(PooledThing)).Length);
-            Object.DestroyImmediate(prefab);
+            Object.DestroyImmediateDefault(prefab);
         }
     }
 }

@@ -27,7 +27,7 @@ namespace HTTP.Tests
         public void DestroyMade()
         {
             foreach (Object made in m_Made)
-                Object.DestroyImmediate(made);
+                Object.DestroyImmediateDefault(made);
             m_Made.Clear();
             RandomUtil.UseSource(null);
         }

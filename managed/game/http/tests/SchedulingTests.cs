@@ -42,7 +42,7 @@ namespace HTTP.Tests
         }
 
         [TearDown]
-        public void DropOwner() { Object.DestroyImmediate(m_Owner.gameObject); }
+        public void DropOwner() { Object.DestroyImmediateDefault(m_Owner.gameObject); }
 
         void Note(string what) { m_Log.Add(what + " +" + m_Frame); }
 
@@ -243,11 +243,11 @@ namespace HTTP.Tests
             QueueOwner first = ComponentSingleton<QueueOwner>.Instance;
             Assert.AreSame(first, ComponentSingleton<QueueOwner>.Instance);
             Assert.AreEqual(typeof(QueueOwner).ToString(), first.gameObject.name);
-            Object.DestroyImmediate(first.gameObject);
+            Object.DestroyImmediateDefault(first.gameObject);
 
             GameObject named = new GameObject("_" + typeof(QueueOwner).ToString(), typeof(QueueOwner));
             Assert.AreSame(named.GetComponent<QueueOwner>(), ComponentSingleton<QueueOwner>.Instance);
-            Object.DestroyImmediate(named);
+            Object.DestroyImmediateDefault(named);
         }
 
         [Test]

@@ -46,7 +46,7 @@ namespace HTTP.Tests
         {
             if (client.connection.websocket != null)
                 client.connection.websocket.Close(1000, "");
-            QortaEngine.Object.DestroyImmediate(client.connection.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(client.connection.gameObject);
         }
 
         [SetUp]

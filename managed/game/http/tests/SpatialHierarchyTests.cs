@@ -43,7 +43,7 @@ namespace HTTP.Tests
             Assert.AreEqual(5f, at.transform.DistanceTo(Vector3.zero), 1e-6f);
             Assert.AreEqual(new Vector3(0.6f, 0.8f, 0f), at.transform.DirectionFrom(Vector3.zero));
             Assert.AreEqual(Vector3.zero, at.transform.DirectionFrom(at.transform.position));
-            Object.DestroyImmediate(at);
+            Object.DestroyImmediateDefault(at);
         }
 
         [Test]
@@ -60,9 +60,9 @@ namespace HTTP.Tests
             Assert.AreSame(others[0], from.transform.Nearest(others));
             Assert.AreSame(others[2], from.transform.Farthest(others));
             Assert.IsNull(from.transform.Nearest(new Transform[0]));
-            Object.DestroyImmediate(from);
+            Object.DestroyImmediateDefault(from);
             foreach (Transform other in others)
-                Object.DestroyImmediate(other.gameObject);
+                Object.DestroyImmediateDefault(other.gameObject);
         }
 
         // tree
@@ -105,7 +105,7 @@ namespace HTTP.Tests
             tree.SetLayerRecursively(5);
             foreach (Transform t in tree.GetComponentsRecursive<Transform>(true))
                 Assert.AreEqual(5, t.gameObject.layer, Path(t));
-            Object.DestroyImmediate(tree);
+            Object.DestroyImmediateDefault(tree);
         }
 
         [Test]
@@ -118,7 +118,7 @@ namespace HTTP.Tests
             tree.transform.CreateChild("third");
             tree.DestroyChildrenImmediate();
             Assert.AreEqual(0, tree.transform.childCount);
-            Object.DestroyImmediate(tree);
+            Object.DestroyImmediateDefault(tree);
         }
 
         [Test]
@@ -129,7 +129,7 @@ namespace HTTP.Tests
             Assert.AreSame(added, holder.GetOrAddComponent<QueueOwner>());
             Assert.AreSame(added, holder.transform.GetOrAddComponent<QueueOwner>());
             Assert.AreEqual(1, holder.GetComponents<QueueOwner>().Length);
-            Object.DestroyImmediate(holder);
+            Object.DestroyImmediateDefault(holder);
         }
 
         [Test]
@@ -145,7 +145,7 @@ namespace HTTP.Tests
             Assert.AreSame(parent.transform, child.transform.parent);
             Assert.AreEqual(new Vector3(1f, 2f, 3f), child.transform.position);
             Assert.IsTrue(parent.transform.rotation == child.transform.rotation);
-            Object.DestroyImmediate(parent);
+            Object.DestroyImmediateDefault(parent);
         }
     }
 }

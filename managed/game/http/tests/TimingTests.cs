@@ -79,10 +79,10 @@ namespace HTTP.Tests
                 trace.Add(value);
                 step = "";
                 if (kind == "destroyed after 1" && frame == 1)
-                    Object.DestroyImmediate(moved);
+                    Object.DestroyImmediateDefault(moved);
             }
             Assert.AreEqual(expected, string.Join(" ", trace.ToArray()));
-            Object.DestroyImmediate(parent);
+            Object.DestroyImmediateDefault(parent);
         }
 
         // A random direction each frame, at a distance that fades with the
@@ -104,7 +104,7 @@ namespace HTTP.Tests
             }
             Assert.IsTrue(start.x == shaken.transform.position.x && start.y == shaken.transform.position.y
                           && start.z == shaken.transform.position.z);
-            Object.DestroyImmediate(shaken);
+            Object.DestroyImmediateDefault(shaken);
         }
 
         static readonly Vector3 P0 = new Vector3(0f, 0f, 0f), P1 = new Vector3(2f, 1f, 0f), P2 = new Vector3(4f, 0f, 3f);
@@ -120,7 +120,7 @@ namespace HTTP.Tests
             Vector3[] points = { P0, P1, P2 };
             placed.transform.PlaceOnPath(points, percent);
             Assert.Less((placed.transform.position - points[point]).length, 1e-5f);
-            Object.DestroyImmediate(placed);
+            Object.DestroyImmediateDefault(placed);
         }
 
         // The section's Catmull-Rom polynomial, written out in doubles.
@@ -159,7 +159,7 @@ namespace HTTP.Tests
                 Assert.Less((moved.transform.position - expected).length, 1e-4f, "frame " + frame);
                 Assert.AreEqual(frame == 5 ? 1 : 0, completed, "frame " + frame);
             }
-            Object.DestroyImmediate(moved);
+            Object.DestroyImmediateDefault(moved);
         }
 
         [Test]
@@ -171,7 +171,7 @@ namespace HTTP.Tests
             Assert.Throws<IndexOutOfRangeException>(() => moved.transform.FollowPath(one, 1f));
             Assert.Throws<IndexOutOfRangeException>(() => moved.transform.PlaceOnPath(one, 0.5f));
             Assert.AreEqual(new Vector3(1f, 2f, 3f), moved.transform.position);
-            Object.DestroyImmediate(moved);
+            Object.DestroyImmediateDefault(moved);
         }
 
         // A step that covers the whole path at once, also one far too large
@@ -190,7 +190,7 @@ namespace HTTP.Tests
             TestEngine.Frames(3, kFrame);
             Assert.AreEqual(1, completed);
             Assert.AreEqual(P2, moved.transform.position);
-            Object.DestroyImmediate(moved);
+            Object.DestroyImmediateDefault(moved);
         }
 
         [TestCase(true)]
@@ -222,9 +222,9 @@ namespace HTTP.Tests
             TestEngine.Frames(3, kFrame);
             Assert.AreEqual(1, orientedDone);
             Assert.AreEqual(1, lookingDone);
-            Object.DestroyImmediate(oriented);
-            Object.DestroyImmediate(looking);
-            Object.DestroyImmediate(target);
+            Object.DestroyImmediateDefault(oriented);
+            Object.DestroyImmediateDefault(looking);
+            Object.DestroyImmediateDefault(target);
         }
     }
 }

@@ -179,7 +179,7 @@ public class TolqAutoSave : MonoBehaviour
             filter = gameObject.AddComponent<MeshFilter>();
         // The object's own copy goes, never a mesh other objects share.
         if (filter.sharedMesh != null)
-            Object.DestroyImmediate(filter.mesh);
+            Object.DestroyImmediateDefault(filter.mesh);
         filter.mesh = Tolq.Load<Mesh>(id, Settings);
     }
 

@@ -53,7 +53,7 @@ public static class TolqStorage
     {
         if (data.extension != TolqFilenameData.kResourceExtension)
             Debug.LogLevel2(kWrongResourceExtension);
-        TextAsset asset = Resources.Load(data.ResourcesPath) as TextAsset;
+        TextAsset asset = Resources.LoadDefaultType(data.ResourcesPath) as TextAsset;
         if (asset == null)
             return false;
         return !data.HasTag() || TagExistsInBytes(data.tag, asset.bytes);

@@ -13,6 +13,6 @@ public static partial class Tolq
     public static void Init()
     {
         initialised = true;
-        Object.Instantiate(Resources.Load(kStartupPrefab));
+        Object.CloneSingle(Resources.LoadDefaultType(kStartupPrefab));
     }
 }

@@ -15,7 +15,7 @@ public class TolqResourcesStream : TolqStream
         this.settings = settings;
         if (settings.filenameData.extension != TolqFilenameData.kResourceExtension)
             Debug.LogLevel2(kWrongExtension);
-        TextAsset asset = Resources.Load(settings.filenameData.ResourcesPath) as TextAsset;
+        TextAsset asset = Resources.LoadDefaultType(settings.filenameData.ResourcesPath) as TextAsset;
         if (asset == null)
         {
             Debug.LogLevel2(TolqReader.kTagNotFound);

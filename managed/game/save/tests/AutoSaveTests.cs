@@ -29,7 +29,7 @@ namespace SaveTests
         {
             foreach (GameObject go in m_Made)
                 if (go != null)
-                    Object.DestroyImmediate(go);
+                    Object.DestroyImmediateDefault(go);
             m_Made.Clear();
             Tolq.Delete(m_File, new TolqSettings(TolqLocation.PlayerPrefs));
         }
@@ -104,15 +104,15 @@ namespace SaveTests
             mesh.triangles = new[] { 0, 1, 2 };
             source.gameObject.AddComponent<MeshFilter>().sharedMesh = mesh;
             source.SaveAll();
-            Object.DestroyImmediate(source.gameObject);
-            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediateDefault(source.gameObject);
+            Object.DestroyImmediateDefault(mesh);
             TolqAutoSave target = Saver("Shape", s => { s.saveMesh = true; s.saveAtInterval = false; });
             Assert.IsNull(target.FindComponentTyped<MeshFilter>());
             target.LoadAll();
             MeshFilter filter = target.FindComponentTyped<MeshFilter>();
             Assert.IsNotNull(filter);
             Assert.AreEqual(3, filter.sharedMesh.vertexCount);
-            Object.DestroyImmediate(filter.sharedMesh);
+            Object.DestroyImmediateDefault(filter.sharedMesh);
         }
 
         [Test]

@@ -28,7 +28,7 @@ SubShader { Pass { } }
         {
             for (int i = m_Made.Count - 1; i >= 0; --i)
                 if (m_Made[i] != null)
-                    QortaEngine.Object.DestroyImmediate(m_Made[i]);
+                    QortaEngine.Object.DestroyImmediateDefault(m_Made[i]);
             m_Made.Clear();
         }
 

@@ -62,7 +62,7 @@ namespace SaveTests
             {
                 foreach (Texture2D texture in new[] { source, read, fromBytes })
                     if (texture != null)
-                        QortaEngine.Object.DestroyImmediate(texture);
+                        QortaEngine.Object.DestroyImmediateDefault(texture);
             }
         }
 
@@ -125,7 +125,7 @@ namespace SaveTests
             finally
             {
                 if (clip != null)
-                    QortaEngine.Object.DestroyImmediate(clip);
+                    QortaEngine.Object.DestroyImmediateDefault(clip);
                 DeviceTestCalls.UseOfflineAudio(false);
                 TestEngine.UseDeviceDownloads(false);
             }
@@ -147,7 +147,7 @@ namespace SaveTests
                 if (clip != null)
                 {
                     Assert.IsNull(TestEngine.ClipSamples(clip), "nothing to play");
-                    QortaEngine.Object.DestroyImmediate(clip);
+                    QortaEngine.Object.DestroyImmediateDefault(clip);
                 }
             }
             finally

@@ -173,15 +173,15 @@ namespace SaveTests
                     Assert.AreEqual(new Vector3(4, 5, 6), two[1].position);
                     Assert.AreNotSame(source, one.gameObject);
                     Assert.AreNotSame(two[0].gameObject, two[1].gameObject);
-                    QortaEngine.Object.DestroyImmediate(one.gameObject);
-                    QortaEngine.Object.DestroyImmediate(two[0].gameObject);
-                    QortaEngine.Object.DestroyImmediate(two[1].gameObject);
+                    QortaEngine.Object.DestroyImmediateDefault(one.gameObject);
+                    QortaEngine.Object.DestroyImmediateDefault(two[0].gameObject);
+                    QortaEngine.Object.DestroyImmediateDefault(two[1].gameObject);
                 }
             }
             finally
             {
-                QortaEngine.Object.DestroyImmediate(source);
-                QortaEngine.Object.DestroyImmediate(other);
+                QortaEngine.Object.DestroyImmediateDefault(source);
+                QortaEngine.Object.DestroyImmediateDefault(other);
             }
         }
     }

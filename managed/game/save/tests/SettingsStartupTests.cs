@@ -60,7 +60,7 @@ namespace SaveTests
                 TolqDefaults.defaultStreamToFile = streamToFile;
                 TolqDefaults.defaultBufferSize = bufferSize;
                 foreach (StartupProbe probe in StartupProbe.instances)
-                    Object.DestroyImmediate(probe.gameObject);
+                    Object.DestroyImmediateDefault(probe.gameObject);
                 StartupProbe.instances.Clear();
             }
         }

@@ -156,7 +156,7 @@ namespace SaveTests
             Assert.AreSame(registered, TolqTypeRegistry.types);
             Assert.AreEqual(0, LiveObjectCount(typeof(TolqStartup)));
             // The prefab itself is untouched: a later set-up finds it again.
-            Assert.IsNotNull(Resources.Load(Tolq.kStartupPrefab));
+            Assert.IsNotNull(Resources.LoadDefaultType(Tolq.kStartupPrefab));
         }
 
         [Test]
@@ -176,7 +176,7 @@ namespace SaveTests
             Assert.AreEqual(BrenwickOldLocation.File, after.saveLocation);
             Assert.AreEqual(1, after.streamFromFile);
             Assert.AreNotEqual("deployment password", before.encryptionPassword);
-            Object.DestroyImmediate(woken);
+            Object.DestroyImmediateDefault(woken);
         }
 
         // Once the prefab has run, each step is one call in the folder it

@@ -25,18 +25,18 @@ namespace SaveTests
         public void LoadByPathAndType()
         {
             TextAsset asset = TestEngine.AddTextResource("Texts/Named", new byte[] { 0x61 });
-            Assert.AreEqual(asset, Resources.Load("texts/named"));
-            Assert.AreEqual(asset, Resources.Load("TEXTS/NAMED"));
+            Assert.AreEqual(asset, Resources.LoadDefaultType("texts/named"));
+            Assert.AreEqual(asset, Resources.LoadDefaultType("TEXTS/NAMED"));
             Assert.AreEqual(asset, Resources.Load<TextAsset>("texts/named"));
             Assert.AreEqual(asset, Resources.Load("texts/named", typeof(Object)));
             Assert.IsNull(Resources.Load("texts/named", typeof(GameObject)));
-            Assert.IsNull(Resources.Load("texts/none"));
-            Assert.IsNull(Resources.Load("texts"));
+            Assert.IsNull(Resources.LoadDefaultType("texts/none"));
+            Assert.IsNull(Resources.LoadDefaultType("texts"));
             Assert.Throws<System.NullReferenceException>(() => Resources.Load("texts/named", null));
 
             // Paths and types that name nothing among the resources.
             foreach (string path in new[] { null, "", "/texts/named", "../texts/named", "texts/named\0", "texts/named/" })
-                Assert.IsNull(Resources.Load(path), path);
+                Assert.IsNull(Resources.LoadDefaultType(path), path);
             foreach (System.Type type in new[] { typeof(string), typeof(int), typeof(System.IDisposable), typeof(Component) })
                 Assert.IsNull(Resources.Load("texts/named", type), type.Name);
         }

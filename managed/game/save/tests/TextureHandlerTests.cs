@@ -22,7 +22,7 @@ namespace SaveTests
         {
             foreach (QortaEngine.Object made in m_Made)
                 if (made != null)
-                    QortaEngine.Object.DestroyImmediate(made);
+                    QortaEngine.Object.DestroyImmediateDefault(made);
             m_Made.Clear();
         }
 

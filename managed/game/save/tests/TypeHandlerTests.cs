@@ -165,13 +165,13 @@ namespace SaveTests
         {
             GameObject source = Posed("SavedForReadAll");
             byte[] image = Save(w => w.Write("t", source.transform), mode);
-            QortaEngine.Object.DestroyImmediate(source);
+            QortaEngine.Object.DestroyImmediateDefault(source);
 
             Transform made;
             using (TolqReader reader = Reader(image))
                 made = reader.ReadAll().Load<Transform>("t");
             AssertPose(made);
-            QortaEngine.Object.DestroyImmediate(made.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(made.gameObject);
         }
 
         // A saved collider comes back on a new game object with its sizes.
@@ -188,7 +188,7 @@ namespace SaveTests
             BoxCollider box = (BoxCollider)source.AddComponent("BoxCollider");
             box.size = new Vector3(2f, 4f, 6f);
             byte[] image = Save(w => { w.Write("c", capsule); w.Write("b", box); });
-            QortaEngine.Object.DestroyImmediate(source);
+            QortaEngine.Object.DestroyImmediateDefault(source);
 
             CapsuleCollider madeCapsule;
             BoxCollider madeBox;
@@ -205,8 +205,8 @@ namespace SaveTests
             Assert.IsTrue(madeCapsule.isTrigger);
             Assert.AreEqual(new Vector3(2f, 4f, 6f), madeBox.size);
             Assert.IsFalse(madeBox.isTrigger);
-            QortaEngine.Object.DestroyImmediate(madeCapsule.gameObject);
-            QortaEngine.Object.DestroyImmediate(madeBox.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(madeCapsule.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(madeBox.gameObject);
         }
 
         [Test]
@@ -257,7 +257,7 @@ namespace SaveTests
         {
             GameObject source = Posed("SavedTransform");
             byte[] image = Save(w => w.Write("t", source.transform));
-            QortaEngine.Object.DestroyImmediate(source);
+            QortaEngine.Object.DestroyImmediateDefault(source);
 
             int before = LiveTransforms();
             Transform made;
@@ -273,8 +273,8 @@ namespace SaveTests
             Assert.AreEqual(before, LiveTransforms(), "nothing created");
             AssertPose(existing.transform);
 
-            QortaEngine.Object.DestroyImmediate(made.gameObject);
-            QortaEngine.Object.DestroyImmediate(existing);
+            QortaEngine.Object.DestroyImmediateDefault(made.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(existing);
         }
 
         // A record is read as far as its count and this reader's four
@@ -308,7 +308,7 @@ namespace SaveTests
                     Assert.AreEqual(0xEE, reader.ReadByte(), "stopped after four");
                 }
             }
-            QortaEngine.Object.DestroyImmediate(target);
+            QortaEngine.Object.DestroyImmediateDefault(target);
         }
 
         [Test]
@@ -327,7 +327,7 @@ namespace SaveTests
                 Assert.AreEqual("Untagged", target.tag);
                 Assert.AreEqual(0xEE, reader.ReadByte(), "the whole record was read");
             }
-            QortaEngine.Object.DestroyImmediate(target);
+            QortaEngine.Object.DestroyImmediateDefault(target);
         }
 
         [Test]

@@ -150,7 +150,7 @@ public partial class TolqReader
         }
         catch
         {
-            QortaEngine.Object.DestroyImmediate(texture);
+            QortaEngine.Object.DestroyImmediateDefault(texture);
             throw;
         }
         return texture;
@@ -217,7 +217,7 @@ public partial class TolqReader
         }
         catch
         {
-            QortaEngine.Object.DestroyImmediate(mesh);
+            QortaEngine.Object.DestroyImmediateDefault(mesh);
             throw;
         }
         return mesh;
@@ -263,7 +263,7 @@ public partial class TolqReader
         }
         catch
         {
-            QortaEngine.Object.DestroyImmediate(material);
+            QortaEngine.Object.DestroyImmediateDefault(material);
             throw;
         }
         return material;

@@ -58,7 +58,7 @@ public abstract class TolqType
         }
         catch
         {
-            QortaEngine.Object.DestroyImmediate(component.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(component.gameObject);
             throw;
         }
         return component;

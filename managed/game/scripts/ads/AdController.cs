@@ -143,7 +143,7 @@ public class AdController : MonoBehaviour
         return 0;
     }
 
-    static int DrawBelow(int total) { return QortaEngine.Random.Range(0, total); }
+    static int DrawBelow(int total) { return QortaEngine.Random.IntInRange(0, total); }
 
     public void SetNetwork(AdNetworkType type)
     {

@@ -21,9 +21,9 @@ public class InterstitialNetworkAdapter : AdNetworkAdapter
         AppConfig config = AppConfigHolder.ActiveConfig();
         settings.appId = config != null ? config.interstitialAppId : "";
         settings.appSignature = config != null ? config.interstitialAppSignature : "";
-        Object prefab = Resources.Load(PrefabName);
+        Object prefab = Resources.LoadDefaultType(PrefabName);
         if (prefab != null)
-            Object.Instantiate(prefab);
+            Object.CloneSingle(prefab);
         else
             Debug.LogLevel2("InterstitialNetworkAdapter: the client's prefab is missing");
         InterstitialKitClient.SetAutoCacheAds(false);

@@ -63,7 +63,7 @@ public class VideoAdZones : MonoBehaviour
         // would configure the client twice and count every reward twice.
         if (s_Instance != null && s_Instance != this)
         {
-            Destroy(this);
+            DestroyNoDelay(this);
             return;
         }
         s_Instance = this;

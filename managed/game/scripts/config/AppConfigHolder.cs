@@ -39,7 +39,7 @@ public class AppConfigHolder : MonoBehaviour
         if (FindObjectsOfType(typeof(AppConfigHolder)).Length >= 2)
         {
             Debug.LogMessage(kDuplicate);
-            DestroyImmediate(gameObject);
+            DestroyImmediateDefault(gameObject);
             return;
         }
         s_Instance = this;

@@ -12,7 +12,7 @@ public static class SceneSingleton
         if (Object.FindObjectsOfType(typeof(T)).Length < 2)
             return false;
         Debug.LogLevel1(warning);
-        Object.DestroyImmediate(self.gameObject);
+        Object.DestroyImmediateDefault(self.gameObject);
         return true;
     }
 }

@@ -35,7 +35,7 @@ public class BonusModeController : MonoBehaviour
         if (FindObjectsOfType(typeof(BonusModeController)).Length > 1)
         {
             Debug.LogLevel1(kDuplicate);
-            DestroyImmediate(this);
+            DestroyImmediateDefault(this);
             return;
         }
         s_Instance = this;

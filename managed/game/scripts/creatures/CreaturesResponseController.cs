@@ -393,7 +393,7 @@ public class CreaturesResponseController : MonoBehaviour
     public void ChooseNextAction()
     {
         CancelInvoke("ChooseNextAction");
-        if (QortaEngine.Random.Range(0, 2) == 1 && (canRoam || role != 0))
+        if (QortaEngine.Random.IntInRange(0, 2) == 1 && (canRoam || role != 0))
             Wander();
         else
             IdleBriefly();

@@ -18,12 +18,12 @@ public class InvMountPoint : MonoBehaviour
             return currentModel;
         currentPrefab = prefab;
         if (currentModel != null)
-            Object.Destroy(currentModel);
+            Object.DestroyNoDelay(currentModel);
         currentModel = null;
         if (prefab != null)
         {
             Transform mount = transform;
-            currentModel = Object.Instantiate(prefab, mount.position, mount.rotation) as GameObject;
+            currentModel = Object.InstantiateAt(prefab, mount.position, mount.rotation) as GameObject;
             if (currentModel != null)
             {
                 Transform t = currentModel.transform;

@@ -114,7 +114,7 @@ public class IconDownloader
         Texture2D copy = new Texture2D(texture.width, texture.height, TextureFormat.RGBA32, false);
         copy.SetPixels(texture.GetPixels(0));
         copy.Apply();
-        QortaEngine.Object.DestroyImmediate(texture);
+        QortaEngine.Object.DestroyImmediateDefault(texture);
         return copy;
     }
 

@@ -178,7 +178,7 @@ public class BrenwickOldReader : IDisposable
         }
         catch
         {
-            QortaEngine.Object.DestroyImmediate(texture);
+            QortaEngine.Object.DestroyImmediateDefault(texture);
             throw;
         }
         return texture;

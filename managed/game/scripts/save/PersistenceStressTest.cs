@@ -20,11 +20,11 @@ public class PersistenceStressTest : MonoBehaviour
         {
             var spawned = PrefabRegistry.Spawned;
             if (spawned.Count > 9)
-                PrefabRegistry.Despawn(spawned[Random.Range(0, spawned.Count)]);
+                PrefabRegistry.Despawn(spawned[Random.IntInRange(0, spawned.Count)]);
             else
             {
                 GameObject[] prefabs = PrefabRegistry.Prefabs;
-                PrefabRegistry.Spawn(prefabs[Random.Range(0, prefabs.Length)].name, Random.insideUnitSphere * 10f, Random.rotation);
+                PrefabRegistry.Spawn(prefabs[Random.IntInRange(0, prefabs.Length)].name, Random.insideUnitSphere * 10f, Random.rotation);
             }
             yield return new WaitForSeconds(interval);
         }
@@ -36,7 +36,7 @@ public class PersistenceStressTest : MonoBehaviour
         while (true)
         {
             GameObject[] scene = PrefabRegistry.SceneObjects;
-            scene[Random.Range(0, scene.Length)].transform.localScale = Random.insideUnitSphere;
+            scene[Random.IntInRange(0, scene.Length)].transform.localScale = Random.insideUnitSphere;
             yield return new WaitForSeconds(interval);
         }
     }
@@ -48,7 +48,7 @@ public class PersistenceStressTest : MonoBehaviour
         {
             var spawned = PrefabRegistry.Spawned;
             if (spawned.Count > 4)
-                spawned[0].transform.parent = spawned[Random.Range(1, spawned.Count)].transform;
+                spawned[0].transform.parent = spawned[Random.IntInRange(1, spawned.Count)].transform;
             yield return new WaitForSeconds(interval);
         }
     }

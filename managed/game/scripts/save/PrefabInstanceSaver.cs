@@ -30,7 +30,7 @@ public class PrefabInstanceSaver : MonoBehaviour
     public void SpawnRandom()
     {
         Vector3 at = Random.insideUnitSphere * 5f;
-        instances.Add(Object.Instantiate(prefab, at, Random.rotation) as GameObject);
+        instances.Add(Object.InstantiateAt(prefab, at, Random.rotation) as GameObject);
     }
 
     void OnApplicationQuit() { SaveAll(); }
@@ -48,7 +48,7 @@ public class PrefabInstanceSaver : MonoBehaviour
         Tolq.Delete(file);
         foreach (GameObject copy in instances)
             if (copy != null)
-                Object.Destroy(copy);
+                Object.DestroyNoDelay(copy);
         instances.Clear();
     }
 

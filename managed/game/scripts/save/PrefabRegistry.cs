@@ -29,7 +29,7 @@ public class PrefabRegistry : MonoBehaviour
             throw new ArgumentException(PersistenceTexts.NoSuchPrefab + prefabName);
         if (prefab.GetComponent<PersistentId>() == null)
             throw new ArgumentException(PersistenceTexts.PrefabWithoutId + prefabName);
-        GameObject copy = Object.Instantiate(prefab, position, rotation) as GameObject;
+        GameObject copy = Object.InstantiateAt(prefab, position, rotation) as GameObject;
         s_Spawned.Add(copy);
         return copy;
     }
@@ -43,7 +43,7 @@ public class PrefabRegistry : MonoBehaviour
         Transform t = go.transform;
         for (int i = 0; i < t.childCount; ++i)
             Despawn(t.GetChild(i).gameObject);
-        Object.Destroy(go);
+        Object.DestroyNoDelay(go);
     }
 
     public static GameObject FindPrefab(string name)

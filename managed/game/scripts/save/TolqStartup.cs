@@ -13,8 +13,8 @@ public class TolqStartup : MonoBehaviour
     void Start()
     {
         if (Application.isEditor)
-            DestroyImmediate(gameObject);
+            DestroyImmediateDefault(gameObject);
         else
-            Destroy(gameObject);
+            DestroyNoDelay(gameObject);
     }
 }

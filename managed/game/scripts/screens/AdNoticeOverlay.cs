@@ -24,7 +24,7 @@ public class AdNoticeOverlay : MonoBehaviour
         if (FindObjectsOfType(typeof(AdNoticeOverlay)).Length >= 2)
         {
             Debug.LogLevel1(kDuplicate);
-            DestroyImmediate(this);
+            DestroyImmediateDefault(this);
             return;
         }
         s_Instance = this;

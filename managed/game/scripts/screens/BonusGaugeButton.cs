@@ -56,7 +56,7 @@ public class BonusGaugeButton : MonoBehaviour
         if (FindObjectsOfType(typeof(BonusGaugeButton)).Length > 1)
         {
             Debug.LogLevel1(kDuplicate);
-            Destroy(this);
+            DestroyNoDelay(this);
             return;
         }
         s_Instance = this;

@@ -359,7 +359,7 @@ public class CrossPromoController : MonoBehaviour
         if (!visible)
         {
             foreach (PromoCategoryButton button in categoryGrid.CollectComponentsBelowTypedFlagged<PromoCategoryButton>(true))
-                Destroy(button.gameObject);
+                DestroyNoDelay(button.gameObject);
             categoryRoot.SetActive(false);
             return;
         }
@@ -484,7 +484,7 @@ public class CrossPromoController : MonoBehaviour
         List<QVUnitData> spotlight = CategoryUnits(QVType.Spotlight, true);
         if (spotlight.Count == 0)
             return;
-        int index = spotlight.Count < 2 ? 0 : QortaEngine.Random.Range(0, spotlight.Count);
+        int index = spotlight.Count < 2 ? 0 : QortaEngine.Random.IntInRange(0, spotlight.Count);
         spotlightCard.Show(spotlight[index]);
     }
 

@@ -32,7 +32,7 @@ public class LoopingAnimation : MonoBehaviour
         Debug.LogMessage("LoopingAnimation: removing the spinner");
         Spinner spinner = FindComponentTyped<Spinner>();
         if (spinner != null)
-            DestroyImmediate(spinner);
+            DestroyImmediateDefault(spinner);
         spinnerObject = null;
         Debug.LogMessage("LoopingAnimation: animation " + (animation != null ? animation.name : "(none)"));
     }

@@ -32,8 +32,8 @@ public class PromoAppCard : MonoBehaviour
             return;
         Texture texture = material.fixedNameTexture;
         if (texture != null && (materialTemplate == null || texture != materialTemplate.fixedNameTexture))
-            DestroyImmediate(texture);
-        DestroyImmediate(material);
+            DestroyImmediateDefault(texture);
+        DestroyImmediateDefault(material);
     }
 
     public void Show(QVUnitData shown)

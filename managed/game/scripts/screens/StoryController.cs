@@ -226,14 +226,14 @@ public class StoryController : MonoBehaviour
                 if (typewriter != null)
                 {
                     typewriter.enabled = false;
-                    DestroyImmediate(typewriter);
+                    DestroyImmediateDefault(typewriter);
                 }
             }
             label.sourceText = PageText();
             label.enabled = true;
         }
         string picture = page != null ? page.pictureName : null;
-        Texture texture = string.IsNullOrEmpty(picture) ? null : Resources.Load(kPictureFolder + picture) as Texture;
+        Texture texture = string.IsNullOrEmpty(picture) ? null : Resources.LoadDefaultType(kPictureFolder + picture) as Texture;
         if (currentLayout.picture != null)
             currentLayout.picture.texture = texture;
         if (!animated && !readTimerPending)

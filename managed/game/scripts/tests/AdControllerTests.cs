@@ -31,7 +31,7 @@ namespace GameScripts.Tests
         public void Stop()
         {
             if (controller != null)
-                QortaEngine.Object.DestroyImmediate(controller.gameObject);
+                QortaEngine.Object.DestroyImmediateDefault(controller.gameObject);
             controller = null;
             TestEngine.SetReachabilityFlags(2);
         }

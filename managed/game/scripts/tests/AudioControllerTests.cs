@@ -53,15 +53,15 @@ namespace GameScripts.Tests
         public void Clear()
         {
             if (AudioController.instance != null)
-                Object.DestroyImmediate(AudioController.instance.gameObject);
+                Object.DestroyImmediateDefault(AudioController.instance.gameObject);
             foreach (Object gone in made)
                 if (gone != null)
-                    Object.DestroyImmediate(gone);
+                    Object.DestroyImmediateDefault(gone);
             made.Clear();
             AudioController.fadingIn.Clear();
             AudioController.fadingOut.Clear();
-            Object.DestroyImmediate(first);
-            Object.DestroyImmediate(second);
+            Object.DestroyImmediateDefault(first);
+            Object.DestroyImmediateDefault(second);
             TestEngine.ClearResources();
             PlayerPrefs.DeleteAll();
             DeviceTestCalls.UseOfflineAudio(false);
@@ -273,7 +273,7 @@ namespace GameScripts.Tests
             AudioController.FadeOut(source);
             AudioController.FadeOut(source);
             source.volume = 0.03f;
-            Object.DestroyImmediate(gone.gameObject);
+            Object.DestroyImmediateDefault(gone.gameObject);
             TestEngine.Frames(1);
             Assert.AreEqual(0, AudioController.fadingIn.Count);
             Assert.AreEqual(1, AudioController.fadingOut.Count);

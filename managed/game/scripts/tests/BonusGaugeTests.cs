@@ -44,9 +44,9 @@ namespace GameScripts.Tests
         public void Stop()
         {
             if (gaugeObject != null)
-                QortaEngine.Object.DestroyImmediate(gaugeObject);
+                QortaEngine.Object.DestroyImmediateDefault(gaugeObject);
             if (ads != null)
-                QortaEngine.Object.DestroyImmediate(ads.gameObject);
+                QortaEngine.Object.DestroyImmediateDefault(ads.gameObject);
             if (scene != null)
                 scene.Dispose();
             gaugeObject = null;
@@ -295,7 +295,7 @@ namespace GameScripts.Tests
             }
             finally
             {
-                QortaEngine.Object.DestroyImmediate(holderObject);
+                QortaEngine.Object.DestroyImmediateDefault(holderObject);
                 TestEngine.SetDebugBuild(false);
                 ScriptTestSetUp.Config();
             }
@@ -313,7 +313,7 @@ namespace GameScripts.Tests
             Assert.IsTrue(other.GetComponent<BonusGaugeButton>() == null);
             Assert.AreSame(gauge, BonusGaugeButton.Instance);
             Assert.AreEqual(1, StaticEvents.HandlersOf(typeof(AdController), "OnInitialized", gauge));
-            QortaEngine.Object.DestroyImmediate(other);
+            QortaEngine.Object.DestroyImmediateDefault(other);
         }
     }
 }

@@ -41,7 +41,7 @@ namespace GameScripts.Tests
         // The bonus points as stored, read back from the save.
         public int StoredBonusPoints { get { return SaveHelper.LoadXml<PlayerSaveData>(save.fileName).bonusPoints; } }
 
-        public void Dispose() { QortaEngine.Object.DestroyImmediate(root); }
+        public void Dispose() { QortaEngine.Object.DestroyImmediateDefault(root); }
     }
 
     // Raises a class's static event from outside, as its owner would.
@@ -196,7 +196,7 @@ namespace GameScripts.Tests
             Assert.IsTrue(other != null, "its game object stays");
             Assert.IsTrue(other.GetComponent<BonusModeController>() == null);
             Assert.AreSame(scene.bonus, BonusModeController.Instance);
-            QortaEngine.Object.DestroyImmediate(other);
+            QortaEngine.Object.DestroyImmediateDefault(other);
         }
     }
 }

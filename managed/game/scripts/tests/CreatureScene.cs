@@ -40,7 +40,7 @@ namespace GameScripts.Tests
         {
             for (int i = made.Count - 1; i >= 0; --i)
                 if (made[i] != null)
-                    Object.DestroyImmediate(made[i]);
+                    Object.DestroyImmediateDefault(made[i]);
             made.Clear();
             // Pending delayed calls of destroyed behaviours go with them.
             TestEngine.Frames(1);

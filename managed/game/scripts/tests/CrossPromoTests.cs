@@ -73,11 +73,11 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             TestEngine.SetReachabilityFlags(2);
             TestEngine.UseNetworkDownloads(false);
             foreach (PromoCategoryButton tab in QortaEngine.Object.FindObjectsOfType(typeof(PromoCategoryButton)))
-                QortaEngine.Object.DestroyImmediate(tab.gameObject);
+                QortaEngine.Object.DestroyImmediateDefault(tab.gameObject);
             for (int i = m_Made.Count - 1; i >= 0; --i)
             {
                 if (m_Made[i] != null)
-                    QortaEngine.Object.DestroyImmediate(m_Made[i] is Component ? ((Component)m_Made[i]).gameObject : m_Made[i]);
+                    QortaEngine.Object.DestroyImmediateDefault(m_Made[i] is Component ? ((Component)m_Made[i]).gameObject : m_Made[i]);
             }
             m_Made.Clear();
             m_Events.Clear();
@@ -222,7 +222,7 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
         [Test]
         public void APanelStartedAfterTheAnnouncementHasItsData()
         {
-            QortaEngine.Object.DestroyImmediate(m_Panel.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(m_Panel.gameObject);
             Receive(Catalogue());
             CrossPromoController late = NewPanel();
             Assert.IsNull(late.data);

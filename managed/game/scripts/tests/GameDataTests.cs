@@ -274,6 +274,6 @@ namespace GameScripts.Tests
             }
         }
 
-        static void Drop(Component component) { QortaEngine.Object.DestroyImmediate(component.gameObject); }
+        static void Drop(Component component) { QortaEngine.Object.DestroyImmediateDefault(component.gameObject); }
     }
 }

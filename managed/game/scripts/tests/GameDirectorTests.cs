@@ -65,10 +65,10 @@ namespace GameScripts.Tests
             GameDirector.MaxStageReached -= OnMax;
             for (int i = made.Count - 1; i >= 0; --i)
                 if (made[i] != null)
-                    Object.DestroyImmediate(made[i]);
+                    Object.DestroyImmediateDefault(made[i]);
             made.Clear();
             if (AudioController.instance != null)
-                Object.DestroyImmediate(AudioController.instance.gameObject);
+                Object.DestroyImmediateDefault(AudioController.instance.gameObject);
             director = null;
             ads = null;
             TestEngine.SetDebugBuild(false);
@@ -269,7 +269,7 @@ namespace GameScripts.Tests
             finally
             {
                 if (AudioController.instance != null)
-                    Object.DestroyImmediate(AudioController.instance.gameObject);
+                    Object.DestroyImmediateDefault(AudioController.instance.gameObject);
                 DeviceTestCalls.UseOfflineAudio(false);
             }
         }

@@ -65,7 +65,7 @@ namespace GameScripts.Tests
             startup.AddComponent<VariantSettingsTable>().variants.Add(new VariantSettings {
                 identifier = config.identifier, creaturePrefix = "main", altCreaturePrefix = alternate, canRoam = true, artFacesRight = 1 });
             startup.SetActive(true);
-            QortaEngine.Object.DestroyImmediate(startup);
+            QortaEngine.Object.DestroyImmediateDefault(startup);
             CreaturesResponseController creature = Creature(role, false, Vector3.zero);
             Assert.AreEqual(new object[] { prefix, true, 1 }, new object[] { creature.spritePrefix, creature.canRoam, creature.artFacesRight });
         }

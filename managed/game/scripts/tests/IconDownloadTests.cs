@@ -35,12 +35,12 @@ namespace GameScripts.Tests
             TestEngine.UseNetworkDownloads(false);
             IconDownloader.OnIconLoaded -= Heard;
             foreach (Texture2D texture in m_Heard)
-                QortaEngine.Object.DestroyImmediate(texture);
+                QortaEngine.Object.DestroyImmediateDefault(texture);
             m_Heard.Clear();
             foreach (string key in m_Keys)
                 Tolq.Delete(key, SaveHelper.settings);
             m_Keys.Clear();
-            QortaEngine.Object.DestroyImmediate(m_Host.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(m_Host.gameObject);
         }
 
         // An application whose icons are fresh addresses on the peer.
@@ -117,7 +117,7 @@ namespace GameScripts.Tests
             LegacyWriter.AssertFixturePixels(m_Heard[0], 3, 2);
             Texture2D cached = Tolq.Load<Texture2D>(key, SaveHelper.settings);
             Assert.IsNotNull(cached);
-            QortaEngine.Object.DestroyImmediate(cached);
+            QortaEngine.Object.DestroyImmediateDefault(cached);
         }
     }
 

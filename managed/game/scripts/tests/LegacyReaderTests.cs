@@ -174,7 +174,7 @@ namespace GameScripts.Tests
             }
             finally
             {
-                QortaEngine.Object.DestroyImmediate(texture);
+                QortaEngine.Object.DestroyImmediateDefault(texture);
             }
         }
 

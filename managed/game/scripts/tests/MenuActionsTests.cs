@@ -47,9 +47,9 @@ namespace GameScripts.Tests
         [TearDown]
         public void Destroy()
         {
-            Object.DestroyImmediate(scene);
+            Object.DestroyImmediateDefault(scene);
             foreach (Object taker in Object.FindObjectsOfType(typeof(ScreenshotTaker)))
-                Object.DestroyImmediate(((ScreenshotTaker)taker).gameObject);
+                Object.DestroyImmediateDefault(((ScreenshotTaker)taker).gameObject);
             TestTexts.Restore();
             TestEngine.RecordOpenedUrls(false);
             AppConfigHolder.Reset();
@@ -128,7 +128,7 @@ namespace GameScripts.Tests
             Assert.IsFalse(Captured());
             CollectionAssert.IsEmpty(AnalyticsAgent.events);
             if (stories != null)
-                Object.DestroyImmediate(stories);
+                Object.DestroyImmediateDefault(stories);
         }
 
         [Test]
@@ -158,7 +158,7 @@ namespace GameScripts.Tests
             }
             finally
             {
-                Object.DestroyImmediate(ads.gameObject);
+                Object.DestroyImmediateDefault(ads.gameObject);
             }
         }
 

@@ -27,11 +27,11 @@ namespace GameScripts.Tests
         {
             foreach (GameObject go in PrefabRegistry.Spawned.ToArray())
                 if (go != null)
-                    Object.DestroyImmediate(go);
+                    Object.DestroyImmediateDefault(go);
             PrefabRegistry.Spawned.Clear();
             for (int i = m_Made.Count - 1; i >= 0; --i)
                 if (m_Made[i] != null)
-                    Object.DestroyImmediate(m_Made[i]);
+                    Object.DestroyImmediateDefault(m_Made[i]);
             m_Made.Clear();
             // Despawned objects go at the frame's end.
             TestEngine.Frames(1);
@@ -75,7 +75,7 @@ namespace GameScripts.Tests
             Assert.AreEqual(0, PersistentId.NextId());
             GameObject[] made = { Tracked("a"), Tracked("b"), Tracked("c") };
             Assert.AreEqual(0, made[0].GetComponent<PersistentId>().id);
-            Object.DestroyImmediate(made[destroyed]);
+            Object.DestroyImmediateDefault(made[destroyed]);
             Assert.AreEqual(next, Tracked("d").GetComponent<PersistentId>().id);
         }
 
@@ -167,8 +167,8 @@ namespace GameScripts.Tests
             GameObject lost = PrefabRegistry.Spawn("Crate");
             GameObject crate = PrefabRegistry.Spawn("Crate");
             crate.transform.localScale = new Vector3(3f, 3f, 3f);
-            Object.DestroyImmediate(lost);
-            Object.DestroyImmediate(gone);
+            Object.DestroyImmediateDefault(lost);
+            Object.DestroyImmediateDefault(gone);
             saver.SaveAll();
             Assert.AreEqual(1, Tolq.Load<int>(saver.sceneFile + PersistenceTexts.SceneCount));
             Assert.AreEqual(1, Tolq.Load<int>(saver.spawnedFile + PersistenceTexts.SpawnedCount));
@@ -185,7 +185,7 @@ namespace GameScripts.Tests
             copies.SpawnRandom();
             copies.SpawnRandom();
             m_Made.AddRange(copies.instances);
-            Object.DestroyImmediate(copies.instances[0]);
+            Object.DestroyImmediateDefault(copies.instances[0]);
             copies.SaveAll();
             Assert.AreEqual(1, Tolq.Load<int>(copies.file + PersistenceTexts.CopyCount));
         }
@@ -267,7 +267,7 @@ namespace GameScripts.Tests
                 most = Math.Max(most, count);
             }
             Assert.AreEqual(10, most, "it reached its ceiling");
-            Object.DestroyImmediate(host);
+            Object.DestroyImmediateDefault(host);
         }
     }
 }

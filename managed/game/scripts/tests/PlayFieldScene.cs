@@ -69,12 +69,12 @@ namespace GameScripts.Tests
             GameDirector.ProgressChanged -= OnProgress;
             GameDirector.MaxStageReached -= OnMax;
             if (AudioController.instance != null)
-                Object.DestroyImmediate(AudioController.instance.gameObject);
+                Object.DestroyImmediateDefault(AudioController.instance.gameObject);
             AudioController.fadingIn.Clear();
             AudioController.fadingOut.Clear();
             AudioController.musicOn = AudioController.soundOn = true;
             foreach (AudioClip clip in new[] { tapClip, firstMusic, secondMusic })
-                Object.DestroyImmediate(clip);
+                Object.DestroyImmediateDefault(clip);
             DeviceTestCalls.UseOfflineAudio(false);
             AdController.Initialized = false;
             TestEngine.SetReachabilityFlags(2);

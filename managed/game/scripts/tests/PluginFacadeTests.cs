@@ -83,7 +83,7 @@ namespace GameScripts.Tests
                 Assert.IsTrue(host.finished);
                 Assert.AreEqual(1, log.Count(LogType.Warning));
             }
-            QortaEngine.Object.DestroyImmediate(host.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(host.gameObject);
         }
 
         [Test]

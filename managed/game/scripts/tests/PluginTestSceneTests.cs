@@ -44,7 +44,7 @@ namespace GameScripts.Tests
             PluginTestScene.loadLevel = Application.LoadLevelAsyncByIndex;
             PluginTestScene.quit = Application.Quit;
             if (m_Scene != null)
-                QortaEngine.Object.DestroyImmediate(m_Scene.gameObject);
+                QortaEngine.Object.DestroyImmediateDefault(m_Scene.gameObject);
             TestEngine.ResetTouches();
             int w, h;
             TestEngine.SetScreenSize(oldWidth, oldHeight, out w, out h);
@@ -92,7 +92,7 @@ namespace GameScripts.Tests
             Escape();
             CollectionAssert.AreEqual(new[] { 0 }, m_Loaded);
             Assert.AreEqual(0, m_Quits);
-            QortaEngine.Object.DestroyImmediate(m_Scene.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(m_Scene.gameObject);
             Scene<PluginTestMenu>();
             Escape();
             Assert.AreEqual(1, m_Quits);

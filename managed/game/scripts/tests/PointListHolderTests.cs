@@ -28,7 +28,7 @@ namespace GameScripts.Tests
             }
             finally
             {
-                QortaEngine.Object.DestroyImmediate(holder.gameObject);
+                QortaEngine.Object.DestroyImmediateDefault(holder.gameObject);
             }
         }
     }

@@ -26,7 +26,7 @@ namespace GameScripts.Tests
         [TearDown]
         public void Drop()
         {
-            QortaEngine.Object.DestroyImmediate(go);
+            QortaEngine.Object.DestroyImmediateDefault(go);
         }
 
         // A count of nothing needed shows a full bar.
@@ -47,7 +47,7 @@ namespace GameScripts.Tests
             using (BonusScene scene = new BonusScene(0))
             {
                 scene.save.data.points = 4;
-                QortaEngine.Object.DestroyImmediate(go);
+                QortaEngine.Object.DestroyImmediateDefault(go);
                 Make();
                 TestEngine.Frames(1);
                 Assert.AreEqual("4" + ProgressCounterLabel.Separator + scene.director.PointsNeeded(), counter.label.sourceText);

@@ -41,7 +41,7 @@ namespace GameScripts.Tests
             RemoteDataController.OnDataChecked -= Checked;
             RemoteDataController.OnOffline -= Offline;
             TestEngine.SetReachabilityFlags(2);
-            QortaEngine.Object.DestroyImmediate(controller.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(controller.gameObject);
         }
 
         void Checked(bool ok) { outcomes.Add(ok); }

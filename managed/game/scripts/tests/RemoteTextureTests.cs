@@ -34,9 +34,9 @@ namespace GameScripts.Tests
         {
             TestEngine.UseNetworkDownloads(false);
             if (m_Object != null)
-                QortaEngine.Object.DestroyImmediate(m_Object);
+                QortaEngine.Object.DestroyImmediateDefault(m_Object);
             if (m_Before != null)
-                QortaEngine.Object.DestroyImmediate(m_Before);
+                QortaEngine.Object.DestroyImmediateDefault(m_Before);
         }
 
         UiRemoteTexture Fetch(string url, out UITextureWidget widget)
@@ -74,7 +74,7 @@ namespace GameScripts.Tests
                 Assert.IsTrue(listener.Pending(), "the download never connected");
                 using (TcpClient peer = listener.AcceptTcpClient())
                 {
-                    QortaEngine.Object.DestroyImmediate(m_Object);
+                    QortaEngine.Object.DestroyImmediateDefault(m_Object);
                     m_Object = null;
                     Assert.IsFalse(remote.finished);
                     peer.ReceiveTimeout = 3000;
@@ -117,7 +117,7 @@ namespace GameScripts.Tests
             Assert.AreEqual(4, widget.width);
             Assert.AreEqual(2, widget.height);
             Texture2D loaded = remote.loadedTexture;
-            QortaEngine.Object.DestroyImmediate(remote);
+            QortaEngine.Object.DestroyImmediateDefault(remote);
             Assert.IsTrue(loaded == null, "the texture left with its component");
         }
 

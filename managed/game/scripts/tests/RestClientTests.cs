@@ -240,7 +240,7 @@ namespace GameScripts.Tests
             test.password = "self-test-password";
             BackendPeer.Until(() => test.finished);
             Assert.AreEqual(1, test.referencingCount);
-            QortaEngine.Object.DestroyImmediate(test.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(test.gameObject);
         }
 
         [Test]

@@ -87,7 +87,7 @@ namespace GameScripts.Tests
         public void Drop()
         {
             TestEngine.UseNetworkDownloads(false);
-            QortaEngine.Object.DestroyImmediate(m_Host.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(m_Host.gameObject);
         }
 
         // Every object's last request, freed after the test (the engine keeps
@@ -259,7 +259,7 @@ namespace GameScripts.Tests
             TestEngine.UseNetworkDownloads(false);
             for (int i = m_Made.Count - 1; i >= 0; --i)
                 if (m_Made[i] != null)
-                    QortaEngine.Object.DestroyImmediate(m_Made[i]);
+                    QortaEngine.Object.DestroyImmediateDefault(m_Made[i]);
             m_Made.Clear();
         }
 

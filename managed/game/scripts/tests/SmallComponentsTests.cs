@@ -28,7 +28,7 @@ namespace GameScripts.Tests
         {
             foreach (GameObject go in made)
                 if (go != null)
-                    Object.DestroyImmediate(go);
+                    Object.DestroyImmediateDefault(go);
             made.Clear();
         }
 
@@ -197,7 +197,7 @@ namespace GameScripts.Tests
             holder.activeConfigName = "test";
             holder.pageUrl = page;
             startup.SetActive(true);
-            Object.DestroyImmediate(startup);
+            Object.DestroyImmediateDefault(startup);
             GameObject field = Made("field");
             SettingsMenu menu = field.AddComponent<SettingsMenu>();
             SettingsButton button = field.AddComponent<SettingsButton>();

@@ -58,7 +58,7 @@ namespace GameScripts.Tests
             for (int i = m_Made.Count - 1; i >= 0; --i)
             {
                 if (m_Made[i] != null)
-                    QortaEngine.Object.DestroyImmediate(m_Made[i]);
+                    QortaEngine.Object.DestroyImmediateDefault(m_Made[i]);
             }
             m_Made.Clear();
             m_Sounds.Clear();

@@ -57,7 +57,7 @@ namespace GameScripts.Tests
             Assert.AreSame(first, AppConfigHolder.ActiveConfig());
             Assert.AreSame(holder, AppConfigHolder.Instance());
             Assert.AreSame(first, AppConfigHolder.GetConfig("live"));
-            QortaEngine.Object.DestroyImmediate(holder.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(holder.gameObject);
 
             // Without configurations of its own, the build's built-in one.
             AppConfigHolder.Reset();
@@ -66,7 +66,7 @@ namespace GameScripts.Tests
             holder = Holder("");
             Assert.AreEqual("com.built", AppConfigHolder.ActiveConfig().identifier);
             Assert.AreEqual("k", AppConfigHolder.ActiveConfig().backendApiKey);
-            QortaEngine.Object.DestroyImmediate(holder.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(holder.gameObject);
             TestEngine.ClearResources();
 
             AppConfigHolder.Reset();
@@ -78,7 +78,7 @@ namespace GameScripts.Tests
                 gameObject.SetActive(true);
                 Assert.IsNull(AppConfigHolder.ActiveConfig());
                 Assert.IsTrue(log.Any("no configuration is named"));
-                QortaEngine.Object.DestroyImmediate(gameObject);
+                QortaEngine.Object.DestroyImmediateDefault(gameObject);
             }
         }
 
@@ -143,9 +143,9 @@ namespace GameScripts.Tests
                 AdController.OnInterstitialHidden -= hidden;
                 InterstitialKitClient.scripted = true;
                 MediationClient.scripted = true;
-                QortaEngine.Object.DestroyImmediate(ads.gameObject);
-                QortaEngine.Object.DestroyImmediate(remote.gameObject);
-                QortaEngine.Object.DestroyImmediate(saves.gameObject);
+                QortaEngine.Object.DestroyImmediateDefault(ads.gameObject);
+                QortaEngine.Object.DestroyImmediateDefault(remote.gameObject);
+                QortaEngine.Object.DestroyImmediateDefault(saves.gameObject);
             }
 
             // A restart: the record and the newer game data come back.
@@ -154,8 +154,8 @@ namespace GameScripts.Tests
             SaveDataController again = TestEngine.AddScript<SaveDataController>("saves again");
             again.Load();
             Assert.AreEqual(42, again.data.points);
-            QortaEngine.Object.DestroyImmediate(again.gameObject);
-            QortaEngine.Object.DestroyImmediate(holder.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(again.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(holder.gameObject);
         }
     }
 }

@@ -42,7 +42,7 @@ namespace GameScripts.Tests
             StoryController.StoryFinished -= Heard;
             foreach (GameObject go in made)
                 if (go != null)
-                    Object.DestroyImmediate(go);
+                    Object.DestroyImmediateDefault(go);
             made.Clear();
             controller = null;
             TestTexts.Restore();

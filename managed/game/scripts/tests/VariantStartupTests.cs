@@ -49,7 +49,7 @@ namespace GameScripts.Tests
         public static void Destroy(GameObject gameObject)
         {
             if (gameObject != null)
-                QortaEngine.Object.DestroyImmediate(gameObject);
+                QortaEngine.Object.DestroyImmediateDefault(gameObject);
         }
 
         // Made inactive, filled, then woken: the scene's stored fields are there before the wake-up.

@@ -32,7 +32,7 @@ namespace GameScripts.Tests
         public void Drop()
         {
             Thread.CurrentThread.CurrentCulture = m_Culture;
-            QortaEngine.Object.DestroyImmediate(VideoAdZones.Instance.gameObject);
+            QortaEngine.Object.DestroyImmediateDefault(VideoAdZones.Instance.gameObject);
             VideoAdClient.scripted = false;
             VideoAdClient.Clear();
         }
@@ -121,7 +121,7 @@ namespace GameScripts.Tests
             Assert.AreEqual(1, VideoAdClient.calls.FindAll(c => c.StartsWith("Configure ")).Count);
             VideoAdClient.TellReward(true, "coins", 10);
             Assert.AreEqual(10, VideoAdZones.GetRewardTotal());
-            QortaEngine.Object.DestroyImmediate(second);
+            QortaEngine.Object.DestroyImmediateDefault(second);
         }
     }
 }

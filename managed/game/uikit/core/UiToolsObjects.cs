@@ -135,10 +135,10 @@ public static partial class UiTools
             GameObject go = obj as GameObject;
             if (go != null)
                 go.transform.parent = null;
-            Object.Destroy(obj);
+            Object.DestroyNoDelay(obj);
         }
         else
-            Object.DestroyImmediate(obj);
+            Object.DestroyImmediateDefault(obj);
     }
 
     public static void DisposeNow(Object obj)
@@ -146,9 +146,9 @@ public static partial class UiTools
         if (obj == null)
             return;
         if (Application.isEditor)
-            Object.DestroyImmediate(obj);
+            Object.DestroyImmediateDefault(obj);
         else
-            Object.Destroy(obj);
+            Object.DestroyNoDelay(obj);
     }
 
     // A receiver may destroy objects that are still to come: those are passed over.

@@ -96,7 +96,7 @@ public static partial class UiTools
     {
         if (min == max)
             return min;
-        return QortaEngine.Random.Range(min, max + 1);
+        return QortaEngine.Random.IntInRange(min, max + 1);
     }
 
     // A caller's name must stay a plain name inside the persistent data path:

@@ -542,7 +542,7 @@ public class UIChoiceList : InteractiveControlBase
     void OnDestroy()
     {
         if (listRoot)
-            Object.Destroy(listRoot);
+            Object.DestroyNoDelay(listRoot);
         listRoot = null;
         listBackground = null;
         listHighlight = null;
@@ -572,7 +572,7 @@ public class UIChoiceList : InteractiveControlBase
         }
         else
         {
-            Object.Destroy(listRoot);
+            Object.DestroyNoDelay(listRoot);
         }
         listBackground = null;
         listHighlight = null;

@@ -18,7 +18,7 @@ public class UiIdleBreaks : MonoBehaviour
         if (animationComponent == null)
         {
             Debug.LogLevel1(UiTools.HierarchyPath(gameObject) + UiLiterals.IdleNeedsAnimation);
-            Destroy(this);
+            DestroyNoDelay(this);
             return;
         }
         foreach (AnimationState state in animationComponent)
@@ -39,7 +39,7 @@ public class UiIdleBreaks : MonoBehaviour
             }
         }
         if (breakClips.Count == 0)
-            Destroy(this);
+            DestroyNoDelay(this);
     }
 
     void Update()
@@ -56,7 +56,7 @@ public class UiIdleBreaks : MonoBehaviour
         }
         else
         {
-            index = Random.Range(0, breakClips.Count);
+            index = Random.IntInRange(0, breakClips.Count);
             if (index == lastBreakIndex)
                 index = (index + 1) % breakClips.Count;
             least = 2f;

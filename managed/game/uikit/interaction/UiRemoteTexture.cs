@@ -61,7 +61,7 @@ public class UiRemoteTexture : MonoBehaviour
             m_Request = null;
         }
         if (loadedTexture)
-            Object.DestroyImmediate(loadedTexture);
+            Object.DestroyImmediateDefault(loadedTexture);
     }
 
     public static bool IsFetchableUrl(string url)
@@ -89,7 +89,7 @@ public class UiRemoteTexture : MonoBehaviour
         Texture2D texture = new Texture2D(2, 2);
         if (!texture.LoadImage(bytes) || texture.width != width || texture.height != height)
         {
-            Object.DestroyImmediate(texture);
+            Object.DestroyImmediateDefault(texture);
             Debug.LogLevel1(UiLiterals.RemoteTextureRefusedImage);
             return null;
         }

@@ -33,7 +33,7 @@ namespace UiKit.Tests
         public void DestroyMade()
         {
             foreach (GameObject go in made)
-                Object.DestroyImmediate(go);
+                Object.DestroyImmediateDefault(go);
             made.Clear();
         }
 
@@ -126,7 +126,7 @@ namespace UiKit.Tests
             r.leftEdge.followed = target.transform;
             r.ResolveAnchors();
             Assert.IsNotNull(r.leftEdge.followedCamera);
-            Object.DestroyImmediate(target);
+            Object.DestroyImmediateDefault(target);
             Assert.AreEqual(new Vector3(7f, 8f, 0f), r.AnchorTargetLocalPosition(r.leftEdge, null));
         }
 

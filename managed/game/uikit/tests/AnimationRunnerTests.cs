@@ -150,7 +150,7 @@ namespace UiKit.Tests
                 b.enabled = true;
                 b.JumpToEnd();
                 b.Update();
-                Object.DestroyImmediate(first.gameObject);
+                Object.DestroyImmediateDefault(first.gameObject);
             });
             EventHandlerRef.AddCallback(b.finishedHandlers, () => ++secondEnds);
             TestEngine.Frames(4, 0.25);

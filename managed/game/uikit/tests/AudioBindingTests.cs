@@ -25,7 +25,7 @@ namespace UiKit.Tests
         [TearDown]
         public void DestroySource()
         {
-            Object.DestroyImmediate(go);
+            Object.DestroyImmediateDefault(go);
             DeviceTestCalls.UseOfflineAudio(false);
         }
 
@@ -97,7 +97,7 @@ namespace UiKit.Tests
             {
                 source.Stop();
                 AudioListener.volume = listenerVolume;
-                Object.DestroyImmediate(clip);
+                Object.DestroyImmediateDefault(clip);
             }
         }
 
@@ -143,7 +143,7 @@ namespace UiKit.Tests
             finally
             {
                 source.Stop();
-                Object.DestroyImmediate(clip);
+                Object.DestroyImmediateDefault(clip);
             }
         }
 
@@ -171,7 +171,7 @@ namespace UiKit.Tests
         [Test]
         public void ADestroyedSourceRaisesTheNullReference()
         {
-            Object.DestroyImmediate(source);
+            Object.DestroyImmediateDefault(source);
             Assert.Throws<System.NullReferenceException>(() => source.volume = 1f);
             Assert.Throws<System.NullReferenceException>(() => { float v = source.pitch; });
         }

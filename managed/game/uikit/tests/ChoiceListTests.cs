@@ -169,7 +169,7 @@ namespace UiKit.Tests
             TestEngine.Frames(1);
             list.OpenList();
             GameObject opened = list.listRoot;
-            Object.DestroyImmediate(list.gameObject);
+            Object.DestroyImmediateDefault(list.gameObject);
             TestEngine.Frames(1);
             Assert.IsTrue(opened == null);
         }

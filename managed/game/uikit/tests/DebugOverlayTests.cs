@@ -25,7 +25,7 @@ namespace UiKit.Tests
             ((List<string>)typeof(UiDebugOverlay).GetField("logLines", kStatic).GetValue(null)).Clear();
             typeof(UiDebugOverlay).GetField("traceHover", kStatic).SetValue(null, false);
             if (UiDebugOverlay.Instance != null)
-                Object.DestroyImmediate(UiDebugOverlay.Instance.gameObject);
+                Object.DestroyImmediateDefault(UiDebugOverlay.Instance.gameObject);
             UICamera.hoverTarget = null;
         }
 

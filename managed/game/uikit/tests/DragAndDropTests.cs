@@ -104,7 +104,7 @@ namespace UiKit.Tests
             overlay.AddComponent<DragOverlayRoot>();
             Begin(item);
             Assert.AreEqual(overlay.transform, item.transform.parent);
-            Object.DestroyImmediate(gridA.gameObject);
+            Object.DestroyImmediateDefault(gridA.gameObject);
             Finish(item, null);
             TestEngine.Frames(1);
             Assert.IsFalse(item);

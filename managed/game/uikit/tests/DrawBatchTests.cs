@@ -22,7 +22,7 @@ namespace UiKit.Tests
         {
             DrawBatch.ReleaseAllBatches();
             foreach (GameObject go in made)
-                Object.DestroyImmediate(go);
+                Object.DestroyImmediateDefault(go);
             made.Clear();
             TestEngine.Frames(1);
         }
@@ -134,7 +134,7 @@ namespace UiKit.Tests
             UIPanel panel = Panel("p");
             DrawBatch first = DrawBatch.CreateNamedForPanel("first", panel, null, null, null);
             DrawBatch.RetireBatch(first);
-            Object.DestroyImmediate(first.gameObject);
+            Object.DestroyImmediateDefault(first.gameObject);
             DrawBatch second = DrawBatch.CreateNamedForPanel("second", panel, null, null, null);
             Assert.IsTrue(second != null && second.gameObject.activeSelf);
             Assert.AreEqual(0, DrawBatch.idleBatches.count);
@@ -205,7 +205,7 @@ namespace UiKit.Tests
             b.clippingPanel = p;
             Fill(b, 4);
             List<string> log = TestEngine.Logged(() => { b.UploadGeometry(); b.BeforeRender(); });
-            Object.DestroyImmediate(source);
+            Object.DestroyImmediateDefault(source);
             Assert.AreEqual(5, b.clipLayerCount);
             Assert.AreEqual(1, log.Count);
             StringAssert.Contains("no clipping variant", log[0]);
@@ -231,7 +231,7 @@ namespace UiKit.Tests
             Assert.AreEqual("Kit/Unlit Colored (SoftClip)", m.shader.name);
             AssertVector(new Vector4(-0.5f, 0.125f, 1f / 16f, 1f / 32f), b.clipRanges[0]);
             AssertVector(new Vector4(4f, 1000f, 0f, 0f), b.clipArgs[0]);
-            Object.DestroyImmediate(plain);
+            Object.DestroyImmediateDefault(plain);
         }
 
         [Test]

@@ -46,7 +46,7 @@ namespace UiKit.Tests
         }
 
         [TearDown]
-        public void DestroyProbe() { Object.DestroyImmediate(go); }
+        public void DestroyProbe() { Object.DestroyImmediateDefault(go); }
 
         // Runs the handler with the log captured: (result, log).
         static bool RunCaptured(EventHandlerRef handler, out string log)

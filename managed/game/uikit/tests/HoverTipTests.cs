@@ -80,7 +80,7 @@ namespace UiKit.Tests
         {
             UIHoverTip newer = Add<UIHoverTip>("Newer");
             Assert.AreSame(newer, UIHoverTip.activeTip);
-            Object.DestroyImmediate(tip.gameObject);
+            Object.DestroyImmediateDefault(tip.gameObject);
             Assert.AreSame(newer, UIHoverTip.activeTip);
         }
     }

@@ -24,7 +24,7 @@ namespace UiKit.Tests
         {
             for (int i = made.Count - 1; i >= 0; --i)
                 if (made[i] != null)
-                    Object.DestroyImmediate(made[i]);
+                    Object.DestroyImmediateDefault(made[i]);
             made.Clear();
             DrawBatch.ReleaseAllBatches();
         }

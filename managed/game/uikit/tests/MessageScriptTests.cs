@@ -26,7 +26,7 @@ namespace UiKit.Tests
         {
             foreach (GameObject go in made)
                 if (go)
-                    Object.DestroyImmediate(go);
+                    Object.DestroyImmediateDefault(go);
             made.Clear();
         }
 
@@ -76,7 +76,7 @@ namespace UiKit.Tests
             forwarder.forwardTarget = target;
             forwarder.forwardClick = true;
             go.SendMessageNameOnly(UICamera.ClickMessage);
-            Object.DestroyImmediate(target);
+            Object.DestroyImmediateDefault(target);
             go.SendMessageNameOnly(UICamera.ClickMessage);
             CollectionAssert.AreEqual(new[] { "Target OnUiClick" }, UiEventLog.lines);
         }
@@ -145,7 +145,7 @@ namespace UiKit.Tests
             finally
             {
                 Clear();
-                Object.DestroyImmediate(clip);
+                Object.DestroyImmediateDefault(clip);
                 DeviceTestCalls.UseOfflineAudio(false);
             }
         }

@@ -179,7 +179,7 @@ namespace UiKit.Tests
             TestEngine.Frames(1);
             Assert.IsNotNull(w.drawBatch);
             w.alpha = 0f;
-            Object.Destroy(inner);
+            Object.DestroyNoDelay(inner);
             TestEngine.Frames(1);
             Assert.AreSame(outer, w.panel);
             w.alpha = 1f;

@@ -48,8 +48,8 @@ namespace UiKit.Tests
         [TestFixtureTearDown]
         public void DropMaterials()
         {
-            Object.DestroyImmediate(materialX);
-            Object.DestroyImmediate(materialY);
+            Object.DestroyImmediateDefault(materialX);
+            Object.DestroyImmediateDefault(materialY);
         }
 
         [SetUp]
@@ -60,7 +60,7 @@ namespace UiKit.Tests
         {
             for (int i = made.Count - 1; i >= 0; --i)
                 if (made[i])
-                    Object.DestroyImmediate(made[i]);
+                    Object.DestroyImmediateDefault(made[i]);
             made.Clear();
             DrawBatch.ReleaseAllBatches();
             int w, h;

@@ -223,10 +223,10 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
                 case "D to C, P refreshed again": D.transform.parent = C.transform; P.RefreshPanel(); break;
                 case "A off and on": A.enabled = false; A.enabled = true; break;
                 case "A object off and on": A.gameObject.SetActive(false); A.gameObject.SetActive(true); break;
-                case "A destroyed": QortaEngine.Object.DestroyImmediate(A.gameObject); break;
-                case "A destroyed, one made": QortaEngine.Object.DestroyImmediate(A.gameObject); Quad(P.transform, 0, "A2", 0f, -40f); break;
+                case "A destroyed": QortaEngine.Object.DestroyImmediateDefault(A.gameObject); break;
+                case "A destroyed, one made": QortaEngine.Object.DestroyImmediateDefault(A.gameObject); Quad(P.transform, 0, "A2", 0f, -40f); break;
                 case "made": Quad(P.transform, 7, "G", 0f, -40f); break;
-                case "made and destroyed": QortaEngine.Object.DestroyImmediate(Quad(P.transform, 7, "G", 0f, -40f).gameObject); break;
+                case "made and destroyed": QortaEngine.Object.DestroyImmediateDefault(Quad(P.transform, 7, "G", 0f, -40f).gameObject); break;
                 case "A to Q": A.transform.parent = Q.transform; break;
                 case "A to Q and back": A.transform.parent = Q.transform; A.transform.parent = P.transform; break;
                 case "E to P": E.transform.parent = P.transform; break;

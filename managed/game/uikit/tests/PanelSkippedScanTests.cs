@@ -66,7 +66,7 @@ namespace UiKit.Tests
                     Assert.AreEqual(2, Quads(p));
                     break;
                 case "destroyed":
-                    Object.DestroyImmediate(w.gameObject);
+                    Object.DestroyImmediateDefault(w.gameObject);
                     TestEngine.Frames(1);
                     Assert.AreEqual(2, Quads(p));
                     break;

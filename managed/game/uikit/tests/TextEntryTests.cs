@@ -323,7 +323,7 @@ namespace UiKit.Tests
             TestEngine.Frames(2);
             TouchScreenKeyboard kb = UITextEntry.activeKeyboard;
             Assert.IsNotNull(kb);
-            Object.DestroyImmediate(entry.gameObject);
+            Object.DestroyImmediateDefault(entry.gameObject);
             Assert.IsFalse(kb.active);
             Assert.IsNull(UITextEntry.activeKeyboard);
             Assert.IsNull((object)UITextEntry.focusedEntry);

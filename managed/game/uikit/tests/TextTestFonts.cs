@@ -55,7 +55,7 @@ namespace UiKit.Tests
         {
             foreach (Component c in components)
                 if (c)
-                    Object.DestroyImmediate(c.gameObject);
+                    Object.DestroyImmediateDefault(c.gameObject);
         }
 
         // The defaults of the processor's settings; nothing else resets them.

@@ -38,7 +38,7 @@ namespace UiKit.Tests
         public void MakeObject() { go = new GameObject("Tweened"); }
 
         [TearDown]
-        public void DestroyObject() { Object.DestroyImmediate(go); }
+        public void DestroyObject() { Object.DestroyImmediateDefault(go); }
 
         // A probe the engine does not update: steps come from the test, with
         // the delta of one frame of the given length.
@@ -366,8 +366,8 @@ namespace UiKit.Tests
             }
             finally
             {
-                Object.DestroyImmediate(target);
-                Object.DestroyImmediate(view.gameObject);
+                Object.DestroyImmediateDefault(target);
+                Object.DestroyImmediateDefault(view.gameObject);
             }
         }
 
@@ -385,7 +385,7 @@ namespace UiKit.Tests
             tween.Sample(1f, true);
             Assert.AreSame(target.transform, go.transform.parent);
             go.transform.parent = null;
-            Object.DestroyImmediate(target);
+            Object.DestroyImmediateDefault(target);
         }
 
         [Test]

@@ -60,7 +60,7 @@ namespace UiKit.Tests
         {
             foreach (GameObject go in made)
                 if (go)
-                    Object.DestroyImmediate(go);
+                    Object.DestroyImmediateDefault(go);
             made.Clear();
             int w, h;
             TestEngine.SetScreenSize(oldWidth, oldHeight, out w, out h);

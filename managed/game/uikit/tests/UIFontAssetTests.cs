@@ -113,7 +113,7 @@ namespace UiKit.Tests
             Assert.AreSame(engine, a.dynamicFont);
             Assert.AreEqual(24, a.size, "not the glyph table's 16");
             Assert.AreEqual(16, c.size, "a bitmap font's size is its table's");
-            Object.DestroyImmediate(engine);
+            Object.DestroyImmediateDefault(engine);
         }
 
         [Test]

@@ -67,15 +67,15 @@ namespace UiKit.Tests
             {
                 if (!b)
                     continue;
-                Object.DestroyImmediate(b.FindComponentTyped<MeshFilter>() ? b.FindComponentTyped<MeshFilter>().sharedMesh : null);
-                Object.DestroyImmediate(b.liveMaterial);
-                Object.DestroyImmediate(b.gameObject);
+                Object.DestroyImmediateDefault(b.FindComponentTyped<MeshFilter>() ? b.FindComponentTyped<MeshFilter>().sharedMesh : null);
+                Object.DestroyImmediateDefault(b.liveMaterial);
+                Object.DestroyImmediateDefault(b.gameObject);
             }
             DrawBatch.ReleaseAllBatches();
             UiToolsWidgetsTests.DestroyRootsAndListeners();
             foreach (Object o in made)
                 if (o)
-                    Object.DestroyImmediate(o);
+                    Object.DestroyImmediateDefault(o);
             made.Clear();
             TestEngine.CloseMesaDevice();
             TestEngine.Frames(1);

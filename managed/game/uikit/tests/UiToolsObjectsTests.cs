@@ -25,7 +25,7 @@ namespace UiKit.Tests
         {
             ++calls;
             if (victim && outright)
-                Object.DestroyImmediate(victim);
+                Object.DestroyImmediateDefault(victim);
             else if (victim)
                 UiTools.Dispose(victim);
         }
@@ -43,7 +43,7 @@ namespace UiKit.Tests
         public void DestroyRoot()
         {
             if (root)
-                Object.DestroyImmediate(root);
+                Object.DestroyImmediateDefault(root);
         }
 
         GameObject Child(GameObject parent, string name)
@@ -82,7 +82,7 @@ namespace UiKit.Tests
             }
             finally
             {
-                Object.DestroyImmediate(loose);
+                Object.DestroyImmediateDefault(loose);
             }
             InvokeProbe probe = UiTools.NewChildWith<InvokeProbe>(root);
             Assert.AreEqual("UiKit.Tests.InvokeProbe", probe.gameObject.name);
@@ -204,7 +204,7 @@ namespace UiKit.Tests
             VictimProbe last = c.AddComponent<VictimProbe>();
             UiTools.InvokeOnTree<VictimProbe>(root, "Poke");
             Assert.AreEqual(1, last.calls);
-            Object.DestroyImmediate(b);
+            Object.DestroyImmediateDefault(b);
         }
 
         [Test]
@@ -238,7 +238,7 @@ namespace UiKit.Tests
         public void MakeRoot() { root = new GameObject("Root"); }
 
         [TearDown]
-        public void DestroyRoot() { Object.DestroyImmediate(root); }
+        public void DestroyRoot() { Object.DestroyImmediateDefault(root); }
 
         UIWidget Widget(GameObject parent, float x, float y)
         {
@@ -289,7 +289,7 @@ namespace UiKit.Tests
             }
             finally
             {
-                Object.DestroyImmediate(empty);
+                Object.DestroyImmediateDefault(empty);
             }
         }
 

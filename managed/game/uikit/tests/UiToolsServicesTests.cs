@@ -33,11 +33,11 @@ namespace UiKit.Tests
         public void StopAudio()
         {
             UiTools.volume = volumeBefore;
-            foreach (AudioListener listener in Object.FindObjectsOfType<AudioListener>())
-                Object.DestroyImmediate(listener.gameObject);
+            foreach (AudioListener listener in Object.FindAllOfTypeTyped<AudioListener>())
+                Object.DestroyImmediateDefault(listener.gameObject);
             if (cameraObject)
-                Object.DestroyImmediate(cameraObject);
-            Object.DestroyImmediate(clip);
+                Object.DestroyImmediateDefault(cameraObject);
+            Object.DestroyImmediateDefault(clip);
             DeviceTestCalls.UseOfflineAudio(false);
         }
 
@@ -58,7 +58,7 @@ namespace UiKit.Tests
         [Test]
         public void TheFirstSoundAddsAListenerAndASourceToTheMainCamera()
         {
-            Assert.IsEmpty(Object.FindObjectsOfType<AudioListener>());
+            Assert.IsEmpty(Object.FindAllOfTypeTyped<AudioListener>());
             AudioSource source = UiTools.PlaySound(clip);
             Assert.IsNotNull(source);
             Assert.AreSame(cameraObject, source.gameObject);

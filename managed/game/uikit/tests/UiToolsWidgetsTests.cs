@@ -22,7 +22,7 @@ namespace UiKit.Tests
             DestroyRootsAndListeners();
             foreach (GameObject go in made)
                 if (go)
-                    Object.DestroyImmediate(go);
+                    Object.DestroyImmediateDefault(go);
             made.Clear();
             DrawBatch.ReleaseAllBatches();
             TestEngine.Frames(1);
@@ -32,10 +32,10 @@ namespace UiKit.Tests
         // audio listeners they added.
         internal static void DestroyRootsAndListeners()
         {
-            foreach (UIScreenRoot root in Object.FindObjectsOfType<UIScreenRoot>())
-                Object.DestroyImmediate(root.gameObject);
-            foreach (AudioListener ear in Object.FindObjectsOfType<AudioListener>())
-                Object.DestroyImmediate(ear.gameObject);
+            foreach (UIScreenRoot root in Object.FindAllOfTypeTyped<UIScreenRoot>())
+                Object.DestroyImmediateDefault(root.gameObject);
+            foreach (AudioListener ear in Object.FindAllOfTypeTyped<AudioListener>())
+                Object.DestroyImmediateDefault(ear.gameObject);
         }
 
         GameObject Made(string name)
@@ -291,7 +291,7 @@ namespace UiKit.Tests
             Assert.IsNotNull(cam.FindComponentTyped<AudioListener>(), "the first ear");
 
             Assert.AreSame(panel, UiTools.BuildUiRoot(false));
-            Assert.AreEqual(1, Object.FindObjectsOfType<UIScreenRoot>().Length);
+            Assert.AreEqual(1, Object.FindAllOfTypeTyped<UIScreenRoot>().Length);
 
             UIPanel panel3D = UiTools.BuildUiRoot(true);
             Assert.AreNotSame(panel, panel3D);
@@ -304,7 +304,7 @@ namespace UiKit.Tests
             Assert.AreEqual(4f, cam3D.farClipPlane);
             Assert.AreEqual(new Vector3(0f, 0f, -700f), cam3D.transform.localPosition);
             Assert.AreEqual(5f, cam3D.depth);
-            Assert.AreEqual(1, Object.FindObjectsOfType<AudioListener>().Length, "no second ear");
+            Assert.AreEqual(1, Object.FindAllOfTypeTyped<AudioListener>().Length, "no second ear");
         }
 
         [Test]

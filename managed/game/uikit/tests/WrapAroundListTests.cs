@@ -66,7 +66,7 @@ namespace UiKit.Tests
         public void AnItemTheGameDestroyedIsPassedOver()
         {
             TestEngine.Frames(1);
-            Object.DestroyImmediate(Item(5).gameObject);
+            Object.DestroyImmediateDefault(Item(5).gameObject);
             reports.Clear();
             panel.clipShift = new Vector2(150f, 0f);
             Assert.AreEqual(1, reports.Count);

@@ -166,7 +166,7 @@ namespace UiKit.Tests
             }
             finally
             {
-                Object.DestroyImmediate(engine);
+                Object.DestroyImmediateDefault(engine);
             }
         }
     }
