@@ -150,7 +150,7 @@ namespace QortaEngine.Tests
             AudioSource source = new GameObject("tone source").AddComponent<AudioSource>();
             source.clip = clip;
             source.loop = true;
-            source.Play();
+            source.PlayNoDelay();
             return source;
         }
 

@@ -56,7 +56,7 @@ namespace QortaEngine.Tests
             m_Source.playOnAwake = false;
             m_Source.clip = m_Clip;
             m_Source.loop = true;
-            m_Source.Play();
+            m_Source.PlayNoDelay();
             AudioListener.GetOutputData(1024, 0);
         }
 

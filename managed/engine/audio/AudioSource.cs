@@ -39,7 +39,7 @@ namespace QortaEngine
 
         // The delay counts samples at 44100 Hz; any delay but 0 is deprecated and says so.
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Play(ulong delay);
-        public void Play() { Play(0UL); }
+        public void PlayNoDelay() { Play(0UL); }
         // A negative delay plays at once.
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void PlayDelayed(float delay);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void PlayScheduled(double time);
@@ -52,7 +52,7 @@ namespace QortaEngine
         // Plays the clip once over whatever the source plays, leaving its clip
         // as it is; a null clip plays nothing.
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void PlayOneShot(AudioClip clip, float volumeScale);
-        public void PlayOneShot(AudioClip clip) { PlayOneShot(clip, 1.0f); }
+        public void PlayOneShotScaleOne(AudioClip clip) { PlayOneShot(clip, 1.0f); }
 
         // Plays the clip once at a point on a game object of its own, which
         // goes when the clip has played (by the time scale of its start).
@@ -67,7 +67,7 @@ namespace QortaEngine
             AudioSource source = (AudioSource)go.AddComponentByType(typeof(AudioSource));
             source.clip = clip;
             source.volume = volume;
-            source.Play();
+            source.PlayNoDelay();
             Object.Destroy(go, (float)((double)clip.length * (double)Time.timeScale));
         }
         public static void PlayClipAtPoint(AudioClip clip, Vector3 position) { PlayClipAtPoint(clip, position, 1.0f); }

@@ -138,7 +138,7 @@ public class AudioController : MonoBehaviour
             return;
         ApplyMusicSwitch(source);
         source.clip = clip;
-        source.Play();
+        source.PlayNoDelay();
     }
 
     public static void PlayMusicByName(string clipName)
@@ -228,7 +228,7 @@ public class AudioController : MonoBehaviour
         source.clip = clip;
         source.volume = 0f;
         source.loop = true;
-        source.Play();
+        source.PlayNoDelay();
     }
 
     public static void FadeOut(AudioSource source)

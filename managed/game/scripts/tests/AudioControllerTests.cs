@@ -236,7 +236,7 @@ namespace GameScripts.Tests
             AudioSource source = Source();
             source.clip = first;
             source.volume = 0.7f;
-            source.Play();
+            source.PlayNoDelay();
             AudioController.FadeOut(source);
             TestEngine.Frames(1);
             Assert.AreEqual(0.65f, source.volume, 1e-6f);

@@ -124,12 +124,12 @@ namespace UiKit.Tests
                 source.clip = clip;
                 Assert.AreSame(clip, source.clip);
                 NativeCalls.StartLogCapture();
-                source.Play();
+                source.PlayNoDelay();
                 Assert.AreEqual("", NativeCalls.StopLogCapture());
                 Assert.IsTrue(source.isPlaying);
                 source.Stop();
                 Assert.IsFalse(source.isPlaying);
-                source.PlayOneShot(clip);
+                source.PlayOneShotScaleOne(clip);
                 source.PlayOneShot(clip, 0.5f);
                 source.PlayOneShot(null, 0.5f);
                 CollectionAssert.AreEqual(new[] { 1f, 0.5f }, TestEngine.OneShotVolumes(source));
