@@ -177,8 +177,8 @@ namespace QortaEngine.Tests
             host.guid = "";
             host.ip = new string[] { "", "" };
             host.port = 1;
-            Assert.AreEqual(NetworkConnectionError.EmptyConnectTarget, Network.Connect(host));
-            Assert.Throws<NullReferenceException>(() => Network.Connect((HostData)null));
+            Assert.AreEqual(NetworkConnectionError.EmptyConnectTarget, Network.ConnectToHost(host));
+            Assert.Throws<NullReferenceException>(() => Network.ConnectToHost((HostData)null));
         }
 
         [Test]

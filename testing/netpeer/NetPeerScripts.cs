@@ -38,7 +38,7 @@ namespace NetPeer
         [RPC] void Doom(int value)
         {
             Print("{\"event\":\"rpc\",\"name\":\"Doom\",\"value\":" + value + "}");
-            Network.Destroy(FindComponentTyped<NetworkView>().viewID);
+            Network.DestroyViewID(FindComponentTyped<NetworkView>().viewID);
             throw new InvalidOperationException("doomed " + value);
         }
 
@@ -71,7 +71,7 @@ namespace NetPeer
             Commands.last = FindComponentTyped<NetworkView>();
             PeerScript.Print("{\"event\":\"OnNetworkInstantiate\",\"sender\":" + info.sender + ",\"view\":\"" + Commands.last.viewID + "\"}");
             if (doom)
-                Network.Destroy(Commands.last.viewID);
+                Network.DestroyViewID(Commands.last.viewID);
         }
         void OnDestroy()
         {
@@ -143,7 +143,7 @@ namespace NetPeer
                 PeerScript.Print("{\"event\":\"sent\"}");
                 break;
             case "destroy":
-                Network.Destroy(last.viewID);
+                Network.DestroyViewID(last.viewID);
                 PeerScript.Print("{\"event\":\"sent\"}");
                 break;
             case "loglevel":

@@ -11,7 +11,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RequestHostList(string gameTypeName);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern HostData[] PollHostList();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RegisterHost(string gameTypeName, string gameName, string comment);
-        public static void RegisterHost(string gameTypeName, string gameName) { RegisterHost(gameTypeName, gameName, ""); }
+        public static void RegisterHostNoComment(string gameTypeName, string gameName) { RegisterHost(gameTypeName, gameName, ""); }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UnregisterHost();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearHostList();
         public static extern int updateRate { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

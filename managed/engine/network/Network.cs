@@ -9,7 +9,7 @@ namespace QortaEngine
     {
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern NetworkConnectionError InitializeServer(int connections, int listenPort, bool useNat);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern NetworkConnectionError Internal_InitializeServerDeprecated(int connections, int listenPort);
-        public static NetworkConnectionError InitializeServer(int connections, int listenPort) { return Internal_InitializeServerDeprecated(connections, listenPort); }
+        public static NetworkConnectionError InitializeServerNoNat(int connections, int listenPort) { return Internal_InitializeServerDeprecated(connections, listenPort); }
 
         public static extern string incomingPassword { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern int logLevel { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -19,24 +19,24 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern NetworkConnectionError Internal_ConnectToGuid(string guid, string password);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern NetworkConnectionError Internal_ConnectToIPs(string[] IP, int remotePort, int localPort, string password);
 
-        public static NetworkConnectionError Connect(string IP, int remotePort) { return Connect(IP, remotePort, ""); }
-        public static NetworkConnectionError Connect(string IP, int remotePort, string password) { return Internal_ConnectToSingleIP(IP, remotePort, 0, password); }
-        public static NetworkConnectionError Connect(string[] IPs, int remotePort) { return Connect(IPs, remotePort, ""); }
-        public static NetworkConnectionError Connect(string[] IPs, int remotePort, string password) { return Internal_ConnectToIPs(IPs, remotePort, 0, password); }
-        public static NetworkConnectionError Connect(string GUID) { return Connect(GUID, ""); }
-        public static NetworkConnectionError Connect(string GUID, string password) { return Internal_ConnectToGuid(GUID, password); }
-        public static NetworkConnectionError Connect(HostData hostData) { return Connect(hostData, ""); }
-        public static NetworkConnectionError Connect(HostData hostData, string password)
+        public static NetworkConnectionError ConnectToIP(string IP, int remotePort) { return ConnectToIPWithPassword(IP, remotePort, ""); }
+        public static NetworkConnectionError ConnectToIPWithPassword(string IP, int remotePort, string password) { return Internal_ConnectToSingleIP(IP, remotePort, 0, password); }
+        public static NetworkConnectionError ConnectToIPs(string[] IPs, int remotePort) { return ConnectToIPsWithPassword(IPs, remotePort, ""); }
+        public static NetworkConnectionError ConnectToIPsWithPassword(string[] IPs, int remotePort, string password) { return Internal_ConnectToIPs(IPs, remotePort, 0, password); }
+        public static NetworkConnectionError ConnectToGuid(string GUID) { return ConnectToGuidWithPassword(GUID, ""); }
+        public static NetworkConnectionError ConnectToGuidWithPassword(string GUID, string password) { return Internal_ConnectToGuid(GUID, password); }
+        public static NetworkConnectionError ConnectToHost(HostData hostData) { return ConnectToHostWithPassword(hostData, ""); }
+        public static NetworkConnectionError ConnectToHostWithPassword(HostData hostData, string password)
         {
             if (hostData == null)
                 throw new System.NullReferenceException();
             if (hostData.guid.Length > 0 && hostData.useNat)
-                return Connect(hostData.guid, password);
-            return Connect(hostData.ip, hostData.port, password);
+                return ConnectToGuidWithPassword(hostData.guid, password);
+            return ConnectToIPsWithPassword(hostData.ip, hostData.port, password);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Disconnect(int timeout);
-        public static void Disconnect() { Disconnect(200); }
+        public static void DisconnectDefault() { Disconnect(200); }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void CloseConnection(NetworkPlayer target, bool sendDisconnectionNotification);
         public static extern NetworkPlayer[] connections { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetPlayer();
@@ -46,9 +46,9 @@ namespace QortaEngine
 
         public static Object Instantiate(Object prefab, Vector3 position, Quaternion rotation, int group) { return INTERNAL_CALL_Instantiate(prefab, ref position, ref rotation, group); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Object INTERNAL_CALL_Instantiate(Object prefab, ref Vector3 position, ref Quaternion rotation, int group);
-        public static void Destroy(NetworkViewID viewID) { INTERNAL_CALL_Destroy(ref viewID); }
+        public static void DestroyViewID(NetworkViewID viewID) { INTERNAL_CALL_Destroy(ref viewID); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Destroy(ref NetworkViewID viewID);
-        public static void Destroy(GameObject gameObject)
+        public static void DestroyGameObject(GameObject gameObject)
         {
             if (gameObject == null)
                 return;
@@ -58,16 +58,16 @@ namespace QortaEngine
                 Debug.LogLevel2WithContext("Couldn't destroy game object because no network view is attached to it.", gameObject);
                 return;
             }
-            Destroy(view.viewID);
+            DestroyViewID(view.viewID);
         }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DestroyPlayerObjects(NetworkPlayer playerID);
 
-        static void Internal_RemoveRPCs(NetworkPlayer playerID, NetworkViewID viewID, uint channelMask) { INTERNAL_CALL_Internal_RemoveRPCs(playerID, ref viewID, channelMask); }
+        static void InternalRemoveRPCs(NetworkPlayer playerID, NetworkViewID viewID, uint channelMask) { INTERNAL_CALL_Internal_RemoveRPCs(playerID, ref viewID, channelMask); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_RemoveRPCs(NetworkPlayer playerID, ref NetworkViewID viewID, uint channelMask);
-        public static void RemoveRPCs(NetworkPlayer playerID) { Internal_RemoveRPCs(playerID, NetworkViewID.unassigned, 0xFFFFFFFF); }
-        public static void RemoveRPCs(NetworkPlayer playerID, int group) { Internal_RemoveRPCs(playerID, NetworkViewID.unassigned, 1u << group); }
-        public static void RemoveRPCs(NetworkViewID viewID) { Internal_RemoveRPCs(NetworkPlayer.unassigned, viewID, 0xFFFFFFFF); }
-        public static void RemoveRPCsInGroup(int group) { Internal_RemoveRPCs(NetworkPlayer.unassigned, NetworkViewID.unassigned, 1u << group); }
+        public static void RemoveRPCsOfPlayer(NetworkPlayer playerID) { InternalRemoveRPCs(playerID, NetworkViewID.unassigned, 0xFFFFFFFF); }
+        public static void RemoveRPCsOfPlayerInGroup(NetworkPlayer playerID, int group) { InternalRemoveRPCs(playerID, NetworkViewID.unassigned, 1u << group); }
+        public static void RemoveRPCsOfView(NetworkViewID viewID) { InternalRemoveRPCs(NetworkPlayer.unassigned, viewID, 0xFFFFFFFF); }
+        public static void RemoveRPCsInGroup(int group) { InternalRemoveRPCs(NetworkPlayer.unassigned, NetworkViewID.unassigned, 1u << group); }
 
         public static extern bool isClient { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool isServer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -80,8 +80,8 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetReceivingEnabled(NetworkPlayer player, int group, bool enabled);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetSendingGlobal(int group, bool enabled);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetSendingSpecific(NetworkPlayer player, int group, bool enabled);
-        public static void SetSendingEnabled(int group, bool enabled) { Internal_SetSendingGlobal(group, enabled); }
-        public static void SetSendingEnabled(NetworkPlayer player, int group, bool enabled) { Internal_SetSendingSpecific(player, group, enabled); }
+        public static void SetSendingEnabledForGroup(int group, bool enabled) { Internal_SetSendingGlobal(group, enabled); }
+        public static void SetSendingEnabledForPlayer(NetworkPlayer player, int group, bool enabled) { Internal_SetSendingSpecific(player, group, enabled); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetTime(out double t);
         public static double time { get { double t; Internal_GetTime(out t); return t; } }
         public static extern int minimumAllocatableViewIDs { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -90,8 +90,8 @@ namespace QortaEngine
         public static extern int natFacilitatorPort { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int TestConnection(bool forceTest);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int TestConnectionNAT(bool forceTest);
-        public static int TestConnection() { return TestConnection(false); }
-        public static int TestConnectionNAT() { return TestConnectionNAT(false); }
+        public static int TestConnectionDefault() { return TestConnection(false); }
+        public static int TestConnectionNATDefault() { return TestConnectionNAT(false); }
         public static extern string connectionTesterIP { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern int connectionTesterPort { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool HavePublicAddress();
