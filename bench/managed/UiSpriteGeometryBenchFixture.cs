@@ -49,8 +49,8 @@ namespace UiSpriteGeometryBench
             canvas.renderMode = CanvasRenderMode.ScreenSpaceOverlay;
             RectTransform canvasRect = root.GetComponent<RectTransform>();
             Texture2D texture = new Texture2D(20, 20, TextureFormat.RGBA32, false);
-            Sprite texel = Sprite.Create(texture, new Rect(0f, 0f, 1f, 1f), new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshShape.FullRect, Vector4.zero);
-            Sprite framed = Sprite.Create(texture, new Rect(0f, 0f, 20f, 20f), new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshShape.FullRect,
+            Sprite texel = Sprite.CreateWithBorder(texture, new Rect(0f, 0f, 1f, 1f), new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshShape.FullRect, Vector4.zero);
+            Sprite framed = Sprite.CreateWithBorder(texture, new Rect(0f, 0f, 20f, 20f), new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshShape.FullRect,
                 new Vector4(5f, 5f, 5f, 5f));
             s_Tiled = Image("Tiled", canvasRect, new Vector2(1000f, 10f), texel, SpriteDrawMode.Tile);
             s_Sliced = Image("Sliced", canvasRect, new Vector2(100f, 50f), framed, SpriteDrawMode.NineSlice);
@@ -124,9 +124,9 @@ namespace UiSpriteGeometryBench
         }
 
         public static int TiledImage(int unused) { s_Tiled.Rebuild(); return 1; }
-        public static int TiledPlain(int unused) { s_TiledRenderer.SetVertices(PlainTiles()); return 1; }
+        public static int TiledPlain(int unused) { s_TiledRenderer.SetVertexListChecked(PlainTiles()); return 1; }
         public static int SlicedImage(int unused) { s_Sliced.Rebuild(); return 1; }
-        public static int SlicedPlain(int unused) { s_SlicedRenderer.SetVertices(PlainSlices()); return 1; }
+        public static int SlicedPlain(int unused) { s_SlicedRenderer.SetVertexListChecked(PlainSlices()); return 1; }
 
         public static int MarkHeap(int unused)
         {

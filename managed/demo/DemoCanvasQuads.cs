@@ -20,7 +20,7 @@ public class DemoCanvasQuads : MonoBehaviour
     {
         Texture2D white = new Texture2D(1, 1, TextureFormat.RGBA32, false);
         white.SetPixels32(new Color32[] { new Color32(255, 255, 255, 255) });
-        white.Apply();
+        white.ApplyDefault();
         Material material = Canvas.GetDefaultCanvasMaterial();
         Feed(transform.Find("Red Quad"), RedRect, Red, material, white);
         Feed(transform.Find("Green Quad"), GreenRect, Green, material, white);
@@ -47,6 +47,6 @@ public class DemoCanvasQuads : MonoBehaviour
             quad[i].color = color;
         }
         renderer.SetMaterial(material, texture);
-        renderer.SetVertices(quad, 4);
+        renderer.SetVerticesChecked(quad, 4);
     }
 }

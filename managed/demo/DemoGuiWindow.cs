@@ -42,10 +42,10 @@ public class DemoGuiWindow : MonoBehaviour
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
                 pixels[y * 16 + x] = x == 0 || y == 0 || x == 15 || y == 15 ? frame : fill;
-        texture.SetPixels(pixels);
+        texture.SetPixelsMip0(pixels);
         texture.filterMode = TextureFilter.Point;
         texture.wrapMode = TextureWrap.Clamp;
-        texture.Apply();
+        texture.ApplyDefault();
         return texture;
     }
 

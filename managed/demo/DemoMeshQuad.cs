@@ -41,7 +41,7 @@ public class DemoMeshQuad : MonoBehaviour
             for (int i = 0; i < Texels; ++i)
                 texels[j * Texels + i] = Texel(i, j);
         texture.SetPixels32(texels);
-        texture.Apply();
+        texture.ApplyDefault();
 
         MeshRenderer quad = FindComponentTyped<MeshRenderer>();
         m_Material = quad.sharedMaterial;

@@ -53,7 +53,7 @@ public class DemoUiControls : MonoBehaviour
         scaler.scaleMode = CanvasScaleMode.ScaleWithScreenSize;
         scaler.designResolution = new Vector2(reference[0], reference[1]);
         Transform root = canvasObject.transform;
-        Sprite sprite = Sprite.Create(texture, new Rect(0f, 0f, texture.width, texture.height), new Vector2(0.5f, 0.5f), 100f,
+        Sprite sprite = Sprite.CreateWithBorder(texture, new Rect(0f, 0f, texture.width, texture.height), new Vector2(0.5f, 0.5f), 100f,
                                       0, SpriteMeshShape.FullRect, Vector4.zero);
 
         SpriteImage buttonImage = Place<SpriteImage>("UI Button", root, 0);

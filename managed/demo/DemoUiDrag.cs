@@ -47,9 +47,9 @@ public class DemoUiDrag : MonoBehaviour
 
         Texture2D texture = new Texture2D(4, 2, TextureFormat.ARGB32, false);
         texture.filterMode = TextureFilter.Point;
-        texture.SetPixels(new[] { itemColour, itemColour, buttonColour, buttonColour,
+        texture.SetPixelsMip0(new[] { itemColour, itemColour, buttonColour, buttonColour,
                                   itemColour, itemColour, buttonColour, buttonColour });
-        texture.Apply();
+        texture.ApplyDefault();
         Material material = new Material(Shader.Find("Kit/Unlit Colored"));
         material.fixedNameTexture = texture;
         UISpriteAtlas atlas = DemoUiPanel.Atlas("UI Drag Atlas", rootObject.transform, Layer, material,

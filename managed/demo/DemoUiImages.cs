@@ -30,8 +30,8 @@ public class DemoUiImages : MonoBehaviour
 
         Rect whole = new Rect(0f, 0f, texture.width, texture.height);
         Vector2 centre = new Vector2(0.5f, 0.5f);
-        Sprite framed = Sprite.Create(texture, whole, centre, 100f, 0, SpriteMeshShape.FullRect, new Vector4(border, border, border, border));
-        Sprite plain = Sprite.Create(texture, whole, centre, 100f, 0, SpriteMeshShape.FullRect, Vector4.zero);
+        Sprite framed = Sprite.CreateWithBorder(texture, whole, centre, 100f, 0, SpriteMeshShape.FullRect, new Vector4(border, border, border, border));
+        Sprite plain = Sprite.CreateWithBorder(texture, whole, centre, 100f, 0, SpriteMeshShape.FullRect, Vector4.zero);
 
         SpriteImage frame = Place<SpriteImage>("UI Frame", canvasObject.transform, 0);
         frame.baseSprite = framed;

@@ -104,7 +104,7 @@ public class DemoUiReveal : MonoBehaviour
                             : new Color32(0, 0, 0, 255);
         }
         texture.SetPixels32(texels);
-        texture.Apply(false);
+        texture.ApplyKeepReadable(false);
         return texture;
     }
 

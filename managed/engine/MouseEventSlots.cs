@@ -39,7 +39,7 @@ namespace QortaEngine
         {
             RaycastHit found;
             hit = null;
-            if (!Physics.Raycast(ray, out found, distance, layerMask))
+            if (!Physics.RaycastRayWithHit(ray, out found, distance, layerMask))
                 return false;
             Rigidbody body = found.rigidbody;
             Collider collider = found.collider;

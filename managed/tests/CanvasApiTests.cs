@@ -205,10 +205,10 @@ namespace QortaEngine.Tests
             Assert.AreEqual(new Color(0.25f, 0.5f, 0.75f, 0.5f), renderer.GetColor());
 
             List<UIVertex> tooMany = new List<UIVertex>(new UIVertex[65536]);
-            renderer.SetVertices(tooMany);
+            renderer.SetVertexListChecked(tooMany);
             Assert.AreEqual(0, tooMany.Count, "the caller's list is emptied");
-            renderer.SetVertices(new UIVertex[4], -3);
-            renderer.SetVertices(new List<UIVertex>(new UIVertex[65535]));
+            renderer.SetVerticesChecked(new UIVertex[4], -3);
+            renderer.SetVertexListChecked(new List<UIVertex>(new UIVertex[65535]));
 
             CanvasGroup group = holder.AddComponent<CanvasGroup>();
             group.alpha = 0.3f;

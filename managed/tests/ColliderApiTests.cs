@@ -109,7 +109,7 @@ namespace QortaEngine.Tests
             collider.sharedMesh = quad;
             Assert.IsTrue(collider.mesh == quad);
             RaycastHit hit;
-            Assert.IsTrue(Physics.Raycast(new Vector3(0.3f, 5f, -0.6f), new Vector3(0f, -1f, 0f), out hit));
+            Assert.IsTrue(Physics.RaycastWithHitDefaults(new Vector3(0.3f, 5f, -0.6f), new Vector3(0f, -1f, 0f), out hit));
             Assert.IsTrue(hit.collider == collider);
             Vector3 b = hit.barycentricCoordinate;
             int[] t = quad.triangles;
@@ -227,7 +227,7 @@ namespace QortaEngine.Tests
                 string name = "size " + m.size;
                 Assert.AreEqual(!m.hit, log.Contains("Failed to cook collision data: a vertex lies farther than 1e8 from the origin"), name);
                 RaycastHit hit;
-                bool struck = Physics.Raycast(at + new Vector3(0.5f, 10f, 0.5f), new Vector3(0f, -1f, 0f), out hit, 20f);
+                bool struck = Physics.RaycastWithHitAndDistance(at + new Vector3(0.5f, 10f, 0.5f), new Vector3(0f, -1f, 0f), out hit, 20f);
                 Assert.AreEqual(m.hit, struck && hit.collider == collider, name);
                 Object.DestroyImmediateDefault(collider.gameObject);
             }

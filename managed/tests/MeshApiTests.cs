@@ -46,7 +46,7 @@ namespace QortaEngine.Tests
         public void ClearKeepsTheLayoutUnlessTold()
         {
             var cases = new[] {
-                new { name = "Clear()", clear = (Action<Mesh>)(m => m.Clear()), uvAfter = 4 },
+                new { name = "Clear()", clear = (Action<Mesh>)(m => m.ClearDefault()), uvAfter = 4 },
                 new { name = "Clear(true)", clear = (Action<Mesh>)(m => m.Clear(true)), uvAfter = 4 },
                 new { name = "Clear(false)", clear = (Action<Mesh>)(m => m.Clear(false)), uvAfter = 0 },
             };

@@ -19,8 +19,8 @@ namespace QortaEngine.Tests
             GameObject gameObject = new GameObject(name);
             made.Add(gameObject);
             ParticleSystem system = gameObject.AddComponent<ParticleSystem>();
-            system.Stop();
-            system.Clear();
+            system.StopWithChildren();
+            system.ClearWithChildren();
             system.emissionRate = 0f;
             system.startLifetime = 0.1f;
             return system;
@@ -50,10 +50,10 @@ namespace QortaEngine.Tests
         public void EmitByCountPlaysAStoppedSystemWithoutItsOwnEmission()
         {
             ParticleSystem system = Silent("count");
-            system.Emit(0);
-            system.Emit(-3);
+            system.EmitCount(0);
+            system.EmitCount(-3);
             Assert.AreEqual(0, system.particleCount);
-            system.Emit(5);
+            system.EmitCount(5);
             Assert.AreEqual(5, system.particleCount);
             Assert.IsTrue(system.isPlaying);
             TestEngine.Frames(10, 0.05);
@@ -66,15 +66,15 @@ namespace QortaEngine.Tests
         {
             ParticleSystem system = Silent("records");
             // The lifetime is limited to the start lifetime.
-            system.Emit(Record(5f, 2f, 0f));
+            system.EmitParticle(Record(5f, 2f, 0f));
             ParticleSystem.Particle[] one = new ParticleSystem.Particle[1];
             Assert.AreEqual(1, system.GetParticles(one));
             Assert.AreEqual(2f, one[0].lifetime);
-            system.Emit(Record(0f, 2f, 0f));
+            system.EmitParticle(Record(0f, 2f, 0f));
             Assert.AreEqual(1, system.particleCount);
 
             for (int i = 1; i < 25; i++)
-                system.Emit(Record(1f, 1f, i));
+                system.EmitParticle(Record(1f, 1f, i));
             ParticleSystem.Particle[] ten = new ParticleSystem.Particle[10];
             Assert.AreEqual(10, system.GetParticles(ten));
             Assert.AreEqual(9f, ten[9].position.x);
@@ -93,7 +93,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(1, system.particleCount);
 
             // One emitted by its parts always has seed 5.
-            system.Emit(new Vector3(0f, 0f, 0f), new Vector3(0f, 1f, 0f), 1f, 1f, new Color32(1, 2, 3, 4));
+            system.EmitOne(new Vector3(0f, 0f, 0f), new Vector3(0f, 1f, 0f), 1f, 1f, new Color32(1, 2, 3, 4));
             ParticleSystem.Particle[] two = new ParticleSystem.Particle[2];
             system.GetParticles(two);
             Assert.AreEqual(5u, two[1].randomSeed);
@@ -103,7 +103,7 @@ namespace QortaEngine.Tests
         public void HostileArraysAndCountsChangeNothingOrStayInRange()
         {
             ParticleSystem system = Silent("hostile");
-            system.Emit(Record(1f, 1f, 0f));
+            system.EmitParticle(Record(1f, 1f, 0f));
             Assert.AreEqual(0, system.GetParticles(null));
             Assert.AreEqual(0, system.GetParticles(new ParticleSystem.Particle[0]));
             system.SetParticles(null, 5);
@@ -143,7 +143,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(0x3F800000u, p.randomSeed);
             // 180 degrees are stored as the float 0x40490FDB radians.
             p.lifetime = p.startLifetime = 1f;
-            system.Emit(p);
+            system.EmitParticle(p);
             ParticleSystem.Particle[] back = new ParticleSystem.Particle[1];
             system.GetParticles(back);
             back[0].randomValue = 0f;
@@ -159,8 +159,8 @@ namespace QortaEngine.Tests
             child.transform.parent = root.transform;
             ParticleSystem grandchild = Silent("grandchild");
             grandchild.transform.parent = child.transform;
-            root.Emit(1);
-            grandchild.Emit(1);
+            root.EmitCount(1);
+            grandchild.EmitCount(1);
             root.Clear(true);
             Assert.AreEqual(0, root.particleCount);
             Assert.AreEqual(1, grandchild.particleCount, "the child without a system hides its subtree");
@@ -172,7 +172,7 @@ namespace QortaEngine.Tests
         {
             ParticleSystem system = Silent("gone");
             Object.DestroyImmediateDefault(system);
-            Assert.Throws<NullReferenceException>(() => system.Emit(1));
+            Assert.Throws<NullReferenceException>(() => system.EmitCount(1));
             Assert.Throws<NullReferenceException>(() => { int n = system.particleCount; });
             Assert.Throws<NullReferenceException>(() => system.Play(true));
         }

@@ -44,7 +44,7 @@ namespace QortaEngine.Tests
         {
             Collider widget = Box("Button", new Vector3(0f, 0f, 10f));
             RaycastHit hit;
-            Assert.IsTrue(Physics.Raycast(new Ray(Vector3.zero, new Vector3(0f, 0f, 1f)), out hit, 100f, 1));
+            Assert.IsTrue(Physics.RaycastRayWithHit(new Ray(Vector3.zero, new Vector3(0f, 0f, 1f)), out hit, 100f, 1));
             Assert.IsTrue(hit.collider == widget);
             Assert.AreEqual(9.5f, hit.distance, 1e-4f);
             Assert.AreEqual(-1f, hit.normal.z, 1e-5f);
@@ -54,7 +54,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(new Vector2(0f, 0f), hit.textureCoord, "a box has no texture coordinates");
             Assert.AreEqual(hit.textureCoord2, hit.textureCoord1);
             Assert.AreEqual(new Vector2(0f, 0f), hit.lightmapCoord);
-            RaycastHit[] all = Physics.RaycastAll(new Ray(Vector3.zero, new Vector3(0f, 0f, 1f)), 100f, 1);
+            RaycastHit[] all = Physics.RaycastAllAlongRay(new Ray(Vector3.zero, new Vector3(0f, 0f, 1f)), 100f, 1);
             Assert.AreEqual(1, all.Length);
             Assert.IsTrue(all[0].collider == widget);
         }
@@ -67,21 +67,21 @@ namespace QortaEngine.Tests
             RaycastHit hit = new RaycastHit();
             hit.distance = 42f;
             hit.point = new Vector3(1f, 2f, 3f);
-            Assert.IsTrue(Physics.Raycast(Vector3.zero, new Vector3(1f, 0f, 0f), out hit));
+            Assert.IsTrue(Physics.RaycastWithHitDefaults(Vector3.zero, new Vector3(1f, 0f, 0f), out hit));
             hit.distance = 42f;
-            Assert.IsFalse(Physics.Raycast(Vector3.zero, Vector3.zero, out hit));
+            Assert.IsFalse(Physics.RaycastWithHitDefaults(Vector3.zero, Vector3.zero, out hit));
             Assert.AreEqual(42f, hit.distance);
             Assert.IsTrue(hit.collider == null);
-            Assert.IsFalse(Physics.Raycast(Vector3.zero, new Vector3(0.00001f, 0f, 0f)));
-            Assert.IsTrue(Physics.Raycast(Vector3.zero, new Vector3(0.000011f, 0f, 0f)));
-            RaycastHit[] none = Physics.RaycastAll(Vector3.zero, Vector3.zero);
+            Assert.IsFalse(Physics.RaycastDefaults(Vector3.zero, new Vector3(0.00001f, 0f, 0f)));
+            Assert.IsTrue(Physics.RaycastDefaults(Vector3.zero, new Vector3(0.000011f, 0f, 0f)));
+            RaycastHit[] none = Physics.RaycastAllFromPointDefaults(Vector3.zero, Vector3.zero);
             Assert.IsNotNull(none);
             Assert.AreEqual(0, none.Length);
             Assert.AreEqual(0, Physics.CapsuleCastAll(Vector3.zero, Vector3.zero, 0.5f, Vector3.zero).Length);
             Assert.AreEqual(0, Physics.OverlapSphere(new Vector3(0f, 50f, 0f), 1f).Length);
 
             RaycastHit scaled;
-            Assert.IsTrue(Physics.Raycast(Vector3.zero, new Vector3(5f, 0f, 0f), out scaled));
+            Assert.IsTrue(Physics.RaycastWithHitDefaults(Vector3.zero, new Vector3(5f, 0f, 0f), out scaled));
             Assert.AreEqual(4.5f, scaled.distance, 1e-4f, "measured along the normalised direction");
             Assert.IsTrue(scaled.collider == box);
         }
@@ -90,7 +90,7 @@ namespace QortaEngine.Tests
         public void DefaultMasksLeaveOutLayerTwoExceptForOverlapSphere()
         {
             Box("Ignored", new Vector3(5f, 0f, 0f), 2);
-            Assert.IsFalse(Physics.Raycast(Vector3.zero, new Vector3(1f, 0f, 0f)));
+            Assert.IsFalse(Physics.RaycastDefaults(Vector3.zero, new Vector3(1f, 0f, 0f)));
             Assert.IsTrue(Physics.Raycast(Vector3.zero, new Vector3(1f, 0f, 0f), float.PositiveInfinity, -1));
             Assert.AreEqual(1, Physics.OverlapSphere(new Vector3(5f, 0f, 0f), 0.2f).Length);
             Assert.IsFalse(Physics.CheckSphere(new Vector3(5f, 0f, 0f), 0.2f));

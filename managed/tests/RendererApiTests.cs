@@ -160,7 +160,7 @@ namespace QortaEngine.Tests
             Projector projector = m_Object.AddComponent<Projector>();
             SpriteRenderer sprites = new GameObject("sprites").AddComponent<SpriteRenderer>();
             Texture2D texture = RenderTestCalls.NewTexture(8, 8);
-            Sprite sprite = Sprite.Create(texture, new Rect(0, 0, 8, 8), Vector2.zero);
+            Sprite sprite = Sprite.CreateWithPivot(texture, new Rect(0, 0, 8, 8), Vector2.zero);
             Mesh foreign = new Mesh();
             var cases = new[] {
                 new { target = (Object)renderer, slot = "sharedMaterial", read = (Func<object>)(() => renderer.sharedMaterial) },

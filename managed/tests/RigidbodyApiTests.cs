@@ -121,7 +121,7 @@ namespace QortaEngine.Tests
             panel.transform.position = new Vector3(3f, 0f, 20f);
             TestEngine.Frames(2);
             RaycastHit hit;
-            Assert.IsTrue(Physics.Raycast(new Vector3(3f, 0f, 0f), new Vector3(0f, 0f, 1f), out hit));
+            Assert.IsTrue(Physics.RaycastWithHitDefaults(new Vector3(3f, 0f, 0f), new Vector3(0f, 0f, 1f), out hit));
             Assert.IsTrue(hit.rigidbody == panel);
             Assert.AreEqual(new Vector3(3f, 0f, 20f), panel.transform.position);
         }

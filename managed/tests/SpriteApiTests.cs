@@ -25,7 +25,7 @@ namespace QortaEngine.Tests
         [Test]
         public void RegionsEndAtTheTexturesEdge()
         {
-            Sprite sprite = Sprite.Create(m_Texture, new Rect(16, 0, 48, 32), new Vector2(0.5f, 0.5f));
+            Sprite sprite = Sprite.CreateWithPivot(m_Texture, new Rect(16, 0, 48, 32), new Vector2(0.5f, 0.5f));
             Assert.IsNotNull(sprite);
             Assert.AreEqual(new Rect(16, 0, 48, 32), sprite.rect);
             Assert.AreEqual(100f, sprite.pixelsPerUnit);
@@ -40,10 +40,10 @@ namespace QortaEngine.Tests
             };
             foreach (var c in refused)
             {
-                var error = Assert.Throws<ArgumentException>(() => Sprite.Create(m_Texture, c.rect, Vector2.zero));
+                var error = Assert.Throws<ArgumentException>(() => Sprite.CreateWithPivot(m_Texture, c.rect, Vector2.zero));
                 Assert.AreEqual("Could not create sprite " + c.text, error.Message);
             }
-            Assert.IsNull(Sprite.Create(null, new Rect(0, 0, 1, 1), Vector2.zero));
+            Assert.IsNull(Sprite.CreateWithPivot(null, new Rect(0, 0, 1, 1), Vector2.zero));
 
             var scales = new[] {
                 new { pixelsPerUnit = 0f, text = "0.000000" },
@@ -54,20 +54,20 @@ namespace QortaEngine.Tests
             foreach (var c in scales)
             {
                 var error = Assert.Throws<ArgumentException>(
-                    () => Sprite.Create(m_Texture, new Rect(0, 0, 8, 8), Vector2.zero, c.pixelsPerUnit), c.text);
+                    () => Sprite.CreateZeroBorder(m_Texture, new Rect(0, 0, 8, 8), Vector2.zero, c.pixelsPerUnit), c.text);
                 // The runtime's NaN carries the sign bit, printed "-nan".
                 StringAssert.StartsWith("Could not create sprite with pixelsPerUnit ", error.Message);
                 StringAssert.EndsWith(c.text + ": it must be a positive finite number.", error.Message);
             }
             // Positive and finite, yet 64 pixels at this scale overflow.
-            var tiny = Assert.Throws<ArgumentException>(() => Sprite.Create(m_Texture, new Rect(0, 0, 64, 32), Vector2.zero, 1e-38f));
+            var tiny = Assert.Throws<ArgumentException>(() => Sprite.CreateZeroBorder(m_Texture, new Rect(0, 0, 64, 32), Vector2.zero, 1e-38f));
             Assert.AreEqual("Could not create sprite with pixelsPerUnit 1e-38: the rectangle would be infinitely large in units.", tiny.Message);
         }
 
         [Test]
         public void PackingWords()
         {
-            Sprite sprite = Sprite.Create(m_Texture, new Rect(0, 0, 32, 32), Vector2.zero, 32f, 0, SpriteMeshShape.FullRect);
+            Sprite sprite = Sprite.CreateWithMeshType(m_Texture, new Rect(0, 0, 32, 32), Vector2.zero, 32f, 0, SpriteMeshShape.FullRect);
             var cases = new[] {
                 new { word = 0u, packed = false, mode = -1, rotation = -1, rect = true },
                 new { word = 1u, packed = true, mode = 0, rotation = 0, rect = false },
@@ -107,7 +107,7 @@ namespace QortaEngine.Tests
         [Test]
         public void BorderSizesAndTextureCoordinates()
         {
-            Sprite sprite = Sprite.Create(m_Texture, new Rect(0, 0, 32, 32), Vector2.zero, 100f, 0, SpriteMeshShape.FullRect, new Vector4(4, 5, 6, 7));
+            Sprite sprite = Sprite.CreateWithBorder(m_Texture, new Rect(0, 0, 32, 32), Vector2.zero, 100f, 0, SpriteMeshShape.FullRect, new Vector4(4, 5, 6, 7));
             Assert.AreEqual(new Vector4(4, 5, 6, 7), sprite.border);
             Assert.AreEqual(new Vector2(10, 12), DataUtility.GetMinSize(sprite));
             AssertNear(new Vector4(0, 0, 0.5f, 1f), DataUtility.GetOuterUV(sprite));
@@ -122,7 +122,7 @@ namespace QortaEngine.Tests
         {
             GameObject holder = new GameObject("sprite");
             SpriteRenderer renderer = holder.AddComponent<SpriteRenderer>();
-            Sprite sprite = Sprite.Create(m_Texture, new Rect(0, 0, 8, 8), Vector2.zero);
+            Sprite sprite = Sprite.CreateWithPivot(m_Texture, new Rect(0, 0, 8, 8), Vector2.zero);
             Assert.IsNull(renderer.sprite);
             renderer.sprite = sprite;
             Assert.AreEqual(sprite, renderer.sprite);
@@ -158,8 +158,8 @@ namespace QortaEngine.Tests
                     for (int x = 0; x < 16; ++x)
                         pixels[y * 16 + x] = row.square && x >= 4 && x < 12 && y >= 4 && y < 12 ? new Color32(255, 255, 255, 255) : new Color32(0, 0, 0, 0);
                 texture.SetPixels32(pixels);
-                texture.Apply();
-                Sprite sprite = Sprite.Create(texture, new Rect(0, 0, 16, 16), new Vector2(0.5f, 0.5f), 16f);
+                texture.ApplyDefault();
+                Sprite sprite = Sprite.CreateZeroBorder(texture, new Rect(0, 0, 16, 16), new Vector2(0.5f, 0.5f), 16f);
                 GameObject holder = new GameObject(row.what);
                 try
                 {

@@ -104,7 +104,7 @@ namespace QortaEngine.Tests
                 new { name = "other text", relaid = true, step = (Action<TextGenerator, TextGenerationSettings>)((g, s) => g.PopulateIfChanged("BA", s)) },
                 new { name = "only generateOutOfBounds", relaid = true, step = (Action<TextGenerator, TextGenerationSettings>)((g, s) => {
                     s.generateOutOfBounds = true; g.PopulateIfChanged("AB", s); }) },
-                new { name = "populate always", relaid = true, step = (Action<TextGenerator, TextGenerationSettings>)((g, s) => g.Populate("AB", s)) },
+                new { name = "populate always", relaid = true, step = (Action<TextGenerator, TextGenerationSettings>)((g, s) => g.PopulateAlways("AB", s)) },
                 new { name = "invalidated", relaid = true, step = (Action<TextGenerator, TextGenerationSettings>)((g, s) => {
                     g.Invalidate(); g.PopulateIfChanged("AB", s); }) },
             };
@@ -313,7 +313,7 @@ namespace QortaEngine.Tests
             ((IDisposable)generator).Dispose();
             ((IDisposable)generator).Dispose();
             Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => { int unused = generator.vertexCount; }).Message);
-            Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => generator.Populate("A", Settings(null))).Message);
+            Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => generator.PopulateAlways("A", Settings(null))).Message);
             Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => generator.PopulateIfChanged("A", Settings(null))).Message,
                 "a populate that raised is not remembered as done");
             // The finalizer's dispose after an explicit one finds nothing to free.

@@ -34,7 +34,7 @@ namespace QortaEngine.Tests
             for (int i = 0; i < pixels.Length; ++i)
                 pixels[i] = new Color32((byte)(i * 7), (byte)(255 - i * 3), (byte)(i * 13), 255);
             texture.SetPixels32(pixels);
-            texture.Apply();
+            texture.ApplyDefault();
             return texture;
         }
 
@@ -73,9 +73,9 @@ namespace QortaEngine.Tests
             foreach (var c in cases)
             {
                 Color[] pixels = null;
-                RenderTestCalls.Logged(() => pixels = texture.GetPixels(c.mip));
+                RenderTestCalls.Logged(() => pixels = texture.GetPixelsOfMip(c.mip));
                 Assert.AreEqual(c.length, pixels.Length, "mip " + c.mip);
-                RenderTestCalls.Logged(() => texture.SetPixels(new Color[c.length], c.mip));
+                RenderTestCalls.Logged(() => texture.SetPixelsOfMip(new Color[c.length], c.mip));
             }
         }
 
@@ -114,14 +114,14 @@ namespace QortaEngine.Tests
             var black = new Color32[16];
             texture.SetPixels32(black);
             texture.SetPixels32(new Color32[4], 1);
-            texture.Apply();
+            texture.ApplyDefault();
             var white = new Color32[16];
             for (int i = 0; i < white.Length; ++i)
                 white[i] = new Color32(255, 255, 255, 255);
             texture.SetPixels32(white);
-            texture.Apply(false);
+            texture.ApplyKeepReadable(false);
             Assert.AreEqual(new Color32(0, 0, 0, 0), texture.GetPixels32(1)[0], "levels kept");
-            texture.Apply();
+            texture.ApplyDefault();
             Assert.AreEqual(new Color32(255, 255, 255, 255), texture.GetPixels32(1)[0], "levels rebuilt");
             Assert.AreEqual(16, texture.GetPixels32().Length, "still readable");
         }
@@ -134,15 +134,15 @@ namespace QortaEngine.Tests
             var calls = new Dictionary<string, Action> {
                 { "GetPixel", () => texture.GetPixel(0, 0) },
                 { "SetPixel", () => texture.SetPixel(0, 0, Color.white) },
-                { "GetPixels", () => texture.GetPixels() },
-                { "SetPixels", () => texture.SetPixels(new Color[16]) },
+                { "GetPixels", () => texture.GetPixelsMip0() },
+                { "SetPixels", () => texture.SetPixelsMip0(new Color[16]) },
                 { "GetPixels32", () => texture.GetPixels32() },
                 { "SetPixels32", () => texture.SetPixels32(new Color32[16]) },
                 { "LoadRawTextureData", () => texture.LoadRawTextureData(new byte[64]) },
                 { "EncodeToPNG", () => texture.EncodeToPNG() },
                 { "EncodeToJPG", () => texture.EncodeToJPG() },
                 { "ReadPixels", () => texture.ReadPixels(new Rect(0, 0, 4, 4), 0, 0) },
-                { "Apply", () => texture.Apply() },
+                { "Apply", () => texture.ApplyDefault() },
                 { "Resize", () => texture.Resize(8, 8) },
             };
             foreach (var call in calls)

@@ -109,8 +109,8 @@ namespace QortaEngine
             for (int i = 0; i < systems.Length; i++)
                 systems[i].Internal_Simulate(t, restart);
         }
-        public void Simulate(float t, bool withChildren) { Simulate(t, withChildren, true); }
-        public void Simulate(float t) { Simulate(t, true, true); }
+        public void SimulateRestart(float t, bool withChildren) { Simulate(t, withChildren, true); }
+        public void SimulateWithChildren(float t) { Simulate(t, true, true); }
 
         public void Play(bool withChildren)
         {
@@ -119,7 +119,7 @@ namespace QortaEngine
             for (int i = 0; i < systems.Length; i++)
                 systems[i].Internal_Play();
         }
-        public void Play() { Play(true); }
+        public void PlayWithChildren() { Play(true); }
 
         public void Stop(bool withChildren)
         {
@@ -128,7 +128,7 @@ namespace QortaEngine
             for (int i = 0; i < systems.Length; i++)
                 systems[i].Internal_Stop();
         }
-        public void Stop() { Stop(true); }
+        public void StopWithChildren() { Stop(true); }
 
         public void Pause(bool withChildren)
         {
@@ -137,7 +137,7 @@ namespace QortaEngine
             for (int i = 0; i < systems.Length; i++)
                 systems[i].Internal_Pause();
         }
-        public void Pause() { Pause(true); }
+        public void PauseWithChildren() { Pause(true); }
 
         public void Clear(bool withChildren)
         {
@@ -146,7 +146,7 @@ namespace QortaEngine
             for (int i = 0; i < systems.Length; i++)
                 systems[i].Internal_Clear();
         }
-        public void Clear() { Clear(true); }
+        public void ClearWithChildren() { Clear(true); }
 
         public bool IsAlive(bool withChildren)
         {
@@ -158,11 +158,11 @@ namespace QortaEngine
                     return true;
             return false;
         }
-        public bool IsAlive() { return IsAlive(true); }
+        public bool IsAliveWithChildren() { return IsAlive(true); }
 
-        public void Emit(int count) { INTERNAL_CALL_Emit(this, count); }
+        public void EmitCount(int count) { INTERNAL_CALL_Emit(this, count); }
 
-        public void Emit(Vector3 position, Vector3 velocity, float size, float lifetime, Color32 color)
+        public void EmitOne(Vector3 position, Vector3 velocity, float size, float lifetime, Color32 color)
         {
             Particle particle = new Particle();
             particle.position = position;
@@ -177,7 +177,7 @@ namespace QortaEngine
             Internal_Emit(ref particle);
         }
 
-        public void Emit(Particle particle) { Internal_Emit(ref particle); }
+        public void EmitParticle(Particle particle) { Internal_Emit(ref particle); }
 
         // The root and, depth first, every descendant reached through children
         // that have a particle system themselves; null for a destroyed root.

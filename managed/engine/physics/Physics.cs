@@ -86,40 +86,40 @@ namespace QortaEngine
 
         // --- Raycast
 
-        public static bool Raycast(Vector3 origin, Vector3 direction) { return Raycast(origin, direction, float.PositiveInfinity, DefaultRaycastLayerMask); }
-        public static bool Raycast(Vector3 origin, Vector3 direction, float distance) { return Raycast(origin, direction, distance, DefaultRaycastLayerMask); }
+        public static bool RaycastDefaults(Vector3 origin, Vector3 direction) { return Raycast(origin, direction, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool RaycastWithDistance(Vector3 origin, Vector3 direction, float distance) { return Raycast(origin, direction, distance, DefaultRaycastLayerMask); }
         public static bool Raycast(Vector3 origin, Vector3 direction, float distance, int layerMask)
         {
             return Internal_RaycastTest(origin, direction, distance, layerMask);
         }
 
-        public static bool Raycast(Vector3 origin, Vector3 direction, out RaycastHit hitInfo) { return Raycast(origin, direction, out hitInfo, float.PositiveInfinity, DefaultRaycastLayerMask); }
-        public static bool Raycast(Vector3 origin, Vector3 direction, out RaycastHit hitInfo, float distance) { return Raycast(origin, direction, out hitInfo, distance, DefaultRaycastLayerMask); }
-        public static bool Raycast(Vector3 origin, Vector3 direction, out RaycastHit hitInfo, float distance, int layerMask)
+        public static bool RaycastWithHitDefaults(Vector3 origin, Vector3 direction, out RaycastHit hitInfo) { return RaycastWithHit(origin, direction, out hitInfo, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool RaycastWithHitAndDistance(Vector3 origin, Vector3 direction, out RaycastHit hitInfo, float distance) { return RaycastWithHit(origin, direction, out hitInfo, distance, DefaultRaycastLayerMask); }
+        public static bool RaycastWithHit(Vector3 origin, Vector3 direction, out RaycastHit hitInfo, float distance, int layerMask)
         {
             return Internal_Raycast(origin, direction, out hitInfo, distance, layerMask);
         }
 
-        public static bool Raycast(Ray ray) { return Raycast(ray, float.PositiveInfinity, DefaultRaycastLayerMask); }
-        public static bool Raycast(Ray ray, float distance) { return Raycast(ray, distance, DefaultRaycastLayerMask); }
-        public static bool Raycast(Ray ray, float distance, int layerMask) { return Raycast(ray.origin, ray.direction, distance, layerMask); }
+        public static bool RaycastRayDefaults(Ray ray) { return RaycastRay(ray, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool RaycastRayWithDistance(Ray ray, float distance) { return RaycastRay(ray, distance, DefaultRaycastLayerMask); }
+        public static bool RaycastRay(Ray ray, float distance, int layerMask) { return Raycast(ray.origin, ray.direction, distance, layerMask); }
 
-        public static bool Raycast(Ray ray, out RaycastHit hitInfo) { return Raycast(ray, out hitInfo, float.PositiveInfinity, DefaultRaycastLayerMask); }
-        public static bool Raycast(Ray ray, out RaycastHit hitInfo, float distance) { return Raycast(ray, out hitInfo, distance, DefaultRaycastLayerMask); }
-        public static bool Raycast(Ray ray, out RaycastHit hitInfo, float distance, int layerMask)
+        public static bool RaycastRayWithHitDefaults(Ray ray, out RaycastHit hitInfo) { return RaycastRayWithHit(ray, out hitInfo, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static bool RaycastRayWithHitAndDistance(Ray ray, out RaycastHit hitInfo, float distance) { return RaycastRayWithHit(ray, out hitInfo, distance, DefaultRaycastLayerMask); }
+        public static bool RaycastRayWithHit(Ray ray, out RaycastHit hitInfo, float distance, int layerMask)
         {
-            return Raycast(ray.origin, ray.direction, out hitInfo, distance, layerMask);
+            return RaycastWithHit(ray.origin, ray.direction, out hitInfo, distance, layerMask);
         }
 
         // --- RaycastAll
 
-        public static RaycastHit[] RaycastAll(Ray ray) { return RaycastAll(ray, float.PositiveInfinity, DefaultRaycastLayerMask); }
-        public static RaycastHit[] RaycastAll(Ray ray, float distance) { return RaycastAll(ray, distance, DefaultRaycastLayerMask); }
-        public static RaycastHit[] RaycastAll(Ray ray, float distance, int layerMask) { return RaycastAll(ray.origin, ray.direction, distance, layerMask); }
+        public static RaycastHit[] RaycastAllAlongRayDefaults(Ray ray) { return RaycastAllAlongRay(ray, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static RaycastHit[] RaycastAllAlongRayWithDistance(Ray ray, float distance) { return RaycastAllAlongRay(ray, distance, DefaultRaycastLayerMask); }
+        public static RaycastHit[] RaycastAllAlongRay(Ray ray, float distance, int layerMask) { return RaycastAllFromPoint(ray.origin, ray.direction, distance, layerMask); }
 
-        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction) { return INTERNAL_CALL_RaycastAll(ref origin, ref direction, float.PositiveInfinity, DefaultRaycastLayerMask); }
-        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance) { return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, DefaultRaycastLayerMask); }
-        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance, int layerMask)
+        public static RaycastHit[] RaycastAllFromPointDefaults(Vector3 origin, Vector3 direction) { return INTERNAL_CALL_RaycastAll(ref origin, ref direction, float.PositiveInfinity, DefaultRaycastLayerMask); }
+        public static RaycastHit[] RaycastAllFromPointWithDistance(Vector3 origin, Vector3 direction, float distance) { return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, DefaultRaycastLayerMask); }
+        public static RaycastHit[] RaycastAllFromPoint(Vector3 origin, Vector3 direction, float distance, int layerMask)
         {
             return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, layerMask);
         }
@@ -138,7 +138,7 @@ namespace QortaEngine
         public static bool Linecast(Vector3 start, Vector3 end, out RaycastHit hitInfo, int layerMask)
         {
             Vector3 direction = end - start;
-            return Raycast(start, direction, out hitInfo, LineLength(direction), layerMask);
+            return RaycastWithHit(start, direction, out hitInfo, LineLength(direction), layerMask);
         }
 
         static float LineLength(Vector3 v) { return (float)System.Math.Sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }

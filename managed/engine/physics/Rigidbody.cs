@@ -156,9 +156,9 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_AddRelativeForce(Rigidbody self, ref Vector3 vector, ForceMode mode);
 
         public void AddTorque(Vector3 vector, ForceMode mode) { INTERNAL_CALL_AddTorque(this, ref vector, mode); }
-        public void AddTorque(Vector3 vector) { AddTorque(vector, ForceMode.Force); }
+        public void AddTorqueDefaultMode(Vector3 vector) { AddTorque(vector, ForceMode.Force); }
         public void AddTorque(float x, float y, float z, ForceMode mode) { AddTorque(new Vector3(x, y, z), mode); }
-        public void AddTorque(float x, float y, float z) { AddTorque(new Vector3(x, y, z), ForceMode.Force); }
+        public void AddTorqueXYZDefaultMode(float x, float y, float z) { AddTorque(new Vector3(x, y, z), ForceMode.Force); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_AddTorque(Rigidbody self, ref Vector3 vector, ForceMode mode);
 
         public void AddRelativeTorque(Vector3 vector, ForceMode mode) { INTERNAL_CALL_AddRelativeTorque(this, ref vector, mode); }

@@ -137,15 +137,15 @@ namespace QortaEngine
             INTERNAL_CALL_Internal_Raycast(ref origin, ref direction, distance, layerMask, minDepth, maxDepth, out hit);
             return hit;
         }
-        public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask, float minDepth) { return Raycast(origin, direction, distance, layerMask, minDepth, kPosInf); }
-        public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask) { return Raycast(origin, direction, distance, layerMask, kNegInf, kPosInf); }
-        public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance) { return Raycast(origin, direction, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
-        public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction) { return Raycast(origin, direction, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static RaycastHit2D RaycastFromMinDepth(Vector2 origin, Vector2 direction, float distance, int layerMask, float minDepth) { return Raycast(origin, direction, distance, layerMask, minDepth, kPosInf); }
+        public static RaycastHit2D RaycastAnyDepth(Vector2 origin, Vector2 direction, float distance, int layerMask) { return Raycast(origin, direction, distance, layerMask, kNegInf, kPosInf); }
+        public static RaycastHit2D RaycastWithDistance(Vector2 origin, Vector2 direction, float distance) { return Raycast(origin, direction, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static RaycastHit2D RaycastDefaults(Vector2 origin, Vector2 direction) { return Raycast(origin, direction, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, layerMask, minDepth, maxDepth); }
-        public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask, float minDepth) { return RaycastAll(origin, direction, distance, layerMask, minDepth, kPosInf); }
-        public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask) { return RaycastAll(origin, direction, distance, layerMask, kNegInf, kPosInf); }
-        public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction, float distance) { return RaycastAll(origin, direction, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
-        public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction) { return RaycastAll(origin, direction, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static RaycastHit2D[] RaycastAllFromMinDepth(Vector2 origin, Vector2 direction, float distance, int layerMask, float minDepth) { return RaycastAll(origin, direction, distance, layerMask, minDepth, kPosInf); }
+        public static RaycastHit2D[] RaycastAllAnyDepth(Vector2 origin, Vector2 direction, float distance, int layerMask) { return RaycastAll(origin, direction, distance, layerMask, kNegInf, kPosInf); }
+        public static RaycastHit2D[] RaycastAllWithDistance(Vector2 origin, Vector2 direction, float distance) { return RaycastAll(origin, direction, distance, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static RaycastHit2D[] RaycastAllDefaults(Vector2 origin, Vector2 direction) { return RaycastAll(origin, direction, kPosInf, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static int RaycastNonAlloc(Vector2 origin, Vector2 direction, RaycastHit2D[] results, float distance, int layerMask, float minDepth, float maxDepth)
         {
             CheckResults(results);
@@ -230,13 +230,13 @@ namespace QortaEngine
 
         // Overlaps.
         public static Collider2D OverlapPoint(Vector2 point, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_OverlapPoint(ref point, layerMask, minDepth, maxDepth); }
-        public static Collider2D OverlapPoint(Vector2 point, int layerMask, float minDepth) { return OverlapPoint(point, layerMask, minDepth, kPosInf); }
-        public static Collider2D OverlapPoint(Vector2 point, int layerMask) { return OverlapPoint(point, layerMask, kNegInf, kPosInf); }
-        public static Collider2D OverlapPoint(Vector2 point) { return OverlapPoint(point, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static Collider2D OverlapPointFromMinDepth(Vector2 point, int layerMask, float minDepth) { return OverlapPoint(point, layerMask, minDepth, kPosInf); }
+        public static Collider2D OverlapPointAnyDepth(Vector2 point, int layerMask) { return OverlapPoint(point, layerMask, kNegInf, kPosInf); }
+        public static Collider2D OverlapPointDefaults(Vector2 point) { return OverlapPoint(point, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static Collider2D[] OverlapPointAll(Vector2 point, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_OverlapPointAll(ref point, layerMask, minDepth, maxDepth); }
-        public static Collider2D[] OverlapPointAll(Vector2 point, int layerMask, float minDepth) { return OverlapPointAll(point, layerMask, minDepth, kPosInf); }
-        public static Collider2D[] OverlapPointAll(Vector2 point, int layerMask) { return OverlapPointAll(point, layerMask, kNegInf, kPosInf); }
-        public static Collider2D[] OverlapPointAll(Vector2 point) { return OverlapPointAll(point, DefaultRaycastLayerMask, kNegInf, kPosInf); }
+        public static Collider2D[] OverlapPointAllFromMinDepth(Vector2 point, int layerMask, float minDepth) { return OverlapPointAll(point, layerMask, minDepth, kPosInf); }
+        public static Collider2D[] OverlapPointAllAnyDepth(Vector2 point, int layerMask) { return OverlapPointAll(point, layerMask, kNegInf, kPosInf); }
+        public static Collider2D[] OverlapPointAllDefaults(Vector2 point) { return OverlapPointAll(point, DefaultRaycastLayerMask, kNegInf, kPosInf); }
         public static int OverlapPointNonAlloc(Vector2 point, Collider2D[] results, int layerMask, float minDepth, float maxDepth)
         {
             CheckResults(results);

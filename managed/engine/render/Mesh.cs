@@ -11,7 +11,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Create(Mesh mono);
 
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Clear(bool keepVertexLayout);
-        public void Clear() { Clear(true); }
+        public void ClearDefault() { Clear(true); }
 
         public extern bool isReadable { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool canAccess { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -6,29 +6,29 @@ namespace QortaEngine
 {
     public sealed class Sprite : Object
     {
-        public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits, uint extrude, SpriteMeshShape meshType, Vector4 border)
+        public static Sprite CreateWithBorder(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits, uint extrude, SpriteMeshShape meshType, Vector4 border)
         {
             return INTERNAL_CALL_Create(texture, ref rect, ref pivot, pixelsToUnits, extrude, meshType, ref border);
         }
 
-        public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits, uint extrude, SpriteMeshShape meshType)
+        public static Sprite CreateWithMeshType(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits, uint extrude, SpriteMeshShape meshType)
         {
-            return Create(texture, rect, pivot, pixelsToUnits, extrude, meshType, Vector4.zero);
+            return CreateWithBorder(texture, rect, pivot, pixelsToUnits, extrude, meshType, Vector4.zero);
         }
 
-        public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits, uint extrude)
+        public static Sprite CreateWithExtrude(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits, uint extrude)
         {
-            return Create(texture, rect, pivot, pixelsToUnits, extrude, SpriteMeshShape.Tight, Vector4.zero);
+            return CreateWithBorder(texture, rect, pivot, pixelsToUnits, extrude, SpriteMeshShape.Tight, Vector4.zero);
         }
 
-        public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits)
+        public static Sprite CreateZeroBorder(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits)
         {
-            return Create(texture, rect, pivot, pixelsToUnits, 0, SpriteMeshShape.Tight, Vector4.zero);
+            return CreateWithBorder(texture, rect, pivot, pixelsToUnits, 0, SpriteMeshShape.Tight, Vector4.zero);
         }
 
-        public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot)
+        public static Sprite CreateWithPivot(Texture2D texture, Rect rect, Vector2 pivot)
         {
-            return Create(texture, rect, pivot, 100.0f, 0, SpriteMeshShape.Tight, Vector4.zero);
+            return CreateWithBorder(texture, rect, pivot, 100.0f, 0, SpriteMeshShape.Tight, Vector4.zero);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

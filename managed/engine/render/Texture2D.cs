@@ -51,8 +51,8 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixel(int x, int y);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixelBilinear(float u, float v);
 
-        public void SetPixels(Color[] colors) { SetPixels(colors, 0); }
-        public void SetPixels(Color[] colors, int miplevel)
+        public void SetPixelsMip0(Color[] colors) { SetPixelsOfMip(colors, 0); }
+        public void SetPixelsOfMip(Color[] colors, int miplevel)
         {
             int w = width >> miplevel;
             if (w < 1)
@@ -62,7 +62,7 @@ namespace QortaEngine
                 h = 1;
             SetPixels(0, 0, w, h, colors, miplevel);
         }
-        public void SetPixels(int x, int y, int blockWidth, int blockHeight, Color[] colors) { SetPixels(x, y, blockWidth, blockHeight, colors, 0); }
+        public void SetPixelsBlockMip0(int x, int y, int blockWidth, int blockHeight, Color[] colors) { SetPixels(x, y, blockWidth, blockHeight, colors, 0); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetPixels(int x, int y, int blockWidth, int blockHeight, Color[] colors, int miplevel);
 
         public void SetPixels32(Color32[] colors) { SetPixels32(colors, 0); }
@@ -71,8 +71,8 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool LoadImage(byte[] data);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void LoadRawTextureData(byte[] data);
 
-        public Color[] GetPixels() { return GetPixels(0); }
-        public Color[] GetPixels(int miplevel)
+        public Color[] GetPixelsMip0() { return GetPixelsOfMip(0); }
+        public Color[] GetPixelsOfMip(int miplevel)
         {
             int w = width >> miplevel;
             if (w < 1)
@@ -82,14 +82,14 @@ namespace QortaEngine
                 h = 1;
             return GetPixels(0, 0, w, h, miplevel);
         }
-        public Color[] GetPixels(int x, int y, int blockWidth, int blockHeight) { return GetPixels(x, y, blockWidth, blockHeight, 0); }
+        public Color[] GetPixelsBlockMip0(int x, int y, int blockWidth, int blockHeight) { return GetPixels(x, y, blockWidth, blockHeight, 0); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Color[] GetPixels(int x, int y, int blockWidth, int blockHeight, int miplevel);
 
         public Color32[] GetPixels32() { return GetPixels32(0); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Color32[] GetPixels32(int miplevel);
 
-        public void Apply() { Apply(true, false); }
-        public void Apply(bool updateMipmaps) { Apply(updateMipmaps, false); }
+        public void ApplyDefault() { Apply(true, false); }
+        public void ApplyKeepReadable(bool updateMipmaps) { Apply(updateMipmaps, false); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Apply(bool updateMipmaps, bool makeNoLongerReadable);
 
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool Resize(int width, int height, TextureFormat format, bool hasMipMap);

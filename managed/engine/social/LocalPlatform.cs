@@ -264,7 +264,7 @@ namespace QortaEngine.SocialPlatforms
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
                     texture.SetPixel(x, y, (x & y) > 0 ? Color.white : grey);
-            texture.Apply();
+            texture.ApplyDefault();
             return texture;
         }
     }

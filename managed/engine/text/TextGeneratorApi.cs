@@ -96,10 +96,10 @@ namespace QortaEngine
         {
             if (m_HasGenerated && str == m_LastString && settings.Equals(m_LastSettings))
                 return m_LastValid;
-            return Populate(str, settings);
+            return PopulateAlways(str, settings);
         }
 
-        public bool Populate(string str, TextGenerationSettings settings)
+        public bool PopulateAlways(string str, TextGenerationSettings settings)
         {
             // Remembered as generated only once the native layout returned: a
             // call that raised (a disposed generator) is not skipped next time.

@@ -24,7 +24,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Material GetMaterial();
 
         // Too many vertices: a warning, and the caller's list is emptied.
-        public void SetVertices(List<UIVertex> vertices)
+        public void SetVertexListChecked(List<UIVertex> vertices)
         {
             if (vertices != null && vertices.Count > kMaxVertices)
             {
@@ -35,7 +35,7 @@ namespace QortaEngine
         }
 
         // Too many vertices: a warning, and none are handed over.
-        public void SetVertices(UIVertex[] vertices, int size)
+        public void SetVerticesChecked(UIVertex[] vertices, int size)
         {
             if (size > kMaxVertices)
             {

@@ -292,7 +292,7 @@ public partial class UICamera : MonoBehaviour
         switch (hitMode)
         {
         case UIHitMode.Scene3D:
-            if (!Physics.Raycast(ray, out lastPhysicsHit, range, mask))
+            if (!Physics.RaycastRayWithHit(ray, out lastPhysicsHit, range, mask))
                 return false;
             lastHitWorldPos = lastPhysicsHit.point;
             probeResult = lastPhysicsHit.collider.gameObject;
@@ -305,7 +305,7 @@ public partial class UICamera : MonoBehaviour
             if (!flatPlane.Raycast(ray, out distance))
                 return false;
             Vector3 p = ray.PointAtDistance(distance);
-            Collider2D hit = Physics2D.OverlapPoint(new Vector2(p.x, p.y), mask);
+            Collider2D hit = Physics2D.OverlapPointAnyDepth(new Vector2(p.x, p.y), mask);
             if (!hit)
                 return false;
             lastHitWorldPos = p;
@@ -320,7 +320,7 @@ public partial class UICamera : MonoBehaviour
 
     static bool ProbeWidgets3D(Ray ray, int mask, float range)
     {
-        RaycastHit[] hits = Physics.RaycastAll(ray, range, mask);
+        RaycastHit[] hits = Physics.RaycastAllAlongRay(ray, range, mask);
         if (hits.Length > 1)
         {
             for (int i = 0; i < hits.Length; ++i)
@@ -357,7 +357,7 @@ public partial class UICamera : MonoBehaviour
         if (!flatPlane.Raycast(ray, out distance))
             return false;
         lastHitWorldPos = ray.PointAtDistance(distance);
-        Collider2D[] hits = Physics2D.OverlapPointAll(new Vector2(lastHitWorldPos.x, lastHitWorldPos.y), mask);
+        Collider2D[] hits = Physics2D.OverlapPointAllAnyDepth(new Vector2(lastHitWorldPos.x, lastHitWorldPos.y), mask);
         if (hits.Length > 1)
         {
             for (int i = 0; i < hits.Length; ++i)

@@ -935,8 +935,8 @@ public class UITextEntry : MonoBehaviour
         if (plainTexture == null)
         {
             plainTexture = new Texture2D(2, 2, TextureFormat.ARGB32, false);
-            plainTexture.SetPixels(new[] { Color.white, Color.white, Color.white, Color.white });
-            plainTexture.Apply();
+            plainTexture.SetPixelsMip0(new[] { Color.white, Color.white, Color.white, Color.white });
+            plainTexture.ApplyDefault();
         }
         if (start != end)
             selectionWidget = Overlay(selectionWidget, UiLiterals.EntrySelectionName);

@@ -106,7 +106,7 @@ namespace QortaEngine.EventSystems
                 if (m_Blockers == BlockerKind.Blockers3D || m_Blockers == BlockerKind.AllBlockers)
                 {
                     RaycastHit hit;
-                    if (Physics.Raycast(ray, out hit, distance, m_BlockerMask))
+                    if (Physics.RaycastRayWithHit(ray, out hit, distance, m_BlockerMask))
                         hitDistance = hit.distance;
                 }
                 if (m_Blockers == BlockerKind.Blockers2D || m_Blockers == BlockerKind.AllBlockers)

@@ -55,7 +55,7 @@ namespace QortaEngine.EventSystems
                 return;
             Ray ray = camera.ScreenPointToRay(new Vector3(eventData.screenPoint.x, eventData.screenPoint.y, 0f));
             float length = camera.farClipPlane - camera.nearClipPlane;
-            RaycastHit[] hits = Physics.RaycastAll(ray, length, effectiveMask);
+            RaycastHit[] hits = Physics.RaycastAllAlongRay(ray, length, effectiveMask);
             if (hits.Length > 1)
             {
                 if (s_DistanceOrder == null)

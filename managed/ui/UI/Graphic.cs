@@ -230,7 +230,7 @@ namespace QortaEngine.UI
             }
             CanvasRenderer renderer = GetCanvasRenderer();
             if (renderer != null)
-                renderer.SetVertices(vertices);
+                renderer.SetVertexListChecked(vertices);
             s_VertexListPool.Give(vertices);
         }
 

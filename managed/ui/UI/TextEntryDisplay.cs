@@ -204,9 +204,9 @@ namespace QortaEngine.UI
                 return;
             BuildCaretOrSelection(m_CaretMesh);
             if (m_CaretMesh.Count > 0)
-                m_CaretRenderer.SetVertices(m_CaretMesh);
+                m_CaretRenderer.SetVertexListChecked(m_CaretMesh);
             else
-                m_CaretRenderer.SetVertices(null, 0);
+                m_CaretRenderer.SetVerticesChecked(null, 0);
             m_CaretMesh.Clear();
         }
 

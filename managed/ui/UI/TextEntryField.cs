@@ -594,7 +594,7 @@ namespace QortaEngine.UI
                 m_DragRoutine = null;
             }
             if (m_CaretRenderer != null)
-                m_CaretRenderer.SetVertices(null, 0);
+                m_CaretRenderer.SetVerticesChecked(null, 0);
             base.OnDisable();
         }
     }

@@ -172,7 +172,7 @@ namespace QortaEngine.UI.Tests
             Texture2D white = new Texture2D(1, 1, TextureFormat.RGBA32, false);
             made.Add(white);
             white.SetPixels32(new Color32[] { new Color32(255, 255, 255, 255) });
-            white.Apply();
+            white.ApplyDefault();
             return white;
         }
 

@@ -30,7 +30,7 @@ namespace QortaEngine.UI.Tests
             for (int j = 0; j < height; ++j)
                 for (int i = 0; i < width; ++i)
                     pixels[j * width + i] = texel(i, j);
-            tex.SetPixels(pixels);
+            tex.SetPixelsMip0(pixels);
             tex.Apply(false, false);
             made.Add(tex);
             return tex;
@@ -38,7 +38,7 @@ namespace QortaEngine.UI.Tests
 
         public Sprite Sprite(Texture2D tex, Rect rect, Vector4 border, float pixelsPerUnit = 100f)
         {
-            Sprite sprite = QortaEngine.Sprite.Create(tex, rect, new Vector2(0.5f, 0.5f), pixelsPerUnit, 0, SpriteMeshShape.FullRect, border);
+            Sprite sprite = QortaEngine.Sprite.CreateWithBorder(tex, rect, new Vector2(0.5f, 0.5f), pixelsPerUnit, 0, SpriteMeshShape.FullRect, border);
             made.Add(sprite);
             return sprite;
         }

@@ -79,11 +79,11 @@ namespace QortaEngine.UI.Tests
             texture.SetPixels32(texels);
             texture.filterMode = TextureFilter.Point;
             texture.wrapMode = TextureWrap.Clamp;
-            texture.Apply();
+            texture.ApplyDefault();
             Rect whole = new Rect(0f, 0f, Texels, Texels);
-            Sprite framed = Sprite.Create(texture, whole, new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshShape.FullRect,
+            Sprite framed = Sprite.CreateWithBorder(texture, whole, new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshShape.FullRect,
                 new Vector4(Border, Border, Border, Border));
-            Sprite plain = Sprite.Create(texture, whole, new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshShape.FullRect, Vector4.zero);
+            Sprite plain = Sprite.CreateWithBorder(texture, whole, new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshShape.FullRect, Vector4.zero);
             made.Add(framed);
             made.Add(plain);
 

@@ -14,7 +14,7 @@ namespace QorExtensions
             Vector3 forward = rigidbody.transform.zAxisDirection;
             Vector3 toTarget = target - rigidbody.position;
             float angle = Vector3.AngleBetween(forward, toTarget);
-            rigidbody.AddTorque(Vector3.Cross(forward, toTarget) * angle * strength);
+            rigidbody.AddTorqueDefaultMode(Vector3.Cross(forward, toTarget) * angle * strength);
         }
 
         // Pushes the up axis the body will have after stability / speed of
@@ -22,14 +22,14 @@ namespace QorExtensions
         // that is not a number: callers pass a non-zero speed.
         public static void Stabilize(this Rigidbody rigidbody, float stability, float speed)
         {
-            rigidbody.AddTorque(UprightTorque(rigidbody, stability, speed));
+            rigidbody.AddTorqueDefaultMode(UprightTorque(rigidbody, stability, speed));
         }
 
         // Only the part about the forward axis: roll is corrected, pitch and yaw are left.
         public static void StabilizeRoll(this Rigidbody rigidbody, float stability, float speed)
         {
             Vector3 torque = UprightTorque(rigidbody, stability, speed);
-            rigidbody.AddTorque(Vector3.ProjectOnto(torque, rigidbody.transform.zAxisDirection));
+            rigidbody.AddTorqueDefaultMode(Vector3.ProjectOnto(torque, rigidbody.transform.zAxisDirection));
         }
 
         static Vector3 UprightTorque(Rigidbody rigidbody, float stability, float speed)

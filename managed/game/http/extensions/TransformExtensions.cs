@@ -66,7 +66,7 @@ namespace QorExtensions
         {
             RaycastHit hit;
             Vector3 from = transform.position;
-            if (!Physics.Raycast(from, target.position - from, out hit))
+            if (!Physics.RaycastWithHitDefaults(from, target.position - from, out hit))
                 return false;
             return hit.transform == target;
         }

@@ -216,7 +216,7 @@ namespace HTTP.Tests
                 double angle = Math.Acos(Vector3.Dot(forward, d) / d.length) * 180.0 / Math.PI;
                 expected = Vector3.Cross(forward, d) * (float)(angle * 0.01);
                 helped.TorqueToward(target, 0.01f);
-                twin.AddTorque(expected);
+                twin.AddTorqueDefaultMode(expected);
                 break;
             default:
                 Vector3 spin = helped.angularVelocity;
@@ -232,7 +232,7 @@ namespace HTTP.Tests
                 {
                     helped.Stabilize(0.5f, 2f);
                 }
-                twin.AddTorque(expected);
+                twin.AddTorqueDefaultMode(expected);
                 break;
             }
             TestEngine.Frames(1);

@@ -86,7 +86,7 @@ SubShader { Pass { } }
         {
             Texture2D texture = Made(new Texture2D(2, 2, TextureFormat.RGBA32, false));
             texture.SetPixels32(new[] { new Color32(255, 0, 0, 255), new Color32(0, 255, 0, 255), new Color32(0, 0, 255, 255), new Color32(9, 8, 7, 6) });
-            texture.Apply();
+            texture.ApplyDefault();
             return texture;
         }
 
@@ -189,7 +189,7 @@ SubShader { Pass { } }
         public void ASpriteComesBackWithItsRectanglePivotScaleAndName(Mode mode)
         {
             Texture2D texture = Checker();
-            Sprite source = Made(Sprite.Create(texture, new Rect(0, 0, 2, 1), new Vector2(0.25f, 0f), 32f));
+            Sprite source = Made(Sprite.CreateZeroBorder(texture, new Rect(0, 0, 2, 1), new Vector2(0.25f, 0f), 32f));
             source.name = "hero";
             Sprite read = RoundTrip(source, mode);
             Made(read.texture);

@@ -29,7 +29,7 @@ namespace SaveTests
             for (int i = 0; i < pixels.Length; ++i)
                 pixels[i] = new Color32((byte)(40 * i), (byte)(255 - 30 * i), (byte)(i * 7), (byte)(255 - i));
             texture.SetPixels32(pixels);
-            texture.Apply();
+            texture.ApplyDefault();
             return texture;
         }
 

@@ -41,7 +41,7 @@ namespace SaveTests
             for (int i = 0; i < pixels.Length; ++i)
                 pixels[i] = Pixel(i);
             texture.SetPixels32(pixels);
-            texture.Apply();
+            texture.ApplyDefault();
             texture.filterMode = TextureFilter.Trilinear;
             texture.anisoLevel = 4;
             texture.wrapMode = TextureWrap.Clamp;

@@ -112,8 +112,8 @@ public class IconDownloader
     public Texture2D MakeReadableCopy(Texture2D texture)
     {
         Texture2D copy = new Texture2D(texture.width, texture.height, TextureFormat.RGBA32, false);
-        copy.SetPixels(texture.GetPixels(0));
-        copy.Apply();
+        copy.SetPixelsMip0(texture.GetPixelsOfMip(0));
+        copy.ApplyDefault();
         QortaEngine.Object.DestroyImmediateDefault(texture);
         return copy;
     }

@@ -29,7 +29,7 @@ public sealed class TolqSpriteType : TolqType
         Rect rect = reader.Read<Rect>();
         Vector2 pivot = reader.Read<Vector2>();
         float pixelsPerUnit = reader.Read<float>();
-        Sprite sprite = Sprite.Create(texture, rect, pivot, pixelsPerUnit, 0, SpriteMeshShape.Tight, Vector4.zero);
+        Sprite sprite = Sprite.CreateWithBorder(texture, rect, pivot, pixelsPerUnit, 0, SpriteMeshShape.Tight, Vector4.zero);
         sprite.name = reader.ReadString();
         return sprite;
     }

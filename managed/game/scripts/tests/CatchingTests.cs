@@ -31,8 +31,8 @@ namespace GameScripts.Tests
             // One effect named by its system, one by its game object's transform.
             sparks = Keep(new GameObject("sparks")).AddComponent<ParticleSystem>();
             stars = Keep(new GameObject("stars")).AddComponent<ParticleSystem>();
-            sparks.Stop();
-            stars.Stop();
+            sparks.StopWithChildren();
+            stars.StopWithChildren();
             celebration.particles = new Component[] { sparks, stars.transform };
             catching = go.AddComponent<CatchController>();
             catching.catcher = catcher;
@@ -148,8 +148,8 @@ namespace GameScripts.Tests
             {
                 celebration.Play();
                 Assert.IsTrue(sparks.isPlaying && stars.isPlaying);
-                sparks.Stop();
-                stars.Stop();
+                sparks.StopWithChildren();
+                stars.StopWithChildren();
                 Run(2.0, 0.1);
                 celebration.Play();
                 Assert.IsFalse(sparks.isPlaying || stars.isPlaying, "not played again meanwhile");

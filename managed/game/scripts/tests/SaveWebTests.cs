@@ -298,7 +298,7 @@ namespace GameScripts.Tests
             for (int i = 0; i < pixels.Length; ++i)
                 pixels[i] = new Color32((byte)(40 * i), (byte)(255 - 30 * i), 7, 255);
             picture.SetPixels32(pixels);
-            picture.Apply();
+            picture.ApplyDefault();
             using (LogRecord log = new LogRecord())
             {
                 Transfer("Source", picture, false);

@@ -358,7 +358,7 @@ public class DrawBatch : MonoBehaviour
         {
             if (relayout || batchMesh.vertexCount != n)
             {
-                batchMesh.Clear();
+                batchMesh.ClearDefault();
                 setIndices = true;
             }
             batchMesh.vertices = positions.ToArray();
@@ -371,7 +371,7 @@ public class DrawBatch : MonoBehaviour
         {
             if (batchMesh.vertexCount != storage)
             {
-                batchMesh.Clear();
+                batchMesh.ClearDefault();
                 setIndices = true;
             }
             // The slots beyond n go up too; no index refers to them.
@@ -395,7 +395,7 @@ public class DrawBatch : MonoBehaviour
     {
         Mesh current = batchFilter ? batchFilter.sharedMesh : null;
         if (current)
-            current.Clear();
+            current.ClearDefault();
     }
 
     void RefreshMaterials()

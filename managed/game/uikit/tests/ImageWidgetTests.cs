@@ -36,7 +36,7 @@ namespace UiKit.Tests
 
         Sprite EngineSprite(Texture2D tex, float x, float y, float width, float height)
         {
-            return Keep(QortaEngine.Sprite.Create(tex, new Rect(x, y, width, height), new Vector2(0.5f, 0.5f)));
+            return Keep(QortaEngine.Sprite.CreateWithPivot(tex, new Rect(x, y, width, height), new Vector2(0.5f, 0.5f)));
         }
 
         // Drawn rectangles (x0, y0, x1, y1): an odd width is one texel short

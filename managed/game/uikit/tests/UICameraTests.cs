@@ -226,13 +226,13 @@ namespace UiKit.Tests
             GameObject first;
             if (mode == UIHitMode.Widgets3D)
             {
-                RaycastHit[] all = Physics.RaycastAll(cam.FindComponentTyped<Camera>().ScreenPointToRay(new Vector3(100f, 100f, 0f)));
+                RaycastHit[] all = Physics.RaycastAllAlongRayDefaults(cam.FindComponentTyped<Camera>().ScreenPointToRay(new Vector3(100f, 100f, 0f)));
                 Assert.AreEqual(2, all.Length);
                 first = all[0].collider.gameObject;
             }
             else
             {
-                Collider2D[] all = Physics2D.OverlapPointAll(new Vector2(100f, 100f));
+                Collider2D[] all = Physics2D.OverlapPointAllDefaults(new Vector2(100f, 100f));
                 Assert.AreEqual(2, all.Length);
                 first = all[0].gameObject;
             }

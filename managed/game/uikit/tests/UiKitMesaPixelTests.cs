@@ -116,7 +116,7 @@ namespace UiKit.Tests
             texture.SetPixels32(texels);
             texture.filterMode = TextureFilter.Point;
             texture.wrapMode = TextureWrap.Clamp;
-            texture.Apply();
+            texture.ApplyDefault();
             Shader kit = Shader.Find(UiLiterals.DefaultShaderName);
 
             // Two widgets, 16 x 16 at (-20, 12) and (-20, -12), one batch.
