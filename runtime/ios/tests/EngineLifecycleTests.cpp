@@ -263,7 +263,7 @@ TEST(EngineLifecycleChild, DISABLED_ARaycastFromAboveHitsTheButton)
     EXPECT_EQ(EngineRunFrame(), 0);
     MonoClass* physics = FindScriptClassByName("QortaEngine.dll", "QortaEngine", "Physics");
     ASSERT_NE(physics, nullptr);
-    MonoMethod* raycast = mono_class_get_method_from_name(physics, "Raycast", 5);
+    MonoMethod* raycast = mono_class_get_method_from_name(physics, "RaycastWithHit", 5);
     ASSERT_NE(raycast, nullptr);
     const Vector3f button = DataFolderButton::Position();
     Vector3f origin(button.x + 0.5f, 10.0f, button.z);
