@@ -1,5 +1,5 @@
 // A running coroutine as scripts hold it: another coroutine can yield it to
-// wait until it finishes, and StopCoroutine can stop it. The engine creates it
+// wait until it finishes, and StopCoroutineByHandle can stop it. The engine creates it
 // and fills its one field; the finalizer hands the native record back (the
 // engine frees it on its main thread).
 using System;
