@@ -50,7 +50,7 @@ namespace MouseEventsBench
             int total = 0;
             for (int i = 0; i < count; ++i)
                 for (int c = 0; c < s_Rays.Length; ++c)
-                    total += Physics2D.GetRayIntersectionNonAlloc(s_Rays[c], s_Hits, s_Distances[c], s_Masks[c]);
+                    total += Physics2D.RayIntersectionIntoArray(s_Rays[c], s_Hits, s_Distances[c], s_Masks[c]);
             return total;
         }
 

@@ -21,7 +21,7 @@ namespace QortaEngine
         public static PhysicsRaycaster PhysicsRaycast = EnginePhysicsRaycast;
         // The engine's own intersection, which the dispatcher recognises to
         // take its native camera pass.
-        internal static readonly RayIntersector2D EngineRayIntersection2D = Physics2D.GetRayIntersectionNonAlloc;
+        internal static readonly RayIntersector2D EngineRayIntersection2D = Physics2D.RayIntersectionIntoArray;
         public static RayIntersector2D Physics2DRayIntersection = EngineRayIntersection2D;
 
         static bool HitTestGUILayer(Camera camera, Vector3 position, out GameObject hit)

@@ -124,7 +124,7 @@ namespace QortaEngine.Tests
         {
             if (managed)
                 MouseEventSlots.Physics2DRayIntersection = (ray, results, distance, mask) =>
-                    Physics2D.GetRayIntersectionNonAlloc(ray, results, distance, mask);
+                    Physics2D.RayIntersectionIntoArray(ray, results, distance, mask);
         }
 
         static void Frame(float x, float y, bool down, int mouseCaptured = 0, int skipTextureCameras = 1)

@@ -220,13 +220,13 @@ namespace QortaEngine
         public static RaycastHit2D[] GetRayIntersectionAll(Ray ray, float distance, int layerMask) { return INTERNAL_CALL_GetRayIntersectionAll(ref ray, distance, layerMask); }
         public static RaycastHit2D[] GetRayIntersectionAll(Ray ray, float distance) { return GetRayIntersectionAll(ray, distance, DefaultRaycastLayerMask); }
         public static RaycastHit2D[] GetRayIntersectionAll(Ray ray) { return GetRayIntersectionAll(ray, kPosInf, DefaultRaycastLayerMask); }
-        public static int GetRayIntersectionNonAlloc(Ray ray, RaycastHit2D[] results, float distance, int layerMask)
+        public static int RayIntersectionIntoArray(Ray ray, RaycastHit2D[] results, float distance, int layerMask)
         {
             CheckResults(results);
             return INTERNAL_CALL_GetRayIntersectionNonAlloc(ref ray, results, distance, layerMask);
         }
-        public static int GetRayIntersectionNonAlloc(Ray ray, RaycastHit2D[] results, float distance) { return GetRayIntersectionNonAlloc(ray, results, distance, DefaultRaycastLayerMask); }
-        public static int GetRayIntersectionNonAlloc(Ray ray, RaycastHit2D[] results) { return GetRayIntersectionNonAlloc(ray, results, kPosInf, DefaultRaycastLayerMask); }
+        public static int RayIntersectionIntoArrayWithDistance(Ray ray, RaycastHit2D[] results, float distance) { return RayIntersectionIntoArray(ray, results, distance, DefaultRaycastLayerMask); }
+        public static int RayIntersectionIntoArrayDefaults(Ray ray, RaycastHit2D[] results) { return RayIntersectionIntoArray(ray, results, kPosInf, DefaultRaycastLayerMask); }
 
         // Overlaps.
         public static Collider2D OverlapPoint(Vector2 point, int layerMask, float minDepth, float maxDepth) { return INTERNAL_CALL_OverlapPoint(ref point, layerMask, minDepth, maxDepth); }
