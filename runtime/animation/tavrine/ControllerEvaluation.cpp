@@ -1416,8 +1416,13 @@ void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInp
         return;
     ControllerMemory& controllerMemory = *memory.m_ControllerMemory;
     ControllerWorkspace& w = *workspace.m_ControllerWorkspace;
-    if (w.m_TriggerConsumed != nullptr)
-        std::memset(w.m_TriggerConsumed, 0, w.m_TriggerCount);
+    // (the usual one entry of these is cleared without the library call)
+    if (w.m_TriggerConsumed != nullptr && w.m_TriggerCount != 0)
+    {
+        w.m_TriggerConsumed[0] = 0;
+        if (w.m_TriggerCount > 1)
+            std::memset(w.m_TriggerConsumed + 1, 0, w.m_TriggerCount - 1);
+    }
     workspace.m_IKOnFeet = 0;
     ValueArray* parameters = controllerMemory.m_Values.Get();
     // (counts and arrays are read once: the stores below may alias them for the compiler)
@@ -1434,7 +1439,9 @@ void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInp
     for (uint32_t i = 0; i < machineCount; ++i)
     {
         StateMachineInput machineInput;
-        for (uint32_t m = 0; m < motionSetCount; ++m)
+        if (motionSetCount != 0)
+            timingWeights[0] = 0.0f;
+        for (uint32_t m = 1; m < motionSetCount; ++m)
             timingWeights[m] = 0.0f;
         const auto timeBy = [&](uint32_t j, uint32_t set, bool affectsTiming) {
             if (set == 0)
