@@ -260,25 +260,30 @@ namespace QortaEngine
         // Whether text selections draw the keyboard focus.
         internal static bool showKeyboardFocus = true;
 
-        public float lineHeight { get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); } }
+        public float LineHeightRounded { get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); } }
 
-        public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        public void DrawFlags(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
-            Draw(position, GUIContent.none, isHover, isActive, on, hasKeyboardFocus);
+            DrawContentFlags(position, GUIContent.none, isHover, isActive, on, hasKeyboardFocus);
         }
 
-        public void Draw(Rect position, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        public void DrawTextFlags(Rect position, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
-            Draw(position, GUIContent.Temp(text), isHover, isActive, on, hasKeyboardFocus);
+            DrawContentFlags(position, GUIContent.Temp(text), isHover, isActive, on, hasKeyboardFocus);
         }
 
-        public void Draw(Rect position, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        public void DrawImageFlags(Rect position, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
-            Draw(position, GUIContent.Temp(image), isHover, isActive, on, hasKeyboardFocus);
+            DrawContentFlags(position, GUIContent.Temp(image), isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void DrawContentFlags(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            DrawArgs(position, content, isHover, isActive, on, hasKeyboardFocus);
         }
 
         // The content goes to the engine unchecked (it measures a null one as empty).
-        public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        void DrawArgs(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
             Internal_DrawArguments arguments = new Internal_DrawArguments();
             arguments.target = m_Ptr;
@@ -291,9 +296,9 @@ namespace QortaEngine
         }
 
         // Hover, active and focus as the GUI state has them for the control.
-        public void Draw(Rect position, GUIContent content, int controlID) { Draw(position, content, controlID, false); }
+        public void DrawForControl(Rect position, GUIContent content, int controlID) { DrawForControlOn(position, content, controlID, false); }
 
-        public void Draw(Rect position, GUIContent content, int controlID, bool on)
+        public void DrawForControlOn(Rect position, GUIContent content, int controlID, bool on)
         {
             if (content == null)
             {
@@ -316,10 +321,10 @@ namespace QortaEngine
         // Shown in the first half of each flash cycle after the flash offset; always at speed 0.
         static Color CursorColor()
         {
-            GUISettings settings = GUISkin.current != null ? GUISkin.current.skinSettings : new GUISettings();
-            float speed = settings.caretBlinkSpeed;
+            GUISettings settings = GUISkin.current != null ? GUISkin.current.SkinSettings : new GUISettings();
+            float speed = settings.CaretBlinkSpeed;
             float phase = ((Time.realtimeSinceStartup - Internal_GetCursorFlashOffset()) % speed) / speed;
-            return speed == 0f || phase < 0.5f ? settings.caretColor : new Color(0f, 0f, 0f, 0f);
+            return speed == 0f || phase < 0.5f ? settings.CaretColor : new Color(0f, 0f, 0f, 0f);
         }
 
         public void DrawCursor(Rect position, GUIContent content, int controlID, int Character)
@@ -330,8 +335,8 @@ namespace QortaEngine
             INTERNAL_CALL_Internal_DrawCursor(m_Ptr, ref position, content, Character, ref cursorColor);
         }
 
-        internal void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
-                                            int lastSelectedCharacter, bool drawSelectionAsComposition)
+        internal void DrawWithTextSelectionImpl(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
+                                                int lastSelectedCharacter, bool drawSelectionAsComposition)
         {
             Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
             arguments.target = m_Ptr;
@@ -339,7 +344,7 @@ namespace QortaEngine
             arguments.firstPos = firstSelectedCharacter;
             arguments.lastPos = lastSelectedCharacter;
             arguments.cursorColor = CursorColor();
-            arguments.selectionColor = GUISkin.current != null ? GUISkin.current.skinSettings.selectionHighlightColor : new GUISettings().selectionHighlightColor;
+            arguments.selectionColor = GUISkin.current != null ? GUISkin.current.SkinSettings.SelectionHighlightColor : new GUISettings().SelectionHighlightColor;
             arguments.isHover = position.ContainsPoint(Event.current.mousePosition) ? 1 : 0;
             arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
             arguments.on = 0;
@@ -348,9 +353,9 @@ namespace QortaEngine
             Internal_DrawWithTextSelection(content, ref arguments);
         }
 
-        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter)
+        public void DrawWithTextSelectionShort(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter)
         {
-            DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+            DrawWithTextSelectionImpl(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
         }
 
         public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)

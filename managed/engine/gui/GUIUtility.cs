@@ -122,7 +122,7 @@ namespace QortaEngine
             return depth;
         }
 
-        public static Vector2 GuiPointToScreen(Vector2 guiPoint) { return GUIClip.Unclip(guiPoint) + s_EditorScreenPointOffset; }
+        public static Vector2 GuiPointToScreen(Vector2 guiPoint) { return GUIClip.UnclipPoint(guiPoint) + s_EditorScreenPointOffset; }
 
         internal static Rect GuiRectToScreen(Rect guiRect)
         {
@@ -132,7 +132,7 @@ namespace QortaEngine
             return guiRect;
         }
 
-        public static Vector2 ScreenPointToGui(Vector2 screenPoint) { return GUIClip.Clip(screenPoint - s_EditorScreenPointOffset); }
+        public static Vector2 ScreenPointToGui(Vector2 screenPoint) { return GUIClip.ClipPoint(screenPoint - s_EditorScreenPointOffset); }
 
         public static Rect ScreenRectToGui(Rect screenRect)
         {
@@ -147,7 +147,7 @@ namespace QortaEngine
         {
             Matrix4x4 matrix = GUI.matrix;
             GUI.matrix = Matrix4x4.identity;
-            Vector2 point = GUIClip.Unclip(pivotPoint);
+            Vector2 point = GUIClip.UnclipPoint(pivotPoint);
             Matrix4x4 turn = Matrix4x4.FromTRSInternal(point, Quaternion.FromEulerDegrees(0f, 0f, angle), Vector3.one) *
                              Matrix4x4.FromTRSInternal(-point, Quaternion.identity, Vector3.one);
             GUI.matrix = turn * matrix;
@@ -157,7 +157,7 @@ namespace QortaEngine
         public static void ScaleMatrixAboutPoint(Vector2 scale, Vector2 pivotPoint)
         {
             Matrix4x4 matrix = GUI.matrix;
-            Vector2 point = GUIClip.Unclip(pivotPoint);
+            Vector2 point = GUIClip.UnclipPoint(pivotPoint);
             Matrix4x4 grow = Matrix4x4.FromTRSInternal(point, Quaternion.identity, new Vector3(scale.x, scale.y, 1f)) *
                              Matrix4x4.FromTRSInternal(-point, Quaternion.identity, Vector3.one);
             GUI.matrix = grow * matrix;

@@ -118,8 +118,8 @@ namespace QortaEngine
 
         float OnRepaint()
         {
-            slider.Draw(position, GUIContent.none, id);
-            thumb.Draw(ThumbRect(), GUIContent.none, id);
+            slider.DrawForControl(position, GUIContent.none, id);
+            thumb.DrawForControl(ThumbRect(), GUIContent.none, id);
             if (GUIUtility.hotControl != id || !position.ContainsPoint(CurrentEvent().mousePosition) || IsEmptySlider())
                 return currentValue;
             if (ThumbRect().ContainsPoint(CurrentEvent().mousePosition))
