@@ -122,10 +122,10 @@ namespace QortaEngine.Tests
             {
                 GUI.skin = skin;
                 GUIEventKind type = Event.current.type;
-                before[type] = GUIUtility.GetControlID(GUIFocusMode.Unfocusable);
+                before[type] = GUIUtility.ControlIdForFocus(GUIFocusMode.Unfocusable);
                 GUI.BeginScrollViewRect(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 50f, 50f));
                 GUI.EndScrollViewDefault();
-                after[type] = GUIUtility.GetControlID(GUIFocusMode.Unfocusable);
+                after[type] = GUIUtility.ControlIdForFocus(GUIFocusMode.Unfocusable);
             };
             Frame();
             probe.body = null;

@@ -120,12 +120,12 @@ namespace QortaEngine
         {
             get
             {
-                GUIUtility.CheckOnGUI();
+                GUIUtility.RequireInsideGUI();
                 return s_Skin;
             }
             set
             {
-                GUIUtility.CheckOnGUI();
+                GUIUtility.RequireInsideGUI();
                 if (value == null)
                     value = DefaultSkin();
                 s_Skin = value;
@@ -139,7 +139,7 @@ namespace QortaEngine
 
         static GUISkin DefaultSkin()
         {
-            GUISkin skin = GUIUtility.GetDefaultSkin();
+            GUISkin skin = GUIUtility.DefaultSkin();
             if (skin != null)
                 return skin;
             if (s_FallbackSkin == null)
@@ -168,7 +168,7 @@ namespace QortaEngine
 
         public static void BoxContentWithStyle(Rect position, GUIContent content, GUIStyle style)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             int id = GUIUtility.GetControlID(s_BoxHash, GUIFocusMode.Unfocusable);
             if (Event.current.type == GUIEventKind.Paint)
                 style.DrawForControl(position, content, id);
@@ -194,8 +194,8 @@ namespace QortaEngine
         // outside the rectangle is no click.
         static bool RepeatButtonWithFocus(Rect position, GUIContent content, GUIStyle style, GUIFocusMode focusType)
         {
-            GUIUtility.CheckOnGUI();
-            int id = GUIUtility.GetControlID(s_RepeatButtonHash, focusType, position);
+            GUIUtility.RequireInsideGUI();
+            int id = GUIUtility.ControlIdHintRect(s_RepeatButtonHash, focusType, position);
             Event e = Event.current;
             switch (e.GetTypeForControl(id))
             {
@@ -228,7 +228,7 @@ namespace QortaEngine
 
         public static bool ToggleContentWithStyle(Rect position, bool value, GUIContent content, GUIStyle style)
         {
-            return ToggleWithId(position, GUIUtility.GetControlID(s_ToggleHash, GUIFocusMode.Ordinary, position), value, content, style);
+            return ToggleWithId(position, GUIUtility.ControlIdHintRect(s_ToggleHash, GUIFocusMode.Ordinary, position), value, content, style);
         }
 
         internal static bool ToggleWithId(Rect position, int id, bool value, GUIContent content, GUIStyle style)

@@ -20,7 +20,7 @@ namespace QortaEngine
         // Until EndGroup, everything is clipped to the rectangle and placed from its corner.
         public static void BeginGroupContentWithStyle(Rect position, GUIContent content, GUIStyle style)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             int id = GUIUtility.GetControlID(s_BeginGroupHash, GUIFocusMode.Unfocusable);
             if (content != GUIContent.none || style != GUIStyle.none)
             {
@@ -66,9 +66,9 @@ namespace QortaEngine
         public static Vector2 BeginScrollViewFull(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
                                                   GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar, GUIStyle background)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             int id = GUIUtility.GetControlID(s_ScrollviewHash, GUIFocusMode.Unfocusable);
-            GUIScrollViewRecord state = (GUIScrollViewRecord)GUIUtility.GetStateObject(typeof(GUIScrollViewRecord), id);
+            GUIScrollViewRecord state = (GUIScrollViewRecord)GUIUtility.StateObject(typeof(GUIScrollViewRecord), id);
             if (state.pendingApply)
             {
                 scrollPosition = state.scrollOffset;
@@ -164,7 +164,7 @@ namespace QortaEngine
         public static void EndScrollViewWheel(bool handleScrollWheel)
         {
             GUIScrollViewRecord state = (GUIScrollViewRecord)s_ScrollViewStates.Peek();
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             GUIClip.Pop();
             s_ScrollViewStates.Pop();
             Event e = Event.current;

@@ -68,7 +68,7 @@ namespace QortaEngine
         static int ButtonGrid(Rect position, int selected, GUIContent[] contents, int xCount, GUIStyle style,
                               GUIStyle first, GUIStyle middle, GUIStyle last)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             int count = contents.Length;
             if (count == 0)
                 return selected;
@@ -77,7 +77,7 @@ namespace QortaEngine
                 Debug.LogLevel1("A selection grid needs a positive number of elements per row.");
                 return selected;
             }
-            int id = GUIUtility.GetControlID(s_ButtonGridHash, GUIFocusMode.Ordinary, position);
+            int id = GUIUtility.ControlIdHintRect(s_ButtonGridHash, GUIFocusMode.Ordinary, position);
             int rows = count / xCount + (count % xCount != 0 ? 1 : 0);
             float horizontalSpacing = SegmentSpacingTotal(xCount, style, first, middle, last);
             float verticalSpacing = Math.Max(style.margin.top, style.margin.bottom) * (rows - 1);
@@ -221,7 +221,7 @@ namespace QortaEngine
 
         public static float HorizontalSliderWithStyles(Rect position, float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb)
         {
-            return SliderCore(position, value, 0f, leftValue, rightValue, slider, thumb, true, GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Ordinary, position));
+            return SliderCore(position, value, 0f, leftValue, rightValue, slider, thumb, true, GUIUtility.ControlIdHintRect(s_SliderHash, GUIFocusMode.Ordinary, position));
         }
 
         public static float VerticalSliderDefaultStyle(Rect position, float value, float topValue, float bottomValue)
@@ -231,13 +231,13 @@ namespace QortaEngine
 
         public static float VerticalSliderWithStyles(Rect position, float value, float topValue, float bottomValue, GUIStyle slider, GUIStyle thumb)
         {
-            return SliderCore(position, value, 0f, topValue, bottomValue, slider, thumb, false, GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Ordinary, position));
+            return SliderCore(position, value, 0f, topValue, bottomValue, slider, thumb, false, GUIUtility.ControlIdHintRect(s_SliderHash, GUIFocusMode.Ordinary, position));
         }
 
         public static float SliderCore(Rect position, float value, float size, float start, float end, GUIStyle slider,
                                        GUIStyle thumb, bool horiz, int id)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             return new SliderHandler(position, value, size, start, end, slider, thumb, horiz, id).Handle();
         }
 
@@ -274,8 +274,8 @@ namespace QortaEngine
         internal static float ScrollerCore(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle slider,
                                            GUIStyle thumb, GUIStyle leftButton, GUIStyle rightButton, bool horiz)
         {
-            GUIUtility.CheckOnGUI();
-            int id = GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Unfocusable, position);
+            GUIUtility.RequireInsideGUI();
+            int id = GUIUtility.ControlIdHintRect(s_SliderHash, GUIFocusMode.Unfocusable, position);
             Rect track, first, second;
             if (horiz)
             {

@@ -22,7 +22,7 @@ namespace QortaEngine
         static string DoTextEntry(Rect position, string text, bool multiline, int maxLength, GUIStyle style)
         {
             GUIContent content = GUIContent.Temp(text);
-            int id = GUIUtility.GetControlID(GUIFocusMode.KeyboardFocusable, position);
+            int id = GUIUtility.ControlIdForRect(GUIFocusMode.KeyboardFocusable, position);
             TextEntry(position, id, content, multiline, maxLength, style, null, '\0');
             return content.text;
         }
@@ -30,7 +30,7 @@ namespace QortaEngine
         internal static string TextAreaContentMaxLengthWithStyle(Rect position, GUIContent content, int maxLength, GUIStyle style)
         {
             GUIContent shared = GUIContent.Temp(content.text, content.image);
-            int id = GUIUtility.GetControlID(GUIFocusMode.KeyboardFocusable, position);
+            int id = GUIUtility.ControlIdForRect(GUIFocusMode.KeyboardFocusable, position);
             TextEntry(position, id, shared, true, maxLength, style, null, '\0');
             return shared.text;
         }
@@ -46,7 +46,7 @@ namespace QortaEngine
             GUIContent shown = GUIContent.Temp(PasswordMaskText(password, maskChar));
             bool oldChanged = changed;
             changed = false;
-            string typed = TextEntry(position, GUIUtility.GetControlID(GUIFocusMode.KeyboardFocusable), shown, false, maxLength,
+            string typed = TextEntry(position, GUIUtility.ControlIdForFocus(GUIFocusMode.KeyboardFocusable), shown, false, maxLength,
                                      style, password, maskChar);
             string result = changed ? typed : password;
             changed = changed || oldChanged;
@@ -73,8 +73,8 @@ namespace QortaEngine
             string clear = secureText != null ? Cut(secureText, maxLength) : content.text;
             if (secureText != null)
                 content.text = PasswordMaskText(clear, maskChar);
-            GUIUtility.CheckOnGUI();
-            TextEditor editor = (TextEditor)GUIUtility.GetStateObject(typeof(TextEditor), id);
+            GUIUtility.RequireInsideGUI();
+            TextEditor editor = (TextEditor)GUIUtility.StateObject(typeof(TextEditor), id);
             editor.content = content.text;
             editor.SaveBackup();
             editor.rect = position;

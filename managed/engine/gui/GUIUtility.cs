@@ -29,27 +29,27 @@ namespace QortaEngine
         internal static Vector2 s_EditorScreenPointOffset = Vector2.zero;
         internal static bool s_HasKeyboardFocus = false;
 
-        public static int GetControlID(GUIFocusMode focus) { return GetControlID(0, (int)focus); }
+        public static int ControlIdForFocus(GUIFocusMode focus) { return GetControlID(0, (int)focus); }
 
         public static int GetControlID(int hint, GUIFocusMode focus) { return GetControlID(hint, (int)focus); }
 
-        public static int GetControlID(GUIContent contents, GUIFocusMode focus) { return GetControlID(contents.hash, (int)focus); }
+        public static int ControlIdForContent(GUIContent contents, GUIFocusMode focus) { return GetControlID(contents.hash, (int)focus); }
 
-        public static int GetControlID(GUIFocusMode focus, Rect position) { return Internal_GetNextControlID2(0, focus, position); }
+        public static int ControlIdForRect(GUIFocusMode focus, Rect position) { return NextControlId(0, focus, position); }
 
-        public static int GetControlID(int hint, GUIFocusMode focus, Rect position) { return Internal_GetNextControlID2(hint, focus, position); }
+        public static int ControlIdHintRect(int hint, GUIFocusMode focus, Rect position) { return NextControlId(hint, focus, position); }
 
-        public static int GetControlID(GUIContent contents, GUIFocusMode focus, Rect position)
+        public static int ControlIdContentRect(GUIContent contents, GUIFocusMode focus, Rect position)
         {
-            return Internal_GetNextControlID2(contents.hash, focus, position);
+            return NextControlId(contents.hash, focus, position);
         }
 
-        static int Internal_GetNextControlID2(int hint, GUIFocusMode focus, Rect rect)
+        static int NextControlId(int hint, GUIFocusMode focus, Rect rect)
         {
             return INTERNAL_CALL_Internal_GetNextControlID2(hint, (int)focus, ref rect);
         }
 
-        public static object GetStateObject(Type t, int controlID) { return GuiStateObjectCache.GetStateObject(t, controlID); }
+        public static object StateObject(Type t, int controlID) { return GuiStateObjectCache.GetStateObject(t, controlID); }
 
         public static object QueryStateObject(Type t, int controlID) { return GuiStateObjectCache.QueryStateObject(t, controlID); }
 
@@ -57,9 +57,9 @@ namespace QortaEngine
 
         public static void ExitGUI() { throw new GUIExitSignal(); }
 
-        internal static GUISkin GetDefaultSkin() { return Internal_GetDefaultSkin() as GUISkin; }
+        internal static GUISkin DefaultSkin() { return Internal_GetDefaultSkin() as GUISkin; }
 
-        internal static GUISkin GetBuiltinSkin(int skin) { return Internal_GetBuiltinSkin(skin) as GUISkin; }
+        internal static GUISkin BuiltinSkin(int skin) { return Internal_GetBuiltinSkin(skin) as GUISkin; }
 
         // The engine calls this before a script's GUI method.
         internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
@@ -114,7 +114,7 @@ namespace QortaEngine
 
         internal static int skinMode { get { return s_SkinMode; } }
 
-        internal static int CheckOnGUI()
+        internal static int RequireInsideGUI()
         {
             int depth = Internal_GetGUIDepth();
             if (depth <= 0)

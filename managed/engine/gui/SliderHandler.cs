@@ -201,7 +201,7 @@ namespace QortaEngine
             state.isDragging = true;
         }
 
-        SliderState SliderState() { return (SliderState)GUIUtility.GetStateObject(typeof(SliderState), id); }
+        SliderState SliderState() { return (SliderState)GUIUtility.StateObject(typeof(SliderState), id); }
 
         // The thumb of a track no longer than the thumb sits at the start.
         Rect ThumbRect() { return horiz ? HorizontalThumbRect() : VerticalThumbRect(); }

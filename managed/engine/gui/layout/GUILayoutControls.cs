@@ -93,7 +93,7 @@ namespace QortaEngine
         // The focused field reserves room for the text being composed as well.
         public static string TextCore(string text, int maxLength, bool multiLine, GUIStyle style, GUILayoutHint[] hints)
         {
-            int id = GUIUtility.GetControlID(GUIFocusMode.KeyboardFocusable);
+            int id = GUIUtility.ControlIdForFocus(GUIFocusMode.KeyboardFocusable);
             GUIContent shared = GUIContent.Temp(text);
             bool focused = GUIUtility.keyboardControl == id;
             if (focused)
@@ -216,7 +216,7 @@ namespace QortaEngine
         // A fixed space along the current group's direction that never stretches.
         public static void Space(float pixels)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             if (GUILayoutUtility.CurrentGroup.stacksVertically)
                 GUILayoutUtility.ReserveRectInRange(0f, 0f, pixels, pixels, GUILayoutUtility.SpacerStyle, new[] { ExactHeight(pixels) });
             else
@@ -225,7 +225,7 @@ namespace QortaEngine
 
         public static void FlexibleSpace()
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             GUILayoutHint grow = GUILayoutUtility.CurrentGroup.stacksVertically ? GrowHeight(true) : GrowWidth(true);
             grow.value = kFlexibleWeight;
             GUILayoutUtility.ReserveRectInRange(0f, 0f, 0f, 0f, GUILayoutUtility.SpacerStyle, new[] { grow });
@@ -281,7 +281,7 @@ namespace QortaEngine
         // An area is laid out on its own at exactly its rectangle's size, whatever its content asks for.
         public static void BeginArea(Rect screenRect, GUIContent content, GUIStyle style)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             GUILayoutItemGroup g = GUILayoutUtility.BeginAreaOfType(style, typeof(GUILayoutItemGroup));
             if (Event.current.type == GUIEventKind.LayoutPass)
             {
@@ -295,7 +295,7 @@ namespace QortaEngine
 
         public static void EndArea()
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             if (Event.current.type == GUIEventKind.Consumed)
                 return;
             GUILayoutUtility.PopArea();
@@ -337,7 +337,7 @@ namespace QortaEngine
         internal static Vector2 BeginScrollView(Vector2 position, bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle horizontalScrollbar,
                                                 GUIStyle verticalScrollbar, GUIStyle background, GUILayoutHint[] hints)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             var g = (GUILayoutScrollingGroup)GUILayoutUtility.BeginGroupOfType(background, null, typeof(GUILayoutScrollingGroup));
             if (Event.current.type == GUIEventKind.LayoutPass)
             {
@@ -396,7 +396,7 @@ namespace QortaEngine
 
         static Rect WindowCore(int id, Rect screenRect, GUIWindowFunction function, GUIContent content, GUIStyle style, GUILayoutHint[] hints)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             var call = new GUILayoutWindowCall(function, screenRect, content, hints, style);
             return GUI.WindowContentWithStyle(id, screenRect, call.RunWindow, content, style);
         }

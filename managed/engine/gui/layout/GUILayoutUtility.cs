@@ -330,7 +330,7 @@ namespace QortaEngine
             if (style == null)
             {
                 // Only the layout event reads the style.
-                GUIUtility.CheckOnGUI();
+                GUIUtility.RequireInsideGUI();
                 now = Event.current.type;
                 if (now == GUIEventKind.LayoutPass)
                     throw new NullReferenceException("A laid-out control was given no style.");
