@@ -17,7 +17,7 @@ namespace QortaEngine.Tests
 
         static GUIContent TempText(string text)
         {
-            return (GUIContent)typeof(GUIContent).GetMethod("Temp", kAny, null, new[] { typeof(string) }, null).Invoke(null, new object[] { text });
+            return (GUIContent)typeof(GUIContent).GetMethod("TempText", kAny, null, new[] { typeof(string) }, null).Invoke(null, new object[] { text });
         }
 
         [Test]
@@ -200,7 +200,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(2.0f, settings.CaretBlinkSpeed);
             Assert.AreEqual(new Color(0.5f, 0.5f, 1f, 1f), settings.SelectionHighlightColor);
 
-            PropertyInfo hash = typeof(GUIContent).GetProperty("hash", kAny);
+            PropertyInfo hash = typeof(GUIContent).GetProperty("Hash", kAny);
             Assert.AreEqual(0, hash.GetValue(new GUIContent((string)null), null));
             Assert.AreEqual(0, hash.GetValue(new GUIContent(""), null));
             Assert.AreEqual(hash.GetValue(new GUIContent("ok"), null), hash.GetValue(new GUIContent("ok", "tip"), null));
@@ -336,7 +336,7 @@ namespace QortaEngine.Tests
                 s.wordWrap = c.wrap;
                 s.fixedHeight = c.fixedHeight;
                 s.imagePosition = c.imagePosition;
-                Assert.AreEqual(c.depends, s.heightDependsOnWidth, c.ToString());
+                Assert.AreEqual(c.depends, s.HeightDependsOnWidth, c.ToString());
             }
         }
 

@@ -27,7 +27,7 @@ namespace QortaEngine.Tests
 
         static string SharedText()
         {
-            MethodInfo temp = typeof(GUIContent).GetMethod("Temp", kAny, null, new[] { typeof(string) }, null);
+            MethodInfo temp = typeof(GUIContent).GetMethod("TempText", kAny, null, new[] { typeof(string) }, null);
             GUIContent shared = (GUIContent)temp.Invoke(null, new object[] { null });
             return shared.text;
         }

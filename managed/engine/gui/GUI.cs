@@ -151,20 +151,20 @@ namespace QortaEngine
             return s_FallbackSkin;
         }
 
-        public static void LabelTextDefaultStyle(Rect position, string text) { LabelContentWithStyle(position, GUIContent.Temp(text), skin.LabelStyle); }
-        public static void LabelImageDefaultStyle(Rect position, Texture image) { LabelContentWithStyle(position, GUIContent.Temp(image), skin.LabelStyle); }
+        public static void LabelTextDefaultStyle(Rect position, string text) { LabelContentWithStyle(position, GUIContent.TempText(text), skin.LabelStyle); }
+        public static void LabelImageDefaultStyle(Rect position, Texture image) { LabelContentWithStyle(position, GUIContent.TempImage(image), skin.LabelStyle); }
         public static void LabelContentDefaultStyle(Rect position, GUIContent content) { LabelContentWithStyle(position, content, skin.LabelStyle); }
-        public static void LabelTextWithStyle(Rect position, string text, GUIStyle style) { LabelContentWithStyle(position, GUIContent.Temp(text), style); }
-        public static void LabelImageWithStyle(Rect position, Texture image, GUIStyle style) { LabelContentWithStyle(position, GUIContent.Temp(image), style); }
+        public static void LabelTextWithStyle(Rect position, string text, GUIStyle style) { LabelContentWithStyle(position, GUIContent.TempText(text), style); }
+        public static void LabelImageWithStyle(Rect position, Texture image, GUIStyle style) { LabelContentWithStyle(position, GUIContent.TempImage(image), style); }
         public static void LabelContentWithStyle(Rect position, GUIContent content, GUIStyle style) { DoLabel(position, content, style.m_Ptr); }
 
         static void DoLabel(Rect position, GUIContent content, IntPtr style) { INTERNAL_CALL_DoLabel(ref position, content, style); }
 
-        public static void BoxTextDefaultStyle(Rect position, string text) { BoxContentWithStyle(position, GUIContent.Temp(text), skin.BoxStyle); }
-        public static void BoxImageDefaultStyle(Rect position, Texture image) { BoxContentWithStyle(position, GUIContent.Temp(image), skin.BoxStyle); }
+        public static void BoxTextDefaultStyle(Rect position, string text) { BoxContentWithStyle(position, GUIContent.TempText(text), skin.BoxStyle); }
+        public static void BoxImageDefaultStyle(Rect position, Texture image) { BoxContentWithStyle(position, GUIContent.TempImage(image), skin.BoxStyle); }
         public static void BoxContentDefaultStyle(Rect position, GUIContent content) { BoxContentWithStyle(position, content, skin.BoxStyle); }
-        public static void BoxTextWithStyle(Rect position, string text, GUIStyle style) { BoxContentWithStyle(position, GUIContent.Temp(text), style); }
-        public static void BoxImageWithStyle(Rect position, Texture image, GUIStyle style) { BoxContentWithStyle(position, GUIContent.Temp(image), style); }
+        public static void BoxTextWithStyle(Rect position, string text, GUIStyle style) { BoxContentWithStyle(position, GUIContent.TempText(text), style); }
+        public static void BoxImageWithStyle(Rect position, Texture image, GUIStyle style) { BoxContentWithStyle(position, GUIContent.TempImage(image), style); }
 
         public static void BoxContentWithStyle(Rect position, GUIContent content, GUIStyle style)
         {
@@ -174,20 +174,20 @@ namespace QortaEngine
                 style.DrawForControl(position, content, id);
         }
 
-        public static bool ButtonTextDefaultStyle(Rect position, string text) { return ButtonContentWithStyle(position, GUIContent.Temp(text), skin.ButtonStyle); }
-        public static bool ButtonImageDefaultStyle(Rect position, Texture image) { return ButtonContentWithStyle(position, GUIContent.Temp(image), skin.ButtonStyle); }
+        public static bool ButtonTextDefaultStyle(Rect position, string text) { return ButtonContentWithStyle(position, GUIContent.TempText(text), skin.ButtonStyle); }
+        public static bool ButtonImageDefaultStyle(Rect position, Texture image) { return ButtonContentWithStyle(position, GUIContent.TempImage(image), skin.ButtonStyle); }
         public static bool ButtonContentDefaultStyle(Rect position, GUIContent content) { return ButtonContentWithStyle(position, content, skin.ButtonStyle); }
-        public static bool ButtonTextWithStyle(Rect position, string text, GUIStyle style) { return ButtonContentWithStyle(position, GUIContent.Temp(text), style); }
-        public static bool ButtonImageWithStyle(Rect position, Texture image, GUIStyle style) { return ButtonContentWithStyle(position, GUIContent.Temp(image), style); }
+        public static bool ButtonTextWithStyle(Rect position, string text, GUIStyle style) { return ButtonContentWithStyle(position, GUIContent.TempText(text), style); }
+        public static bool ButtonImageWithStyle(Rect position, Texture image, GUIStyle style) { return ButtonContentWithStyle(position, GUIContent.TempImage(image), style); }
         public static bool ButtonContentWithStyle(Rect position, GUIContent content, GUIStyle style) { return DoButton(position, content, style.m_Ptr); }
 
         static bool DoButton(Rect position, GUIContent content, IntPtr style) { return INTERNAL_CALL_DoButton(ref position, content, style); }
 
-        public static bool RepeatButtonTextDefaultStyle(Rect position, string text) { return RepeatButtonWithFocus(position, GUIContent.Temp(text), skin.ButtonStyle, GUIFocusMode.Ordinary); }
-        public static bool RepeatButtonImageDefaultStyle(Rect position, Texture image) { return RepeatButtonWithFocus(position, GUIContent.Temp(image), skin.ButtonStyle, GUIFocusMode.Ordinary); }
+        public static bool RepeatButtonTextDefaultStyle(Rect position, string text) { return RepeatButtonWithFocus(position, GUIContent.TempText(text), skin.ButtonStyle, GUIFocusMode.Ordinary); }
+        public static bool RepeatButtonImageDefaultStyle(Rect position, Texture image) { return RepeatButtonWithFocus(position, GUIContent.TempImage(image), skin.ButtonStyle, GUIFocusMode.Ordinary); }
         public static bool RepeatButtonContentDefaultStyle(Rect position, GUIContent content) { return RepeatButtonWithFocus(position, content, skin.ButtonStyle, GUIFocusMode.Ordinary); }
-        public static bool RepeatButtonTextWithStyle(Rect position, string text, GUIStyle style) { return RepeatButtonWithFocus(position, GUIContent.Temp(text), style, GUIFocusMode.Ordinary); }
-        public static bool RepeatButtonImageWithStyle(Rect position, Texture image, GUIStyle style) { return RepeatButtonWithFocus(position, GUIContent.Temp(image), style, GUIFocusMode.Ordinary); }
+        public static bool RepeatButtonTextWithStyle(Rect position, string text, GUIStyle style) { return RepeatButtonWithFocus(position, GUIContent.TempText(text), style, GUIFocusMode.Ordinary); }
+        public static bool RepeatButtonImageWithStyle(Rect position, Texture image, GUIStyle style) { return RepeatButtonWithFocus(position, GUIContent.TempImage(image), style, GUIFocusMode.Ordinary); }
         public static bool RepeatButtonContentWithStyle(Rect position, GUIContent content, GUIStyle style) { return RepeatButtonWithFocus(position, content, style, GUIFocusMode.Ordinary); }
 
         // True on every repaint while held with the pointer inside; a release
@@ -220,11 +220,11 @@ namespace QortaEngine
             }
         }
 
-        public static bool ToggleTextDefaultStyle(Rect position, bool value, string text) { return ToggleContentWithStyle(position, value, GUIContent.Temp(text), skin.ToggleStyle); }
-        public static bool ToggleImageDefaultStyle(Rect position, bool value, Texture image) { return ToggleContentWithStyle(position, value, GUIContent.Temp(image), skin.ToggleStyle); }
+        public static bool ToggleTextDefaultStyle(Rect position, bool value, string text) { return ToggleContentWithStyle(position, value, GUIContent.TempText(text), skin.ToggleStyle); }
+        public static bool ToggleImageDefaultStyle(Rect position, bool value, Texture image) { return ToggleContentWithStyle(position, value, GUIContent.TempImage(image), skin.ToggleStyle); }
         public static bool ToggleContentDefaultStyle(Rect position, bool value, GUIContent content) { return ToggleContentWithStyle(position, value, content, skin.ToggleStyle); }
-        public static bool ToggleTextWithStyle(Rect position, bool value, string text, GUIStyle style) { return ToggleContentWithStyle(position, value, GUIContent.Temp(text), style); }
-        public static bool ToggleImageWithStyle(Rect position, bool value, Texture image, GUIStyle style) { return ToggleContentWithStyle(position, value, GUIContent.Temp(image), style); }
+        public static bool ToggleTextWithStyle(Rect position, bool value, string text, GUIStyle style) { return ToggleContentWithStyle(position, value, GUIContent.TempText(text), style); }
+        public static bool ToggleImageWithStyle(Rect position, bool value, Texture image, GUIStyle style) { return ToggleContentWithStyle(position, value, GUIContent.TempImage(image), style); }
 
         public static bool ToggleContentWithStyle(Rect position, bool value, GUIContent content, GUIStyle style)
         {

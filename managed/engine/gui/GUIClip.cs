@@ -25,7 +25,7 @@ namespace QortaEngine
 
         internal static void SetMatrix(Matrix4x4 m) { INTERNAL_CALL_SetMatrix(ref m); }
 
-        internal static Vector2 GetAbsoluteMousePosition()
+        internal static Vector2 AbsoluteMouse()
         {
             Vector2 output;
             Internal_GetAbsoluteMousePosition(out output);

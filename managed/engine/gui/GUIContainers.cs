@@ -10,12 +10,12 @@ namespace QortaEngine
     public partial class GUI
     {
         public static void BeginGroupRect(Rect position) { BeginGroupContentWithStyle(position, GUIContent.none, GUIStyle.none); }
-        public static void BeginGroupText(Rect position, string text) { BeginGroupContentWithStyle(position, GUIContent.Temp(text), GUIStyle.none); }
-        public static void BeginGroupImage(Rect position, Texture image) { BeginGroupContentWithStyle(position, GUIContent.Temp(image), GUIStyle.none); }
+        public static void BeginGroupText(Rect position, string text) { BeginGroupContentWithStyle(position, GUIContent.TempText(text), GUIStyle.none); }
+        public static void BeginGroupImage(Rect position, Texture image) { BeginGroupContentWithStyle(position, GUIContent.TempImage(image), GUIStyle.none); }
         public static void BeginGroupContent(Rect position, GUIContent content) { BeginGroupContentWithStyle(position, content, GUIStyle.none); }
         public static void BeginGroupStyle(Rect position, GUIStyle style) { BeginGroupContentWithStyle(position, GUIContent.none, style); }
-        public static void BeginGroupTextWithStyle(Rect position, string text, GUIStyle style) { BeginGroupContentWithStyle(position, GUIContent.Temp(text), style); }
-        public static void BeginGroupImageWithStyle(Rect position, Texture image, GUIStyle style) { BeginGroupContentWithStyle(position, GUIContent.Temp(image), style); }
+        public static void BeginGroupTextWithStyle(Rect position, string text, GUIStyle style) { BeginGroupContentWithStyle(position, GUIContent.TempText(text), style); }
+        public static void BeginGroupImageWithStyle(Rect position, Texture image, GUIStyle style) { BeginGroupContentWithStyle(position, GUIContent.TempImage(image), style); }
 
         // Until EndGroup, everything is clipped to the rectangle and placed from its corner.
         public static void BeginGroupContentWithStyle(Rect position, GUIContent content, GUIStyle style)
@@ -195,18 +195,18 @@ namespace QortaEngine
             return top != null && top.RevealRectStep(position, maxDelta);
         }
 
-        public static Rect WindowText(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), skin.WindowStyle, s_Skin, true); }
-        public static Rect WindowImage(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), skin.WindowStyle, s_Skin, true); }
+        public static Rect WindowText(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.TempText(text), skin.WindowStyle, s_Skin, true); }
+        public static Rect WindowImage(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoWindow(id, clientRect, func, GUIContent.TempImage(image), skin.WindowStyle, s_Skin, true); }
         public static Rect WindowContent(int id, Rect clientRect, GUIWindowFunction func, GUIContent content) { return DoWindow(id, clientRect, func, content, skin.WindowStyle, s_Skin, true); }
-        public static Rect WindowTextWithStyle(int id, Rect clientRect, GUIWindowFunction func, string text, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), style, s_Skin, true); }
-        public static Rect WindowImageWithStyle(int id, Rect clientRect, GUIWindowFunction func, Texture image, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), style, s_Skin, true); }
+        public static Rect WindowTextWithStyle(int id, Rect clientRect, GUIWindowFunction func, string text, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.TempText(text), style, s_Skin, true); }
+        public static Rect WindowImageWithStyle(int id, Rect clientRect, GUIWindowFunction func, Texture image, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.TempImage(image), style, s_Skin, true); }
         public static Rect WindowContentWithStyle(int id, Rect clientRect, GUIWindowFunction func, GUIContent title, GUIStyle style) { return DoWindow(id, clientRect, func, title, style, s_Skin, true); }
 
-        public static Rect ModalWindowText(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), skin.WindowStyle, s_Skin); }
-        public static Rect ModalWindowImage(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), skin.WindowStyle, s_Skin); }
+        public static Rect ModalWindowText(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoModalWindow(id, clientRect, func, GUIContent.TempText(text), skin.WindowStyle, s_Skin); }
+        public static Rect ModalWindowImage(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoModalWindow(id, clientRect, func, GUIContent.TempImage(image), skin.WindowStyle, s_Skin); }
         public static Rect ModalWindowContent(int id, Rect clientRect, GUIWindowFunction func, GUIContent content) { return DoModalWindow(id, clientRect, func, content, skin.WindowStyle, s_Skin); }
-        public static Rect ModalWindowTextWithStyle(int id, Rect clientRect, GUIWindowFunction func, string text, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), style, s_Skin); }
-        public static Rect ModalWindowImageWithStyle(int id, Rect clientRect, GUIWindowFunction func, Texture image, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), style, s_Skin); }
+        public static Rect ModalWindowTextWithStyle(int id, Rect clientRect, GUIWindowFunction func, string text, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.TempText(text), style, s_Skin); }
+        public static Rect ModalWindowImageWithStyle(int id, Rect clientRect, GUIWindowFunction func, Texture image, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.TempImage(image), style, s_Skin); }
         public static Rect ModalWindowContentWithStyle(int id, Rect clientRect, GUIWindowFunction func, GUIContent content, GUIStyle style) { return DoModalWindow(id, clientRect, func, content, style, s_Skin); }
 
         static Rect DoWindow(int id, Rect clientRect, GUIWindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)

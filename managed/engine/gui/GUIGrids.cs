@@ -16,11 +16,11 @@ namespace QortaEngine
         const string kUpButtonSuffix = "upbutton";
         const string kDownButtonSuffix = "downbutton";
 
-        public static int ToolbarTexts(Rect position, int selected, string[] texts) { return ToolbarContentsWithStyle(position, selected, GUIContent.Temp(texts), skin.ButtonStyle); }
-        public static int ToolbarImages(Rect position, int selected, Texture[] images) { return ToolbarContentsWithStyle(position, selected, GUIContent.Temp(images), skin.ButtonStyle); }
+        public static int ToolbarTexts(Rect position, int selected, string[] texts) { return ToolbarContentsWithStyle(position, selected, GUIContent.TempTexts(texts), skin.ButtonStyle); }
+        public static int ToolbarImages(Rect position, int selected, Texture[] images) { return ToolbarContentsWithStyle(position, selected, GUIContent.TempImages(images), skin.ButtonStyle); }
         public static int ToolbarContents(Rect position, int selected, GUIContent[] content) { return ToolbarContentsWithStyle(position, selected, content, skin.ButtonStyle); }
-        public static int ToolbarTextsWithStyle(Rect position, int selected, string[] texts, GUIStyle style) { return ToolbarContentsWithStyle(position, selected, GUIContent.Temp(texts), style); }
-        public static int ToolbarImagesWithStyle(Rect position, int selected, Texture[] images, GUIStyle style) { return ToolbarContentsWithStyle(position, selected, GUIContent.Temp(images), style); }
+        public static int ToolbarTextsWithStyle(Rect position, int selected, string[] texts, GUIStyle style) { return ToolbarContentsWithStyle(position, selected, GUIContent.TempTexts(texts), style); }
+        public static int ToolbarImagesWithStyle(Rect position, int selected, Texture[] images, GUIStyle style) { return ToolbarContentsWithStyle(position, selected, GUIContent.TempImages(images), style); }
 
         public static int ToolbarContentsWithStyle(Rect position, int selected, GUIContent[] contents, GUIStyle style)
         {
@@ -29,11 +29,11 @@ namespace QortaEngine
             return ButtonGrid(position, selected, contents, contents.Length, style, first, middle, last);
         }
 
-        public static int SelectionGridTexts(Rect position, int selected, string[] texts, int xCount) { return SelectionGridContentsWithStyle(position, selected, GUIContent.Temp(texts), xCount, null); }
-        public static int SelectionGridImages(Rect position, int selected, Texture[] images, int xCount) { return SelectionGridContentsWithStyle(position, selected, GUIContent.Temp(images), xCount, null); }
+        public static int SelectionGridTexts(Rect position, int selected, string[] texts, int xCount) { return SelectionGridContentsWithStyle(position, selected, GUIContent.TempTexts(texts), xCount, null); }
+        public static int SelectionGridImages(Rect position, int selected, Texture[] images, int xCount) { return SelectionGridContentsWithStyle(position, selected, GUIContent.TempImages(images), xCount, null); }
         public static int SelectionGridContents(Rect position, int selected, GUIContent[] content, int xCount) { return SelectionGridContentsWithStyle(position, selected, content, xCount, null); }
-        public static int SelectionGridTextsWithStyle(Rect position, int selected, string[] texts, int xCount, GUIStyle style) { return SelectionGridContentsWithStyle(position, selected, GUIContent.Temp(texts), xCount, style); }
-        public static int SelectionGridImagesWithStyle(Rect position, int selected, Texture[] images, int xCount, GUIStyle style) { return SelectionGridContentsWithStyle(position, selected, GUIContent.Temp(images), xCount, style); }
+        public static int SelectionGridTextsWithStyle(Rect position, int selected, string[] texts, int xCount, GUIStyle style) { return SelectionGridContentsWithStyle(position, selected, GUIContent.TempTexts(texts), xCount, style); }
+        public static int SelectionGridImagesWithStyle(Rect position, int selected, Texture[] images, int xCount, GUIStyle style) { return SelectionGridContentsWithStyle(position, selected, GUIContent.TempImages(images), xCount, style); }
 
         public static int SelectionGridContentsWithStyle(Rect position, int selected, GUIContent[] contents, int xCount, GUIStyle style)
         {

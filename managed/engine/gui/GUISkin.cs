@@ -37,9 +37,9 @@ namespace QortaEngine
         [NonSerialized] Dictionary<string, GUIStyle> m_Styles;
 
         static GUIStyle ms_Error;
-        internal static GUISkin current;
+        internal static GUISkin Current;
         internal delegate void SkinChangedDelegate();
-        internal static SkinChangedDelegate m_SkinChanged;
+        internal static SkinChangedDelegate ChangedHandler;
 
         public GUISkin() { m_CustomStyles = new GUIStyle[1]; }
 
@@ -56,7 +56,7 @@ namespace QortaEngine
             set
             {
                 m_Font = value;
-                if (current == this)
+                if (Current == this)
                     GUIStyle.SetDefaultFont(m_Font);
                 Apply();
             }
@@ -86,7 +86,7 @@ namespace QortaEngine
         public GUISettings SkinSettings { get { return m_Settings; } }
 
         // What an unknown style name gets from GetStyle: red text that stretches.
-        internal static GUIStyle errorStyle
+        internal static GUIStyle ErrorStyle
         {
             get
             {
@@ -173,8 +173,8 @@ namespace QortaEngine
                     if (style != null)
                         m_Styles[style.name] = style;
 
-            errorStyle.stretchHeight = true;
-            errorStyle.normal.textColor = Color.red;
+            ErrorStyle.stretchHeight = true;
+            ErrorStyle.normal.textColor = Color.red;
         }
 
         // Null for a name no style has, and for a destroyed skin.
@@ -199,15 +199,15 @@ namespace QortaEngine
             Event e = Event.current;
             Debug.LogLevel1("The GUI style '" + styleName + "' is not in the skin '" + name + "' (event " +
                              (e != null ? e.type.ToString() : "none") + ").");
-            return errorStyle;
+            return ErrorStyle;
         }
 
         internal void MakeCurrent()
         {
-            current = this;
+            Current = this;
             GUIStyle.SetDefaultFont(SkinFont);
-            if (m_SkinChanged != null)
-                m_SkinChanged();
+            if (ChangedHandler != null)
+                ChangedHandler();
         }
 
         public IEnumerator GetEnumerator()

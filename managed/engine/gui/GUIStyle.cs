@@ -258,7 +258,7 @@ namespace QortaEngine
         public override string ToString() { return string.Format("GUIStyle '{0}'", name); }
 
         // Whether text selections draw the keyboard focus.
-        internal static bool showKeyboardFocus = true;
+        internal static bool ShowKeyboardFocus = true;
 
         public float LineHeightRounded { get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); } }
 
@@ -269,12 +269,12 @@ namespace QortaEngine
 
         public void DrawTextFlags(Rect position, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
-            DrawContentFlags(position, GUIContent.Temp(text), isHover, isActive, on, hasKeyboardFocus);
+            DrawContentFlags(position, GUIContent.TempText(text), isHover, isActive, on, hasKeyboardFocus);
         }
 
         public void DrawImageFlags(Rect position, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
-            DrawContentFlags(position, GUIContent.Temp(image), isHover, isActive, on, hasKeyboardFocus);
+            DrawContentFlags(position, GUIContent.TempImage(image), isHover, isActive, on, hasKeyboardFocus);
         }
 
         public void DrawContentFlags(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
@@ -321,7 +321,7 @@ namespace QortaEngine
         // Shown in the first half of each flash cycle after the flash offset; always at speed 0.
         static Color CursorColor()
         {
-            GUISettings settings = GUISkin.current != null ? GUISkin.current.SkinSettings : new GUISettings();
+            GUISettings settings = GUISkin.Current != null ? GUISkin.Current.SkinSettings : new GUISettings();
             float speed = settings.CaretBlinkSpeed;
             float phase = ((Time.realtimeSinceStartup - Internal_GetCursorFlashOffset()) % speed) / speed;
             return speed == 0f || phase < 0.5f ? settings.CaretColor : new Color(0f, 0f, 0f, 0f);
@@ -344,11 +344,11 @@ namespace QortaEngine
             arguments.firstPos = firstSelectedCharacter;
             arguments.lastPos = lastSelectedCharacter;
             arguments.cursorColor = CursorColor();
-            arguments.selectionColor = GUISkin.current != null ? GUISkin.current.SkinSettings.SelectionHighlightColor : new GUISettings().SelectionHighlightColor;
+            arguments.selectionColor = GUISkin.Current != null ? GUISkin.Current.SkinSettings.SelectionHighlightColor : new GUISettings().SelectionHighlightColor;
             arguments.isHover = position.ContainsPoint(Event.current.mousePosition) ? 1 : 0;
             arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
             arguments.on = 0;
-            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl && showKeyboardFocus ? 1 : 0;
+            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl && ShowKeyboardFocus ? 1 : 0;
             arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
             Internal_DrawWithTextSelection(content, ref arguments);
         }
@@ -358,19 +358,19 @@ namespace QortaEngine
             DrawWithTextSelectionImpl(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
         }
 
-        public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
+        public Vector2 CursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
         {
             Vector2 ret;
             INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Ptr, ref position, content, cursorStringIndex, out ret);
             return ret;
         }
 
-        public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
+        public int CursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
         {
             return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, content, ref cursorPixelPosition);
         }
 
-        internal int GetNumCharactersThatFitWithinWidth(string text, float width)
+        internal int CharactersFitting(string text, float width)
         {
             return Internal_GetNumCharactersThatFitWithinWidth(m_Ptr, text, width);
         }
@@ -392,7 +392,7 @@ namespace QortaEngine
 
         public float CalcHeight(GUIContent content, float width) { return Internal_CalcHeight(m_Ptr, content, width); }
 
-        public bool heightDependsOnWidth
+        public bool HeightDependsOnWidth
         {
             get
             {
@@ -409,12 +409,12 @@ namespace QortaEngine
         // A style by name from the current skin; without one, the error style.
         public static implicit operator GUIStyle(string str)
         {
-            if (GUISkin.current == null)
+            if (GUISkin.Current == null)
             {
                 Debug.LogLevel2("A GUI style can be named only while a skin is current (inside OnGUI).");
-                return GUISkin.errorStyle;
+                return GUISkin.ErrorStyle;
             }
-            return GUISkin.current.GetStyle(str);
+            return GUISkin.Current.GetStyle(str);
         }
 
         // Measuring against the current GUI state; the public face comes with the managed GUI.

@@ -19,8 +19,8 @@ namespace QortaEngine
 
         internal static void Fill()
         {
-            TextEditorSlots.CursorStringIndex = (style, rect, text, point) => StyleOf(style).GetCursorStringIndex(rect, Content(text), point);
-            TextEditorSlots.CursorPixelPosition = (style, rect, text, index) => StyleOf(style).GetCursorPixelPosition(rect, Content(text), index);
+            TextEditorSlots.CursorStringIndex = (style, rect, text, point) => StyleOf(style).CursorStringIndex(rect, Content(text), point);
+            TextEditorSlots.CursorPixelPosition = (style, rect, text, index) => StyleOf(style).CursorPixelPosition(rect, Content(text), index);
             TextEditorSlots.LineHeightRounded = style => StyleOf(style).LineHeightRounded;
             TextEditorSlots.Padding = Padding;
             TextEditorSlots.CalcSize = (style, text) => StyleOf(style).CalcSize(Content(text));

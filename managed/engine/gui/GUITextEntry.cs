@@ -21,7 +21,7 @@ namespace QortaEngine
 
         static string DoTextEntry(Rect position, string text, bool multiline, int maxLength, GUIStyle style)
         {
-            GUIContent content = GUIContent.Temp(text);
+            GUIContent content = GUIContent.TempText(text);
             int id = GUIUtility.ControlIdForRect(GUIFocusMode.KeyboardFocusable, position);
             TextEntry(position, id, content, multiline, maxLength, style, null, '\0');
             return content.text;
@@ -29,7 +29,7 @@ namespace QortaEngine
 
         internal static string TextAreaContentMaxLengthWithStyle(Rect position, GUIContent content, int maxLength, GUIStyle style)
         {
-            GUIContent shared = GUIContent.Temp(content.text, content.image);
+            GUIContent shared = GUIContent.TempTextImage(content.text, content.image);
             int id = GUIUtility.ControlIdForRect(GUIFocusMode.KeyboardFocusable, position);
             TextEntry(position, id, shared, true, maxLength, style, null, '\0');
             return shared.text;
@@ -43,7 +43,7 @@ namespace QortaEngine
         public static string PasswordFieldFull(Rect position, string password, char maskChar, int maxLength, GUIStyle style)
         {
             password = password ?? string.Empty;
-            GUIContent shown = GUIContent.Temp(PasswordMaskText(password, maskChar));
+            GUIContent shown = GUIContent.TempText(PasswordMaskText(password, maskChar));
             bool oldChanged = changed;
             changed = false;
             string typed = TextEntry(position, GUIUtility.ControlIdForFocus(GUIFocusMode.KeyboardFocusable), shown, false, maxLength,

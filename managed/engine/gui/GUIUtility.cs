@@ -33,7 +33,7 @@ namespace QortaEngine
 
         public static int GetControlID(int hint, GUIFocusMode focus) { return GetControlID(hint, (int)focus); }
 
-        public static int ControlIdForContent(GUIContent contents, GUIFocusMode focus) { return GetControlID(contents.hash, (int)focus); }
+        public static int ControlIdForContent(GUIContent contents, GUIFocusMode focus) { return GetControlID(contents.Hash, (int)focus); }
 
         public static int ControlIdForRect(GUIFocusMode focus, Rect position) { return NextControlId(0, focus, position); }
 
@@ -41,7 +41,7 @@ namespace QortaEngine
 
         public static int ControlIdContentRect(GUIContent contents, GUIFocusMode focus, Rect position)
         {
-            return NextControlId(contents.hash, focus, position);
+            return NextControlId(contents.Hash, focus, position);
         }
 
         static int NextControlId(int hint, GUIFocusMode focus, Rect rect)

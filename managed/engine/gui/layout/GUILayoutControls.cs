@@ -20,11 +20,11 @@ namespace QortaEngine
         // checks the pass itself: one check a control, not two.
         static GUISkin SkinThenChecked { get { return GUI.skinOfPass ?? GUI.skin; } }
 
-        public static void LabelFromImage(Texture image, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), SkinThenChecked.LabelStyle, hints); }
-        public static void LabelFromText(string text, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), SkinThenChecked.LabelStyle, hints); }
+        public static void LabelFromImage(Texture image, params GUILayoutHint[] hints) { LabelCore(GUIContent.TempImage(image), SkinThenChecked.LabelStyle, hints); }
+        public static void LabelFromText(string text, params GUILayoutHint[] hints) { LabelCore(GUIContent.TempText(text), SkinThenChecked.LabelStyle, hints); }
         public static void LabelFromContent(GUIContent content, params GUILayoutHint[] hints) { LabelCore(content, SkinThenChecked.LabelStyle, hints); }
-        public static void LabelFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(image), style, hints); }
-        public static void LabelFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.Temp(text), style, hints); }
+        public static void LabelFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.TempImage(image), style, hints); }
+        public static void LabelFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(GUIContent.TempText(text), style, hints); }
         public static void LabelFromContent(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { LabelCore(content, style, hints); }
 
         public static void LabelCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
@@ -32,11 +32,11 @@ namespace QortaEngine
             GUI.LabelContentWithStyle(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static void BoxFromImage(Texture image, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), SkinThenChecked.BoxStyle, hints); }
-        public static void BoxFromText(string text, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), SkinThenChecked.BoxStyle, hints); }
+        public static void BoxFromImage(Texture image, params GUILayoutHint[] hints) { BoxCore(GUIContent.TempImage(image), SkinThenChecked.BoxStyle, hints); }
+        public static void BoxFromText(string text, params GUILayoutHint[] hints) { BoxCore(GUIContent.TempText(text), SkinThenChecked.BoxStyle, hints); }
         public static void BoxFromContent(GUIContent content, params GUILayoutHint[] hints) { BoxCore(content, SkinThenChecked.BoxStyle, hints); }
-        public static void BoxFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(image), style, hints); }
-        public static void BoxFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.Temp(text), style, hints); }
+        public static void BoxFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.TempImage(image), style, hints); }
+        public static void BoxFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(GUIContent.TempText(text), style, hints); }
         public static void BoxFromContent(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { BoxCore(content, style, hints); }
 
         public static void BoxCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
@@ -44,11 +44,11 @@ namespace QortaEngine
             GUI.BoxContentWithStyle(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static bool ButtonFromImage(Texture image, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), SkinThenChecked.ButtonStyle, hints); }
-        public static bool ButtonFromText(string text, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), SkinThenChecked.ButtonStyle, hints); }
+        public static bool ButtonFromImage(Texture image, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.TempImage(image), SkinThenChecked.ButtonStyle, hints); }
+        public static bool ButtonFromText(string text, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.TempText(text), SkinThenChecked.ButtonStyle, hints); }
         public static bool ButtonFromContent(GUIContent content, params GUILayoutHint[] hints) { return ButtonCore(content, SkinThenChecked.ButtonStyle, hints); }
-        public static bool ButtonFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(image), style, hints); }
-        public static bool ButtonFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.Temp(text), style, hints); }
+        public static bool ButtonFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.TempImage(image), style, hints); }
+        public static bool ButtonFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(GUIContent.TempText(text), style, hints); }
         public static bool ButtonFromContent(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return ButtonCore(content, style, hints); }
 
         public static bool ButtonCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
@@ -56,11 +56,11 @@ namespace QortaEngine
             return GUI.ButtonContentWithStyle(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static bool RepeatButtonFromImage(Texture image, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), SkinThenChecked.ButtonStyle, hints); }
-        public static bool RepeatButtonFromText(string text, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), SkinThenChecked.ButtonStyle, hints); }
+        public static bool RepeatButtonFromImage(Texture image, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.TempImage(image), SkinThenChecked.ButtonStyle, hints); }
+        public static bool RepeatButtonFromText(string text, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.TempText(text), SkinThenChecked.ButtonStyle, hints); }
         public static bool RepeatButtonFromContent(GUIContent content, params GUILayoutHint[] hints) { return RepeatButtonCore(content, SkinThenChecked.ButtonStyle, hints); }
-        public static bool RepeatButtonFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(image), style, hints); }
-        public static bool RepeatButtonFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.Temp(text), style, hints); }
+        public static bool RepeatButtonFromImage(Texture image, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.TempImage(image), style, hints); }
+        public static bool RepeatButtonFromText(string text, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(GUIContent.TempText(text), style, hints); }
         public static bool RepeatButtonFromContent(GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return RepeatButtonCore(content, style, hints); }
 
         public static bool RepeatButtonCore(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
@@ -68,11 +68,11 @@ namespace QortaEngine
             return GUI.RepeatButtonContentWithStyle(GUILayoutUtility.ReserveRectForContent(content, style, hints), content, style);
         }
 
-        public static bool ToggleFromImage(bool value, Texture image, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), SkinThenChecked.ToggleStyle, hints); }
-        public static bool ToggleFromText(bool value, string text, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), SkinThenChecked.ToggleStyle, hints); }
+        public static bool ToggleFromImage(bool value, Texture image, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.TempImage(image), SkinThenChecked.ToggleStyle, hints); }
+        public static bool ToggleFromText(bool value, string text, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.TempText(text), SkinThenChecked.ToggleStyle, hints); }
         public static bool ToggleFromContent(bool value, GUIContent content, params GUILayoutHint[] hints) { return ToggleCore(value, content, SkinThenChecked.ToggleStyle, hints); }
-        public static bool ToggleFromImage(bool value, Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(image), style, hints); }
-        public static bool ToggleFromText(bool value, string text, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.Temp(text), style, hints); }
+        public static bool ToggleFromImage(bool value, Texture image, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.TempImage(image), style, hints); }
+        public static bool ToggleFromText(bool value, string text, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, GUIContent.TempText(text), style, hints); }
         public static bool ToggleFromContent(bool value, GUIContent content, GUIStyle style, params GUILayoutHint[] hints) { return ToggleCore(value, content, style, hints); }
 
         public static bool ToggleCore(bool value, GUIContent content, GUIStyle style, GUILayoutHint[] hints)
@@ -94,7 +94,7 @@ namespace QortaEngine
         public static string TextCore(string text, int maxLength, bool multiLine, GUIStyle style, GUILayoutHint[] hints)
         {
             int id = GUIUtility.ControlIdForFocus(GUIFocusMode.KeyboardFocusable);
-            GUIContent shared = GUIContent.Temp(text);
+            GUIContent shared = GUIContent.TempText(text);
             bool focused = GUIUtility.keyboardControl == id;
             if (focused)
                 shared.text = text + Input.compositionString;
@@ -112,16 +112,16 @@ namespace QortaEngine
         // Measured with the skin's text field whatever style draws it; only the mask reaches the shared content.
         public static string PasswordField(string password, char maskChar, int maxLength, GUIStyle style, params GUILayoutHint[] hints)
         {
-            GUIContent shared = GUIContent.Temp(GUI.PasswordMaskText(password ?? string.Empty, maskChar));
+            GUIContent shared = GUIContent.TempText(GUI.PasswordMaskText(password ?? string.Empty, maskChar));
             Rect rect = GUILayoutUtility.ReserveRectForContent(shared, Skin.TextFieldStyle, hints);
             return GUI.PasswordFieldFull(rect, password, maskChar, maxLength, style);
         }
 
-        public static int Toolbar(int selected, string[] texts, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(texts), Skin.ButtonStyle, hints); }
-        public static int Toolbar(int selected, Texture[] images, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(images), Skin.ButtonStyle, hints); }
+        public static int Toolbar(int selected, string[] texts, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.TempTexts(texts), Skin.ButtonStyle, hints); }
+        public static int Toolbar(int selected, Texture[] images, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.TempImages(images), Skin.ButtonStyle, hints); }
         public static int Toolbar(int selected, GUIContent[] contents, params GUILayoutHint[] hints) { return Toolbar(selected, contents, Skin.ButtonStyle, hints); }
-        public static int Toolbar(int selected, string[] texts, GUIStyle style, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(texts), style, hints); }
-        public static int Toolbar(int selected, Texture[] images, GUIStyle style, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.Temp(images), style, hints); }
+        public static int Toolbar(int selected, string[] texts, GUIStyle style, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.TempTexts(texts), style, hints); }
+        public static int Toolbar(int selected, Texture[] images, GUIStyle style, params GUILayoutHint[] hints) { return Toolbar(selected, GUIContent.TempImages(images), style, hints); }
 
         // Every segment as wide as the widest, measured in its segment style, plus the margins between them.
         public static int Toolbar(int selected, GUIContent[] contents, GUIStyle style, params GUILayoutHint[] hints)
@@ -156,11 +156,11 @@ namespace QortaEngine
             return GUI.ToolbarContentsWithStyle(rect, selected, contents, style);
         }
 
-        public static int SelectionGrid(int selected, string[] texts, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(texts), columns, Skin.ButtonStyle, hints); }
-        public static int SelectionGrid(int selected, Texture[] images, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(images), columns, Skin.ButtonStyle, hints); }
+        public static int SelectionGrid(int selected, string[] texts, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.TempTexts(texts), columns, Skin.ButtonStyle, hints); }
+        public static int SelectionGrid(int selected, Texture[] images, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.TempImages(images), columns, Skin.ButtonStyle, hints); }
         public static int SelectionGrid(int selected, GUIContent[] contents, int columns, params GUILayoutHint[] hints) { return SelectionGrid(selected, contents, columns, Skin.ButtonStyle, hints); }
-        public static int SelectionGrid(int selected, string[] texts, int columns, GUIStyle style, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(texts), columns, style, hints); }
-        public static int SelectionGrid(int selected, Texture[] images, int columns, GUIStyle style, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.Temp(images), columns, style, hints); }
+        public static int SelectionGrid(int selected, string[] texts, int columns, GUIStyle style, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.TempTexts(texts), columns, style, hints); }
+        public static int SelectionGrid(int selected, Texture[] images, int columns, GUIStyle style, params GUILayoutHint[] hints) { return SelectionGrid(selected, GUIContent.TempImages(images), columns, style, hints); }
 
         public static int SelectionGrid(int selected, GUIContent[] contents, int columns, GUIStyle style, params GUILayoutHint[] hints)
         {
@@ -170,7 +170,7 @@ namespace QortaEngine
 
         static Rect ReserveSample(string sample, GUIStyle style, GUILayoutHint[] hints)
         {
-            return GUILayoutUtility.ReserveRectForContent(GUIContent.Temp(sample), style, hints);
+            return GUILayoutUtility.ReserveRectForContent(GUIContent.TempText(sample), style, hints);
         }
 
         public static float HorizontalSlider(float value, float left, float right, params GUILayoutHint[] hints)
@@ -233,8 +233,8 @@ namespace QortaEngine
 
         public static void BeginHorizontal(params GUILayoutHint[] hints) { BeginHorizontal(GUIContent.none, GUIStyle.none, hints); }
         public static void BeginHorizontal(GUIStyle style, params GUILayoutHint[] hints) { BeginHorizontal(GUIContent.none, style, hints); }
-        public static void BeginHorizontal(string text, GUIStyle style, params GUILayoutHint[] hints) { BeginHorizontal(GUIContent.Temp(text), style, hints); }
-        public static void BeginHorizontal(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BeginHorizontal(GUIContent.Temp(image), style, hints); }
+        public static void BeginHorizontal(string text, GUIStyle style, params GUILayoutHint[] hints) { BeginHorizontal(GUIContent.TempText(text), style, hints); }
+        public static void BeginHorizontal(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BeginHorizontal(GUIContent.TempImage(image), style, hints); }
 
         public static void BeginHorizontal(GUIContent content, GUIStyle style, params GUILayoutHint[] hints)
         {
@@ -252,8 +252,8 @@ namespace QortaEngine
 
         public static void BeginVertical(params GUILayoutHint[] hints) { BeginVertical(GUIContent.none, GUIStyle.none, hints); }
         public static void BeginVertical(GUIStyle style, params GUILayoutHint[] hints) { BeginVertical(GUIContent.none, style, hints); }
-        public static void BeginVertical(string text, GUIStyle style, params GUILayoutHint[] hints) { BeginVertical(GUIContent.Temp(text), style, hints); }
-        public static void BeginVertical(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BeginVertical(GUIContent.Temp(image), style, hints); }
+        public static void BeginVertical(string text, GUIStyle style, params GUILayoutHint[] hints) { BeginVertical(GUIContent.TempText(text), style, hints); }
+        public static void BeginVertical(Texture image, GUIStyle style, params GUILayoutHint[] hints) { BeginVertical(GUIContent.TempImage(image), style, hints); }
 
         // A content alone draws no box around a vertical group.
         public static void BeginVertical(GUIContent content, GUIStyle style, params GUILayoutHint[] hints)
@@ -271,12 +271,12 @@ namespace QortaEngine
         }
 
         public static void BeginArea(Rect screenRect) { BeginArea(screenRect, GUIContent.none, GUIStyle.none); }
-        public static void BeginArea(Rect screenRect, string text) { BeginArea(screenRect, GUIContent.Temp(text), GUIStyle.none); }
-        public static void BeginArea(Rect screenRect, Texture image) { BeginArea(screenRect, GUIContent.Temp(image), GUIStyle.none); }
+        public static void BeginArea(Rect screenRect, string text) { BeginArea(screenRect, GUIContent.TempText(text), GUIStyle.none); }
+        public static void BeginArea(Rect screenRect, Texture image) { BeginArea(screenRect, GUIContent.TempImage(image), GUIStyle.none); }
         public static void BeginArea(Rect screenRect, GUIContent content) { BeginArea(screenRect, content, GUIStyle.none); }
         public static void BeginArea(Rect screenRect, GUIStyle style) { BeginArea(screenRect, GUIContent.none, style); }
-        public static void BeginArea(Rect screenRect, string text, GUIStyle style) { BeginArea(screenRect, GUIContent.Temp(text), style); }
-        public static void BeginArea(Rect screenRect, Texture image, GUIStyle style) { BeginArea(screenRect, GUIContent.Temp(image), style); }
+        public static void BeginArea(Rect screenRect, string text, GUIStyle style) { BeginArea(screenRect, GUIContent.TempText(text), style); }
+        public static void BeginArea(Rect screenRect, Texture image, GUIStyle style) { BeginArea(screenRect, GUIContent.TempImage(image), style); }
 
         // An area is laid out on its own at exactly its rectangle's size, whatever its content asks for.
         public static void BeginArea(Rect screenRect, GUIContent content, GUIStyle style)
@@ -366,12 +366,12 @@ namespace QortaEngine
 
         public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, string text, params GUILayoutHint[] hints)
         {
-            return WindowCore(id, screenRect, function, GUIContent.Temp(text), Skin.WindowStyle, hints);
+            return WindowCore(id, screenRect, function, GUIContent.TempText(text), Skin.WindowStyle, hints);
         }
 
         public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, Texture image, params GUILayoutHint[] hints)
         {
-            return WindowCore(id, screenRect, function, GUIContent.Temp(image), Skin.WindowStyle, hints);
+            return WindowCore(id, screenRect, function, GUIContent.TempImage(image), Skin.WindowStyle, hints);
         }
 
         public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, GUIContent content, params GUILayoutHint[] hints)
@@ -381,12 +381,12 @@ namespace QortaEngine
 
         public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, string text, GUIStyle style, params GUILayoutHint[] hints)
         {
-            return WindowCore(id, screenRect, function, GUIContent.Temp(text), style, hints);
+            return WindowCore(id, screenRect, function, GUIContent.TempText(text), style, hints);
         }
 
         public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, Texture image, GUIStyle style, params GUILayoutHint[] hints)
         {
-            return WindowCore(id, screenRect, function, GUIContent.Temp(image), style, hints);
+            return WindowCore(id, screenRect, function, GUIContent.TempImage(image), style, hints);
         }
 
         public static Rect Window(int id, Rect screenRect, GUIWindowFunction function, GUIContent content, GUIStyle style, params GUILayoutHint[] hints)

@@ -340,7 +340,7 @@ namespace QortaEngine
             {
                 // The pass check, the event's type and the content's size in
                 // one engine call: what a laid-out control asks on every event.
-                wraps = style.heightDependsOnWidth;
+                wraps = style.HeightDependsOnWidth;
                 now = (GUIEventKind)Internal_BeginReserve(Event.current, style.m_Ptr, content, !wraps, out size);
             }
             switch (now)
