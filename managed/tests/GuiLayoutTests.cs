@@ -484,7 +484,7 @@ namespace QortaEngine.Tests
         public void DropKeyboard()
         {
             SensorTestCalls.DropShellKeyboardAndMovies();
-            GUI.hotTextField = -1;
+            GUI.HotTextField = -1;
             GUIUtility.keyboardControl = 0;
             GUIUtility.hotControl = 0;
         }
@@ -511,7 +511,7 @@ namespace QortaEngine.Tests
                 };
                 Touch(10f, 10f, 0);
                 Touch(10f, 10f, 3);
-                var editor = (TextEditor)GUIUtility.QueryStateObject(typeof(TextEditor), GUI.hotTextField);
+                var editor = (TextEditor)GUIUtility.QueryStateObject(typeof(TextEditor), GUI.HotTextField);
                 Assert.AreEqual(c.multiline, editor.isMultiline);
                 // The next fixtures start with no keyboard up.
                 var keyboard = (TouchScreenKeyboard)editor.touchKeyboard;

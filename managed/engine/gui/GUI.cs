@@ -44,8 +44,8 @@ namespace QortaEngine
         static readonly int s_SliderHash;
         static readonly int s_BeginGroupHash;
         static readonly int s_ScrollviewHash;
-        internal static int s_ScrollControlId;
-        internal static Stack<object> s_ScrollViewStates;
+        internal static int ScrollControlId;
+        internal static Stack<object> ScrollViewStack;
         static DateTime s_NextScrollStepTime;
         static int s_ScrollSide;
         static GUISkin s_Skin;
@@ -62,17 +62,17 @@ namespace QortaEngine
             s_SliderHash = "Slider".GetHashCode();
             s_BeginGroupHash = "BeginGroup".GetHashCode();
             s_ScrollviewHash = "scrollView".GetHashCode();
-            s_ScrollViewStates = new Stack<object>();
+            ScrollViewStack = new Stack<object>();
             s_NextScrollStepTime = SystemClock.now;
             // Code outside the GUI (the GUI scaler) reads and writes the matrix through these.
             GUIMatrixSlots.get = () => matrix;
             GUIMatrixSlots.set = value => matrix = value;
         }
 
-        internal static float scrollStepSize { get { return s_ScrollStepSize; } set { s_ScrollStepSize = value; } }
-        internal static int hotTextField { get { return s_HotTextField; } set { s_HotTextField = value; } }
-        internal static DateTime nextScrollStepTime { get { return s_NextScrollStepTime; } set { s_NextScrollStepTime = value; } }
-        internal static int scrollTroughSide { get { return s_ScrollSide; } set { s_ScrollSide = value; } }
+        internal static float ScrollStepSize { get { return s_ScrollStepSize; } set { s_ScrollStepSize = value; } }
+        internal static int HotTextField { get { return s_HotTextField; } set { s_HotTextField = value; } }
+        internal static DateTime scrollRepeatTime { get { return s_NextScrollStepTime; } set { s_NextScrollStepTime = value; } }
+        internal static int sliderSide { get { return s_ScrollSide; } set { s_ScrollSide = value; } }
         internal static int toggleHash { get { return s_ToggleHash; } }
         internal static int buttonGridHash { get { return s_ButtonGridHash; } }
         internal static int sliderHash { get { return s_SliderHash; } }

@@ -78,7 +78,7 @@ namespace QortaEngine
             state.scrollOffset = scrollPosition;
             state.shownRect = new Rect(viewRect.x, viewRect.y, position.width, position.height);
             state.contentRect = viewRect;
-            s_ScrollViewStates.Push(state);
+            ScrollViewStack.Push(state);
             Rect clipRect = position;
             Event e = Event.current;
             switch (e.type)
@@ -163,10 +163,10 @@ namespace QortaEngine
         // next begin; content smaller than the view does not scroll (nor below 0).
         public static void EndScrollViewWheel(bool handleScrollWheel)
         {
-            GUIScrollViewRecord state = (GUIScrollViewRecord)s_ScrollViewStates.Peek();
+            GUIScrollViewRecord state = (GUIScrollViewRecord)ScrollViewStack.Peek();
             GUIUtility.RequireInsideGUI();
             GUIClip.Pop();
-            s_ScrollViewStates.Pop();
+            ScrollViewStack.Pop();
             Event e = Event.current;
             if (handleScrollWheel && e.type == GUIEventKind.WheelScroll && state.viewScreenRect.ContainsPoint(e.mousePosition))
             {
@@ -179,7 +179,7 @@ namespace QortaEngine
 
         internal static GUIScrollViewRecord TopScrollViewState()
         {
-            return s_ScrollViewStates.Count != 0 ? (GUIScrollViewRecord)s_ScrollViewStates.Peek() : null;
+            return ScrollViewStack.Count != 0 ? (GUIScrollViewRecord)ScrollViewStack.Peek() : null;
         }
 
         public static void ScrollToRect(Rect position)

@@ -299,7 +299,7 @@ namespace QortaEngine
             if (ScrollerStepButton(id, second, rightButton))
                 value += s_ScrollStepSize * direction;
             if (wasMouseUp && Event.current.type == GUIEventKind.Consumed)
-                s_ScrollControlId = 0;
+                ScrollControlId = 0;
             if (leftValue < rightValue)
                 return Mathf.Clamp(value, leftValue, rightValue - size);
             return Mathf.Clamp(value, rightValue, leftValue - size);
@@ -310,8 +310,8 @@ namespace QortaEngine
         {
             if (!RepeatButtonWithFocus(rect, GUIContent.none, style, GUIFocusMode.Unfocusable))
                 return false;
-            bool firstStep = s_ScrollControlId != scrollerID;
-            s_ScrollControlId = scrollerID;
+            bool firstStep = ScrollControlId != scrollerID;
+            ScrollControlId = scrollerID;
             bool result = false;
             DateTime now = SystemClock.now;
             if (firstStep)

@@ -69,7 +69,7 @@ namespace QortaEngine
             GUI.skin = null;
             // A pass that threw or exited inside a scroll view never ended it;
             // no view is open as a pass begins.
-            GUI.s_ScrollViewStates.Clear();
+            GUI.ScrollViewStack.Clear();
             if (useGUILayout != 0)
             {
                 GUILayoutUtility.SelectCacheForId(instanceID, false);

@@ -66,7 +66,7 @@ namespace QortaEngine
         {
             if (!position.ContainsPoint(CurrentEvent().mousePosition) || IsEmptySlider())
                 return currentValue;
-            GUI.scrollTroughSide = 0;
+            GUI.sliderSide = 0;
             GUIUtility.hotControl = id;
             CurrentEvent().Use();
             if (ThumbSelectionRect().ContainsPoint(CurrentEvent().mousePosition))
@@ -78,8 +78,8 @@ namespace QortaEngine
             if (SupportsPageMovements())
             {
                 SliderState().isDragging = false;
-                GUI.nextScrollStepTime = SystemClock.now.AddMilliseconds(250.0);
-                GUI.scrollTroughSide = CurrentScrollTroughSide();
+                GUI.scrollRepeatTime = SystemClock.now.AddMilliseconds(250.0);
+                GUI.sliderSide = CurrentScrollTroughSide();
                 return PageMovementValue();
             }
             // A track no longer than its thumb has no value per pixel: keep the value.
@@ -124,16 +124,16 @@ namespace QortaEngine
                 return currentValue;
             if (ThumbRect().ContainsPoint(CurrentEvent().mousePosition))
             {
-                if (GUI.scrollTroughSide != 0)
+                if (GUI.sliderSide != 0)
                     GUIUtility.hotControl = 0;
                 return currentValue;
             }
             GUI.InternalRepaintEditorWindow();
-            if (SystemClock.now < GUI.nextScrollStepTime)
+            if (SystemClock.now < GUI.scrollRepeatTime)
                 return currentValue;
-            if (CurrentScrollTroughSide() != GUI.scrollTroughSide)
+            if (CurrentScrollTroughSide() != GUI.sliderSide)
                 return currentValue;
-            GUI.nextScrollStepTime = SystemClock.now.AddMilliseconds(30.0);
+            GUI.scrollRepeatTime = SystemClock.now.AddMilliseconds(30.0);
             if (SupportsPageMovements())
             {
                 SliderState().isDragging = false;
