@@ -369,7 +369,7 @@ namespace QortaEngine.Tests
         [Test]
         public void AStyleNamedWithoutACurrentSkinIsTheErrorStyle()
         {
-            FieldInfo current = typeof(GUISkin).GetField("current", kAny);
+            FieldInfo current = typeof(GUISkin).GetField("Current", kAny);
             object saved = current.GetValue(null);
             current.SetValue(null, null);
             try
