@@ -47,7 +47,7 @@ namespace QortaEngine
         {
             Apply();
             foreach (GUIStyle style in m_Styles.Values)
-                style.InternalOnAfterDeserialize();
+                style.RefreshObjectReferences();
         }
 
         public Font SkinFont

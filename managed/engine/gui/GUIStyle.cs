@@ -247,13 +247,16 @@ namespace QortaEngine
 
         // After the native record changed under this object (a load), the
         // managed caches follow it.
-        internal void InternalOnAfterDeserialize()
+        internal void RefreshObjectReferences()
         {
             LayoutValuesChanged();
             m_FontInternal = GetFontInternal();
             for (int slot = 0; slot < 8; ++slot)
                 StateOfSlot(slot).RefreshBackground();
         }
+
+        // The script-field reader calls this by name after it wrote a stored style into this one.
+        internal void InternalOnAfterDeserialize() { RefreshObjectReferences(); }
 
         public override string ToString() { return string.Format("GUIStyle '{0}'", name); }
 
